@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, makes a data folder under the user's home
+# when there is none (an existing one is never overwritten) and starts the
+# program in it.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Calloverdyne needs a graphical display (DISPLAY is not set)." >&2
+  exit 1
+fi
+bash scripts/deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target calloverdyne cvd_mkdata
+datadir=${CALLOVERDYNE_HOME:-$HOME/Calloverdyne}
+if [ ! -e "$datadir" ]; then
+  echo "Making a new data folder in $datadir"
+  build/tools/mkdata/cvd_mkdata "$here/data" "$datadir"
+fi
+cd "$datadir"
+exec "$here/build/src/app/calloverdyne"

@@ -1,0 +1,230 @@
+// The table engine: dBASE III tables (.dbf) with dBASE III memo files (.dbt)
+// and Clipper-style .ntx index files.
+//
+// Character data is Windows-1252 in the files and QString in the program; the
+// conversion happens here, byte-exact both ways. Values travel as QVariant:
+//   C -> QString (blank-padded to the field width), N -> double (blank reads 0),
+//   L -> bool, D -> QDate (blank reads as an invalid QDate), M -> QString.
+// A field name the table lacks reads as an empty QVariant and a write to it
+// fails harmlessly.
+//
+// Conditions (LOCATE, SETFILTER) are C++ predicates. Index keys are given as
+// key text ("DSTAMP+TSTAMP", "SETN", "Sort5(StrZero(B1,2)+...)") written into
+// the .ntx header; the engine evaluates that small key grammar itself: field
+// names joined by "+", STR(), STRZERO(), UPPER(), DTOS(), and functions the
+// program registers with DbRegisterKeyFunction().
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// ---------------------------------------------------------------------------
+// Field descriptions
+
+// A label: name symbol, caption, description, help context.
+struct HYPERLABEL {
+    QString NAME;
+    QString CAPTION;
+    QString DESCRIPTION;
+    QString HELPCONTEXT;
+};
+
+// Description of one field: label, type letter, width, decimals.
+class FIELDSPEC {
+public:
+    FIELDSPEC() = default;
+    FIELDSPEC(HYPERLABEL label, QChar type, int length, int decimals)
+        : label_(std::move(label)), type_(type), length_(length), decimals_(decimals) {}
+    virtual ~FIELDSPEC() = default;
+
+    const HYPERLABEL& HYPERLABEL_() const { return label_; }
+    QString NAME() const { return label_.NAME; }
+    QChar VALTYPE() const { return type_; }   // 'C', 'N', 'L', 'D' or 'M'
+    int LENGTH() const { return length_; }
+    int DECIMALS() const { return decimals_; }
+
+private:
+    HYPERLABEL label_;
+    QChar type_ = QLatin1Char('C');
+    int length_ = 0;
+    int decimals_ = 0;
+};
+
+// A data field bound to a table position: symbol plus description.
+struct DATAFIELD {
+    QString NAME;                      // the field's symbol
+    std::shared_ptr<FIELDSPEC> SPEC;
+};
+
+// One row of a table structure (DBSTRUCT / DBCREATE): name, type, width, decimals.
+struct DBSTRUCTROW {
+    QString NAME;
+    QChar TYPE;
+    int LEN = 0;
+    int DEC = 0;
+    bool operator==(const DBSTRUCTROW&) const = default;
+};
+using DBSTRUCTURE = QList<DBSTRUCTROW>;
+
+// ---------------------------------------------------------------------------
+// Process-wide settings of the engine
+
+// Hide deleted records from navigation, LOCATE, filters, indexes and copies.
+// The program switches it on at start; the engine's default is on too.
+void SETDELETED(bool hide);
+bool SETDELETED();
+
+// The exclusive setting: tables opened without a shared flag open exclusive
+// when it is on. Default off; the program only reads it.
+void SETEXCLUSIVE(bool on);
+bool SETEXCLUSIVE();
+
+// Set when an open or a lock was refused for sharing or locking; such a
+// refusal is neither shown nor logged.
+bool NETERR();
+void NETERR(bool flag);
+
+// A function the index key grammar may call, by upper-case name ("SORT5").
+void DbRegisterKeyFunction(const QString& name, std::function<QString(const QString&)> fn);
+
+// ---------------------------------------------------------------------------
+// A table object
+
+class DBSERVER {
+public:
+    // Opens the table and its memo file. `file` is a path; a bare or relative
+    // name is resolved in the data folder, ignoring letter case (platform/files).
+    // shared: true shared, false exclusive, no value -> !SETEXCLUSIVE().
+    // Always constructs: on failure STATUS() is not empty and the object is
+    // inert (reads empty, writes fail, ISEOF()/ISBOF() true, CLOSE() no-op).
+    explicit DBSERVER(const QString& file, std::optional<bool> shared = std::nullopt,
+                      bool readOnly = false, const QString& driver = QStringLiteral("DBFNTX"));
+    virtual ~DBSERVER();                 // closes (writes pending changes, releases locks)
+    DBSERVER(const DBSERVER&) = delete;
+    DBSERVER& operator=(const DBSERVER&) = delete;
+
+    QString STATUS() const;              // empty after a successful open
+    bool USED() const;                   // open and usable
+    bool SHARED() const;
+    bool READONLY() const;
+    QString FULLPATH() const;            // the resolved .dbf path
+
+    // Structure
+    int FCOUNT() const;
+    int FIELDPOS(const QString& name) const;    // 1-based, 0 when missing
+    QString FIELDNAME(int pos) const;
+    DBSTRUCTURE DBSTRUCT() const;
+    bool SETDATAFIELD(int pos, const DATAFIELD& field);
+    bool FIELDINFO(int code, int pos, const QVariant& value);   // code 5: alias
+    QVariant FIELDINFO(int code, int pos) const;
+
+    // Values of the current record
+    QVariant FIELDGET(const QString& name) const;
+    QVariant FIELDGET(int pos) const;
+    bool FIELDPUT(const QString& name, const QVariant& value);
+    bool FIELDPUT(int pos, const QVariant& value);
+
+    // Navigation (deleted records hidden while SETDELETED() is on; the filter
+    // and the controlling index apply)
+    bool GOTOP();
+    bool GOBOTTOM();
+    bool SKIP(int n = 1);
+    bool GOTO(int recno);                // physical record number, 1-based
+    int RECNO() const;                   // LASTREC()+1 at end of file
+    int RECCOUNT() const;                // physical records, deleted included
+    int LASTREC() const { return RECCOUNT(); }
+    bool ISEOF() const;
+    bool ISBOF() const;
+
+    using Condition = std::function<bool(DBSERVER&)>;
+    bool LOCATE(const Condition& cond);          // from the top; false and at end when none
+    bool CONTINUE();                             // next match after the current record
+    bool SETFILTER(const Condition& cond);
+    bool CLEARFILTER();
+
+    // Changes
+    bool APPEND();                       // blank record at the end, made current
+    bool DELETE();
+    bool RECALL();
+    bool DELETED() const;
+    bool PACK();                         // exclusive use only; false and unchanged when shared
+    bool ZAP();                          // exclusive use only
+    bool COMMIT();                       // written through to the disk
+
+    // Locks (open-file-description locks, held per table object until CLOSE)
+    bool RLOCK();                        // the current record
+    bool RLOCK(int recno);
+    bool FLOCK();
+    bool UNLOCK();
+    QList<int> DBRLOCKLIST() const;
+
+    // Indexes. CREATEINDEX writes an .ntx file (path may lie in another folder
+    // than the table, also for a read-only table) and makes it the controlling
+    // order; unique keeps the first record (in record order) of each key.
+    // SETINDEX opens an existing file (a bare name: data folder, ".ntx" added).
+    bool CREATEINDEX(const QString& path, const QString& keyText, bool unique = false);
+    bool SETINDEX(const QString& name);
+    bool CLEARINDEX();                   // no active index: natural order
+    QString INDEXKEY() const;
+
+    // Copies. COPYTO writes a new table of the same structure (memo included)
+    // with the visible records in the controlling order; APPENDFROM appends the
+    // visible records of another table, fields matched by name and type.
+    bool COPYTO(const QString& path);
+    bool APPENDFROM(const QString& path);
+
+    bool CLOSE();
+
+    // Last error text of an operation that failed (empty when none).
+    QString LASTERROR() const;
+
+    // Creates a table (and memo file when a field is 'M'); replaces an existing
+    // file atomically. False with LASTERROR-style text in *error on failure.
+    static bool CREATE(const QString& path, const DBSTRUCTURE& structure, QString* error = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// ---------------------------------------------------------------------------
+// Work areas: a process-wide list of open tables with aliases and a current area.
+
+bool DBUSEAREA(bool newArea, const QString& driver, const QString& path, const QString& alias,
+               std::optional<bool> shared = std::nullopt, bool readOnly = false);
+bool DBCREATE(const QString& path, const DBSTRUCTURE& structure, const QString& driver = QStringLiteral("DBFNTX"),
+              bool openNew = false, const QString& alias = QString());
+DBSTRUCTURE DBSTRUCT();
+bool DBGOTOP();
+bool DBGOBOTTOM();
+bool DBSKIP(int n = 1);
+bool DBSELECTAREA(const QString& alias);
+QString ALIAS();
+bool DBCLOSEAREA();
+void DBCLOSEALL();
+bool DBCOPY(const QString& path);
+bool DBAPP(const QString& path);
+bool DBZAP();
+bool DBPACK();
+bool DBCREATEINDEX(const QString& name, const QString& keyText, bool unique = false);
+bool DBSETINDEX(const QString& name);
+bool DBCLEARINDEX();
+bool DBAPPEND();
+bool DBDELETE();
+bool DBCOMMIT();
+bool DBRLOCK();
+bool DBEOF();
+int DBRECNO();
+int DBRECCOUNT();
+QVariant FieldGet(const QString& field);
+bool FieldPut(const QString& field, const QVariant& value);
+QVariant FieldGetAlias(const QString& alias, const QString& field);
+bool FieldPutAlias(const QString& alias, const QString& field, const QVariant& value);
+DBSERVER* DbCurrentArea();           // the server of the current area, or nullptr

@@ -1,0 +1,70 @@
+// The file layer: the data folder, resolution of names from tables and from
+// the system's own texts, FILESPEC, and atomic whole-file copies.
+//
+// The data folder is the current folder when the program starts; it always
+// ends with a separator. Names may use '\' and any letter case
+// ("assets\freespot.bmp", "qhfiles\QH1.rtf", "BSETS.DBF"): ResolvePath finds
+// the file that exists, ignoring case, folder by folder.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// Data folder (absolute, native separators, trailing '/').
+QString DataFolder();
+void SetDataFolder(const QString& folder);      // called once at start (and by tests)
+
+// Turns a name from a table or from the system's texts into a path that
+// exists when one matches ignoring case. Relative names are taken against the
+// data folder. '\' becomes '/'. A Windows drive path ("C:\pics\lion.jpg") has
+// no meaning here: it is returned with its folders converted so that callers'
+// own fall-backs (look the bare file name up in "assets\") apply.
+// When nothing exists the path is still returned (the expected location, with
+// the existing parent folders' real case), so it can be created.
+QString ResolvePath(const QString& name);
+
+// The file-name part of a name in either separator style ("C:\pics\lion.jpg" -> "lion.jpg").
+QString BareFileName(const QString& name);
+
+bool FileExists(const QString& name);           // resolved; a regular file
+bool FileErase(const QString& name);
+bool FileRename(const QString& from, const QString& to);   // replaces the target
+// Whole-file copy through a temporary file in the target's folder, flushed,
+// then renamed over the target. False (target untouched) on any failure.
+bool FileCopyAtomic(const QString& from, const QString& to, QString* error = nullptr);
+// Writes bytes to a file atomically (temporary file, flush, rename).
+bool FileWriteAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Names in a folder matching a wildcard pattern such as "*.dbf", case ignored.
+QStringList DirectoryList(const QString& folder, const QString& pattern);
+
+// A file specification made from a path text: drive, folder, name and
+// extension can be read and set; FULLPATH joins them. Paths are kept in the
+// system's own style: drive "C:" (empty on Linux paths), PATH with leading and
+// trailing separators, FILENAME without extension, EXTENSION with its dot.
+class FILESPEC {
+public:
+    FILESPEC() = default;
+    explicit FILESPEC(const QString& path);
+
+    QString DRIVE() const { return drive_; }
+    void DRIVE(const QString& v) { drive_ = v; }
+    QString PATH() const { return path_; }
+    void PATH(const QString& v);
+    QString FILENAME() const { return name_; }
+    void FILENAME(const QString& v) { name_ = v; }
+    QString EXTENSION() const { return ext_; }
+    void EXTENSION(const QString& v) { ext_ = v; }
+    QString FULLPATH() const;
+    void FULLPATH(const QString& v);
+
+    bool EXISTS() const;
+    // Copy to a target path; replaces a file of that name; reports success.
+    bool COPY(const QString& target) const;
+    QDate DATECHANGED() const;
+    QString TIMECHANGED() const;     // "hh:mm:ss"
+    QDateTime LASTCHANGED() const;
+
+private:
+    QString drive_, path_, name_, ext_;
+};

@@ -1,0 +1,47 @@
+// The central error handler. Errors no code handles are raised here: the
+// entry is appended to RTERROR.LOG in the work folder, then the installed
+// user interface shows the "ERROR" / "WARNING" box. When the error allows,
+// the user may retry the operation or ignore the error (the operation then
+// fails with false or an empty value); otherwise all tables are closed and
+// the program ends with the error's general code.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct ERRORINFO {
+    int GENCODE = 0;          // general code; the exit code when the program ends
+    QString SUBSYSTEM;        // e.g. "DBFNTX"
+    int SUBCODE = 0;
+    QString OPERATION;        // e.g. "OPEN", "APPEND"
+    QString FUNCNAME;         // e.g. "DBSERVER:INIT"
+    QString FILENAME;
+    QStringList ARGS;
+    QString DESCRIPTION;
+    bool CANRETRY = false;
+    bool CANDEFAULT = false;  // may be ignored
+    bool WARNING = false;     // shown as "WARNING" instead of "ERROR"
+    QStringList CALLSTACK;    // up to five entries are shown
+};
+
+enum class ErrorChoice { Retry, Ignore, Quit };
+
+// Appends the log entry, asks the installed user interface, and acts:
+// Retry/Ignore are returned to the caller; Quit closes all tables and ends
+// the process with GENCODE (through the installed quit action).
+ErrorChoice RaiseError(const ERRORINFO& error);
+
+// The text of the box (also written to the log after "Error message:").
+QString ErrorBoxText(const ERRORINFO& error);
+
+// Appends one entry to the log file (RTERROR.LOG in the work folder).
+bool AppendErrorLog(const ERRORINFO& error);
+QString ErrorLogPath();
+void SetErrorLogFolder(const QString& folder);   // default: the data folder
+
+// The user interface of the handler (the shell installs a message box). Without
+// one, errors are logged and ignored when they allow it, otherwise Quit.
+void SetErrorUi(std::function<ErrorChoice(const ERRORINFO&)> ui);
+// What Quit does (default: DBCLOSEALL then std::exit(GENCODE)). Tests replace it.
+void SetErrorQuitAction(std::function<void(int)> quit);
