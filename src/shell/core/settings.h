@@ -1,0 +1,38 @@
+// The settings table sysset.dbf and its process-wide copies.
+//
+// At start the settings step installs a delivered syssetnu.dbf (or discards
+// it when the user already has a sysset.dbf), adds the fields an older table
+// lacks, and reads the one record into the copies below. Afterwards the rest
+// of the program reads the settings only through these copies; the
+// Preferences dialog writes the four logical ones back (WriteSysSettings).
+#pragma once
+
+#include <QString>
+
+// Process-wide copies. Before the settings step they hold the values of a
+// program that has not read its settings yet: all false, NETPATH empty.
+extern bool LPMFEDGE;   // manual feed: true "Edge justified", false "Centered"
+extern bool LRITEDGE;   // landscape: true "Right edge exits first"
+extern bool LPSETSIZ;   // set the printer's paper size
+extern bool LPJSPOOL;   // allow print jobs to be spooled
+// NETPATH lives with the table classes (NetPath()/SetNetPath()) when they are
+// built; the shell keeps its own copy as well.
+QString SysNetPath();
+
+// The settings step of the main window's start-up. Acts on sysset.dbf,
+// syssetnu.dbf and oldsys.dbf in the data folder; leaves no table open.
+// Returns true when sysset.dbf was read, false when the defaults were taken
+// (true, true, false, false, empty path).
+bool RunSettingsStep();
+
+// Outcome of storing the four logical copies into sysset.dbf.
+enum class SettingsWrite {
+    Stored,          // written into the first record
+    Appended,        // the table had no record: one was appended and written
+    NotStored,       // the table could not be opened or written
+};
+
+// Writes LPMFEDGE, LRITEDGE, LPJSPOOL and LPSETSIZ (in that order) into the
+// first record of sysset.dbf, opened exclusively under the alias "sysset".
+// NETPATH and any other field are left as they are.
+SettingsWrite WriteSysSettings();

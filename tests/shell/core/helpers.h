@@ -1,0 +1,100 @@
+// Small tables in a temporary data folder for the shell's table logic.
+#pragma once
+
+#include "platform/dbf/dbf.h"
+#include "platform/files/files.h"
+#include "platform/sys/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+using Record = std::map<QString, QVariant>;
+
+inline DBSTRUCTROW F(const char* name, char type, int len, int dec = 0)
+{
+    return {QString::fromLatin1(name), QLatin1Char(type), len, dec};
+}
+
+// Creates a table and appends the records (fields by name); deleted marks
+// the records whose index is listed.
+inline void MakeTable(const QString& path, const DBSTRUCTURE& s, const std::vector<Record>& recs,
+                      const std::vector<int>& deleted = {})
+{
+    QString err;
+    ASSERT_TRUE(DBSERVER::CREATE(path, s, &err)) << err.toStdString();
+    DBSERVER t(path, false);
+    ASSERT_TRUE(t.USED()) << t.STATUS().toStdString();
+    for (size_t i = 0; i < recs.size(); ++i) {
+        ASSERT_TRUE(t.APPEND());
+        for (const auto& [k, v] : recs[i])
+            ASSERT_TRUE(t.FIELDPUT(k, v)) << k.toStdString();
+        if (std::find(deleted.begin(), deleted.end(), int(i)) != deleted.end())
+            t.DELETE();
+    }
+    t.COMMIT();
+    t.CLOSE();
+}
+
+// All visible records in natural order, the listed fields trimmed.
+inline std::vector<std::vector<QString>> ReadTable(const QString& path, const QStringList& fields)
+{
+    std::vector<std::vector<QString>> out;
+    DBSERVER t(path, true, true);
+    if (!t.USED())
+        return out;
+    for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
+        std::vector<QString> row;
+        for (const auto& f : fields)
+            row.push_back(t.FIELDGET(f).toString().trimmed());
+        out.push_back(row);
+    }
+    return out;
+}
+
+inline QStringList FieldNames(const QString& path)
+{
+    DBSERVER t(path, true, true);
+    QStringList names;
+    for (const auto& r : t.DBSTRUCT())
+        names << r.NAME.toUpper();
+    return names;
+}
+
+// A temporary data folder with an error handler that records and ignores.
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path();
+        SetDataFolder(dir.path() + QLatin1Char('/'));
+        SetErrorLogFolder(dir.path() + QLatin1Char('/'));
+        SETDELETED(true);
+        SetErrorUi([this](const ERRORINFO& e) {
+            errors.append(e.DESCRIPTION);
+            return e.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
+        });
+        SetErrorQuitAction([this](int code) { quitCode = code; });
+    }
+    void TearDown() override { DBCLOSEALL(); }
+
+    QString P(const QString& name) const { return root + QLatin1Char('/') + name; }
+    // Moves the data folder to a fresh sub-folder (for table-driven cases).
+    void FreshFolder(const QString& name)
+    {
+        root = dir.path() + QLatin1Char('/') + name;
+        ASSERT_TRUE(QDir().mkpath(root));
+        SetDataFolder(root + QLatin1Char('/'));
+    }
+    bool Has(const QString& name) const { return QFile::exists(P(name)); }
+
+    QTemporaryDir dir;
+    QString root;
+    QStringList errors;
+    int quitCode = -1;
+};

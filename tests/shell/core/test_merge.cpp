@@ -1,0 +1,246 @@
+#include "helpers.h"
+#include "shell/core/merge.h"
+
+namespace {
+
+DBSTRUCTURE LayoutStructure(bool withExtra = false)
+{
+    DBSTRUCTURE s{F("LODE", 'C', 40), F("FOID", 'C', 4), F("XTRA", 'C', 25), F("OT1", 'M', 10)};
+    if (withExtra)
+        s.append(F("NEWFLD", 'C', 6));
+    return s;
+}
+DBSTRUCTURE FormatStructure() { return {F("FOID", 'C', 4), F("FODE", 'C', 40), F("XDEV", 'N', 4)}; }
+DBSTRUCTURE SetStructure() { return {F("SETN", 'C', 25), F("SETC", 'C', 1), F("ITEMS", 'M', 10)}; }
+
+Record L(const char* lode, const char* foid, const char* memo)
+{
+    return {{"LODE", QString::fromLatin1(lode)}, {"FOID", QString::fromLatin1(foid)},
+            {"OT1", QString::fromLatin1(memo)}};
+}
+Record Fm(const char* foid, const char* fode, int xdev)
+{
+    return {{"FOID", QString::fromLatin1(foid)}, {"FODE", QString::fromLatin1(fode)}, {"XDEV", xdev}};
+}
+Record S(const char* setn, const char* setc, const char* memo)
+{
+    return {{"SETN", QString::fromLatin1(setn)}, {"SETC", QString::fromLatin1(setc)},
+            {"ITEMS", QString::fromLatin1(memo)}};
+}
+
+class MergeTest : public DataFolderTest {
+protected:
+    // The question, answered as the test says, counting how often it is asked.
+    SetFilesAsker Answer(SetFilesAnswer a)
+    {
+        return [this, a] {
+            ++asked;
+            return a;
+        };
+    }
+    void UserLayouts() { MakeTable(P("layout.dbf"), LayoutStructure(), {L("Party", "BI10", "user party"), L("Mine", "BI20", "mine")}); }
+    void DeliveredLayouts()
+    {
+        MakeTable(P("_layout.dbf"), LayoutStructure(true),
+                  {L("Party", "BI10", "delivered party"), L("Alpha", "BI10", "alpha")});
+    }
+    void UserFormats() { MakeTable(P("formats.dbf"), FormatStructure(), {Fm("BI10", "user one", 7), Fm("BI99", "own", 1)}); }
+    void DeliveredFormats() { MakeTable(P("_formats.dbf"), FormatStructure(), {Fm("BI10", "new one", 0), Fm("BI20", "two", 0)}); }
+    void UserSets() { MakeTable(P("bsets.dbf"), SetStructure(), {S("Numbers", "B", "user B"), S("Mine", "B", "mine")}); }
+    void DeliveredSets() { MakeTable(P("_bsets.dbf"), SetStructure(), {S("Numbers", "B", "new B"), S("Animals", "B", "zoo")}); }
+
+    int asked = 0;
+};
+
+TEST_F(MergeTest, QuestionIsAskedOnlyForFormatsOrLayouts)
+{
+    struct Case { bool layouts, formats, sets; bool asks; };
+    const Case cases[] = {
+        {true, false, false, true},
+        {false, true, false, true},
+        {false, false, true, false},
+        {true, true, true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        FreshFolder(QStringLiteral("case%1").arg(n++));
+        asked = 0;
+        if (c.layouts) { UserLayouts(); DeliveredLayouts(); }
+        if (c.formats) { UserFormats(); DeliveredFormats(); }
+        if (c.sets) { UserSets(); DeliveredSets(); }
+        EXPECT_EQ(SetFilesQuestionNeeded(), c.asks);
+        EXPECT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+        EXPECT_EQ(asked, c.asks ? 1 : 0);
+    }
+}
+
+TEST_F(MergeTest, LayoutsKeepTheUsersRecordAndTakeTheDeliveredStructure)
+{
+    UserLayouts();
+    DeliveredLayouts();
+    ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+    EXPECT_EQ(asked, 1);
+    // One record per key, ascending "LODE+FOID", the user's memo kept.
+    const auto rows = ReadTable(P("layout.dbf"), {"LODE", "FOID", "OT1"});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (std::vector<QString>{"Alpha", "BI10", "alpha"}));
+    EXPECT_EQ(rows[1], (std::vector<QString>{"Mine", "BI20", "mine"}));
+    EXPECT_EQ(rows[2], (std::vector<QString>{"Party", "BI10", "user party"}));
+    EXPECT_TRUE(FieldNames(P("layout.dbf")).contains(QStringLiteral("NEWFLD")));
+    EXPECT_TRUE(Has("layout.olf"));
+    EXPECT_TRUE(Has("layout.olt"));
+    EXPECT_EQ(ReadTable(P("layout.olf"), {"LODE"}).size(), 2u);
+    for (const char* gone : {"_layout.dbf", "_layout.dbt", "nustru.dbf", "nustru.dbt", "temp.dbf", "temp.dbt", "lname.ntx"})
+        EXPECT_FALSE(Has(QString::fromLatin1(gone))) << gone;
+}
+
+TEST_F(MergeTest, FormatsTakeTheDeliveredRecord)
+{
+    UserFormats();
+    DeliveredFormats();
+    ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+    const auto rows = ReadTable(P("formats.dbf"), {"FOID", "FODE", "XDEV"});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (std::vector<QString>{"BI10", "new one", "0"}));
+    EXPECT_EQ(rows[1][0], QStringLiteral("BI20"));
+    EXPECT_EQ(rows[2][0], QStringLiteral("BI99"));
+    EXPECT_TRUE(Has("formats.olf"));
+    EXPECT_FALSE(Has("_formats.dbf"));
+}
+
+TEST_F(MergeTest, SetsAloneAreMergedWithoutAskingAndTheUserWins)
+{
+    UserSets();
+    DeliveredSets();
+    ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Closed)));
+    EXPECT_EQ(asked, 0);
+    const auto rows = ReadTable(P("bsets.dbf"), {"SETN", "ITEMS"});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (std::vector<QString>{"Animals", "zoo"}));
+    EXPECT_EQ(rows[1], (std::vector<QString>{"Mine", "mine"}));
+    EXPECT_EQ(rows[2], (std::vector<QString>{"Numbers", "user B"}));
+    EXPECT_TRUE(Has("bsets.olt"));
+}
+
+TEST_F(MergeTest, DeletedAndRepeatedRecordsDoNotSurvive)
+{
+    MakeTable(P("layout.dbf"), LayoutStructure(),
+              {L("Gone", "BI10", "x"), L("Twice", "BI10", "first"), L("Twice", "BI10", "second")}, {0});
+    DeliveredLayouts();
+    ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+    const auto rows = ReadTable(P("layout.dbf"), {"LODE", "OT1"});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], QStringLiteral("Alpha"));
+    EXPECT_EQ(rows[1][0], QStringLiteral("Party"));
+    EXPECT_EQ(rows[2], (std::vector<QString>{"Twice", "first"}));
+}
+
+TEST_F(MergeTest, ClosingTheQuestionChangesNothing)
+{
+    UserLayouts();
+    DeliveredLayouts();
+    DeliveredSets();
+    EXPECT_FALSE(RunStartupMerge(Answer(SetFilesAnswer::Closed)));
+    for (const char* kept : {"layout.dbf", "layout.dbt", "_layout.dbf", "_layout.dbt", "_bsets.dbf", "_bsets.dbt"})
+        EXPECT_TRUE(Has(QString::fromLatin1(kept))) << kept;
+    EXPECT_FALSE(Has("bsets.dbf"));
+    EXPECT_FALSE(Has("layout.olf"));
+}
+
+TEST_F(MergeTest, NoReplacesTheUsersTablesByTheDeliveredOnes)
+{
+    UserLayouts();
+    DeliveredLayouts();
+    UserFormats();
+    DeliveredFormats();
+    UserSets();
+    DeliveredSets();
+    ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::No)));
+    EXPECT_EQ(ReadTable(P("layout.dbf"), {"OT1"}),
+              (std::vector<std::vector<QString>>{{"delivered party"}, {"alpha"}}));
+    EXPECT_EQ(ReadTable(P("formats.dbf"), {"FODE"}).size(), 2u);
+    EXPECT_EQ(ReadTable(P("bsets.dbf"), {"ITEMS"}), (std::vector<std::vector<QString>>{{"new B"}, {"zoo"}}));
+    for (const char* none : {"layout.olf", "layout.olt", "formats.olf", "bsets.olf", "_layout.dbf", "_bsets.dbt"})
+        EXPECT_FALSE(Has(QString::fromLatin1(none))) << none;
+}
+
+TEST_F(MergeTest, NoKeepsAUserTableThatHasNoDeliveredReplacement)
+{
+    UserLayouts();
+    UserSets();
+    UserFormats();
+    DeliveredFormats();
+    ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::No)));
+    EXPECT_EQ(ReadTable(P("layout.dbf"), {"LODE"}).size(), 2u);
+    EXPECT_TRUE(Has("layout.dbt"));
+    EXPECT_EQ(ReadTable(P("bsets.dbf"), {"SETN"}).size(), 2u);
+    EXPECT_EQ(ReadTable(P("formats.dbf"), {"FODE"}),
+              (std::vector<std::vector<QString>>{{"new one"}, {"two"}}));
+}
+
+TEST_F(MergeTest, DeliveredTableIsRenamedIntoPlaceWhenTheUserHasNone)
+{
+    DeliveredLayouts();
+    DeliveredFormats();
+    DeliveredSets();
+    // A leftover memo file of a missing table is replaced by the delivered one.
+    QFile stray(P("layout.dbt"));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.write("stray");
+    stray.close();
+    ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Closed)));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(ReadTable(P("layout.dbf"), {"OT1"}),
+              (std::vector<std::vector<QString>>{{"delivered party"}, {"alpha"}}));
+    EXPECT_EQ(ReadTable(P("formats.dbf"), {"FOID"}).size(), 2u);
+    EXPECT_EQ(ReadTable(P("bsets.dbf"), {"ITEMS"}).size(), 2u);
+    EXPECT_FALSE(Has("_layout.dbf"));
+    EXPECT_FALSE(Has("_formats.dbf"));
+}
+
+TEST_F(MergeTest, DeliveredLayoutsWithoutMemoAreNeitherMergedNorInstalled)
+{
+    UserLayouts();
+    DeliveredLayouts();
+    ASSERT_TRUE(QFile::remove(P("_layout.dbt")));
+    ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ReadTable(P("layout.dbf"), {"LODE"}).size(), 2u);
+    EXPECT_TRUE(Has("_layout.dbf"));
+    EXPECT_FALSE(Has("layout.olf"));
+}
+
+TEST_F(MergeTest, FailedBackupCopyLeavesTheUsersPairWhole)
+{
+    UserLayouts();
+    DeliveredLayouts();
+    // A folder in the place of layout.olt makes the memo backup fail.
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("layout.olt")));
+    QFile dbf(P("layout.dbf")), dbt(P("layout.dbt"));
+    ASSERT_TRUE(dbf.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(dbt.open(QIODevice::ReadOnly));
+    const QByteArray dbfBytes = dbf.readAll(), dbtBytes = dbt.readAll();
+    dbf.close();
+    dbt.close();
+
+    ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+    ASSERT_TRUE(dbf.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(dbt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dbf.readAll(), dbfBytes);
+    EXPECT_EQ(dbt.readAll(), dbtBytes);
+    EXPECT_TRUE(Has("_layout.dbf"));
+    EXPECT_TRUE(Has("_layout.dbt"));
+}
+
+TEST_F(MergeTest, SecondMergeReplacesTheOldCopies)
+{
+    UserFormats();
+    DeliveredFormats();
+    ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+    MakeTable(P("_formats.dbf"), FormatStructure(), {Fm("BI30", "three", 0)});
+    ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+    EXPECT_EQ(ReadTable(P("formats.olf"), {"FOID"}).size(), 3u);
+    EXPECT_EQ(ReadTable(P("formats.dbf"), {"FOID"}).size(), 4u);
+}
+
+} // namespace

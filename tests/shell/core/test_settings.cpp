@@ -1,0 +1,144 @@
+#include "helpers.h"
+#include "shell/core/settings.h"
+
+namespace {
+
+DBSTRUCTURE FullStructure()
+{
+    return {F("LPMFEDGE", 'L', 1), F("LRITEDGE", 'L', 1), F("LPSETSIZ", 'L', 1), F("NETPATH", 'C', 80),
+            F("LPJSPOOL", 'L', 1)};
+}
+
+Record Values(bool mf, bool rite, bool setsiz, bool spool, const char* net = "")
+{
+    return {{"LPMFEDGE", mf}, {"LRITEDGE", rite}, {"LPSETSIZ", setsiz}, {"LPJSPOOL", spool},
+            {"NETPATH", QString::fromLatin1(net)}};
+}
+
+class SettingsTest : public DataFolderTest {
+protected:
+    void Poison()
+    {
+        LPMFEDGE = LRITEDGE = LPSETSIZ = LPJSPOOL = false;
+    }
+    std::vector<bool> Copies() const { return {LPMFEDGE, LRITEDGE, LPSETSIZ, LPJSPOOL}; }
+};
+
+TEST_F(SettingsTest, UserTableWinsOverDeliveredOne)
+{
+    MakeTable(P("sysset.dbf"), FullStructure(), {Values(false, true, true, false, "  /srv/share/  ")});
+    MakeTable(P("syssetnu.dbf"), FullStructure(), {Values(true, false, false, true)});
+    Poison();
+    EXPECT_TRUE(RunSettingsStep());
+    EXPECT_FALSE(Has("syssetnu.dbf"));
+    EXPECT_EQ(Copies(), (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(SysNetPath(), QStringLiteral("/srv/share/"));
+}
+
+TEST_F(SettingsTest, DeliveredTableBecomesTheSettingsTable)
+{
+    MakeTable(P("syssetnu.dbf"), FullStructure(), {Values(true, false, false, true)});
+    EXPECT_TRUE(RunSettingsStep());
+    EXPECT_TRUE(Has("sysset.dbf"));
+    EXPECT_FALSE(Has("syssetnu.dbf"));
+    EXPECT_EQ(Copies(), (std::vector<bool>{true, false, false, true}));
+}
+
+TEST_F(SettingsTest, MissingTableGivesDefaultsAndCreatesNothing)
+{
+    Poison();
+    EXPECT_FALSE(RunSettingsStep());
+    EXPECT_EQ(Copies(), (std::vector<bool>{true, true, false, false}));
+    EXPECT_TRUE(SysNetPath().isEmpty());
+    EXPECT_FALSE(Has("sysset.dbf"));
+}
+
+TEST_F(SettingsTest, OldTableIsUpgradedWithTheThreeFieldsInOrder)
+{
+    MakeTable(P("sysset.dbf"), {F("LPMFEDGE", 'L', 1), F("LRITEDGE", 'L', 1), F("EXTRA", 'C', 5)},
+              {{{"LPMFEDGE", true}, {"LRITEDGE", false}, {"EXTRA", QStringLiteral("keep")}}});
+    LPSETSIZ = LPJSPOOL = true;
+    EXPECT_TRUE(RunSettingsStep());
+    EXPECT_EQ(FieldNames(P("sysset.dbf")),
+              (QStringList{"LPMFEDGE", "LRITEDGE", "EXTRA", "LPSETSIZ", "NETPATH", "LPJSPOOL"}));
+    EXPECT_EQ(Copies(), (std::vector<bool>{true, false, false, false}));
+    EXPECT_TRUE(SysNetPath().isEmpty());
+    EXPECT_FALSE(Has("oldsys.dbf"));
+    const auto rows = ReadTable(P("sysset.dbf"), {"LPMFEDGE", "LRITEDGE", "EXTRA"});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2], QStringLiteral("keep"));
+}
+
+TEST_F(SettingsTest, TableLackingOnlyNetpathKeepsItsValues)
+{
+    MakeTable(P("sysset.dbf"),
+              {F("LPMFEDGE", 'L', 1), F("LRITEDGE", 'L', 1), F("LPSETSIZ", 'L', 1), F("LPJSPOOL", 'L', 1)},
+              {{{"LPMFEDGE", false}, {"LRITEDGE", true}, {"LPSETSIZ", true}, {"LPJSPOOL", true}}});
+    EXPECT_TRUE(RunSettingsStep());
+    EXPECT_EQ(FieldNames(P("sysset.dbf")),
+              (QStringList{"LPMFEDGE", "LRITEDGE", "LPSETSIZ", "LPJSPOOL", "NETPATH"}));
+    EXPECT_EQ(Copies(), (std::vector<bool>{false, true, true, true}));
+}
+
+TEST_F(SettingsTest, UpgradeKeepsTheOldTableWhenItsCopyCannotBeMade)
+{
+    MakeTable(P("sysset.dbf"), {F("LPMFEDGE", 'L', 1), F("LRITEDGE", 'L', 1)},
+              {{{"LPMFEDGE", true}, {"LRITEDGE", true}}});
+    // A folder in the place of oldsys.dbf makes the copy fail.
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("oldsys.dbf")));
+    QFile before(P("sysset.dbf"));
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+
+    EXPECT_TRUE(RunSettingsStep());
+    QFile after(P("sysset.dbf"));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+    EXPECT_TRUE(LPMFEDGE);
+    EXPECT_TRUE(LRITEDGE);
+}
+
+TEST_F(SettingsTest, CompleteTableIsNotRebuilt)
+{
+    MakeTable(P("sysset.dbf"), FullStructure(), {Values(true, true, false, true, "x")});
+    QFile f(P("sysset.dbf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    EXPECT_TRUE(RunSettingsStep());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+}
+
+TEST_F(SettingsTest, WriteStoresTheFourLogicalsAndLeavesNetpath)
+{
+    MakeTable(P("sysset.dbf"), FullStructure(), {Values(false, false, false, false, "/net/")});
+    LPMFEDGE = true;
+    LRITEDGE = false;
+    LPSETSIZ = true;
+    LPJSPOOL = true;
+    EXPECT_EQ(WriteSysSettings(), SettingsWrite::Stored);
+    const auto rows = ReadTable(P("sysset.dbf"), {"LPMFEDGE", "LRITEDGE", "LPSETSIZ", "LPJSPOOL", "NETPATH"});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<QString>{"true", "false", "true", "true", "/net/"}));
+}
+
+TEST_F(SettingsTest, WriteAppendsARecordToAnEmptyTable)
+{
+    MakeTable(P("sysset.dbf"), FullStructure(), {});
+    LPMFEDGE = LRITEDGE = true;
+    LPSETSIZ = LPJSPOOL = false;
+    EXPECT_EQ(WriteSysSettings(), SettingsWrite::Appended);
+    const auto rows = ReadTable(P("sysset.dbf"), {"LPMFEDGE", "LRITEDGE", "LPSETSIZ", "LPJSPOOL"});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<QString>{"true", "true", "false", "false"}));
+}
+
+TEST_F(SettingsTest, WriteWithoutTableReportsNotStored)
+{
+    EXPECT_EQ(WriteSysSettings(), SettingsWrite::NotStored);
+    EXPECT_FALSE(Has("sysset.dbf"));
+}
+
+} // namespace
