@@ -27,6 +27,18 @@ QString ResolvePath(const QString& name);
 // The file-name part of a name in either separator style ("C:\pics\lion.jpg" -> "lion.jpg").
 QString BareFileName(const QString& name);
 
+// True for names that cannot exist on this system: a Windows drive path
+// ("C:\pics\lion.jpg", "C:lion.jpg") or a network name ("\\server\share\x").
+// ResolvePath returns them with '/' separators and nothing else changed; the
+// file functions below treat them as missing files.
+bool IsForeignPath(const QString& name);
+
+// Relative names may climb with ".." only as long as they stay inside the data
+// folder ("assets\..\qhfiles\QH1.rtf" is fine, "..\secret" is not). Such a
+// name resolves to an empty string, which every file function treats as a
+// missing file. Absolute names are the user's own choice and may go anywhere.
+bool IsEscapingName(const QString& name);
+
 bool FileExists(const QString& name);           // resolved; a regular file
 bool FileErase(const QString& name);
 bool FileRename(const QString& from, const QString& to);   // replaces the target

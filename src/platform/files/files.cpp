@@ -1,0 +1,447 @@
+// The file layer: data folder, case-insensitive name resolution, FILESPEC and
+// atomic whole-file writes.
+#include "platform/files/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString& dataFolderRef()
+{
+    static QString folder;
+    return folder;
+}
+
+QString withTrailingSlash(QString s)
+{
+    if (!s.endsWith(QLatin1Char('/')))
+        s += QLatin1Char('/');
+    return s;
+}
+
+bool isDriveName(const QString& name)
+{
+    return name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter()
+           && name.at(0).unicode() < 128;
+}
+
+bool isNetworkName(const QString& name)
+{
+    return name.startsWith(QLatin1String("\\\\"));
+}
+
+// The parts of a relative or absolute name after lexical clean-up of "." and
+// "..". Returns false when a relative name climbs above its base.
+bool normalisedParts(const QString& slashed, bool absolute, QStringList* out)
+{
+    out->clear();
+    const QStringList parts = slashed.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& p : parts) {
+        if (p == QLatin1String("."))
+            continue;
+        if (p == QLatin1String("..")) {
+            if (out->isEmpty()) {
+                if (absolute)
+                    continue;          // the parent of the root is the root
+                return false;
+            }
+            out->removeLast();
+            continue;
+        }
+        out->append(p);
+    }
+    return true;
+}
+
+// The real name of `component` in `dir` (which ends with '/'): the exact name
+// when it exists, otherwise the first entry equal to it ignoring case, in
+// code-unit order of the names so that the choice is always the same.
+bool matchEntry(const QString& dir, const QString& component, QString* real)
+{
+    QFileInfo exact(dir + component);
+    if (exact.exists() || exact.isSymLink()) {
+        *real = component;
+        return true;
+    }
+    QDir d(dir);
+    if (!d.exists())
+        return false;
+    QStringList entries = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Unsorted);
+    std::sort(entries.begin(), entries.end());
+    for (const QString& e : entries) {
+        if (e.compare(component, Qt::CaseInsensitive) == 0) {
+            *real = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString errnoText(const QString& what, const QString& path)
+{
+    return QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// Writes a file through a temporary file in the target's folder: `fill` writes
+// the contents into the descriptor; then the data is flushed to the disk and
+// the temporary file renamed over the target. On any failure the temporary file
+// is removed and the target stays as it was.
+template <typename Fill>
+bool atomicWrite(const QString& name, Fill fill, const struct stat* source, QString* error)
+{
+    const QString target = ResolvePath(name);
+    if (target.isEmpty() || IsForeignPath(name)) {
+        setError(error, QStringLiteral("Invalid file name: %1").arg(name));
+        return false;
+    }
+    QFileInfo ti(target);
+    if (ti.isDir()) {
+        setError(error, QStringLiteral("Target is a folder: %1").arg(target));
+        return false;
+    }
+    const QString dir = ti.absolutePath();
+    if (!QFileInfo(dir).isDir()) {
+        setError(error, QStringLiteral("Folder does not exist: %1").arg(dir));
+        return false;
+    }
+    QByteArray tmpl = QFile::encodeName(withTrailingSlash(dir) + QStringLiteral(".") + ti.fileName()
+                                        + QStringLiteral(".cvdtmp-XXXXXX"));
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) {
+        setError(error, errnoText(QStringLiteral("Cannot create a temporary file in"), dir));
+        return false;
+    }
+    auto fail = [&](const QString& text) {
+        ::close(fd);
+        ::unlink(tmpl.constData());
+        setError(error, text);
+        return false;
+    };
+    QString fillError;
+    if (!fill(fd, &fillError))
+        return fail(fillError);
+
+    // Permissions: those of the file replaced, else those of the source, else rw-r--r--.
+    mode_t mode = 0644;
+    struct stat st;
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+        mode = st.st_mode & 07777;
+    else if (source)
+        mode = source->st_mode & 0777;
+    ::fchmod(fd, mode);
+    if (source) {
+        // Keep the source's date of last change, as a copy on the system's own platform does.
+        struct timespec times[2] = {source->st_atim, source->st_mtim};
+        ::futimens(fd, times);
+    }
+    if (::fsync(fd) != 0)
+        return fail(errnoText(QStringLiteral("Cannot flush"), target));
+    if (::close(fd) != 0) {
+        ::unlink(tmpl.constData());
+        setError(error, errnoText(QStringLiteral("Cannot write"), target));
+        return false;
+    }
+    if (::rename(tmpl.constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString text = errnoText(QStringLiteral("Cannot replace"), target);
+        ::unlink(tmpl.constData());
+        setError(error, text);
+        return false;
+    }
+    int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+QChar separatorOf(const QString& s)
+{
+    return (s.contains(QLatin1Char('\\')) && !s.contains(QLatin1Char('/'))) ? QLatin1Char('\\')
+                                                                           : QLatin1Char('/');
+}
+
+} // namespace
+
+QString DataFolder()
+{
+    QString& f = dataFolderRef();
+    if (f.isEmpty())
+        f = withTrailingSlash(QDir::cleanPath(QDir::currentPath()));
+    return f;
+}
+
+void SetDataFolder(const QString& folder)
+{
+    dataFolderRef() = withTrailingSlash(QDir::cleanPath(QDir(folder).absolutePath()));
+}
+
+bool IsForeignPath(const QString& name)
+{
+    return isDriveName(name) || isNetworkName(name);
+}
+
+bool IsEscapingName(const QString& name)
+{
+    if (name.isEmpty() || IsForeignPath(name))
+        return false;
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.startsWith(QLatin1Char('/')))
+        return false;
+    QStringList parts;
+    return !normalisedParts(n, false, &parts);
+}
+
+QString ResolvePath(const QString& name)
+{
+    if (name.isEmpty())
+        return QString();
+    // An absolute name that exists as given is the user's own choice: unchanged.
+    if (name.startsWith(QLatin1Char('/')) && QFileInfo::exists(name))
+        return name;
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (IsForeignPath(name))
+        return n;
+    const bool absolute = n.startsWith(QLatin1Char('/'));
+    const bool trailing = n.endsWith(QLatin1Char('/'));
+    QStringList parts;
+    if (!normalisedParts(n, absolute, &parts))
+        return QString();
+    QString cur = absolute ? QStringLiteral("/") : DataFolder();
+    bool found = true;
+    for (int i = 0; i < parts.size(); ++i) {
+        QString real = parts.at(i);
+        if (found)
+            found = matchEntry(cur, parts.at(i), &real);
+        cur += real;
+        if (i + 1 < parts.size() || trailing)
+            cur += QLatin1Char('/');
+    }
+    return cur;
+}
+
+QString BareFileName(const QString& name)
+{
+    int cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    if (cut < 0 && isDriveName(name))
+        cut = 1;
+    return name.mid(cut + 1);
+}
+
+bool FileExists(const QString& name)
+{
+    if (IsForeignPath(name))
+        return false;
+    const QString p = ResolvePath(name);
+    return !p.isEmpty() && QFileInfo(p).isFile();
+}
+
+bool FileErase(const QString& name)
+{
+    if (!FileExists(name))
+        return false;
+    return ::unlink(QFile::encodeName(ResolvePath(name)).constData()) == 0;
+}
+
+bool FileRename(const QString& from, const QString& to)
+{
+    if (!FileExists(from) || IsForeignPath(to))
+        return false;
+    const QString src = ResolvePath(from);
+    const QString dst = ResolvePath(to);
+    if (dst.isEmpty() || QFileInfo(dst).isDir())
+        return false;
+    if (::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) == 0)
+        return true;
+    if (errno != EXDEV)
+        return false;
+    // Another file system: copy, then remove the original.
+    if (!FileCopyAtomic(src, dst))
+        return false;
+    return ::unlink(QFile::encodeName(src).constData()) == 0;
+}
+
+bool FileCopyAtomic(const QString& from, const QString& to, QString* error)
+{
+    if (!FileExists(from)) {
+        setError(error, QStringLiteral("File not found: %1").arg(from));
+        return false;
+    }
+    const QByteArray src = QFile::encodeName(ResolvePath(from));
+    int in = ::open(src.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        setError(error, errnoText(QStringLiteral("Cannot open"), QFile::decodeName(src)));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        setError(error, QStringLiteral("Not a regular file: %1").arg(QFile::decodeName(src)));
+        return false;
+    }
+    auto fill = [&](int out, QString* err) {
+        char buf[1 << 16];
+        for (;;) {
+            ssize_t n = ::read(in, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                *err = errnoText(QStringLiteral("Cannot read"), QFile::decodeName(src));
+                return false;
+            }
+            if (n == 0)
+                return true;
+            if (!writeAll(out, buf, n)) {
+                *err = errnoText(QStringLiteral("Cannot write a copy of"), QFile::decodeName(src));
+                return false;
+            }
+        }
+    };
+    const bool ok = atomicWrite(to, fill, &st, error);
+    ::close(in);
+    return ok;
+}
+
+bool FileWriteAtomic(const QString& path, const QByteArray& bytes, QString* error)
+{
+    auto fill = [&](int out, QString* err) {
+        if (!writeAll(out, bytes.constData(), bytes.size())) {
+            *err = errnoText(QStringLiteral("Cannot write"), path);
+            return false;
+        }
+        return true;
+    };
+    return atomicWrite(path, fill, nullptr, error);
+}
+
+QStringList DirectoryList(const QString& folder, const QString& pattern)
+{
+    if (IsForeignPath(folder))
+        return {};
+    const QString dir = folder.isEmpty() ? DataFolder() : ResolvePath(folder);
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        return {};
+    QString pat = pattern.isEmpty() || pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
+    const QRegularExpression re = QRegularExpression::fromWildcard(
+        pat, Qt::CaseInsensitive, QRegularExpression::DefaultWildcardConversion);
+    QStringList out;
+    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString& e : entries)
+        if (re.match(e).hasMatch())
+            out << e;
+    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
+        int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// FILESPEC
+
+FILESPEC::FILESPEC(const QString& path)
+{
+    FULLPATH(path);
+}
+
+void FILESPEC::PATH(const QString& v)
+{
+    path_ = v;
+    if (!path_.isEmpty() && !path_.endsWith(QLatin1Char('/')) && !path_.endsWith(QLatin1Char('\\')))
+        path_ += separatorOf(path_);
+}
+
+QString FILESPEC::FULLPATH() const
+{
+    return drive_ + path_ + name_ + ext_;
+}
+
+void FILESPEC::FULLPATH(const QString& v)
+{
+    QString rest = v;
+    drive_.clear();
+    if (isDriveName(rest)) {
+        drive_ = rest.left(2);
+        rest = rest.mid(2);
+    }
+    int cut = std::max(rest.lastIndexOf(QLatin1Char('/')), rest.lastIndexOf(QLatin1Char('\\')));
+    path_ = rest.left(cut + 1);
+    QString file = rest.mid(cut + 1);
+    int dot = file.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0 && file != QLatin1String("..")) {
+        name_ = file.left(dot);
+        ext_ = file.mid(dot);
+    } else {
+        name_ = file;
+        ext_.clear();
+    }
+}
+
+bool FILESPEC::EXISTS() const
+{
+    return FileExists(FULLPATH());
+}
+
+bool FILESPEC::COPY(const QString& target) const
+{
+    QString dst = target;
+    // A target that names a folder receives the file under its own name.
+    if (!IsForeignPath(target)) {
+        const QString r = ResolvePath(target);
+        if (target.endsWith(QLatin1Char('/')) || target.endsWith(QLatin1Char('\\')) || (!r.isEmpty() && QFileInfo(r).isDir()))
+            dst = withTrailingSlash(r) + BareFileName(ResolvePath(FULLPATH()));
+    }
+    return FileCopyAtomic(FULLPATH(), dst);
+}
+
+QDateTime FILESPEC::LASTCHANGED() const
+{
+    if (!EXISTS())
+        return QDateTime();
+    return QFileInfo(ResolvePath(FULLPATH())).lastModified();
+}
+
+QDate FILESPEC::DATECHANGED() const
+{
+    return LASTCHANGED().date();
+}
+
+QString FILESPEC::TIMECHANGED() const
+{
+    const QDateTime t = LASTCHANGED();
+    return t.isValid() ? t.time().toString(QStringLiteral("hh:mm:ss")) : QString();
+}

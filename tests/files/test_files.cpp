@@ -1,0 +1,281 @@
+#include "platform/files/files.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        root = tmp.path() + "/";
+        SetDataFolder(tmp.path());
+    }
+    void make(const QString& rel, const QByteArray& bytes = "x")
+    {
+        const QString p = root + rel;
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read(const QString& rel)
+    {
+        QFile f(rel.startsWith('/') ? rel : root + rel);
+        if (!f.open(QIODevice::ReadOnly))
+            return "<missing>";
+        return f.readAll();
+    }
+    QStringList leftovers()
+    {
+        QStringList out;
+        for (const QString& e : QDir(root).entryList(QDir::Files | QDir::Hidden))
+            if (e.contains(".cvdtmp-"))
+                out << e;
+        return out;
+    }
+    QTemporaryDir tmp;
+    QString root;
+};
+
+TEST_F(FilesTest, DataFolderIsAbsoluteWithTrailingSlash)
+{
+    EXPECT_EQ(DataFolder(), QDir(tmp.path()).absolutePath() + "/");
+    SetDataFolder(tmp.path() + "/");
+    EXPECT_EQ(DataFolder(), QDir(tmp.path()).absolutePath() + "/");
+}
+
+TEST_F(FilesTest, ResolvesNamesIgnoringCaseFolderByFolder)
+{
+    make("Assets/FreeSpot.BMP");
+    make("qhfiles/QH1.rtf");
+    make("BSETS.DBF");
+    make("layout.dbf");
+    struct Case { const char* name; const char* expected; } cases[] = {
+        {"assets\\freespot.bmp", "Assets/FreeSpot.BMP"},
+        {"ASSETS/FREESPOT.bmp", "Assets/FreeSpot.BMP"},
+        {"qhfiles\\qh1.RTF", "qhfiles/QH1.rtf"},
+        {"bsets.dbf", "BSETS.DBF"},
+        {"LAYOUT.DBF", "layout.dbf"},
+        {".\\assets\\.\\freespot.bmp", "Assets/FreeSpot.BMP"},
+        {"assets\\..\\qhfiles\\QH1.rtf", "qhfiles/QH1.rtf"},
+        // Missing names keep the real case of the folders that exist.
+        {"assets\\nothere.bmp", "Assets/nothere.bmp"},
+        {"newdir\\sub\\x.txt", "newdir/sub/x.txt"},
+        {"backup\\", "backup/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolvePath(c.name), root + c.expected) << c.name;
+    EXPECT_TRUE(FileExists("assets\\FREESPOT.BMP"));
+    EXPECT_FALSE(FileExists("assets"));       // a folder is no file
+    EXPECT_FALSE(FileExists("assets\\nothere.bmp"));
+}
+
+TEST_F(FilesTest, PrefersExactCaseThenFirstInNameOrder)
+{
+    make("data.txt", "lower");
+    make("DATA.TXT", "upper");
+    make("Data.Txt", "mixed");
+    EXPECT_EQ(ResolvePath("data.txt"), root + "data.txt");
+    EXPECT_EQ(ResolvePath("Data.Txt"), root + "Data.Txt");
+    // No exact match: always the same one, the first in code-unit order.
+    EXPECT_EQ(ResolvePath("dAtA.tXt"), root + "DATA.TXT");
+    EXPECT_EQ(ResolvePath("dAtA.tXt"), root + "DATA.TXT");
+}
+
+TEST_F(FilesTest, DrivePathsAndNetworkNamesNeverExistHere)
+{
+    // Even a folder literally named "C:" in the data folder is not used.
+    make("C:/pics/lion.jpg");
+    EXPECT_EQ(ResolvePath("C:\\pics\\lion.jpg"), "C:/pics/lion.jpg");
+    EXPECT_FALSE(FileExists("C:\\pics\\lion.jpg"));
+    EXPECT_FALSE(FileErase("C:\\pics\\lion.jpg"));
+    EXPECT_TRUE(IsForeignPath("c:lion.jpg"));
+    EXPECT_TRUE(IsForeignPath("\\\\server\\share\\x.dbf"));
+    EXPECT_FALSE(IsForeignPath("assets\\lion.jpg"));
+    EXPECT_EQ(ResolvePath("\\\\server\\share\\x.dbf"), "//server/share/x.dbf");
+    EXPECT_FALSE(FileExists("\\\\server\\share\\x.dbf"));
+    EXPECT_TRUE(QFile::exists(root + "C:/pics/lion.jpg"));
+}
+
+TEST_F(FilesTest, BareFileName)
+{
+    struct Case { const char* in; const char* out; } cases[] = {
+        {"C:\\pics\\lion.jpg", "lion.jpg"}, {"/home/u/pics/lion.jpg", "lion.jpg"},
+        {"lion.jpg", "lion.jpg"}, {"C:lion.jpg", "lion.jpg"}, {"assets\\", ""},
+        {"a/b\\c.bmp", "c.bmp"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BareFileName(c.in), c.out) << c.in;
+}
+
+TEST_F(FilesTest, RelativeNamesMayNotClimbOutOfTheDataFolder)
+{
+    QTemporaryDir outer;
+    const QString inner = outer.path() + "/data";
+    QDir().mkpath(inner);
+    QFile f(outer.path() + "/secret.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("secret");
+    f.close();
+    SetDataFolder(inner);
+    for (const char* name : {"..\\secret.txt", "assets\\..\\..\\secret.txt", "../secret.txt"}) {
+        EXPECT_TRUE(IsEscapingName(name)) << name;
+        EXPECT_EQ(ResolvePath(name), QString()) << name;
+        EXPECT_FALSE(FileExists(name)) << name;
+        EXPECT_FALSE(FileErase(name)) << name;
+        EXPECT_FALSE(FileWriteAtomic(name, "overwritten")) << name;
+    }
+    EXPECT_FALSE(IsEscapingName("assets\\..\\x.bmp"));
+    EXPECT_EQ(read(outer.path() + "/secret.txt"), "secret");
+}
+
+TEST_F(FilesTest, AbsoluteNamesChosenByTheUserStayAsGiven)
+{
+    make("pics/we\\ird.PNG", "odd");      // a backslash inside a Linux file name
+    const QString exact = root + "pics/we\\ird.PNG";
+    EXPECT_EQ(ResolvePath(exact), exact);
+    EXPECT_TRUE(FileExists(exact));
+    make("Pics2/Lion.JPG");
+    EXPECT_EQ(ResolvePath(root + "pics2/lion.jpg"), root + "Pics2/Lion.JPG");
+    // ".." in an absolute name is the user's business.
+    EXPECT_EQ(ResolvePath(root + "Pics2/../Pics2/Lion.JPG"), root + "Pics2/../Pics2/Lion.JPG");
+}
+
+TEST_F(FilesTest, AtomicCopyReplacesTargetAndKeepsSourceDate)
+{
+    make("src.dbf", "new contents");
+    make("Backup/SRC.DBF", "old");
+    const QDateTime when(QDate(2024, 3, 5), QTime(6, 7, 8));
+    {
+        QFile f(root + "src.dbf");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    QString err;
+    ASSERT_TRUE(FileCopyAtomic("SRC.DBF", "backup\\src.dbf", &err)) << err.toStdString();
+    EXPECT_EQ(read("Backup/SRC.DBF"), "new contents");
+    EXPECT_EQ(QFileInfo(root + "Backup/SRC.DBF").lastModified(), when);
+    EXPECT_TRUE(QDir(root + "Backup").entryList(QDir::Files | QDir::Hidden).size() == 1);
+}
+
+TEST_F(FilesTest, FailedCopyLeavesTargetUntouched)
+{
+    make("target.dbf", "keep me");
+    make("folder/inside.txt");
+    QString err;
+    EXPECT_FALSE(FileCopyAtomic("missing.dbf", "target.dbf", &err));
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_FALSE(FileCopyAtomic("folder", "target.dbf"));          // source is a folder
+    EXPECT_FALSE(FileCopyAtomic("target.dbf", "nofolder/x.dbf"));  // target folder missing
+    EXPECT_FALSE(FileCopyAtomic("target.dbf", "folder"));          // target is a folder
+    EXPECT_FALSE(FileCopyAtomic("target.dbf", "C:\\x.dbf"));
+    EXPECT_EQ(read("target.dbf"), "keep me");
+    EXPECT_TRUE(leftovers().isEmpty());
+    if (::geteuid() != 0) {
+        make("ro/target.dbf", "read only folder");
+        ::chmod(QFile::encodeName(root + "ro").constData(), 0555);
+        EXPECT_FALSE(FileCopyAtomic("target.dbf", "ro/target.dbf", &err));
+        ::chmod(QFile::encodeName(root + "ro").constData(), 0755);
+        EXPECT_EQ(read("ro/target.dbf"), "read only folder");
+    }
+}
+
+TEST_F(FilesTest, WriteAtomicRenameErase)
+{
+    ASSERT_TRUE(FileWriteAtomic("Out.bin", QByteArray("\x00\x01\x02", 3)));
+    EXPECT_EQ(read("Out.bin"), QByteArray("\x00\x01\x02", 3));
+    ASSERT_TRUE(FileWriteAtomic("out.BIN", "second"));          // same file, other case
+    EXPECT_EQ(read("Out.bin"), "second");
+    make("other.bin", "other");
+    EXPECT_TRUE(FileRename("OTHER.BIN", "out.bin"));             // replaces the target
+    EXPECT_EQ(read("Out.bin"), "other");
+    EXPECT_FALSE(QFile::exists(root + "other.bin"));
+    EXPECT_FALSE(FileRename("other.bin", "x.bin"));              // source gone
+    EXPECT_TRUE(FileErase("OUT.BIN"));
+    EXPECT_FALSE(FileErase("OUT.BIN"));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(FilesTest, DirectoryListMatchesPatternIgnoringCase)
+{
+    make("b.DBF");
+    make("a.dbf");
+    make("c.dbt");
+    make("noext");
+    QDir().mkpath(root + "dir.dbf");
+    EXPECT_EQ(DirectoryList(root, "*.dbf"), QStringList({"a.dbf", "b.DBF"}));
+    EXPECT_EQ(DirectoryList("", "*.DB?"), QStringList({"a.dbf", "b.DBF", "c.dbt"}));
+    EXPECT_EQ(DirectoryList(root, "*.*"), QStringList({"a.dbf", "b.DBF", "c.dbt", "noext"}));
+    EXPECT_TRUE(DirectoryList("nofolder", "*").isEmpty());
+}
+
+TEST(FileSpec, SplitsAndJoinsTheParts)
+{
+    struct Case { const char* path; const char* drive; const char* folder; const char* name; const char* ext; } cases[] = {
+        {"C:\\pics\\lion.jpg", "C:", "\\pics\\", "lion", ".jpg"},
+        {"\\\\server\\share\\x.dbf", "", "\\\\server\\share\\", "x", ".dbf"},
+        {"BSETS.DBF", "", "", "BSETS", ".DBF"},
+        {"/home/u/a.b.c", "", "/home/u/", "a.b", ".c"},
+        {"assets\\noext", "", "assets\\", "noext", ""},
+        {"C:", "C:", "", "", ""},
+        {"/data/", "", "/data/", "", ""},
+    };
+    for (const Case& c : cases) {
+        FILESPEC s(c.path);
+        EXPECT_EQ(s.DRIVE(), c.drive) << c.path;
+        EXPECT_EQ(s.PATH(), c.folder) << c.path;
+        EXPECT_EQ(s.FILENAME(), c.name) << c.path;
+        EXPECT_EQ(s.EXTENSION(), c.ext) << c.path;
+        EXPECT_EQ(s.FULLPATH(), c.path) << c.path;
+    }
+    FILESPEC s("LAYOUT.DBF");
+    s.PATH("/mnt/net");
+    EXPECT_EQ(s.FULLPATH(), "/mnt/net/LAYOUT.DBF");
+    s.PATH("\\\\srv\\share");
+    EXPECT_EQ(s.FULLPATH(), "\\\\srv\\share\\LAYOUT.DBF");
+    s.DRIVE("D:");
+    s.FILENAME("other");
+    s.EXTENSION(".ntx");
+    EXPECT_EQ(s.FULLPATH(), "D:\\\\srv\\share\\other.ntx");
+    s.FULLPATH("x/y.z");
+    EXPECT_EQ(s.DRIVE(), "");
+    EXPECT_EQ(s.PATH(), "x/");
+}
+
+TEST_F(FilesTest, FileSpecCopyAndDates)
+{
+    make("Formats.dbf", "formats");
+    const QDateTime when(QDate(2025, 1, 2), QTime(13, 4, 5));
+    {
+        QFile f(root + "Formats.dbf");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    FILESPEC s("formats.dbf");
+    EXPECT_TRUE(s.EXISTS());
+    EXPECT_EQ(s.DATECHANGED(), when.date());
+    EXPECT_EQ(s.TIMECHANGED(), "13:04:05");
+    QDir().mkpath(root + "backup");
+    EXPECT_TRUE(s.COPY("backup\\"));                  // into a folder, under its own name
+    EXPECT_EQ(read("backup/Formats.dbf"), "formats");
+    make("backup/copy.dbf", "old");
+    EXPECT_TRUE(s.COPY("backup\\COPY.DBF"));          // replaces the file of that name
+    EXPECT_EQ(read("backup/copy.dbf"), "formats");
+    FILESPEC missing("nothere.dbf");
+    EXPECT_FALSE(missing.EXISTS());
+    EXPECT_FALSE(missing.COPY("backup\\n.dbf"));
+    EXPECT_FALSE(missing.DATECHANGED().isValid());
+    EXPECT_EQ(missing.TIMECHANGED(), "");
+}
+
+} // namespace
