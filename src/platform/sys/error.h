@@ -35,6 +35,10 @@ ErrorChoice RaiseError(const ERRORINFO& error);
 // The text of the box (also written to the log after "Error message:").
 QString ErrorBoxText(const ERRORINFO& error);
 
+// The text of one log entry written at the given time.
+class QDateTime;
+QString ErrorLogEntry(const ERRORINFO& error, const QDateTime& when);
+
 // Appends one entry to the log file (RTERROR.LOG in the work folder).
 bool AppendErrorLog(const ERRORINFO& error);
 QString ErrorLogPath();
@@ -43,5 +47,11 @@ void SetErrorLogFolder(const QString& folder);   // default: the data folder
 // The user interface of the handler (the shell installs a message box). Without
 // one, errors are logged and ignored when they allow it, otherwise Quit.
 void SetErrorUi(std::function<ErrorChoice(const ERRORINFO&)> ui);
-// What Quit does (default: DBCLOSEALL then std::exit(GENCODE)). Tests replace it.
+// What Quit does, given the exit code: GENCODE, or 1 when GENCODE is not a
+// failure code from 1 to 255 (so an error never ends the program as a success).
+// Default: std::exit(code). The handler cannot reach the table engine (the
+// engine raises errors here), so the program's start installs an action that
+// calls DBCLOSEALL() first and then std::exit(code). Tests replace it.
+// A choice the error does not allow (Retry without CANRETRY, Ignore without
+// CANDEFAULT) is taken as Quit.
 void SetErrorQuitAction(std::function<void(int)> quit);

@@ -1,0 +1,175 @@
+#include "platform/sys/error.h"
+
+#include "platform/files/files.h"
+#include "platform/sys/sys.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+QString& logFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+std::function<ErrorChoice(const ERRORINFO&)>& errorUi()
+{
+    static std::function<ErrorChoice(const ERRORINFO&)> ui;
+    return ui;
+}
+
+std::function<void(int)>& quitAction()
+{
+    static std::function<void(int)> quit;
+    return quit;
+}
+
+bool& quitting()
+{
+    static bool q = false;
+    return q;
+}
+
+// One attribute value on one line: line breaks and other control characters
+// from outside input must not start lines of their own in the log.
+QString oneLine(const QString& s)
+{
+    QString out = s;
+    for (QChar& c : out)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            c = QLatin1Char(' ');
+    return out;
+}
+
+QString quotedArgs(const QStringList& args)
+{
+    QStringList q;
+    for (const QString& a : args)
+        q << QLatin1Char('"') + a + QLatin1Char('"');
+    return q.join(QStringLiteral(", "));
+}
+
+QString yesNo(bool b)
+{
+    return b ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
+
+// The exit code of a Quit: the general code when it is a valid failure code,
+// otherwise 1, so that an error never ends the program as a success.
+int exitCodeFor(int gencode)
+{
+    return (gencode >= 1 && gencode <= 255) ? gencode : 1;
+}
+
+} // namespace
+
+QString ErrorBoxText(const ERRORINFO& e)
+{
+    QStringList lines;
+    lines << QStringLiteral("Error code: %1").arg(e.GENCODE)
+          << QStringLiteral("Subsystem: %1").arg(e.SUBSYSTEM)
+          << QStringLiteral("Subcode: %1").arg(e.SUBCODE)
+          << QStringLiteral("Operation: %1").arg(e.OPERATION)
+          << QStringLiteral("Function: %1").arg(e.FUNCNAME)
+          << QStringLiteral("File name: %1").arg(e.FILENAME)
+          << QStringLiteral("Arguments: %1").arg(quotedArgs(e.ARGS))
+          << QStringLiteral("Description: %1").arg(e.DESCRIPTION);
+    if (!e.CALLSTACK.isEmpty()) {
+        lines << QStringLiteral("Call stack:");
+        for (int i = 0; i < e.CALLSTACK.size() && i < 5; ++i)
+            lines << QStringLiteral("  ") + e.CALLSTACK.at(i);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString ErrorLogPath()
+{
+    const QString folder = logFolder().isEmpty() ? DataFolder() : logFolder();
+    return QDir(folder).filePath(QStringLiteral("RTERROR.LOG"));
+}
+
+void SetErrorLogFolder(const QString& folder)
+{
+    logFolder() = folder;
+}
+
+QString ErrorLogEntry(const ERRORINFO& e, const QDateTime& when)
+{
+    QStringList lines;
+    lines << QString(30, QLatin1Char('*')) + QStringLiteral(" ERROR ") + QString(30, QLatin1Char('*'))
+          << QStringLiteral("Calloverdyne Version: %1").arg(ProductVersion())
+          << QStringLiteral("Date: %1  Time: %2")
+                 .arg(when.date().toString(QStringLiteral("yyyy-MM-dd")), when.time().toString(QStringLiteral("hh:mm:ss")))
+          << QStringLiteral("Application: %1").arg(ApplicationPath())
+          << QStringLiteral("Error message:")
+          << ErrorBoxText(e)
+          << QStringLiteral("Error Object created:")
+          << QStringLiteral("GENCODE     : %1").arg(e.GENCODE)
+          << QStringLiteral("SUBSYSTEM   : %1").arg(oneLine(e.SUBSYSTEM))
+          << QStringLiteral("SUBCODE     : %1").arg(e.SUBCODE)
+          << QStringLiteral("OPERATION   : %1").arg(oneLine(e.OPERATION))
+          << QStringLiteral("FUNCNAME    : %1").arg(oneLine(e.FUNCNAME))
+          << QStringLiteral("FILENAME    : %1").arg(oneLine(e.FILENAME))
+          << QStringLiteral("ARGS        : %1").arg(oneLine(quotedArgs(e.ARGS)))
+          << QStringLiteral("DESCRIPTION : %1").arg(oneLine(e.DESCRIPTION))
+          << QStringLiteral("CANRETRY    : %1").arg(yesNo(e.CANRETRY))
+          << QStringLiteral("CANDEFAULT  : %1").arg(yesNo(e.CANDEFAULT))
+          << QStringLiteral("WARNING     : %1").arg(yesNo(e.WARNING))
+          << QStringLiteral("CALLSTACK   : %1").arg(oneLine(e.CALLSTACK.join(QStringLiteral(" <- "))));
+    return lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+}
+
+bool AppendErrorLog(const ERRORINFO& error)
+{
+    QFile f(ErrorLogPath());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray bytes = ErrorLogEntry(error, QDateTime::currentDateTime()).toUtf8();
+    const bool ok = f.write(bytes) == bytes.size();
+    return f.flush() && ok;
+}
+
+void SetErrorUi(std::function<ErrorChoice(const ERRORINFO&)> ui)
+{
+    errorUi() = std::move(ui);
+}
+
+void SetErrorQuitAction(std::function<void(int)> quit)
+{
+    quitAction() = std::move(quit);
+}
+
+ErrorChoice RaiseError(const ERRORINFO& error)
+{
+    AppendErrorLog(error);
+    // An error raised while the program is already ending (for example by closing
+    // the tables) is logged only; the end already under way goes on.
+    if (quitting())
+        return error.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
+
+    ErrorChoice choice = ErrorChoice::Quit;
+    if (errorUi())
+        choice = errorUi()(error);
+    else if (error.CANDEFAULT)
+        choice = ErrorChoice::Ignore;
+    // A choice the error does not allow ends the program.
+    if ((choice == ErrorChoice::Retry && !error.CANRETRY) || (choice == ErrorChoice::Ignore && !error.CANDEFAULT))
+        choice = ErrorChoice::Quit;
+    if (choice != ErrorChoice::Quit)
+        return choice;
+
+    const int code = exitCodeFor(error.GENCODE);
+    quitting() = true;
+    if (quitAction())
+        quitAction()(code);
+    else
+        std::exit(code);
+    quitting() = false;      // an installed action that returns (tests) lets the program go on
+    return ErrorChoice::Quit;
+}

@@ -1,0 +1,36 @@
+// Small system services: the process-wide random generator, the tick count,
+// the program's version and path, and the warning box hook for code below the
+// windows layer. The central error handler is in error.h.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+// The process-wide pseudo-random generator. Rand() gives the next fraction r
+// with 0 <= r < 1. RandSeed() restarts the sequence: the same seed always gives
+// the same sequence (seeds are numbers; 1 and 1.0 are the same seed). Before the
+// first reseed the generator runs from the seed 0.
+double Rand();
+void RandSeed(double seed);
+
+// Milliseconds since the system started (a monotonic clock), as an unsigned
+// 32-bit number that wraps after about 49.7 days.
+quint32 TickCount();
+
+// The seed used when the program reseeds from the clock: d / 100 x s / 10,
+// where d is the number formed by the two decimals of ticks / 10000 written with
+// two decimal places (truncated), and s the seconds since midnight.
+double ClockSeed(quint32 ticks, int secondsSinceMidnight);
+double ClockSeed();                  // from TickCount() and the time of day
+
+// The version of the running program ("1.0.0"), fixed when it is built.
+QString ProductVersion();
+// The full path of the running program file.
+QString ApplicationPath();
+
+// A warning box with a title and a text. Code below the windows layer calls
+// ShowWarning; the shell installs the box. Without one, the warning is written
+// to the standard error stream.
+void ShowWarning(const QString& title, const QString& text);
+void SetWarningUi(std::function<void(const QString& title, const QString& text)> ui);

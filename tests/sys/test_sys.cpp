@@ -1,0 +1,245 @@
+#include "platform/files/files.h"
+#include "platform/sys/error.h"
+#include "platform/sys/sys.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace {
+
+std::vector<double> draws(int n)
+{
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(Rand());
+    return v;
+}
+
+TEST(Random, FractionsOfTheUnitIntervalRepeatableBySeed)
+{
+    RandSeed(12345);
+    const auto a = draws(1000);
+    for (double r : a) {
+        EXPECT_GE(r, 0.0);
+        EXPECT_LT(r, 1.0);
+    }
+    RandSeed(12345.0);
+    EXPECT_EQ(draws(1000), a);
+    RandSeed(12346);
+    EXPECT_NE(draws(1000), a);
+    RandSeed(0.5);
+    const auto half = draws(10);
+    RandSeed(0);
+    EXPECT_NE(draws(10), half);            // fractional seeds count
+    // Values spread over the interval.
+    RandSeed(7);
+    int low = 0;
+    for (double r : draws(10000))
+        low += r < 0.5;
+    EXPECT_GT(low, 4500);
+    EXPECT_LT(low, 5500);
+}
+
+TEST(Random, TickCountDoesNotGoBack)
+{
+    const quint32 a = TickCount();
+    const quint32 b = TickCount();
+    EXPECT_LE(a, b);
+}
+
+TEST(Random, ClockSeedFormula)
+{
+    struct Case { quint32 ticks; int secs; double seed; } cases[] = {
+        {123456789u, 36000, 68.0 / 100.0 * 36000 / 10.0},   // 12345.68 -> 68
+        {123456749u, 36000, 67.0 / 100.0 * 36000 / 10.0},   // 12345.6749 -> 12345.67
+        {10000u, 86399, 0.0},                               // 1.00 -> 0
+        {4294967295u, 10, 73.0 / 100.0 * 10 / 10.0},        // 429496.7295 -> .73
+        {123456789u, 0, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ClockSeed(c.ticks, c.secs), c.seed) << c.ticks;
+}
+
+TEST(Sys, VersionAndPathOfTheProgram)
+{
+    EXPECT_EQ(ProductVersion(), QStringLiteral(CVD_EXPECTED_VERSION));
+    EXPECT_TRUE(ApplicationPath().endsWith("test_sys"));
+}
+
+TEST(Sys, WarningGoesToTheInstalledBox)
+{
+    QString seen;
+    SetWarningUi([&](const QString& t, const QString& x) { seen = t + "|" + x; });
+    ShowWarning("Invalid network path", "No data files could be found, local data files will be used.");
+    SetWarningUi(nullptr);
+    EXPECT_EQ(seen, "Invalid network path|No data files could be found, local data files will be used.");
+    ShowWarning("to stderr", "no box installed");   // must not crash
+}
+
+ERRORINFO sampleError()
+{
+    ERRORINFO e;
+    e.GENCODE = 21;
+    e.SUBSYSTEM = "DBFNTX";
+    e.SUBCODE = 1001;
+    e.OPERATION = "OPEN";
+    e.FUNCNAME = "DBSERVER:INIT";
+    e.FILENAME = "layout.dbf";
+    e.ARGS = QStringList{"layout.dbf", "TRUE"};
+    e.DESCRIPTION = "Open error";
+    e.CANRETRY = true;
+    e.CANDEFAULT = false;
+    e.CALLSTACK = QStringList{"S1", "S2", "S3", "S4", "S5", "S6"};
+    return e;
+}
+
+class ErrorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        SetDataFolder(tmp.path());
+        SetErrorLogFolder(QString());
+        SetErrorUi(nullptr);
+        SetErrorQuitAction([this](int code) { quitCodes.push_back(code); });
+    }
+    void TearDown() override
+    {
+        SetErrorUi(nullptr);
+        SetErrorQuitAction(nullptr);
+    }
+    QByteArray log()
+    {
+        QFile f(tmp.path() + "/RTERROR.LOG");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir tmp;
+    std::vector<int> quitCodes;
+};
+
+TEST_F(ErrorTest, BoxTextListsTheErrorAndFiveCallStackEntries)
+{
+    EXPECT_EQ(ErrorBoxText(sampleError()),
+              "Error code: 21\n"
+              "Subsystem: DBFNTX\n"
+              "Subcode: 1001\n"
+              "Operation: OPEN\n"
+              "Function: DBSERVER:INIT\n"
+              "File name: layout.dbf\n"
+              "Arguments: \"layout.dbf\", \"TRUE\"\n"
+              "Description: Open error\n"
+              "Call stack:\n"
+              "  S1\n  S2\n  S3\n  S4\n  S5");
+}
+
+TEST_F(ErrorTest, LogEntryLayout)
+{
+    ERRORINFO e = sampleError();
+    e.FILENAME = "evil\nname.dbf";      // outside text cannot start a line of its own
+    const QString entry = ErrorLogEntry(e, QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
+    QString box = ErrorBoxText(e);
+    const QString expected =
+        "****************************** ERROR ******************************\n"
+        "Calloverdyne Version: " CVD_EXPECTED_VERSION "\n"
+        "Date: 2026-12-14  Time: 09:05:07\n"
+        "Application: " + ApplicationPath() + "\n"
+        "Error message:\n" + box + "\n"
+        "Error Object created:\n"
+        "GENCODE     : 21\n"
+        "SUBSYSTEM   : DBFNTX\n"
+        "SUBCODE     : 1001\n"
+        "OPERATION   : OPEN\n"
+        "FUNCNAME    : DBSERVER:INIT\n"
+        "FILENAME    : evil name.dbf\n"
+        "ARGS        : \"layout.dbf\", \"TRUE\"\n"
+        "DESCRIPTION : Open error\n"
+        "CANRETRY    : TRUE\n"
+        "CANDEFAULT  : FALSE\n"
+        "WARNING     : FALSE\n"
+        "CALLSTACK   : S1 <- S2 <- S3 <- S4 <- S5 <- S6\n"
+        "\n";
+    EXPECT_EQ(entry, expected);
+}
+
+TEST_F(ErrorTest, LogIsAppendedInTheWorkFolder)
+{
+    {
+        QFile f(tmp.path() + "/RTERROR.LOG");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier entry\n");
+    }
+    EXPECT_EQ(ErrorLogPath(), tmp.path() + "/RTERROR.LOG");
+    ERRORINFO e = sampleError();
+    e.CANDEFAULT = true;
+    RaiseError(e);
+    RaiseError(e);
+    const QByteArray text = log();
+    EXPECT_TRUE(text.startsWith("earlier entry\n"));
+    EXPECT_EQ(text.count("****************************** ERROR ******************************\n"), 2);
+    EXPECT_EQ(text.count("Error Object created:\n"), 2);
+
+    QTemporaryDir other;
+    SetErrorLogFolder(other.path());
+    EXPECT_TRUE(AppendErrorLog(e));
+    EXPECT_TRUE(QFile::exists(other.path() + "/RTERROR.LOG"));
+    SetErrorLogFolder(other.path() + "/missing/folder");
+    EXPECT_FALSE(AppendErrorLog(e));
+}
+
+TEST_F(ErrorTest, ChoicesOfTheUserInterface)
+{
+    struct Case { bool ui; ErrorChoice asked; bool canRetry; bool canDefault; ErrorChoice result; bool quits; } cases[] = {
+        {true, ErrorChoice::Retry, true, false, ErrorChoice::Retry, false},
+        {true, ErrorChoice::Ignore, false, true, ErrorChoice::Ignore, false},
+        {true, ErrorChoice::Quit, true, true, ErrorChoice::Quit, true},
+        {true, ErrorChoice::Retry, false, true, ErrorChoice::Quit, true},    // not allowed
+        {true, ErrorChoice::Ignore, true, false, ErrorChoice::Quit, true},   // not allowed
+        {false, ErrorChoice::Quit, true, true, ErrorChoice::Ignore, false},  // no box: ignored
+        {false, ErrorChoice::Quit, true, false, ErrorChoice::Quit, true},    // no box: quit
+    };
+    for (const Case& c : cases) {
+        quitCodes.clear();
+        int shown = 0;
+        if (c.ui)
+            SetErrorUi([&](const ERRORINFO&) { ++shown; return c.asked; });
+        else
+            SetErrorUi(nullptr);
+        ERRORINFO e = sampleError();
+        e.CANRETRY = c.canRetry;
+        e.CANDEFAULT = c.canDefault;
+        EXPECT_EQ(RaiseError(e), c.result);
+        EXPECT_EQ(shown, c.ui ? 1 : 0);
+        EXPECT_EQ(quitCodes, c.quits ? std::vector<int>{21} : std::vector<int>{});
+    }
+}
+
+TEST_F(ErrorTest, QuitNeverEndsAsSuccessAndDoesNotRecurse)
+{
+    for (auto [gencode, code] : {std::pair{0, 1}, {255, 255}, {256, 1}, {-3, 1}, {5, 5}}) {
+        quitCodes.clear();
+        ERRORINFO e;
+        e.GENCODE = gencode;
+        RaiseError(e);
+        EXPECT_EQ(quitCodes, std::vector<int>{code}) << gencode;
+    }
+    // Closing the tables in the quit action raises another error: logged, no second quit.
+    quitCodes.clear();
+    SetErrorQuitAction([this](int code) {
+        quitCodes.push_back(code);
+        ERRORINFO inner;
+        inner.GENCODE = 9;
+        EXPECT_EQ(RaiseError(inner), ErrorChoice::Quit);
+    });
+    ERRORINFO e;
+    e.GENCODE = 4;
+    RaiseError(e);
+    EXPECT_EQ(quitCodes, std::vector<int>{4});
+    EXPECT_EQ(log().count("GENCODE     : 9\n"), 1);
+}
+
+} // namespace
