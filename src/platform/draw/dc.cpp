@@ -1,0 +1,951 @@
+// The drawing surface and recorded drawings.
+//
+// Every drawing call becomes a primitive (DCPRIM) that carries a shared,
+// immutable graphics state (GSTATE: transform from logical to sink units,
+// font, pen, brush, colours, alignment, clip). A painting DC renders each
+// primitive at once; a recording DC keeps them, in recording units; playing a
+// recording re-targets each distinct state once (its transform composed with
+// the frame-to-rectangle mapping, its clip intersected) and renders the same
+// primitives, so a playback costs what the direct drawing costs.
+//
+// A painting DC on a device without raster operations (PDF, printer) also
+// keeps the primitives of the current page, so that an AND-blended picture can
+// be composed in an image at device resolution from what lies beneath.
+#include "platform/draw/draw.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
+
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <variant>
+
+namespace {
+
+QColor ToQColor(COLORREF c)
+{
+    return QColor(GETRVALUE(c), GETGVALUE(c), GETBVALUE(c));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+QString ResolveFaceName(const QString& face)
+{
+    const QString f = face.trimmed();
+    const QString u = f.toUpper();
+    if (u.isEmpty() || u == "SYSTEM" || u == "MS SHELL DLG" || u == "MS SHELL DLG 2" ||
+        u == "MS SANS SERIF" || u == "ARIAL" || u == "HELVETICA" || u == "TAHOMA" ||
+        u == "MICROSOFT SANS SERIF")
+        return QStringLiteral("Liberation Sans");
+    if (u == "TIMES NEW ROMAN" || u == "TIMES" || u == "MS SERIF")
+        return QStringLiteral("Liberation Serif");
+    if (u == "COURIER NEW" || u == "COURIER")
+        return QStringLiteral("Liberation Mono");
+    if (u == "ARIAL NARROW")
+        return QStringLiteral("Liberation Sans Narrow");
+    return f;
+}
+
+QStringList EnumerateFontFaces()
+{
+    return QFontDatabase::families();
+}
+
+namespace {
+
+// Pixel size of a logical height: negative is the character (em) height,
+// positive the cell height (ascent + descent), 0 the default.
+int PixelSizeFor(const QFont& base, int height)
+{
+    if (height < 0)
+        return std::max(1, -height);
+    if (height == 0)
+        return 16;
+    QFont probe(base);
+    probe.setPixelSize(1000);
+    QFontMetricsF fm(probe);
+    const qreal cell = fm.ascent() + fm.descent();
+    if (cell <= 0)
+        return height;
+    return std::max(1, int(std::lround(height * 1000.0 / cell)));
+}
+
+}  // namespace
+
+QFont MakeQFont(const LOGFONT& lf)
+{
+    QFont f(ResolveFaceName(lf.FACENAME));
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    f.setStyleStrategy(QFont::PreferOutline);
+    int w = lf.WEIGHT <= 0 ? 400 : std::clamp(lf.WEIGHT, 1, 1000);
+    f.setWeight(QFont::Weight(w));
+    f.setItalic(lf.ITALIC != 0);
+    f.setUnderline(lf.UNDERLINE != 0);
+    f.setStrikeOut(lf.STRIKEOUT != 0);
+    f.setPixelSize(PixelSizeFor(f, lf.HEIGHT));
+    if (lf.WIDTH > 0) {
+        QFontMetricsF fm(f);
+        const qreal avg = fm.averageCharWidth();
+        if (avg > 0)
+            f.setStretch(std::clamp(int(std::lround(100.0 * lf.WIDTH / avg)), 1, 4000));
+    }
+    return f;
+}
+
+int GETTXHGT(const DC* dc, const QString& text)
+{
+    return dc ? dc->GetTextExtent(text).height() : 0;
+}
+
+int GETTXLEN(const DC* dc, const QString& text)
+{
+    return dc ? dc->GetTextExtent(text).width() : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Graphics state and primitives
+
+struct GSTATE {
+    QTransform xform;           // logical -> sink units
+    LOGFONT font;
+    PEN pen;
+    BRUSH brush;
+    COLORREF text = 0;
+    COLORREF bk = RGBCOLOR(255, 255, 255);
+    int bkMode = OPAQUE;
+    unsigned align = TA_LEFT | TA_TOP;
+    bool clipped = false;
+    QRectF clip;                // sink units
+
+    // Realized font, made on first use.
+    mutable std::optional<QFont> qfont;
+    const QFont& Font() const
+    {
+        if (!qfont)
+            qfont = MakeQFont(font);
+        return *qfont;
+    }
+};
+using GSTATEP = std::shared_ptr<const GSTATE>;
+
+struct PText {
+    QPointF p;
+    QString text;
+};
+struct PLine {
+    QPointF a, b;
+};
+struct PRect {
+    QRectF r;
+    bool ellipse = false;
+};
+struct PFill {
+    QRectF r;
+    COLORREF colour;
+};
+struct PPicture {
+    QRectF r;                   // logical: x, y, w, h (w, h may be negative)
+    PICTURE picture;
+    ROP rop;
+};
+struct PHook {
+    std::shared_ptr<const std::function<void(QPainter&)>> fn;
+};
+
+struct DCPRIM {
+    GSTATEP state;
+    std::variant<PText, PLine, PRect, PFill, PPicture, PHook> what;
+};
+
+struct METAFILE::Data {
+    QSize frame;
+    std::vector<DCPRIM> prims;
+};
+
+METAFILE::METAFILE() : d(std::make_shared<Data>()) {}
+METAFILE::~METAFILE() = default;
+QSize METAFILE::Frame() const { return d->frame; }
+int METAFILE::Count() const { return int(d->prims.size()); }
+bool METAFILE::IsEmpty() const { return d->prims.empty(); }
+
+// ---------------------------------------------------------------------------
+// Rendering of primitives onto a painter
+
+namespace {
+
+struct Renderer {
+    QPainter* p = nullptr;
+    GSTATEP applied;                   // state whose clip is on the painter
+    QTransform base;                   // painter transform for sink units
+
+    void ApplyClip(const GSTATEP& sp)
+    {
+        if (applied == sp)
+            return;
+        applied = sp;
+        const GSTATE& s = *sp;
+        if (s.clipped) {
+            p->setTransform(base);
+            p->setClipRect(s.clip, Qt::ReplaceClip);
+        } else {
+            p->setClipping(false);
+        }
+    }
+
+    QPen MakePen(const GSTATE& s) const
+    {
+        if (s.pen.STYLE == PS_NULL)
+            return Qt::NoPen;
+        QPen pen(ToQColor(s.pen.COLOR));
+        if (s.pen.WIDTH <= 1) {
+            pen.setWidth(1);
+            pen.setCosmetic(true);
+        } else {
+            pen.setWidthF(s.pen.WIDTH);
+        }
+        switch (s.pen.STYLE) {
+        case PS_DASH: pen.setStyle(Qt::DashLine); break;
+        case PS_DOT: pen.setStyle(Qt::DotLine); break;
+        case PS_DASHDOT: pen.setStyle(Qt::DashDotLine); break;
+        default: pen.setStyle(Qt::SolidLine); break;
+        }
+        pen.setCapStyle(Qt::SquareCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        return pen;
+    }
+
+    QBrush MakeBrush(const GSTATE& s) const
+    {
+        if (s.brush.STYLE == BS_NULL)
+            return Qt::NoBrush;
+        return QBrush(ToQColor(s.brush.COLOR));
+    }
+
+    void Render(const DCPRIM& prim);
+    void RenderText(const GSTATE& s, const PText& t);
+    void RenderPicture(const GSTATE& s, const PPicture& pic);
+};
+
+// The glyph transform of a text at logical point p: the baseline runs along
+// the escapement in logical space; glyphs stand upright in device space.
+QTransform GlyphTransform(const QTransform& xf, QPointF p, int escapement)
+{
+    const double th = escapement / 10.0 * M_PI / 180.0;
+    // baseline and "up" directions in logical space (y-down convention)
+    const QPointF bl(std::cos(th), -std::sin(th));
+    const QPointF up(std::sin(th), std::cos(th));
+    const QPointF d = xf.map(p);
+    const QPointF bd = xf.map(p + bl) - d;
+    const QPointF ud = xf.map(p + up) - d;
+    const double kb = std::hypot(bd.x(), bd.y());
+    const double ku = std::hypot(ud.x(), ud.y());
+    const double phi = std::atan2(-bd.y(), bd.x()) * 180.0 / M_PI;   // visual angle
+    QTransform g;
+    g.translate(d.x(), d.y());
+    g.rotate(-phi);
+    g.scale(kb, ku);
+    return g;
+}
+
+void Renderer::RenderText(const GSTATE& s, const PText& t)
+{
+    if (t.text.isEmpty())
+        return;
+    const QFont& font = s.Font();
+    QFontMetricsF fm(font);
+    const qreal w = fm.horizontalAdvance(t.text);
+    qreal x = 0, y = 0;
+    switch (s.align & 6) {
+    case TA_RIGHT: x = -w; break;
+    case TA_CENTER: x = -w / 2; break;
+    default: break;
+    }
+    switch (s.align & 24) {
+    case TA_BOTTOM: y = -fm.descent(); break;
+    case TA_BASELINE: y = 0; break;
+    default: y = fm.ascent(); break;
+    }
+    p->setTransform(GlyphTransform(s.xform, t.p, s.font.ESCAPEMENT) * base);
+    if (s.bkMode == OPAQUE)
+        p->fillRect(QRectF(x, y - fm.ascent(), w, fm.ascent() + fm.descent()), ToQColor(s.bk));
+    p->setFont(font);
+    p->setPen(ToQColor(s.text));
+    p->drawText(QPointF(x, y), t.text);
+}
+
+void Renderer::RenderPicture(const GSTATE& s, const PPicture& pic)
+{
+    const QImage& img = pic.rop == ROP::KEYTRANSPARENT ? pic.picture.KeyedImage() : pic.picture.Image();
+    if (img.isNull() || pic.r.width() == 0 || pic.r.height() == 0)
+        return;
+    QTransform t;
+    t.translate(pic.r.x(), pic.r.y());
+    t.scale(pic.r.width() / img.width(), pic.r.height() / img.height());
+    p->setTransform(t * s.xform * base);
+    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (pic.rop == ROP::AND)
+        p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    p->drawImage(QPointF(0, 0), img);
+    if (pic.rop == ROP::AND)
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void Renderer::Render(const DCPRIM& prim)
+{
+    const GSTATE& s = *prim.state;
+    ApplyClip(prim.state);
+    std::visit(
+        [&](const auto& w) {
+            using T = std::decay_t<decltype(w)>;
+            if constexpr (std::is_same_v<T, PText>) {
+                RenderText(s, w);
+            } else if constexpr (std::is_same_v<T, PLine>) {
+                p->setTransform(s.xform * base);
+                p->setPen(MakePen(s));
+                p->drawLine(w.a, w.b);
+            } else if constexpr (std::is_same_v<T, PRect>) {
+                p->setTransform(s.xform * base);
+                p->setPen(MakePen(s));
+                p->setBrush(MakeBrush(s));
+                if (w.ellipse)
+                    p->drawEllipse(w.r);
+                else
+                    p->drawRect(w.r);
+            } else if constexpr (std::is_same_v<T, PFill>) {
+                p->setTransform(s.xform * base);
+                p->fillRect(w.r, ToQColor(w.colour));
+            } else if constexpr (std::is_same_v<T, PPicture>) {
+                RenderPicture(s, w);
+            } else if constexpr (std::is_same_v<T, PHook>) {
+                p->save();
+                p->setTransform(s.xform * base);
+                p->setPen(ToQColor(s.text));
+                p->setFont(s.Font());
+                (*w.fn)(*p);
+                p->restore();
+                applied = nullptr;   // the hook may have changed the clip
+            }
+        },
+        prim.what);
+}
+
+bool EngineHasRasterOps(QPainter* p)
+{
+    QPaintEngine* e = p->paintEngine();
+    return e && e->hasFeature(QPaintEngine::RasterOpModes);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// DC
+
+struct DC::Impl {
+    // sink
+    QPainter* painter = nullptr;
+    std::unique_ptr<QPainter> ownPainter;
+    QPaintDevice* device = nullptr;
+    METAFILE* recording = nullptr;
+    bool ended = false;
+    bool raster = true;
+    int dpiX = SCREENLOGPIXELS, dpiY = SCREENLOGPIXELS;
+    QSize deviceSize;
+    Renderer renderer;
+    std::vector<DCPRIM> pageLog;       // vector devices: the page so far
+
+    // attributes that are not part of the primitives' state
+    struct Mapping {
+        int mode = MM_TEXT;
+        QPoint wOrg{0, 0};
+        QSize wExt{1, 1};
+        QPoint vOrg{0, 0};
+        QSize vExt{1, 1};
+        QTransform base;               // nested playback: recording units -> sink units
+        QPointF cur;                   // current position (logical)
+        int stretch = COLORONCOLOR;
+    };
+    Mapping map;
+    std::shared_ptr<GSTATE> state = std::make_shared<GSTATE>();
+    bool stateDirty = false;           // state changed since the last shared snapshot
+    GSTATEP snapshot;                  // last shared snapshot
+
+    struct Saved {
+        Mapping map;
+        GSTATEP state;
+    };
+    std::vector<Saved> stack;
+
+    GSTATE& Edit()
+    {
+        if (!stateDirty) {
+            state = std::make_shared<GSTATE>(*state);
+            stateDirty = true;
+        }
+        return *state;
+    }
+
+    void EditFont(const LOGFONT& f)
+    {
+        GSTATE& s = Edit();
+        s.font = f;
+        s.qfont.reset();
+    }
+
+    QTransform Mapping() const
+    {
+        QTransform t;
+        if (map.mode == MM_ISOTROPIC || map.mode == MM_ANISOTROPIC) {
+            double sx = map.wExt.width() ? double(map.vExt.width()) / map.wExt.width() : 1.0;
+            double sy = map.wExt.height() ? double(map.vExt.height()) / map.wExt.height() : 1.0;
+            if (map.mode == MM_ISOTROPIC) {
+                const double a = std::min(std::abs(sx), std::abs(sy));
+                sx = sx < 0 ? -a : a;
+                sy = sy < 0 ? -a : a;
+            }
+            t = QTransform(sx, 0, 0, sy, map.vOrg.x() - map.wOrg.x() * sx,
+                           map.vOrg.y() - map.wOrg.y() * sy);
+        }
+        return t * map.base;
+    }
+
+    void UpdateTransform()
+    {
+        Edit().xform = Mapping();
+    }
+
+    GSTATEP Snapshot()
+    {
+        if (stateDirty || !snapshot) {
+            snapshot = state;
+            stateDirty = false;
+        }
+        return snapshot;
+    }
+
+    bool Active() const { return !ended && (painter || recording); }
+
+    void Emit(DCPRIM&& prim)
+    {
+        if (recording) {
+            recording->d->prims.push_back(std::move(prim));
+            return;
+        }
+        renderer.Render(prim);
+        if (!raster)
+            pageLog.push_back(std::move(prim));
+    }
+
+    void EmitWithState(std::variant<PText, PLine, PRect, PFill, PPicture, PHook>&& what)
+    {
+        if (!Active())
+            return;
+        Emit(DCPRIM{Snapshot(), std::move(what)});
+    }
+
+    void InitPainter(QPainter* p, int dx, int dy)
+    {
+        painter = p;
+        painter->save();
+        renderer.p = painter;
+        renderer.base = painter->transform();
+        device = painter->device();
+        raster = EngineHasRasterOps(painter);
+        const bool paged = dynamic_cast<QPagedPaintDevice*>(device) != nullptr;
+        if (device) {
+            deviceSize = QSize(device->width(), device->height());
+            if (paged || !raster) {
+                dpiX = device->logicalDpiX();
+                dpiY = device->logicalDpiY();
+            } else if (device->devType() == QInternal::Image) {
+                const QImage* img = static_cast<const QImage*>(device);
+                if (img->dotsPerMeterX() > 0 && std::lround(img->dotsPerMeterX() * 0.0254) != 72)
+                    dpiX = int(std::lround(img->dotsPerMeterX() * 0.0254));
+                if (img->dotsPerMeterY() > 0 && std::lround(img->dotsPerMeterY() * 0.0254) != 72)
+                    dpiY = int(std::lround(img->dotsPerMeterY() * 0.0254));
+                // QImage's own default is 96; keep the screen value for it.
+                if (std::abs(dpiX - SCREENLOGPIXELS) <= 1) dpiX = SCREENLOGPIXELS;
+                if (std::abs(dpiY - SCREENLOGPIXELS) <= 1) dpiY = SCREENLOGPIXELS;
+            }
+        }
+        if (dx > 0) dpiX = dx;
+        if (dy > 0) dpiY = dy;
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setRenderHint(QPainter::TextAntialiasing, true);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        UpdateTransform();
+    }
+
+    void ComposeAnd(const GSTATE& s, const PPicture& pic);
+    void Play(const METAFILE& mf, const QRect& dest, bool iso);
+};
+
+DC::DC(QPainter* painter, int dpiX, int dpiY) : m(std::make_unique<Impl>())
+{
+    if (painter && painter->isActive())
+        m->InitPainter(painter, dpiX, dpiY);
+    else
+        m->ended = true;
+}
+
+DC::DC(QImage* image) : m(std::make_unique<Impl>())
+{
+    if (!image || image->isNull()) {
+        m->ended = true;
+        return;
+    }
+    m->ownPainter = std::make_unique<QPainter>();
+    if (!m->ownPainter->begin(image)) {
+        m->ended = true;
+        return;
+    }
+    m->InitPainter(m->ownPainter.get(), 0, 0);
+}
+
+DC::DC(QPaintDevice* device) : m(std::make_unique<Impl>())
+{
+    if (!device) {
+        m->ended = true;
+        return;
+    }
+    m->ownPainter = std::make_unique<QPainter>();
+    if (!m->ownPainter->begin(device)) {
+        m->ended = true;
+        return;
+    }
+    m->InitPainter(m->ownPainter.get(), 0, 0);
+}
+
+DC::DC(METAFILE* into, QSize frame) : m(std::make_unique<Impl>())
+{
+    if (!into) {
+        m->ended = true;
+        return;
+    }
+    // A recording always starts afresh.
+    into->d = std::make_shared<METAFILE::Data>();
+    into->d->frame = frame;
+    m->recording = into;
+    m->deviceSize = frame;
+    m->UpdateTransform();
+}
+
+DC::~DC()
+{
+    End();
+}
+
+void DC::End()
+{
+    if (m->ended)
+        return;
+    m->ended = true;
+    if (m->painter) {
+        m->painter->restore();
+        if (m->ownPainter)
+            m->ownPainter->end();
+    }
+    m->pageLog.clear();
+}
+
+bool DC::NewPage()
+{
+    if (!m->Active() || !m->painter)
+        return false;
+    auto* paged = dynamic_cast<QPagedPaintDevice*>(m->device);
+    if (!paged || !paged->newPage())
+        return false;
+    m->pageLog.clear();
+    m->renderer.applied = nullptr;
+    return true;
+}
+
+bool DC::IsValid() const { return m->Active(); }
+bool DC::IsRecording() const { return m->recording != nullptr; }
+bool DC::IsRaster() const { return !m->recording && m->raster; }
+int DC::LogPixelsX() const { return m->dpiX; }
+int DC::LogPixelsY() const { return m->dpiY; }
+QSize DC::DeviceSize() const { return m->deviceSize; }
+QPainter* DC::Painter() const { return m->ended ? nullptr : m->painter; }
+
+int DC::SaveDC()
+{
+    m->stack.push_back({m->map, m->Snapshot()});
+    return int(m->stack.size());
+}
+
+bool DC::RestoreDC(int level)
+{
+    if (m->stack.empty())
+        return false;
+    size_t keep;
+    if (level < 0) {
+        if (size_t(-level) > m->stack.size())
+            return false;
+        keep = m->stack.size() - size_t(-level);
+    } else {
+        if (level == 0 || size_t(level) > m->stack.size())
+            return false;
+        keep = size_t(level) - 1;
+    }
+    Impl::Saved s = m->stack[keep];
+    m->stack.resize(keep);
+    m->map = s.map;
+    m->state = std::const_pointer_cast<GSTATE>(s.state);
+    m->snapshot = s.state;
+    m->stateDirty = false;
+    return true;
+}
+
+int DC::SetMapMode(int mode)
+{
+    const int old = m->map.mode;
+    if (mode != MM_TEXT && mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC)
+        return 0;
+    m->map.mode = mode;
+    if (mode == MM_TEXT) {
+        m->map.wExt = QSize(1, 1);
+        m->map.vExt = QSize(1, 1);
+    }
+    m->UpdateTransform();
+    return old;
+}
+int DC::GetMapMode() const { return m->map.mode; }
+
+QPoint DC::SetWindowOrg(int x, int y)
+{
+    const QPoint old = m->map.wOrg;
+    m->map.wOrg = QPoint(x, y);
+    m->UpdateTransform();
+    return old;
+}
+
+QSize DC::SetWindowExt(int cx, int cy)
+{
+    const QSize old = m->map.wExt;
+    if (m->map.mode == MM_TEXT || cx == 0 || cy == 0)
+        return old;
+    m->map.wExt = QSize(cx, cy);
+    m->UpdateTransform();
+    return old;
+}
+
+QPoint DC::SetViewportOrg(int x, int y)
+{
+    const QPoint old = m->map.vOrg;
+    m->map.vOrg = QPoint(x, y);
+    m->UpdateTransform();
+    return old;
+}
+
+QSize DC::SetViewportExt(int cx, int cy)
+{
+    const QSize old = m->map.vExt;
+    if (m->map.mode == MM_TEXT || cx == 0 || cy == 0)
+        return old;
+    m->map.vExt = QSize(cx, cy);
+    m->UpdateTransform();
+    return old;
+}
+
+QPoint DC::GetWindowOrg() const { return m->map.wOrg; }
+QSize DC::GetWindowExt() const { return m->map.wExt; }
+QPoint DC::GetViewportOrg() const { return m->map.vOrg; }
+QSize DC::GetViewportExt() const { return m->map.vExt; }
+
+QPointF DC::LPtoDP(QPointF p) const
+{
+    return m->state->xform.map(p);
+}
+
+QPointF DC::DPtoLP(QPointF p) const
+{
+    bool ok = false;
+    const QTransform inv = m->state->xform.inverted(&ok);
+    return ok ? inv.map(p) : p;
+}
+
+LOGFONT DC::SelectFont(const LOGFONT& font)
+{
+    LOGFONT old = m->state->font;
+    if (!(old == font))
+        m->EditFont(font);
+    return old;
+}
+
+PEN DC::SelectPen(const PEN& pen)
+{
+    PEN old = m->state->pen;
+    if (!(old == pen))
+        m->Edit().pen = pen;
+    return old;
+}
+
+BRUSH DC::SelectBrush(const BRUSH& brush)
+{
+    BRUSH old = m->state->brush;
+    if (!(old == brush))
+        m->Edit().brush = brush;
+    return old;
+}
+
+LOGFONT DC::GetFont() const { return m->state->font; }
+PEN DC::GetPen() const { return m->state->pen; }
+BRUSH DC::GetBrush() const { return m->state->brush; }
+
+COLORREF DC::SetTextColor(COLORREF c)
+{
+    COLORREF old = m->state->text;
+    if (old != c)
+        m->Edit().text = c;
+    return old;
+}
+COLORREF DC::GetTextColor() const { return m->state->text; }
+
+COLORREF DC::SetBkColor(COLORREF c)
+{
+    COLORREF old = m->state->bk;
+    if (old != c)
+        m->Edit().bk = c;
+    return old;
+}
+
+int DC::SetBkMode(int mode)
+{
+    int old = m->state->bkMode;
+    if ((mode == TRANSPARENT || mode == OPAQUE) && old != mode)
+        m->Edit().bkMode = mode;
+    return old;
+}
+
+unsigned DC::SetTextAlign(unsigned align)
+{
+    unsigned old = m->state->align;
+    if (old != align)
+        m->Edit().align = align;
+    return old;
+}
+unsigned DC::GetTextAlign() const { return m->state->align; }
+
+int DC::SetStretchBltMode(int mode)
+{
+    int old = m->map.stretch;
+    m->map.stretch = mode;
+    return old;
+}
+
+bool DC::TextOut(int x, int y, const QString& text)
+{
+    if (!m->Active())
+        return false;
+    m->EmitWithState(PText{QPointF(x, y), text});
+    return true;
+}
+
+QSize DC::GetTextExtent(const QString& text) const
+{
+    if (!QGuiApplication::instance())
+        return QSize();
+    const QFont& f = m->state->Font();
+    QFontMetricsF fm(f);
+    return QSize(int(std::lround(fm.horizontalAdvance(text))),
+                 int(std::lround(fm.ascent() + fm.descent())));
+}
+
+TEXTMETRIC DC::GetTextMetrics() const
+{
+    TEXTMETRIC t;
+    if (!QGuiApplication::instance())
+        return t;
+    QFontMetricsF fm(m->state->Font());
+    t.ASCENT = int(std::lround(fm.ascent()));
+    t.DESCENT = int(std::lround(fm.descent()));
+    t.HEIGHT = t.ASCENT + t.DESCENT;
+    t.AVECHARWIDTH = int(std::lround(fm.averageCharWidth()));
+    return t;
+}
+
+QPoint DC::MoveTo(int x, int y)
+{
+    const QPoint old = m->map.cur.toPoint();
+    m->map.cur = QPointF(x, y);
+    return old;
+}
+
+bool DC::LineTo(int x, int y)
+{
+    if (!m->Active())
+        return false;
+    const QPointF a = m->map.cur;
+    m->map.cur = QPointF(x, y);
+    if (m->state->pen.STYLE != PS_NULL)
+        m->EmitWithState(PLine{a, QPointF(x, y)});
+    return true;
+}
+
+bool DC::Rectangle(int left, int top, int right, int bottom)
+{
+    if (!m->Active())
+        return false;
+    m->EmitWithState(PRect{QRectF(QPointF(left, top), QPointF(right, bottom)).normalized(), false});
+    return true;
+}
+
+bool DC::Ellipse(int left, int top, int right, int bottom)
+{
+    if (!m->Active())
+        return false;
+    m->EmitWithState(PRect{QRectF(QPointF(left, top), QPointF(right, bottom)).normalized(), true});
+    return true;
+}
+
+bool DC::FillRect(const QRect& r, COLORREF colour)
+{
+    if (!m->Active())
+        return false;
+    m->EmitWithState(PFill{QRectF(r).normalized(), colour});
+    return true;
+}
+
+bool DC::IntersectClipRect(int left, int top, int right, int bottom)
+{
+    const QRectF dev = m->state->xform.mapRect(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized());
+    GSTATE& s = m->Edit();
+    s.clip = s.clipped ? s.clip.intersected(dev) : dev;
+    s.clipped = true;
+    return !s.clip.isEmpty();
+}
+
+void DC::ResetClip()
+{
+    if (m->state->clipped)
+        m->Edit().clipped = false;
+}
+
+void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
+{
+    // The picture's area in sink units, then in device pixels.
+    QTransform t;
+    t.translate(pic.r.x(), pic.r.y());
+    t.scale(pic.r.width(), pic.r.height());
+    QRectF area = (t * s.xform).mapRect(QRectF(0, 0, 1, 1));
+    if (s.clipped)
+        area = area.intersected(s.clip);
+    const QRectF devArea = renderer.base.mapRect(area);
+    QRect px = devArea.toAlignedRect().intersected(QRect(QPoint(0, 0), deviceSize));
+    if (px.isEmpty())
+        return;
+    if (qint64(px.width()) * px.height() > MAXPICTUREPIXELS)
+        return;
+    QImage canvas(px.size(), QImage::Format_RGB32);
+    if (canvas.isNull())
+        return;
+    canvas.fill(Qt::white);   // paper
+    {
+        QPainter cp(&canvas);
+        cp.setRenderHint(QPainter::TextAntialiasing, true);
+        Renderer r;
+        r.p = &cp;
+        r.base = renderer.base * QTransform::fromTranslate(-px.x(), -px.y());
+        for (const DCPRIM& prim : pageLog)
+            r.Render(prim);
+        DCPRIM self{std::make_shared<GSTATE>(s), pic};
+        r.Render(self);
+    }
+    // Draw the composed area in device pixels, exactly over itself.
+    painter->setTransform(QTransform());
+    painter->setClipping(false);
+    painter->drawImage(px.topLeft(), canvas);
+    renderer.applied = nullptr;
+}
+
+bool DC::DrawPicture(int x, int y, int w, int h, const PICTURE& picture, ROP rop)
+{
+    if (!m->Active() || picture.IsNull() || w == 0 || h == 0)
+        return false;
+    PPicture pic{QRectF(x, y, w, h), picture, rop};
+    if (rop == ROP::AND && !m->recording && !m->raster) {
+        GSTATEP st = m->Snapshot();
+        m->ComposeAnd(*st, pic);
+        m->pageLog.push_back(DCPRIM{st, pic});
+        return true;
+    }
+    m->EmitWithState(std::move(pic));
+    return true;
+}
+
+void DC::Impl::Play(const METAFILE& mf, const QRect& dest, bool iso)
+{
+    const QSize frame = mf.d->frame;
+    if (frame.width() <= 0 || frame.height() <= 0 || dest.width() == 0 || dest.height() == 0)
+        return;
+    double sx = double(dest.width()) / frame.width();
+    double sy = double(dest.height()) / frame.height();
+    double ox = dest.x(), oy = dest.y();
+    if (iso) {
+        const double a = std::min(std::abs(sx), std::abs(sy));
+        const double nsx = sx < 0 ? -a : a, nsy = sy < 0 ? -a : a;
+        ox += (dest.width() - frame.width() * nsx) / 2;
+        oy += (dest.height() - frame.height() * nsy) / 2;
+        sx = nsx;
+        sy = nsy;
+    }
+    const QTransform place(sx, 0, 0, sy, ox, oy);
+    const QTransform outer = place * state->xform;
+    const GSTATE& here = *state;
+    // Each distinct recorded state is re-targeted once.
+    std::unordered_map<const GSTATE*, GSTATEP> derived;
+    for (const DCPRIM& prim : mf.d->prims) {
+        GSTATEP& ds = derived[prim.state.get()];
+        if (!ds) {
+            auto n = std::make_shared<GSTATE>(*prim.state);
+            n->xform = prim.state->xform * outer;
+            if (prim.state->clipped) {
+                n->clip = outer.mapRect(prim.state->clip);
+                if (here.clipped)
+                    n->clip = n->clip.intersected(here.clip);
+            } else {
+                n->clipped = here.clipped;
+                n->clip = here.clip;
+            }
+            ds = n;
+        }
+        if (prim.what.index() == 4 && !recording && !raster &&
+            std::get<PPicture>(prim.what).rop == ROP::AND) {
+            ComposeAnd(*ds, std::get<PPicture>(prim.what));
+            pageLog.push_back(DCPRIM{ds, prim.what});
+            continue;
+        }
+        Emit(DCPRIM{ds, prim.what});
+    }
+}
+
+bool DC::PlayMetafile(const METAFILE& drawing, const QRect& dest, bool isotropic)
+{
+    if (!m->Active())
+        return false;
+    if (drawing.d.get() == (m->recording ? m->recording->d.get() : nullptr))
+        return false;   // a recording cannot play into itself
+    m->Play(drawing, dest, isotropic);
+    return true;
+}
+
+void DC::Paint(const std::function<void(QPainter&)>& fn)
+{
+    if (!fn)
+        return;
+    m->EmitWithState(PHook{std::make_shared<const std::function<void(QPainter&)>>(fn)});
+}
