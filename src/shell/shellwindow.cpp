@@ -1,0 +1,569 @@
+#include "shell/shellwindow.h"
+
+#include "platform/dbf/dbf.h"
+#include "platform/files/files.h"
+#include "platform/sys/sys.h"
+#include "shell/core/recent.h"
+#include "shell/core/settings.h"
+#include "shell/dialogs.h"
+
+STANDARDSHELLWINDOW* OSHELL = nullptr;
+WINDOWREF OSPLASH;
+
+namespace {
+
+const QString kSubToolbar = QStringLiteral("SUBTOOLBAR");
+
+// Ends a window that may already be gone and frees it.
+void DestroyWindow(WINDOWREF& ref)
+{
+    if (WINDOW* w = ref.GET()) {
+        w->DESTROY();
+        delete w;
+    }
+    ref = WINDOWREF();
+}
+
+HYPERLABEL Label(const QString& name, const QString& caption, const QString& description = QString())
+{
+    return HYPERLABEL{name, caption, description, QString()};
+}
+
+} // namespace
+
+SHELLHOOKS& ShellHooks()
+{
+    static SHELLHOOKS hooks;
+    return hooks;
+}
+
+// ---------------------------------------------------------------------------
+
+STANDARDSHELLMENU::STANDARDSHELLMENU(WINDOW* owner) : MENU(QStringLiteral("StandardShellMenu"))
+{
+    (void)owner;
+}
+
+// ---------------------------------------------------------------------------
+
+CBSPECIAL::CBSPECIAL(STANDARDSHELLWINDOW* shell, TOOLBAR* toolbar, int id, QPoint origin, QSize size, int kind,
+                     int style)
+    : COMBOBOXEX(toolbar, id, origin, size, kind, style), shell_(shell), toolbar_(toolbar)
+{
+}
+
+void CBSPECIAL::DROPDOWN()
+{
+    shell_->FONTSHOW(shell_->SAMPLEPOINT(this), shell_->SFACE, shell_->NPTS);
+}
+
+void CBSPECIAL::CLOSEUP() { shell_->ENDFONTSHOW(); }
+
+void CBSPECIAL::SELENDOK()
+{
+    shell_->NPTS = shell_->O_SIZECB ? shell_->O_SIZECB->CURRENTITEM().trimmed().toInt() : 0;
+    shell_->SFACE = shell_->O_FACECB ? shell_->O_FACECB->CURRENTITEM().trimmed() : QString();
+    shell_->CHECKFONT(CONTROLID() == cmd::FACEBOX ? 1 : 2);
+    if (WINDOW* active = shell_->OACTIVE.GET())
+        active->SETFOCUS();
+}
+
+void CBSPECIAL::HIGHLIGHTCHANGED(int itemNo)
+{
+    if (ISDROPPEDDOWN() && itemNo != lastItem_)
+        shell_->FONTSHOW(shell_->SAMPLEPOINT(this), GETITEM(itemNo), shell_->NPTS);
+    lastItem_ = itemNo;
+}
+
+void CBSPECIALSIZE::HIGHLIGHTCHANGED(int itemNo)
+{
+    if (ISDROPPEDDOWN() && itemNo != lastItem_)
+        shell_->FONTSHOW(shell_->SAMPLEPOINT(this), shell_->SFACE, GETITEM(itemNo).trimmed().toInt());
+    lastItem_ = itemNo;
+}
+
+// ---------------------------------------------------------------------------
+
+STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask)
+    : SHELLWINDOW(owner), ask_(std::move(ask))
+{
+    registerCommand(QStringLiteral("FILEEXIT"), &STANDARDSHELLWINDOW::FILEEXIT);
+    registerCommand(QStringLiteral("OPENBINGO1"), &STANDARDSHELLWINDOW::OPENBINGO1);
+    registerCommand(QStringLiteral("OPENBINGO2"), &STANDARDSHELLWINDOW::OPENBINGO2);
+    registerCommand(QStringLiteral("OPENBINGO3"), &STANDARDSHELLWINDOW::OPENBINGO3);
+    registerCommand(QStringLiteral("OPENBINGOPOPOUT"), &STANDARDSHELLWINDOW::OPENBINGOPOPOUT);
+    registerCommand(QStringLiteral("OPENBINGOCUSTOM"), &STANDARDSHELLWINDOW::OPENBINGOCUSTOM);
+    registerCommand(QStringLiteral("OPENBINGOSET"), &STANDARDSHELLWINDOW::OPENBINGOSET);
+    registerCommand(QStringLiteral("OPENCALLER"), &STANDARDSHELLWINDOW::OPENCALLER);
+    registerCommand(QStringLiteral("OPENIMAGES"), &STANDARDSHELLWINDOW::OPENIMAGES);
+    registerCommand(QStringLiteral("SYSTEMSET"), &STANDARDSHELLWINDOW::SYSTEMSET);
+    registerCommand(QStringLiteral("HELPABOUTDIALOG"), &STANDARDSHELLWINDOW::HELPABOUTDIALOG);
+    registerCommand(QStringLiteral("CLOSEALL"), &STANDARDSHELLWINDOW::CLOSEALL);
+    registerCommand(QStringLiteral("WINDOWCASCADE"), &STANDARDSHELLWINDOW::WINDOWCASCADE);
+    registerCommand(QStringLiteral("WINDOWICON"), &STANDARDSHELLWINDOW::WINDOWICON);
+    registerCommand(QStringLiteral("WINDOWTILE"), &STANDARDSHELLWINDOW::WINDOWTILE);
+    for (int n = 1; n <= 5; ++n)
+        addCommand(QStringLiteral("OPENITEM%1").arg(n), [this, n] { OPENITEM(n); });
+    // Commands of the help, web, backup and calendar items come with their
+    // own subsystems; until then their items answer with a beep.
+    for (const char* later : {"SAVEDATAFILES", "GETDATAFILES", "OPENREFCAL", "HELPCONTENTS", "WEBFAQS", "WEB1",
+                              "WEB3", "WEB4", "WEB5"})
+        registerCommand(QString::fromLatin1(later), &STANDARDSHELLWINDOW::NOTYET);
+    RegisterShellDialogClasses();
+
+    SETDELETED(true);
+    CVER = ProductVersion();
+    ENABLESTATUSBAR(true);
+    if (STATUSBAR* bar = GETSTATUSBAR())
+        bar->DISPLAYTIME(true);
+    menu_ = std::make_unique<STANDARDSHELLMENU>(this);
+    SETMENU(menu_.get());
+    if (FileExists(QStringLiteral("cvd_help.chm")))
+        HELPFILE(QStringLiteral("cvd_help.chm"));
+    SETICON(101);
+    if (FileExists(QStringLiteral("init.ini")))
+        FileErase(QStringLiteral("init.ini"));
+    CVER = CVER.trimmed().isEmpty() ? QString() : QStringLiteral(" - (Version ") + CVER.trimmed() + QLatin1Char(')');
+    CAPTION(QStringLiteral("Calloverdyne") + CVER);
+    POSTINIT();
+}
+
+STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW()
+{
+    DestroyWindow(OFONTSHOW);
+    DestroyWindow(OMSHOW);
+    SETTOOLBAR(nullptr);
+    SETMENU(nullptr);
+    O_FACECB = nullptr;
+    O_SIZECB = nullptr;
+    toolbar_.reset();
+    menu_.reset();
+    if (OSHELL == this)
+        OSHELL = nullptr;
+}
+
+bool STANDARDSHELLWINDOW::POSTINIT()
+{
+    RunSettingsStep();
+    SetFilesAsker ask = ask_;
+    if (!ask) {
+        ask = [this] {
+            auto* dialog = new SETFILES(this);
+            dialog->SHOW();
+            const int result = dialog->RESULT();
+            dialog->DESTROY();
+            delete dialog;
+            return result == 2 ? SetFilesAnswer::Yes : result == 1 ? SetFilesAnswer::No : SetFilesAnswer::Closed;
+        };
+    }
+    if (!RunStartupMerge(ask)) {
+        endRequested_ = true;
+        ENDWINDOW();
+        if (APP* app = APP::INSTANCE())
+            app->QUIT(0);
+        return false;
+    }
+    GETLAST5();
+    return true;
+}
+
+void STANDARDSHELLWINDOW::GETLAST5(bool lDisable)
+{
+    RebuildRecent();
+
+    auto menu = std::make_unique<STANDARDSHELLMENU>(this);
+    for (const auto& c : RegisteredToolbarCommands())
+        menu->REGISTERITEM(c.NUMBER, Label(c.NAME, c.CAPTION, c.DESCRIPTION));
+    for (int n = 1; n <= 5 && n <= ARECENT.size(); ++n) {
+        const RECENTSLOT& slot = ARECENT.at(n - 1);
+        if (!slot.USED())
+            continue;
+        const QString caption = RecentCaption(slot);
+        const HYPERLABEL label = Label(QStringLiteral("OPENITEM%1").arg(n), caption, caption);
+        menu->INSERTITEM(cmd::RECENTBASE + n, label, cmd::RECENTPLACEHOLDER);
+        menu->REGISTERITEM(cmd::RECENTBASE + n, label);
+    }
+    menu->DELETEITEM(cmd::RECENTPLACEHOLDER);
+    if (lDisable)
+        for (int n = 1; n <= 5; ++n)
+            menu->DISABLEITEM(cmd::RECENTBASE + n);
+    SETMENU(menu.get());
+    if (menu_)
+        menu_->DESTROY();
+    menu_ = std::move(menu);
+
+    auto toolbar = std::make_unique<MYTOOLBAR>();
+    for (const auto& item : MainStripItems()) {
+        toolbar->APPENDITEM(item.BUTTON, item.COMMAND, item.PICTURE ? QStringLiteral("IDT_CPBITMAP") : QString(),
+                            item.PICTURE);
+        if (item.BUTTON)
+            toolbar->ADDTIPTEXT(item.BUTTON, item.COMMAND, item.TIP);
+    }
+    SETTOOLBAR(toolbar.get());
+    auto* face = new CBSPECIAL(this, toolbar.get(), cmd::FACEBOX, QPoint(0, 0), QSize(250, 22), 2, 256);
+    face->TOOLTIPTEXT(QStringLiteral("Font name"));
+    if (ShellHooks().FACENAMES)
+        face->FILLUSING(ShellHooks().FACENAMES());
+    auto* size = new CBSPECIALSIZE(this, toolbar.get(), cmd::SIZEBOX, QPoint(0, 0), QSize(140, 22), 2, 256);
+    size->TOOLTIPTEXT(QStringLiteral("Font size"));
+    size->FILLUSING(FontSizeTexts());
+    toolbar->ADDBAND(QStringLiteral("FNAME"), face, -1, 160, 22, QStringLiteral("Font:"));
+    toolbar->ADDBAND(QStringLiteral("FSIZE"), size, -1, 40, 22, QStringLiteral("size:"));
+    toolbar->UPDATE();
+    toolbar->ADDSUBTOOLBARBAND(kSubToolbar, -1, 230, 2304);
+    for (const auto& item : SecondStripItems()) {
+        toolbar->APPENDITEM(item.BUTTON, item.COMMAND, QString(), 0, kSubToolbar);
+        if (item.BUTTON)
+            toolbar->ADDTIPTEXT(item.BUTTON, item.COMMAND, item.TIP, kSubToolbar);
+    }
+    toolbar->UPDATE();
+    toolbar->LOCATION(0);
+    toolbar->FLAT(true);
+    toolbar->BUTTONSTYLE(1);
+    toolbar->ENABLEDRAG(false);
+    SETTOOLBAR(toolbar.get());
+    toolbar->HIDE();
+    // The old tool bar goes with its boxes; a font sample of its boxes too.
+    DestroyWindow(OFONTSHOW);
+    toolbar_ = std::move(toolbar);
+    O_FACECB = face;
+    O_SIZECB = size;
+}
+
+void STANDARDSHELLWINDOW::SETRECENT()
+{
+    if (!menu_)
+        return;
+    for (int n = 1; n <= 5 && n <= ARECENT.size(); ++n) {
+        const RECENTSLOT& slot = ARECENT.at(n - 1);
+        if (!slot.USED())
+            continue;
+        if (ISCHILDOPEN(slot.FOID.left(2)))
+            menu_->DISABLEITEM(cmd::RECENTBASE + n);
+        else
+            menu_->ENABLEITEM(cmd::RECENTBASE + n);
+    }
+}
+
+QList<WINDOW*> STANDARDSHELLWINDOW::liveChildren() const
+{
+    QList<WINDOW*> out;
+    for (int i = 0; i < ACHILDWINDOWS.size() && i < childRefs_.size(); ++i)
+        if (childRefs_.at(i).GET() == ACHILDWINDOWS.at(i))
+            out.append(ACHILDWINDOWS.at(i));
+    return out;
+}
+
+void STANDARDSHELLWINDOW::listChild(WINDOW* w)
+{
+    if (ACHILDWINDOWS.contains(w))
+        return;
+    ACHILDWINDOWS.append(w);
+    childRefs_.append(WINDOWREF(w));
+}
+
+void STANDARDSHELLWINDOW::REMOVECHILD(WINDOW* window)
+{
+    const int i = ACHILDWINDOWS.indexOf(window);
+    if (i >= 0) {
+        ACHILDWINDOWS.removeAt(i);
+        childRefs_.removeAt(i);
+    }
+    // Entries whose window went away without telling are dropped as well.
+    for (int j = ACHILDWINDOWS.size() - 1; j >= 0; --j) {
+        if (!childRefs_.at(j)) {
+            ACHILDWINDOWS.removeAt(j);
+            childRefs_.removeAt(j);
+        }
+    }
+    SETRECENT();
+    if (ACHILDWINDOWS.isEmpty() && toolbar_)
+        toolbar_->HIDE();
+}
+
+bool STANDARDSHELLWINDOW::CHILDFOUND(const QString& className) const
+{
+    const auto& isInstance = ShellHooks().ISINSTANCE;
+    for (WINDOW* w : liveChildren()) {
+        if (isInstance ? isInstance(w, className) : w->CLASSNAME().compare(className, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool STANDARDSHELLWINDOW::ISCHILDOPEN(const QString& formatId) const
+{
+    return formatId.startsWith(QLatin1String("BI")) && CHILDFOUND(QStringLiteral("BINGO"));
+}
+
+WINDOW* STANDARDSHELLWINDOW::GETBINGOCHILD() const
+{
+    const auto& isInstance = ShellHooks().ISINSTANCE;
+    for (WINDOW* w : liveChildren()) {
+        if (isInstance ? isInstance(w, QStringLiteral("BINGO"))
+                       : w->CLASSNAME().compare(QLatin1String("BINGO"), Qt::CaseInsensitive) == 0)
+            return w;
+    }
+    return nullptr;
+}
+
+void STANDARDSHELLWINDOW::CLOSEALL()
+{
+    while (!ACHILDWINDOWS.isEmpty()) {
+        WINDOW* first = ACHILDWINDOWS.first();
+        const int before = ACHILDWINDOWS.size();
+        if (childRefs_.first())
+            first->DESTROY();
+        // A window that did not take itself out of the list is taken out here,
+        // so the loop always ends.
+        if (ACHILDWINDOWS.size() == before && !ACHILDWINDOWS.isEmpty() && ACHILDWINDOWS.first() == first)
+            REMOVECHILD(first);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Exit and close
+
+bool STANDARDSHELLWINDOW::closeChildrenForQuit()
+{
+    LQUITING = true;
+    CLOSEALLCHILDREN();
+    for (DATAWINDOW* child : CHILDREN()) {
+        if (!child->ISDESTROYED() && child->ISVISIBLE()) {
+            // A child refused (unsaved changes kept, or a print run busy): the
+            // program stays open and nothing of that window is lost.
+            LQUITING = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+void STANDARDSHELLWINDOW::FILEEXIT()
+{
+    if (!closeChildrenForQuit())
+        return;
+    ENDWINDOW();
+}
+
+bool STANDARDSHELLWINDOW::QUERYCLOSE()
+{
+    if (!SHELLWINDOW::QUERYCLOSE())
+        return false;
+    return closeChildrenForQuit();
+}
+
+void STANDARDSHELLWINDOW::CLOSE()
+{
+    DestroyWindow(OIMGR);
+    SHELLWINDOW::CLOSE();
+}
+
+void STANDARDSHELLWINDOW::RESIZE()
+{
+    SHELLWINDOW::RESIZE();
+    DestroyWindow(OSPLASH);
+}
+
+void STANDARDSHELLWINDOW::MENUSELECT(const MENUEVENT& e)
+{
+    SHELLWINDOW::MENUSELECT(e);
+    if (toolbar_ && toolbar_->ISVISIBLE())
+        return;
+    DestroyWindow(OSPLASH);
+    static const char* const kCommands[] = {"OPENBINGO1", "OPENBINGO2", "OPENBINGO3", "OPENBINGOPOPOUT",
+                                            "OPENBINGOCUSTOM"};
+    static const char* const kBitmaps[] = {"ID_B11", "ID_B21", "ID_B31", "ID_B00", "ID_B00"};
+    for (int k = 0; k < 5; ++k) {
+        if (e.NAME.compare(QLatin1String(kCommands[k]), Qt::CaseInsensitive) != 0)
+            continue;
+        DestroyWindow(OMSHOW);
+        auto* preview = new TSIZE(this, QString::fromLatin1(kBitmaps[k]));
+        const int top = CANVASAREA().height() - (2 + 17 * k);
+        preview->ORIGIN(QPoint(270, top - preview->SIZE().height()));
+        preview->SHOW();
+        OMSHOW = preview;
+        return;
+    }
+    DestroyWindow(OMSHOW);
+}
+
+// ---------------------------------------------------------------------------
+// Window-opening commands
+
+void STANDARDSHELLWINDOW::openSelection(const QString& command)
+{
+    DestroyWindow(OMSHOW);
+    const auto& create = ShellHooks().CREATEBINGO;
+    if (!create) {
+        BEEP();
+        return;
+    }
+    DATAWINDOW* w = create(this, SelectionCodeOfCommand(command));
+    if (!w || w->ISICONIC() || w->ISDESTROYED())
+        return;
+    w->SHOW();
+    listChild(w);
+    SETRECENT();
+}
+
+void STANDARDSHELLWINDOW::OPENBINGO1() { openSelection(QStringLiteral("OPENBINGO1")); }
+void STANDARDSHELLWINDOW::OPENBINGO2() { openSelection(QStringLiteral("OPENBINGO2")); }
+void STANDARDSHELLWINDOW::OPENBINGO3() { openSelection(QStringLiteral("OPENBINGO3")); }
+void STANDARDSHELLWINDOW::OPENBINGOPOPOUT() { openSelection(QStringLiteral("OPENBINGOPOPOUT")); }
+void STANDARDSHELLWINDOW::OPENBINGOCUSTOM() { openSelection(QStringLiteral("OPENBINGOCUSTOM")); }
+
+void STANDARDSHELLWINDOW::OPENITEM(int n)
+{
+    const QString code = RecentSelectionCode(n);
+    if (code.isEmpty())
+        return;
+    const auto& create = ShellHooks().CREATEBINGO;
+    if (!create) {
+        BEEP();
+        return;
+    }
+    DATAWINDOW* w = create(this, code);
+    if (!w || w->ISICONIC() || w->ISDESTROYED())
+        return;
+    w->SHOW();
+    listChild(w);
+    SETRECENT();
+}
+
+void STANDARDSHELLWINDOW::OPENBINGOSET()
+{
+    const auto& create = ShellHooks().CREATEBINGOSET;
+    if (!create) {
+        BEEP();
+        return;
+    }
+    if (DATAWINDOW* w = create(this))
+        w->SHOW();
+}
+
+void STANDARDSHELLWINDOW::OPENCALLER()
+{
+    const auto& create = ShellHooks().CREATECALLER;
+    if (!create) {
+        BEEP();
+        return;
+    }
+    if (DATAWINDOW* w = create(this))
+        w->SHOW();
+}
+
+void STANDARDSHELLWINDOW::OPENIMAGES()
+{
+    if (!OIMGR) {
+        const auto& create = ShellHooks().CREATEIMAGES;
+        if (!create) {
+            BEEP();
+            return;
+        }
+        OIMGR = create(this);
+    }
+    if (WINDOW* w = OIMGR.GET())
+        w->SHOW();
+}
+
+void STANDARDSHELLWINDOW::SYSTEMSET()
+{
+    auto* dialog = new SYSSET(this);
+    dialog->SHOW();
+    dialog->DESTROY();
+    delete dialog;
+}
+
+void STANDARDSHELLWINDOW::HELPABOUTDIALOG() { OPENDIALOGCLASS(QStringLiteral("HELPABOUT"), this); }
+
+void STANDARDSHELLWINDOW::WINDOWCASCADE() { ARRANGE(ARRANGECASCADE); }
+void STANDARDSHELLWINDOW::WINDOWICON() { ARRANGE(ARRANGEICONS); }
+void STANDARDSHELLWINDOW::WINDOWTILE() { ARRANGE(ARRANGETILE); }
+void STANDARDSHELLWINDOW::NOTYET() { BEEP(); }
+
+// ---------------------------------------------------------------------------
+// Current text format
+
+void STANDARDSHELLWINDOW::CHECKFONT(int nAttr)
+{
+    // OACTIVE is a weak reference: a layout window that has closed is never
+    // handed the request.
+    auto* target = dynamic_cast<RTFFONTTARGET*>(OACTIVE.GET());
+    if (!target)
+        return;
+    CONTROL* field = target->SELECTEDRICHEDIT();
+    if (!field)
+        return;
+    target->RTFSETFONT(field, nAttr);
+}
+
+void STANDARDSHELLWINDOW::SETFONTINFO()
+{
+    if (O_SIZECB)
+        O_SIZECB->CURRENTITEM(SizeBoxText(NPTS));
+    if (O_FACECB)
+        O_FACECB->CURRENTITEM(FaceBoxText(SFACE));
+    if (!toolbar_)
+        return;
+    const std::pair<int, bool> styles[] = {{cmd::FONTBOLD, LBOLD}, {cmd::FONTITALIC, LITALIC},
+                                           {cmd::FONTUNDERLINE, LUNDERLINE}};
+    for (const auto& [command, on] : styles) {
+        if (on)
+            toolbar_->CLICKITEM(command, kSubToolbar);
+        else
+            toolbar_->UNCLICKITEM(command, kSubToolbar);
+    }
+}
+
+void STANDARDSHELLWINDOW::SETALIGNMENT()
+{
+    if (!toolbar_)
+        return;
+    const std::pair<int, int> buttons[] = {{cmd::TEXTLEFT, 1}, {cmd::TEXTRIGHT, 2}, {cmd::TEXTCENTER, 3},
+                                           {cmd::TEXTJUSTIFY, 4}};
+    for (const auto& [command, value] : buttons) {
+        if (NALIGN == value)
+            toolbar_->CLICKITEM(command, kSubToolbar);
+        else
+            toolbar_->UNCLICKITEM(command, kSubToolbar);
+    }
+}
+
+std::function<WINDOW*(STANDARDSHELLWINDOW*)>& STANDARDSHELLWINDOW::FONTSAMPLEFACTORY()
+{
+    static std::function<WINDOW*(STANDARDSHELLWINDOW*)> factory;
+    return factory;
+}
+
+std::function<void(WINDOW*, const QString&, int)>& STANDARDSHELLWINDOW::FONTSAMPLESET()
+{
+    static std::function<void(WINDOW*, const QString&, int)> set;
+    return set;
+}
+
+void STANDARDSHELLWINDOW::FONTSHOW(QPoint point, const QString& face, int points)
+{
+    if (!OFONTSHOW) {
+        if (!FONTSAMPLEFACTORY())
+            return;
+        OFONTSHOW = FONTSAMPLEFACTORY()(this);
+    }
+    WINDOW* sample = OFONTSHOW.GET();
+    if (!sample)
+        return;
+    sample->ORIGIN(QPoint(point.x(), point.y() - sample->SIZE().height()));
+    if (FONTSAMPLESET())
+        FONTSAMPLESET()(sample, face.trimmed(), points);
+    sample->SHOW();
+}
+
+void STANDARDSHELLWINDOW::ENDFONTSHOW() { DestroyWindow(OFONTSHOW); }
+
+QPoint STANDARDSHELLWINDOW::SAMPLEPOINT(const CONTROL* box) const
+{
+    // At the right edge of the box, hanging from the top of the canvas
+    // (just below the tool bar).
+    const int x = box ? box->ORIGIN().x() + box->SIZE().width() : 0;
+    return QPoint(x, CANVASAREA().height());
+}

@@ -1,0 +1,177 @@
+// The main window STANDARDSHELLWINDOW: the program's MDI frame with its main
+// menu, hidden-until-needed tool bar, status bar with clock, the list of open
+// layout windows, the recent selections and the current text format.
+#pragma once
+
+#include "platform/gui/gui.h"
+#include "shell/core/merge.h"
+#include "shell/core/shelldefs.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class STANDARDSHELLWINDOW;
+class CBSPECIAL;
+class CBSPECIALSIZE;
+
+// The one main window, set when its construction has returned.
+extern STANDARDSHELLWINDOW* OSHELL;
+// The start-up picture, set once after the main window is shown; a weak
+// reference, so requests after its end find no window.
+extern WINDOWREF OSPLASH;
+
+// A layout window implements this so that the main window can apply one
+// attribute of the current text format to its selected rich-text field.
+class RTFFONTTARGET {
+public:
+    virtual ~RTFFONTTARGET() = default;
+    // The selected control when it is a rich-edit control, else nullptr.
+    virtual CONTROL* SELECTEDRICHEDIT() const = 0;
+    virtual void RTFSETFONT(CONTROL* field, int attribute) = 0;
+};
+
+// Windows of later subsystems that the main window opens. Each hook is empty
+// until its subsystem plugs it in; an empty hook makes its command beep.
+struct SHELLHOOKS {
+    // The layout window BINGO for a selection code ("BI100", "BI101", ...).
+    std::function<DATAWINDOW*(STANDARDSHELLWINDOW* owner, const QString& code)> CREATEBINGO;
+    // The set editor BINGOSET and the caller BINGOCALLER, in form view.
+    std::function<DATAWINDOW*(STANDARDSHELLWINDOW* owner)> CREATEBINGOSET;
+    std::function<DATAWINDOW*(STANDARDSHELLWINDOW* owner)> CREATECALLER;
+    // The graphics manager DLGIMAGES (a dialog without owner).
+    std::function<DIALOGWINDOW*(STANDARDSHELLWINDOW* owner)> CREATEIMAGES;
+    // Whether a window is an instance of a class named by the program
+    // ("BINGO"); by default a window's CLASSNAME() is compared.
+    std::function<bool(WINDOW* window, const QString& className)> ISINSTANCE;
+    // The display's face names for the face box (AFONTNAMES, refreshed at
+    // every call); the box stays empty without it.
+    std::function<QStringList()> FACENAMES;
+};
+SHELLHOOKS& ShellHooks();
+
+// The main menu: a fresh menu from the resource "StandardShellMenu" with its
+// accelerator table (Alt+F4 gives 23955).
+class STANDARDSHELLMENU : public MENU {
+public:
+    explicit STANDARDSHELLMENU(WINDOW* owner);
+};
+
+// The main window's tool bar.
+class MYTOOLBAR : public TOOLBAR {
+public:
+    MYTOOLBAR() = default;
+};
+
+// The face box of the tool bar.
+class CBSPECIAL : public COMBOBOXEX {
+public:
+    CBSPECIAL(STANDARDSHELLWINDOW* shell, TOOLBAR* toolbar, int id, QPoint origin, QSize size, int kind, int style);
+    void DROPDOWN() override;
+    void CLOSEUP() override;
+    void SELENDOK() override;
+    void HIGHLIGHTCHANGED(int itemNo) override;
+protected:
+    STANDARDSHELLWINDOW* shell_;
+    TOOLBAR* toolbar_;
+    int lastItem_ = 0;
+};
+
+// The size box of the tool bar.
+class CBSPECIALSIZE : public CBSPECIAL {
+public:
+    using CBSPECIAL::CBSPECIAL;
+    void HIGHLIGHTCHANGED(int itemNo) override;
+};
+
+class STANDARDSHELLWINDOW : public SHELLWINDOW {
+public:
+    // Builds the window and runs POSTINIT; the window is not shown. The
+    // question about delivered tables is asked through `ask` (the SETFILES
+    // dialog when none is given).
+    explicit STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask = {});
+    ~STANDARDSHELLWINDOW() override;
+
+    // ---- state (names as the rest of the program uses them) ----
+    QList<WINDOW*> ACHILDWINDOWS;      // listed layout windows, in order of listing
+    WINDOWREF OIMGR;                   // graphics manager while it exists
+    WINDOWREF OMSHOW;                  // selection preview
+    bool LQUITING = false;
+    CBSPECIAL* O_FACECB = nullptr;
+    CBSPECIALSIZE* O_SIZECB = nullptr;
+    int NRED = 0, NGREEN = 0, NBLUE = 0;
+    QString SFACE;
+    int NPTS = 0;
+    bool LITALIC = false, LBOLD = false, LUNDERLINE = false;
+    int NALIGN = 0;
+    WINDOWREF OACTIVE;                 // the layout window activated last
+    QString CVER;                      // " - (Version x)" or empty
+    WINDOWREF OFONTSHOW;               // font sample while a font list is open
+    WINDOWREF OBBOX;                   // the box editor while it is open
+
+    // True when POSTINIT ended the program (the question was closed).
+    bool ENDREQUESTED() const { return endRequested_; }
+
+    // ---- methods ----
+    bool POSTINIT();
+    void GETLAST5(bool lDisable = false);
+    void SETRECENT();
+    void REMOVECHILD(WINDOW* window);
+    bool CHILDFOUND(const QString& className) const;
+    bool ISCHILDOPEN(const QString& formatId) const;
+    WINDOW* GETBINGOCHILD() const;
+    void CLOSEALL();
+
+    void FILEEXIT();
+    void CLOSE() override;
+    bool QUERYCLOSE() override;
+    void RESIZE() override;
+    void MENUSELECT(const MENUEVENT& e) override;
+
+    void OPENBINGO1();
+    void OPENBINGO2();
+    void OPENBINGO3();
+    void OPENBINGOPOPOUT();
+    void OPENBINGOCUSTOM();
+    void OPENBINGOSET();
+    void OPENCALLER();
+    void OPENIMAGES();
+    void OPENITEM(int n);
+    void SYSTEMSET();
+    void HELPABOUTDIALOG();
+    void WINDOWCASCADE();
+    void WINDOWICON();
+    void WINDOWTILE();
+    void NOTYET();                     // commands whose subsystem is not here yet
+
+    // Current text format.
+    void CHECKFONT(int nAttr);
+    void SETFONTINFO();
+    void SETALIGNMENT();
+    void FONTSHOW(QPoint point, const QString& face, int points);
+    void ENDFONTSHOW();
+    // The point below the tool bar at the right edge of a box, where the font
+    // sample hangs.
+    QPoint SAMPLEPOINT(const CONTROL* box) const;
+    // The window that opens the font sample; empty until the fonts
+    // subsystem plugs it in (then FONTSHOW shows nothing).
+    static std::function<WINDOW*(STANDARDSHELLWINDOW* owner)>& FONTSAMPLEFACTORY();
+    static std::function<void(WINDOW* sample, const QString& face, int points)>& FONTSAMPLESET();
+
+    MENU* MENU_() const { return menu_.get(); }
+    MYTOOLBAR* TOOLBAR_() const { return toolbar_.get(); }
+
+private:
+    void openSelection(const QString& command);
+    bool closeChildrenForQuit();
+    void listChild(WINDOW* w);
+    QList<WINDOW*> liveChildren() const;
+
+    SetFilesAsker ask_;
+    std::unique_ptr<MENU> menu_;
+    std::unique_ptr<MYTOOLBAR> toolbar_;
+    QList<WINDOWREF> childRefs_;
+    bool endRequested_ = false;
+};

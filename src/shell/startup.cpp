@@ -1,0 +1,55 @@
+#include "shell/startup.h"
+
+#include "platform/dbf/dbf.h"
+#include "platform/gui/gui.h"
+#include "platform/sys/sys.h"
+#include "shell/shellwindow.h"
+
+#include <cstdlib>
+
+bool DisplayAvailable(const std::function<QString(const char*)>& env)
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!env(name).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+QString NoDisplayMessage()
+{
+    return QStringLiteral("Calloverdyne needs a graphical display, and none is available (DISPLAY is not set).");
+}
+
+ErrorChoice ShowErrorBox(const ERRORINFO& error)
+{
+    const QString title = error.WARNING ? QStringLiteral("WARNING") : QStringLiteral("ERROR");
+    const int icon = error.WARNING ? BOXICONEXCLAMATION : BOXICONHAND;
+    const QString text = ErrorBoxText(error);
+    WINDOW* owner = OSHELL;
+    if (error.CANRETRY && error.CANDEFAULT) {
+        const int reply = TEXTBOX(owner, title, text, BUTTONABORTRETRYIGNORE, icon);
+        return reply == BOXREPLYRETRY ? ErrorChoice::Retry
+             : reply == BOXREPLYIGNORE ? ErrorChoice::Ignore : ErrorChoice::Quit;
+    }
+    if (error.CANRETRY) {
+        const int reply = TEXTBOX(owner, title, text, BUTTONRETRYCANCEL, icon);
+        return reply == BOXREPLYRETRY ? ErrorChoice::Retry : ErrorChoice::Quit;
+    }
+    if (error.CANDEFAULT) {
+        const QString ask = text + QStringLiteral("\n\nIgnore the error and go on?");
+        const int reply = TEXTBOX(owner, title, ask, BUTTONYESNO, icon);
+        return reply == BOXREPLYYES ? ErrorChoice::Ignore : ErrorChoice::Quit;
+    }
+    TEXTBOX(owner, title, text, BUTTONOKAY, icon);
+    return ErrorChoice::Quit;
+}
+
+void InstallErrorHandlerUi()
+{
+    SetErrorUi(ShowErrorBox);
+    SetErrorQuitAction([](int code) {
+        DBCLOSEALL();
+        std::exit(code);
+    });
+    SetWarningUi([](const QString& title, const QString& text) { WARNINGBOX(OSHELL, title, text); });
+}

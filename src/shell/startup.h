@@ -1,0 +1,23 @@
+// Start-up pieces of the program entry: the display check, the error
+// handler's user interface and the warning box for code below the windows.
+#pragma once
+
+#include "platform/sys/error.h"
+
+#include <QString>
+#include <functional>
+
+// True when a windowing system can be reached: a platform named for Qt, or an
+// X11 or Wayland display. `env` reads one variable (tests pass their own).
+bool DisplayAvailable(const std::function<QString(const char*)>& env);
+// The line written to the error stream when there is no display.
+QString NoDisplayMessage();
+
+// The "ERROR" / "WARNING" box of the central error handler: retry and ignore
+// are offered only when the error allows them; any other answer ends the
+// program.
+ErrorChoice ShowErrorBox(const ERRORINFO& error);
+
+// Installs the box above, the quit action (close every table, end the
+// process with the error's general code) and the warning box of ShowWarning.
+void InstallErrorHandlerUi();

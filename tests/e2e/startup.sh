@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# startup.sh <program> <cvd_mkdata> <data sources> <output folder>
+# Starts the program in a data folder made by the data tool, under xvfb-run,
+# takes a screenshot of the root window after a few seconds, checks that it
+# is not blank, then ends the program. The screenshot is kept in the output
+# folder as e2e_startup.png.
+set -u
+prog=$1 mkdata=$2 sources=$3 out=$4
+
+for tool in xvfb-run xauth; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+done
+[ -x "$prog" ] || { echo "SKIP: program missing: $prog"; exit 77; }
+[ -x "$mkdata" ] || { echo "SKIP: data tool missing: $mkdata"; exit 77; }
+if command -v import >/dev/null; then shot_tool=import
+elif command -v xwd >/dev/null; then shot_tool=xwd
+else echo "SKIP: no screenshot tool (import or xwd)"; exit 77; fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+data="$work/data"
+if ! "$mkdata" "$sources" "$data" >"$work/mkdata.log" 2>&1; then
+  echo "FAIL: the data tool could not make a data folder"; cat "$work/mkdata.log"; exit 1
+fi
+mkdir -p "$out"
+shot="$out/e2e_startup.png"
+rm -f "$shot"
+
+# Inside the virtual display: start the program in the data folder, wait,
+# take the screenshot, check that the program still runs, end it.
+cat >"$work/inside.sh" <<'INSIDE'
+set -u
+prog=$1 data=$2 shot=$3 tool=$4 work=$5
+cd "$data" || exit 2
+"$prog" >"$work/prog.out" 2>"$work/prog.err" &
+pid=$!
+sleep 5
+alive=1
+kill -0 "$pid" 2>/dev/null || alive=0
+if [ "$tool" = import ]; then
+  import -window root "$shot"
+else
+  xwd -root -silent >"$work/root.xwd" && convert "$work/root.xwd" "$shot"
+fi
+kill -TERM "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+[ "$alive" = 1 ] || { echo "FAIL: the program ended by itself"; cat "$work/prog.err"; exit 3; }
+exit 0
+INSIDE
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$prog" "$data" "$shot" "$shot_tool" "$work"
+rc=$?
+[ $rc -eq 0 ] || exit $rc
+[ -s "$shot" ] || { echo "FAIL: no screenshot"; exit 1; }
+
+# A blank screen has one colour; the main window, its menu bar and the
+# start-up picture give many.
+colours=$(convert "$shot" -format %k info:)
+echo "screenshot: $shot ($colours colours)"
+if [ "${colours:-0}" -lt 8 ]; then
+  echo "FAIL: the screenshot is blank"; exit 1
+fi
+# The program's files were written in its data folder, nowhere else.
+[ -f "$data/formats.dbf" ] || { echo "FAIL: data folder lost formats.dbf"; exit 1; }
+echo "PASS"
