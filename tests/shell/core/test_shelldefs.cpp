@@ -47,9 +47,11 @@ TEST(ShellDefs, StripsHoldTheirButtonsAndSeparators)
         registered << c.NUMBER;
     EXPECT_EQ(registered.size(), 18);
     for (const auto* strip : {&MainStripItems(), &SecondStripItems()})
-        for (const auto& i : *strip)
-            if (i.BUTTON)
+        for (const auto& i : *strip) {
+            if (i.BUTTON) {
                 EXPECT_TRUE(registered.contains(i.COMMAND)) << i.COMMAND;
+            }
+        }
     for (const auto* strip : {&MainStripItems(), &SecondStripItems()})
         for (const auto& i : *strip)
             EXPECT_TRUE(i.COMMAND != cmd::FORMSET && i.COMMAND != cmd::SELECTFONT);
