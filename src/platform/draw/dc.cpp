@@ -345,8 +345,9 @@ void Renderer::Render(const DCPRIM& prim)
 
 bool EngineHasRasterOps(QPainter* p)
 {
+    // The PDF and printer engines claim raster operations but drop them.
     QPaintEngine* e = p->paintEngine();
-    return e && e->hasFeature(QPaintEngine::RasterOpModes);
+    return e && e->type() == QPaintEngine::Raster;
 }
 
 }  // namespace

@@ -1,0 +1,530 @@
+#include "platform/draw/draw.h"
+#include "draw/helpers.h"
+
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPageSize>
+#include <QPageLayout>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QDir>
+
+using drawtest::DarkBox;
+using drawtest::Near;
+
+namespace {
+
+QImage White(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+LOGFONT Font(int height, const QString& face = "Arial", int esc = 0)
+{
+    LOGFONT lf;
+    lf.HEIGHT = height;
+    lf.FACENAME = face;
+    lf.ESCAPEMENT = esc;
+    lf.ORIENTATION = esc;
+    lf.CLIPPRECISION = CLIP_LH_ANGLES;
+    return lf;
+}
+
+// A y-up surface: logical (0, 0) at the bottom-left, one unit per pixel.
+void YUp(DC& dc, int w, int h)
+{
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowOrg(0, h);
+    dc.SetWindowExt(w, -h);
+    dc.SetViewportOrg(0, 0);
+    dc.SetViewportExt(w, h);
+}
+
+}  // namespace
+
+TEST(DcFonts, FacesResolveToInstalledFonts)
+{
+    EXPECT_EQ(ResolveFaceName("Arial"), "Liberation Sans");
+    EXPECT_EQ(ResolveFaceName("  times new roman "), "Liberation Serif");
+    EXPECT_EQ(ResolveFaceName("Courier New"), "Liberation Mono");
+    EXPECT_EQ(ResolveFaceName("MS Shell Dlg"), "Liberation Sans");
+    const QStringList faces = EnumerateFontFaces();
+    for (const char* f : {"Liberation Sans", "Liberation Serif", "Liberation Mono"})
+        EXPECT_TRUE(faces.contains(f)) << f;
+    EXPECT_EQ(MakeQFont(Font(-13)).family(), "Liberation Sans");
+}
+
+TEST(DcFonts, HeightsAreLogicalUnitsOnEveryDevice)
+{
+    // A character height of 41 is the same number of logical units whatever
+    // the device resolution; the cell is taller than the character height.
+    QImage screen = White(50, 50);
+    QImage print = White(50, 50);
+    print.setDotsPerMeterX(11811);   // 300 dpi
+    print.setDotsPerMeterY(11811);
+    DC a(&screen), b(&print);
+    EXPECT_EQ(a.LogPixelsY(), 96);
+    EXPECT_EQ(b.LogPixelsY(), 300);
+    a.SelectFont(Font(-41, "Times New Roman"));
+    b.SelectFont(Font(-41, "Times New Roman"));
+    EXPECT_EQ(a.GetTextMetrics().HEIGHT, b.GetTextMetrics().HEIGHT);
+    EXPECT_EQ(a.GetTextExtent("BINGO"), b.GetTextExtent("BINGO"));
+    EXPECT_GT(a.GetTextMetrics().HEIGHT, 41);
+    EXPECT_LT(a.GetTextMetrics().HEIGHT, 52);
+    // A positive height is the cell height.
+    a.SelectFont(Font(30));
+    EXPECT_NEAR(a.GetTextMetrics().HEIGHT, 30, 1);
+}
+
+TEST(DcFonts, TextExtentHelpersNeedAContext)
+{
+    EXPECT_EQ(GETTXHGT(nullptr, "abc"), 0);
+    EXPECT_EQ(GETTXLEN(nullptr, "abc"), 0);
+    QImage img = White(10, 10);
+    DC dc(&img);
+    dc.SelectFont(Font(-20));
+    EXPECT_GT(GETTXLEN(&dc, "abcdef"), GETTXLEN(&dc, "abc"));
+    EXPECT_EQ(GETTXHGT(&dc, "abc"), dc.GetTextMetrics().HEIGHT);
+    EXPECT_EQ(GETTXLEN(&dc, ""), 0);
+}
+
+// Where the ink of "WWWWW" lands for an escapement on a y-down and a y-up
+// surface, with the reference point at the centre and TA_LEFT | TA_TOP.
+struct RotCase {
+    int escapement;
+    bool yUp;
+    const char* expect;   // "right", "up", "down", "left": the direction the text runs
+};
+
+class DcRotation : public ::testing::TestWithParam<RotCase> {};
+
+TEST_P(DcRotation, TextRunsAlongTheEscapementInLogicalSpace)
+{
+    const RotCase c = GetParam();
+    QImage img = White(300, 300);
+    DC dc(&img);
+    if (c.yUp)
+        YUp(dc, 300, 300);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SelectFont(Font(-24, "Arial", c.escapement));
+    dc.TextOut(150, 150, "WWWWW");
+    dc.End();
+    const QRect box = DarkBox(img);
+    ASSERT_FALSE(box.isEmpty());
+    const QString expect = c.expect;
+    if (expect == "right") {
+        EXPECT_GT(box.width(), box.height() * 2);
+        EXPECT_GE(box.left(), 148);
+        // top-aligned: y-down text hangs below the point; glyphs stay upright.
+        EXPECT_GE(box.top(), 148);
+    } else if (expect == "up") {
+        EXPECT_GT(box.height(), box.width() * 2);
+        EXPECT_LE(box.bottom(), 152);
+        EXPECT_GE(box.left(), 148);   // glyph bodies to the right of the point
+    } else if (expect == "down") {
+        EXPECT_GT(box.height(), box.width() * 2);
+        EXPECT_GE(box.top(), 148);
+        EXPECT_LE(box.right(), 152);  // tops to the right, bodies to the left
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DcRotation,
+                         ::testing::Values(RotCase{0, false, "right"}, RotCase{900, false, "up"},
+                                           RotCase{2700, false, "down"}, RotCase{2700, true, "up"},
+                                           RotCase{900, true, "down"}));
+
+TEST(DcText, AlignmentPlacesTheReferencePoint)
+{
+    struct Case {
+        unsigned align;
+        int minLeft, maxRight;
+    } cases[] = {{TA_LEFT, 99, 400}, {TA_RIGHT, 0, 101}, {TA_CENTER, 40, 160}};
+    for (const Case& c : cases) {
+        QImage img = White(400, 60);
+        DC dc(&img);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SelectFont(Font(-20));
+        dc.SetTextAlign(c.align | TA_TOP);
+        const int w = dc.GetTextExtent("HHHHHH").width();
+        dc.TextOut(100, 10, "HHHHHH");
+        dc.End();
+        const QRect box = DarkBox(img);
+        EXPECT_GE(box.left(), c.minLeft) << c.align;
+        EXPECT_LE(box.right(), c.maxRight) << c.align;
+        if (c.align == TA_CENTER)
+            EXPECT_NEAR(box.center().x(), 100, 3);
+        EXPECT_NEAR(box.width(), w, 4);
+    }
+}
+
+TEST(DcText, OpaqueBackgroundFillsTheTextCell)
+{
+    QImage img = White(200, 60);
+    DC dc(&img);
+    dc.SelectFont(Font(-20));
+    dc.SetBkColor(RGBCOLOR(0, 255, 0));
+    dc.TextOut(10, 10, "i");
+    dc.End();
+    EXPECT_EQ(img.pixel(11, 12) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST(DcMapping, AnisotropicAndIsotropicMapLogicalToDevice)
+{
+    QImage img = White(200, 100);
+    DC dc(&img);
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowExt(1000, 1000);
+    dc.SetViewportExt(200, 100);
+    EXPECT_EQ(dc.LPtoDP(QPointF(500, 500)), QPointF(100, 50));
+    dc.SetMapMode(MM_ISOTROPIC);
+    dc.SetWindowExt(1000, 1000);
+    dc.SetViewportExt(200, 100);
+    EXPECT_EQ(dc.LPtoDP(QPointF(1000, 1000)), QPointF(100, 100));   // the smaller scale wins
+    YUp(dc, 200, 100);
+    EXPECT_EQ(dc.LPtoDP(QPointF(0, 0)), QPointF(0, 100));
+    EXPECT_EQ(dc.DPtoLP(QPointF(0, 0)), QPointF(0, 100));
+    dc.SetMapMode(MM_TEXT);
+    EXPECT_EQ(dc.LPtoDP(QPointF(7, 9)), QPointF(7, 9));
+}
+
+TEST(DcMapping, SaveAndRestoreBringBackMappingAndObjects)
+{
+    QImage img = White(10, 10);
+    DC dc(&img);
+    dc.SelectFont(Font(-11));
+    const int level = dc.SaveDC();
+    YUp(dc, 10, 10);
+    dc.SelectFont(Font(-30));
+    dc.SetTextColor(RGBCOLOR(1, 2, 3));
+    dc.SaveDC();
+    dc.SetMapMode(MM_TEXT);
+    EXPECT_TRUE(dc.RestoreDC(level));
+    EXPECT_EQ(dc.GetMapMode(), MM_TEXT);
+    EXPECT_EQ(dc.GetFont().HEIGHT, -11);
+    EXPECT_EQ(dc.GetTextColor(), 0u);
+    EXPECT_FALSE(dc.RestoreDC(-1));
+}
+
+TEST(DcShapes, ClipLimitsFillsAndNullPenDrawsNothing)
+{
+    QImage img = White(100, 100);
+    DC dc(&img);
+    dc.IntersectClipRect(10, 10, 50, 50);
+    dc.FillRect(QRect(0, 0, 100, 100), RGBCOLOR(0, 0, 0));
+    dc.ResetClip();
+    dc.SelectPen(PEN{PS_NULL, 1, 0});
+    dc.MoveTo(0, 90);
+    dc.LineTo(99, 90);
+    dc.End();
+    EXPECT_EQ(DarkBox(img), QRect(QPoint(10, 10), QPoint(49, 49)));
+}
+
+TEST(DcShapes, RectangleIsOutlinedAndFilled)
+{
+    QImage img = White(60, 60);
+    DC dc(&img);
+    dc.SelectPen(PEN{PS_SOLID, 1, RGBCOLOR(0, 0, 0)});
+    dc.SelectBrush(BRUSH{BS_SOLID, RGBCOLOR(255, 0, 0)});
+    dc.Rectangle(10, 10, 50, 50);
+    dc.End();
+    EXPECT_EQ(img.pixel(10, 30) & 0xFFFFFF, 0u);
+    EXPECT_EQ(img.pixel(30, 30) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(img.pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// --- pictures and raster operations ------------------------------------------
+
+namespace {
+
+// Left half white, right half black.
+PICTURE HalfWhiteHalfBlack()
+{
+    QImage p(20, 20, QImage::Format_RGB32);
+    p.fill(Qt::white);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            p.setPixel(x, y, qRgb(0, 0, 0));
+    return PICTURE(p);
+}
+
+// Top half key colour, bottom half green.
+PICTURE KeyTopGreenBottom()
+{
+    QImage p(20, 20, QImage::Format_RGB32);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            p.setPixel(x, y, y < 10 ? qRgb(220, 196, 223) : qRgb(0, 160, 0));
+    return PICTURE(p);
+}
+
+// Draws a scene with all three raster operations: a blue ground with text,
+// an AND-blended picture and a key-colour picture over it, a mirrored copy.
+void Scene(DC& dc)
+{
+    dc.FillRect(QRect(0, 0, 200, 100), RGBCOLOR(40, 80, 200));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGBCOLOR(255, 255, 0));
+    dc.SelectFont(Font(-18));
+    dc.TextOut(5, 60, "Card 7");
+    dc.DrawPicture(10, 10, 40, 40, HalfWhiteHalfBlack(), ROP::AND);
+    dc.DrawPicture(60, 10, 40, 40, KeyTopGreenBottom(), ROP::KEYTRANSPARENT);
+    dc.DrawPicture(110, 50, 40, -40, KeyTopGreenBottom(), ROP::COPY);   // upside down
+    dc.SelectPen(PEN{PS_SOLID, 2, RGBCOLOR(0, 0, 0)});
+    dc.MoveTo(0, 95);
+    dc.LineTo(199, 95);
+}
+
+void CheckScene(const QImage& img, int tol)
+{
+    const QRgb blue = qRgb(40, 80, 200);
+    EXPECT_TRUE(Near(img.pixel(20, 30), blue, tol)) << "AND: white lets the ground show";
+    EXPECT_TRUE(Near(img.pixel(40, 30), qRgb(0, 0, 0), tol)) << "AND: black blackens";
+    EXPECT_TRUE(Near(img.pixel(80, 15), blue, tol)) << "key colour shows the ground";
+    EXPECT_TRUE(Near(img.pixel(80, 40), qRgb(0, 160, 0), tol)) << "other pixels are drawn";
+    EXPECT_TRUE(Near(img.pixel(130, 15), qRgb(0, 160, 0), tol)) << "negative height mirrors";
+    EXPECT_TRUE(Near(img.pixel(130, 40), qRgb(220, 196, 223), tol)) << "copy keeps the key colour";
+}
+
+}  // namespace
+
+TEST(DcPictures, RasterOperationsOnAnImage)
+{
+    QImage img = White(200, 100);
+    DC dc(&img);
+    Scene(dc);
+    dc.End();
+    CheckScene(img, 0);
+}
+
+TEST(DcPictures, AndOfAllWhiteLeavesTheSurfaceAndAllBlackBlackens)
+{
+    QImage white(8, 8, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QImage black(8, 8, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QImage img = White(40, 20);
+    DC dc(&img);
+    dc.FillRect(QRect(0, 0, 40, 20), RGBCOLOR(200, 100, 50));
+    dc.DrawPicture(0, 0, 20, 20, PICTURE(white), ROP::AND);
+    dc.DrawPicture(20, 0, 20, 20, PICTURE(black), ROP::AND);
+    dc.End();
+    EXPECT_EQ(img.pixel(10, 10) & 0xFFFFFF, 0xC86432u);
+    EXPECT_EQ(img.pixel(30, 10) & 0xFFFFFF, 0u);
+}
+
+TEST(DcPictures, NullPictureOrEmptyRectangleDrawsNothing)
+{
+    QImage img = White(20, 20);
+    DC dc(&img);
+    EXPECT_FALSE(dc.DrawPicture(0, 0, 10, 10, PICTURE()));
+    EXPECT_FALSE(dc.DrawPicture(0, 0, 0, 10, HalfWhiteHalfBlack()));
+    dc.End();
+    EXPECT_TRUE(DarkBox(img).isEmpty());
+}
+
+// --- recorded drawings ----------------------------------------------------------
+
+TEST(DcRecording, PlaybackEqualsDirectDrawing)
+{
+    METAFILE mf;
+    {
+        DC rec(&mf, QSize(200, 100));
+        Scene(rec);
+    }
+    EXPECT_EQ(mf.Frame(), QSize(200, 100));
+    EXPECT_GE(mf.Count(), 5);
+
+    // Played 1:1 and at twice the size it matches direct drawing.
+    for (int scale : {1, 2}) {
+        QImage direct = White(200 * scale, 100 * scale);
+        {
+            DC dc(&direct);
+            dc.SetMapMode(MM_ANISOTROPIC);
+            dc.SetWindowExt(200, 100);
+            dc.SetViewportExt(200 * scale, 100 * scale);
+            Scene(dc);
+        }
+        QImage played = White(200 * scale, 100 * scale);
+        {
+            DC dc(&played);
+            EXPECT_TRUE(dc.PlayMetafile(mf, QRect(0, 0, 200 * scale, 100 * scale)));
+        }
+        EXPECT_EQ(direct, played) << "scale " << scale;
+        CheckScene(played.scaled(200, 100), 0);
+    }
+}
+
+TEST(DcRecording, PlaysIntoYUpSurfacesAndKeepsAspectWhenIsotropic)
+{
+    METAFILE mf;
+    {
+        DC rec(&mf, QSize(100, 100));
+        rec.FillRect(QRect(0, 0, 100, 50), RGBCOLOR(0, 0, 0));   // top half black
+    }
+    // Anisotropic into a wide rectangle: stretched.
+    QImage a = White(200, 100);
+    {
+        DC dc(&a);
+        dc.PlayMetafile(mf, QRect(0, 0, 200, 100), false);
+    }
+    EXPECT_EQ(DarkBox(a), QRect(0, 0, 200, 50));
+    // Isotropic: square, centred.
+    QImage b = White(200, 100);
+    {
+        DC dc(&b);
+        dc.PlayMetafile(mf, QRect(0, 0, 200, 100), true);
+    }
+    EXPECT_EQ(DarkBox(b), QRect(50, 0, 100, 50));
+    // On a y-up surface the rectangle is given by its upper-left corner and a
+    // negative height, as the card grids do: the recording stays upright.
+    QImage c = White(100, 100);
+    {
+        DC dc(&c);
+        YUp(dc, 100, 100);
+        dc.PlayMetafile(mf, QRect(0, 100, 100, -100));
+    }
+    EXPECT_EQ(DarkBox(c), QRect(0, 0, 100, 50));
+}
+
+TEST(DcRecording, ClipAndStateOfTheTargetSurviveAPlayback)
+{
+    METAFILE mf;
+    {
+        DC rec(&mf, QSize(50, 50));
+        rec.SetTextColor(RGBCOLOR(9, 9, 9));
+        rec.FillRect(QRect(0, 0, 50, 50), RGBCOLOR(0, 0, 0));
+    }
+    QImage img = White(100, 100);
+    DC dc(&img);
+    dc.IntersectClipRect(0, 0, 30, 30);
+    dc.SetTextColor(RGBCOLOR(1, 1, 1));
+    dc.PlayMetafile(mf, QRect(0, 0, 100, 100));
+    EXPECT_EQ(dc.GetTextColor(), RGBCOLOR(1, 1, 1));
+    dc.End();
+    EXPECT_EQ(DarkBox(img), QRect(0, 0, 30, 30));
+}
+
+TEST(DcRecording, RecordingsNestAndShareTheirPictures)
+{
+    PICTURE pic = HalfWhiteHalfBlack();
+    METAFILE inner;
+    {
+        DC rec(&inner, QSize(20, 20));
+        rec.DrawPicture(0, 0, 20, 20, pic);
+    }
+    METAFILE outer;
+    {
+        DC rec(&outer, QSize(40, 20));
+        rec.PlayMetafile(inner, QRect(20, 0, 20, 20));
+        EXPECT_FALSE(rec.PlayMetafile(outer, QRect(0, 0, 10, 10)));
+    }
+    QImage img = White(40, 20);
+    {
+        DC dc(&img);
+        dc.PlayMetafile(outer, QRect(0, 0, 40, 20));
+    }
+    EXPECT_EQ(DarkBox(img), QRect(30, 0, 10, 20));
+}
+
+TEST(DcRecording, AnEndedRecordingIgnoresFurtherDrawing)
+{
+    METAFILE mf;
+    DC rec(&mf, QSize(10, 10));
+    rec.FillRect(QRect(0, 0, 5, 5), 0);
+    rec.End();
+    EXPECT_FALSE(rec.IsValid());
+    EXPECT_FALSE(rec.FillRect(QRect(0, 0, 5, 5), 0));
+    EXPECT_EQ(mf.Count(), 1);
+}
+
+// --- PDF output ---------------------------------------------------------------
+
+namespace {
+
+// Renders with the given function into a PDF page of w x h pixels at 96 dpi
+// and rasterizes it with pdftoppm at 96 dpi.
+QImage ThroughPdf(const QString& folder, int w, int h, const std::function<void(DC&)>& draw, int pages = 1)
+{
+    const QString pdf = folder + "/out.pdf";
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(96);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(w / 96.0, h / 96.0), QPageSize::Inch),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        DC dc(&writer);
+        EXPECT_FALSE(dc.IsRaster());
+        EXPECT_EQ(dc.LogPixelsY(), 96);
+        for (int p = 0; p < pages; ++p) {
+            if (p > 0)
+                EXPECT_TRUE(dc.NewPage());
+            draw(dc);
+        }
+    }
+    QProcess pp;
+    pp.start("pdftoppm", {"-r", "96", "-png", "-f", QString::number(pages), "-singlefile", pdf,
+                          folder + "/out"});
+    pp.waitForFinished(60000);
+    QImage out(folder + "/out.png");
+    return out.convertToFormat(QImage::Format_RGB32);
+}
+
+// Share of pixels (away from the borders) that differ by more than tol.
+double Mismatch(const QImage& a, const QImage& b, int tol)
+{
+    int bad = 0, all = 0;
+    for (int y = 2; y < std::min(a.height(), b.height()) - 2; ++y)
+        for (int x = 2; x < std::min(a.width(), b.width()) - 2; ++x) {
+            ++all;
+            if (!Near(a.pixel(x, y), b.pixel(x, y), tol))
+                ++bad;
+        }
+    return all ? double(bad) / all : 1.0;
+}
+
+}  // namespace
+
+TEST(DcPdf, RecordedSceneInPdfMatchesTheImage)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    METAFILE mf;
+    {
+        DC rec(&mf, QSize(200, 100));
+        Scene(rec);
+    }
+    QImage reference = White(200, 100);
+    {
+        DC dc(&reference);
+        dc.PlayMetafile(mf, QRect(0, 0, 200, 100));
+    }
+    // Second page: the page log of the first must not leak into the second.
+    QImage pdf = ThroughPdf(tmp.path(), 200, 100, [&](DC& dc) { dc.PlayMetafile(mf, QRect(0, 0, 200, 100)); }, 2);
+    ASSERT_FALSE(pdf.isNull());
+    EXPECT_NEAR(pdf.width(), 200, 1);
+    CheckScene(pdf, 24);
+    EXPECT_LT(Mismatch(reference, pdf, 40), 0.03);
+}
+
+TEST(DcPdf, AndBlendOverEverythingDrawnBeforeOnThePage)
+{
+    QTemporaryDir tmp;
+    QImage pdf = ThroughPdf(tmp.path(), 100, 60, [](DC& dc) {
+        dc.FillRect(QRect(0, 0, 100, 60), RGBCOLOR(255, 0, 0));
+        dc.FillRect(QRect(0, 0, 50, 60), RGBCOLOR(0, 0, 255));
+        QImage grey(10, 10, QImage::Format_RGB32);
+        grey.fill(qRgb(255, 255, 255));
+        for (int x = 5; x < 10; ++x)
+            for (int y = 0; y < 10; ++y)
+                grey.setPixel(x, y, qRgb(0, 255, 255));
+        // left half of the picture white, right half cyan: blue AND white = blue,
+        // red AND cyan = black
+        dc.DrawPicture(0, 0, 100, 60, PICTURE(grey), ROP::AND);
+    });
+    ASSERT_FALSE(pdf.isNull());
+    EXPECT_TRUE(Near(pdf.pixel(20, 30), qRgb(0, 0, 255), 24));
+    EXPECT_TRUE(Near(pdf.pixel(80, 30), qRgb(0, 0, 0), 24));
+}

@@ -1,0 +1,374 @@
+#include "platform/draw/draw.h"
+#include "draw/helpers.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+using drawtest::EncodePcx;
+using drawtest::PcxSpec;
+
+namespace {
+
+QByteArray Line(std::initializer_list<int> bytes)
+{
+    QByteArray b;
+    for (int v : bytes)
+        b.append(char(v));
+    return b;
+}
+
+QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& data)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(data);
+    return path;
+}
+
+}  // namespace
+
+// --- PCX ---------------------------------------------------------------------
+
+TEST(Pcx, EightBitWithPaletteAndRunsAcrossLines)
+{
+    PcxSpec s;
+    s.bpp = 8;
+    s.width = 4;
+    s.height = 2;
+    s.vgaPalette = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0xC5, 0xC6, 0xC7)};
+    // bytes per line 4: one run of 8 "1"s would span both lines; write it by hand.
+    QByteArray data = drawtest::PcxHeader(s, 4);
+    data.append(char(0xC0 | 6));
+    data.append(char(1));
+    data.append(char(0xC1));   // a literal byte >= 0xC0 must be a run of one
+    data.append(char(3));
+    data.append(char(2));
+    data.append(char(0x0C));
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c)
+            data.append(char(i < s.vgaPalette.size() ? (c == 0 ? qRed(s.vgaPalette[i]) : c == 1 ? qGreen(s.vgaPalette[i]) : qBlue(s.vgaPalette[i])) : 0));
+    QString err;
+    QImage img = DecodePcx(data, &err);
+    ASSERT_FALSE(img.isNull()) << err.toStdString();
+    EXPECT_EQ(img.size(), QSize(4, 2));
+    EXPECT_EQ(img.pixel(3, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(img.pixel(1, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(img.pixel(2, 1), qRgb(0xC5, 0xC6, 0xC7));
+    EXPECT_EQ(img.pixel(3, 1), qRgb(0, 255, 0));
+}
+
+TEST(Pcx, EightBitWithoutPaletteIsGrey)
+{
+    PcxSpec s;
+    s.width = 2;
+    s.height = 1;
+    QImage img = DecodePcx(EncodePcx(s, {Line({10, 200})}));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.pixel(0, 0), qRgb(10, 10, 10));
+    EXPECT_EQ(img.pixel(1, 0), qRgb(200, 200, 200));
+}
+
+TEST(Pcx, TwentyFourBitThreePlanes)
+{
+    PcxSpec s;
+    s.bpp = 8;
+    s.planes = 3;
+    s.width = 3;
+    s.height = 1;
+    s.bytesPerLine = 4;
+    // red plane, green plane, blue plane, each padded to 4 bytes
+    QImage img = DecodePcx(EncodePcx(s, {Line({255, 0, 7, 0, 0, 255, 8, 0, 0, 0, 9, 0})}));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(img.pixel(1, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(img.pixel(2, 0), qRgb(7, 8, 9));
+}
+
+TEST(Pcx, OneBitMonochromeAndSixteenColourPlanes)
+{
+    PcxSpec mono;
+    mono.bpp = 1;
+    mono.width = 10;
+    mono.height = 1;
+    QImage m = DecodePcx(EncodePcx(mono, {Line({0xA0, 0x40})}));
+    ASSERT_FALSE(m.isNull());
+    EXPECT_EQ(m.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(m.pixel(1, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(m.pixel(2, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(m.pixel(9, 0), qRgb(255, 255, 255));
+
+    PcxSpec ega;
+    ega.bpp = 1;
+    ega.planes = 4;
+    ega.width = 8;
+    ega.height = 1;
+    for (int i = 0; i < 16; ++i)
+        ega.egaPalette.append(qRgb(i * 16, 255 - i * 16, i));
+    // pixel 0: planes 0 and 2 set -> index 5; pixel 1: plane 3 -> index 8
+    QImage e = DecodePcx(EncodePcx(ega, {Line({0x80, 0, 0x00, 0, 0x80, 0, 0x40, 0})}));
+    ASSERT_FALSE(e.isNull());
+    EXPECT_EQ(e.pixel(0, 0), ega.egaPalette[5]);
+    EXPECT_EQ(e.pixel(1, 0), ega.egaPalette[8]);
+    EXPECT_EQ(e.pixel(2, 0), ega.egaPalette[0]);
+
+    PcxSpec four;
+    four.bpp = 4;
+    four.width = 3;
+    four.height = 1;
+    four.egaPalette = ega.egaPalette;
+    QImage f = DecodePcx(EncodePcx(four, {Line({0x3F, 0x70})}));
+    ASSERT_FALSE(f.isNull());
+    EXPECT_EQ(f.pixel(0, 0), ega.egaPalette[3]);
+    EXPECT_EQ(f.pixel(1, 0), ega.egaPalette[15]);
+    EXPECT_EQ(f.pixel(2, 0), ega.egaPalette[7]);
+}
+
+struct BadPcx {
+    const char* name;
+    std::function<QByteArray()> make;
+};
+
+class PcxMalformed : public ::testing::TestWithParam<BadPcx> {};
+
+TEST_P(PcxMalformed, GivesAnErrorAndNoPicture)
+{
+    QString err;
+    QImage img = DecodePcx(GetParam().make(), &err);
+    EXPECT_TRUE(img.isNull());
+    EXPECT_FALSE(err.isEmpty());
+    // The generic entry point refuses it too.
+    EXPECT_TRUE(DecodePictureData(GetParam().make()).isNull());
+}
+
+namespace {
+QByteArray Good()
+{
+    PcxSpec s;
+    s.width = 4;
+    s.height = 4;
+    return EncodePcx(s, {Line({1, 2, 3, 4}), Line({1, 2, 3, 4}), Line({1, 2, 3, 4}), Line({1, 2, 3, 4})});
+}
+QByteArray Patched(int offset, std::initializer_list<int> bytes)
+{
+    QByteArray d = Good();
+    int i = offset;
+    for (int b : bytes)
+        d[i++] = char(b);
+    return d;
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PcxMalformed,
+    ::testing::Values(
+        BadPcx{"header_only_part", [] { return Good().left(60); }},
+        BadPcx{"truncated_pixels", [] { return Good().left(128 + 9); }},
+        BadPcx{"truncated_inside_run", [] {
+                   QByteArray d = Good().left(128);
+                   d.append(char(0xC5));
+                   return d;
+               }},
+        BadPcx{"xmax_before_xmin", [] { return Patched(4, {9, 0}); }},
+        BadPcx{"huge_picture", [] { return Patched(8, {0xFF, 0xFF, 0xFF, 0xFF}); }},
+        BadPcx{"line_too_short", [] { return Patched(66, {1, 0}); }},
+        BadPcx{"zero_line_length", [] { return Patched(66, {0, 0}); }},
+        BadPcx{"five_planes", [] { return Patched(65, {5}); }},
+        BadPcx{"three_bit_pixels", [] { return Patched(3, {3}); }},
+        BadPcx{"unknown_encoding", [] { return Patched(2, {7}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- files of every format ----------------------------------------------------
+
+TEST(PictureFiles, LoadsBmpJpgPngTifAndPcx)
+{
+    QTemporaryDir dir;
+    QImage src(12, 8, QImage::Format_RGB32);
+    src.fill(qRgb(200, 30, 40));
+    for (const char* fmt : {"bmp", "jpg", "png", "tif"}) {
+        const QString path = dir.filePath(QString("p.") + fmt);
+        ASSERT_TRUE(src.save(path, fmt)) << fmt;
+        QString err;
+        PICTURE p = PICTURE::Load(path, &err);
+        ASSERT_FALSE(p.IsNull()) << fmt << err.toStdString();
+        EXPECT_EQ(p.Width(), 12);
+        EXPECT_EQ(p.Height(), 8);
+        EXPECT_TRUE(drawtest::Near(p.To32().Image().pixel(5, 5), qRgb(200, 30, 40), 8)) << fmt;
+    }
+    PcxSpec s;
+    s.width = 2;
+    s.height = 1;
+    const QString pcx = Write(dir, "p.pcx", EncodePcx(s, {Line({0, 255})}));
+    EXPECT_EQ(PICTURE::Load(pcx).Width(), 2);
+}
+
+TEST(PictureFiles, MissingEmptyAndGarbageFilesGiveNoPicture)
+{
+    QTemporaryDir dir;
+    QString err;
+    EXPECT_TRUE(PICTURE::Load(dir.filePath("none.bmp"), &err).IsNull());
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_TRUE(PICTURE::Load(Write(dir, "empty.bmp", QByteArray())).IsNull());
+    EXPECT_TRUE(PICTURE::Load(Write(dir, "junk.jpg", QByteArray(500, 'x'))).IsNull());
+    EXPECT_TRUE(PICTURE::Load(dir.path()).IsNull());   // a folder
+    // A BMP that claims an enormous size.
+    QByteArray bmp(54, '\0');
+    uchar* p = reinterpret_cast<uchar*>(bmp.data());
+    p[0] = 'B';
+    p[1] = 'M';
+    qToLittleEndian<quint32>(54, p + 10);
+    qToLittleEndian<quint32>(40, p + 14);
+    qToLittleEndian<qint32>(100000, p + 18);
+    qToLittleEndian<qint32>(100000, p + 22);
+    qToLittleEndian<quint16>(1, p + 26);
+    qToLittleEndian<quint16>(24, p + 28);
+    EXPECT_TRUE(PICTURE::Load(Write(dir, "huge.bmp", bmp)).IsNull());
+}
+
+TEST(PictureOps, QuarterTurnsAreCounterClockwiseAndExact)
+{
+    QImage src(2, 1, QImage::Format_RGB32);
+    src.setPixel(0, 0, qRgb(255, 0, 0));
+    src.setPixel(1, 0, qRgb(0, 0, 255));
+    PICTURE p(src);
+    PICTURE r90 = p.Rotated(90);
+    ASSERT_EQ(r90.Image().size(), QSize(1, 2));
+    EXPECT_EQ(r90.Image().pixel(0, 0), qRgb(0, 0, 255));   // the right end comes to the top
+    EXPECT_EQ(p.Rotated(-270).Image(), r90.Image());
+    PICTURE r180 = p.Rotated(180);
+    EXPECT_EQ(r180.Image().pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(p.Rotated(360).Handle(), p.Handle());   // no copy for a full turn
+    PICTURE r45 = p.Rotated(45);
+    EXPECT_FALSE(r45.IsNull());
+    EXPECT_GE(r45.Width(), 2);
+}
+
+TEST(PictureOps, KeyColourBecomesTransparentOnlyWhenExact)
+{
+    QImage src(3, 1, QImage::Format_RGB32);
+    src.setPixel(0, 0, qRgb(220, 196, 223));
+    src.setPixel(1, 0, qRgb(220, 196, 222));
+    src.setPixel(2, 0, qRgb(1, 2, 3));
+    PICTURE p(src);
+    const QImage& k = p.KeyedImage();
+    EXPECT_EQ(qAlpha(k.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(k.pixel(1, 0)), 255);
+    EXPECT_EQ(k.pixel(2, 0), qRgb(1, 2, 3));
+    EXPECT_EQ(&p.KeyedImage(), &k);   // made once per handle
+}
+
+// --- packed DIB ------------------------------------------------------------------
+
+TEST(PackedDib, RoundTripsTwentyFourEightAndOneBit)
+{
+    QImage rgb(5, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            rgb.setPixel(x, y, qRgb(x * 40, y * 80, 7));
+    PACKEDDIB d24 = PACKEDDIB::FromImage(rgb);
+    EXPECT_EQ(d24.HeaderSize(), 40);
+    EXPECT_EQ(d24.BitCount(), 24);
+    EXPECT_EQ(d24.ColourTableSize(), 0);
+    EXPECT_EQ(d24.PixelBytes(), 16 * 3);   // rows padded to 4 bytes
+    EXPECT_EQ(d24.BYTES.size(), 40 + 48);
+    EXPECT_EQ(d24.ToImage().convertToFormat(QImage::Format_RGB32), rgb);
+
+    QImage grey(3, 2, QImage::Format_Grayscale8);
+    grey.fill(77);
+    PACKEDDIB d8 = PACKEDDIB::FromImage(grey);
+    EXPECT_EQ(d8.BitCount(), 8);
+    EXPECT_EQ(d8.ColourTableSize(), 1024);
+    EXPECT_EQ(d8.ToImage().pixel(2, 1), qRgb(77, 77, 77));
+
+    QImage mono(9, 2, QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mono.fill(1);
+    mono.setPixel(8, 1, 0);
+    PACKEDDIB d1 = PACKEDDIB::FromImage(mono);
+    EXPECT_EQ(d1.BitCount(), 1);
+    EXPECT_EQ(d1.ColourTableSize(), 8);
+    QImage back = d1.ToImage();
+    EXPECT_EQ(back.pixel(8, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(back.pixel(7, 1), qRgb(255, 255, 255));
+}
+
+TEST(PackedDib, ColourTableSizeFollowsHeaderAndMasks)
+{
+    auto header = [](int size, int bits, int comp, int used) {
+        QByteArray b(size, '\0');
+        uchar* p = reinterpret_cast<uchar*>(b.data());
+        qToLittleEndian<quint32>(quint32(size), p);
+        if (size == 12) {
+            qToLittleEndian<quint16>(quint16(bits), p + 10);
+        } else {
+            qToLittleEndian<quint16>(quint16(bits), p + 14);
+            qToLittleEndian<quint32>(quint32(comp), p + 16);
+            qToLittleEndian<quint32>(quint32(used), p + 32);
+        }
+        return PACKEDDIB(b);
+    };
+    EXPECT_EQ(header(40, 24, BI_RGB, 0).ColourTableSize(), 0);
+    EXPECT_EQ(header(40, 8, BI_RGB, 0).ColourTableSize(), 1024);
+    EXPECT_EQ(header(40, 8, BI_RGB, 16).ColourTableSize(), 64);
+    EXPECT_EQ(header(40, 4, BI_RGB, 0).ColourTableSize(), 64);
+    EXPECT_EQ(header(40, 32, BI_BITFIELDS, 0).ColourTableSize(), 12);
+    EXPECT_EQ(header(12, 8, 0, 0).ColourTableSize(), 768);
+    EXPECT_EQ(header(12, 1, 0, 0).ColourTableSize(), 6);
+}
+
+TEST(PackedDib, BitFieldBitmapDecodesWithItsMasks)
+{
+    // 2 x 1, 32 bits, masks red 0x00FF0000, green 0x0000FF00, blue 0x000000FF
+    QByteArray b(40 + 12 + 8, '\0');
+    uchar* p = reinterpret_cast<uchar*>(b.data());
+    qToLittleEndian<quint32>(40, p);
+    qToLittleEndian<qint32>(2, p + 4);
+    qToLittleEndian<qint32>(1, p + 8);
+    qToLittleEndian<quint16>(1, p + 12);
+    qToLittleEndian<quint16>(32, p + 14);
+    qToLittleEndian<quint32>(BI_BITFIELDS, p + 16);
+    qToLittleEndian<quint32>(0x00FF0000, p + 40);
+    qToLittleEndian<quint32>(0x0000FF00, p + 44);
+    qToLittleEndian<quint32>(0x000000FF, p + 48);
+    qToLittleEndian<quint32>(0x00102030, p + 52);
+    qToLittleEndian<quint32>(0x00FFFFFF, p + 56);
+    QString err;
+    QImage img = PACKEDDIB(b).ToImage(&err);
+    ASSERT_FALSE(img.isNull()) << err.toStdString();
+    EXPECT_EQ(img.pixel(0, 0) & 0xFFFFFF, 0x102030u);
+    EXPECT_EQ(img.pixel(1, 0) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(PackedDib, MalformedBytesGiveNoPicture)
+{
+    QImage rgb(4, 4, QImage::Format_RGB32);
+    rgb.fill(Qt::red);
+    const QByteArray good = PACKEDDIB::FromImage(rgb).BYTES;
+    auto patched = [&](int off, quint32 v) {
+        QByteArray b = good;
+        qToLittleEndian<quint32>(v, reinterpret_cast<uchar*>(b.data()) + off);
+        return PACKEDDIB(b);
+    };
+    const PACKEDDIB cases[] = {
+        PACKEDDIB(),
+        PACKEDDIB(good.left(3)),
+        PACKEDDIB(good.left(good.size() - 1)),   // truncated pixels
+        patched(0, 41),                           // unknown header
+        patched(0, 0xFFFFFFF0),                   // header past the end
+        patched(4, 0x7FFFFFFF),                   // width
+        patched(8, 0x80000000),                   // height
+        patched(4, 0),                            // zero width
+        patched(14, 7),                           // bit count
+        patched(16, BI_BITFIELDS),                // bit fields at 24 bits
+        patched(16, 9),                           // compression
+    };
+    for (const PACKEDDIB& d : cases) {
+        QString err;
+        EXPECT_TRUE(d.ToImage(&err).isNull());
+        EXPECT_FALSE(err.isEmpty());
+    }
+}
