@@ -1,0 +1,133 @@
+// Helpers for the RTF tests: a document described character by character.
+#pragma once
+
+#include "platform/rich/rtf.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+struct CharFacts {
+    QChar ch;
+    QString face;
+    int halfPoints = 0;
+    bool bold = false, italic = false, underline = false, strike = false, protect = false;
+    int script = 0;      // 0, 1 super, 2 sub
+    int offsetTwips = 0;
+    int color = -1;      // RGB, -1 automatic
+    int highlight = -1;
+    bool operator==(const CharFacts&) const = default;
+};
+
+struct BlockFacts {
+    int align = 0;       // 0 left, 1 right, 2 centre, 3 justify
+    int left = 0, right = 0, first = 0, before = 0, after = 0;   // twips
+    bool operator==(const BlockFacts&) const = default;
+};
+
+inline std::string Show(const CharFacts& c)
+{
+    return QString("'%1' %2 %3hp b%4 i%5 u%6 s%7 p%8 sc%9 off%10 cf%11 hl%12")
+        .arg(c.ch).arg(c.face).arg(c.halfPoints).arg(c.bold).arg(c.italic).arg(c.underline)
+        .arg(c.strike).arg(c.protect).arg(c.script).arg(c.offsetTwips)
+        .arg(c.color, 0, 16).arg(c.highlight, 0, 16).toStdString();
+}
+
+inline CharFacts FactsOf(QChar ch, const QTextCharFormat& f, const QTextDocument& doc)
+{
+    CharFacts c;
+    c.ch = ch;
+    const QStringList fams = f.fontFamilies().toStringList();
+    c.face = fams.isEmpty() ? doc.defaultFont().family() : fams.first();
+    c.halfPoints = int(std::lround((f.fontPointSize() > 0 ? f.fontPointSize() : doc.defaultFont().pointSizeF()) * 2));
+    c.bold = f.fontWeight() > QFont::Medium;
+    c.italic = f.fontItalic();
+    c.underline = f.fontUnderline();
+    c.strike = f.fontStrikeOut();
+    c.protect = f.property(RtfProtectedProperty).toBool();
+    c.script = f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
+             : f.verticalAlignment() == QTextCharFormat::AlignSubScript ? 2 : 0;
+    c.offsetTwips = f.property(RtfOffsetProperty).toInt();
+    c.color = f.foreground().style() == Qt::NoBrush ? -1 : int(f.foreground().color().rgb() & 0xFFFFFF);
+    c.highlight = f.background().style() == Qt::NoBrush ? -1 : int(f.background().color().rgb() & 0xFFFFFF);
+    return c;
+}
+
+inline std::vector<CharFacts> CharsOf(const QTextDocument& doc)
+{
+    std::vector<CharFacts> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            for (QChar ch : fr.text())
+                out.push_back(FactsOf(ch, fr.charFormat(), doc));
+        }
+        out.push_back(FactsOf(QChar(0x2029), b.charFormat(), doc));   // the paragraph mark
+    }
+    return out;
+}
+
+inline std::vector<BlockFacts> BlocksOf(const QTextDocument& doc)
+{
+    std::vector<BlockFacts> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat f = b.blockFormat();
+        BlockFacts x;
+        const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+        x.align = (a & Qt::AlignJustify) ? 3 : (a & Qt::AlignHCenter) ? 2 : (a & Qt::AlignRight) ? 1 : 0;
+        auto tw = [](double px) { return int(std::lround(px * 15)); };
+        x.left = tw(f.leftMargin());
+        x.right = tw(f.rightMargin());
+        x.first = tw(f.textIndent());
+        x.before = tw(f.topMargin());
+        x.after = tw(f.bottomMargin());
+        out.push_back(x);
+    }
+    return out;
+}
+
+// Text with paragraphs joined by '|' and line breaks shown as '/'.
+inline QString TextOf(const QTextDocument& doc)
+{
+    QStringList parts;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QString t = b.text();
+        t.replace(QChar(0x2028), QLatin1Char('/'));
+        parts << t;
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+inline void ExpectSameDocument(const QTextDocument& a, const QTextDocument& b, const std::string& what)
+{
+    const auto ca = CharsOf(a);
+    const auto cb = CharsOf(b);
+    ASSERT_EQ(ca.size(), cb.size()) << what << ": " << TextOf(a).toStdString() << " vs " << TextOf(b).toStdString();
+    for (size_t i = 0; i < ca.size(); ++i)
+        ASSERT_EQ(ca[i], cb[i]) << what << " at " << i << ": " << Show(ca[i]) << " vs " << Show(cb[i]);
+    EXPECT_EQ(BlocksOf(a), BlocksOf(b)) << what;
+}
+
+inline QByteArray ReadFileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+inline QString CorpusDir()
+{
+    return QStringLiteral(CVD_SOURCE_DIR "/fuzz/corpus/rtf");
+}
