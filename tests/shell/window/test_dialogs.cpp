@@ -1,0 +1,236 @@
+#include "fixture.h"
+
+#include "platform/sys/sys.h"
+#include "shell/contextmenus.h"
+#include "shell/dialogs.h"
+
+namespace {
+
+void Click(DIALOGWINDOW* d, const char* name)
+{
+    auto* b = d->CONTROLNAMED<PUSHBUTTON>(QString::fromLatin1(name));
+    ASSERT_NE(b, nullptr) << name;
+    b->CLICK();
+}
+
+// ---- the merge question, through the real dialog ----
+
+class MergeQuestionTest : public ShellTest {
+protected:
+    void Delivery()
+    {
+        Settings(true, true, false, false);
+        Layouts({Layout("Mine", "BI10", "20260101", "10:00:00")});
+        MakeTable(P("_layout.dbf"), LayoutStructure(), {Layout("Sample", "BI10", "20250101", "10:00:00")});
+    }
+    QStringList asked;
+};
+
+TEST_F(MergeQuestionTest, YesMergesAndKeepsTheUsersLayouts)
+{
+    Delivery();
+    GuiTest::SetModalHandler([this](DIALOGWINDOW* d) {
+        asked << d->CAPTION();
+        Click(d, "PUSHBUTTON1");
+    });
+    STANDARDSHELLWINDOW* w = Start();
+    EXPECT_EQ(asked, (QStringList{"WARNING!!!"}));
+    EXPECT_FALSE(w->ENDREQUESTED());
+    EXPECT_EQ(ReadTable(P("layout.dbf"), {"LODE"}), (std::vector<std::vector<QString>>{{"Mine"}, {"Sample"}}));
+    EXPECT_TRUE(Has("layout.olf"));
+    // The recent list is built from the merged table.
+    EXPECT_EQ(w->GETMENU()->ITEMNUMBERS(23952), (QList<int>{13001, 13002}));
+}
+
+TEST_F(MergeQuestionTest, NoInstallsTheDeliveredLayouts)
+{
+    Delivery();
+    GuiTest::SetModalHandler([](DIALOGWINDOW* d) { Click(d, "PUSHBUTTON2"); });
+    STANDARDSHELLWINDOW* w = Start();
+    EXPECT_FALSE(w->ENDREQUESTED());
+    EXPECT_EQ(ReadTable(P("layout.dbf"), {"LODE"}), (std::vector<std::vector<QString>>{{"Sample"}}));
+    EXPECT_FALSE(Has("layout.olf"));
+    EXPECT_FALSE(Has("_layout.dbf"));
+}
+
+TEST_F(MergeQuestionTest, ClosingTheQuestionEndsTheProgramAndChangesNothing)
+{
+    Delivery();
+    GuiTest::SetModalHandler([](DIALOGWINDOW* d) { d->ENDDIALOG(0); });
+    STANDARDSHELLWINDOW* w = Start();
+    EXPECT_TRUE(w->ENDREQUESTED());
+    EXPECT_EQ(ReadTable(P("layout.dbf"), {"LODE"}), (std::vector<std::vector<QString>>{{"Mine"}}));
+    EXPECT_TRUE(Has("_layout.dbf"));
+    EXPECT_TRUE(Has("_layout.dbt"));
+    EXPECT_FALSE(Has("last5.ntx"));
+}
+
+TEST_F(MergeQuestionTest, SetsAloneAreMergedWithoutAsking)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    const DBSTRUCTURE sets{F("SETN", 'C', 25), F("SETC", 'C', 1), F("B1", 'M', 10)};
+    MakeTable(P("bsets.dbf"), sets, {{{"SETN", QStringLiteral("Mine")}, {"SETC", QStringLiteral("B")}}});
+    MakeTable(P("_bsets.dbf"), sets, {{{"SETN", QStringLiteral("Std")}, {"SETC", QStringLiteral("B")}}});
+    int dialogs = 0;
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
+        ++dialogs;
+        d->ENDDIALOG(0);
+    });
+    STANDARDSHELLWINDOW* w = Start();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(w->ENDREQUESTED());
+    EXPECT_EQ(ReadTable(P("bsets.dbf"), {"SETN"}).size(), 2u);
+}
+
+// ---- Preferences ----
+
+class PreferencesTest : public ShellTest {
+protected:
+    std::vector<QString> Stored()
+    {
+        const auto rows = ReadTable(P("sysset.dbf"), {"LPMFEDGE", "LRITEDGE", "LPSETSIZ", "LPJSPOOL", "NETPATH"});
+        return rows.empty() ? std::vector<QString>{} : rows[0];
+    }
+    std::vector<bool> Copies() const { return {LPMFEDGE, LRITEDGE, LPSETSIZ, LPJSPOOL}; }
+};
+
+TEST_F(PreferencesTest, OpensOnTheCurrentValuesAndUpdateStoresThem)
+{
+    MakeTable(P("sysset.dbf"), SysSetStructure(),
+              {{{"LPMFEDGE", false}, {"LRITEDGE", true}, {"LPSETSIZ", true}, {"LPJSPOOL", false},
+                {"NETPATH", QStringLiteral("  /net/")}}});
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    bool shown = false;
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
+        shown = true;
+        EXPECT_EQ(d->CAPTION(), QStringLiteral("Preferences"));
+        EXPECT_FALSE(d->CONTROLNAMED<RADIOBUTTON>(QStringLiteral("RADIOBUTTON1"))->PRESSED());
+        EXPECT_TRUE(d->CONTROLNAMED<RADIOBUTTON>(QStringLiteral("RADIOBUTTON2"))->PRESSED());
+        EXPECT_TRUE(d->CONTROLNAMED<RADIOBUTTON>(QStringLiteral("RADIOBUTTON3"))->PRESSED());
+        EXPECT_TRUE(d->CONTROLNAMED<CHECKBOX>(QStringLiteral("CHECKBOX1"))->CHECKED());
+        EXPECT_FALSE(d->CONTROLNAMED<CHECKBOX>(QStringLiteral("CHECKBOX2"))->CHECKED());
+        d->CONTROLNAMED<RADIOBUTTON>(QStringLiteral("RADIOBUTTON1"))->PRESSED(true);
+        d->CONTROLNAMED<RADIOBUTTON>(QStringLiteral("RADIOBUTTON4"))->PRESSED(true);
+        d->CONTROLNAMED<CHECKBOX>(QStringLiteral("CHECKBOX2"))->CHECKED(true);
+        Click(d, "PUSHBUTTON1");
+    });
+    EXPECT_TRUE(w->DISPATCHCOMMAND(23957));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Copies(), (std::vector<bool>{true, false, true, true}));
+    EXPECT_EQ(Stored(), (std::vector<QString>{"true", "false", "true", "true", "/net/"}));
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+}
+
+TEST_F(PreferencesTest, ResetDefaultsThenCancelChangesNothing)
+{
+    Settings(false, false, true, true);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    GuiTest::SetModalHandler([](DIALOGWINDOW* d) {
+        Click(d, "PUSHBUTTON3");
+        EXPECT_TRUE(d->CONTROLNAMED<RADIOBUTTON>(QStringLiteral("RADIOBUTTON1"))->PRESSED());
+        EXPECT_TRUE(d->CONTROLNAMED<RADIOBUTTON>(QStringLiteral("RADIOBUTTON3"))->PRESSED());
+        EXPECT_FALSE(d->CONTROLNAMED<CHECKBOX>(QStringLiteral("CHECKBOX1"))->CHECKED());
+        Click(d, "PUSHBUTTON2");
+    });
+    w->SYSTEMSET();
+    EXPECT_EQ(Copies(), (std::vector<bool>{false, false, true, true}));
+    EXPECT_EQ(Stored(), (std::vector<QString>{"false", "false", "true", "true", ""}));
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(GuiTest::Boxes()[0].TITLE, QStringLiteral("Settings returned to original values"));
+    EXPECT_EQ(GuiTest::Boxes()[0].TEXT, QStringLiteral("To permanently save these default settings, press 'Update'"));
+}
+
+TEST_F(PreferencesTest, ResetDefaultsThenUpdateStoresTheDefaults)
+{
+    Settings(false, false, true, true);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    GuiTest::SetModalHandler([](DIALOGWINDOW* d) {
+        Click(d, "PUSHBUTTON3");
+        Click(d, "PUSHBUTTON1");
+    });
+    w->SYSTEMSET();
+    EXPECT_EQ(Copies(), (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(Stored(), (std::vector<QString>{"true", "true", "false", "false", ""}));
+}
+
+TEST_F(PreferencesTest, UpdateWithoutTableAppliesTheValuesAndWarns)
+{
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();   // no sysset.dbf: defaults
+    GuiTest::ClearBoxes();
+    GuiTest::SetModalHandler([](DIALOGWINDOW* d) {
+        d->CONTROLNAMED<CHECKBOX>(QStringLiteral("CHECKBOX1"))->CHECKED(true);
+        Click(d, "PUSHBUTTON1");
+    });
+    w->SYSTEMSET();
+    EXPECT_EQ(Copies(), (std::vector<bool>{true, true, true, false}));
+    EXPECT_FALSE(Has("sysset.dbf"));
+    ASSERT_FALSE(GuiTest::Boxes().isEmpty());
+    EXPECT_EQ(GuiTest::Boxes().last().TITLE, QStringLiteral("Settings not stored"));
+    // Reopening shows the values in force.
+    bool ticked = false;
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
+        ticked = d->CONTROLNAMED<CHECKBOX>(QStringLiteral("CHECKBOX1"))->CHECKED();
+        d->ENDDIALOG(0);
+    });
+    w->SYSTEMSET();
+    EXPECT_TRUE(ticked);
+}
+
+// ---- About, start-up picture, holder, context menus ----
+
+TEST_F(ShellTest, AboutShowsTheRunningVersion)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    QString version, caption;
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
+        caption = d->CAPTION();
+        version = d->CONTROLNAMED<CONTROL>(QStringLiteral("FIXEDTEXT4"))->TEXTVALUE();
+        Click(d, "PUSHBUTTON1");
+    });
+    EXPECT_TRUE(w->DISPATCHCOMMAND(23972));
+    EXPECT_EQ(caption, QStringLiteral("About Calloverdyne"));
+    EXPECT_EQ(version, QStringLiteral("(Version ") + ProductVersion() + QLatin1Char(')'));
+}
+
+TEST_F(ShellTest, StartupPictureIsTopmostAndHolderStaysHidden)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    w->SHOW();
+    auto* splash = new SPLASHSCREEN(nullptr);
+    EXPECT_TRUE(splash->TEMPLATEFOUND());
+    splash->SHOW();
+    EXPECT_TRUE(splash->ISVISIBLE());
+    splash->DESTROY();
+    delete splash;
+
+    const auto before = w->CHILDREN().size();
+    for (int i = 0; i < 25; ++i) {
+        auto* hold = new MHOLD(w);
+        EXPECT_FALSE(hold->ISVISIBLE());
+        hold->DESTROY();
+        delete hold;
+    }
+    EXPECT_EQ(w->CHILDREN().size(), before);
+}
+
+TEST(ShellMenus, ContextMenusLoadFromTheirResources)
+{
+    const QList<MENU*> menus = {new IMENU, new TDMENU, new PMENU, new DEMENU, new BBTMENU, new ODMENU,
+                                new TMENU, new BMENU, new IDMENU, new DMENU, new IXMENU, new TXMENU,
+                                new SMENU, new NMENU, new DAMENU, new BXMENU};
+    for (MENU* m : menus) {
+        EXPECT_TRUE(m->ISVALID()) << m->RESOURCENAME().toStdString();
+        delete m;
+    }
+}
+
+} // namespace

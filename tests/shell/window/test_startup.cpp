@@ -1,0 +1,330 @@
+#include "fixture.h"
+
+#include "platform/sys/sys.h"
+#include "shell/core/recent.h"
+#include "shell/dialogs.h"
+#include "shell/startup.h"
+
+namespace {
+
+TEST_F(ShellTest, StartupBuildsCaptionMenuStatusBarAndHiddenToolbar)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    QFile ini(P("init.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.close();
+
+    STANDARDSHELLWINDOW* w = Start();
+    EXPECT_EQ(w->CAPTION(), QStringLiteral("Calloverdyne - (Version ") + ProductVersion() + QLatin1Char(')'));
+    EXPECT_FALSE(Has("init.ini"));
+    ASSERT_NE(w->GETSTATUSBAR(), nullptr);
+    EXPECT_TRUE(w->GETSTATUSBAR()->ISTIMEDISPLAYED());
+    EXPECT_FALSE(w->ISVISIBLE());
+    EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
+    EXPECT_FALSE(w->LQUITING);
+
+    MENU* m = w->GETMENU();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->ISVALID());
+    const struct { int number; const char* command; const char* text; } items[] = {
+        {23947, "OPENBINGO1", "&1-on (fixed)"},
+        {23948, "OPENBINGO2", "&2-on (fixed)"},
+        {23949, "OPENBINGO3", "&3-on (fixed)"},
+        {23950, "OPENBINGOCUSTOM", "&Custom (any size, any qty)"},
+        {23955, "FILEEXIT", "E&xit\tAlt+F4"},
+        {23957, "SYSTEMSET", "&Printer Setup"},
+        {23958, "OPENIMAGES", "&Graphics Manager"},
+        {23959, "OPENBINGOSET", "Bingo &Set Manager"},
+        {23960, "SAVEDATAFILES", "&Backup"},
+        {23961, "GETDATAFILES", "&Restore"},
+        {23962, "OPENREFCAL", "&Calendar Reference"},
+        {23963, "OPENCALLER", "Bingo C&aller"},
+        {23965, "HELPCONTENTS", "&Help Index"},
+        {23966, "WEBFAQS", "&FAQs(online)"},
+        {23967, "WEB1", "&Screenshots(online)"},
+        {23968, "WEB3", "&Updates"},
+        {23970, "WEB4", "&Order blank bingo paper"},
+        {23971, "WEB5", "Order pop-out &clipboards"},
+        {23972, "HELPABOUT", "&About"},
+    };
+    for (const auto& i : items) {
+        EXPECT_TRUE(m->HASITEM(i.number)) << i.number;
+        EXPECT_EQ(m->COMMANDNAME(i.number).toUpper(), QString::fromLatin1(i.command)) << i.number;
+        EXPECT_EQ(m->ITEMTEXT(i.number), QString::fromLatin1(i.text)) << i.number;
+        EXPECT_TRUE(m->ISENABLED(i.number)) << i.number;
+    }
+    EXPECT_EQ(m->ACCELERATORCOMMAND(QStringLiteral("Alt+F4")), 23955);
+    // The placeholder is gone and an empty table leaves the pop-up empty.
+    EXPECT_FALSE(m->HASITEM(23953));
+    EXPECT_TRUE(m->ITEMNUMBERS(23952).isEmpty());
+    // The tool-bar commands are registered without items.
+    for (const auto& c : RegisteredToolbarCommands()) {
+        EXPECT_EQ(m->COMMANDNAME(c.NUMBER), c.NAME);
+        EXPECT_FALSE(m->HASITEM(c.NUMBER)) << c.NUMBER;
+    }
+    EXPECT_EQ(m->LABEL(13119).DESCRIPTION, QStringLiteral("Select a Bingo set"));
+
+    TOOLBAR* tb = w->GETTOOLBAR();
+    ASSERT_NE(tb, nullptr);
+    EXPECT_FALSE(tb->ISVISIBLE());
+    EXPECT_EQ(tb->ITEMCOMMANDS(), (QList<int>{0, 13115, 13117, 0, 13121, 13122, 13124, 13123, 13119, 0}));
+    EXPECT_EQ(tb->ITEMBUTTONS(), (QList<int>{0, 4, 5, 0, 136, 135, 140, 137, 27, 0}));
+    EXPECT_EQ(tb->ITEMCOMMANDS(QStringLiteral("SUBTOOLBAR")),
+              (QList<int>{0, 13133, 13130, 13131, 13132, 0, 13111, 13112, 13113, 13114, 13116}));
+    EXPECT_EQ(tb->BANDNAMES(), (QStringList{"MAINTOOLBAR", "FNAME", "FSIZE", "SUBTOOLBAR"}));
+    EXPECT_EQ(tb->TIPTEXT(13121), QStringLiteral("Select object"));
+    EXPECT_EQ(tb->TIPTEXT(13116, QStringLiteral("SUBTOOLBAR")), QStringLiteral("Quick Help"));
+    ASSERT_NE(w->O_FACECB, nullptr);
+    ASSERT_NE(w->O_SIZECB, nullptr);
+    EXPECT_EQ(tb->BANDCONTROL(QStringLiteral("FNAME")), w->O_FACECB);
+    EXPECT_EQ(w->O_FACECB->CONTROLID(), 4711);
+    EXPECT_EQ(w->O_SIZECB->CONTROLID(), 4712);
+    EXPECT_EQ(w->O_FACECB->TOOLTIPTEXT(), QStringLiteral("Font name"));
+    EXPECT_EQ(w->O_SIZECB->TOOLTIPTEXT(), QStringLiteral("Font size"));
+    ASSERT_EQ(w->O_SIZECB->ITEMCOUNT(), 26);
+    EXPECT_EQ(w->O_SIZECB->GETITEM(1), QStringLiteral("5"));
+    EXPECT_EQ(w->O_SIZECB->GETITEM(26), QStringLiteral("72"));
+}
+
+TEST_F(ShellTest, StartupReadsSettingsAndUpgradesThem)
+{
+    MakeTable(P("sysset.dbf"), {F("LPMFEDGE", 'L', 1), F("LRITEDGE", 'L', 1)},
+              {{{"LPMFEDGE", false}, {"LRITEDGE", true}}});
+    Layouts({});
+    Start();
+    EXPECT_FALSE(LPMFEDGE);
+    EXPECT_TRUE(LRITEDGE);
+    EXPECT_EQ(FieldNames(P("sysset.dbf")), (QStringList{"LPMFEDGE", "LRITEDGE", "LPSETSIZ", "NETPATH", "LPJSPOOL"}));
+}
+
+TEST_F(ShellTest, RecentSelectionsBecomeMenuItemsNewestFirst)
+{
+    Settings(true, true, false, false);
+    Layouts({Layout("Old one", "BI10", "20260101", "10:00:00"), Layout("Newest", "BI20", "20261214", "09:00:00"),
+             Layout("Middle", "XX10", "20260601", "10:00:00")});
+    STANDARDSHELLWINDOW* w = Start();
+    MENU* m = w->GETMENU();
+    EXPECT_EQ(m->ITEMNUMBERS(23952), (QList<int>{13001, 13002, 13003}));
+    EXPECT_EQ(m->ITEMTEXT(13001), QStringLiteral("Bingo - Newest"));
+    EXPECT_EQ(m->ITEMTEXT(13002), QStringLiteral("Middle"));
+    EXPECT_EQ(m->ITEMTEXT(13003), QStringLiteral("Bingo - Old one"));
+    EXPECT_EQ(m->COMMANDNAME(13001), QStringLiteral("OPENITEM1"));
+    EXPECT_EQ(m->LABEL(13003).DESCRIPTION, QStringLiteral("Bingo - Old one"));
+    EXPECT_FALSE(m->HASITEM(13004));
+
+    // A recent item opens its layout with the slot digit; a non-"BI" item opens nothing.
+    EXPECT_TRUE(w->DISPATCHCOMMAND(13001));
+    EXPECT_EQ(codes, (QStringList{"BI201"}));
+    ASSERT_EQ(w->ACHILDWINDOWS.size(), 1);
+    w->OPENITEM(2);
+    EXPECT_EQ(codes.size(), 1);
+
+    // While a layout window is listed the "BI" items are disabled, others not.
+    EXPECT_FALSE(m->ISENABLED(13001));
+    EXPECT_TRUE(m->ISENABLED(13002));
+    EXPECT_FALSE(m->ISENABLED(13003));
+    opened.first()->CLOSEWINDOW();
+    EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
+    EXPECT_TRUE(m->ISENABLED(13001));
+    EXPECT_TRUE(m->ISENABLED(13003));
+}
+
+TEST_F(ShellTest, RebuildKeepsSelectionAndRecentItemsEnabledOrDisablesOnRequest)
+{
+    Settings(true, true, false, false);
+    Layouts({Layout("One", "BI10", "20260101", "10:00:00")});
+    STANDARDSHELLWINDOW* w = Start();
+    w->OPENBINGO1();
+    ASSERT_EQ(w->ACHILDWINDOWS.size(), 1);
+    w->GETMENU()->DISABLEITEM(23947);
+    EXPECT_FALSE(w->GETMENU()->ISENABLED(13001));
+    // As after a save: a fresh menu with everything enabled, the tool bar hidden.
+    w->GETLAST5();
+    EXPECT_TRUE(w->GETMENU()->ISENABLED(23947));
+    EXPECT_TRUE(w->GETMENU()->ISENABLED(13001));
+    EXPECT_FALSE(w->GETTOOLBAR()->ISVISIBLE());
+    w->GETLAST5(true);
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_FALSE(w->GETMENU()->ISENABLED(13000 + n)) << n;
+}
+
+TEST_F(ShellTest, SelectionCommandsListOpenedWindowsAndSkipCancelledOnes)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    cancelChooser = true;
+    EXPECT_TRUE(w->DISPATCHCOMMAND(23947));
+    EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
+    EXPECT_FALSE(w->CHILDFOUND(QStringLiteral("BINGO")));
+    EXPECT_EQ(w->GETBINGOCHILD(), nullptr);
+
+    cancelChooser = false;
+    w->DISPATCHCOMMAND(23950);
+    w->OPENBINGOPOPOUT();
+    EXPECT_EQ(codes, (QStringList{"BI100", "BI500", "BI400"}));
+    ASSERT_EQ(w->ACHILDWINDOWS.size(), 2);
+    EXPECT_TRUE(w->CHILDFOUND(QStringLiteral("BINGO")));
+    EXPECT_TRUE(w->ISCHILDOPEN(QStringLiteral("BI10")));
+    EXPECT_FALSE(w->ISCHILDOPEN(QStringLiteral("XX10")));
+    EXPECT_EQ(w->GETBINGOCHILD(), opened.first());
+
+    // Two layout windows: the first closes, the second stays listed and the
+    // tool bar (shown by the layout window) stays up; the last hides it.
+    w->GETTOOLBAR()->SHOW();
+    opened[0]->CLOSEWINDOW();
+    EXPECT_EQ(w->ACHILDWINDOWS, (QList<WINDOW*>{opened[1]}));
+    EXPECT_TRUE(w->GETTOOLBAR()->ISVISIBLE());
+    w->REMOVECHILD(nullptr);   // a window never listed (set editor, caller)
+    EXPECT_EQ(w->ACHILDWINDOWS.size(), 1);
+    opened[1]->CLOSEWINDOW();
+    EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
+    EXPECT_FALSE(w->GETTOOLBAR()->ISVISIBLE());
+}
+
+TEST_F(ShellTest, CommandsOfLaterSubsystemsBeep)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    ShellHooks().CREATEBINGOSET = nullptr;
+    const int before = GuiTest::BeepCount();
+    for (int number : {23958, 23959, 23960, 23961, 23962, 23963, 23965, 23966, 23967, 23968, 23970, 23971})
+        EXPECT_TRUE(w->DISPATCHCOMMAND(number)) << number;
+    EXPECT_EQ(GuiTest::BeepCount() - before, 12);
+    EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
+}
+
+TEST_F(ShellTest, ExitClosesEveryLayoutWindowAndEndsTheMainWindow)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    w->SHOW();
+    w->OPENBINGO1();
+    w->OPENBINGO2();
+    ASSERT_EQ(w->ACHILDWINDOWS.size(), 2);
+    w->FILEEXIT();
+    EXPECT_TRUE(w->LQUITING);
+    EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
+    EXPECT_GE(opened[0]->destroyed, 1);
+    EXPECT_GE(opened[1]->destroyed, 1);
+    EXPECT_FALSE(w->GETTOOLBAR()->ISVISIBLE());
+}
+
+TEST_F(ShellTest, ExitStopsWhileALayoutWindowRefusesToClose)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    w->SHOW();
+    w->OPENBINGO1();
+    w->OPENBINGO3();
+    ASSERT_EQ(opened.size(), 2);
+    opened[1]->refuse = true;   // unsaved changes answered Cancel
+    w->FILEEXIT();
+    EXPECT_FALSE(w->LQUITING);
+    EXPECT_EQ(w->ACHILDWINDOWS, (QList<WINDOW*>{opened[1]}));
+    EXPECT_FALSE(opened[1]->ISDESTROYED());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->ISDESTROYED());
+    EXPECT_TRUE(w->ISVISIBLE());
+    // Closing the main window is refused the same way.
+    EXPECT_FALSE(w->CLOSEWINDOW());
+    EXPECT_FALSE(w->ISDESTROYED());
+    // Once the window lets go, Exit ends the program.
+    opened[1]->refuse = false;
+    EXPECT_TRUE(w->CLOSEWINDOW());
+    EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
+}
+
+TEST_F(ShellTest, ResizeRemovesTheStartupPicture)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    w->SHOW();
+    auto* splash = new SPLASHSCREEN(nullptr);
+    splash->SHOW();
+    OSPLASH = splash;
+    EXPECT_TRUE(splash->ISVISIBLE());
+    w->RESIZE();
+    EXPECT_FALSE(OSPLASH);
+    w->RESIZE();   // nothing more to remove
+    EXPECT_FALSE(OSPLASH);
+}
+
+TEST_F(ShellTest, MenuHighlightShowsSelectionPreviewsWhileToolbarHidden)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    w->SHOW();
+    w->MENUSELECT(MENUEVENT{23948, QStringLiteral("OPENBINGO2")});
+    auto* preview = w->OMSHOW.AS<TSIZE>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->BITMAPNAME(), QStringLiteral("ID_B21"));
+    EXPECT_EQ(preview->SIZE(), BITMAPSIZE(QStringLiteral("ID_B21")));
+    EXPECT_EQ(preview->ORIGIN().x(), 270);
+    // Another item removes it; a selection command removes it before opening.
+    w->MENUSELECT(MENUEVENT{23957, QStringLiteral("SYSTEMSET")});
+    EXPECT_FALSE(w->OMSHOW);
+    w->MENUSELECT(MENUEVENT{23947, QStringLiteral("OPENBINGO1")});
+    EXPECT_TRUE(w->OMSHOW);
+    w->OPENBINGO1();
+    EXPECT_FALSE(w->OMSHOW);
+    // With the tool bar up nothing is previewed.
+    w->GETTOOLBAR()->SHOW();
+    w->MENUSELECT(MENUEVENT{23949, QStringLiteral("OPENBINGO3")});
+    EXPECT_FALSE(w->OMSHOW);
+}
+
+TEST(ShellStartup, DisplayCheck)
+{
+    const struct { const char* var; bool ok; } cases[] = {
+        {"DISPLAY", true}, {"WAYLAND_DISPLAY", true}, {"QT_QPA_PLATFORM", true}, {"HOME", false}, {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        auto env = [&](const char* name) {
+            return c.var && QByteArray(name) == c.var ? QStringLiteral(":0") : QString();
+        };
+        EXPECT_EQ(DisplayAvailable(env), c.ok) << (c.var ? c.var : "none");
+    }
+    EXPECT_TRUE(NoDisplayMessage().contains(QLatin1String("display")));
+}
+
+TEST(ShellStartup, ErrorBoxOffersOnlyWhatTheErrorAllows)
+{
+    GuiTest::SetScripted(true);
+    const struct { bool retry, ignore; int reply; ErrorChoice choice; int buttons; } cases[] = {
+        {true, true, BOXREPLYRETRY, ErrorChoice::Retry, BUTTONABORTRETRYIGNORE},
+        {true, true, BOXREPLYIGNORE, ErrorChoice::Ignore, BUTTONABORTRETRYIGNORE},
+        {true, true, BOXREPLYABORT, ErrorChoice::Quit, BUTTONABORTRETRYIGNORE},
+        {true, false, BOXREPLYRETRY, ErrorChoice::Retry, BUTTONRETRYCANCEL},
+        {true, false, BOXREPLYCANCEL, ErrorChoice::Quit, BUTTONRETRYCANCEL},
+        {false, true, BOXREPLYYES, ErrorChoice::Ignore, BUTTONYESNO},
+        {false, false, BOXREPLYOK, ErrorChoice::Quit, BUTTONOKAY},
+    };
+    for (const auto& c : cases) {
+        GuiTest::ClearBoxes();
+        GuiTest::QueueBoxReply(c.reply);
+        ERRORINFO e;
+        e.GENCODE = 21;
+        e.DESCRIPTION = QStringLiteral("Open error");
+        e.CANRETRY = c.retry;
+        e.CANDEFAULT = c.ignore;
+        EXPECT_EQ(ShowErrorBox(e), c.choice);
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE, QStringLiteral("ERROR"));
+        EXPECT_EQ(GuiTest::Boxes()[0].BUTTONS, c.buttons);
+    }
+    GuiTest::ClearBoxes();
+    ERRORINFO w;
+    w.WARNING = true;
+    ShowErrorBox(w);
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(GuiTest::Boxes()[0].TITLE, QStringLiteral("WARNING"));
+}
+
+} // namespace
