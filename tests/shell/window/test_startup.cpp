@@ -5,6 +5,8 @@
 #include "shell/dialogs.h"
 #include "shell/startup.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 TEST_F(ShellTest, StartupBuildsCaptionMenuStatusBarAndHiddenToolbar)
