@@ -1,9 +1,8 @@
 #include "shell/core/layoutsopen.h"
 
-#include "platform/dbf/dbf.h"
-#include "platform/files/files.h"
+#include "tables/tables.h"
 
 std::unique_ptr<DBSERVER> OpenLayoutsForRecent()
 {
-    return std::make_unique<DBSERVER>(ResolvePath(QStringLiteral("layout.dbf")), true, false);
+    return std::make_unique<LAYOUTS>();
 }

@@ -1,6 +1,6 @@
 // How the shell opens the layouts table for its recent selections: through
-// the table class LAYOUTS (default open mode, network folder rule) when the
-// table classes are built, else layout.dbf of the data folder, shared.
+// the table class LAYOUTS with its default open mode, so the network folder
+// rule applies (and its warning when the folder holds no layout.dbf).
 #pragma once
 
 #include <memory>

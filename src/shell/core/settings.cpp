@@ -3,10 +3,7 @@
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 
-#if __has_include("tables/tables.h")
 #include "tables/tables.h"
-#define CVD_HAVE_TABLES 1
-#endif
 
 bool LPMFEDGE = false;
 bool LRITEDGE = false;
@@ -24,9 +21,7 @@ QString DataFile(const QString& name) { return DataFolder() + name; }
 void SetNetPathCopy(const QString& path)
 {
     g_netPath = path;
-#ifdef CVD_HAVE_TABLES
     SetNetPath(path);
-#endif
 }
 
 bool OpenSysSet()

@@ -15,8 +15,8 @@ extern bool LPMFEDGE;   // manual feed: true "Edge justified", false "Centered"
 extern bool LRITEDGE;   // landscape: true "Right edge exits first"
 extern bool LPSETSIZ;   // set the printer's paper size
 extern bool LPJSPOOL;   // allow print jobs to be spooled
-// NETPATH lives with the table classes (NetPath()/SetNetPath()) when they are
-// built; the shell keeps its own copy as well.
+// NETPATH lives with the table classes (NetPath()/SetNetPath(), which the
+// settings step sets); SysNetPath() gives the same value.
 QString SysNetPath();
 
 // The settings step of the main window's start-up. Acts on sysset.dbf,
