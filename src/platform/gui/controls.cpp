@@ -1,0 +1,800 @@
+// Controls: the standard kinds, custom controls, building a window's
+// controls from its dialog template, and notifications to the owner.
+#include "platform/gui/gui_qt.h"
+#include "platform/gui/widgets_p.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+
+namespace {
+
+std::map<QString, CONTROLFACTORY>& controlClasses()
+{
+    static std::map<QString, CONTROLFACTORY> m;
+    return m;
+}
+
+QRect rectFromOrigin(WINDOW* owner, QPoint originYUp, QSize size)
+{
+    QWidget* canvas = owner ? CanvasWidget(owner) : nullptr;
+    return SystemToQtRect(originYUp, size, canvas ? canvas->height() : size.height());
+}
+
+// A combo box that reports the opening and closing of its list.
+class ComboW : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    COMBOBOX* q = nullptr;
+    std::weak_ptr<int> alive;
+    bool dropped = false;
+    int highlighted = -1;
+    void showPopup() override
+    {
+        dropped = true;
+        highlighted = currentIndex();
+        if (q && !alive.expired()) {
+            q->DROPDOWN();
+            if (!alive.expired())
+                NotifyOwner(q, NOTIFYDROPDOWN);
+        }
+        QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (!dropped)
+            return;
+        dropped = false;
+        if (q && !alive.expired()) {
+            q->CLOSEUP();
+            if (!alive.expired())
+                NotifyOwner(q, NOTIFYCLOSEUP);
+        }
+    }
+};
+
+QWidget* widgetOf(const CONTROL* c) { return WindowWidget(c); }
+
+}  // namespace
+
+void REGISTERCONTROLCLASS(const QString& kindOrClass, CONTROLFACTORY factory)
+{
+    controlClasses()[kindOrClass.trimmed().toUpper()] = std::move(factory);
+}
+
+void AttachControlWidget(CONTROL* control, WINDOW* owner, int id, const QString& name,
+                         QWidget* widget, const QRect& rectYDown)
+{
+    WindowPrivate* d = control->priv();
+    d->owner = owner;
+    d->controlId = id;
+    d->controlName = name.trimmed().toUpper();
+    d->className = d->controlName;
+    d->outer = widget;
+    d->canvas = widget;
+    if (owner) {
+        owner->priv()->controls << control;
+        if (QWidget* canvas = CanvasWidget(owner))
+            widget->setParent(canvas);
+    }
+    widget->setGeometry(rectYDown);
+    widget->show();
+}
+
+void NotifyOwner(CONTROL* control, int notify, int itemNo)
+{
+    WINDOW* owner = control ? control->OWNER() : nullptr;
+    if (!owner || owner->ISDESTROYED())
+        return;
+    CONTROLEVENT e;
+    e.CONTROL_ = control;
+    e.ID = control->CONTROLID();
+    e.NAME = control->NAME();
+    e.NOTIFY = notify;
+    e.ITEMNO = itemNo;
+    if (notify == NOTIFYCLICK)
+        owner->BUTTONCLICK(e);
+    else
+        owner->CONTROLNOTIFY(e);
+}
+
+// ---------------------------------------------------------------------------
+// CONTROL
+
+CONTROL::CONTROL() = default;
+CONTROL::~CONTROL() = default;
+
+int CONTROL::CONTROLID() const { return priv()->controlId; }
+QString CONTROL::NAME() const { return priv()->controlName; }
+
+QString CONTROL::TEXTVALUE() const
+{
+    QWidget* w = widgetOf(this);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* t = qobject_cast<QTextEdit*>(w)) return t->toPlainText();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+    if (auto* lw = qobject_cast<QListWidget*>(w)) return lw->currentItem() ? lw->currentItem()->text() : QString();
+    if (auto* s = qobject_cast<QSpinBox*>(w)) return QString::number(s->value());
+    return w ? w->windowTitle() : QString();
+}
+
+void CONTROL::TEXTVALUE(const QString& text)
+{
+    QWidget* w = widgetOf(this);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
+    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+    else if (auto* t = qobject_cast<QTextEdit*>(w)) t->setPlainText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w)) { if (c->isEditable()) c->setEditText(text); else c->setCurrentIndex(c->findText(text)); }
+    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
+    else if (auto* s = qobject_cast<QSpinBox*>(w)) s->setValue(text.trimmed().toInt());
+    else if (w) w->setWindowTitle(text);
+}
+
+void CONTROL::TOOLTIPTEXT(const QString& text)
+{
+    priv()->tooltip = text;
+    if (QWidget* w = widgetOf(this))
+        w->setToolTip(text);
+}
+
+QString CONTROL::TOOLTIPTEXT() const { return priv()->tooltip; }
+
+// ---------------------------------------------------------------------------
+// Standard controls
+
+PUSHBUTTON::PUSHBUTTON(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, const QString& caption)
+{
+    auto* b = new QPushButton(caption);
+    b->setAutoDefault(false);
+    AttachControlWidget(this, owner, id, name, b, rectFromOrigin(owner, origin, size));
+    std::weak_ptr<int> alive = priv()->alive;
+    QObject::connect(b, &QPushButton::clicked, b, [this, alive] {
+        if (!alive.expired())
+            NotifyOwner(this, NOTIFYCLICK);
+    });
+}
+
+void PUSHBUTTON::CLICK()
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(widgetOf(this)); b && b->isEnabled())
+        b->click();
+}
+
+CHECKBOX::CHECKBOX(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, const QString& caption)
+{
+    auto* b = new QCheckBox(caption);
+    AttachControlWidget(this, owner, id, name, b, rectFromOrigin(owner, origin, size));
+    std::weak_ptr<int> alive = priv()->alive;
+    QObject::connect(b, &QCheckBox::clicked, b, [this, alive] {
+        if (!alive.expired())
+            NotifyOwner(this, NOTIFYCLICK);
+    });
+}
+
+bool CHECKBOX::CHECKED() const
+{
+    auto* b = qobject_cast<QCheckBox*>(widgetOf(this));
+    return b && b->isChecked();
+}
+
+void CHECKBOX::CHECKED(bool on)
+{
+    if (auto* b = qobject_cast<QCheckBox*>(widgetOf(this)))
+        b->setChecked(on);
+}
+
+RADIOBUTTON::RADIOBUTTON(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size,
+                         const QString& caption, bool startsGroup)
+{
+    auto* b = new QRadioButton(caption);
+    b->setAutoExclusive(false);
+    AttachControlWidget(this, owner, id, name, b, rectFromOrigin(owner, origin, size));
+    if (owner) {
+        WindowPrivate* od = owner->priv();
+        if (startsGroup || !od->radioGroup) {
+            od->radioGroup = new QButtonGroup(CanvasWidget(owner) ? static_cast<QObject*>(CanvasWidget(owner)) : b);
+            od->radioGroup->setExclusive(true);
+        }
+        od->radioGroup->addButton(b);
+    }
+    std::weak_ptr<int> alive = priv()->alive;
+    QObject::connect(b, &QRadioButton::clicked, b, [this, alive] {
+        if (!alive.expired())
+            NotifyOwner(this, NOTIFYCLICK);
+    });
+}
+
+bool RADIOBUTTON::PRESSED() const
+{
+    auto* b = qobject_cast<QRadioButton*>(widgetOf(this));
+    return b && b->isChecked();
+}
+
+void RADIOBUTTON::PRESSED(bool on)
+{
+    auto* b = qobject_cast<QRadioButton*>(widgetOf(this));
+    if (!b)
+        return;
+    QButtonGroup* g = b->group();
+    if (!on && g) {
+        g->setExclusive(false);
+        b->setChecked(false);
+        g->setExclusive(true);
+    } else {
+        b->setChecked(on);
+    }
+}
+
+GROUPBOX::GROUPBOX(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, const QString& caption)
+{
+    auto* g = new QGroupBox(caption);
+    g->setAttribute(Qt::WA_TransparentForMouseEvents);
+    AttachControlWidget(this, owner, id, name, g, rectFromOrigin(owner, origin, size));
+    g->lower();
+}
+
+FIXEDTEXT::FIXEDTEXT(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, const QString& caption)
+{
+    auto* l = new QLabel(caption);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setTextFormat(Qt::PlainText);
+    AttachControlWidget(this, owner, id, name, l, rectFromOrigin(owner, origin, size));
+}
+
+FIXEDBITMAP::FIXEDBITMAP(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, const QString& bitmapName)
+{
+    auto* l = new QLabel();
+    l->setScaledContents(true);
+    AttachControlWidget(this, owner, id, name, l, rectFromOrigin(owner, origin, size));
+    BITMAP(bitmapName);
+}
+
+bool FIXEDBITMAP::BITMAP(const QString& bitmapName)
+{
+    auto* l = qobject_cast<QLabel*>(widgetOf(this));
+    if (!l)
+        return false;
+    priv()->tooltip = priv()->tooltip;   // unchanged
+    QImage img = BitmapResource(bitmapName);
+    l->setProperty("cvdBitmap", bitmapName);
+    if (img.isNull()) {
+        l->clear();
+        return false;
+    }
+    l->setPixmap(QPixmap::fromImage(img));
+    return true;
+}
+
+QString FIXEDBITMAP::BITMAP() const
+{
+    QWidget* l = widgetOf(this);
+    return l ? l->property("cvdBitmap").toString() : QString();
+}
+
+SINGLELINEEDIT::SINGLELINEEDIT(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size)
+{
+    auto* e = new QLineEdit();
+    AttachControlWidget(this, owner, id, name, e, rectFromOrigin(owner, origin, size));
+    std::weak_ptr<int> alive = priv()->alive;
+    QObject::connect(e, &QLineEdit::textEdited, e, [this, alive] {
+        if (!alive.expired())
+            NotifyOwner(this, NOTIFYEDITCHANGE);
+    });
+}
+
+void SINGLELINEEDIT::SELECTALL()
+{
+    if (auto* e = qobject_cast<QLineEdit*>(widgetOf(this)))
+        e->selectAll();
+}
+
+bool SINGLELINEEDIT::HASSELECTION() const
+{
+    auto* e = qobject_cast<QLineEdit*>(widgetOf(this));
+    return e && e->hasSelectedText();
+}
+
+void SINGLELINEEDIT::READONLY(bool on)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(widgetOf(this)))
+        e->setReadOnly(on);
+}
+
+void SINGLELINEEDIT::LIMITTEXT(int chars)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(widgetOf(this)))
+        e->setMaxLength(chars > 0 ? chars : 32767);
+}
+
+// ---------------------------------------------------------------------------
+// MULTILINEEDIT
+
+MULTILINEEDIT::MULTILINEEDIT(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, bool wordWrap)
+{
+    auto* e = new QTextEdit();
+    e->setAcceptRichText(false);
+    e->setLineWrapMode(wordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AttachControlWidget(this, owner, id, name, e, rectFromOrigin(owner, origin, size));
+    std::weak_ptr<int> alive = priv()->alive;
+    QObject::connect(e, &QTextEdit::textChanged, e, [this, alive, e] {
+        if (!alive.expired() && e->hasFocus())
+            NotifyOwner(this, NOTIFYEDITCHANGE);
+    });
+}
+
+static QTextEdit* textEditOf(const CONTROL* c) { return qobject_cast<QTextEdit*>(WindowWidget(c)); }
+
+void MULTILINEEDIT::SELECTALL() { if (auto* e = textEditOf(this)) e->selectAll(); }
+bool MULTILINEEDIT::HASSELECTION() const { auto* e = textEditOf(this); return e && e->textCursor().hasSelection(); }
+bool MULTILINEEDIT::CANUNDO() const { auto* e = textEditOf(this); return e && e->document()->isUndoAvailable(); }
+void MULTILINEEDIT::UNDO() { if (auto* e = textEditOf(this)) e->undo(); }
+void MULTILINEEDIT::CUT() { if (auto* e = textEditOf(this)) e->cut(); }
+void MULTILINEEDIT::COPY() { if (auto* e = textEditOf(this)) e->copy(); }
+void MULTILINEEDIT::PASTE() { if (auto* e = textEditOf(this)) e->paste(); }
+void MULTILINEEDIT::CLEAR() { if (auto* e = textEditOf(this)) e->textCursor().removeSelectedText(); }
+void MULTILINEEDIT::READONLY(bool on) { if (auto* e = textEditOf(this)) e->setReadOnly(on); }
+
+void MULTILINEEDIT::SETFONT(const QString& face, double points, bool bold, bool italic, bool underline)
+{
+    auto* e = textEditOf(this);
+    if (!e)
+        return;
+    QFont f(face.trimmed().isEmpty() ? QStringLiteral("Arial") : face.trimmed());
+    f.setPixelSize(qMax(1, qRound(points * 96.0 / 72.0)));
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    e->setFont(f);
+    e->document()->setDefaultFont(f);
+}
+
+void MULTILINEEDIT::SETCOLOR(int red, int green, int blue)
+{
+    if (auto* e = textEditOf(this)) {
+        QPalette p = e->palette();
+        p.setColor(QPalette::Text, QColor(red & 255, green & 255, blue & 255));
+        e->setPalette(p);
+    }
+}
+
+void MULTILINEEDIT::ALIGNMENT(int align)
+{
+    auto* e = textEditOf(this);
+    if (!e)
+        return;
+    Qt::Alignment a = align == 2 ? Qt::AlignRight : align == 3 ? Qt::AlignHCenter : Qt::AlignLeft;
+    QTextOption o = e->document()->defaultTextOption();
+    o.setAlignment(a);
+    e->document()->setDefaultTextOption(o);
+}
+
+namespace {
+// Lays the document out at the control's text width (also while hidden, when
+// Qt defers the viewport's resize) and returns the lines in order.
+QStringList wrappedLines(QTextEdit* e)
+{
+    QTextDocument* doc = e->document();
+    if (e->lineWrapMode() == QTextEdit::WidgetWidth)
+        doc->setTextWidth(e->contentsRect().width());
+    doc->documentLayout()->documentSize();   // forces the layout
+    QStringList lines;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QTextLayout* l = b.layout();
+        const QString text = b.text();
+        if (!l || l->lineCount() == 0) {
+            lines << text;
+            continue;
+        }
+        for (int i = 0; i < l->lineCount(); ++i) {
+            QTextLine line = l->lineAt(i);
+            lines << text.mid(line.textStart(), line.textLength());
+        }
+    }
+    return lines;
+}
+}  // namespace
+
+int MULTILINEEDIT::LINECOUNT() const
+{
+    auto* e = textEditOf(this);
+    return e ? static_cast<int>(wrappedLines(e).size()) : 0;
+}
+
+QString MULTILINEEDIT::LINE(int n) const
+{
+    auto* e = textEditOf(this);
+    if (!e)
+        return {};
+    const QStringList lines = wrappedLines(e);
+    return n >= 1 && n <= lines.size() ? lines[n - 1] : QString();
+}
+
+// ---------------------------------------------------------------------------
+// LISTBOX
+
+static QListWidget* listOf(const CONTROL* c) { return qobject_cast<QListWidget*>(WindowWidget(c)); }
+
+LISTBOX::LISTBOX(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, bool sorted)
+{
+    auto* l = new QListWidget();
+    l->setProperty("cvdSorted", sorted);
+    AttachControlWidget(this, owner, id, name, l, rectFromOrigin(owner, origin, size));
+    std::weak_ptr<int> alive = priv()->alive;
+    QObject::connect(l, &QListWidget::currentRowChanged, l, [this, alive](int row) {
+        if (!alive.expired())
+            NotifyOwner(this, NOTIFYSELCHANGE, row + 1);
+    });
+    QObject::connect(l, &QListWidget::itemDoubleClicked, l, [this, alive, l](QListWidgetItem* it) {
+        if (!alive.expired())
+            NotifyOwner(this, NOTIFYDOUBLECLICK, l->row(it) + 1);
+    });
+}
+
+void LISTBOX::ADDITEM(const QString& text)
+{
+    auto* l = listOf(this);
+    if (!l)
+        return;
+    if (l->property("cvdSorted").toBool()) {
+        int at = 0;
+        while (at < l->count() && QString::compare(l->item(at)->text(), text, Qt::CaseInsensitive) <= 0)
+            ++at;
+        l->insertItem(at, text);
+    } else {
+        l->addItem(text);
+    }
+}
+
+void LISTBOX::FILLUSING(const QStringList& texts)
+{
+    CLEAR();
+    for (const QString& t : texts)
+        ADDITEM(t);
+}
+
+void LISTBOX::CLEAR() { if (auto* l = listOf(this)) l->clear(); }
+
+bool LISTBOX::DELETEITEM(int itemNo)
+{
+    auto* l = listOf(this);
+    if (!l || itemNo < 1 || itemNo > l->count())
+        return false;
+    delete l->takeItem(itemNo - 1);
+    return true;
+}
+
+int LISTBOX::ITEMCOUNT() const { auto* l = listOf(this); return l ? l->count() : 0; }
+
+QString LISTBOX::GETITEM(int itemNo) const
+{
+    auto* l = listOf(this);
+    return l && itemNo >= 1 && itemNo <= l->count() ? l->item(itemNo - 1)->text() : QString();
+}
+
+int LISTBOX::CURRENTITEMNO() const
+{
+    auto* l = listOf(this);
+    return l && l->currentRow() >= 0 && l->currentItem() && l->currentItem()->isSelected() ? l->currentRow() + 1 : 0;
+}
+
+void LISTBOX::CURRENTITEMNO(int itemNo)
+{
+    auto* l = listOf(this);
+    if (!l)
+        return;
+    if (itemNo >= 1 && itemNo <= l->count()) {
+        l->setCurrentRow(itemNo - 1);
+        l->item(itemNo - 1)->setSelected(true);
+    } else {
+        l->setCurrentRow(-1);
+        l->clearSelection();
+    }
+}
+
+QString LISTBOX::CURRENTITEM() const { return GETITEM(CURRENTITEMNO()); }
+
+bool LISTBOX::CURRENTITEM(const QString& text)
+{
+    const int n = FINDITEM(text, false);
+    if (n == 0)
+        return false;
+    CURRENTITEMNO(n);
+    return true;
+}
+
+int LISTBOX::FINDITEM(const QString& text, bool ignoreCase) const
+{
+    auto* l = listOf(this);
+    if (!l)
+        return 0;
+    for (int i = 0; i < l->count(); ++i)
+        if (QString::compare(l->item(i)->text(), text, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0)
+            return i + 1;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// COMBOBOX
+
+static ComboW* comboOf(const CONTROL* c) { return dynamic_cast<ComboW*>(WindowWidget(c)); }
+
+static void setupCombo(COMBOBOX* self, WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, bool editable)
+{
+    auto* c = new ComboW();
+    c->setEditable(editable);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->q = self;
+    c->alive = self->priv()->alive;
+    c->setMaxVisibleItems(12);
+    // The size given includes the opened list: the box itself is one line high.
+    QRect r = rectFromOrigin(owner, origin, size);
+    const int h = qMax(c->sizeHint().height(), 22);
+    r.setHeight(qMin(r.height(), h));
+    if (r.height() < h)
+        r.setHeight(h);
+    AttachControlWidget(self, owner, id, name, c, r);
+    std::weak_ptr<int> alive = self->priv()->alive;
+    QObject::connect(c, &QComboBox::highlighted, c, [self, c, alive](int index) {
+        if (alive.expired())
+            return;
+        c->highlighted = index;
+        self->HIGHLIGHTCHANGED(index + 1);
+        if (!alive.expired())
+            NotifyOwner(self, NOTIFYSELCHANGE, index + 1);
+    });
+    QObject::connect(c, &QComboBox::activated, c, [self, c, alive](int index) {
+        if (alive.expired())
+            return;
+        c->highlighted = index;
+        self->SELENDOK();
+        if (!alive.expired())
+            NotifyOwner(self, NOTIFYSELENDOK, index + 1);
+    });
+}
+
+COMBOBOX::COMBOBOX(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, bool editable)
+{
+    setupCombo(this, owner, id, name, origin, size, editable);
+}
+
+void COMBOBOX::ADDITEM(const QString& text) { if (auto* c = comboOf(this)) c->addItem(text); }
+
+void COMBOBOX::FILLUSING(const QStringList& texts)
+{
+    auto* c = comboOf(this);
+    if (!c)
+        return;
+    c->clear();
+    c->addItems(texts);
+    c->setCurrentIndex(-1);
+}
+
+void COMBOBOX::CLEAR() { if (auto* c = comboOf(this)) c->clear(); }
+int COMBOBOX::ITEMCOUNT() const { auto* c = comboOf(this); return c ? c->count() : 0; }
+
+QString COMBOBOX::GETITEM(int itemNo) const
+{
+    auto* c = comboOf(this);
+    return c && itemNo >= 1 && itemNo <= c->count() ? c->itemText(itemNo - 1) : QString();
+}
+
+int COMBOBOX::CURRENTITEMNO() const
+{
+    auto* c = comboOf(this);
+    if (!c)
+        return 0;
+    if (c->dropped && c->highlighted >= 0)
+        return c->highlighted + 1;
+    return c->currentIndex() + 1;
+}
+
+void COMBOBOX::CURRENTITEMNO(int itemNo)
+{
+    if (auto* c = comboOf(this))
+        c->setCurrentIndex(itemNo >= 1 && itemNo <= c->count() ? itemNo - 1 : -1);
+}
+
+QString COMBOBOX::CURRENTITEM() const
+{
+    auto* c = comboOf(this);
+    if (!c)
+        return {};
+    if (c->isEditable())
+        return c->currentText();
+    return c->currentIndex() >= 0 ? c->itemText(c->currentIndex()) : QString();
+}
+
+void COMBOBOX::CURRENTITEM(const QString& text)
+{
+    auto* c = comboOf(this);
+    if (!c)
+        return;
+    const int i = c->findText(text, Qt::MatchExactly);
+    c->setCurrentIndex(i);
+    if (c->isEditable())
+        c->setEditText(i >= 0 ? c->itemText(i) : text);
+}
+
+bool COMBOBOX::ISDROPPEDDOWN() const { auto* c = comboOf(this); return c && c->dropped; }
+
+void COMBOBOX::SHOWLIST(bool open)
+{
+    if (auto* c = comboOf(this)) {
+        if (open)
+            c->showPopup();
+        else
+            c->hidePopup();
+    }
+}
+
+COMBOBOXEX::COMBOBOXEX(WINDOW* owner, int id, QPoint origin, QSize size, int kind, int style)
+    : COMBOBOXEX(owner, id, QStringLiteral("COMBOBOXEX%1").arg(id), origin, size, kind, style)
+{
+}
+
+COMBOBOXEX::COMBOBOXEX(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, int kind, int style)
+{
+    (void)style;   // the sort style: entries keep the order they are given in
+    // Windows sizes are width x height; kind 2 is a drop-down with an edit field.
+    setupCombo(this, owner, id, name, origin, size, kind == 2);
+}
+
+// ---------------------------------------------------------------------------
+// SPINNER, MONTHCALENDAR, CUSTOMCONTROL
+
+SPINNER::SPINNER(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size)
+{
+    auto* s = new QSpinBox();
+    s->setRange(0, 100);
+    AttachControlWidget(this, owner, id, name, s, rectFromOrigin(owner, origin, size));
+    std::weak_ptr<int> alive = priv()->alive;
+    QObject::connect(s, &QSpinBox::valueChanged, s, [this, alive] {
+        if (!alive.expired())
+            NotifyOwner(this, NOTIFYVALUECHANGE);
+    });
+}
+
+int SPINNER::VALUE() const { auto* s = qobject_cast<QSpinBox*>(WindowWidget(this)); return s ? s->value() : 0; }
+void SPINNER::VALUE(int v) { if (auto* s = qobject_cast<QSpinBox*>(WindowWidget(this))) s->setValue(v); }
+void SPINNER::RANGE(int low, int high) { if (auto* s = qobject_cast<QSpinBox*>(WindowWidget(this))) s->setRange(low, high); }
+
+MONTHCALENDAR::MONTHCALENDAR(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size)
+{
+    auto* c = new QCalendarWidget();
+    c->setGridVisible(false);
+    c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    AttachControlWidget(this, owner, id, name, c, rectFromOrigin(owner, origin, size));
+    std::weak_ptr<int> alive = priv()->alive;
+    QObject::connect(c, &QCalendarWidget::selectionChanged, c, [this, alive] {
+        if (!alive.expired())
+            NotifyOwner(this, NOTIFYVALUECHANGE);
+    });
+}
+
+QDate MONTHCALENDAR::SELECTION() const
+{
+    auto* c = qobject_cast<QCalendarWidget*>(WindowWidget(this));
+    return c ? c->selectedDate() : QDate();
+}
+
+void MONTHCALENDAR::SELECTION(const QDate& d)
+{
+    if (auto* c = qobject_cast<QCalendarWidget*>(WindowWidget(this)))
+        c->setSelectedDate(d);
+}
+
+CUSTOMCONTROL::CUSTOMCONTROL(WINDOW* owner, int id, QPoint origin, QSize size)
+    : CUSTOMCONTROL(owner, id, QStringLiteral("CUSTOMCONTROL%1").arg(id), origin, size)
+{
+}
+
+CUSTOMCONTROL::CUSTOMCONTROL(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size)
+{
+    auto* w = new CanvasW();
+    w->q = this;
+    w->setMouseTracking(true);
+    w->setFocusPolicy(Qt::ClickFocus);
+    AttachControlWidget(this, owner, id, name, w, rectFromOrigin(owner, origin, size));
+}
+
+// ---------------------------------------------------------------------------
+// Building a window's controls from its template
+
+void WindowPrivate::buildControlsFromTemplate()
+{
+    QWidget* canvas = CanvasWidget(q);
+    const int H = canvas ? canvas->height() : 0;
+    QString previousKind;
+    for (const CONTROLTEMPLATE& t : tmpl.CONTROLS) {
+        const QRect px = DialogUnitsToPixels(QRect(t.X, t.Y, t.CX, t.CY), baseUnits);
+        const QPoint origin = QtRectToSystemOrigin(px, H);
+        const QSize size = px.size();
+        CONTROL* c = nullptr;
+        auto custom = controlClasses().find(t.KIND == QLatin1String("CUSTOM") ? t.TEXT.toUpper() : t.KIND);
+        if (custom != controlClasses().end() && custom->second) {
+            c = custom->second(q, t, px);
+        } else if (t.KIND == QLatin1String("PUSHBUTTON")) {
+            auto* b = new PUSHBUTTON(q, t.ID, t.NAME, origin, size, t.TEXT);
+            if (t.HASSTYLE(QStringLiteral("DEFAULT")))
+                if (auto* pb = qobject_cast<QPushButton*>(WindowWidget(b)))
+                    pb->setDefault(true);
+            c = b;
+        } else if (t.KIND == QLatin1String("RADIOBUTTON")) {
+            const bool starts = t.HASSTYLE(QStringLiteral("GROUP")) || previousKind != QLatin1String("RADIOBUTTON");
+            c = new RADIOBUTTON(q, t.ID, t.NAME, origin, size, t.TEXT, starts);
+        } else if (t.KIND == QLatin1String("CHECKBOX")) {
+            c = new CHECKBOX(q, t.ID, t.NAME, origin, size, t.TEXT);
+        } else if (t.KIND == QLatin1String("GROUPBOX")) {
+            c = new GROUPBOX(q, t.ID, t.NAME, origin, size, t.TEXT);
+        } else if (t.KIND == QLatin1String("FIXEDTEXT")) {
+            auto* f = new FIXEDTEXT(q, t.ID, t.NAME, origin, size, t.TEXT);
+            if (auto* l = qobject_cast<QLabel*>(WindowWidget(f))) {
+                if (t.HASSTYLE(QStringLiteral("CENTER")))
+                    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+                else if (t.HASSTYLE(QStringLiteral("RIGHT")))
+                    l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            }
+            c = f;
+        } else if (t.KIND == QLatin1String("BITMAP")) {
+            c = new FIXEDBITMAP(q, t.ID, t.NAME, origin, size, t.TEXT);
+        } else if (t.KIND == QLatin1String("SINGLELINEEDIT")) {
+            auto* e = new SINGLELINEEDIT(q, t.ID, t.NAME, origin, size);
+            e->TEXTVALUE(t.TEXT);
+            if (t.HASSTYLE(QStringLiteral("READONLY")))
+                e->READONLY(true);
+            c = e;
+        } else if (t.KIND == QLatin1String("MULTILINEEDIT") || t.KIND == QLatin1String("RICHEDIT")) {
+            auto* e = new MULTILINEEDIT(q, t.ID, t.NAME, origin, size, true);
+            e->TEXTVALUE(t.TEXT);
+            if (t.HASSTYLE(QStringLiteral("READONLY")))
+                e->READONLY(true);
+            if (t.HASSTYLE(QStringLiteral("VSCROLL")))
+                if (auto* te = qobject_cast<QTextEdit*>(WindowWidget(e)))
+                    te->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            c = e;
+        } else if (t.KIND == QLatin1String("LISTBOX")) {
+            c = new LISTBOX(q, t.ID, t.NAME, origin, size, t.HASSTYLE(QStringLiteral("SORT")));
+        } else if (t.KIND == QLatin1String("COMBOBOX")) {
+            c = new COMBOBOX(q, t.ID, t.NAME, origin, size, !t.HASSTYLE(QStringLiteral("DROPDOWNLIST")));
+        } else if (t.KIND == QLatin1String("COMBOBOXEX")) {
+            c = new COMBOBOXEX(q, t.ID, t.NAME, origin, size, t.HASSTYLE(QStringLiteral("DROPDOWNLIST")) ? 3 : 2);
+        } else if (t.KIND == QLatin1String("SPINNER")) {
+            c = new SPINNER(q, t.ID, t.NAME, origin, size);
+        } else if (t.KIND == QLatin1String("MONTHCALENDAR")) {
+            c = new MONTHCALENDAR(q, t.ID, t.NAME, origin, size);
+        } else {
+            c = new CUSTOMCONTROL(q, t.ID, t.NAME, origin, size);
+        }
+        previousKind = t.KIND;
+        if (!c)
+            continue;
+        if (QWidget* w = WindowWidget(c)) {
+            w->setGeometry(px);
+            if (t.HASSTYLE(QStringLiteral("DISABLED")))
+                w->setEnabled(false);
+            if (t.HASSTYLE(QStringLiteral("HIDDEN")))
+                w->hide();
+        }
+    }
+}

@@ -1,0 +1,617 @@
+// SHELLWINDOW (MDI frame), DATAWINDOW (MDI child), DIALOGWINDOW, the status
+// bar, command routing and the registry of dialog classes.
+#include "platform/gui/gui_qt.h"
+#include "platform/gui/menu_p.h"
+#include "platform/gui/widgets_p.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+void adopt(WINDOW* owner, WINDOW* w)
+{
+    w->priv()->owner = owner;
+    if (owner)
+        owner->priv()->owned << w;
+}
+
+// The status bar of a frame: message area, control text, permanent text, clock.
+class StatusBarImpl : public STATUSBAR {
+public:
+    explicit StatusBarImpl(QMainWindow* mw)
+    {
+        bar_ = mw->statusBar();
+        message_ = new QLabel(bar_);
+        control_ = new QLabel(bar_);
+        permanent_ = new QLabel(bar_);
+        clock_ = new QLabel(bar_);
+        bar_->addWidget(message_, 1);
+        bar_->addPermanentWidget(control_);
+        bar_->addPermanentWidget(permanent_);
+        bar_->addPermanentWidget(clock_);
+        clock_->hide();
+        timer_ = new QTimer(bar_);
+        QObject::connect(timer_, &QTimer::timeout, clock_, [this] { clock_->setText(TIMETEXT()); });
+        bar_->show();
+    }
+    void SETMESSAGE(const QString& t) override { if (message_) message_->setText(t); }
+    QString MESSAGE() const override { return message_ ? message_->text() : QString(); }
+    void PERMANENTTEXT(const QString& t) override { if (permanent_) permanent_->setText(t); }
+    QString PERMANENTTEXT() const override { return permanent_ ? permanent_->text() : QString(); }
+    void CONTROLTEXT(const QString& t) override { if (control_) control_->setText(t); }
+    QString CONTROLTEXT() const override { return control_ ? control_->text() : QString(); }
+    void DISPLAYTIME(bool on) override
+    {
+        if (!clock_)
+            return;
+        timeOn_ = on;
+        clock_->setVisible(on);
+        if (on) {
+            clock_->setText(TIMETEXT());
+            timer_->start(1000);
+        } else {
+            timer_->stop();
+        }
+    }
+    bool ISTIMEDISPLAYED() const override { return timeOn_; }
+    QString TIMETEXT() const override
+    {
+        return QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
+    }
+private:
+    QPointer<QStatusBar> bar_;
+    QPointer<QLabel> message_, control_, permanent_, clock_;
+    QTimer* timer_ = nullptr;
+    bool timeOn_ = false;
+};
+
+std::map<QString, DIALOGFACTORY>& dialogClasses()
+{
+    static std::map<QString, DIALOGFACTORY> m;
+    return m;
+}
+
+QMdiArea* mdiOf(const SHELLWINDOW* s)
+{
+    return qobject_cast<QMdiArea*>(CanvasWidget(s));
+}
+
+DATAWINDOW* windowOfSub(QMdiSubWindow* sub)
+{
+    auto* f = dynamic_cast<SubW*>(sub);
+    return f ? dynamic_cast<DATAWINDOW*>(f->q) : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Dialog classes by name
+
+void REGISTERDIALOGCLASS(const QString& name, DIALOGFACTORY factory)
+{
+    dialogClasses()[name.trimmed().toUpper()] = std::move(factory);
+}
+
+bool ISDIALOGCLASS(const QString& name)
+{
+    return dialogClasses().count(name.trimmed().toUpper()) > 0;
+}
+
+bool OPENDIALOGCLASS(const QString& name, WINDOW* owner)
+{
+    auto it = dialogClasses().find(name.trimmed().toUpper());
+    if (it == dialogClasses().end() || !it->second)
+        return false;
+    DIALOGWINDOW* dlg = it->second(owner);
+    if (!dlg)
+        return false;
+    dlg->SHOW();
+    if (dlg->ISMODAL())
+        delete dlg;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// SHELLWINDOW
+
+static SHELLWINDOW* g_mainShell = nullptr;
+
+SHELLWINDOW::SHELLWINDOW(APP*)
+{
+    WindowPrivate* d = priv();
+    d->className = QStringLiteral("SHELLWINDOW");
+    auto* mw = new MainW();
+    mw->q = this;
+    mw->canvasRole = false;
+    auto* mdi = new QMdiArea(mw);
+    mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mw->setCentralWidget(mdi);
+    mw->resize(800, 600);
+    d->outer = mw;
+    d->canvas = mdi;
+    if (!g_mainShell) {
+        g_mainShell = this;
+        d->isMainShell = true;
+    }
+    auto last = std::make_shared<WINDOWREF>();
+    QObject::connect(mdi, &QMdiArea::subWindowActivated, mw, [last](QMdiSubWindow* sub) {
+        DATAWINDOW* now = sub ? windowOfSub(sub) : nullptr;
+        WINDOW* before = last->GET();
+        if (before == now)
+            return;
+        *last = WINDOWREF(now);
+        if (before)
+            before->DEACTIVATE();
+        if (now && !now->ISDESTROYED())
+            now->ACTIVATE();
+    });
+}
+
+SHELLWINDOW::~SHELLWINDOW()
+{
+    WindowPrivate* d = priv();
+    if (d->menu)
+        MenuDetach(d->menu);
+    delete d->statusbar;
+    d->statusbar = nullptr;
+    if (g_mainShell == this)
+        g_mainShell = nullptr;
+}
+
+MENU* SHELLWINDOW::GETMENU() const { return priv()->menu; }
+
+void SHELLWINDOW::SETMENU(MENU* menu)
+{
+    WindowPrivate* d = priv();
+    if (d->menu == menu && menu)
+        return;
+    if (d->menu)
+        MenuDetach(d->menu);
+    d->menu = menu;
+    auto* mw = qobject_cast<QMainWindow*>(d->outer.data());
+    if (!mw)
+        return;
+    if (menu)
+        MenuAttach(menu, this, mw);
+    else
+        mw->setMenuBar(nullptr);
+}
+
+TOOLBAR* SHELLWINDOW::GETTOOLBAR() const { return priv()->toolbar; }
+
+void SHELLWINDOW::SETTOOLBAR(TOOLBAR* toolbar)
+{
+    WindowPrivate* d = priv();
+    auto* mw = qobject_cast<QMainWindow*>(d->outer.data());
+    if (d->toolbar && d->toolbar != toolbar) {
+        if (auto* old = qobject_cast<QToolBar*>(WindowWidget(d->toolbar)); old && mw)
+            mw->removeToolBar(old);
+        if (d->toolbar->priv()->served == this)
+            d->toolbar->priv()->served = nullptr;
+    }
+    d->toolbar = toolbar;
+    if (!toolbar)
+        return;
+    toolbar->priv()->served = this;
+    if (auto* tb = qobject_cast<QToolBar*>(WindowWidget(toolbar)); tb && mw && tb->parentWidget() != mw) {
+        const bool hidden = tb->isHidden() && tb->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        mw->addToolBar(Qt::TopToolBarArea, tb);
+        tb->setVisible(!hidden);
+    }
+}
+
+void SHELLWINDOW::ENABLESTATUSBAR(bool on)
+{
+    WindowPrivate* d = priv();
+    auto* mw = qobject_cast<QMainWindow*>(d->outer.data());
+    if (!mw)
+        return;
+    if (on && !d->statusbar)
+        d->statusbar = new StatusBarImpl(mw);
+    if (mw->statusBar())
+        mw->statusBar()->setVisible(on);
+}
+
+STATUSBAR* SHELLWINDOW::GETSTATUSBAR() const { return priv()->statusbar; }
+
+void SHELLWINDOW::SETICON(int iconResource)
+{
+    if (QWidget* o = WindowWidget(this))
+        o->setWindowIcon(IconResource(iconResource));
+}
+
+void SHELLWINDOW::HELPFILE(const QString& file) { priv()->helpFile = file; }
+QString SHELLWINDOW::HELPFILE() const { return priv()->helpFile; }
+
+QList<DATAWINDOW*> SHELLWINDOW::CHILDREN() const
+{
+    QList<DATAWINDOW*> list;
+    for (WINDOW* w : priv()->owned)
+        if (auto* dw = dynamic_cast<DATAWINDOW*>(w); dw && !dw->ISDESTROYED() && dw->SHELL() == this)
+            list << dw;
+    return list;
+}
+
+DATAWINDOW* SHELLWINDOW::ACTIVECHILD() const
+{
+    QMdiArea* mdi = mdiOf(this);
+    if (!mdi)
+        return nullptr;
+    QMdiSubWindow* sub = mdi->currentSubWindow();
+    if (!sub)
+        sub = mdi->activeSubWindow();
+    DATAWINDOW* w = sub ? windowOfSub(sub) : nullptr;
+    return w && !w->ISDESTROYED() ? w : nullptr;
+}
+
+void SHELLWINDOW::ARRANGE(int how)
+{
+    QMdiArea* mdi = mdiOf(this);
+    if (!mdi)
+        return;
+    if (how == ARRANGECASCADE)
+        mdi->cascadeSubWindows();
+    else if (how == ARRANGETILE)
+        mdi->tileSubWindows();
+    // ARRANGEICONS: minimised children keep their places.
+}
+
+void SHELLWINDOW::CLOSEALLCHILDREN()
+{
+    for (DATAWINDOW* w : CHILDREN())
+        if (!w->ISDESTROYED())
+            RunCloseSequence(w);
+}
+
+bool SHELLWINDOW::DISPATCHCOMMAND(int number)
+{
+    MENU* m = GETMENU();
+    if (!m)
+        return false;
+    const QString name = m->COMMANDNAME(number);
+    if (name.isEmpty())
+        return false;
+    return DISPATCHCOMMANDNAME(name);
+}
+
+bool SHELLWINDOW::DISPATCHCOMMANDNAME(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    if (DATAWINDOW* child = ACTIVECHILD(); child && child->HASCOMMAND(name))
+        return child->RUNCOMMAND(name);
+    if (HASCOMMAND(name))
+        return RUNCOMMAND(name);
+    if (ISDIALOGCLASS(name))
+        return OPENDIALOGCLASS(name, this);
+    // The standard edit commands act on the control with the focus.
+    if (DATAWINDOW* child = ACTIVECHILD())
+        return child->RUNCOMMAND(name);
+    return RUNCOMMAND(name);
+}
+
+bool SHELLWINDOW::DISPATCHACCELERATOR(const QString& keys)
+{
+    MENU* m = GETMENU();
+    const int command = m ? m->ACCELERATORCOMMAND(keys) : 0;
+    return command ? DISPATCHCOMMAND(command) : false;
+}
+
+void SHELLWINDOW::MENUSELECT(const MENUEVENT&) {}
+
+void SHELLWINDOW::DESTROY()
+{
+    if (ISDESTROYED())
+        return;
+    WindowPrivate* d = priv();
+    for (DATAWINDOW* w : CHILDREN())
+        w->DESTROY();
+    if (d->menu) {
+        MenuDetach(d->menu);
+        d->menu = nullptr;
+    }
+    const bool quit = d->isMainShell && APP::INSTANCE();
+    WINDOW::DESTROY();
+    if (quit)
+        APP::INSTANCE()->QUIT(0);
+}
+
+// ---------------------------------------------------------------------------
+// Templates to controls
+
+namespace {
+
+QSize templatePixelSize(WindowPrivate* d)
+{
+    QRect r = DialogUnitsToPixels(QRect(0, 0, d->tmpl.CX, d->tmpl.CY), d->baseUnits);
+    return r.size();
+}
+
+void loadTemplate(WindowPrivate* d, const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    QString err;
+    d->hasTemplate = LoadDialogTemplate(name, &d->tmpl, &err);
+    if (!d->hasTemplate)
+        qWarning("Dialog template %s: %s", qPrintable(name), qPrintable(err));
+    d->baseUnits = d->hasTemplate ? DialogBaseUnits(d->tmpl.FONTFACE, d->tmpl.FONTPOINTS)
+                                  : DialogBaseUnits(QStringLiteral("MS Shell Dlg"), 8);
+}
+
+void applyBackground(WindowPrivate* d, QWidget* w)
+{
+    if (!d->hasTemplate || d->tmpl.BACKRED < 0)
+        return;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, QColor(d->tmpl.BACKRED, d->tmpl.BACKGREEN, d->tmpl.BACKBLUE));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// DATAWINDOW
+
+DATAWINDOW::DATAWINDOW(WINDOW* owner, const QString& resourceName, int controlId)
+{
+    WindowPrivate* d = priv();
+    d->className = resourceName.isEmpty() ? QStringLiteral("DATAWINDOW") : resourceName.toUpper();
+    d->controlId = controlId;
+    adopt(owner, this);
+    loadTemplate(d, resourceName);
+
+    auto* canvas = new CanvasW();
+    canvas->q = this;
+    canvas->frameRole = false;
+    canvas->setMouseTracking(true);
+    canvas->setFocusPolicy(Qt::StrongFocus);
+    canvas->setAutoFillBackground(true);
+    d->canvas = canvas;
+    if (d->hasTemplate) {
+        canvas->setFont(DialogFont(d->tmpl.FONTFACE, d->tmpl.FONTPOINTS));
+        applyBackground(d, canvas);
+    }
+
+    auto* shell = dynamic_cast<SHELLWINDOW*>(owner);
+    QMdiArea* mdi = shell ? mdiOf(shell) : nullptr;
+    if (mdi) {
+        auto* sub = new SubW();
+        sub->q = this;
+        sub->canvasRole = false;
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* body = new QWidget();
+        auto* lay = new QVBoxLayout(body);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        lay->addWidget(canvas, 1);
+        sub->setWidget(body);
+        mdi->addSubWindow(sub);
+        sub->hide();
+        d->outer = sub;
+    } else {
+        canvas->frameRole = true;
+        d->outer = canvas;
+    }
+    if (d->hasTemplate) {
+        CAPTION(d->tmpl.CAPTION);
+        const QSize px = templatePixelSize(d);
+        canvas->resize(px);
+        if (d->outer != canvas) {
+            d->outer->adjustSize();
+            d->outer->resize(d->outer->sizeHint().expandedTo(px));
+        }
+        d->buildControlsFromTemplate();
+    } else if (d->outer != canvas) {
+        d->outer->resize(400, 300);
+    }
+}
+
+DATAWINDOW::~DATAWINDOW() = default;
+
+SHELLWINDOW* DATAWINDOW::SHELL() const
+{
+    auto* s = dynamic_cast<SHELLWINDOW*>(OWNER());
+    return s && dynamic_cast<SubW*>(WindowWidget(this)) ? s : nullptr;
+}
+
+void DATAWINDOW::SETTOOLBAR(TOOLBAR* toolbar)
+{
+    WindowPrivate* d = priv();
+    if (d->toolbar == toolbar)
+        return;
+    auto* sub = dynamic_cast<SubW*>(d->outer.data());
+    QWidget* body = sub ? sub->widget() : nullptr;
+    auto* lay = body ? qobject_cast<QVBoxLayout*>(body->layout()) : nullptr;
+    if (d->toolbar) {
+        if (QWidget* old = WindowWidget(d->toolbar); old && lay) {
+            lay->removeWidget(old);
+            old->setParent(nullptr);
+        }
+        d->toolbar->priv()->served = nullptr;
+    }
+    d->toolbar = toolbar;
+    if (!toolbar)
+        return;
+    toolbar->priv()->served = this;
+    if (QWidget* tb = WindowWidget(toolbar); tb && lay)
+        lay->insertWidget(0, tb);
+}
+
+TOOLBAR* DATAWINDOW::GETTOOLBAR() const { return priv()->toolbar; }
+
+void DATAWINDOW::DESTROY()
+{
+    if (ISDESTROYED())
+        return;
+    if (auto* sub = dynamic_cast<SubW*>(WindowWidget(this))) {
+        if (QMdiArea* mdi = sub->mdiArea())
+            mdi->removeSubWindow(sub);
+    }
+    WINDOW::DESTROY();
+}
+
+// Showing an MDI child makes it the active child.
+// (WINDOW::SHOW is not virtual-dispatched to a subclass of DATAWINDOW here;
+// activation follows from QMdiSubWindow::show.)
+
+// ---------------------------------------------------------------------------
+// DIALOGWINDOW
+
+namespace {
+std::function<void(DIALOGWINDOW*)> g_modalHandler;
+}
+
+namespace GuiTest {
+void SetModalHandler(std::function<void(DIALOGWINDOW*)> handler) { g_modalHandler = std::move(handler); }
+}
+
+DIALOGWINDOW::DIALOGWINDOW(WINDOW* owner, const QString& resourceName, bool modal)
+{
+    WindowPrivate* d = priv();
+    d->className = resourceName.toUpper();
+    d->modal = modal;
+    adopt(owner, this);
+    loadTemplate(d, resourceName);
+    const DIALOGTEMPLATE& t = d->tmpl;
+    QWidget* ownerCanvas = owner ? CanvasWidget(owner) : nullptr;
+    d->childPopup = d->hasTemplate && t.HASSTYLE(QStringLiteral("CHILD")) && ownerCanvas;
+    const QSize px = d->hasTemplate ? templatePixelSize(d) : QSize(300, 200);
+
+    if (d->childPopup) {
+        auto* w = new CanvasW(ownerCanvas);
+        w->q = this;
+        w->setMouseTracking(true);
+        w->hide();
+        d->outer = w;
+        d->canvas = w;
+        w->resize(px);
+        QRect r = DialogUnitsToPixels(QRect(t.X, t.Y, 0, 0), d->baseUnits);
+        w->move(r.topLeft());
+        d->modal = false;
+    } else {
+        QWidget* parent = owner ? WindowWidget(owner) : nullptr;
+        if (parent)
+            parent = parent->window();
+        Qt::WindowFlags flags = Qt::Dialog;
+        if (d->hasTemplate && !t.HASSTYLE(QStringLiteral("CAPTION")))
+            flags = Qt::Dialog | Qt::FramelessWindowHint;
+        auto* w = new DialogW(parent, flags);
+        w->q = this;
+        w->setMouseTracking(true);
+        w->setModal(false);
+        d->outer = w;
+        d->canvas = w;
+        w->resize(px);
+        if (d->hasTemplate && t.HASSTYLE(QStringLiteral("CENTER"))) {
+            QRect area = parent ? parent->geometry()
+                                : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768));
+            w->move(area.center() - QPoint(px.width() / 2, px.height() / 2));
+        } else if (d->hasTemplate) {
+            QRect r = DialogUnitsToPixels(QRect(t.X, t.Y, 0, 0), d->baseUnits);
+            QPoint at = ownerCanvas ? ownerCanvas->mapToGlobal(r.topLeft()) : r.topLeft();
+            w->move(at);
+        }
+    }
+    if (d->hasTemplate) {
+        d->outer->setWindowTitle(t.CAPTION);
+        d->outer->setFont(DialogFont(t.FONTFACE, t.FONTPOINTS));
+        applyBackground(d, d->outer);
+        d->buildControlsFromTemplate();
+    }
+}
+
+DIALOGWINDOW::~DIALOGWINDOW() = default;
+
+bool DIALOGWINDOW::TEMPLATEFOUND() const { return priv()->hasTemplate; }
+bool DIALOGWINDOW::ISMODAL() const { return priv()->modal; }
+int DIALOGWINDOW::RESULT() const { return priv()->result; }
+
+void DIALOGWINDOW::SHOW()
+{
+    WindowPrivate* d = priv();
+    if (ISDESTROYED())
+        return;
+    if (!d->modal) {
+        WINDOW::SHOW();
+        if (QWidget* o = d->outer; o && o->isWindow()) {
+            o->raise();
+            o->activateWindow();
+        }
+        return;
+    }
+    if (d->loop)
+        return;   // already running
+    std::weak_ptr<int> alive = d->alive;
+    if (GuiScripted()) {
+        QEventLoop loop;
+        d->loop = &loop;
+        d->result = 0;
+        if (g_modalHandler)
+            g_modalHandler(this);
+        if (alive.expired())
+            return;
+        d->loop = nullptr;
+        return;
+    }
+    QWidget* o = d->outer;
+    if (!o)
+        return;
+    o->setWindowModality(Qt::ApplicationModal);
+    o->show();
+    o->raise();
+    o->activateWindow();
+    QEventLoop loop;
+    d->loop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    if (alive.expired())
+        return;
+    d->loop = nullptr;
+    if (QWidget* w = d->outer)
+        w->hide();
+}
+
+void DIALOGWINDOW::ENDDIALOG(int result)
+{
+    WindowPrivate* d = priv();
+    d->result = result;
+    if (d->loop) {
+        d->loop->quit();
+        d->loop = nullptr;
+        if (QWidget* w = d->outer)
+            w->hide();
+        return;
+    }
+    if (!d->modal) {
+        DESTROY();
+        return;
+    }
+    if (QWidget* w = d->outer)
+        w->hide();
+}
+
+void DIALOGWINDOW::DESTROY()
+{
+    if (ISDESTROYED())
+        return;
+    WindowPrivate* d = priv();
+    if (d->loop) {
+        d->loop->quit();
+        d->loop = nullptr;
+    }
+    WINDOW::DESTROY();
+}

@@ -1,0 +1,99 @@
+// Qt side of the GUI layer, for src/platform only: the widgets behind the
+// windows, and what other platform modules need to build controls of their
+// own on top of CONTROL (the rich-edit control, card-object controls).
+#pragma once
+
+#include "platform/gui/gui.h"
+
+#include <QCursor>
+#include <QEventLoop>
+#include <QIcon>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+class QTimer;
+class QButtonGroup;
+
+// The widget that carries a window's frame (top-level window, MDI sub-window,
+// control) and the one that is its canvas (client area). Null once destroyed.
+QWidget* WindowWidget(const WINDOW* w);
+QWidget* CanvasWidget(const WINDOW* w);
+
+// Makes `widget` the widget of a control created by another platform module:
+// the control's owner canvas becomes its parent, placed at `rectYDown` (pixels,
+// y down in the owner's canvas). Call from the control's constructor.
+void AttachControlWidget(CONTROL* control, WINDOW* owner, int id, const QString& name,
+                         QWidget* widget, const QRect& rectYDown);
+
+// Sends a control notification to the control's owner (BUTTONCLICK or CONTROLNOTIFY).
+void NotifyOwner(CONTROL* control, int notify, int itemNo = 0);
+
+// Resource pictures (drawn by this layer).
+QImage BitmapResource(const QString& name);        // null image when unknown
+QImage StockToolbarImage(int buttonNo);            // 16 x 16; null when unknown
+QImage PictureFromStrip(const QString& stripName, int position);   // 1-based, 16 x 16
+QIcon IconResource(int number);
+QCursor CursorResource(const QString& name);
+
+// The font that stands for a dialog font, pixel height fixed at 96 dpi.
+QFont DialogFont(const QString& face, int points);
+
+// Mapping helpers used by the widgets.
+MOUSEEVENT MakeMouseEvent(const QWidget* canvas, const QPointF& pos, Qt::MouseButton button,
+                          Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+KEYEVENT MakeKeyEvent(int qtKey, const QString& text, Qt::KeyboardModifiers mods, bool autoRepeat);
+
+// Painting: draws the window's canvas through EXPOSE with a DC on `painter`.
+class QPainter;
+void ExposeWindow(WINDOW* w, QPainter& painter, const QRect& dirtyYDown);
+
+struct WindowPrivate {
+    WINDOW* q = nullptr;
+    WINDOW* owner = nullptr;
+    QString className;
+    QPointer<QWidget> outer;      // frame: geometry lives here
+    QPointer<QWidget> canvas;     // client area: painting and mouse
+    std::shared_ptr<int> alive = std::make_shared<int>(1);
+    bool destroyed = false;
+    bool closing = false;
+    bool endQueued = false;
+    std::map<QString, std::function<void()>> commands;
+    QList<CONTROL*> controls;
+    QList<WINDOW*> owned;
+    MENU* contextMenu = nullptr;
+    QTimer* timer = nullptr;
+    bool timerOneShot = false;
+    bool hasTemplate = false;
+    DIALOGTEMPLATE tmpl;
+    QSize baseUnits;              // dialog base units of the window's font
+    QString pointerName;
+    // controls
+    int controlId = 0;
+    QString controlName;
+    QString tooltip;
+    QButtonGroup* radioGroup = nullptr;   // for a radio button starting a group
+    // frames and dialogs
+    bool modal = false;
+    bool childPopup = false;
+    int result = 0;
+    QEventLoop* loop = nullptr;
+    MENU* menu = nullptr;         // shell menu bar
+    TOOLBAR* toolbar = nullptr;   // shell / data window tool bar
+    WINDOW* served = nullptr;     // tool bar: the window its commands go to
+    STATUSBAR* statusbar = nullptr;
+    QString helpFile;
+    bool isMainShell = false;
+
+    void buildControlsFromTemplate();
+    static WindowPrivate* of(const WINDOW* w) { return w ? w->priv() : nullptr; }
+};
+
+// True while the test hooks answer boxes and dialogs (GuiTest::SetScripted).
+bool GuiScripted();
+
+// Runs the close sequence (QUERYCLOSE, CLOSE, DESTROY); false when refused.
+bool RunCloseSequence(WINDOW* w);

@@ -1,0 +1,380 @@
+// TOOLBAR: a band container (a Qt tool bar) holding the main strip of
+// buttons, bands with a control, and named second strips.
+#include "platform/gui/gui_qt.h"
+#include "platform/gui/widgets_p.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QToolBar>
+
+namespace {
+
+const QString kMain = QStringLiteral("MAINTOOLBAR");
+
+struct Item {
+    int buttonNo = 0;
+    int command = 0;
+    QPointer<QAction> action;
+    bool enabled = true;
+    bool pressed = false;
+    QString tip;
+};
+
+struct Strip {
+    QPointer<QToolBar> bar;
+    QList<Item> items;
+};
+
+struct Band {
+    QString name;
+    QPointer<QWidget> widget;
+    QPointer<QAction> action;   // the container's action for the band
+    CONTROL* control = nullptr;
+};
+
+struct ToolbarData {
+    std::map<QString, Strip> strips;
+    QList<Band> bands;
+    bool flat = true;
+    int buttonStyle = 1;
+    int location = 0;
+};
+
+std::map<const TOOLBAR*, ToolbarData>& registry()
+{
+    static std::map<const TOOLBAR*, ToolbarData> m;
+    return m;
+}
+
+ToolbarData& dataOf(const TOOLBAR* t) { return registry()[t]; }
+
+QString stripKey(const QString& s) { return s.trimmed().isEmpty() ? kMain : s.trimmed().toUpper(); }
+
+QToolBar* newStrip(const QString& name)
+{
+    auto* s = new QToolBar(name);
+    s->setObjectName(name);
+    s->setMovable(false);
+    s->setFloatable(false);
+    s->setIconSize(QSize(16, 16));
+    s->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return s;
+}
+
+// The items with this command: in the named strip, or in every strip.
+QList<Item*> findItems(ToolbarData& d, int command, const QString& strip)
+{
+    QList<Item*> out;
+    if (command == 0)
+        return out;
+    auto scan = [&](Strip& s) {
+        for (Item& i : s.items)
+            if (i.buttonNo != 0 && i.command == command)
+                out << &i;
+    };
+    if (!strip.trimmed().isEmpty()) {
+        auto it = d.strips.find(stripKey(strip));
+        if (it != d.strips.end())
+            scan(it->second);
+        return out;
+    }
+    if (auto it = d.strips.find(kMain); it != d.strips.end())
+        scan(it->second);
+    for (auto& [name, s] : d.strips)
+        if (name != kMain)
+            scan(s);
+    return out;
+}
+
+void sync(Item& i)
+{
+    if (!i.action)
+        return;
+    i.action->setEnabled(i.enabled);
+    i.action->setChecked(i.pressed);
+}
+
+}  // namespace
+
+TOOLBAR::TOOLBAR()
+{
+    WindowPrivate* d = priv();
+    d->className = QStringLiteral("TOOLBAR");
+    auto* container = new QToolBar(QStringLiteral("Toolbar"));
+    container->setObjectName(QStringLiteral("Toolbar"));
+    container->setMovable(false);
+    container->setFloatable(false);
+    d->outer = container;
+    d->canvas = container;
+    ToolbarData& td = dataOf(this);
+    QToolBar* main = newStrip(kMain);
+    td.strips[kMain].bar = main;
+    Band b;
+    b.name = kMain;
+    b.widget = main;
+    b.action = container->addWidget(main);
+    td.bands << b;
+}
+
+TOOLBAR::~TOOLBAR()
+{
+    // Band controls belong to their owners; take their widgets out of the bands
+    // so they are not deleted twice.
+    ToolbarData& td = dataOf(this);
+    for (Band& b : td.bands)
+        if (b.control)
+            if (QWidget* w = WindowWidget(b.control))
+                w->setParent(nullptr);
+    registry().erase(this);
+}
+
+void TOOLBAR::APPENDITEM(int buttonNo, int command, const QString& bitmapName, int picturePos, const QString& strip)
+{
+    ToolbarData& td = dataOf(this);
+    auto it = td.strips.find(stripKey(strip));
+    if (it == td.strips.end() || !it->second.bar)
+        return;
+    Strip& s = it->second;
+    Item item;
+    item.buttonNo = buttonNo;
+    item.command = buttonNo == 0 ? 0 : command;
+    if (buttonNo == 0) {
+        item.action = s.bar->addSeparator();
+    } else {
+        QImage img = bitmapName.trimmed().isEmpty() ? StockToolbarImage(buttonNo)
+                                                   : PictureFromStrip(bitmapName, picturePos);
+        auto* a = new QAction(s.bar);
+        if (!img.isNull())
+            a->setIcon(QIcon(QPixmap::fromImage(img)));
+        else
+            a->setText(QString::number(buttonNo));
+        a->setCheckable(true);
+        a->setData(command);
+        std::weak_ptr<int> alive = priv()->alive;
+        const QString key = it->first;
+        const int index = static_cast<int>(s.items.size());
+        QObject::connect(a, &QAction::triggered, a, [this, alive, key, index, command] {
+            if (alive.expired())
+                return;
+            // A click does not change the pressed state: the command does.
+            Strip& st = dataOf(this).strips[key];
+            if (index < st.items.size())
+                sync(st.items[index]);
+            CLICKCOMMAND(command);
+        });
+        s.bar->addAction(a);
+        item.action = a;
+    }
+    s.items << item;
+}
+
+void TOOLBAR::ADDTIPTEXT(int buttonNo, int command, const QString& text, const QString& strip)
+{
+    ToolbarData& td = dataOf(this);
+    auto apply = [&](Strip& s) {
+        for (Item& i : s.items)
+            if (i.buttonNo == buttonNo && i.command == command && buttonNo != 0) {
+                i.tip = text;
+                if (i.action)
+                    i.action->setToolTip(text);
+            }
+    };
+    if (!strip.trimmed().isEmpty()) {
+        auto it = td.strips.find(stripKey(strip));
+        if (it != td.strips.end())
+            apply(it->second);
+        return;
+    }
+    for (auto& [name, s] : td.strips)
+        apply(s);
+}
+
+namespace {
+void insertBand(QToolBar* container, ToolbarData& td, Band band, int position)
+{
+    if (position < 0 || position >= td.bands.size()) {
+        band.action = container->addWidget(band.widget);
+        td.bands << band;
+    } else {
+        band.action = container->insertWidget(td.bands[position].action, band.widget);
+        td.bands.insert(position, band);
+    }
+}
+}  // namespace
+
+bool TOOLBAR::ADDBAND(const QString& name, CONTROL* control, int position, int minWidth, int minHeight, const QString& text)
+{
+    auto* container = qobject_cast<QToolBar*>(WindowWidget(this));
+    QWidget* cw = control ? WindowWidget(control) : nullptr;
+    if (!container || !cw)
+        return false;
+    auto* band = new QWidget();
+    auto* lay = new QHBoxLayout(band);
+    lay->setContentsMargins(4, 0, 4, 0);
+    lay->setSpacing(4);
+    if (!text.isEmpty())
+        lay->addWidget(new QLabel(text, band));
+    cw->setParent(band);
+    if (minWidth >= 0 && minHeight >= 0) {
+        cw->setMinimumWidth(minWidth);
+        cw->setMinimumHeight(minHeight);
+    }
+    lay->addWidget(cw, 1);
+    cw->show();
+    Band b;
+    b.name = name.trimmed().toUpper();
+    b.widget = band;
+    b.control = control;
+    insertBand(container, dataOf(this), b, position);
+    return true;
+}
+
+bool TOOLBAR::ADDSUBTOOLBARBAND(const QString& name, int position, int width, int style)
+{
+    (void)style;   // flat buttons with tool tips
+    auto* container = qobject_cast<QToolBar*>(WindowWidget(this));
+    const QString key = name.trimmed().toUpper();
+    if (!container || key.isEmpty())
+        return false;
+    ToolbarData& td = dataOf(this);
+    if (td.strips.count(key))
+        return false;
+    QToolBar* s = newStrip(key);
+    if (width > 0)
+        s->setMinimumWidth(width);
+    td.strips[key].bar = s;
+    Band b;
+    b.name = key;
+    b.widget = s;
+    insertBand(container, td, b, position);
+    return true;
+}
+
+void TOOLBAR::ENABLEITEM(int command, const QString& strip)
+{
+    for (Item* i : findItems(dataOf(this), command, strip)) {
+        i->enabled = true;
+        sync(*i);
+    }
+}
+
+void TOOLBAR::DISABLEITEM(int command, const QString& strip)
+{
+    for (Item* i : findItems(dataOf(this), command, strip)) {
+        i->enabled = false;
+        sync(*i);
+    }
+}
+
+bool TOOLBAR::ISENABLED(int command, const QString& strip) const
+{
+    auto items = findItems(dataOf(this), command, strip);
+    return !items.isEmpty() && items.first()->enabled;
+}
+
+void TOOLBAR::CLICKITEM(int command, const QString& strip)
+{
+    for (Item* i : findItems(dataOf(this), command, strip)) {
+        i->pressed = true;
+        sync(*i);
+    }
+}
+
+void TOOLBAR::UNCLICKITEM(int command, const QString& strip)
+{
+    for (Item* i : findItems(dataOf(this), command, strip)) {
+        i->pressed = false;
+        sync(*i);
+    }
+}
+
+bool TOOLBAR::ISCLICKED(int command, const QString& strip) const
+{
+    auto items = findItems(dataOf(this), command, strip);
+    return !items.isEmpty() && items.first()->pressed;
+}
+
+QString TOOLBAR::TIPTEXT(int command, const QString& strip) const
+{
+    auto items = findItems(dataOf(this), command, strip);
+    return items.isEmpty() ? QString() : items.first()->tip;
+}
+
+QList<int> TOOLBAR::ITEMCOMMANDS(const QString& strip) const
+{
+    QList<int> out;
+    ToolbarData& td = dataOf(this);
+    auto it = td.strips.find(stripKey(strip));
+    if (it != td.strips.end())
+        for (const Item& i : it->second.items)
+            out << i.command;
+    return out;
+}
+
+QList<int> TOOLBAR::ITEMBUTTONS(const QString& strip) const
+{
+    QList<int> out;
+    ToolbarData& td = dataOf(this);
+    auto it = td.strips.find(stripKey(strip));
+    if (it != td.strips.end())
+        for (const Item& i : it->second.items)
+            out << i.buttonNo;
+    return out;
+}
+
+QStringList TOOLBAR::BANDNAMES() const
+{
+    QStringList out;
+    for (const Band& b : dataOf(this).bands)
+        out << b.name;
+    return out;
+}
+
+CONTROL* TOOLBAR::BANDCONTROL(const QString& name) const
+{
+    const QString key = name.trimmed().toUpper();
+    for (const Band& b : dataOf(this).bands)
+        if (b.name == key)
+            return b.control;
+    return nullptr;
+}
+
+void TOOLBAR::UPDATE()
+{
+    if (QWidget* w = WindowWidget(this))
+        w->update();
+}
+
+void TOOLBAR::FLAT(bool on) { dataOf(this).flat = on; }
+bool TOOLBAR::FLAT() const { return dataOf(this).flat; }
+void TOOLBAR::BUTTONSTYLE(int style) { dataOf(this).buttonStyle = style; }
+int TOOLBAR::BUTTONSTYLE() const { return dataOf(this).buttonStyle; }
+void TOOLBAR::LOCATION(int where) { dataOf(this).location = where; }
+
+void TOOLBAR::ENABLEDRAG(bool on)
+{
+    if (auto* c = qobject_cast<QToolBar*>(WindowWidget(this)))
+        c->setMovable(on);
+}
+
+void TOOLBAR::CLICKCOMMAND(int command)
+{
+    WINDOW* served = priv()->served;
+    if (!served || served->ISDESTROYED() || command == 0)
+        return;
+    if (auto* shell = dynamic_cast<SHELLWINDOW*>(served)) {
+        shell->DISPATCHCOMMAND(command);
+        return;
+    }
+    if (auto* dw = dynamic_cast<DATAWINDOW*>(served)) {
+        SHELLWINDOW* shell = dw->SHELL();
+        MENU* m = shell ? shell->GETMENU() : nullptr;
+        const QString name = m ? m->COMMANDNAME(command) : QString();
+        if (!name.isEmpty() && dw->HASCOMMAND(name))
+            dw->RUNCOMMAND(name);
+        else if (shell)
+            shell->DISPATCHCOMMAND(command);
+    }
+}

@@ -1,0 +1,175 @@
+// Widgets that carry the windows of the GUI layer and hand Qt's events to
+// the window's handlers (internal to src/platform/gui).
+#pragma once
+
+#include "platform/gui/gui_qt.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QUrl>
+
+// Forwards the events of a Qt widget to its WINDOW. canvasRole: painting,
+// mouse, keys, focus and drops; frameRole: close, move, resize, activation.
+template <class Base>
+class Forwarder : public Base {
+public:
+    using Base::Base;
+    WINDOW* q = nullptr;
+    bool canvasRole = true;
+    bool frameRole = true;
+
+    void detach() { q = nullptr; }
+
+protected:
+    bool live() const { return q && !q->ISDESTROYED(); }
+
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (canvasRole && live()) {
+            QPainter p(this);
+            ExposeWindow(q, p, e->rect());
+        } else {
+            Base::paintEvent(e);
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (canvasRole && live()) {
+            e->accept();
+            q->MOUSEBUTTONDOWN(MakeMouseEvent(this, e->position(), e->button(), e->buttons(), e->modifiers()));
+        } else {
+            Base::mousePressEvent(e);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (canvasRole && live()) {
+            e->accept();
+            q->MOUSEBUTTONUP(MakeMouseEvent(this, e->position(), e->button(), e->buttons(), e->modifiers()));
+        } else {
+            Base::mouseReleaseEvent(e);
+        }
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        if (canvasRole && live()) {
+            e->accept();
+            q->MOUSEBUTTONDOUBLECLICK(MakeMouseEvent(this, e->position(), e->button(), e->buttons(), e->modifiers()));
+        } else {
+            Base::mouseDoubleClickEvent(e);
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (canvasRole && live()) {
+            e->accept();
+            MOUSEEVENT me = MakeMouseEvent(this, e->position(), Qt::NoButton, e->buttons(), e->modifiers());
+            if (me.BUTTONS != 0)
+                q->MOUSEDRAG(me);
+            else
+                q->MOUSEMOVE(me);
+        } else {
+            Base::mouseMoveEvent(e);
+        }
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (canvasRole && live())
+            q->KEYDOWN(MakeKeyEvent(e->key(), e->text(), e->modifiers(), e->isAutoRepeat()));
+        Base::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        if (canvasRole && live())
+            q->KEYUP(MakeKeyEvent(e->key(), e->text(), e->modifiers(), e->isAutoRepeat()));
+        Base::keyReleaseEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        Base::focusInEvent(e);
+        if (canvasRole && live())
+            q->FOCUSCHANGE(true);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        Base::focusOutEvent(e);
+        if (canvasRole && live())
+            q->FOCUSCHANGE(false);
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        Base::resizeEvent(e);
+        if (frameRole && live())
+            q->RESIZE();
+    }
+    void moveEvent(QMoveEvent* e) override
+    {
+        Base::moveEvent(e);
+        if (frameRole && live())
+            q->MOVE();
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (frameRole && live()) {
+            e->ignore();
+            RunCloseSequence(q);
+        } else {
+            Base::closeEvent(e);
+        }
+    }
+    void changeEvent(QEvent* e) override
+    {
+        Base::changeEvent(e);
+        if (e->type() == QEvent::ActivationChange && frameRole && live() && this->isWindow()) {
+            if (this->isActiveWindow())
+                q->ACTIVATE();
+            else
+                q->DEACTIVATE();
+        }
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        if (canvasRole && live() && e->mimeData()->hasUrls())
+            e->acceptProposedAction();
+        else
+            Base::dragEnterEvent(e);
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        if (canvasRole && live() && e->mimeData()->hasUrls()) {
+            QStringList files;
+            for (const QUrl& u : e->mimeData()->urls())
+                if (u.isLocalFile())
+                    files << u.toLocalFile();
+            e->acceptProposedAction();
+            if (!files.isEmpty())
+                q->DROP(files);
+        } else {
+            Base::dropEvent(e);
+        }
+    }
+};
+
+using CanvasW = Forwarder<QWidget>;
+
+class DialogW : public Forwarder<QDialog> {
+public:
+    using Forwarder<QDialog>::Forwarder;
+protected:
+    void reject() override { close(); }   // Escape: the window's close sequence
+};
+
+using MainW = Forwarder<QMainWindow>;
+using SubW = Forwarder<QMdiSubWindow>;
+
+// Detaches whichever forwarder the widget is.
+void DetachForwarder(QWidget* w);

@@ -1,0 +1,667 @@
+// WINDOW: geometry in y-up terms, visibility, close sequence, timers,
+// named commands, controls; WINDOWREF; APP.
+#include "platform/gui/gui_qt.h"
+#include "platform/gui/widgets_p.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+int g_timerScale = 1000;
+}
+
+namespace GuiTest {
+void SetTimerScale(int msPerSecond) { g_timerScale = msPerSecond > 0 ? msPerSecond : 1000; }
+}
+
+void DetachForwarder(QWidget* w)
+{
+    if (auto* f = dynamic_cast<CanvasW*>(w))
+        f->detach();
+    else if (auto* d = dynamic_cast<DialogW*>(w))
+        d->detach();
+    else if (auto* m = dynamic_cast<MainW*>(w))
+        m->detach();
+    else if (auto* s = dynamic_cast<SubW*>(w))
+        s->detach();
+}
+
+QWidget* WindowWidget(const WINDOW* w) { return w && w->priv() ? w->priv()->outer.data() : nullptr; }
+QWidget* CanvasWidget(const WINDOW* w)
+{
+    if (!w || !w->priv())
+        return nullptr;
+    return w->priv()->canvas ? w->priv()->canvas.data() : w->priv()->outer.data();
+}
+
+// ---------------------------------------------------------------------------
+// APP
+
+struct APP::Private {
+    std::unique_ptr<QApplication> ownApp;
+    int argc = 1;
+    char arg0[16] = "calloverdyne";
+    char* argv[2] = {arg0, nullptr};
+};
+
+static APP* g_app = nullptr;
+
+APP::APP() : d_(std::make_unique<Private>())
+{
+    if (!QCoreApplication::instance())
+        d_->ownApp = std::make_unique<QApplication>(d_->argc, d_->argv);
+    if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        a->setQuitOnLastWindowClosed(false);
+    g_app = this;
+}
+
+APP::APP(int& argc, char** argv) : d_(std::make_unique<Private>())
+{
+    if (!QCoreApplication::instance())
+        d_->ownApp = std::make_unique<QApplication>(argc, argv);
+    if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        a->setQuitOnLastWindowClosed(false);
+    g_app = this;
+}
+
+APP::~APP()
+{
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+int APP::EXEC() { return QCoreApplication::exec(); }
+void APP::QUIT(int code) { QCoreApplication::exit(code); }
+APP* APP::INSTANCE() { return g_app; }
+
+// ---------------------------------------------------------------------------
+// WINDOWREF
+
+WINDOWREF::WINDOWREF(WINDOW* w) : w_(w)
+{
+    if (w && w->priv())
+        alive_ = w->priv()->alive;
+}
+
+WINDOW* WINDOWREF::GET() const
+{
+    if (!w_ || alive_.expired())
+        return nullptr;
+    return w_->ISDESTROYED() ? nullptr : w_;
+}
+
+// ---------------------------------------------------------------------------
+// WINDOW
+
+WINDOW::WINDOW() : d_(std::make_unique<WindowPrivate>())
+{
+    d_->q = this;
+}
+
+WINDOW::~WINDOW()
+{
+    d_->alive.reset();
+    // Owned windows and controls go with their owner.
+    const QList<WINDOW*> owned = d_->owned;
+    d_->owned.clear();
+    for (WINDOW* w : owned)
+        delete w;
+    const QList<CONTROL*> controls = d_->controls;
+    d_->controls.clear();
+    for (CONTROL* c : controls)
+        delete c;
+    if (d_->owner && d_->owner->priv()) {
+        d_->owner->priv()->owned.removeAll(this);
+        auto& list = d_->owner->priv()->controls;
+        for (int i = list.size() - 1; i >= 0; --i)
+            if (static_cast<WINDOW*>(list[i]) == this)
+                list.removeAt(i);
+    }
+    if (d_->outer)
+        DetachForwarder(d_->outer);
+    if (d_->canvas)
+        DetachForwarder(d_->canvas);
+    QWidget* outer = d_->outer.data();
+    QWidget* canvas = d_->canvas.data();
+    if (outer) {
+        outer->hide();
+        outer->deleteLater();
+    }
+    if (canvas && canvas != outer && (!outer || !outer->isAncestorOf(canvas))) {
+        canvas->hide();
+        canvas->deleteLater();
+    }
+}
+
+WINDOW* WINDOW::OWNER() const { return d_->owner; }
+QString WINDOW::CLASSNAME() const { return d_->className; }
+
+namespace {
+
+// Height of the canvas in which a widget's geometry is measured, and the
+// offset that turns the widget's own geometry into that canvas.
+struct CanvasFrame {
+    int height = 0;
+    QPoint offset;   // added to the widget's y-down position
+};
+
+CanvasFrame frameOf(const WINDOW* w, const QWidget* outer)
+{
+    CanvasFrame f;
+    if (!outer)
+        return f;
+    if (!outer->isWindow() && outer->parentWidget()) {
+        f.height = outer->parentWidget()->height();
+        return f;
+    }
+    // A top-level window: measured in its owner's canvas, else the screen.
+    QWidget* ownerCanvas = w->OWNER() ? CanvasWidget(w->OWNER()) : nullptr;
+    if (ownerCanvas) {
+        f.height = ownerCanvas->height();
+        f.offset = -ownerCanvas->mapToGlobal(QPoint(0, 0));
+        return f;
+    }
+    QScreen* s = outer->screen() ? outer->screen() : QGuiApplication::primaryScreen();
+    f.height = s ? s->geometry().height() : 0;
+    return f;
+}
+
+}  // namespace
+
+QPoint WINDOW::ORIGIN() const
+{
+    QWidget* o = d_->outer;
+    if (!o)
+        return {};
+    CanvasFrame f = frameOf(this, o);
+    QRect g = o->geometry();
+    g.translate(f.offset);
+    return QtRectToSystemOrigin(g, f.height);
+}
+
+void WINDOW::ORIGIN(QPoint origin)
+{
+    QWidget* o = d_->outer;
+    if (!o)
+        return;
+    CanvasFrame f = frameOf(this, o);
+    QRect r = SystemToQtRect(origin, o->size(), f.height);
+    r.translate(-f.offset);
+    o->move(r.topLeft());
+}
+
+QSize WINDOW::SIZE() const
+{
+    QWidget* o = d_->outer;
+    return o ? o->size() : QSize();
+}
+
+void WINDOW::SIZE(QSize size)
+{
+    QWidget* o = d_->outer;
+    if (!o)
+        return;
+    // Keep the bottom-left corner where it is, as the system measures from it.
+    QPoint origin = ORIGIN();
+    o->resize(size);
+    ORIGIN(origin);
+}
+
+QRect WINDOW::CANVASAREA() const
+{
+    QWidget* c = CanvasWidget(this);
+    return c ? QRect(0, 0, c->width(), c->height()) : QRect();
+}
+
+QString WINDOW::CAPTION() const
+{
+    QWidget* o = d_->outer;
+    return o ? o->windowTitle() : QString();
+}
+
+void WINDOW::CAPTION(const QString& caption)
+{
+    if (QWidget* o = d_->outer)
+        o->setWindowTitle(caption);
+}
+
+void WINDOW::SHOW()
+{
+    if (QWidget* o = d_->outer) {
+        if (o->isMinimized() || o->isMaximized())
+            o->showNormal();
+        else
+            o->show();
+        if (!o->isWindow())
+            o->raise();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(o); sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+    }
+}
+
+void WINDOW::SHOWMINIMIZED()
+{
+    if (QWidget* o = d_->outer)
+        o->showMinimized();
+}
+
+void WINDOW::SHOWMAXIMIZED()
+{
+    if (QWidget* o = d_->outer)
+        o->showMaximized();
+}
+
+void WINDOW::HIDE()
+{
+    if (QWidget* o = d_->outer)
+        o->hide();
+}
+
+bool WINDOW::ISVISIBLE() const
+{
+    QWidget* o = d_->outer;
+    if (!o || d_->destroyed)
+        return false;
+    if (o->isWindow())
+        return o->isVisible();
+    return o->isVisibleTo(o->window());
+}
+
+bool WINDOW::ISICONIC() const
+{
+    QWidget* o = d_->outer;
+    return o && (o->windowState() & Qt::WindowMinimized);
+}
+
+void WINDOW::ENABLE()
+{
+    if (QWidget* o = d_->outer)
+        o->setEnabled(true);
+}
+
+void WINDOW::DISABLE()
+{
+    if (QWidget* o = d_->outer)
+        o->setEnabled(false);
+}
+
+bool WINDOW::ISENABLED() const
+{
+    QWidget* o = d_->outer;
+    return o && o->isEnabled();
+}
+
+void WINDOW::SETFOCUS()
+{
+    if (QWidget* c = CanvasWidget(this)) {
+        if (c->focusPolicy() == Qt::NoFocus)
+            c->setFocusPolicy(Qt::StrongFocus);
+        c->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool WINDOW::HASFOCUS() const
+{
+    QWidget* c = CanvasWidget(this);
+    return c && c->hasFocus();
+}
+
+void WINDOW::TOPMOST(bool onTop)
+{
+    QWidget* o = d_->outer;
+    if (!o)
+        return;
+    if (!o->isWindow()) {
+        if (onTop)
+            o->raise();
+        return;
+    }
+    const bool visible = o->isVisible();
+    o->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (visible)
+        o->show();
+}
+
+void WINDOW::RAISE()
+{
+    if (QWidget* o = d_->outer) {
+        o->raise();
+        if (o->isWindow())
+            o->activateWindow();
+    }
+}
+
+void WINDOW::INVALIDATE()
+{
+    if (QWidget* c = CanvasWidget(this))
+        c->update();
+}
+
+void WINDOW::REPAINTBOUNDINGBOX(QRect box)
+{
+    if (QWidget* c = CanvasWidget(this))
+        c->update(SystemToQtBox(box, c->height()));
+}
+
+void WINDOW::UPDATEWINDOW()
+{
+    if (QWidget* c = CanvasWidget(this))
+        c->repaint();
+}
+
+void WINDOW::POINTER(const QString& cursorName)
+{
+    d_->pointerName = cursorName;
+    if (QWidget* c = CanvasWidget(this)) {
+        if (cursorName.isEmpty())
+            c->unsetCursor();
+        else
+            c->setCursor(CursorResource(cursorName));
+    }
+}
+
+MENU* WINDOW::CONTEXTMENU() const { return d_->contextMenu; }
+void WINDOW::CONTEXTMENU(MENU* menu) { d_->contextMenu = menu; }
+
+void WINDOW::ENDWINDOW()
+{
+    if (d_->destroyed || d_->endQueued)
+        return;
+    d_->endQueued = true;
+    std::weak_ptr<int> alive = d_->alive;
+    QTimer::singleShot(0, qApp, [this, alive] {
+        if (alive.expired())
+            return;
+        d_->endQueued = false;
+        if (!d_->destroyed)
+            RunCloseSequence(this);
+    });
+}
+
+bool WINDOW::CLOSEWINDOW() { return RunCloseSequence(this); }
+
+bool RunCloseSequence(WINDOW* w)
+{
+    WindowPrivate* d = w->priv();
+    if (d->destroyed)
+        return true;
+    if (d->closing)
+        return false;
+    d->closing = true;
+    std::weak_ptr<int> alive = d->alive;
+    const bool mayClose = w->QUERYCLOSE();
+    if (alive.expired())
+        return true;
+    if (!mayClose) {
+        d->closing = false;
+        return false;
+    }
+    w->CLOSE();
+    if (alive.expired())
+        return true;
+    d->closing = false;
+    if (!d->destroyed) {
+        auto* dlg = dynamic_cast<DIALOGWINDOW*>(w);
+        if (dlg && dlg->ISMODAL() && d->loop) {
+            // A modal dialog closed without a button ends with 0.
+            dlg->ENDDIALOG(0);
+        } else {
+            w->DESTROY();
+        }
+    }
+    return true;
+}
+
+void WINDOW::DESTROY()
+{
+    if (d_->destroyed)
+        return;
+    d_->destroyed = true;
+    if (d_->timer)
+        d_->timer->stop();
+    if (d_->loop)
+        d_->loop->quit();
+    // Owned windows vanish with their owner's screen.
+    for (WINDOW* w : QList<WINDOW*>(d_->owned))
+        if (!w->ISDESTROYED())
+            w->DESTROY();
+    if (d_->outer)
+        DetachForwarder(d_->outer);
+    if (d_->canvas)
+        DetachForwarder(d_->canvas);
+    QWidget* outer = d_->outer.data();
+    QWidget* canvas = d_->canvas.data();
+    if (outer) {
+        outer->hide();
+        outer->deleteLater();
+    }
+    if (canvas && canvas != outer && (!outer || !outer->isAncestorOf(canvas))) {
+        canvas->hide();
+        canvas->deleteLater();
+    }
+}
+
+bool WINDOW::ISDESTROYED() const { return d_->destroyed; }
+
+void WINDOW::REGISTERTIMER(int seconds, bool oneShot)
+{
+    if (seconds <= 0) {
+        if (d_->timer)
+            d_->timer->stop();
+        return;
+    }
+    if (!d_->timer) {
+        d_->timer = new QTimer(d_->outer ? static_cast<QObject*>(d_->outer.data()) : qApp);
+        std::weak_ptr<int> alive = d_->alive;
+        QObject::connect(d_->timer, &QTimer::timeout, d_->timer, [this, alive] {
+            if (alive.expired() || d_->destroyed)
+                return;
+            if (d_->timerOneShot)
+                d_->timer->stop();
+            TIMER();
+        });
+    }
+    d_->timerOneShot = oneShot;
+    d_->timer->setSingleShot(oneShot);
+    d_->timer->start(seconds * g_timerScale);
+}
+
+void WINDOW::addCommand(const QString& name, std::function<void()> run)
+{
+    d_->commands[name.trimmed().toUpper()] = std::move(run);
+}
+
+namespace {
+bool isStandardEditCommand(const QString& n)
+{
+    return n == QLatin1String("UNDO") || n == QLatin1String("CUT") || n == QLatin1String("COPY")
+        || n == QLatin1String("PASTE");
+}
+
+// The standard edit commands act on the widget with the keyboard focus.
+bool runEditCommand(const QString& n)
+{
+    QWidget* f = QApplication::focusWidget();
+    if (!f)
+        return false;
+    auto call = [&](auto* e) {
+        if (n == QLatin1String("UNDO")) e->undo();
+        else if (n == QLatin1String("CUT")) e->cut();
+        else if (n == QLatin1String("COPY")) e->copy();
+        else e->paste();
+        return true;
+    };
+    if (auto* e = qobject_cast<QTextEdit*>(f)) return call(e);
+    if (auto* e = qobject_cast<QPlainTextEdit*>(f)) return call(e);
+    if (auto* e = qobject_cast<QLineEdit*>(f)) return call(e);
+    return false;
+}
+}  // namespace
+
+bool WINDOW::HASCOMMAND(const QString& name) const
+{
+    const QString n = name.trimmed().toUpper();
+    return d_->commands.count(n) > 0;
+}
+
+bool WINDOW::RUNCOMMAND(const QString& name)
+{
+    const QString n = name.trimmed().toUpper();
+    auto it = d_->commands.find(n);
+    if (it == d_->commands.end()) {
+        if (isStandardEditCommand(n))
+            return runEditCommand(n);
+        return false;
+    }
+    auto run = it->second;   // the command may replace the registry
+    run();
+    return true;
+}
+
+QStringList WINDOW::COMMANDNAMES() const
+{
+    QStringList names;
+    for (const auto& [k, v] : d_->commands)
+        names << k;
+    return names;
+}
+
+CONTROL* WINDOW::CONTROLBYID(int id) const
+{
+    for (CONTROL* c : d_->controls)
+        if (c->CONTROLID() == id)
+            return c;
+    return nullptr;
+}
+
+CONTROL* WINDOW::CONTROLBYNAME(const QString& name) const
+{
+    const QString n = name.trimmed().toUpper();
+    for (CONTROL* c : d_->controls)
+        if (c->NAME() == n)
+            return c;
+    return nullptr;
+}
+
+QList<CONTROL*> WINDOW::CONTROLS() const { return d_->controls; }
+
+QList<WINDOW*> WINDOW::OWNEDWINDOWS() const
+{
+    QList<WINDOW*> list;
+    for (WINDOW* w : d_->owned)
+        if (!dynamic_cast<CONTROL*>(w))
+            list << w;
+    return list;
+}
+
+QRect WINDOW::DIALOGUNITSTOPIXELS(QRect du) const
+{
+    QSize bu = d_->baseUnits;
+    if (!bu.isValid() || bu.isEmpty())
+        bu = d_->hasTemplate ? DialogBaseUnits(d_->tmpl.FONTFACE, d_->tmpl.FONTPOINTS)
+                             : DialogBaseUnits(QStringLiteral("MS Shell Dlg"), 8);
+    return DialogUnitsToPixels(du, bu);
+}
+
+void WINDOW::EXPOSE(DC&) {}
+void WINDOW::MOUSEBUTTONDOWN(const MOUSEEVENT&) {}
+void WINDOW::MOUSEBUTTONUP(const MOUSEEVENT&) {}
+void WINDOW::MOUSEBUTTONDOUBLECLICK(const MOUSEEVENT&) {}
+void WINDOW::MOUSEDRAG(const MOUSEEVENT&) {}
+void WINDOW::MOUSEMOVE(const MOUSEEVENT&) {}
+void WINDOW::KEYDOWN(const KEYEVENT&) {}
+void WINDOW::KEYUP(const KEYEVENT&) {}
+void WINDOW::RESIZE() {}
+void WINDOW::MOVE() {}
+void WINDOW::ACTIVATE() {}
+void WINDOW::DEACTIVATE() {}
+void WINDOW::FOCUSCHANGE(bool) {}
+void WINDOW::TIMER() {}
+bool WINDOW::QUERYCLOSE() { return true; }
+void WINDOW::CLOSE() {}
+void WINDOW::DROP(const QStringList&) {}
+
+void WINDOW::BUTTONCLICK(const CONTROLEVENT& e)
+{
+    if (!e.NAME.isEmpty() && HASCOMMAND(e.NAME))
+        RUNCOMMAND(e.NAME);
+}
+
+void WINDOW::CONTROLNOTIFY(const CONTROLEVENT&) {}
+
+void WINDOW::ACCEPTDROPPEDFILES(bool accept)
+{
+    if (QWidget* c = CanvasWidget(this))
+        c->setAcceptDrops(accept);
+}
+
+// ---------------------------------------------------------------------------
+// Event conversion
+
+MOUSEEVENT MakeMouseEvent(const QWidget* canvas, const QPointF& pos, Qt::MouseButton button,
+                          Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+{
+    MOUSEEVENT e;
+    e.POSITION = QtToSystemPoint(pos.toPoint(), canvas ? canvas->height() : 0);
+    auto code = [](Qt::MouseButtons b) {
+        int v = 0;
+        if (b & Qt::LeftButton) v |= MOUSELEFT;
+        if (b & Qt::RightButton) v |= MOUSERIGHT;
+        if (b & Qt::MiddleButton) v |= MOUSEMIDDLE;
+        return v;
+    };
+    e.BUTTON = code(button);
+    e.BUTTONS = code(buttons);
+    e.SHIFT = mods & Qt::ShiftModifier;
+    e.CTRL = mods & Qt::ControlModifier;
+    e.ALT = mods & Qt::AltModifier;
+    return e;
+}
+
+KEYEVENT MakeKeyEvent(int k, const QString& text, Qt::KeyboardModifiers mods, bool autoRepeat)
+{
+    KEYEVENT e;
+    int code = 0;
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        code = 'A' + (k - Qt::Key_A);
+    else if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        code = '0' + (k - Qt::Key_0);
+    else if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        code = KEYF1 + (k - Qt::Key_F1);
+    else {
+        switch (k) {
+        case Qt::Key_Backspace: code = KEYBACK; break;
+        case Qt::Key_Tab: code = KEYTAB; break;
+        case Qt::Key_Return: case Qt::Key_Enter: code = KEYRETURN; break;
+        case Qt::Key_Shift: code = KEYSHIFT; break;
+        case Qt::Key_Control: code = KEYCONTROL; break;
+        case Qt::Key_Alt: code = KEYMENU; break;
+        case Qt::Key_Escape: code = KEYESCAPE; break;
+        case Qt::Key_Space: code = KEYSPACE; break;
+        case Qt::Key_PageUp: code = KEYPRIOR; break;
+        case Qt::Key_PageDown: code = KEYNEXT; break;
+        case Qt::Key_End: code = KEYEND; break;
+        case Qt::Key_Home: code = KEYHOME; break;
+        case Qt::Key_Left: code = KEYLEFT; break;
+        case Qt::Key_Up: code = KEYUP; break;
+        case Qt::Key_Right: code = KEYRIGHT; break;
+        case Qt::Key_Down: code = KEYDOWN; break;
+        case Qt::Key_Insert: code = KEYINSERT; break;
+        case Qt::Key_Delete: code = KEYDELETE; break;
+        default: code = 0;
+        }
+    }
+    e.KEYCODE = code;
+    e.TEXT = text;
+    e.SHIFT = mods & Qt::ShiftModifier;
+    e.CTRL = mods & Qt::ControlModifier;
+    e.ALT = mods & Qt::AltModifier;
+    e.AUTOREPEAT = autoRepeat;
+    return e;
+}
