@@ -59,9 +59,11 @@ QString ResolveFaceName(const QString& face)
     return f;
 }
 
-QStringList EnumerateFontFaces()
+QStringList EnumerateFontFaces(bool symbol)
 {
-    return QFontDatabase::families();
+    if (!QGuiApplication::instance())
+        return {};
+    return QFontDatabase::families(symbol ? QFontDatabase::Symbol : QFontDatabase::Latin);
 }
 
 namespace {

@@ -80,8 +80,9 @@ constexpr int FW_BOLD = 700;
 
 // The installed family a face name resolves to ("Arial" -> "Liberation Sans").
 QString ResolveFaceName(const QString& face);
-// The installed font families, unsorted, as the font database reports them.
-QStringList EnumerateFontFaces();
+// The installed font families as the font database reports them, unsorted:
+// those that write Latin text, or with symbol true those with symbol sets.
+QStringList EnumerateFontFaces(bool symbol = false);
 // A font of the given logical description at its logical pixel size (for
 // platform code that lays text out itself: controls, rich text).
 QFont MakeQFont(const LOGFONT& font);

@@ -1,0 +1,69 @@
+#include "render/helpers.h"
+
+void ShakeSwaps(int n, int constant, const std::function<void(int, int)>& swapAt)
+{
+    if (n <= 0)
+        return;
+    const double r0 = Rand();
+    const long long swaps = (long long)std::ceil(r0 * constant) + n;
+    auto position = [n] {
+        int p = int(std::ceil(Rand() * n));
+        if (p < 1)
+            p = 1;
+        if (p > n)
+            p = n;
+        return p;
+    };
+    for (long long s = 0; s < swaps; ++s) {
+        const int m = position();
+        const int u = position();
+        if (m != u)
+            swapAt(m - 1, u - 1);
+    }
+}
+
+QString WinStatusText(const std::function<bool(int command)>& isDisabled)
+{
+    if (!isDisabled)
+        return QStringLiteral(" ");
+    const struct {
+        int command;
+        const char* text;
+    } modes[] = {
+        {CMDFORMVIEW, "PREVIEW MODE - Click '?' for options"},
+        {CMDEDITFORM, "TEXT MODE - Click '?' for options"},
+        {CMDEDITLAYOUT, "SELECT MODE - Click '?' for options"},
+        {CMDEDITBACK, "BACKGROUND MODE - Click '?' for options"},
+    };
+    for (const auto& m : modes)
+        if (isDisabled(m.command))
+            return QString::fromLatin1(m.text);
+    return QStringLiteral(" ");
+}
+
+QString SaverTitle(const QString& title)
+{
+    const QString t = title.trimmed();
+    return t.isEmpty() ? QStringLiteral("Changes have been made.") : t;
+}
+
+int SaverAnswer(bool yes, bool no)
+{
+    if (yes)
+        return 1;
+    if (no)
+        return 2;
+    return 3;
+}
+
+int FindItemCs(int count, const std::function<QString(int)>& select, const QString& text)
+{
+    const QString wanted = text.trimmed();
+    for (int i = 1; i <= count; ++i) {
+        const QString item = select(i).trimmed();
+        if (wanted.isEmpty() || item.startsWith(wanted, Qt::CaseSensitive))
+            return i;
+    }
+    select(0);
+    return 0;
+}

@@ -1,0 +1,72 @@
+// Shared small helpers: the two shuffles, the mode status text, the close
+// question's answer and the list search. The forms that take windows, tool
+// bars and list boxes are in render/guihelpers.h.
+#pragma once
+
+#include "platform/sys/sys.h"
+
+#include <QList>
+#include <QString>
+
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
+
+// The shuffle: n = the element count; nothing happens (and nothing is drawn
+// from the random generator) for n = 0; otherwise ceil(r0 x swaps) + n pair
+// swaps, each of positions ceil(r x n) then ceil(r x n) (1-based, 0 counting as
+// 1), r being the generator's next values. swapAt gets 0-based positions.
+void ShakeSwaps(int n, int constant, const std::function<void(int, int)>& swapAt);
+
+template <typename T>
+QList<T>& _SHAKEARRAY(QList<T>& a)
+{
+    ShakeSwaps(int(a.size()), 50, [&](int i, int j) { a.swapItemsAt(i, j); });
+    return a;
+}
+
+template <typename T>
+QList<T>& _SHAKEARRAYLONG(QList<T>& a)
+{
+    ShakeSwaps(int(a.size()), 500, [&](int i, int j) { a.swapItemsAt(i, j); });
+    return a;
+}
+
+template <typename T>
+std::vector<T>& _SHAKEARRAY(std::vector<T>& a)
+{
+    ShakeSwaps(int(a.size()), 50, [&](int i, int j) { std::swap(a[size_t(i)], a[size_t(j)]); });
+    return a;
+}
+
+template <typename T>
+std::vector<T>& _SHAKEARRAYLONG(std::vector<T>& a)
+{
+    ShakeSwaps(int(a.size()), 500, [&](int i, int j) { std::swap(a[size_t(i)], a[size_t(j)]); });
+    return a;
+}
+
+// Command numbers of the four mode buttons.
+enum : int {
+    CMDEDITLAYOUT = 13121,
+    CMDEDITFORM = 13122,
+    CMDFORMVIEW = 13123,
+    CMDEDITBACK = 13124,
+};
+
+// The mode text from the disabled mode button, tested in the order preview,
+// text, select, background; " " when none is disabled or there is no tool bar
+// (isDisabled empty).
+QString WinStatusText(const std::function<bool(int command)>& isDisabled);
+
+// The close question's texts and answer: 1 save (Yes), 2 discard (No), 3 stay
+// open (anything else).
+QString SaverTitle(const QString& title);   // "Changes have been made." for none or blanks
+inline const char* SaverText() { return "Save those changes?"; }
+int SaverAnswer(bool yes, bool no);
+
+// The list search by prefix, case kept, both sides trimmed; an empty text
+// matches the first item. select(i) makes item i (1-based) current and gives
+// its text; select(0) clears the selection. Returns the position or 0.
+int FindItemCs(int count, const std::function<QString(int)>& select, const QString& text);

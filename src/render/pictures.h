@@ -1,0 +1,50 @@
+// Picture files drawn onto any surface, the BMP file writer, and the fitted
+// size of a picture in a box.
+#pragma once
+
+#include "platform/draw/draw.h"
+
+#include <QString>
+
+// Each loads the file (resolved by the file layer), converts it to 32 bits per
+// pixel, turns it counter-clockwise by whole degrees and stretches it into the
+// rectangle (x, y, w, h) of the surface's logical units; a negative width or
+// height mirrors. True when something was drawn; a missing, unreadable or
+// undecodable file draws nothing and gives false.
+//   _STRETCHDIB   plain copy
+//   _STRETCHDIBA  AND blend: white lets what lies beneath show
+//   _STRETCHDIBT  the key colour (220, 196, 223) lets what lies beneath show
+//   _STRETCHDIBTC as _STRETCHDIBT (for the frame picture control's own picture)
+bool _STRETCHDIB(DC* dc, int x, int y, int w, int h, const QString& file, int degrees = 0);
+bool _STRETCHDIBA(DC* dc, int x, int y, int w, int h, const QString& file, int degrees = 0);
+bool _STRETCHDIBT(DC* dc, int x, int y, int w, int h, const QString& file, int degrees = 0);
+bool _STRETCHDIBTC(DC* dc, int x, int y, int w, int h, const QString& file, int degrees = 0);
+
+// The picture as the drawing functions use it (32 bits, turned); null when the
+// file is missing or does not decode.
+PICTURE LoadPicture32(const QString& file, int degrees = 0);
+
+// Colour-table size for drawing: 4 bytes x 2, 16 or 256 entries by bit count
+// (1, 4, 8), none otherwise.
+int __WCPALETTESIZE(const PACKEDDIB& dib);
+// The BMP writer's rules: an information header has the size 40; the number
+// of colours is the used-colours field or 2/16/256 by bit count; the table is
+// 4 bytes an entry (3 for a core header), plus the three masks of a
+// bit-field bitmap.
+bool _DIBISINFOHEADER(const PACKEDDIB& dib);
+int _DIBNUMCOLORS(const PACKEDDIB& dib);
+int _DIBPALETTESIZE(const PACKEDDIB& dib);
+
+// Writes the bitmap as a BMP file: the 14-byte file header ("BM", file size,
+// 0, 0, offset of the pixels), the bitmap header, the colour table and the
+// pixels, and nothing else. The file is written whole or not at all: false
+// (and no file, an existing one left as it was) when the bitmap is malformed
+// or the file cannot be written.
+bool _SAVEDIBASBMP(const PACKEDDIB& dib, const QString& file);
+
+// The drawn size of a picture of iw x ih pixels fitted into a control of
+// controlW x controlH (the box is the control less 2 each way), keeping the
+// aspect ratio and never enlarging. A picture without width or height gives
+// the box size.
+int GETZOOMWIDTH(int controlW, int controlH, int iw, int ih);
+int GETZOOMHEIGHT(int controlW, int controlH, int iw, int ih);
