@@ -274,6 +274,8 @@ TEST(Ntx, DamagedFilesAreRefusedWithAMessage)
     EXPECT_FALSE(ntx::read(dir.filePath("missing.ntx"), &error));
     EXPECT_TRUE(error.contains("missing.ntx")) << error.toStdString();
     EXPECT_FALSE(ntx::read(dir.path(), &error));
+    EXPECT_FALSE(ntx::read("/dev/zero", &error));
+    EXPECT_TRUE(error.contains("not a plain file")) << error.toStdString();
 }
 
 TEST(Ntx, AcceptsTheOtherSignatures)

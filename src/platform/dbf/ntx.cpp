@@ -265,6 +265,8 @@ bool write(const QString& path, const QString& keyText, int keyLength, int keyDe
     const QFileInfo info(path);
     if (info.isDir())
         return fail(error, QStringLiteral("Cannot write index file %1: it is a folder").arg(QDir::toNativeSeparators(path)));
+    if (info.exists() && !info.isFile())
+        return fail(error, QStringLiteral("Cannot write index file %1: it is not a plain file").arg(QDir::toNativeSeparators(path)));
     std::optional<QByteArray> bytes = build(keyText, keyLength, keyDecimals, unique, std::move(entries), error);
     if (!bytes)
         return false;
@@ -437,6 +439,11 @@ std::optional<File> parse(const QByteArray& data, QString* error)
 
 std::optional<File> read(const QString& path, QString* error)
 {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        fail(error, QStringLiteral("Cannot read index file %1: it is not a plain file").arg(QDir::toNativeSeparators(path)));
+        return std::nullopt;
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         fail(error, QStringLiteral("Cannot open index file %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
