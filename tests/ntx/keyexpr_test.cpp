@@ -313,3 +313,33 @@ TEST(KeyExpr, AParsedKeyKeepsItsFunction)
     DbRegisterKeyFunction("MARK", nullptr);
     EXPECT_EQ(k->evaluate([](const QString&) { return QByteArray("1234"); }), "aaaa");
 }
+
+TEST(KeyExpr, TheFourteenBoardIndexKeysGiveLineKeys)
+{
+    // Rows, diagonals, corners and columns of a board, as the board builders index them.
+    const QList<QList<int>> lines = {
+        {1, 6, 11, 16, 21}, {2, 7, 12, 17, 22}, {3, 8, 13, 18, 23}, {4, 9, 14, 19, 24}, {5, 10, 15, 20, 25},
+        {1, 7, 13, 19, 25}, {5, 9, 13, 17, 21}, {1, 5, 13, 21, 25},
+        {1, 2, 3, 4, 5},    {6, 7, 8, 9, 10},   {11, 12, 13, 14, 15}, {16, 17, 18, 19, 20}, {21, 22, 23, 24, 25},
+    };
+    std::mt19937 rng(1);
+    QList<int> board;
+    for (int i = 0; i < 25; ++i)
+        board.append(i == 12 ? 0 : std::uniform_int_distribution<int>(1, 75)(rng));
+    const Record rec = boardRecord(board);
+    for (const QList<int>& line : lines) {
+        QStringList parts;
+        QList<int> values;
+        for (int b : line) {
+            parts.append(QStringLiteral("StrZero(B%1,2)").arg(b));
+            values.append(board[b - 1]);
+        }
+        const QString text = "Sort5(" + parts.join('+') + ")";
+        std::sort(values.begin(), values.end());
+        QByteArray expected;
+        for (int v : values)
+            expected += QByteArray::number(v).rightJustified(2, '0');
+        EXPECT_EQ(evaluate(text, rec), expected) << text.toStdString();
+    }
+    EXPECT_EQ(evaluate("seq", {{"SEQ", "   812"}}), "000812");
+}

@@ -469,3 +469,13 @@ TEST(NtxPerl, ReadsNumericIndexesNegativesFirst)
         }
     }
 }
+
+TEST(Ntx, TheSameKeysInAnyOrderGiveTheSameBytes)
+{
+    QList<Entry> entries = shuffledEntries(5000, 900, 12, 21);
+    const auto first = ntx::build("SETN+SETC", 12, 0, true, entries, nullptr);
+    std::reverse(entries.begin(), entries.end());
+    const auto second = ntx::build("SETN+SETC", 12, 0, true, entries, nullptr);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(*first == *second);
+}
