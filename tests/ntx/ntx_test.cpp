@@ -292,6 +292,34 @@ TEST(Ntx, AcceptsTheOtherSignatures)
     }
 }
 
+TEST(Ntx, ToleratesStaleBytesInUnusedSlots)
+{
+    // Pages reused by other writers keep old bytes where no key lives: the
+    // item after a leaf's last key and the offsets past N + 1.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stale.ntx");
+    const QList<Entry> entries = shuffledEntries(500, 500, 100, 8);
+    ASSERT_TRUE(ntx::write(path, "LODE", 100, 0, false, entries, nullptr));
+    QByteArray d = readAll(path);
+    const int maxItems = u16(d, 18);
+    int leaves = 0;
+    for (quint32 page = ntx::PageSize; page < quint32(d.size()); page += ntx::PageSize) {
+        const int count = u16(d, page);
+        if (u32(d, itemAt(d, page, 0)) == 0) {
+            ++leaves;
+            setU32(d, itemAt(d, page, count), 0xDEADBEEF);      // left link of the unused item
+            setU32(d, itemAt(d, page, count) + 4, 0xFFFFFFFF);  // its record number
+        }
+        for (int i = count + 2; i <= maxItems; ++i)
+            setU16(d, page + 2 + 2 * i, 0xFFFF);
+    }
+    ASSERT_GT(leaves, 1);
+    QString error;
+    const auto file = ntx::parse(d, &error);
+    ASSERT_TRUE(file) << error.toStdString();
+    EXPECT_EQ(file->entries, expectedOrder(entries, false));
+}
+
 TEST(Ntx, RefusedWritesLeaveTheOldFileAlone)
 {
     QTemporaryDir dir;

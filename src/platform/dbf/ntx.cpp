@@ -362,21 +362,30 @@ std::optional<File> parse(const QByteArray& data, QString* error)
             return false;
         }
         const int tableEnd = 2 + 2 * (count + 1);
-        int branches = 0;
-        for (int i = 0; i <= count; ++i) {
+        auto itemOk = [&](int i) {
             const int itemOffset = getU16(page + 2 + 2 * i);
             if (itemOffset < tableEnd || itemOffset + itemSize > PageSize) {
                 why = QStringLiteral("Index file is damaged: item %1 of page at offset %2 lies outside the page").arg(i).arg(offset);
                 return false;
             }
-            if (getU32(page + itemOffset) != 0)
-                ++branches;
-        }
-        if (branches != 0 && branches != count + 1) {
-            why = QStringLiteral("Index file is damaged: page at offset %1 mixes leaf and branch items").arg(offset);
+            return true;
+        };
+        auto left = [&](int i) { return getU32(page + getU16(page + 2 + 2 * i)); };
+        // The first item tells a leaf from a branch page. A leaf's item after
+        // its last key is unused and may hold anything; a branch needs all
+        // N + 1 child links.
+        if (!itemOk(0))
             return false;
+        const bool leaf = left(0) == 0;
+        const int used = leaf ? count : count + 1;
+        for (int i = 1; i < used; ++i) {
+            if (!itemOk(i))
+                return false;
+            if ((left(i) == 0) != leaf) {
+                why = QStringLiteral("Index file is damaged: page at offset %1 mixes leaf and branch items").arg(offset);
+                return false;
+            }
         }
-        const bool leaf = branches == 0;
         const int depth = int(stack.size()) + 1;
         if (leaf) {
             if (leafDepth == 0)
