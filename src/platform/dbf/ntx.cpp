@@ -232,13 +232,20 @@ std::optional<QByteArray> build(const QString& keyText, int keyLength, int keyDe
         entries.erase(end, entries.end());
     }
 
+    // Every page but the root is at least half full: a bound on the size
+    // before any memory is taken. Files past the reader's limit are refused.
+    const quint64 half = quint64(std::max(1, maxItemsFor(keyLength) / 2));
+    if ((2 * quint64(entries.size()) / half + 2) * PageSize > quint64(MaxFileSize)) {
+        fail(error, QStringLiteral("Too many keys for one index file (%1)").arg(entries.size()));
+        return std::nullopt;
+    }
     TreeBuilder builder(entries, keyLength);
     QByteArray out(PageSize, '\0');
     quint32 root = 0;
     if (!builder.run(&out, &root, error))
         return std::nullopt;
-    if (quint64(out.size()) > quint64(0xFFFFFFFFu)) {
-        fail(error, QStringLiteral("Index file would exceed 4 GB"));
+    if (out.size() > MaxFileSize) {
+        fail(error, QStringLiteral("Too many keys for one index file (%1)").arg(entries.size()));
         return std::nullopt;
     }
 
