@@ -239,6 +239,14 @@ QImage DecodePcx(const QByteArray& data, QString* error)
         }
     }
 
+    // Runs give at most 63 bytes for 2 of input: refuse data that cannot hold
+    // the picture before anything is allocated for it.
+    const qint64 total = qint64(bytesPerLine) * planes * height;
+    const qint64 available = dataEnd - 128;
+    if (available <= 0 || (encoding == 1 ? available * 63 < total * 2 : available < total)) {
+        Fail(error, QStringLiteral("PCX data truncated"));
+        return QImage();
+    }
     QImage img(int(width), int(height), kind == Rgb ? QImage::Format_RGB32 : QImage::Format_Indexed8);
     if (img.isNull()) {
         Fail(error, QStringLiteral("out of memory for the PCX picture"));
