@@ -147,8 +147,8 @@ TEST_F(ShellTest, RebuildKeepsSelectionAndRecentItemsEnabledOrDisablesOnRequest)
     EXPECT_TRUE(w->GETMENU()->ISENABLED(13001));
     EXPECT_FALSE(w->GETTOOLBAR()->ISVISIBLE());
     w->GETLAST5(true);
-    for (int n = 1; n <= 5; ++n)
-        EXPECT_FALSE(w->GETMENU()->ISENABLED(13000 + n)) << n;
+    EXPECT_FALSE(w->GETMENU()->ISENABLED(13001));
+    EXPECT_EQ(w->GETMENU()->ITEMNUMBERS(23952), (QList<int>{13001}));
 }
 
 TEST_F(ShellTest, SelectionCommandsListOpenedWindowsAndSkipCancelledOnes)
