@@ -1,14 +1,176 @@
 // Templates: parsing, loading by name, controls built in dialog units.
 #include <gtest/gtest.h>
 
-#include "platform/gui/gui.h"
+#include "platform/gui/gui_qt.h"
 
-TEST(DialogTemplate, HelpAboutBuildsItsControls)
+#include <QButtonGroup>
+#include <QRadioButton>
+
+TEST(DialogUnits, ConvertWithTheWindowsRounding)
 {
-    DIALOGWINDOW dlg(nullptr, "helpabout", true);
+    struct Case { QRect du; QSize bu; QRect px; };
+    const Case cases[] = {
+        {{0, 0, 4, 8}, {6, 13}, {0, 0, 6, 13}},
+        {{10, 5, 102, 43}, {6, 13}, {15, 8, 153, 70}},     // 5*13/8 = 8.125, 43*13/8 = 69.875
+        {{3, 3, 1, 1}, {6, 13}, {5, 5, 2, 2}},             // 4.5 rounds up, 4.875 -> 5, 1.5 -> 2, 1.625 -> 2
+        {{-2, -4, 0, 0}, {5, 12}, {-3, -6, 0, 0}},         // -2.5 rounds away from zero
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DialogUnitsToPixels(c.du, c.bu), c.px) << c.du.x() << "," << c.du.y();
+}
+
+TEST(DialogUnits, ShellDialogFontHasPlausibleBaseUnits)
+{
+    const QSize bu = DialogBaseUnits("MS Shell Dlg", 8);
+    EXPECT_GE(bu.width(), 4);
+    EXPECT_LE(bu.width(), 9);
+    EXPECT_GE(bu.height(), 10);
+    EXPECT_LE(bu.height(), 18);
+    EXPECT_NE(DialogFontFace("MS Shell Dlg"), "MS Shell Dlg");
+}
+
+TEST(DialogTemplateParser, RejectsBrokenTemplatesWithTheLine)
+{
+    struct Case { const char* text; const char* where; };
+    const Case cases[] = {
+        {"CAPTION \"x\"\n", "line 1"},
+        {"DIALOG A\nCONTROL 1 WIDGET W1 \"t\" 0 0 1 1\n", "line 2"},
+        {"DIALOG A\nCONTROL 1 PUSHBUTTON P1 \"open 0 0 1 1\n", "unterminated"},
+        {"DIALOG A\nCONTROL 1 PUSHBUTTON P1 \"t\" 0 0 1\n", "line 2"},
+        {"DIALOG A\nCONTROL 1 PUSHBUTTON P1 \"t\" 0 0 1 1\nCONTROL 1 CHECKBOX C1 \"t\" 0 0 1 1\n", "twice"},
+        {"DIALOG A\nCONTROL 1 PUSHBUTTON P1 \"t\" 0 0 -5 1\n", "line 2"},
+        {"DIALOG A\nFONT 0 \"x\"\n", "line 2"},
+        {"DIALOG A\nCAPTION \"bad \\q\"\n", "escape"},
+        {"DIALOG A\nFROB 1\n", "unknown keyword"},
+        {"", "no DIALOG"},
+    };
+    for (const Case& c : cases) {
+        DIALOGTEMPLATE t;
+        QString err;
+        EXPECT_FALSE(ParseDialogTemplate(QString::fromUtf8(c.text), &t, &err)) << c.text;
+        EXPECT_TRUE(err.contains(c.where)) << c.text << " -> " << err.toStdString();
+    }
+}
+
+TEST(DialogTemplateParser, ReadsEveryField)
+{
+    DIALOGTEMPLATE t;
+    QString err;
+    ASSERT_TRUE(ParseDialogTemplate(
+        "# comment\nDIALOG Demo\nCAPTION \"A \\\"quoted\\\"\\tcaption\"\nSTYLE popup Caption\n"
+        "FONT 10 \"Arial\"\nRECT 1 2 30 40\nBACKGROUND 1 2 3\n"
+        "CONTROL 7 checkbox CheckBox1 \"&Tick\" 4 5 6 7 auto tabstop\n", &t, &err)) << err.toStdString();
+    EXPECT_EQ(t.NAME, "Demo");
+    EXPECT_EQ(t.CAPTION, "A \"quoted\"\tcaption");
+    EXPECT_TRUE(t.HASSTYLE("CAPTION"));
+    EXPECT_EQ(t.FONTFACE, "Arial");
+    EXPECT_EQ(t.FONTPOINTS, 10);
+    EXPECT_EQ(QRect(t.X, t.Y, t.CX, t.CY), QRect(1, 2, 30, 40));
+    EXPECT_EQ(t.BACKBLUE, 3);
+    ASSERT_EQ(t.CONTROLS.size(), 1);
+    const CONTROLTEMPLATE& c = t.CONTROLS[0];
+    EXPECT_EQ(c.ID, 7);
+    EXPECT_EQ(c.KIND, "CHECKBOX");
+    EXPECT_EQ(c.NAME, "CHECKBOX1");
+    EXPECT_EQ(c.TEXT, "&Tick");
+    EXPECT_EQ(QRect(c.X, c.Y, c.CX, c.CY), QRect(4, 5, 6, 7));
+    EXPECT_TRUE(c.HASSTYLE("tabstop"));
+}
+
+TEST(MenuTemplateParser, RejectsBrokenTemplates)
+{
+    const char* cases[] = {
+        "MENU M\nPOPUP 1 P \"p\"\nITEM 2 I \"i\"\n",          // POPUP without END
+        "MENU M\nEND\n",                                         // END without POPUP
+        "MENU M\nITEM x I \"i\"\n",                              // id not a number
+        "MENU M\nITEM 0 I \"i\"\n",                              // id must be positive
+        "MENU M\nITEM 3 I \"i\" COLOR \"red\"\n",               // unknown attribute
+        "MENU M\nACCELERATOR Alt+F4 23955\n",                    // keys must be a string
+        "ITEM 1 I \"i\"\n",                                      // no MENU line first
+    };
+    for (const char* text : cases) {
+        MENUTEMPLATE t;
+        EXPECT_FALSE(ParseMenuTemplate(QString::fromUtf8(text), &t)) << text;
+    }
+}
+
+TEST(DialogTemplate, LoadsByNameIgnoringCase)
+{
+    DIALOGTEMPLATE a, b;
+    ASSERT_TRUE(LoadDialogTemplate("SYSSETDLG", &a));
+    ASSERT_TRUE(LoadDialogTemplate("syssetdlg", &b));
+    EXPECT_EQ(a.CONTROLS.size(), b.CONTROLS.size());
+    DIALOGTEMPLATE none;
+    QString err;
+    EXPECT_FALSE(LoadDialogTemplate("NoSuchDialog", &none, &err));
+    EXPECT_TRUE(err.contains("NoSuchDialog"));
+    EXPECT_FALSE(LoadDialogTemplate("", &none));
+    EXPECT_FALSE(LoadDialogTemplate("../menus/IMenu", &none));
+}
+
+TEST(DialogWindow, PreferencesControlsSitWhereTheirDialogUnitsSay)
+{
+    DIALOGWINDOW dlg(nullptr, "SysSetDlg", true);
     ASSERT_TRUE(dlg.TEMPLATEFOUND());
-    auto* ok = dlg.CONTROLNAMED<PUSHBUTTON>("PushButton1");
-    ASSERT_NE(ok, nullptr);
-    EXPECT_EQ(ok->CONTROLID(), 1);
-    EXPECT_EQ(ok->TEXTVALUE(), "OK");
+    EXPECT_EQ(dlg.CAPTION(), "Preferences");
+    DIALOGTEMPLATE t;
+    ASSERT_TRUE(LoadDialogTemplate("SysSetDlg", &t));
+    const QSize bu = DialogBaseUnits(t.FONTFACE, t.FONTPOINTS);
+    EXPECT_EQ(dlg.CANVASAREA().size(), DialogUnitsToPixels(QRect(0, 0, 262, 107), bu).size());
+    ASSERT_EQ(dlg.CONTROLS().size(), 11);
+    for (const CONTROLTEMPLATE& ct : t.CONTROLS) {
+        CONTROL* c = dlg.CONTROLBYID(ct.ID);
+        ASSERT_NE(c, nullptr) << ct.ID;
+        EXPECT_EQ(c->NAME(), ct.NAME);
+        EXPECT_EQ(c, dlg.CONTROLBYNAME(ct.NAME.toLower()));
+        EXPECT_EQ(WindowWidget(c)->geometry(), DialogUnitsToPixels(QRect(ct.X, ct.Y, ct.CX, ct.CY), bu)) << ct.ID;
+    }
+    EXPECT_NE(dlg.CONTROLNAMED<RADIOBUTTON>("RADIOBUTTON3"), nullptr);
+    EXPECT_NE(dlg.CONTROLNAMED<CHECKBOX>("CHECKBOX2"), nullptr);
+    EXPECT_NE(dlg.CONTROLNAMED<GROUPBOX>("GROUPBOX1"), nullptr);
+    EXPECT_EQ(dlg.CONTROLNAMED<CHECKBOX>("RADIOBUTTON3"), nullptr);
+    EXPECT_EQ(dlg.CONTROLWITHID<PUSHBUTTON>(109)->TEXTVALUE(), "Reset &Defaults");
+}
+
+TEST(DialogWindow, RadioPairsExcludeOnlyEachOther)
+{
+    DIALOGWINDOW dlg(nullptr, "SysSetDlg", true);
+    auto* r1 = dlg.CONTROLNAMED<RADIOBUTTON>("RADIOBUTTON1");
+    auto* r2 = dlg.CONTROLNAMED<RADIOBUTTON>("RADIOBUTTON2");
+    auto* r3 = dlg.CONTROLNAMED<RADIOBUTTON>("RADIOBUTTON3");
+    auto* r4 = dlg.CONTROLNAMED<RADIOBUTTON>("RADIOBUTTON4");
+    r1->PRESSED(true);
+    r4->PRESSED(true);
+    EXPECT_TRUE(r1->PRESSED());
+    EXPECT_TRUE(r4->PRESSED());
+    r2->PRESSED(true);
+    EXPECT_FALSE(r1->PRESSED());
+    EXPECT_TRUE(r2->PRESSED());
+    EXPECT_TRUE(r4->PRESSED());
+    r2->PRESSED(false);   // neither pressed is possible
+    EXPECT_FALSE(r1->PRESSED());
+    EXPECT_FALSE(r2->PRESSED());
+    (void)r3;
+}
+
+TEST(DialogWindow, MissingTemplateGivesAnEmptyDialogNotACrash)
+{
+    DIALOGWINDOW dlg(nullptr, "DoesNotExist", false);
+    EXPECT_FALSE(dlg.TEMPLATEFOUND());
+    EXPECT_TRUE(dlg.CONTROLS().isEmpty());
+    dlg.SHOW();
+    dlg.DESTROY();
+    EXPECT_TRUE(dlg.ISDESTROYED());
+}
+
+TEST(DialogWindow, ChildStyleTemplateBecomesAChildOfItsOwnersCanvas)
+{
+    DIALOGWINDOW owner(nullptr, "DlgRefCal", false);
+    auto* tsize = new DIALOGWINDOW(&owner, "TSize", false);
+    QWidget* w = WindowWidget(tsize);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isWindow());
+    EXPECT_EQ(w->parentWidget(), CanvasWidget(&owner));
+    EXPECT_FALSE(tsize->ISMODAL());
+    EXPECT_TRUE(owner.OWNEDWINDOWS().contains(tsize));
 }

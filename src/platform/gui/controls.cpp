@@ -756,7 +756,7 @@ void WindowPrivate::buildControlsFromTemplate()
                     l->setAlignment(Qt::AlignRight | Qt::AlignTop);
             }
             c = f;
-        } else if (t.KIND == QLatin1String("BITMAP")) {
+        } else if (t.KIND == QLatin1String("BITMAP") || t.KIND == QLatin1String("ICON")) {
             c = new FIXEDBITMAP(q, t.ID, t.NAME, origin, size, t.TEXT);
         } else if (t.KIND == QLatin1String("SINGLELINEEDIT")) {
             auto* e = new SINGLELINEEDIT(q, t.ID, t.NAME, origin, size);

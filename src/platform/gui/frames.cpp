@@ -510,6 +510,8 @@ DIALOGWINDOW::DIALOGWINDOW(WINDOW* owner, const QString& resourceName, bool moda
         Qt::WindowFlags flags = Qt::Dialog;
         if (d->hasTemplate && !t.HASSTYLE(QStringLiteral("CAPTION")))
             flags = Qt::Dialog | Qt::FramelessWindowHint;
+        if (d->hasTemplate && t.HASSTYLE(QStringLiteral("TOPMOST")))
+            flags |= Qt::WindowStaysOnTopHint;
         auto* w = new DialogW(parent, flags);
         w->q = this;
         w->setMouseTracking(true);

@@ -357,7 +357,7 @@ int MENU::NUMBEROFCOMMAND(const QString& name) const
 {
     const QString n = name.trimmed().toUpper();
     for (const auto& [id, label] : d_->labels)
-        if (label.NAME.trimmed().toUpper() == n)
+        if (label.NAME.trimmed().toUpper() == n && !ISPOPUP(id))
             return id;
     return 0;
 }

@@ -81,7 +81,7 @@ const QStringList& controlKinds()
 {
     static const QStringList kinds = {
         QStringLiteral("PUSHBUTTON"), QStringLiteral("RADIOBUTTON"), QStringLiteral("CHECKBOX"),
-        QStringLiteral("GROUPBOX"), QStringLiteral("FIXEDTEXT"), QStringLiteral("BITMAP"),
+        QStringLiteral("GROUPBOX"), QStringLiteral("FIXEDTEXT"), QStringLiteral("BITMAP"), QStringLiteral("ICON"),
         QStringLiteral("SINGLELINEEDIT"), QStringLiteral("MULTILINEEDIT"), QStringLiteral("LISTBOX"),
         QStringLiteral("COMBOBOX"), QStringLiteral("COMBOBOXEX"), QStringLiteral("SPINNER"),
         QStringLiteral("MONTHCALENDAR"), QStringLiteral("RICHEDIT"), QStringLiteral("CUSTOM")};

@@ -11,8 +11,8 @@
 //   CONTROL 100 PUSHBUTTON PUSHBUTTON1 "OK" 130 75 50 14 TABSTOP DEFAULT
 //
 // A CONTROL line: id, kind, name, text, x, y, cx, cy, style flags. Kinds:
-// PUSHBUTTON, RADIOBUTTON, CHECKBOX, GROUPBOX, FIXEDTEXT, BITMAP (text = the
-// bitmap resource), SINGLELINEEDIT, MULTILINEEDIT, LISTBOX, COMBOBOX,
+// PUSHBUTTON, RADIOBUTTON, CHECKBOX, GROUPBOX, FIXEDTEXT, BITMAP and ICON (text =
+// the bitmap or icon resource), SINGLELINEEDIT, MULTILINEEDIT, LISTBOX, COMBOBOX,
 // COMBOBOXEX, SPINNER, MONTHCALENDAR, RICHEDIT, CUSTOM (text = class name).
 // A line starting with '#' is a comment. Strings use C escapes (\t, \n, \", \\).
 //

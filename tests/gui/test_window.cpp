@@ -1,0 +1,272 @@
+// Windows: y-up geometry, mouse positions, the queued end request and the
+// close sequence, timers, weak references, painting through EXPOSE.
+#include <gtest/gtest.h>
+
+#include "platform/draw/draw.h"
+#include "platform/gui/gui_qt.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QThread>
+
+namespace {
+
+void pump()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Processes events until cond holds or about five seconds have passed.
+template <class F> bool waitFor(F cond)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return cond();
+}
+
+class Probe : public CUSTOMCONTROL {
+public:
+    using CUSTOMCONTROL::CUSTOMCONTROL;
+    QList<MOUSEEVENT> downs, drags;
+    int exposes = 0;
+    bool sawDc = false;
+    void MOUSEBUTTONDOWN(const MOUSEEVENT& e) override { downs << e; }
+    void MOUSEDRAG(const MOUSEEVENT& e) override { drags << e; }
+    void EXPOSE(DC& dc) override { ++exposes; sawDc = dc.IsValid(); }
+};
+
+}  // namespace
+
+TEST(Geometry, SystemRectanglesAreBottomLeftYUp)
+{
+    struct Case { QPoint origin; QSize size; int canvas; QRect qt; };
+    const Case cases[] = {
+        {{0, 0}, {10, 20}, 100, {0, 80, 10, 20}},      // on the bottom edge
+        {{5, 80}, {10, 20}, 100, {5, 0, 10, 20}},      // touching the top
+        {{3, 30}, {7, 0}, 50, {3, 20, 7, 0}},
+        {{-4, -10}, {8, 8}, 40, {-4, 42, 8, 8}},       // below the canvas
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SystemToQtRect(c.origin, c.size, c.canvas), c.qt);
+        EXPECT_EQ(QtRectToSystemOrigin(c.qt, c.canvas), c.origin);
+    }
+    EXPECT_EQ(SystemToQtPoint({7, 0}, 300), QPoint(7, 300));
+    EXPECT_EQ(QtToSystemPoint({7, 300}, 300), QPoint(7, 0));
+    EXPECT_EQ(QtToSystemPoint(SystemToQtPoint({9, 123}, 300), 300), QPoint(9, 123));
+    EXPECT_EQ(SystemToQtBox(QRect(10, 10, 5, 5), 100), QRect(10, 85, 5, 5));
+}
+
+TEST(Geometry, ControlOriginIsMeasuredFromTheOwnersBottomLeft)
+{
+    DIALOGWINDOW dlg(nullptr, "DlgBackup", false);
+    const int H = dlg.CANVASAREA().height();
+    ASSERT_GT(H, 0);
+    Probe probe(&dlg, 900, QPoint(10, 20), QSize(30, 40));
+    EXPECT_EQ(WindowWidget(&probe)->geometry(), QRect(10, H - 20 - 40, 30, 40));
+    EXPECT_EQ(probe.ORIGIN(), QPoint(10, 20));
+    probe.ORIGIN(QPoint(0, 0));
+    EXPECT_EQ(WindowWidget(&probe)->geometry().bottom(), H - 1);
+    // Resizing keeps the bottom-left corner in place.
+    probe.ORIGIN(QPoint(4, 6));
+    probe.SIZE(QSize(12, 14));
+    EXPECT_EQ(probe.ORIGIN(), QPoint(4, 6));
+    EXPECT_EQ(probe.SIZE(), QSize(12, 14));
+    EXPECT_EQ(probe.CANVASAREA(), QRect(0, 0, 12, 14));
+}
+
+TEST(Geometry, MouseEventsArriveInCanvasYUpCoordinates)
+{
+    DIALOGWINDOW dlg(nullptr, "DlgBackup", false);
+    Probe probe(&dlg, 900, QPoint(0, 0), QSize(50, 40));
+    QWidget* w = WindowWidget(&probe);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 10), w->mapToGlobal(QPointF(5, 10)),
+                      Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(w, &press);
+    ASSERT_EQ(probe.downs.size(), 1);
+    EXPECT_EQ(probe.downs[0].POSITION, QPoint(5, 30));
+    EXPECT_TRUE(probe.downs[0].ISRIGHTBUTTON());
+    EXPECT_TRUE(probe.downs[0].SHIFT);
+    QMouseEvent move(QEvent::MouseMove, QPointF(6, 39), w->mapToGlobal(QPointF(6, 39)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+    ASSERT_EQ(probe.drags.size(), 1);
+    EXPECT_EQ(probe.drags[0].POSITION, QPoint(6, 1));
+    EXPECT_EQ(probe.drags[0].BUTTONS, MOUSELEFT);
+}
+
+TEST(Geometry, MdiChildOriginIsInTheFramesClientArea)
+{
+    SHELLWINDOW shell;
+    WindowWidget(&shell)->resize(800, 600);
+    WindowWidget(&shell)->show();
+    pump();
+    auto* child = new DATAWINDOW(&shell);
+    child->SIZE(QSize(200, 100));
+    child->ORIGIN(QPoint(30, 40));
+    const int H = shell.CANVASAREA().height();
+    QWidget* sub = WindowWidget(child);
+    EXPECT_EQ(sub->geometry().topLeft(), QPoint(30, sub->parentWidget()->height() - 40 - 100));
+    EXPECT_EQ(child->ORIGIN(), QPoint(30, 40));
+    EXPECT_GT(H, 0);
+    shell.DESTROY();
+    pump();
+}
+
+TEST(Painting, ExposeReceivesAValidDc)
+{
+    DIALOGWINDOW dlg(nullptr, "DlgBackup", false);
+    Probe probe(&dlg, 900, QPoint(0, 0), QSize(20, 20));
+    WindowWidget(&probe)->grab();
+    EXPECT_GE(probe.exposes, 1);
+    EXPECT_TRUE(probe.sawDc);
+}
+
+namespace {
+class Closing : public DATAWINDOW {
+public:
+    Closing(WINDOW* owner, QStringList* log) : DATAWINDOW(owner), log_(log)
+    {
+        registerCommand("FINISH", &Closing::FINISH);
+    }
+    bool refuse = false;
+    void FINISH()
+    {
+        log_->append("finish-start");
+        ENDWINDOW();
+        log_->append(ISDESTROYED() ? "destroyed-too-early" : "finish-end");
+    }
+    bool QUERYCLOSE() override { log_->append("queryclose"); return !refuse; }
+    void CLOSE() override { log_->append("close"); }
+    void DESTROY() override
+    {
+        if (!ISDESTROYED())
+            log_->append("destroy");
+        DATAWINDOW::DESTROY();
+    }
+private:
+    QStringList* log_;
+};
+}  // namespace
+
+TEST(EndWindow, RunsAfterTheHandlerThroughTheCloseHandler)
+{
+    SHELLWINDOW shell;
+    QStringList log;
+    auto* w = new Closing(&shell, &log);
+    WINDOWREF ref(w);
+    ASSERT_TRUE(w->RUNCOMMAND("finish"));
+    EXPECT_EQ(log, QStringList({"finish-start", "finish-end"}));
+    EXPECT_TRUE(ref);
+    pump();
+    EXPECT_EQ(log, QStringList({"finish-start", "finish-end", "queryclose", "close", "destroy"}));
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(w->ISDESTROYED());
+    EXPECT_FALSE(shell.CHILDREN().contains(w));
+}
+
+TEST(EndWindow, QueryCloseMayRefuse)
+{
+    SHELLWINDOW shell;
+    QStringList log;
+    auto* w = new Closing(&shell, &log);
+    w->refuse = true;
+    w->ENDWINDOW();
+    w->ENDWINDOW();   // a second request while one is queued adds nothing
+    pump();
+    EXPECT_EQ(log, QStringList({"queryclose"}));
+    EXPECT_FALSE(w->ISDESTROYED());
+    // The title-bar close goes the same way.
+    WindowWidget(w)->close();
+    EXPECT_EQ(log.count("queryclose"), 2);
+    w->refuse = false;
+    WindowWidget(w)->close();
+    EXPECT_TRUE(w->ISDESTROYED());
+    EXPECT_EQ(log.mid(2), QStringList({"queryclose", "close", "destroy"}));
+}
+
+TEST(EndWindow, DeletedWindowIgnoresItsQueuedRequest)
+{
+    SHELLWINDOW shell;
+    QStringList log;
+    auto* w = new Closing(&shell, &log);
+    w->ENDWINDOW();
+    delete w;
+    pump();
+    EXPECT_TRUE(log.isEmpty());
+}
+
+namespace {
+class Ticker : public DATAWINDOW {
+public:
+    using DATAWINDOW::DATAWINDOW;
+    int ticks = 0;
+    void TIMER() override { ++ticks; }
+};
+}  // namespace
+
+TEST(Timers, OneShotFiresOnceAndRepeatingKeepsFiring)
+{
+    GuiTest::SetTimerScale(10);   // one "second" = 10 ms
+    Ticker once(nullptr);
+    once.REGISTERTIMER(1, true);
+    Ticker repeat(nullptr);
+    repeat.REGISTERTIMER(1, false);
+    EXPECT_TRUE(waitFor([&] { return once.ticks >= 1 && repeat.ticks >= 3; }));
+    const int after = once.ticks;
+    repeat.REGISTERTIMER(0);
+    const int stopped = repeat.ticks;
+    QElapsedTimer e;
+    e.start();
+    while (e.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(once.ticks, 1);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(repeat.ticks, stopped);
+    GuiTest::SetTimerScale(1000);
+}
+
+TEST(Timers, DestroyedWindowGetsNoTimer)
+{
+    GuiTest::SetTimerScale(10);
+    Ticker t(nullptr);
+    t.REGISTERTIMER(1, false);
+    t.DESTROY();
+    QElapsedTimer e;
+    e.start();
+    while (e.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(t.ticks, 0);
+    GuiTest::SetTimerScale(1000);
+}
+
+TEST(Ownership, OwnedWindowsAndControlsGoWithTheirOwner)
+{
+    auto* owner = new DIALOGWINDOW(nullptr, "DlgBackup", false);
+    auto* child = new DIALOGWINDOW(owner, "TSize", false);
+    WINDOWREF childRef(child);
+    CONTROL* button = owner->CONTROLBYNAME("PUSHBUTTON1");
+    ASSERT_NE(button, nullptr);
+    WINDOWREF buttonRef(button);
+    delete owner;
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(buttonRef);
+    pump();
+}
+
+TEST(Ownership, DeletingAControlTakesItOutOfItsWindow)
+{
+    DIALOGWINDOW dlg(nullptr, "DlgBackup", false);
+    delete dlg.CONTROLBYNAME("PUSHBUTTON3");
+    EXPECT_EQ(dlg.CONTROLBYNAME("PUSHBUTTON3"), nullptr);
+    EXPECT_EQ(dlg.CONTROLS().size(), 3);
+    pump();
+}
