@@ -8,6 +8,25 @@
 // A field name the table lacks reads as an empty QVariant and a write to it
 // fails harmlessly.
 //
+// Numbers that do not fit their field: FIELDPUT fails (false, LASTERROR says
+// why) and the field keeps its old text; nothing else of the record changes.
+// FIELDPUT of the value a field already holds leaves its bytes as they are, so
+// a record read and written back unchanged stays byte-identical (a blank
+// numeric or logical field reads 0 or false and stays blank when that value is
+// written back; on a record just appended the value is written out). Writes need
+// no record lock; locks are advisory among the program's own callers.
+//
+// Errors: a refusal (read-only table, PACK on a shared table, a field the
+// table lacks, a number too wide) only fails and sets LASTERROR. Failures of
+// files (an open that fails for any reason but sharing, a damaged table, memo
+// or index file, a failed write) also go to the central error handler as an
+// ignorable error. An open or lock refused for sharing sets NETERR() only.
+//
+// Files are never left torn: PACK, ZAP, COPYTO and CREATE write new files and
+// rename them into place (memo first, table last, with a journal that the
+// next open uses to finish a replacement that a crash interrupted); an append
+// writes the record before the header's count; COMMIT reaches the disk.
+//
 // Conditions (LOCATE, SETFILTER) are C++ predicates. Index keys are given as
 // key text ("DSTAMP+TSTAMP", "SETN", "Sort5(StrZero(B1,2)+...)") written into
 // the .ntx header; the engine evaluates that small key grammar itself: field
@@ -93,6 +112,18 @@ void NETERR(bool flag);
 
 // A function the index key grammar may call, by upper-case name ("SORT5").
 void DbRegisterKeyFunction(const QString& name, std::function<QString(const QString&)> fn);
+
+// The date written into table headers as the date of the last change; an
+// invalid date (the default) means today. Tools that must write the same bytes
+// from build to build set a fixed date.
+void DbSetHeaderDate(const QDate& date);
+
+// Testing aid: the engine calls the hook at named points of its writes
+// ("append:record-written", "pack:records-written", "pack:files-written",
+// "zap:...", "copy:...", "create:files-written", "replace:written",
+// "replace:journal", "replace:memo-renamed", "replace:table-renamed") so that
+// crash tests can stop a writer there. None by default.
+void DbSetTestHook(std::function<void(const char* point)> hook);
 
 // ---------------------------------------------------------------------------
 // A table object

@@ -1,0 +1,1049 @@
+// Inner parts of the table engine: code page, field texts, header, locks,
+// atomic replacement and error reports. See dbfcore.h.
+#include "platform/dbf/dbfcore.h"
+
+#include "platform/files/files.h"
+#include "platform/sys/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace cvd::dbfcore {
+
+// ---------------------------------------------------------------------------
+// Windows-1252
+
+namespace {
+
+const char16_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char encodeUnit(char32_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return static_cast<char>(u);
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == u)
+            return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+// Calls out(byte) for every character of text, until out returns false.
+template <typename Out>
+void encodeEach(const QString& text, Out out)
+{
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i].unicode();
+        char b;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1].unicode())) {
+            ++i;          // one character outside the code page
+            b = '?';
+        } else {
+            b = encodeUnit(u);
+        }
+        if (!out(b))
+            return;
+    }
+}
+
+} // namespace
+
+QString decode1252(const char* bytes, int size)
+{
+    QString out(size, Qt::Uninitialized);
+    QChar* d = out.data();
+    for (int i = 0; i < size; ++i) {
+        const uchar b = static_cast<uchar>(bytes[i]);
+        d[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHigh[b - 0x80]) : QChar(b);
+    }
+    return out;
+}
+
+QByteArray encode1252(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    encodeEach(text, [&](char b) {
+        out.append(b);
+        return true;
+    });
+    return out;
+}
+
+void encode1252Into(const QString& text, char* field, int width)
+{
+    int i = 0;
+    encodeEach(text, [&](char b) {
+        if (i >= width)
+            return false;
+        field[i++] = b;
+        return true;
+    });
+    if (i < width)
+        std::memset(field + i, ' ', width - i);
+}
+
+// ---------------------------------------------------------------------------
+// Numbers and dates
+
+bool formatNumber(double value, int width, int decimals, char* field)
+{
+    if (!std::isfinite(value) || width <= 0 || decimals < 0)
+        return false;
+    char buf[512];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (res.ec != std::errc())
+        return false;
+    std::string_view s(buf, res.ptr - buf);
+    bool negative = false;
+    if (!s.empty() && s.front() == '-') {
+        negative = true;
+        s.remove_prefix(1);
+    }
+    const size_t dot = s.find('.');
+    std::string_view ip = dot == std::string_view::npos ? s : s.substr(0, dot);
+    std::string_view fp = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+    std::string digits(ip);
+    const size_t dec = static_cast<size_t>(decimals);
+    digits.append(fp.substr(0, std::min(dec, fp.size())));
+    digits.append(dec > fp.size() ? dec - fp.size() : 0, '0');
+    if (fp.size() > dec && fp[dec] >= '5') {
+        // Half away from zero on the magnitude.
+        int i = static_cast<int>(digits.size()) - 1;
+        for (; i >= 0; --i) {
+            if (digits[i] == '9') {
+                digits[i] = '0';
+            } else {
+                ++digits[i];
+                break;
+            }
+        }
+        if (i < 0)
+            digits.insert(digits.begin(), '1');
+    }
+    std::string intPart = digits.substr(0, digits.size() - dec);
+    const std::string fracPart = digits.substr(digits.size() - dec);
+    const size_t nz = intPart.find_first_not_of('0');
+    intPart = nz == std::string::npos ? std::string("0") : intPart.substr(nz);
+    const bool zero = intPart == "0" && fracPart.find_first_not_of('0') == std::string::npos;
+    std::string out;
+    if (negative && !zero)
+        out += '-';
+    out += intPart;
+    if (dec > 0) {
+        out += '.';
+        out += fracPart;
+    }
+    if (out.size() > static_cast<size_t>(width))
+        return false;
+    const size_t pad = width - out.size();
+    std::memset(field, ' ', pad);
+    std::memcpy(field + pad, out.data(), out.size());
+    return true;
+}
+
+double parseNumber(const char* field, int width, bool* clean)
+{
+    int i = 0, j = width;
+    while (i < j && (field[i] == ' ' || field[i] == '\0'))
+        ++i;
+    while (j > i && (field[j - 1] == ' ' || field[j - 1] == '\0'))
+        --j;
+    if (clean)
+        *clean = true;
+    if (i == j)
+        return 0.0;
+    auto bad = [&]() {
+        if (clean)
+            *clean = false;
+        return 0.0;
+    };
+    int k = i;
+    if (field[k] == '-' || field[k] == '+')
+        ++k;
+    int digits = 0;
+    bool dot = false;
+    for (int m = k; m < j; ++m) {
+        const char c = field[m];
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.' && !dot)
+            dot = true;
+        else
+            return bad();
+    }
+    if (digits == 0)
+        return bad();
+    if (field[i] == '+')
+        ++i;
+    double v = 0.0;
+    auto res = std::from_chars(field + i, field + j, v, std::chars_format::fixed);
+    if (res.ec != std::errc() || res.ptr != field + j)
+        return bad();
+    return v;
+}
+
+QDate parseDate(const char* f, int width)
+{
+    if (width < 8)
+        return QDate();
+    for (int i = 0; i < 8; ++i)
+        if (f[i] < '0' || f[i] > '9')
+            return QDate();
+    auto num = [&](int from, int n) {
+        int v = 0;
+        for (int i = from; i < from + n; ++i)
+            v = v * 10 + (f[i] - '0');
+        return v;
+    };
+    return QDate(num(0, 4), num(4, 2), num(6, 2));
+}
+
+bool formatDate(const QDate& date, char* field)
+{
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
+        std::memset(field, ' ', 8);
+        return false;
+    }
+    int v[3] = {date.year(), date.month(), date.day()};
+    int w[3] = {4, 2, 2};
+    int pos = 0;
+    for (int k = 0; k < 3; ++k) {
+        for (int i = w[k] - 1; i >= 0; --i) {
+            field[pos + i] = static_cast<char>('0' + v[k] % 10);
+            v[k] /= 10;
+        }
+        pos += w[k];
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Header
+
+namespace {
+
+quint32 le32(const char* p)
+{
+    const uchar* u = reinterpret_cast<const uchar*>(p);
+    return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
+}
+
+quint16 le16(const char* p)
+{
+    const uchar* u = reinterpret_cast<const uchar*>(p);
+    return quint16(u[0] | (u[1] << 8));
+}
+
+void put32(char* p, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void put16(char* p, quint16 v)
+{
+    p[0] = static_cast<char>(v & 0xFF);
+    p[1] = static_cast<char>(v >> 8);
+}
+
+bool validFieldName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 10)
+        return false;
+    for (int i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= 'A' && c <= 'Z');
+        const bool digit = (c >= '0' && c <= '9');
+        if (i == 0 ? !letter : !(letter || digit || c == '_'))
+            return false;
+    }
+    return true;
+}
+
+std::mutex& dateMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+QDate& fixedDate()
+{
+    static QDate d;
+    return d;
+}
+
+std::function<void(const char*)>& hookRef()
+{
+    static std::function<void(const char*)> h;
+    return h;
+}
+
+} // namespace
+
+bool Header::hasMemo() const
+{
+    for (const Field& f : fields)
+        if (f.type == 'M')
+            return true;
+    return false;
+}
+
+std::optional<Header> parseHeader(const QByteArray& bytes, qint64 fileSize, QString* error, int* needed)
+{
+    auto fail = [&](const QString& text) -> std::optional<Header> {
+        if (error)
+            *error = text;
+        return std::nullopt;
+    };
+    if (needed)
+        *needed = 0;
+    if (fileSize == 0)
+        return fail(QStringLiteral("the file is empty"));
+    if (bytes.size() < kFileHeaderSize || fileSize < kFileHeaderSize)
+        return fail(QStringLiteral("the file is too short for a table header (%1 bytes)").arg(fileSize));
+    const char* b = bytes.constData();
+    Header h;
+    h.version = static_cast<quint8>(b[0]);
+    if (h.version != 0x03 && h.version != 0x83)
+        return fail(QStringLiteral("not a dBASE III table (version byte 0x%1)")
+                        .arg(h.version, 2, 16, QLatin1Char('0')));
+    h.count = le32(b + 4);
+    h.headerLen = le16(b + 8);
+    h.recordLen = le16(b + 10);
+    if (h.headerLen < kFileHeaderSize + kDescriptorSize + 1)
+        return fail(QStringLiteral("header length %1 is too small for a field").arg(h.headerLen));
+    if (h.headerLen > fileSize)
+        return fail(QStringLiteral("header length %1 exceeds the file size %2").arg(h.headerLen).arg(fileSize));
+    if (bytes.size() < h.headerLen) {
+        if (needed)
+            *needed = h.headerLen;
+        return std::nullopt;
+    }
+    int pos = kFileHeaderSize;
+    int offset = 1;
+    while (true) {
+        if (pos >= h.headerLen)
+            return fail(QStringLiteral("the field descriptors have no terminator within the header length %1")
+                            .arg(h.headerLen));
+        if (static_cast<uchar>(b[pos]) == 0x0D)
+            break;
+        if (pos + kDescriptorSize > h.headerLen)
+            return fail(QStringLiteral("the field descriptors run past the header length %1").arg(h.headerLen));
+        if (h.fields.size() >= kMaxFields)
+            return fail(QStringLiteral("more than %1 fields").arg(kMaxFields));
+        const char* d = b + pos;
+        int nameLen = 0;
+        while (nameLen < 11 && d[nameLen] != '\0')
+            ++nameLen;
+        Field f;
+        for (int i = 0; i < nameLen; ++i) {
+            const uchar c = static_cast<uchar>(d[i]);
+            if (c <= 0x20 || c >= 0x7F)
+                return fail(QStringLiteral("field %1 has an unreadable name").arg(h.fields.size() + 1));
+            f.name.append(QChar(c).toUpper());
+        }
+        if (f.name.isEmpty())
+            return fail(QStringLiteral("field %1 has no name").arg(h.fields.size() + 1));
+        f.type = static_cast<char>(std::toupper(static_cast<uchar>(d[11])));
+        f.len = static_cast<uchar>(d[16]);
+        f.dec = static_cast<uchar>(d[17]);
+        switch (f.type) {
+        case 'C':
+            f.len += 256 * f.dec;       // Clipper's wide character fields
+            f.dec = 0;
+            break;
+        case 'F':
+            f.type = 'N';
+            [[fallthrough]];
+        case 'N':
+            if (f.dec > 0 && f.dec >= f.len)
+                return fail(QStringLiteral("field %1 has %2 decimals in a width of %3").arg(f.name).arg(f.dec).arg(f.len));
+            break;
+        case 'L':
+            f.dec = 0;
+            break;
+        case 'D':
+            if (f.len != 8)
+                return fail(QStringLiteral("date field %1 has width %2 instead of 8").arg(f.name).arg(f.len));
+            f.dec = 0;
+            break;
+        case 'M':
+            if (f.len != 10)
+                return fail(QStringLiteral("memo field %1 has width %2 instead of 10").arg(f.name).arg(f.len));
+            f.dec = 0;
+            break;
+        default:
+            return fail(QStringLiteral("field %1 has the unsupported type '%2'")
+                            .arg(f.name, QString(QChar(static_cast<uchar>(d[11])))));
+        }
+        if (f.len <= 0)
+            return fail(QStringLiteral("field %1 has width 0").arg(f.name));
+        for (const Field& g : h.fields)
+            if (g.name == f.name)
+                return fail(QStringLiteral("field name %1 occurs twice").arg(f.name));
+        f.offset = offset;
+        offset += f.len;
+        h.fields.append(f);
+        pos += kDescriptorSize;
+    }
+    if (h.fields.isEmpty())
+        return fail(QStringLiteral("the table has no fields"));
+    const int expected = kFileHeaderSize + kDescriptorSize * int(h.fields.size()) + 1;
+    if (h.headerLen != expected && h.headerLen != expected + 1)
+        return fail(QStringLiteral("header length %1 does not match its %2 fields (%3 expected)")
+                        .arg(h.headerLen).arg(h.fields.size()).arg(expected));
+    if (h.recordLen != offset)
+        return fail(QStringLiteral("record length %1 does not match the fields (%2 expected)")
+                        .arg(h.recordLen).arg(offset));
+    const qint64 need = qint64(h.headerLen) + qint64(h.count) * h.recordLen;
+    if (need > fileSize)
+        return fail(QStringLiteral("the header counts %1 records but the file holds %2")
+                        .arg(h.count).arg((fileSize - h.headerLen) / h.recordLen));
+    return h;
+}
+
+std::optional<QList<Field>> fieldsFromStructure(const DBSTRUCTURE& structure, QString* error)
+{
+    auto fail = [&](const QString& text) -> std::optional<QList<Field>> {
+        if (error)
+            *error = text;
+        return std::nullopt;
+    };
+    if (structure.isEmpty())
+        return fail(QStringLiteral("the structure has no fields"));
+    if (structure.size() > kMaxFields)
+        return fail(QStringLiteral("more than %1 fields").arg(kMaxFields));
+    QList<Field> fields;
+    int offset = 1;
+    for (const DBSTRUCTROW& row : structure) {
+        Field f;
+        f.name = row.NAME.trimmed().toUpper();
+        if (!validFieldName(f.name))
+            return fail(QStringLiteral("invalid field name \"%1\"").arg(row.NAME));
+        for (const Field& g : fields)
+            if (g.name == f.name)
+                return fail(QStringLiteral("field name %1 occurs twice").arg(f.name));
+        const QChar t = row.TYPE.toUpper();
+        f.type = t == QLatin1Char('F') ? 'N' : static_cast<char>(t.unicode() < 128 ? t.unicode() : '?');
+        f.len = row.LEN;
+        f.dec = row.DEC;
+        switch (f.type) {
+        case 'C':
+            if (f.len < 1 || f.len > 65535)
+                return fail(QStringLiteral("character field %1 has width %2").arg(f.name).arg(f.len));
+            f.dec = 0;
+            break;
+        case 'N':
+            if (f.len < 1 || f.len > 20 || f.dec < 0 || f.dec > 15 || (f.dec > 0 && f.dec > f.len - 2))
+                return fail(QStringLiteral("numeric field %1 has width %2 and %3 decimals").arg(f.name).arg(f.len).arg(f.dec));
+            break;
+        case 'L':
+            f.len = 1;
+            f.dec = 0;
+            break;
+        case 'D':
+            f.len = 8;
+            f.dec = 0;
+            break;
+        case 'M':
+            f.len = 10;
+            f.dec = 0;
+            break;
+        default:
+            return fail(QStringLiteral("field %1 has the unsupported type '%2'").arg(f.name, QString(row.TYPE)));
+        }
+        f.offset = offset;
+        offset += f.len;
+        if (offset > 65535)
+            return fail(QStringLiteral("the record is longer than 65535 bytes"));
+        fields.append(f);
+    }
+    return fields;
+}
+
+QDate headerDate()
+{
+    std::lock_guard<std::mutex> lock(dateMutex());
+    return fixedDate().isValid() ? fixedDate() : QDate::currentDate();
+}
+
+void putCountAndDate(char* h, quint32 count)
+{
+    const QDate d = headerDate();
+    h[1] = static_cast<char>(std::clamp(d.year() - 1900, 0, 255));
+    h[2] = static_cast<char>(d.month());
+    h[3] = static_cast<char>(d.day());
+    put32(h + 4, count);
+}
+
+QByteArray buildHeader(const QList<Field>& fields, quint32 count)
+{
+    const int hlen = kFileHeaderSize + kDescriptorSize * int(fields.size()) + 1;
+    QByteArray h(hlen, '\0');
+    char* b = h.data();
+    bool memo = false;
+    int reclen = 1;
+    for (const Field& f : fields) {
+        memo = memo || f.type == 'M';
+        reclen += f.len;
+    }
+    b[0] = static_cast<char>(memo ? 0x83 : 0x03);
+    putCountAndDate(b, count);
+    put16(b + 8, static_cast<quint16>(hlen));
+    put16(b + 10, static_cast<quint16>(reclen));
+    b[29] = 0x03;                     // code page mark: Windows-1252
+    char* d = b + kFileHeaderSize;
+    for (const Field& f : fields) {
+        const QByteArray name = f.name.toLatin1().left(10);
+        std::memcpy(d, name.constData(), name.size());
+        d[11] = f.type;
+        put32(d + 12, static_cast<quint32>(f.offset));
+        if (f.type == 'C') {
+            d[16] = static_cast<char>(f.len & 0xFF);
+            d[17] = static_cast<char>(f.len >> 8);
+        } else {
+            d[16] = static_cast<char>(f.len);
+            d[17] = static_cast<char>(f.dec);
+        }
+        d += kDescriptorSize;
+    }
+    *d = 0x0D;
+    return h;
+}
+
+// ---------------------------------------------------------------------------
+// Descriptors and locks
+
+LockResult lockRegion(int fd, bool write, off_t start, off_t len)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = write ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
+        return LockResult::Ok;
+    return (errno == EAGAIN || errno == EACCES) ? LockResult::Busy : LockResult::Error;
+}
+
+LockResult lockRegionWait(int fd, bool write, off_t start, off_t len, int timeoutMs)
+{
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(timeoutMs);
+    int pauseUs = 200;
+    for (;;) {
+        const LockResult r = lockRegion(fd, write, start, len);
+        if (r != LockResult::Busy || clock::now() >= until)
+            return r;
+        std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
+        pauseUs = std::min(pauseUs * 2, 20000);
+    }
+}
+
+void unlockRegion(int fd, off_t start, off_t len)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+qint64 preadSome(int fd, char* buf, qint64 size, off_t offset)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, buf + done, static_cast<size_t>(size - done), offset + done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+bool preadAll(int fd, char* buf, qint64 size, off_t offset)
+{
+    return preadSome(fd, buf, size, offset) == size;
+}
+
+bool pwriteAll(int fd, const char* buf, qint64 size, off_t offset)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, buf + done, static_cast<size_t>(size - done), offset + done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+qint64 fileSizeOf(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+int openFile(const QString& path, int flags, int mode)
+{
+    const QByteArray p = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(p.constData(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+void fsyncDir(const QString& path)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    const int dfd = openFile(dir, O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// ---------------------------------------------------------------------------
+// Names
+
+QString resolveTableName(const QString& name, const QString& defaultExt)
+{
+    QString n = name.trimmed();
+    if (n.isEmpty())
+        return QString();
+    if (!BareFileName(n).contains(QLatin1Char('.')))
+        n += defaultExt;
+    const QString p = ResolvePath(n);
+    if (p.isEmpty())
+        return QString();
+    return QFileInfo(p).absoluteFilePath();
+}
+
+QString memoPathFor(const QString& tablePath)
+{
+    const QFileInfo fi(tablePath);
+    const QString suffix = fi.suffix();
+    const bool upper = !suffix.isEmpty() && suffix == suffix.toUpper() && suffix != suffix.toLower();
+    QString base = fi.fileName();
+    if (!suffix.isEmpty())
+        base.chop(suffix.size() + 1);
+    const QString candidate = fi.absolutePath() + QLatin1Char('/') + base + (upper ? QStringLiteral(".DBT") : QStringLiteral(".dbt"));
+    const QString resolved = ResolvePath(candidate);
+    return resolved.isEmpty() ? candidate : resolved;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa, sb;
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// ---------------------------------------------------------------------------
+// Memo texts
+
+bool readMemo(int fd, quint32 block, QByteArray* text, QString* error)
+{
+    text->clear();
+    const qint64 size = fileSizeOf(fd);
+    if (block == 0) {
+        if (error)
+            *error = QStringLiteral("memo pointer 0 names the header block");
+        return false;
+    }
+    const qint64 start = qint64(block) * kMemoBlock;
+    if (size < 0 || start >= size) {
+        if (error)
+            *error = QStringLiteral("memo pointer %1 points past the end of the memo file (%2 blocks)")
+                         .arg(block).arg((size + kMemoBlock - 1) / kMemoBlock);
+        return false;
+    }
+    constexpr qint64 kMaxMemo = 64LL * 1024 * 1024;
+    qint64 pos = start;
+    qint64 chunk = kMemoBlock;
+    while (pos < size && text->size() < kMaxMemo) {
+        const qint64 want = std::min(chunk, size - pos);
+        const qsizetype old = text->size();
+        text->resize(old + want);
+        const qint64 got = preadSome(fd, text->data() + old, want, pos);
+        if (got < 0) {
+            text->clear();
+            if (error)
+                *error = QStringLiteral("cannot read the memo file: %1").arg(errnoText());
+            return false;
+        }
+        text->resize(old + got);
+        const qsizetype end = text->indexOf('\x1A', old);
+        if (end >= 0) {
+            text->truncate(end);
+            return true;
+        }
+        if (got < want)
+            break;
+        pos += got;
+        chunk = std::min<qint64>(chunk * 2, 1 << 20);
+    }
+    return true;   // no terminator before the end of the file: the text up to there
+}
+
+QByteArray memoBlocks(const QByteArray& text)
+{
+    QByteArray out = text;
+    out.append("\x1A\x1A", 2);
+    const qsizetype rest = out.size() % kMemoBlock;
+    if (rest)
+        out.append(kMemoBlock - rest, '\0');
+    return out;
+}
+
+QByteArray memoHeader(quint32 nextFree)
+{
+    QByteArray h(kMemoBlock, '\0');
+    put32(h.data(), nextFree);
+    h[16] = 0x03;
+    return h;
+}
+
+qint64 parseMemoPointer(const char* field, int width)
+{
+    int i = 0, j = width;
+    while (i < j && (field[i] == ' ' || field[i] == '\0'))
+        ++i;
+    while (j > i && (field[j - 1] == ' ' || field[j - 1] == '\0'))
+        --j;
+    if (i == j)
+        return 0;
+    qint64 v = 0;
+    for (int k = i; k < j; ++k) {
+        if (field[k] < '0' || field[k] > '9')
+            return -1;
+        v = v * 10 + (field[k] - '0');
+        if (v > 0xFFFFFFFFLL)
+            return -1;
+    }
+    return v;
+}
+
+void formatMemoPointer(quint32 block, char* field, int width)
+{
+    std::memset(field, ' ', width);
+    if (block == 0)
+        return;
+    char buf[16];
+    auto res = std::to_chars(buf, buf + sizeof buf, block);
+    const int n = static_cast<int>(res.ptr - buf);
+    if (n <= width)
+        std::memcpy(field + width - n, buf, n);
+}
+
+// ---------------------------------------------------------------------------
+// Atomic replacement
+
+namespace {
+
+bool existsPath(const QString& p)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(p).constData(), &st) == 0;
+}
+
+void unlinkPath(const QString& p)
+{
+    ::unlink(QFile::encodeName(p).constData());
+}
+
+bool renamePath(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+PairWriter::PairWriter(const QString& tablePath, const QString& memoPath)
+    : table_(tablePath), memo_(memoPath)
+{
+    tableTmp_ = table_ + QStringLiteral(".cvdnew");
+    journal_ = table_ + QStringLiteral(".cvdjournal");
+    if (!memo_.isEmpty())
+        memoTmp_ = memo_ + QStringLiteral(".cvdnew");
+}
+
+PairWriter::~PairWriter()
+{
+    if (!committed_)
+        abort();
+    else if (tfd_ >= 0)
+        ::close(tfd_);
+}
+
+bool PairWriter::begin(QString* error)
+{
+    recover(table_);
+    mode_t mode = 0644;
+    struct stat st;
+    if (::stat(QFile::encodeName(table_).constData(), &st) == 0)
+        mode = st.st_mode & 07777;
+    tfd_ = openFile(tableTmp_, O_RDWR | O_CREAT, 0600);
+    if (tfd_ < 0) {
+        if (error)
+            *error = QStringLiteral("cannot create %1: %2").arg(tableTmp_, errnoText());
+        return false;
+    }
+    if (lockRegion(tfd_, true, kOpenLockPos, 1) != LockResult::Ok) {
+        ::close(tfd_);
+        tfd_ = -1;
+        if (error)
+            *error = QStringLiteral("another process is writing %1").arg(table_);
+        return false;
+    }
+    if (::ftruncate(tfd_, 0) != 0) {
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2").arg(tableTmp_, errnoText());
+        abort();
+        return false;
+    }
+    ::fchmod(tfd_, mode);
+    if (!memo_.isEmpty()) {
+        mfd_ = openFile(memoTmp_, O_RDWR | O_CREAT | O_TRUNC, 0600);
+        if (mfd_ < 0) {
+            if (error)
+                *error = QStringLiteral("cannot create %1: %2").arg(memoTmp_, errnoText());
+            abort();
+            return false;
+        }
+        ::fchmod(mfd_, mode);
+    }
+    return true;
+}
+
+bool PairWriter::commit(QString* error)
+{
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        abort();
+        return false;
+    };
+    if (::fsync(tfd_) != 0)
+        return fail(QStringLiteral("cannot flush %1: %2").arg(tableTmp_, errnoText()));
+    if (mfd_ >= 0 && ::fsync(mfd_) != 0)
+        return fail(QStringLiteral("cannot flush %1: %2").arg(memoTmp_, errnoText()));
+    testHook("replace:written");
+    if (!memo_.isEmpty()) {
+        const QByteArray text = (memoTmp_ + QLatin1Char('\n') + memo_ + QLatin1Char('\n')).toUtf8();
+        const int jfd = openFile(journal_, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (jfd < 0 || !pwriteAll(jfd, text.constData(), text.size(), 0) || ::fsync(jfd) != 0) {
+            const QString why = errnoText();
+            if (jfd >= 0)
+                ::close(jfd);
+            unlinkPath(journal_);
+            return fail(QStringLiteral("cannot write %1: %2").arg(journal_, why));
+        }
+        ::close(jfd);
+        fsyncDir(journal_);
+        testHook("replace:journal");
+        if (!renamePath(memoTmp_, memo_)) {
+            const QString why = errnoText();
+            unlinkPath(journal_);
+            return fail(QStringLiteral("cannot replace %1: %2").arg(memo_, why));
+        }
+        testHook("replace:memo-renamed");
+    }
+    if (!renamePath(tableTmp_, table_)) {
+        const QString why = errnoText();
+        if (error)
+            *error = QStringLiteral("cannot replace %1: %2").arg(table_, why);
+        // The memo is already new: the journal stays, so that the next open
+        // finishes the replacement.
+        if (mfd_ >= 0)
+            ::close(mfd_);
+        mfd_ = -1;
+        ::close(tfd_);
+        tfd_ = -1;
+        committed_ = true;
+        return false;
+    }
+    fsyncDir(table_);
+    testHook("replace:table-renamed");
+    if (!memo_.isEmpty()) {
+        unlinkPath(journal_);
+        fsyncDir(journal_);
+    }
+    if (mfd_ >= 0)
+        ::close(mfd_);
+    mfd_ = -1;
+    committed_ = true;
+    return true;
+}
+
+int PairWriter::releaseTableFd()
+{
+    const int fd = tfd_;
+    tfd_ = -1;
+    return fd;
+}
+
+void PairWriter::abort()
+{
+    if (committed_)
+        return;
+    if (mfd_ >= 0) {
+        ::close(mfd_);
+        mfd_ = -1;
+        unlinkPath(memoTmp_);
+    }
+    if (tfd_ >= 0) {
+        unlinkPath(tableTmp_);     // while the lock is still held
+        ::close(tfd_);
+        tfd_ = -1;
+    }
+}
+
+void PairWriter::recover(const QString& tablePath)
+{
+    const QString tmp = tablePath + QStringLiteral(".cvdnew");
+    const QString journal = tablePath + QStringLiteral(".cvdjournal");
+    const bool haveTmp = existsPath(tmp);
+    const bool haveJournal = existsPath(journal);
+    if (!haveTmp && !haveJournal)
+        return;
+    int fd = -1;
+    if (haveTmp) {
+        fd = openFile(tmp, O_RDWR);
+        if (fd < 0)
+            return;
+        if (lockRegion(fd, true, kOpenLockPos, 1) != LockResult::Ok) {
+            ::close(fd);       // its writer is alive
+            return;
+        }
+    }
+    if (haveJournal) {
+        QFile jf(journal);
+        QStringList lines;
+        if (jf.open(QIODevice::ReadOnly))
+            lines = QString::fromUtf8(jf.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (lines.size() >= 2 && lines.at(0).endsWith(QStringLiteral(".cvdnew"))) {
+            if (existsPath(lines.at(0)))
+                renamePath(lines.at(0), lines.at(1));
+            if (fd >= 0)
+                renamePath(tmp, tablePath);
+            fsyncDir(tablePath);
+        } else if (fd >= 0) {
+            unlinkPath(tmp);    // an unreadable journal: nothing was renamed yet
+        }
+        unlinkPath(journal);
+    } else if (fd >= 0) {
+        unlinkPath(tmp);
+        const QString memoTmp = memoPathFor(tablePath) + QStringLiteral(".cvdnew");
+        if (existsPath(memoTmp))
+            unlinkPath(memoTmp);
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+bool tableInUse(const QString& path)
+{
+    const int fd = openFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kOpenLockPos;
+    fl.l_len = 1;
+    bool used = false;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) == 0)
+        used = fl.l_type != F_UNLCK;
+    ::close(fd);
+    return used;
+}
+
+// ---------------------------------------------------------------------------
+// Reports
+
+void testHook(const char* point)
+{
+    auto& h = hookRef();
+    if (h)
+        h(point);
+}
+
+ErrorChoice raise(int gencode, int subcode, const QString& operation, const QString& func, const QString& file,
+                  const QString& description, bool canRetry)
+{
+    ERRORINFO e;
+    e.GENCODE = gencode;
+    e.SUBSYSTEM = QStringLiteral("DBFNTX");
+    e.SUBCODE = subcode;
+    e.OPERATION = operation;
+    e.FUNCNAME = func;
+    e.FILENAME = file;
+    e.DESCRIPTION = description;
+    e.CANRETRY = canRetry;
+    e.CANDEFAULT = true;
+    return RaiseError(e);
+}
+
+} // namespace cvd::dbfcore
+
+// ---------------------------------------------------------------------------
+// Settings of the engine declared in dbf.h
+
+void DbSetTestHook(std::function<void(const char* point)> hook)
+{
+    cvd::dbfcore::hookRef() = std::move(hook);
+}
+
+void DbSetHeaderDate(const QDate& date)
+{
+    std::lock_guard<std::mutex> lock(cvd::dbfcore::dateMutex());
+    cvd::dbfcore::fixedDate() = date;
+}

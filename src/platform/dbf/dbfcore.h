@@ -1,0 +1,191 @@
+// Inner parts of the table engine, shared by its source files only (callers
+// include dbf.h): Windows-1252 conversion, number and date texts, the table
+// header, descriptors and open-file-description locks, the atomic replacement
+// of a table with its memo file, and the error reports.
+#pragma once
+
+#include "platform/dbf/dbf.h"
+#include "platform/sys/error.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <sys/types.h>
+
+#include <optional>
+
+namespace cvd::dbfcore {
+
+// ---------------------------------------------------------------------------
+// Windows-1252. Decoding is one character per byte; the five bytes that the
+// code page leaves unassigned become the C1 control characters of the same
+// value, so that every byte survives a round trip. Characters that have no
+// byte become '?', one per character (a surrogate pair is one character).
+
+QString decode1252(const char* bytes, int size);
+QByteArray encode1252(const QString& text);
+// Writes `text` into a field of `width` bytes: cut at the width, blank-padded.
+void encode1252Into(const QString& text, char* field, int width);
+
+// ---------------------------------------------------------------------------
+// Number and date texts of fields.
+
+// The text of a numeric field: right-aligned in `width`, `decimals` places,
+// rounded half away from zero on the shortest decimal form of the value.
+// False when the value (or a NaN or infinity) does not fit the width.
+bool formatNumber(double value, int width, int decimals, char* field);
+// The value of a numeric field. Blanks read 0. Anything that is not a plain
+// decimal number (garbage, asterisks of an overflow) reads 0 with *clean false.
+double parseNumber(const char* field, int width, bool* clean = nullptr);
+// Date fields: "YYYYMMDD"; anything else reads as an invalid date.
+QDate parseDate(const char* field, int width);
+bool formatDate(const QDate& date, char* field);   // 8 bytes; false (blanks) when invalid
+
+// ---------------------------------------------------------------------------
+// The table header.
+
+struct Field {
+    QString name;      // upper case
+    char type = 'C';   // C N L D M (F is read as N)
+    int len = 0;
+    int dec = 0;
+    int offset = 0;    // of the field's first byte in the record (the deleted flag is byte 0)
+};
+
+struct Header {
+    quint8 version = 0x03;
+    quint32 count = 0;
+    int headerLen = 0;
+    int recordLen = 0;
+    QList<Field> fields;
+    bool hasMemo() const;
+};
+
+constexpr int kFileHeaderSize = 32;
+constexpr int kDescriptorSize = 32;
+constexpr int kMaxFields = 1024;
+constexpr int kMemoBlock = 512;
+
+// Parses the header bytes (at least the first 32; `bytes` may hold more) of
+// a table file of `fileSize` bytes. With too few bytes for the descriptors,
+// *needed is set to the header length and nullopt returned with no error.
+std::optional<Header> parseHeader(const QByteArray& bytes, qint64 fileSize, QString* error, int* needed);
+// Checks a structure and turns it into fields with offsets; nullopt and *error on a fault.
+std::optional<QList<Field>> fieldsFromStructure(const DBSTRUCTURE& structure, QString* error);
+// The bytes of a header (with the 0x0D terminator) for these fields and count.
+QByteArray buildHeader(const QList<Field>& fields, quint32 count);
+// The 32-byte file header alone, for rewrites of the count and the date.
+void putCountAndDate(char* header32, quint32 count);
+QDate headerDate();
+
+// ---------------------------------------------------------------------------
+// Descriptors and locks.
+
+// Lock regions, far above any data (Clipper's convention): the record lock of
+// record n is the byte at kLockBase + n, the append lock (header lock) the
+// byte at kLockBase, the file lock the range [kLockBase, kLockBase + kLockSpan).
+// Shared opens hold a read lock, exclusive opens a write lock, on the byte at
+// kOpenLockPos. The memo file's next-block counter is guarded by the byte at
+// kLockBase of the memo file.
+constexpr off_t kLockBase = 1000000000LL;
+constexpr off_t kLockSpan = 1000000000LL;
+constexpr off_t kOpenLockPos = 3000000000LL;
+
+enum class LockResult { Ok, Busy, Error };
+LockResult lockRegion(int fd, bool write, off_t start, off_t len);
+LockResult lockRegionWait(int fd, bool write, off_t start, off_t len, int timeoutMs);
+void unlockRegion(int fd, off_t start, off_t len);
+
+bool preadAll(int fd, char* buf, qint64 size, off_t offset);
+// Bytes read, fewer at the end of the file, -1 on an error.
+qint64 preadSome(int fd, char* buf, qint64 size, off_t offset);
+bool pwriteAll(int fd, const char* buf, qint64 size, off_t offset);
+qint64 fileSizeOf(int fd);
+int openFile(const QString& path, int flags, int mode = 0644);
+void fsyncDir(const QString& path);   // the folder of path
+QString errnoText();
+
+// ---------------------------------------------------------------------------
+// Names.
+
+// A table name as callers give it: ".dbf" added when the bare name has no
+// extension, resolved in the data folder ignoring case. Empty when the name is
+// unusable.
+QString resolveTableName(const QString& name, const QString& defaultExt);
+// The memo file of a table: same folder and base name, ".dbt" (case of the
+// table's extension), an existing file of that name in any case preferred.
+QString memoPathFor(const QString& tablePath);
+bool sameFile(const QString& a, const QString& b);
+
+// ---------------------------------------------------------------------------
+// Memo texts.
+
+// Reads the memo text at block `block` (terminated by 0x1A, or the end of the
+// file). False with *error when the block lies outside the file.
+bool readMemo(int fd, quint32 block, QByteArray* text, QString* error);
+// The bytes of one memo text laid out in whole blocks (text, 0x1A 0x1A, zero padding).
+QByteArray memoBlocks(const QByteArray& text);
+// A fresh memo header block with the next free block.
+QByteArray memoHeader(quint32 nextFree);
+// Parses the 10-byte pointer of a memo field: 0 for blanks, -1 for garbage.
+qint64 parseMemoPointer(const char* field, int width);
+void formatMemoPointer(quint32 block, char* field, int width);
+
+// ---------------------------------------------------------------------------
+// Atomic replacement of a table and its memo file.
+//
+// Both new files are written under fixed temporary names beside the targets
+// (<table>.cvdnew, <memo>.cvdnew), the table's temporary file carrying an
+// exclusive open lock from its creation. When both are complete and on the
+// disk, a journal file (<table>.cvdjournal, naming the memo's temporary file
+// and target) is made, the memo renamed into place, then the table, then the
+// journal removed. recover() finishes or discards what a killed writer left:
+// with a journal the renames are completed; without one the temporary files
+// are removed. It does nothing while the writer is alive (its lock is held).
+class PairWriter {
+public:
+    PairWriter(const QString& tablePath, const QString& memoPath);   // memoPath empty: no memo
+    ~PairWriter();
+    bool begin(QString* error);           // creates and locks the temporary files
+    int tableFd() const { return tfd_; }
+    int memoFd() const { return mfd_; }
+    bool commit(QString* error);          // flushes and renames; tableFd stays open and locked
+    int releaseTableFd();                 // hands the descriptor (and its lock) to the caller
+    void abort();
+
+    static void recover(const QString& tablePath);
+
+private:
+    QString table_, memo_, tableTmp_, memoTmp_, journal_;
+    int tfd_ = -1, mfd_ = -1;
+    bool committed_ = false;
+};
+
+// True when another holder has the table open (any open lock on it).
+bool tableInUse(const QString& path);
+
+// ---------------------------------------------------------------------------
+// Reports.
+
+void testHook(const char* point);
+
+// Raises an error through the central handler (always ignorable).
+ErrorChoice raise(int gencode, int subcode, const QString& operation, const QString& func,
+                  const QString& file, const QString& description, bool canRetry = false);
+
+// General codes (Clipper's).
+constexpr int EG_ARG = 1;
+constexpr int EG_CREATE = 20;
+constexpr int EG_OPEN = 21;
+constexpr int EG_CLOSE = 22;
+constexpr int EG_READ = 23;
+constexpr int EG_WRITE = 24;
+constexpr int EG_CORRUPTION = 32;
+constexpr int EG_DATAWIDTH = 34;
+constexpr int EG_NOORDER = 36;
+constexpr int EG_SHARED = 37;
+constexpr int EG_READONLY = 39;
+
+} // namespace cvd::dbfcore

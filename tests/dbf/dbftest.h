@@ -1,0 +1,169 @@
+// Shared helpers of the table engine's tests: a fresh data folder per test,
+// the central error handler captured, and small file utilities.
+#pragma once
+
+#include "platform/dbf/dbf.h"
+#include "platform/files/files.h"
+#include "platform/sys/error.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace dbftest {
+
+inline QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+inline bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+inline DBSTRUCTURE mixedStructure()
+{
+    return {
+        {QStringLiteral("NAME"), QLatin1Char('C'), 25, 0},
+        {QStringLiteral("N"), QLatin1Char('N'), 8, 3},
+        {QStringLiteral("L"), QLatin1Char('L'), 1, 0},
+        {QStringLiteral("D"), QLatin1Char('D'), 8, 0},
+        {QStringLiteral("M"), QLatin1Char('M'), 10, 0},
+    };
+}
+
+// Runs fn in a child process; its result is the child's exit code.
+inline pid_t startChild(const std::function<int()>& fn)
+{
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 99;
+        try {
+            code = fn();
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    return pid;
+}
+
+inline int waitChild(pid_t pid, bool* killed = nullptr)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    if (killed)
+        *killed = WIFSIGNALED(status);
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return 128 + WTERMSIG(status);
+}
+
+// A pipe pair for simple hand-shakes between the test and a child.
+struct Channel {
+    int toChild[2] = {-1, -1};
+    int toParent[2] = {-1, -1};
+    Channel()
+    {
+        if (pipe(toChild) != 0 || pipe(toParent) != 0)
+            abort();
+    }
+    ~Channel()
+    {
+        for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
+            if (fd >= 0)
+                close(fd);
+    }
+    // child side
+    void tellParent(char c) { (void)!write(toParent[1], &c, 1); }
+    char waitParent()
+    {
+        char c = 0;
+        (void)!read(toChild[0], &c, 1);
+        return c;
+    }
+    // parent side
+    void tellChild(char c) { (void)!write(toChild[1], &c, 1); }
+    char waitChild()
+    {
+        char c = 0;
+        (void)!read(toParent[0], &c, 1);
+        return c;
+    }
+};
+
+class DbfTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SetDataFolder(dir.path());
+        SetErrorLogFolder(dir.path());
+        errors().clear();
+        SetErrorUi([](const ERRORINFO& e) {
+            errors().append(e);
+            return ErrorChoice::Ignore;
+        });
+        SETDELETED(true);
+        SETEXCLUSIVE(false);
+        NETERR(false);
+        DbSetTestHook(nullptr);
+    }
+
+    void TearDown() override
+    {
+        DBCLOSEALL();
+        DbSetTestHook(nullptr);
+        SetErrorUi(nullptr);
+    }
+
+    static QList<ERRORINFO>& errors()
+    {
+        static QList<ERRORINFO> list;
+        return list;
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Creates a table with the mixed structure and n records:
+    // NAME "name<i>", N i*1.5 (negative for odd i), L i%2, D 2024-01-i, M "memo <i>".
+    QString makeMixed(const QString& name, int n)
+    {
+        const QString p = path(name);
+        QString err;
+        EXPECT_TRUE(DBSERVER::CREATE(p, mixedStructure(), &err)) << err.toStdString();
+        DBSERVER t(p, false);
+        EXPECT_TRUE(t.USED()) << t.STATUS().toStdString();
+        for (int i = 1; i <= n; ++i) {
+            EXPECT_TRUE(t.APPEND());
+            t.FIELDPUT(QStringLiteral("NAME"), QStringLiteral("name%1").arg(i));
+            t.FIELDPUT(QStringLiteral("N"), (i % 2 ? -1.5 : 1.5) * i);
+            t.FIELDPUT(QStringLiteral("L"), i % 2 == 1);
+            t.FIELDPUT(QStringLiteral("D"), QDate(2024, 1, 1 + (i - 1) % 28));
+            t.FIELDPUT(QStringLiteral("M"), QStringLiteral("memo %1").arg(i));
+        }
+        t.CLOSE();
+        return p;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace dbftest
