@@ -2,18 +2,90 @@
 
 #include "platform/files/files.h"
 
+#include <QFile>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
 #include <cmath>
+
+namespace {
+
+// Recently drawn pictures, kept by their file's identity (device, inode, size,
+// modification and change times): a file that changes in any way is read
+// again, while a print run that draws the same free-space picture thousands
+// of times decodes it once and hands every surface the same handle (a PDF
+// then embeds it once).
+struct CachedPicture {
+    QString path;
+    int degrees = 0;
+    struct stat st {};
+    PICTURE picture;
+    quint64 used = 0;
+};
+
+std::vector<CachedPicture>& Cache()
+{
+    static std::vector<CachedPicture> cache;
+    return cache;
+}
+
+quint64 g_useClock = 0;
+constexpr size_t kCacheEntries = 16;
+constexpr qint64 kCachePixels = 32LL * 1024 * 1024;
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
+void ClearPictureCache()
+{
+    Cache().clear();
+}
 
 PICTURE LoadPicture32(const QString& file, int degrees)
 {
     if (file.trimmed().isEmpty() || !FileExists(file))
         return PICTURE();
-    PICTURE p = PICTURE::Load(ResolvePath(file)).To32();
+    const QString path = ResolvePath(file);
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return PICTURE();
+    auto& cache = Cache();
+    for (CachedPicture& c : cache)
+        if (c.degrees == degrees && c.path == path && SameFile(c.st, st)) {
+            c.used = ++g_useClock;
+            return c.picture;
+        }
+    PICTURE p = PICTURE::Load(path).To32();
     if (p.IsNull())
         return p;
-    return p.Rotated(degrees);
+    p = p.Rotated(degrees);
+    if (p.IsNull())
+        return p;
+    // Replace an older entry of the same file, then keep within the limits.
+    std::erase_if(cache, [&](const CachedPicture& c) { return c.path == path && c.degrees == degrees; });
+    cache.push_back(CachedPicture{path, degrees, st, p, ++g_useClock});
+    auto pixels = [&] {
+        qint64 n = 0;
+        for (const CachedPicture& c : cache)
+            n += qint64(c.picture.Width()) * c.picture.Height();
+        return n;
+    };
+    while (cache.size() > 1 && (cache.size() > kCacheEntries || pixels() > kCachePixels)) {
+        auto oldest = std::min_element(cache.begin(), cache.end(),
+                                       [](const CachedPicture& a, const CachedPicture& b) { return a.used < b.used; });
+        cache.erase(oldest);
+    }
+    return p;
 }
 
 namespace {

@@ -21,8 +21,13 @@ bool _STRETCHDIBT(DC* dc, int x, int y, int w, int h, const QString& file, int d
 bool _STRETCHDIBTC(DC* dc, int x, int y, int w, int h, const QString& file, int degrees = 0);
 
 // The picture as the drawing functions use it (32 bits, turned); null when the
-// file is missing or does not decode.
+// file is missing or does not decode. Every call looks at the file again: a
+// file that changed (contents, size, times or inode) is read again, an
+// unchanged one gives the handle decoded before (a few recent pictures are
+// kept), so surfaces that draw it many times share one picture.
 PICTURE LoadPicture32(const QString& file, int degrees = 0);
+// Forgets the kept pictures.
+void ClearPictureCache();
 
 // Colour-table size for drawing: 4 bytes x 2, 16 or 256 entries by bit count
 // (1, 4, 8), none otherwise.

@@ -290,3 +290,44 @@ TEST(ZoomSize, FitsWithoutEnlarging)
         EXPECT_EQ(GETZOOMHEIGHT(c.cw, c.ch, c.iw, c.ih), c.h) << c.iw << "x" << c.ih;
     }
 }
+
+// --- pictures read for every drawing -------------------------------------------
+
+TEST(PictureReuse, UnchangedFileSharesItsHandleChangedFileIsReadAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pic.bmp");
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(path, "BMP"));
+    const PICTURE a = LoadPicture32(path);
+    const PICTURE b = LoadPicture32(path);
+    EXPECT_EQ(a.Handle(), b.Handle());
+    EXPECT_NE(LoadPicture32(path, 90).Handle(), a.Handle());
+
+    // Replaced by another picture (written elsewhere and renamed over it).
+    QImage blue(5, 4, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(dir.filePath("new.bmp"), "BMP"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(dir.filePath("new.bmp"), path));
+    const PICTURE c = LoadPicture32(path);
+    EXPECT_EQ(c.Width(), 5);
+    EXPECT_EQ(c.Image().pixel(0, 0), qRgb(0, 0, 255));
+
+    // Rewritten in place with other contents.
+    QImage green(6, 4, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(path, "BMP"));
+    EXPECT_EQ(LoadPicture32(path).Width(), 6);
+
+    // Gone, or no longer a picture: nothing.
+    QFile junk(path);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    junk.write("not a picture at all");
+    junk.close();
+    EXPECT_TRUE(LoadPicture32(path).IsNull());
+    QFile::remove(path);
+    EXPECT_TRUE(LoadPicture32(path).IsNull());
+    ClearPictureCache();
+}

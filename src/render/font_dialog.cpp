@@ -1,0 +1,373 @@
+// NEWGETFONT and FONTSAMPLE (see font_dialog.h).
+#include "render/font_dialog.h"
+
+#include "render/fonts.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const kStyles[] = {"Regular", "Italic", "Bold", "Bold Italic"};
+const int kSizes[] = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 24, 26, 28, 30, 32, 36, 40, 48, 60, 72};
+
+QString Pad40(const QString& s) { return s.leftJustified(40, QLatin1Char(' '), false); }
+
+// The number at the start of a text (leading blanks skipped), 0 when none.
+int LeadingNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    while (i < t.size() && t[i].isDigit() && i < 9)
+        ++i;
+    return i ? t.left(i).toInt() : 0;
+}
+
+// Registers the template classes before the dialog's base builds its controls.
+QString Prepared(const char* name)
+{
+    RegisterRichEditClasses();
+    return QString::fromLatin1(name);
+}
+
+// The character format of a sample: the ten attributes, with the given values.
+CHARFORMAT SampleFormat(const QString& face, int points, bool bold, bool italic, bool underline, bool strike,
+                        int r, int g, int b)
+{
+    CHARFORMAT cf;
+    cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_SIZE | CFM_COLOR
+              | CFM_FACE | CFM_OFFSET | CFM_CHARSET;
+    cf.yHeight = 20 * points;
+    if (bold) cf.dwEffects |= CFE_BOLD;
+    if (italic) cf.dwEffects |= CFE_ITALIC;
+    if (underline) cf.dwEffects |= CFE_UNDERLINE;
+    if (strike) cf.dwEffects |= CFE_STRIKEOUT;
+    cf.crTextColor = RGBCOLOR(r, g, b);
+    cf.bCharSet = 1;
+    cf.yOffset = 0;
+    cf.szFaceName = face.left(31);
+    return cf;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// NEWGETFONT
+
+NEWGETFONT::NEWGETFONT(WINDOW* owner, int extra)
+    : DIALOGWINDOW(owner, Prepared("NewGetFont"), true)
+{
+    (void)extra;
+    buildControls();
+    CAPTION(QStringLiteral("Font Selection"));
+    POSTINIT();
+}
+
+NEWGETFONT::~NEWGETFONT() = default;
+
+void NEWGETFONT::buildControls()
+{
+    // Controls of the dialog resource; built here when the resource is not
+    // among the templates.
+    struct Line { int id; const char* kind; const char* name; const char* text; int x, y, cx, cy; };
+    static const Line lines[] = {
+        {101, "FIXEDTEXT", "FIXEDTEXT1", "Face:", 12, 3, 24, 11},
+        {109, "EDIT", "SINGLELINEEDIT1", "", 12, 14, 120, 12},
+        {100, "SORTEDLIST", "LISTBOX1", "", 12, 26, 120, 148},
+        {108, "FIXEDTEXT", "FIXEDTEXT4", "Style:", 148, 3, 23, 11},
+        {111, "EDIT", "SINGLELINEEDIT3", "", 148, 14, 60, 12},
+        {107, "LIST", "LISTBOX3", "", 148, 26, 60, 60},
+        {104, "FIXEDTEXT", "FIXEDTEXT3", "Size:", 224, 3, 20, 11},
+        {110, "EDIT", "SINGLELINEEDIT2", "", 224, 14, 30, 12},
+        {103, "LIST", "LISTBOX2", "", 224, 26, 32, 60},
+        {105, "CHECKBOX", "CHECKBOX1", "Underlined", 148, 97, 54, 11},
+        {106, "CHECKBOX", "CHECKBOX2", "Strikeout", 148, 109, 56, 11},
+        {102, "PUSHBUTTON", "PUSHBUTTON1", "Color", 216, 99, 53, 12},
+        {114, "RICHEDIT", "RICHEDIT1", "", 139, 124, 130, 50},
+        {112, "PUSHBUTTON", "PUSHBUTTON2", "&OK", 62, 186, 53, 12},
+        {113, "PUSHBUTTON", "PUSHBUTTON3", "&Cancel", 165, 186, 53, 12},
+    };
+    if (!TEMPLATEFOUND()) {
+        SIZE(DIALOGUNITSTOPIXELS(QRect(0, 0, 281, 209)).size());
+        const int h = CANVASAREA().height();
+        for (const Line& l : lines) {
+            const QRect px = DIALOGUNITSTOPIXELS(QRect(l.x, l.y, l.cx, l.cy));
+            const QPoint origin = QtRectToSystemOrigin(px, h);
+            const QString kind = QString::fromLatin1(l.kind);
+            const QString name = QString::fromLatin1(l.name);
+            const QString text = QString::fromLatin1(l.text);
+            if (kind == QLatin1String("FIXEDTEXT")) new FIXEDTEXT(this, l.id, name, origin, px.size(), text);
+            else if (kind == QLatin1String("EDIT")) new SINGLELINEEDIT(this, l.id, name, origin, px.size());
+            else if (kind == QLatin1String("SORTEDLIST")) new LISTBOX(this, l.id, name, origin, px.size(), true);
+            else if (kind == QLatin1String("LIST")) new LISTBOX(this, l.id, name, origin, px.size(), false);
+            else if (kind == QLatin1String("CHECKBOX")) new CHECKBOX(this, l.id, name, origin, px.size(), text);
+            else if (kind == QLatin1String("PUSHBUTTON")) new PUSHBUTTON(this, l.id, name, origin, px.size(), text);
+            else if (kind == QLatin1String("RICHEDIT")) {
+                auto* r = new RICHEDIT20(this, l.id, origin, px.size());
+                (void)r;
+            }
+        }
+    }
+    faceList_ = CONTROLWITHID<LISTBOX>(100);
+    styleList_ = CONTROLWITHID<LISTBOX>(107);
+    sizeList_ = CONTROLWITHID<LISTBOX>(103);
+    faceBox_ = CONTROLWITHID<SINGLELINEEDIT>(109);
+    styleBox_ = CONTROLWITHID<SINGLELINEEDIT>(111);
+    sizeBox_ = CONTROLWITHID<SINGLELINEEDIT>(110);
+    underline_ = CONTROLWITHID<CHECKBOX>(105);
+    strikeout_ = CONTROLWITHID<CHECKBOX>(106);
+    sample_ = CONTROLWITHID<RICHEDIT>(114);
+    if (styleBox_)
+        styleBox_->READONLY(true);
+    for (CONTROL* c : {static_cast<CONTROL*>(faceBox_), static_cast<CONTROL*>(sizeBox_)})
+        if (c)
+            FORWARDCONTROLEVENTS(c);
+    if (sample_) {
+        sample_->CLIENTEDGE(true);
+        sample_->AUTOURLDETECT(false);
+    }
+}
+
+void NEWGETFONT::POSTINIT()
+{
+    _FILLAFONTS();
+    if (faceList_) {
+        faceList_->CLEAR();
+        for (const QString& f : AFONTNAMES)
+            faceList_->ADDITEM(f);
+    }
+    if (sizeList_) {
+        sizeList_->CLEAR();
+        for (int s : kSizes)
+            sizeList_->ADDITEM(QString::number(s));
+    }
+    if (styleList_) {
+        styleList_->CLEAR();
+        for (const char* s : kStyles)
+            styleList_->ADDITEM(QString::fromLatin1(s));
+    }
+    if (sample_)
+        sample_->TEXTVALUE(QStringLiteral("AaBbCcDd..."));
+}
+
+void NEWGETFONT::SETVALUES()
+{
+    setting_ = true;
+    if (faceList_) {
+        const int n = faceList_->FINDITEM(Pad40(CFACE), false);
+        if (n > 0) {
+            faceList_->CURRENTITEMNO(n);
+        } else {
+            // No entry equals the face: no entry is selected, and the box
+            // shows the face as it is.
+            faceList_->CURRENTITEMNO(0);
+        }
+        if (faceBox_)
+            faceBox_->TEXTVALUE(n > 0 ? faceList_->GETITEM(n).trimmed() : CFACE.trimmed());
+    }
+    if (styleList_) {
+        const int n = (NSTYLE >= 1 && NSTYLE <= 4) ? NSTYLE : 0;
+        styleList_->CURRENTITEMNO(n);
+        if (styleBox_ && n > 0)
+            styleBox_->TEXTVALUE(styleList_->GETITEM(n).trimmed());
+    }
+    const QString size = QString::number(NSIZE);
+    if (sizeList_) {
+        const int n = sizeList_->FINDITEM(size, false);
+        sizeList_->CURRENTITEMNO(n > 0 ? n : 0);
+    }
+    if (sizeBox_)
+        sizeBox_->TEXTVALUE(size);
+    if (underline_) underline_->CHECKED(LULIN);
+    if (strikeout_) strikeout_->CHECKED(LSTKO);
+    shownFace_ = faceBox_ ? faceBox_->TEXTVALUE() : QString();
+    shownSize_ = sizeBox_ ? sizeBox_->TEXTVALUE() : QString();
+    setting_ = false;
+    SETSAMPLE();
+}
+
+void NEWGETFONT::SETSAMPLE()
+{
+    if (!sample_)
+        return;
+    sample_->SELECTALL();
+    const bool bold = NSTYLE == 3 || NSTYLE == 4;
+    const bool italic = NSTYLE == 2 || NSTYLE == 4;
+    sample_->SETCHARFORMAT(SampleFormat(CFACE, NSIZE, bold, italic, LULIN, LSTKO, NRED, NGREEN, NBLUE),
+                           SCF_SELECTION | SCF_WORD);
+}
+
+void NEWGETFONT::takeTypedValues()
+{
+    // A face or size typed into its box counts on "&OK" even when the box
+    // still has the focus; it is a change the user made, so its flag is
+    // raised and the opener applies it.
+    if (faceBox_) {
+        const QString typed = faceBox_->TEXTVALUE().trimmed();
+        if (typed != shownFace_.trimmed()) {
+            CFACE = typed;
+            LCFACE = true;
+        }
+    }
+    if (sizeBox_) {
+        const QString typed = sizeBox_->TEXTVALUE().trimmed();
+        if (typed != shownSize_.trimmed()) {
+            NSIZE = LeadingNumber(typed);
+            LCSIZE = true;
+        }
+    }
+}
+
+void NEWGETFONT::BUTTONCLICK(const CONTROLEVENT& e)
+{
+    const QString name = e.NAME.toUpper();
+    if (name == QLatin1String("PUSHBUTTON1")) {
+        int r = NRED, g = NGREEN, b = NBLUE;
+        if (COLORDIALOG(this, r, g, b)) {
+            NRED = r;
+            NGREEN = g;
+            NBLUE = b;
+            LCCOLOR = true;
+            SETSAMPLE();
+        }
+    } else if (name == QLatin1String("PUSHBUTTON2")) {
+        takeTypedValues();
+        ENDDIALOG(1);
+    } else if (name == QLatin1String("PUSHBUTTON3")) {
+        ENDDIALOG(0);
+    } else if (name == QLatin1String("CHECKBOX1")) {
+        LULIN = underline_ && underline_->CHECKED();
+        LCULIN = true;
+        SETSAMPLE();
+    } else if (name == QLatin1String("CHECKBOX2")) {
+        LSTKO = strikeout_ && strikeout_->CHECKED();
+        LCSTKO = true;
+        SETSAMPLE();
+    }
+}
+
+void NEWGETFONT::CONTROLNOTIFY(const CONTROLEVENT& e)
+{
+    DIALOGWINDOW::CONTROLNOTIFY(e);
+    if (setting_)
+        return;
+    if (e.NOTIFY == NOTIFYSELCHANGE && dynamic_cast<LISTBOX*>(e.CONTROL_))
+        LISTBOXSELECT(e);
+    else if (e.NOTIFY == NOTIFYEDITCHANGE)
+        EDITCHANGE(e);
+    else if (e.NOTIFY == NOTIFYKILLFOCUS)
+        EDITFOCUSCHANGE(e, false);
+    else if (e.NOTIFY == NOTIFYSETFOCUS)
+        EDITFOCUSCHANGE(e, true);
+}
+
+void NEWGETFONT::LISTBOXSELECT(const CONTROLEVENT& e)
+{
+    const QString name = e.NAME.toUpper();
+    if (name == QLatin1String("LISTBOX1") && faceList_) {
+        const QString entry = faceList_->CURRENTITEM().trimmed();
+        if (faceBox_) faceBox_->TEXTVALUE(entry);
+        shownFace_ = entry;
+        CFACE = entry;
+        LCFACE = true;
+    } else if (name == QLatin1String("LISTBOX3") && styleList_) {
+        const QString entry = styleList_->CURRENTITEM().trimmed();
+        if (styleBox_) styleBox_->TEXTVALUE(entry);
+        if (entry == QLatin1String("Bold Italic")) NSTYLE = 4;
+        else if (entry == QLatin1String("Italic")) NSTYLE = 2;
+        else if (entry == QLatin1String("Bold")) NSTYLE = 3;
+        else NSTYLE = 1;
+        LCSTYLE = true;
+    } else if (name == QLatin1String("LISTBOX2") && sizeList_) {
+        const QString entry = sizeList_->CURRENTITEM().trimmed();
+        if (sizeBox_) sizeBox_->TEXTVALUE(entry);
+        shownSize_ = entry;
+        NSIZE = LeadingNumber(entry);
+        LCSIZE = true;
+    } else {
+        return;
+    }
+    SETSAMPLE();
+}
+
+void NEWGETFONT::EDITCHANGE(const CONTROLEVENT& e)
+{
+    // Typing moves the list to the first entry that begins with the text;
+    // no value and no flag changes.
+    const QString name = e.NAME.toUpper();
+    LISTBOX* list = nullptr;
+    SINGLELINEEDIT* box = nullptr;
+    if (name == QLatin1String("SINGLELINEEDIT1")) { list = faceList_; box = faceBox_; }
+    else if (name == QLatin1String("SINGLELINEEDIT2")) { list = sizeList_; box = sizeBox_; }
+    if (!list || !box)
+        return;
+    const QString typed = box->TEXTVALUE().trimmed();
+    if (typed.isEmpty())
+        return;
+    setting_ = true;
+    for (int i = 1; i <= list->ITEMCOUNT(); ++i) {
+        if (list->GETITEM(i).startsWith(typed, Qt::CaseInsensitive)) {
+            list->CURRENTITEMNO(i);
+            break;
+        }
+    }
+    setting_ = false;
+}
+
+void NEWGETFONT::EDITFOCUSCHANGE(const CONTROLEVENT& e, bool gotFocus)
+{
+    if (gotFocus)
+        return;
+    const QString name = e.NAME.toUpper();
+    // What the user typed and now sees in the sample is a change of the
+    // attribute: its flag is raised, so that the opener applies it.
+    if (name == QLatin1String("SINGLELINEEDIT1") && faceBox_) {
+        if (faceBox_->TEXTVALUE().trimmed() != shownFace_.trimmed())
+            LCFACE = true;
+        CFACE = faceBox_->TEXTVALUE().trimmed();
+        SETVALUES();
+    } else if (name == QLatin1String("SINGLELINEEDIT2") && sizeBox_) {
+        if (sizeBox_->TEXTVALUE().trimmed() != shownSize_.trimmed())
+            LCSIZE = true;
+        NSIZE = LeadingNumber(sizeBox_->TEXTVALUE());
+        SETVALUES();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// FONTSAMPLE
+
+FONTSAMPLE::FONTSAMPLE(WINDOW* owner, int extra)
+    : DIALOGWINDOW(owner, Prepared("FontSample"), false)
+{
+    (void)extra;
+    sample_ = CONTROLWITHID<RICHEDIT>(100);
+    if (!sample_) {
+        if (!TEMPLATEFOUND())
+            SIZE(DIALOGUNITSTOPIXELS(QRect(0, 0, 138, 64)).size());
+        sample_ = new RICHEDIT20(this, 100, QPoint(0, 0), CANVASAREA().size());
+        sample_->CLIENTEDGE(false);
+    }
+    sample_->AUTOURLDETECT(false);
+    CAPTION(QStringLiteral("Dialog Caption"));
+    POSTINIT();
+}
+
+void FONTSAMPLE::POSTINIT()
+{
+    if (sample_)
+        sample_->TEXTVALUE(QStringLiteral("AaBbCc..."));
+    const TEXTFORMAT f = TextFormatHooks().READ ? TextFormatHooks().READ() : TEXTFORMAT();
+    FONTSET(f.SFACE, 0);
+}
+
+void FONTSAMPLE::FONTSET(const QString& face, int points)
+{
+    if (!sample_)
+        return;
+    if (points == 0)
+        points = 12;
+    const TEXTFORMAT f = TextFormatHooks().READ ? TextFormatHooks().READ() : TEXTFORMAT();
+    sample_->SELECTALL();
+    sample_->SETCHARFORMAT(SampleFormat(face, points, f.LBOLD, f.LITALIC, f.LUNDERLINE, false, f.NRED, f.NGREEN, f.NBLUE),
+                           SCF_SELECTION | SCF_WORD);
+}
