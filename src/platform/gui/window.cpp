@@ -408,9 +408,13 @@ bool RunCloseSequence(WINDOW* w)
     d->closing = false;
     if (!d->destroyed) {
         auto* dlg = dynamic_cast<DIALOGWINDOW*>(w);
-        if (dlg && dlg->ISMODAL() && d->loop) {
-            // A modal dialog closed without a button ends with 0.
-            dlg->ENDDIALOG(0);
+        if (dlg && dlg->ISMODAL()) {
+            // A modal dialog closed without a button ends with 0; its opener
+            // reads it and releases it.
+            if (d->loop)
+                dlg->ENDDIALOG(0);
+            else if (d->outer)
+                d->outer->hide();
         } else {
             w->DESTROY();
         }

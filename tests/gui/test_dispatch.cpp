@@ -1,0 +1,189 @@
+// Command routing: the active MDI child with the command, else the frame,
+// else a dialog class of that name; buttons reach the window by name.
+#include <gtest/gtest.h>
+
+#include "platform/gui/gui_qt.h"
+#include "platform/gui/menu_p.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+QStringList g_log;
+
+class Frame : public SHELLWINDOW {
+public:
+    Frame()
+    {
+        registerCommand("SAVE", &Frame::SAVE);
+        registerCommand("FILEEXIT", &Frame::FILEEXIT);
+        registerCommand("OPENBINGO1", &Frame::OPENBINGO1);
+    }
+    void SAVE() { g_log << "frame:SAVE"; }
+    void FILEEXIT() { g_log << "frame:FILEEXIT"; }
+    void OPENBINGO1() { g_log << "frame:OPENBINGO1"; }
+    QList<int> highlighted;
+    void MENUSELECT(const MENUEVENT& e) override { highlighted << e.NUMBER; }
+};
+
+class Child : public DATAWINDOW {
+public:
+    Child(WINDOW* owner, const char* tag, bool hasSave) : DATAWINDOW(owner), tag_(tag)
+    {
+        if (hasSave)
+            registerCommand("SAVE", &Child::SAVE);
+        registerCommand("QUICKHELP", &Child::QUICKHELP);
+    }
+    void SAVE() { g_log << tag_ + ":SAVE"; }
+    void QUICKHELP() { g_log << tag_ + ":QUICKHELP"; }
+private:
+    QString tag_;
+};
+
+class About : public DIALOGWINDOW {
+public:
+    explicit About(WINDOW* owner) : DIALOGWINDOW(owner, "HelpAbout", true)
+    {
+        registerCommand("PUSHBUTTON1", &About::PUSHBUTTON1);
+        ++created;
+    }
+    ~About() override { ++deleted; }
+    void PUSHBUTTON1() { ENDDIALOG(1); }
+    static int created, deleted;
+};
+int About::created = 0;
+int About::deleted = 0;
+
+void activate(SHELLWINDOW& shell, DATAWINDOW* w)
+{
+    auto* mdi = qobject_cast<QMdiArea*>(CanvasWidget(&shell));
+    mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(WindowWidget(w)));
+    QCoreApplication::processEvents();
+}
+
+struct Dispatch : ::testing::Test {
+    void SetUp() override
+    {
+        g_log.clear();
+        GuiTest::SetScripted(true);
+        GuiTest::ClearBoxes();
+        WindowWidget(&shell)->show();
+        shell.SETMENU(&menu);
+        menu.REGISTERITEM(13115, HYPERLABEL{"SAVE", "&Save changes", "", ""});
+        menu.REGISTERITEM(13116, HYPERLABEL{"QUICKHELP", "&Help", "", ""});
+    }
+    void TearDown() override
+    {
+        GuiTest::SetScripted(false);
+        GuiTest::SetModalHandler(nullptr);
+        shell.DESTROY();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Frame shell;
+    MENU menu{"StandardShellMenu"};
+};
+
+}  // namespace
+
+TEST_F(Dispatch, ActiveChildWithTheMethodGetsTheCommand)
+{
+    auto* a = new Child(&shell, "a", true);
+    auto* b = new Child(&shell, "b", false);
+    a->SHOW();
+    b->SHOW();
+    activate(shell, a);
+    EXPECT_EQ(shell.ACTIVECHILD(), a);
+    EXPECT_TRUE(shell.DISPATCHCOMMAND(13115));
+    activate(shell, b);
+    EXPECT_EQ(shell.ACTIVECHILD(), b);
+    EXPECT_TRUE(shell.DISPATCHCOMMAND(13115));   // b has no SAVE: the frame's
+    EXPECT_TRUE(shell.DISPATCHCOMMAND(13116));
+    EXPECT_EQ(g_log, QStringList({"a:SAVE", "frame:SAVE", "b:QUICKHELP"}));
+}
+
+TEST_F(Dispatch, NoChildMeansTheFrame)
+{
+    EXPECT_EQ(shell.ACTIVECHILD(), nullptr);
+    EXPECT_TRUE(shell.DISPATCHCOMMAND(13115));
+    EXPECT_FALSE(shell.DISPATCHCOMMAND(13116));   // nobody has QUICKHELP
+    EXPECT_FALSE(shell.DISPATCHCOMMAND(99999));   // not registered
+    EXPECT_EQ(g_log, QStringList({"frame:SAVE"}));
+}
+
+TEST_F(Dispatch, MenuItemsAndTheAcceleratorRunTheirCommands)
+{
+    QAction* open1 = menu.priv()->actions[23947];
+    ASSERT_NE(open1, nullptr);
+    open1->trigger();
+    EXPECT_TRUE(shell.DISPATCHACCELERATOR("Alt+F4"));
+    EXPECT_FALSE(shell.DISPATCHACCELERATOR("Ctrl+Q"));
+    EXPECT_EQ(g_log, QStringList({"frame:OPENBINGO1", "frame:FILEEXIT"}));
+    // Highlighting reaches MENUSELECT with the item's number.
+    emit menu.priv()->actions[23948]->hovered();
+    EXPECT_EQ(shell.highlighted, QList<int>({23948}));
+}
+
+TEST_F(Dispatch, ACommandNamingADialogClassOpensIt)
+{
+    REGISTERDIALOGCLASS("HelpAbout", [](WINDOW* owner) { return new About(owner); });
+    About::created = About::deleted = 0;
+    int handled = 0;
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* dlg) {
+        ++handled;
+        EXPECT_EQ(dlg->OWNER(), &shell);
+        dlg->CONTROLNAMED<PUSHBUTTON>("PUSHBUTTON1")->CLICK();
+    });
+    EXPECT_TRUE(shell.DISPATCHCOMMAND(23972));
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(About::created, 1);
+    EXPECT_EQ(About::deleted, 1);   // a modal dialog opened by name is released after SHOW
+}
+
+TEST_F(Dispatch, ButtonClicksReachTheWindowByTheControlsName)
+{
+    About dlg(&shell);
+    int result = -1;
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
+        d->CONTROLBYID(100)->TEXTVALUE("OK");
+        static_cast<PUSHBUTTON*>(d->CONTROLBYID(100))->CLICK();
+    });
+    dlg.SHOW();
+    result = dlg.RESULT();
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(Dispatch, ScriptedModalDialogWithoutAnswerEndsWithZero)
+{
+    DIALOGWINDOW dlg(&shell, "SetFiles", true);
+    dlg.SHOW();
+    EXPECT_EQ(dlg.RESULT(), 0);
+    EXPECT_FALSE(dlg.ISDESTROYED());
+}
+
+TEST_F(Dispatch, ClosingAModalDialogWithoutAButtonEndsItWithZero)
+{
+    About dlg(&shell);
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
+        d->ENDDIALOG(2);      // first an answer...
+        WindowWidget(d)->close();   // ...then a close of a dialog no longer running
+    });
+    dlg.SHOW();
+    EXPECT_EQ(dlg.RESULT(), 2);
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* d) { EXPECT_TRUE(d->CLOSEWINDOW()); });
+    dlg.SHOW();
+    EXPECT_EQ(dlg.RESULT(), 0);
+}
+
+TEST_F(Dispatch, CloseAllChildrenClosesEachThroughItsClose)
+{
+    auto* a = new Child(&shell, "a", true);
+    auto* b = new Child(&shell, "b", true);
+    EXPECT_EQ(shell.CHILDREN(), QList<DATAWINDOW*>({a, b}));
+    shell.CLOSEALLCHILDREN();
+    EXPECT_TRUE(a->ISDESTROYED());
+    EXPECT_TRUE(b->ISDESTROYED());
+    EXPECT_TRUE(shell.CHILDREN().isEmpty());
+}
