@@ -1,0 +1,174 @@
+#include "tables/lookups.h"
+
+#include "platform/dbf/dbf.h"
+
+namespace {
+
+QString fieldText(const DBSERVER& t, const char* field)
+{
+    return t.FIELDGET(QString::fromLatin1(field)).toString().trimmed();
+}
+
+bool sameText(const QString& a, const QString& b, NameCase mode)
+{
+    return a.compare(b, mode == NameCase::Significant ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+// Moves to the first visible record satisfying `match`; at end when none.
+template <typename Match>
+bool scanFor(DBSERVER& t, Match match)
+{
+    if (!t.USED())
+        return false;
+    return t.LOCATE([&](DBSERVER& s) { return match(s); });
+}
+
+} // namespace
+
+QString StoredText(const QString& text, int width)
+{
+    return text.trimmed().left(width).trimmed();
+}
+
+// ---------------------------------------------------------------------------
+// bsets.dbf
+
+QStringList SetNames(DBSERVER& bsets)
+{
+    QStringList names;
+    if (!bsets.USED())
+        return names;
+    for (bsets.GOTOP(); !bsets.ISEOF(); bsets.SKIP(1)) {
+        const QString n = fieldText(bsets, "SETN");
+        if (!names.contains(n))
+            names << n;
+    }
+    return names;
+}
+
+std::optional<QString> ResolveSetName(DBSERVER& bsets, const QString& name, NameCase mode, SetAccess access)
+{
+    const QString wanted = StoredText(name, SETN_WIDTH);
+    if (mode == NameCase::Significant)
+        return wanted;
+    const QStringList names = SetNames(bsets);
+    if (names.contains(wanted))
+        return wanted;
+    QStringList variants;
+    for (const QString& n : names)
+        if (sameText(n, wanted, NameCase::Ignored))
+            variants << n;
+    if (variants.isEmpty())
+        return std::nullopt;
+    if (variants.size() > 1 && access == SetAccess::Write)
+        return std::nullopt;
+    return variants.first();
+}
+
+bool LocateSetColumn(DBSERVER& bsets, const QString& name, const QString& digit, NameCase mode, SetAccess access)
+{
+    const std::optional<QString> stored = ResolveSetName(bsets, name, mode, access);
+    if (!stored) {
+        scanFor(bsets, [](DBSERVER&) { return false; });   // leaves the table at its end
+        return false;
+    }
+    const QString col = digit.trimmed();
+    return scanFor(bsets, [&](DBSERVER& s) {
+        return fieldText(s, "SETC") == col && fieldText(s, "SETN") == *stored;
+    });
+}
+
+bool SetNameExists(DBSERVER& bsets, const QString& name, NameCase mode)
+{
+    const QString wanted = StoredText(name, SETN_WIDTH);
+    for (const QString& n : SetNames(bsets))
+        if (sameText(n, wanted, mode))
+            return true;
+    return false;
+}
+
+bool IsStandardSet(DBSERVER& bsets, const QString& name, NameCase mode)
+{
+    if (!LocateSetColumn(bsets, name, QStringLiteral("1"), mode))
+        return false;
+    return bsets.FIELDGET(QStringLiteral("SETX")).toString() == StandardSetMark();
+}
+
+int IncompleteSetSize(DBSERVER& bsets, const QString& name, NameCase mode)
+{
+    if (!LocateSetColumn(bsets, name, QStringLiteral("1"), mode))
+        return 0;
+    const double n = bsets.FIELDGET(QStringLiteral("XSIZ")).toDouble();
+    return n > 0 ? static_cast<int>(n) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// layout.dbf
+
+bool LocateLayoutExact(DBSERVER& layouts, const QString& foid, const QString& name)
+{
+    const QString id = foid.trimmed();
+    const QString wanted = StoredText(name, LODE_WIDTH);
+    return scanFor(layouts, [&](DBSERVER& s) {
+        return fieldText(s, "FOID") == id && fieldText(s, "LODE") == wanted;
+    });
+}
+
+bool LocateLayout(DBSERVER& layouts, const QString& foid, const QString& name)
+{
+    if (LocateLayoutExact(layouts, foid, name))
+        return true;
+    const QString id = foid.trimmed();
+    const QString wanted = StoredText(name, LODE_WIDTH);
+    return scanFor(layouts, [&](DBSERVER& s) {
+        return fieldText(s, "FOID") == id && sameText(fieldText(s, "LODE"), wanted, NameCase::Ignored);
+    });
+}
+
+bool IsSampleLayout(DBSERVER& layouts)
+{
+    return !layouts.ISEOF() && layouts.FIELDGET(QStringLiteral("XSIZ")).toDouble() == SAMPLE_LAYOUT_XSIZ;
+}
+
+bool SetLayoutFormatFilter(DBSERVER& layouts, const QString& foid)
+{
+    const QString id = foid.trimmed();
+    return layouts.SETFILTER([id](DBSERVER& s) { return fieldText(s, "FOID") == id; });
+}
+
+bool SetFamilyFilter(DBSERVER& table, const QString& family)
+{
+    const QString fam = family.left(3);
+    return table.SETFILTER([fam](DBSERVER& s) {
+        return s.FIELDGET(QStringLiteral("FOID")).toString().left(3) == fam;
+    });
+}
+
+bool XtraNamesSet(const QString& xtra, const QString& setName, NameCase mode)
+{
+    return sameText(StoredText(xtra, XTRA_WIDTH), StoredText(setName, XTRA_WIDTH), mode);
+}
+
+int RetargetLayoutsSet(DBSERVER& layouts, const QString& oldName, const QString& newName, NameCase mode)
+{
+    int written = 0;
+    if (!layouts.USED())
+        return 0;
+    const QString value = StoredText(newName, XTRA_WIDTH);
+    for (layouts.GOTOP(); !layouts.ISEOF(); layouts.SKIP(1)) {
+        if (XtraNamesSet(layouts.FIELDGET(QStringLiteral("XTRA")).toString(), oldName, mode)
+            && layouts.FIELDPUT(QStringLiteral("XTRA"), value))
+            ++written;
+    }
+    layouts.COMMIT();
+    return written;
+}
+
+// ---------------------------------------------------------------------------
+// formats.dbf
+
+bool LocateFormat(DBSERVER& formats, const QString& foid)
+{
+    const QString id = foid.trimmed();
+    return scanFor(formats, [&](DBSERVER& s) { return fieldText(s, "FOID") == id; });
+}

@@ -1,0 +1,103 @@
+// Lookups on the design tables, shared by every user so that all of them
+// compare names the way they are stored.
+//
+// Names are compared as stored: leading and trailing blanks removed and cut to
+// the field's width (a set name to 25, a layout name to 40 characters), so a
+// typed name longer than its field finds the record that saving it would
+// write. Comparisons are whole-name equality, never a prefix.
+//
+// Sets whose names differ only in letter case are kept apart. A lookup that
+// ignores case first looks for the name in exactly its letter case; only when
+// no set has that exact name does it take the one set whose name matches
+// ignoring case. When several sets match ignoring case and none exactly, a
+// lookup for writing (save, rename, delete) finds nothing, so it can never
+// change another set's records; a lookup for reading takes the set of the
+// first matching record in file order, for all five columns alike.
+//
+// All lookups work on any table object (a table class or a plain DBSERVER),
+// see only visible records (deleted ones are hidden by the engine) and start
+// from the first record. A lookup that finds nothing leaves the table at its end.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class DBSERVER;
+
+inline constexpr int SETN_WIDTH = 25;
+inline constexpr int LODE_WIDTH = 40;
+inline constexpr int XTRA_WIDTH = 25;
+inline constexpr int FOID_WIDTH = 4;
+
+// Values with a meaning of their own.
+inline QString DefaultSetName() { return QStringLiteral("Numbers (default)"); }  // set of a new layout
+inline constexpr double SAMPLE_LAYOUT_XSIZ = -1;     // layout.dbf XSIZ of a SAMPLE layout
+inline QString StandardSetMark() { return QStringLiteral("1"); }  // bsets.dbf SETX, column "1"
+inline constexpr int SET52_XSIZ = 52;                // the one incomplete set size a layout accepts
+
+// The text as a field of `width` characters holds it, read back without blanks.
+QString StoredText(const QString& text, int width);
+
+enum class NameCase { Significant, Ignored };
+enum class SetAccess { Read, Write };
+
+// ---------------------------------------------------------------------------
+// bsets.dbf
+
+// The stored name (trimmed) of the set meant by `name`, by the rule above;
+// for NameCase::Significant simply the stored form of the name.
+std::optional<QString> ResolveSetName(DBSERVER& bsets, const QString& name, NameCase mode,
+                                      SetAccess access = SetAccess::Read);
+
+// Column lookup: the first record whose SETN is the set meant by `name` and whose
+// SETC is `digit` ("1" to "5") becomes current. False (at end) when none.
+bool LocateSetColumn(DBSERVER& bsets, const QString& name, const QString& digit, NameCase mode,
+                     SetAccess access = SetAccess::Read);
+
+// The distinct stored set names (trimmed), in file order of their first record.
+QStringList SetNames(DBSERVER& bsets);
+
+// True when a set of this name exists (as stored; case ignored or not).
+bool SetNameExists(DBSERVER& bsets, const QString& name, NameCase mode);
+
+// A Standard set: SETX exactly "1" on the record of column "1".
+bool IsStandardSet(DBSERVER& bsets, const QString& name, NameCase mode = NameCase::Ignored);
+
+// The item count of an incomplete set: XSIZ of column "1" when above 0, else 0.
+int IncompleteSetSize(DBSERVER& bsets, const QString& name, NameCase mode);
+
+// ---------------------------------------------------------------------------
+// layout.dbf
+
+// The layout window's load: trimmed FOID equal to the trimmed format id and
+// trimmed LODE equal to the stored form of the name, letter case significant.
+bool LocateLayoutExact(DBSERVER& layouts, const QString& foid, const QString& name);
+
+// The identity match (save, name checks, chooser's sample test, rename, delete):
+// same format id, name equal ignoring case. A record whose name has exactly the
+// given letter case is preferred; otherwise the first match in file order.
+bool LocateLayout(DBSERVER& layouts, const QString& foid, const QString& name);
+
+// XSIZ -1 on the current record.
+bool IsSampleLayout(DBSERVER& layouts);
+
+// Filters of the layout chooser: FOID equal to the format id (trimmed, exact),
+// or the first three characters of FOID equal to those of the family code.
+bool SetLayoutFormatFilter(DBSERVER& layouts, const QString& foid);
+bool SetFamilyFilter(DBSERVER& table, const QString& family);   // formats.dbf or layout.dbf
+
+// Does a layout's XTRA name the set `setName`? Trimmed, cut to 25, whole name.
+bool XtraNamesSet(const QString& xtra, const QString& setName, NameCase mode);
+
+// The set rename's rewrite of XTRA: every record whose XTRA names `oldName`
+// gets `newName`. Use NameCase::Significant when another set's name differs
+// from the old name only in letter case (its layouts must keep their set).
+// Returns the number of records written.
+int RetargetLayoutsSet(DBSERVER& layouts, const QString& oldName, const QString& newName, NameCase mode);
+
+// ---------------------------------------------------------------------------
+// formats.dbf
+
+// The first record whose trimmed FOID equals the trimmed format id exactly.
+bool LocateFormat(DBSERVER& formats, const QString& foid);

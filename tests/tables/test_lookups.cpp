@@ -1,0 +1,223 @@
+#include "tablefixture.h"
+
+namespace {
+
+Row column(const QString& name, const QString& digit, const QString& header = QString())
+{
+    return {{"SETN", name}, {"SETC", digit}, {"TTH", header.isEmpty() ? name + digit : header}};
+}
+
+QList<Row> wholeSet(const QString& name)
+{
+    QList<Row> rows;
+    for (const char* d : {"1", "2", "3", "4", "5"})
+        rows << column(name, d);
+    return rows;
+}
+
+TEST_F(TablesTest, FormatLookupAndFamilyFilter)
+{
+    create("formats.dbf", FormatsStructure(),
+           {{{"FOID", "BI1"}, {"FODE", "short id"}},
+            {{"FOID", "BI20"}, {"FODE", "deleted"}, {"*DELETED*", true}},
+            {{"FOID", "BI20"}, {"FODE", "first"}},
+            {{"FOID", "BI20"}, {"FODE", "second"}},
+            {{"FOID", "BI21"}, {"FODE", "two-on b"}},
+            {{"FOID", "BI30"}, {"FODE", "three"}}});
+    FORMATS f;
+    EXPECT_FALSE(LocateFormat(f, "BI10"));          // "BI1" is not "BI10"
+    EXPECT_TRUE(f.ISEOF());
+    ASSERT_TRUE(LocateFormat(f, " BI20 "));
+    EXPECT_EQ(f.FODE().trimmed(), "first");         // the first of two, the deleted one hidden
+    ASSERT_TRUE(LocateFormat(f, "BI1"));
+    EXPECT_EQ(f.FODE().trimmed(), "short id");
+
+    ASSERT_TRUE(SetFamilyFilter(f, "BI200"));
+    QStringList listed;
+    for (f.GOTOP(); !f.ISEOF(); f.SKIP(1))
+        listed << f.FODE().trimmed();
+    EXPECT_EQ(listed, QStringList({"first", "second", "two-on b"}));
+}
+
+TEST_F(TablesTest, SetColumnLookup)
+{
+    QList<Row> rows = wholeSet("Numbers (default)");
+    rows << column("Numbers", "1", "short") << column("  Spaced  ", "2", "spaced");
+    create("bsets.dbf", BsetsStructure(), rows);
+    BSETS b;
+    struct Case { const char* name; const char* digit; NameCase mode; const char* header; } cases[] = {
+        {"Numbers (default)", "3", NameCase::Significant, "Numbers (default)3"},
+        {"numbers (DEFAULT)", "3", NameCase::Ignored, "Numbers (default)3"},
+        {"numbers (DEFAULT)", "3", NameCase::Significant, nullptr},
+        {"Numbers", "1", NameCase::Significant, "short"},          // whole names only
+        {"Numbers", "2", NameCase::Ignored, nullptr},              // no prefix match
+        {"Numbers (def", "1", NameCase::Ignored, nullptr},
+        {"Spaced", "2", NameCase::Significant, "spaced"},          // stored blanks ignored
+        {"  Numbers (default)  ", "5", NameCase::Significant, "Numbers (default)5"},
+        {"Numbers (default)", "6", NameCase::Ignored, nullptr},
+    };
+    for (const Case& c : cases) {
+        const bool found = LocateSetColumn(b, c.name, c.digit, c.mode);
+        EXPECT_EQ(found, c.header != nullptr) << c.name << " " << c.digit;
+        if (c.header) {
+            EXPECT_EQ(b.TTH(), c.header) << c.name;
+        } else {
+            EXPECT_TRUE(b.ISEOF()) << c.name;
+        }
+    }
+}
+
+TEST_F(TablesTest, SetNamesAreComparedAsStoredCutToTheField)
+{
+    const QString stored = "ABCDEFGHIJKLMNOPQRSTUVWXY";      // 25 characters
+    create("bsets.dbf", BsetsStructure(), wholeSet(stored + "Z-and-more"));
+    BSETS b;
+    EXPECT_EQ(b.SETN(), stored);                              // the engine cut it
+    const QString typed = stored + "Z-and-more";
+    EXPECT_TRUE(LocateSetColumn(b, typed, "4", NameCase::Significant));
+    EXPECT_TRUE(SetNameExists(b, typed.toLower(), NameCase::Ignored));
+    EXPECT_FALSE(SetNameExists(b, stored.left(24), NameCase::Ignored));
+    EXPECT_EQ(StoredText("  a long name  ", 4), "a lo");
+    EXPECT_EQ(StoredText("ab   cd", 4), "ab");
+}
+
+TEST_F(TablesTest, SetsDifferingOnlyInCaseAreKeptApart)
+{
+    QList<Row> rows;
+    for (const char* d : {"1", "2", "3", "4", "5"}) {
+        rows << column("Animals", d);
+        rows << column("ANIMALS", d);
+    }
+    rows << wholeSet("Birds") << column("BIRDS2", "1");
+    create("bsets.dbf", BsetsStructure(), rows);
+    BSETS b;
+    // Exact letter case first, for reading and writing alike.
+    for (const char* d : {"1", "3", "5"}) {
+        ASSERT_TRUE(LocateSetColumn(b, "ANIMALS", d, NameCase::Ignored, SetAccess::Write));
+        EXPECT_EQ(b.TTH(), QString("ANIMALS") + d);
+        ASSERT_TRUE(LocateSetColumn(b, "Animals", d, NameCase::Ignored, SetAccess::Write));
+        EXPECT_EQ(b.TTH(), QString("Animals") + d);
+    }
+    // Neither matches exactly: a writer finds nothing, a reader takes one set for all columns.
+    EXPECT_EQ(ResolveSetName(b, "animals", NameCase::Ignored, SetAccess::Write), std::nullopt);
+    EXPECT_FALSE(LocateSetColumn(b, "animals", "2", NameCase::Ignored, SetAccess::Write));
+    EXPECT_TRUE(b.ISEOF());
+    for (const char* d : {"1", "2", "5"}) {
+        ASSERT_TRUE(LocateSetColumn(b, "animals", d, NameCase::Ignored, SetAccess::Read));
+        EXPECT_EQ(b.TTH(), QString("Animals") + d);
+    }
+    // A single set in other letter case is found by every case-ignoring lookup.
+    EXPECT_EQ(ResolveSetName(b, "BIRDS", NameCase::Ignored, SetAccess::Write), std::optional<QString>("Birds"));
+    EXPECT_EQ(ResolveSetName(b, "BIRDS", NameCase::Significant), std::optional<QString>("BIRDS"));
+    EXPECT_FALSE(LocateSetColumn(b, "BIRDS", "1", NameCase::Significant));
+    EXPECT_EQ(SetNames(b), QStringList({"Animals", "ANIMALS", "Birds", "BIRDS2"}));
+
+    // Deleting "ANIMALS" through the write lookup leaves "Animals" whole.
+    for (const char* d : {"1", "2", "3", "4", "5"})
+        if (LocateSetColumn(b, "ANIMALS", d, NameCase::Ignored, SetAccess::Write)) {
+            ASSERT_TRUE(b.DELETE());
+        }
+    EXPECT_EQ(SetNames(b), QStringList({"Animals", "Birds", "BIRDS2"}));
+    for (const char* d : {"1", "2", "3", "4", "5"}) {
+        ASSERT_TRUE(LocateSetColumn(b, "animals", d, NameCase::Ignored, SetAccess::Write));
+        EXPECT_EQ(b.TTH(), QString("Animals") + d);
+    }
+}
+
+TEST_F(TablesTest, StandardAndIncompleteMarks)
+{
+    QList<Row> rows = wholeSet("Standard");
+    rows[0] << QPair<QString, QVariant>("SETX", "1");
+    QList<Row> other = wholeSet("Third marked");
+    other[2] << QPair<QString, QVariant>("SETX", "1") << QPair<QString, QVariant>("XSIZ", 52);
+    QList<Row> inc = wholeSet("Fifty-two");
+    inc[0] << QPair<QString, QVariant>("XSIZ", 52);
+    QList<Row> neg = wholeSet("Negative");
+    neg[0] << QPair<QString, QVariant>("XSIZ", -1) << QPair<QString, QVariant>("SETX", "2");
+    create("bsets.dbf", BsetsStructure(), rows + other + inc + neg);
+    BSETS b;
+    struct Case { const char* name; bool standard; int size; } cases[] = {
+        {"standard", true, 0}, {"Third marked", false, 0}, {"FIFTY-TWO", false, 52},
+        {"Negative", false, 0}, {"Missing", false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsStandardSet(b, c.name), c.standard) << c.name;
+        EXPECT_EQ(IncompleteSetSize(b, c.name, NameCase::Ignored), c.size) << c.name;
+    }
+    EXPECT_EQ(IncompleteSetSize(b, "fifty-two", NameCase::Significant), 0);
+}
+
+TEST_F(TablesTest, LayoutIdentityAndLoadMatch)
+{
+    const QString longName = "A sample layout name that is longer than";   // 40 characters
+    create("layout.dbf", LayoutsStructure(),
+           {{{"LODE", "Bingo"}, {"FOID", "BI10"}, {"XTRA", "first"}},
+            {{"LODE", "BINGO"}, {"FOID", "BI10"}, {"XTRA", "second"}},
+            {{"LODE", "Bingo"}, {"FOID", "BI20"}, {"XTRA", "other format"}},
+            {{"LODE", longName}, {"FOID", "BI10"}, {"XTRA", "sample"}, {"XSIZ", -1}},
+            {{"LODE", "Gone"}, {"FOID", "BI10"}, {"*DELETED*", true}}});
+    LAYOUTS l;
+    struct Case { const char* foid; QString name; bool exactOnly; const char* xtra; } cases[] = {
+        {"BI10", "Bingo", false, "first"},
+        {"BI10", "BINGO", false, "second"},      // the record with exactly this case
+        {"BI10", "bingo", false, "first"},       // else the first in file order
+        {"BI10", "  BINGO ", true, "second"},
+        {"BI10", "bingo", true, nullptr},        // the load compares case
+        {"BI20 ", "BINGO", false, "other format"},
+        {"BI1", "Bingo", false, nullptr},
+        {"BI10", "Bing", false, nullptr},
+        {"BI10", "Gone", false, nullptr},
+        {"BI10", longName + " the typed rest", false, "sample"},   // compared as stored
+        {"BI10", (longName + " the typed rest").toUpper(), false, "sample"},
+    };
+    for (const Case& c : cases) {
+        const bool found = c.exactOnly ? LocateLayoutExact(l, c.foid, c.name) : LocateLayout(l, c.foid, c.name);
+        EXPECT_EQ(found, c.xtra != nullptr) << c.foid << " " << c.name.toStdString();
+        if (c.xtra) {
+            EXPECT_EQ(l.XTRA().trimmed(), c.xtra) << c.name.toStdString();
+        } else {
+            EXPECT_TRUE(l.ISEOF());
+        }
+    }
+    ASSERT_TRUE(LocateLayout(l, "BI10", longName.toLower() + "xyz"));
+    EXPECT_TRUE(IsSampleLayout(l));
+    ASSERT_TRUE(LocateLayout(l, "BI10", "Bingo"));
+    EXPECT_FALSE(IsSampleLayout(l));
+
+    ASSERT_TRUE(SetLayoutFormatFilter(l, "BI10"));
+    QStringList names;
+    for (l.GOTOP(); !l.ISEOF(); l.SKIP(1))
+        names << l.LODE().trimmed();
+    EXPECT_EQ(names, QStringList({"Bingo", "BINGO", longName}));
+    ASSERT_TRUE(l.CLEARFILTER());
+    ASSERT_TRUE(SetFamilyFilter(l, "BI2"));
+    l.GOTOP();
+    EXPECT_EQ(l.XTRA().trimmed(), "other format");
+}
+
+TEST_F(TablesTest, SetRenameRewritesTheLayoutsThatUseTheSet)
+{
+    create("layout.dbf", LayoutsStructure(),
+           {{{"LODE", "a"}, {"FOID", "BI10"}, {"XTRA", "Animals"}},
+            {{"LODE", "b"}, {"FOID", "BI10"}, {"XTRA", " ANIMALS "}},
+            {{"LODE", "c"}, {"FOID", "BI10"}, {"XTRA", "Animals2"}},
+            {{"LODE", "d"}, {"FOID", "BI10"}, {"XTRA", "animals"}, {"XSIZ", -1}}});
+    EXPECT_TRUE(XtraNamesSet("Animals    ", " animals", NameCase::Ignored));
+    EXPECT_FALSE(XtraNamesSet("Animals2", "Animals", NameCase::Ignored));
+    {
+        // Another set "ANIMALS" exists: only the exact name is retargeted.
+        LAYOUTS l;
+        EXPECT_EQ(RetargetLayoutsSet(l, "Animals", "Beasts", NameCase::Significant), 1);
+    }
+    {
+        LAYOUTS l;
+        EXPECT_EQ(RetargetLayoutsSet(l, "animals", "A new name longer than twenty-five", NameCase::Ignored), 2);
+    }
+    LAYOUTS l;
+    QStringList xtra;
+    for (l.GOTOP(); !l.ISEOF(); l.SKIP(1))
+        xtra << l.XTRA().trimmed();
+    EXPECT_EQ(xtra, QStringList({"Beasts", "A new name longer than tw", "Animals2", "A new name longer than tw"}));
+}
+
+} // namespace
