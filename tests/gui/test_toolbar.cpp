@@ -1,0 +1,222 @@
+// Tool bar: strips, bands, pressed and enabled states by command number,
+// clicks sent as commands, font boxes with their list notifications.
+#include <gtest/gtest.h>
+
+#include "platform/gui/gui_qt.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QToolBar>
+
+namespace {
+
+QStringList g_ran;
+
+class Frame : public SHELLWINDOW {
+public:
+    Frame()
+    {
+        registerCommand("SAVE", &Frame::SAVE);
+        registerCommand("FONTBOLD", &Frame::FONTBOLD);
+    }
+    void SAVE() { g_ran << "SAVE"; }
+    // Toggles its own button, as the layout window's style commands do.
+    void FONTBOLD()
+    {
+        TOOLBAR* tb = GETTOOLBAR();
+        if (tb->ISCLICKED(13130, "SUBTOOLBAR"))
+            tb->UNCLICKITEM(13130, "SUBTOOLBAR");
+        else
+            tb->CLICKITEM(13130, "SUBTOOLBAR");
+        g_ran << "FONTBOLD";
+    }
+};
+
+class FaceBox : public COMBOBOXEX {
+public:
+    using COMBOBOXEX::COMBOBOXEX;
+    QStringList seen;
+    void DROPDOWN() override { seen << "dropdown"; }
+    void CLOSEUP() override { seen << "closeup"; }
+    void SELENDOK() override { seen << "selendok:" + CURRENTITEM(); }
+};
+
+class Bar : public TOOLBAR {
+public:
+    QList<int> notes;
+    void CONTROLNOTIFY(const CONTROLEVENT& e) override { notes << e.NOTIFY; }
+};
+
+QAction* actionFor(TOOLBAR* tb, const QString& strip, int command)
+{
+    auto* s = WindowWidget(tb)->findChild<QToolBar*>(strip);
+    if (!s)
+        return nullptr;
+    for (QAction* a : s->actions())
+        if (a->data().toInt() == command && !a->isSeparator())
+            return a;
+    return nullptr;
+}
+
+struct ToolbarTest : ::testing::Test {
+    void SetUp() override
+    {
+        g_ran.clear();
+        menu.REGISTERITEM(13115, HYPERLABEL{"SAVE", "&Save changes", "", ""});
+        menu.REGISTERITEM(13130, HYPERLABEL{"FONTBOLD", "&Bold", "", ""});
+        shell.SETMENU(&menu);
+        tb = new Bar();
+        // The main window's layout: main strip, two font boxes, a second strip.
+        const int mainStrip[][2] = {{0, 0}, {4, 13115}, {5, 13117}, {0, 0}, {136, 13121}, {135, 13122},
+                                    {140, 13124}, {137, 13123}, {27, 13119}, {0, 0}};
+        const int picture[] = {0, 0, 0, 0, 4, 3, 8, 5, 0, 0};
+        for (int i = 0; i < 10; ++i) {
+            tb->APPENDITEM(mainStrip[i][0], mainStrip[i][1], picture[i] ? "IDT_CPBITMAP" : "", picture[i]);
+            tb->ADDTIPTEXT(mainStrip[i][0], mainStrip[i][1], QString("tip %1").arg(mainStrip[i][1]));
+        }
+        shell.SETTOOLBAR(tb);
+        face = new FaceBox(tb, 4711, QPoint(0, 0), QSize(22, 250), 2, 256);
+        face->FILLUSING({"Arial", "Courier New", "Times New Roman"});
+        size = new COMBOBOXEX(tb, 4712, QPoint(0, 0), QSize(22, 140), 2, 256);
+        size->FILLUSING({"5", "6", "72"});
+        EXPECT_TRUE(tb->ADDBAND("FNAME", face, -1, 160, 22, "Font:"));
+        EXPECT_TRUE(tb->ADDBAND("FSIZE", size, -1, 40, 22, "size:"));
+        EXPECT_TRUE(tb->ADDSUBTOOLBARBAND("SUBTOOLBAR", -1, 230, 2304));
+        const int sub[][2] = {{0, 0}, {85, 13133}, {8, 13130}, {9, 13131}, {10, 13132}, {0, 0},
+                              {21, 13111}, {22, 13112}, {23, 13113}, {24, 13114}, {120, 13116}};
+        for (const auto& s : sub) {
+            tb->APPENDITEM(s[0], s[1], "", 0, "SUBTOOLBAR");
+            tb->ADDTIPTEXT(s[0], s[1], "tip", "SUBTOOLBAR");
+        }
+        tb->FLAT(true);
+        tb->BUTTONSTYLE(1);
+        tb->ENABLEDRAG(false);
+        tb->HIDE();
+    }
+    void TearDown() override
+    {
+        shell.SETTOOLBAR(nullptr);
+        delete tb;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Frame shell;
+    MENU menu{"StandardShellMenu"};
+    Bar* tb = nullptr;
+    FaceBox* face = nullptr;
+    COMBOBOXEX* size = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ToolbarTest, StripsAndBandsInOrder)
+{
+    EXPECT_EQ(tb->BANDNAMES(), QStringList({"MAINTOOLBAR", "FNAME", "FSIZE", "SUBTOOLBAR"}));
+    EXPECT_EQ(tb->ITEMCOMMANDS(), QList<int>({0, 13115, 13117, 0, 13121, 13122, 13124, 13123, 13119, 0}));
+    EXPECT_EQ(tb->ITEMCOMMANDS("subtoolbar"),
+              QList<int>({0, 13133, 13130, 13131, 13132, 0, 13111, 13112, 13113, 13114, 13116}));
+    EXPECT_EQ(tb->ITEMBUTTONS().count(0), 3);
+    EXPECT_EQ(tb->BANDCONTROL("FNAME"), face);
+    EXPECT_EQ(tb->TIPTEXT(13121), "tip 13121");
+    EXPECT_FALSE(tb->ADDSUBTOOLBARBAND("SUBTOOLBAR"));   // a strip name is used once
+    EXPECT_FALSE(tb->ADDBAND("NOCONTROL", nullptr));
+    // Every button has a picture.
+    for (int c : {13115, 13121, 13124, 13119})
+        EXPECT_FALSE(actionFor(tb, "MAINTOOLBAR", c)->icon().isNull()) << c;
+    for (int c : {13133, 13130, 13114, 13116})
+        EXPECT_FALSE(actionFor(tb, "SUBTOOLBAR", c)->icon().isNull()) << c;
+}
+
+TEST_F(ToolbarTest, HiddenUntilShownAndSetAsTheFramesToolbar)
+{
+    EXPECT_EQ(shell.GETTOOLBAR(), tb);
+    EXPECT_FALSE(tb->ISVISIBLE());
+    tb->SHOW();
+    EXPECT_TRUE(tb->ISVISIBLE());
+    shell.SETTOOLBAR(tb);   // setting it again keeps it as it is
+    EXPECT_TRUE(tb->ISVISIBLE());
+    tb->HIDE();
+    EXPECT_FALSE(tb->ISVISIBLE());
+}
+
+TEST_F(ToolbarTest, PressedAndEnabledByCommandNumber)
+{
+    EXPECT_FALSE(tb->ISCLICKED(13130, "SUBTOOLBAR"));
+    tb->CLICKITEM(13130, "SUBTOOLBAR");
+    EXPECT_TRUE(tb->ISCLICKED(13130, "SUBTOOLBAR"));
+    EXPECT_TRUE(actionFor(tb, "SUBTOOLBAR", 13130)->isChecked());
+    tb->UNCLICKITEM(13130, "SUBTOOLBAR");
+    EXPECT_FALSE(actionFor(tb, "SUBTOOLBAR", 13130)->isChecked());
+    // The main strip does not hold 13130.
+    tb->CLICKITEM(13130, "MAINTOOLBAR");
+    EXPECT_FALSE(tb->ISCLICKED(13130, "SUBTOOLBAR"));
+    // Without a strip name, enabling reaches the second strip too.
+    tb->DISABLEITEM(13111);
+    EXPECT_FALSE(tb->ISENABLED(13111));
+    EXPECT_FALSE(actionFor(tb, "SUBTOOLBAR", 13111)->isEnabled());
+    tb->ENABLEITEM(13111);
+    EXPECT_TRUE(tb->ISENABLED(13111, "SUBTOOLBAR"));
+    // A number without a button changes nothing.
+    tb->DISABLEITEM(13109);
+    EXPECT_FALSE(tb->ISENABLED(13109));
+    EXPECT_TRUE(tb->ISENABLED(13115));
+}
+
+TEST_F(ToolbarTest, ClickSendsTheCommandAndLeavesThePressedStateToIt)
+{
+    actionFor(tb, "MAINTOOLBAR", 13115)->trigger();
+    EXPECT_EQ(g_ran, QStringList({"SAVE"}));
+    EXPECT_FALSE(tb->ISCLICKED(13115));
+    actionFor(tb, "SUBTOOLBAR", 13130)->trigger();
+    EXPECT_TRUE(tb->ISCLICKED(13130, "SUBTOOLBAR"));
+    actionFor(tb, "SUBTOOLBAR", 13130)->trigger();
+    EXPECT_FALSE(tb->ISCLICKED(13130, "SUBTOOLBAR"));
+    EXPECT_FALSE(actionFor(tb, "SUBTOOLBAR", 13130)->isChecked());
+    EXPECT_EQ(g_ran, QStringList({"SAVE", "FONTBOLD", "FONTBOLD"}));
+}
+
+TEST_F(ToolbarTest, FontBoxReportsItsListAndChoice)
+{
+    face->SHOWLIST(true);
+    EXPECT_TRUE(face->ISDROPPEDDOWN());
+    face->SHOWLIST(false);
+    EXPECT_FALSE(face->ISDROPPEDDOWN());
+    auto* qc = qobject_cast<QComboBox*>(WindowWidget(face));
+    ASSERT_NE(qc, nullptr);
+    qc->setCurrentIndex(1);
+    emit qc->activated(1);
+    EXPECT_EQ(face->seen, QStringList({"dropdown", "closeup", "selendok:Courier New"}));
+    tb->notes.removeAll(NOTIFYSELCHANGE);   // the open list may report its highlight
+    EXPECT_EQ(tb->notes, QList<int>({NOTIFYDROPDOWN, NOTIFYCLOSEUP, NOTIFYSELENDOK}));
+    // Setting a text the list does not hold leaves it in the edit field.
+    size->CURRENTITEM("11");
+    EXPECT_EQ(size->CURRENTITEM(), "11");
+    EXPECT_EQ(size->CURRENTITEMNO(), 0);
+    size->CURRENTITEM("72");
+    EXPECT_EQ(size->CURRENTITEMNO(), 3);
+    EXPECT_EQ(size->ITEMCOUNT(), 3);
+}
+
+TEST(Toolbar, ADataWindowsOwnToolbarRunsItsCommandsFirst)
+{
+    g_ran.clear();
+    Frame shell;
+    MENU menu("StandardShellMenu");
+    menu.REGISTERITEM(13115, HYPERLABEL{"SAVE", "&Save changes", "", ""});
+    menu.REGISTERITEM(13116, HYPERLABEL{"QUICKHELP", "&Help", "", ""});
+    shell.SETMENU(&menu);
+    struct Editor : DATAWINDOW {
+        explicit Editor(WINDOW* o) : DATAWINDOW(o) { registerCommand("QUICKHELP", &Editor::QUICKHELP); }
+        void QUICKHELP() { g_ran << "editor:QUICKHELP"; }
+    };
+    auto* ed = new Editor(&shell);
+    TOOLBAR bar;
+    bar.APPENDITEM(4, 13115);
+    bar.APPENDITEM(120, 13116);
+    ed->SETTOOLBAR(&bar);
+    EXPECT_EQ(ed->GETTOOLBAR(), &bar);
+    bar.CLICKCOMMAND(13116);
+    bar.CLICKCOMMAND(13115);   // the editor has no SAVE: the frame's
+    EXPECT_EQ(g_ran, QStringList({"editor:QUICKHELP", "SAVE"}));
+    ed->SETTOOLBAR(nullptr);
+}
