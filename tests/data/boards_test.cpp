@@ -94,7 +94,7 @@ void expectColumnsWithin(const std::vector<Board>& boards, const std::array<int,
 
 } // namespace
 
-TEST(Boards, StandardTableMeetsEveryLineCriterion)
+TEST(DataBoards, StandardTableMeetsEveryLineCriterion)
 {
     QString error;
     const auto boards = mkdata::makeBoards(mkdata::standardBoardSpec(), &error);
@@ -107,7 +107,7 @@ TEST(Boards, StandardTableMeetsEveryLineCriterion)
     EXPECT_EQ(anyPositionClashes(*boards, 7), 0);
 }
 
-TEST(Boards, FiftyTwoTableKeepsToItsSpreadAndSharesNoRowOrDiagonal)
+TEST(DataBoards, FiftyTwoTableKeepsToItsSpreadAndSharesNoRowOrDiagonal)
 {
     QString error;
     const auto boards = mkdata::makeBoards(mkdata::boards52Spec(), &error);
@@ -117,7 +117,7 @@ TEST(Boards, FiftyTwoTableKeepsToItsSpreadAndSharesNoRowOrDiagonal)
     EXPECT_EQ(anyPositionClashes(*boards, 7), 0);
 }
 
-TEST(Boards, SameSeedSameTableOtherSeedOtherTable)
+TEST(DataBoards, SameSeedSameTableOtherSeedOtherTable)
 {
     auto spec = mkdata::boards52Spec();
     const auto a = mkdata::makeBoards(spec);
@@ -131,7 +131,7 @@ TEST(Boards, SameSeedSameTableOtherSeedOtherTable)
 }
 
 // Small columns force many shared lines at first: the repair must clear them.
-TEST(Boards, RepairClearsSharedLinesOfCrowdedColumns)
+TEST(DataBoards, RepairClearsSharedLinesOfCrowdedColumns)
 {
     mkdata::BoardSpec spec;
     spec.columnItems = {6, 6, 5, 6, 6};
@@ -147,7 +147,7 @@ TEST(Boards, RepairClearsSharedLinesOfCrowdedColumns)
     EXPECT_EQ(anyPositionClashes(*boards, 7), 0);
 }
 
-TEST(Boards, ImpossibleSpecsFailWithAReason)
+TEST(DataBoards, ImpossibleSpecsFailWithAReason)
 {
     struct Case {
         const char* what;
@@ -170,7 +170,7 @@ TEST(Boards, ImpossibleSpecsFailWithAReason)
     }
 }
 
-TEST(Boards, LineKeyIsSortedTwoDigitValues)
+TEST(DataBoards, LineKeyIsSortedTwoDigitValues)
 {
     Board b{};
     b[0] = 7; b[5] = 16; b[10] = 31; b[15] = 60; b[20] = 75;

@@ -2,8 +2,6 @@
 // every file, the exact structure of every table (read with our engine and
 // with python3-dbf), both board tables against their criteria (computed here,
 // independently of the tool), and byte-identical output from run to run.
-#ifdef CVD_HAVE_MKDATA
-
 #include "platform/dbf/dbf.h"
 
 #include <gtest/gtest.h>
@@ -445,4 +443,3 @@ TEST(MkDataRefusals, ExistingFilesAndBadSourcesLeaveEverythingAsItWas)
               (QStringList{"busy", "empty", "src"}));
 }
 
-#endif // CVD_HAVE_MKDATA

@@ -44,7 +44,7 @@ const QString kFormatsBase = QStringLiteral(
 
 } // namespace
 
-TEST(BoxSpecs, NewSetSpecsMatchTheirLiterals)
+TEST(DataBoxSpecs, NewSetSpecsMatchTheirLiterals)
 {
     EXPECT_EQ(mkdata::headerTextSpec(),
               QStringLiteral("!  7270000Times New Roman                   0  0255   13    9  117  126C"));
@@ -57,7 +57,7 @@ TEST(BoxSpecs, NewSetSpecsMatchTheirLiterals)
     EXPECT_EQ(mkdata::fontSpec({10, 400, true, false, QString(40, QLatin1Char('x')), 255, 0, 0}).size(), 51);
 }
 
-TEST(Csv, QuotesCommentsAndErrors)
+TEST(DataCsv, QuotesCommentsAndErrors)
 {
     const auto rows = mkdata::parseCsv(QStringLiteral(
         "# comment\r\nA,B , C\r\n\r\n\"x, y\",\"say \"\"hi\"\"\",  \n  # indented comment\nlast,,\"\"\n"));
@@ -75,7 +75,7 @@ TEST(Csv, QuotesCommentsAndErrors)
     EXPECT_FALSE(mkdata::parseCsv(QStringLiteral("a,\"b\"c\n"), &error));
 }
 
-TEST(Formats, DeliveredFormatsAreSoundAndHoldTheDefaultCardGrids)
+TEST(DataFormats, DeliveredFormatsAreSoundAndHoldTheDefaultCardGrids)
 {
     QString error;
     const auto t = mkdata::readFormats(sourceFile(QStringLiteral("formats.csv")), &error);
@@ -113,7 +113,7 @@ TEST(Formats, DeliveredFormatsAreSoundAndHoldTheDefaultCardGrids)
     }
 }
 
-TEST(Formats, UnsoundFormatsAreRefused)
+TEST(DataFormats, UnsoundFormatsAreRefused)
 {
     struct Case {
         const char* what;
@@ -147,7 +147,7 @@ TEST(Formats, UnsoundFormatsAreRefused)
     EXPECT_TRUE(error.contains(QLatin1String("WHAT"))) << error.toStdString();
 }
 
-TEST(Sysset, OneRecordOfDefaults)
+TEST(DataSysset, OneRecordOfDefaults)
 {
     QString error;
     const auto t = mkdata::readSysset(sourceFile(QStringLiteral("sysset.csv")), &error);
@@ -166,7 +166,7 @@ TEST(Sysset, OneRecordOfDefaults)
     EXPECT_TRUE(error.contains(QLatin1String("LRITEDGE"))) << error.toStdString();
 }
 
-TEST(Sets, DeliveredSetsMakeTheStandardSets)
+TEST(DataSets, DeliveredSetsMakeTheStandardSets)
 {
     QList<mkdata::SetSource> sets;
     for (const char* f : {"sets/01-numbers.txt", "sets/02-words.txt", "sets/03-numbers52.txt"}) {
@@ -224,7 +224,7 @@ TEST(Sets, DeliveredSetsMakeTheStandardSets)
     }
 }
 
-TEST(Sets, UnsoundSetFilesAreRefused)
+TEST(DataSets, UnsoundSetFilesAreRefused)
 {
     auto full = [](const QString& head, int bCount = 15) {
         QString s = head;
@@ -279,7 +279,7 @@ TEST(Sets, UnsoundSetFilesAreRefused)
     EXPECT_TRUE(error.contains(QLatin1String("Numbers (default)"))) << error.toStdString();
 }
 
-TEST(Delivery, DateIsRequiredAndFitsTheHeader)
+TEST(DataDelivery, DateIsRequiredAndFitsTheHeader)
 {
     QString error;
     const auto d = mkdata::readDelivery(sourceFile(QStringLiteral("delivery.ini")), &error);
@@ -291,7 +291,7 @@ TEST(Delivery, DateIsRequiredAndFitsTheHeader)
     EXPECT_FALSE(mkdata::readDelivery(QStringLiteral("when = 2026-01-01\n"), &error));
 }
 
-TEST(Freespot, IsA150Square24BitBmpWithStarAndWord)
+TEST(DataFreespot, IsA150Square24BitBmpWithStarAndWord)
 {
     const QByteArray b = mkdata::freespotBmp();
     auto u32 = [&](int at) {
