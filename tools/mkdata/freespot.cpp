@@ -80,11 +80,19 @@ QByteArray freespotBmp()
     constexpr int kSub = 4;             // 4 x 4 samples per pixel smooth the star's edges
     const double cx = 75.0, cy = 75.0, outer = 72.0, inner = outer * 0.381966;
 
+    // Cosine and sine of -90 + 36k degrees (first point straight up, rows
+    // counted downwards), written out so that no maths library can change a
+    // pixel of the picture.
+    static const double dir[10][2] = {
+        {0.0, -1.0}, {0.5877852522924731, -0.8090169943749475}, {0.9510565162951535, -0.3090169943749474},
+        {0.9510565162951535, 0.3090169943749474}, {0.5877852522924731, 0.8090169943749475}, {0.0, 1.0},
+        {-0.5877852522924731, 0.8090169943749475}, {-0.9510565162951535, 0.3090169943749474},
+        {-0.9510565162951535, -0.3090169943749474}, {-0.5877852522924731, -0.8090169943749475},
+    };
     Pt star[10];
     for (int k = 0; k < 10; ++k) {
         const double r = (k % 2 == 0) ? outer : inner;
-        const double a = (-90.0 + 36.0 * k) * M_PI / 180.0;   // first point straight up
-        star[k] = {cx + r * std::cos(a), cy + 2.0 + r * std::sin(a)};
+        star[k] = {cx + r * dir[k][0], cy + 2.0 + r * dir[k][1]};
     }
 
     // Letters: 4 pixels a block, 20 x 28 each, 4 pixels apart, centred.
