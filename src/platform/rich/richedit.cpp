@@ -1,0 +1,831 @@
+// The rich-edit control over QTextEdit (see rich.h).
+#include "platform/rich/rich.h"
+
+#include "platform/gui/gui_qt.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFragment>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The editor widget: hands mouse, key and focus events to the control after
+// the editor has handled them, and shows the control's context menu.
+class RichTextWidget : public QTextEdit {
+public:
+    explicit RichTextWidget(RICHEDIT* q) : q_(q) {}
+    RICHEDIT* q_;
+    bool wantReturn = true;
+
+    bool live() const { return q_ && !q_->ISDESTROYED(); }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        QTextEdit::mousePressEvent(e);
+        if (live())
+            q_->MOUSEBUTTONDOWN(MakeMouseEvent(viewport(), e->position(), e->button(), e->buttons(), e->modifiers()));
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        QTextEdit::mouseReleaseEvent(e);
+        if (live())
+            q_->MOUSEBUTTONUP(MakeMouseEvent(viewport(), e->position(), e->button(), e->buttons(), e->modifiers()));
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        QTextEdit::mouseDoubleClickEvent(e);
+        if (live())
+            q_->MOUSEBUTTONDOUBLECLICK(MakeMouseEvent(viewport(), e->position(), e->button(), e->buttons(), e->modifiers()));
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (live())
+            q_->KEYDOWN(MakeKeyEvent(e->key(), e->text(), e->modifiers(), e->isAutoRepeat()));
+        if (!wantReturn && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+            e->ignore();   // passed on to the window (default button)
+            return;
+        }
+        QTextEdit::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        QTextEdit::keyReleaseEvent(e);
+        if (live())
+            q_->KEYUP(MakeKeyEvent(e->key(), e->text(), e->modifiers(), e->isAutoRepeat()));
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QTextEdit::focusInEvent(e);
+        if (live()) {
+            q_->FOCUSCHANGE(true);
+            NotifyOwner(q_, NOTIFYSETFOCUS);
+        }
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QTextEdit::focusOutEvent(e);
+        if (live()) {
+            q_->FOCUSCHANGE(false);
+            NotifyOwner(q_, NOTIFYKILLFOCUS);
+        }
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        e->accept();
+        if (live() && q_->CONTEXTMENU())
+            q_->CONTEXTMENU()->SHOWASPOPUP(q_);
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QTextEdit::resizeEvent(e);
+        if (live())
+            q_->RESIZE();
+    }
+};
+
+QString FaceOfFormat(const QTextCharFormat& f, const QTextDocument* doc)
+{
+    const QStringList fams = f.fontFamilies().toStringList();
+    if (!fams.isEmpty() && !fams.first().isEmpty())
+        return fams.first();
+    const QStringList d = doc->defaultFont().families();
+    return d.isEmpty() ? doc->defaultFont().family() : d.first();
+}
+
+int TwipsOfFormat(const QTextCharFormat& f, const QTextDocument* doc)
+{
+    double pt = f.fontPointSize();
+    if (pt <= 0)
+        pt = doc->defaultFont().pointSizeF();
+    if (pt <= 0)
+        pt = 10;
+    return int(std::lround(pt * 20));
+}
+
+// The values of one character format in CHARFORMAT terms (mask all).
+CHARFORMAT ToCharFormat(const QTextCharFormat& f, const QTextDocument* doc)
+{
+    CHARFORMAT c;
+    c.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_SUBSCRIPT
+             | CFM_CHARSET | CFM_OFFSET | CFM_FACE | CFM_COLOR | CFM_SIZE;
+    if (f.fontWeight() > QFont::Medium) c.dwEffects |= CFE_BOLD;
+    if (f.fontItalic()) c.dwEffects |= CFE_ITALIC;
+    if (f.fontUnderline()) c.dwEffects |= CFE_UNDERLINE;
+    if (f.fontStrikeOut()) c.dwEffects |= CFE_STRIKEOUT;
+    if (f.property(RtfProtectedProperty).toBool()) c.dwEffects |= CFE_PROTECTED;
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) c.dwEffects |= CFE_SUPERSCRIPT;
+    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) c.dwEffects |= CFE_SUBSCRIPT;
+    if (f.foreground().style() == Qt::NoBrush) {
+        c.dwEffects |= CFE_AUTOCOLOR;
+        c.crTextColor = 0;
+    } else {
+        const QColor col = f.foreground().color();
+        c.crTextColor = RGBCOLOR(col.red(), col.green(), col.blue());
+    }
+    c.yHeight = TwipsOfFormat(f, doc);
+    c.yOffset = f.property(RtfOffsetProperty).toInt();
+    c.bCharSet = f.property(RtfCharsetProperty).toInt();
+    c.szFaceName = FaceOfFormat(f, doc);
+    return c;
+}
+
+// Applies the masked attributes of a CHARFORMAT to a character format.
+void ApplyCharFormat(QTextCharFormat& f, const CHARFORMAT& c)
+{
+    const unsigned m = c.dwMask;
+    const unsigned e = c.dwEffects;
+    if (m & CFM_BOLD) f.setFontWeight((e & CFE_BOLD) ? QFont::Bold : QFont::Normal);
+    if (m & CFM_ITALIC) f.setFontItalic(e & CFE_ITALIC);
+    if (m & CFM_UNDERLINE) f.setFontUnderline(e & CFE_UNDERLINE);
+    if (m & CFM_STRIKEOUT) f.setFontStrikeOut(e & CFE_STRIKEOUT);
+    if (m & CFM_PROTECTED) {
+        if (e & CFE_PROTECTED) f.setProperty(RtfProtectedProperty, true);
+        else f.clearProperty(RtfProtectedProperty);
+    }
+    if (m & CFM_SUBSCRIPT) {
+        if (e & CFE_SUPERSCRIPT) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        else if (e & CFE_SUBSCRIPT) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+        else f.setVerticalAlignment(QTextCharFormat::AlignNormal);
+    }
+    if ((m & CFM_SIZE) && c.yHeight > 0)
+        f.setFontPointSize(std::min(c.yHeight, 1638 * 20) / 20.0);
+    if (m & CFM_COLOR) {
+        if (e & CFE_AUTOCOLOR)
+            f.clearForeground();
+        else
+            f.setForeground(QColor(GETRVALUE(c.crTextColor), GETGVALUE(c.crTextColor), GETBVALUE(c.crTextColor)));
+    }
+    if (m & CFM_FACE) {
+        const QString face = c.szFaceName.left(31);
+        if (face.isEmpty())
+            f.clearProperty(QTextFormat::FontFamilies);
+        else
+            f.setFontFamilies(QStringList{face});
+    }
+    if (m & CFM_OFFSET) {
+        if (c.yOffset) {
+            f.setProperty(RtfOffsetProperty, c.yOffset);
+            const double pt = f.fontPointSize() > 0 ? f.fontPointSize() : 10;
+            f.setBaselineOffset(c.yOffset / (pt * 20) * 100);
+        } else {
+            f.clearProperty(RtfOffsetProperty);
+            f.clearProperty(QTextFormat::TextBaselineOffset);
+        }
+    }
+    if (m & CFM_CHARSET)
+        f.setProperty(RtfCharsetProperty, c.bCharSet);
+}
+
+}  // namespace
+
+struct RichEditPrivate {
+    QPointer<RichTextWidget> edit;
+    bool autoUrl = false;
+    bool clientEdge = true;
+    bool typography = false;
+    bool transparent = false;
+    bool hasBackground = false;
+    COLORREF background = RGBCOLOR(255, 255, 255);
+    bool loading = false;
+    RtfReadResult lastRead;
+
+    QTextDocument* doc() const { return edit ? edit->document() : nullptr; }
+
+    void applyLook()
+    {
+        if (!edit)
+            return;
+        QPalette pal = edit->palette();
+        QColor base;
+        if (hasBackground)
+            base = QColor(GETRVALUE(background), GETGVALUE(background), GETBVALUE(background));
+        else if (transparent)
+            base = Qt::transparent;
+        else
+            base = QColor(Qt::white);
+        pal.setColor(QPalette::Base, base);
+        pal.setColor(QPalette::Window, base);
+        edit->setPalette(pal);
+        const bool fill = hasBackground || !transparent;
+        edit->viewport()->setAutoFillBackground(fill);
+        edit->setAutoFillBackground(fill);
+        edit->setFrameStyle(clientEdge ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
+    }
+};
+
+RICHEDIT::RICHEDIT(WINDOW* owner, int id, QPoint origin, QSize size)
+{
+    const int h = owner && CanvasWidget(owner) ? CanvasWidget(owner)->height() : 0;
+    setUp(owner, id, QStringLiteral("RICHEDIT%1").arg(id), SystemToQtRect(origin, size, h));
+}
+
+RICHEDIT::RICHEDIT(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size)
+{
+    const int h = owner && CanvasWidget(owner) ? CanvasWidget(owner)->height() : 0;
+    setUp(owner, id, name, SystemToQtRect(origin, size, h));
+}
+
+RICHEDIT::RICHEDIT(WINDOW* owner, const CONTROLTEMPLATE& t, QRect rectYDown)
+{
+    setUp(owner, t.ID, t.NAME, rectYDown);
+    CLIENTEDGE(t.HASSTYLE("BORDER") || t.HASSTYLE("CLIENTEDGE"));
+    SCROLLBARS(t.HASSTYLE("HSCROLL"), t.HASSTYLE("VSCROLL"));
+    if (t.HASSTYLE("READONLY"))
+        READONLY(true);
+    if (!t.TEXT.isEmpty())
+        VALUE(t.TEXT);
+}
+
+void RICHEDIT::setUp(WINDOW* owner, int id, const QString& name, QRect rectYDown)
+{
+    r_ = std::make_unique<RichEditPrivate>();
+    auto* w = new RichTextWidget(this);
+    r_->edit = w;
+    w->setAcceptRichText(false);   // pasted text comes as plain text in the insertion format
+    w->setContextMenuPolicy(Qt::DefaultContextMenu);
+    w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    w->setLineWrapMode(QTextEdit::WidgetWidth);
+    w->document()->setDocumentMargin(1);
+    QFont df;
+    df.setFamilies(QStringList{QStringLiteral("Arial")});
+    df.setPointSizeF(10);
+    w->document()->setDefaultFont(df);
+    QObject::connect(w, &QTextEdit::textChanged, w, [this] {
+        if (r_ && !r_->loading && !ISDESTROYED())
+            NotifyOwner(this, NOTIFYEDITCHANGE);
+    });
+    AttachControlWidget(this, owner, id, name, w, rectYDown);
+    r_->applyLook();
+    w->document()->clearUndoRedoStacks();
+}
+
+RICHEDIT::~RICHEDIT()
+{
+    if (r_ && r_->edit)
+        r_->edit->q_ = nullptr;
+}
+
+QString RICHEDIT::VALUE() const
+{
+    if (!r_->doc())
+        return QString();
+    return DocumentToRtfText(r_->doc());
+}
+
+void RICHEDIT::VALUE(const QString& text)
+{
+    QTextDocument* doc = r_->doc();
+    if (!doc)
+        return;
+    r_->loading = true;
+    if (RtfLooksLike(text)) {
+        QTextDocument tmp;
+        tmp.setDefaultFont(doc->defaultFont());
+        r_->lastRead = RtfToDocument(text, &tmp);
+        if (r_->lastRead.ok) {
+            // Copy the read document into the control's own.
+            doc->clear();
+            QTextCursor cur(doc);
+            QTextCursor all(&tmp);
+            all.select(QTextCursor::Document);
+            cur.insertFragment(all.selection());
+            // insertFragment leaves the first block's formats to the target
+            QTextCursor first(doc);
+            first.setBlockFormat(tmp.begin().blockFormat());
+            first.setBlockCharFormat(tmp.begin().charFormat());
+            if (tmp.defaultFont().families() != doc->defaultFont().families()) {
+                QFont f = doc->defaultFont();
+                f.setFamilies(tmp.defaultFont().families());
+                doc->setDefaultFont(f);
+            }
+        } else {
+            // Not readable: shown as its text, so nothing is lost on screen
+            // and the caller can tell from LASTREAD.
+            doc->setPlainText(text);
+        }
+    } else {
+        r_->lastRead = RtfReadResult{true, QString(), false};
+        doc->setPlainText(text);
+    }
+    doc->clearUndoRedoStacks();
+    doc->setModified(false);
+    r_->loading = false;
+}
+
+RtfReadResult RICHEDIT::LASTREAD() const { return r_->lastRead; }
+
+QString RICHEDIT::TEXTVALUE() const
+{
+    if (!r_->doc())
+        return QString();
+    QString t = r_->doc()->toPlainText();
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return t;
+}
+
+void RICHEDIT::TEXTVALUE(const QString& text)
+{
+    if (!r_->edit)
+        return;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    r_->loading = true;
+    r_->edit->setPlainText(t);
+    r_->doc()->clearUndoRedoStacks();
+    r_->loading = false;
+}
+
+int RICHEDIT::TEXTLENGTH() const
+{
+    return r_->doc() ? std::max(0, r_->doc()->characterCount() - 1) : 0;
+}
+
+void RICHEDIT::SETSELECTION(int start, int end)
+{
+    if (!r_->edit)
+        return;
+    const int len = TEXTLENGTH();
+    start = std::clamp(start, 0, len);
+    end = end < 0 ? len : std::clamp(end, 0, len);
+    QTextCursor c(r_->doc());
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    r_->edit->setTextCursor(c);
+}
+
+void RICHEDIT::GETSELECTION(int* start, int* end) const
+{
+    int s = 0, e = 0;
+    if (r_->edit) {
+        const QTextCursor c = r_->edit->textCursor();
+        s = c.selectionStart();
+        e = c.selectionEnd();
+    }
+    if (start) *start = s;
+    if (end) *end = e;
+}
+
+bool RICHEDIT::HASSELECTION() const { return r_->edit && r_->edit->textCursor().hasSelection(); }
+
+void RICHEDIT::SELECTALL() { if (r_->edit) r_->edit->selectAll(); }
+
+QString RICHEDIT::SELECTEDTEXT() const
+{
+    if (!r_->edit)
+        return QString();
+    QString t = r_->edit->textCursor().selectedText();
+    t.replace(QChar(0x2029), QStringLiteral("\r\n"));
+    return t;
+}
+
+CHARFORMAT RICHEDIT::GETCHARFORMAT(bool selection) const
+{
+    QTextDocument* doc = r_->doc();
+    if (!doc)
+        return CHARFORMAT();
+    const QTextCursor cur = r_->edit->textCursor();
+    if (!selection)
+        return ToCharFormat(r_->edit->currentCharFormat(), doc);
+    if (!cur.hasSelection())
+        return ToCharFormat(r_->edit->currentCharFormat(), doc);
+
+    const int s = cur.selectionStart();
+    const int e = cur.selectionEnd();
+    bool first = true;
+    CHARFORMAT out;
+    for (QTextBlock b = doc->findBlock(s); b.isValid() && b.position() < e; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            if (!fr.isValid() || fr.position() + fr.length() <= s || fr.position() >= e)
+                continue;
+            const CHARFORMAT c = ToCharFormat(fr.charFormat(), doc);
+            if (first) {
+                out = c;
+                first = false;
+                continue;
+            }
+            auto same = [&](unsigned maskBit, bool equal) { if (!equal) out.dwMask &= ~maskBit; };
+            same(CFM_BOLD, (c.dwEffects & CFE_BOLD) == (out.dwEffects & CFE_BOLD));
+            same(CFM_ITALIC, (c.dwEffects & CFE_ITALIC) == (out.dwEffects & CFE_ITALIC));
+            same(CFM_UNDERLINE, (c.dwEffects & CFE_UNDERLINE) == (out.dwEffects & CFE_UNDERLINE));
+            same(CFM_STRIKEOUT, (c.dwEffects & CFE_STRIKEOUT) == (out.dwEffects & CFE_STRIKEOUT));
+            same(CFM_PROTECTED, (c.dwEffects & CFE_PROTECTED) == (out.dwEffects & CFE_PROTECTED));
+            same(CFM_SUBSCRIPT, (c.dwEffects & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT)) == (out.dwEffects & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT)));
+            same(CFM_COLOR, (c.dwEffects & CFE_AUTOCOLOR) == (out.dwEffects & CFE_AUTOCOLOR) && c.crTextColor == out.crTextColor);
+            same(CFM_SIZE, c.yHeight == out.yHeight);
+            same(CFM_OFFSET, c.yOffset == out.yOffset);
+            same(CFM_CHARSET, c.bCharSet == out.bCharSet);
+            same(CFM_FACE, c.szFaceName == out.szFaceName);
+        }
+    }
+    return out;
+}
+
+bool RICHEDIT::SETCHARFORMAT(const CHARFORMAT& cf, unsigned flags)
+{
+    QTextDocument* doc = r_->doc();
+    if (!doc || !r_->edit)
+        return false;
+    auto applyRange = [&](int s, int e) {
+        // Fragment by fragment, so that attributes can also be taken away.
+        QList<QPair<QPair<int, int>, QTextCharFormat>> parts;
+        for (QTextBlock b = doc->findBlock(s); b.isValid() && b.position() <= e; b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fr = it.fragment();
+                const int fs = std::max(s, fr.position());
+                const int fe = std::min(e, fr.position() + fr.length());
+                if (fs >= fe)
+                    continue;
+                QTextCharFormat f = fr.charFormat();
+                ApplyCharFormat(f, cf);
+                parts.append({{fs, fe}, f});
+            }
+            if (b.position() + b.length() - 1 >= s && b.position() + b.length() - 1 < e) {
+                // the paragraph mark inside the range carries the format too
+                QTextCursor m(b);
+                QTextCharFormat f = b.charFormat();
+                ApplyCharFormat(f, cf);
+                m.setBlockCharFormat(f);
+            }
+        }
+        QTextCursor c(doc);
+        c.beginEditBlock();
+        for (const auto& p : parts) {
+            c.setPosition(p.first.first);
+            c.setPosition(p.first.second, QTextCursor::KeepAnchor);
+            c.setCharFormat(p.second);
+        }
+        c.endEditBlock();
+    };
+    auto applyInsertion = [&] {
+        QTextCharFormat f = r_->edit->currentCharFormat();
+        ApplyCharFormat(f, cf);
+        r_->edit->setCurrentCharFormat(f);
+        if (doc->isEmpty()) {
+            QTextCursor c(doc);
+            QTextCharFormat bf = c.blockCharFormat();
+            ApplyCharFormat(bf, cf);
+            c.setBlockCharFormat(bf);
+        }
+    };
+
+    if (flags & SCF_ALL) {
+        applyRange(0, TEXTLENGTH() + 1);
+        applyInsertion();
+        return true;
+    }
+    if (!(flags & SCF_SELECTION)) {
+        applyInsertion();
+        return true;
+    }
+    const QTextCursor cur = r_->edit->textCursor();
+    if (cur.hasSelection()) {
+        const int s = cur.selectionStart(), e = cur.selectionEnd();
+        applyRange(s, e);
+        // keep the selection as it was
+        QTextCursor keep(doc);
+        keep.setPosition(cur.anchor());
+        keep.setPosition(cur.position(), QTextCursor::KeepAnchor);
+        r_->edit->setTextCursor(keep);
+        return true;
+    }
+    if (flags & SCF_WORD) {
+        QTextCursor w = cur;
+        w.select(QTextCursor::WordUnderCursor);
+        const QString word = w.selectedText();
+        const bool isWord = !word.isEmpty() && std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetterOrNumber(); });
+        if (isWord && w.selectionStart() < cur.position() && cur.position() < w.selectionEnd()) {
+            applyRange(w.selectionStart(), w.selectionEnd());
+            QTextCursor keep(doc);
+            keep.setPosition(cur.position());
+            r_->edit->setTextCursor(keep);
+        }
+    }
+    applyInsertion();
+    return true;
+}
+
+PARAFORMAT RICHEDIT::GETPARAFORMAT() const
+{
+    PARAFORMAT p;
+    if (!r_->edit)
+        return p;
+    const QTextCursor cur = r_->edit->textCursor();
+    QTextDocument* doc = r_->doc();
+    auto code = [](const QTextBlockFormat& f) {
+        const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+        if (a & Qt::AlignJustify) return int(PFA_JUSTIFY);
+        if (a & Qt::AlignHCenter) return int(PFA_CENTER);
+        if (a & Qt::AlignRight) return int(PFA_RIGHT);
+        return int(PFA_LEFT);
+    };
+    QTextBlock b = doc->findBlock(cur.selectionStart());
+    const QTextBlock last = doc->findBlock(cur.selectionEnd());
+    p.dwMask = PFM_ALIGNMENT;
+    p.wAlignment = code(b.blockFormat());
+    for (; b.isValid(); b = b.next()) {
+        if (code(b.blockFormat()) != p.wAlignment)
+            p.dwMask &= ~PFM_ALIGNMENT;
+        if (b == last)
+            break;
+    }
+    return p;
+}
+
+bool RICHEDIT::SETPARAFORMAT(const PARAFORMAT& pf)
+{
+    if (!r_->edit || !(pf.dwMask & PFM_ALIGNMENT))
+        return false;
+    Qt::Alignment a;
+    switch (pf.wAlignment) {
+    case PFA_RIGHT: a = Qt::AlignRight | Qt::AlignAbsolute; break;
+    case PFA_CENTER: a = Qt::AlignHCenter; break;
+    case PFA_JUSTIFY: a = Qt::AlignJustify; break;
+    case PFA_LEFT: a = Qt::AlignLeft | Qt::AlignAbsolute; break;
+    default: return false;
+    }
+    QTextCursor cur = r_->edit->textCursor();
+    QTextBlockFormat f;
+    f.setAlignment(a);
+    cur.mergeBlockFormat(f);
+    return true;
+}
+
+bool RICHEDIT::CANUNDO() const { return r_->doc() && r_->doc()->isUndoAvailable(); }
+bool RICHEDIT::UNDO()
+{
+    if (!CANUNDO())
+        return false;
+    r_->edit->undo();
+    return true;
+}
+bool RICHEDIT::CANREDO() const { return r_->doc() && r_->doc()->isRedoAvailable(); }
+bool RICHEDIT::REDO()
+{
+    if (!CANREDO())
+        return false;
+    r_->edit->redo();
+    return true;
+}
+void RICHEDIT::CUT() { if (r_->edit && !r_->edit->isReadOnly()) r_->edit->cut(); }
+void RICHEDIT::COPY() { if (r_->edit) r_->edit->copy(); }
+bool RICHEDIT::PASTE()
+{
+    if (!r_->edit || r_->edit->isReadOnly() || !r_->edit->canPaste())
+        return false;
+    r_->edit->paste();
+    return true;
+}
+void RICHEDIT::CLEAR()
+{
+    if (!r_->edit || r_->edit->isReadOnly())
+        return;
+    QTextCursor c = r_->edit->textCursor();
+    if (c.hasSelection()) {
+        c.removeSelectedText();
+        r_->edit->setTextCursor(c);
+    }
+}
+void RICHEDIT::REPLACESELECTION(const QString& text)
+{
+    if (!r_->edit)
+        return;
+    QTextCursor c = r_->edit->textCursor();
+    c.insertText(text);
+    r_->edit->setTextCursor(c);
+}
+
+void RICHEDIT::AUTOURLDETECT(bool on) { r_->autoUrl = on; }
+bool RICHEDIT::ISAUTOURLDETECT() const { return r_->autoUrl; }
+void RICHEDIT::WANTRETURN(bool on) { if (r_->edit) r_->edit->wantReturn = on; }
+bool RICHEDIT::ISWANTRETURN() const { return r_->edit && r_->edit->wantReturn; }
+void RICHEDIT::SCROLLBARS(bool horizontal, bool vertical)
+{
+    if (!r_->edit)
+        return;
+    r_->edit->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    r_->edit->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+void RICHEDIT::CLIENTEDGE(bool on) { r_->clientEdge = on; r_->applyLook(); }
+bool RICHEDIT::ISCLIENTEDGE() const { return r_->clientEdge; }
+void RICHEDIT::ADVANCEDTYPOGRAPHY(bool on) { r_->typography = on; }
+bool RICHEDIT::ISADVANCEDTYPOGRAPHY() const { return r_->typography; }
+void RICHEDIT::READONLY(bool on) { if (r_->edit) r_->edit->setReadOnly(on); }
+bool RICHEDIT::ISREADONLY() const { return r_->edit && r_->edit->isReadOnly(); }
+void RICHEDIT::WORDWRAP(bool on) { if (r_->edit) r_->edit->setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap); }
+
+void RICHEDIT::BACKGROUND(int red, int green, int blue)
+{
+    r_->hasBackground = true;
+    r_->background = RGBCOLOR(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
+    r_->applyLook();
+}
+void RICHEDIT::CLEARBACKGROUND() { r_->hasBackground = false; r_->applyLook(); }
+bool RICHEDIT::HASBACKGROUND() const { return r_->hasBackground; }
+COLORREF RICHEDIT::BACKGROUNDCOLOR() const { return r_->background; }
+void RICHEDIT::TRANSPARENTSTYLE(bool on) { r_->transparent = on; r_->applyLook(); }
+bool RICHEDIT::ISTRANSPARENTSTYLE() const { return r_->transparent; }
+
+int RICHEDIT::FORMATRANGE(DC& dc, QRect textTwips, int first, int last, bool render, int* bottomTwips)
+{
+    QTextDocument* doc = r_->doc();
+    const int len = TEXTLENGTH();
+    if (bottomTwips)
+        *bottomTwips = textTwips.top();
+    if (!doc || first >= len || !dc.IsValid())
+        return std::clamp(first, 0, len);
+    first = std::max(0, first);
+    const int end = (last < 0 || last > len) ? len : last;
+    const int dpiX = std::max(1, dc.LogPixelsX());
+    const int dpiY = std::max(1, dc.LogPixelsY());
+    // The text is laid out in 96-dpi pixels and scaled to the surface.
+    const double sx = dpiX / 96.0;
+    const double sy = dpiY / 96.0;
+    const double widthPx = textTwips.width() * dpiX / 1440.0;
+    const double heightPx = textTwips.height() * dpiY / 1440.0;
+    if (widthPx <= 0 || heightPx <= 0)
+        return first;
+
+    auto layout = std::shared_ptr<QTextDocument>(doc->clone());
+    layout->setDocumentMargin(0);
+    {
+        QTextCursor cut(layout.get());
+        if (end < len) {
+            cut.setPosition(end);
+            cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cut.removeSelectedText();
+        }
+        if (first > 0) {
+            cut.setPosition(0);
+            cut.setPosition(first, QTextCursor::KeepAnchor);
+            cut.removeSelectedText();
+        }
+    }
+    layout->setTextWidth(widthPx / sx);
+    const double limit = heightPx / sy;   // in layout pixels
+
+    // The last full line that fits, and the position after it.
+    QAbstractTextDocumentLayout* dl = layout->documentLayout();
+    (void)dl->documentSize();
+    int fitPos = 0;
+    double fitBottom = 0;
+    bool stop = false;
+    for (QTextBlock b = layout->begin(); b.isValid() && !stop; b = b.next()) {
+        const QRectF br = dl->blockBoundingRect(b);
+        QTextLayout* tl = b.layout();
+        for (int i = 0; tl && i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            const double bottom = br.top() + line.y() + line.height();
+            if (bottom > limit + 0.01) {
+                stop = true;
+                break;
+            }
+            fitBottom = bottom;
+            fitPos = b.position() + line.textStart() + line.textLength();
+            if (i == tl->lineCount() - 1 && b.next().isValid())
+                fitPos = b.next().position();   // the paragraph mark fits with its line
+        }
+    }
+    const int result = first + fitPos;
+    if (bottomTwips)
+        *bottomTwips = textTwips.top() + int(std::lround(fitBottom * sy * 1440.0 / dpiY));
+    if (render && fitPos > 0) {
+        const double left = textTwips.left() * dpiX / 1440.0;
+        const double top = textTwips.top() * dpiY / 1440.0;
+        const double clipH = fitBottom;
+        const double clipW = widthPx / sx;
+        dc.Paint([layout, left, top, sx, sy, clipW, clipH](QPainter& p) {
+            p.save();
+            p.translate(left, top);
+            p.scale(sx, sy);
+            const QRectF clip(0, 0, clipW, clipH);
+            p.setClipRect(clip, Qt::IntersectClip);
+            QAbstractTextDocumentLayout::PaintContext ctx;
+            ctx.clip = clip;
+            ctx.palette.setColor(QPalette::Text, Qt::black);
+            layout->documentLayout()->draw(&p, ctx);
+            p.restore();
+        });
+    }
+    return result;
+}
+
+void RegisterRichEditClass()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    REGISTERCONTROLCLASS(QStringLiteral("RICHEDIT"), [](WINDOW* owner, const CONTROLTEMPLATE& t, QRect r) -> CONTROL* {
+        return new RICHEDIT(owner, t, r);
+    });
+}
+
+bool DisplayFontFaces(QStringList* ansi, QStringList* symbol)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    QStringList a, s;
+    for (const QString& fam : QFontDatabase::families()) {
+        const QList<QFontDatabase::WritingSystem> ws = QFontDatabase::writingSystems(fam);
+        if (ws.contains(QFontDatabase::Latin) || ws.contains(QFontDatabase::Any))
+            a << fam;
+        if (ws.contains(QFontDatabase::Symbol))
+            s << fam;
+    }
+    if (ansi) *ansi = a;
+    if (symbol) *symbol = s;
+    return true;
+}
+
+namespace {
+
+class ControlEventForwarder : public QObject {
+public:
+    ControlEventForwarder(CONTROL* c, QObject* parent) : QObject(parent), c_(c), alive_(c->priv()->alive) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (alive_.expired() || c_->ISDESTROYED())
+            return false;
+        QWidget* w = qobject_cast<QWidget*>(watched);
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            // Let the editor handle it first, then the control.
+            auto* me = static_cast<QMouseEvent*>(e);
+            const MOUSEEVENT m = MakeMouseEvent(w, me->position(), me->button(), me->buttons(), me->modifiers());
+            const bool press = e->type() == QEvent::MouseButtonPress;
+            QMetaObject::invokeMethod(this, [this, m, press] {
+                if (alive_.expired() || c_->ISDESTROYED())
+                    return;
+                if (press) c_->MOUSEBUTTONDOWN(m); else c_->MOUSEBUTTONUP(m);
+            }, Qt::QueuedConnection);
+            return false;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            const KEYEVENT k = MakeKeyEvent(ke->key(), ke->text(), ke->modifiers(), ke->isAutoRepeat());
+            if (e->type() == QEvent::KeyPress) c_->KEYDOWN(k); else c_->KEYUP(k);
+            return false;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: {
+            const bool in = e->type() == QEvent::FocusIn;
+            c_->FOCUSCHANGE(in);
+            if (!alive_.expired())
+                NotifyOwner(c_, in ? NOTIFYSETFOCUS : NOTIFYKILLFOCUS);
+            return false;
+        }
+        case QEvent::ContextMenu:
+            if (c_->CONTEXTMENU())
+                c_->CONTEXTMENU()->SHOWASPOPUP(c_);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    CONTROL* c_;
+    std::weak_ptr<int> alive_;
+};
+
+}  // namespace
+
+void FORWARDCONTROLEVENTS(CONTROL* control)
+{
+    QWidget* w = control ? WindowWidget(control) : nullptr;
+    if (!w || w->property("cvdForwarded").toBool())
+        return;
+    w->setProperty("cvdForwarded", true);
+    auto* f = new ControlEventForwarder(control, w);
+    w->installEventFilter(f);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+        area->viewport()->installEventFilter(f);
+    w->setContextMenuPolicy(Qt::DefaultContextMenu);
+}
