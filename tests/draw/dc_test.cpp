@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QPageSize>
 #include <QPageLayout>
 #include <QProcess>
@@ -527,4 +528,48 @@ TEST(DcPdf, AndBlendOverEverythingDrawnBeforeOnThePage)
     ASSERT_FALSE(pdf.isNull());
     EXPECT_TRUE(Near(pdf.pixel(20, 30), qRgb(0, 0, 255), 24));
     EXPECT_TRUE(Near(pdf.pixel(80, 30), qRgb(0, 0, 0), 24));
+}
+
+TEST(DcPdf, PrinterOutputComposesTheAndBlendToo)
+{
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath("printer.pdf");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setResolution(96);
+        printer.setPageLayout(QPageLayout(QPageSize(QSizeF(200 / 96.0, 100 / 96.0), QPageSize::Inch),
+                                          QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter(&printer);
+        DC dc(&painter);
+        EXPECT_FALSE(dc.IsRaster());
+        EXPECT_EQ(dc.LogPixelsX(), 96);
+        Scene(dc);
+    }
+    QProcess pp;
+    pp.start("pdftoppm", {"-r", "96", "-png", "-singlefile", pdf, tmp.filePath("printer")});
+    pp.waitForFinished(60000);
+    QImage out = QImage(tmp.filePath("printer.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(out.isNull());
+    CheckScene(out, 24);
+}
+
+TEST(DcPainter, DrawsThroughTheCallersTransformAndRestoresThePainter)
+{
+    QImage img = White(60, 60);
+    QPainter painter(&img);
+    painter.translate(10, 20);
+    painter.setPen(Qt::red);
+    {
+        DC dc(&painter);
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(10, 10);
+        dc.SetViewportExt(20, 20);
+        dc.FillRect(QRect(0, 0, 5, 5), RGBCOLOR(0, 0, 0));
+    }
+    EXPECT_EQ(painter.transform(), QTransform::fromTranslate(10, 20));
+    EXPECT_EQ(painter.pen().color(), QColor(Qt::red));
+    painter.end();
+    EXPECT_EQ(DarkBox(img), QRect(10, 20, 10, 10));
 }

@@ -87,7 +87,46 @@ int PixelSizeFor(const QFont& base, int height)
 
 }  // namespace
 
+namespace {
+
+QFont RealizeFont(const LOGFONT& lf);
+
+// Realized fonts of recent logical fonts (painting runs on one thread).
+struct FontCache {
+    struct Entry {
+        LOGFONT lf;
+        QFont font;
+    };
+    std::vector<Entry> entries;
+    size_t next = 0;
+
+    QFont Get(const LOGFONT& lf)
+    {
+        for (const Entry& e : entries)
+            if (e.lf == lf)
+                return e.font;
+        QFont f = RealizeFont(lf);
+        if (entries.size() < 64) {
+            entries.push_back({lf, f});
+        } else {
+            entries[next] = {lf, f};
+            next = (next + 1) % entries.size();
+        }
+        return f;
+    }
+};
+
+}  // namespace
+
 QFont MakeQFont(const LOGFONT& lf)
+{
+    static thread_local FontCache cache;
+    return cache.Get(lf);
+}
+
+namespace {
+
+QFont RealizeFont(const LOGFONT& lf)
 {
     QFont f(ResolveFaceName(lf.FACENAME));
     f.setHintingPreference(QFont::PreferNoHinting);
@@ -107,6 +146,8 @@ QFont MakeQFont(const LOGFONT& lf)
     }
     return f;
 }
+
+}  // namespace
 
 int GETTXHGT(const DC* dc, const QString& text)
 {
@@ -213,7 +254,7 @@ struct Renderer {
         if (s.pen.STYLE == PS_NULL)
             return Qt::NoPen;
         QPen pen(ToQColor(s.pen.COLOR));
-        if (s.pen.WIDTH <= 1) {
+        if (s.pen.WIDTH <= 0) {
             pen.setWidth(1);
             pen.setCosmetic(true);
         } else {

@@ -90,7 +90,7 @@ QFont MakeQFont(const LOGFONT& font);
 enum PENSTYLE { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_NULL = 5 };
 struct PEN {
     int STYLE = PS_SOLID;
-    int WIDTH = 0;          // logical units; 0 or 1: one device pixel
+    int WIDTH = 0;          // logical units (scaled with the mapping); 0: one device pixel
     COLORREF COLOR = 0;
     bool operator==(const PEN&) const = default;
 };
@@ -261,6 +261,9 @@ public:
     // painter this DC opened. Further drawing is ignored.
     void End();
     // Starts a new page on a paged device (PDF, printer). False elsewhere.
+    // Always start pages through the DC, never on the device itself: the DC
+    // keeps what the current page holds so that AND-blended pictures can be
+    // composed over it, and forgets it here.
     bool NewPage();
 
     // State stack: SaveDC returns the new depth; RestoreDC(-1) pops one,
