@@ -3,6 +3,7 @@
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/sys.h"
+#include "render/fonts.h"
 #include "shell/core/recent.h"
 #include "shell/core/settings.h"
 #include "shell/dialogs.h"
@@ -130,6 +131,10 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask)
 
 STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW()
 {
+    // The clock stops before the window goes (its screen may outlive it
+    // until the event loop runs again).
+    if (STATUSBAR* bar = GETSTATUSBAR())
+        bar->DISPLAYTIME(false);
     DestroyWindow(OFONTSHOW);
     DestroyWindow(OMSHOW);
     SETTOOLBAR(nullptr);
@@ -202,8 +207,9 @@ void STANDARDSHELLWINDOW::GETLAST5(bool lDisable)
     SETTOOLBAR(toolbar.get());
     auto* face = new CBSPECIAL(this, toolbar.get(), cmd::FACEBOX, QPoint(0, 0), QSize(250, 22), 2, 256);
     face->TOOLTIPTEXT(QStringLiteral("Font name"));
-    if (ShellHooks().FACENAMES)
-        face->FILLUSING(ShellHooks().FACENAMES());
+    // The face list is taken anew at every build.
+    _FILLAFONTS();
+    face->FILLUSING(ShellHooks().FACENAMES ? ShellHooks().FACENAMES() : AFONTNAMES);
     auto* size = new CBSPECIALSIZE(this, toolbar.get(), cmd::SIZEBOX, QPoint(0, 0), QSize(140, 22), 2, 256);
     size->TOOLTIPTEXT(QStringLiteral("Font size"));
     size->FILLUSING(FontSizeTexts());

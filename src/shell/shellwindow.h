@@ -46,8 +46,8 @@ struct SHELLHOOKS {
     // Whether a window is an instance of a class named by the program
     // ("BINGO"); by default a window's CLASSNAME() is compared.
     std::function<bool(WINDOW* window, const QString& className)> ISINSTANCE;
-    // The display's face names for the face box (AFONTNAMES, refreshed at
-    // every call); the box stays empty without it.
+    // The face names for the face box; AFONTNAMES (refreshed by
+    // _FILLAFONTS at every build) when empty.
     std::function<QStringList()> FACENAMES;
 };
 SHELLHOOKS& ShellHooks();

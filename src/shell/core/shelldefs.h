@@ -1,6 +1,6 @@
 // Fixed definitions of the main window: command numbers, the commands the
 // main menu registers for the tool bar, the tool bar's strips and boxes, and
-// the current text format with the way the tool bar shows it.
+// the way the tool bar shows the current text format.
 #pragma once
 
 #include <QList>
@@ -86,19 +86,6 @@ const QStringList& FontSizeTexts();
 QString SelectionCommandOfFamily(const QString& formatId);
 // The selection code with which a selection command opens its layout window.
 QString SelectionCodeOfCommand(const QString& command);
-
-// The current text format of the rich-text field being edited.
-struct TEXTFORMAT {
-    QString SFACE;
-    int NPTS = 0;
-    bool LBOLD = false;
-    bool LITALIC = false;
-    bool LUNDERLINE = false;
-    int NRED = 0;
-    int NGREEN = 0;
-    int NBLUE = 0;
-    int NALIGN = 0;      // 1 left, 2 right, 3 centre, 4 justify
-};
 
 // The size box's text for a point size: the number right-aligned in two
 // columns, blanks removed; "**" when it does not fit.
