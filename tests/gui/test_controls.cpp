@@ -1,0 +1,140 @@
+// Standard controls: lists, edits with word wrap, check boxes, the status bar.
+#include <gtest/gtest.h>
+
+#include "platform/gui/gui_qt.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+
+TEST(ListBox, SortedListsIgnoreLetterCaseAndFindByText)
+{
+    DIALOGWINDOW dlg(nullptr, "DlgBackup", false);
+    LISTBOX sorted(&dlg, 200, "LISTBOX1", QPoint(0, 0), QSize(100, 80), true);
+    sorted.FILLUSING({"numbers", "Animals", "bingo", "Zoo", "apple"});
+    QStringList order;
+    for (int i = 1; i <= sorted.ITEMCOUNT(); ++i)
+        order << sorted.GETITEM(i);
+    EXPECT_EQ(order, QStringList({"Animals", "apple", "bingo", "numbers", "Zoo"}));
+    EXPECT_EQ(sorted.FINDITEM("BINGO"), 3);
+    EXPECT_EQ(sorted.FINDITEM("BINGO", false), 0);
+    EXPECT_EQ(sorted.CURRENTITEMNO(), 0);
+    EXPECT_TRUE(sorted.CURRENTITEM("Zoo"));
+    EXPECT_EQ(sorted.CURRENTITEMNO(), 5);
+    EXPECT_FALSE(sorted.CURRENTITEM("missing"));
+    EXPECT_EQ(sorted.CURRENTITEM(), "Zoo");
+    EXPECT_TRUE(sorted.DELETEITEM(1));
+    EXPECT_FALSE(sorted.DELETEITEM(9));
+    EXPECT_EQ(sorted.GETITEM(1), "apple");
+    EXPECT_EQ(sorted.GETITEM(0), "");
+
+    LISTBOX plain(&dlg, 201, "LISTBOX2", QPoint(0, 0), QSize(100, 80));
+    plain.FILLUSING({"b", "a"});
+    EXPECT_EQ(plain.GETITEM(1), "b");
+}
+
+TEST(MultiLineEdit, WrapsAtItsWidthEvenWhileHidden)
+{
+    DATAWINDOW holder(nullptr, "MHold");
+    EXPECT_FALSE(holder.ISVISIBLE());
+    MULTILINEEDIT narrow(&holder, 100, "MLE", QPoint(0, 0), QSize(90, 200));
+    narrow.SETFONT("Arial", 12);
+    const QString text = "The quick brown fox jumps over the lazy dog again and again";
+    narrow.TEXTVALUE(text);
+    const int lines = narrow.LINECOUNT();
+    EXPECT_GT(lines, 2);
+    QString joined;
+    for (int i = 1; i <= lines; ++i)
+        joined += narrow.LINE(i);
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(narrow.LINE(lines + 1), "");
+
+    MULTILINEEDIT wide(&holder, 101, "MLE2", QPoint(0, 0), QSize(2000, 200));
+    wide.SETFONT("Arial", 12);
+    wide.TEXTVALUE(text + "\nsecond paragraph");
+    EXPECT_EQ(wide.LINECOUNT(), 2);
+    EXPECT_EQ(wide.LINE(2), "second paragraph");
+    // A larger font wraps into more lines at the same width.
+    narrow.SETFONT("Arial", 24);
+    EXPECT_GT(narrow.LINECOUNT(), lines);
+}
+
+TEST(MultiLineEdit, SelectionAndUndoState)
+{
+    DIALOGWINDOW dlg(nullptr, "DlgBackup", false);
+    MULTILINEEDIT e(&dlg, 300, "MLE", QPoint(0, 0), QSize(100, 50));
+    EXPECT_FALSE(e.HASSELECTION());
+    e.TEXTVALUE("abc");
+    e.SELECTALL();
+    EXPECT_TRUE(e.HASSELECTION());
+    e.CLEAR();
+    EXPECT_EQ(e.TEXTVALUE(), "");
+    EXPECT_TRUE(e.CANUNDO());
+    e.UNDO();
+    EXPECT_EQ(e.TEXTVALUE(), "abc");
+}
+
+TEST(ComboBox, CurrentEntryWhileTheListIsOpenIsTheHighlightedOne)
+{
+    DIALOGWINDOW dlg(nullptr, "DlgBackup", false);
+    COMBOBOX c(&dlg, 400, "COMBOBOX1", QPoint(0, 0), QSize(100, 100));
+    c.FILLUSING({"one", "two", "three"});
+    EXPECT_EQ(c.CURRENTITEMNO(), 0);
+    c.CURRENTITEMNO(1);
+    c.SHOWLIST(true);
+    auto* qc = qobject_cast<QComboBox*>(WindowWidget(&c));
+    emit qc->highlighted(2);
+    EXPECT_EQ(c.CURRENTITEMNO(), 3);
+    c.SHOWLIST(false);
+    EXPECT_EQ(c.CURRENTITEMNO(), 1);
+    EXPECT_EQ(c.CURRENTITEM(), "one");
+}
+
+TEST(CheckBox, StateAndClicksReachTheOwner)
+{
+    struct Owner : DIALOGWINDOW {
+        Owner() : DIALOGWINDOW(nullptr, "SysSetDlg", true) {}
+        QStringList clicks;
+        void BUTTONCLICK(const CONTROLEVENT& e) override { clicks << e.NAME; DIALOGWINDOW::BUTTONCLICK(e); }
+    } dlg;
+    auto* box = dlg.CONTROLNAMED<CHECKBOX>("CHECKBOX1");
+    EXPECT_FALSE(box->CHECKED());
+    box->CHECKED(true);
+    EXPECT_TRUE(box->CHECKED());
+    EXPECT_TRUE(dlg.clicks.isEmpty());   // setting by code is no click
+    dlg.CONTROLNAMED<PUSHBUTTON>("PushButton3")->CLICK();
+    EXPECT_EQ(dlg.clicks, QStringList({"PUSHBUTTON3"}));
+    dlg.CONTROLNAMED<PUSHBUTTON>("PushButton3")->DISABLE();
+    dlg.CONTROLNAMED<PUSHBUTTON>("PushButton3")->CLICK();
+    EXPECT_EQ(dlg.clicks.size(), 1);   // a disabled button cannot be clicked
+}
+
+TEST(StatusBar, MessageAreasAndClock)
+{
+    SHELLWINDOW shell;
+    EXPECT_EQ(shell.GETSTATUSBAR(), nullptr);
+    shell.ENABLESTATUSBAR(true);
+    STATUSBAR* bar = shell.GETSTATUSBAR();
+    ASSERT_NE(bar, nullptr);
+    bar->SETMESSAGE("Ready");
+    bar->PERMANENTTEXT("SELECT MODE - Click '?' for options");
+    bar->CONTROLTEXT("X: 10 Y: 20");
+    EXPECT_EQ(bar->MESSAGE(), "Ready");
+    EXPECT_EQ(bar->PERMANENTTEXT(), "SELECT MODE - Click '?' for options");
+    EXPECT_EQ(bar->CONTROLTEXT(), "X: 10 Y: 20");
+    EXPECT_FALSE(bar->ISTIMEDISPLAYED());
+    bar->DISPLAYTIME(true);
+    EXPECT_TRUE(bar->ISTIMEDISPLAYED());
+    EXPECT_FALSE(bar->TIMETEXT().isEmpty());
+    shell.ENABLESTATUSBAR(true);   // a second call keeps the same bar
+    EXPECT_EQ(shell.GETSTATUSBAR(), bar);
+}
+
+TEST(Bitmaps, FixedBitmapTakesItsPictureByName)
+{
+    DIALOGWINDOW splash(nullptr, "SplashScreen", false);
+    auto* pic = splash.CONTROLNAMED<FIXEDBITMAP>("BITMAP1");
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->BITMAP(), "SPLASH_BMP");
+    EXPECT_FALSE(pic->BITMAP("NO_SUCH_BITMAP"));
+    EXPECT_TRUE(pic->BITMAP("id_b11"));
+}
