@@ -530,6 +530,8 @@ struct DC::Impl {
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setRenderHint(QPainter::TextAntialiasing, true);
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        // PDF and printer output: pictures stored exactly (the default would be JPEG).
+        painter->setRenderHint(QPainter::LosslessImageRendering, true);
         UpdateTransform();
     }
 
