@@ -103,6 +103,7 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask)
     registerCommand(QStringLiteral("WINDOWCASCADE"), &STANDARDSHELLWINDOW::WINDOWCASCADE);
     registerCommand(QStringLiteral("WINDOWICON"), &STANDARDSHELLWINDOW::WINDOWICON);
     registerCommand(QStringLiteral("WINDOWTILE"), &STANDARDSHELLWINDOW::WINDOWTILE);
+    registerCommand(QStringLiteral("FILEPRINTERSETUP"), &STANDARDSHELLWINDOW::FILEPRINTERSETUP);
     for (int n = 1; n <= 5; ++n)
         addCommand(QStringLiteral("OPENITEM%1").arg(n), [this, n] { OPENITEM(n); });
     // Commands of the help, web, backup and calendar items come with their
@@ -126,6 +127,7 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask)
         FileErase(QStringLiteral("init.ini"));
     CVER = CVER.trimmed().isEmpty() ? QString() : QStringLiteral(" - (Version ") + CVER.trimmed() + QLatin1Char(')');
     CAPTION(QStringLiteral("Calloverdyne") + CVER);
+    OPRINTDEVICE = std::make_unique<PRINTINGDEVICE>();
     POSTINIT();
 }
 
@@ -487,6 +489,12 @@ void STANDARDSHELLWINDOW::WINDOWCASCADE() { ARRANGE(ARRANGECASCADE); }
 void STANDARDSHELLWINDOW::WINDOWICON() { ARRANGE(ARRANGEICONS); }
 void STANDARDSHELLWINDOW::WINDOWTILE() { ARRANGE(ARRANGETILE); }
 void STANDARDSHELLWINDOW::NOTYET() { BEEP(); }
+
+void STANDARDSHELLWINDOW::FILEPRINTERSETUP()
+{
+    if (OPRINTDEVICE)
+        OPRINTDEVICE->SETUP(this);
+}
 
 // ---------------------------------------------------------------------------
 // Current text format

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/gui/gui.h"
+#include "platform/print/print.h"
 #include "shell/core/merge.h"
 #include "shell/core/shelldefs.h"
 
@@ -145,6 +146,11 @@ public:
     void WINDOWICON();
     void WINDOWTILE();
     void NOTYET();                     // commands whose subsystem is not here yet
+    void FILEPRINTERSETUP();
+
+    // The main window's printing device (the default printer).
+    PRINTINGDEVICE* PRINTER() const { return OPRINTDEVICE.get(); }
+    std::unique_ptr<PRINTINGDEVICE> OPRINTDEVICE;
 
     // Current text format.
     void CHECKFONT(int nAttr);

@@ -26,6 +26,7 @@ TEST_F(ShellTest, StartupBuildsCaptionMenuStatusBarAndHiddenToolbar)
     EXPECT_FALSE(w->ISVISIBLE());
     EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
     EXPECT_FALSE(w->LQUITING);
+    ASSERT_NE(w->PRINTER(), nullptr);
 
     MENU* m = w->GETMENU();
     ASSERT_NE(m, nullptr);
