@@ -506,7 +506,7 @@ TEST(DcPdf, RecordedSceneInPdfMatchesTheImage)
     QImage pdf = ThroughPdf(tmp.path(), 200, 100, [&](DC& dc) { dc.PlayMetafile(mf, QRect(0, 0, 200, 100)); }, 2);
     ASSERT_FALSE(pdf.isNull());
     EXPECT_NEAR(pdf.width(), 200, 1);
-    CheckScene(pdf, 24);
+    CheckScene(pdf, 6);
     EXPECT_LT(Mismatch(reference, pdf, 40), 0.03);
 }
 
@@ -526,8 +526,8 @@ TEST(DcPdf, AndBlendOverEverythingDrawnBeforeOnThePage)
         dc.DrawPicture(0, 0, 100, 60, PICTURE(grey), ROP::AND);
     });
     ASSERT_FALSE(pdf.isNull());
-    EXPECT_TRUE(Near(pdf.pixel(20, 30), qRgb(0, 0, 255), 24));
-    EXPECT_TRUE(Near(pdf.pixel(80, 30), qRgb(0, 0, 0), 24));
+    EXPECT_TRUE(Near(pdf.pixel(20, 30), qRgb(0, 0, 255), 6));
+    EXPECT_TRUE(Near(pdf.pixel(80, 30), qRgb(0, 0, 0), 6));
 }
 
 TEST(DcPdf, PrinterOutputComposesTheAndBlendToo)
@@ -552,7 +552,7 @@ TEST(DcPdf, PrinterOutputComposesTheAndBlendToo)
     pp.waitForFinished(60000);
     QImage out = QImage(tmp.filePath("printer.png")).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(out.isNull());
-    CheckScene(out, 24);
+    CheckScene(out, 6);
 }
 
 TEST(DcPainter, DrawsThroughTheCallersTransformAndRestoresThePainter)
