@@ -573,3 +573,29 @@ TEST(DcPainter, DrawsThroughTheCallersTransformAndRestoresThePainter)
     painter.end();
     EXPECT_EQ(DarkBox(img), QRect(10, 20, 10, 10));
 }
+
+TEST(DcPdf, AndBlendOverAWholeFinePageIsComposedAtALowerResolution)
+{
+    // 9600 x 9600 device pixels is more than one composed image may hold.
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath("fine.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(9600);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(1, 1), QPageSize::Inch), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0)));
+        DC dc(&writer);
+        dc.FillRect(QRect(0, 0, 9600, 9600), RGBCOLOR(255, 0, 0));
+        QImage p(2, 1, QImage::Format_RGB32);
+        p.setPixel(0, 0, qRgb(255, 255, 255));
+        p.setPixel(1, 0, qRgb(0, 255, 255));
+        EXPECT_TRUE(dc.DrawPicture(0, 0, 9600, 9600, PICTURE(p), ROP::AND));
+    }
+    QProcess pp;
+    pp.start("pdftoppm", {"-r", "96", "-png", "-singlefile", pdf, tmp.filePath("fine")});
+    pp.waitForFinished(60000);
+    const QImage out = QImage(tmp.filePath("fine.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(out.size(), QSize(96, 96));
+    EXPECT_TRUE(Near(out.pixel(20, 48), qRgb(255, 0, 0), 6));
+    EXPECT_TRUE(Near(out.pixel(70, 48), qRgb(0, 0, 0), 6));
+}

@@ -894,9 +894,12 @@ void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
     QRect px = devArea.toAlignedRect().intersected(QRect(QPoint(0, 0), deviceSize));
     if (px.isEmpty())
         return;
-    if (qint64(px.width()) * px.height() > MAXPICTUREPIXELS)
-        return;
-    QImage canvas(px.size(), QImage::Format_RGB32);
+    // Very large areas (a whole page on a fine printer) are composed at a
+    // lower resolution rather than dropped.
+    const double pixels = double(px.width()) * px.height();
+    const double f = pixels > double(MAXPICTUREPIXELS) ? std::sqrt(double(MAXPICTUREPIXELS) / pixels) : 1.0;
+    const QSize size(std::max(1, int(std::ceil(px.width() * f))), std::max(1, int(std::ceil(px.height() * f))));
+    QImage canvas(size, QImage::Format_RGB32);
     if (canvas.isNull())
         return;
     canvas.fill(Qt::white);   // paper
@@ -905,7 +908,7 @@ void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
         cp.setRenderHint(QPainter::TextAntialiasing, true);
         Renderer r;
         r.p = &cp;
-        r.base = renderer.base * QTransform::fromTranslate(-px.x(), -px.y());
+        r.base = renderer.base * QTransform::fromTranslate(-px.x(), -px.y()) * QTransform::fromScale(f, f);
         for (const DCPRIM& prim : pageLog)
             r.Render(prim);
         DCPRIM self{std::make_shared<GSTATE>(s), pic};
@@ -914,7 +917,10 @@ void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
     // Draw the composed area in device pixels, exactly over itself.
     painter->setTransform(QTransform());
     painter->setClipping(false);
-    painter->drawImage(px.topLeft(), canvas);
+    if (f == 1.0)
+        painter->drawImage(px.topLeft(), canvas);
+    else
+        painter->drawImage(QRectF(px), canvas);
     renderer.applied = nullptr;
 }
 
