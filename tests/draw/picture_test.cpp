@@ -372,3 +372,66 @@ TEST(PackedDib, MalformedBytesGiveNoPicture)
         EXPECT_FALSE(err.isEmpty());
     }
 }
+
+namespace {
+
+// A little-endian TIFF whose only directory claims width x height 8-bit grey.
+QByteArray TiffClaiming(quint32 width, quint32 height)
+{
+    struct Entry {
+        quint16 tag, type;
+        quint32 count, value;
+    } entries[] = {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 8},   {259, 3, 1, 1},
+                   {262, 3, 1, 1},     {273, 4, 1, 200},    {277, 3, 1, 1},   {278, 4, 1, height},
+                   {279, 4, 1, 16}};
+    QByteArray t("II*\0", 4);
+    auto u16 = [&](quint16 v) { t.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto u32 = [&](quint32 v) { u16(quint16(v & 0xFFFF)); u16(quint16(v >> 16)); };
+    u32(8);
+    u16(quint16(std::size(entries)));
+    for (const Entry& e : entries) {
+        u16(e.tag);
+        u16(e.type);
+        u32(e.count);
+        if (e.type == 3) {
+            u16(quint16(e.value));
+            u16(0);
+        } else {
+            u32(e.value);
+        }
+    }
+    u32(0);
+    t.append(QByteArray(256, '\x7f'));
+    return t;
+}
+
+}  // namespace
+
+TEST(PictureFiles, DamagedFilesOfEveryFormatNeverCrash)
+{
+    QTemporaryDir dir;
+    QImage src(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            src.setPixel(x, y, qRgb(x * 6, y * 8, 99));
+    for (const char* fmt : {"bmp", "jpg", "png", "tif"}) {
+        const QString good = dir.filePath(QString("good.") + fmt);
+        ASSERT_TRUE(src.save(good, fmt));
+        QFile f(good);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = f.readAll();
+        QByteArray flipped = bytes;
+        for (int i = 20; i < flipped.size(); i += 7)
+            flipped[i] = char(flipped[i] ^ 0x5A);
+        for (const QByteArray& bad : {bytes.left(bytes.size() / 2), bytes.left(16), flipped}) {
+            const PICTURE p = PICTURE::Load(Write(dir, QString("bad.") + fmt, bad));
+            // Either nothing, or a picture of the size the file declares.
+            if (!p.IsNull())
+                EXPECT_EQ(p.Image().size(), src.size()) << fmt;
+        }
+    }
+    // A TIFF that claims far more pixels than any picture may have.
+    QString err;
+    EXPECT_TRUE(PICTURE::Load(Write(dir, "huge.tif", TiffClaiming(100000, 100000)), &err).IsNull());
+    EXPECT_TRUE(err.contains("too large")) << err.toStdString();
+}
