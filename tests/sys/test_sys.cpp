@@ -124,6 +124,14 @@ protected:
 
 TEST_F(ErrorTest, BoxTextListsTheErrorAndFiveCallStackEntries)
 {
+    ERRORINFO w = sampleError();
+    EXPECT_EQ(ErrorBoxTitle(w), "ERROR");
+    w.WARNING = true;
+    EXPECT_EQ(ErrorBoxTitle(w), "WARNING");
+    ERRORINFO bare;
+    bare.GENCODE = 3;
+    EXPECT_EQ(ErrorBoxText(bare), "Error code: 3\nSubsystem: \nSubcode: 0\nOperation: \nFunction: \n"
+                                  "File name: \nArguments: \nDescription: ");
     EXPECT_EQ(ErrorBoxText(sampleError()),
               "Error code: 21\n"
               "Subsystem: DBFNTX\n"

@@ -33,7 +33,7 @@ QString BareFileName(const QString& name);
 // file functions below treat them as missing files.
 bool IsForeignPath(const QString& name);
 
-// Relative names may climb with ".." only as long as they stay inside the data
+// Relative names may climb with ".." only as long as they never leave the data
 // folder ("assets\..\qhfiles\QH1.rtf" is fine, "..\secret" is not). Such a
 // name resolves to an empty string, which every file function treats as a
 // missing file. Absolute names are the user's own choice and may go anywhere.

@@ -69,6 +69,11 @@ int exitCodeFor(int gencode)
 
 } // namespace
 
+QString ErrorBoxTitle(const ERRORINFO& e)
+{
+    return e.WARNING ? QStringLiteral("WARNING") : QStringLiteral("ERROR");
+}
+
 QString ErrorBoxText(const ERRORINFO& e)
 {
     QStringList lines;

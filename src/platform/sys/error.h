@@ -32,6 +32,9 @@ enum class ErrorChoice { Retry, Ignore, Quit };
 // the process with GENCODE (through the installed quit action).
 ErrorChoice RaiseError(const ERRORINFO& error);
 
+// The title of the box: "ERROR", or "WARNING" for a warning.
+QString ErrorBoxTitle(const ERRORINFO& error);
+
 // The text of the box (also written to the log after "Error message:").
 QString ErrorBoxText(const ERRORINFO& error);
 
