@@ -11,6 +11,7 @@ pkgs=(
   python3-dbf libdbd-xbase-perl
   xvfb xauth poppler-utils file imagemagick
   fonts-liberation fonts-dejavu-core
+  unrtf
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 
 namespace {
 
@@ -297,4 +298,32 @@ TEST(MultiRich, FormatRangeStopsAtTheBox)
     EXPECT_GT(field->FORMATRANGE(dc, QRect(0, 0, 4000, 4000), 0, -1, true), 0);
     dc.End();
     EXPECT_FALSE(meta.IsEmpty());
+}
+
+// Rendering onto an image: the text lands inside the box and nothing of the
+// lines that do not fit spills below it.
+TEST(MultiRich, FormatRangeDrawsInsideTheBoxOnly)
+{
+    Owner owner;
+    auto* field = new MULTIRICH(&owner, 4001, QPoint(10, 10), QSize(200, 80));
+    field->VALUE(Rtf("\\f0\\fs40 WWWW\\par WWWW\\par WWWW\\par WWWW\\par WWWW"));
+    QImage img(400, 400, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    int next = 0;
+    {
+        DC dc(&img);
+        ASSERT_EQ(dc.LogPixelsY(), 96);
+        // Box: x 96..288, y 96..168 pixels (1440..4320 x 1440..2520 twips).
+        next = field->FORMATRANGE(dc, QRect(1440, 1440, 2880, 1080), 0, -1, true);
+        dc.End();
+    }
+    EXPECT_GT(next, 0);
+    EXPECT_LT(next, field->TEXTLENGTH());
+    int inside = 0, outside = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128)
+                (x >= 96 && x < 288 && y >= 96 && y < 168 ? inside : outside)++;
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
 }
