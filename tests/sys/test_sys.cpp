@@ -250,4 +250,15 @@ TEST_F(ErrorTest, QuitNeverEndsAsSuccessAndDoesNotRecurse)
     EXPECT_EQ(log().count("GENCODE     : 9\n"), 1);
 }
 
+TEST_F(ErrorTest, DefaultQuitEndsTheProcessWithTheCode)
+{
+    SetErrorQuitAction(nullptr);
+    ERRORINFO e = sampleError();
+    EXPECT_EXIT(RaiseError(e), ::testing::ExitedWithCode(21), "");
+    e.GENCODE = 0;
+    EXPECT_EXIT(RaiseError(e), ::testing::ExitedWithCode(1), "");
+    e.CANDEFAULT = true;              // no box installed: ignored, the process goes on
+    EXPECT_EQ(RaiseError(e), ErrorChoice::Ignore);
+}
+
 } // namespace
