@@ -3,7 +3,9 @@
 
 #include "platform/gui/gui_qt.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QCoreApplication>
 
 TEST(ListBox, SortedListsIgnoreLetterCaseAndFindByText)
@@ -137,4 +139,78 @@ TEST(Bitmaps, FixedBitmapTakesItsPictureByName)
     EXPECT_EQ(pic->BITMAP(), "SPLASH_BMP");
     EXPECT_FALSE(pic->BITMAP("NO_SUCH_BITMAP"));
     EXPECT_TRUE(pic->BITMAP("id_b11"));
+}
+
+TEST(Controls, ADisabledControlLetsMousePressesReachItsWindow)
+{
+    DIALOGWINDOW dlg(nullptr, "DlgBackup", false);
+    auto* yes = dlg.CONTROLNAMED<PUSHBUTTON>("PUSHBUTTON2");
+    QWidget* canvas = CanvasWidget(&dlg);
+    const QPoint inside = WindowWidget(yes)->geometry().center();
+    EXPECT_EQ(canvas->childAt(inside), WindowWidget(yes));
+    yes->DISABLE();
+    EXPECT_FALSE(yes->ISENABLED());
+    EXPECT_EQ(canvas->childAt(inside), nullptr);
+    yes->ENABLE();
+    EXPECT_EQ(canvas->childAt(inside), WindowWidget(yes));
+}
+
+namespace {
+class Scroller : public DATAWINDOW {
+public:
+    using DATAWINDOW::DATAWINDOW;
+    int vertical = 0, horizontal = 0;
+    void VERTICALSCROLL() override { ++vertical; }
+    void HORIZONTALSCROLL() override { ++horizontal; }
+};
+}  // namespace
+
+TEST(DataWindow, ACanvasLargerThanTheWindowScrolls)
+{
+    SHELLWINDOW shell;
+    WindowWidget(&shell)->resize(600, 400);
+    WindowWidget(&shell)->show();
+    auto* w = new Scroller(&shell);
+    w->SIZE(QSize(300, 200));
+    w->SHOW();
+    w->CANVASSIZE(QSize(800, 900));
+    EXPECT_EQ(w->CANVASAREA(), QRect(0, 0, 800, 900));
+    CUSTOMCONTROL c(w, 1, QPoint(10, 5), QSize(20, 20));
+    EXPECT_EQ(WindowWidget(&c)->geometry(), QRect(10, 900 - 5 - 20, 20, 20));
+    QCoreApplication::processEvents();
+    auto* area = WindowWidget(w)->findChild<QAbstractScrollArea*>("cvdCanvasScroll");
+    ASSERT_NE(area, nullptr);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    EXPECT_EQ(w->vertical, 1);
+    EXPECT_GT(w->SCROLLPOSITION().y(), 0);
+    // Controls keep their canvas positions while scrolled.
+    EXPECT_EQ(c.ORIGIN(), QPoint(10, 5));
+    w->CANVASSIZE(QSize());
+    EXPECT_EQ(w->SCROLLPOSITION(), QPoint(0, 0));
+    shell.DESTROY();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(CommonDialogs, FontDialogAndFileDragsThroughTheHooks)
+{
+    GuiTest::SetScripted(true);
+    FONTDIALOGDATA f;
+    f.FACE = "Arial";
+    f.POINTS = 12;
+    f.RED = 9;
+    EXPECT_FALSE(CHOOSEFONTDIALOG(nullptr, f));
+    FONTDIALOGDATA chosen;
+    chosen.FACE = "Times New Roman";
+    chosen.POINTS = 18;
+    chosen.WEIGHT = 700;
+    GuiTest::QueueFont(true, chosen);
+    EXPECT_TRUE(CHOOSEFONTDIALOG(nullptr, f));
+    EXPECT_EQ(f.FACE, "Times New Roman");
+    EXPECT_EQ(f.WEIGHT, 700);
+    DIALOGWINDOW dlg(nullptr, "DlgBackup", false);
+    dlg.STARTFILEDRAG({"/tmp/a.bmp", "/tmp/b.jpg"});
+    dlg.STARTFILEDRAG({});
+    ASSERT_FALSE(GuiTest::FileDragsStarted().isEmpty());
+    EXPECT_EQ(GuiTest::FileDragsStarted().last(), QStringList({"/tmp/a.bmp", "/tmp/b.jpg"}));
+    GuiTest::SetScripted(false);
 }

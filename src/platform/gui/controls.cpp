@@ -792,7 +792,13 @@ void WindowPrivate::buildControlsFromTemplate()
         if (QWidget* w = WindowWidget(c)) {
             w->setGeometry(px);
             if (t.HASSTYLE(QStringLiteral("DISABLED")))
-                w->setEnabled(false);
+                SetControlEnabled(c, w, false);
+            if (t.HASSTYLE(QStringLiteral("TEXTCOLOR1"))) {
+                // The layer's colour code 1: a dark blue text.
+                QPalette pal = w->palette();
+                pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
+                w->setPalette(pal);
+            }
             if (t.HASSTYLE(QStringLiteral("HIDDEN")))
                 w->hide();
         }

@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
@@ -453,6 +455,62 @@ void DATAWINDOW::SETTOOLBAR(TOOLBAR* toolbar)
 }
 
 TOOLBAR* DATAWINDOW::GETTOOLBAR() const { return priv()->toolbar; }
+
+void DATAWINDOW::CANVASSIZE(QSize size)
+{
+    WindowPrivate* d = priv();
+    QWidget* canvas = d->canvas;
+    if (!canvas)
+        return;
+    auto* sub = dynamic_cast<SubW*>(d->outer.data());
+    QWidget* body = sub ? sub->widget() : nullptr;
+    auto* lay = body ? qobject_cast<QVBoxLayout*>(body->layout()) : nullptr;
+    auto* area = body ? body->findChild<QScrollArea*>(QStringLiteral("cvdCanvasScroll")) : nullptr;
+    if (!lay) {
+        if (size.isValid() && !size.isEmpty())
+            canvas->resize(size);
+        return;
+    }
+    if (size.isValid() && !size.isEmpty()) {
+        if (!area) {
+            area = new QScrollArea(body);
+            area->setObjectName(QStringLiteral("cvdCanvasScroll"));
+            area->setFrameShape(QFrame::NoFrame);
+            area->setWidgetResizable(false);
+            lay->removeWidget(canvas);
+            area->setWidget(canvas);
+            lay->addWidget(area, 1);
+            std::weak_ptr<int> alive = d->alive;
+            QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, area, [this, alive] {
+                if (!alive.expired() && !ISDESTROYED())
+                    VERTICALSCROLL();
+            });
+            QObject::connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, area, [this, alive] {
+                if (!alive.expired() && !ISDESTROYED())
+                    HORIZONTALSCROLL();
+            });
+        }
+        canvas->setFixedSize(size);
+    } else if (area) {
+        area->takeWidget();
+        canvas->setMinimumSize(0, 0);
+        canvas->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        lay->removeWidget(area);
+        lay->addWidget(canvas, 1);
+        area->setObjectName(QString());
+        area->hide();
+        area->deleteLater();
+    }
+}
+
+QPoint DATAWINDOW::SCROLLPOSITION() const
+{
+    QWidget* o = WindowWidget(this);
+    auto* area = o ? o->findChild<QScrollArea*>(QStringLiteral("cvdCanvasScroll")) : nullptr;
+    if (!area)
+        return {};
+    return QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+}
 
 void DATAWINDOW::DESTROY()
 {

@@ -281,7 +281,13 @@ public:
     virtual void BUTTONCLICK(const CONTROLEVENT& e);
     virtual void CONTROLNOTIFY(const CONTROLEVENT& e);
 
+    virtual void VERTICALSCROLL();                // the canvas was scrolled (DATAWINDOW::CANVASSIZE)
+    virtual void HORIZONTALSCROLL();
+
     void ACCEPTDROPPEDFILES(bool accept);
+    // Starts dragging a list of file paths from this window to any window
+    // that accepts dropped files; returns when the drag has ended.
+    void STARTFILEDRAG(const QStringList& paths);
 
 protected:
     WINDOW();
@@ -418,6 +424,11 @@ public:
     SHELLWINDOW* SHELL() const;                 // the MDI frame, or nullptr
     void SETTOOLBAR(TOOLBAR* toolbar);          // the window's own tool bar; not owned
     TOOLBAR* GETTOOLBAR() const;
+    // Gives the window a canvas of this size with scroll bars wherever the
+    // window is smaller; CANVASAREA and the y-up coordinates of controls and
+    // mouse events then refer to the whole canvas. An empty size ends it.
+    void CANVASSIZE(QSize size);
+    QPoint SCROLLPOSITION() const;              // top-left of the visible part, y down
     void DESTROY() override;
 };
 
@@ -665,6 +676,18 @@ bool ISBUSYPOINTER();
 
 // Colour dialog opened on (red, green, blue); true and the chosen colour when confirmed.
 bool COLORDIALOG(WINDOW* owner, int& red, int& green, int& blue);
+// Font dialog opened on `font`; true and the chosen font when confirmed.
+// The colour is not chosen here and passes through unchanged.
+struct FONTDIALOGDATA {
+    QString FACE;
+    double POINTS = 10;
+    int WEIGHT = 400;             // GDI weight: 400 normal, 700 bold
+    bool ITALIC = false;
+    bool UNDERLINE = false;
+    bool STRIKEOUT = false;
+    int RED = 0, GREEN = 0, BLUE = 0;
+};
+bool CHOOSEFONTDIALOG(WINDOW* owner, FONTDIALOGDATA& font);
 // File dialogs: "" when cancelled. filters like "Pictures (*.bmp *.jpg)".
 QString OPENFILEDIALOG(WINDOW* owner, const QString& caption, const QString& folder, const QStringList& filters);
 QString SAVEFILEDIALOG(WINDOW* owner, const QString& caption, const QString& fileName, const QStringList& filters);
@@ -717,6 +740,8 @@ QList<BoxRecord> Boxes();
 void ClearBoxes();
 void QueueColor(bool confirm, int red = 0, int green = 0, int blue = 0);
 void QueueFileAnswer(const QString& path);       // "" = cancelled
+void QueueFont(bool confirm, const FONTDIALOGDATA& font = FONTDIALOGDATA());
+QList<QStringList> FileDragsStarted();           // paths of each STARTFILEDRAG
 void QueueMenuChoice(int number);                // next SHOWASPOPUP picks it (0: none)
 QStringList PopupsShown();                       // resource names of menus popped up
 int BeepCount();

@@ -95,5 +95,9 @@ struct WindowPrivate {
 // True while the test hooks answer boxes and dialogs (GuiTest::SetScripted).
 bool GuiScripted();
 
+// Enables or disables a window's widget; a disabled control passes mouse
+// presses through to its window.
+void SetControlEnabled(WINDOW* w, QWidget* widget, bool on);
+
 // Runs the close sequence (QUERYCLOSE, CLOSE, DESTROY); false when refused.
 bool RunCloseSequence(WINDOW* w);

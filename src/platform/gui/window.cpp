@@ -4,6 +4,9 @@
 #include "platform/gui/widgets_p.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -279,16 +282,25 @@ bool WINDOW::ISICONIC() const
     return o && (o->windowState() & Qt::WindowMinimized);
 }
 
+// A disabled control lets mouse presses over it reach its window, as the
+// system's child controls do.
+void SetControlEnabled(WINDOW* w, QWidget* o, bool on)
+{
+    o->setEnabled(on);
+    if (dynamic_cast<CONTROL*>(w) && !dynamic_cast<GROUPBOX*>(w))
+        o->setAttribute(Qt::WA_TransparentForMouseEvents, !on);
+}
+
 void WINDOW::ENABLE()
 {
     if (QWidget* o = d_->outer)
-        o->setEnabled(true);
+        SetControlEnabled(this, o, true);
 }
 
 void WINDOW::DISABLE()
 {
     if (QWidget* o = d_->outer)
-        o->setEnabled(false);
+        SetControlEnabled(this, o, false);
 }
 
 bool WINDOW::ISENABLED() const
@@ -598,6 +610,35 @@ void WINDOW::BUTTONCLICK(const CONTROLEVENT& e)
 }
 
 void WINDOW::CONTROLNOTIFY(const CONTROLEVENT&) {}
+
+void WINDOW::VERTICALSCROLL() {}
+void WINDOW::HORIZONTALSCROLL() {}
+
+namespace {
+QList<QStringList> g_drags;
+}
+
+namespace GuiTest {
+QList<QStringList> FileDragsStarted() { return g_drags; }
+}
+
+void WINDOW::STARTFILEDRAG(const QStringList& paths)
+{
+    QWidget* c = CanvasWidget(this);
+    if (!c || paths.isEmpty())
+        return;
+    g_drags << paths;
+    if (GuiScripted())
+        return;
+    auto* mime = new QMimeData();
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    mime->setUrls(urls);
+    auto* drag = new QDrag(c);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
+}
 
 void WINDOW::ACCEPTDROPPEDFILES(bool accept)
 {
