@@ -3,7 +3,9 @@
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/sys.h"
+#include "render/font_dialog.h"
 #include "render/fonts.h"
+#include "render/rich_field.h"
 #include "shell/core/recent.h"
 #include "shell/core/settings.h"
 #include "shell/dialogs.h"
@@ -112,6 +114,35 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask)
                               "WEB3", "WEB4", "WEB5"})
         registerCommand(QString::fromLatin1(later), &STANDARDSHELLWINDOW::NOTYET);
     RegisterShellDialogClasses();
+    // The rich-text fields report their format here and the font sample reads it.
+    TextFormatHooks().READ = [this] {
+        TEXTFORMAT f;
+        f.SFACE = SFACE;
+        f.NPTS = NPTS;
+        f.LBOLD = LBOLD;
+        f.LITALIC = LITALIC;
+        f.LUNDERLINE = LUNDERLINE;
+        f.NRED = NRED;
+        f.NGREEN = NGREEN;
+        f.NBLUE = NBLUE;
+        f.NALIGN = NALIGN;
+        return f;
+    };
+    TextFormatHooks().WRITEFONT = [this](const TEXTFORMAT& f) {
+        SFACE = f.SFACE;
+        NPTS = f.NPTS;
+        LBOLD = f.LBOLD;
+        LITALIC = f.LITALIC;
+        LUNDERLINE = f.LUNDERLINE;
+        NRED = f.NRED;
+        NGREEN = f.NGREEN;
+        NBLUE = f.NBLUE;
+        SETFONTINFO();
+    };
+    TextFormatHooks().WRITEALIGN = [this](int nAlign) {
+        NALIGN = nAlign;
+        SETALIGNMENT();
+    };
 
     SETDELETED(true);
     CVER = ProductVersion();
@@ -145,6 +176,7 @@ STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW()
     O_SIZECB = nullptr;
     toolbar_.reset();
     menu_.reset();
+    TextFormatHooks() = TEXTFORMATHOOKS{};
     if (OSHELL == this)
         OSHELL = nullptr;
 }
@@ -558,17 +590,16 @@ std::function<void(WINDOW*, const QString&, int)>& STANDARDSHELLWINDOW::FONTSAMP
 
 void STANDARDSHELLWINDOW::FONTSHOW(QPoint point, const QString& face, int points)
 {
-    if (!OFONTSHOW) {
-        if (!FONTSAMPLEFACTORY())
-            return;
-        OFONTSHOW = FONTSAMPLEFACTORY()(this);
-    }
+    if (!OFONTSHOW)
+        OFONTSHOW = FONTSAMPLEFACTORY() ? FONTSAMPLEFACTORY()(this) : new FONTSAMPLE(this);
     WINDOW* sample = OFONTSHOW.GET();
     if (!sample)
         return;
     sample->ORIGIN(QPoint(point.x(), point.y() - sample->SIZE().height()));
     if (FONTSAMPLESET())
         FONTSAMPLESET()(sample, face.trimmed(), points);
+    else if (auto* fs = dynamic_cast<FONTSAMPLE*>(sample))
+        fs->FONTSET(face.trimmed(), points);
     sample->SHOW();
 }
 

@@ -161,8 +161,8 @@ public:
     // The point below the tool bar at the right edge of a box, where the font
     // sample hangs.
     QPoint SAMPLEPOINT(const CONTROL* box) const;
-    // The window that opens the font sample; empty until the fonts
-    // subsystem plugs it in (then FONTSHOW shows nothing).
+    // Replacements of the font sample FONTSAMPLE (for tests); empty: the
+    // real sample window.
     static std::function<WINDOW*(STANDARDSHELLWINDOW* owner)>& FONTSAMPLEFACTORY();
     static std::function<void(WINDOW* sample, const QString& face, int points)>& FONTSAMPLESET();
 

@@ -1,5 +1,8 @@
 #include "fixture.h"
 
+#include "render/font_dialog.h"
+#include "render/rich_field.h"
+
 namespace {
 
 const QString kSub = QStringLiteral("SUBTOOLBAR");
@@ -145,6 +148,51 @@ TEST_F(TextFormatTest, RebuildGivesAFreshToolbarWithItemsReleased)
     EXPECT_TRUE(fresh->ISENABLED(13121));
     EXPECT_FALSE(fresh->ISVISIBLE());
     EXPECT_EQ(w->O_FACECB->ITEMCOUNT(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextFormatTest, RichFieldReportsReachTheFormatThroughTheHooks)
+{
+    TEXTFORMAT f;
+    f.SFACE = QStringLiteral("Courier New");
+    f.NPTS = 100;
+    f.LITALIC = true;
+    f.NRED = 200;
+    ASSERT_TRUE(TextFormatHooks().WRITEFONT);
+    TextFormatHooks().WRITEFONT(f);
+    EXPECT_EQ(w->SFACE, QStringLiteral("Courier New"));
+    EXPECT_EQ(w->NPTS, 100);
+    EXPECT_EQ(w->NRED, 200);
+    EXPECT_EQ(w->O_SIZECB->CURRENTITEM(), QStringLiteral("**"));
+    EXPECT_EQ(Pressed({13130, 13131, 13132}), (QList<bool>{false, true, false}));
+    TextFormatHooks().WRITEALIGN(3);
+    EXPECT_EQ(w->NALIGN, 3);
+    EXPECT_EQ(Pressed({13111, 13112, 13113, 13114}), (QList<bool>{false, true, false, false}));
+    const TEXTFORMAT back = TextFormatHooks().READ();
+    EXPECT_EQ(back.SFACE, f.SFACE);
+    EXPECT_EQ(back.NPTS, 100);
+    EXPECT_TRUE(back.LITALIC);
+    EXPECT_EQ(back.NALIGN, 3);
+}
+
+TEST_F(TextFormatTest, OpeningAFontListShowsTheSampleAndClosingRemovesIt)
+{
+    w->SHOW();
+    w->SFACE = QStringLiteral("Arial");
+    w->NPTS = 10;
+    w->O_FACECB->DROPDOWN();
+    ASSERT_TRUE(w->OFONTSHOW);
+    EXPECT_NE(w->OFONTSHOW.AS<FONTSAMPLE>(), nullptr);
+    const QPoint at = w->SAMPLEPOINT(w->O_FACECB);
+    EXPECT_EQ(w->OFONTSHOW.GET()->ORIGIN(), QPoint(at.x(), at.y() - w->OFONTSHOW.GET()->SIZE().height()));
+    WINDOW* first = w->OFONTSHOW.GET();
+    w->O_SIZECB->DROPDOWN();
+    EXPECT_EQ(w->OFONTSHOW.GET(), first);
+    w->O_SIZECB->CLOSEUP();
+    EXPECT_FALSE(w->OFONTSHOW);
 }
 
 } // namespace
