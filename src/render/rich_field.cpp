@@ -187,3 +187,8 @@ void RegisterRichEditClasses()
         return new RICHEDIT20(owner, t, r);
     });
 }
+
+namespace {
+// Dialog templates build the program's rich-edit classes from the start.
+const bool kRichEditClassesRegistered = (RegisterRichEditClasses(), true);
+}  // namespace

@@ -33,3 +33,43 @@ TEST(GuiHelpers, FindItemCsSelectsByPrefix)
     EXPECT_EQ(FINDITEMCS(list, ""), 1);
     EXPECT_EQ(FINDITEMCS(nullptr, "x"), 0);
 }
+
+TEST(GuiHelpers, SaverAsksAndMapsTheReply)
+{
+    GuiTest::SetScripted(true);
+    GuiTest::ClearBoxes();
+    GuiTest::QueueBoxReply(BOXREPLYYES);
+    EXPECT_EQ(SAVER(nullptr, "   "), 1);
+    GuiTest::QueueBoxReply(BOXREPLYNO);
+    EXPECT_EQ(SAVER(nullptr, "Changes to Bingo card"), 2);
+    GuiTest::QueueBoxReply(BOXREPLYCANCEL);
+    EXPECT_EQ(SAVER(nullptr), 3);
+    const QList<GuiTest::BoxRecord> boxes = GuiTest::Boxes();
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_EQ(boxes[0].TITLE, "Changes have been made.");
+    EXPECT_EQ(boxes[0].TEXT, "Save those changes?");
+    EXPECT_EQ(boxes[0].BUTTONS, BUTTONYESNOCANCEL);
+    EXPECT_EQ(boxes[0].ICON, BOXICONQUESTIONMARK);
+    EXPECT_EQ(boxes[1].TITLE, "Changes to Bingo card");
+    GuiTest::SetScripted(false);
+}
+
+TEST(GuiHelpers, FontSelectThroughTheFontDialog)
+{
+    UseGuiFontDialog();
+    GuiTest::SetScripted(true);
+    const QString old = DefaultFieldFontSpec();
+    GuiTest::QueueFont(false);
+    EXPECT_EQ(FONTSELECT(old, nullptr), old);
+    FONTDIALOGDATA chosen;
+    chosen.FACE = "Times New Roman";
+    chosen.POINTS = 10.5;
+    chosen.WEIGHT = 700;
+    chosen.ITALIC = true;
+    chosen.RED = 255;
+    GuiTest::QueueFont(true, chosen);
+    const QString now = FONTSELECT(old, nullptr);
+    EXPECT_EQ(now, "!  10700" + QString(QChar(255)) + "0" + QString("Times New Roman").leftJustified(32) + "255  0  0");
+    GuiTest::SetScripted(false);
+    SetFontDialog({});
+}

@@ -1,0 +1,212 @@
+#include "render/box_renderer.h"
+
+#include "platform/draw/wrap_text.h"
+#include "platform/files/files.h"
+#include "render/fonts.h"
+#include "render/pictures.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int MAXLINECHARS = 254;
+
+bool IsBlankChar(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+           c == QLatin1Char('\n');
+}
+
+int FloorHalf(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+// Whole numbers from doubles, kept inside the int range.
+int ToInt(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::clamp(v, -1e9, 1e9));
+}
+
+}  // namespace
+
+bool BoxSpecIsBlank(const QString& spec)
+{
+    for (QChar c : spec)
+        if (!IsBlankChar(c))
+            return false;
+    return true;
+}
+
+double BoxSpecNumber(const QString& spec, int first)
+{
+    const QString field = spec.mid(first - 1, 5);
+    int i = 0;
+    while (i < field.size() && field[i] == QLatin1Char(' '))
+        ++i;
+    int start = i;
+    if (i < field.size() && (field[i] == QLatin1Char('-') || field[i] == QLatin1Char('+')))
+        ++i;
+    bool digits = false, point = false;
+    for (; i < field.size(); ++i) {
+        if (field[i].isDigit() && field[i].unicode() < 128)
+            digits = true;
+        else if (field[i] == QLatin1Char('.') && !point)
+            point = true;
+        else
+            break;
+    }
+    if (!digits)
+        return 0;
+    return field.mid(start, i - start).toDouble();
+}
+
+QChar BoxSpecAlign(const QString& spec)
+{
+    return spec.size() >= 72 ? spec.at(71).toUpper() : QLatin1Char(' ');
+}
+
+QString BoxSpecFont(const QString& spec)
+{
+    return spec.left(51).leftJustified(51, QLatin1Char(' '));
+}
+
+QString MakeBoxSpec(const QString& fontSpec, int x, int y, int w, int h, QChar align)
+{
+    auto num = [](int v) { return QString::number(v).rightJustified(5, QLatin1Char(' '), true); };
+    return fontSpec.left(51).leftJustified(51, QLatin1Char(' ')) + num(x) + num(y) + num(w) + num(h) +
+           align;
+}
+
+QString MakeImageSpec(int x, int y, int w, int h)
+{
+    auto num = [](int v) { return QString::number(v).rightJustified(5, QLatin1Char('0'), true); };
+    return QString(51, QLatin1Char(' ')) + num(x) + num(y) + num(w) + num(h) + QLatin1Char(' ');
+}
+
+bool SETITEM::ISUSABLE() const
+{
+    return !BoxSpecIsBlank(TEXT) || (!BoxSpecIsBlank(IMAGESPEC) && !BoxSpecIsBlank(IMAGEFILE));
+}
+
+int BOXSCALE::Trunc(double v) const
+{
+    return ToInt(std::trunc(v * NUM / DEN));
+}
+
+int BOXSCALE::Ceil(double v) const
+{
+    return ToInt(std::ceil(v * NUM / DEN));
+}
+
+QStringList BLOCKLOADBOX(const QString& spec, const QString& text)
+{
+    if (BoxSpecIsBlank(spec))
+        return {};
+    // The edit control is as wide as the spec at design size (screen pixels)
+    // and keeps its inner margins on both sides.
+    const int width = ToInt(std::trunc(BoxSpecWidth(spec))) - 2 * EDITTEXTMARGIN;
+    const LOGFONT font = FONTOBJECT(BoxSpecFont(spec), 1.0).ToLogFont();
+    return WrapTextLines(text, font, width);
+}
+
+QRect BoxSpecRect(const QString& spec, QPoint origin, BOXSCALE scale)
+{
+    return QRect(scale.Ceil(BoxSpecX(spec)) + origin.x(), scale.Ceil(BoxSpecY(spec)) + origin.y(),
+                 scale.Trunc(BoxSpecWidth(spec)), scale.Trunc(BoxSpecHeight(spec)));
+}
+
+namespace {
+
+int LineX(QChar align, const QRect& r, int w)
+{
+    if (align == QLatin1Char('C'))
+        return r.x() + FloorHalf(r.width()) - FloorHalf(w);
+    if (align == QLatin1Char('R'))
+        return r.x() + r.width() - w - 3;
+    return r.x() + 3;
+}
+
+}  // namespace
+
+void BoxShowTextM(DC* dc, const QString& spec, const QString& text, QPoint origin, BOXSCALE scale,
+                  double fontScale)
+{
+    if (!dc || BoxSpecIsBlank(spec))
+        return;
+    const QStringList lines = BLOCKLOADBOX(spec, text);
+    const QString fontSpec = BoxSpecFont(spec);
+    dc->SetTextColor(FontSpecColour(fontSpec));
+    const LOGFONT font = ROTFONT(fontSpec, 0, SCREENLOGPIXELS, fontScale > 0 ? fontScale : scale.Value());
+    const LOGFONT oldFont = dc->SelectFont(font);
+    const unsigned oldAlign = dc->SetTextAlign(TA_LEFT | TA_TOP);
+    const QRect r = BoxSpecRect(spec, origin, scale);
+    const QChar align = BoxSpecAlign(spec);
+    const int lh = GETTXHGT(dc, QString(text).left(EDITTEXTLIMIT));
+    const int top = r.y() + r.height();
+    for (int i = 1; i <= lines.size(); ++i) {
+        const QString line = lines[i - 1].left(MAXLINECHARS).trimmed();
+        const int w = GETTXLEN(dc, line);
+        dc->TextOut(LineX(align, r, w), top - (i - 1) * lh, line);
+        if (top - i * lh - lh < r.y())
+            break;
+    }
+    dc->SetTextAlign(oldAlign);
+    dc->SelectFont(oldFont);
+}
+
+QString BoxPictureFile(const QString& file)
+{
+    if (BoxSpecIsBlank(file))
+        return {};
+    if (FileExists(file))
+        return file;
+    const QString bare = BareFileName(file);
+    if (bare.isEmpty())
+        return {};
+    const QString inAssets = QStringLiteral("assets\\") + bare;
+    return FileExists(inAssets) ? inAssets : QString();
+}
+
+void BoxShowImageM(DC* dc, const QString& spec, const QString& file, QPoint origin, BOXSCALE scale,
+                   int shrink)
+{
+    if (!dc || BoxSpecIsBlank(spec))
+        return;
+    const int w = scale.Trunc(BoxSpecWidth(spec)) - shrink;
+    const int h = scale.Trunc(BoxSpecHeight(spec)) - shrink;
+    const int x = scale.Ceil(BoxSpecX(spec)) + origin.x();
+    const int y = scale.Ceil(BoxSpecY(spec)) + origin.y() + h;
+    const QString path = BoxPictureFile(file);
+    if (path.isEmpty())
+        return;
+    dc->SetStretchBltMode(COLORONCOLOR);
+    _STRETCHDIB(dc, x, y, w, -h, path, 0);
+}
+
+void BoxShowTextCanvas(DC* dc, const QString& spec, const QString& text, QPoint cellOrigin)
+{
+    if (!dc || BoxSpecIsBlank(spec))
+        return;
+    const QStringList lines = BLOCKLOADBOX(spec, text);
+    const QString fontSpec = BoxSpecFont(spec);
+    const LOGFONT oldFont = dc->SelectFont(FONTOBJECT(fontSpec, SETGRIDFONTSCALE).ToLogFont());
+    const COLORREF oldColour = dc->SetTextColor(FontSpecColour(fontSpec));
+    const unsigned oldAlign = dc->SetTextAlign(TA_LEFT | TA_BOTTOM);
+    auto div25 = [](double v) { return ToInt(std::trunc(v / 2.5)); };
+    const QRect r(div25(BoxSpecX(spec)) + cellOrigin.x(), div25(BoxSpecY(spec)) + cellOrigin.y(),
+                  div25(BoxSpecWidth(spec)), div25(BoxSpecHeight(spec)));
+    const QChar align = BoxSpecAlign(spec);
+    const int lh = GETTXHGT(dc, QStringLiteral("test"));
+    const int top = r.y() + r.height();
+    for (int i = 1; i <= lines.size(); ++i) {
+        if (lines.size() > 1 && top - i * lh < r.y() + 2)
+            break;
+        const QString line = lines[i - 1].left(MAXLINECHARS);
+        const int w = GETTXLEN(dc, line);
+        dc->TextOut(LineX(align, r, w), top - i * lh, line);
+    }
+    dc->SetTextAlign(oldAlign);
+    dc->SetTextColor(oldColour);
+    dc->SelectFont(oldFont);
+}

@@ -1,0 +1,231 @@
+#include "render/card_grid.h"
+
+#include "platform/sys/sys.h"
+#include "render/fonts.h"
+#include "render/helpers.h"
+
+QString FreeImageSpec()
+{
+    return QString(51, QLatin1Char(' ')) + QStringLiteral("00004000040014000140 ");
+}
+
+QString FreePrintImageSpec()
+{
+    return QString(51, QLatin1Char(' ')) + QStringLiteral("00004000040014200142 ");
+}
+
+QPoint CardCellCorner(int p)
+{
+    const int i = (p - 1) / 6, j = (p - 1) % 6;
+    return QPoint(CARDCELL * i, CARDCELL * j);
+}
+
+int CardCellItem(int p)
+{
+    return p % 6 == 0 ? 0 : p - p / 6;
+}
+
+double CardGridSeed(quint32 ticks)
+{
+    return double(ticks % 10000000u);
+}
+
+HMETAFILE RecordCardMetafile(const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
+                             const QList<SETITEM>& headerPictures, bool screen, QSize controlSize)
+{
+    auto mf = std::make_shared<METAFILE>();
+    {
+        DC dc(mf.get(), QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT));
+        const int w = controlSize.width() > 0 ? controlSize.width() : CARDFRAMEWIDTH;
+        const int h = controlSize.height() > 0 ? controlSize.height() : CARDFRAMEHEIGHT;
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetMapMode(screen ? MM_ISOTROPIC : MM_ANISOTROPIC);
+        dc.SetWindowOrg(0, 390);
+        dc.SetWindowExt(w, -h);
+        dc.SetViewportOrg(0, 0);
+        dc.SetViewportExt(w, h);
+
+        const PEN oldPen = dc.SelectPen(PEN{PS_SOLID, 2, RGBCOLOR(0, 0, 0)});
+        const BRUSH oldBrush = dc.SelectBrush(BRUSH{BS_SOLID, RGBCOLOR(255, 255, 255)});
+        dc.Rectangle(1, 391, 326, 0);
+        for (int k = 1; k <= 5; ++k) {
+            dc.MoveTo(1, CARDCELL * k + 1);
+            dc.LineTo(325, CARDCELL * k + 1);
+        }
+        for (int k = 1; k <= 4; ++k) {
+            dc.MoveTo(CARDCELL * k, 1);
+            dc.LineTo(CARDCELL * k, 391);
+        }
+
+        // Pictures of every cell, then texts of every cell, in cell order.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int p = 1; p <= 30; ++p) {
+                const QPoint corner = CardCellCorner(p);
+                const int b = CardCellItem(p);
+                const SETITEM none;
+                const SETITEM* item = nullptr;
+                if (b == 0) {
+                    const int c = p / 6 - 1;
+                    const QList<SETITEM>& headers = pass == 0 ? headerPictures : headerTexts;
+                    item = c < headers.size() ? &headers[c] : &none;
+                } else {
+                    item = b - 1 < board.size() ? &board[b - 1] : &none;
+                }
+                if (pass == 0)
+                    BoxShowImageM(&dc, item->IMAGESPEC, item->IMAGEFILE, corner, CARDGRIDSCALE, 1);
+                else
+                    BoxShowTextM(&dc, item->TEXTSPEC, item->TEXT, corner, CARDGRIDSCALE);
+            }
+        }
+        dc.SelectBrush(oldBrush);
+        dc.SelectPen(oldPen);
+        dc.End();
+    }
+    return mf;
+}
+
+// ---------------------------------------------------------------------------
+// BCONTROL
+
+BCONTROL::BCONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style)
+    : CUSTOMCONTROL(owner, id, QStringLiteral("BCONTROL%1").arg(id), origin, size)
+{
+    (void)style;
+    AHD = QList<SETITEM>(5);
+    RandSeed(CardGridSeed(TickCount()));
+    ASET = GETBOARD();
+    HEMF = GETMETA(ASET);
+}
+
+BCONTROL::~BCONTROL() = default;
+
+CARDOWNER* BCONTROL::owner() const
+{
+    return dynamic_cast<CARDOWNER*>(OWNER());
+}
+
+QList<SETITEM>& BCONTROL::SHAKE(QList<SETITEM>& a) const
+{
+    return _SHAKEARRAY(a);
+}
+
+BOARDARRAY BCONTROL::GETBOARD()
+{
+    CARDOWNER* set = owner();
+    AHD = set ? set->AHEAD() : QList<SETITEM>();
+    BOARDARRAY board(BOARDITEMS);
+    if (set) {
+        for (int c = 1; c <= 5; ++c) {
+            QList<SETITEM> column = set->ACOL(c);
+            SHAKE(column);
+            int placed = 0;
+            for (int k = 0; k < column.size() && k < 15 && placed < 5; ++k) {
+                if (column[k].ISUSABLE())
+                    board[5 * (c - 1) + placed++] = column[k];
+            }
+        }
+        if (set->LGROUPSET())
+            _SHAKEARRAYLONG(board);
+    }
+    SETITEM& free = board[FREEITEM - 1];
+    free.TEXTSPEC = QString(72, QLatin1Char(' '));
+    free.TEXT.clear();
+    free.IMAGESPEC = FreeImageSpec();
+    free.IMAGEFILE = CFREE;
+    return board;
+}
+
+HMETAFILE BCONTROL::GETMETA(const BOARDARRAY& board) const
+{
+    const_cast<BCONTROL*>(this)->NSIZ = 1;
+    CARDOWNER* set = owner();
+    return RecordCardMetafile(board, AHD, set ? set->AHEAD() : QList<SETITEM>(), true, SIZE());
+}
+
+HMETAFILE BCONTROL::GETMETAP(const BOARDARRAY& board) const
+{
+    const_cast<BCONTROL*>(this)->NSIZ = 1;
+    CARDOWNER* set = owner();
+    return RecordCardMetafile(board, AHD, set ? set->AHEAD() : QList<SETITEM>(), false, SIZE());
+}
+
+void BCONTROL::SETFREE(const QString& file)
+{
+    QString chosen;
+    if (BoxSpecIsBlank(file))
+        return;
+    const QString found = BoxPictureFile(file);
+    if (found.isEmpty())
+        return;
+    chosen = found == file ? file : BareFileName(file);
+    CFREE = chosen;
+    if (ASET.size() >= FREEITEM) {
+        ASET[FREEITEM - 1].IMAGESPEC = FreeImageSpec();
+        ASET[FREEITEM - 1].IMAGEFILE = CFREE;
+    }
+    HEMF = GETMETA(ASET);
+    REDRAW();
+}
+
+namespace {
+QString WithFont(const QString& textSpec, const QString& font)
+{
+    return font.left(51).leftJustified(51, QLatin1Char(' ')) + textSpec.mid(51);
+}
+}  // namespace
+
+void BCONTROL::SETFONT(const QString& spec, const QString& second)
+{
+    (void)second;
+    CFNT = BoxSpecIsBlank(spec) ? DefaultCardGridFontSpec() : spec;
+    for (SETITEM& item : ASET)
+        item.TEXTSPEC = WithFont(item.TEXTSPEC, CFNT);
+    HEMF = GETMETA(ASET);
+    REDRAW();
+}
+
+void BCONTROL::SETHFONT(const QString& spec, const QString& second)
+{
+    (void)second;
+    CHFNT = BoxSpecIsBlank(spec) ? DefaultCardGridFontSpec() : spec;
+    for (SETITEM& item : AHD)
+        item.TEXTSPEC = WithFont(item.TEXTSPEC, CHFNT);
+    HEMF = GETMETA(ASET);
+    REDRAW();
+}
+
+void BCONTROL::REDRAW()
+{
+    INVALIDATE();
+}
+
+void BCONTROL::DESTROY()
+{
+    HEMF.reset();
+    CUSTOMCONTROL::DESTROY();
+}
+
+void BCONTROL::EXPOSE(DC& dc)
+{
+    hdc_ = &dc;
+    DRAW();
+    hdc_ = nullptr;
+}
+
+void BCONTROL::DRAW()
+{
+    if (!hdc_)
+        return;
+    DC& dc = *hdc_;
+    const QSize client = CANVASAREA().size();
+    const int W = client.width(), H = client.height();
+    dc.FillRect(QRect(0, 0, W, H), RGBCOLOR(0, 0, 0));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowOrg(0, H);
+    dc.SetWindowExt(W, -H);
+    dc.SetViewportOrg(0, 0);
+    dc.SetViewportExt(W, H);
+    if (HEMF)
+        dc.PlayMetafile(*HEMF, QRect(-1, H - 1, W - 1, -(H - 1)), false);
+}

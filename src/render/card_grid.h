@@ -1,0 +1,95 @@
+// The card grid control BCONTROL and the card metafile.
+//
+// A card metafile is one card grid recorded against the display: a frame of
+// 326 x 392 display pixels, one logical unit per pixel, y upwards (logical y
+// 390 at the top edge), a black 2-unit grid of 5 columns x 6 rows of 65-unit
+// cells with the column headers in the top row, all pictures first, then all
+// texts, each square and header drawn by the box renderer at 1/2 x 13/15.
+//
+// The control deals a sample board from its owner's set when it is created,
+// keeps the screen metafile of it (HEMF) to paint its own window, and records
+// a new metafile for any board it is asked for: whoever asks owns the result
+// (a shared handle that is freed with its last copy).
+#pragma once
+
+#include "platform/draw/draw.h"
+#include "platform/gui/gui.h"
+#include "render/box_renderer.h"
+#include "render/object_owner.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+// The 25 set items of one card, column by column, each column from the bottom
+// square up; item 13 (index 12) is the free centre square.
+using BOARDARRAY = QList<SETITEM>;
+constexpr int BOARDITEMS = 25;
+constexpr int FREEITEM = 13;
+
+constexpr int CARDFRAMEWIDTH = 326;
+constexpr int CARDFRAMEHEIGHT = 392;
+constexpr int CARDCELL = 65;
+
+// Image specs of the free centre square: on screen and on printed forms.
+QString FreeImageSpec();        // 51 blanks + "00004000040014000140 "
+QString FreePrintImageSpec();   // 51 blanks + "00004000040014200142 "
+
+// Cells: p = 6 i + j + 1 for column index i (0-4) and row index j (0-5); the
+// corner of a cell, and the board item it shows (0 for the headers p = 6,
+// 12, ..., 30).
+QPoint CardCellCorner(int p);
+int CardCellItem(int p);
+
+// Records a card metafile: board (25 items; missing items draw nothing),
+// header texts (the text specs and texts of headerTexts), header pictures (the
+// image specs and files of headerPictures), the mapping isotropic for the
+// screen form, anisotropic for the print form; controlSize sets the window
+// and viewport extents (1:1 whatever it is; an empty size counts as the frame).
+HMETAFILE RecordCardMetafile(const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
+                             const QList<SETITEM>& headerPictures, bool screen,
+                             QSize controlSize = QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT));
+
+// The card grid control.
+class BCONTROL : public CUSTOMCONTROL {
+public:
+    // owner: the layout window (its CARDOWNER interface is used when it has
+    // one; without one the set is empty). Reseeds the process-wide random
+    // generator from the tick count, deals the sample board and records it.
+    BCONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style = 0);
+    ~BCONTROL() override;
+
+    QString CFNT;             // square-font override (SETFONT)
+    QString CHFNT;            // header-font override (SETHFONT)
+    QString CALIGN;           // not used
+    double NSFACT = 0;        // never set
+    int NSIZ = 0;             // set to 1 by every rendering
+    QList<SETITEM> AHD;       // header items whose texts the card shows
+    BOARDARRAY ASET;          // the sample board
+    QString CFREE;            // free-space picture, empty until SETFREE succeeds
+    HMETAFILE HEMF;           // cached screen metafile of ASET
+
+    // Deals a board from the owner's set (and sets AHD).
+    BOARDARRAY GETBOARD();
+    // New metafiles of a board: screen and print form.
+    HMETAFILE GETMETA(const BOARDARRAY& board) const;
+    HMETAFILE GETMETAP(const BOARDARRAY& board) const;
+    // Shuffles in place as _SHAKEARRAY; an empty array is returned unchanged.
+    QList<SETITEM>& SHAKE(QList<SETITEM>& a) const;
+    // Makes file the free-space picture when it exists as given or by its bare
+    // name in "assets\"; re-records HEMF. Otherwise changes nothing.
+    void SETFREE(const QString& file);
+    void SETFONT(const QString& spec, const QString& second = QString());
+    void SETHFONT(const QString& spec, const QString& second = QString());
+    void REDRAW();
+    void DESTROY() override;
+    void EXPOSE(DC& dc) override;
+    void DRAW();
+
+private:
+    CARDOWNER* owner() const;
+    DC* hdc_ = nullptr;
+};
+
+// The card grid's reseed: the tick count in milliseconds modulo ten million.
+double CardGridSeed(quint32 ticks);

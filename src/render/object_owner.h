@@ -1,0 +1,47 @@
+// What the object controls read of the window that owns them (the layout
+// window). The layout window implements these interfaces; the controls find
+// them on their owner window with dynamic_cast.
+#pragma once
+
+#include "render/box_renderer.h"
+
+#include <QList>
+#include <QString>
+
+class DC;
+class WINDOW;
+class DECONTROL;
+class MULTIRICH;
+
+// The set in use, as the card grid deals from it.
+class CARDOWNER {
+public:
+    virtual ~CARDOWNER() = default;
+    // The five column headers (four-value set items).
+    virtual QList<SETITEM> AHEAD() const = 0;
+    // The usable items of column 1 to 5 (ACOL1 to ACOL5), at most 15.
+    virtual QList<SETITEM> ACOL(int column) const = 0;
+    // Group set flag; shuffles the 25 dealt items when true.
+    virtual bool LGROUPSET() const { return false; }
+};
+
+// One layout slot: its object descriptor and the object's control (none for
+// an empty slot).
+struct LAYOUTSLOT {
+    QString OBJECTSPEC;
+    WINDOW* CONTROL = nullptr;
+};
+
+// The layout as the frame picture control composes it.
+class LAYOUTOWNER : public CARDOWNER {
+public:
+    // The 42 slots, slot 1 first (in front).
+    virtual QList<LAYOUTSLOT> ALAYOUT() const = 0;
+    // Card canvas size in design pixels.
+    virtual int NENDX() const = 0;
+    virtual int NTOPY() const = 0;
+    // Draw a rotatable-text field or a rich-text field at its place on the
+    // canvas into a surface whose y axis points down (canvas pixels).
+    virtual void METADESC(DECONTROL* control, int slot, DC& dc) = 0;
+    virtual void METARICH(MULTIRICH* control, int slot, DC& dc) = 0;
+};
