@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 DBSTRUCTURE structureOf(const FIELDDESCLIST& list)
@@ -364,6 +366,30 @@ TEST_F(TablesTest, PropertiesReadAndWriteTheCurrentRecord)
     EXPECT_EQ(l.OB1(), QString(80, ' '));
     EXPECT_DOUBLE_EQ(l.MSIZ(), 12.5);
     EXPECT_EQ(l.DSTAMP() + l.TSTAMP(), "2026121409:05:07");
+}
+
+TEST_F(TablesTest, FieldsGoByNameWhateverTheFileHolds)
+{
+    // A delivered file may order its fields otherwise, hold more (FSCL) or lack one.
+    DBSTRUCTURE s = FormatsStructure();
+    std::reverse(s.begin(), s.end());
+    s.removeIf([](const DBSTRUCTROW& r) { return r.NAME == "SCAL"; });
+    s.append({"FSCL", 'N', 6, 3});
+    create("formats.dbf", s, {{{"FOID", "BI30"}, {"SWID", 600}, {"FSCL", 1.5}}});
+    FORMATS f;
+    ASSERT_TRUE(f.STATUS().isEmpty());
+    EXPECT_EQ(f.FOID(), "BI30");
+    EXPECT_EQ(f.SWID(), 600.0);
+    EXPECT_DOUBLE_EQ(f.FIELDGET("FSCL").toDouble(), 1.5);
+    EXPECT_EQ(f.SCAL(), 0.0);
+    EXPECT_FALSE(f.SCAL(2.5));
+    EXPECT_TRUE(f.XDEV(3));
+    EXPECT_EQ(f.XDEV(), 3.0);
+
+    create("layout.dbf", LayoutsStructure());
+    LAYOUTS l;
+    ASSERT_TRUE(l.APPEND());
+    EXPECT_FALSE(l.FIELDGET("FSCL").isValid());       // a name the table lacks reads empty
 }
 
 } // namespace
