@@ -327,3 +327,27 @@ TEST(MultiRich, FormatRangeDrawsInsideTheBoxOnly)
     EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);
 }
+
+// Dialog templates' rich-edit lines: the quick-help page is a MULTIRICH,
+// the font sample a plain RICHEDIT20.
+TEST(MultiRich, TemplatesBuildTheRightClass)
+{
+    GuiTest::SetScripted(true);
+    {
+        DIALOGWINDOW help(nullptr, QStringLiteral("QuickHelp"), false);
+        if (!help.TEMPLATEFOUND())
+            GTEST_SKIP() << "QuickHelp template not available";
+        auto* page = dynamic_cast<MULTIRICH*>(help.CONTROLBYID(100));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->ISREADONLY());
+        EXPECT_FALSE(page->ISAUTOURL());
+    }
+    {
+        DIALOGWINDOW sample(nullptr, QStringLiteral("FontSample"), false);
+        ASSERT_TRUE(sample.TEMPLATEFOUND());
+        CONTROL* c = sample.CONTROLBYID(100);
+        EXPECT_NE(dynamic_cast<RICHEDIT20*>(c), nullptr);
+        EXPECT_EQ(dynamic_cast<MULTIRICH*>(c), nullptr);
+    }
+    GuiTest::SetScripted(false);
+}
