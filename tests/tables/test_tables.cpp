@@ -392,4 +392,20 @@ TEST_F(TablesTest, FieldsGoByNameWhateverTheFileHolds)
     EXPECT_FALSE(l.FIELDGET("FSCL").isValid());       // a name the table lacks reads empty
 }
 
+TEST_F(TablesTest, OpenRefusedForSharingIsQuiet)
+{
+    create("formats.dbf", FormatsStructure(), {{{"FOID", "BI10"}}});
+    FORMATS holder({}, false);                         // exclusive
+    ASSERT_TRUE(holder.STATUS().isEmpty());
+    NETERR(false);
+    FORMATS other;
+    EXPECT_FALSE(other.STATUS().isEmpty());
+    EXPECT_TRUE(NETERR());
+    EXPECT_EQ(other.FOID(), "");
+    EXPECT_TRUE(other.ISEOF());
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_FALSE(QFile::exists(root + "RTERROR.LOG"));
+    EXPECT_EQ(holder.FOID(), "BI10");
+}
+
 } // namespace
