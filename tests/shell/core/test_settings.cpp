@@ -142,3 +142,16 @@ TEST_F(SettingsTest, WriteWithoutTableReportsNotStored)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SettingsTest, TableWithoutRecordReadsBlankValuesNotDefaults)
+{
+    MakeTable(P("sysset.dbf"), FullStructure(), {});
+    LPMFEDGE = LRITEDGE = LPSETSIZ = LPJSPOOL = true;
+    EXPECT_TRUE(RunSettingsStep());
+    EXPECT_EQ(Copies(), (std::vector<bool>{false, false, false, false}));
+    EXPECT_TRUE(SysNetPath().isEmpty());
+}
+
+} // namespace

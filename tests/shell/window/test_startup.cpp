@@ -335,3 +335,69 @@ TEST(ShellStartup, ErrorBoxOffersOnlyWhatTheErrorAllows)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShellTest, AltF4RunsExitAndCloseAllEmptiesTheList)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    w->SHOW();
+    w->OPENBINGO1();
+    w->OPENBINGO2();
+    w->CLOSEALL();
+    EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
+    EXPECT_FALSE(w->LQUITING);
+    w->OPENBINGO3();
+    EXPECT_TRUE(w->DISPATCHACCELERATOR(QStringLiteral("Alt+F4")));
+    EXPECT_TRUE(w->LQUITING);
+    EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
+}
+
+TEST_F(ShellTest, SetEditorAndCallerOpenUnlistedAndLeaveTheListAlone)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    QList<DATAWINDOW*> made;
+    ShellHooks().CREATEBINGOSET = [&](STANDARDSHELLWINDOW* owner) -> DATAWINDOW* {
+        made << new DATAWINDOW(owner);
+        return made.last();
+    };
+    ShellHooks().CREATECALLER = ShellHooks().CREATEBINGOSET;
+    STANDARDSHELLWINDOW* w = Start();
+    w->SHOW();
+    w->OPENBINGO1();
+    EXPECT_TRUE(w->DISPATCHCOMMAND(23959));
+    EXPECT_TRUE(w->DISPATCHCOMMAND(23963));
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_TRUE(made[0]->ISVISIBLE());
+    EXPECT_EQ(w->ACHILDWINDOWS.size(), 1);
+    w->GETTOOLBAR()->SHOW();
+    w->REMOVECHILD(made[0]);
+    EXPECT_EQ(w->ACHILDWINDOWS.size(), 1);
+    EXPECT_TRUE(w->GETTOOLBAR()->ISVISIBLE());
+    EXPECT_TRUE(w->CHILDFOUND(QStringLiteral("BINGO")));
+}
+
+TEST_F(ShellTest, ClosingTheMainWindowFirstEndsTheGraphicsManager)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    int created = 0;
+    ShellHooks().CREATEIMAGES = [&](STANDARDSHELLWINDOW*) -> DIALOGWINDOW* {
+        ++created;
+        return new DIALOGWINDOW(nullptr, QStringLiteral("MHold"), false);
+    };
+    STANDARDSHELLWINDOW* w = Start();
+    w->SHOW();
+    w->OPENIMAGES();
+    w->OPENIMAGES();   // the one held is shown again, no second one
+    EXPECT_EQ(created, 1);
+    ASSERT_TRUE(w->OIMGR);
+    EXPECT_TRUE(w->CLOSEWINDOW());
+    EXPECT_FALSE(w->OIMGR);
+    EXPECT_TRUE(w->LQUITING);
+}
+
+} // namespace
