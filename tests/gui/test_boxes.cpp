@@ -41,6 +41,11 @@ TEST_F(Boxes, WithoutAnAnswerABoxGivesItsEscapeReply)
         EXPECT_EQ(TEXTBOX(nullptr, "t", "x", c.buttons), c.reply) << c.buttons;
     EXPECT_EQ(ERRORBOX(nullptr, "ERROR", "x"), BOXREPLYOK);
     EXPECT_EQ(GuiTest::Boxes().last().ICON, BOXICONHAND);
+    // Without a title a box carries the layer's caption for its kind.
+    WARNINGBOX(nullptr, "", "x");
+    EXPECT_EQ(GuiTest::Boxes().last().TITLE, "Warning");
+    ERRORBOX(nullptr, "", "x");
+    EXPECT_EQ(GuiTest::Boxes().last().TITLE, "Error");
 }
 
 TEST_F(Boxes, TheBusyPointerIsResetBeforeEveryMessage)

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace {
 
@@ -186,4 +187,18 @@ TEST_F(Dispatch, CloseAllChildrenClosesEachThroughItsClose)
     EXPECT_TRUE(a->ISDESTROYED());
     EXPECT_TRUE(b->ISDESTROYED());
     EXPECT_TRUE(shell.CHILDREN().isEmpty());
+}
+
+TEST_F(Dispatch, AReplacedMenuBarSendsNoMoreCommands)
+{
+    QPointer<QAction> old = menu.priv()->actions[23947];
+    ASSERT_TRUE(old);
+    MENU fresh("StandardShellMenu");
+    shell.SETMENU(&fresh);
+    if (old)
+        old->trigger();
+    EXPECT_TRUE(g_log.isEmpty());
+    fresh.priv()->actions[23947]->trigger();
+    EXPECT_EQ(g_log, QStringList({"frame:OPENBINGO1"}));
+    shell.SETMENU(&menu);
 }

@@ -56,14 +56,24 @@ int showBox(WINDOW* owner, const QString& title, const QString& text, int button
     // The busy pointer is reset before every message.
     if (g_busy)
         BUSYPOINTER(false);
-    GuiTest::BoxRecord rec{title, text, buttons, icon, 0};
+    // Without a title a box carries the layer's own caption for its kind.
+    QString caption = title;
+    if (caption.isEmpty()) {
+        switch (icon) {
+        case BOXICONHAND: caption = QStringLiteral("Error"); break;
+        case BOXICONEXCLAMATION: caption = QStringLiteral("Warning"); break;
+        case BOXICONASTERISK: caption = QStringLiteral("Information"); break;
+        default: caption = QStringLiteral("Calloverdyne"); break;
+        }
+    }
+    GuiTest::BoxRecord rec{caption, text, buttons, icon, 0};
     if (g_scripted) {
         rec.REPLY = g_boxReplies.isEmpty() ? escapeReply(buttons) : g_boxReplies.takeFirst();
         g_boxes << rec;
         return rec.REPLY;
     }
     QMessageBox box(parentOf(owner));
-    box.setWindowTitle(title);
+    box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {
     case BOXICONHAND: box.setIcon(QMessageBox::Critical); break;

@@ -197,6 +197,15 @@ void MenuDetach(MENU* menu)
         if (s)
             s->deleteLater();
     d->shortcuts.clear();
+    if (d->bar) {
+        // The old bar lives on until deleted later: it sends nothing more.
+        for (QMenu* m : d->bar->findChildren<QMenu*>())
+            QObject::disconnect(m, nullptr, nullptr, nullptr);
+        QObject::disconnect(d->bar, nullptr, nullptr, nullptr);
+        for (auto& [id, a] : d->actions)
+            if (a)
+                QObject::disconnect(a, nullptr, nullptr, nullptr);
+    }
     if (d->mainWindow && d->bar && d->mainWindow->menuWidget() == d->bar)
         d->mainWindow->setMenuBar(new QMenuBar());   // the old bar is deleted later
     SHELLWINDOW* shell = d->shell;
