@@ -435,3 +435,17 @@ TEST(PictureFiles, DamagedFilesOfEveryFormatNeverCrash)
     EXPECT_TRUE(PICTURE::Load(Write(dir, "huge.tif", TiffClaiming(100000, 100000)), &err).IsNull());
     EXPECT_TRUE(err.contains("too large")) << err.toStdString();
 }
+
+TEST(PictureFiles, AScanSizedPictureLoads)
+{
+    // A 600 dpi letter page: larger than Qt's default reading limit.
+    QTemporaryDir dir;
+    QImage page(5100, 6600, QImage::Format_RGB32);
+    page.fill(qRgb(200, 200, 200));
+    const QString path = dir.filePath("scan.png");
+    ASSERT_TRUE(page.save(path, "PNG"));
+    const PICTURE p = PICTURE::Load(path);
+    ASSERT_FALSE(p.IsNull());
+    EXPECT_EQ(p.Width(), 5100);
+    EXPECT_EQ(p.To32().Image().pixel(100, 100), qRgb(200, 200, 200));
+}

@@ -975,7 +975,7 @@ void DC::Impl::Play(const METAFILE& mf, const QRect& dest, bool iso)
             }
             ds = n;
         }
-        if (prim.what.index() == 4 && !recording && !raster &&
+        if (!recording && !raster && std::holds_alternative<PPicture>(prim.what) &&
             std::get<PPicture>(prim.what).rop == ROP::AND) {
             ComposeAnd(*ds, std::get<PPicture>(prim.what));
             pageLog.push_back(DCPRIM{ds, prim.what});

@@ -323,6 +323,11 @@ QImage DecodePictureData(const QByteArray& data, QString* error)
     }
     if (LooksLikePcx(data))
         return DecodePcx(data, error);
+    // Qt refuses images above 128 MB by default, which a 600 dpi scan of a
+    // page exceeds; our own size cap below is the limit that matters.
+    const int neededMb = int(MAXPICTUREPIXELS * 4 / (1024 * 1024)) + 16;
+    if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < neededMb)
+        QImageReader::setAllocationLimit(neededMb);
     QBuffer buf;
     buf.setData(data);
     buf.open(QIODevice::ReadOnly);
