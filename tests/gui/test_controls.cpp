@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QCoreApplication>
 
@@ -213,4 +214,34 @@ TEST(CommonDialogs, FontDialogAndFileDragsThroughTheHooks)
     ASSERT_FALSE(GuiTest::FileDragsStarted().isEmpty());
     EXPECT_EQ(GuiTest::FileDragsStarted().last(), QStringList({"/tmp/a.bmp", "/tmp/b.jpg"}));
     GuiTest::SetScripted(false);
+}
+
+TEST(ListBox, ValuesTravelWithEntriesAndOnlyTheUsersChoiceNotifies)
+{
+    struct Owner : DIALOGWINDOW {
+        Owner() : DIALOGWINDOW(nullptr, "DlgBackup", false) {}
+        QList<int> selects, clicks;
+        void LISTBOXSELECT(const CONTROLEVENT& e) override { selects << e.ITEMNO; }
+        void LISTBOXCLICK(const CONTROLEVENT& e) override { clicks << e.ITEMNO; }
+    } dlg;
+    LISTBOX formats(&dlg, 108, "LISTBOX2", QPoint(0, 0), QSize(100, 80), true);
+    formats.ADDITEM("Three-on stationery", "BI31");
+    formats.ADDITEM("one-on stationery", "BI11");
+    formats.ADDITEM("plain");
+    EXPECT_EQ(formats.GETITEM(1), "one-on stationery");
+    EXPECT_EQ(formats.GETITEMVALUE(1), "BI11");
+    EXPECT_EQ(formats.GETITEMVALUE(2), "plain");
+    formats.CURRENTITEMNO(3);
+    EXPECT_EQ(formats.CURRENTITEMVALUE(), "BI31");
+    EXPECT_TRUE(formats.SETITEM(3, "Renamed", "BI32"));
+    EXPECT_EQ(formats.CURRENTITEMVALUE(), "BI32");
+    formats.DELETEITEM(1);
+    formats.CLEAR();
+    EXPECT_TRUE(dlg.selects.isEmpty());   // the program's own changes notify nobody
+    formats.ADDITEM("x", "X1");
+    auto* lw = qobject_cast<QListWidget*>(WindowWidget(&formats));
+    lw->setCurrentRow(0);                  // as a user's click does
+    emit lw->itemDoubleClicked(lw->item(0));
+    EXPECT_EQ(dlg.selects, QList<int>({1}));
+    EXPECT_EQ(dlg.clicks, QList<int>({1}));
 }

@@ -105,8 +105,15 @@ void NotifyOwner(CONTROL* control, int notify, int itemNo)
     e.NAME = control->NAME();
     e.NOTIFY = notify;
     e.ITEMNO = itemNo;
+    const bool list = dynamic_cast<LISTBOX*>(control) != nullptr;
     if (notify == NOTIFYCLICK)
         owner->BUTTONCLICK(e);
+    else if (list && notify == NOTIFYSELCHANGE)
+        owner->LISTBOXSELECT(e);
+    else if (list && notify == NOTIFYDOUBLECLICK)
+        owner->LISTBOXCLICK(e);
+    else if (notify == NOTIFYEDITCHANGE)
+        owner->EDITCHANGE(e);
     else
         owner->CONTROLNOTIFY(e);
 }
@@ -451,20 +458,47 @@ LISTBOX::LISTBOX(WINDOW* owner, int id, const QString& name, QPoint origin, QSiz
     });
 }
 
-void LISTBOX::ADDITEM(const QString& text)
+void LISTBOX::ADDITEM(const QString& text, const QString& value)
 {
     auto* l = listOf(this);
     if (!l)
         return;
+    auto* item = new QListWidgetItem(text);
+    if (!value.isNull())
+        item->setData(Qt::UserRole, value);
     if (l->property("cvdSorted").toBool()) {
         int at = 0;
         while (at < l->count() && QString::compare(l->item(at)->text(), text, Qt::CaseInsensitive) <= 0)
             ++at;
-        l->insertItem(at, text);
+        const QSignalBlocker block(l);   // inserting is no selection by the user
+        l->insertItem(at, item);
     } else {
-        l->addItem(text);
+        const QSignalBlocker block(l);
+        l->addItem(item);
     }
 }
+
+QString LISTBOX::GETITEMVALUE(int itemNo) const
+{
+    auto* l = listOf(this);
+    if (!l || itemNo < 1 || itemNo > l->count())
+        return {};
+    const QVariant v = l->item(itemNo - 1)->data(Qt::UserRole);
+    return v.isValid() ? v.toString() : l->item(itemNo - 1)->text();
+}
+
+bool LISTBOX::SETITEM(int itemNo, const QString& text, const QString& value)
+{
+    auto* l = listOf(this);
+    if (!l || itemNo < 1 || itemNo > l->count())
+        return false;
+    QListWidgetItem* it = l->item(itemNo - 1);
+    it->setText(text);
+    it->setData(Qt::UserRole, value.isNull() ? QVariant() : QVariant(value));
+    return true;
+}
+
+QString LISTBOX::CURRENTITEMVALUE() const { return GETITEMVALUE(CURRENTITEMNO()); }
 
 void LISTBOX::FILLUSING(const QStringList& texts)
 {
@@ -473,13 +507,21 @@ void LISTBOX::FILLUSING(const QStringList& texts)
         ADDITEM(t);
 }
 
-void LISTBOX::CLEAR() { if (auto* l = listOf(this)) l->clear(); }
+// Changes made by the program notify nobody; only the user's do.
+void LISTBOX::CLEAR()
+{
+    if (auto* l = listOf(this)) {
+        const QSignalBlocker block(l);
+        l->clear();
+    }
+}
 
 bool LISTBOX::DELETEITEM(int itemNo)
 {
     auto* l = listOf(this);
     if (!l || itemNo < 1 || itemNo > l->count())
         return false;
+    const QSignalBlocker block(l);
     delete l->takeItem(itemNo - 1);
     return true;
 }
@@ -503,6 +545,7 @@ void LISTBOX::CURRENTITEMNO(int itemNo)
     auto* l = listOf(this);
     if (!l)
         return;
+    const QSignalBlocker block(l);
     if (itemNo >= 1 && itemNo <= l->count()) {
         l->setCurrentRow(itemNo - 1);
         l->item(itemNo - 1)->setSelected(true);
@@ -676,7 +719,13 @@ SPINNER::SPINNER(WINDOW* owner, int id, const QString& name, QPoint origin, QSiz
 }
 
 int SPINNER::VALUE() const { auto* s = qobject_cast<QSpinBox*>(WindowWidget(this)); return s ? s->value() : 0; }
-void SPINNER::VALUE(int v) { if (auto* s = qobject_cast<QSpinBox*>(WindowWidget(this))) s->setValue(v); }
+void SPINNER::VALUE(int v)
+{
+    if (auto* s = qobject_cast<QSpinBox*>(WindowWidget(this))) {
+        const QSignalBlocker block(s);
+        s->setValue(v);
+    }
+}
 void SPINNER::RANGE(int low, int high) { if (auto* s = qobject_cast<QSpinBox*>(WindowWidget(this))) s->setRange(low, high); }
 
 MONTHCALENDAR::MONTHCALENDAR(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size)
@@ -700,8 +749,10 @@ QDate MONTHCALENDAR::SELECTION() const
 
 void MONTHCALENDAR::SELECTION(const QDate& d)
 {
-    if (auto* c = qobject_cast<QCalendarWidget*>(WindowWidget(this)))
+    if (auto* c = qobject_cast<QCalendarWidget*>(WindowWidget(this))) {
+        const QSignalBlocker block(c);
         c->setSelectedDate(d);
+    }
 }
 
 CUSTOMCONTROL::CUSTOMCONTROL(WINDOW* owner, int id, QPoint origin, QSize size)

@@ -279,6 +279,12 @@ public:
     // Control notifications of owned controls. The default of BUTTONCLICK
     // runs the command named as the control (upper case) when registered.
     virtual void BUTTONCLICK(const CONTROLEVENT& e);
+    // A list box's selection changed / an entry was double-clicked; an edit's
+    // text was changed by the user. Their defaults pass on to CONTROLNOTIFY.
+    virtual void LISTBOXSELECT(const CONTROLEVENT& e);
+    virtual void LISTBOXCLICK(const CONTROLEVENT& e);
+    virtual void EDITCHANGE(const CONTROLEVENT& e);
+    // Every other notification (combo lists, spinners, calendars, ...).
     virtual void CONTROLNOTIFY(const CONTROLEVENT& e);
 
     virtual void VERTICALSCROLL();                // the canvas was scrolled (DATAWINDOW::CANVASSIZE)
@@ -539,12 +545,16 @@ public:
 class LISTBOX : public CONTROL {
 public:
     LISTBOX(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, bool sorted = false);
-    void ADDITEM(const QString& text);
+    // An entry with an optional value carried along (a format id behind a description).
+    void ADDITEM(const QString& text, const QString& value = QString());
     void FILLUSING(const QStringList& texts);
     void CLEAR();
     bool DELETEITEM(int itemNo);                // 1-based
     int ITEMCOUNT() const;
     QString GETITEM(int itemNo) const;          // 1-based
+    QString GETITEMVALUE(int itemNo) const;     // the value, or the text when none was given
+    bool SETITEM(int itemNo, const QString& text, const QString& value = QString());
+    QString CURRENTITEMVALUE() const;
     int CURRENTITEMNO() const;                  // 0 when none
     void CURRENTITEMNO(int itemNo);
     QString CURRENTITEM() const;
