@@ -389,6 +389,15 @@ TEST(DcRecording, PlaysIntoYUpSurfacesAndKeepsAspectWhenIsotropic)
         dc.PlayMetafile(mf, QRect(0, 100, 100, -100));
     }
     EXPECT_EQ(DarkBox(c), QRect(0, 0, 100, 50));
+    // The same by edges, as a card grid plays into its control.
+    QImage d = White(100, 100);
+    {
+        DC dc(&d);
+        YUp(dc, 100, 100);
+        dc.PlayMetafile(mf, 0, 100, 100, 0);
+    }
+    EXPECT_EQ(d, c);
+    EXPECT_EQ(RECTFROMEDGES(1, 391, 326, 0), QRect(1, 391, 325, -391));
 }
 
 TEST(DcRecording, ClipAndStateOfTheTargetSurviveAPlayback)

@@ -313,7 +313,10 @@ public:
     bool LineTo(int x, int y);
     bool Rectangle(int left, int top, int right, int bottom);
     bool Ellipse(int left, int top, int right, int bottom);
-    bool FillRect(const QRect& r, COLORREF colour);   // r in logical units, brush-free
+    // Fills a logical rectangle with a colour (no pen, no brush). Beware of
+    // QRect(QPoint, QPoint), which counts the far edge in: from edges use
+    // RECTFROMEDGES.
+    bool FillRect(const QRect& r, COLORREF colour);
 
     // Clipping: intersect with a logical rectangle; reset to none.
     bool IntersectClipRect(int left, int top, int right, int bottom);
@@ -323,9 +326,16 @@ public:
     bool DrawPicture(int x, int y, int w, int h, const PICTURE& picture, ROP rop = ROP::COPY);
 
     // Plays a recorded drawing, its frame mapped onto the logical rectangle
-    // dest: stretched (anisotropic) or with its aspect kept and centred
-    // (isotropic). The DC's attributes are the same afterwards.
+    // dest: stretched (anisotropic, as the system's metafile playback does)
+    // or with its aspect kept and centred (isotropic). The frame's top-left
+    // goes to dest's (x, y), so a negative height plays upright on a y-up
+    // surface. The DC's attributes are the same afterwards.
     bool PlayMetafile(const METAFILE& drawing, const QRect& dest, bool isotropic = false);
+    // The same with the rectangle given by its edges (left, top, right, bottom).
+    bool PlayMetafile(const METAFILE& drawing, int left, int top, int right, int bottom, bool isotropic = false)
+    {
+        return PlayMetafile(drawing, QRect(left, top, right - left, bottom - top), isotropic);
+    }
 
     // Lets platform code paint with Qt directly, the painter mapped to this
     // DC's logical units and clip. Recorded too: the callback is kept (shared)
@@ -336,6 +346,13 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m;
 };
+
+// A rectangle from its edges as the system gives them (left, top, right,
+// bottom; right and bottom are outside): width right - left, height bottom - top.
+inline QRect RECTFROMEDGES(int left, int top, int right, int bottom)
+{
+    return QRect(left, top, right - left, bottom - top);
+}
 
 // Text extents for callers that may hold no surface: 0 without a DC.
 int GETTXHGT(const DC* dc, const QString& text);
