@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -330,4 +333,65 @@ TEST(PictureReuse, UnchangedFileSharesItsHandleChangedFileIsReadAgain)
     QFile::remove(path);
     EXPECT_TRUE(LoadPicture32(path).IsNull());
     ClearPictureCache();
+}
+
+// --- a recorded form in an image and in a PDF -----------------------------------
+
+TEST(StretchDibRecorded, BackgroundAndFramePicturesComeOutRightInImageAndPdf)
+{
+    QTemporaryDir dir;
+    // Background: white with a black bar; frame: key colour with a green border.
+    QImage back(10, 10, QImage::Format_RGB32);
+    back.fill(Qt::white);
+    for (int x = 0; x < 10; ++x)
+        back.setPixel(x, 5, qRgb(0, 0, 0));
+    QImage frame(10, 10, QImage::Format_RGB32);
+    frame.fill(qRgb(220, 196, 223));
+    for (int i = 0; i < 10; ++i) {
+        frame.setPixel(i, 0, qRgb(0, 128, 0));
+        frame.setPixel(0, i, qRgb(0, 128, 0));
+    }
+    const QString backFile = SavePicture(dir, "back.bmp", back);
+    const QString frameFile = SavePicture(dir, "frame.bmp", frame);
+
+    METAFILE form;
+    {
+        DC rec(&form, QSize(100, 100));
+        rec.FillRect(QRect(0, 0, 100, 100), RGBCOLOR(250, 200, 40));   // what lies beneath
+        EXPECT_TRUE(_STRETCHDIBA(&rec, 0, 0, 100, 100, backFile, 0));
+        EXPECT_TRUE(_STRETCHDIBT(&rec, 0, 0, 100, 100, frameFile, 0));
+    }
+    auto check = [](const QImage& img, const char* where) {
+        const QRgb ground = qRgb(250, 200, 40);
+        auto near = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) <= 6 && std::abs(qGreen(a) - qGreen(b)) <= 6 &&
+                   std::abs(qBlue(a) - qBlue(b)) <= 6;
+        };
+        EXPECT_TRUE(near(img.pixel(50, 25), ground)) << where << ": white and key colour show the ground";
+        EXPECT_TRUE(near(img.pixel(50, 55), qRgb(0, 0, 0))) << where << ": the bar blackens";
+        EXPECT_TRUE(near(img.pixel(50, 4), qRgb(0, 128, 0))) << where << ": the frame is drawn";
+        EXPECT_TRUE(near(img.pixel(4, 50), qRgb(0, 128, 0))) << where;
+    };
+    QImage img = White(100, 100);
+    {
+        DC dc(&img);
+        dc.PlayMetafile(form, QRect(0, 0, 100, 100));
+    }
+    check(img, "image");
+
+    const QString pdf = dir.filePath("form.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(96);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(100 / 96.0, 100 / 96.0), QPageSize::Inch),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        DC dc(&writer);
+        dc.PlayMetafile(form, QRect(0, 0, 100, 100));
+    }
+    QProcess pp;
+    pp.start("pdftoppm", {"-r", "96", "-png", "-singlefile", pdf, dir.filePath("form")});
+    pp.waitForFinished(60000);
+    const QImage out = QImage(dir.filePath("form.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(out.size(), QSize(100, 100));
+    check(out, "pdf");
 }
