@@ -184,6 +184,13 @@ void BoxShowImageM(DC* dc, const QString& spec, const QString& file, QPoint orig
     _STRETCHDIB(dc, x, y, w, -h, path, 0);
 }
 
+QRect BoxSpecCanvasRect(const QString& spec, QPoint cellOrigin)
+{
+    auto div25 = [](double v) { return ToInt(std::trunc(v / 2.5)); };
+    return QRect(div25(BoxSpecX(spec)) + cellOrigin.x(), div25(BoxSpecY(spec)) + cellOrigin.y(),
+                 div25(BoxSpecWidth(spec)), div25(BoxSpecHeight(spec)));
+}
+
 void BoxShowTextCanvas(DC* dc, const QString& spec, const QString& text, QPoint cellOrigin)
 {
     if (!dc || BoxSpecIsBlank(spec))
@@ -193,9 +200,7 @@ void BoxShowTextCanvas(DC* dc, const QString& spec, const QString& text, QPoint 
     const LOGFONT oldFont = dc->SelectFont(FONTOBJECT(fontSpec, SETGRIDFONTSCALE).ToLogFont());
     const COLORREF oldColour = dc->SetTextColor(FontSpecColour(fontSpec));
     const unsigned oldAlign = dc->SetTextAlign(TA_LEFT | TA_BOTTOM);
-    auto div25 = [](double v) { return ToInt(std::trunc(v / 2.5)); };
-    const QRect r(div25(BoxSpecX(spec)) + cellOrigin.x(), div25(BoxSpecY(spec)) + cellOrigin.y(),
-                  div25(BoxSpecWidth(spec)), div25(BoxSpecHeight(spec)));
+    const QRect r = BoxSpecCanvasRect(spec, cellOrigin);
     const QChar align = BoxSpecAlign(spec);
     const int lh = GETTXHGT(dc, QStringLiteral("test"));
     const int top = r.y() + r.height();

@@ -97,6 +97,10 @@ QStringList BLOCKLOADBOX(const QString& spec, const QString& text);
 // bottom-left corner (scaled X and Y rounded up), w and h scaled and truncated.
 QRect BoxSpecRect(const QString& spec, QPoint origin, BOXSCALE scale);
 
+// The canvas form's rectangle: X, Y, width and height divided by 2.5 and
+// truncated, relative to the cell's corner.
+QRect BoxSpecCanvasRect(const QString& spec, QPoint cellOrigin);
+
 // Metafile form of the text drawing, onto a surface whose y axis points up:
 // the text colour of columns 43-51 (left set on the surface), the ROTFONT of
 // columns 1-51 at the font scale (0: the box scale), lines from the top of the

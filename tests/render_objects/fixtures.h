@@ -1,0 +1,224 @@
+// Shared pieces of the object tests: the "Numbers (default)" set with the
+// delivered box specs and free-space picture, a data folder in a temporary
+// folder, a small owner window standing in for the layout window, and image
+// comparison with the references kept beside the tests.
+#pragma once
+
+#include "boxspec.h"
+#include "freespot.h"
+#include "platform/draw/draw.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "render/box_renderer.h"
+#include "render/object_owner.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <functional>
+
+namespace objtest {
+
+inline SETITEM TextItem(const QString& spec, const QString& text, int column = 0, int item = 0)
+{
+    SETITEM s;
+    s.TEXTSPEC = spec;
+    s.TEXT = text;
+    s.COLUMN = column;
+    s.ITEM = item;
+    return s;
+}
+
+// The headers and columns of "Numbers (default)".
+inline QList<SETITEM> NumbersHeaders()
+{
+    QList<SETITEM> h;
+    for (QChar c : QStringLiteral("BINGO"))
+        h << TextItem(mkdata::headerTextSpec(), QString(c));
+    return h;
+}
+
+inline QList<SETITEM> NumbersColumn(int c)
+{
+    QList<SETITEM> col;
+    for (int i = 1; i <= 15; ++i)
+        col << TextItem(mkdata::itemTextSpec(), QString::number(15 * (c - 1) + i), c, i);
+    return col;
+}
+
+// A data folder with assets\freespot.bmp (the delivered picture).
+class TempData {
+public:
+    TempData()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("assets"));
+        QFile f(dir.filePath(QStringLiteral("assets/freespot.bmp")));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(mkdata::freespotBmp());
+        f.close();
+        SetDataFolder(dir.path());
+    }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    QString Freespot() const { return Path(QStringLiteral("assets/freespot.bmp")); }
+    QTemporaryDir dir;
+};
+
+// A picture file of w x h with a colour per pixel.
+inline QString WritePicture(const QString& path, int w, int h, const std::function<QRgb(int, int)>& colour)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, colour(x, y));
+    img.save(path, "BMP");
+    return path;
+}
+
+// The small owner window: a data window that hands its controls the set and
+// the layout the way the layout window does.
+class TestOwner : public DATAWINDOW, public LAYOUTOWNER {
+public:
+    TestOwner() : DATAWINDOW(nullptr) { SIZE(QSize(500, 500)); }
+    QList<SETITEM> AHEAD() const override { return headers; }
+    QList<SETITEM> ACOL(int column) const override { return columns.value(column - 1); }
+    bool LGROUPSET() const override { return groupSet; }
+    QList<LAYOUTSLOT> ALAYOUT() const override { return layoutSlots; }
+    int NENDX() const override { return endX; }
+    int NTOPY() const override { return topY; }
+    void METADESC(DECONTROL* control, int slot, DC& dc) override
+    {
+        descCalls << slot;
+        if (onDesc)
+            onDesc(control, slot, dc);
+    }
+    void METARICH(MULTIRICH* control, int slot, DC& dc) override
+    {
+        (void)control;
+        (void)dc;
+        richCalls << slot;
+    }
+
+    QList<SETITEM> headers;
+    QList<QList<SETITEM>> columns;
+    bool groupSet = false;
+    QList<LAYOUTSLOT> layoutSlots;
+    int endX = 400, topY = 300;
+    QList<int> descCalls, richCalls;
+    std::function<void(DECONTROL*, int, DC&)> onDesc;
+
+    void UseNumbers()
+    {
+        headers = NumbersHeaders();
+        columns.clear();
+        for (int c = 1; c <= 5; ++c)
+            columns << NumbersColumn(c);
+    }
+};
+
+// An image of the given size, white, drawn through a DC.
+inline QImage Draw(QSize size, const std::function<void(DC&)>& paint)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        DC dc(&img);
+        paint(dc);
+    }
+    return img;
+}
+
+// y-up mapping of a DC over an image of height h, one unit per pixel.
+inline void YUp(DC& dc, int w, int h)
+{
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowOrg(0, h);
+    dc.SetWindowExt(w, -h);
+    dc.SetViewportOrg(0, 0);
+    dc.SetViewportExt(w, h);
+}
+
+// Compares with tests/render_objects/reference/<name>.png: a pixel matches
+// when the reference has a pixel within one pixel of it whose channels differ
+// by at most 64 (font hinting moves edges by a pixel); at most 0.3% of the
+// pixels may miss. A missing or different image is written to the build
+// folder (render_objects_actual/) for inspection.
+inline ::testing::AssertionResult MatchesReference(const QImage& actualIn, const QString& name)
+{
+    const QImage actual = actualIn.convertToFormat(QImage::Format_RGB32);
+    const QString ref = QStringLiteral(CVD_SOURCE_DIR "/tests/render_objects/reference/") + name + ".png";
+    const QString outDir = QStringLiteral(CVD_BINARY_DIR "/render_objects_actual");
+    auto keep = [&] {
+        QDir().mkpath(outDir);
+        actual.save(outDir + "/" + name + ".png");
+    };
+    QImage expected(ref);
+    if (expected.isNull()) {
+        keep();
+        return ::testing::AssertionFailure() << "no reference image " << ref.toStdString();
+    }
+    expected = expected.convertToFormat(QImage::Format_RGB32);
+    if (expected.size() != actual.size()) {
+        keep();
+        return ::testing::AssertionFailure() << "size differs from " << ref.toStdString();
+    }
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 64 && std::abs(qGreen(a) - qGreen(b)) <= 64 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 64;
+    };
+    qint64 misses = 0;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y);
+            bool ok = false;
+            for (int dy = -1; dy <= 1 && !ok; ++dy)
+                for (int dx = -1; dx <= 1 && !ok; ++dx) {
+                    const int rx = x + dx, ry = y + dy;
+                    if (rx >= 0 && ry >= 0 && rx < actual.width() && ry < actual.height())
+                        ok = near(a, expected.pixel(rx, ry));
+                }
+            misses += ok ? 0 : 1;
+        }
+    const qint64 allowed = qint64(actual.width()) * actual.height() * 3 / 1000;
+    if (misses > allowed) {
+        keep();
+        return ::testing::AssertionFailure() << misses << " pixels differ from " << ref.toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Bounding box of pixels matching a predicate.
+inline QRect BoxOf(const QImage& img, const std::function<bool(QRgb)>& pred)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (pred(img.pixel(x, y)))
+                box = box.united(QRect(x, y, 1, 1));
+    return box;
+}
+
+inline bool IsDark(QRgb c) { return qRed(c) + qGreen(c) + qBlue(c) < 300; }
+
+// Rows (y) where dark pixels start a new band inside a column range: the tops
+// of the text lines drawn there.
+inline QList<int> DarkBands(const QImage& img, const QRect& area)
+{
+    QList<int> tops;
+    bool inBand = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool dark = false;
+        for (int x = area.left(); x <= area.right() && !dark; ++x)
+            dark = IsDark(img.pixel(x, y));
+        if (dark && !inBand)
+            tops << y;
+        inBand = dark;
+    }
+    return tops;
+}
+
+}  // namespace objtest
