@@ -19,6 +19,13 @@
 
 #include <functional>
 
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace dbftest {
 
 inline QByteArray readBytes(const QString& path)

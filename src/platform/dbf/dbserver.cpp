@@ -161,13 +161,15 @@ struct DBSERVER::Impl {
 
     QByteArray evalKey(const cvd::KeyExpr& expr, const char* record) const
     {
-        return expr.evaluate([this, record](const QString& name) -> QByteArray {
+        QByteArray key = expr.evaluate([this, record](const QString& name) -> QByteArray {
             const int i = fieldIndex(name);
             if (i < 0)
                 return QByteArray();
             const Field& f = hdr.fields.at(i);
             return QByteArray::fromRawData(record + f.offset, f.len);
         });
+        key.detach();   // a key that is one field may still point into the record
+        return key;
     }
 
     // ---------------------------------------------------------------- opening

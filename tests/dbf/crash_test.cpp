@@ -1,0 +1,291 @@
+// Crash safety: a writer killed (SIGKILL) in the middle of PACK, ZAP, COPYTO
+// or APPEND leaves a table that opens with either the old or the new content.
+// Writers are stopped at named points of the engine's writes (test hook) and
+// after random short delays.
+#include "dbftest.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstring>
+#include <random>
+
+using namespace dbftest;
+
+namespace {
+
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+// One line per record, deleted ones included: deleted flag, name, number, memo.
+QStringList contents(const QString& file, QString* status = nullptr)
+{
+    const bool hide = SETDELETED();
+    SETDELETED(false);
+    QStringList out;
+    {
+        DBSERVER t(file, true, true);
+        if (status)
+            *status = t.STATUS();
+        if (!t.USED()) {
+            SETDELETED(hide);
+            return {S("<unopened>")};
+        }
+        for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+            out << S("%1|%2|%3|%4").arg(t.DELETED() ? S("*") : S(" "), t.FIELDGET(S("NAME")).toString().trimmed(),
+                                        t.FIELDGET(S("N")).toString(), t.FIELDGET(S("M")).toString());
+    }
+    SETDELETED(hide);
+    return out;
+}
+
+QStringList withoutDeleted(const QStringList& rows)
+{
+    QStringList out;
+    for (const QString& r : rows)
+        if (!r.startsWith(QLatin1Char('*')))
+            out << r;
+    return out;
+}
+
+void killAt(const char* point, int hit = 1)
+{
+    static std::string wanted;
+    static int remaining;
+    wanted = point;
+    remaining = hit;
+    DbSetTestHook([](const char* p) {
+        if (wanted == p && --remaining <= 0)
+            ::kill(::getpid(), SIGKILL);
+    });
+}
+
+QStringList leftovers(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.endsWith(S(".cvdnew")) || f.endsWith(S(".cvdjournal")))
+            out << QFileInfo(f).fileName();
+    }
+    return out;
+}
+
+} // namespace
+
+class DbfCrash : public DbfTest {
+protected:
+    // A table whose memo file has dead blocks and whose records include deleted ones.
+    QString prepare(const QString& name)
+    {
+        const QString p = makeMixed(name, 8);
+        DBSERVER t(p, false);
+        for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
+            t.FIELDPUT(S("M"), S("long memo of %1: ").arg(t.RECNO()) + QString(700, QLatin1Char('x')));
+            if (t.RECNO() % 3 == 0)
+                t.DELETE();
+        }
+        return p;
+    }
+
+    void snapshot(const QString& p)
+    {
+        savedTable = readBytes(p);
+        savedMemo = readBytes(QFileInfo(p).path() + S("/") + QFileInfo(p).completeBaseName() + S(".dbt"));
+    }
+
+    void restore(const QString& p)
+    {
+        ASSERT_TRUE(writeBytes(p, savedTable));
+        ASSERT_TRUE(writeBytes(QFileInfo(p).path() + S("/") + QFileInfo(p).completeBaseName() + S(".dbt"), savedMemo));
+    }
+
+    QByteArray savedTable, savedMemo;
+};
+
+TEST_F(DbfCrash, PackKilledAtEveryStep)
+{
+    const QString p = prepare(S("pk.dbf"));
+    snapshot(p);
+    const QStringList before = contents(p);
+    const QStringList after = withoutDeleted(before);
+    ASSERT_NE(before, after);
+    const char* points[] = {"pack:records-written", "pack:files-written", "replace:written",
+                            "replace:journal", "replace:memo-renamed", "replace:table-renamed"};
+    for (const char* point : points) {
+        SCOPED_TRACE(point);
+        restore(p);
+        const pid_t pid = startChild([&]() {
+            killAt(point);
+            DBSERVER t(p, false);
+            t.PACK();
+            return 0;
+        });
+        bool killed = false;
+        waitChild(pid, &killed);
+        EXPECT_TRUE(killed);
+        QString status;
+        const QStringList now = contents(p, &status);
+        EXPECT_TRUE(status.isEmpty()) << status.toStdString();
+        EXPECT_TRUE(now == before || now == after) << now.join(S("\n")).toStdString();
+        // Once the journal is on the disk the replacement is finished by the next open.
+        const bool committed = std::strcmp(point, "replace:journal") == 0
+                               || std::strcmp(point, "replace:memo-renamed") == 0
+                               || std::strcmp(point, "replace:table-renamed") == 0;
+        EXPECT_EQ(now, committed ? after : before);
+        EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(S(" ")).toStdString();
+    }
+}
+
+TEST_F(DbfCrash, ZapKilledAtEveryStep)
+{
+    const QString p = prepare(S("zp.dbf"));
+    snapshot(p);
+    const QStringList before = contents(p);
+    const char* points[] = {"zap:records-written", "zap:files-written", "replace:written",
+                            "replace:journal", "replace:memo-renamed", "replace:table-renamed"};
+    for (const char* point : points) {
+        SCOPED_TRACE(point);
+        restore(p);
+        const pid_t pid = startChild([&]() {
+            killAt(point);
+            DBSERVER t(p, false);
+            t.ZAP();
+            return 0;
+        });
+        bool killed = false;
+        waitChild(pid, &killed);
+        EXPECT_TRUE(killed);
+        const QStringList now = contents(p);
+        EXPECT_TRUE(now == before || now.isEmpty()) << now.join(S("\n")).toStdString();
+        EXPECT_TRUE(leftovers(dir.path()).isEmpty());
+    }
+}
+
+TEST_F(DbfCrash, CopyKilledAtEveryStep)
+{
+    const QString src = prepare(S("src.dbf"));
+    const QString dst = makeMixed(S("dst.dbf"), 2);
+    snapshot(dst);
+    const QStringList old = contents(dst);
+    const QStringList fresh = withoutDeleted(contents(src));
+    const char* points[] = {"copy:records-written", "copy:files-written", "replace:written",
+                            "replace:journal", "replace:memo-renamed", "replace:table-renamed"};
+    for (const char* point : points) {
+        SCOPED_TRACE(point);
+        restore(dst);
+        const pid_t pid = startChild([&]() {
+            killAt(point);
+            DBSERVER t(src, true, true);
+            t.COPYTO(dst);
+            return 0;
+        });
+        bool killed = false;
+        waitChild(pid, &killed);
+        EXPECT_TRUE(killed);
+        const QStringList now = contents(dst);
+        EXPECT_TRUE(now == old || now == fresh) << now.join(S("\n")).toStdString();
+        EXPECT_TRUE(leftovers(dir.path()).isEmpty());
+    }
+}
+
+TEST_F(DbfCrash, AppendKilledBetweenRecordAndCount)
+{
+    for (const bool shared : {false, true}) {
+        for (const int hit : {1, 7, 33}) {
+            SCOPED_TRACE(shared ? "shared" : "exclusive");
+            SCOPED_TRACE(hit);
+            const QString p = makeMixed(S("ap%1%2.dbf").arg(shared).arg(hit), 3);
+            const QStringList before = contents(p);
+            const pid_t pid = startChild([&]() {
+                killAt("append:record-written", hit);
+                DBSERVER t(p, shared);
+                for (int i = 0; i < 50; ++i) {
+                    t.APPEND();
+                    t.FIELDPUT(S("NAME"), S("new%1").arg(i));
+                    t.FIELDPUT(S("M"), S("memo of new%1").arg(i));
+                    if (i % 5 == 4)
+                        t.COMMIT();
+                }
+                return 0;
+            });
+            bool killed = false;
+            waitChild(pid, &killed);
+            EXPECT_TRUE(killed);
+            const QStringList now = contents(p);
+            ASSERT_GE(now.size(), before.size());
+            EXPECT_EQ(now.mid(0, before.size()), before);
+            // Every counted record is whole: its memo belongs to it.
+            for (int i = before.size(); i < now.size(); ++i) {
+                const QStringList parts = now.at(i).split(QLatin1Char('|'));
+                EXPECT_EQ(parts.at(3), S("memo of ") + parts.at(1)) << now.at(i).toStdString();
+            }
+            DBSERVER t(p, false);
+            EXPECT_TRUE(t.APPEND());   // and the table takes appends again
+        }
+    }
+}
+
+TEST_F(DbfCrash, WritersKilledAfterRandomDelays)
+{
+    const QString p = path(S("rnd.dbf"));
+    ASSERT_TRUE(DBSERVER::CREATE(p, mixedStructure()));
+    std::mt19937 rng(20240229);
+    auto valid = [&](const QString& file) {
+        QString status;
+        const QStringList rows = contents(file, &status);
+        if (!status.isEmpty())
+            return S("cannot open: ") + status;
+        for (const QString& r : rows) {
+            const QStringList parts = r.split(QLatin1Char('|'));
+            if (parts.at(3) != S("memo ") + parts.at(1) + QString(600, QLatin1Char('m')))
+                return S("torn record: ") + r.left(80);
+        }
+        return QString();
+    };
+    int serial = 0;
+    for (int iter = 0; iter < 12; ++iter) {
+        SCOPED_TRACE(iter);
+        const int base = serial;
+        serial += 1000;
+        const pid_t pid = startChild([&]() {
+            for (int round = 0;; ++round) {
+                DBSERVER t(p, round % 2 == 0 ? std::optional<bool>(false) : std::optional<bool>(true));
+                for (int i = 0; i < 15; ++i) {
+                    t.APPEND();
+                    const QString name = S("r%1").arg(base + round * 20 + i);
+                    t.FIELDPUT(S("NAME"), name);
+                    t.FIELDPUT(S("M"), S("memo ") + name + QString(600, QLatin1Char('m')));
+                }
+                t.GOTOP();
+                for (int k = 0; !t.ISEOF(); t.SKIP(), ++k)
+                    if (k % 3 == 0)
+                        t.DELETE();
+                if (!t.SHARED()) {
+                    if (round % 4 == 3)
+                        t.ZAP();
+                    else
+                        t.PACK();
+                }
+                t.COPYTO(S("rndcopy"));
+                t.CLOSE();
+            }
+            return 0;
+        });
+        usleep(useconds_t(std::uniform_int_distribution<int>(1000, 40000)(rng)));
+        ::kill(pid, SIGKILL);
+        waitChild(pid);
+        EXPECT_EQ(valid(p), QString());
+        QStringList left;
+        if (QFileInfo::exists(path(S("rndcopy.dbf")))) {
+            EXPECT_EQ(valid(path(S("rndcopy.dbf"))), QString());
+            left = leftovers(dir.path());
+        } else {
+            // A first copy that never finished: its target does not exist yet,
+            // and its temporary files wait for the next copy or open of that name.
+            left = leftovers(dir.path()).filter(S("rnd."));
+        }
+        EXPECT_TRUE(left.isEmpty()) << left.join(S(" ")).toStdString();
+    }
+}

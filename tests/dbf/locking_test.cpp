@@ -1,0 +1,219 @@
+// Shared and exclusive opens and record locks between table objects of one
+// process and between processes; concurrent appends.
+#include "dbftest.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+using namespace dbftest;
+
+namespace {
+QString S(const char* s) { return QString::fromUtf8(s); }
+}
+
+class DbfLocking : public DbfTest {
+protected:
+    bool noErrorReported() { return errors().isEmpty() && !QFileInfo::exists(ErrorLogPath()); }
+};
+
+TEST_F(DbfLocking, SharedOpensCoexistAndExclusiveIsRefused)
+{
+    const QString p = makeMixed(S("s.dbf"), 3);
+    Channel ch;
+    const pid_t pid = startChild([&]() {
+        DBSERVER t(p, true);
+        ch.tellParent(t.USED() ? 'r' : 'f');
+        ch.waitParent();
+        return t.USED() && t.RECCOUNT() == 3 ? 0 : 1;
+    });
+    ASSERT_EQ(ch.waitChild(), 'r');
+    {
+        DBSERVER shared(p, true);
+        EXPECT_TRUE(shared.USED());
+        EXPECT_FALSE(NETERR());
+        DBSERVER excl(p, false);
+        EXPECT_FALSE(excl.USED());
+        EXPECT_TRUE(NETERR());
+        EXPECT_FALSE(excl.STATUS().isEmpty());
+        EXPECT_TRUE(excl.ISEOF());
+        EXPECT_FALSE(excl.CLOSE());
+        EXPECT_TRUE(noErrorReported());
+        EXPECT_FALSE(DBUSEAREA(true, S("DBFNTX"), p, S("x"), false));
+        EXPECT_TRUE(NETERR());
+        EXPECT_TRUE(noErrorReported());
+    }
+    ch.tellChild('q');
+    EXPECT_EQ(waitChild(pid), 0);
+    DBSERVER excl(p, false);
+    EXPECT_TRUE(excl.USED());
+    EXPECT_FALSE(NETERR());
+}
+
+TEST_F(DbfLocking, ExclusiveOpenKeepsOtherProcessesOut)
+{
+    const QString p = makeMixed(S("x.dbf"), 1);
+    Channel ch;
+    const pid_t pid = startChild([&]() {
+        DBSERVER t(p, false);
+        ch.tellParent(t.USED() ? 'r' : 'f');
+        ch.waitParent();
+        return 0;
+    });
+    ASSERT_EQ(ch.waitChild(), 'r');
+    DBSERVER a(p, true, true);
+    EXPECT_FALSE(a.USED());
+    EXPECT_TRUE(NETERR());
+    DBSERVER b(p, false);
+    EXPECT_FALSE(b.USED());
+    EXPECT_TRUE(noErrorReported());
+    ch.tellChild('q');
+    EXPECT_EQ(waitChild(pid), 0);
+    DBSERVER c(p, true, true);
+    EXPECT_TRUE(c.USED());
+}
+
+TEST_F(DbfLocking, RecordLocksBetweenObjectsOfOneProcess)
+{
+    const QString p = makeMixed(S("r.dbf"), 4);
+    DBSERVER a(p, true), b(p, true);
+    ASSERT_TRUE(a.RLOCK(1));
+    EXPECT_TRUE(a.RLOCK(1));          // held already
+    EXPECT_FALSE(b.RLOCK(1));
+    EXPECT_TRUE(NETERR());
+    EXPECT_TRUE(b.RLOCK(2));
+    EXPECT_FALSE(a.RLOCK(2));
+    EXPECT_EQ(a.DBRLOCKLIST(), (QList<int>{1}));
+    EXPECT_TRUE(a.RLOCK(3));
+    EXPECT_EQ(a.DBRLOCKLIST(), (QList<int>{1, 3}));
+    EXPECT_FALSE(b.FLOCK());
+    // RLOCK() on the current record releases the object's other locks.
+    a.GOTO(4);
+    ASSERT_TRUE(a.RLOCK());
+    EXPECT_EQ(a.DBRLOCKLIST(), (QList<int>{4}));
+    EXPECT_TRUE(b.RLOCK(1));
+    EXPECT_TRUE(b.RLOCK(3));
+    EXPECT_TRUE(b.UNLOCK());
+    EXPECT_TRUE(b.DBRLOCKLIST().isEmpty());
+    EXPECT_TRUE(a.UNLOCK());
+    EXPECT_TRUE(b.FLOCK());
+    EXPECT_FALSE(a.RLOCK(2));
+    EXPECT_FALSE(a.FLOCK());
+    // Appends by others wait for a file lock: a short one ends in time.
+    b.UNLOCK();
+    EXPECT_TRUE(a.APPEND());
+    EXPECT_TRUE(noErrorReported());
+    // Exclusive use needs no locks.
+    a.CLOSE();
+    b.CLOSE();
+    DBSERVER e(p, false);
+    EXPECT_TRUE(e.RLOCK(1));
+    EXPECT_TRUE(e.FLOCK());
+}
+
+TEST_F(DbfLocking, RecordLockRefusedToAnotherProcess)
+{
+    const QString p = makeMixed(S("rp.dbf"), 3);
+    Channel ch;
+    const pid_t pid = startChild([&]() {
+        DBSERVER t(p, true);
+        t.GOTO(2);
+        const bool ok = t.RLOCK();
+        ch.tellParent(ok ? 'r' : 'f');
+        ch.waitParent();
+        return 0;
+    });
+    ASSERT_EQ(ch.waitChild(), 'r');
+    DBSERVER t(p, true);
+    EXPECT_FALSE(t.RLOCK(2));
+    EXPECT_TRUE(NETERR());
+    EXPECT_TRUE(t.RLOCK(1));
+    EXPECT_TRUE(t.RLOCK(3));
+    EXPECT_FALSE(t.FLOCK());
+    ch.tellChild('q');
+    EXPECT_EQ(waitChild(pid), 0);
+    EXPECT_TRUE(t.RLOCK(2));
+    EXPECT_TRUE(noErrorReported());
+}
+
+TEST_F(DbfLocking, LockSurvivesAnotherObjectOpeningAndClosingTheFile)
+{
+    const QString p = makeMixed(S("sv.dbf"), 2);
+    DBSERVER a(p, true);
+    ASSERT_TRUE(a.RLOCK(1));
+    {
+        DBSERVER b(p, true);
+        EXPECT_TRUE(b.USED());
+        b.GOTOP();
+        b.FIELDGET(S("NAME"));
+        b.CLOSE();
+    }
+    DBSERVER c(p, true);
+    EXPECT_FALSE(c.RLOCK(1));
+    const pid_t pid = startChild([&]() {
+        DBSERVER t(p, true);
+        return t.USED() && !t.RLOCK(1) && t.RLOCK(2) ? 0 : 1;
+    });
+    EXPECT_EQ(waitChild(pid), 0);
+    a.CLOSE();
+    EXPECT_TRUE(c.RLOCK(1));
+}
+
+TEST_F(DbfLocking, AppendsFromTwoProcessesLoseNoRecord)
+{
+    const QString p = path(S("ap.dbf"));
+    ASSERT_TRUE(DBSERVER::CREATE(p, {{S("ID"), QLatin1Char('N'), 6, 0}, {S("TXT"), QLatin1Char('C'), 12, 0}, {S("M"), QLatin1Char('M'), 10, 0}}));
+    constexpr int kEach = 400;
+    Channel ch;
+    auto worker = [&](int who) {
+        return [&, who]() {
+            DBSERVER t(p, true);
+            if (!t.USED())
+                return 2;
+            ch.waitParent();
+            for (int i = 0; i < kEach; ++i) {
+                if (!t.APPEND())
+                    return 3;
+                t.FIELDPUT(S("ID"), who * 1000 + i);
+                t.FIELDPUT(S("TXT"), S("w%1 r%2").arg(who).arg(i));
+                if (i % 7 == 0)
+                    t.FIELDPUT(S("M"), S("memo of %1").arg(who * 1000 + i));
+                if (i % 25 == 0)
+                    t.COMMIT();      // ends the batch: the other process gets its turn
+                if (i % 40 == 0)
+                    t.GOBOTTOM();
+            }
+            return t.CLOSE() ? 0 : 4;
+        };
+    };
+    const pid_t a = startChild(worker(1));
+    const pid_t b = startChild(worker(2));
+    // A reader in this process while they write.
+    DBSERVER reader(p, true, true);
+    ch.tellChild('g');
+    ch.tellChild('g');
+    int seen = 0;
+    for (int k = 0; k < 200 && seen < 2 * kEach; ++k) {
+        reader.GOBOTTOM();
+        seen = std::max(seen, reader.RECCOUNT());
+        if (!reader.ISEOF()) {
+            EXPECT_GT(reader.FIELDGET(S("ID")).toInt(), 0);
+        }
+        usleep(1000);
+    }
+    EXPECT_EQ(waitChild(a), 0);
+    EXPECT_EQ(waitChild(b), 0);
+    reader.GOBOTTOM();
+    EXPECT_EQ(reader.RECCOUNT(), 2 * kEach);
+    QSet<int> ids;
+    for (reader.GOTOP(); !reader.ISEOF(); reader.SKIP()) {
+        const int id = reader.FIELDGET(S("ID")).toInt();
+        ids.insert(id);
+        EXPECT_EQ(reader.FIELDGET(S("TXT")).toString().trimmed(), S("w%1 r%2").arg(id / 1000).arg(id % 1000));
+        if ((id % 1000) % 7 == 0) {
+            EXPECT_EQ(reader.FIELDGET(S("M")).toString(), S("memo of %1").arg(id));
+        }
+    }
+    EXPECT_EQ(ids.size(), 2 * kEach);
+    const QByteArray bytes = readBytes(p);
+    EXPECT_EQ(uchar(bytes.at(bytes.size() - 1)), 0x1A);
+}
