@@ -129,6 +129,8 @@ void NEWGETFONT::buildControls()
 
 void NEWGETFONT::POSTINIT()
 {
+    // Filling the lists is no choice of the user's.
+    setting_ = true;
     _FILLAFONTS();
     if (faceList_) {
         faceList_->CLEAR();
@@ -147,6 +149,7 @@ void NEWGETFONT::POSTINIT()
     }
     if (sample_)
         sample_->TEXTVALUE(QStringLiteral("AaBbCcDd..."));
+    setting_ = false;
 }
 
 void NEWGETFONT::SETVALUES()
@@ -250,11 +253,7 @@ void NEWGETFONT::CONTROLNOTIFY(const CONTROLEVENT& e)
     DIALOGWINDOW::CONTROLNOTIFY(e);
     if (setting_)
         return;
-    if (e.NOTIFY == NOTIFYSELCHANGE && dynamic_cast<LISTBOX*>(e.CONTROL_))
-        LISTBOXSELECT(e);
-    else if (e.NOTIFY == NOTIFYEDITCHANGE)
-        EDITCHANGE(e);
-    else if (e.NOTIFY == NOTIFYKILLFOCUS)
+    if (e.NOTIFY == NOTIFYKILLFOCUS)
         EDITFOCUSCHANGE(e, false);
     else if (e.NOTIFY == NOTIFYSETFOCUS)
         EDITFOCUSCHANGE(e, true);
@@ -262,6 +261,9 @@ void NEWGETFONT::CONTROLNOTIFY(const CONTROLEVENT& e)
 
 void NEWGETFONT::LISTBOXSELECT(const CONTROLEVENT& e)
 {
+    DIALOGWINDOW::LISTBOXSELECT(e);
+    if (setting_)
+        return;   // a selection made by the dialog itself
     const QString name = e.NAME.toUpper();
     if (name == QLatin1String("LISTBOX1") && faceList_) {
         const QString entry = faceList_->CURRENTITEM().trimmed();
@@ -291,6 +293,9 @@ void NEWGETFONT::LISTBOXSELECT(const CONTROLEVENT& e)
 
 void NEWGETFONT::EDITCHANGE(const CONTROLEVENT& e)
 {
+    DIALOGWINDOW::EDITCHANGE(e);
+    if (setting_)
+        return;
     // Typing moves the list to the first entry that begins with the text;
     // no value and no flag changes.
     const QString name = e.NAME.toUpper();

@@ -34,10 +34,10 @@ public:
     void POSTINIT();
     void BUTTONCLICK(const CONTROLEVENT& e) override;
     void CONTROLNOTIFY(const CONTROLEVENT& e) override;
-    void LISTBOXSELECT(const CONTROLEVENT& e);
+    void LISTBOXSELECT(const CONTROLEVENT& e) override;
     void SETVALUES();
     void EDITFOCUSCHANGE(const CONTROLEVENT& e, bool gotFocus);
-    void EDITCHANGE(const CONTROLEVENT& e);
+    void EDITCHANGE(const CONTROLEVENT& e) override;
     void SETSAMPLE();
 
     // The sample control (RICHEDIT1), for the opener's checks.

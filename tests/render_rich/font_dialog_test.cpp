@@ -64,7 +64,7 @@ void Type(NEWGETFONT& d, int id, const QString& text, bool leave)
 {
     CONTROL* box = d.CONTROLBYID(id);
     box->TEXTVALUE(text);
-    d.CONTROLNOTIFY(Event(box, NOTIFYEDITCHANGE));
+    d.EDITCHANGE(Event(box, NOTIFYEDITCHANGE));
     if (leave)
         d.CONTROLNOTIFY(Event(box, NOTIFYKILLFOCUS));
 }
@@ -97,7 +97,8 @@ TEST(NewGetFont, OpensOnThePresetValues)
     EXPECT_EQ(cf.dwEffects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE), unsigned(CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE));
     EXPECT_EQ(cf.crTextColor, RGBCOLOR(255, 0, 0));
     EXPECT_EQ(cf.szFaceName, QStringLiteral("Arial"));
-    EXPECT_FALSE(d.LCFACE || d.LCSIZE || d.LCSTYLE || d.LCULIN || d.LCSTKO || d.LCCOLOR);
+    EXPECT_FALSE(d.LCFACE); EXPECT_FALSE(d.LCSIZE); EXPECT_FALSE(d.LCSTYLE);
+    EXPECT_FALSE(d.LCULIN); EXPECT_FALSE(d.LCSTKO); EXPECT_FALSE(d.LCCOLOR);
 }
 
 // A face or size typed into the boxes and confirmed with "&OK" is taken and
@@ -166,12 +167,12 @@ TEST(NewGetFont, ListPicksSetValuesAndFlags)
     Preset(d);
     auto* styles = d.CONTROLWITHID<LISTBOX>(107);
     styles->CURRENTITEMNO(3);   // "Bold"
-    d.CONTROLNOTIFY(Event(styles, NOTIFYSELCHANGE));
+    d.LISTBOXSELECT(Event(styles, NOTIFYSELCHANGE));
     EXPECT_EQ(d.NSTYLE, 3);
     EXPECT_TRUE(d.LCSTYLE);
     auto* sizes = d.CONTROLWITHID<LISTBOX>(103);
     sizes->CURRENTITEMNO(sizes->FINDITEM("36"));
-    d.CONTROLNOTIFY(Event(sizes, NOTIFYSELCHANGE));
+    d.LISTBOXSELECT(Event(sizes, NOTIFYSELCHANGE));
     EXPECT_EQ(d.NSIZE, 36);
     EXPECT_TRUE(d.LCSIZE);
     EXPECT_EQ(d.CONTROLBYID(110)->TEXTVALUE(), QStringLiteral("36"));

@@ -1,7 +1,7 @@
 // Rich text: the rich-edit control RICHEDIT (a control of the GUI layer over
 // a Qt text editor), its character and paragraph formats in the system's own
-// terms, rendering of a text range onto any drawing surface, the RTF reader
-// and writer (rtf.h), and the font faces the display offers by character set.
+// terms, rendering of a text range onto any drawing surface, and the RTF
+// reader and writer (rtf.h).
 //
 // Formats travel as CHARFORMAT and PARAFORMAT records: a mask names the
 // attributes that are given (or, when read over a selection, that are the
@@ -168,11 +168,6 @@ private:
 // Registers RICHEDIT as the class that dialog templates' RICHEDIT lines
 // build. Safe to call more than once.
 void RegisterRichEditClass();
-
-// Font faces of the display by character set: the ANSI (Latin) faces and
-// the symbol faces, each list in the font database's order. False when no
-// display is available (no GUI application), the lists untouched.
-bool DisplayFontFaces(QStringList* ansi, QStringList* symbol);
 
 // Makes a control of the GUI layer built on a Qt editor (SINGLELINEEDIT,
 // MULTILINEEDIT, ...) report like the rich-edit control: mouse presses and

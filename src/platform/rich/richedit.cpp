@@ -7,7 +7,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -743,23 +742,6 @@ void RegisterRichEditClass()
     });
 }
 
-bool DisplayFontFaces(QStringList* ansi, QStringList* symbol)
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return false;
-    QStringList a, s;
-    for (const QString& fam : QFontDatabase::families()) {
-        const QList<QFontDatabase::WritingSystem> ws = QFontDatabase::writingSystems(fam);
-        if (ws.contains(QFontDatabase::Latin) || ws.contains(QFontDatabase::Any))
-            a << fam;
-        if (ws.contains(QFontDatabase::Symbol))
-            s << fam;
-    }
-    if (ansi) *ansi = a;
-    if (symbol) *symbol = s;
-    return true;
-}
-
 namespace {
 
 class ControlEventForwarder : public QObject {
@@ -775,6 +757,10 @@ protected:
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease: {
+            // A scroll area's mouse events arrive at its viewport; those the
+            // viewport ignores come again to the area itself.
+            if (qobject_cast<QAbstractScrollArea*>(watched))
+                return false;
             // Let the editor handle it first, then the control.
             auto* me = static_cast<QMouseEvent*>(e);
             const MOUSEEVENT m = MakeMouseEvent(w, me->position(), me->button(), me->buttons(), me->modifiers());
