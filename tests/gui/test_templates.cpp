@@ -4,7 +4,9 @@
 #include "platform/gui/gui_qt.h"
 
 #include <QButtonGroup>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QValidator>
 
 TEST(DialogUnits, ConvertWithTheWindowsRounding)
 {
@@ -173,4 +175,28 @@ TEST(DialogWindow, ChildStyleTemplateBecomesAChildOfItsOwnersCanvas)
     EXPECT_EQ(w->parentWidget(), CanvasWidget(&owner));
     EXPECT_FALSE(tsize->ISMODAL());
     EXPECT_TRUE(owner.OWNEDWINDOWS().contains(tsize));
+}
+
+TEST(DialogWindow, TemplateStylesGiveFontsValidatorsAndStates)
+{
+    DIALOGWINDOW print(nullptr, "BIPrintDlgX", true);
+    QWidget* heading = WindowWidget(print.CONTROLBYID(100));
+    QWidget* label = WindowWidget(print.CONTROLBYID(101));
+    EXPECT_TRUE(heading->font().bold());
+    EXPECT_FALSE(label->font().bold());
+    EXPECT_FALSE(print.CONTROLBYID(102)->ISENABLED());   // the disabled count boxes
+    auto* from = qobject_cast<QLineEdit*>(WindowWidget(print.CONTROLBYID(116)));
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(from->validator(), nullptr);
+    QString typed = "12a";
+    int pos = 0;
+    EXPECT_EQ(from->validator()->validate(typed, pos), QValidator::Invalid);
+    typed = "1200";
+    EXPECT_EQ(from->validator()->validate(typed, pos), QValidator::Acceptable);
+
+    DATAWINDOW caller(nullptr, "BingoCaller");
+    QWidget* list = WindowWidget(caller.CONTROLBYNAME("LISTBOX1"));
+    EXPECT_TRUE(list->font().bold());
+    EXPECT_EQ(list->font().pixelSize(), 15);   // 11 points at 96 dpi
+    EXPECT_EQ(caller.CAPTION(), "Bingo Caller");
 }

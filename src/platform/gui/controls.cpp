@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTextBlock>
@@ -844,6 +846,18 @@ void WindowPrivate::buildControlsFromTemplate()
             w->setGeometry(px);
             if (t.HASSTYLE(QStringLiteral("DISABLED")))
                 SetControlEnabled(c, w, false);
+            if (t.HASSTYLE(QStringLiteral("BOLD")) || t.STYLE.filter(QRegularExpression(QStringLiteral("^POINTS\\d+$"))).size()) {
+                // A font of its own: bold, or another size of the dialog's face.
+                QFont f = w->font();
+                for (const QString& st : t.STYLE)
+                    if (st.startsWith(QLatin1String("POINTS")))
+                        f.setPixelSize(qMax(1, qRound(st.mid(6).toInt() * 96.0 / 72.0)));
+                f.setBold(t.HASSTYLE(QStringLiteral("BOLD")));
+                w->setFont(f);
+            }
+            if (t.HASSTYLE(QStringLiteral("NUMBER")))
+                if (auto* e = qobject_cast<QLineEdit*>(w))
+                    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
             if (t.HASSTYLE(QStringLiteral("TEXTCOLOR1"))) {
                 // The layer's colour code 1: a dark blue text.
                 QPalette pal = w->palette();
