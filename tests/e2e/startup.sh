@@ -59,6 +59,12 @@ echo "screenshot: $shot ($colours colours)"
 if [ "${colours:-0}" -lt 8 ]; then
   echo "FAIL: the screenshot is blank"; exit 1
 fi
-# The program's files were written in its data folder, nowhere else.
-[ -f "$data/formats.dbf" ] || { echo "FAIL: data folder lost formats.dbf"; exit 1; }
+# The start went without an error: nothing in the error log, the delivered
+# tables in place, the recent selections built in the data folder.
+if [ -s "$data/RTERROR.LOG" ]; then
+  echo "FAIL: errors at start-up"; cat "$data/RTERROR.LOG"; exit 1
+fi
+for f in formats.dbf layout.dbf layout.dbt bsets.dbf sysset.dbf last5.ntx; do
+  [ -f "$data/$f" ] || { echo "FAIL: $f missing from the data folder"; exit 1; }
+done
 echo "PASS"
