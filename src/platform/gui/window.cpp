@@ -48,6 +48,9 @@ QWidget* CanvasWidget(const WINDOW* w)
 
 struct APP::Private {
     std::unique_ptr<QApplication> ownApp;
+    bool quitPending = false;
+    int quitCode = 0;
+    bool running = false;
     int argc = 1;
     char arg0[16] = "calloverdyne";
     char* argv[2] = {arg0, nullptr};
@@ -79,8 +82,31 @@ APP::~APP()
         g_app = nullptr;
 }
 
-int APP::EXEC() { return QCoreApplication::exec(); }
-void APP::QUIT(int code) { QCoreApplication::exit(code); }
+int APP::EXEC()
+{
+    if (d_->quitPending) {
+        // The end was asked for before the loop ran (during the main window's
+        // construction): carry out what is queued, then end at once.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        d_->quitPending = false;
+        return d_->quitCode;
+    }
+    d_->running = true;
+    const int code = QCoreApplication::exec();
+    d_->running = false;
+    return code;
+}
+
+void APP::QUIT(int code)
+{
+    if (d_->running) {
+        QCoreApplication::exit(code);
+    } else {
+        d_->quitPending = true;
+        d_->quitCode = code;
+    }
+}
 APP* APP::INSTANCE() { return g_app; }
 
 // ---------------------------------------------------------------------------
