@@ -1,5 +1,6 @@
 #include "render/card_grid.h"
 
+#include "platform/files/files.h"
 #include "platform/sys/sys.h"
 #include "render/fonts.h"
 #include "render/helpers.h"
@@ -168,6 +169,13 @@ void BCONTROL::SETFREE(const QString& file)
 }
 
 namespace {
+// 72 points, weight 700, Times New Roman, black.
+QString DefaultGridFont()
+{
+    return QStringLiteral("!  7270000Times New Roman") + QString(17, QLatin1Char(' ')) +
+           QStringLiteral("000000000");
+}
+
 QString WithFont(const QString& textSpec, const QString& font)
 {
     return font.left(51).leftJustified(51, QLatin1Char(' ')) + textSpec.mid(51);
@@ -177,7 +185,7 @@ QString WithFont(const QString& textSpec, const QString& font)
 void BCONTROL::SETFONT(const QString& spec, const QString& second)
 {
     (void)second;
-    CFNT = BoxSpecIsBlank(spec) ? DefaultCardGridFontSpec() : spec;
+    CFNT = BoxSpecIsBlank(spec) ? DefaultGridFont() : spec;
     for (SETITEM& item : ASET)
         item.TEXTSPEC = WithFont(item.TEXTSPEC, CFNT);
     HEMF = GETMETA(ASET);
@@ -187,7 +195,7 @@ void BCONTROL::SETFONT(const QString& spec, const QString& second)
 void BCONTROL::SETHFONT(const QString& spec, const QString& second)
 {
     (void)second;
-    CHFNT = BoxSpecIsBlank(spec) ? DefaultCardGridFontSpec() : spec;
+    CHFNT = BoxSpecIsBlank(spec) ? DefaultGridFont() : spec;
     for (SETITEM& item : AHD)
         item.TEXTSPEC = WithFont(item.TEXTSPEC, CHFNT);
     HEMF = GETMETA(ASET);

@@ -1,0 +1,286 @@
+// The card grid control and the card metafile: cells, dealing, the free
+// centre square, SETFREE, the metafile of one board of "Numbers (default)"
+// against its reference image, and the control painting in a real window.
+#include "fixtures.h"
+
+#include "platform/gui/gui_qt.h"
+#include "platform/sys/sys.h"
+#include "render/card_grid.h"
+#include "render/fonts.h"
+
+#include <QWidget>
+
+#include <set>
+
+using namespace objtest;
+
+namespace {
+
+// A board dealt in column order: items 1-5 of every column, the free centre.
+BOARDARRAY OrderedNumbersBoard(const QString& freePicture, const QString& freeSpec = FreeImageSpec())
+{
+    BOARDARRAY board;
+    for (int c = 1; c <= 5; ++c) {
+        const QList<SETITEM> col = NumbersColumn(c);
+        for (int r = 0; r < 5; ++r)
+            board << col[r];
+    }
+    board[12] = SETITEM{QString(72, QLatin1Char(' ')), QString(), freeSpec, freePicture, 0, 0};
+    return board;
+}
+
+QImage PlayCard(const HMETAFILE& mf, QSize size = QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT))
+{
+    return Draw(size, [&](DC& dc) { dc.PlayMetafile(*mf, QRect(QPoint(0, 0), size), false); });
+}
+
+bool IsGold(QRgb c) { return qRed(c) > 180 && qGreen(c) > 120 && qBlue(c) < 100; }
+bool IsBlue(QRgb c) { return qBlue(c) > 150 && qRed(c) < 100 && qGreen(c) < 100; }
+
+}  // namespace
+
+TEST(CardMetafile, CellsAndTheirItems)
+{
+    struct Case { int p; QPoint corner; int item; } cases[] = {
+        {1, {0, 0}, 1}, {5, {0, 260}, 5}, {6, {0, 325}, 0}, {13, {130, 0}, 11},
+        {15, {130, 130}, 13}, {25, {260, 0}, 21}, {29, {260, 260}, 25}, {30, {260, 325}, 0},
+        {12, {65, 325}, 0}, {18, {130, 325}, 0}, {24, {195, 325}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CardCellCorner(c.p), c.corner) << c.p;
+        EXPECT_EQ(CardCellItem(c.p), c.item) << c.p;
+    }
+    EXPECT_EQ(FreeImageSpec(), QString(51, QLatin1Char(' ')) + "00004000040014000140 ");
+    EXPECT_EQ(FreePrintImageSpec(), QString(51, QLatin1Char(' ')) + "00004000040014200142 ");
+    EXPECT_EQ(CardGridSeed(4294967295u), 4967295.0);
+    EXPECT_EQ(CardGridSeed(12345), 12345.0);
+}
+
+TEST(CardMetafile, NumbersDefaultBoardMatchesReference)
+{
+    TempData data;
+    const HMETAFILE mf = RecordCardMetafile(OrderedNumbersBoard(QStringLiteral("freespot.bmp")), NumbersHeaders(),
+                                            NumbersHeaders(), true);
+    ASSERT_TRUE(mf);
+    EXPECT_EQ(mf->Frame(), QSize(326, 392));
+    const QImage card = PlayCard(mf);
+    EXPECT_TRUE(MatchesReference(card, QStringLiteral("card_numbers")));
+
+    // The free centre picture: 59 x 59, upper-left corner (132, 191) of the
+    // card, i.e. 390 - 191 = 199 rows below the top of the frame.
+    const QRect gold = BoxOf(card, IsGold);
+    ASSERT_FALSE(gold.isEmpty());
+    EXPECT_TRUE(QRect(132, 199, 59, 59).contains(gold)) << gold.x() << "," << gold.y() << " " << gold.width()
+                                                        << "x" << gold.height();
+    // Headers are blue, in the top row only.
+    const QRect blue = BoxOf(card, IsBlue);
+    ASSERT_FALSE(blue.isEmpty());
+    EXPECT_GE(blue.top(), 390 - 391);
+    EXPECT_LE(blue.bottom(), 390 - 325);
+    // Grid lines: the column line at x = 65 and the row line at y = 66 (device 324).
+    EXPECT_TRUE(IsDark(card.pixel(65, 100)));
+    EXPECT_TRUE(IsDark(card.pixel(100, 390 - 66)));
+    EXPECT_FALSE(IsDark(card.pixel(100, 390 - 100)));
+}
+
+TEST(CardMetafile, PicturesFirstThenTexts)
+{
+    TempData data;
+    WritePicture(data.Path("assets/black.bmp"), 10, 10, [](int, int) { return qRgb(0, 0, 0); });
+    // Every square's picture covers the whole square; a text over it in red
+    // stays visible because texts are drawn after all pictures.
+    BOARDARRAY board(BOARDITEMS);
+    for (int i = 0; i < BOARDITEMS; ++i) {
+        board[i].IMAGESPEC = MakeImageSpec(0, 0, 150, 150);
+        board[i].IMAGEFILE = QStringLiteral("black.bmp");
+    }
+    board[0].TEXTSPEC = MakeBoxSpec(MakeFontSpec(40, 700, QLatin1Char('0'), QLatin1Char('0'), QStringLiteral("Arial"),
+                                                 255, 0, 0),
+                                    0, 0, 150, 150, QLatin1Char('C'));
+    board[0].TEXT = QStringLiteral("X");
+    board[1].TEXTSPEC = board[0].TEXTSPEC;
+    board[1].TEXT = QStringLiteral("Y");
+    const QImage card = PlayCard(RecordCardMetafile(board, {}, {}, false));
+    auto red = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 80; };
+    const QRect r = BoxOf(card, red);
+    ASSERT_FALSE(r.isEmpty());
+    // Both texts (bottom two squares of column B) are visible over the pictures.
+    EXPECT_LT(r.left(), 65);
+    EXPECT_GT(r.bottom(), 390 - 65);
+    EXPECT_LT(r.top(), 390 - 65 - 10);
+}
+
+TEST(CardMetafile, EmptyBoardRendersGridOnly)
+{
+    const QImage card = PlayCard(RecordCardMetafile(BOARDARRAY(BOARDITEMS), {}, {}, true));
+    const QImage none = PlayCard(RecordCardMetafile(BOARDARRAY(), {}, {}, false));
+    EXPECT_EQ(card, none);
+    int dark = 0;
+    for (int y = 0; y < card.height(); ++y)
+        for (int x = 0; x < card.width(); ++x)
+            dark += IsDark(card.pixel(x, y)) ? 1 : 0;
+    EXPECT_GT(dark, 3000);    // the frame and 9 lines, 2 units wide
+    EXPECT_LT(dark, 9000);
+}
+
+class CardGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        owner.UseNumbers();
+        owner.SHOW();
+    }
+    TempData data;
+    TestOwner owner;
+};
+
+TEST_F(CardGridTest, DealsFiveUsableItemsPerColumnAndTheFreeCentre)
+{
+    auto* grid = new BCONTROL(&owner, 5001, QPoint(10, 10), QSize(163, 196));
+    ASSERT_EQ(grid->ASET.size(), 25);
+    EXPECT_EQ(grid->AHD, owner.headers);
+    std::set<QString> seen;
+    for (int b = 1; b <= 25; ++b) {
+        const SETITEM& it = grid->ASET[b - 1];
+        if (b == FREEITEM) {
+            EXPECT_EQ(it.TEXTSPEC, QString(72, QLatin1Char(' ')));
+            EXPECT_TRUE(it.TEXT.isEmpty());
+            EXPECT_EQ(it.IMAGESPEC, FreeImageSpec());
+            EXPECT_TRUE(it.IMAGEFILE.isEmpty());   // no free-space picture before SETFREE
+            continue;
+        }
+        EXPECT_EQ(it.COLUMN, (b - 1) / 5 + 1) << b;
+        seen.insert(it.TEXT);
+    }
+    EXPECT_EQ(seen.size(), 24u);
+    ASSERT_TRUE(grid->HEMF);
+    // The owner's arrays are dealt from copies.
+    EXPECT_EQ(owner.columns[0], NumbersColumn(1));
+}
+
+TEST_F(CardGridTest, ShortAndUnusableColumns)
+{
+    QList<SETITEM> n;
+    n << SETITEM{} << TextItem(mkdata::itemTextSpec(), QStringLiteral("31"), 3, 1);
+    SETITEM pictureOnly;
+    pictureOnly.IMAGESPEC = MakeImageSpec(4, 4, 136, 139);
+    pictureOnly.IMAGEFILE = QStringLiteral("freespot.bmp");
+    pictureOnly.COLUMN = 3;
+    SETITEM specWithoutFile = pictureOnly;
+    specWithoutFile.IMAGEFILE = QStringLiteral("  ");
+    n << pictureOnly << specWithoutFile << TextItem(mkdata::itemTextSpec(), QStringLiteral(" \r\n"), 3, 5);
+    n << TextItem(mkdata::itemTextSpec(), QStringLiteral("33"), 3, 6);
+    owner.columns[2] = n;   // three usable items
+    owner.columns[4].clear();
+    auto* grid = new BCONTROL(&owner, 5002, QPoint(10, 10), QSize(163, 196));
+    QStringList dealt;
+    for (int b = 11; b <= 12; ++b) {
+        EXPECT_TRUE(grid->ASET[b - 1].ISUSABLE()) << b;
+        dealt << grid->ASET[b - 1].TEXT + grid->ASET[b - 1].IMAGEFILE;
+    }
+    EXPECT_EQ(grid->ASET[12].IMAGESPEC, FreeImageSpec());   // the free centre takes the third
+    EXPECT_EQ(grid->ASET[13], SETITEM{});
+    EXPECT_EQ(grid->ASET[14], SETITEM{});
+    for (const QString& d : dealt)
+        EXPECT_TRUE(d == "31" || d == "33" || d == "freespot.bmp") << d.toStdString();
+    for (int b = 21; b <= 25; ++b)
+        EXPECT_EQ(grid->ASET[b - 1], SETITEM{}) << b;
+}
+
+TEST_F(CardGridTest, SameSeedSameBoardAndGroupSetShuffles)
+{
+    auto* grid = new BCONTROL(&owner, 5003, QPoint(10, 10), QSize(163, 196));
+    RandSeed(4711);
+    const BOARDARRAY a = grid->GETBOARD();
+    RandSeed(4711);
+    EXPECT_EQ(grid->GETBOARD(), a);
+    owner.groupSet = true;
+    RandSeed(4711);
+    const BOARDARRAY g = grid->GETBOARD();
+    EXPECT_NE(g, a);
+    // Still the same 25 items, only in other squares (the free centre is set
+    // again after the shuffle).
+    EXPECT_EQ(g[12].IMAGESPEC, FreeImageSpec());
+    QStringList ta, tg;
+    for (const SETITEM& s : a)
+        ta << s.TEXT;
+    for (const SETITEM& s : g)
+        tg << s.TEXT;
+    ta.sort();
+    tg.sort();
+    EXPECT_NE(ta, tg);   // the shuffled free square took an item's place
+}
+
+TEST_F(CardGridTest, SetFreeFindsThePictureOrChangesNothing)
+{
+    auto* grid = new BCONTROL(&owner, 5006, QPoint(10, 10), QSize(163, 196));
+    const HMETAFILE first = grid->HEMF;
+    std::weak_ptr<const METAFILE> firstRef = first;
+
+    grid->SETFREE(QString());
+    grid->SETFREE(QStringLiteral("nowhere.bmp"));
+    EXPECT_TRUE(grid->CFREE.isEmpty());
+    EXPECT_EQ(grid->HEMF, first);
+
+    grid->SETFREE(data.Freespot());   // full path kept
+    EXPECT_EQ(grid->CFREE, data.Freespot());
+    EXPECT_EQ(grid->ASET[12].IMAGEFILE, data.Freespot());
+    EXPECT_NE(grid->HEMF, first);
+
+    grid->SETFREE(QStringLiteral("C:\\old\\FreeSpot.bmp"));   // only in assets: bare name
+    EXPECT_EQ(grid->CFREE, QStringLiteral("FreeSpot.bmp"));
+    EXPECT_EQ(grid->ASET[12].IMAGESPEC, FreeImageSpec());
+    const QImage card = PlayCard(grid->HEMF);
+    EXPECT_FALSE(BoxOf(card, IsGold).isEmpty());
+}
+
+TEST_F(CardGridTest, ScreenAndPrintCopiesAreNewAndDrawAlike)
+{
+    auto* grid = new BCONTROL(&owner, 5007, QPoint(10, 10), QSize(326, 392));
+    grid->SETFREE(QStringLiteral("freespot.bmp"));
+    const HMETAFILE a = grid->GETMETA(grid->ASET);
+    const HMETAFILE b = grid->GETMETAP(grid->ASET);
+    EXPECT_NE(a, grid->HEMF);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(grid->NSIZ, 1);
+    EXPECT_EQ(PlayCard(a), PlayCard(b));
+    // A control of another size records the same card (one unit per pixel).
+    grid->SIZE(QSize(163, 196));
+    EXPECT_EQ(PlayCard(grid->GETMETAP(grid->ASET)), PlayCard(b));
+}
+
+TEST_F(CardGridTest, PaintsItsMetafileInARealWindow)
+{
+    auto* grid = new BCONTROL(&owner, 5008, QPoint(20, 20), QSize(163, 196));
+    grid->SETFREE(QStringLiteral("freespot.bmp"));
+    QWidget* w = WindowWidget(grid);
+    ASSERT_NE(w, nullptr);
+    const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), QSize(163, 196));
+    EXPECT_TRUE(MatchesReference(shot, QStringLiteral("card_control")));
+    // The free picture, stretched to half size, sits near the card's centre.
+    const QRect gold = BoxOf(shot, IsGold);
+    ASSERT_FALSE(gold.isEmpty());
+    EXPECT_NEAR(gold.center().x(), 81, 4);
+    EXPECT_NEAR(gold.center().y(), 98 + 16, 6);
+
+    std::weak_ptr<const METAFILE> held = grid->HEMF;
+    grid->DESTROY();
+    EXPECT_FALSE(grid->HEMF);
+    EXPECT_TRUE(held.expired());
+}
+
+TEST_F(CardGridTest, FontOverridesRewriteTheTextSpecs)
+{
+    auto* grid = new BCONTROL(&owner, 5009, QPoint(10, 10), QSize(163, 196));
+    const QString gridDefault = QStringLiteral("!  7270000Times New Roman") + QString(17, QLatin1Char(' ')) +
+                                QStringLiteral("000000000");
+    grid->SETFONT(QString());
+    EXPECT_EQ(grid->CFNT, gridDefault);
+    EXPECT_EQ(grid->ASET[0].TEXTSPEC.left(51), gridDefault);
+    EXPECT_EQ(grid->ASET[0].TEXTSPEC.mid(51), mkdata::itemTextSpec().mid(51));
+    grid->SETHFONT(QStringLiteral("!  9700000Arial"));
+    EXPECT_EQ(grid->AHD[0].TEXTSPEC.left(15), QStringLiteral("!  9700000Arial"));
+    EXPECT_EQ(grid->AHD[0].TEXTSPEC.size(), 72);
+    EXPECT_EQ(owner.headers[0].TEXTSPEC, mkdata::headerTextSpec());   // the owner's copy untouched
+}
