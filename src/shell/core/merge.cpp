@@ -114,12 +114,12 @@ bool MergeDeliveredTable(DeliveredKind kind)
         DBCLOSEALL();
         return false;
     }
-    DBZAP();
-    DBAPP(k.userFirst ? user : delivered);
-    DBAPP(k.userFirst ? delivered : user);
-    DBCREATEINDEX(Path(QStringLiteral("lname"), QStringLiteral(".ntx")), k.key, true);
-    DBSETINDEX(QStringLiteral("lname"));
-    if (DBCOPY(Path(QStringLiteral("temp"), QStringLiteral(".dbf")))) {
+    // A source that cannot be read in full stops the merge before anything
+    // is replaced: the user's table is never swapped for a partial one.
+    const bool filled = DBZAP() && DBAPP(k.userFirst ? user : delivered) && DBAPP(k.userFirst ? delivered : user)
+        && DBCREATEINDEX(Path(QStringLiteral("lname"), QStringLiteral(".ntx")), k.key, true)
+        && DBSETINDEX(QStringLiteral("lname"));
+    if (filled && DBCOPY(Path(QStringLiteral("temp"), QStringLiteral(".dbf")))) {
         DBCLOSEALL();
         FileErase(nustru);
         if (k.memo)
@@ -127,6 +127,11 @@ bool MergeDeliveredTable(DeliveredKind kind)
         swapped = SwapIn(k);
     }
     DBCLOSEALL();
+    if (!filled) {
+        FileErase(nustru);
+        if (k.memo)
+            FileErase(Path(QStringLiteral("nustru"), QStringLiteral(".dbt")));
+    }
     if (FileExists(QStringLiteral("lname.ntx")))
         FileErase(ResolvePath(QStringLiteral("lname.ntx")));
     DBCLOSEALL();

@@ -244,3 +244,45 @@ TEST_F(MergeTest, SecondMergeReplacesTheOldCopies)
 }
 
 } // namespace
+
+namespace {
+
+void Garbage(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(37, '\x7f') + "not a table");
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(MergeTest, UnreadableTablesStopTheMergeAndReplaceNothing)
+{
+    // A damaged user table: the delivered one is not merged over it.
+    Garbage(P("formats.dbf"));
+    DeliveredFormats();
+    const QByteArray user = Bytes(P("formats.dbf"));
+    // A damaged delivered table: the user's layouts stay as they are.
+    UserLayouts();
+    Garbage(P("_layout.dbf"));
+    QFile memo(P("_layout.dbt"));
+    ASSERT_TRUE(memo.open(QIODevice::WriteOnly));
+    memo.write(QByteArray(512, '\0'));
+    memo.close();
+    const QByteArray layouts = Bytes(P("layout.dbf"));
+
+    EXPECT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+    EXPECT_EQ(Bytes(P("formats.dbf")), user);
+    EXPECT_TRUE(Has("_formats.dbf"));
+    EXPECT_EQ(Bytes(P("layout.dbf")), layouts);
+    EXPECT_TRUE(Has("_layout.dbf"));
+    for (const char* gone : {"nustru.dbf", "temp.dbf", "lname.ntx", "formats.olf", "layout.olf"})
+        EXPECT_FALSE(Has(QString::fromLatin1(gone))) << gone;
+    EXPECT_FALSE(errors.isEmpty());
+}
+
+} // namespace

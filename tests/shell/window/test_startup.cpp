@@ -401,3 +401,25 @@ TEST_F(ShellTest, ClosingTheMainWindowFirstEndsTheGraphicsManager)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShellTest, DamagedSettingsAndLayoutsStillGiveAWorkingMainWindow)
+{
+    for (const char* name : {"sysset.dbf", "layout.dbf"}) {
+        QFile f(P(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x03garbage that is no dBASE table at all");
+    }
+    STANDARDSHELLWINDOW* w = Start();
+    EXPECT_FALSE(w->ENDREQUESTED());
+    EXPECT_TRUE(LPMFEDGE);
+    EXPECT_TRUE(LRITEDGE);
+    EXPECT_FALSE(LPSETSIZ);
+    EXPECT_TRUE(w->GETMENU()->ITEMNUMBERS(23952).isEmpty());
+    EXPECT_TRUE(w->GETMENU()->HASITEM(23947));
+    EXPECT_FALSE(errors.isEmpty());
+    EXPECT_EQ(QFileInfo(P("sysset.dbf")).size(), 38);
+}
+
+} // namespace
