@@ -270,3 +270,17 @@ TEST(Ownership, DeletingAControlTakesItOutOfItsWindow)
     EXPECT_EQ(dlg.CONTROLS().size(), 3);
     pump();
 }
+
+TEST(DataWindow, OwnedByAnotherWindowItIsAChildInThatCanvas)
+{
+    DATAWINDOW caller(nullptr, "BingoCaller");
+    auto* board = new DATAWINDOW(&caller, "BingoCalled");
+    QWidget* w = WindowWidget(board);
+    EXPECT_FALSE(w->isWindow());
+    EXPECT_EQ(w->parentWidget(), CanvasWidget(&caller));
+    EXPECT_FALSE(board->ISVISIBLE());
+    board->ORIGIN(QPoint(0, caller.CANVASAREA().height() - board->SIZE().height()));
+    EXPECT_EQ(w->geometry().top(), 0);
+    board->SHOW();
+    EXPECT_TRUE(w->isVisibleTo(CanvasWidget(&caller)));
+}

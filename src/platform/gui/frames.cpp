@@ -406,7 +406,13 @@ DATAWINDOW::DATAWINDOW(WINDOW* owner, const QString& resourceName, int controlId
         sub->hide();
         d->outer = sub;
     } else {
+        // Owned by another window: a child window in its canvas (the caller's
+        // called-items board); without an owner: a hidden top-level window.
         canvas->frameRole = true;
+        if (QWidget* ownerCanvas = owner ? CanvasWidget(owner) : nullptr) {
+            canvas->setParent(ownerCanvas);
+            canvas->hide();
+        }
         d->outer = canvas;
     }
     if (d->hasTemplate) {

@@ -423,8 +423,9 @@ public:
 
 class DATAWINDOW : public WINDOW {
 public:
-    // With a SHELLWINDOW owner: an MDI child of it. Otherwise a hidden
-    // top-level window. resourceName: a dialog template for its form ("" none).
+    // With a SHELLWINDOW owner: an MDI child of it. With another owner: a
+    // child window in that owner's canvas. Without an owner: a top-level
+    // window. Hidden until SHOW. resourceName: a dialog template for its form ("" none).
     explicit DATAWINDOW(WINDOW* owner, const QString& resourceName = QString(), int controlId = 0);
     ~DATAWINDOW() override;
     SHELLWINDOW* SHELL() const;                 // the MDI frame, or nullptr
