@@ -260,6 +260,17 @@ TEST_F(ShellTest, ResizeRemovesTheStartupPicture)
     EXPECT_FALSE(OSPLASH);
     w->RESIZE();   // nothing more to remove
     EXPECT_FALSE(OSPLASH);
+
+    // A menu highlight removes it too, but only while the tool bar is hidden.
+    auto* second = new SPLASHSCREEN(nullptr);
+    second->SHOW();
+    OSPLASH = second;
+    w->GETTOOLBAR()->SHOW();
+    w->MENUSELECT(MENUEVENT{23957, QStringLiteral("SYSTEMSET")});
+    EXPECT_TRUE(OSPLASH);
+    w->GETTOOLBAR()->HIDE();
+    w->MENUSELECT(MENUEVENT{23957, QStringLiteral("SYSTEMSET")});
+    EXPECT_FALSE(OSPLASH);
 }
 
 TEST_F(ShellTest, MenuHighlightShowsSelectionPreviewsWhileToolbarHidden)
