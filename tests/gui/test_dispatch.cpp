@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QShortcut>
 
 namespace {
 
@@ -201,4 +202,15 @@ TEST_F(Dispatch, AReplacedMenuBarSendsNoMoreCommands)
     fresh.priv()->actions[23947]->trigger();
     EXPECT_EQ(g_log, QStringList({"frame:OPENBINGO1"}));
     shell.SETMENU(&menu);
+}
+
+TEST_F(Dispatch, TheAcceleratorTableBecomesAShortcutOfTheFrame)
+{
+    QShortcut* altF4 = nullptr;
+    for (QShortcut* s : WindowWidget(&shell)->findChildren<QShortcut*>())
+        if (s->key() == QKeySequence("Alt+F4"))
+            altF4 = s;
+    ASSERT_NE(altF4, nullptr);
+    emit altF4->activated();
+    EXPECT_EQ(g_log, QStringList({"frame:FILEEXIT"}));
 }

@@ -194,8 +194,11 @@ void MenuDetach(MENU* menu)
 {
     MenuPrivate* d = menu->priv();
     for (auto& s : d->shortcuts)
-        if (s)
+        if (s) {
+            QObject::disconnect(s, nullptr, nullptr, nullptr);
+            s->setEnabled(false);
             s->deleteLater();
+        }
     d->shortcuts.clear();
     if (d->bar) {
         // The old bar lives on until deleted later: it sends nothing more.
