@@ -208,7 +208,7 @@ TEST_F(Dispatch, TheAcceleratorTableBecomesAShortcutOfTheFrame)
 {
     QShortcut* altF4 = nullptr;
     for (QShortcut* s : WindowWidget(&shell)->findChildren<QShortcut*>())
-        if (s->key() == QKeySequence("Alt+F4"))
+        if (s->key() == QKeySequence("Alt+F4") && s->isEnabled())
             altF4 = s;
     ASSERT_NE(altF4, nullptr);
     emit altF4->activated();

@@ -175,7 +175,11 @@ void MenuAttach(MENU* menu, SHELLWINDOW* shell, QMainWindow* mw)
     d->mainWindow = mw;
     rebuildBar(d);
     for (auto& s : d->shortcuts)
-        delete s.data();
+        if (s) {
+            QObject::disconnect(s, nullptr, nullptr, nullptr);
+            s->setEnabled(false);
+            s->deleteLater();
+        }
     d->shortcuts.clear();
     std::weak_ptr<int> shellAlive = d->shellAlive;
     for (const ACCELTEMPLATE& a : d->accels) {
