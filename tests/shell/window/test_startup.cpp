@@ -285,6 +285,12 @@ TEST_F(ShellTest, MenuHighlightShowsSelectionPreviewsWhileToolbarHidden)
     EXPECT_EQ(preview->BITMAPNAME(), QStringLiteral("ID_B21"));
     EXPECT_EQ(preview->SIZE(), BITMAPSIZE(QStringLiteral("ID_B21")));
     EXPECT_EQ(preview->ORIGIN().x(), 270);
+    // Top edge 19 pixels below the top of the client area (y up: origin below it).
+    EXPECT_EQ(preview->ORIGIN().y() + preview->SIZE().height(), w->CANVASAREA().height() - 19);
+    w->MENUSELECT(MENUEVENT{23950, QStringLiteral("OPENBINGOCUSTOM")});
+    ASSERT_TRUE(w->OMSHOW);
+    EXPECT_EQ(w->OMSHOW.AS<TSIZE>()->BITMAPNAME(), QStringLiteral("ID_B00"));
+    EXPECT_EQ(w->OMSHOW.GET()->ORIGIN().y() + w->OMSHOW.GET()->SIZE().height(), w->CANVASAREA().height() - 70);
     // Another item removes it; a selection command removes it before opening.
     w->MENUSELECT(MENUEVENT{23957, QStringLiteral("SYSTEMSET")});
     EXPECT_FALSE(w->OMSHOW);
