@@ -284,3 +284,20 @@ TEST(DataWindow, OwnedByAnotherWindowItIsAChildInThatCanvas)
     board->SHOW();
     EXPECT_TRUE(w->isVisibleTo(CanvasWidget(&caller)));
 }
+
+TEST(DataWindow, AnMdiChildOpensWithTheCanvasOfItsTemplate)
+{
+    SHELLWINDOW shell;
+    WindowWidget(&shell)->resize(1400, 1000);
+    WindowWidget(&shell)->show();
+    auto* w = new DATAWINDOW(&shell, "BingoCaller");
+    w->SHOW();
+    QCoreApplication::processEvents();
+    DIALOGTEMPLATE t;
+    ASSERT_TRUE(LoadDialogTemplate("BingoCaller", &t));
+    const QSize px = DialogUnitsToPixels(QRect(0, 0, t.CX, t.CY), DialogBaseUnits(t.FONTFACE, t.FONTPOINTS)).size();
+    EXPECT_EQ(w->CANVASAREA().size(), px);
+    EXPECT_GT(w->SIZE().width(), px.width());   // the frame lies around it
+    shell.DESTROY();
+    pump();
+}

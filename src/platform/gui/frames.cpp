@@ -420,8 +420,10 @@ DATAWINDOW::DATAWINDOW(WINDOW* owner, const QString& resourceName, int controlId
         const QSize px = templatePixelSize(d);
         canvas->resize(px);
         if (d->outer != canvas) {
+            // The frame around a canvas of the template's size.
+            canvas->setMinimumSize(px);
             d->outer->adjustSize();
-            d->outer->resize(d->outer->sizeHint().expandedTo(px));
+            canvas->setMinimumSize(0, 0);
         }
         d->buildControlsFromTemplate();
     } else if (d->outer != canvas) {
