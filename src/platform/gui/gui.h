@@ -218,6 +218,8 @@ public:
 
     // Mouse pointer: a cursor resource by name ("IDC_BUSYL") or "" for the default.
     void POINTER(const QString& cursorName);
+    // The window's icon from a bitmap or icon resource by name ("CVLOGO1").
+    void ICON(const QString& resourceName);
 
     // Context menu shown by the caller (MENU::SHOWASPOPUP); not owned.
     MENU* CONTEXTMENU() const;
@@ -369,7 +371,6 @@ private:
     std::unique_ptr<MenuPrivate> d_;
 };
 
-// Runs the command of a menu or tool-bar number in a window (see SHELLWINDOW).
 // ---------------------------------------------------------------------------
 // Status bar
 
@@ -429,7 +430,8 @@ public:
     explicit DATAWINDOW(WINDOW* owner, const QString& resourceName = QString(), int controlId = 0);
     ~DATAWINDOW() override;
     SHELLWINDOW* SHELL() const;                 // the MDI frame, or nullptr
-    void SETTOOLBAR(TOOLBAR* toolbar);          // the window's own tool bar; not owned
+    // The window's own tool bar, above its canvas (CANVASAREA excludes it); not owned.
+    void SETTOOLBAR(TOOLBAR* toolbar);
     TOOLBAR* GETTOOLBAR() const;
     // Gives the window a canvas of this size with scroll bars wherever the
     // window is smaller; CANVASAREA and the y-up coordinates of controls and

@@ -404,6 +404,13 @@ void WINDOW::POINTER(const QString& cursorName)
     }
 }
 
+void WINDOW::ICON(const QString& resourceName)
+{
+    const QImage img = BitmapResource(resourceName);
+    if (QWidget* o = d_->outer; o && !img.isNull())
+        o->setWindowIcon(QIcon(QPixmap::fromImage(img)));
+}
+
 MENU* WINDOW::CONTEXTMENU() const { return d_->contextMenu; }
 void WINDOW::CONTEXTMENU(MENU* menu) { d_->contextMenu = menu; }
 
