@@ -8,7 +8,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QThread>
 
 namespace {
@@ -300,4 +303,44 @@ TEST(DataWindow, AnMdiChildOpensWithTheCanvasOfItsTemplate)
     EXPECT_GT(w->SIZE().width(), px.width());   // the frame lies around it
     shell.DESTROY();
     pump();
+}
+
+namespace {
+class Receiver : public CUSTOMCONTROL {
+public:
+    using CUSTOMCONTROL::CUSTOMCONTROL;
+    QList<KEYEVENT> keys;
+    QStringList dropped;
+    void KEYUP(const KEYEVENT& e) override { keys << e; }
+    void DROP(const QStringList& files) override { dropped = files; }
+};
+}  // namespace
+
+TEST(Events, KeysArriveAsSystemKeyCodesAndDroppedFilesAsPaths)
+{
+    DIALOGWINDOW dlg(nullptr, "DlgBackup", false);
+    Receiver r(&dlg, 1, QPoint(0, 0), QSize(40, 40));
+    QWidget* w = WindowWidget(&r);
+    const struct { int qt; int code; } keys[] = {
+        {Qt::Key_Left, KEYLEFT}, {Qt::Key_Down, KEYDOWN}, {Qt::Key_F4, KEYF1 + 3}, {Qt::Key_A, 'A'},
+        {Qt::Key_7, '7'}, {Qt::Key_Delete, KEYDELETE},
+    };
+    for (const auto& k : keys) {
+        QKeyEvent e(QEvent::KeyRelease, k.qt, Qt::ControlModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    ASSERT_EQ(r.keys.size(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(r.keys[i].KEYCODE, keys[i].code) << i;
+    EXPECT_TRUE(r.keys[0].CTRL);
+
+    r.ACCEPTDROPPEDFILES(true);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/tmp/one.bmp"), QUrl("https://example.invalid/x.png")});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &drop);
+    EXPECT_EQ(r.dropped, QStringList({"/tmp/one.bmp"}));   // only local files are passed on
 }
