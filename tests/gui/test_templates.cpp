@@ -200,3 +200,12 @@ TEST(DialogWindow, TemplateStylesGiveFontsValidatorsAndStates)
     EXPECT_EQ(list->font().pixelSize(), 15);   // 11 points at 96 dpi
     EXPECT_EQ(caller.CAPTION(), "Bingo Caller");
 }
+
+TEST(DialogWindow, EditStylesDecideWrapping)
+{
+    DIALOGWINDOW desc(nullptr, "EditDesc1", true);
+    auto* edit = desc.CONTROLNAMED<MULTILINEEDIT>("MULTILINEEDIT1");
+    ASSERT_NE(edit, nullptr);
+    edit->TEXTVALUE("a line much longer than the edit box is wide, which scrolls instead of wrapping");
+    EXPECT_EQ(edit->LINECOUNT(), 1);
+}

@@ -818,16 +818,23 @@ void WindowPrivate::buildControlsFromTemplate()
                 e->READONLY(true);
             c = e;
         } else if (t.KIND == QLatin1String("MULTILINEEDIT") || t.KIND == QLatin1String("RICHEDIT")) {
-            auto* e = new MULTILINEEDIT(q, t.ID, t.NAME, origin, size, true);
+            // An edit that scrolls sideways by itself keeps its lines unwrapped.
+            auto* e = new MULTILINEEDIT(q, t.ID, t.NAME, origin, size, !t.HASSTYLE(QStringLiteral("AUTOHSCROLL")));
             e->TEXTVALUE(t.TEXT);
             if (t.HASSTYLE(QStringLiteral("READONLY")))
                 e->READONLY(true);
-            if (t.HASSTYLE(QStringLiteral("VSCROLL")))
-                if (auto* te = qobject_cast<QTextEdit*>(WindowWidget(e)))
+            if (auto* te = qobject_cast<QTextEdit*>(WindowWidget(e))) {
+                if (t.HASSTYLE(QStringLiteral("VSCROLL")))
                     te->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+                if (t.HASSTYLE(QStringLiteral("NOBORDER")))
+                    te->setFrameShape(QFrame::NoFrame);
+            }
             c = e;
         } else if (t.KIND == QLatin1String("LISTBOX")) {
             c = new LISTBOX(q, t.ID, t.NAME, origin, size, t.HASSTYLE(QStringLiteral("SORT")));
+            if (auto* lw = qobject_cast<QListWidget*>(WindowWidget(c)))
+                if (t.HASSTYLE(QStringLiteral("DISABLENOSCROLL")))
+                    lw->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         } else if (t.KIND == QLatin1String("COMBOBOX")) {
             c = new COMBOBOX(q, t.ID, t.NAME, origin, size, !t.HASSTYLE(QStringLiteral("DROPDOWNLIST")));
         } else if (t.KIND == QLatin1String("COMBOBOXEX")) {
