@@ -1,0 +1,329 @@
+#include "render/picture_controls.h"
+
+#include "platform/files/files.h"
+#include "render/box_renderer.h"
+#include "render/object_owner.h"
+#include "render/object_text_controls.h"
+#include "render/pictures.h"
+#include "render/rich_field.h"
+
+#include <cmath>
+
+namespace {
+
+// The file as given when it exists, else "assets\" + its bare name when that
+// exists, else empty.
+QString FindPicture(const QString& path)
+{
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    if (FileExists(trimmed))
+        return trimmed;
+    const QString bare = BareFileName(trimmed);
+    if (bare.isEmpty())
+        return {};
+    const QString inAssets = DataFolder() + QStringLiteral("assets/") + bare;
+    return FileExists(inAssets) ? ResolvePath(inAssets) : QString();
+}
+
+// A number of the object descriptor at 1-based columns (leading blanks
+// skipped; no number reads 0).
+int SpecNumber(const QString& spec, int first, int width)
+{
+    const QString f = spec.mid(first - 1, width).trimmed();
+    int i = 0;
+    if (i < f.size() && (f[i] == QLatin1Char('-') || f[i] == QLatin1Char('+')))
+        ++i;
+    while (i < f.size() && f[i].isDigit())
+        ++i;
+    return f.left(i).toInt();
+}
+
+QChar SpecChar(const QString& spec, int column)
+{
+    return column <= spec.size() ? spec.at(column - 1) : QLatin1Char(' ');
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// IMAGEOBJECT
+
+bool IMAGEOBJECT::LOAD(const QString& file)
+{
+    loaded_ = PICTURE::Load(ResolvePath(file));
+    degrees_ = 0;
+    shown_ = loaded_;
+    return !loaded_.IsNull();
+}
+
+void IMAGEOBJECT::ROTATEDEG(int degrees)
+{
+    degrees_ = degrees;
+    shown_ = degrees % 360 == 0 ? loaded_ : loaded_.Rotated(degrees);
+}
+
+bool IMAGEOBJECT::DRAW(DC& dc, int x, int y, int w, int h) const
+{
+    return dc.DrawPicture(x, y, w, h, shown_);
+}
+
+// ---------------------------------------------------------------------------
+// ACONTROL
+
+ACONTROL::ACONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style, bool dataAware)
+    : CUSTOMCONTROL(owner, id, QStringLiteral("ACONTROL%1").arg(id), origin, size)
+{
+    (void)style;
+    (void)dataAware;
+}
+
+QString ACONTROL::FILENAME(const QString& path)
+{
+    const QString found = FindPicture(path);
+    if (found.isEmpty())
+        return {};
+    CFILENAME = found;
+    image_.LOAD(found);
+    image_.GDIUSE(true);
+    INVALIDATE();
+    return found;
+}
+
+void ACONTROL::IMAGEFIT(bool fit)
+{
+    fit_ = fit;
+    INVALIDATE();
+}
+
+void ACONTROL::EXPOSE(DC& dc)
+{
+    const QSize client = CANVASAREA().size();
+    dc.FillRect(QRect(QPoint(0, 0), client), RGBCOLOR(255, 255, 255));
+    const PEN old = dc.SelectPen(PEN{PS_SOLID, 0, RGBCOLOR(160, 160, 160)});
+    const BRUSH oldBrush = dc.SelectBrush(BRUSH{BS_NULL, 0});
+    dc.Rectangle(0, 0, client.width(), client.height());
+    dc.SelectBrush(oldBrush);
+    dc.SelectPen(old);
+    if (image_.ISNULL())
+        return;
+    dc.SetStretchBltMode(COLORONCOLOR);
+    if (fit_)
+        image_.DRAW(dc, 1, 1, GETZOOMWIDTH(this), GETZOOMHEIGHT(this));
+    else
+        image_.DRAW(dc, 1, 1, SIZE().width() - 2, SIZE().height() - 2);
+}
+
+void ACONTROL::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
+{
+    CUSTOMCONTROL::MOUSEBUTTONDOWN(e);
+    if (e.ISRIGHTBUTTON())
+        DISABLE();
+}
+
+void ACONTROL::MOUSEBUTTONUP(const MOUSEEVENT& e)
+{
+    CUSTOMCONTROL::MOUSEBUTTONUP(e);
+}
+
+// ---------------------------------------------------------------------------
+// TCONTROL
+
+TCONTROL::TCONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style, bool dataAware,
+                   const QString& path)
+    : CUSTOMCONTROL(owner, id, QStringLiteral("TCONTROL%1").arg(id), origin, size)
+{
+    (void)style;
+    (void)dataAware;
+    if (!path.trimmed().isEmpty()) {
+        const PICTURE p = PICTURE::Load(ResolvePath(path.trimmed())).To32();
+        if (!p.IsNull())
+            PBITMAP = p;
+    }
+    OWN = dynamic_cast<LAYOUTOWNER*>(owner);
+}
+
+TCONTROL::~TCONTROL() = default;
+
+bool TCONTROL::load(const QString& path)
+{
+    const PICTURE p = PICTURE::Load(ResolvePath(path)).To32();
+    if (p.IsNull()) {
+        WARNINGBOX(nullptr, QStringLiteral("Invalid image file"),
+                   QStringLiteral("File chosen is invalid for use as frame image."));
+        return false;
+    }
+    CFILENAME = path;
+    PBITMAP = p;
+    return true;
+}
+
+QString TCONTROL::FILENAME(const QString& path)
+{
+    const QString found = FindPicture(path);
+    if (found.isEmpty())
+        return {};
+    load(found);
+    return found == path.trimmed() ? CFILENAME : found;
+}
+
+void TCONTROL::IMAGEFIT(bool fit)
+{
+    LFIT = fit;
+    INVALIDATE();
+}
+
+void TCONTROL::ROTATION(int degrees)
+{
+    NROTATION = degrees;
+    INVALIDATE();
+}
+
+void TCONTROL::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
+{
+    CUSTOMCONTROL::MOUSEBUTTONDOWN(e);
+    if (e.ISRIGHTBUTTON())
+        DISABLE();
+}
+
+void TCONTROL::DESTROY()
+{
+    PBITMAP = PICTURE();
+    CUSTOMCONTROL::DESTROY();
+}
+
+void TCONTROL::EXPOSE(DC& dc)
+{
+    METAFILE canvas;
+    bool composed = false;
+    if (OWN) {
+        const int endX = OWN->NENDX(), topY = OWN->NTOPY();
+        if (endX > 0 && topY > 0 && endX <= MAXCANVASSIDE && topY <= MAXCANVASSIDE) {
+            DC rec(&canvas, QSize(endX, topY));
+            rec.FillRect(QRect(0, 0, endX, topY), RGBCOLOR(255, 255, 255));
+            EXPOSEIT(rec);
+            rec.End();
+            composed = true;
+        }
+    }
+    __DRAW(dc, composed ? &canvas : nullptr);
+}
+
+void TCONTROL::EXPOSEIT(DC& canvas)
+{
+    if (!OWN)
+        return;
+    const QList<LAYOUTSLOT> slotList = OWN->ALAYOUT();
+    const int topY = OWN->NTOPY();
+    const QChar layers[4] = {QLatin1Char('U'), QLatin1Char('B'), QLatin1Char('O'), QLatin1Char(' ')};
+    for (QChar layer : layers) {
+        for (int s = int(slotList.size()) - 1; s >= 0; --s) {
+            const LAYOUTSLOT& slot = slotList[s];
+            auto* a = dynamic_cast<ACONTROL*>(slot.CONTROL);
+            auto* t = dynamic_cast<TCONTROL*>(slot.CONTROL);
+            if ((!a && !t) || t == this)
+                continue;
+            if (SpecChar(slot.OBJECTSPEC, 72) != layer)
+                continue;
+            const QString file = (a ? a->FILENAME() : t->FILENAME()).trimmed();
+            if (file.isEmpty() || !FileExists(file))
+                continue;
+            canvas.SetStretchBltMode(COLORONCOLOR);
+            const int degrees = SpecNumber(slot.OBJECTSPEC, 77, 3);
+            const QPoint o = slot.CONTROL->ORIGIN();
+            const QSize sz = slot.CONTROL->SIZE();
+            const int X = o.x(), Y = o.y(), W = sz.width(), H = sz.height();
+            const bool fit = SpecChar(slot.OBJECTSPEC, 73) == QLatin1Char('B');
+            const bool frame = SpecChar(slot.OBJECTSPEC, 74) == QLatin1Char('T');
+            const int gzw = GETZOOMWIDTH(slot.CONTROL), gzh = GETZOOMHEIGHT(slot.CONTROL);
+            if (layer == QLatin1Char('B')) {
+                _STRETCHDIBA(&canvas, X + 1, topY - Y - H + 1, fit ? gzw : W, fit ? gzh + 1 : H + 1, file, degrees);
+            } else if (frame) {
+                _STRETCHDIBT(&canvas, X + 1, topY - Y - H - 2, fit ? gzw : W, fit ? gzh + 1 : H + 1, file, degrees);
+            } else {
+                const int w = fit ? gzw : W - 2, h = fit ? gzh : H - 2;
+                if (a) {
+                    a->IMAGE().GDIUSE(false);
+                    a->IMAGE().DRAW(canvas, X + 2, topY - Y - H, w, h);
+                    a->IMAGE().GDIUSE(true);
+                } else {
+                    canvas.DrawPicture(X + 2, topY - Y - H, w, h, t->PBITMAP);
+                }
+            }
+        }
+    }
+    for (int s = int(slotList.size()) - 1; s >= 0; --s)
+        if (auto* d = dynamic_cast<DECONTROL*>(slotList[s].CONTROL))
+            OWN->METADESC(d, s + 1, canvas);
+    for (int s = 0; s < slotList.size(); ++s)
+        if (auto* r = dynamic_cast<MULTIRICH*>(slotList[s].CONTROL))
+            OWN->METARICH(r, s + 1, canvas);
+}
+
+void TCONTROL::__DRAW(DC& dc, const METAFILE* canvas)
+{
+    const QSize client = CANVASAREA().size();
+    const int w = client.width(), h = client.height();
+    dc.FillRect(QRect(0, 0, w, h), RGBCOLOR(255, 255, 255));
+    if (canvas && OWN) {
+        // The canvas's w x h area under the control's inside, at (X + 2,
+        // NTOPY - (Y + 2 + h)), becomes the control's (0, 0).
+        const QPoint o = ORIGIN();
+        dc.SaveDC();
+        dc.IntersectClipRect(0, 0, w, h);
+        dc.PlayMetafile(*canvas, QRect(-(o.x() + 2), -(OWN->NTOPY() - (o.y() + 2 + h)), canvas->Frame().width(),
+                                       canvas->Frame().height()),
+                        false);
+        dc.RestoreDC(-1);
+    }
+    if (PBITMAP.IsNull())
+        return;
+    dc.SetStretchBltMode(COLORONCOLOR);
+    if (LFIT) {
+        const int iw = IMAGEWIDTH(), ih = IMAGEHEIGHT();
+        if (iw <= 0 || ih <= 0)
+            return;
+        const double rH = h < ih ? double(h) / ih : 1.0;
+        const double rW = w < iw ? double(w) / iw : 1.0;
+        const double r = rH < rW ? rH : rW;
+        _STRETCHDIBTC(&dc, 0, 0, int(iw * r), int(ih * r), CFILENAME, NROTATION);
+    } else {
+        _STRETCHDIBTC(&dc, 0, 0, w, h, CFILENAME, NROTATION);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+bool PictureSize(const WINDOW* control, int& iw, int& ih)
+{
+    if (auto* a = dynamic_cast<const ACONTROL*>(control)) {
+        iw = a->IMAGEWIDTH();
+        ih = a->IMAGEHEIGHT();
+        return true;
+    }
+    if (auto* t = dynamic_cast<const TCONTROL*>(control)) {
+        iw = t->IMAGEWIDTH();
+        ih = t->IMAGEHEIGHT();
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+int GETZOOMWIDTH(const WINDOW* control)
+{
+    int iw = 0, ih = 0;
+    if (!PictureSize(control, iw, ih))
+        return 100;
+    return GETZOOMWIDTH(control->SIZE().width(), control->SIZE().height(), iw, ih);
+}
+
+int GETZOOMHEIGHT(const WINDOW* control)
+{
+    int iw = 0, ih = 0;
+    if (!PictureSize(control, iw, ih))
+        return 100;
+    return GETZOOMHEIGHT(control->SIZE().width(), control->SIZE().height(), iw, ih);
+}
