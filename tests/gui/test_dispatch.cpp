@@ -214,3 +214,31 @@ TEST_F(Dispatch, TheAcceleratorTableBecomesAShortcutOfTheFrame)
     emit altF4->activated();
     EXPECT_EQ(g_log, QStringList({"frame:FILEEXIT"}));
 }
+
+namespace {
+class Tracked : public DATAWINDOW {
+public:
+    Tracked(WINDOW* owner, const char* tag) : DATAWINDOW(owner), tag_(tag) {}
+    void ACTIVATE() override { g_log << tag_ + ":activate"; }
+    void DEACTIVATE() override { g_log << tag_ + ":deactivate"; }
+private:
+    QString tag_;
+};
+}  // namespace
+
+TEST_F(Dispatch, ActivationFollowsTheChildrenAndSkipsAClosingOne)
+{
+    auto* a = new Tracked(&shell, "a");
+    auto* b = new Tracked(&shell, "b");
+    a->SHOW();
+    b->SHOW();
+    activate(shell, a);
+    g_log.clear();
+    activate(shell, b);
+    EXPECT_EQ(g_log, QStringList({"a:deactivate", "b:activate"}));
+    g_log.clear();
+    b->DESTROY();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(g_log.contains("b:deactivate"));
+    EXPECT_EQ(shell.ACTIVECHILD(), a);
+}

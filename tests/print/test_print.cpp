@@ -1,6 +1,7 @@
 // The printing device: a queue when the system has one, else a PDF file.
 #include <gtest/gtest.h>
 
+#include "platform/gui/gui.h"
 #include "platform/print/print.h"
 
 #include <QPrinter>
@@ -29,4 +30,14 @@ TEST(PrintingDevice, UnknownQueueFallsBackToPdfWithSettableFile)
     EXPECT_EQ(dev.COPIES(), 1);
     dev.LANDSCAPE(true);
     EXPECT_TRUE(dev.LANDSCAPE());
+}
+
+TEST(PrintingDevice, ScriptedSetupChangesNothing)
+{
+    GuiTest::SetScripted(true);
+    PRINTINGDEVICE dev("no such queue here");
+    dev.COPIES(3);
+    EXPECT_FALSE(dev.SETUP(nullptr));
+    EXPECT_EQ(dev.COPIES(), 3);
+    GuiTest::SetScripted(false);
 }

@@ -155,9 +155,9 @@ SHELLWINDOW::SHELLWINDOW(APP*)
         if (before == now)
             return;
         *last = WINDOWREF(now);
-        if (before)
+        if (before && !before->priv()->destroying)
             before->DEACTIVATE();
-        if (now && !now->ISDESTROYED())
+        if (now && !now->ISDESTROYED() && !now->priv()->destroying)
             now->ACTIVATE();
     });
 }
@@ -524,6 +524,7 @@ void DATAWINDOW::DESTROY()
 {
     if (ISDESTROYED())
         return;
+    priv()->destroying = true;
     if (auto* sub = dynamic_cast<SubW*>(WindowWidget(this))) {
         if (QMdiArea* mdi = sub->mdiArea())
             mdi->removeSubWindow(sub);

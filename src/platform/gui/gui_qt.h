@@ -59,6 +59,7 @@ struct WindowPrivate {
     QPointer<QWidget> canvas;     // client area: painting and mouse
     std::shared_ptr<int> alive = std::make_shared<int>(1);
     bool destroyed = false;
+    bool destroying = false;      // inside DESTROY: no more activation events
     bool closing = false;
     bool endQueued = false;
     std::map<QString, std::function<void()>> commands;
