@@ -1,24 +1,27 @@
-// Recorded card drawings against direct drawing, into a PDF at 300 dpi.
+// Card metafiles played into a PDF against direct drawing, at 300 dpi.
 //
-// A stand-in for the card metafile: a grid of 5 x 6 cells of 65 units with a
-// 2-unit black pen, a number or header letter in every cell and one picture
-// (the free centre), 326 x 392 units, y upwards. The playback run records a
-// new drawing for every grid (three grids a page) and plays it into its place;
-// the direct run draws the same grids straight onto the page. Prints pages per
-// second of both, their ratio, the PDF sizes and the resident memory after the
-// first tenth of the pages and at the end.
+// A card grid control over a hidden owner window that holds the set
+// "Numbers (default)" (the delivered box specs and free-space picture) deals
+// one board per printed grid. The playback run records the print card
+// metafile of every board (GETMETAP) and plays it into its place, three grids
+// a page; the direct run draws the same boards straight onto the page with
+// the same card drawing. Prints pages per second of both, their ratio, the
+// PDF sizes and the resident memory after the first tenth of the pages and at
+// the end.
 //
 //   bench_render [pages=1000] [folder to keep the PDFs in]
-#include "render/fonts.h"
-#include "render/pictures.h"
+#include "boxspec.h"
+#include "freespot.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "platform/sys/sys.h"
+#include "render/card_grid.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -28,9 +31,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr int kFrameW = 326, kFrameH = 392;
-const double kCard = 0.5 * 13 / 15;
 
 long ResidentKb()
 {
@@ -43,49 +43,43 @@ long ResidentKb()
     return 0;
 }
 
-// The card in its own logical units: y upwards, logical y 390 at the top.
-void DrawCard(DC& dc, int board, const QString& picture)
+SETITEM Item(const QString& spec, const QString& text, int column, int item)
 {
-    dc.SetBkMode(TRANSPARENT);
-    const PEN old = dc.SelectPen(PEN{PS_SOLID, 2, RGBCOLOR(0, 0, 0)});
-    dc.Rectangle(1, 391, 326, 0);
-    for (int k = 1; k <= 5; ++k) {
-        dc.MoveTo(1, 65 * k + 1);
-        dc.LineTo(325, 65 * k + 1);
-    }
-    for (int k = 1; k <= 4; ++k) {
-        dc.MoveTo(65 * k, 1);
-        dc.LineTo(65 * k, 391);
-    }
-    // the free centre picture (cell of column 3, row 3)
-    _STRETCHDIB(&dc, 130 + 2, 130 + 2 + 59, 59, -59, picture, 0);
-    const QString header = DefaultSetHeaderFontSpec();
-    const QString item = DefaultSetItemFontSpec(14);
-    const LOGFONT hf = ROTFONT(header, 0, SCREENLOGPIXELS, kCard);
-    const LOGFONT itf = ROTFONT(item, 0, SCREENLOGPIXELS, kCard);
-    dc.SetTextAlign(TA_LEFT | TA_TOP);
-    for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 6; ++j) {
-            if (i == 2 && j == 2)
-                continue;
-            const bool isHeader = j == 5;
-            dc.SelectFont(isHeader ? hf : itf);
-            dc.SetTextColor(FontSpecColour(isHeader ? header : item));
-            const QString text = isHeader ? QString("BINGO").at(i)
-                                          : QString::number(15 * i + 1 + (board * 7 + j * 3 + i) % 15);
-            const int w = dc.GetTextExtent(text).width();
-            dc.TextOut(65 * i + 2 + 29 - w / 2, 65 * j + 2 + 60, text);
-        }
-    dc.SelectPen(old);
+    SETITEM s;
+    s.TEXTSPEC = spec;
+    s.TEXT = text;
+    s.COLUMN = column;
+    s.ITEM = item;
+    return s;
 }
 
-void CardMapping(DC& dc, const QRect& dest)
+// The owner window: the set in use of a layout window.
+class NumbersOwner : public DATAWINDOW, public CARDOWNER {
+public:
+    NumbersOwner() : DATAWINDOW(nullptr)
+    {
+        for (QChar c : QStringLiteral("BINGO"))
+            headers << Item(mkdata::headerTextSpec(), QString(c), 0, 0);
+        for (int c = 1; c <= 5; ++c) {
+            QList<SETITEM> col;
+            for (int i = 1; i <= 15; ++i)
+                col << Item(mkdata::itemTextSpec(), QString::number(15 * (c - 1) + i), c, i);
+            columns << col;
+        }
+    }
+    QList<SETITEM> AHEAD() const override { return headers; }
+    QList<SETITEM> ACOL(int column) const override { return columns.value(column - 1); }
+    QList<SETITEM> headers;
+    QList<QList<SETITEM>> columns;
+};
+
+// A printed board: dealt, with the print form of the free centre square.
+BOARDARRAY PrintBoard(BCONTROL& grid, const QString& freePicture)
 {
-    dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowOrg(0, 390);
-    dc.SetWindowExt(kFrameW, -kFrameH);
-    dc.SetViewportOrg(dest.x(), dest.y());
-    dc.SetViewportExt(dest.width(), dest.height());
+    BOARDARRAY b = grid.GETBOARD();
+    b[FREEITEM - 1].IMAGESPEC = FreePrintImageSpec();
+    b[FREEITEM - 1].IMAGEFILE = freePicture;
+    return b;
 }
 
 struct Run {
@@ -94,7 +88,8 @@ struct Run {
     qint64 bytes = 0;
 };
 
-Run Print(const QString& path, int pages, bool recorded, const QString& picture)
+Run Print(const QString& path, int pages, bool recorded, BCONTROL& grid, const NumbersOwner& set,
+          const QString& freePicture)
 {
     Run r;
     QPdfWriter writer(path);
@@ -103,26 +98,26 @@ Run Print(const QString& path, int pages, bool recorded, const QString& picture)
     DC page(&writer);
     // Three grids a page, each 2.5 x 3 inches.
     const QRect places[3] = {QRect(150, 300, 750, 900), QRect(1125, 300, 750, 900), QRect(2100, 300, 750, 900)};
+    RandSeed(1234);   // both runs deal the same boards
     QElapsedTimer t;
     t.start();
-    int board = 0;
     for (int p = 0; p < pages; ++p) {
         if (p > 0)
             page.NewPage();
         for (const QRect& dest : places) {
-            ++board;
+            const BOARDARRAY board = PrintBoard(grid, freePicture);
             if (recorded) {
-                METAFILE mf;
-                {
-                    DC rec(&mf, QSize(kFrameW, kFrameH));
-                    CardMapping(rec, QRect(0, 0, kFrameW, kFrameH));
-                    DrawCard(rec, board, picture);
-                }
-                page.PlayMetafile(mf, dest, false);
+                const HMETAFILE mf = grid.GETMETAP(board);
+                page.PlayMetafile(*mf, dest, false);
             } else {
                 page.SaveDC();
-                CardMapping(page, dest);
-                DrawCard(page, board, picture);
+                page.SetBkMode(TRANSPARENT);
+                page.SetMapMode(MM_ANISOTROPIC);
+                page.SetWindowOrg(0, 390);
+                page.SetWindowExt(CARDFRAMEWIDTH, -CARDFRAMEHEIGHT);
+                page.SetViewportOrg(dest.x(), dest.y());
+                page.SetViewportExt(dest.width(), dest.height());
+                DrawCardGrid(page, board, grid.AHD, set.AHEAD());
                 page.RestoreDC(-1);
             }
         }
@@ -142,21 +137,29 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     QTemporaryDir tmp;
     const QDir dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path());
-    const QString picture = dir.filePath("freespot.bmp");
-    QImage pic(140, 140, QImage::Format_RGB32);
-    for (int y = 0; y < 140; ++y)
-        for (int x = 0; x < 140; ++x)
-            pic.setPixel(x, y, qRgb(x * 255 / 139, y * 255 / 139, 128));
-    pic.save(picture, "BMP");
+    // A data folder with the delivered free-space picture.
+    QDir(tmp.path()).mkpath(QStringLiteral("assets"));
+    const QString freePicture = tmp.filePath(QStringLiteral("assets/freespot.bmp"));
+    {
+        QFile f(freePicture);
+        if (!f.open(QIODevice::WriteOnly) || f.write(mkdata::freespotBmp()) <= 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(freePicture));
+            return 1;
+        }
+    }
+    SetDataFolder(tmp.path());
 
-    const Run direct = Print(dir.filePath("direct.pdf"), pages, false, picture);
-    const Run played = Print(dir.filePath("played.pdf"), pages, true, picture);
+    NumbersOwner owner;
+    auto* grid = new BCONTROL(&owner, 5001, QPoint(0, 0), QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT));
+
+    const Run direct = Print(dir.filePath("direct.pdf"), pages, false, *grid, owner, freePicture);
+    const Run played = Print(dir.filePath("played.pdf"), pages, true, *grid, owner, freePicture);
     const double dps = pages / direct.seconds, pps = pages / played.seconds;
-    std::printf("pages: %d (3 card grids each, 300 dpi PDF)\n", pages);
+    std::printf("pages: %d (3 card grids of \"Numbers (default)\" each, 300 dpi PDF)\n", pages);
     std::printf("direct drawing:   %8.1f pages/s  %7.1f MB  rss %ld -> %ld kB\n", dps, direct.bytes / 1e6,
                 direct.rssEarly, direct.rssEnd);
     std::printf("record + playback:%8.1f pages/s  %7.1f MB  rss %ld -> %ld kB\n", pps, played.bytes / 1e6,

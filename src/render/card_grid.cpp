@@ -31,6 +31,46 @@ double CardGridSeed(quint32 ticks)
     return double(ticks % 10000000u);
 }
 
+void DrawCardGrid(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
+                  const QList<SETITEM>& headerPictures)
+{
+    const PEN oldPen = dc.SelectPen(PEN{PS_SOLID, 2, RGBCOLOR(0, 0, 0)});
+    const BRUSH oldBrush = dc.SelectBrush(BRUSH{BS_SOLID, RGBCOLOR(255, 255, 255)});
+    dc.Rectangle(1, 391, 326, 0);
+    for (int k = 1; k <= 5; ++k) {
+        dc.MoveTo(1, CARDCELL * k + 1);
+        dc.LineTo(325, CARDCELL * k + 1);
+    }
+    for (int k = 1; k <= 4; ++k) {
+        dc.MoveTo(CARDCELL * k, 1);
+        dc.LineTo(CARDCELL * k, 391);
+    }
+
+    // Pictures of every cell, then texts of every cell, in cell order.
+    const SETITEM none;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int p = 1; p <= 30; ++p) {
+            const QPoint corner = CardCellCorner(p);
+            const int b = CardCellItem(p);
+            const SETITEM* item = &none;
+            if (b == 0) {
+                const int c = p / 6 - 1;
+                const QList<SETITEM>& headers = pass == 0 ? headerPictures : headerTexts;
+                if (c < headers.size())
+                    item = &headers[c];
+            } else if (b - 1 < board.size()) {
+                item = &board[b - 1];
+            }
+            if (pass == 0)
+                BoxShowImageM(&dc, item->IMAGESPEC, item->IMAGEFILE, corner, CARDGRIDSCALE, 1);
+            else
+                BoxShowTextM(&dc, item->TEXTSPEC, item->TEXT, corner, CARDGRIDSCALE);
+        }
+    }
+    dc.SelectBrush(oldBrush);
+    dc.SelectPen(oldPen);
+}
+
 HMETAFILE RecordCardMetafile(const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
                              const QList<SETITEM>& headerPictures, bool screen, QSize controlSize)
 {
@@ -45,41 +85,7 @@ HMETAFILE RecordCardMetafile(const BOARDARRAY& board, const QList<SETITEM>& head
         dc.SetWindowExt(w, -h);
         dc.SetViewportOrg(0, 0);
         dc.SetViewportExt(w, h);
-
-        const PEN oldPen = dc.SelectPen(PEN{PS_SOLID, 2, RGBCOLOR(0, 0, 0)});
-        const BRUSH oldBrush = dc.SelectBrush(BRUSH{BS_SOLID, RGBCOLOR(255, 255, 255)});
-        dc.Rectangle(1, 391, 326, 0);
-        for (int k = 1; k <= 5; ++k) {
-            dc.MoveTo(1, CARDCELL * k + 1);
-            dc.LineTo(325, CARDCELL * k + 1);
-        }
-        for (int k = 1; k <= 4; ++k) {
-            dc.MoveTo(CARDCELL * k, 1);
-            dc.LineTo(CARDCELL * k, 391);
-        }
-
-        // Pictures of every cell, then texts of every cell, in cell order.
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int p = 1; p <= 30; ++p) {
-                const QPoint corner = CardCellCorner(p);
-                const int b = CardCellItem(p);
-                const SETITEM none;
-                const SETITEM* item = nullptr;
-                if (b == 0) {
-                    const int c = p / 6 - 1;
-                    const QList<SETITEM>& headers = pass == 0 ? headerPictures : headerTexts;
-                    item = c < headers.size() ? &headers[c] : &none;
-                } else {
-                    item = b - 1 < board.size() ? &board[b - 1] : &none;
-                }
-                if (pass == 0)
-                    BoxShowImageM(&dc, item->IMAGESPEC, item->IMAGEFILE, corner, CARDGRIDSCALE, 1);
-                else
-                    BoxShowTextM(&dc, item->TEXTSPEC, item->TEXT, corner, CARDGRIDSCALE);
-            }
-        }
-        dc.SelectBrush(oldBrush);
-        dc.SelectPen(oldPen);
+        DrawCardGrid(dc, board, headerTexts, headerPictures);
         dc.End();
     }
     return mf;

@@ -41,6 +41,12 @@ QString FreePrintImageSpec();   // 51 blanks + "00004000040014200142 "
 QPoint CardCellCorner(int p);
 int CardCellItem(int p);
 
+// Draws a card in the card's own logical units (y up, logical y 390 at the
+// top) on a surface whose mapping the caller has set: the grid, then the
+// pictures, then the texts. RecordCardMetafile records exactly this.
+void DrawCardGrid(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
+                  const QList<SETITEM>& headerPictures);
+
 // Records a card metafile: board (25 items; missing items draw nothing),
 // header texts (the text specs and texts of headerTexts), header pictures (the
 // image specs and files of headerPictures), the mapping isotropic for the
