@@ -177,6 +177,10 @@ void BoxShowImageM(DC* dc, const QString& spec, const QString& file, QPoint orig
     const int h = scale.Trunc(BoxSpecHeight(spec)) - shrink;
     const int x = scale.Ceil(BoxSpecX(spec)) + origin.x();
     const int y = scale.Ceil(BoxSpecY(spec)) + origin.y() + h;
+    // A rectangle without width or height (or a negative one, which would
+    // mirror the picture) has no room for a picture.
+    if (w <= 0 || h <= 0)
+        return;
     const QString path = BoxPictureFile(file);
     if (path.isEmpty())
         return;

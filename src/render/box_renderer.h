@@ -114,7 +114,8 @@ void BoxShowTextM(DC* dc, const QString& spec, const QString& text, QPoint origi
 // units smaller each way (the card grid: 1), upright on a y-up surface. The
 // file is tried as given, then by its bare name in the data folder's
 // "assets\"; a missing or unreadable picture draws nothing. Sets the stretch
-// mode to colour-on-colour.
+// mode to colour-on-colour. A rectangle whose scaled width or height is 0 or
+// less draws nothing.
 void BoxShowImageM(DC* dc, const QString& spec, const QString& file, QPoint origin,
                    BOXSCALE scale, int shrink = 0);
 // Canvas form (set editor and called-items board, scale 1/2.5): all four

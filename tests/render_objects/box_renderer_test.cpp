@@ -260,6 +260,16 @@ TEST(BoxRenderer, PictureFileFallsBackToAssets)
         });
         EXPECT_EQ(!BoxOf(img, IsRed).isEmpty(), c.drawn) << c.file.toStdString();
     }
+    // No room, or a negative size that would mirror it: no picture.
+    for (const QString& rect : {QStringLiteral("    4    4    0  139"), QStringLiteral("    4    4  136    2"),
+                                QStringLiteral("  140  140  -80  -80")}) {
+        const QImage img = Draw(QSize(150, 150), [&](DC& dc) {
+            YUp(dc, 150, 150);
+            BoxShowImageM(&dc, QString(51, QLatin1Char(' ')) + rect, QStringLiteral("lion.bmp"), QPoint(0, 0),
+                          CARDGRIDSCALE, 1);
+        });
+        EXPECT_TRUE(BoxOf(img, IsRed).isEmpty()) << rect.toStdString();
+    }
     // An unreadable picture draws nothing and does not fail.
     QFile bad(data.Path("assets/bad.bmp"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));

@@ -264,7 +264,24 @@ TEST_F(CardGridTest, PaintsItsMetafileInARealWindow)
     EXPECT_NEAR(gold.center().x(), 81, 4);
     EXPECT_NEAR(gold.center().y(), 98 + 16, 6);
 
+    // Resized, it keeps its metafile and stretches the card to the new size.
+    HMETAFILE kept = grid->HEMF;
+    grid->SIZE(QSize(326, 392));
+    const QImage big = WindowWidget(grid)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(grid->HEMF, kept);
+    ASSERT_EQ(big.size(), QSize(326, 392));
+    const QRect bigGold = BoxOf(big, IsGold);
+    EXPECT_NEAR(bigGold.width(), 2 * gold.width(), 4);
+
+    // Rendering leaves no window or control behind in the owner.
+    const int controls = int(owner.CONTROLS().size()), windows = int(owner.OWNEDWINDOWS().size());
+    for (int i = 0; i < 3; ++i)
+        grid->GETMETAP(grid->ASET);
+    EXPECT_EQ(owner.CONTROLS().size(), controls);
+    EXPECT_EQ(owner.OWNEDWINDOWS().size(), windows);
+
     std::weak_ptr<const METAFILE> held = grid->HEMF;
+    kept.reset();
     grid->DESTROY();
     EXPECT_FALSE(grid->HEMF);
     EXPECT_TRUE(held.expired());
