@@ -8,6 +8,7 @@
 #include "render/object_text_controls.h"
 #include "render/picture_controls.h"
 #include "render/pictures.h"
+#include "render/rich_field.h"
 
 #include <QWidget>
 
@@ -188,21 +189,60 @@ TEST_F(PictureControlTest, FrameShowsTheLayoutBeneathThroughTheKeyColour)
     auto* back = new ACONTROL(&owner, 4103, QPoint(100, 40), QSize(80, 120));
     back->FILENAME(blue);
     auto* text = new DECONTROL(&owner, 3304, QPoint(200, 10), QSize(30, 80));
+    // Beneath the background, a layer "U" picture over the lower right part:
+    // the background is AND-blended with it (green AND blue is black).
+    const QString yellow = Solid(data.Path("assets/yellow.bmp"), 10, 10, qRgb(255, 255, 0));
+    auto* under = new ACONTROL(&owner, 4105, QPoint(100, 40), QSize(80, 52));
+    under->FILENAME(yellow);
+    // A second frame elsewhere on the canvas, whose picture (solid green
+    // where it is not key-coloured) shows in the first frame's top right.
+    const QString frame2Pic = WritePicture(data.Path("assets/frame2.bmp"), 40, 40, [](int x, int y) {
+        return x >= 20 && y < 20 ? qRgb(0, 255, 0) : qRgb(220, 196, 223);
+    });
+    auto* frame2 = new TCONTROL(&owner, 4706, QPoint(90, 110), QSize(40, 40), 0, false, frame2Pic);
+    frame2->FILENAME(frame2Pic);
+    auto* text2 = new DECONTROL(&owner, 3307, QPoint(240, 10), QSize(30, 80));
+    auto* rich5 = new MULTIRICH(&owner, 6005, QPoint(0, 0), QSize(30, 30));
+    auto* rich6 = new MULTIRICH(&owner, 6006, QPoint(0, 0), QSize(30, 30));
     owner.layoutSlots = {
         {ObjectSpec(QLatin1Char('T'), false, true), frame},
         {ObjectSpec(QLatin1Char(' '), false, false), left},
         {ObjectSpec(QLatin1Char('B'), false, false), back},
         {QString(80, QLatin1Char(' ')), text},
+        {QString(), rich5},
+        {QString(), rich6},
+        {QString(80, QLatin1Char(' ')), text2},
+        {ObjectSpec(QLatin1Char('U'), false, false), under},
+        {ObjectSpec(QLatin1Char(' '), false, true), frame2},
         {QString(), nullptr},
     };
     const QImage shot = Shot(frame);
     ASSERT_EQ(shot.size(), QSize(100, 100));
     // Border stays black; inside, the left part shows the red picture, the
-    // right part the background picture.
+    // right part the background picture, AND-blended where the layer "U"
+    // picture lies beneath it, and the other frame's picture.
     EXPECT_TRUE(IsDark(shot.pixel(3, 50)));
     EXPECT_TRUE(IsRed(shot.pixel(20, 50)));
-    EXPECT_TRUE(IsBlue(shot.pixel(80, 50)));
+    EXPECT_TRUE(IsBlue(shot.pixel(60, 40)));
+    EXPECT_TRUE(IsDark(shot.pixel(60, 80)));          // yellow AND blue
+    EXPECT_TRUE(IsGreen(shot.pixel(70, 15)));         // the other frame's green
     EXPECT_FALSE(BoxOf(shot, [](QRgb c) { return c == qRgb(220, 196, 223); }).isValid());
-    EXPECT_EQ(owner.descCalls, QList<int>{4});
+    // Rotatable texts from the last slot to the first, rich texts from the first.
+    EXPECT_EQ(owner.descCalls, (QList<int>{7, 4}));
+    EXPECT_EQ(owner.richCalls, (QList<int>{5, 6}));
     EXPECT_TRUE(MatchesReference(shot, QStringLiteral("tcontrol_frame")));
+}
+
+TEST_F(PictureControlTest, PictureObjectTurns)
+{
+    const QString pic = Solid(data.Path("assets/p50x40.bmp"), 50, 40, qRgb(255, 0, 0));
+    auto* a = new ACONTROL(&owner, 4106, QPoint(10, 10), QSize(102, 102));
+    a->FILENAME(pic);
+    a->IMAGE().ROTATEDEG(90);
+    EXPECT_EQ(a->IMAGEWIDTH(), 40);
+    EXPECT_EQ(a->IMAGEHEIGHT(), 50);
+    a->IMAGE().ROTATEDEG(180);     // from the picture as loaded: no adding up
+    EXPECT_EQ(a->IMAGEWIDTH(), 50);
+    a->IMAGEFIT(true);
+    EXPECT_EQ(BoxOf(Shot(a), IsRed), QRect(1, 1, 50, 40));
 }
