@@ -34,13 +34,26 @@ prog=$1 data=$2 shot=$3 tool=$4 work=$5
 cd "$data" || exit 2
 "$prog" >"$work/prog.out" 2>"$work/prog.err" &
 pid=$!
-sleep 5
+# Wait for the main window to show: a busy machine (tests run in parallel)
+# can take far longer than an idle one, so poll instead of sleeping once.
 alive=1
-kill -0 "$pid" 2>/dev/null || alive=0
-if [ "$tool" = import ]; then
-  import -window root "$shot"
-else
-  xwd -root -silent >"$work/root.xwd" && convert "$work/root.xwd" "$shot"
+for _ in $(seq 1 60); do
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || { alive=0; break; }
+  if [ "$tool" = import ]; then
+    import -window root "$shot" 2>/dev/null
+  else
+    xwd -root -silent >"$work/root.xwd" && convert "$work/root.xwd" "$shot"
+  fi
+  n=$(convert "$shot" -format %k info: 2>/dev/null || echo 0)
+  [ "${n:-0}" -ge 8 ] && { sleep 2; break; }
+done
+if [ "$alive" = 1 ]; then
+  if [ "$tool" = import ]; then
+    import -window root "$shot"
+  else
+    xwd -root -silent >"$work/root.xwd" && convert "$work/root.xwd" "$shot"
+  fi
 fi
 kill -TERM "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
