@@ -164,10 +164,6 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask)
 
 STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW()
 {
-    // The clock stops before the window goes (its screen may outlive it
-    // until the event loop runs again).
-    if (STATUSBAR* bar = GETSTATUSBAR())
-        bar->DISPLAYTIME(false);
     DestroyWindow(OFONTSHOW);
     DestroyWindow(OMSHOW);
     SETTOOLBAR(nullptr);

@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 
 TEST(ListBox, SortedListsIgnoreLetterCaseAndFindByText)
 {
@@ -130,6 +132,30 @@ TEST(StatusBar, MessageAreasAndClock)
     EXPECT_FALSE(bar->TIMETEXT().isEmpty());
     shell.ENABLESTATUSBAR(true);   // a second call keeps the same bar
     EXPECT_EQ(shell.GETSTATUSBAR(), bar);
+}
+
+TEST(StatusBar, ClockTickAfterTheFrameIsGoneIsHarmless)
+{
+    // The frame's widgets are removed by the event loop after the frame
+    // object is deleted; a clock tick in between must not reach the deleted
+    // status bar.
+    auto* shell = new SHELLWINDOW;
+    shell->ENABLESTATUSBAR(true);
+    shell->GETSTATUSBAR()->DISPLAYTIME(true);
+    QPointer<QWidget> frame = WindowWidget(shell);
+    ASSERT_TRUE(frame);
+    delete shell;
+    ASSERT_TRUE(frame);   // still waiting for the event loop
+    // No clock keeps running in the leftover widgets ...
+    for (QTimer* t : frame->findChildren<QTimer*>())
+        EXPECT_FALSE(t->isActive());
+    // ... and a tick forced now reaches nothing that is gone.
+    for (QTimer* t : frame->findChildren<QTimer*>())
+        t->start(0);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame);
 }
 
 TEST(Bitmaps, FixedBitmapTakesItsPictureByName)

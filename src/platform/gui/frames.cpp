@@ -29,6 +29,11 @@ void adopt(WINDOW* owner, WINDOW* w)
         owner->priv()->owned << w;
 }
 
+QString ClockText()
+{
+    return QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
+}
+
 // The status bar of a frame: message area, control text, permanent text, clock.
 class StatusBarImpl : public STATUSBAR {
 public:
@@ -44,10 +49,15 @@ public:
         bar_->addPermanentWidget(permanent_);
         bar_->addPermanentWidget(clock_);
         clock_->hide();
-        timer_ = new QTimer(bar_);
-        QObject::connect(timer_, &QTimer::timeout, clock_, [this] { clock_->setText(TIMETEXT()); });
+        // The timer belongs to the clock label and its tick touches only that
+        // label: the frame's widgets outlive this object until the event loop
+        // removes them, and a tick in between must not reach a deleted bar.
+        timer_ = new QTimer(clock_);
+        QLabel* clock = clock_;
+        QObject::connect(timer_, &QTimer::timeout, clock, [clock] { clock->setText(ClockText()); });
         bar_->show();
     }
+    ~StatusBarImpl() override { delete timer_.data(); }
     void SETMESSAGE(const QString& t) override { if (message_) message_->setText(t); }
     QString MESSAGE() const override { return message_ ? message_->text() : QString(); }
     void PERMANENTTEXT(const QString& t) override { if (permanent_) permanent_->setText(t); }
@@ -62,20 +72,18 @@ public:
         clock_->setVisible(on);
         if (on) {
             clock_->setText(TIMETEXT());
-            timer_->start(1000);
-        } else {
+            if (timer_)
+                timer_->start(1000);
+        } else if (timer_) {
             timer_->stop();
         }
     }
     bool ISTIMEDISPLAYED() const override { return timeOn_; }
-    QString TIMETEXT() const override
-    {
-        return QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
-    }
+    QString TIMETEXT() const override { return ClockText(); }
 private:
     QPointer<QStatusBar> bar_;
     QPointer<QLabel> message_, control_, permanent_, clock_;
-    QTimer* timer_ = nullptr;
+    QPointer<QTimer> timer_;
     bool timeOn_ = false;
 };
 
