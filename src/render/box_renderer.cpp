@@ -99,7 +99,7 @@ int BOXSCALE::Ceil(double v) const
     return ToInt(std::ceil(v * NUM / DEN));
 }
 
-QStringList BLOCKLOADBOX(const QString& spec, const QString& text)
+QStringList BLOCKLOADBOX(const QString& spec, const QString& text, int maxLines)
 {
     if (BoxSpecIsBlank(spec))
         return {};
@@ -107,7 +107,7 @@ QStringList BLOCKLOADBOX(const QString& spec, const QString& text)
     // and keeps its inner margins on both sides.
     const int width = ToInt(std::trunc(BoxSpecWidth(spec))) - 2 * EDITTEXTMARGIN;
     const LOGFONT font = FONTOBJECT(BoxSpecFont(spec), 1.0).ToLogFont();
-    return WrapTextLines(text, font, width);
+    return WrapTextLines(text, font, width, maxLines);
 }
 
 QRect BoxSpecRect(const QString& spec, QPoint origin, BOXSCALE scale)
@@ -134,7 +134,6 @@ void BoxShowTextM(DC* dc, const QString& spec, const QString& text, QPoint origi
 {
     if (!dc || BoxSpecIsBlank(spec))
         return;
-    const QStringList lines = BLOCKLOADBOX(spec, text);
     const QString fontSpec = BoxSpecFont(spec);
     dc->SetTextColor(FontSpecColour(fontSpec));
     const LOGFONT font = ROTFONT(fontSpec, 0, SCREENLOGPIXELS, fontScale > 0 ? fontScale : scale.Value());
@@ -143,6 +142,10 @@ void BoxShowTextM(DC* dc, const QString& spec, const QString& text, QPoint origi
     const QRect r = BoxSpecRect(spec, origin, scale);
     const QChar align = BoxSpecAlign(spec);
     const int lh = GETTXHGT(dc, QString(text).left(EDITTEXTLIMIT));
+    // Only the lines that can be drawn are wrapped: the first, then as many
+    // as fit the rectangle (all of them when the line height is 0).
+    const int fit = lh > 0 ? std::max(1, std::max(0, r.height()) / lh) + 1 : -1;
+    const QStringList lines = BLOCKLOADBOX(spec, text, fit);
     const int top = r.y() + r.height();
     for (int i = 1; i <= lines.size(); ++i) {
         const QString line = lines[i - 1].left(MAXLINECHARS).trimmed();
@@ -199,7 +202,6 @@ void BoxShowTextCanvas(DC* dc, const QString& spec, const QString& text, QPoint 
 {
     if (!dc || BoxSpecIsBlank(spec))
         return;
-    const QStringList lines = BLOCKLOADBOX(spec, text);
     const QString fontSpec = BoxSpecFont(spec);
     const LOGFONT oldFont = dc->SelectFont(FONTOBJECT(fontSpec, SETGRIDFONTSCALE).ToLogFont());
     const COLORREF oldColour = dc->SetTextColor(FontSpecColour(fontSpec));
@@ -207,6 +209,9 @@ void BoxShowTextCanvas(DC* dc, const QString& spec, const QString& text, QPoint 
     const QRect r = BoxSpecCanvasRect(spec, cellOrigin);
     const QChar align = BoxSpecAlign(spec);
     const int lh = GETTXHGT(dc, QStringLiteral("test"));
+    // Enough lines to tell one line from more, and all that can fit.
+    const int fit = lh > 0 ? std::max(2, std::max(0, r.height() - 2) / lh + 2) : -1;
+    const QStringList lines = BLOCKLOADBOX(spec, text, fit);
     const int top = r.y() + r.height();
     for (int i = 1; i <= lines.size(); ++i) {
         if (lines.size() > 1 && top - i * lh < r.y() + 2)

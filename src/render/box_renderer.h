@@ -90,8 +90,8 @@ constexpr double SETGRIDFONTSCALE = 0.4;
 // The wrapping step: the text's lines as a borderless multi-line edit of the
 // spec's width (design size, unscaled), in the spec's font at its own point
 // size, wraps them; CR LF pairs are hard breaks. Empty for a blank spec; an
-// empty text is one empty line.
-QStringList BLOCKLOADBOX(const QString& spec, const QString& text);
+// empty text is one empty line. maxLines > 0: only the first lines.
+QStringList BLOCKLOADBOX(const QString& spec, const QString& text, int maxLines = -1);
 
 // The scaled rectangle of a spec relative to origin (a y-up surface): x, y the
 // bottom-left corner (scaled X and Y rounded up), w and h scaled and truncated.

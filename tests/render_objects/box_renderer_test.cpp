@@ -95,6 +95,9 @@ TEST(BoxRenderer, WrapsLikeAnEditOfTheBoxWidth)
     // Blank spec: no edit at all; empty text: one empty line.
     EXPECT_TRUE(BLOCKLOADBOX(QString(72, QLatin1Char(' ')), QStringLiteral("text")).isEmpty());
     EXPECT_EQ(BLOCKLOADBOX(spec, QString()), QStringList{QString()});
+    // Only the first lines when asked.
+    EXPECT_EQ(BLOCKLOADBOX(spec, QStringLiteral("a\r\nb\r\nc"), 2), (QStringList{"a", "b"}));
+    EXPECT_EQ(BLOCKLOADBOX(spec, QStringLiteral("one two three four five"), 1), QStringList{lines.first()});
 }
 
 TEST(BoxRenderer, MetafileFormStopRuleAndFirstLine)
@@ -319,4 +322,26 @@ TEST(BoxRenderer, ReferenceImagesAtEachScale)
         BoxShowTextCanvas(&dc, item.TEXTSPEC, item.TEXT, QPoint(5, 5));
     });
     EXPECT_TRUE(MatchesReference(grid, QStringLiteral("box_setgrid")));
+}
+
+// Specs come from tables: absurd sizes, numbers and texts draw something or
+// nothing, but never fail.
+TEST(BoxRenderer, HostileSpecsAndTexts)
+{
+    TempData data;
+    const QString huge = MakeBoxSpec(MakeFontSpec(9999, 700, QLatin1Char('1'), QLatin1Char('1'),
+                                                  QStringLiteral("No Such Face At All"), 999, -5, 0),
+                                     -99999, 99999, 99999, -9999, QLatin1Char('R'));
+    const QString tiny = QStringLiteral("!") + QString(50, QLatin1Char('x')) + QStringLiteral("abcde") +
+                         QString(30, QLatin1Char('\t'));
+    const QString longText = QString(100000, QLatin1Char('W')) + QStringLiteral("\r\n") + QString(5000, QLatin1Char('\n'));
+    for (const QString& spec : {huge, tiny, QString(72, QChar(0x00A0)), QStringLiteral("0")}) {
+        const QImage img = Draw(QSize(100, 100), [&](DC& dc) {
+            YUp(dc, 100, 100);
+            BoxShowTextM(&dc, spec, longText, QPoint(0, 0), CARDGRIDSCALE);
+            BoxShowTextCanvas(&dc, spec, longText, QPoint(0, 0));
+            BoxShowImageM(&dc, spec, QStringLiteral("../../../../etc/passwd"), QPoint(0, 0), PANELSCALE);
+        });
+        EXPECT_EQ(img.size(), QSize(100, 100));
+    }
 }

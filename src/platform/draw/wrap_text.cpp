@@ -8,18 +8,23 @@
 
 #include <algorithm>
 
-QStringList WrapTextLines(const QString& text, const LOGFONT& font, int width)
+QStringList WrapTextLines(const QString& text, const LOGFONT& font, int width, int maxLines)
 {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    const QStringList paragraphs = text.left(EDITTEXTLIMIT).split(breaks);
+    QStringList lines;
+    QStringList paragraphs = text.left(EDITTEXTLIMIT).split(breaks);
+    if (maxLines > 0 && paragraphs.size() > maxLines)
+        paragraphs.resize(maxLines);
     if (!QGuiApplication::instance())
         return paragraphs;
+    auto full = [&] { return maxLines > 0 && lines.size() >= maxLines; };
     const QFont f = MakeQFont(font);
     const qreal lineWidth = std::max(1, width);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    QStringList lines;
     for (const QString& para : paragraphs) {
+        if (full())
+            break;
         if (para.isEmpty()) {
             lines << QString();
             continue;
@@ -27,7 +32,7 @@ QStringList WrapTextLines(const QString& text, const LOGFONT& font, int width)
         QTextLayout layout(para, f);
         layout.setTextOption(option);
         layout.beginLayout();
-        for (;;) {
+        while (!full()) {
             QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;

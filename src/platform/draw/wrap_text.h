@@ -20,4 +20,6 @@ constexpr int EDITTEXTLIMIT = 32767;
 // of the font, i.e. screen pixels for screen fonts); each line as the edit
 // shows it, trailing blanks included. An empty text is one empty line. A width
 // below 1 counts as 1. Without a GUI application only the hard breaks apply.
-QStringList WrapTextLines(const QString& text, const LOGFONT& font, int width);
+// maxLines > 0 stops after that many lines (callers that draw only the lines
+// that fit need not lay out the rest).
+QStringList WrapTextLines(const QString& text, const LOGFONT& font, int width, int maxLines = -1);
