@@ -62,9 +62,9 @@ void DrawCardGrid(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerT
                 item = &board[b - 1];
             }
             if (pass == 0)
-                BoxShowImageM(&dc, item->IMAGESPEC, item->IMAGEFILE, corner, CARDGRIDSCALE, 1);
+                BCONTROL::SHOWIMAGEM(item->IMAGESPEC, item->IMAGEFILE, corner, &dc);
             else
-                BoxShowTextM(&dc, item->TEXTSPEC, item->TEXT, corner, CARDGRIDSCALE);
+                BCONTROL::SHOWTEXTM(item->TEXTSPEC, item->TEXT, corner, &dc);
         }
     }
     dc.SelectBrush(oldBrush);
@@ -206,6 +206,17 @@ void BCONTROL::SETHFONT(const QString& spec, const QString& second)
         item.TEXTSPEC = WithFont(item.TEXTSPEC, CHFNT);
     HEMF = GETMETA(ASET);
     REDRAW();
+}
+
+void BCONTROL::SHOWTEXTM(const QString& spec, const QString& text, QPoint origin, DC* surface, const QString& font)
+{
+    (void)font;
+    BoxShowTextM(surface, spec, text, origin, CARDGRIDSCALE);
+}
+
+void BCONTROL::SHOWIMAGEM(const QString& spec, const QString& file, QPoint origin, DC* surface)
+{
+    BoxShowImageM(surface, spec, file, origin, CARDGRIDSCALE, 1);
 }
 
 void BCONTROL::REDRAW()

@@ -87,6 +87,13 @@ public:
     void SETFREE(const QString& file);
     void SETFONT(const QString& spec, const QString& second = QString());
     void SETHFONT(const QString& spec, const QString& second = QString());
+    // The box renderer's card-grid members: text and picture of one square or
+    // header at the card scale, origin the cell's corner on a y-up surface.
+    // The font argument is accepted and not read (the text spec's font is used).
+    static void SHOWTEXTM(const QString& spec, const QString& text, QPoint origin, DC* surface,
+                          const QString& font = QString());
+    static void SHOWIMAGEM(const QString& spec, const QString& file, QPoint origin, DC* surface);
+    static QStringList BLOCKLOADBOX(const QString& spec, const QString& text) { return ::BLOCKLOADBOX(spec, text); }
     void REDRAW();
     void DESTROY() override;
     void EXPOSE(DC& dc) override;
