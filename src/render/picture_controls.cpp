@@ -79,6 +79,29 @@ ACONTROL::ACONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style, 
     (void)dataAware;
 }
 
+ACONTROL::ACONTROL(WINDOW* owner, const CONTROLTEMPLATE& t, QRect rectYDown)
+    : CUSTOMCONTROL(owner, t.ID, t.NAME.isEmpty() ? QStringLiteral("ACONTROL%1").arg(t.ID) : t.NAME,
+                    QtRectToSystemOrigin(rectYDown, owner ? owner->CANVASAREA().height() : 0), rectYDown.size())
+{
+    if (t.HASSTYLE(QStringLiteral("DISABLED")))
+        DISABLE();
+}
+
+void RegisterPictureControlClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    REGISTERCONTROLCLASS(QStringLiteral("ACONTROL"), [](WINDOW* owner, const CONTROLTEMPLATE& t, QRect r) -> CONTROL* {
+        return new ACONTROL(owner, t, r);
+    });
+}
+
+namespace {
+const bool kPictureControlClassesRegistered = (RegisterPictureControlClasses(), true);
+}  // namespace
+
 QString ACONTROL::FILENAME(const QString& path)
 {
     const QString found = FindPicture(path);

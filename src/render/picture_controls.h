@@ -42,6 +42,9 @@ class ACONTROL : public CUSTOMCONTROL {
 public:
     // The layout window passes the id 4100 + slot.
     ACONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style = 0, bool dataAware = false);
+    // Built by a dialog from its template's custom-control line (class
+    // "ACONTROL"); rectYDown in the dialog's pixels, y down.
+    ACONTROL(WINDOW* owner, const CONTROLTEMPLATE& t, QRect rectYDown);
 
     QString CFILENAME;
 
@@ -111,6 +114,11 @@ private:
 // a TCONTROL; the box size for a control without a picture.
 int GETZOOMWIDTH(const WINDOW* control);
 int GETZOOMHEIGHT(const WINDOW* control);
+
+// Registers the class "ACONTROL" for dialog templates' custom-control lines
+// (the picture dialogs' controls 110 and 111). Safe to call more than once;
+// done when this part of the program is linked in.
+void RegisterPictureControlClasses();
 
 // The biggest card canvas a frame picture composes (pixels a side).
 constexpr int MAXCANVASSIDE = 16384;

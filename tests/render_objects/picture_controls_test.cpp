@@ -246,3 +246,20 @@ TEST_F(PictureControlTest, PictureObjectTurns)
     a->IMAGEFIT(true);
     EXPECT_EQ(BoxOf(Shot(a), IsRed), QRect(1, 1, 50, 40));
 }
+
+TEST_F(PictureControlTest, PictureDialogsBuildTheirPictureControl)
+{
+    RegisterPictureControlClasses();
+    for (auto [dialog, id] : {std::pair{"DlgBImages", 110}, std::pair{"DlgImages", 111}}) {
+        auto* dlg = new DIALOGWINDOW(&owner, QLatin1String(dialog), false);
+        ASSERT_TRUE(dlg->TEMPLATEFOUND()) << dialog;
+        auto* pic = dlg->CONTROLWITHID<ACONTROL>(id);
+        ASSERT_NE(pic, nullptr) << dialog;
+        EXPECT_FALSE(pic->ISENABLED());
+        EXPECT_GT(pic->SIZE().width(), 100);
+        EXPECT_GT(pic->SIZE().height(), 100);
+        const QString lion = Solid(data.Path("assets/lion.bmp"), 8, 8, qRgb(255, 0, 0));
+        EXPECT_EQ(pic->FILENAME(QStringLiteral("lion.bmp")), lion);
+        dlg->DESTROY();
+    }
+}
