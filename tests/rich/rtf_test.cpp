@@ -469,3 +469,37 @@ TEST(RtfReader, TooManyParagraphsIsAnError)
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
 }
+
+TEST(RtfReader, TooManyFormatChangesIsAnError)
+{
+    QByteArray rtf = "{\\rtf1 ";
+    rtf.reserve(RtfMaxRuns * 6);
+    for (int i = 0; i <= RtfMaxRuns / 2; ++i)
+        rtf += "\\b x\\b0 y";
+    rtf += "}";
+    QTextDocument doc;
+    doc.setPlainText("before");
+    const RtfReadResult r = RtfToDocument(rtf, &doc);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(doc.toPlainText(), "before");
+}
+
+// Many faces in use stay quick to store (each face is a distinct format).
+TEST(RtfReader, ManyFacesReadAndWriteBack)
+{
+    QByteArray rtf = "{\\rtf1{\\fonttbl";
+    for (int i = 0; i < 3000; ++i)
+        rtf += "{\\f" + QByteArray::number(i) + " Face" + QByteArray::number(i) + ";}";
+    rtf += "}";
+    for (int i = 0; i < 3000; ++i)
+        rtf += "\\f" + QByteArray::number(i) + " x";
+    rtf += "}";
+    QTextDocument doc;
+    ASSERT_TRUE(RtfToDocument(rtf, &doc).ok);
+    const QByteArray out = DocumentToRtf(&doc);
+    EXPECT_TRUE(out.contains("Face2999;"));
+    QTextDocument back;
+    ASSERT_TRUE(RtfToDocument(out, &back).ok);
+    ExpectSameDocument(doc, back, "many faces");
+}

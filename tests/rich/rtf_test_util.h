@@ -48,8 +48,8 @@ inline CharFacts FactsOf(QChar ch, const QTextCharFormat& f, const QTextDocument
 {
     CharFacts c;
     c.ch = ch;
-    const QStringList fams = f.fontFamilies().toStringList();
-    c.face = fams.isEmpty() ? doc.defaultFont().family() : fams.first();
+    const QString face = RtfFormatFace(f);
+    c.face = face.isEmpty() ? doc.defaultFont().family() : face;
     c.halfPoints = int(std::lround((f.fontPointSize() > 0 ? f.fontPointSize() : doc.defaultFont().pointSizeF()) * 2));
     c.bold = f.fontWeight() > QFont::Medium;
     c.italic = f.fontItalic();

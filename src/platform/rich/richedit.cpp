@@ -105,9 +105,9 @@ protected:
 
 QString FaceOfFormat(const QTextCharFormat& f, const QTextDocument* doc)
 {
-    const QStringList fams = f.fontFamilies().toStringList();
-    if (!fams.isEmpty() && !fams.first().isEmpty())
-        return fams.first();
+    const QString face = RtfFormatFace(f);
+    if (!face.isEmpty())
+        return face;
     const QStringList d = doc->defaultFont().families();
     return d.isEmpty() ? doc->defaultFont().family() : d.first();
 }
@@ -176,11 +176,7 @@ void ApplyCharFormat(QTextCharFormat& f, const CHARFORMAT& c)
             f.setForeground(QColor(GETRVALUE(c.crTextColor), GETGVALUE(c.crTextColor), GETBVALUE(c.crTextColor)));
     }
     if (m & CFM_FACE) {
-        const QString face = c.szFaceName.left(31);
-        if (face.isEmpty())
-            f.clearProperty(QTextFormat::FontFamilies);
-        else
-            f.setFontFamilies(QStringList{face});
+        RtfSetFormatFace(f, c.szFaceName.left(31));
     }
     if (m & CFM_OFFSET) {
         if (c.yOffset) {

@@ -210,6 +210,7 @@ private:
     int ucSkip_ = 0;
     char16_t highSurrogate_ = 0;
     int paragraphsEnded_ = 0;
+    int runCount_ = 0;
     ParaState endPara_;       // paragraph state where the text ended
     QString error_;
 
@@ -284,8 +285,13 @@ void Reader::appendText(const QString& raw, const CharState& ch)
     if (paras_.empty())
         paras_.emplace_back();
     auto& runs = paras_.back().runs;
-    if (runs.empty() || !(runs.back().ch == ch))
+    if (runs.empty() || !(runs.back().ch == ch)) {
+        if (++runCount_ > RtfMaxRuns) {
+            error_ = QStringLiteral("The rich text changes its format too often.");
+            return;
+        }
         runs.push_back(Run{QString(), ch});
+    }
     runs.back().text.append(s);
 }
 
@@ -801,7 +807,7 @@ void Reader::build(QTextDocument* doc)
         QTextCharFormat f;
         const QString face = fontName(ch.font);
         if (!face.isEmpty())
-            f.setFontFamilies(QStringList{face});
+            RtfSetFormatFace(f, face);
         f.setProperty(RtfCharsetProperty, fontCharset(ch.font));
         f.setFontPointSize(ch.halfPoints / 2.0);
         f.setFontWeight(ch.bold ? QFont::Bold : QFont::Normal);
@@ -892,26 +898,31 @@ private:
     QStringList fonts_;
     QList<int> fontCharsets_;
     QList<QRgb> colors_;
+    QHash<QString, int> fontIndex_;
+    QHash<QRgb, int> colorIndex_;
     QByteArray body_;
     WriterChar cur_;
     bool pendingSpace_ = false;
 
     int fontIndex(const QString& face, int charset)
     {
-        for (int i = 0; i < fonts_.size(); ++i)
-            if (fonts_[i] == face)
-                return i;
+        auto it = fontIndex_.constFind(face);
+        if (it != fontIndex_.constEnd())
+            return it.value();
         fonts_.append(face);
         fontCharsets_.append(charset);
-        return int(fonts_.size() - 1);
+        const int i = int(fonts_.size() - 1);
+        fontIndex_.insert(face, i);
+        return i;
     }
     int colorIndex(const QColor& c)
     {
         const QRgb v = c.rgb() & 0xFFFFFF;
-        for (int i = 0; i < colors_.size(); ++i)
-            if (colors_[i] == v)
-                return i + 1;
+        auto it = colorIndex_.constFind(v);
+        if (it != colorIndex_.constEnd())
+            return it.value();
         colors_.append(v);
+        colorIndex_.insert(v, int(colors_.size()));
         return int(colors_.size());
     }
     WriterChar stateOf(const QTextCharFormat& f);
@@ -924,9 +935,9 @@ private:
 
 QString FaceOf(const QTextCharFormat& f, const QTextDocument* doc)
 {
-    const QStringList fams = f.fontFamilies().toStringList();
-    if (!fams.isEmpty() && !fams.first().isEmpty())
-        return fams.first();
+    const QString face = RtfFormatFace(f);
+    if (!face.isEmpty())
+        return face;
     const QStringList dfams = doc->defaultFont().families();
     if (!dfams.isEmpty())
         return dfams.first();
@@ -1095,6 +1106,27 @@ QByteArray Writer::run()
 }
 
 }  // namespace
+
+QString RtfFormatFace(const QTextCharFormat& format)
+{
+    if (format.hasProperty(QTextFormat::FontFamilies)) {
+        const QStringList fams = format.property(QTextFormat::FontFamilies).toStringList();
+        if (!fams.isEmpty() && !fams.first().isEmpty())
+            return fams.first();
+    }
+    return format.property(QTextFormat::FontFamily).toString();
+}
+
+void RtfSetFormatFace(QTextCharFormat& format, const QString& face)
+{
+    // A string property: Qt's format collection hashes strings by value, but
+    // lists all alike, which makes many faces slow to store.
+    format.clearProperty(QTextFormat::FontFamilies);
+    if (face.isEmpty())
+        format.clearProperty(QTextFormat::FontFamily);
+    else
+        format.setProperty(QTextFormat::FontFamily, face);
+}
 
 QChar Cp1252ToUnicode(unsigned char byte)
 {

@@ -22,6 +22,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTextCharFormat>
 #include <QTextFormat>
 
 class QTextDocument;
@@ -31,6 +32,12 @@ class QTextDocument;
 inline constexpr int RtfOffsetProperty = QTextFormat::UserProperty + 0x5201;     // raise (+) / lower (-) in twips
 inline constexpr int RtfProtectedProperty = QTextFormat::UserProperty + 0x5202;  // bool
 inline constexpr int RtfCharsetProperty = QTextFormat::UserProperty + 0x5203;    // font character set number
+
+// The face of a character format, and setting it. The face is kept as a
+// single family name (the format's FontFamily), which Qt's format store
+// tells apart quickly; a list of families set elsewhere is read too.
+QString RtfFormatFace(const QTextCharFormat& format);
+void RtfSetFormatFace(QTextCharFormat& format, const QString& face);
 
 struct RtfReadResult {
     bool ok = false;          // false: nothing usable was read (see error)
@@ -60,5 +67,6 @@ int UnicodeToCp1252(QChar ch);    // the byte, or -1 when Windows-1252 lacks the
 
 // Limits of the reader.
 inline constexpr int RtfMaxDepth = 256;                    // nested groups
-inline constexpr qsizetype RtfMaxInput = 8 * 1024 * 1024;  // bytes
+inline constexpr qsizetype RtfMaxInput = 64 * 1024 * 1024; // bytes
 inline constexpr int RtfMaxParagraphs = 200000;
+inline constexpr int RtfMaxRuns = 1000000;                  // stretches of one character format
