@@ -351,3 +351,31 @@ TEST(MultiRich, TemplatesBuildTheRightClass)
     }
     GuiTest::SetScripted(false);
 }
+
+TEST(MultiRich, AlignmentOfTheParagraphsTheSelectionTouches)
+{
+    Owner owner;
+    auto* field = new MULTIRICH(&owner, 4001, QPoint(10, 10), QSize(300, 120));
+    field->VALUE(QStringLiteral("one\r\ntwo\r\nthree"));
+    EXPECT_EQ(field->TEXTVALUE(), QStringLiteral("one\r\ntwo\r\nthree"));
+    field->SETSELECTION(1, 5);   // "one" and "two"
+    field->ALIGNMENT(PFA_CENTER);
+    field->SETSELECTION(9, 9);   // in "three"
+    field->ALIGNMENT(PFA_JUSTIFY);
+    const struct { int pos; int align; } at[] = {{0, PFA_CENTER}, {5, PFA_CENTER}, {9, PFA_JUSTIFY}};
+    for (const auto& a : at) {
+        field->SETSELECTION(a.pos, a.pos);
+        EXPECT_EQ(field->GETPARAFORMAT().wAlignment, a.align) << a.pos;
+    }
+    field->SELECTALL();
+    const PARAFORMAT mixed = field->GETPARAFORMAT();
+    EXPECT_FALSE(mixed.dwMask & PFM_ALIGNMENT);
+    EXPECT_EQ(mixed.wAlignment, PFA_CENTER);   // the first paragraph's
+    // Kept in the rich text.
+    auto* again = new MULTIRICH(&owner, 4002, QPoint(10, 150), QSize(300, 120));
+    again->VALUE(field->VALUE());
+    again->SETSELECTION(9, 9);
+    EXPECT_EQ(again->ALIGNMENT(), PFA_JUSTIFY);
+    again->SETSELECTION(0, 0);
+    EXPECT_EQ(again->ALIGNMENT(), PFA_CENTER);
+}

@@ -322,7 +322,10 @@ void RICHEDIT::VALUE(const QString& text)
         }
     } else {
         r_->lastRead = RtfReadResult{true, QString(), false};
-        doc->setPlainText(text);
+        QString t = text;
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        doc->setPlainText(t);
     }
     doc->clearUndoRedoStacks();
     doc->setModified(false);
