@@ -105,12 +105,117 @@ void encode1252Into(const QString& text, char* field, int width)
 }
 
 // ---------------------------------------------------------------------------
+// Field names
+
+namespace {
+
+inline char16_t upperAscii(char16_t c)
+{
+    return (c >= 'a' && c <= 'z') ? char16_t(c - 32) : c;
+}
+
+} // namespace
+
+quint32 FieldLookup::hash(QStringView s)
+{
+    quint32 h = 2166136261u;
+    for (QChar c : s)
+        h = (h ^ upperAscii(c.unicode())) * 16777619u;
+    return h;
+}
+
+bool FieldLookup::equal(QStringView given, const QString& upper)
+{
+    if (given.size() != upper.size())
+        return false;
+    const QChar* a = given.data();
+    const QChar* b = upper.constData();
+    for (qsizetype i = 0; i < given.size(); ++i)
+        if (upperAscii(a[i].unicode()) != b[i].unicode())
+            return false;
+    return true;
+}
+
+void FieldLookup::clear()
+{
+    slots_.clear();
+    mask_ = 0;
+    used_ = 0;
+}
+
+void FieldLookup::grow()
+{
+    QList<Slot> old = std::move(slots_);
+    const qsizetype size = std::max<qsizetype>(16, old.size() * 2);
+    slots_ = QList<Slot>(size);
+    mask_ = quint32(size - 1);
+    used_ = 0;
+    for (const Slot& s : old)
+        if (s.index >= 0)
+            add(s.name, s.index);
+}
+
+void FieldLookup::add(const QString& upperName, int index)
+{
+    if (upperName.isEmpty() || find(upperName) >= 0)
+        return;
+    if ((used_ + 1) * 2 > slots_.size())
+        grow();
+    for (quint32 i = hash(upperName) & mask_;; i = (i + 1) & mask_) {
+        Slot& s = slots_[i];
+        if (s.index < 0) {
+            s.name = upperName;
+            s.index = index;
+            ++used_;
+            return;
+        }
+    }
+}
+
+int FieldLookup::find(QStringView name) const
+{
+    if (slots_.isEmpty())
+        return -1;
+    for (quint32 i = hash(name) & mask_;; i = (i + 1) & mask_) {
+        const Slot& s = slots_.at(i);
+        if (s.index < 0)
+            break;
+        if (equal(name, s.name))
+            return s.index;
+    }
+    const QStringView trimmed = name.trimmed();
+    if (trimmed.size() != name.size())
+        return find(trimmed);
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
 // Numbers and dates
 
 bool formatNumber(double value, int width, int decimals, char* field)
 {
     if (!std::isfinite(value) || width <= 0 || decimals < 0)
         return false;
+    if (decimals == 0 && value > -1e15 && value < 1e15 && value == std::trunc(value)) {
+        // Whole numbers, the common case: no rounding to do.
+        long long v = static_cast<long long>(value);
+        const bool negative = v < 0;
+        if (negative)
+            v = -v;
+        char buf[24];
+        int n = 0;
+        do {
+            buf[sizeof buf - 1 - n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v);
+        if (negative)
+            buf[sizeof buf - 1 - n++] = '-';
+        if (n > width)
+            return false;
+        std::memset(field, ' ', width - n);
+        std::memcpy(field + width - n, buf + sizeof buf - n, n);
+        return true;
+    }
     char buf[512];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     if (res.ec != std::errc())
@@ -195,6 +300,13 @@ double parseNumber(const char* field, int width, bool* clean)
     }
     if (digits == 0)
         return bad();
+    if (!dot && digits <= 15) {
+        // Whole numbers, the common case.
+        long long v = 0;
+        for (int m = k; m < j; ++m)
+            v = v * 10 + (field[m] - '0');
+        return field[i] == '-' ? -double(v) : double(v);
+    }
     if (field[i] == '+')
         ++i;
     double v = 0.0;

@@ -44,6 +44,29 @@ QDate parseDate(const char* field, int width);
 bool formatDate(const QDate& date, char* field);   // 8 bytes; false (blanks) when invalid
 
 // ---------------------------------------------------------------------------
+// Field names: found ignoring ASCII case, without allocating (reads by name
+// are the hottest path of the engine).
+
+class FieldLookup {
+public:
+    void clear();
+    void add(const QString& upperName, int index);   // a name added before wins
+    int find(QStringView name) const;               // -1 when missing
+
+private:
+    struct Slot {
+        QString name;
+        int index = -1;
+    };
+    static quint32 hash(QStringView s);
+    static bool equal(QStringView given, const QString& upper);
+    void grow();
+    QList<Slot> slots_;
+    quint32 mask_ = 0;
+    int used_ = 0;
+};
+
+// ---------------------------------------------------------------------------
 // The table header.
 
 struct Field {

@@ -39,6 +39,26 @@ int compareKeys(const QByteArray& a, const QByteArray& b)
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+// The number a value holds; the usual types without Qt's general conversion.
+bool numberOf(const QVariant& value, double* out)
+{
+    const void* p = value.constData();
+    switch (value.typeId()) {
+    case QMetaType::Double: *out = *static_cast<const double*>(p); return true;
+    case QMetaType::Int: *out = *static_cast<const int*>(p); return true;
+    case QMetaType::UInt: *out = *static_cast<const uint*>(p); return true;
+    case QMetaType::LongLong: *out = double(*static_cast<const qlonglong*>(p)); return true;
+    case QMetaType::ULongLong: *out = double(*static_cast<const qulonglong*>(p)); return true;
+    case QMetaType::Float: *out = *static_cast<const float*>(p); return true;
+    case QMetaType::Bool: *out = *static_cast<const bool*>(p) ? 1.0 : 0.0; return true;
+    default: {
+        bool ok = false;
+        *out = value.toDouble(&ok);
+        return ok;
+    }
+    }
+}
+
 bool entryLess(const cvd::ntx::Entry& e, const QByteArray& key, quint32 recno)
 {
     const int c = compareKeys(e.key, key);
@@ -83,8 +103,7 @@ struct DBSERVER::Impl {
     Header hdr;
     QByteArray headerBytes;      // as read (or written) last: rewrites keep everything but count and date
     quint32 count = 0;
-    QHash<QString, int> byName;
-    QHash<QString, int> byAlias;
+    FieldLookup byName;          // field names, then aliases
     QList<DATAFIELD> dataFields;
     QStringList aliases;
 
@@ -95,6 +114,7 @@ struct DBSERVER::Impl {
     QByteArray rec;
     QByteArray orig;             // the record as last read or written (index upkeep)
     QByteArray blank;
+    QByteArray writeBuf;
     bool dirty = false;
     bool recNew = false;
     int ordPos = -1;
@@ -136,19 +156,15 @@ struct DBSERVER::Impl {
 
     off_t recOffset(quint32 r) const { return off_t(hdr.headerLen) + off_t(r - 1) * hdr.recordLen; }
 
-    int fieldIndex(const QString& name) const
+    int fieldIndex(QStringView name) const { return byName.find(name); }
+
+    void buildLookup()
     {
-        auto it = byName.constFind(name);
-        if (it != byName.constEnd())
-            return *it;
-        const QString up = name.trimmed().toUpper();
-        it = byName.constFind(up);
-        if (it != byName.constEnd())
-            return *it;
-        it = byAlias.constFind(up);
-        if (it != byAlias.constEnd())
-            return *it;
-        return -1;
+        byName.clear();
+        for (int i = 0; i < hdr.fields.size(); ++i)
+            byName.add(hdr.fields.at(i).name, i);
+        for (int i = 0; i < aliases.size(); ++i)
+            byName.add(aliases.at(i), i);
     }
 
     QList<cvd::KeyField> keyFields() const
@@ -281,13 +297,10 @@ struct DBSERVER::Impl {
             }
         }
 
-        byName.clear();
-        for (int i = 0; i < hdr.fields.size(); ++i)
-            byName.insert(hdr.fields.at(i).name, i);
-        byAlias.clear();
         aliases = QStringList();
         for (int i = 0; i < hdr.fields.size(); ++i)
             aliases.append(QString());
+        buildLookup();
         dataFields = QList<DATAFIELD>(hdr.fields.size());
         blank = QByteArray(hdr.recordLen, ' ');
         rec = blank;
@@ -312,7 +325,6 @@ struct DBSERVER::Impl {
         headerBytes.clear();
         count = 0;
         byName.clear();
-        byAlias.clear();
         dataFields.clear();
         aliases.clear();
         recno = 0;
@@ -401,9 +413,10 @@ struct DBSERVER::Impl {
             updateOrderFor();
         bool ok;
         if (recNew && recno == count) {
-            QByteArray out = rec;
-            out.append('\x1A');
-            ok = pwriteAll(fd, out.constData(), out.size(), recOffset(recno));
+            writeBuf.resize(rec.size() + 1);
+            std::memcpy(writeBuf.data(), rec.constData(), rec.size());
+            writeBuf[rec.size()] = '\x1A';
+            ok = pwriteAll(fd, writeBuf.constData(), writeBuf.size(), recOffset(recno));
         } else {
             ok = pwriteAll(fd, rec.constData(), rec.size(), recOffset(recno));
         }
@@ -1094,10 +1107,7 @@ bool DBSERVER::FIELDINFO(int code, int pos, const QVariant& value)
         return d->refuse(QStringLiteral("FIELDINFO %1 cannot be set").arg(code));
     const QString alias = value.toString().trimmed().toUpper();
     d->aliases[pos - 1] = alias;
-    d->byAlias.clear();
-    for (int i = 0; i < d->aliases.size(); ++i)
-        if (!d->aliases.at(i).isEmpty())
-            d->byAlias.insert(d->aliases.at(i), i);
+    d->buildLookup();
     return true;
 }
 
@@ -1173,7 +1183,15 @@ bool DBSERVER::FIELDPUT(int pos, const QVariant& value)
     if (d->eof)
         return d->refuse(QStringLiteral("%1: no current record to write").arg(d->fileName()));
     const Field& f = d->hdr.fields.at(pos - 1);
-    const QByteArray before = d->rec.mid(f.offset, f.len);
+    char small[128];
+    QByteArray large;
+    const char* before = small;
+    if (f.len <= int(sizeof small)) {
+        std::memcpy(small, d->rec.constData() + f.offset, f.len);
+    } else {
+        large = QByteArray(d->rec.constData() + f.offset, f.len);
+        before = large.constData();
+    }
     char* p = d->rec.data() + f.offset;
     const bool blankValue = !value.isValid() || value.isNull()
                             || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
@@ -1186,9 +1204,8 @@ bool DBSERVER::FIELDPUT(int pos, const QVariant& value)
             std::memset(p, ' ', f.len);
             break;
         }
-        bool ok = false;
-        const double v = value.toDouble(&ok);
-        if (!ok)
+        double v = 0;
+        if (!numberOf(value, &v))
             return d->refuse(QStringLiteral("%1: \"%2\" is not a number for field %3")
                                  .arg(d->fileName(), value.toString(), f.name));
         bool clean = false;
@@ -1199,11 +1216,11 @@ bool DBSERVER::FIELDPUT(int pos, const QVariant& value)
         // (a blank reads 0 and stays blank, except on a record just appended).
         if (blankOld ? (v == 0.0 && !d->recNew) : (parseNumber(p, f.len, &clean) == v && clean))
             break;
-        QByteArray text(f.len, ' ');
-        if (!formatNumber(v, f.len, f.dec, text.data()))
+        char text[64];
+        if (f.len > int(sizeof text) || !formatNumber(v, f.len, f.dec, text))
             return d->refuse(QStringLiteral("%1: %2 does not fit field %3 (N %4,%5)")
                                  .arg(d->fileName()).arg(v).arg(f.name).arg(f.len).arg(f.dec));
-        std::memcpy(p, text.constData(), f.len);
+        std::memcpy(p, text, f.len);
         break;
     }
     case 'L': {
@@ -1265,7 +1282,7 @@ bool DBSERVER::FIELDPUT(int pos, const QVariant& value)
     default:
         return false;
     }
-    if (std::memcmp(before.constData(), p, f.len) != 0)
+    if (std::memcmp(before, p, f.len) != 0)
         d->dirty = true;
     return true;
 }
@@ -1667,7 +1684,25 @@ bool DBSERVER::SETINDEX(const QString& name)
         return d->failRaise(EG_OPEN, 1001, QStringLiteral("INDEX"), func, target.isEmpty() ? name : target,
                             QStringLiteral("Index file %1 not found").arg(target.isEmpty() ? name : target));
     QString why;
-    std::optional<cvd::ntx::File> file = cvd::ntx::read(target, &why);
+    std::optional<cvd::ntx::File> file;
+    {
+        QByteArray bytes;
+        const int ifd = openFile(target, O_RDONLY);
+        const qint64 size = ifd >= 0 ? fileSizeOf(ifd) : -1;
+        if (ifd < 0 || size < 0)
+            why = errnoText();
+        else if (size > (qint64(1) << 31))
+            why = QStringLiteral("the file is too large (%1 bytes)").arg(size);
+        else {
+            bytes.resize(qsizetype(size));
+            if (!preadAll(ifd, bytes.data(), size, 0))
+                why = QStringLiteral("cannot read: %1").arg(errnoText());
+            else
+                file = cvd::ntx::parse(bytes, &why);
+        }
+        if (ifd >= 0)
+            ::close(ifd);
+    }
     if (!file)
         return d->failRaise(EG_CORRUPTION, 1012, QStringLiteral("INDEX"), func, target,
                             QStringLiteral("%1: unreadable index: %2").arg(target, why));
