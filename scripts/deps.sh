@@ -9,7 +9,7 @@ pkgs=(
   clang libclang-rt-14-dev
   libsane-dev sane-utils
   python3-dbf libdbd-xbase-perl
-  xvfb xauth poppler-utils file imagemagick
+  xvfb xauth poppler-utils file imagemagick xdotool
   fonts-liberation fonts-dejavu-core
   unrtf
 )

@@ -160,12 +160,12 @@ void SPLASHSCREEN::TIMER() { DESTROY(); }
 TSIZE::TSIZE(WINDOW* owner, const QString& bitmapName)
     : DIALOGWINDOW(owner, QStringLiteral("TSize"), false), bitmap_(bitmapName)
 {
-    // The preview takes its bitmap's size, not the template's.
+    // The preview takes its bitmap's size, not the template's; the picture
+    // is placed once the window has that size, so that it fills it.
     const QSize size = BITMAPSIZE(bitmapName);
-    auto* picture = new FIXEDBITMAP(this, 100, QStringLiteral("PREVIEW"), QPoint(0, 0), size, bitmapName);
-    (void)picture;
     if (size.isValid())
         SIZE(size);
+    new FIXEDBITMAP(this, 100, QStringLiteral("PREVIEW"), QPoint(0, 0), size, bitmapName);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/gui_qt.h"
+#include "resources/resources.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QValidator>
@@ -125,7 +127,16 @@ TEST(DialogWindow, PreferencesControlsSitWhereTheirDialogUnitsSay)
         ASSERT_NE(c, nullptr) << ct.ID;
         EXPECT_EQ(c->NAME(), ct.NAME);
         EXPECT_EQ(c, dlg.CONTROLBYNAME(ct.NAME.toLower()));
-        EXPECT_EQ(WindowWidget(c)->geometry(), DialogUnitsToPixels(QRect(ct.X, ct.Y, ct.CX, ct.CY), bu)) << ct.ID;
+        const QRect want = DialogUnitsToPixels(QRect(ct.X, ct.Y, ct.CX, ct.CY), bu);
+        const QRect got = WindowWidget(c)->geometry();
+        if (ct.KIND == QLatin1String("CHECKBOX") || ct.KIND == QLatin1String("RADIOBUTTON")) {
+            // These may grow to the right to show their whole caption.
+            EXPECT_EQ(got.topLeft(), want.topLeft()) << ct.ID;
+            EXPECT_EQ(got.height(), want.height()) << ct.ID;
+            EXPECT_GE(got.width(), want.width()) << ct.ID;
+        } else {
+            EXPECT_EQ(got, want) << ct.ID;
+        }
     }
     EXPECT_NE(dlg.CONTROLNAMED<RADIOBUTTON>("RADIOBUTTON3"), nullptr);
     EXPECT_NE(dlg.CONTROLNAMED<CHECKBOX>("CHECKBOX2"), nullptr);
@@ -208,4 +219,28 @@ TEST(DialogWindow, EditStylesDecideWrapping)
     ASSERT_NE(edit, nullptr);
     edit->TEXTVALUE("a line much longer than the edit box is wide, which scrolls instead of wrapping");
     EXPECT_EQ(edit->LINECOUNT(), 1);
+}
+
+TEST(DialogTemplates, CheckBoxAndRadioCaptionsAreNotClipped)
+{
+    // The dialog font is wider than the one the templates were drawn for;
+    // a check box or radio button still shows its whole caption.
+    for (const QString& name : ResourceNames(QStringLiteral("dialogs"))) {
+        DIALOGWINDOW dlg(nullptr, name, false);
+        QWidget* canvas = CanvasWidget(&dlg);
+        ASSERT_NE(canvas, nullptr) << name.toStdString();
+        const QList<QAbstractButton*> buttons = canvas->findChildren<QAbstractButton*>();
+        for (QAbstractButton* b : buttons) {
+            if (!qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b))
+                continue;
+            if (b->height() >= 2 * b->fontMetrics().height())
+                continue;   // room for two lines: a caption meant to wrap
+            EXPECT_GE(b->width(), b->sizeHint().width()) << name.toStdString() << ": " << b->text().toStdString();
+            EXPECT_LE(b->geometry().right(), canvas->width()) << name.toStdString() << ": " << b->text().toStdString();
+            for (QAbstractButton* other : buttons)
+                if (other != b && (qobject_cast<QCheckBox*>(other) || qobject_cast<QRadioButton*>(other)))
+                    EXPECT_FALSE(b->geometry().intersects(other->geometry()))
+                        << name.toStdString() << ": " << b->text().toStdString() << " / " << other->text().toStdString();
+        }
+    }
 }

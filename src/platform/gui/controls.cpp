@@ -774,11 +774,35 @@ CUSTOMCONTROL::CUSTOMCONTROL(WINDOW* owner, int id, const QString& name, QPoint 
 // ---------------------------------------------------------------------------
 // Building a window's controls from its template
 
+namespace {
+// The dialog font here is wider than the one the templates were laid out
+// for: a check box or radio button whose caption does not fit grows to the
+// right, up to the next control beside it or the canvas edge, rather than
+// clip its caption.
+void widenToText(QWidget* w, const QRect& px, const QList<QRect>& others, int canvasWidth)
+{
+    const int want = w->sizeHint().width();
+    if (want <= px.width())
+        return;
+    int limit = canvasWidth > 0 ? canvasWidth : px.x() + want;
+    for (const QRect& r : others)
+        if (r != px && r.x() > px.x() && r.top() <= px.bottom() && r.bottom() >= px.top())
+            limit = qMin(limit, r.x());
+    const int width = qMin(px.x() + want, limit) - px.x();
+    if (width > px.width())
+        w->resize(width, px.height());
+}
+}  // namespace
+
 void WindowPrivate::buildControlsFromTemplate()
 {
     QWidget* canvas = CanvasWidget(q);
     const int H = canvas ? canvas->height() : 0;
     QString previousKind;
+    QList<QRect> rects;
+    for (const CONTROLTEMPLATE& t : tmpl.CONTROLS)
+        if (t.KIND != QLatin1String("GROUPBOX"))
+            rects << DialogUnitsToPixels(QRect(t.X, t.Y, t.CX, t.CY), baseUnits);
     for (const CONTROLTEMPLATE& t : tmpl.CONTROLS) {
         const QRect px = DialogUnitsToPixels(QRect(t.X, t.Y, t.CX, t.CY), baseUnits);
         const QPoint origin = QtRectToSystemOrigin(px, H);
@@ -851,6 +875,8 @@ void WindowPrivate::buildControlsFromTemplate()
             continue;
         if (QWidget* w = WindowWidget(c)) {
             w->setGeometry(px);
+            if (t.KIND == QLatin1String("CHECKBOX") || t.KIND == QLatin1String("RADIOBUTTON"))
+                widenToText(w, px, rects, canvas ? canvas->width() : 0);
             if (t.HASSTYLE(QStringLiteral("DISABLED")))
                 SetControlEnabled(c, w, false);
             if (t.HASSTYLE(QStringLiteral("BOLD")) || t.STYLE.filter(QRegularExpression(QStringLiteral("^POINTS\\d+$"))).size()) {

@@ -628,6 +628,8 @@ void DIALOGWINDOW::SHOW()
         if (QWidget* o = d->outer; o && o->isWindow()) {
             o->raise();
             o->activateWindow();
+        } else if (o) {
+            o->raise();   // a child pop-up lies above its owner's canvas
         }
         return;
     }

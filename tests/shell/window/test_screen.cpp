@@ -1,0 +1,37 @@
+// What the user sees of the main window: pictures actually drawn on screen.
+#include <gtest/gtest.h>
+
+#include "platform/gui/gui_qt.h"
+#include "shell/dialogs.h"
+#include "shell/window/fixture.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+TEST_F(ShellTest, SelectionPreviewIsDrawnAboveTheClientArea)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    w->SHOW();
+    QWidget* frame = WindowWidget(w);
+    frame->resize(800, 600);
+    QCoreApplication::processEvents();
+    struct Case { int number; const char* command; const char* bitmap; };
+    const Case cases[] = {{23947, "OPENBINGO1", "ID_B11"}, {23950, "OPENBINGOCUSTOM", "ID_B00"}};
+    for (const Case& c : cases) {
+        w->MENUSELECT(MENUEVENT{c.number, QString::fromLatin1(c.command)});
+        QCoreApplication::processEvents();
+        WINDOW* preview = w->OMSHOW.GET();
+        ASSERT_NE(preview, nullptr) << c.command;
+        const QImage bitmap = BitmapResource(QString::fromLatin1(c.bitmap)).convertToFormat(QImage::Format_RGB32);
+        const QImage screen = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QWidget* pw = WindowWidget(preview);
+        // A few points across the picture show the bitmap's own pixels.
+        for (QPoint p : {QPoint(bitmap.width() / 2, bitmap.height() / 2), QPoint(3, 3),
+                         QPoint(bitmap.width() - 4, bitmap.height() - 4)}) {
+            const QPoint at = pw->mapTo(frame, p);
+            EXPECT_EQ(screen.pixel(at), bitmap.pixel(p)) << c.command << " at " << p.x() << "," << p.y();
+        }
+    }
+}
