@@ -379,3 +379,26 @@ TEST(MultiRich, AlignmentOfTheParagraphsTheSelectionTouches)
     again->SETSELECTION(0, 0);
     EXPECT_EQ(again->ALIGNMENT(), PFA_CENTER);
 }
+
+// The control's text recorded, and painted over its background colour.
+TEST(MultiRich, MetafileAndBackgroundFill)
+{
+    Owner owner;
+    auto* field = new MULTIRICH(&owner, 4001, QPoint(10, 10), QSize(200, 80));
+    field->VALUE(Rtf("\\f0\\fs24 Recorded"));
+    const HMETAFILE meta = field->GETMETA();
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->Frame(), QSize(194, 74));
+    EXPECT_FALSE(meta->IsEmpty());
+
+    field->BACKGROUND(0, 0, 255);
+    QImage img(100, 50, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        DC dc(&img);
+        RICHEDIT20::SETFORMAT(field, dc, QRect(10, 10, 80, 30));
+        dc.End();
+    }
+    EXPECT_EQ(img.pixelColor(12, 37), QColor(0, 0, 255));   // inside the box, below the text line
+    EXPECT_EQ(img.pixelColor(5, 5), QColor(Qt::white));      // outside
+}
