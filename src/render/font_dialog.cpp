@@ -215,7 +215,8 @@ void NEWGETFONT::takeTypedValues()
         const QString typed = sizeBox_->TEXTVALUE().trimmed();
         if (typed != shownSize_.trimmed()) {
             NSIZE = LeadingNumber(typed);
-            LCSIZE = true;
+            if (NSIZE > 0)
+                LCSIZE = true;   // text that is no size is not applied
         }
     }
 }
@@ -331,9 +332,9 @@ void NEWGETFONT::EDITFOCUSCHANGE(const CONTROLEVENT& e, bool gotFocus)
         CFACE = faceBox_->TEXTVALUE().trimmed();
         SETVALUES();
     } else if (name == QLatin1String("SINGLELINEEDIT2") && sizeBox_) {
-        if (sizeBox_->TEXTVALUE().trimmed() != shownSize_.trimmed())
-            LCSIZE = true;
         NSIZE = LeadingNumber(sizeBox_->TEXTVALUE());
+        if (sizeBox_->TEXTVALUE().trimmed() != shownSize_.trimmed() && NSIZE > 0)
+            LCSIZE = true;
         SETVALUES();
     }
 }

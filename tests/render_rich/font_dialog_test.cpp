@@ -126,7 +126,7 @@ TEST(NewGetFont, TypedFaceAndSizeCountOnOk)
         {"same size typed again", [](NEWGETFONT& d) { Type(d, 110, "12", false); Click(d, 112); },
          {1, "Arial", 12, false, false, false, false, false, false}},
         {"not a number", [](NEWGETFONT& d) { Type(d, 110, "big", true); Click(d, 112); },
-         {1, "Arial", 0, false, true, false, false, false, false}},
+         {1, "Arial", 0, false, false, false, false, false, false}},
         {"typed then cancelled", [](NEWGETFONT& d) { Type(d, 110, "30", true); Type(d, 109, "Courier New", false); Click(d, 113); },
          {0, "Arial", 30, false, true, false, false, false, false}},
         {"underline twice", [](NEWGETFONT& d) { Click(d, 105); Click(d, 105); Click(d, 112); },
