@@ -27,6 +27,27 @@
 // next open uses to finish a replacement that a crash interrupted); an append
 // writes the record before the header's count; COMMIT reaches the disk.
 //
+// Sharing: every table object has its own open file description and takes
+// open-file-description locks (F_OFD_SETLK) far above the data (Clipper's
+// convention): shared opens a read lock and exclusive opens a write lock on the
+// byte at 3,000,000,000; record n the byte at 1,000,000,000 + n; FLOCK the
+// range of 1,000,000,000 bytes from 1,000,000,000; the append lock the byte at
+// 1,000,000,000 itself. A shared APPEND takes the append lock (waiting up to
+// 10 seconds for another appender), reads the record count afresh and keeps
+// the lock while the same object goes on appending and reading or writing
+// fields; its next other operation (navigation, COMMIT, UNLOCK, CLOSE, ...)
+// writes the count and releases it. Shared readers read the count afresh when
+// they go to the end. RLOCK() locks the current record and releases the
+// object's other locks; RLOCK(n) adds a lock. Exclusive use needs no locks.
+// A file that cannot be written and is opened read-only takes a read lock even
+// for exclusive use.
+//
+// Indexes: one controlling order at a time (SETINDEX and CREATEINDEX replace
+// it). An index holds the records visible when it is built (deleted ones left
+// out while SETDELETED() is on; a filter plays no part). While it is active,
+// appends and changes of key fields keep the order current in memory and the
+// .ntx file is rewritten at COMMIT, CLEARINDEX, a change of order and CLOSE.
+//
 // Conditions (LOCATE, SETFILTER) are C++ predicates. Index keys are given as
 // key text ("DSTAMP+TSTAMP", "SETN", "Sort5(StrZero(B1,2)+...)") written into
 // the .ntx header; the engine evaluates that small key grammar itself: field
@@ -190,7 +211,7 @@ public:
     bool COMMIT();                       // written through to the disk
 
     // Locks (open-file-description locks, held per table object until CLOSE)
-    bool RLOCK();                        // the current record
+    bool RLOCK();                        // the current record; the object's other locks released
     bool RLOCK(int recno);
     bool FLOCK();
     bool UNLOCK();
@@ -228,8 +249,12 @@ private:
 // ---------------------------------------------------------------------------
 // Work areas: a process-wide list of open tables with aliases and a current area.
 
+// Opens a table under alias (default: its base name in upper case) in a new
+// area, or with newArea false in place of the current area, which is closed.
 bool DBUSEAREA(bool newArea, const QString& driver, const QString& path, const QString& alias,
                std::optional<bool> shared = std::nullopt, bool readOnly = false);
+// Creates the table; with openNew it is then opened in a new area under
+// alias (the open mode follows SETEXCLUSIVE()); without it stays closed.
 bool DBCREATE(const QString& path, const DBSTRUCTURE& structure, const QString& driver = QStringLiteral("DBFNTX"),
               bool openNew = false, const QString& alias = QString());
 DBSTRUCTURE DBSTRUCT();

@@ -1063,8 +1063,14 @@ void PairWriter::recover(const QString& tablePath)
     const QString journal = tablePath + QStringLiteral(".cvdjournal");
     const bool haveTmp = existsPath(tmp);
     const bool haveJournal = existsPath(journal);
-    if (!haveTmp && !haveJournal)
+    if (!haveTmp && !haveJournal) {
+        // A memo's temporary file without the table's is always left over:
+        // a writer makes the table's first and renames it last.
+        const QString memoTmp = memoPathFor(tablePath) + QStringLiteral(".cvdnew");
+        if (existsPath(memoTmp))
+            unlinkPath(memoTmp);
         return;
+    }
     int fd = -1;
     if (haveTmp) {
         fd = openFile(tmp, O_RDWR);
@@ -1087,14 +1093,18 @@ void PairWriter::recover(const QString& tablePath)
                 renamePath(tmp, tablePath);
             fsyncDir(tablePath);
         } else if (fd >= 0) {
-            unlinkPath(tmp);    // an unreadable journal: nothing was renamed yet
+            // A journal cut short: its writer died before renaming anything.
+            const QString memoTmp = memoPathFor(tablePath) + QStringLiteral(".cvdnew");
+            if (existsPath(memoTmp))
+                unlinkPath(memoTmp);
+            unlinkPath(tmp);
         }
         unlinkPath(journal);
     } else if (fd >= 0) {
-        unlinkPath(tmp);
         const QString memoTmp = memoPathFor(tablePath) + QStringLiteral(".cvdnew");
         if (existsPath(memoTmp))
             unlinkPath(memoTmp);
+        unlinkPath(tmp);        // last: while it is there, the next open looks again
     }
     if (fd >= 0)
         ::close(fd);

@@ -548,9 +548,10 @@ struct DBSERVER::Impl {
             const uchar* u = reinterpret_cast<const uchar*>(hb);
             next = quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
         }
-        // Never write over blocks that exist, whatever the header says.
+        // The next block is where the file ends: never over blocks that exist,
+        // and never far beyond the end, whatever a damaged header says.
         const qint64 used = (std::max<qint64>(size, kMemoBlock) + kMemoBlock - 1) / kMemoBlock;
-        if (qint64(next) < used)
+        if (qint64(next) != used)
             next = quint32(used);
         const qint64 after = qint64(next) + blocks.size() / kMemoBlock;
         if (after > 0xFFFFFFFFLL) {
