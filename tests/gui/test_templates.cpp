@@ -33,6 +33,17 @@ TEST(DialogUnits, ShellDialogFontHasPlausibleBaseUnits)
     EXPECT_NE(DialogFontFace("MS Shell Dlg"), "MS Shell Dlg");
 }
 
+TEST(DialogUnits, ShellDialogFontMeasuresLikeTheTemplatesExpect)
+{
+    // The templates were laid out for 8-point dialogs with base units 6 x 13;
+    // Liberation Sans (metric-compatible with Arial) measures the same way
+    // when its ascent and descent are rounded up, as Windows does.
+    if (DialogFontFace("MS Shell Dlg") != QLatin1String("Liberation Sans"))
+        GTEST_SKIP() << "Liberation Sans not installed";
+    EXPECT_EQ(DialogBaseUnits("MS Shell Dlg", 8), QSize(6, 13));
+    EXPECT_EQ(DialogBaseUnits("MS Sans Serif", 8), QSize(6, 13));
+}
+
 TEST(DialogTemplateParser, RejectsBrokenTemplatesWithTheLine)
 {
     struct Case { const char* text; const char* where; };

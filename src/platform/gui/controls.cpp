@@ -599,6 +599,11 @@ static void setupCombo(COMBOBOX* self, WINDOW* owner, int id, const QString& nam
     if (r.height() < h)
         r.setHeight(h);
     AttachControlWidget(self, owner, id, name, c, r);
+    // The edit field shows the start of an entry, not its trailing blanks.
+    QObject::connect(c, &QComboBox::currentIndexChanged, c, [c] {
+        if (QLineEdit* le = c->lineEdit())
+            le->setCursorPosition(0);
+    });
     std::weak_ptr<int> alive = self->priv()->alive;
     QObject::connect(c, &QComboBox::highlighted, c, [self, c, alive](int index) {
         if (alive.expired())
@@ -677,8 +682,11 @@ void COMBOBOX::CURRENTITEM(const QString& text)
         return;
     const int i = c->findText(text, Qt::MatchExactly);
     c->setCurrentIndex(i);
-    if (c->isEditable())
+    if (c->isEditable()) {
         c->setEditText(i >= 0 ? c->itemText(i) : text);
+        if (QLineEdit* le = c->lineEdit())
+            le->setCursorPosition(0);
+    }
 }
 
 bool COMBOBOX::ISDROPPEDDOWN() const { auto* c = comboOf(this); return c && c->dropped; }

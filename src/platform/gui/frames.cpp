@@ -149,7 +149,17 @@ SHELLWINDOW::SHELLWINDOW(APP*)
     mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mw->setCentralWidget(mdi);
-    mw->resize(800, 600);
+    // The size a desktop gives a new main window: three quarters of the
+    // screen, never below 800 x 600 unless the screen itself is smaller.
+    QSize size(800, 600);
+    QPoint at;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        size = size.expandedTo(avail.size() * 3 / 4).boundedTo(avail.size());
+        at = avail.topLeft() + QPoint((avail.width() - size.width()) / 8, (avail.height() - size.height()) / 8);
+    }
+    mw->resize(size);
+    mw->move(at);
     d->outer = mw;
     d->canvas = mdi;
     if (!g_mainShell) {

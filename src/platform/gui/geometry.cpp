@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <cmath>
 #include <map>
 
 QRect SystemToQtRect(QPoint origin, QSize size, int canvasHeight)
@@ -56,11 +57,17 @@ QSize DialogBaseUnits(const QString& face, int points)
     auto it = cache.find(key);
     if (it != cache.end())
         return it->second;
-    QFontMetrics fm(DialogFont(face, points));
-    // The Windows rule: average width of the 52 letters, rounded; the height of the font.
+    const QFont font = DialogFont(face, points);
+    QFontMetrics fm(font);
+    QFontMetricsF fmf(font);
+    // The Windows rule: average width of the 52 letters, rounded; the height
+    // of the font with its ascent and descent each rounded up, as Windows
+    // measures an outline font (Qt rounds them to nearest, which makes every
+    // dialog a line shorter per twelve than the templates were drawn for).
     const int total = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     const int avg = qMax(1, (total / 26 + 1) / 2);
-    const QSize units(avg, qMax(1, fm.height()));
+    const int height = int(std::ceil(fmf.ascent() - 1e-6)) + int(std::ceil(fmf.descent() - 1e-6));
+    const QSize units(avg, qMax(1, height));
     cache[key] = units;
     return units;
 }

@@ -4,6 +4,8 @@
 #include "platform/gui/widgets_p.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -217,12 +219,17 @@ bool TOOLBAR::ADDBAND(const QString& name, CONTROL* control, int position, int m
     if (!text.isEmpty())
         lay->addWidget(new QLabel(text, band));
     cw->setParent(band);
-    if (minWidth >= 0 && minHeight >= 0) {
-        cw->setMinimumWidth(minWidth);
+    if (minWidth > 0 && minHeight > 0) {
+        // A band of fixed size: the control takes the band's width, whatever
+        // width its entries would ask for.
+        cw->setFixedWidth(minWidth);
         cw->setMinimumHeight(minHeight);
+        if (auto* box = qobject_cast<QComboBox*>(cw))
+            box->view()->setMinimumWidth(qMax(minWidth, box->view()->sizeHintForColumn(0) + 24));
     }
-    lay->addWidget(cw, 1);
+    lay->addWidget(cw);
     cw->show();
+    band->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     Band b;
     b.name = name.trimmed().toUpper();
     b.widget = band;

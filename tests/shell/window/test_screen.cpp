@@ -5,7 +5,9 @@
 #include "shell/dialogs.h"
 #include "shell/window/fixture.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QWidget>
 
 TEST_F(ShellTest, SelectionPreviewIsDrawnAboveTheClientArea)
@@ -34,4 +36,28 @@ TEST_F(ShellTest, SelectionPreviewIsDrawnAboveTheClientArea)
             EXPECT_EQ(screen.pixel(at), bitmap.pixel(p)) << c.command << " at " << p.x() << "," << p.y();
         }
     }
+}
+
+TEST_F(ShellTest, ToolbarBoxesTakeTheirBandWidthsAndShowTheStartOfTheFace)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    w->SHOW();
+    w->GETTOOLBAR()->SHOW();
+    QCoreApplication::processEvents();
+    ASSERT_NE(w->O_FACECB, nullptr);
+    ASSERT_NE(w->O_SIZECB, nullptr);
+    // Fixed bands: 160 pixels for the face, 40 for the size, however long
+    // the (blank-padded) face names are.
+    EXPECT_EQ(WindowWidget(w->O_FACECB)->width(), 160);
+    EXPECT_EQ(WindowWidget(w->O_SIZECB)->width(), 40);
+    w->SFACE = QStringLiteral("Liberation Serif");
+    w->NPTS = 12;
+    w->SETFONTINFO();
+    auto* face = qobject_cast<QComboBox*>(WindowWidget(w->O_FACECB));
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(face->lineEdit(), nullptr);
+    EXPECT_TRUE(face->currentText().startsWith(QLatin1String("Liberation Serif")));
+    EXPECT_EQ(face->lineEdit()->cursorPosition(), 0);   // not scrolled to the trailing blanks
 }
