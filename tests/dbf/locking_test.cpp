@@ -3,6 +3,7 @@
 #include "dbftest.h"
 
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QSet>
 
 using namespace dbftest;
@@ -216,4 +217,50 @@ TEST_F(DbfLocking, AppendsFromTwoProcessesLoseNoRecord)
     EXPECT_EQ(ids.size(), 2 * kEach);
     const QByteArray bytes = readBytes(p);
     EXPECT_EQ(uchar(bytes.at(bytes.size() - 1)), 0x1A);
+}
+
+TEST_F(DbfLocking, AnAppendWaitsForTheAppendLockOfAnotherProcess)
+{
+    const QString p = makeMixed(S("wait.dbf"), 1);
+    Channel ch;
+    const pid_t pid = startChild([&]() {
+        DBSERVER t(p, true);
+        if (!t.APPEND())          // holds the append lock: a batch goes on
+            return 2;
+        t.FIELDPUT(S("NAME"), S("child"));
+        ch.tellParent('r');
+        usleep(300000);
+        t.COMMIT();               // ends the batch
+        ch.waitParent();
+        return 0;
+    });
+    ASSERT_EQ(ch.waitChild(), 'r');
+    DBSERVER t(p, true);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(t.APPEND());
+    EXPECT_GE(clock.elapsed(), 150);
+    EXPECT_EQ(t.RECNO(), 3);
+    t.FIELDPUT(S("NAME"), S("parent"));
+    t.COMMIT();
+    ch.tellChild('q');
+    EXPECT_EQ(waitChild(pid), 0);
+    QStringList names;
+    for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+        names << t.FIELDGET(S("NAME")).toString().trimmed();
+    EXPECT_EQ(names, (QStringList{S("name1"), S("child"), S("parent")}));
+
+    // A file lock held elsewhere holds appends off in the same way.
+    DBSERVER holder(p, true);
+    ASSERT_TRUE(holder.FLOCK());
+    const pid_t second = startChild([&]() {
+        DBSERVER u(p, true);
+        QElapsedTimer c;
+        c.start();
+        const bool ok = u.APPEND();
+        return ok && c.elapsed() >= 150 ? 0 : 1;
+    });
+    usleep(300000);
+    holder.UNLOCK();
+    EXPECT_EQ(waitChild(second), 0);
 }
