@@ -1,5 +1,5 @@
-// The program entry. The program takes nothing from the command line; it
-// starts in the current folder, which is its data folder.
+// The program entry. The program takes nothing from the command line or the
+// environment; it starts in the current folder, which is its data folder.
 //
 // The windows of later subsystems (layout window, set editor, caller,
 // graphics manager) are plugged into the main window here through
@@ -8,16 +8,13 @@
 #include "shell/startup.h"
 
 #include <cstdio>
-#include <cstdlib>
 
-int main(int argc, char** argv)
+int main()
 {
-    // Qt aborts without a display: say so plainly instead.
-    if (!DisplayAvailable([](const char* name) { return QString::fromLocal8Bit(std::getenv(name)); })) {
-        std::fprintf(stderr, "%s\n", NoDisplayMessage().toLocal8Bit().constData());
-        return 1;
-    }
-    CALLOVERDYNEAPP app(argc, argv);
+    // Without a display Qt would abort: the user gets one plain line and the
+    // exit code 1 instead.
+    SETNODISPLAYACTION([] { std::fprintf(stderr, "%s\n", NoDisplayMessage().toLocal8Bit().constData()); });
+    CALLOVERDYNEAPP app;
     app.START();
     return app.EXITCODE();
 }

@@ -8,7 +8,7 @@
 
 #include <QDir>
 
-CALLOVERDYNEAPP::CALLOVERDYNEAPP(int& argc, char** argv) : APP(argc, argv) {}
+CALLOVERDYNEAPP::CALLOVERDYNEAPP() : APP() {}
 
 CALLOVERDYNEAPP::~CALLOVERDYNEAPP()
 {

@@ -6,7 +6,8 @@
 
 class CALLOVERDYNEAPP : public APP {
 public:
-    CALLOVERDYNEAPP(int& argc, char** argv);
+    // The program reads no command-line arguments: Qt is given none either.
+    CALLOVERDYNEAPP();
     ~CALLOVERDYNEAPP() override;
 
     // Data folder = the current folder, deleted records hidden, the error

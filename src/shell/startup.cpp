@@ -7,17 +7,9 @@
 
 #include <cstdlib>
 
-bool DisplayAvailable(const std::function<QString(const char*)>& env)
-{
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        if (!env(name).trimmed().isEmpty())
-            return true;
-    return false;
-}
-
 QString NoDisplayMessage()
 {
-    return QStringLiteral("Calloverdyne needs a graphical display, and none is available (DISPLAY is not set).");
+    return QStringLiteral("Calloverdyne needs a graphical display, and none can be reached.");
 }
 
 ErrorChoice ShowErrorBox(const ERRORINFO& error)

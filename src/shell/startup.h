@@ -1,4 +1,4 @@
-// Start-up pieces of the program entry: the display check, the error
+// Start-up pieces of the program entry: the no-display message, the error
 // handler's user interface and the warning box for code below the windows.
 #pragma once
 
@@ -7,9 +7,6 @@
 #include <QString>
 #include <functional>
 
-// True when a windowing system can be reached: a platform named for Qt, or an
-// X11 or Wayland display. `env` reads one variable (tests pass their own).
-bool DisplayAvailable(const std::function<QString(const char*)>& env);
 // The line written to the error stream when there is no display.
 QString NoDisplayMessage();
 

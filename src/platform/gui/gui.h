@@ -144,6 +144,11 @@ struct MENUEVENT {
 // ---------------------------------------------------------------------------
 // Application
 
+// What to do when the application object cannot reach a windowing system
+// (no display): the action writes its message; the process then ends with
+// code 1. Set it before the application object is made.
+void SETNODISPLAYACTION(std::function<void()> action);
+
 class APP {
 public:
     APP();                               // uses the running QApplication

@@ -15,6 +15,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 int g_timerScale = 1000;
 }
@@ -58,10 +61,67 @@ struct APP::Private {
 
 static APP* g_app = nullptr;
 
+namespace {
+// While the application object connects to the windowing system, Qt's
+// messages are held back: when no display can be reached, Qt ends with a
+// fatal message after a few warnings, and the user gets one plain line from
+// the no-display action instead. On success the held messages go out as
+// usual.
+struct HeldMessage {
+    QtMsgType type;
+    const char* file;
+    int line;
+    const char* function;
+    const char* category;
+    QString text;
+};
+QtMessageHandler g_previousHandler = nullptr;
+QList<HeldMessage>* g_held = nullptr;
+std::function<void()>& noDisplayAction()
+{
+    static std::function<void()> action;
+    return action;
+}
+
+void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        if (noDisplayAction())
+            noDisplayAction()();
+        else
+            std::fprintf(stderr, "No graphical display is available.\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (g_held)
+        g_held->append(HeldMessage{type, context.file, context.line, context.function, context.category, text});
+}
+
+std::unique_ptr<QApplication> connectApplication(int& argc, char** argv)
+{
+    QList<HeldMessage> held;
+    g_held = &held;
+    g_previousHandler = qInstallMessageHandler(startupMessageHandler);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(g_previousHandler);
+    g_held = nullptr;
+    for (const HeldMessage& m : held) {
+        const QMessageLogContext context(m.file, m.line, m.function, m.category);
+        if (g_previousHandler)
+            g_previousHandler(m.type, context, m.text);
+        else
+            std::fprintf(stderr, "%s\n", m.text.toLocal8Bit().constData());
+    }
+    return app;
+}
+}  // namespace
+
+void SETNODISPLAYACTION(std::function<void()> action) { noDisplayAction() = std::move(action); }
+
 APP::APP() : d_(std::make_unique<Private>())
 {
     if (!QCoreApplication::instance())
-        d_->ownApp = std::make_unique<QApplication>(d_->argc, d_->argv);
+        d_->ownApp = connectApplication(d_->argc, d_->argv);
     if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance()))
         a->setQuitOnLastWindowClosed(false);
     g_app = this;
@@ -70,7 +130,7 @@ APP::APP() : d_(std::make_unique<Private>())
 APP::APP(int& argc, char** argv) : d_(std::make_unique<Private>())
 {
     if (!QCoreApplication::instance())
-        d_->ownApp = std::make_unique<QApplication>(argc, argv);
+        d_->ownApp = connectApplication(argc, argv);
     if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance()))
         a->setQuitOnLastWindowClosed(false);
     g_app = this;

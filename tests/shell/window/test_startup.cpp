@@ -304,20 +304,6 @@ TEST_F(ShellTest, MenuHighlightShowsSelectionPreviewsWhileToolbarHidden)
     EXPECT_FALSE(w->OMSHOW);
 }
 
-TEST(ShellStartup, DisplayCheck)
-{
-    const struct { const char* var; bool ok; } cases[] = {
-        {"DISPLAY", true}, {"WAYLAND_DISPLAY", true}, {"QT_QPA_PLATFORM", true}, {"HOME", false}, {nullptr, false},
-    };
-    for (const auto& c : cases) {
-        auto env = [&](const char* name) {
-            return c.var && QByteArray(name) == c.var ? QStringLiteral(":0") : QString();
-        };
-        EXPECT_EQ(DisplayAvailable(env), c.ok) << (c.var ? c.var : "none");
-    }
-    EXPECT_TRUE(NoDisplayMessage().contains(QLatin1String("display")));
-}
-
 TEST(ShellStartup, ErrorBoxOffersOnlyWhatTheErrorAllows)
 {
     GuiTest::SetScripted(true);
