@@ -32,7 +32,9 @@ cat >"$work/inside.sh" <<'INSIDE'
 set -u
 prog=$1 data=$2 shot=$3 tool=$4 work=$5
 cd "$data" || exit 2
-"$prog" >"$work/prog.out" 2>"$work/prog.err" &
+# The tests run with QT_QPA_PLATFORM=offscreen; here the program must draw
+# on the virtual display.
+env -u QT_QPA_PLATFORM "$prog" >"$work/prog.out" 2>"$work/prog.err" &
 pid=$!
 # Wait for the main window to show: a busy machine (tests run in parallel)
 # can take far longer than an idle one, so poll instead of sleeping once.
@@ -48,6 +50,11 @@ for _ in $(seq 1 60); do
   n=$(convert "$shot" -format %k info: 2>/dev/null || echo 0)
   [ "${n:-0}" -ge 8 ] && { sleep 2; break; }
 done
+if [ "$alive" = 1 ] && command -v xdotool >/dev/null; then
+  # The main window is there, with its caption.
+  xdotool search --onlyvisible --name '^Calloverdyne' >"$work/windows" 2>/dev/null
+  [ -s "$work/windows" ] || echo "no main window" >"$work/nowindow"
+fi
 if [ "$alive" = 1 ]; then
   if [ "$tool" = import ]; then
     import -window root "$shot"
@@ -58,9 +65,10 @@ fi
 kill -TERM "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 [ "$alive" = 1 ] || { echo "FAIL: the program ended by itself"; cat "$work/prog.err"; exit 3; }
+[ ! -e "$work/nowindow" ] || { echo "FAIL: no visible window with the caption Calloverdyne"; exit 4; }
 exit 0
 INSIDE
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh" "$prog" "$data" "$shot" "$shot_tool" "$work"
+xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/inside.sh" "$prog" "$data" "$shot" "$shot_tool" "$work"
 rc=$?
 [ $rc -eq 0 ] || exit $rc
 [ -s "$shot" ] || { echo "FAIL: no screenshot"; exit 1; }

@@ -211,3 +211,47 @@ TEST_F(ContextMenu, ControlMenuCommandsGoToTheWindowOwningTheControl)
     m.SHOWASPOPUP(&c);
     EXPECT_EQ(w.ran, QStringList({"DELETEOBJECT"}));
 }
+
+TEST(Menu, MainMenuTextsAndCommandNames)
+{
+    struct Case { int number; const char* text; const char* command; };
+    const Case cases[] = {
+        {23946, "&Selection", "FILE"},
+        {23947, "&1-on (fixed)", "OPENBINGO1"},
+        {23948, "&2-on (fixed)", "OPENBINGO2"},
+        {23949, "&3-on (fixed)", "OPENBINGO3"},
+        {23950, "&Custom (any size, any qty)", "OPENBINGOCUSTOM"},
+        {23952, "R&ecent Selections", "SELECTION_RECENT_SELECTIONS"},
+        {23953, "selections", "SELECTION_RECENT_SELECTIONS_SELECTIONS"},
+        {23955, "E&xit\tAlt+F4", "FILEEXIT"},
+        {23956, "&Utilities", "WINDOW"},
+        {23957, "&Printer Setup", "SYSTEMSET"},
+        {23958, "&Graphics Manager", "OPENIMAGES"},
+        {23959, "Bingo &Set Manager", "OPENBINGOSET"},
+        {23960, "&Backup", "SAVEDATAFILES"},
+        {23961, "&Restore", "GETDATAFILES"},
+        {23962, "&Calendar Reference", "OPENREFCAL"},
+        {23963, "Bingo C&aller", "OPENCALLER"},
+        {23964, "&Help", "HELP"},
+        {23965, "&Help Index", "HELPCONTENTS"},
+        {23966, "&FAQs(online)", "WEBFAQS"},
+        {23967, "&Screenshots(online)", "WEB1"},
+        {23968, "&Updates", "WEB3"},
+        {23969, "&Order Supplies", "_ORDER_SUPPLIES"},
+        {23970, "&Order blank bingo paper", "WEB4"},
+        {23971, "Order pop-out &clipboards", "WEB5"},
+        {23972, "&About", "HELPABOUT"},
+    };
+    MENU m("StandardShellMenu");
+    ASSERT_TRUE(m.ISVALID());
+    for (const Case& c : cases) {
+        EXPECT_EQ(m.ITEMTEXT(c.number), QString::fromLatin1(c.text)) << c.number;
+        EXPECT_EQ(m.COMMANDNAME(c.number), QString::fromLatin1(c.command)) << c.number;
+    }
+    EXPECT_EQ(m.ITEMNUMBERS(23956), QList<int>({23957, 23958, 23959, 23960, 23961, 23962}));
+    EXPECT_EQ(m.ITEMNUMBERS(23964), QList<int>({23965, 23966, 23967}));
+    EXPECT_EQ(m.ITEMNUMBERS(23969), QList<int>({23970, 23971}));
+    EXPECT_EQ(m.LABEL(23956).DESCRIPTION, "Arrange child windows");
+    EXPECT_EQ(m.LABEL(23946).HELPCONTEXT, "File");
+    EXPECT_TRUE(m.LABEL(23957).DESCRIPTION.isEmpty());
+}
