@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -60,4 +61,23 @@ TEST_F(ShellTest, ToolbarBoxesTakeTheirBandWidthsAndShowTheStartOfTheFace)
     ASSERT_NE(face->lineEdit(), nullptr);
     EXPECT_TRUE(face->currentText().startsWith(QLatin1String("Liberation Serif")));
     EXPECT_EQ(face->lineEdit()->cursorPosition(), 0);   // not scrolled to the trailing blanks
+}
+
+TEST_F(ShellTest, HelpFileBoundOnlyWhenPresentAtStartAndIconSet)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    {
+        STANDARDSHELLWINDOW* w = Start();
+        EXPECT_TRUE(w->HELPFILE().isEmpty());
+        // A help file that arrives while the program runs is not used.
+        QFile chm(P("cvd_help.chm"));
+        ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
+        chm.close();
+        EXPECT_TRUE(w->HELPFILE().isEmpty());
+        EXPECT_FALSE(WindowWidget(w)->windowIcon().isNull());
+        shell.reset();
+    }
+    STANDARDSHELLWINDOW* w = Start();
+    EXPECT_EQ(w->HELPFILE(), QStringLiteral("cvd_help.chm"));
 }
