@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 TEST(ListBox, SortedListsIgnoreLetterCaseAndFindByText)
@@ -130,6 +131,9 @@ TEST(StatusBar, MessageAreasAndClock)
     bar->DISPLAYTIME(true);
     EXPECT_TRUE(bar->ISTIMEDISPLAYED());
     EXPECT_FALSE(bar->TIMETEXT().isEmpty());
+    // Hours, minutes and seconds; no time zone name.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d{2}:\\d{2}( ?[AaPp]\\.?[Mm]\\.?)?$")).match(bar->TIMETEXT()).hasMatch())
+        << bar->TIMETEXT().toStdString();
     shell.ENABLESTATUSBAR(true);   // a second call keeps the same bar
     EXPECT_EQ(shell.GETSTATUSBAR(), bar);
 }

@@ -31,7 +31,10 @@ void adopt(WINDOW* owner, WINDOW* w)
 
 QString ClockText()
 {
-    return QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
+    // The locale's time with seconds, without the time zone's name.
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return QLocale::system().toString(QTime::currentTime(), format.trimmed());
 }
 
 // The status bar of a frame: message area, control text, permanent text, clock.
