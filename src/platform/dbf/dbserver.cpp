@@ -114,7 +114,8 @@ struct DBSERVER::Impl {
     QByteArray rec;
     QByteArray orig;             // the record as last read or written (index upkeep)
     QByteArray blank;
-    QByteArray writeBuf;
+    QByteArray appendBuf;        // appended records not yet written
+    quint32 appendFirst = 0;     // the record number of the first of them
     bool dirty = false;
     bool recNew = false;
     int ordPos = -1;
@@ -411,26 +412,52 @@ struct DBSERVER::Impl {
             return true;
         if (order)
             updateOrderFor();
-        bool ok;
-        if (recNew && recno == count) {
-            writeBuf.resize(rec.size() + 1);
-            std::memcpy(writeBuf.data(), rec.constData(), rec.size());
-            writeBuf[rec.size()] = '\x1A';
-            ok = pwriteAll(fd, writeBuf.constData(), writeBuf.size(), recOffset(recno));
-        } else {
-            ok = pwriteAll(fd, rec.constData(), rec.size(), recOffset(recno));
+        if (recNew) {
+            // Appended records gather in memory and go out in large writes,
+            // always before the header counts them (they stay beyond the
+            // count, unseen by others, until the batch ends).
+            dirty = false;
+            recNew = false;
+            if (order)
+                orig = rec;
+            const quint32 buffered = quint32(appendBuf.size() / hdr.recordLen);
+            if (buffered > 0 && appendFirst + buffered != recno && !writeAppends())
+                return false;
+            if (appendBuf.isEmpty())
+                appendFirst = recno;
+            appendBuf.append(rec);
+            if (appendBuf.size() >= (256 << 10))
+                return writeAppends();
+            return true;
         }
-        const bool wasNew = recNew;
+        const bool ok = pwriteAll(fd, rec.constData(), rec.size(), recOffset(recno));
         dirty = false;
-        if (!recNew)
-            dateDirty = true;
-        recNew = false;
+        dateDirty = true;
         if (order)
             orig = rec;
         if (!ok)
             return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"), path,
                              QStringLiteral("%1: cannot write record %2: %3").arg(path).arg(recno).arg(errnoText()));
-        if (wasNew)
+        return true;
+    }
+
+    // Writes the gathered appended records (with the end-of-file mark when
+    // the last of them is the last record).
+    bool writeAppends()
+    {
+        if (appendBuf.isEmpty())
+            return true;
+        const quint32 n = quint32(appendBuf.size() / hdr.recordLen);
+        if (appendFirst + n - 1 == count)
+            appendBuf.append('\x1A');
+        const bool ok = pwriteAll(fd, appendBuf.constData(), appendBuf.size(), recOffset(appendFirst));
+        const quint32 first = appendFirst;
+        appendBuf.resize(0);
+        if (!ok)
+            return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), path,
+                             QStringLiteral("%1: cannot write records %2 to %3: %4")
+                                 .arg(path).arg(first).arg(first + n - 1).arg(errnoText()));
+        for (quint32 i = 0; i < n; ++i)
             testHook("append:record-written");
         return true;
     }
@@ -441,6 +468,7 @@ struct DBSERVER::Impl {
         if (!open)
             return false;
         bool ok = flush();
+        ok = writeAppends() && ok;
         if (headerDirty)
             ok = writeHeaderCount() && ok;
         else if (dateDirty && !readOnly)
@@ -1421,8 +1449,11 @@ bool DBSERVER::APPEND()
         return d->refuse(QStringLiteral("%1 is full").arg(d->fileName()));
     d->count += 1;
     d->recno = d->count;
-    d->rec = d->blank;
-    d->orig = d->blank;
+    if (d->rec.size() != d->blank.size())
+        d->rec.resize(d->blank.size());
+    std::memcpy(d->rec.data(), d->blank.constData(), d->blank.size());
+    if (d->order)
+        d->orig = d->blank;
     d->dirty = true;
     d->recNew = true;
     d->headerDirty = true;
