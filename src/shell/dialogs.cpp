@@ -170,6 +170,19 @@ TSIZE::TSIZE(WINDOW* owner, const QString& bitmapName)
 
 // ---------------------------------------------------------------------------
 
+DLGREFCAL::DLGREFCAL(WINDOW* owner) : DIALOGWINDOW(owner, QStringLiteral("DlgRefCal"), false)
+{
+    CAPTION(QStringLiteral("Calendar Reference"));
+}
+
+void DLGREFCAL::CLOSE()
+{
+    DIALOGWINDOW::CLOSE();
+    DESTROY();
+}
+
+// ---------------------------------------------------------------------------
+
 MHOLD::MHOLD(WINDOW* owner, int controlId) : DATAWINDOW(owner, QStringLiteral("MHold"), controlId)
 {
     CAPTION(QStringLiteral("DataWindow Caption"));

@@ -1,6 +1,7 @@
 // The shell's small windows: the merge question SETFILES, the Preferences
 // dialog SYSSET, the About box HELPABOUT, the start-up picture SPLASHSCREEN,
-// the selection preview TSIZE and the hidden holder window MHOLD.
+// the selection preview TSIZE, the calendar reference REFCAL and the hidden
+// holder window MHOLD.
 #pragma once
 
 #include "platform/gui/gui.h"
@@ -51,6 +52,19 @@ public:
     QString BITMAPNAME() const { return bitmap_; }
 private:
     QString bitmap_;
+};
+
+// The calendar reference: a modeless, topmost window with a month calendar;
+// closing it destroys it. Every opening is a new window.
+class DLGREFCAL : public DIALOGWINDOW {
+public:
+    explicit DLGREFCAL(WINDOW* owner);
+    void CLOSE() override;
+};
+
+class REFCAL : public DLGREFCAL {
+public:
+    explicit REFCAL(WINDOW* owner) : DLGREFCAL(owner) {}
 };
 
 // A window that is never shown: the parent of measuring edit controls.

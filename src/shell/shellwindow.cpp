@@ -108,9 +108,10 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask)
     registerCommand(QStringLiteral("FILEPRINTERSETUP"), &STANDARDSHELLWINDOW::FILEPRINTERSETUP);
     for (int n = 1; n <= 5; ++n)
         addCommand(QStringLiteral("OPENITEM%1").arg(n), [this, n] { OPENITEM(n); });
-    // Commands of the help, web, backup and calendar items come with their
-    // own subsystems; until then their items answer with a beep.
-    for (const char* later : {"SAVEDATAFILES", "GETDATAFILES", "OPENREFCAL", "HELPCONTENTS", "WEBFAQS", "WEB1",
+    registerCommand(QStringLiteral("OPENREFCAL"), &STANDARDSHELLWINDOW::OPENREFCAL);
+    // Commands of the help, web and backup items come with their own
+    // subsystems; until then their items answer with a beep.
+    for (const char* later : {"SAVEDATAFILES", "GETDATAFILES", "HELPCONTENTS", "WEBFAQS", "WEB1",
                               "WEB3", "WEB4", "WEB5"})
         registerCommand(QString::fromLatin1(later), &STANDARDSHELLWINDOW::NOTYET);
     RegisterShellDialogClasses();
@@ -512,6 +513,14 @@ void STANDARDSHELLWINDOW::SYSTEMSET()
 }
 
 void STANDARDSHELLWINDOW::HELPABOUTDIALOG() { OPENDIALOGCLASS(QStringLiteral("HELPABOUT"), this); }
+
+void STANDARDSHELLWINDOW::OPENREFCAL()
+{
+    // No reference is kept: each use opens one more calendar, which goes
+    // when it is closed.
+    auto* calendar = new REFCAL(this);
+    calendar->SHOW();
+}
 
 void STANDARDSHELLWINDOW::WINDOWCASCADE() { ARRANGE(ARRANGECASCADE); }
 void STANDARDSHELLWINDOW::WINDOWICON() { ARRANGE(ARRANGEICONS); }

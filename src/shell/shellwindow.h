@@ -142,6 +142,7 @@ public:
     void OPENITEM(int n);
     void SYSTEMSET();
     void HELPABOUTDIALOG();
+    void OPENREFCAL();
     void WINDOWCASCADE();
     void WINDOWICON();
     void WINDOWTILE();

@@ -233,4 +233,35 @@ TEST(ShellMenus, ContextMenusLoadFromTheirResources)
     }
 }
 
+TEST_F(ShellTest, CalendarReferenceOpensANewWindowEachTimeAndClosingDestroysIt)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    w->SHOW();
+    auto calendars = [w] {
+        QList<REFCAL*> list;
+        for (WINDOW* o : w->OWNEDWINDOWS())
+            if (auto* c = dynamic_cast<REFCAL*>(o); c && !c->ISDESTROYED())
+                list << c;
+        return list;
+    };
+    EXPECT_TRUE(w->DISPATCHCOMMAND(23962));
+    EXPECT_TRUE(w->DISPATCHCOMMAND(23962));
+    const QList<REFCAL*> open = calendars();
+    ASSERT_EQ(open.size(), 2);
+    for (REFCAL* c : open) {
+        EXPECT_TRUE(c->ISVISIBLE());
+        EXPECT_FALSE(c->ISMODAL());
+        EXPECT_EQ(c->CAPTION(), QStringLiteral("Calendar Reference"));
+        auto* month = c->CONTROLWITHID<MONTHCALENDAR>(100);
+        ASSERT_NE(month, nullptr);
+        EXPECT_EQ(month->NAME(), QStringLiteral("MONTHCALENDAR1"));
+    }
+    EXPECT_TRUE(open.first()->CLOSEWINDOW());
+    EXPECT_TRUE(open.first()->ISDESTROYED());
+    EXPECT_EQ(calendars().size(), 1);
+    EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());   // never listed
+}
+
 } // namespace

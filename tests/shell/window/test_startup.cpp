@@ -197,9 +197,9 @@ TEST_F(ShellTest, CommandsOfLaterSubsystemsBeep)
     STANDARDSHELLWINDOW* w = Start();
     ShellHooks().CREATEBINGOSET = nullptr;
     const int before = GuiTest::BeepCount();
-    for (int number : {23958, 23959, 23960, 23961, 23962, 23963, 23965, 23966, 23967, 23968, 23970, 23971})
+    for (int number : {23958, 23959, 23960, 23961, 23963, 23965, 23966, 23967, 23968, 23970, 23971})
         EXPECT_TRUE(w->DISPATCHCOMMAND(number)) << number;
-    EXPECT_EQ(GuiTest::BeepCount() - before, 12);
+    EXPECT_EQ(GuiTest::BeepCount() - before, 11);
     EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
 }
 
