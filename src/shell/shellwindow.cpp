@@ -612,8 +612,9 @@ void STANDARDSHELLWINDOW::ENDFONTSHOW() { DestroyWindow(OFONTSHOW); }
 
 QPoint STANDARDSHELLWINDOW::SAMPLEPOINT(const CONTROL* box) const
 {
-    // At the right edge of the box, hanging from the top of the canvas
-    // (just below the tool bar).
-    const int x = box ? box->ORIGIN().x() + box->SIZE().width() : 0;
-    return QPoint(x, CANVASAREA().height());
+    // At the right edge of the box as it sits over the client area, hanging
+    // from the top of the canvas (just below the tool bar), so that the box's
+    // opened list does not cover it.
+    const QRect r = box ? box->RECTIN(this) : QRect();
+    return QPoint(r.isValid() ? r.x() + r.width() : 0, CANVASAREA().height());
 }

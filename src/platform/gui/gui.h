@@ -198,6 +198,9 @@ public:
     void SIZE(QSize size);
     // The canvas (client area), origin bottom-left: (0, 0, width, height).
     QRect CANVASAREA() const;
+    // This window's rectangle in the canvas of another window (origin at
+    // that canvas's bottom-left, y up), wherever the two sit on screen.
+    QRect RECTIN(const WINDOW* other) const;
 
     QString CAPTION() const;
     void CAPTION(const QString& caption);

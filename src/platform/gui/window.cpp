@@ -308,6 +308,16 @@ QRect WINDOW::CANVASAREA() const
     return c ? QRect(0, 0, c->width(), c->height()) : QRect();
 }
 
+QRect WINDOW::RECTIN(const WINDOW* other) const
+{
+    QWidget* me = WindowWidget(this);
+    QWidget* canvas = CanvasWidget(other);
+    if (!me || !canvas)
+        return QRect();
+    const QPoint topLeft = canvas->mapFromGlobal(me->mapToGlobal(QPoint(0, 0)));
+    return QRect(QtRectToSystemOrigin(QRect(topLeft, me->size()), canvas->height()), me->size());
+}
+
 QString WINDOW::CAPTION() const
 {
     QWidget* o = d_->outer;

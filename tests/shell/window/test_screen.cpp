@@ -81,3 +81,32 @@ TEST_F(ShellTest, HelpFileBoundOnlyWhenPresentAtStartAndIconSet)
     STANDARDSHELLWINDOW* w = Start();
     EXPECT_EQ(w->HELPFILE(), QStringLiteral("cvd_help.chm"));
 }
+
+TEST_F(ShellTest, FontSampleHangsBelowTheToolbarBesideTheOpenedBox)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    w->SHOW();
+    QWidget* frame = WindowWidget(w);
+    frame->resize(1000, 500);
+    w->GETTOOLBAR()->SHOW();
+    QCoreApplication::processEvents();
+    for (CBSPECIAL* box : {static_cast<CBSPECIAL*>(w->O_FACECB), static_cast<CBSPECIAL*>(w->O_SIZECB)}) {
+        box->DROPDOWN();
+        QCoreApplication::processEvents();
+        WINDOW* sample = w->OFONTSHOW.GET();
+        ASSERT_NE(sample, nullptr);
+        QWidget* bw = WindowWidget(box);
+        QWidget* sw = WindowWidget(sample);
+        QWidget* canvas = CanvasWidget(w);
+        // Left edge at the box's right edge, so the opened list leaves it in
+        // sight; top edge at the top of the client area, below the tool bar.
+        const QPoint boxRight = bw->mapTo(frame, QPoint(bw->width(), 0));
+        EXPECT_EQ(sw->mapTo(frame, QPoint(0, 0)).x(), boxRight.x());
+        EXPECT_EQ(sw->mapTo(frame, QPoint(0, 0)).y(), canvas->mapTo(frame, QPoint(0, 0)).y());
+        EXPECT_EQ(box->RECTIN(w).x() + box->RECTIN(w).width(), w->SAMPLEPOINT(box).x());
+        box->CLOSEUP();
+        EXPECT_FALSE(w->OFONTSHOW);
+    }
+}
