@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QToolBar>
 
@@ -195,6 +197,24 @@ TEST_F(ToolbarTest, FontBoxReportsItsListAndChoice)
     size->CURRENTITEM("72");
     EXPECT_EQ(size->CURRENTITEMNO(), 3);
     EXPECT_EQ(size->ITEMCOUNT(), 3);
+}
+
+TEST_F(ToolbarTest, TypingAnEntryAndReturnIsNoChoice)
+{
+    auto* qc = qobject_cast<QComboBox*>(WindowWidget(face));
+    ASSERT_NE(qc, nullptr);
+    ASSERT_NE(qc->lineEdit(), nullptr);
+    // A typed face that the list holds, then Return: no "selection ended".
+    qc->lineEdit()->setText(QStringLiteral("Courier New"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(qc->lineEdit(), &press);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(face->seen.filter(QStringLiteral("selendok")).isEmpty()) << face->seen.join(',').toStdString();
+    EXPECT_FALSE(tb->notes.contains(NOTIFYSELENDOK));
+    // A choice from the list still ends a selection.
+    qc->setCurrentIndex(2);
+    emit qc->activated(2);
+    EXPECT_EQ(face->seen.filter(QStringLiteral("selendok")), QStringList({"selendok:Times New Roman"}));
 }
 
 TEST(Toolbar, ADataWindowsOwnToolbarRunsItsCommandsFirst)

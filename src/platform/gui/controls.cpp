@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTextLayout>
 
 namespace {
@@ -43,6 +45,21 @@ public:
     std::weak_ptr<int> alive;
     bool dropped = false;
     int highlighted = -1;
+    // True while a Return typed into the edit field is being handled: Qt
+    // then activates a matching entry, but a typed text is no choice from
+    // the list (Windows sends no "selection ended" for it).
+    bool typedReturn = false;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == lineEdit() && e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                typedReturn = true;
+                QTimer::singleShot(0, this, [this] { typedReturn = false; });
+            }
+        }
+        return QComboBox::eventFilter(watched, e);
+    }
     void showPopup() override
     {
         dropped = true;
@@ -613,10 +630,14 @@ static void setupCombo(COMBOBOX* self, WINDOW* owner, int id, const QString& nam
         if (!alive.expired())
             NotifyOwner(self, NOTIFYSELCHANGE, index + 1);
     });
+    if (QLineEdit* le = c->lineEdit())
+        le->installEventFilter(c);
     QObject::connect(c, &QComboBox::activated, c, [self, c, alive](int index) {
         if (alive.expired())
             return;
         c->highlighted = index;
+        if (c->typedReturn)
+            return;
         self->SELENDOK();
         if (!alive.expired())
             NotifyOwner(self, NOTIFYSELENDOK, index + 1);
