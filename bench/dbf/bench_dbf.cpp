@@ -74,7 +74,7 @@ print(json.dumps(out))
 )PY";
 
 struct Times {
-    double append = 0, appendShared = 0, read = 0, index = 0, copy = 0;
+    double append = 0, appendShared = 0, read = 0, readShared = 0, index = 0, copy = 0;
     qint64 sum = 0;
 };
 
@@ -116,15 +116,17 @@ Times runOurs(const QString& folder, int n)
     fill(folder + QStringLiteral("/boards.dbf"), false, &r.append);
     fill(folder + QStringLiteral("/sharedboards.dbf"), true, &r.appendShared);
 
-    {
+    // Read-only, exclusive (as the board builder reads its work table) and
+    // shared (every record read afresh from the file).
+    for (const bool shared : {false, true}) {
         QElapsedTimer t;
         t.start();
-        DBSERVER db(folder + QStringLiteral("/boards.dbf"), true, true);
+        DBSERVER db(folder + QStringLiteral("/boards.dbf"), shared, true);
         qint64 total = 0;
         for (db.GOTOP(); !db.ISEOF(); db.SKIP())
             for (const QString& name : names)
                 total += qint64(db.FIELDGET(name).toDouble());
-        r.read = seconds(t);
+        (shared ? r.readShared : r.read) = seconds(t);
         r.sum = total;
     }
     DBSERVER db(folder + QStringLiteral("/boards.dbf"), false);
@@ -187,8 +189,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const Times ours = runOurs(dir.path(), n);
     if (qEnvironmentVariableIsSet("CVD_BENCH_OURS_ONLY")) {
-        std::printf("append %.3f, shared %.3f, read %.3f, index %.3f, copy %.3f\n", ours.append, ours.appendShared,
-                    ours.read, ours.index, ours.copy);
+        std::printf("append %.3f, shared %.3f, read %.3f, shared %.3f, index %.3f, copy %.3f\n", ours.append,
+                    ours.appendShared, ours.read, ours.readShared, ours.index, ours.copy);
         return 0;
     }
     std::printf("ours done; running python3-dbf (slow)...\n");
@@ -209,6 +211,7 @@ int main(int argc, char** argv)
         {"append (exclusive)", ours.append, py.append},
         {"append (shared)", ours.appendShared, py.append},
         {"read all fields", ours.read, py.read},
+        {"read all fields (shared)", ours.readShared, py.read},
         {"unique index, two fields", ours.index, py.index},
         {"copy in index order", ours.copy, py.copy},
     };

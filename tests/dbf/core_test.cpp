@@ -579,3 +579,52 @@ TEST_F(DbfCore, FieldInfoAndAliases)
     EXPECT_TRUE(t.SETDATAFIELD(1, DATAFIELD{S("NAME"), spec}));
     EXPECT_FALSE(t.SETDATAFIELD(9, DATAFIELD{S("NAME"), spec}));
 }
+
+TEST_F(DbfCore, ExclusiveReadsStayCurrentWithOwnWrites)
+{
+    const QString p = path(S("big.dbf"));
+    ASSERT_TRUE(DBSERVER::CREATE(p, {{S("ID"), QLatin1Char('N'), 6, 0}, {S("TXT"), QLatin1Char('C'), 40, 0}}));
+    DBSERVER t(p, false);
+    for (int i = 1; i <= 3000; ++i) {
+        t.APPEND();
+        t.FIELDPUT(S("ID"), i);
+    }
+    int n = 0;
+    for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
+        ++n;
+        ASSERT_EQ(t.FIELDGET(S("ID")).toInt(), n);
+        if (n % 100 == 0)
+            t.FIELDPUT(S("TXT"), S("changed %1").arg(n));
+    }
+    EXPECT_EQ(n, 3000);
+    for (t.GOBOTTOM(); !t.ISBOF(); t.SKIP(-1)) {
+        const int id = t.FIELDGET(S("ID")).toInt();
+        ASSERT_EQ(id, t.RECNO());
+        EXPECT_EQ(t.FIELDGET(S("TXT")).toString().trimmed(), id % 100 == 0 ? S("changed %1").arg(id) : QString());
+    }
+    for (int r : {2999, 5, 1500, 1, 3000, 777}) {
+        t.GOTO(r);
+        EXPECT_EQ(t.FIELDGET(S("ID")).toInt(), r);
+    }
+    t.GOTO(1200);
+    t.DELETE();
+    t.GOTO(1300);
+    t.FIELDPUT(S("ID"), -1);
+    t.APPEND();
+    t.FIELDPUT(S("ID"), 3001);
+    t.GOTO(1199);
+    t.SKIP();
+    EXPECT_EQ(t.RECNO(), 1201);
+    t.GOTO(1300);
+    EXPECT_EQ(t.FIELDGET(S("ID")).toInt(), -1);
+    t.GOBOTTOM();
+    EXPECT_EQ(t.FIELDGET(S("ID")).toInt(), 3001);
+    ASSERT_TRUE(t.PACK());
+    EXPECT_EQ(t.RECCOUNT(), 3000);
+    t.GOTO(1200);
+    EXPECT_EQ(t.FIELDGET(S("ID")).toInt(), 1201);
+    t.CLOSE();
+    DBSERVER u(p, true, true);
+    u.GOTO(1299);
+    EXPECT_EQ(u.FIELDGET(S("ID")).toInt(), -1);
+}

@@ -114,6 +114,9 @@ struct DBSERVER::Impl {
     QByteArray rec;
     QByteArray orig;             // the record as last read or written (index upkeep)
     QByteArray blank;
+    QByteArray cache;            // records read ahead (exclusive use)
+    quint32 cacheFirst = 0;
+    quint32 cacheCount = 0;
     QByteArray appendBuf;        // appended records not yet written
     quint32 appendFirst = 0;     // the record number of the first of them
     bool dirty = false;
@@ -335,6 +338,9 @@ struct DBSERVER::Impl {
         blank.clear();
         dirty = recNew = false;
         ordPos = -1;
+        cache.clear();
+        cacheCount = 0;
+        appendBuf.clear();
         appendBatch = appendLockOwned = headerDirty = dateDirty = false;
         filter = nullptr;
         locateCond = nullptr;
@@ -356,12 +362,55 @@ struct DBSERVER::Impl {
         ordPos = -1;
     }
 
+    // Exclusive use only (nobody else writes the file): a window of records
+    // read ahead, kept current by this object's own writes.
+    bool fromCache(quint32 r)
+    {
+        if (shared)
+            return false;
+        const int rl = hdr.recordLen;
+        if (cacheCount == 0 || r < cacheFirst || r >= cacheFirst + cacheCount) {
+            const quint32 per = quint32(std::max(1, (64 << 10) / rl));
+            // Going backwards: the window ends at r; otherwise it starts there.
+            quint32 first = (r < cacheFirst && r + per > cacheFirst && r >= per) ? r - per + 1 : r;
+            if (first < 1)
+                first = 1;
+            if (first > count)
+                return false;
+            const quint32 n = std::min<quint32>(per, count - first + 1);
+            cache.resize(qsizetype(n) * rl);
+            const qint64 got = preadSome(fd, cache.data(), cache.size(), recOffset(first));
+            if (got < rl) {
+                cacheCount = 0;
+                return false;
+            }
+            cacheFirst = first;
+            cacheCount = quint32(got / rl);
+            if (r < cacheFirst || r >= cacheFirst + cacheCount)
+                return false;
+        }
+        std::memcpy(rec.data(), cache.constData() + qsizetype(r - cacheFirst) * rl, rl);
+        return true;
+    }
+
+    void cacheWrote(quint32 r)
+    {
+        if (cacheCount && r >= cacheFirst && r < cacheFirst + cacheCount)
+            std::memcpy(cache.data() + qsizetype(r - cacheFirst) * hdr.recordLen, rec.constData(), hdr.recordLen);
+    }
+
     bool loadRecord(quint32 r)
     {
         rec.resize(hdr.recordLen);
         recno = r;
         eof = false;
         dirty = recNew = false;
+        if (fromCache(r)) {
+            if (order)
+                orig = rec;
+            return true;
+        }
+        errno = 0;
         if (!preadAll(fd, rec.data(), hdr.recordLen, recOffset(r))) {
             const QString text = QStringLiteral("%1: cannot read record %2: %3")
                                      .arg(path).arg(r).arg(errno ? errnoText() : QStringLiteral("the file is too short"));
@@ -431,6 +480,7 @@ struct DBSERVER::Impl {
             return true;
         }
         const bool ok = pwriteAll(fd, rec.constData(), rec.size(), recOffset(recno));
+        cacheWrote(recno);
         dirty = false;
         dateDirty = true;
         if (order)
@@ -448,6 +498,7 @@ struct DBSERVER::Impl {
         if (appendBuf.isEmpty())
             return true;
         const quint32 n = quint32(appendBuf.size() / hdr.recordLen);
+        cacheCount = 0;
         if (appendFirst + n - 1 == count)
             appendBuf.append('\x1A');
         const bool ok = pwriteAll(fd, appendBuf.constData(), appendBuf.size(), recOffset(appendFirst));
@@ -1029,6 +1080,7 @@ struct DBSERVER::Impl {
     // After pack and zap: the object continues on the new files.
     bool adoptNewFiles(int newFd, quint32 newCount, const QString& func)
     {
+        cacheCount = 0;
         if (fd >= 0)
             ::close(fd);
         fd = newFd;
