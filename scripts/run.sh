@@ -15,7 +15,16 @@ cmake --build build -j "$(nproc)" --target calloverdyne cvd_mkdata
 datadir=${CALLOVERDYNE_HOME:-$HOME/Calloverdyne}
 if [ ! -e "$datadir" ]; then
   echo "Making a new data folder in $datadir"
-  build/tools/mkdata/cvd_mkdata "$here/data" "$datadir"
+  # Made beside its place and then renamed, so that a failed run leaves no
+  # half-made folder that the next run would take for a real one.
+  tmp="$datadir.new.$$"
+  rm -rf "$tmp"
+  if ! build/tools/mkdata/cvd_mkdata "$here/data" "$tmp"; then
+    rm -rf "$tmp"
+    echo "Could not make the data folder $datadir" >&2
+    exit 1
+  fi
+  mv "$tmp" "$datadir"
 fi
 cd "$datadir"
 exec "$here/build/src/app/calloverdyne"
