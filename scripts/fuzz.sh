@@ -9,7 +9,7 @@ cmake --build build-fuzz -j "$(nproc)"
 shopt -s nullglob
 status=0
 for f in build-fuzz/fuzz/fuzz_*; do
-  [ -x "$f" ] || continue
+  [ -f "$f" ] && [ -x "$f" ] || continue
   name=${f##*/fuzz_}
   work=$(mktemp -d)
   seeds=()
