@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QStatusBar>
 
 namespace {
 HYPERLABEL label(const char* name, const char* caption, const char* desc = "")
@@ -118,6 +119,29 @@ TEST(Menu, StatesFollowOnTheMenuBarOfTheFrame)
     shell.SETMENU(&other);
     EXPECT_EQ(actionOf(m, 13001), nullptr);
     EXPECT_EQ(shell.GETMENU(), &other);
+}
+
+TEST(Menu, DescriptionsAreTheStatusBarTextOfAHighlightedItem)
+{
+    SHELLWINDOW shell;
+    shell.ENABLESTATUSBAR(true);
+    MENU m("StandardShellMenu");
+    ASSERT_TRUE(m.INSERTITEM(13001, label("OPENITEM1", "Bingo - Party night", "Bingo - Party night"), 23953));
+    shell.SETMENU(&m);
+    struct Case { int number; const char* description; };
+    const Case cases[] = {
+        {23955, "End of application"}, {23956, "Arrange child windows"}, {13001, "Bingo - Party night"}, {23957, ""},
+    };
+    auto* mw = qobject_cast<QMainWindow*>(WindowWidget(&shell));
+    ASSERT_NE(mw, nullptr);
+    for (const Case& c : cases) {
+        QAction* a = actionOf(m, c.number);
+        ASSERT_NE(a, nullptr) << c.number;
+        EXPECT_EQ(a->statusTip(), QString::fromLatin1(c.description)) << c.number;
+        // What the user sees while the item is highlighted.
+        a->showStatusText(mw->menuBar());
+        EXPECT_EQ(mw->statusBar()->currentMessage(), QString::fromLatin1(c.description)) << c.number;
+    }
 }
 
 TEST(Menu, DestroyingTheMenuLeavesTheFrameWithoutOne)

@@ -53,11 +53,19 @@ bool alive(const MenuPrivate* d) { return d->shell && !d->shellAlive.expired(); 
 void fillMenu(MenuPrivate* d, QMenu* menu, const std::vector<MenuNode>& items,
               const std::function<void(int)>& onChoice, bool record);
 
+// The description of an item is the status-bar text while it is highlighted.
+void setDescription(MenuPrivate* d, QAction* a, int id)
+{
+    if (auto it = d->labels.find(id); it != d->labels.end() && !it->second.DESCRIPTION.isEmpty())
+        a->setStatusTip(it->second.DESCRIPTION);
+}
+
 QAction* makeAction(MenuPrivate* d, QObject* parent, const MenuNode& n,
                     const std::function<void(int)>& onChoice, bool record)
 {
     auto* a = new QAction(n.text, parent);
     a->setEnabled(n.enabled);
+    setDescription(d, a, n.id);
     if (n.checked) {
         a->setCheckable(true);
         a->setChecked(true);
@@ -80,6 +88,7 @@ void fillMenu(MenuPrivate* d, QMenu* menu, const std::vector<MenuNode>& items,
         case MENUITEMTEMPLATE::POPUP: {
             QMenu* sub = menu->addMenu(n.text);
             sub->setEnabled(n.enabled);
+            setDescription(d, sub->menuAction(), n.id);
             if (record)
                 d->actions[n.id] = sub->menuAction();
             fillMenu(d, sub, n.children, onChoice, record);
@@ -112,6 +121,7 @@ void rebuildBar(MenuPrivate* d)
         case MENUITEMTEMPLATE::POPUP: {
             QMenu* sub = bar->addMenu(n.text);
             sub->setEnabled(n.enabled);
+            setDescription(d, sub->menuAction(), n.id);
             d->actions[n.id] = sub->menuAction();
             fillMenu(d, sub, n.children, onChoice, true);
             break;
