@@ -165,10 +165,6 @@ private:
     std::unique_ptr<RichEditPrivate> r_;
 };
 
-// Registers RICHEDIT as the class that dialog templates' RICHEDIT lines
-// build. Safe to call more than once.
-void RegisterRichEditClass();
-
 // Makes a control of the GUI layer built on a Qt editor (SINGLELINEEDIT,
 // MULTILINEEDIT, ...) report like the rich-edit control: mouse presses and
 // releases and key presses and releases reach the control's handlers after

@@ -730,17 +730,6 @@ int RICHEDIT::FORMATRANGE(DC& dc, QRect textTwips, int first, int last, bool ren
     return result;
 }
 
-void RegisterRichEditClass()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    REGISTERCONTROLCLASS(QStringLiteral("RICHEDIT"), [](WINDOW* owner, const CONTROLTEMPLATE& t, QRect r) -> CONTROL* {
-        return new RICHEDIT(owner, t, r);
-    });
-}
-
 namespace {
 
 class ControlEventForwarder : public QObject {

@@ -1,5 +1,6 @@
 // RTF reader and writer (see rtf.h).
 #include "platform/rich/rtf.h"
+#include "platform/sys/cp1252.h"
 
 #include <QColor>
 #include <QFont>
@@ -24,13 +25,6 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // Code pages
-
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 // The code page that a font character set stands for (0: the document's).
 int CodePageOfCharset(int charset)
@@ -103,10 +97,7 @@ QString DecodeBytes(const QByteArray& bytes, int codePage)
             return out;
         }
     }
-    out.reserve(bytes.size());
-    for (char c : bytes)
-        out.append(Cp1252ToUnicode(static_cast<unsigned char>(c)));
-    return out;
+    return cp1252::Decode(bytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -1130,20 +1121,12 @@ void RtfSetFormatFace(QTextCharFormat& format, const QString& face)
 
 QChar Cp1252ToUnicode(unsigned char byte)
 {
-    if (byte >= 0x80 && byte < 0xA0)
-        return QChar(kCp1252High[byte - 0x80]);
-    return QChar(char16_t(byte));
+    return cp1252::ToChar(byte);
 }
 
 int UnicodeToCp1252(QChar ch)
 {
-    const char16_t u = ch.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return u;
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == u)
-            return 0x80 + i;
-    return -1;
+    return cp1252::FromChar(ch);
 }
 
 bool RtfLooksLike(const QByteArray& data)
