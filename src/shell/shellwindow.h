@@ -42,7 +42,10 @@ struct SHELLHOOKS {
     // The set editor BINGOSET and the caller BINGOCALLER, in form view.
     std::function<DATAWINDOW*(STANDARDSHELLWINDOW* owner)> CREATEBINGOSET;
     std::function<DATAWINDOW*(STANDARDSHELLWINDOW* owner)> CREATECALLER;
-    // The graphics manager DLGIMAGES (a dialog without owner).
+    // The graphics manager DLGIMAGES (a dialog without owner). The main
+    // window holds it weakly in OIMGR; when the main window closes while the
+    // manager is open, it ends the manager and deletes the object. A manager
+    // that the user closes frees itself.
     std::function<DIALOGWINDOW*(STANDARDSHELLWINDOW* owner)> CREATEIMAGES;
     // Whether a window is an instance of a class named by the program
     // ("BINGO"); by default a window's CLASSNAME() is compared.
