@@ -44,8 +44,8 @@ struct SHELLHOOKS {
     std::function<DATAWINDOW*(STANDARDSHELLWINDOW* owner)> CREATECALLER;
     // The graphics manager DLGIMAGES (a dialog without owner). The main
     // window holds it weakly in OIMGR; when the main window closes while the
-    // manager is open, it ends the manager and deletes the object. A manager
-    // that the user closes frees itself.
+    // manager is open, it ends the manager and deletes the object. Freeing a
+    // manager that the user has closed is left to the graphics manager.
     std::function<DIALOGWINDOW*(STANDARDSHELLWINDOW* owner)> CREATEIMAGES;
     // Whether a window is an instance of a class named by the program
     // ("BINGO"); by default a window's CLASSNAME() is compared.
