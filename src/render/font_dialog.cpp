@@ -197,6 +197,9 @@ void NEWGETFONT::SETSAMPLE()
     const bool italic = NSTYLE == 2 || NSTYLE == 4;
     sample_->SETCHARFORMAT(SampleFormat(CFACE, NSIZE, bold, italic, LULIN, LSTKO, NRED, NGREEN, NBLUE),
                            SCF_SELECTION | SCF_WORD);
+    // The sample is never edited: leave no highlighted selection over it, so
+    // it shows the text in its own colour.
+    sample_->SETSELECTION(0, 0);
 }
 
 void NEWGETFONT::takeTypedValues()
@@ -376,4 +379,7 @@ void FONTSAMPLE::FONTSET(const QString& face, int points)
     sample_->SELECTALL();
     sample_->SETCHARFORMAT(SampleFormat(face, points, f.LBOLD, f.LITALIC, f.LUNDERLINE, false, f.NRED, f.NGREEN, f.NBLUE),
                            SCF_SELECTION | SCF_WORD);
+    // The sample is never edited: leave no highlighted selection over it, so
+    // it shows the text in its own colour.
+    sample_->SETSELECTION(0, 0);
 }

@@ -327,6 +327,9 @@ void RICHEDIT::VALUE(const QString& text)
         t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         doc->setPlainText(t);
     }
+    // The formats copied in above can leave blocks without a fresh layout,
+    // which then draw nothing: lay the whole text out again.
+    doc->markContentsDirty(0, doc->characterCount());
     doc->clearUndoRedoStacks();
     doc->setModified(false);
     r_->loading = false;
