@@ -10,7 +10,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -276,6 +281,56 @@ TEST(Ntx, DamagedFilesAreRefusedWithAMessage)
     EXPECT_FALSE(ntx::read(dir.path(), &error));
     EXPECT_FALSE(ntx::read("/dev/zero", &error));
     EXPECT_TRUE(error.contains("not a plain file")) << error.toStdString();
+}
+
+// Reading asks for no more memory than the file holds, and a file over the
+// limit is refused from its size alone. The reads run in a child whose
+// address space leaves room for the small index but not for a buffer of the
+// largest index size.
+TEST(Ntx, ReadsNeedNoMoreMemoryThanTheFile)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address-space limits do not apply under the address sanitizer";
+#endif
+    QTemporaryDir dir;
+    const QString small = dir.filePath("small.ntx");
+    QString error;
+    ASSERT_TRUE(ntx::write(small, "LODE", 10, 0, false, shuffledEntries(2000, 2000, 10, 3), &error));
+    const QString huge = dir.filePath("huge.ntx");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(ntx::MaxFileSize + ntx::PageSize));  // sparse: takes no disk
+    }
+    const QByteArray smallPath = small.toLocal8Bit();
+    const QByteArray hugePath = huge.toLocal8Bit();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        if (pages <= 0)
+            _exit(10);
+        const rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+        const struct rlimit limit = {room, room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(11);
+        QString why;
+        const std::optional<ntx::File> ok = ntx::read(QString::fromLocal8Bit(smallPath), &why);
+        if (!ok || ok->entries.size() != 2000)
+            _exit(12);
+        if (ntx::read(QString::fromLocal8Bit(hugePath), &why) || !why.contains("too large"))
+            _exit(13);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the reading child was killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Ntx, AcceptsTheOtherSignatures)

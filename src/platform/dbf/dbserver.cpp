@@ -1775,7 +1775,7 @@ bool DBSERVER::SETINDEX(const QString& name)
         const qint64 size = ifd >= 0 ? fileSizeOf(ifd) : -1;
         if (ifd < 0 || size < 0)
             why = errnoText();
-        else if (size > (qint64(1) << 31))
+        else if (size > cvd::ntx::MaxFileSize)
             why = QStringLiteral("the file is too large (%1 bytes)").arg(size);
         else {
             bytes.resize(qsizetype(size));

@@ -25,7 +25,6 @@ constexpr int HeaderKeyTextSize = 256;
 constexpr int HeaderUniqueOffset = 278;
 constexpr int MaxKeyLength = 256;
 constexpr int MaxDepth = 64;
-constexpr qint64 MaxFileSize = qint64(1) << 30;
 constexpr qsizetype MaxEntries = 50'000'000;
 
 quint16 getU16(const char* p)
@@ -299,6 +298,8 @@ std::optional<File> parse(const QByteArray& data, QString* error)
         return std::nullopt;
     };
     const qint64 size = data.size();
+    if (size > MaxFileSize)
+        return bad(QStringLiteral("Index file is too large: %1 bytes").arg(size));
     if (size < PageSize)
         return bad(QStringLiteral("Index file is truncated: %1 bytes, shorter than its header").arg(size));
     const char* d = data.constData();
@@ -465,13 +466,25 @@ std::optional<File> read(const QString& path, QString* error)
         fail(error, QStringLiteral("Cannot open index file %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
         return std::nullopt;
     }
-    if (f.size() > MaxFileSize) {
-        fail(error, QStringLiteral("Index file %1 is too large").arg(QDir::toNativeSeparators(path)));
+    // The size is known before anything is read: an oversize file is refused
+    // without asking for its bytes, and the buffer is exactly the file.
+    const qint64 size = f.size();
+    if (size > MaxFileSize) {
+        fail(error, QStringLiteral("Index file %1 is too large: %2 bytes").arg(QDir::toNativeSeparators(path)).arg(size));
         return std::nullopt;
     }
-    const QByteArray data = f.read(MaxFileSize + 1);
-    if (f.error() != QFileDevice::NoError) {
-        fail(error, QStringLiteral("Cannot read index file %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    QByteArray data(qsizetype(size), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = f.read(data.data() + done, size - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (f.error() != QFileDevice::NoError || done != size) {
+        const QString why = f.error() != QFileDevice::NoError ? f.errorString()
+                                                               : QStringLiteral("the file became shorter while it was read");
+        fail(error, QStringLiteral("Cannot read index file %1: %2").arg(QDir::toNativeSeparators(path), why));
         return std::nullopt;
     }
     QString why;

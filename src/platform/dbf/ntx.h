@@ -20,6 +20,9 @@
 namespace cvd::ntx {
 
 constexpr int PageSize = 1024;
+// The largest index file written or read (1 GiB, far above any table of the
+// program); a larger file is refused before its bytes are read.
+constexpr qint64 MaxFileSize = qint64(1) << 30;
 
 struct Entry {
     QByteArray key;
