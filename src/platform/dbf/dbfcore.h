@@ -1,5 +1,5 @@
 // Inner parts of the table engine, shared by its source files only (callers
-// include dbf.h): Windows-1252 conversion, number and date texts, the table
+// include dbf.h; Windows-1252 is platform/sys/cp1252.h): number and date texts, the table
 // header, descriptors and open-file-description locks, the atomic replacement
 // of a table with its memo file, and the error reports.
 #pragma once
@@ -17,17 +17,6 @@
 #include <optional>
 
 namespace cvd::dbfcore {
-
-// ---------------------------------------------------------------------------
-// Windows-1252. Decoding is one character per byte; the five bytes that the
-// code page leaves unassigned become the C1 control characters of the same
-// value, so that every byte survives a round trip. Characters that have no
-// byte become '?', one per character (a surrogate pair is one character).
-
-QString decode1252(const char* bytes, int size);
-QByteArray encode1252(const QString& text);
-// Writes `text` into a field of `width` bytes: cut at the width, blank-padded.
-void encode1252Into(const QString& text, char* field, int width);
 
 // ---------------------------------------------------------------------------
 // Number and date texts of fields.

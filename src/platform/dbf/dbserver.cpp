@@ -6,6 +6,7 @@
 #include "platform/dbf/keyexpr.h"
 #include "platform/dbf/ntx.h"
 #include "platform/files/files.h"
+#include "platform/sys/cp1252.h"
 #include "platform/sys/error.h"
 
 #include <QFileInfo>
@@ -1225,7 +1226,7 @@ QVariant DBSERVER::FIELDGET(int pos) const
     const char* p = d->rec.constData() + f.offset;
     switch (f.type) {
     case 'C':
-        return decode1252(p, f.len);
+        return cp1252::Decode(p, f.len);
     case 'N':
         return parseNumber(p, f.len);
     case 'L':
@@ -1236,7 +1237,7 @@ QVariant DBSERVER::FIELDGET(int pos) const
         if (d->eof)
             return QString();
         const QByteArray text = d->memoBytes(d->rec.constData(), f, d->recno, true);
-        return decode1252(text.constData(), int(text.size()));
+        return cp1252::Decode(text);
     }
     default:
         return QVariant();
@@ -1278,7 +1279,7 @@ bool DBSERVER::FIELDPUT(int pos, const QVariant& value)
                             || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
     switch (f.type) {
     case 'C':
-        encode1252Into(value.isValid() ? value.toString() : QString(), p, f.len);
+        cp1252::EncodeInto(value.isValid() ? value.toString() : QString(), p, f.len);
         break;
     case 'N': {
         if (blankValue) {
@@ -1344,7 +1345,7 @@ bool DBSERVER::FIELDPUT(int pos, const QVariant& value)
         break;
     }
     case 'M': {
-        const QByteArray text = encode1252(value.isValid() ? value.toString() : QString());
+        const QByteArray text = cp1252::Encode(value.isValid() ? value.toString() : QString());
         if (text.isEmpty()) {
             if (parseMemoPointer(p, f.len) != 0)
                 formatMemoPointer(0, p, f.len);

@@ -3,6 +3,7 @@
 #include "platform/dbf/keyexpr.h"
 
 #include "platform/dbf/dbf.h"
+#include "platform/sys/cp1252.h"
 
 #include <QDate>
 #include <QHash>
@@ -16,51 +17,7 @@
 
 namespace cvd {
 
-// ---------------------------------------------------------------------------
-// Windows-1252 <-> QString, byte-exact both ways (the five unassigned bytes
-// map to the C1 control characters of the same code).
-
 namespace {
-
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString fromCp1252(const QByteArray& bytes)
-{
-    QString out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        const uchar b = static_cast<uchar>(c);
-        out.append(b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b));
-    }
-    return out;
-}
-
-QByteArray toCp1252(const QString& text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(static_cast<char>(u));
-            continue;
-        }
-        char b = '?';
-        for (int i = 0; i < 32; ++i) {
-            if (kCp1252High[i] == u) {
-                b = static_cast<char>(0x80 + i);
-                break;
-            }
-        }
-        out.append(b);
-    }
-    return out;
-}
 
 // Upper case of Windows-1252 bytes, one byte for one byte.
 QByteArray upperCp1252(QByteArray bytes)
@@ -681,7 +638,7 @@ Value evalNode(const KeyExpr::Node& n, const std::function<QByteArray(const QStr
         v.bytes = evalNode(*n.kids.front(), rawField).bytes;
         break;
     case KeyExpr::Node::Func:
-        v.bytes = toCp1252(n.fn(fromCp1252(evalNode(*n.kids.front(), rawField).bytes)));
+        v.bytes = cp1252::Encode(n.fn(cp1252::Decode(evalNode(*n.kids.front(), rawField).bytes)));
         break;
     }
     if (n.type != QLatin1Char('N'))
