@@ -62,6 +62,31 @@ TEST(TextControls, PressesReachTheControlAfterTheEditor)
     EXPECT_EQ(b->downs, 1);
 }
 
+// A press of either button moves the focus to the pressed panel.
+TEST(TextControls, EveryPressGivesTheFocus)
+{
+    Owner owner;
+    owner.SHOW();
+    QWidget* top = WindowWidget(&owner)->window();
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+    auto* m = new MULTILINE(&owner, 4001, QPoint(10, 10), QSize(150, 60));
+    auto* b = new BBMULTILINE(&owner, 4002, QPoint(10, 100), QSize(150, 60));
+    m->SHOW();
+    b->SHOW();
+    struct Step { CONTROL* pressed; Qt::MouseButton button; CONTROL* other; } steps[] = {
+        {m, Qt::RightButton, b},
+        {b, Qt::LeftButton, m},
+        {m, Qt::LeftButton, b},
+        {b, Qt::RightButton, m},
+    };
+    for (const Step& s : steps) {
+        Press(s.pressed, s.button);
+        EXPECT_TRUE(s.pressed->HASFOCUS()) << s.pressed->CONTROLID() << " button " << int(s.button);
+        EXPECT_FALSE(s.other->HASFOCUS()) << s.other->CONTROLID();
+    }
+}
+
 TEST(TextControls, RightPressSetsTheEditItems)
 {
     struct Case { const char* name; std::function<MULTILINE*(WINDOW*)> make; int cut, copy, del, undo; };
