@@ -1,5 +1,8 @@
 #include "render/helpers.h"
 
+#include <algorithm>
+#include <array>
+
 void ShakeSwaps(int n, int constant, const std::function<void(int, int)>& swapAt)
 {
     if (n <= 0)
@@ -66,4 +69,18 @@ int FindItemCs(int count, const std::function<QString(int)>& select, const QStri
     }
     select(0);
     return 0;
+}
+
+QString SORT5(const QString& text)
+{
+    std::array<QString, 5> pieces;
+    for (int i = 0; i < 5; ++i)
+        pieces[size_t(i)] = text.mid(2 * i, 2);
+    std::sort(pieces.begin(), pieces.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+    QString out;
+    out.reserve(10);
+    for (const QString& p : pieces)
+        out += p;
+    return out;
 }

@@ -70,3 +70,9 @@ int SaverAnswer(bool yes, bool no);
 // matches the first item. select(i) makes item i (1-based) current and gives
 // its text; select(0) clears the selection. Returns the position or 0.
 int FindItemCs(int count, const std::function<QString(int)>& select, const QString& text);
+
+// The order-free key of a line of five board values: the text's characters
+// 1-2, 3-4, 5-6, 7-8 and 9-10 sorted ascending as texts and joined again
+// ("0700753146" gives "0007314675"). Characters after the tenth are dropped;
+// a shorter text gives shorter (or empty) pieces, sorted the same way.
+QString SORT5(const QString& text);

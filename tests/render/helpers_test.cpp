@@ -129,3 +129,18 @@ TEST(FindItemCs, PrefixMatchCaseKeptSelectionMoves)
     EXPECT_EQ(FindItemCs(0, [&](int) { ++calls; return QString(); }, "x"), 0);
     EXPECT_EQ(calls, 1);   // only the clearing of the selection
 }
+
+TEST(Sort5, SortsTheFivePiecesAsTexts)
+{
+    struct Case { const char* in; const char* out; } cases[] = {
+        {"0700753146", "0007314675"},   // the free centre's "00" first
+        {"7546310700", "0007314675"},   // any order of the same values: the same key
+        {"0101010101", "0101010101"},
+        {"1A0Ba09b00", "000B1A9ba0"},   // as texts: digits, then upper case, then lower case
+        {"07007531461234", "0007314675"},   // past the tenth character: dropped
+        {"0705", "0507"},               // short: empty pieces sort first
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SORT5(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}
