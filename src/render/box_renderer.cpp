@@ -103,7 +103,7 @@ QStringList BLOCKLOADBOX(const QString& spec, const QString& text, int maxLines)
 {
     if (BoxSpecIsBlank(spec))
         return {};
-    // The edit control is as wide as the spec at design size (screen pixels)
+    // The edit control is as wide as the box spec at design size (screen pixels)
     // and keeps its inner margins on both sides.
     const int width = ToInt(std::trunc(BoxSpecWidth(spec))) - 2 * EDITTEXTMARGIN;
     const LOGFONT font = FONTOBJECT(BoxSpecFont(spec), 1.0).ToLogFont();

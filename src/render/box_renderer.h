@@ -25,7 +25,7 @@
 
 constexpr int BOXUNITS = 150;
 
-// True when the spec is empty or holds only blanks, tabs, CR and LF.
+// True when the box spec is empty or holds only blanks, tabs, CR and LF.
 bool BoxSpecIsBlank(const QString& spec);
 // The number in the five columns starting at first (52, 57, 62 or 67):
 // leading blanks and zeros allowed; anything that forms no number reads 0;
@@ -35,7 +35,7 @@ inline double BoxSpecX(const QString& spec) { return BoxSpecNumber(spec, 52); }
 inline double BoxSpecY(const QString& spec) { return BoxSpecNumber(spec, 57); }
 inline double BoxSpecWidth(const QString& spec) { return BoxSpecNumber(spec, 62); }
 inline double BoxSpecHeight(const QString& spec) { return BoxSpecNumber(spec, 67); }
-// Column 72 upper-cased; a blank when the spec is shorter.
+// Column 72 upper-cased; a blank when the box spec is shorter.
 QChar BoxSpecAlign(const QString& spec);
 // Columns 1-51 (the font spec), blank-padded.
 QString BoxSpecFont(const QString& spec);
@@ -88,7 +88,7 @@ constexpr BOXSCALE SETGRIDSCALE{2, 5};      // set grid: 1/2.5
 constexpr double SETGRIDFONTSCALE = 0.4;
 
 // The wrapping step: the text's lines as a borderless multi-line edit of the
-// spec's width (design size, unscaled), in the spec's font at its own point
+// spec's width (design size, unscaled), in the box spec's font at its own point
 // size, wraps them; CR LF pairs are hard breaks. Empty for a blank spec; an
 // empty text is one empty line. maxLines > 0: only the first lines.
 QStringList BLOCKLOADBOX(const QString& spec, const QString& text, int maxLines = -1);
@@ -119,7 +119,7 @@ void BoxShowTextM(DC* dc, const QString& spec, const QString& text, QPoint origi
 void BoxShowImageM(DC* dc, const QString& spec, const QString& file, QPoint origin,
                    BOXSCALE scale, int shrink = 0);
 // Canvas form (set editor and called-items board, scale 1/2.5): all four
-// values truncated, the FONTOBJECT of the spec at 0.4, line height of "test",
+// values truncated, the FONTOBJECT of the box spec at 0.4, line height of "test",
 // lines untrimmed and written with their lower-left corner at the line's
 // bottom; a text of more than one line stops before a line whose bottom would
 // lie less than 2 units above the rectangle's bottom. The surface's font and

@@ -7,7 +7,7 @@ namespace {
 
 QString Blanks(int n) { return QString(n, QLatin1Char(' ')); }
 
-// Columns first..first+width-1 (1-based) of a spec, shorter when the spec is.
+// Columns first..first+width-1 (1-based) of a spec, shorter when the font spec is.
 QString Columns(const QString& spec, int first, int width)
 {
     return spec.mid(first - 1, width);

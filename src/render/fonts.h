@@ -31,7 +31,7 @@ int FontSpecPoints(const QString& spec);
 // Older form: the height in columns 3-5.
 int FontSpecHeight(const QString& spec);
 int FontSpecWeight(const QString& spec);
-// The trimmed face, empty when the spec has none.
+// The trimmed face, empty when the font spec has none.
 QString FontSpecFace(const QString& spec);
 bool FontSpecHasFace(const QString& spec);
 // The colour in columns 43-51.
@@ -40,7 +40,7 @@ int FontSpecRed(const QString& spec);
 int FontSpecGreen(const QString& spec);
 int FontSpecBlue(const QString& spec);
 
-// A current-form spec. The face is cut to 32 characters, so the spec never
+// A current-form spec. The face is cut to 32 characters, so the font spec never
 // exceeds 51; the italic and underline characters go in as given ("0" off).
 QString MakeFontSpec(int points, int weight, QChar italic, QChar underline, const QString& face,
                      int red, int green, int blue);
@@ -106,7 +106,7 @@ FONTCHOICE FontSelectPreset(const QString& spec, int windowDpiY = SCREENLOGPIXEL
 // The current-form spec of a confirmed choice: a size outside 4 to 400 points
 // is stored as 10, an empty face as "Arial".
 QString FontSelectResult(const FONTCHOICE& chosen);
-// Edits a spec with the font dialog; the spec unchanged when cancelled or when
+// Edits a spec with the font dialog; the font spec unchanged when cancelled or when
 // no dialog is installed.
 QString FONTSELECT(const QString& spec, WINDOW* owner);
 

@@ -43,7 +43,7 @@ inline int FINDITEMCS(LISTBOX* list, const QString& text)
 }
 
 // Makes FONTSELECT use the windows layer's font dialog (the shell calls this
-// once at start). The dialog opens on the spec's face, size and style (no
+// once at start). The dialog opens on the font spec's face, size and style (no
 // preset without a face) and colour; a confirmed italic or underline is stored
 // as the character 255.
 inline void UseGuiFontDialog()

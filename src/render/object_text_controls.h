@@ -15,7 +15,7 @@ class DC;
 // Rotation letters: "C" not turned, "L" reads upwards, "R" reads downwards.
 // Alignment letters along the text: "L" start, "R" end, anything else centred.
 
-// The spec SETFONT uses for an empty spec: size 10, height -13, weight 800,
+// The font spec SETFONT uses for an empty one: size 10, height -13, weight 800,
 // Arial, black (older form).
 QString DefaultObjectFontSpec();
 
