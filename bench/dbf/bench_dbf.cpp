@@ -75,6 +75,8 @@ print(json.dumps(out))
 
 struct Times {
     double append = 0, appendShared = 0, read = 0, readShared = 0, index = 0, copy = 0;
+    double boardIndexes = 0;   // the board builder's thirteen line indexes
+    int boardKeys = 0;         // keys evaluated for them
     qint64 sum = 0;
 };
 
@@ -143,6 +145,54 @@ Times runOurs(const QString& folder, int n)
         std::exit(1);
     }
     r.copy = seconds(t);
+    db.CLOSE();
+
+    // The board builder's duplicate passes: thirteen SORT5 line indexes over
+    // its work table of 3003 boards (every five-of-fifteen combination).
+    {
+        const QString work = folder + QStringLiteral("/analyze.dbf");
+        QString err;
+        if (!DBSERVER::CREATE(work, s, &err)) {
+            std::fprintf(stderr, "create failed: %s\n", qPrintable(err));
+            std::exit(1);
+        }
+        DBSERVER b(work, false);
+        int board = 0;
+        for (int c1 = 1; c1 <= 15; ++c1)
+            for (int c2 = c1 + 1; c2 <= 15; ++c2)
+                for (int c3 = c2 + 1; c3 <= 15; ++c3)
+                    for (int c4 = c3 + 1; c4 <= 15; ++c4)
+                        for (int c5 = c4 + 1; c5 <= 15; ++c5) {
+                            const int combo[5] = {c1, c2, c3, c4, c5};
+                            b.APPEND();
+                            for (int k = 0; k < 25; ++k) {
+                                const int col = k / 5, row = (k + board) % 5;
+                                b.FIELDPUT(names.at(k), k == 12 ? 0 : combo[row] + 15 * col);
+                            }
+                            ++board;
+                        }
+        b.COMMIT();
+        static const int lines[13][5] = {
+            {1, 6, 11, 16, 21}, {2, 7, 12, 17, 22}, {3, 8, 13, 18, 23}, {4, 9, 14, 19, 24}, {5, 10, 15, 20, 25},
+            {1, 7, 13, 19, 25}, {5, 9, 13, 17, 21}, {1, 5, 13, 21, 25}, {1, 2, 3, 4, 5}, {6, 7, 8, 9, 10},
+            {11, 12, 13, 14, 15}, {16, 17, 18, 19, 20}, {21, 22, 23, 24, 25},
+        };
+        QElapsedTimer bt;
+        bt.start();
+        for (int l = 0; l < 13; ++l) {
+            QStringList parts;
+            for (int f : lines[l])
+                parts << QStringLiteral("StrZero(B%1,2)").arg(f);
+            const QString key = QStringLiteral("Sort5(%1)").arg(parts.join(QLatin1Char('+')));
+            if (!b.CREATEINDEX(folder + QStringLiteral("/line%1.ntx").arg(l), key)) {
+                std::fprintf(stderr, "line index failed: %s\n", qPrintable(b.LASTERROR()));
+                std::exit(1);
+            }
+        }
+        r.boardIndexes = seconds(bt);
+        r.boardKeys = 13 * board;
+    }
+
     DBSERVER check(folder + QStringLiteral("/sorted.dbf"), true, true);
     if (check.RECCOUNT() != n) {
         std::fprintf(stderr, "copy holds %d records\n", check.RECCOUNT());
@@ -189,8 +239,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const Times ours = runOurs(dir.path(), n);
     if (qEnvironmentVariableIsSet("CVD_BENCH_OURS_ONLY")) {
-        std::printf("append %.3f, shared %.3f, read %.3f, shared %.3f, index %.3f, copy %.3f\n", ours.append,
-                    ours.appendShared, ours.read, ours.readShared, ours.index, ours.copy);
+        std::printf("append %.3f, shared %.3f, read %.3f, shared %.3f, index %.3f, copy %.3f, board line indexes %.3f\n",
+                    ours.append, ours.appendShared, ours.read, ours.readShared, ours.index, ours.copy, ours.boardIndexes);
         return 0;
     }
     std::printf("ours done; running python3-dbf (slow)...\n");
@@ -223,5 +273,7 @@ int main(int argc, char** argv)
         std::printf("%-26s %12.3f %14.3f %8.1fx\n", l.what, l.ours, l.theirs, ratio);
     }
     std::printf("\ntarget: at least 30x on every line: %s\n", all ? "met" : "NOT met");
+    std::printf("\nours alone: the board builder's 13 SORT5 line indexes over 3003 boards: %.3f s (%.2f us a key)\n",
+                ours.boardIndexes, ours.boardKeys > 0 ? ours.boardIndexes * 1e6 / ours.boardKeys : 0.0);
     return 0;
 }

@@ -2,6 +2,7 @@
 // numeric key transform and SORT5.
 #include "platform/dbf/dbf.h"
 #include "platform/dbf/keyexpr.h"
+#include "platform/sys/cp1252.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,44 @@ TEST(KeyExpr, Sort5SortsFivePairs)
     EXPECT_EQ(cvd::sort5("7574737271"), "7172737475");
     EXPECT_EQ(cvd::sort5("0907"), "      0709");        // short: blank padded first
     EXPECT_EQ(cvd::sort5("0700753146xx"), "0007314675");  // long: cut to ten
+}
+
+// The built-in SORT5 of a key works on the field's bytes; its result must be
+// what sort5() gives on the same text, for every byte of the code page (the
+// bytes 0x80 to 0x9F decode above the bytes 0xA0 to 0xFF).
+TEST(KeyExpr, Sort5InAKeyOrdersAsTheTextFunction)
+{
+    const auto k = KeyExpr::parse("Sort5(NAME)", tableFields(), nullptr);
+    ASSERT_TRUE(k);
+    std::mt19937 rng(7);
+    const QByteArray alphabet("09 aZ\x80\x81\x9f\xa0\xe9\xff\0", 12);  // NUL included
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray raw(std::uniform_int_distribution<int>(0, 12)(rng), ' ');
+        for (char& c : raw)
+            c = alphabet.at(std::uniform_int_distribution<int>(0, int(alphabet.size()) - 1)(rng));
+        const QByteArray expected = cp1252::Encode(cvd::sort5(cp1252::Decode(raw)));
+        SCOPED_TRACE(raw.toHex().toStdString());
+        EXPECT_EQ(k->evaluate([&](const QString&) { return raw; }), expected);
+    }
+}
+
+// A numeric key reads its field as FIELDGET does: a text that is no plain
+// decimal number (an exponent, a second sign, letters) is 0.
+TEST(KeyExpr, NumericFieldsInKeysReadAsTheirValues)
+{
+    struct Case {
+        QByteArray raw;
+        QByteArray key;   // STRZERO(X,8,2)
+    } const cases[] = {
+        {"   1.50", "00001.50"}, {"  -1.50", "-0001.50"}, {"     7 ", "00007.00"}, {"   1e2", "00000.00"},
+        {"  --1", "00000.00"},   {"   abc", "00000.00"},   {"       ", "00000.00"}, {" 12.345", "00012.35"},
+    };
+    const auto k = KeyExpr::parse("STRZERO(X,8,2)", tableFields(), nullptr);
+    ASSERT_TRUE(k);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw.toStdString());
+        EXPECT_EQ(k->evaluate([&](const QString&) { return c.raw; }), c.key);
+    }
 }
 
 TEST(KeyExpr, RegisteredFunctionsAreFoundInAnyCase)

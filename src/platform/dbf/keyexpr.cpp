@@ -3,6 +3,7 @@
 #include "platform/dbf/keyexpr.h"
 
 #include "platform/dbf/dbf.h"
+#include "platform/dbf/dbfcore.h"
 #include "platform/sys/cp1252.h"
 
 #include <QDate>
@@ -12,6 +13,8 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -45,11 +48,10 @@ QByteArray fitted(QByteArray bytes, int len)
     return bytes;
 }
 
+// The value of a numeric field as FIELDGET reads it: blanks and garbage read 0.
 double numberFromRaw(const QByteArray& raw)
 {
-    bool ok = false;
-    const double v = raw.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    return dbfcore::parseNumber(raw.constData(), int(raw.size()));
 }
 
 // A dBASE date "YYYYMMDD"; anything that is not a valid date reads blank.
@@ -81,16 +83,19 @@ QHash<QString, KeyFunction>& registry()
     return r;
 }
 
-KeyFunction findKeyFunction(const QString& upperName)
+KeyFunction findKeyFunction(const QString& upperName, bool* builtinSort5)
 {
+    *builtinSort5 = false;
     {
         QMutexLocker lock(&registryMutex());
         const auto it = registry().constFind(upperName);
         if (it != registry().constEnd())
             return it.value();
     }
-    if (upperName == QLatin1String("SORT5"))
+    if (upperName == QLatin1String("SORT5")) {
+        *builtinSort5 = true;
         return &sort5;
+    }
     return {};
 }
 
@@ -98,6 +103,19 @@ KeyFunction findKeyFunction(const QString& upperName)
 // *isZero tells whether the rounded value is zero.
 QByteArray roundedMagnitude(double value, int decimals, bool* isZero)
 {
+    // Whole numbers, the common case of index keys, need no rounding.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+        char buf[24];
+        const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(magnitude)).ptr;
+        QByteArray out(buf, end - buf);
+        if (decimals > 0) {
+            out.append('.');
+            out.append(decimals, '0');
+        }
+        *isZero = magnitude == 0;
+        return out;
+    }
     // The shortest text that reads back as this double: the digits the field
     // held, so 2.675 rounds to 2.68 as it reads, not as the binary value is.
     QByteArray digits = QByteArray::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
@@ -246,6 +264,7 @@ struct KeyExpr::Node {
     int width = 0;                  // Str, StrZero
     int decimals = 0;
     KeyFunction fn;                 // Func
+    bool sort5 = false;             // Func: the built-in SORT5, done on the bytes
     std::vector<std::shared_ptr<const Node>> kids;
 };
 
@@ -510,7 +529,8 @@ private:
             n->kind = KeyExpr::Node::Dtos;
             n->len = 8;
         } else {
-            KeyFunction fn = findKeyFunction(name);
+            bool builtinSort5 = false;
+            KeyFunction fn = findKeyFunction(name, &builtinSort5);
             if (!fn)
                 return fail(QStringLiteral("Unknown function \"%1\" in index key").arg(text_.mid(namePos, name.size())));
             if (tok_.type == Token::Comma)
@@ -526,6 +546,7 @@ private:
                 return fail(QStringLiteral("%1 gives a key of %2 characters in index key").arg(fnLabel).arg(len));
             n->kind = KeyExpr::Node::Func;
             n->fn = std::move(fn);
+            n->sort5 = builtinSort5;
             n->len = int(len);
         }
         n->type = QLatin1Char('C');
@@ -580,6 +601,26 @@ private:
     int pos_ = 0;
     Token tok_;
 };
+
+// SORT5 on Windows-1252 bytes, without the way through QString: the pieces
+// are ordered as sort5() orders their characters.
+QByteArray sort5Bytes(const QByteArray& text)
+{
+    QByteArray t = fitted(text, 10);
+    std::array<std::pair<quint32, int>, 5> pieces;
+    for (int i = 0; i < 5; ++i) {
+        const quint32 a = cp1252::ToChar(uchar(t.at(2 * i))).unicode();
+        const quint32 b = cp1252::ToChar(uchar(t.at(2 * i + 1))).unicode();
+        pieces[i] = {(a << 16) | b, 2 * i};
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    QByteArray out(10, Qt::Uninitialized);
+    for (int i = 0; i < 5; ++i) {
+        out[2 * i] = t.at(pieces[i].second);
+        out[2 * i + 1] = t.at(pieces[i].second + 1);
+    }
+    return out;
+}
 
 struct Value {
     QByteArray bytes;  // C, D, L
@@ -638,6 +679,10 @@ Value evalNode(const KeyExpr::Node& n, const std::function<QByteArray(const QStr
         v.bytes = evalNode(*n.kids.front(), rawField).bytes;
         break;
     case KeyExpr::Node::Func:
+        if (n.sort5) {
+            v.bytes = sort5Bytes(evalNode(*n.kids.front(), rawField).bytes);
+            break;
+        }
         v.bytes = cp1252::Encode(n.fn(cp1252::Decode(evalNode(*n.kids.front(), rawField).bytes)));
         break;
     }
