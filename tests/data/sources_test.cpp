@@ -57,6 +57,28 @@ TEST(DataBoxSpecs, NewSetSpecsMatchTheirLiterals)
     EXPECT_EQ(mkdata::fontSpec({10, 400, true, false, QString(40, QLatin1Char('x')), 255, 0, 0}).size(), 51);
 }
 
+TEST(DataCsv, TextsMustBePrintableWindows1252)
+{
+    const struct {
+        QString text;
+        bool fits;
+    } cases[] = {
+        {"Numbers (default)", true},
+        {QString::fromUtf8("Caf\u00e9 \u20ac \u0178 \u2122 \u00ff"), true},
+        {"two\r\nlines", true},
+        {"", true},
+        {"tab\there", false},
+        {QString(QChar(0x7F)), false},
+        {QString(QChar(0x81)), false},          // an unassigned byte's character
+        {QString(QChar(0x0100)), false},        // outside the code page
+        {QString::fromUtf8("\U0001F600"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(mkdata::fitsWindows1252(c.text), c.fits);
+    }
+}
+
 TEST(DataCsv, QuotesCommentsAndErrors)
 {
     const auto rows = mkdata::parseCsv(QStringLiteral(

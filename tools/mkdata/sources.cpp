@@ -1,5 +1,7 @@
 #include "sources.h"
 
+#include "platform/sys/cp1252.h"
+
 #include "boards.h"
 #include "boxspec.h"
 #include "csv.h"
@@ -148,17 +150,13 @@ bool addFolder(const QString& sourceFolder, const QString& name, DataSet& out, Q
 
 bool fitsWindows1252(const QString& text)
 {
-    static const char16_t extra[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
-                                     0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
-        if (u == '\r' || u == '\n' || (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u <= 0xFF))
+        if (u == '\r' || u == '\n')
             continue;
-        bool found = false;
-        for (char16_t e : extra)
-            found = found || e == u;
-        if (!found)
+        // Control characters (C0, DEL and the C1 ones the unassigned bytes
+        // decode to) are no text of a delivered record.
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || cp1252::FromChar(ch) < 0)
             return false;
     }
     return true;

@@ -70,7 +70,8 @@ std::optional<TableData> makeBoardTable(const QString& file, bool fiftyTwo, QStr
 // Every table and file of a fresh data folder.
 std::optional<DataSet> loadDataSet(const QString& sourceFolder, QString* error);
 
-// True when every character of text has a place in Windows-1252.
+// True when every character of text is a printable character of Windows-1252
+// (line breaks allowed, other control characters not).
 bool fitsWindows1252(const QString& text);
 
 } // namespace mkdata
