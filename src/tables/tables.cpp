@@ -39,7 +39,7 @@ QString currentDrive()
     return QString();
 }
 
-// The current folder as a file specification folder: the data folder, which is
+// The current folder as a FILESPEC folder: the data folder, which is
 // the default folder of every file operation.
 QString currentFolder()
 {
@@ -70,7 +70,7 @@ void applyArguments(TABLEVARS& v, const TABLEARGS& a)
         v.XDRIVER = a.driver;
 }
 
-// The specification of CNAME in the folder CDBFPATH.
+// The FILESPEC path of CNAME in the folder CDBFPATH.
 QString defaultSpec(const TABLEVARS& v)
 {
     FILESPEC s(v.CNAME);

@@ -101,11 +101,11 @@ public:
     INDEXLISTLIST INDEXLIST() const { return {}; }
     const HYPERLABEL& HYPERLABEL_() const { return label_; }
     // The path handed to the table engine.
-    QString SPECIFICATION() const { return spec_; }
+    QString OPENEDPATH() const { return spec_; }
 
 protected:
     // `vars` holds the instance variables after the opening rules (shared mode,
-    // read-only, driver, PREINIT, file specification) and `spec` the path.
+    // read-only, driver, PREINIT, FILESPEC) and `spec` the path.
     TABLECLASS(const TABLEVARS& vars, const QString& spec, HYPERLABEL label);
     // Binds the data fields of a successfully opened table and goes to the top.
     void FinishOpening(const FIELDDESCLIST& fields);

@@ -224,7 +224,7 @@ TEST_F(TablesTest, FileArgumentRules)
     FORMATS f("myformats.dbf");
     EXPECT_EQ(f.CNAME, "myformats.dbf");
     EXPECT_EQ(f.CDBFPATH, "");
-    EXPECT_EQ(f.SPECIFICATION(), "myformats.dbf");
+    EXPECT_EQ(f.OPENEDPATH(), "myformats.dbf");
     EXPECT_EQ(f.FOID(), "BI99");
 
     // BSETS with a relative name: drive (none here) and folder go to CDBFPATH.

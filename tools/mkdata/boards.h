@@ -49,7 +49,7 @@ BoardSpec standardBoardSpec();
 BoardSpec boards52Spec();
 
 // Makes the boards, in a random order fixed by the seed. Empty with a reason
-// in *error when the spec cannot be met (too few column sets, or the repair of
+// in *error when the request cannot be met (too few column sets, or the repair of
 // shared lines does not finish).
 std::optional<std::vector<Board>> makeBoards(const BoardSpec& spec, QString* error = nullptr);
 

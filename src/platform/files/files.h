@@ -50,7 +50,7 @@ bool FileWriteAtomic(const QString& path, const QByteArray& bytes, QString* erro
 // Names in a folder matching a wildcard pattern such as "*.dbf", case ignored.
 QStringList DirectoryList(const QString& folder, const QString& pattern);
 
-// A file specification made from a path text: drive, folder, name and
+// FILESPEC: made from a path text: drive, folder, name and
 // extension can be read and set; FULLPATH joins them. Paths are kept in the
 // system's own style: drive "C:" (empty on Linux paths), PATH with leading and
 // trailing separators, FILENAME without extension, EXTENSION with its dot.
