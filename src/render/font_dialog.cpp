@@ -9,6 +9,9 @@ namespace {
 
 const char* const kStyles[] = {"Regular", "Italic", "Bold", "Bold Italic"};
 const int kSizes[] = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 24, 26, 28, 30, 32, 36, 40, 48, 60, 72};
+// The largest size a rich-edit control shows, in points; a larger size typed
+// into the size box shows at this size (and the twips stay inside an int).
+constexpr int kMaxSamplePoints = 1638;
 
 QString Pad40(const QString& s) { return s.leftJustified(40, QLatin1Char(' '), false); }
 
@@ -36,7 +39,7 @@ CHARFORMAT SampleFormat(const QString& face, int points, bool bold, bool italic,
     CHARFORMAT cf;
     cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_SIZE | CFM_COLOR
               | CFM_FACE | CFM_OFFSET | CFM_CHARSET;
-    cf.yHeight = 20 * points;
+    cf.yHeight = 20 * std::clamp(points, 0, kMaxSamplePoints);
     if (bold) cf.dwEffects |= CFE_BOLD;
     if (italic) cf.dwEffects |= CFE_ITALIC;
     if (underline) cf.dwEffects |= CFE_UNDERLINE;

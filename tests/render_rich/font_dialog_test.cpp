@@ -160,6 +160,20 @@ TEST(NewGetFont, TypedSizeIsShownInTheSample)
     EXPECT_EQ(d.SAMPLE()->GETCHARFORMAT(true).yHeight, 19 * 20);
 }
 
+// A size far beyond what the sample can show (up to nine digits may be
+// typed) shows at the largest size the rich-edit control takes, and keeps
+// the typed number for the opener; the twips never overflow.
+TEST(NewGetFont, HugeTypedSizeShowsAtTheLargestSampleSize)
+{
+    Scripted s;
+    NEWGETFONT d(nullptr);
+    Preset(d);
+    Type(d, 110, "999999999", true);
+    EXPECT_EQ(d.NSIZE, 999999999);
+    d.SAMPLE()->SELECTALL();
+    EXPECT_EQ(d.SAMPLE()->GETCHARFORMAT(true).yHeight, 1638 * 20);
+}
+
 TEST(NewGetFont, ListPicksSetValuesAndFlags)
 {
     Scripted s;
