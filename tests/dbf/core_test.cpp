@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <limits>
+
 using namespace dbftest;
 
 namespace {
@@ -294,6 +296,14 @@ TEST_F(DbfCore, SkipAndBoundaries)
     t.SKIP(-2);
     EXPECT_TRUE(t.ISBOF());
     EXPECT_EQ(t.RECNO(), 1);
+    // The widest skips in either direction stop at the ends.
+    t.GOBOTTOM();
+    t.SKIP(std::numeric_limits<int>::min());
+    EXPECT_TRUE(t.ISBOF());
+    EXPECT_EQ(t.RECNO(), 1);
+    t.SKIP(std::numeric_limits<int>::max());
+    EXPECT_TRUE(t.ISEOF());
+    EXPECT_EQ(t.RECNO(), 4);
 }
 
 TEST_F(DbfCore, LocateContinueAndFilter)

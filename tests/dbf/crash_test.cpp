@@ -104,6 +104,27 @@ protected:
     QByteArray savedTable, savedMemo;
 };
 
+TEST_F(DbfCrash, AJournalNamingOtherFilesRenamesNothing)
+{
+    // Recovery follows a journal only when it names this table's memo file
+    // and its temporary file; any other names are left alone.
+    const QString p = makeMixed(S("j.dbf"), 2);
+    const QStringList before = contents(p);
+    ASSERT_TRUE(writeBytes(path(S("victim.txt")), "keep"));
+    ASSERT_TRUE(writeBytes(path(S("evil.cvdnew")), "planted"));
+    const QStringList journals = {
+        path(S("evil.cvdnew")) + S("\n") + path(S("victim.txt")) + S("\n"),
+        path(S("evil.cvdnew")) + S("\n") + path(S("j.dbt")) + S("\n"),
+    };
+    for (const QString& journal : journals) {
+        ASSERT_TRUE(writeBytes(p + S(".cvdjournal"), journal.toUtf8()));
+        EXPECT_EQ(contents(p), before);
+        EXPECT_EQ(readBytes(path(S("victim.txt"))), QByteArray("keep"));
+        EXPECT_EQ(readBytes(path(S("evil.cvdnew"))), QByteArray("planted"));
+        EXPECT_FALSE(QFileInfo::exists(p + S(".cvdjournal")));
+    }
+}
+
 TEST_F(DbfCrash, PackKilledAtEveryStep)
 {
     const QString p = prepare(S("pk.dbf"));

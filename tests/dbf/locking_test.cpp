@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QSet>
 
+#include <fcntl.h>
+
 using namespace dbftest;
 
 namespace {
@@ -109,6 +111,44 @@ TEST_F(DbfLocking, RecordLocksBetweenObjectsOfOneProcess)
     DBSERVER e(p, false);
     EXPECT_TRUE(e.RLOCK(1));
     EXPECT_TRUE(e.FLOCK());
+}
+
+TEST_F(DbfLocking, RecordLockAfterAFileLockLetsOthersAppend)
+{
+    // RLOCK() releases every other lock of the object, the file lock's first
+    // byte (the append lock) included.
+    const QString p = makeMixed(S("fr.dbf"), 3);
+    DBSERVER a(p, true), b(p, true);
+    ASSERT_TRUE(a.FLOCK());
+    a.GOTO(2);
+    ASSERT_TRUE(a.RLOCK());
+    EXPECT_EQ(a.DBRLOCKLIST(), (QList<int>{2}));
+    ASSERT_TRUE(b.APPEND());
+    EXPECT_EQ(b.RECNO(), 4);
+    EXPECT_TRUE(b.COMMIT());
+    EXPECT_FALSE(b.RLOCK(2));
+    EXPECT_TRUE(b.RLOCK(1));
+    EXPECT_TRUE(noErrorReported());
+}
+
+TEST_F(DbfLocking, AppendFromFailsWhenAMemoTextCannotBeStored)
+{
+    // The memo file's block counter is held by another holder for longer than
+    // an appender waits: the copy of a memo text fails, and so does APPENDFROM.
+    const QString src = makeMixed(S("msrc.dbf"), 2);
+    const QString dst = path(S("mdst.dbf"));
+    ASSERT_TRUE(DBSERVER::CREATE(dst, mixedStructure()));
+    const int mfd = ::open(QFile::encodeName(path(S("mdst.dbt"))).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(mfd, 0);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 1000000000;
+    fl.l_len = 1;
+    ASSERT_EQ(::fcntl(mfd, F_OFD_SETLK, &fl), 0);
+    DBSERVER d(dst, true);
+    EXPECT_FALSE(d.APPENDFROM(src));
+    ::close(mfd);
 }
 
 TEST_F(DbfLocking, RecordLockRefusedToAnotherProcess)

@@ -836,6 +836,19 @@ bool renamePath(const QString& from, const QString& to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// A journal's two names must be the memo file of this table and its temporary
+// file: a damaged or planted journal never renames anything else.
+bool journalNamesMemoOf(const QString& tablePath, const QString& tmp, const QString& memo)
+{
+    if (tmp != memo + QStringLiteral(".cvdnew"))
+        return false;
+    const QFileInfo table(tablePath), m(memo);
+    if (!m.isAbsolute() || m.absolutePath() != table.absolutePath())
+        return false;
+    return m.completeBaseName().compare(table.completeBaseName(), Qt::CaseInsensitive) == 0
+           && m.suffix().compare(QStringLiteral("dbt"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 PairWriter::PairWriter(const QString& tablePath, const QString& memoPath)
@@ -1007,7 +1020,7 @@ void PairWriter::recover(const QString& tablePath)
         QStringList lines;
         if (jf.open(QIODevice::ReadOnly))
             lines = QString::fromUtf8(jf.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (lines.size() >= 2 && lines.at(0).endsWith(QStringLiteral(".cvdnew"))) {
+        if (lines.size() >= 2 && journalNamesMemoOf(tablePath, lines.at(0), lines.at(1))) {
             if (existsPath(lines.at(0)))
                 renamePath(lines.at(0), lines.at(1));
             if (fd >= 0)

@@ -877,7 +877,7 @@ struct DBSERVER::Impl {
             }
             return true;
         }
-        int steps = -n;
+        qint64 steps = -qint64(n);   // -n overflows for INT_MIN
         if (eof) {
             refreshCount();
             if (findVisible(ordSize() - 1, -1) < 0) {
@@ -888,7 +888,7 @@ struct DBSERVER::Impl {
             --steps;
         }
         bof = false;
-        for (int i = 0; i < steps; ++i) {
+        for (qint64 i = 0; i < steps; ++i) {
             bool exact = false;
             const int p = locatePos(&exact);
             if (findVisible(p - 1, -1) < 0) {
@@ -1654,10 +1654,10 @@ bool DBSERVER::RLOCK()
                              ? QStringLiteral("%1: record %2 is locked elsewhere").arg(d->fileName()).arg(r)
                              : QStringLiteral("%1: cannot lock record %2: %3").arg(d->fileName()).arg(r).arg(errnoText()));
     }
-    // Every other lock of this object is released (a length of 0 would mean
-    // "to the end of the file" and release the open lock too).
-    if (r > 1)
-        unlockRegion(d->fd, kLockBase + 1, off_t(r) - 1);
+    // Every other lock of this object is released, the first byte of a file
+    // lock (the append lock) included; a length of 0 would mean "to the end
+    // of the file" and release the open lock too.
+    unlockRegion(d->fd, kLockBase, off_t(r));
     if (off_t(r) + 1 < kLockSpan)
         unlockRegion(d->fd, kLockBase + r + 1, kLockSpan - off_t(r) - 1);
     d->flocked = false;
@@ -1912,6 +1912,8 @@ bool DBSERVER::APPENDFROM(const QString& path)
                 const QByteArray text = src.d->memoBytes(p, a, r, false);
                 if (!text.isEmpty()) {
                     const quint32 block = d->writeMemo(text, d->mfd, d->memoPath, d->shared);
+                    if (block == 0)
+                        ok = false;    // the text could not be stored: the copy is no success
                     formatMemoPointer(block, out + b.offset, b.len);
                 }
                 break;
@@ -1939,7 +1941,7 @@ bool DBSERVER::APPENDFROM(const QString& path)
             }
         }
         d->dirty = true;
-        return true;
+        return ok;
     });
     ok = d->sync() && ok;
     return ok;
