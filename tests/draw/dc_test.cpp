@@ -2,6 +2,8 @@
 #include "draw/helpers.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -208,6 +210,12 @@ TEST(DcMapping, SaveAndRestoreBringBackMappingAndObjects)
     EXPECT_EQ(dc.GetFont().HEIGHT, -11);
     EXPECT_EQ(dc.GetTextColor(), 0u);
     EXPECT_FALSE(dc.RestoreDC(-1));
+    // Levels beyond the stack, the most negative level included, are refused
+    // and keep what was saved.
+    dc.SaveDC();
+    for (int bad : {2, -2, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+        EXPECT_FALSE(dc.RestoreDC(bad)) << bad;
+    EXPECT_TRUE(dc.RestoreDC(-1));
 }
 
 TEST(DcShapes, ClipLimitsFillsAndNullPenDrawsNothing)

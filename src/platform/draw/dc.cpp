@@ -639,9 +639,10 @@ bool DC::RestoreDC(int level)
         return false;
     size_t keep;
     if (level < 0) {
-        if (size_t(-level) > m->stack.size())
+        const size_t back = size_t(-qint64(level));   // -INT_MIN does not fit an int
+        if (back > m->stack.size())
             return false;
-        keep = m->stack.size() - size_t(-level);
+        keep = m->stack.size() - back;
     } else {
         if (level == 0 || size_t(level) > m->stack.size())
             return false;
