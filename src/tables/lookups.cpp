@@ -1,6 +1,7 @@
 #include "tables/lookups.h"
 
 #include "platform/dbf/dbf.h"
+#include "platform/sys/cp1252.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ bool scanFor(DBSERVER& t, Match match)
 
 QString StoredText(const QString& text, int width)
 {
-    return text.trimmed().left(width).trimmed();
+    // Through the code page of the files, as the engine writes a field.
+    return cp1252::Decode(cp1252::Encode(text.trimmed()).left(width)).trimmed();
 }
 
 // ---------------------------------------------------------------------------

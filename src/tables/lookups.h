@@ -36,7 +36,8 @@ inline constexpr double SAMPLE_LAYOUT_XSIZ = -1;     // layout.dbf XSIZ of a SAM
 inline QString StandardSetMark() { return QStringLiteral("1"); }  // bsets.dbf SETX, column "1"
 inline constexpr int SET52_XSIZ = 52;                // the one incomplete set size a layout accepts
 
-// The text as a field of `width` characters holds it, read back without blanks.
+// The text as a field of `width` characters holds it, read back without blanks
+// (characters outside Windows-1252 become "?", as the engine stores them).
 QString StoredText(const QString& text, int width);
 
 enum class NameCase { Significant, Ignored };

@@ -79,6 +79,17 @@ TEST_F(TablesTest, SetNamesAreComparedAsStoredCutToTheField)
     EXPECT_FALSE(SetNameExists(b, stored.left(24), NameCase::Ignored));
     EXPECT_EQ(StoredText("  a long name  ", 4), "a lo");
     EXPECT_EQ(StoredText("ab   cd", 4), "ab");
+    // Characters the tables' code page lacks are stored as "?", one byte per
+    // character (a surrogate pair is one): names compare in that form too.
+    const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
+    EXPECT_EQ(StoredText(smiley + "abcd", 4), "?abc");
+    EXPECT_EQ(StoredText(QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA set"), 25), QString::fromUtf8("?\xC3\xB3" "d? set"));
+    const QString foreign = QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA");
+    b.CLOSE();
+    create("bsets.dbf", BsetsStructure(), wholeSet(foreign));
+    BSETS f;
+    EXPECT_TRUE(LocateSetColumn(f, foreign, "2", NameCase::Significant));
+    EXPECT_TRUE(SetNameExists(f, foreign, NameCase::Ignored));
 }
 
 TEST_F(TablesTest, SetsDifferingOnlyInCaseAreKeptApart)
