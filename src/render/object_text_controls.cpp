@@ -5,11 +5,6 @@
 
 #include <QRegularExpression>
 
-QString DefaultObjectFontSpec()
-{
-    return QStringLiteral("10-1380000Arial") + QString(27, QLatin1Char(' ')) + QStringLiteral("000000000");
-}
-
 namespace {
 
 constexpr int MAXLINECHARS = 254;
@@ -22,7 +17,7 @@ bool IsBlank(const QString& s)
 // SETFONT of both controls.
 void SetFont(QString& cfnt, QString& crot, const QString& spec, const QString& rotation)
 {
-    cfnt = IsBlank(spec) ? DefaultObjectFontSpec() : spec;
+    cfnt = IsBlank(spec) ? DefaultControlFontSpec() : spec;
     if (!rotation.isEmpty() && QStringLiteral("CLR").contains(rotation))
         crot = rotation;
 }

@@ -15,9 +15,8 @@ class DC;
 // Rotation letters: "C" not turned, "L" reads upwards, "R" reads downwards.
 // Alignment letters along the text: "L" start, "R" end, anything else centred.
 
-// The font spec SETFONT uses for an empty one: size 10, height -13, weight 800,
-// Arial, black (older form).
-QString DefaultObjectFontSpec();
+// SETFONT with an empty spec uses DefaultControlFontSpec() (render/fonts.h):
+// size 10, height -13, weight 800, Arial, black (older form).
 
 class DECONTROL : public CUSTOMCONTROL {
 public:

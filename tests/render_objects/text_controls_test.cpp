@@ -47,7 +47,7 @@ protected:
 TEST_F(TextControlTest, DefaultsAndSetFont)
 {
     const QString def = QStringLiteral("10-1380000Arial") + QString(27, QLatin1Char(' ')) + "000000000";
-    EXPECT_EQ(DefaultObjectFontSpec(), def);
+    EXPECT_EQ(DefaultControlFontSpec(), def);
     EXPECT_EQ(def.size(), 51);
     auto* d = new DECONTROL(&owner, 3301, QPoint(10, 10), QSize(60, 100));
     auto* n = new TNCONTROL(&owner, 5001, QPoint(100, 10), QSize(100, 30));
