@@ -160,6 +160,14 @@ TEST(RtfFormats, EachAttributeAloneAndCombinedRoundTrips)
         {"size", [](QTextCharFormat& f) { f.setFontPointSize(11.5); }, "\\fs23 "},
         {"colour", [](QTextCharFormat& f) { f.setForeground(QColor(12, 34, 56)); }, "\\red12\\green34\\blue56;"},
         {"face", [](QTextCharFormat& f) { f.setFontFamilies(QStringList{"Courier New"}); }, "Courier New;"},
+        // Installed faces may be named beyond Windows-1252.
+        {"face beyond Windows-1252", [](QTextCharFormat& f) {
+             f.setFontFamilies(QStringList{QString::fromUtf8("\u6587\u6cc9\u9a7f Z\u00e9n \u0425\u0435\u0439")});
+         }, "\\u25991?"},
+        {"face with a Cyrillic character set", [](QTextCharFormat& f) {
+             f.setFontFamilies(QStringList{QString::fromUtf8("Caf\u00e9 \u0417")});
+             f.setProperty(RtfCharsetProperty, 204);
+         }, "\\fcharset204 Caf\\u233?"},
         {"highlight", [](QTextCharFormat& f) { f.setBackground(QColor(255, 255, 0)); }, "\\highlight"},
         {"raised", [](QTextCharFormat& f) { f.setProperty(RtfOffsetProperty, 60); }, "\\up6 "},
         {"lowered", [](QTextCharFormat& f) { f.setProperty(RtfOffsetProperty, -80); }, "\\dn8 "},

@@ -184,8 +184,10 @@ private:
     std::vector<Group> stack_;
     int skipDepth_ = 0;   // >0: inside groups being skipped (counted, not stacked)
 
-    // Font table entry being read
+    // Font table entry being read: the characters given as \uN so far, then
+    // the bytes since (read in the code page of the font's character set)
     int curFont_ = -1;
+    QString fontText_;
     QByteArray fontName_;
     int fontCharset_ = 0;
     bool fontHasName_ = false;
@@ -225,6 +227,7 @@ private:
     void textByte(char b);
     void endParagraph();
     void finishFontEntry();
+    void fontNameChar(char16_t c);
     void finishColorEntry();
     void controlWord(const QByteArray& word, bool hasParam, int param);
     void controlSymbol(char c);
@@ -378,17 +381,29 @@ void Reader::endParagraph()
     ++paragraphsEnded_;
 }
 
+// A character of a font name given as \uN (its fallback bytes are skipped).
+void Reader::fontNameChar(char16_t c)
+{
+    const int cp = CodePageOfCharset(fontCharset_);
+    fontText_ += DecodeBytes(fontName_, cp ? cp : ansiCodePage_);
+    fontName_.clear();
+    if (c != 0)
+        fontText_ += QChar(c);
+    fontHasName_ = true;
+}
+
 void Reader::finishFontEntry()
 {
     if (curFont_ >= 0 || fontHasName_) {
         FontEntry e;
         int cp = CodePageOfCharset(fontCharset_);
-        e.name = DecodeBytes(fontName_, cp ? cp : ansiCodePage_).trimmed();
+        e.name = (fontText_ + DecodeBytes(fontName_, cp ? cp : ansiCodePage_)).trimmed();
         e.charset = fontCharset_;
         const int number = curFont_ >= 0 ? curFont_ : int(fonts_.size());
         fonts_[number] = e;
     }
     curFont_ = -1;
+    fontText_.clear();
     fontName_.clear();
     fontCharset_ = 0;
     fontHasName_ = false;
@@ -496,7 +511,7 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int param)
 
     // Destinations.
     if (first) {
-        if (w == "fonttbl") { flushBytes(); g.dest = Dest::FontTable; curFont_ = -1; fontName_.clear(); fontHasName_ = false; return; }
+        if (w == "fonttbl") { flushBytes(); g.dest = Dest::FontTable; curFont_ = -1; fontText_.clear(); fontName_.clear(); fontHasName_ = false; return; }
         if (w == "colortbl") { flushBytes(); g.dest = Dest::ColorTable; curColor_ = ColorEntry(); return; }
         if (w == "field") { flushBytes(); if (g.dest == Dest::Text || g.dest == Dest::FieldResult) g.dest = Dest::Field; return; }
         if (w == "fldrslt") { flushBytes(); if (g.dest == Dest::Field) g.dest = Dest::FieldResult; return; }
@@ -521,7 +536,7 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int param)
         if (w == "f") { if (curFont_ >= 0 || fontHasName_) finishFontEntry(); curFont_ = std::max(0, param); }
         else if (w == "fcharset") fontCharset_ = param;
         else if (w == "bin" && hasParam) skipBinary(param);
-        else if (w == "u" && hasParam) ucSkip_ = g.uc;   // the fallback characters stand for it
+        else if (w == "u" && hasParam) { fontNameChar(char16_t(param & 0xFFFF)); ucSkip_ = g.uc; }
         return;
     }
     if (g.dest == Dest::ColorTable) {
@@ -1079,7 +1094,9 @@ QByteArray Writer::run()
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl";
     for (int i = 0; i < fonts_.size(); ++i) {
         out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" + QByteArray::number(fontCharsets_[i]) + ' ';
-        escapeInto(out, fonts_[i], true);
+        // \'hh in a name reads in the code page of the font's character set:
+        // only ANSI fonts take Windows-1252 bytes, the others get \uN.
+        escapeInto(out, fonts_[i], true, fontCharsets_[i] == 0 || fontCharsets_[i] == 1);
         out += ";}";
     }
     out += "}\r\n";
