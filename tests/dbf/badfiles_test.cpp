@@ -150,6 +150,37 @@ TEST_F(DbfBadFiles, MemoPointerPastTheEndIsAClearError)
     EXPECT_EQ(s.FIELDGET(S("M")).toString(), S("fixed"));
 }
 
+TEST_F(DbfBadFiles, CopiesOfAnUnreadableMemoTextFailAndChangeNothing)
+{
+    // A copy that would lack a memo text is no success: COPYTO, PACK and
+    // APPENDFROM fail with a clear error and the table keeps its bytes.
+    const QString p = makeMixed(S("um.dbf"), 3);
+    const QString dst = path(S("umdst.dbf"));
+    ASSERT_TRUE(DBSERVER::CREATE(dst, mixedStructure()));
+    for (const char* pointer : {"      5000", "    12x4  "}) {
+        QByteArray t = readBytes(p);
+        t.replace(kHeaderLen + kRecordLen + 43, 10, pointer);    // record 2
+        t[kHeaderLen + 2 * kRecordLen] = '*';                    // record 3 deleted: PACK has work
+        ASSERT_TRUE(writeBytes(p, t));
+        const QByteArray memo = readBytes(path(S("um.dbt")));
+        errors().clear();
+        {
+            DBSERVER s(p, false);
+            ASSERT_TRUE(s.USED());
+            EXPECT_FALSE(s.COPYTO(S("umcopy.dbf"))) << pointer;
+            EXPECT_FALSE(QFileInfo::exists(path(S("umcopy.dbf"))));
+            EXPECT_FALSE(s.PACK()) << pointer;
+            EXPECT_TRUE(s.LASTERROR().contains(S("um.dbt"))) << s.LASTERROR().toStdString();
+            EXPECT_EQ(s.RECCOUNT(), 3);
+        }
+        EXPECT_EQ(readBytes(p), t);
+        EXPECT_EQ(readBytes(path(S("um.dbt"))), memo);
+        DBSERVER d(dst, false);
+        EXPECT_FALSE(d.APPENDFROM(p)) << pointer;
+        EXPECT_FALSE(errors().isEmpty());
+    }
+}
+
 TEST_F(DbfBadFiles, GarbageInANumericFieldReadsZero)
 {
     const QString good = makeMixed(S("gn.dbf"), 1);

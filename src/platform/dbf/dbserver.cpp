@@ -583,8 +583,12 @@ struct DBSERVER::Impl {
 
     // ---------------------------------------------------------------- memo
 
-    QByteArray memoBytes(const char* record, const Field& f, quint32 r, bool report)
+    // The memo text of field f in a record; empty, with *failed set (when
+    // given), when the pointer is garbage or the text cannot be read.
+    QByteArray memoBytes(const char* record, const Field& f, quint32 r, bool report, bool* failed = nullptr)
     {
+        if (failed)
+            *failed = false;
         if (mfd < 0)
             return QByteArray();
         const qint64 block = parseMemoPointer(record + f.offset, f.len);
@@ -592,11 +596,15 @@ struct DBSERVER::Impl {
             return QByteArray();
         QString why;
         QByteArray text;
+        const QString where = r ? QStringLiteral("the memo field %1 of record %2").arg(f.name).arg(r)
+                                : QStringLiteral("the memo field %1").arg(f.name);
         if (block < 0)
-            why = QStringLiteral("the memo field %1 of record %2 holds no block number").arg(f.name).arg(r);
+            why = QStringLiteral("%1 holds no block number").arg(where);
         else if (!readMemo(mfd, quint32(block), &text, &why))
-            why = QStringLiteral("the memo field %1 of record %2: %3").arg(f.name).arg(r).arg(why);
+            why = QStringLiteral("%1: %2").arg(where, why);
         if (!why.isEmpty()) {
+            if (failed)
+                *failed = true;
             lastError = QStringLiteral("%1: %2").arg(memoPath, why);
             if (report && !memoErrorRaised) {
                 memoErrorRaised = true;
@@ -1018,7 +1026,15 @@ struct DBSERVER::Impl {
                 for (const Field& f : hdr.fields) {
                     if (f.type != 'M')
                         continue;
-                    const QByteArray text = memoBytes(p, f, 0, false);
+                    // A memo text that cannot be read stops the copy: the
+                    // new files would silently lack it.
+                    bool unreadable = false;
+                    const QByteArray text = memoBytes(p, f, 0, false, &unreadable);
+                    if (unreadable) {
+                        *why = lastError;
+                        ok = false;
+                        return false;
+                    }
                     if (text.isEmpty()) {
                         formatMemoPointer(0, one.data() + f.offset, f.len);
                         continue;
@@ -1909,7 +1925,12 @@ bool DBSERVER::APPENDFROM(const QString& path)
             const Field& b = d->hdr.fields.at(pr.to);
             switch (b.type) {
             case 'M': {
-                const QByteArray text = src.d->memoBytes(p, a, r, false);
+                bool unreadable = false;
+                const QByteArray text = src.d->memoBytes(p, a, r, false, &unreadable);
+                if (unreadable) {
+                    d->lastError = src.d->lastError;
+                    ok = false;
+                }
                 if (!text.isEmpty()) {
                     const quint32 block = d->writeMemo(text, d->mfd, d->memoPath, d->shared);
                     if (block == 0)
