@@ -446,6 +446,29 @@ TEST_F(DbfCore, CopyToInNaturalOrderWithMemos)
     EXPECT_EQ(QFileInfo(path(S("COPY1.dbt"))).size(), 512 * 5);
 }
 
+TEST_F(DbfCore, CopyToANameSharingTheMemoFileIsRefused)
+{
+    // "cm.bak" has the memo file cm.dbt, the table's own: the copy would
+    // renumber the blocks under the table's records.
+    const QString p = makeMixed(S("cm.dbf"), 3);
+    {
+        DBSERVER t(p);
+        t.GOTO(1);
+        t.FIELDPUT(S("M"), S("memo 1, rewritten"));   // a dead block the copy would drop
+    }
+    const QByteArray table = readBytes(p), memo = readBytes(path(S("cm.dbt")));
+    {
+        DBSERVER t(p);
+        EXPECT_FALSE(t.COPYTO(S("cm.bak")));
+        EXPECT_TRUE(t.LASTERROR().contains(S("cm.dbt"))) << t.LASTERROR().toStdString();
+        t.GOTO(3);
+        EXPECT_EQ(t.FIELDGET(S("M")).toString(), S("memo 3"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(S("cm.bak"))));
+    EXPECT_EQ(readBytes(p), table);
+    EXPECT_EQ(readBytes(path(S("cm.dbt"))), memo);
+}
+
 TEST_F(DbfCore, CopyToRespectsFilterAndKeepsPosition)
 {
     const QString p = makeMixed(S("src.dbf"), 6);

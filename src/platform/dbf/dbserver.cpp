@@ -1879,6 +1879,12 @@ bool DBSERVER::COPYTO(const QString& path)
         return d->refuse(QStringLiteral("%1 is in use elsewhere: COPY refused").arg(target));
     }
     const QString memoTarget = d->hdr.hasMemo() ? memoPathFor(target) : QString();
+    // "t.dbf" copied to "t.bak" would put the copy's memo file over t.dbt,
+    // whose blocks the table's own records point to.
+    if (!memoTarget.isEmpty() && sameFile(memoTarget, d->memoPath))
+        return d->failRaise(EG_CREATE, 1004, QStringLiteral("COPY"), func, target,
+                            QStringLiteral("%1: the copy's memo file would replace %2, the memo file of %3")
+                                .arg(target, d->memoPath, d->path));
     QString why;
     const bool ok = d->writeTable(target, memoTarget, "copy",
                                   [&](auto add) { return d->visitVisible([&](quint32, const char* p) { return add(p); }); },
