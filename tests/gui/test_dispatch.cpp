@@ -190,6 +190,26 @@ TEST_F(Dispatch, CloseAllChildrenClosesEachThroughItsClose)
     EXPECT_TRUE(shell.CHILDREN().isEmpty());
 }
 
+TEST_F(Dispatch, CloseAllChildrenSurvivesAChildWhoseCloseDeletesAnother)
+{
+    // A child that takes a companion window with it when it closes.
+    struct Leader : DATAWINDOW {
+        using DATAWINDOW::DATAWINDOW;
+        WINDOWREF companion;
+        void CLOSE() override { delete companion.GET(); }
+    };
+    auto* leader = new Leader(&shell);
+    auto* companion = new Child(&shell, "c", false);
+    auto* last = new Child(&shell, "d", false);
+    leader->companion = companion;
+    WINDOWREF companionRef(companion);
+    shell.CLOSEALLCHILDREN();
+    EXPECT_FALSE(companionRef);
+    EXPECT_TRUE(leader->ISDESTROYED());
+    EXPECT_TRUE(last->ISDESTROYED());
+    EXPECT_TRUE(shell.CHILDREN().isEmpty());
+}
+
 TEST_F(Dispatch, AReplacedMenuBarSendsNoMoreCommands)
 {
     QPointer<QAction> old = menu.priv()->actions[23947];

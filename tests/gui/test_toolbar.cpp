@@ -240,3 +240,41 @@ TEST(Toolbar, ADataWindowsOwnToolbarRunsItsCommandsFirst)
     EXPECT_EQ(g_ran, QStringList({"editor:QUICKHELP", "SAVE"}));
     ed->SETTOOLBAR(nullptr);
 }
+
+TEST(Toolbar, AToolbarAndTheWindowItServesMayGoInEitherOrder)
+{
+    g_ran.clear();
+    Frame shell;
+    MENU menu("StandardShellMenu");
+    menu.REGISTERITEM(13115, HYPERLABEL{"SAVE", "&Save changes", "", ""});
+    shell.SETMENU(&menu);
+    // The window goes first: its former tool bar sends nothing.
+    {
+        TOOLBAR bar;
+        bar.APPENDITEM(4, 13115);
+        auto* ed = new DATAWINDOW(&shell);
+        ed->SETTOOLBAR(&bar);
+        delete ed;
+        bar.CLICKCOMMAND(13115);
+        EXPECT_TRUE(g_ran.isEmpty());
+    }
+    // The tool bar goes first: the window no longer has one and takes another.
+    auto* ed = new DATAWINDOW(&shell);
+    auto* first = new TOOLBAR();
+    ed->SETTOOLBAR(first);
+    delete first;
+    EXPECT_EQ(ed->GETTOOLBAR(), nullptr);
+    TOOLBAR second;
+    second.APPENDITEM(4, 13115);
+    ed->SETTOOLBAR(&second);
+    second.CLICKCOMMAND(13115);
+    EXPECT_EQ(g_ran, QStringList({"SAVE"}));
+    ed->SETTOOLBAR(nullptr);
+    // The same for the frame's own tool bar.
+    auto* frameBar = new TOOLBAR();
+    shell.SETTOOLBAR(frameBar);
+    delete frameBar;
+    EXPECT_EQ(shell.GETTOOLBAR(), nullptr);
+    shell.SETTOOLBAR(&second);
+    shell.SETTOOLBAR(nullptr);
+}

@@ -251,6 +251,59 @@ TEST(Timers, DestroyedWindowGetsNoTimer)
     GuiTest::SetTimerScale(1000);
 }
 
+TEST(Timers, TimerOfADestroyedWindowMayBeStoppedOrAskedForAgain)
+{
+    GuiTest::SetTimerScale(10);
+    Ticker t(nullptr);
+    t.REGISTERTIMER(1, false);
+    t.DESTROY();
+    pump();                      // the frame widget, and the timer it held, are gone now
+    t.REGISTERTIMER(0);
+    t.REGISTERTIMER(1, true);    // a destroyed window gets no new timer
+    QElapsedTimer e;
+    e.start();
+    while (e.elapsed() < 60)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(t.ticks, 0);
+    GuiTest::SetTimerScale(1000);
+}
+
+namespace {
+// A window that frees a sibling window (owned by the same owner) as it goes.
+class Freeing : public DATAWINDOW {
+public:
+    using DATAWINDOW::DATAWINDOW;
+    WINDOWREF sibling;
+    ~Freeing() override { delete sibling.GET(); }
+    void DESTROY() override
+    {
+        delete sibling.GET();
+        DATAWINDOW::DESTROY();
+    }
+};
+}  // namespace
+
+TEST(Ownership, AWindowThatFreesASiblingLeavesItsOwnerSound)
+{
+    // The freeing window comes first in its owner's list, the sibling after it.
+    for (const bool destroyFirst : {false, true}) {
+        auto* owner = new DATAWINDOW(nullptr);
+        auto* freeing = new Freeing(owner);
+        auto* sibling = new DATAWINDOW(owner);
+        freeing->sibling = sibling;
+        WINDOWREF freeingRef(freeing), siblingRef(sibling);
+        if (destroyFirst) {
+            owner->DESTROY();
+            EXPECT_FALSE(freeingRef);
+            EXPECT_FALSE(siblingRef);
+            EXPECT_EQ(owner->OWNEDWINDOWS(), QList<WINDOW*>({freeing}));
+        }
+        delete owner;   // the sibling is deleted once, by the window that frees it
+        EXPECT_FALSE(freeingRef);
+        pump();
+    }
+}
+
 TEST(Ownership, OwnedWindowsAndControlsGoWithTheirOwner)
 {
     auto* owner = new DIALOGWINDOW(nullptr, "DlgBackup", false);

@@ -292,10 +292,23 @@ void SHELLWINDOW::ARRANGE(int how)
     // ARRANGEICONS: minimised children keep their places.
 }
 
+namespace {
+// Weak references to a list of windows, taken before handlers run that may
+// close or delete any of them.
+template <class T> QList<WINDOWREF> RefsOf(const QList<T*>& windows)
+{
+    QList<WINDOWREF> refs;
+    for (T* w : windows)
+        refs << WINDOWREF(w);
+    return refs;
+}
+}  // namespace
+
 void SHELLWINDOW::CLOSEALLCHILDREN()
 {
-    for (DATAWINDOW* w : CHILDREN())
-        if (!w->ISDESTROYED())
+    // A child's close may delete another child: each is looked up again.
+    for (const WINDOWREF& ref : RefsOf(CHILDREN()))
+        if (WINDOW* w = ref.GET())
             RunCloseSequence(w);
 }
 
@@ -340,8 +353,9 @@ void SHELLWINDOW::DESTROY()
     if (ISDESTROYED())
         return;
     WindowPrivate* d = priv();
-    for (DATAWINDOW* w : CHILDREN())
-        w->DESTROY();
+    for (const WINDOWREF& ref : RefsOf(CHILDREN()))
+        if (WINDOW* w = ref.GET())
+            w->DESTROY();
     if (d->menu) {
         MenuDetach(d->menu);
         d->menu = nullptr;

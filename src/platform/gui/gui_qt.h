@@ -10,12 +10,12 @@
 #include <QIcon>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <map>
 #include <memory>
 
-class QTimer;
 class QButtonGroup;
 
 // The widget that carries a window's frame (top-level window, MDI sub-window,
@@ -66,7 +66,9 @@ struct WindowPrivate {
     QList<CONTROL*> controls;
     QList<WINDOW*> owned;
     MENU* contextMenu = nullptr;
-    QTimer* timer = nullptr;
+    // The window timer; a child of the frame widget, so it may go when that
+    // widget is deleted after DESTROY.
+    QPointer<QTimer> timer;
     bool timerOneShot = false;
     bool hasTemplate = false;
     DIALOGTEMPLATE tmpl;
@@ -84,7 +86,7 @@ struct WindowPrivate {
     QEventLoop* loop = nullptr;
     MENU* menu = nullptr;         // shell menu bar
     TOOLBAR* toolbar = nullptr;   // shell / data window tool bar
-    WINDOW* served = nullptr;     // tool bar: the window its commands go to
+    WINDOW* served = nullptr;     // tool bar: the window its commands go to (each unlinks the other when deleted)
     STATUSBAR* statusbar = nullptr;
     QString helpFile;
     bool isMainShell = false;

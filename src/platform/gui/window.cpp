@@ -196,15 +196,20 @@ WINDOW::WINDOW() : d_(std::make_unique<WindowPrivate>())
 WINDOW::~WINDOW()
 {
     d_->alive.reset();
-    // Owned windows and controls go with their owner.
-    const QList<WINDOW*> owned = d_->owned;
-    d_->owned.clear();
-    for (WINDOW* w : owned)
-        delete w;
-    const QList<CONTROL*> controls = d_->controls;
-    d_->controls.clear();
-    for (CONTROL* c : controls)
-        delete c;
+    // Owned windows and controls go with their owner. Each is taken from the
+    // live list just before it is deleted: a window whose destructor deletes a
+    // sibling takes that sibling out of the list, so nothing is deleted twice.
+    while (!d_->owned.isEmpty())
+        delete d_->owned.takeFirst();
+    while (!d_->controls.isEmpty())
+        delete d_->controls.takeFirst();
+    // A timer without a frame widget to hold it would outlive the window.
+    delete d_->timer.data();
+    // The tool bar and the window it serves forget each other.
+    if (d_->toolbar && d_->toolbar->priv()->served == this)
+        d_->toolbar->priv()->served = nullptr;
+    if (d_->served && d_->served->priv()->toolbar == this)
+        d_->served->priv()->toolbar = nullptr;
     if (d_->owner && d_->owner->priv()) {
         d_->owner->priv()->owned.removeAll(this);
         auto& list = d_->owner->priv()->controls;
@@ -546,9 +551,13 @@ void WINDOW::DESTROY()
         d_->timer->stop();
     if (d_->loop)
         d_->loop->quit();
-    // Owned windows vanish with their owner's screen.
-    for (WINDOW* w : QList<WINDOW*>(d_->owned))
-        if (!w->ISDESTROYED())
+    // Owned windows vanish with their owner's screen. One of them may delete
+    // another while it is destroyed: only those still there are visited.
+    QList<WINDOWREF> owned;
+    for (WINDOW* w : d_->owned)
+        owned << WINDOWREF(w);
+    for (const WINDOWREF& ref : owned)
+        if (WINDOW* w = ref.GET())
             w->DESTROY();
     if (d_->outer)
         DetachForwarder(d_->outer);
@@ -570,7 +579,7 @@ bool WINDOW::ISDESTROYED() const { return d_->destroyed; }
 
 void WINDOW::REGISTERTIMER(int seconds, bool oneShot)
 {
-    if (seconds <= 0) {
+    if (seconds <= 0 || d_->destroyed) {
         if (d_->timer)
             d_->timer->stop();
         return;
