@@ -53,20 +53,21 @@ bool RebuildWith(const DBSTRUCTURE& extended)
         OpenSysSet();
         return false;
     }
-    if (!DBCREATE(sysset, extended, QStringLiteral("DBFNTX"), true, kAlias)) {
-        FileErase(oldsys);
+    // Any failure from here on puts the copy back. The copy is erased only once
+    // it is back in place: until then it is the one whole table.
+    auto restore = [&] {
+        DBCLOSEAREA();
+        if (FileCopyAtomic(oldsys, sysset))
+            FileErase(oldsys);
         OpenSysSet();
         return false;
-    }
+    };
+    if (!DBCREATE(sysset, extended, QStringLiteral("DBFNTX"), true, kAlias))
+        return restore();
     DBSELECTAREA(kAlias);
     DBGOTOP();
-    if (!DBAPP(oldsys)) {
-        DBCLOSEAREA();
-        FileCopyAtomic(oldsys, sysset);
-        FileErase(oldsys);
-        OpenSysSet();
-        return false;
-    }
+    if (!DBAPP(oldsys))
+        return restore();
     FileErase(oldsys);
     return true;
 }
