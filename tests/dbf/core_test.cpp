@@ -467,6 +467,22 @@ TEST_F(DbfCore, CopyToANameSharingTheMemoFileIsRefused)
     EXPECT_FALSE(QFileInfo::exists(path(S("cm.bak"))));
     EXPECT_EQ(readBytes(p), table);
     EXPECT_EQ(readBytes(path(S("cm.dbt"))), memo);
+
+    // Nor may another table's copy or a new table take or remove cm.dbt.
+    const QString other = makeMixed(S("other.dbf"), 1);
+    {
+        DBSERVER o(other);
+        EXPECT_FALSE(o.COPYTO(S("cm.bak")));
+    }
+    QString err;
+    EXPECT_FALSE(DBSERVER::CREATE(path(S("cm.bak")), mixedStructure(), &err));
+    EXPECT_TRUE(err.contains(S("cm.dbt"))) << err.toStdString();
+    EXPECT_TRUE(DBSERVER::CREATE(path(S("cm.bak")), {{S("NAME"), QLatin1Char('C'), 5, 0}}, &err)) << err.toStdString();
+    EXPECT_EQ(readBytes(p), table);
+    EXPECT_EQ(readBytes(path(S("cm.dbt"))), memo);
+    // A table replaced by one without memo fields loses its own memo file.
+    EXPECT_TRUE(DBSERVER::CREATE(other, {{S("NAME"), QLatin1Char('C'), 5, 0}}, &err)) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(S("other.dbt"))));
 }
 
 TEST_F(DbfCore, CopyToRespectsFilterAndKeepsPosition)

@@ -718,6 +718,29 @@ bool sameFile(const QString& a, const QString& b)
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
+bool isMemoTable(const QString& path)
+{
+    const int fd = openFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    char b = 0;
+    const bool memo = preadAll(fd, &b, 1, 0) && static_cast<uchar>(b) == 0x83;
+    ::close(fd);
+    return memo;
+}
+
+bool memoOfAnotherTable(const QString& tablePath, const QString& memoPath)
+{
+    // Only the usual extension counts: files such as t.olf beside t.dbf are
+    // kept with memo files of their own names.
+    const QFileInfo table(tablePath);
+    const QString dbf = ResolvePath(table.absolutePath() + QLatin1Char('/') + table.completeBaseName()
+                                    + QStringLiteral(".dbf"));
+    if (dbf.isEmpty() || !QFileInfo(dbf).isFile() || sameFile(dbf, tablePath) || sameFile(dbf, memoPath))
+        return false;
+    return isMemoTable(dbf);
+}
+
 // ---------------------------------------------------------------------------
 // Memo texts
 

@@ -130,6 +130,12 @@ QString resolveTableName(const QString& name, const QString& defaultExt);
 // table's extension), an existing file of that name in any case preferred.
 QString memoPathFor(const QString& tablePath);
 bool sameFile(const QString& a, const QString& b);
+// True when a table with memo fields of the same base name and the extension
+// .dbf stands beside the table ("t.dbf" beside "t.bak"): the memo file
+// (t.dbt) belongs to it.
+bool memoOfAnotherTable(const QString& tablePath, const QString& memoPath);
+// True when the file is a table with memo fields (dBASE III version byte 0x83).
+bool isMemoTable(const QString& path);
 
 // ---------------------------------------------------------------------------
 // Memo texts.

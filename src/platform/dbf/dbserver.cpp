@@ -1880,11 +1880,11 @@ bool DBSERVER::COPYTO(const QString& path)
     }
     const QString memoTarget = d->hdr.hasMemo() ? memoPathFor(target) : QString();
     // "t.dbf" copied to "t.bak" would put the copy's memo file over t.dbt,
-    // whose blocks the table's own records point to.
-    if (!memoTarget.isEmpty() && sameFile(memoTarget, d->memoPath))
+    // whose blocks the records of t.dbf point to.
+    if (!memoTarget.isEmpty() && (sameFile(memoTarget, d->memoPath) || memoOfAnotherTable(target, memoTarget)))
         return d->failRaise(EG_CREATE, 1004, QStringLiteral("COPY"), func, target,
-                            QStringLiteral("%1: the copy's memo file would replace %2, the memo file of %3")
-                                .arg(target, d->memoPath, d->path));
+                            QStringLiteral("%1: the copy's memo file would replace %2, the memo file of another table")
+                                .arg(target, memoTarget));
     QString why;
     const bool ok = d->writeTable(target, memoTarget, "copy",
                                   [&](auto add) { return d->visitVisible([&](quint32, const char* p) { return add(p); }); },
@@ -2009,6 +2009,12 @@ bool DBSERVER::CREATE(const QString& path, const DBSTRUCTURE& structure, QString
     for (const Field& f : *fields)
         memo = memo || f.type == 'M';
     const QString memoTarget = memoPathFor(target);
+    // The memo file of the same base name may belong to another table
+    // ("t.dbf" beside a new "t.bak"): it is neither replaced nor removed.
+    const bool foreignMemo = memoOfAnotherTable(target, memoTarget);
+    if (memo && foreignMemo)
+        return fail(QStringLiteral("%1: its memo file would replace %2, the memo file of another table")
+                        .arg(target, memoTarget));
     PairWriter w(target, memo ? memoTarget : QString());
     if (!w.begin(&why))
         return fail(why);
@@ -2024,7 +2030,7 @@ bool DBSERVER::CREATE(const QString& path, const DBSTRUCTURE& structure, QString
     testHook("create:files-written");
     if (!w.commit(&why))
         return fail(why);
-    if (!memo && QFileInfo(memoTarget).isFile())
-        ::unlink(QFile::encodeName(memoTarget).constData());
+    if (!memo && !foreignMemo && QFileInfo(memoTarget).isFile())
+        ::unlink(QFile::encodeName(memoTarget).constData());   // the replaced table's memo
     return true;
 }
