@@ -1020,12 +1020,15 @@ void PairWriter::recover(const QString& tablePath)
     const QString journal = tablePath + QStringLiteral(".cvdjournal");
     const bool haveTmp = existsPath(tmp);
     const bool haveJournal = existsPath(journal);
-    if (!haveTmp && !haveJournal) {
-        // A memo's temporary file without the table's is always left over:
-        // a writer makes the table's first and renames it last.
+    auto removeMemoTmp = [&]() {
         const QString memoTmp = memoPathFor(tablePath) + QStringLiteral(".cvdnew");
         if (existsPath(memoTmp))
             unlinkPath(memoTmp);
+    };
+    if (!haveTmp && !haveJournal) {
+        // A memo's temporary file without the table's is always left over:
+        // a writer makes the table's first and renames it last.
+        removeMemoTmp();
         return;
     }
     int fd = -1;
@@ -1050,17 +1053,14 @@ void PairWriter::recover(const QString& tablePath)
                 renamePath(tmp, tablePath);
             fsyncDir(tablePath);
         } else if (fd >= 0) {
-            // A journal cut short: its writer died before renaming anything.
-            const QString memoTmp = memoPathFor(tablePath) + QStringLiteral(".cvdnew");
-            if (existsPath(memoTmp))
-                unlinkPath(memoTmp);
+            // A journal cut short (or naming other files): its writer died
+            // before renaming anything.
+            removeMemoTmp();
             unlinkPath(tmp);
         }
         unlinkPath(journal);
     } else if (fd >= 0) {
-        const QString memoTmp = memoPathFor(tablePath) + QStringLiteral(".cvdnew");
-        if (existsPath(memoTmp))
-            unlinkPath(memoTmp);
+        removeMemoTmp();
         unlinkPath(tmp);        // last: while it is there, the next open looks again
     }
     if (fd >= 0)

@@ -1825,14 +1825,9 @@ bool DBSERVER::SETINDEX(const QString& name)
     }
     QList<cvd::ntx::Entry> entries = std::move(file->entries);
     // Entries are kept sorted by key, equal keys by record number.
-    if (!std::is_sorted(entries.begin(), entries.end(), [](const cvd::ntx::Entry& a, const cvd::ntx::Entry& b) {
-            const int c = compareKeys(a.key, b.key);
-            return c < 0 || (c == 0 && a.recno < b.recno);
-        }))
-        std::stable_sort(entries.begin(), entries.end(), [](const cvd::ntx::Entry& a, const cvd::ntx::Entry& b) {
-            const int c = compareKeys(a.key, b.key);
-            return c < 0 || (c == 0 && a.recno < b.recno);
-        });
+    const auto before = [](const cvd::ntx::Entry& a, const cvd::ntx::Entry& b) { return entryLess(a, b.key, b.recno); };
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::stable_sort(entries.begin(), entries.end(), before);
     if (d->order && !sameFile(d->order->path, target))
         d->saveOrder(func);
     Order o;
