@@ -134,12 +134,6 @@ QString HELPABOUT::VERSIONTEXT()
 
 void HELPABOUT::PUSHBUTTON1() { ENDDIALOG(1); }
 
-void HELPABOUT::BUTTONCLICK(const CONTROLEVENT& e)
-{
-    // The base runs the command named as the button (PUSHBUTTON1).
-    DIALOGWINDOW::BUTTONCLICK(e);
-}
-
 // ---------------------------------------------------------------------------
 
 SPLASHSCREEN::SPLASHSCREEN(WINDOW* owner) : DIALOGWINDOW(owner, QStringLiteral("SplashScreen"), false)

@@ -31,8 +31,7 @@ public:
 class HELPABOUT : public DIALOGWINDOW {
 public:
     explicit HELPABOUT(WINDOW* owner);
-    void PUSHBUTTON1();
-    void BUTTONCLICK(const CONTROLEVENT& e) override;
+    void PUSHBUTTON1();   // "OK": the base's button handling runs it by the button's name
     // The version text: "(Version " + product version + ")".
     static QString VERSIONTEXT();
 };

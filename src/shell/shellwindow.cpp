@@ -318,31 +318,24 @@ void STANDARDSHELLWINDOW::REMOVECHILD(WINDOW* window)
         toolbar_->HIDE();
 }
 
-bool STANDARDSHELLWINDOW::CHILDFOUND(const QString& className) const
+WINDOW* STANDARDSHELLWINDOW::firstChildOf(const QString& className) const
 {
     const auto& isInstance = ShellHooks().ISINSTANCE;
     for (WINDOW* w : liveChildren()) {
         if (isInstance ? isInstance(w, className) : w->CLASSNAME().compare(className, Qt::CaseInsensitive) == 0)
-            return true;
+            return w;
     }
-    return false;
+    return nullptr;
 }
+
+bool STANDARDSHELLWINDOW::CHILDFOUND(const QString& className) const { return firstChildOf(className) != nullptr; }
 
 bool STANDARDSHELLWINDOW::ISCHILDOPEN(const QString& formatId) const
 {
     return formatId.startsWith(QLatin1String("BI")) && CHILDFOUND(QStringLiteral("BINGO"));
 }
 
-WINDOW* STANDARDSHELLWINDOW::GETBINGOCHILD() const
-{
-    const auto& isInstance = ShellHooks().ISINSTANCE;
-    for (WINDOW* w : liveChildren()) {
-        if (isInstance ? isInstance(w, QStringLiteral("BINGO"))
-                       : w->CLASSNAME().compare(QLatin1String("BINGO"), Qt::CaseInsensitive) == 0)
-            return w;
-    }
-    return nullptr;
-}
+WINDOW* STANDARDSHELLWINDOW::GETBINGOCHILD() const { return firstChildOf(QStringLiteral("BINGO")); }
 
 void STANDARDSHELLWINDOW::CLOSEALL()
 {
@@ -428,20 +421,26 @@ void STANDARDSHELLWINDOW::MENUSELECT(const MENUEVENT& e)
 // ---------------------------------------------------------------------------
 // Window-opening commands
 
-void STANDARDSHELLWINDOW::openSelection(const QString& command)
+void STANDARDSHELLWINDOW::openLayoutWindow(const QString& code)
 {
-    DestroyWindow(OMSHOW);
     const auto& create = ShellHooks().CREATEBINGO;
     if (!create) {
         BEEP();
         return;
     }
-    DATAWINDOW* w = create(this, SelectionCodeOfCommand(command));
+    // A layout window whose chooser was cancelled is left minimised and ended.
+    DATAWINDOW* w = create(this, code);
     if (!w || w->ISICONIC() || w->ISDESTROYED())
         return;
     w->SHOW();
     listChild(w);
     SETRECENT();
+}
+
+void STANDARDSHELLWINDOW::openSelection(const QString& command)
+{
+    DestroyWindow(OMSHOW);
+    openLayoutWindow(SelectionCodeOfCommand(command));
 }
 
 void STANDARDSHELLWINDOW::OPENBINGO1() { openSelection(QStringLiteral("OPENBINGO1")); }
@@ -453,19 +452,8 @@ void STANDARDSHELLWINDOW::OPENBINGOCUSTOM() { openSelection(QStringLiteral("OPEN
 void STANDARDSHELLWINDOW::OPENITEM(int n)
 {
     const QString code = RecentSelectionCode(n);
-    if (code.isEmpty())
-        return;
-    const auto& create = ShellHooks().CREATEBINGO;
-    if (!create) {
-        BEEP();
-        return;
-    }
-    DATAWINDOW* w = create(this, code);
-    if (!w || w->ISICONIC() || w->ISDESTROYED())
-        return;
-    w->SHOW();
-    listChild(w);
-    SETRECENT();
+    if (!code.isEmpty())
+        openLayoutWindow(code);
 }
 
 void STANDARDSHELLWINDOW::OPENBINGOSET()

@@ -175,6 +175,8 @@ public:
 
 private:
     void openSelection(const QString& command);
+    void openLayoutWindow(const QString& code);
+    WINDOW* firstChildOf(const QString& className) const;
     bool closeChildrenForQuit();
     void listChild(WINDOW* w);
     QList<WINDOW*> liveChildren() const;

@@ -12,17 +12,9 @@ bool LPJSPOOL = false;
 
 namespace {
 
-QString g_netPath;
-
 const QString kAlias = QStringLiteral("sysset");
 
 QString DataFile(const QString& name) { return DataFolder() + name; }
-
-void SetNetPathCopy(const QString& path)
-{
-    g_netPath = path;
-    SetNetPath(path);
-}
 
 bool OpenSysSet()
 {
@@ -74,7 +66,7 @@ bool RebuildWith(const DBSTRUCTURE& extended)
 
 } // namespace
 
-QString SysNetPath() { return g_netPath; }
+QString SysNetPath() { return NetPath(); }
 
 bool RunSettingsStep()
 {
@@ -90,7 +82,7 @@ bool RunSettingsStep()
         LRITEDGE = true;
         LPSETSIZ = false;
         LPJSPOOL = false;
-        SetNetPathCopy(QString());
+        SetNetPath(QString());
         return false;
     }
     DBGOTOP();
@@ -112,7 +104,7 @@ bool RunSettingsStep()
     }
 
     // After a rebuild the carried record is current (the last one appended).
-    SetNetPathCopy(FieldGetAlias(kAlias, QStringLiteral("NETPATH")).toString().trimmed());
+    SetNetPath(FieldGetAlias(kAlias, QStringLiteral("NETPATH")).toString().trimmed());
     LPMFEDGE = FieldGetAlias(kAlias, QStringLiteral("LPMFEDGE")).toBool();
     LRITEDGE = FieldGetAlias(kAlias, QStringLiteral("LRITEDGE")).toBool();
     LPJSPOOL = FieldGetAlias(kAlias, QStringLiteral("LPJSPOOL")).toBool();
