@@ -181,8 +181,10 @@ void BEEP()
 void TONE(int hertz, int eighteenths)
 {
     g_tones << qMakePair(hertz, eighteenths);
+    // At most ten seconds: the tone is written out whole before it plays, and
+    // a larger duration would overflow the sample count.
     if (!g_scripted)
-        playTone(hertz, eighteenths * 1000 / 18);
+        playTone(hertz, static_cast<int>(qBound(qint64(0), qint64(eighteenths) * 1000 / 18, qint64(10000))));
 }
 
 void BUSYPOINTER(bool on)
