@@ -278,3 +278,16 @@ TEST(Toolbar, AToolbarAndTheWindowItServesMayGoInEitherOrder)
     shell.SETTOOLBAR(&second);
     shell.SETTOOLBAR(nullptr);
 }
+
+TEST(Toolbar, ABandControlOwnedElsewhereMayGoFirst)
+{
+    auto* owner = new DATAWINDOW(nullptr);
+    auto* box = new COMBOBOXEX(owner, 4711, QPoint(0, 0), QSize(100, 22));
+    auto* bar = new TOOLBAR();
+    ASSERT_TRUE(bar->ADDBAND("FNAME", box, -1, 160, 22, "Font:"));
+    EXPECT_EQ(bar->BANDCONTROL("FNAME"), box);
+    delete owner;   // the box goes with its owner
+    EXPECT_EQ(bar->BANDCONTROL("FNAME"), nullptr);
+    delete bar;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

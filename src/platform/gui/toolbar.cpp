@@ -33,7 +33,7 @@ struct Band {
     QString name;
     QPointer<QWidget> widget;
     QPointer<QAction> action;   // the container's action for the band
-    CONTROL* control = nullptr;
+    WINDOWREF control;          // may belong to another window and go first
 };
 
 struct ToolbarData {
@@ -126,8 +126,8 @@ TOOLBAR::~TOOLBAR()
     // so they are not deleted twice.
     ToolbarData& td = dataOf(this);
     for (Band& b : td.bands)
-        if (b.control)
-            if (QWidget* w = WindowWidget(b.control))
+        if (WINDOW* c = b.control.GET())
+            if (QWidget* w = WindowWidget(c))
                 w->setParent(nullptr);
     registry().erase(this);
 }
@@ -344,7 +344,7 @@ CONTROL* TOOLBAR::BANDCONTROL(const QString& name) const
     const QString key = name.trimmed().toUpper();
     for (const Band& b : dataOf(this).bands)
         if (b.name == key)
-            return b.control;
+            return dynamic_cast<CONTROL*>(b.control.GET());
     return nullptr;
 }
 
