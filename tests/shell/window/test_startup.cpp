@@ -6,6 +6,9 @@
 #include "shell/dialogs.h"
 #include "shell/startup.h"
 
+#include "platform/gui/gui_qt.h"
+
+#include <QAction>
 #include <QCoreApplication>
 
 namespace {
@@ -426,3 +429,41 @@ TEST_F(ShellTest, DamagedSettingsAndLayoutsStillGiveAWorkingMainWindow)
 }
 
 } // namespace
+
+// A save started from a button of the main window's tool bar rebuilds the
+// menu and the tool bar (GETLAST5) while that button's click is still being
+// handled: the old tool bar must outlive the click that deletes it.
+TEST_F(ShellTest, RebuildStartedFromAToolbarClickLeavesNothingDangling)
+{
+    Settings(true, true, false, false);
+    Layouts({Layout("Party night", "BI10", "20261201", "10:00:00")});
+    STANDARDSHELLWINDOW* w = Start();
+    struct SavingBingo : FakeBingo {
+        explicit SavingBingo(STANDARDSHELLWINDOW* o) : FakeBingo(o) { registerCommand("SAVE", &SavingBingo::SAVE); }
+        int saves = 0;
+        void SAVE()
+        {
+            ++saves;
+            OSHELL->GETLAST5();
+        }
+    };
+    auto* bingo = new SavingBingo(w);
+    bingo->SHOW();
+    WindowWidget(w)->show();
+    TOOLBAR* before = w->GETTOOLBAR();
+    before->SHOW();
+    QAction* save = nullptr;
+    for (QAction* a : WindowWidget(before)->findChildren<QAction*>())
+        if (a->data().toInt() == 13115)
+            save = a;
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    EXPECT_EQ(bingo->saves, 1);
+    EXPECT_NE(w->GETTOOLBAR(), nullptr);
+    EXPECT_TRUE(w->GETMENU()->HASITEM(13001));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The new tool bar's button works the same.
+    w->GETTOOLBAR()->CLICKCOMMAND(13115);
+    EXPECT_EQ(bingo->saves, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
