@@ -282,12 +282,18 @@ void STANDARDSHELLWINDOW::SETRECENT()
     }
 }
 
+bool STANDARDSHELLWINDOW::isLiveChild(const WINDOW* w) const
+{
+    const auto it = childRefs_.find(w);
+    return it != childRefs_.end() && it->second.GET() == w;
+}
+
 QList<WINDOW*> STANDARDSHELLWINDOW::liveChildren() const
 {
     QList<WINDOW*> out;
-    for (int i = 0; i < ACHILDWINDOWS.size() && i < childRefs_.size(); ++i)
-        if (childRefs_.at(i).GET() == ACHILDWINDOWS.at(i))
-            out.append(ACHILDWINDOWS.at(i));
+    for (WINDOW* w : ACHILDWINDOWS)
+        if (isLiveChild(w))
+            out.append(w);
     return out;
 }
 
@@ -296,21 +302,19 @@ void STANDARDSHELLWINDOW::listChild(WINDOW* w)
     if (ACHILDWINDOWS.contains(w))
         return;
     ACHILDWINDOWS.append(w);
-    childRefs_.append(WINDOWREF(w));
+    childRefs_[w] = WINDOWREF(w);
 }
 
 void STANDARDSHELLWINDOW::REMOVECHILD(WINDOW* window)
 {
-    const int i = ACHILDWINDOWS.indexOf(window);
-    if (i >= 0) {
-        ACHILDWINDOWS.removeAt(i);
-        childRefs_.removeAt(i);
-    }
-    // Entries whose window went away without telling are dropped as well.
+    ACHILDWINDOWS.removeOne(window);
+    childRefs_.erase(window);
+    // Entries whose window went away without telling, or that were never
+    // listed here, are dropped as well.
     for (int j = ACHILDWINDOWS.size() - 1; j >= 0; --j) {
-        if (!childRefs_.at(j)) {
+        if (!isLiveChild(ACHILDWINDOWS.at(j))) {
+            childRefs_.erase(ACHILDWINDOWS.at(j));
             ACHILDWINDOWS.removeAt(j);
-            childRefs_.removeAt(j);
         }
     }
     SETRECENT();
@@ -342,7 +346,7 @@ void STANDARDSHELLWINDOW::CLOSEALL()
     while (!ACHILDWINDOWS.isEmpty()) {
         WINDOW* first = ACHILDWINDOWS.first();
         const int before = ACHILDWINDOWS.size();
-        if (childRefs_.first())
+        if (isLiveChild(first))
             first->DESTROY();
         // A window that did not take itself out of the list is taken out here,
         // so the loop always ends.

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class STANDARDSHELLWINDOW;
@@ -180,10 +181,13 @@ private:
     bool closeChildrenForQuit();
     void listChild(WINDOW* w);
     QList<WINDOW*> liveChildren() const;
+    bool isLiveChild(const WINDOW* w) const;
 
     SetFilesAsker ask_;
     std::unique_ptr<MENU> menu_;
     std::unique_ptr<MYTOOLBAR> toolbar_;
-    QList<WINDOWREF> childRefs_;
+    // A weak reference for each window listed in ACHILDWINDOWS, by address:
+    // only entries whose window still lives are ever used.
+    std::map<const WINDOW*, WINDOWREF> childRefs_;
     bool endRequested_ = false;
 };

@@ -467,3 +467,26 @@ TEST_F(ShellTest, RebuildStartedFromAToolbarClickLeavesNothingDangling)
     EXPECT_EQ(bingo->saves, 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// ACHILDWINDOWS is public: an entry that was not listed by the main window
+// itself is never taken for an open layout window and is dropped at the next
+// removal, and the listed windows are still found.
+TEST_F(ShellTest, AnEntryPutIntoTheChildListFromOutsideIsIgnoredAndDropped)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    w->OPENBINGO1();
+    w->OPENBINGO2();
+    ASSERT_EQ(opened.size(), 2);
+    auto* stray = new FakeBingo(w);
+    w->ACHILDWINDOWS.prepend(stray);
+    EXPECT_TRUE(w->CHILDFOUND(QStringLiteral("BINGO")));
+    EXPECT_EQ(w->GETBINGOCHILD(), opened[0]);
+    w->REMOVECHILD(opened[0]);
+    EXPECT_EQ(w->ACHILDWINDOWS, (QList<WINDOW*>{opened[1]}));
+    EXPECT_EQ(w->GETBINGOCHILD(), opened[1]);
+    w->CLOSEALL();
+    EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
+    EXPECT_FALSE(stray->ISDESTROYED());   // never listed here, so not closed by CLOSEALL
+}
