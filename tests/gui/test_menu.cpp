@@ -121,6 +121,29 @@ TEST(Menu, StatesFollowOnTheMenuBarOfTheFrame)
     EXPECT_EQ(shell.GETMENU(), &other);
 }
 
+TEST(Menu, ABarReplacedByARebuildSendsNothingOnceItsMenuIsGone)
+{
+    struct Frame : SHELLWINDOW {
+        QList<int> highlighted;
+        void MENUSELECT(const MENUEVENT& e) override { highlighted << e.NUMBER; }
+    } shell;
+    auto* m = new MENU("StandardShellMenu");
+    shell.SETMENU(m);
+    QPointer<QMenuBar> oldBar = qobject_cast<QMenuBar*>(m->priv()->bar.data());
+    ASSERT_TRUE(oldBar);
+    QAction* oldAction = actionOf(*m, 23948);
+    ASSERT_NE(oldAction, nullptr);
+    // A structure change puts a new bar in place; Qt deletes the old one later.
+    ASSERT_TRUE(m->INSERTITEM(13001, label("OPENITEM1", "&1 Sample"), 23953));
+    ASSERT_TRUE(oldBar);
+    emit oldBar->hovered(oldAction);
+    EXPECT_TRUE(shell.highlighted.isEmpty());
+    delete m;
+    emit oldBar->hovered(oldAction);
+    EXPECT_TRUE(shell.highlighted.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(Menu, DescriptionsAreTheStatusBarTextOfAHighlightedItem)
 {
     SHELLWINDOW shell;

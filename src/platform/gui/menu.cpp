@@ -101,6 +101,19 @@ void fillMenu(MenuPrivate* d, QMenu* menu, const std::vector<MenuNode>& items,
     }
 }
 
+// The shown bar lives on until deleted later: it sends nothing more.
+void silenceBar(MenuPrivate* d)
+{
+    if (!d->bar)
+        return;
+    for (QMenu* m : d->bar->findChildren<QMenu*>())
+        QObject::disconnect(m, nullptr, nullptr, nullptr);
+    QObject::disconnect(d->bar, nullptr, nullptr, nullptr);
+    for (auto& [id, a] : d->actions)
+        if (a)
+            QObject::disconnect(a, nullptr, nullptr, nullptr);
+}
+
 void rebuildBar(MenuPrivate* d)
 {
     if (!d->mainWindow || !alive(d))
@@ -111,6 +124,9 @@ void rebuildBar(MenuPrivate* d)
         if (!shellAlive.expired() && !shell->ISDESTROYED())
             shell->DISPATCHCOMMAND(id);
     };
+    // The bar being replaced lives on until Qt deletes it later; its signals
+    // carry this menu's state and must not outlive it.
+    silenceBar(d);
     d->actions.clear();
     auto* bar = new QMenuBar();
     for (const MenuNode& n : d->top) {
@@ -214,15 +230,7 @@ void MenuDetach(MENU* menu)
             s->deleteLater();
         }
     d->shortcuts.clear();
-    if (d->bar) {
-        // The old bar lives on until deleted later: it sends nothing more.
-        for (QMenu* m : d->bar->findChildren<QMenu*>())
-            QObject::disconnect(m, nullptr, nullptr, nullptr);
-        QObject::disconnect(d->bar, nullptr, nullptr, nullptr);
-        for (auto& [id, a] : d->actions)
-            if (a)
-                QObject::disconnect(a, nullptr, nullptr, nullptr);
-    }
+    silenceBar(d);
     if (d->mainWindow && d->bar && d->mainWindow->menuWidget() == d->bar)
         d->mainWindow->setMenuBar(new QMenuBar());   // the old bar is deleted later
     SHELLWINDOW* shell = d->shell;
