@@ -10,7 +10,7 @@
 // the end.
 //
 //   bench_render [pages=1000] [folder to keep the PDFs in]
-#include "boxspec.h"
+#include "setboxes.h"
 #include "freespot.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"

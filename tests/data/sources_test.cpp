@@ -1,6 +1,6 @@
 // The readers of the data sources: the delivered sources read cleanly, and
 // unsound sources are refused with a reason instead of making bad tables.
-#include "boxspec.h"
+#include "setboxes.h"
 #include "csv.h"
 #include "freespot.h"
 #include "sources.h"

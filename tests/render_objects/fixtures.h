@@ -4,7 +4,7 @@
 // comparison with the references kept beside the tests.
 #pragma once
 
-#include "boxspec.h"
+#include "setboxes.h"
 #include "freespot.h"
 #include "platform/draw/draw.h"
 #include "platform/files/files.h"

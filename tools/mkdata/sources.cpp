@@ -3,7 +3,7 @@
 #include "platform/sys/cp1252.h"
 
 #include "boards.h"
-#include "boxspec.h"
+#include "setboxes.h"
 #include "csv.h"
 #include "freespot.h"
 #include "structures.h"

@@ -1,4 +1,4 @@
-#include "boxspec.h"
+#include "setboxes.h"
 
 namespace mkdata {
 
