@@ -3,7 +3,7 @@
 # Quick when everything is present: only missing packages are installed.
 set -euo pipefail
 pkgs=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-image-formats-plugins libqt6printsupport6
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
