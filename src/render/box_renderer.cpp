@@ -63,7 +63,7 @@ double BoxSpecNumber(const QString& spec, int first)
 
 QChar BoxSpecAlign(const QString& spec)
 {
-    return spec.size() >= 72 ? spec.at(71).toUpper() : QLatin1Char(' ');
+    return spec.size() >= 72 ? spec.at(71) : QLatin1Char(' ');
 }
 
 QString BoxSpecFont(const QString& spec)

@@ -35,7 +35,8 @@ inline double BoxSpecX(const QString& spec) { return BoxSpecNumber(spec, 52); }
 inline double BoxSpecY(const QString& spec) { return BoxSpecNumber(spec, 57); }
 inline double BoxSpecWidth(const QString& spec) { return BoxSpecNumber(spec, 62); }
 inline double BoxSpecHeight(const QString& spec) { return BoxSpecNumber(spec, 67); }
-// Column 72 upper-cased; a blank when the box spec is shorter.
+// Column 72 as stored (only "C" and "R" align; lower case is left); a
+// blank when the box spec is shorter.
 QChar BoxSpecAlign(const QString& spec);
 // Columns 1-51 (the font spec), blank-padded.
 QString BoxSpecFont(const QString& spec);

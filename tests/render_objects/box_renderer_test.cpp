@@ -158,7 +158,8 @@ TEST(BoxRenderer, CanvasFormStopsTwoUnitsAboveTheBottom)
 TEST(BoxRenderer, AlignmentByColumn72)
 {
     // Each line is placed by its own width w: "C" at X' + W'/2 - w/2, "R" at
-    // X' + W' - w - 3, anything else at X' + 3. The ink of the same line moves
+    // X' + W' - w - 3, anything else (lower-case "c" and "r" included) at
+    // X' + 3. The ink of the same line moves
     // with its placement, so the ink's left edge shows where it was put.
     const QString font = ArialSpec(20);
     const QString text = QStringLiteral("HHHH");
@@ -184,6 +185,8 @@ TEST(BoxRenderer, AlignmentByColumn72)
     EXPECT_EQ(inkLeft(QLatin1Char('R')) - bearing, 20 + 201 - w - 3);
     EXPECT_EQ(inkLeft(QLatin1Char(' ')), left);
     EXPECT_EQ(inkLeft(QLatin1Char('x')), left);
+    EXPECT_EQ(inkLeft(QLatin1Char('c')), left);
+    EXPECT_EQ(inkLeft(QLatin1Char('r')), left);
 }
 
 TEST(BoxRenderer, TextColourComesFromTheSpec)
