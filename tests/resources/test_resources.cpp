@@ -155,6 +155,12 @@ TEST(Pictures, ToolbarPicturesExistForEveryButtonTheShellUses)
         for (int q = 0; q + 1 < pics.size(); ++q)
             EXPECT_NE(pics[q], pics.last()) << q + 1 << " and " << p;
     }
+    // The strip is drawn on white: each picture's corners and the ground
+    // around its figure are white, never the grey of a button face.
+    const QImage strip = BitmapResource("IDT_CPBITMAP");
+    for (int p = 0; p < 8; ++p)
+        for (QPoint at : {QPoint(p * 16, 0), QPoint(p * 16 + 15, 0), QPoint(p * 16, 15), QPoint(p * 16 + 15, 15)})
+            EXPECT_EQ(strip.pixelColor(at).rgb(), QColor(Qt::white).rgb()) << "picture " << p + 1 << " at " << at.x();
     EXPECT_TRUE(PictureFromStrip("IDT_CPBITMAP", 0).isNull());
     EXPECT_TRUE(PictureFromStrip("IDT_CPBITMAP", 9).isNull());
     // Picture 3 is a blue letter T: some clearly blue pixels.

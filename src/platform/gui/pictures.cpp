@@ -141,7 +141,7 @@ QImage splash()
 QImage cpStrip()
 {
     QImage img(128, 16, QImage::Format_ARGB32);
-    img.fill(QColor(192, 192, 192));
+    img.fill(Qt::white);   // the strip's pictures lie on white
     QPainter p(&img);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     auto cell = [](int n) { return QRect((n - 1) * 16, 0, 16, 16); };
