@@ -12,14 +12,9 @@ CALLOVERDYNEAPP::CALLOVERDYNEAPP() : APP() {}
 
 CALLOVERDYNEAPP::~CALLOVERDYNEAPP()
 {
-    if (WINDOW* w = OSPLASH.GET()) {
-        w->DESTROY();
-        delete w;
-    }
-    OSPLASH = WINDOWREF();
-    STANDARDSHELLWINDOW* shell = OSHELL;
+    splash_.RESET();
+    shell_.RESET();
     OSHELL = nullptr;
-    delete shell;
     DBCLOSEALL();
 }
 
@@ -29,7 +24,8 @@ void CALLOVERDYNEAPP::START()
     SETDELETED(true);
     InstallErrorHandlerUi();
 
-    auto* shell = new STANDARDSHELLWINDOW(this);
+    shell_ = MAKEOWNED<STANDARDSHELLWINDOW>(this);
+    STANDARDSHELLWINDOW* shell = shell_.GETOBJECT();
     OSHELL = shell;
     shell->SHOW();
     INITIALIZE();
@@ -40,7 +36,7 @@ void CALLOVERDYNEAPP::START()
 
 void CALLOVERDYNEAPP::INITIALIZE()
 {
-    auto* splash = new SPLASHSCREEN(nullptr);
-    splash->SHOW();
-    OSPLASH = splash;
+    splash_ = MAKEOWNED<SPLASHSCREEN>(nullptr);
+    splash_->SHOW();
+    OSPLASH = splash_.GET();
 }

@@ -4,6 +4,8 @@
 
 #include "platform/gui/gui.h"
 
+class STANDARDSHELLWINDOW;
+
 class CALLOVERDYNEAPP : public APP {
 public:
     // The program reads no command-line arguments: Qt is given none either.
@@ -22,4 +24,6 @@ public:
 
 private:
     int exitCode_ = 0;
+    OWNED<STANDARDSHELLWINDOW> shell_;
+    OWNED<WINDOW> splash_;              // the start-up picture (OSPLASH refers to it)
 };

@@ -159,7 +159,7 @@ TSIZE::TSIZE(WINDOW* owner, const QString& bitmapName)
     const QSize size = BITMAPSIZE(bitmapName);
     if (size.isValid())
         SIZE(size);
-    new FIXEDBITMAP(this, 100, QStringLiteral("PREVIEW"), QPoint(0, 0), size, bitmapName);
+    picture_ = MAKEOWNED<FIXEDBITMAP>(this, 100, QStringLiteral("PREVIEW"), QPoint(0, 0), size, bitmapName);
 }
 
 // ---------------------------------------------------------------------------

@@ -51,6 +51,7 @@ public:
     QString BITMAPNAME() const { return bitmap_; }
 private:
     QString bitmap_;
+    OWNED<FIXEDBITMAP> picture_;
 };
 
 // The calendar reference: a modeless, topmost window with a month calendar;

@@ -17,16 +17,6 @@ namespace {
 
 const QString kSubToolbar = QStringLiteral("SUBTOOLBAR");
 
-// Ends a window that may already be gone and frees it.
-void DestroyWindow(WINDOWREF& ref)
-{
-    if (WINDOW* w = ref.GET()) {
-        w->DESTROY();
-        delete w;
-    }
-    ref = WINDOWREF();
-}
-
 HYPERLABEL Label(const QString& name, const QString& caption, const QString& description = QString())
 {
     return HYPERLABEL{name, caption, description, QString()};
@@ -165,13 +155,12 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask)
 
 STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW()
 {
-    DestroyWindow(OFONTSHOW);
-    DestroyWindow(OMSHOW);
+    OFONTSHOW.RESET();
+    OMSHOW.RESET();
+    OIMGR.RESET();
     SETTOOLBAR(nullptr);
     SETMENU(nullptr);
-    O_FACECB = nullptr;
-    O_SIZECB = nullptr;
-    toolbar_.reset();
+    toolbar_.RESET();
     menu_.reset();
     TextFormatHooks() = TEXTFORMATHOOKS{};
     if (OSHELL == this)
@@ -184,11 +173,9 @@ bool STANDARDSHELLWINDOW::POSTINIT()
     SetFilesAsker ask = ask_;
     if (!ask) {
         ask = [this] {
-            auto* dialog = new SETFILES(this);
+            const auto dialog = MAKEOWNED<SETFILES>(this);
             dialog->SHOW();
             const int result = dialog->RESULT();
-            dialog->DESTROY();
-            delete dialog;
             return result == 2 ? SetFilesAnswer::Yes : result == 1 ? SetFilesAnswer::No : SetFilesAnswer::Closed;
         };
     }
@@ -228,20 +215,23 @@ void STANDARDSHELLWINDOW::GETLAST5(bool lDisable)
         menu_->DESTROY();
     menu_ = std::move(menu);
 
-    auto toolbar = std::make_unique<MYTOOLBAR>();
+    auto toolbar = MAKEOWNED<MYTOOLBAR>();
     for (const auto& item : MainStripItems()) {
         toolbar->APPENDITEM(item.BUTTON, item.COMMAND, item.PICTURE ? QStringLiteral("IDT_CPBITMAP") : QString(),
                             item.PICTURE);
         if (item.BUTTON)
             toolbar->ADDTIPTEXT(item.BUTTON, item.COMMAND, item.TIP);
     }
-    SETTOOLBAR(toolbar.get());
-    auto* face = new CBSPECIAL(this, toolbar.get(), cmd::FACEBOX, QPoint(0, 0), QSize(250, 22), 2, 256);
+    SETTOOLBAR(toolbar.GET());
+    // The boxes are parts of the tool bar: they go with it.
+    CBSPECIAL* face =
+        MAKEOWNED<CBSPECIAL>(this, toolbar.GET(), cmd::FACEBOX, QPoint(0, 0), QSize(250, 22), 2, 256).DETACH();
     face->TOOLTIPTEXT(QStringLiteral("Font name"));
     // The face list is taken anew at every build.
     _FILLAFONTS();
     face->FILLUSING(ShellHooks().FACENAMES ? ShellHooks().FACENAMES() : AFONTNAMES);
-    auto* size = new CBSPECIALSIZE(this, toolbar.get(), cmd::SIZEBOX, QPoint(0, 0), QSize(140, 22), 2, 256);
+    CBSPECIALSIZE* size =
+        MAKEOWNED<CBSPECIALSIZE>(this, toolbar.GET(), cmd::SIZEBOX, QPoint(0, 0), QSize(140, 22), 2, 256).DETACH();
     size->TOOLTIPTEXT(QStringLiteral("Font size"));
     size->FILLUSING(FontSizeTexts());
     toolbar->ADDBAND(QStringLiteral("FNAME"), face, -1, 160, 22, QStringLiteral("Font:"));
@@ -258,10 +248,10 @@ void STANDARDSHELLWINDOW::GETLAST5(bool lDisable)
     toolbar->FLAT(true);
     toolbar->BUTTONSTYLE(1);
     toolbar->ENABLEDRAG(false);
-    SETTOOLBAR(toolbar.get());
+    SETTOOLBAR(toolbar.GET());
     toolbar->HIDE();
     // The old tool bar goes with its boxes; a font sample of its boxes too.
-    DestroyWindow(OFONTSHOW);
+    OFONTSHOW.RESET();
     toolbar_ = std::move(toolbar);
     O_FACECB = face;
     O_SIZECB = size;
@@ -282,40 +272,30 @@ void STANDARDSHELLWINDOW::SETRECENT()
     }
 }
 
-bool STANDARDSHELLWINDOW::isLiveChild(const WINDOW* w) const
-{
-    const auto it = childRefs_.find(w);
-    return it != childRefs_.end() && it->second.GET() == w;
-}
-
 QList<WINDOW*> STANDARDSHELLWINDOW::liveChildren() const
 {
     QList<WINDOW*> out;
-    for (WINDOW* w : ACHILDWINDOWS)
-        if (isLiveChild(w))
+    for (const WINDOWREF& ref : ACHILDWINDOWS)
+        if (WINDOW* w = ref.GET())
             out.append(w);
     return out;
 }
 
 void STANDARDSHELLWINDOW::listChild(WINDOW* w)
 {
-    if (ACHILDWINDOWS.contains(w))
+    if (!w || liveChildren().contains(w))
         return;
     ACHILDWINDOWS.append(w);
-    childRefs_[w] = WINDOWREF(w);
 }
 
 void STANDARDSHELLWINDOW::REMOVECHILD(WINDOW* window)
 {
-    ACHILDWINDOWS.removeOne(window);
-    childRefs_.erase(window);
-    // Entries whose window went away without telling, or that were never
-    // listed here, are dropped as well.
+    // The window's entry goes, and with it every entry whose window went
+    // away without telling.
     for (int j = ACHILDWINDOWS.size() - 1; j >= 0; --j) {
-        if (!isLiveChild(ACHILDWINDOWS.at(j))) {
-            childRefs_.erase(ACHILDWINDOWS.at(j));
+        WINDOW* w = ACHILDWINDOWS.at(j).GET();
+        if (!w || w == window)
             ACHILDWINDOWS.removeAt(j);
-        }
     }
     SETRECENT();
     if (ACHILDWINDOWS.isEmpty() && toolbar_)
@@ -344,15 +324,16 @@ WINDOW* STANDARDSHELLWINDOW::GETBINGOCHILD() const { return firstChildOf(QString
 void STANDARDSHELLWINDOW::CLOSEALL()
 {
     while (!ACHILDWINDOWS.isEmpty()) {
-        WINDOW* first = ACHILDWINDOWS.first();
+        const WINDOWREF first = ACHILDWINDOWS.first();
         const int before = ACHILDWINDOWS.size();
-        if (isLiveChild(first))
-            first->DESTROY();
+        if (WINDOW* w = first.GET())
+            w->DESTROY();
         // A window that did not take itself out of the list is taken out here,
         // so the loop always ends.
-        if (ACHILDWINDOWS.size() == before && !ACHILDWINDOWS.isEmpty() && ACHILDWINDOWS.first() == first)
-            REMOVECHILD(first);
+        if (ACHILDWINDOWS.size() == before && !ACHILDWINDOWS.isEmpty())
+            ACHILDWINDOWS.removeFirst();
     }
+    REMOVECHILD(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -389,14 +370,15 @@ bool STANDARDSHELLWINDOW::QUERYCLOSE()
 
 void STANDARDSHELLWINDOW::CLOSE()
 {
-    DestroyWindow(OIMGR);
+    OIMGR.RESET();
     SHELLWINDOW::CLOSE();
 }
 
 void STANDARDSHELLWINDOW::RESIZE()
 {
     SHELLWINDOW::RESIZE();
-    DestroyWindow(OSPLASH);
+    if (WINDOW* splash = OSPLASH.GET())
+        splash->DESTROY();
 }
 
 void STANDARDSHELLWINDOW::MENUSELECT(const MENUEVENT& e)
@@ -404,22 +386,23 @@ void STANDARDSHELLWINDOW::MENUSELECT(const MENUEVENT& e)
     SHELLWINDOW::MENUSELECT(e);
     if (toolbar_ && toolbar_->ISVISIBLE())
         return;
-    DestroyWindow(OSPLASH);
+    if (WINDOW* splash = OSPLASH.GET())
+        splash->DESTROY();
     static const char* const kCommands[] = {"OPENBINGO1", "OPENBINGO2", "OPENBINGO3", "OPENBINGOPOPOUT",
                                             "OPENBINGOCUSTOM"};
     static const char* const kBitmaps[] = {"ID_B11", "ID_B21", "ID_B31", "ID_B00", "ID_B00"};
     for (int k = 0; k < 5; ++k) {
         if (e.NAME.compare(QLatin1String(kCommands[k]), Qt::CaseInsensitive) != 0)
             continue;
-        DestroyWindow(OMSHOW);
-        auto* preview = new TSIZE(this, QString::fromLatin1(kBitmaps[k]));
+        OMSHOW.RESET();
+        auto preview = MAKEOWNED<TSIZE>(this, QString::fromLatin1(kBitmaps[k]));
         const int top = CANVASAREA().height() - (2 + 17 * k);
         preview->ORIGIN(QPoint(270, top - preview->SIZE().height()));
         preview->SHOW();
-        OMSHOW = preview;
+        OMSHOW = std::move(preview);
         return;
     }
-    DestroyWindow(OMSHOW);
+    OMSHOW.RESET();
 }
 
 // ---------------------------------------------------------------------------
@@ -432,8 +415,10 @@ void STANDARDSHELLWINDOW::openLayoutWindow(const QString& code)
         BEEP();
         return;
     }
-    // A layout window whose chooser was cancelled is left minimised and ended.
-    DATAWINDOW* w = create(this, code);
+    // The new window frees itself once it is closed. One whose chooser was
+    // cancelled is left minimised and ended, and is not listed.
+    OWNED<DATAWINDOW> made(create(this, code));
+    DATAWINDOW* w = made.DETACH();
     if (!w || w->ISICONIC() || w->ISDESTROYED())
         return;
     w->SHOW();
@@ -443,7 +428,7 @@ void STANDARDSHELLWINDOW::openLayoutWindow(const QString& code)
 
 void STANDARDSHELLWINDOW::openSelection(const QString& command)
 {
-    DestroyWindow(OMSHOW);
+    OMSHOW.RESET();
     openLayoutWindow(SelectionCodeOfCommand(command));
 }
 
@@ -467,7 +452,8 @@ void STANDARDSHELLWINDOW::OPENBINGOSET()
         BEEP();
         return;
     }
-    if (DATAWINDOW* w = create(this))
+    OWNED<DATAWINDOW> made(create(this));
+    if (DATAWINDOW* w = made.DETACH())
         w->SHOW();
 }
 
@@ -478,7 +464,8 @@ void STANDARDSHELLWINDOW::OPENCALLER()
         BEEP();
         return;
     }
-    if (DATAWINDOW* w = create(this))
+    OWNED<DATAWINDOW> made(create(this));
+    if (DATAWINDOW* w = made.DETACH())
         w->SHOW();
 }
 
@@ -490,7 +477,8 @@ void STANDARDSHELLWINDOW::OPENIMAGES()
             BEEP();
             return;
         }
-        OIMGR = create(this);
+        // A manager the user has closed is freed here.
+        OIMGR = OWNED<DIALOGWINDOW>(create(this));
     }
     if (WINDOW* w = OIMGR.GET())
         w->SHOW();
@@ -498,20 +486,16 @@ void STANDARDSHELLWINDOW::OPENIMAGES()
 
 void STANDARDSHELLWINDOW::SYSTEMSET()
 {
-    auto* dialog = new SYSSET(this);
-    dialog->SHOW();
-    dialog->DESTROY();
-    delete dialog;
+    MAKEOWNED<SYSSET>(this)->SHOW();
 }
 
 void STANDARDSHELLWINDOW::HELPABOUTDIALOG() { OPENDIALOGCLASS(QStringLiteral("HELPABOUT"), this); }
 
 void STANDARDSHELLWINDOW::OPENREFCAL()
 {
-    // No reference is kept: each use opens one more calendar, which goes
-    // when it is closed.
-    auto* calendar = new REFCAL(this);
-    calendar->SHOW();
+    // No reference is kept: each use opens one more calendar, which frees
+    // itself when it is closed.
+    MAKEOWNED<REFCAL>(this).DETACH()->SHOW();
 }
 
 void STANDARDSHELLWINDOW::WINDOWCASCADE() { ARRANGE(ARRANGECASCADE); }
@@ -587,8 +571,12 @@ std::function<void(WINDOW*, const QString&, int)>& STANDARDSHELLWINDOW::FONTSAMP
 
 void STANDARDSHELLWINDOW::FONTSHOW(QPoint point, const QString& face, int points)
 {
-    if (!OFONTSHOW)
-        OFONTSHOW = FONTSAMPLEFACTORY() ? FONTSAMPLEFACTORY()(this) : new FONTSAMPLE(this);
+    if (!OFONTSHOW) {
+        if (FONTSAMPLEFACTORY())
+            OFONTSHOW = OWNED<WINDOW>(FONTSAMPLEFACTORY()(this));
+        else
+            OFONTSHOW = MAKEOWNED<FONTSAMPLE>(this);
+    }
     WINDOW* sample = OFONTSHOW.GET();
     if (!sample)
         return;
@@ -600,7 +588,7 @@ void STANDARDSHELLWINDOW::FONTSHOW(QPoint point, const QString& face, int points
     sample->SHOW();
 }
 
-void STANDARDSHELLWINDOW::ENDFONTSHOW() { DestroyWindow(OFONTSHOW); }
+void STANDARDSHELLWINDOW::ENDFONTSHOW() { OFONTSHOW.RESET(); }
 
 QPoint STANDARDSHELLWINDOW::SAMPLEPOINT(const CONTROL* box) const
 {

@@ -22,7 +22,8 @@ class CBSPECIALSIZE;
 // The one main window, set when its construction has returned.
 extern STANDARDSHELLWINDOW* OSHELL;
 // The start-up picture, set once after the main window is shown; a weak
-// reference, so requests after its end find no window.
+// reference (the application holds the window), so requests after its end
+// find no window.
 extern WINDOWREF OSPLASH;
 
 // A layout window implements this so that the main window can apply one
@@ -36,17 +37,19 @@ public:
 };
 
 // Windows of later subsystems that the main window opens. Each hook is empty
-// until its subsystem plugs it in; an empty hook makes its command beep.
+// until its subsystem plugs it in; an empty hook makes its command beep. A
+// hook returns a window made with new; the main window holds it at once (see
+// the lifetime rule of the GUI layer): an MDI child is left to free itself
+// once it is closed, the graphics manager is held in OIMGR.
 struct SHELLHOOKS {
     // The layout window BINGO for a selection code ("BI100", "BI101", ...).
     std::function<DATAWINDOW*(STANDARDSHELLWINDOW* owner, const QString& code)> CREATEBINGO;
     // The set editor BINGOSET and the caller BINGOCALLER, in form view.
     std::function<DATAWINDOW*(STANDARDSHELLWINDOW* owner)> CREATEBINGOSET;
     std::function<DATAWINDOW*(STANDARDSHELLWINDOW* owner)> CREATECALLER;
-    // The graphics manager DLGIMAGES (a dialog without owner). The main
-    // window holds it weakly in OIMGR; when the main window closes while the
-    // manager is open, it ends the manager and deletes the object. Freeing a
-    // manager that the user has closed is left to the graphics manager.
+    // The graphics manager DLGIMAGES (a dialog without owner), held in
+    // OIMGR: the main window ends and frees it when it closes, and frees a
+    // manager the user has closed before it makes the next one.
     std::function<DIALOGWINDOW*(STANDARDSHELLWINDOW* owner)> CREATEIMAGES;
     // Whether a window is an instance of a class named by the program
     // ("BINGO"); by default a window's CLASSNAME() is compared.
@@ -100,12 +103,12 @@ public:
     ~STANDARDSHELLWINDOW() override;
 
     // ---- state (names as the rest of the program uses them) ----
-    QList<WINDOW*> ACHILDWINDOWS;      // listed layout windows, in order of listing
-    WINDOWREF OIMGR;                   // graphics manager while it exists
-    WINDOWREF OMSHOW;                  // selection preview
+    QList<WINDOWREF> ACHILDWINDOWS;    // listed layout windows, in order of listing
+    OWNED<DIALOGWINDOW> OIMGR;         // graphics manager while it exists
+    OWNED<WINDOW> OMSHOW;              // selection preview
     bool LQUITING = false;
-    CBSPECIAL* O_FACECB = nullptr;
-    CBSPECIALSIZE* O_SIZECB = nullptr;
+    WEAK<CBSPECIAL> O_FACECB;          // the tool bar's boxes (parts of the tool bar)
+    WEAK<CBSPECIALSIZE> O_SIZECB;
     int NRED = 0, NGREEN = 0, NBLUE = 0;
     QString SFACE;
     int NPTS = 0;
@@ -113,7 +116,7 @@ public:
     int NALIGN = 0;
     WINDOWREF OACTIVE;                 // the layout window activated last
     QString CVER;                      // " - (Version x)" or empty
-    WINDOWREF OFONTSHOW;               // font sample while a font list is open
+    OWNED<WINDOW> OFONTSHOW;           // font sample while a font list is open
     WINDOWREF OBBOX;                   // the box editor while it is open
 
     // True when POSTINIT ended the program (the question was closed).
@@ -166,13 +169,14 @@ public:
     // The point below the tool bar at the right edge of a box, where the font
     // sample hangs.
     QPoint SAMPLEPOINT(const CONTROL* box) const;
-    // Replacements of the font sample FONTSAMPLE (for tests); empty: the
-    // real sample window.
+    // Replacements of the font sample FONTSAMPLE (for tests; the factory
+    // returns a window made with new, held in OFONTSHOW); empty: the real
+    // sample window.
     static std::function<WINDOW*(STANDARDSHELLWINDOW* owner)>& FONTSAMPLEFACTORY();
     static std::function<void(WINDOW* sample, const QString& face, int points)>& FONTSAMPLESET();
 
     MENU* MENU_() const { return menu_.get(); }
-    MYTOOLBAR* TOOLBAR_() const { return toolbar_.get(); }
+    MYTOOLBAR* TOOLBAR_() const { return toolbar_.GET(); }
 
 private:
     void openSelection(const QString& command);
@@ -181,13 +185,9 @@ private:
     bool closeChildrenForQuit();
     void listChild(WINDOW* w);
     QList<WINDOW*> liveChildren() const;
-    bool isLiveChild(const WINDOW* w) const;
 
     SetFilesAsker ask_;
     std::unique_ptr<MENU> menu_;
-    std::unique_ptr<MYTOOLBAR> toolbar_;
-    // A weak reference for each window listed in ACHILDWINDOWS, by address:
-    // only entries whose window still lives are ever used.
-    std::map<const WINDOW*, WINDOWREF> childRefs_;
+    OWNED<MYTOOLBAR> toolbar_;
     bool endRequested_ = false;
 };

@@ -397,3 +397,36 @@ TEST(Events, KeysArriveAsSystemKeyCodesAndDroppedFilesAsPaths)
     QCoreApplication::sendEvent(w, &drop);
     EXPECT_EQ(r.dropped, QStringList({"/tmp/one.bmp"}));   // only local files are passed on
 }
+
+// A dialog whose template has no sizing frame keeps its size: the user can
+// neither size nor maximise it, and it has only the boxes its style names.
+TEST(DialogFrame, AFixedFrameKeepsItsSizeAndHasOnlyTheBoxesItsStyleNames)
+{
+    DIALOGWINDOW about(nullptr, "HelpAbout", false);
+    QWidget* frame = WindowWidget(&about);
+    ASSERT_NE(frame, nullptr);
+    const QSize size = about.SIZE();
+    EXPECT_EQ(frame->minimumSize(), size);
+    EXPECT_EQ(frame->maximumSize(), size);
+    const Qt::WindowFlags flags = frame->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);   // SYSMENU
+    about.SHOWMAXIMIZED();
+    pump();
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(about.SIZE(), size);
+    // The program may still size it (a preview takes its picture's size).
+    about.SIZE(QSize(size.width() + 30, size.height() + 10));
+    EXPECT_EQ(about.SIZE(), QSize(size.width() + 30, size.height() + 10));
+    EXPECT_EQ(frame->maximumSize(), about.SIZE());
+
+    // No system menu: no close box either.
+    DIALOGWINDOW abort(nullptr, "PrintAbortDlg", false);
+    EXPECT_FALSE(WindowWidget(&abort)->windowFlags() & Qt::WindowCloseButtonHint);
+    // Boxes and a sizing frame come only when the style asks for them.
+    const Qt::WindowFlags sizable = DialogFrameFlags({"POPUP", "CAPTION", "SYSMENU", "MINIMIZEBOX", "MAXIMIZEBOX"});
+    EXPECT_TRUE(sizable & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(sizable & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(DialogFrameFlags({"POPUP"}) & Qt::FramelessWindowHint);
+}

@@ -127,12 +127,14 @@ bool OPENDIALOGCLASS(const QString& name, WINDOW* owner)
     auto it = dialogClasses().find(name.trimmed().toUpper());
     if (it == dialogClasses().end() || !it->second)
         return false;
-    DIALOGWINDOW* dlg = it->second(owner);
+    OWNED<DIALOGWINDOW> dlg(it->second(owner));
     if (!dlg)
         return false;
     dlg->SHOW();
-    if (dlg->ISMODAL())
-        delete dlg;
+    // A modal dialog has ended when SHOW returns and goes now; a modeless
+    // one stays open and frees itself once it is closed.
+    if (!dlg.GETOBJECT()->ISMODAL())
+        dlg.DETACH();
     return true;
 }
 
@@ -574,6 +576,25 @@ void DATAWINDOW::DESTROY()
 // ---------------------------------------------------------------------------
 // DIALOGWINDOW
 
+Qt::WindowFlags DialogFrameFlags(const QStringList& style)
+{
+    auto has = [&](const char* flag) { return style.contains(QLatin1String(flag)); };
+    if (!has("CAPTION"))
+        return Qt::Dialog | Qt::FramelessWindowHint | (has("TOPMOST") ? Qt::WindowStaysOnTopHint : Qt::WindowFlags());
+    // Only the buttons the style names: a close box with the system menu,
+    // minimise and maximise boxes only when asked for.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (has("SYSMENU"))
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (has("MINIMIZEBOX"))
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (has("MAXIMIZEBOX"))
+        flags |= Qt::WindowMaximizeButtonHint;
+    if (has("TOPMOST"))
+        flags |= Qt::WindowStaysOnTopHint;
+    return flags;
+}
+
 namespace {
 std::function<void(DIALOGWINDOW*)> g_modalHandler;
 }
@@ -609,18 +630,19 @@ DIALOGWINDOW::DIALOGWINDOW(WINDOW* owner, const QString& resourceName, bool moda
         QWidget* parent = owner ? WindowWidget(owner) : nullptr;
         if (parent)
             parent = parent->window();
-        Qt::WindowFlags flags = Qt::Dialog;
-        if (d->hasTemplate && !t.HASSTYLE(QStringLiteral("CAPTION")))
-            flags = Qt::Dialog | Qt::FramelessWindowHint;
-        if (d->hasTemplate && t.HASSTYLE(QStringLiteral("TOPMOST")))
-            flags |= Qt::WindowStaysOnTopHint;
+        const Qt::WindowFlags flags = d->hasTemplate ? DialogFrameFlags(t.STYLE) : Qt::WindowFlags(Qt::Dialog);
         auto* w = new DialogW(parent, flags);
         w->q = this;
         w->setMouseTracking(true);
         w->setModal(false);
         d->outer = w;
         d->canvas = w;
-        w->resize(px);
+        // A dialog without a sizing frame keeps the size it is given.
+        d->fixedSize = d->hasTemplate && !t.HASSTYLE(QStringLiteral("THICKFRAME"));
+        if (d->fixedSize)
+            w->setFixedSize(px);
+        else
+            w->resize(px);
         if (d->hasTemplate && t.HASSTYLE(QStringLiteral("CENTER"))) {
             QRect area = parent ? parent->geometry()
                                 : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768));
@@ -712,12 +734,5 @@ void DIALOGWINDOW::ENDDIALOG(int result)
 
 void DIALOGWINDOW::DESTROY()
 {
-    if (ISDESTROYED())
-        return;
-    WindowPrivate* d = priv();
-    if (d->loop) {
-        d->loop->quit();
-        d->loop = nullptr;
-    }
-    WINDOW::DESTROY();
+    WINDOW::DESTROY();   // ends a running modal loop too
 }

@@ -9,11 +9,25 @@
 // are in the window's canvas, origin bottom-left, y upwards. The conversion
 // to Qt's top-left, y-down coordinates happens in this layer only.
 //
-// Lifetime: windows and controls are created with new. A window owned by
-// another window (its OWNER) is deleted together with its owner unless it
-// was deleted before. DESTROY removes the window from the screen at once;
-// the C++ object stays valid (ISDESTROYED() is then true) until it or its
-// owner is deleted. Use WINDOWREF for references that may outlive a window.
+// Lifetime: one rule for every window, dialog and control.
+//  - Each window has exactly one owning holder, and only that holder frees
+//    it. Ending a window and freeing it are one step: the holder calls
+//    DESTROY (its overrides run), then deletes it.
+//  - Code that makes a window with new hands it at once to an OWNED<T>
+//    (MAKEOWNED<T>(...), or OWNED<T>(factory(...)) for a factory or hook that
+//    returns a new window). Resetting or dropping the OWNED<T> ends and frees
+//    the window; a window that must outlive the code that made it (a modeless
+//    dialog closed by the user, a layout window in the MDI frame) is handed
+//    on with DETACH: it then frees itself once it is destroyed.
+//  - A window's owner is the holder of the windows nobody else holds: the
+//    controls built from its template, and windows DETACHed while still
+//    open. They are destroyed with the owner's DESTROY and freed with it.
+//    An OWNED<T> whose window went with its owner is simply empty.
+//  - Everything else refers to a window through WEAK<T>, which is empty once
+//    the window is destroyed or freed; a plain WINDOW* is valid only for the
+//    call it is passed to. DESTROY through a weak reference ends a window's
+//    screen; it never frees it. Outside this layer nobody deletes a window.
+// Windows on the stack (tests, short modal dialogs) are their own holder.
 //
 // Commands: a window class registers the methods that carry out named
 // commands (registerCommand("SAVE", &BINGO::SAVE)); menu items and tool-bar
@@ -37,6 +51,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 class DC;          // drawing surface (platform/draw)
 class WINDOW;
@@ -165,19 +180,102 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// A weak reference to a window: empty once the window is destroyed or deleted.
+// Weak and owning references to windows (see "Lifetime" above).
 
-class WINDOWREF {
+namespace GuiLifetime {
+// The untyped core of WEAK<T> and OWNED<T>.
+class Ref {
 public:
-    WINDOWREF() = default;
-    WINDOWREF(WINDOW* w);                // NOLINT: implicit on purpose
-    WINDOW* GET() const;                 // nullptr when destroyed or deleted
-    template <class T> T* AS() const { return dynamic_cast<T*>(GET()); }
-    explicit operator bool() const { return GET() != nullptr; }
+    Ref() = default;
+    explicit Ref(WINDOW* w);
+    WINDOW* live() const;                // nullptr once destroyed or freed
+    WINDOW* object() const;              // nullptr once freed (destroyed is still there)
 private:
     WINDOW* w_ = nullptr;
     std::weak_ptr<int> alive_;
 };
+// DESTROY (unless done), then delete: the one way a holder ends a window.
+void EndAndFree(WINDOW* w);
+// The window frees itself once it is destroyed (at once when it already is),
+// as soon as the message loop it was destroyed in has control again.
+void FreeWhenDestroyed(WINDOW* w);
+}  // namespace GuiLifetime
+
+template <class T> class WEAK {
+public:
+    WEAK() = default;
+    WEAK(T* w) : ref_(w), p_(w) {}       // NOLINT: implicit on purpose
+    template <class U> WEAK(const WEAK<U>& o) : WEAK(static_cast<T*>(o.GET())) {}   // NOLINT
+    T* GET() const { return ref_.live() ? p_ : nullptr; }   // nullptr when destroyed or freed
+    template <class U> U* AS() const { return dynamic_cast<U*>(GET()); }
+    T* operator->() const { return GET(); }
+    operator T*() const { return GET(); }   // NOLINT: used as a pointer, as QPointer is
+private:
+    GuiLifetime::Ref ref_;
+    T* p_ = nullptr;
+};
+using WINDOWREF = WEAK<WINDOW>;
+
+template <class T> class OWNED {
+public:
+    OWNED() = default;
+    explicit OWNED(T* w) : ref_(w), p_(w) {}   // takes a window made with new
+    OWNED(OWNED&& o) noexcept : ref_(o.ref_), p_(o.p_) { o.forget(); }
+    template <class U> OWNED(OWNED<U>&& o) : ref_(o.GETOBJECT()), p_(o.GETOBJECT()) { o.forget(); }   // NOLINT
+    OWNED& operator=(OWNED&& o) noexcept
+    {
+        if (this != &o) {
+            OWNED keep(std::move(*this));
+            ref_ = o.ref_;
+            p_ = o.p_;
+            o.forget();
+        }
+        return *this;
+    }
+    template <class U> OWNED& operator=(OWNED<U>&& o) { return *this = OWNED(std::move(o)); }
+    OWNED(const OWNED&) = delete;
+    OWNED& operator=(const OWNED&) = delete;
+    ~OWNED() { RESET(); }
+
+    // The window while it is open: nullptr once destroyed (it stays held
+    // until RESET) or gone with its owner.
+    T* GET() const { return ref_.live() ? p_ : nullptr; }
+    // The held object, destroyed or not; nullptr once freed.
+    T* GETOBJECT() const { return ref_.object() ? p_ : nullptr; }
+    template <class U> U* AS() const { return dynamic_cast<U*>(GET()); }
+    T* operator->() const { return GETOBJECT(); }
+    explicit operator bool() const { return GET() != nullptr; }
+    WEAK<T> WEAKREF() const { return WEAK<T>(GET()); }
+
+    // Ends and frees the window held (DESTROY, then delete).
+    void RESET()
+    {
+        T* p = GETOBJECT();
+        forget();
+        if (p)
+            GuiLifetime::EndAndFree(p);
+    }
+    // Stops holding: the window frees itself once it is destroyed, or goes
+    // with its owner. Returns it for the current call.
+    T* DETACH()
+    {
+        T* p = GETOBJECT();
+        forget();
+        if (p)
+            GuiLifetime::FreeWhenDestroyed(p);
+        return p;
+    }
+private:
+    template <class U> friend class OWNED;
+    void forget() { ref_ = GuiLifetime::Ref(); p_ = nullptr; }
+    GuiLifetime::Ref ref_;
+    T* p_ = nullptr;
+};
+
+template <class T, class... A> OWNED<T> MAKEOWNED(A&&... args)
+{
+    return OWNED<T>(new T(std::forward<A>(args)...));
+}
 
 // ---------------------------------------------------------------------------
 // Window: the base of every window, dialog and control.
@@ -321,7 +419,7 @@ public:
 private:
     std::unique_ptr<WindowPrivate> d_;
     friend struct WindowPrivate;
-    friend class WINDOWREF;
+    friend class GuiLifetime::Ref;
 };
 
 // ---------------------------------------------------------------------------
@@ -468,7 +566,9 @@ public:
 using DIALOGFACTORY = std::function<DIALOGWINDOW*(WINDOW* owner)>;
 void REGISTERDIALOGCLASS(const QString& name, DIALOGFACTORY factory);
 bool ISDIALOGCLASS(const QString& name);
-// Creates the dialog with the owner, shows it; a modal one is deleted after SHOW.
+// Creates the dialog with the owner (the factory returns a window made with
+// new, which is held at once) and shows it; a modal one is ended and freed
+// after SHOW, a modeless one frees itself once it is closed.
 bool OPENDIALOGCLASS(const QString& name, WINDOW* owner);
 
 // ---------------------------------------------------------------------------

@@ -61,6 +61,8 @@ struct WindowPrivate {
     bool destroyed = false;
     bool destroying = false;      // inside DESTROY: no more activation events
     bool closing = false;
+    bool freeWhenDestroyed = false;   // left by its OWNED<T> (DETACH): frees itself once destroyed
+    bool freeScheduled = false;
     bool endQueued = false;
     std::map<QString, std::function<void()>> commands;
     QList<CONTROL*> controls;
@@ -82,6 +84,7 @@ struct WindowPrivate {
     // frames and dialogs
     bool modal = false;
     bool childPopup = false;
+    bool fixedSize = false;       // a frame the user cannot size (SIZE still sets it)
     int result = 0;
     QEventLoop* loop = nullptr;
     MENU* menu = nullptr;         // shell menu bar
@@ -92,8 +95,15 @@ struct WindowPrivate {
     bool isMainShell = false;
 
     void buildControlsFromTemplate();
+    void endScreen();             // the one teardown of the widgets (DESTROY and destructor)
+    void scheduleFree();          // deletes the window once the event loop has control again
     static WindowPrivate* of(const WINDOW* w) { return w ? w->priv() : nullptr; }
 };
+
+// The frame of a top-level dialog for its template's style flags: no frame
+// without CAPTION; a close box only with SYSMENU; minimise and maximise boxes
+// only with MINIMIZEBOX and MAXIMIZEBOX.
+Qt::WindowFlags DialogFrameFlags(const QStringList& style);
 
 // True while the test hooks answer boxes and dialogs (GuiTest::SetScripted).
 bool GuiScripted();

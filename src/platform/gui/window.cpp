@@ -1,5 +1,5 @@
 // WINDOW: geometry in y-up terms, visibility, close sequence, timers,
-// named commands, controls; WINDOWREF; APP.
+// named commands, controls; the weak and owning references; APP.
 #include "platform/gui/gui_qt.h"
 #include "platform/gui/widgets_p.h"
 
@@ -170,19 +170,91 @@ void APP::QUIT(int code)
 APP* APP::INSTANCE() { return g_app; }
 
 // ---------------------------------------------------------------------------
-// WINDOWREF
+// Weak and owning references
 
-WINDOWREF::WINDOWREF(WINDOW* w) : w_(w)
+namespace GuiLifetime {
+
+Ref::Ref(WINDOW* w) : w_(w)
 {
     if (w && w->priv())
         alive_ = w->priv()->alive;
 }
 
-WINDOW* WINDOWREF::GET() const
+WINDOW* Ref::object() const { return w_ && !alive_.expired() ? w_ : nullptr; }
+
+WINDOW* Ref::live() const
 {
-    if (!w_ || alive_.expired())
-        return nullptr;
-    return w_->ISDESTROYED() ? nullptr : w_;
+    WINDOW* w = object();
+    return w && !w->ISDESTROYED() ? w : nullptr;
+}
+
+void EndAndFree(WINDOW* w)
+{
+    if (!w)
+        return;
+    std::weak_ptr<int> alive = w->priv()->alive;
+    if (!w->ISDESTROYED())
+        w->DESTROY();
+    // A DESTROY that freed its own window leaves nothing to delete.
+    if (!alive.expired())
+        delete w;
+}
+
+void FreeWhenDestroyed(WINDOW* w)
+{
+    if (!w)
+        return;
+    w->priv()->freeWhenDestroyed = true;
+    if (w->ISDESTROYED())
+        w->priv()->scheduleFree();
+}
+
+}  // namespace GuiLifetime
+
+// A destroyed window that nobody holds is freed through Qt's deferred
+// deletion, which runs only once the event loop that was running when the
+// window was destroyed has control again: the handler that destroyed it
+// (and any modal loop it opens) still finds the object.
+void WindowPrivate::scheduleFree()
+{
+    if (freeScheduled || !QCoreApplication::instance())
+        return;
+    freeScheduled = true;
+    auto* carrier = new QObject();
+    std::weak_ptr<int> alive = this->alive;
+    WINDOW* w = q;
+    QObject::connect(carrier, &QObject::destroyed, [w, alive] {
+        if (!alive.expired())
+            delete w;
+    });
+    carrier->deleteLater();
+}
+
+// The one teardown of a window's screen, for DESTROY and for the destructor:
+// the timer stops, a modal loop ends, the widgets stop forwarding events to
+// the window, are hidden and go when the event loop next runs.
+void WindowPrivate::endScreen()
+{
+    if (timer)
+        timer->stop();
+    if (loop) {
+        loop->quit();
+        loop = nullptr;
+    }
+    if (outer)
+        DetachForwarder(outer);
+    if (canvas)
+        DetachForwarder(canvas);
+    QWidget* o = outer.data();
+    QWidget* c = canvas.data();
+    if (o) {
+        o->hide();
+        o->deleteLater();
+    }
+    if (c && c != o && (!o || !o->isAncestorOf(c))) {
+        c->hide();
+        c->deleteLater();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -196,15 +268,14 @@ WINDOW::WINDOW() : d_(std::make_unique<WindowPrivate>())
 WINDOW::~WINDOW()
 {
     d_->alive.reset();
-    // Owned windows and controls go with their owner. Each is taken from the
-    // live list just before it is deleted: a window whose destructor deletes a
-    // sibling takes that sibling out of the list, so nothing is deleted twice.
+    // The windows and controls this window holds go with it. Each is taken
+    // from the live list just before it is deleted: a window whose destructor
+    // deletes a sibling takes that sibling out of the list, so nothing is
+    // deleted twice.
     while (!d_->owned.isEmpty())
         delete d_->owned.takeFirst();
     while (!d_->controls.isEmpty())
         delete d_->controls.takeFirst();
-    // A timer without a frame widget to hold it would outlive the window.
-    delete d_->timer.data();
     // The tool bar and the window it serves forget each other.
     if (d_->toolbar && d_->toolbar->priv()->served == this)
         d_->toolbar->priv()->served = nullptr;
@@ -217,20 +288,9 @@ WINDOW::~WINDOW()
             if (static_cast<WINDOW*>(list[i]) == this)
                 list.removeAt(i);
     }
-    if (d_->outer)
-        DetachForwarder(d_->outer);
-    if (d_->canvas)
-        DetachForwarder(d_->canvas);
-    QWidget* outer = d_->outer.data();
-    QWidget* canvas = d_->canvas.data();
-    if (outer) {
-        outer->hide();
-        outer->deleteLater();
-    }
-    if (canvas && canvas != outer && (!outer || !outer->isAncestorOf(canvas))) {
-        canvas->hide();
-        canvas->deleteLater();
-    }
+    d_->endScreen();
+    // A timer without a frame widget to hold it would outlive the window.
+    delete d_->timer.data();
 }
 
 WINDOW* WINDOW::OWNER() const { return d_->owner; }
@@ -303,7 +363,10 @@ void WINDOW::SIZE(QSize size)
         return;
     // Keep the bottom-left corner where it is, as the system measures from it.
     QPoint origin = ORIGIN();
-    o->resize(size);
+    if (d_->fixedSize)
+        o->setFixedSize(size);
+    else
+        o->resize(size);
     ORIGIN(origin);
 }
 
@@ -357,8 +420,9 @@ void WINDOW::SHOWMINIMIZED()
 
 void WINDOW::SHOWMAXIMIZED()
 {
+    // A frame of fixed size is shown as it is.
     if (QWidget* o = d_->outer)
-        o->showMaximized();
+        d_->fixedSize ? o->show() : o->showMaximized();
 }
 
 void WINDOW::HIDE()
@@ -547,10 +611,6 @@ void WINDOW::DESTROY()
     if (d_->destroyed)
         return;
     d_->destroyed = true;
-    if (d_->timer)
-        d_->timer->stop();
-    if (d_->loop)
-        d_->loop->quit();
     // Owned windows vanish with their owner's screen. One of them may delete
     // another while it is destroyed: only those still there are visited.
     QList<WINDOWREF> owned;
@@ -559,20 +619,9 @@ void WINDOW::DESTROY()
     for (const WINDOWREF& ref : owned)
         if (WINDOW* w = ref.GET())
             w->DESTROY();
-    if (d_->outer)
-        DetachForwarder(d_->outer);
-    if (d_->canvas)
-        DetachForwarder(d_->canvas);
-    QWidget* outer = d_->outer.data();
-    QWidget* canvas = d_->canvas.data();
-    if (outer) {
-        outer->hide();
-        outer->deleteLater();
-    }
-    if (canvas && canvas != outer && (!outer || !outer->isAncestorOf(canvas))) {
-        canvas->hide();
-        canvas->deleteLater();
-    }
+    d_->endScreen();
+    if (d_->freeWhenDestroyed)
+        d_->scheduleFree();
 }
 
 bool WINDOW::ISDESTROYED() const { return d_->destroyed; }

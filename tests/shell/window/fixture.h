@@ -13,6 +13,12 @@
 class FakeBingo : public DATAWINDOW, public RTFFONTTARGET {
 public:
     explicit FakeBingo(STANDARDSHELLWINDOW* owner) : DATAWINDOW(owner) {}
+    ~FakeBingo() override { ++Freed(); }
+    static int& Freed()
+    {
+        static int count = 0;
+        return count;
+    }
     bool refuse = false;
     CONTROL* selected = nullptr;
     QList<int> fontRequests;

@@ -184,7 +184,7 @@ TEST_F(ShellTest, SelectionCommandsListOpenedWindowsAndSkipCancelledOnes)
     // tool bar (shown by the layout window) stays up; the last hides it.
     w->GETTOOLBAR()->SHOW();
     opened[0]->CLOSEWINDOW();
-    EXPECT_EQ(w->ACHILDWINDOWS, (QList<WINDOW*>{opened[1]}));
+    EXPECT_EQ(w->ACHILDWINDOWS, (QList<WINDOWREF>{opened[1]}));
     EXPECT_TRUE(w->GETTOOLBAR()->ISVISIBLE());
     w->REMOVECHILD(nullptr);   // a window never listed (set editor, caller)
     EXPECT_EQ(w->ACHILDWINDOWS.size(), 1);
@@ -235,7 +235,7 @@ TEST_F(ShellTest, ExitStopsWhileALayoutWindowRefusesToClose)
     opened[1]->refuse = true;   // unsaved changes answered Cancel
     w->FILEEXIT();
     EXPECT_FALSE(w->LQUITING);
-    EXPECT_EQ(w->ACHILDWINDOWS, (QList<WINDOW*>{opened[1]}));
+    EXPECT_EQ(w->ACHILDWINDOWS, (QList<WINDOWREF>{opened[1]}));
     EXPECT_FALSE(opened[1]->ISDESTROYED());
     QCoreApplication::processEvents();
     EXPECT_FALSE(w->ISDESTROYED());
@@ -255,9 +255,9 @@ TEST_F(ShellTest, ResizeRemovesTheStartupPicture)
     Layouts({});
     STANDARDSHELLWINDOW* w = Start();
     w->SHOW();
-    auto* splash = new SPLASHSCREEN(nullptr);
+    auto splash = MAKEOWNED<SPLASHSCREEN>(nullptr);
     splash->SHOW();
-    OSPLASH = splash;
+    OSPLASH = splash.GET();
     EXPECT_TRUE(splash->ISVISIBLE());
     w->RESIZE();
     EXPECT_FALSE(OSPLASH);
@@ -265,9 +265,9 @@ TEST_F(ShellTest, ResizeRemovesTheStartupPicture)
     EXPECT_FALSE(OSPLASH);
 
     // A menu highlight removes it too, but only while the tool bar is hidden.
-    auto* second = new SPLASHSCREEN(nullptr);
+    auto second = MAKEOWNED<SPLASHSCREEN>(nullptr);
     second->SHOW();
-    OSPLASH = second;
+    OSPLASH = second.GET();
     w->GETTOOLBAR()->SHOW();
     w->MENUSELECT(MENUEVENT{23957, QStringLiteral("SYSTEMSET")});
     EXPECT_TRUE(OSPLASH);
@@ -468,10 +468,10 @@ TEST_F(ShellTest, RebuildStartedFromAToolbarClickLeavesNothingDangling)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// ACHILDWINDOWS is public: an entry that was not listed by the main window
-// itself is never taken for an open layout window and is dropped at the next
-// removal, and the listed windows are still found.
-TEST_F(ShellTest, AnEntryPutIntoTheChildListFromOutsideIsIgnoredAndDropped)
+// ACHILDWINDOWS holds weak references: an entry whose window was freed
+// without telling the main window is never taken for an open layout window
+// and is dropped at the next removal, and the listed windows are still found.
+TEST_F(ShellTest, AnEntryOfAFreedWindowIsIgnoredAndDropped)
 {
     Settings(true, true, false, false);
     Layouts({});
@@ -481,12 +481,67 @@ TEST_F(ShellTest, AnEntryPutIntoTheChildListFromOutsideIsIgnoredAndDropped)
     ASSERT_EQ(opened.size(), 2);
     auto* stray = new FakeBingo(w);
     w->ACHILDWINDOWS.prepend(stray);
+    delete stray;   // freed without DESTROY, so without REMOVECHILD
+    ASSERT_EQ(w->ACHILDWINDOWS.size(), 3);
     EXPECT_TRUE(w->CHILDFOUND(QStringLiteral("BINGO")));
     EXPECT_EQ(w->GETBINGOCHILD(), opened[0]);
     w->REMOVECHILD(opened[0]);
-    EXPECT_EQ(w->ACHILDWINDOWS, (QList<WINDOW*>{opened[1]}));
+    EXPECT_EQ(w->ACHILDWINDOWS, (QList<WINDOWREF>{opened[1]}));
     EXPECT_EQ(w->GETBINGOCHILD(), opened[1]);
     w->CLOSEALL();
     EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
-    EXPECT_FALSE(stray->ISDESTROYED());   // never listed here, so not closed by CLOSEALL
 }
+
+namespace {
+
+// A closed layout window is freed once the message loop has control again,
+// not kept until the main window goes (each holds its 42 slot controls); one
+// whose chooser was cancelled too. The graphics manager the user has closed
+// is freed when the next one is made.
+TEST_F(ShellTest, ClosedWindowsAreFreedWhileTheMainWindowStays)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    STANDARDSHELLWINDOW* w = Start();
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    const int before = FakeBingo::Freed();
+    w->OPENBINGO1();
+    w->OPENBINGO2();
+    ASSERT_EQ(opened.size(), 2);
+    opened[0]->CLOSEWINDOW();
+    EXPECT_EQ(FakeBingo::Freed(), before);   // not while the handler that closed it runs
+    settle();
+    EXPECT_EQ(FakeBingo::Freed(), before + 1);
+    EXPECT_EQ(w->ACHILDWINDOWS, (QList<WINDOWREF>{opened[1]}));
+    cancelChooser = true;
+    w->OPENBINGO3();
+    settle();
+    EXPECT_EQ(FakeBingo::Freed(), before + 2);
+    w->CLOSEALL();
+    settle();
+    EXPECT_EQ(FakeBingo::Freed(), before + 3);
+    opened.clear();
+
+    int created = 0;
+    ShellHooks().CREATEIMAGES = [&](STANDARDSHELLWINDOW*) -> DIALOGWINDOW* {
+        ++created;
+        return new DIALOGWINDOW(nullptr, QStringLiteral("MHold"), false);
+    };
+    w->OPENIMAGES();
+    ASSERT_TRUE(w->OIMGR);
+    DIALOGWINDOW* first = w->OIMGR.GET();
+    first->CLOSEWINDOW();   // the user closes it: destroyed, still held
+    EXPECT_FALSE(w->OIMGR);
+    EXPECT_EQ(w->OIMGR.GETOBJECT(), first);
+    w->OPENIMAGES();
+    EXPECT_EQ(created, 2);
+    EXPECT_NE(w->OIMGR.GETOBJECT(), nullptr);
+    EXPECT_FALSE(w->OIMGR.GET()->ISDESTROYED());
+}
+
+}  // namespace
