@@ -1,0 +1,183 @@
+// DBSERVER: writing the current record back, appends (gathered in memory and
+// written in large blocks before the header counts them; in shared use under
+// the append lock until another operation), the header's count and date,
+// and COMMIT.
+
+#include "platform/dbf/dbserver_p.h"
+
+#include <cstring>
+#include <unistd.h>
+
+using namespace cvd::dbfcore;
+
+void DBSERVER::Impl::writeDateOnly()
+{
+    char h[32];
+    std::memcpy(h, headerBytes.constData(), 32);
+    putCountAndDate(h, count);
+    if (std::memcmp(h + 1, headerBytes.constData() + 1, 3) != 0) {
+        if (pwriteAll(fd, h + 1, 3, 1))
+            std::memcpy(headerBytes.data() + 1, h + 1, 3);
+    }
+    dateDirty = false;
+}
+
+bool DBSERVER::Impl::writeHeaderCount()
+{
+    char h[32];
+    std::memcpy(h, headerBytes.constData(), 32);
+    putCountAndDate(h, count);
+    if (!pwriteAll(fd, h + 1, 7, 1))
+        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), path,
+                         QStringLiteral("%1: cannot write the header: %2").arg(path, errnoText()));
+    std::memcpy(headerBytes.data() + 1, h + 1, 7);
+    headerDirty = false;
+    dateDirty = false;
+    return true;
+}
+
+bool DBSERVER::Impl::flush()
+{
+    if (!dirty || !open)
+        return true;
+    if (order)
+        updateOrderFor();
+    if (recNew) {
+        // Appended records gather in memory and go out in large writes,
+        // always before the header counts them (they stay beyond the
+        // count, unseen by others, until the batch ends).
+        dirty = false;
+        recNew = false;
+        if (order)
+            orig = rec;
+        const quint32 buffered = quint32(appendBuf.size() / hdr.recordLen);
+        if (buffered > 0 && appendFirst + buffered != recno && !writeAppends())
+            return false;
+        if (appendBuf.isEmpty())
+            appendFirst = recno;
+        appendBuf.append(rec);
+        if (appendBuf.size() >= (256 << 10))
+            return writeAppends();
+        return true;
+    }
+    const bool ok = pwriteAll(fd, rec.constData(), rec.size(), recOffset(recno));
+    cacheWrote(recno);
+    dirty = false;
+    dateDirty = true;
+    if (order)
+        orig = rec;
+    if (!ok)
+        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"), path,
+                         QStringLiteral("%1: cannot write record %2: %3").arg(path).arg(recno).arg(errnoText()));
+    return true;
+}
+
+// Writes the gathered appended records (with the end-of-file mark when
+// the last of them is the last record).
+bool DBSERVER::Impl::writeAppends()
+{
+    if (appendBuf.isEmpty())
+        return true;
+    const quint32 n = quint32(appendBuf.size() / hdr.recordLen);
+    cacheCount = 0;
+    if (appendFirst + n - 1 == count)
+        appendBuf.append('\x1A');
+    const bool ok = pwriteAll(fd, appendBuf.constData(), appendBuf.size(), recOffset(appendFirst));
+    const quint32 first = appendFirst;
+    appendBuf.resize(0);
+    if (!ok)
+        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), path,
+                         QStringLiteral("%1: cannot write records %2 to %3: %4")
+                             .arg(path).arg(first).arg(first + n - 1).arg(errnoText()));
+    for (quint32 i = 0; i < n; ++i)
+        testHook("append:record-written");
+    return true;
+}
+
+// Ends what is pending: the current record, an append batch, the header.
+bool DBSERVER::Impl::sync()
+{
+    if (!open)
+        return false;
+    bool ok = flush();
+    ok = writeAppends() && ok;
+    if (headerDirty)
+        ok = writeHeaderCount() && ok;
+    else if (dateDirty && !readOnly)
+        writeDateOnly();
+    if (appendLockOwned)
+        unlockRegion(fd, kLockBase, 1);
+    appendLockOwned = false;
+    appendBatch = false;
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+
+bool DBSERVER::APPEND()
+{
+    if (!d->open)
+        return false;
+    if (d->readOnly)
+        return d->refuse(QStringLiteral("%1 is open read-only").arg(d->fileName()));
+    if (!d->flush())
+        return false;
+    if (!d->appendBatch) {
+        if (d->shared) {
+            if (!d->flocked) {
+                if (lockRegionWait(d->fd, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
+                    NETERR(true);
+                    return d->refuse(QStringLiteral("%1: the table is locked for appending elsewhere").arg(d->fileName()));
+                }
+                d->appendLockOwned = true;
+            }
+            d->refreshCount();   // under the append lock: the true count
+        }
+        d->appendBatch = true;
+    }
+    if (d->count == 0xFFFFFFFFu)
+        return d->refuse(QStringLiteral("%1 is full").arg(d->fileName()));
+    const qint64 end = qint64(d->hdr.headerLen) + qint64(d->count + 1) * d->hdr.recordLen;
+    if (end > (qint64(1) << 40))
+        return d->refuse(QStringLiteral("%1 is full").arg(d->fileName()));
+    d->count += 1;
+    d->recno = d->count;
+    if (d->rec.size() != d->blank.size())
+        d->rec.resize(d->blank.size());
+    std::memcpy(d->rec.data(), d->blank.constData(), d->blank.size());
+    if (d->order)
+        d->orig = d->blank;
+    d->dirty = true;
+    d->recNew = true;
+    d->headerDirty = true;
+    d->eof = d->bof = false;
+    d->ordPos = -1;
+    if (d->order) {
+        if (d->order->unique) {
+            d->order->stale = true;
+            d->order->dirty = true;
+        } else if (!d->order->stale) {
+            const QByteArray key = d->evalKey(*d->order->expr, d->blank.constData());
+            const int pos = d->lowerBound(key, d->recno);
+            d->order->entries.insert(pos, cvd::ntx::Entry{key, d->recno});
+            d->order->dirty = true;
+            d->ordPos = pos;
+        }
+    }
+    NETERR(false);
+    return true;
+}
+
+bool DBSERVER::COMMIT()
+{
+    if (!d->open)
+        return false;
+    bool ok = d->sync();
+    ok = d->saveOrder(QStringLiteral("DBSERVER:COMMIT")) && ok;
+    if (!d->readOnly) {
+        if (::fdatasync(d->fd) != 0 || (d->mfd >= 0 && ::fdatasync(d->mfd) != 0))
+            ok = d->failRaise(EG_WRITE, 1011, QStringLiteral("COMMIT"), QStringLiteral("DBSERVER:COMMIT"), d->path,
+                              QStringLiteral("%1: cannot flush to the disk: %2").arg(d->path, errnoText()));
+    }
+    return ok;
+}

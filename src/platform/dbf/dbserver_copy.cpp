@@ -1,0 +1,452 @@
+// DBSERVER: new files written through the atomic pair writer - PACK, ZAP,
+// COPYTO and CREATE - and APPENDFROM, which reads another table.
+
+#include "platform/dbf/dbserver_p.h"
+
+#include "platform/files/files.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace cvd::dbfcore;
+
+namespace {
+
+constexpr qint64 kWholeTableInMemory = 256LL * 1024 * 1024;
+
+} // namespace
+
+// Visits the visible records in the controlling order without moving the
+// current record when no filter is set (with a filter the records are made
+// current in turn, then the position is restored). fn(recno, bytes) -> continue?
+template <typename F>
+bool DBSERVER::Impl::visitVisible(F fn)
+{
+    ensureOrder();
+    const bool hide = SETDELETED();
+    if (filter) {
+        const quint32 savedRec = recno;
+        const bool savedEof = eof, savedBof = bof;
+        const int savedPos = ordPos;
+        goTop();
+        while (!eof) {
+            if (!fn(recno, rec.constData()))
+                break;
+            skip(1);
+        }
+        if (savedEof || savedRec < 1 || savedRec > count) {
+            goEof(savedBof);
+        } else {
+            loadRecord(savedRec);
+            ordPos = savedPos;
+            eof = false;
+            bof = savedBof;
+        }
+        return true;
+    }
+    if (!order) {
+        return scanRecords(1, count, [&](quint32 r, const char* p) {
+            if (hide && p[0] == '*')
+                return true;
+            return fn(r, p);
+        });
+    }
+    const qint64 dataSize = qint64(count) * hdr.recordLen;
+    QByteArray all;
+    if (dataSize <= kWholeTableInMemory) {
+        all.resize(qsizetype(dataSize));
+        if (!preadAll(fd, all.data(), dataSize, hdr.headerLen))
+            return failRaise(EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:COPYTO"), path,
+                             QStringLiteral("%1: cannot read the records: %2").arg(path, errnoText()));
+    }
+    QByteArray one(hdr.recordLen, ' ');
+    const auto entries = order->entries;   // fn may not change the order, but be safe
+    for (const auto& e : entries) {
+        if (e.recno < 1 || e.recno > count)
+            continue;
+        const char* p;
+        if (!all.isEmpty()) {
+            p = all.constData() + qint64(e.recno - 1) * hdr.recordLen;
+        } else {
+            if (!preadAll(fd, one.data(), one.size(), recOffset(e.recno)))
+                return failRaise(EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:COPYTO"), path,
+                                 QStringLiteral("%1: cannot read record %2").arg(path).arg(e.recno));
+            p = one.constData();
+        }
+        if (hide && p[0] == '*')
+            continue;
+        if (!fn(e.recno, p))
+            break;
+    }
+    return true;
+}
+
+// Writes a new table of this structure (and a new memo) at target through
+// the atomic pair writer; `records` yields the records to write. On
+// success, when keepFd is given, the new table's descriptor (holding an
+// exclusive open lock) is handed back.
+template <typename Feed>
+bool DBSERVER::Impl::writeTable(const QString& target, const QString& memoTarget, const char* hookPrefix, Feed feed,
+                                 quint32* written, int* keepFd, QString* why)
+{
+    PairWriter w(target, memoTarget);
+    if (!w.begin(why))
+        return false;
+    const int tfd = w.tableFd();
+    const int nfd = w.memoFd();
+    const int hlen = hdr.headerLen;
+    const int rl = hdr.recordLen;
+    quint32 n = 0;
+    quint32 nextBlock = 1;
+    QByteArray out;
+    off_t outPos = hlen;
+    QByteArray memoOut;
+    off_t memoPos = kMemoBlock;
+    bool ok = true;
+    auto flushOut = [&]() {
+        if (!out.isEmpty()) {
+            if (!pwriteAll(tfd, out.constData(), out.size(), outPos)) {
+                *why = QStringLiteral("cannot write %1: %2").arg(target, errnoText());
+                ok = false;
+            }
+            outPos += out.size();
+            out.clear();
+        }
+        if (!memoOut.isEmpty()) {
+            if (!pwriteAll(nfd, memoOut.constData(), memoOut.size(), memoPos)) {
+                *why = QStringLiteral("cannot write %1: %2").arg(memoTarget, errnoText());
+                ok = false;
+            }
+            memoPos += memoOut.size();
+            memoOut.clear();
+        }
+    };
+    QByteArray one(rl, ' ');
+    auto add = [&](const char* p) {
+        if (!ok)
+            return false;
+        std::memcpy(one.data(), p, rl);
+        if (nfd >= 0) {
+            for (const Field& f : hdr.fields) {
+                if (f.type != 'M')
+                    continue;
+                // A memo text that cannot be read stops the copy: the
+                // new files would silently lack it.
+                bool unreadable = false;
+                const QByteArray text = memoBytes(p, f, 0, false, &unreadable);
+                if (unreadable) {
+                    *why = lastError;
+                    ok = false;
+                    return false;
+                }
+                if (text.isEmpty()) {
+                    formatMemoPointer(0, one.data() + f.offset, f.len);
+                    continue;
+                }
+                const QByteArray blocks = memoBlocks(text);
+                formatMemoPointer(nextBlock, one.data() + f.offset, f.len);
+                nextBlock += quint32(blocks.size() / kMemoBlock);
+                memoOut.append(blocks);
+            }
+        } else {
+            for (const Field& f : hdr.fields)
+                if (f.type == 'M')
+                    formatMemoPointer(0, one.data() + f.offset, f.len);
+        }
+        out.append(one);
+        ++n;
+        if (out.size() >= (1 << 20) || memoOut.size() >= (1 << 20))
+            flushOut();
+        return ok;
+    };
+    if (!feed(add))
+        ok = false;
+    if (ok) {
+        out.append('\x1A');
+        flushOut();
+    }
+    if (!ok) {
+        if (why->isEmpty())
+            *why = lastError;
+        w.abort();
+        return false;
+    }
+    testHook((QByteArray(hookPrefix) + ":records-written").constData());
+    QByteArray head = headerBytes;
+    head[0] = static_cast<char>(hdr.hasMemo() ? 0x83 : 0x03);
+    putCountAndDate(head.data(), n);
+    if (!pwriteAll(tfd, head.constData(), head.size(), 0)) {
+        *why = QStringLiteral("cannot write %1: %2").arg(target, errnoText());
+        w.abort();
+        return false;
+    }
+    if (nfd >= 0) {
+        const QByteArray mh = memoHeader(nextBlock);
+        if (!pwriteAll(nfd, mh.constData(), mh.size(), 0)) {
+            *why = QStringLiteral("cannot write %1: %2").arg(memoTarget, errnoText());
+            w.abort();
+            return false;
+        }
+    }
+    testHook((QByteArray(hookPrefix) + ":files-written").constData());
+    if (!w.commit(why))
+        return false;
+    if (keepFd)
+        *keepFd = w.releaseTableFd();
+    if (written)
+        *written = n;
+    return true;
+}
+
+// After pack and zap: the object continues on the new files.
+bool DBSERVER::Impl::adoptNewFiles(int newFd, quint32 newCount, const QString& func)
+{
+    cacheCount = 0;
+    if (fd >= 0)
+        ::close(fd);
+    fd = newFd;
+    if (mfd >= 0) {
+        ::close(mfd);
+        mfd = openFile(memoPath, O_RDWR);
+        if (mfd < 0)
+            return failRaise(EG_OPEN, 1001, QStringLiteral("OPEN"), func, memoPath,
+                             QStringLiteral("%1: cannot reopen the memo file: %2").arg(memoPath, errnoText()));
+    }
+    QByteArray head(hdr.headerLen, '\0');
+    if (preadAll(fd, head.data(), head.size(), 0))
+        headerBytes = head;
+    count = newCount;
+    locks.clear();
+    flocked = false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+bool DBSERVER::PACK()
+{
+    if (!d->open)
+        return false;
+    if (d->readOnly)
+        return d->refuse(QStringLiteral("%1 is open read-only: PACK refused").arg(d->fileName()));
+    if (d->shared)
+        return d->refuse(QStringLiteral("PACK needs exclusive use of %1").arg(d->fileName()));
+    if (!d->sync())
+        return false;
+    QString why;
+    int newFd = -1;
+    quint32 n = 0;
+    const bool ok = d->writeTable(d->path, d->hdr.hasMemo() ? d->memoPath : QString(), "pack",
+        [&](auto add) {
+            return d->scanRecords(1, d->count, [&](quint32, const char* p) {
+                return p[0] == '*' ? true : add(p);
+            });
+        },
+        &n, &newFd, &why);
+    if (!ok)
+        return d->failRaise(EG_WRITE, 1011, QStringLiteral("PACK"), QStringLiteral("DBSERVER:PACK"), d->path,
+                            QStringLiteral("%1: PACK failed: %2").arg(d->path, why));
+    if (!d->adoptNewFiles(newFd, n, QStringLiteral("DBSERVER:PACK")))
+        return false;
+    if (d->order) {
+        d->order->entries = d->buildEntries(*d->order->expr, d->order->unique);
+        d->order->stale = false;
+        d->order->dirty = true;
+        d->saveOrder(QStringLiteral("DBSERVER:PACK"));
+    }
+    d->goTop();
+    return true;
+}
+
+bool DBSERVER::ZAP()
+{
+    if (!d->open)
+        return false;
+    if (d->readOnly)
+        return d->refuse(QStringLiteral("%1 is open read-only: ZAP refused").arg(d->fileName()));
+    if (d->shared)
+        return d->refuse(QStringLiteral("ZAP needs exclusive use of %1").arg(d->fileName()));
+    if (!d->sync())
+        return false;
+    QString why;
+    int newFd = -1;
+    quint32 n = 0;
+    const bool ok = d->writeTable(d->path, d->hdr.hasMemo() ? d->memoPath : QString(), "zap",
+                                  [](auto) { return true; }, &n, &newFd, &why);
+    if (!ok)
+        return d->failRaise(EG_WRITE, 1011, QStringLiteral("ZAP"), QStringLiteral("DBSERVER:ZAP"), d->path,
+                            QStringLiteral("%1: ZAP failed: %2").arg(d->path, why));
+    if (!d->adoptNewFiles(newFd, 0, QStringLiteral("DBSERVER:ZAP")))
+        return false;
+    if (d->order) {
+        d->order->entries.clear();
+        d->order->stale = false;
+        d->order->dirty = true;
+        d->saveOrder(QStringLiteral("DBSERVER:ZAP"));
+    }
+    d->goEof(true);
+    return true;
+}
+
+bool DBSERVER::COPYTO(const QString& path)
+{
+    if (!d->open)
+        return false;
+    d->sync();
+    const QString func = QStringLiteral("DBSERVER:COPYTO");
+    const QString target = resolveTableName(path, QStringLiteral(".dbf"));
+    if (target.isEmpty())
+        return d->failRaise(EG_CREATE, 1004, QStringLiteral("COPY"), func, path,
+                            QStringLiteral("Invalid table name: \"%1\"").arg(path));
+    if (sameFile(target, d->path))
+        return d->refuse(QStringLiteral("%1 cannot be copied onto itself").arg(d->path));
+    if (tableInUse(target)) {
+        NETERR(true);
+        return d->refuse(QStringLiteral("%1 is in use elsewhere: COPY refused").arg(target));
+    }
+    const QString memoTarget = d->hdr.hasMemo() ? memoPathFor(target) : QString();
+    // "t.dbf" copied to "t.bak" would put the copy's memo file over t.dbt,
+    // whose blocks the records of t.dbf point to.
+    if (!memoTarget.isEmpty() && (sameFile(memoTarget, d->memoPath) || memoOfAnotherTable(target, memoTarget)))
+        return d->failRaise(EG_CREATE, 1004, QStringLiteral("COPY"), func, target,
+                            QStringLiteral("%1: the copy's memo file would replace %2, the memo file of another table")
+                                .arg(target, memoTarget));
+    QString why;
+    const bool ok = d->writeTable(target, memoTarget, "copy",
+                                  [&](auto add) { return d->visitVisible([&](quint32, const char* p) { return add(p); }); },
+                                  nullptr, nullptr, &why);
+    if (!ok)
+        return d->failRaise(EG_CREATE, 1004, QStringLiteral("COPY"), func, target,
+                            QStringLiteral("%1: COPY failed: %2").arg(target, why));
+    return true;
+}
+
+bool DBSERVER::APPENDFROM(const QString& path)
+{
+    if (!d->open)
+        return false;
+    if (d->readOnly)
+        return d->refuse(QStringLiteral("%1 is open read-only").arg(d->fileName()));
+    d->sync();
+    const QString source = resolveTableName(path, QStringLiteral(".dbf"));
+    if (!source.isEmpty() && sameFile(source, d->path))
+        return d->refuse(QStringLiteral("%1 cannot be appended to itself").arg(d->path));
+    DBSERVER src(source.isEmpty() ? path : source, true, true);
+    if (!src.USED())
+        return d->refuse(src.STATUS());
+    struct Pair {
+        int from, to;
+    };
+    QList<Pair> pairs;
+    const QList<Field>& sf = src.d->hdr.fields;
+    for (int i = 0; i < sf.size(); ++i) {
+        const int j = d->fieldIndex(sf.at(i).name);
+        if (j >= 0 && d->hdr.fields.at(j).type == sf.at(i).type)
+            pairs.append(Pair{i, j});
+    }
+    bool ok = true;
+    src.d->visitVisible([&](quint32 r, const char* p) {
+        if (!APPEND()) {
+            ok = false;
+            return false;
+        }
+        char* out = d->rec.data();
+        out[0] = p[0];
+        for (const Pair& pr : pairs) {
+            const Field& a = sf.at(pr.from);
+            const Field& b = d->hdr.fields.at(pr.to);
+            switch (b.type) {
+            case 'M': {
+                bool unreadable = false;
+                const QByteArray text = src.d->memoBytes(p, a, r, false, &unreadable);
+                if (unreadable) {
+                    d->lastError = src.d->lastError;
+                    ok = false;
+                }
+                if (!text.isEmpty()) {
+                    const quint32 block = d->writeMemo(text, d->mfd, d->memoPath, d->shared);
+                    if (block == 0)
+                        ok = false;    // the text could not be stored: the copy is no success
+                    formatMemoPointer(block, out + b.offset, b.len);
+                }
+                break;
+            }
+            case 'N':
+                if (a.len == b.len && a.dec == b.dec) {
+                    std::memcpy(out + b.offset, p + a.offset, b.len);
+                } else {
+                    bool clean = false;
+                    const double v = parseNumber(p + a.offset, a.len, &clean);
+                    bool blankSrc = true;
+                    for (int k = 0; k < a.len; ++k)
+                        blankSrc = blankSrc && p[a.offset + k] == ' ';
+                    if (blankSrc || !clean || !formatNumber(v, b.len, b.dec, out + b.offset))
+                        std::memset(out + b.offset, ' ', b.len);
+                }
+                break;
+            default: {
+                const int n = std::min(a.len, b.len);
+                std::memcpy(out + b.offset, p + a.offset, n);
+                if (b.len > n)
+                    std::memset(out + b.offset + n, ' ', b.len - n);
+                break;
+            }
+            }
+        }
+        d->dirty = true;
+        return ok;
+    });
+    ok = d->sync() && ok;
+    return ok;
+}
+
+bool DBSERVER::CREATE(const QString& path, const DBSTRUCTURE& structure, QString* error)
+{
+    QString why;
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    std::optional<QList<Field>> fields = fieldsFromStructure(structure, &why);
+    if (!fields)
+        return fail(QStringLiteral("%1: %2").arg(path, why));
+    const QString target = resolveTableName(path, QStringLiteral(".dbf"));
+    if (target.isEmpty())
+        return fail(QStringLiteral("Invalid table name: \"%1\"").arg(path));
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+        return fail(QStringLiteral("%1: the folder does not exist").arg(target));
+    if (tableInUse(target)) {
+        NETERR(true);
+        return fail(QStringLiteral("%1 is in use elsewhere: it cannot be created anew").arg(target));
+    }
+    bool memo = false;
+    for (const Field& f : *fields)
+        memo = memo || f.type == 'M';
+    const QString memoTarget = memoPathFor(target);
+    // The memo file of the same base name may belong to another table
+    // ("t.dbf" beside a new "t.bak"): it is neither replaced nor removed.
+    const bool foreignMemo = memoOfAnotherTable(target, memoTarget);
+    if (memo && foreignMemo)
+        return fail(QStringLiteral("%1: its memo file would replace %2, the memo file of another table")
+                        .arg(target, memoTarget));
+    PairWriter w(target, memo ? memoTarget : QString());
+    if (!w.begin(&why))
+        return fail(why);
+    QByteArray head = buildHeader(*fields, 0);
+    head.append('\x1A');
+    if (!pwriteAll(w.tableFd(), head.constData(), head.size(), 0))
+        return fail(QStringLiteral("cannot write %1: %2").arg(target, errnoText()));
+    if (memo) {
+        const QByteArray mh = memoHeader(1);
+        if (!pwriteAll(w.memoFd(), mh.constData(), mh.size(), 0))
+            return fail(QStringLiteral("cannot write %1: %2").arg(memoTarget, errnoText()));
+    }
+    testHook("create:files-written");
+    if (!w.commit(&why))
+        return fail(why);
+    if (!memo && !foreignMemo && QFileInfo(memoTarget).isFile())
+        ::unlink(QFile::encodeName(memoTarget).constData());   // the replaced table's memo
+    return true;
+}

@@ -1,0 +1,287 @@
+// DBSERVER: the structure of a table, reading and writing the fields of the
+// current record, deleting and recalling it.
+
+#include "platform/dbf/dbserver_p.h"
+
+#include "platform/sys/cp1252.h"
+
+#include <cstring>
+
+using namespace cvd::dbfcore;
+
+namespace {
+
+// The number a value holds; the usual types without Qt's general conversion.
+bool numberOf(const QVariant& value, double* out)
+{
+    const void* p = value.constData();
+    switch (value.typeId()) {
+    case QMetaType::Double: *out = *static_cast<const double*>(p); return true;
+    case QMetaType::Int: *out = *static_cast<const int*>(p); return true;
+    case QMetaType::UInt: *out = *static_cast<const uint*>(p); return true;
+    case QMetaType::LongLong: *out = double(*static_cast<const qlonglong*>(p)); return true;
+    case QMetaType::ULongLong: *out = double(*static_cast<const qulonglong*>(p)); return true;
+    case QMetaType::Float: *out = *static_cast<const float*>(p); return true;
+    case QMetaType::Bool: *out = *static_cast<const bool*>(p) ? 1.0 : 0.0; return true;
+    default: {
+        bool ok = false;
+        *out = value.toDouble(&ok);
+        return ok;
+    }
+    }
+}
+
+} // namespace
+
+int DBSERVER::FCOUNT() const { return d->open ? int(d->hdr.fields.size()) : 0; }
+
+int DBSERVER::FIELDPOS(const QString& name) const
+{
+    if (!d->open)
+        return 0;
+    return d->fieldIndex(name) + 1;
+}
+
+QString DBSERVER::FIELDNAME(int pos) const
+{
+    if (!d->open || pos < 1 || pos > d->hdr.fields.size())
+        return QString();
+    return d->hdr.fields.at(pos - 1).name;
+}
+
+DBSTRUCTURE DBSERVER::DBSTRUCT() const
+{
+    DBSTRUCTURE s;
+    if (!d->open)
+        return s;
+    for (const Field& f : d->hdr.fields)
+        s.append(DBSTRUCTROW{f.name, QChar(f.type), f.len, f.dec});
+    return s;
+}
+
+bool DBSERVER::SETDATAFIELD(int pos, const DATAFIELD& field)
+{
+    if (!d->open || pos < 1 || pos > d->hdr.fields.size())
+        return false;
+    d->dataFields[pos - 1] = field;
+    return true;
+}
+
+bool DBSERVER::FIELDINFO(int code, int pos, const QVariant& value)
+{
+    if (!d->open || pos < 1 || pos > d->hdr.fields.size())
+        return false;
+    if (code != 5)
+        return d->refuse(QStringLiteral("FIELDINFO %1 cannot be set").arg(code));
+    const QString alias = value.toString().trimmed().toUpper();
+    d->aliases[pos - 1] = alias;
+    d->buildLookup();
+    return true;
+}
+
+QVariant DBSERVER::FIELDINFO(int code, int pos) const
+{
+    if (!d->open || pos < 1 || pos > d->hdr.fields.size())
+        return QVariant();
+    const Field& f = d->hdr.fields.at(pos - 1);
+    switch (code) {
+    case 1: return f.name;
+    case 2: return QString(QChar(f.type));
+    case 3: return f.len;
+    case 4: return f.dec;
+    case 5: return d->aliases.at(pos - 1).isEmpty() ? f.name : d->aliases.at(pos - 1);
+    default: return QVariant();
+    }
+}
+
+QVariant DBSERVER::FIELDGET(const QString& name) const
+{
+    if (!d->open)
+        return QVariant();
+    const int i = d->fieldIndex(name);
+    if (i < 0)
+        return QVariant();
+    return FIELDGET(i + 1);
+}
+
+QVariant DBSERVER::FIELDGET(int pos) const
+{
+    if (!d->open || pos < 1 || pos > d->hdr.fields.size())
+        return QVariant();
+    const Field& f = d->hdr.fields.at(pos - 1);
+    const char* p = d->rec.constData() + f.offset;
+    switch (f.type) {
+    case 'C':
+        return cp1252::Decode(p, f.len);
+    case 'N':
+        return parseNumber(p, f.len);
+    case 'L':
+        return p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y';
+    case 'D':
+        return parseDate(p, f.len);
+    case 'M': {
+        if (d->eof)
+            return QString();
+        const QByteArray text = d->memoBytes(d->rec.constData(), f, d->recno, true);
+        return cp1252::Decode(text);
+    }
+    default:
+        return QVariant();
+    }
+}
+
+bool DBSERVER::FIELDPUT(const QString& name, const QVariant& value)
+{
+    if (!d->open)
+        return false;
+    const int i = d->fieldIndex(name);
+    if (i < 0)
+        return d->refuse(QStringLiteral("%1 has no field %2").arg(d->fileName(), name));
+    return FIELDPUT(i + 1, value);
+}
+
+bool DBSERVER::FIELDPUT(int pos, const QVariant& value)
+{
+    if (!d->open)
+        return false;
+    if (pos < 1 || pos > d->hdr.fields.size())
+        return d->refuse(QStringLiteral("%1 has no field number %2").arg(d->fileName()).arg(pos));
+    if (d->readOnly)
+        return d->refuse(QStringLiteral("%1 is open read-only").arg(d->fileName()));
+    if (d->eof)
+        return d->refuse(QStringLiteral("%1: no current record to write").arg(d->fileName()));
+    const Field& f = d->hdr.fields.at(pos - 1);
+    char small[128];
+    QByteArray large;
+    const char* before = small;
+    if (f.len <= int(sizeof small)) {
+        std::memcpy(small, d->rec.constData() + f.offset, f.len);
+    } else {
+        large = QByteArray(d->rec.constData() + f.offset, f.len);
+        before = large.constData();
+    }
+    char* p = d->rec.data() + f.offset;
+    const bool blankValue = !value.isValid() || value.isNull()
+                            || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
+    switch (f.type) {
+    case 'C':
+        cp1252::EncodeInto(value.isValid() ? value.toString() : QString(), p, f.len);
+        break;
+    case 'N': {
+        if (blankValue) {
+            std::memset(p, ' ', f.len);
+            break;
+        }
+        double v = 0;
+        if (!numberOf(value, &v))
+            return d->refuse(QStringLiteral("%1: \"%2\" is not a number for field %3")
+                                 .arg(d->fileName(), value.toString(), f.name));
+        bool clean = false;
+        bool blankOld = true;
+        for (int i = 0; i < f.len; ++i)
+            blankOld = blankOld && p[i] == ' ';
+        // The value the field holds already: the stored text stays as it is
+        // (a blank reads 0 and stays blank, except on a record just appended).
+        if (blankOld ? (v == 0.0 && !d->recNew) : (parseNumber(p, f.len, &clean) == v && clean))
+            break;
+        char text[64];
+        if (f.len > int(sizeof text) || !formatNumber(v, f.len, f.dec, text))
+            return d->refuse(QStringLiteral("%1: %2 does not fit field %3 (N %4,%5)")
+                                 .arg(d->fileName()).arg(v).arg(f.name).arg(f.len).arg(f.dec));
+        std::memcpy(p, text, f.len);
+        break;
+    }
+    case 'L': {
+        if (!value.isValid() || value.isNull()) {
+            p[0] = ' ';
+            break;
+        }
+        bool b;
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            b = !s.isEmpty() && QStringLiteral("TtYy").contains(s.at(0));
+        } else {
+            b = value.toBool();
+        }
+        const bool oldTrue = p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y';
+        const bool oldFalse = p[0] == 'F' || p[0] == 'f' || p[0] == 'N' || p[0] == 'n' || (!oldTrue && !d->recNew);
+        if ((b && oldTrue) || (!b && oldFalse))
+            break;
+        p[0] = b ? 'T' : 'F';
+        break;
+    }
+    case 'D': {
+        QDate date;
+        if (value.typeId() == QMetaType::QDate)
+            date = value.toDate();
+        else if (value.typeId() == QMetaType::QDateTime)
+            date = value.toDateTime().date();
+        else if (value.typeId() == QMetaType::QString && !blankValue) {
+            const QByteArray s = value.toString().trimmed().toLatin1();
+            date = s.size() == 8 ? parseDate(s.constData(), 8) : QDate::fromString(value.toString().trimmed(), Qt::ISODate);
+            if (!date.isValid())
+                return d->refuse(QStringLiteral("%1: \"%2\" is not a date for field %3")
+                                     .arg(d->fileName(), value.toString(), f.name));
+        } else if (!blankValue) {
+            date = value.toDate();
+        }
+        if (date.isValid() && parseDate(p, f.len) == date)
+            break;
+        formatDate(date, p);
+        break;
+    }
+    case 'M': {
+        const QByteArray text = cp1252::Encode(value.isValid() ? value.toString() : QString());
+        if (text.isEmpty()) {
+            if (parseMemoPointer(p, f.len) != 0)
+                formatMemoPointer(0, p, f.len);
+            break;
+        }
+        if (parseMemoPointer(p, f.len) > 0 && d->memoBytes(d->rec.constData(), f, d->recno, false) == text)
+            break;
+        if (d->mfd < 0)
+            return d->refuse(QStringLiteral("%1 has no memo file").arg(d->fileName()));
+        const quint32 block = d->writeMemo(text, d->mfd, d->memoPath, d->shared);
+        if (block == 0)
+            return false;
+        formatMemoPointer(block, p, f.len);
+        break;
+    }
+    default:
+        return false;
+    }
+    if (std::memcmp(before, p, f.len) != 0)
+        d->dirty = true;
+    return true;
+}
+
+bool DBSERVER::DELETE()
+{
+    if (!d->open || d->eof)
+        return false;
+    if (d->readOnly)
+        return d->refuse(QStringLiteral("%1 is open read-only").arg(d->fileName()));
+    if (d->rec.at(0) != '*') {
+        d->rec[0] = '*';
+        d->dirty = true;
+    }
+    return true;
+}
+
+bool DBSERVER::RECALL()
+{
+    if (!d->open || d->eof)
+        return false;
+    if (d->readOnly)
+        return d->refuse(QStringLiteral("%1 is open read-only").arg(d->fileName()));
+    if (d->rec.at(0) != ' ') {
+        d->rec[0] = ' ';
+        d->dirty = true;
+    }
+    return true;
+}
+
+bool DBSERVER::DELETED() const
+{
+    return d->open && !d->eof && d->rec.at(0) == '*';
+}

@@ -1,0 +1,81 @@
+// DBSERVER: reading memo texts and appending new ones to the memo file (in
+// shared use under the memo file's lock).
+
+#include "platform/dbf/dbserver_p.h"
+
+using namespace cvd::dbfcore;
+
+// The memo text of field f in a record; empty, with *failed set (when
+// given), when the pointer is garbage or the text cannot be read.
+QByteArray DBSERVER::Impl::memoBytes(const char* record, const Field& f, quint32 r, bool report, bool* failed)
+{
+    if (failed)
+        *failed = false;
+    if (mfd < 0)
+        return QByteArray();
+    const qint64 block = parseMemoPointer(record + f.offset, f.len);
+    if (block == 0)
+        return QByteArray();
+    QString why;
+    QByteArray text;
+    const QString where = r ? QStringLiteral("the memo field %1 of record %2").arg(f.name).arg(r)
+                            : QStringLiteral("the memo field %1").arg(f.name);
+    if (block < 0)
+        why = QStringLiteral("%1 holds no block number").arg(where);
+    else if (!readMemo(mfd, quint32(block), &text, &why))
+        why = QStringLiteral("%1: %2").arg(where, why);
+    if (!why.isEmpty()) {
+        if (failed)
+            *failed = true;
+        lastError = QStringLiteral("%1: %2").arg(memoPath, why);
+        if (report && !memoErrorRaised) {
+            memoErrorRaised = true;
+            raise(EG_CORRUPTION, 1012, QStringLiteral("READ"), QStringLiteral("DBSERVER:FIELDGET"), memoPath, lastError);
+        }
+        return QByteArray();
+    }
+    return text;
+}
+
+// Appends a memo text to the memo file; the block number, 0 on failure.
+quint32 DBSERVER::Impl::writeMemo(const QByteArray& text, int targetFd, const QString& targetPath, bool lock)
+{
+    const QByteArray blocks = memoBlocks(text);
+    if (lock && lockRegionWait(targetFd, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
+        lastError = QStringLiteral("%1: the memo file is locked elsewhere").arg(targetPath);
+        NETERR(true);
+        return 0;
+    }
+    auto done = [&](quint32 v) {
+        if (lock)
+            unlockRegion(targetFd, kLockBase, 1);
+        return v;
+    };
+    char hb[4];
+    const qint64 size = fileSizeOf(targetFd);
+    quint32 next = 1;
+    if (preadAll(targetFd, hb, 4, 0)) {
+        const uchar* u = reinterpret_cast<const uchar*>(hb);
+        next = quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
+    }
+    // The next block is where the file ends: never over blocks that exist,
+    // and never far beyond the end, whatever a damaged header says.
+    const qint64 used = (std::max<qint64>(size, kMemoBlock) + kMemoBlock - 1) / kMemoBlock;
+    if (qint64(next) != used)
+        next = quint32(used);
+    const qint64 after = qint64(next) + blocks.size() / kMemoBlock;
+    if (after > 0xFFFFFFFFLL) {
+        lastError = QStringLiteral("%1: the memo file is full").arg(targetPath);
+        return done(0);
+    }
+    char nb[4];
+    for (int i = 0; i < 4; ++i)
+        nb[i] = static_cast<char>((quint32(after) >> (8 * i)) & 0xFF);
+    if (!pwriteAll(targetFd, blocks.constData(), blocks.size(), off_t(next) * kMemoBlock)
+        || !pwriteAll(targetFd, nb, 4, 0)) {
+        lastError = QStringLiteral("%1: cannot write: %2").arg(targetPath, errnoText());
+        raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:FIELDPUT"), targetPath, lastError);
+        return done(0);
+    }
+    return done(next);
+}

@@ -1,0 +1,274 @@
+// DBSERVER: the controlling index - entries built from the records, kept
+// current as records are written, saved to the .ntx file, positions in it;
+// CREATEINDEX, SETINDEX, CLEARINDEX and INDEXKEY.
+
+#include "platform/dbf/dbserver_p.h"
+
+#include "platform/files/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace cvd::dbfcore;
+
+QByteArray DBSERVER::Impl::evalKey(const cvd::KeyExpr& expr, const char* record) const
+{
+    QByteArray key = expr.evaluate([this, record](const QString& name) -> QByteArray {
+        const int i = fieldIndex(name);
+        if (i < 0)
+            return QByteArray();
+        const Field& f = hdr.fields.at(i);
+        return QByteArray::fromRawData(record + f.offset, f.len);
+    });
+    key.detach();   // a key that is one field may still point into the record
+    return key;
+}
+
+void DBSERVER::Impl::ensureOrder()
+{
+    if (order && order->stale) {
+        order->entries = buildEntries(*order->expr, order->unique);
+        order->stale = false;
+        order->dirty = true;
+        ordPos = -1;
+    }
+}
+
+QList<cvd::ntx::Entry> DBSERVER::Impl::buildEntries(const cvd::KeyExpr& expr, bool unique)
+{
+    QList<cvd::ntx::Entry> entries;
+    entries.reserve(count);
+    const bool hide = SETDELETED();
+    scanRecords(1, count, [&](quint32 r, const char* p) {
+        if (!(hide && p[0] == '*'))
+            entries.append(cvd::ntx::Entry{evalKey(expr, p), r});
+        return true;
+    });
+    std::stable_sort(entries.begin(), entries.end(), [](const cvd::ntx::Entry& a, const cvd::ntx::Entry& b) {
+        return compareKeys(a.key, b.key) < 0;
+    });
+    if (unique && !entries.isEmpty()) {
+        QList<cvd::ntx::Entry> kept;
+        kept.reserve(entries.size());
+        for (const auto& e : entries)
+            if (kept.isEmpty() || compareKeys(kept.last().key, e.key) != 0)
+                kept.append(e);
+        entries = std::move(kept);
+    }
+    return entries;
+}
+
+int DBSERVER::Impl::findEntry(const QByteArray& key, quint32 r) const
+{
+    const auto& es = order->entries;
+    auto it = std::lower_bound(es.begin(), es.end(), 0, [&](const cvd::ntx::Entry& e, int) {
+        return entryLess(e, key, r);
+    });
+    if (it != es.end() && it->recno == r && compareKeys(it->key, key) == 0)
+        return int(it - es.begin());
+    return -1;
+}
+
+int DBSERVER::Impl::lowerBound(const QByteArray& key, quint32 r) const
+{
+    const auto& es = order->entries;
+    auto it = std::lower_bound(es.begin(), es.end(), 0, [&](const cvd::ntx::Entry& e, int) {
+        return entryLess(e, key, r);
+    });
+    return int(it - es.begin());
+}
+
+// Keeps the order current when the current record is written.
+void DBSERVER::Impl::updateOrderFor()
+{
+    if (!order || order->stale)
+        return;
+    if (!recNew && rec == orig)
+        return;
+    const QByteArray newKey = evalKey(*order->expr, rec.constData());
+    const QByteArray oldKey = orig.size() == rec.size() ? evalKey(*order->expr, orig.constData()) : newKey;
+    if (order->unique) {
+        const bool deletedChanged = orig.isEmpty() || orig.at(0) != rec.at(0);
+        if (recNew || deletedChanged || compareKeys(oldKey, newKey) != 0) {
+            order->stale = true;
+            order->dirty = true;
+            ordPos = -1;
+        }
+        return;
+    }
+    const int at = findEntry(oldKey, recno);
+    if (at >= 0 && compareKeys(oldKey, newKey) == 0)
+        return;
+    if (at >= 0)
+        order->entries.removeAt(at);
+    const int pos = lowerBound(newKey, recno);
+    order->entries.insert(pos, cvd::ntx::Entry{newKey, recno});
+    order->dirty = true;
+    ordPos = pos;
+}
+
+bool DBSERVER::Impl::saveOrder(const QString& func)
+{
+    if (!order || !order->dirty)
+        return true;
+    ensureOrder();
+    QString why;
+    if (!cvd::ntx::write(order->path, order->keyText, order->expr->keyLength(), order->expr->keyDecimals(),
+                         order->unique, order->entries, &why))
+        return failRaise(EG_WRITE, 1021, QStringLiteral("INDEX"), func, order->path,
+                         QStringLiteral("%1: cannot write the index: %2").arg(order->path, why));
+    order->dirty = false;
+    return true;
+}
+
+// The position of the current record in the order; *exact false when the
+// record has no entry (the position is then where it would stand).
+int DBSERVER::Impl::locatePos(bool* exact)
+{
+    if (!order) {
+        *exact = !eof;
+        return eof ? int(count) : int(recno) - 1;
+    }
+    ensureOrder();
+    const auto& es = order->entries;
+    if (eof) {
+        *exact = false;
+        return int(es.size());
+    }
+    if (ordPos >= 0 && ordPos < es.size() && es.at(ordPos).recno == recno) {
+        *exact = true;
+        return ordPos;
+    }
+    const QByteArray key = evalKey(*order->expr, rec.constData());
+    const int lb = lowerBound(key, recno);
+    if (lb < es.size() && es.at(lb).recno == recno) {
+        *exact = true;
+        ordPos = lb;
+        return lb;
+    }
+    for (int i = 0; i < es.size(); ++i) {
+        if (es.at(i).recno == recno) {
+            *exact = true;
+            ordPos = i;
+            return i;
+        }
+    }
+    *exact = false;
+    return lb;
+}
+
+// ---------------------------------------------------------------------------
+
+bool DBSERVER::CREATEINDEX(const QString& path, const QString& keyText, bool unique)
+{
+    if (!d->open)
+        return false;
+    d->sync();
+    const QString target = resolveTableName(path, QStringLiteral(".ntx"));
+    if (target.isEmpty())
+        return d->failRaise(EG_CREATE, 1020, QStringLiteral("INDEX"), QStringLiteral("DBSERVER:CREATEINDEX"), path,
+                            QStringLiteral("Invalid index file name: \"%1\"").arg(path));
+    QString why;
+    std::optional<cvd::KeyExpr> expr = cvd::KeyExpr::parse(keyText, d->keyFields(), &why);
+    if (!expr)
+        return d->failRaise(EG_ARG, 1020, QStringLiteral("INDEX"), QStringLiteral("DBSERVER:CREATEINDEX"), target,
+                            QStringLiteral("%1: the key \"%2\" does not fit table %3: %4").arg(target, keyText, d->path, why));
+    QList<cvd::ntx::Entry> entries = d->buildEntries(*expr, unique);
+    if (!cvd::ntx::write(target, keyText, expr->keyLength(), expr->keyDecimals(), unique, entries, &why))
+        return d->failRaise(EG_CREATE, 1020, QStringLiteral("INDEX"), QStringLiteral("DBSERVER:CREATEINDEX"), target,
+                            QStringLiteral("%1: cannot write the index: %2").arg(target, why));
+    if (d->order && !sameFile(d->order->path, target))
+        d->saveOrder(QStringLiteral("DBSERVER:CREATEINDEX"));
+    Order o;
+    o.path = target;
+    o.keyText = keyText;
+    o.expr = std::move(expr);
+    o.unique = unique;
+    o.entries = std::move(entries);
+    d->order = std::move(o);
+    d->ordPos = -1;
+    return d->goTop();
+}
+
+bool DBSERVER::SETINDEX(const QString& name)
+{
+    if (!d->open)
+        return false;
+    d->sync();
+    const QString target = resolveTableName(name, QStringLiteral(".ntx"));
+    const QString func = QStringLiteral("DBSERVER:SETINDEX");
+    if (target.isEmpty() || !QFileInfo(target).isFile())
+        return d->failRaise(EG_OPEN, 1001, QStringLiteral("INDEX"), func, target.isEmpty() ? name : target,
+                            QStringLiteral("Index file %1 not found").arg(target.isEmpty() ? name : target));
+    QString why;
+    std::optional<cvd::ntx::File> file;
+    {
+        QByteArray bytes;
+        const int ifd = openFile(target, O_RDONLY);
+        const qint64 size = ifd >= 0 ? fileSizeOf(ifd) : -1;
+        if (ifd < 0 || size < 0)
+            why = errnoText();
+        else if (size > cvd::ntx::MaxFileSize)
+            why = QStringLiteral("the file is too large (%1 bytes)").arg(size);
+        else {
+            bytes.resize(qsizetype(size));
+            if (!preadAll(ifd, bytes.data(), size, 0))
+                why = QStringLiteral("cannot read: %1").arg(errnoText());
+            else
+                file = cvd::ntx::parse(bytes, &why);
+        }
+        if (ifd >= 0)
+            ::close(ifd);
+    }
+    if (!file)
+        return d->failRaise(EG_CORRUPTION, 1012, QStringLiteral("INDEX"), func, target,
+                            QStringLiteral("%1: unreadable index: %2").arg(target, why));
+    std::optional<cvd::KeyExpr> expr = cvd::KeyExpr::parse(file->keyText, d->keyFields(), &why);
+    if (!expr)
+        return d->failRaise(EG_CORRUPTION, 1012, QStringLiteral("INDEX"), func, target,
+                            QStringLiteral("%1 does not match table %2: key \"%3\": %4")
+                                .arg(target, d->path, file->keyText, why));
+    if (expr->keyLength() != file->keyLength)
+        return d->failRaise(EG_CORRUPTION, 1012, QStringLiteral("INDEX"), func, target,
+                            QStringLiteral("%1 does not match table %2: key length %3, the key \"%4\" gives %5")
+                                .arg(target, d->path).arg(file->keyLength).arg(file->keyText).arg(expr->keyLength()));
+    d->refreshCount();
+    for (const auto& e : file->entries) {
+        if (e.recno < 1 || e.recno > d->count)
+            return d->failRaise(EG_CORRUPTION, 1012, QStringLiteral("INDEX"), func, target,
+                                QStringLiteral("%1 does not match table %2: it names record %3, the table has %4")
+                                    .arg(target, d->path).arg(e.recno).arg(d->count));
+    }
+    QList<cvd::ntx::Entry> entries = std::move(file->entries);
+    // Entries are kept sorted by key, equal keys by record number.
+    const auto before = [](const cvd::ntx::Entry& a, const cvd::ntx::Entry& b) { return entryLess(a, b.key, b.recno); };
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::stable_sort(entries.begin(), entries.end(), before);
+    if (d->order && !sameFile(d->order->path, target))
+        d->saveOrder(func);
+    Order o;
+    o.path = target;
+    o.keyText = file->keyText;
+    o.expr = std::move(expr);
+    o.unique = file->unique;
+    o.entries = std::move(entries);
+    d->order = std::move(o);
+    d->ordPos = -1;
+    return d->goTop();
+}
+
+bool DBSERVER::CLEARINDEX()
+{
+    if (!d->open)
+        return false;
+    d->sync();
+    const bool ok = d->saveOrder(QStringLiteral("DBSERVER:CLEARINDEX"));
+    d->order.reset();
+    d->ordPos = -1;
+    return ok;
+}
+
+QString DBSERVER::INDEXKEY() const
+{
+    return d->order ? d->order->keyText : QString();
+}

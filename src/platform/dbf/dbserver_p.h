@@ -1,0 +1,240 @@
+// Inside the table object DBSERVER (callers include dbf.h): the state of an
+// open table and the steps its public methods are built from. The methods are
+// spread over files by concern:
+//   dbserver.cpp         opening (with the crash recovery of a replacement),
+//                        closing, the engine's settings, record and file locks
+//   dbserver_fields.cpp  the structure, reading and writing field values,
+//                        deleting and recalling
+//   dbserver_records.cpp the current record, the read-ahead cache of exclusive
+//                        use, navigation, LOCATE and filters
+//   dbserver_append.cpp  writing records back, appends (batched under the
+//                        append lock), the header's count and date, COMMIT
+//   dbserver_memo.cpp    reading and appending memo texts
+//   dbserver_order.cpp   the controlling index: building, upkeep on writes,
+//                        saving, positions; CREATEINDEX, SETINDEX, CLEARINDEX
+//   dbserver_copy.cpp    new files through the atomic pair writer: PACK, ZAP,
+//                        COPYTO, CREATE; APPENDFROM
+#pragma once
+
+#include "platform/dbf/dbf.h"
+#include "platform/dbf/dbfcore.h"
+#include "platform/dbf/keyexpr.h"
+#include "platform/dbf/ntx.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <sys/types.h>
+
+namespace cvd::dbfcore {
+
+// How long a shared append or a memo write waits for another process's append lock.
+constexpr int kAppendWaitMs = 10000;
+
+inline int compareKeys(const QByteArray& a, const QByteArray& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const int c = n ? std::memcmp(a.constData(), b.constData(), static_cast<size_t>(n)) : 0;
+    if (c != 0)
+        return c;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+inline bool entryLess(const cvd::ntx::Entry& e, const QByteArray& key, quint32 recno)
+{
+    const int c = compareKeys(e.key, key);
+    return c < 0 || (c == 0 && e.recno < recno);
+}
+
+// The controlling order: (key, recno) entries sorted by key bytes, equal keys
+// by record number.
+struct Order {
+    QString path;
+    QString keyText;
+    std::optional<cvd::KeyExpr> expr;
+    bool unique = false;
+    QList<cvd::ntx::Entry> entries;
+    bool dirty = false;   // the file no longer matches the entries
+    bool stale = false;   // a unique order that must be rebuilt before use
+};
+
+} // namespace cvd::dbfcore
+
+struct DBSERVER::Impl {
+    DBSERVER* q = nullptr;
+
+    // The files (dbserver.cpp)
+    bool open = false;
+    QString status;
+    QString lastError;
+    QString path;
+    QString memoPath;
+    bool shared = true;
+    bool readOnly = false;
+    int fd = -1;
+    int mfd = -1;
+    bool fdWritable = false;
+
+    // The structure (dbserver.cpp, dbserver_fields.cpp)
+    cvd::dbfcore::Header hdr;
+    QByteArray headerBytes;      // as read (or written) last: rewrites keep everything but count and date
+    quint32 count = 0;
+    cvd::dbfcore::FieldLookup byName;          // field names, then aliases
+    QList<DATAFIELD> dataFields;
+    QStringList aliases;
+
+    // Position and the current record (dbserver_records.cpp), records
+    // written back or appended (dbserver_append.cpp)
+    quint32 recno = 0;
+    bool eof = true;
+    bool bof = true;
+    QByteArray rec;
+    QByteArray orig;             // the record as last read or written (index upkeep)
+    QByteArray blank;
+    QByteArray cache;            // records read ahead (exclusive use)
+    quint32 cacheFirst = 0;
+    quint32 cacheCount = 0;
+    QByteArray appendBuf;        // appended records not yet written
+    quint32 appendFirst = 0;     // the record number of the first of them
+    bool dirty = false;
+    bool recNew = false;
+    int ordPos = -1;
+
+    // Appends: a batch holds the append lock (shared use) until another operation
+    bool appendBatch = false;
+    bool appendLockOwned = false;
+    bool headerDirty = false;
+    bool dateDirty = false;
+
+    // Navigation (dbserver_records.cpp)
+    Condition filter;
+    Condition locateCond;
+
+    // Locks held by this object (dbserver.cpp)
+    QList<int> locks;
+    bool flocked = false;
+
+    // The controlling index (dbserver_order.cpp)
+    std::optional<cvd::dbfcore::Order> order;
+
+    // A damaged memo or an unreadable record is reported once per object
+    bool memoErrorRaised = false;
+    bool readErrorRaised = false;
+
+    // ---------------------------------------------------------------- basics
+
+    QString fileName() const { return QFileInfo(path).fileName(); }
+
+    void setError(const QString& text) { lastError = text; }
+
+    bool refuse(const QString& text)
+    {
+        lastError = text;
+        return false;
+    }
+
+    bool failRaise(int gen, int sub, const QString& op, const QString& func, const QString& file, const QString& text)
+    {
+        lastError = text;
+        cvd::dbfcore::raise(gen, sub, op, func, file, text);
+        return false;
+    }
+
+    off_t recOffset(quint32 r) const { return off_t(hdr.headerLen) + off_t(r - 1) * hdr.recordLen; }
+
+    int fieldIndex(QStringView name) const { return byName.find(name); }
+
+    // ---------------------------------------------------------------- opening and closing (dbserver.cpp)
+
+    enum class OpenResult { Ok, Sharing, Failed };
+
+    void buildLookup();
+    QList<cvd::KeyField> keyFields() const;
+    OpenResult tryOpen(const QString& file, bool wantShared, bool wantReadOnly, int* gencode);
+    void closeFds();
+    void resetState();
+
+    // ---------------------------------------------------------------- the current record and navigation (dbserver_records.cpp)
+
+    void goEof(bool alsoBof);
+    bool fromCache(quint32 r);
+    void cacheWrote(quint32 r);
+    bool loadRecord(quint32 r);
+    void refreshCount();
+    bool visibleNow();
+    int findVisible(int pos, int dir);
+    bool goTop();
+    bool goBottom();
+    bool skip(int n);
+
+    // Calls fn(recno, bytes) for records from..to in record order, reading
+    // large chunks. False on a read error.
+    template <typename F>
+    bool scanRecords(quint32 from, quint32 to, F fn)
+    {
+        if (from > to)
+            return true;
+        const qint64 rl = hdr.recordLen;
+        const quint32 per = quint32(std::max<qint64>(1, (1 << 20) / rl));
+        QByteArray buf;
+        for (quint32 r = from; r <= to;) {
+            const quint32 n = std::min<quint32>(per, to - r + 1);
+            buf.resize(qsizetype(n * rl));
+            if (!cvd::dbfcore::preadAll(fd, buf.data(), buf.size(), recOffset(r))) {
+                lastError = QStringLiteral("%1: cannot read records %2 to %3").arg(path).arg(r).arg(r + n - 1);
+                cvd::dbfcore::raise(cvd::dbfcore::EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:SCAN"),
+                                    path, lastError);
+                return false;
+            }
+            for (quint32 i = 0; i < n; ++i)
+                if (!fn(r + i, buf.constData() + i * rl))
+                    return true;
+            if (r + n < r)
+                break;
+            r += n;
+        }
+        return true;
+    }
+
+    // ---------------------------------------------------------------- writes and appends (dbserver_append.cpp)
+
+    void writeDateOnly();
+    bool writeHeaderCount();
+    bool flush();
+    bool writeAppends();
+    bool sync();
+
+    // ---------------------------------------------------------------- memo texts (dbserver_memo.cpp)
+
+    QByteArray memoBytes(const char* record, const cvd::dbfcore::Field& f, quint32 r, bool report, bool* failed = nullptr);
+    quint32 writeMemo(const QByteArray& text, int targetFd, const QString& targetPath, bool lock);
+
+    // ---------------------------------------------------------------- the controlling index (dbserver_order.cpp)
+
+    QByteArray evalKey(const cvd::KeyExpr& expr, const char* record) const;
+    void ensureOrder();
+    QList<cvd::ntx::Entry> buildEntries(const cvd::KeyExpr& expr, bool unique);
+    int findEntry(const QByteArray& key, quint32 r) const;
+    int lowerBound(const QByteArray& key, quint32 r) const;
+    void updateOrderFor();
+    bool saveOrder(const QString& func);
+    int locatePos(bool* exact);
+
+    int ordSize() const { return order ? int(order->entries.size()) : int(count); }
+
+    quint32 ordRec(int pos) const { return order ? order->entries.at(pos).recno : quint32(pos) + 1; }
+
+    // ---------------------------------------------------------------- new files and copies (dbserver_copy.cpp)
+
+    template <typename F>
+    bool visitVisible(F fn);
+    template <typename Feed>
+    bool writeTable(const QString& target, const QString& memoTarget, const char* hookPrefix, Feed feed,
+                    quint32* written, int* keepFd, QString* why);
+    bool adoptNewFiles(int newFd, quint32 newCount, const QString& func);
+};

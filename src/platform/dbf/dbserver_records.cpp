@@ -1,0 +1,331 @@
+// DBSERVER: the current record, the read-ahead cache of exclusive use, the
+// record count of shared use, navigation in natural or index order, LOCATE
+// and filters.
+
+#include "platform/dbf/dbserver_p.h"
+
+#include <cerrno>
+#include <cstring>
+
+using namespace cvd::dbfcore;
+
+void DBSERVER::Impl::goEof(bool alsoBof)
+{
+    recno = count + 1;
+    rec = blank;
+    orig = blank;
+    dirty = recNew = false;
+    eof = true;
+    bof = alsoBof;
+    ordPos = -1;
+}
+
+// Exclusive use only (nobody else writes the file): a window of records
+// read ahead, kept current by this object's own writes.
+bool DBSERVER::Impl::fromCache(quint32 r)
+{
+    if (shared)
+        return false;
+    const int rl = hdr.recordLen;
+    if (cacheCount == 0 || r < cacheFirst || r >= cacheFirst + cacheCount) {
+        const quint32 per = quint32(std::max(1, (64 << 10) / rl));
+        // Going backwards: the window ends at r; otherwise it starts there.
+        quint32 first = (r < cacheFirst && r + per > cacheFirst && r >= per) ? r - per + 1 : r;
+        if (first < 1)
+            first = 1;
+        if (first > count)
+            return false;
+        const quint32 n = std::min<quint32>(per, count - first + 1);
+        cache.resize(qsizetype(n) * rl);
+        const qint64 got = preadSome(fd, cache.data(), cache.size(), recOffset(first));
+        if (got < rl) {
+            cacheCount = 0;
+            return false;
+        }
+        cacheFirst = first;
+        cacheCount = quint32(got / rl);
+        if (r < cacheFirst || r >= cacheFirst + cacheCount)
+            return false;
+    }
+    std::memcpy(rec.data(), cache.constData() + qsizetype(r - cacheFirst) * rl, rl);
+    return true;
+}
+
+void DBSERVER::Impl::cacheWrote(quint32 r)
+{
+    if (cacheCount && r >= cacheFirst && r < cacheFirst + cacheCount)
+        std::memcpy(cache.data() + qsizetype(r - cacheFirst) * hdr.recordLen, rec.constData(), hdr.recordLen);
+}
+
+bool DBSERVER::Impl::loadRecord(quint32 r)
+{
+    rec.resize(hdr.recordLen);
+    recno = r;
+    eof = false;
+    dirty = recNew = false;
+    if (fromCache(r)) {
+        if (order)
+            orig = rec;
+        return true;
+    }
+    errno = 0;
+    if (!preadAll(fd, rec.data(), hdr.recordLen, recOffset(r))) {
+        const QString text = QStringLiteral("%1: cannot read record %2: %3")
+                                 .arg(path).arg(r).arg(errno ? errnoText() : QStringLiteral("the file is too short"));
+        rec = blank;
+        lastError = text;
+        if (!readErrorRaised) {
+            readErrorRaised = true;
+            raise(EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:GOTO"), path, text);
+        }
+        if (order)
+            orig = rec;
+        return false;
+    }
+    if (order)
+        orig = rec;
+    return true;
+}
+
+// Shared use: other processes may have appended.
+void DBSERVER::Impl::refreshCount()
+{
+    if (!open || !shared || appendBatch)
+        return;
+    char b[4];
+    if (!preadAll(fd, b, 4, 4))
+        return;
+    const uchar* u = reinterpret_cast<const uchar*>(b);
+    const quint32 c = quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
+    if (c == count)
+        return;
+    const qint64 size = fileSizeOf(fd);
+    if (size >= 0 && qint64(hdr.headerLen) + qint64(c) * hdr.recordLen <= size) {
+        const bool atEof = eof;
+        count = c;
+        if (atEof)
+            recno = count + 1;
+    }
+}
+
+bool DBSERVER::Impl::visibleNow()
+{
+    if (SETDELETED() && !rec.isEmpty() && rec.at(0) == '*')
+        return false;
+    if (filter && !filter(*q))
+        return false;
+    return true;
+}
+
+// The first visible position from pos in direction dir (+1/-1); the
+// record there becomes current. -1 when there is none.
+int DBSERVER::Impl::findVisible(int pos, int dir)
+{
+    for (;;) {
+        if (pos < 0)
+            return -1;
+        if (pos >= ordSize()) {
+            if (dir > 0 && !order && shared) {
+                const quint32 before = count;
+                refreshCount();
+                if (count != before && pos < ordSize())
+                    continue;
+            }
+            return -1;
+        }
+        const quint32 r = ordRec(pos);
+        if (r >= 1 && r <= count) {
+            loadRecord(r);
+            ordPos = order ? pos : -1;
+            if (visibleNow())
+                return pos;
+        }
+        pos += dir;
+    }
+}
+
+bool DBSERVER::Impl::goTop()
+{
+    refreshCount();
+    ensureOrder();
+    if (findVisible(0, +1) < 0) {
+        goEof(true);
+        return true;
+    }
+    eof = bof = false;
+    return true;
+}
+
+bool DBSERVER::Impl::goBottom()
+{
+    refreshCount();
+    ensureOrder();
+    if (findVisible(ordSize() - 1, -1) < 0) {
+        goEof(true);
+        return true;
+    }
+    eof = bof = false;
+    return true;
+}
+
+bool DBSERVER::Impl::skip(int n)
+{
+    if (n == 0) {
+        if (!eof)
+            loadRecord(recno);
+        return true;
+    }
+    ensureOrder();
+    if (n > 0) {
+        bof = false;
+        if (eof) {
+            refreshCount();
+            if (!order && recno <= count) {
+                // other processes appended while we stood at the end: stay at the end
+                recno = count + 1;
+            }
+            return true;
+        }
+        for (int i = 0; i < n; ++i) {
+            bool exact = false;
+            const int p = locatePos(&exact);
+            if (findVisible(exact ? p + 1 : p, +1) < 0) {
+                goEof(false);
+                break;
+            }
+        }
+        return true;
+    }
+    qint64 steps = -qint64(n);   // -n overflows for INT_MIN
+    if (eof) {
+        refreshCount();
+        if (findVisible(ordSize() - 1, -1) < 0) {
+            goEof(true);
+            return true;
+        }
+        eof = bof = false;
+        --steps;
+    }
+    bof = false;
+    for (qint64 i = 0; i < steps; ++i) {
+        bool exact = false;
+        const int p = locatePos(&exact);
+        if (findVisible(p - 1, -1) < 0) {
+            if (findVisible(0, +1) < 0) {
+                goEof(true);
+                return true;
+            }
+            eof = false;
+            bof = true;
+            break;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+bool DBSERVER::GOTOP()
+{
+    if (!d->open)
+        return false;
+    d->sync();
+    return d->goTop();
+}
+
+bool DBSERVER::GOBOTTOM()
+{
+    if (!d->open)
+        return false;
+    d->sync();
+    return d->goBottom();
+}
+
+bool DBSERVER::SKIP(int n)
+{
+    if (!d->open)
+        return false;
+    d->sync();
+    return d->skip(n);
+}
+
+bool DBSERVER::GOTO(int recno)
+{
+    if (!d->open)
+        return false;
+    d->sync();
+    if (recno >= 1 && quint32(recno) > d->count)
+        d->refreshCount();
+    if (recno < 1 || quint32(recno) > d->count) {
+        d->goEof(d->count == 0);
+        return false;
+    }
+    d->loadRecord(quint32(recno));
+    d->ordPos = -1;
+    d->eof = d->bof = false;
+    return true;
+}
+
+int DBSERVER::RECNO() const
+{
+    if (!d->open)
+        return 0;
+    return int(d->eof ? d->count + 1 : d->recno);
+}
+
+int DBSERVER::RECCOUNT() const
+{
+    if (!d->open)
+        return 0;
+    d->refreshCount();
+    return int(d->count);
+}
+
+bool DBSERVER::ISEOF() const { return !d->open || d->eof; }
+bool DBSERVER::ISBOF() const { return !d->open || d->bof; }
+
+bool DBSERVER::LOCATE(const Condition& cond)
+{
+    if (!d->open)
+        return false;
+    d->locateCond = cond;
+    GOTOP();
+    while (!d->eof) {
+        if (!cond || cond(*this))
+            return true;
+        SKIP(1);
+    }
+    return false;
+}
+
+bool DBSERVER::CONTINUE()
+{
+    if (!d->open || !d->locateCond || d->eof)
+        return false;
+    const Condition cond = d->locateCond;
+    SKIP(1);
+    while (!d->eof) {
+        if (cond(*this))
+            return true;
+        SKIP(1);
+    }
+    return false;
+}
+
+bool DBSERVER::SETFILTER(const Condition& cond)
+{
+    if (!d->open)
+        return false;
+    d->sync();
+    d->filter = cond;
+    return true;
+}
+
+bool DBSERVER::CLEARFILTER()
+{
+    if (!d->open)
+        return false;
+    d->sync();
+    d->filter = nullptr;
+    return true;
+}
