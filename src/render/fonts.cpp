@@ -1,5 +1,8 @@
 #include "render/fonts.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -233,17 +236,61 @@ QString FONTSELECT(const QString& spec, WINDOW* owner)
     return FontSelectResult(chosen);
 }
 
+namespace {
+
+// The faces the system's specs name, and the metric-compatible faces that
+// stand in for them (same widths, so a layout keeps its line breaks).
+struct StandIn { const char* face; const char* standIns[2]; };
+const StandIn kStandIns[] = {
+    {"Arial", {"Liberation Sans", "Arimo"}},
+    {"Times New Roman", {"Liberation Serif", "Tinos"}},
+    {"Courier New", {"Liberation Mono", "Cousine"}},
+    {"Arial Narrow", {"Liberation Sans Narrow", nullptr}},
+};
+
+}  // namespace
+
+QStringList FaceNamesOffered(const QStringList& families)
+{
+    static const QRegularExpression foundryTag(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*$"));
+    static const QStringList generic = {QStringLiteral("SANS SERIF"), QStringLiteral("SERIF"),
+                                        QStringLiteral("MONOSPACE")};
+    QStringList faces;
+    QSet<QString> seen;
+    for (QString f : families) {
+        f.remove(foundryTag);
+        f = f.trimmed();
+        const QString key = f.toUpper();
+        if (f.isEmpty() || generic.contains(key) || seen.contains(key))
+            continue;
+        seen.insert(key);
+        faces << f;
+    }
+    for (const StandIn& s : kStandIns) {
+        const QString face = QString::fromLatin1(s.face);
+        if (seen.contains(face.toUpper()))
+            continue;
+        for (const char* standIn : s.standIns) {
+            if (standIn && seen.contains(QString::fromLatin1(standIn).toUpper())) {
+                seen.insert(face.toUpper());
+                faces << face;
+                break;
+            }
+        }
+    }
+    return faces;
+}
+
 QStringList AFONTNAMES;
 
 bool _FILLAFONTS()
 {
-    QStringList latin = EnumerateFontFaces(false);
-    if (latin.isEmpty())
+    QStringList families = EnumerateFontFaces(false);
+    if (families.isEmpty())
         return false;   // no display to ask: the list stays as it was
+    families << EnumerateFontFaces(true);
     QStringList names;
-    for (const QString& f : latin)
-        names << f.leftJustified(40, QLatin1Char(' '));
-    for (const QString& f : EnumerateFontFaces(true))
+    for (const QString& f : FaceNamesOffered(families))
         names << f.leftJustified(40, QLatin1Char(' '));
     std::stable_sort(names.begin(), names.end(),
                      [](const QString& a, const QString& b) { return a.toUpper() < b.toUpper(); });

@@ -113,7 +113,17 @@ QString FONTSELECT(const QString& spec, WINDOW* owner);
 // ---------------------------------------------------------------------------
 // Face list
 
-// The display's faces (Latin, then symbol), each padded to 40, sorted by their
-// upper-case forms; duplicates kept. Filled by _FILLAFONTS.
+// The faces to offer for the family names the font system reports: each
+// name once (without regard to case) and without the foundry tag the font
+// system adds when two makers ship one family ("Nimbus Sans [URW ]"); the
+// generic names "Sans Serif", "Serif" and "Monospace" left out (they are
+// substitutions, not faces); and "Arial", "Times New Roman", "Courier New"
+// and "Arial Narrow" added under their own names where a metric-compatible
+// face stands in for them, since the system's specs name those faces.
+// Unsorted.
+QStringList FaceNamesOffered(const QStringList& families);
+
+// The display's faces (Latin, then symbol, as FaceNamesOffered gives them),
+// each padded to 40, sorted by their upper-case forms. Filled by _FILLAFONTS.
 extern QStringList AFONTNAMES;
 bool _FILLAFONTS();

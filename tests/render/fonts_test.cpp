@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 namespace {
 
 QString B(int n) { return QString(n, ' '); }
@@ -241,6 +243,49 @@ TEST(FaceList, PaddedSortedWithoutCaseAndRebuiltNotDoubled)
     EXPECT_TRUE(first.contains(QString("Liberation Sans").leftJustified(40)));
     ASSERT_TRUE(_FILLAFONTS());
     EXPECT_EQ(AFONTNAMES.size(), first.size());
+}
+
+TEST(FaceList, FamilyNamesOnceEachWithoutFoundryTagsAndTheSpecsFacesUnderTheirOwnNames)
+{
+    struct Case {
+        QStringList families;
+        QStringList offered;   // in this order
+    };
+    const Case cases[] = {
+        // Two makers of one family: one entry, without the tags.
+        {{"C059 [UKWN]", "C059 [URW ]", "Nimbus Sans [URW ]", "Nimbus Sans [UKWN]", "DejaVu Sans"},
+         {"C059", "Nimbus Sans", "DejaVu Sans"}},
+        // Names differing only in case, or reported twice (Latin and symbol), once.
+        {{"Standard Symbols PS", "DejaVu Serif", "dejavu serif", "Standard Symbols PS"},
+         {"Standard Symbols PS", "DejaVu Serif"}},
+        // The generic substitutions are no faces.
+        {{"Sans Serif", "Serif", "Monospace", "DejaVu Sans Mono"}, {"DejaVu Sans Mono"}},
+        // Metric-compatible stand-ins bring the faces the specs name.
+        {{"Liberation Sans", "Liberation Serif", "Liberation Mono", "Liberation Sans Narrow"},
+         {"Liberation Sans", "Liberation Serif", "Liberation Mono", "Liberation Sans Narrow", "Arial",
+          "Times New Roman", "Courier New", "Arial Narrow"}},
+        {{"Arimo [GOOG]", "Tinos"}, {"Arimo", "Tinos", "Arial", "Times New Roman"}},
+        // An installed face of that name is listed once, not added again.
+        {{"Arial", "Liberation Sans"}, {"Arial", "Liberation Sans"}},
+        // No stand-in: no such name.
+        {{"DejaVu Sans"}, {"DejaVu Sans"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FaceNamesOffered(c.families), c.offered) << c.families.join(", ").toStdString();
+}
+
+TEST(FaceList, InstalledListOffersTheSpecsFacesOnceAndNoFoundryTags)
+{
+    ASSERT_TRUE(_FILLAFONTS());
+    for (const char* face : {"Arial", "Times New Roman", "Courier New", "Liberation Sans"})
+        EXPECT_EQ(AFONTNAMES.count(QString::fromLatin1(face).leftJustified(40)), 1) << face;
+    QSet<QString> seen;
+    for (const QString& n : AFONTNAMES) {
+        EXPECT_FALSE(n.contains('[')) << n.toStdString();
+        EXPECT_FALSE(seen.contains(n.toUpper())) << n.toStdString();
+        seen.insert(n.toUpper());
+    }
+    EXPECT_FALSE(AFONTNAMES.contains(QString("Sans Serif").leftJustified(40)));
 }
 
 // --- fonts drawn ------------------------------------------------------------------
