@@ -1,0 +1,36 @@
+// What the layout window BINGO computes without a window, in one place.
+//
+//   objectspec.h   OBJECTSPEC: the 80 columns of an object descriptor, the
+//                  kinds' own columns, the descriptors of new objects, the card
+//                  grid's slot text (free-space picture, header font).
+//   layoutslots.h  LAYOUTSLOTS: ALAYOUT, the 42 slots: loading a record's OB/OT
+//                  fields, __GETOPENLAYOUTNO, __COMPRESSLAYOUT, MOVETOFRONT,
+//                  MOVETOBACK, DELETEOBJECT, __ISBACKGROUND, __GETNUMBOARDS,
+//                  __ISNUM, __ISRAND, the order in which the loading and
+//                  __RELOAD build controls, and the fields SAVE writes.
+//   geometry.h     the selection band and its handles (SETRECT), what a left
+//                  press arms (NRECTNUM), the handle pointers of MOUSEMOVE, the
+//                  drag step of MOUSEDRAG, the control's box at MOUSEBUTTONUP,
+//                  the "Position: ... Size: ..." text and the canvas edge band.
+//   modes.h        EDITLAYOUT, EDITFORM, EDITBACK, FORMVIEW: LEDLAY/LTEDIT, the
+//                  tool-bar items each mode sets (WINSTATUS reads the disabled
+//                  mode button), the state of each object control, and the
+//                  method the activation calls again for NMODE.
+//   opening.h      the selection code (CFORMAT, NKEY), the format family and its
+//                  card-grid rules, the default card grids of a new layout, the
+//                  command a close re-opens, the captions and the quick-help page.
+//   layoutnames.h  the chooser's and the save dialog's name rules over rows of
+//                  layout.dbf: the 40-character key, overwrite and SAMPLE
+//                  refusals, the rename test, the preselected layout and format,
+//                  DSTAMP and TSTAMP.
+//
+// The window keeps the controls, the tables and the dialogs; it hands these
+// functions plain values (descriptors, boxes, rows) and applies what they give.
+#pragma once
+
+#include "editor/core/geometry.h"
+#include "editor/core/layoutnames.h"
+#include "editor/core/layoutslots.h"
+#include "editor/core/modes.h"
+#include "editor/core/objectspec.h"
+#include "editor/core/opening.h"

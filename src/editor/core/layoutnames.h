@@ -1,0 +1,87 @@
+// Layout names as the layout chooser, its rename dialog, the save dialog and
+// the save treat them, over plain rows of layout.dbf (in physical order,
+// deleted records left out by the caller).
+//
+// A name is stored in LODE, 40 characters; a typed name is therefore cut to
+// 40 characters before it is looked for, so that a name saved long is found
+// again by the same long name.
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QTime>
+
+struct LAYOUTROW {
+    QString FOID;
+    QString LODE;
+    int XSIZ = 0;
+    QString DSTAMP;
+    QString TSTAMP;
+};
+
+constexpr int LODEWIDTH = 40;
+
+// The name as stored and compared: blanks trimmed, cut to 40 characters,
+// trailing blanks of the cut removed.
+QString LayoutNameKey(const QString& name);
+// Two names name the same layout: equal keys without regard to case.
+bool SameLayoutName(const QString& a, const QString& b);
+// XSIZ -1 marks a SAMPLE layout: never renamed, deleted or overwritten.
+inline bool IsSampleLayout(int xsiz) { return xsiz == -1; }
+
+// The save's and the save dialog's look-up: the first row whose trimmed FOID
+// equals the trimmed format id exactly and whose name is the same layout
+// name; -1 when none.
+bool SaveNameMatches(const LAYOUTROW& row, const QString& cformat, const QString& name);
+int FindLayoutForSave(const QList<LAYOUTROW>& rows, const QString& cformat, const QString& name);
+
+// "&Save" of the save dialog.
+enum class SAVENAME {
+    BLANK,      // empty or blanks only: the error beep, the dialog stays
+    NEW,        // no layout of the format has the name: the dialog ends with 1
+    SAMPLE,     // "Name already exists as a SAMPLE." / "SAMPLE layout can not be overwritten."
+    OVERWRITE,  // "Name already exists." / "Existing layout will be overwritten." (OK ends with 1)
+};
+struct SAVECHECK {
+    SAVENAME RESULT = SAVENAME::BLANK;
+    int ROW = -1;      // the row found, -1 when none
+    QString CLAY;      // the name to save under (the key)
+};
+SAVECHECK CheckSaveName(const QList<LAYOUTROW>& rows, const QString& cformat, const QString& typed);
+
+// The chooser's look-up of its selected layout: the first row whose trimmed
+// FOID equals CFOR and whose name is the same layout name as the list text.
+bool ChooserRowMatches(const LAYOUTROW& row, const QString& cfor, const QString& listText);
+int FindChooserLayout(const QList<LAYOUTROW>& rows, const QString& cfor, const QString& listText);
+
+// "&OK" of the rename dialog for the layout in row `renamed`.
+enum class RENAMENAME {
+    ACCEPTED,
+    BLANK,      // an empty name is refused like a taken one
+    DUPLICATE,  // "Name already exists." / "Please enter a different name."
+};
+struct RENAMECHECK {
+    RENAMENAME RESULT = RENAMENAME::BLANK;
+    QString CNEWNAME;   // the new name (the key)
+};
+// Refused only when another layout of the format has the same name (trimmed,
+// any letter case); the layout's own name in other capitals is accepted.
+RENAMECHECK CheckRenameName(const QList<LAYOUTROW>& rows, const QString& cfor, int renamed, const QString& typed);
+
+// The text of the SAMPLE refusal of Rename and Delete ("This action is not
+// permitted").
+QString SampleRefusalText(bool deleting);
+
+// The layout the chooser preselects when it is given no name: the newest of
+// the family by DSTAMP + TSTAMP (blank stamps oldest; among equal stamps the
+// row stored last); -1 when the family has none.
+int NewestLayoutOfFamily(const QList<LAYOUTROW>& rows, const QString& family);
+// The format preselected in the format list (its values in list order): the
+// first whose trimmed value equals the trimmed id, else the first; -1 for an
+// empty list.
+int PreselectFormat(const QList<QString>& listValues, const QString& foid);
+
+// DSTAMP and TSTAMP of a save: "yyyymmdd" and "hh:mm:ss" on the 24-hour clock.
+QString SaveDateStamp(const QDate& date);
+QString SaveTimeStamp(const QTime& time);

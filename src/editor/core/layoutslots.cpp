@@ -1,0 +1,199 @@
+#include "editor/core/layoutslots.h"
+
+#include <algorithm>
+
+const LAYOUTSLOTS::ENTRY& LAYOUTSLOTS::AT(int n) const
+{
+    static const ENTRY none;
+    return VALID(n) ? m_slots[size_t(n - 1)] : none;
+}
+
+LAYOUTSLOTS::ENTRY& LAYOUTSLOTS::AT(int n)
+{
+    static ENTRY scratch;
+    if (VALID(n))
+        return m_slots[size_t(n - 1)];
+    scratch = ENTRY();
+    return scratch;
+}
+
+void LAYOUTSLOTS::CLEAR()
+{
+    m_slots.fill(ENTRY());
+}
+
+QString LoadedSlotText(const OBJECTSPEC& spec, const QString& stored)
+{
+    if (spec.ISBLANK())
+        return QString();
+    switch (spec.KIND().unicode()) {
+    case 'D':
+    case 'R':
+        return stored;
+    case 'B':
+    case 'I':
+        return TrimBlanks(stored);
+    default:
+        return QString();
+    }
+}
+
+void LAYOUTSLOTS::LOAD(const LAYOUTFIELDS& fields)
+{
+    CLEAR();
+    for (int n = 1; n <= COUNT; ++n) {
+        ENTRY& e = m_slots[size_t(n - 1)];
+        e.SPEC = OBJECTSPEC(fields.OB.value(n - 1));
+        if (e.SPEC.ISBLANK())
+            e.SPEC = OBJECTSPEC();
+        e.TEXT = LoadedSlotText(e.SPEC, fields.OT.value(n - 1));
+    }
+}
+
+int LAYOUTSLOTS::GETOPENLAYOUTNO()
+{
+    for (int n = 1; n <= COUNT; ++n)
+        if (m_slots[size_t(n - 1)].ISFREE())
+            return n;
+    m_outOfObjects = true;
+    return 0;
+}
+
+void LAYOUTSLOTS::COMPRESSLAYOUT()
+{
+    std::stable_partition(m_slots.begin(), m_slots.end(),
+                          [](const ENTRY& e) { return !(e.SPEC.ISBLANK() && e.CONTROL == nullptr); });
+    for (ENTRY& e : m_slots)
+        if (e.SPEC.ISBLANK() && e.CONTROL == nullptr)
+            e = ENTRY();
+}
+
+bool LAYOUTSLOTS::MOVETOFRONT(int n)
+{
+    if (!VALID(n))
+        return false;
+    std::rotate(m_slots.begin(), m_slots.begin() + (n - 1), m_slots.begin() + n);
+    COMPRESSLAYOUT();
+    return true;
+}
+
+bool LAYOUTSLOTS::MOVETOBACK(int n)
+{
+    if (!VALID(n))
+        return false;
+    std::rotate(m_slots.begin() + (n - 1), m_slots.begin() + n, m_slots.end());
+    COMPRESSLAYOUT();
+    return true;
+}
+
+WINDOW* LAYOUTSLOTS::DELETEOBJECT(int n)
+{
+    WINDOW* gone = nullptr;
+    if (VALID(n)) {
+        gone = m_slots[size_t(n - 1)].CONTROL;
+        m_slots[size_t(n - 1)] = ENTRY();
+        m_outOfObjects = false;
+    }
+    COMPRESSLAYOUT();
+    return gone;
+}
+
+int LAYOUTSLOTS::FIND(const std::function<bool(int n, const ENTRY&)>& test) const
+{
+    for (int n = 1; n <= COUNT; ++n)
+        if (test(n, m_slots[size_t(n - 1)]))
+            return n;
+    return 0;
+}
+
+int LAYOUTSLOTS::SLOTOF(const WINDOW* control) const
+{
+    if (!control)
+        return 0;
+    return FIND([control](int, const ENTRY& e) { return e.CONTROL == control; });
+}
+
+bool LAYOUTSLOTS::ISBACKGROUND() const
+{
+    return FIND([](int, const ENTRY& e) { return e.CONTROL && IsBackgroundImage(e.SPEC); }) > 0;
+}
+
+int LAYOUTSLOTS::GETNUMBOARDS() const
+{
+    return int(std::count_if(m_slots.begin(), m_slots.end(),
+                             [](const ENTRY& e) { return e.CONTROL && e.SPEC.KIND() == QLatin1Char('B'); }));
+}
+
+bool LAYOUTSLOTS::ISNUM() const
+{
+    return FIND([](int, const ENTRY& e) {
+               return e.CONTROL && e.SPEC.KIND() == QLatin1Char('N') && !NumberIsRandom(e.SPEC);
+           }) > 0;
+}
+
+bool LAYOUTSLOTS::ISRAND() const
+{
+    return FIND([](int, const ENTRY& e) {
+               return e.CONTROL && e.SPEC.KIND() == QLatin1Char('N') && NumberIsRandom(e.SPEC);
+           }) > 0;
+}
+
+namespace {
+
+void Collect(const std::array<LAYOUTSLOTS::ENTRY, LAYOUTSLOTS::COUNT>& all, QList<int>& out,
+             const QString& kinds, bool upwards)
+{
+    for (int k = 0; k < LAYOUTSLOTS::COUNT; ++k) {
+        const int n = upwards ? k + 1 : LAYOUTSLOTS::COUNT - k;
+        const OBJECTSPEC& spec = all[size_t(n - 1)].SPEC;
+        if (!spec.ISBLANK() && kinds.contains(spec.KIND()))
+            out << n;
+    }
+}
+
+} // namespace
+
+BUILDPASSES LAYOUTSLOTS::LOADPASSES() const
+{
+    BUILDPASSES p;
+    Collect(m_slots, p.TEXTS, QStringLiteral("DN"), false);
+    Collect(m_slots, p.RICH, QStringLiteral("R"), true);
+    Collect(m_slots, p.BOARDS, QStringLiteral("B"), true);
+    Collect(m_slots, p.IMAGES, QStringLiteral("I"), false);
+    return p;
+}
+
+BUILDPASSES LAYOUTSLOTS::RELOADPASSES() const
+{
+    BUILDPASSES p = LOADPASSES();
+    p.TEXTS.clear();
+    Collect(m_slots, p.TEXTS, QStringLiteral("DN"), true);
+    return p;
+}
+
+LAYOUTFIELDS LAYOUTSLOTS::SAVEFIELDS(const std::function<CONTROLVIEW(const WINDOW*)>& view)
+{
+    COMPRESSLAYOUT();
+    LAYOUTFIELDS out;
+    for (ENTRY& e : m_slots) {
+        if (e.CONTROL) {
+            const CONTROLVIEW v = view(e.CONTROL);
+            e.SPEC.SETGEOMETRY(v.BOX, false);
+            out.OB << e.SPEC.TEXT();
+            // A number field has no slot text: its OT is written empty.
+            out.OT << (e.SPEC.KIND() == QLatin1Char('N') ? QString() : v.TEXT);
+        } else {
+            out.OB << e.SPEC.TEXT();
+            out.OT << e.TEXT;
+        }
+    }
+    return out;
+}
+
+bool LAYOUTSLOTS::SETGEOMETRY(int n, const CANVASBOX& box)
+{
+    if (!VALID(n))
+        return false;
+    m_slots[size_t(n - 1)].SPEC.SETGEOMETRY(box, false);
+    return true;
+}

@@ -1,0 +1,187 @@
+#include "editor/core/geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString L(const char* s) { return QString::fromLatin1(s); }
+
+TEST(Geometry, BandAndHandlesAroundAControl)
+{
+    const CANVASBOX control{50, 100, 100, 40};
+    const CANVASBOX band = SelectionBand(control);
+    EXPECT_EQ(band, (CANVASBOX{48, 98, 104, 44}));
+    EXPECT_EQ(BandRepaintBox(band), (CANVASBOX{46, 96, 108, 48}));
+    const BANDHANDLES h = Handles(band);
+    EXPECT_EQ(h.TOP, (CANVASBOX{100, 140, 4, 4}));
+    EXPECT_EQ(h.RIGHT, (CANVASBOX{150, 120, 4, 4}));
+    EXPECT_EQ(h.BOTTOM, (CANVASBOX{100, 96, 4, 4}));
+    EXPECT_EQ(h.LEFT, (CANVASBOX{46, 120, 4, 4}));
+    EXPECT_EQ(h.CORNER, (CANVASBOX{150, 140, 4, 4}));
+}
+
+TEST(Geometry, WhatALeftPressArmsAndThePointerOverHandles)
+{
+    const CANVASBOX band{48, 98, 104, 44};
+    const struct { QPoint p; DRAGKIND kind; QPoint grab; const char* cursor; } cases[] = {
+        {{101, 141}, DRAGTOP, {100, 140}, "IDC_SIZET"},
+        {{151, 121}, DRAGRIGHT, {150, 120}, "IDC_SIZER"},
+        {{151, 141}, DRAGCORNER, {150, 140}, "IDC_SIZEDUR"},
+        {{101, 97}, DRAGBOTTOM, {100, 96}, "IDC_SIZET"},
+        {{47, 121}, DRAGLEFT, {46, 120}, "IDC_SIZER"},
+        {{70, 110}, DRAGMOVE, {48, 98}, ""},
+        {{48, 98}, DRAGMOVE, {48, 98}, ""},
+        {{30, 30}, DRAGNONE, {0, 0}, ""},
+        {{152, 110}, DRAGNONE, {0, 0}, ""},
+    };
+    for (const auto& c : cases) {
+        const PRESSHIT hit = PressOnBand(band, c.p);
+        EXPECT_EQ(hit.KIND, c.kind) << c.p.x() << "," << c.p.y();
+        EXPECT_EQ(hit.GRAB, c.grab) << c.p.x() << "," << c.p.y();
+        EXPECT_EQ(HandleCursor(band, c.p), L(c.cursor)) << c.p.x() << "," << c.p.y();
+    }
+}
+
+// Drags a handle (or the band) of a control from its grab point by (dx, dy)
+// on a 640 x 500 canvas and gives the control's box after the release.
+struct Drag {
+    CANVASBOX control;
+    DRAGKIND kind;
+    QPoint by;
+};
+
+std::optional<CANVASBOX> DragAndRelease(const Drag& d, int nendx = 640, int ntopy = 500)
+{
+    const CANVASBOX band = SelectionBand(d.control);
+    const BANDHANDLES h = Handles(band);
+    CANVASBOX grabbed = band;
+    switch (d.kind) {
+    case DRAGTOP: grabbed = h.TOP; break;
+    case DRAGRIGHT: grabbed = h.RIGHT; break;
+    case DRAGCORNER: grabbed = h.CORNER; break;
+    case DRAGBOTTOM: grabbed = h.BOTTOM; break;
+    case DRAGLEFT: grabbed = h.LEFT; break;
+    default: break;
+    }
+    const QPoint press(grabbed.X + 1, grabbed.Y + 1);
+    const DRAGSTEP step{d.kind, QPoint(grabbed.X, grabbed.Y), band.W, band.H, press};
+    const auto moved = DragBand(step, press + d.by, band, nendx, ntopy);
+    if (!moved)
+        return std::nullopt;
+    return ReleaseBox(d.kind, *moved, d.control);
+}
+
+TEST(Geometry, MovesAndResizesFollowThePointerWithinTheirLimits)
+{
+    const CANVASBOX c{100, 100, 100, 50};
+    const struct { Drag drag; CANVASBOX after; } cases[] = {
+        {{c, DRAGMOVE, {30, -20}}, {130, 80, 100, 50}},
+        {{c, DRAGTOP, {0, 25}}, {100, 100, 100, 75}},
+        {{c, DRAGRIGHT, {-40, 0}}, {100, 100, 60, 50}},
+        {{c, DRAGCORNER, {10, 10}}, {100, 100, 110, 60}},
+        {{c, DRAGBOTTOM, {0, -30}}, {100, 70, 100, 80}},
+        {{c, DRAGLEFT, {20, 0}}, {120, 100, 80, 50}},
+        // Into the top right corner: the band stops 2 pixels inside the canvas.
+        {{c, DRAGMOVE, {530, 390}}, {536, 446, 100, 50}},
+        {{c, DRAGMOVE, {-500, -97}}, {4, 4, 100, 50}},
+        {{c, DRAGRIGHT, {438, 0}}, {100, 100, 536, 50}},
+        {{c, DRAGTOP, {0, 900}}, {100, 100, 100, 396}},
+        {{c, DRAGBOTTOM, {0, -96}}, {100, 4, 100, 146}},
+        {{c, DRAGLEFT, {-96, 0}}, {4, 100, 196, 50}},
+    };
+    for (const auto& t : cases) {
+        const auto got = DragAndRelease(t.drag);
+        ASSERT_TRUE(got.has_value()) << t.drag.kind;
+        EXPECT_EQ(*got, t.after) << "kind " << t.drag.kind << " by " << t.drag.by.x() << "," << t.drag.by.y();
+    }
+}
+
+TEST(Geometry, NoResizeShrinksAnObjectBelowFourByFour)
+{
+    const CANVASBOX c{100, 100, 100, 50};
+    const struct { DRAGKIND kind; QPoint by; CANVASBOX after; } cases[] = {
+        {DRAGTOP, {0, -140}, {100, 100, 100, 4}},
+        {DRAGRIGHT, {-190, 0}, {100, 100, 4, 50}},
+        {DRAGLEFT, {300, 0}, {196, 100, 4, 50}},
+        // The bottom and corner handles went down to nothing before.
+        {DRAGBOTTOM, {0, 60}, {100, 146, 100, 4}},
+        {DRAGCORNER, {-190, -140}, {100, 100, 4, 4}},
+    };
+    for (const auto& t : cases) {
+        const auto got = DragAndRelease({c, t.kind, t.by});
+        ASSERT_TRUE(got.has_value()) << t.kind;
+        EXPECT_EQ(*got, t.after) << "kind " << t.kind;
+    }
+    // An object already smaller than 4 x 4 grows to it when resized.
+    const auto tiny = DragAndRelease({{10, 10, 0, 0}, DRAGTOP, {0, -5}});
+    ASSERT_TRUE(tiny.has_value());
+    EXPECT_GE(tiny->W, MINOBJECTSIZE);
+    EXPECT_GE(tiny->H, MINOBJECTSIZE);
+}
+
+TEST(Geometry, NothingIsEverPlacedBelowTheCanvas)
+{
+    // A canvas lower than the object: the move's top limit would put it below 0.
+    const auto tall = DragAndRelease({{10, 10, 50, 300}, DRAGMOVE, {0, 50}}, 640, 200);
+    ASSERT_TRUE(tall.has_value());
+    EXPECT_EQ(tall->Y, 0);
+    for (const DRAGKIND k : {DRAGTOP, DRAGRIGHT, DRAGCORNER, DRAGBOTTOM, DRAGLEFT, DRAGMOVE})
+        for (int dy : {-1000, -50, -3, 0, 3, 1000})
+            for (int dx : {-1000, -7, 0, 7, 1000}) {
+                const auto got = DragAndRelease({{3, 3, 20, 20}, k, {dx, dy}}, 100, 100);
+                if (!got)
+                    continue;
+                EXPECT_GE(got->Y, 0) << k;
+                if (k != DRAGMOVE) {
+                    EXPECT_GE(got->W, MINOBJECTSIZE) << k;
+                    EXPECT_GE(got->H, MINOBJECTSIZE) << k;
+                }
+            }
+}
+
+TEST(Geometry, StepsOutsideThePointerConditionLeaveTheBand)
+{
+    const CANVASBOX band = SelectionBand({100, 100, 100, 50});
+    const struct { DRAGKIND kind; QPoint pointer; bool moves; } cases[] = {
+        {DRAGMOVE, {50, 0}, false},   {DRAGMOVE, {640, 50}, false}, {DRAGMOVE, {639, 1}, true},
+        {DRAGTOP, {50, 0}, false},    {DRAGTOP, {700, 10}, true},   {DRAGRIGHT, {0, 50}, false},
+        {DRAGRIGHT, {640, 50}, false}, {DRAGCORNER, {50, 0}, false}, {DRAGCORNER, {640, 50}, false},
+        {DRAGBOTTOM, {50, 500}, false}, {DRAGBOTTOM, {50, 0}, false}, {DRAGLEFT, {640, 50}, false},
+        {DRAGNONE, {50, 50}, false},
+    };
+    for (const auto& c : cases) {
+        const DRAGSTEP step{c.kind, QPoint(band.X, band.Y), band.W, band.H, QPoint(band.X + 1, band.Y + 1)};
+        EXPECT_EQ(DragBand(step, c.pointer, band, 640, 500).has_value(), c.moves) << c.kind;
+    }
+    // A release without a drag kind leaves the control as it is.
+    EXPECT_EQ(ReleaseBox(DRAGNONE, band, {1, 2, 3, 4}), (CANVASBOX{1, 2, 3, 4}));
+}
+
+TEST(Geometry, PositionAndSizeInInches)
+{
+    const struct { CANVASBOX band; double subw, subh; int nendx, ntopy; const char* text; } cases[] = {
+        {{48, 98, 106, 56}, 4.5, 5, 450, 500, "Position: 0.500 , 4.000  Size: 1.000 , 0.500"},
+        // The size shown is the control's size less 2.
+        {SelectionBand({90, 107, 433, 522}), 6.4, 10, 640, 1000,
+         "Position: 0.900 , 8.930  Size: 4.310 , 5.200"},
+        {{-2, -2, 4, 4}, 8, 10, 640, 800, "Position: 0.000 , 10.000  Size: -0.025 , -0.025"},
+        {{48, 98, 106, 56}, 4.5, 5, 0, 500, ""},
+        {{48, 98, 106, 56}, 4.5, 5, 450, -1, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PositionSizeText(c.band, c.subw, c.subh, c.nendx, c.ntopy), L(c.text)) << c.text;
+}
+
+TEST(Geometry, EdgeBandOfTheCanvas)
+{
+    const struct { int nendx; double subw; int w, h; } cases[] = {
+        {640, 8, 20, 10}, {433, 4.5, 24, 12}, {640, 0, 0, 0}, {0, 8, 0, 0}, {640, -1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const EDGEBAND e = EdgeBand(c.nendx, c.subw);
+        EXPECT_EQ(e.W, c.w) << c.nendx << " " << c.subw;
+        EXPECT_EQ(e.H, c.h) << c.nendx << " " << c.subw;
+    }
+}
+
+} // namespace
