@@ -1,37 +1,106 @@
 # Helpers shared by every module folder.
 #
-#   cvd_module(<name> [DEPS <targets>...])
+# The layering rule is a property of the build: Qt's Gui, Widgets and
+# PrintSupport belong to the platform layer (src/platform) alone. A platform
+# module names the Qt parts it uses with QT and gets them linked privately, so
+# their include paths never reach the module's users; a module elsewhere may
+# not name them at all. A `#include <QPainter>` outside src/platform therefore
+# fails to compile (tests/layering checks it).
+#
+#   cvd_module(<name> [QT <Gui|Widgets|PrintSupport>...] [DEPS <targets>...])
 #     Builds every *.cpp of the calling folder (not recursive) into the static
 #     library cvd_<name>; the folder is on the include path of its users as
-#     <module>/..., e.g. #include "platform/dbf/dbf.h".
+#     <module>/..., e.g. #include "platform/dbf/dbf.h". QT only under
+#     src/platform.
 #
-#   cvd_tests(<name> DIR <folder> [GUI] [DEPS <targets>...])
+#   cvd_tests(<name> DIR <folder> [GUI] [QT <parts>...] [DEPS <targets>...])
 #     Builds every *.cpp of <folder> into the test program test_<name> with
 #     GoogleTest and registers its tests with CTest. GUI links the main that
-#     creates a QApplication on the offscreen platform.
+#     creates a QApplication on the offscreen platform (the test code itself
+#     sees QtCore only). QT: the tests use those Qt parts directly; only tests
+#     of platform modules (declared in their module's folder) may.
+#
+#   cvd_fuzz(<name> <source> [QT <parts>...] [DEPS <targets>...])
+#     A libFuzzer target fuzz_<name>, built only with -DCVD_FUZZ=ON and clang.
+#     Every reader of outside files lives in the platform, so a fuzz target may
+#     use Qt's parts directly.
 include_guard(GLOBAL)
 
+set(CVD_PLATFORM_QT Gui Widgets PrintSupport)
+
+# Test programs of modules above the platform that still reach into Qt's
+# widgets (window captures, synthetic input events) until the test-support
+# library offers those in QtCore terms. This list only ever shrinks: a new
+# test program above the platform sees QtCore only.
+set(CVD_TESTS_STILL_USING_QT render render_objects render_rich shell)
+
+# True when the folder being configured belongs to the platform layer.
+function(cvd_in_platform out)
+  set(platform "${PROJECT_SOURCE_DIR}/src/platform")
+  cmake_path(IS_PREFIX platform "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE inside)
+  set(${out} ${inside} PARENT_SCOPE)
+endfunction()
+
+# Qt6::<part> targets for a QT list; refuses anything but the platform's parts,
+# and any Qt part given as a plain dependency.
+function(cvd_qt_targets out what)
+  set(targets "")
+  foreach(part IN LISTS ARGN)
+    if(NOT part IN_LIST CVD_PLATFORM_QT)
+      message(FATAL_ERROR "${what}: QT takes ${CVD_PLATFORM_QT}, not '${part}'")
+    endif()
+    list(APPEND targets Qt6::${part})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(cvd_check_deps what)
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^Qt6::" AND NOT dep STREQUAL "Qt6::Core")
+      message(FATAL_ERROR "${what}: ${dep} is not a dependency; platform code names it with QT")
+    endif()
+  endforeach()
+endfunction()
+
 function(cvd_module name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;QT" ${ARGN})
+  cvd_check_deps(cvd_${name} ${M_DEPS})
+  cvd_in_platform(platform)
+  if(M_QT AND NOT platform)
+    message(FATAL_ERROR "cvd_${name}: only modules under src/platform may use Qt's ${M_QT}")
+  endif()
+  cvd_qt_targets(qt cvd_${name} ${M_QT})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT srcs)
+    message(FATAL_ERROR "cvd_${name}: no sources in ${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
   add_library(cvd_${name} STATIC ${srcs})
   target_include_directories(cvd_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(cvd_${name} PUBLIC Qt6::Core ${M_DEPS})
+  target_link_libraries(cvd_${name} PUBLIC Qt6::Core ${M_DEPS} PRIVATE ${qt})
   target_compile_options(cvd_${name} PRIVATE -Wall -Wextra)
 endfunction()
 
 function(cvd_tests name)
-  cmake_parse_arguments(T "GUI" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "DIR" "DEPS;QT" ${ARGN})
   if(CVD_FUZZ)
     return()
   endif()
+  cvd_check_deps(test_${name} ${T_DEPS})
+  cvd_in_platform(platform)
+  if(T_QT AND NOT platform AND NOT name IN_LIST CVD_TESTS_STILL_USING_QT)
+    message(FATAL_ERROR "test_${name}: only tests of platform modules may use Qt's ${T_QT}")
+  endif()
+  cvd_qt_targets(qt test_${name} ${T_QT})
   file(GLOB srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp ${T_DIR}/*.h)
+  if(NOT srcs)
+    message(FATAL_ERROR "test_${name}: no test sources in ${T_DIR}")
+  endif()
   add_executable(test_${name} ${srcs})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   if(T_GUI)
-    target_link_libraries(test_${name} PRIVATE cvd_testmain_gui ${T_DEPS})
+    target_link_libraries(test_${name} PRIVATE cvd_testmain_gui ${T_DEPS} ${qt})
   else()
-    target_link_libraries(test_${name} PRIVATE cvd_testmain_core ${T_DEPS})
+    target_link_libraries(test_${name} PRIVATE cvd_testmain_core ${T_DEPS} ${qt})
   endif()
   target_compile_definitions(test_${name} PRIVATE
     CVD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CVD_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -41,12 +110,46 @@ function(cvd_tests name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-#   cvd_fuzz(<name> <source> [DEPS <targets>...])
-#     A libFuzzer target fuzz_<name>, built only with -DCVD_FUZZ=ON and clang.
 function(cvd_fuzz name src)
-  cmake_parse_arguments(F "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(F "" "" "DEPS;QT" ${ARGN})
+  cvd_check_deps(fuzz_${name} ${F_DEPS})
+  cvd_qt_targets(qt fuzz_${name} ${F_QT})
   add_executable(fuzz_${name} ${src})
   target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(fuzz_${name} PRIVATE ${F_DEPS})
+  target_link_libraries(fuzz_${name} PRIVATE ${F_DEPS} ${qt})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+#   cvd_add_module(<folder> [<target>...])
+#     Adds a module folder once it exists (later subsystems arrive one by
+#     one). A folder that exists must define the targets named, or at least
+#     one target when none are named: a missing dependency or a broken list is
+#     an error, never a silently smaller build.
+function(cvd_add_module dir)
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${dir})
+    return()
+  endif()
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    message(FATAL_ERROR "${dir} exists but has no CMakeLists.txt")
+  endif()
+  add_subdirectory(${dir})
+  foreach(target IN LISTS ARGN)
+    if(NOT TARGET ${target})
+      message(FATAL_ERROR "${dir} does not define ${target}")
+    endif()
+  endforeach()
+  if(NOT ARGN)
+    set(pending ${PROJECT_SOURCE_DIR}/${dir})
+    set(defined "")
+    while(pending)
+      list(POP_FRONT pending d)
+      get_directory_property(t DIRECTORY ${d} BUILDSYSTEM_TARGETS)
+      get_directory_property(sub DIRECTORY ${d} SUBDIRECTORIES)
+      list(APPEND defined ${t})
+      list(APPEND pending ${sub})
+    endwhile()
+    if(NOT defined)
+      message(FATAL_ERROR "${dir} defines no target")
+    endif()
+  endif()
 endfunction()

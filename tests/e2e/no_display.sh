@@ -4,7 +4,7 @@
 # and ends with code 1 (no crash, no core dump, nothing written in the folder).
 set -u
 prog=$1
-[ -x "$prog" ] || { echo "SKIP: program missing: $prog"; exit 77; }
+[ -x "$prog" ] || { echo "FAIL: program missing: $prog"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1

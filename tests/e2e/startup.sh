@@ -10,8 +10,8 @@ prog=$1 mkdata=$2 sources=$3 out=$4
 for tool in xvfb-run xauth; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
-[ -x "$prog" ] || { echo "SKIP: program missing: $prog"; exit 77; }
-[ -x "$mkdata" ] || { echo "SKIP: data tool missing: $mkdata"; exit 77; }
+[ -x "$prog" ] || { echo "FAIL: program missing: $prog"; exit 1; }
+[ -x "$mkdata" ] || { echo "FAIL: data tool missing: $mkdata"; exit 1; }
 if command -v import >/dev/null; then shot_tool=import
 elif command -v xwd >/dev/null; then shot_tool=xwd
 else echo "SKIP: no screenshot tool (import or xwd)"; exit 77; fi

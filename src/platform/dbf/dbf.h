@@ -55,6 +55,8 @@
 // program registers with DbRegisterKeyFunction().
 #pragma once
 
+#include "platform/sys/hyperlabel.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -68,13 +70,8 @@
 // ---------------------------------------------------------------------------
 // Field descriptions
 
-// A label: name symbol, caption, description, help context.
-struct HYPERLABEL {
-    QString NAME;
-    QString CAPTION;
-    QString DESCRIPTION;
-    QString HELPCONTEXT;
-};
+// A label (name symbol, caption, description, help context): HYPERLABEL of
+// platform/sys/hyperlabel.h.
 
 // Description of one field: label, type letter, width, decimals.
 class FIELDSPEC {

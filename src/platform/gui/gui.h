@@ -37,7 +37,7 @@
 // name (REGISTERDIALOGCLASS), which is then created and shown.
 #pragma once
 
-#include "platform/dbf/dbf.h"        // HYPERLABEL
+#include "platform/sys/hyperlabel.h"
 #include "platform/gui/templates.h"
 
 #include <QDate>

@@ -1,7 +1,8 @@
 // Rich text: the rich-edit control RICHEDIT (a control of the GUI layer over
 // a Qt text editor), its character and paragraph formats in the system's own
 // terms, rendering of a text range onto any drawing surface, and the RTF
-// reader and writer (rtf.h).
+// reader and writer (rtf.h, for platform code; rtfresult.h holds what a read
+// gave).
 //
 // Formats travel as CHARFORMAT and PARAFORMAT records: a mask names the
 // attributes that are given (or, when read over a selection, that are the
@@ -10,7 +11,7 @@
 
 #include "platform/draw/draw.h"
 #include "platform/gui/gui.h"
-#include "platform/rich/rtf.h"
+#include "platform/rich/rtfresult.h"
 
 #include <QRect>
 #include <QString>

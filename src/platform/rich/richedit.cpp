@@ -1,5 +1,6 @@
 // The rich-edit control over QTextEdit (see rich.h).
 #include "platform/rich/rich.h"
+#include "platform/rich/rtf.h"
 
 #include "platform/gui/gui_qt.h"
 

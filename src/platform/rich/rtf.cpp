@@ -1017,7 +1017,7 @@ void Writer::escapeInto(QByteArray& out, const QString& s, bool fontName, bool h
         } else if (u < 0x20 || u == 0x7F) {
             // control characters are not text
         } else {
-            const int b = hexAllowed ? UnicodeToCp1252(ch) : -1;
+            const int b = hexAllowed ? cp1252::FromChar(ch) : -1;
             if (b >= 0) {
                 static const char hex[] = "0123456789abcdef";
                 out += "\\'";
@@ -1136,16 +1136,6 @@ void RtfSetFormatFace(QTextCharFormat& format, const QString& face)
         format.setProperty(QTextFormat::FontFamily, face);
 }
 
-QChar Cp1252ToUnicode(unsigned char byte)
-{
-    return cp1252::ToChar(byte);
-}
-
-int UnicodeToCp1252(QChar ch)
-{
-    return cp1252::FromChar(ch);
-}
-
 bool RtfLooksLike(const QByteArray& data)
 {
     qsizetype i = 0;
@@ -1175,7 +1165,7 @@ RtfReadResult RtfToDocument(const QString& rtf, QTextDocument* doc)
     QByteArray bytes;
     bytes.reserve(rtf.size());
     for (qsizetype i = 0; i < rtf.size(); ++i) {
-        const int b = UnicodeToCp1252(rtf[i]);
+        const int b = cp1252::FromChar(rtf[i]);
         if (b >= 0) {
             bytes += char(b);
         } else {

@@ -1,4 +1,6 @@
-// RTF reader and writer, between RTF text and QTextDocument.
+// RTF reader and writer, between RTF text and QTextDocument. For platform
+// code: callers above the platform see the result of a read (rtfresult.h)
+// through the rich-edit control.
 //
 // The reader takes what a Windows rich-edit control writes (and what word
 // processors write, as far as the attributes below go): font table, colour
@@ -20,6 +22,8 @@
 // \uN with a '?' fallback.
 #pragma once
 
+#include "platform/rich/rtfresult.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTextCharFormat>
@@ -39,16 +43,6 @@ inline constexpr int RtfCharsetProperty = QTextFormat::UserProperty + 0x5203;   
 QString RtfFormatFace(const QTextCharFormat& format);
 void RtfSetFormatFace(QTextCharFormat& format, const QString& face);
 
-struct RtfReadResult {
-    bool ok = false;          // false: nothing usable was read (see error)
-    QString error;            // why reading failed, or a note on a best-effort read
-    bool truncated = false;   // the input ended inside an open group
-};
-
-// True when the text starts (after blanks) with "{\rtf".
-bool RtfLooksLike(const QByteArray& data);
-bool RtfLooksLike(const QString& text);
-
 // Replaces the contents of doc with the rich text. On failure the document is
 // left unchanged and the result names the fault.
 RtfReadResult RtfToDocument(const QByteArray& rtf, QTextDocument* doc);
@@ -59,14 +53,3 @@ RtfReadResult RtfToDocument(const QString& rtf, QTextDocument* doc);
 // The whole document as RTF (7-bit ASCII).
 QByteArray DocumentToRtf(const QTextDocument* doc);
 QString DocumentToRtfText(const QTextDocument* doc);
-
-// Windows-1252 single-byte conversions (bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D
-// map to the code points of the same number, so every byte survives).
-QChar Cp1252ToUnicode(unsigned char byte);
-int UnicodeToCp1252(QChar ch);    // the byte, or -1 when Windows-1252 lacks the character
-
-// Limits of the reader.
-inline constexpr int RtfMaxDepth = 256;                    // nested groups
-inline constexpr qsizetype RtfMaxInput = 64 * 1024 * 1024; // bytes
-inline constexpr int RtfMaxParagraphs = 200000;
-inline constexpr int RtfMaxRuns = 1000000;                  // stretches of one character format
