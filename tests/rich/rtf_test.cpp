@@ -321,6 +321,32 @@ TEST(RtfEscapes, HexUnicodeAndSymbols)
     }
 }
 
+// \uN with N outside a 16-bit unit names no character: the fallback text
+// stands, in the text and in a font name (N & 0xFFFF would invent one: 65601
+// would read as 'A').
+TEST(RtfEscapes, UnicodeOutOfRangeKeepsTheFallback)
+{
+    struct Case { QByteArray body; QString text; };
+    const std::vector<Case> cases = {
+        {"\\u65601?x", "?x"},
+        {"\\u-32769?x", "?x"},
+        {"\\u-65471?x", "?x"},                                      // -65471 & 0xFFFF is 'A'
+        {"\\u99999999999?x", "?x"},                                 // saturated number
+        {"\\uc2\\u70000 abx", "abx"},                                // every fallback character stands
+        {"\\u65601\\'e9x", QString::fromUtf8("\u00e9x")},
+        {"\\u-32768?x", QString(QChar(0x8000)) + "x"},              // the edges still name units
+        {"\\u65500?x", QString(QChar(0xFFDC)) + "x"},
+    };
+    for (const Case& c : cases) {
+        QTextDocument doc;
+        ASSERT_TRUE(RtfToDocument(Wrap(c.body), &doc).ok) << c.body.constData();
+        EXPECT_EQ(TextOf(doc), c.text) << c.body.constData();
+    }
+    QTextDocument doc;
+    ASSERT_TRUE(RtfToDocument(QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\u65601?rial;}}\\f0 Z\\par}"), &doc).ok);
+    EXPECT_EQ(FactsAt(doc, 'Z').face, "?rial");
+}
+
 TEST(RtfEscapes, CodePagesOfDocumentAndFonts)
 {
     struct Case { QByteArray rtf; QString text; };
@@ -422,7 +448,7 @@ TEST(RtfReader, MalformedInput)
         {"{\\rtf1 a\\'", true, true, "a"},
         {"{\\rtf1 a\\'4", true, true, "a"},
         {"{\\rtf1 a\\", true, true, "a"},
-        {"{\\rtf1 a\\u99999999999?b}", true, false, "ab"},
+        {"{\\rtf1 a\\u99999999999?b}", true, false, "a?b"},     // no character: the fallback stands
         {"{\\rtf1{\\fonttbl{\\f99999999999 X;}{\\f-3 Y;}}\\f99999999999 a}", true, false, "a"},
         {"{\\rtf1{\\fonttbl{\\f0 X;}", true, true, ""},
         {"{\\rtf1{\\colortbl;\\red999\\green-5;}\\cf1 a\\cf7 b\\cf-1 c}", true, false, "abc"},

@@ -1,0 +1,269 @@
+// The RTF writer: a QTextDocument to 7-bit RTF that a word processor opens
+// (rtf.h shows the shape). A first pass over the document's fragments
+// collects the font and colour tables; the body says only what changes
+// between runs (Writer::change), and characters outside 7 bits become \'hh in
+// Windows-1252 or \uN with a '?' fallback (Writer::escapeInto). The reader
+// is rtfreader.cpp; the face helpers both share are in rtf.cpp.
+#include "platform/rich/rtf.h"
+#include "platform/sys/cp1252.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Writer
+
+struct WriterChar {
+    int font = 0;
+    int halfPoints = 24;
+    bool bold = false, italic = false, underline = false, strike = false, protect = false;
+    int script = 0;
+    int offset = 0;    // half-points
+    int color = 0;
+    int highlight = 0;
+    bool operator==(const WriterChar&) const = default;
+};
+
+class Writer {
+public:
+    explicit Writer(const QTextDocument* doc) : doc_(doc) {}
+    QByteArray run();
+
+private:
+    const QTextDocument* doc_;
+    QStringList fonts_;
+    QList<int> fontCharsets_;
+    QList<QRgb> colors_;
+    QHash<QString, int> fontIndex_;
+    QHash<QRgb, int> colorIndex_;
+    QByteArray body_;
+    WriterChar cur_;
+    bool pendingSpace_ = false;
+
+    int fontIndex(const QString& face, int charset)
+    {
+        auto it = fontIndex_.constFind(face);
+        if (it != fontIndex_.constEnd())
+            return it.value();
+        fonts_.append(face);
+        fontCharsets_.append(charset);
+        const int i = int(fonts_.size() - 1);
+        fontIndex_.insert(face, i);
+        return i;
+    }
+    int colorIndex(const QColor& c)
+    {
+        const QRgb v = c.rgb() & 0xFFFFFF;
+        auto it = colorIndex_.constFind(v);
+        if (it != colorIndex_.constEnd())
+            return it.value();
+        colors_.append(v);
+        colorIndex_.insert(v, int(colors_.size()));
+        return int(colors_.size());
+    }
+    WriterChar stateOf(const QTextCharFormat& f);
+    void word(const char* w) { body_ += '\\'; body_ += w; pendingSpace_ = true; }
+    void word(const char* w, int n) { body_ += '\\'; body_ += w; body_ += QByteArray::number(n); pendingSpace_ = true; }
+    void change(const WriterChar& to);
+    void text(const QString& s);
+    static void escapeInto(QByteArray& out, const QString& s, bool fontName, bool hexAllowed = true);
+};
+
+QString FaceOf(const QTextCharFormat& f, const QTextDocument* doc)
+{
+    const QString face = RtfFormatFace(f);
+    if (!face.isEmpty())
+        return face;
+    const QStringList dfams = doc->defaultFont().families();
+    if (!dfams.isEmpty())
+        return dfams.first();
+    return doc->defaultFont().family();
+}
+
+double PointsOf(const QTextCharFormat& f, const QTextDocument* doc)
+{
+    if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
+        return f.fontPointSize();
+    const QFont df = doc->defaultFont();
+    if (df.pointSizeF() > 0)
+        return df.pointSizeF();
+    return 12.0;
+}
+
+WriterChar Writer::stateOf(const QTextCharFormat& f)
+{
+    WriterChar s;
+    s.font = fontIndex(FaceOf(f, doc_), f.property(RtfCharsetProperty).toInt());
+    s.halfPoints = std::clamp(int(std::lround(PointsOf(f, doc_) * 2)), 1, 3276);
+    s.bold = f.fontWeight() > QFont::Medium;
+    s.italic = f.fontItalic();
+    s.underline = f.fontUnderline();
+    s.strike = f.fontStrikeOut();
+    s.protect = f.property(RtfProtectedProperty).toBool();
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        s.script = 1;
+    else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        s.script = 2;
+    if (f.hasProperty(RtfOffsetProperty))
+        s.offset = f.property(RtfOffsetProperty).toInt() / 10;
+    const QBrush fg = f.foreground();
+    if (fg.style() != Qt::NoBrush)
+        s.color = colorIndex(fg.color());
+    const QBrush bg = f.background();
+    if (bg.style() != Qt::NoBrush)
+        s.highlight = colorIndex(bg.color());
+    return s;
+}
+
+void Writer::change(const WriterChar& to)
+{
+    const WriterChar& c = cur_;
+    if (to.font != c.font) word("f", to.font);
+    if (to.halfPoints != c.halfPoints) word("fs", to.halfPoints);
+    if (to.bold != c.bold) to.bold ? word("b") : word("b", 0);
+    if (to.italic != c.italic) to.italic ? word("i") : word("i", 0);
+    if (to.underline != c.underline) to.underline ? word("ul") : word("ulnone");
+    if (to.strike != c.strike) to.strike ? word("strike") : word("strike", 0);
+    if (to.protect != c.protect) to.protect ? word("protect") : word("protect", 0);
+    if (to.script != c.script) to.script == 1 ? word("super") : to.script == 2 ? word("sub") : word("nosupersub");
+    if (to.offset != c.offset) to.offset >= 0 ? word("up", to.offset) : word("dn", -to.offset);
+    if (to.color != c.color) word("cf", to.color);
+    if (to.highlight != c.highlight) word("highlight", to.highlight);
+    cur_ = to;
+}
+
+void Writer::escapeInto(QByteArray& out, const QString& s, bool fontName, bool hexAllowed)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar ch = s[i];
+        const char16_t u = ch.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += '\\';
+            out += char(u);
+        } else if (fontName && u == ';') {
+            // a font name cannot hold the entry separator
+        } else if (u >= 0x20 && u < 0x7F) {
+            out += char(u);
+        } else if (u < 0x20 || u == 0x7F) {
+            // control characters are not text
+        } else {
+            const int b = hexAllowed ? cp1252::FromChar(ch) : -1;
+            if (b >= 0) {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\'";
+                out += hex[(b >> 4) & 0xF];
+                out += hex[b & 0xF];
+            } else {
+                out += "\\u";
+                out += QByteArray::number(int(qint16(u)));
+                out += '?';
+            }
+        }
+    }
+}
+
+void Writer::text(const QString& s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t u = s[i].unicode();
+        if (u == u'\t') { word("tab"); continue; }
+        if (u == 0x2028 || u == u'\n' || u == u'\r' || u == 0x2029) { word("line"); continue; }
+        if (u == 0x00A0) { body_ += "\\~"; pendingSpace_ = false; continue; }
+        if (u == 0x00AD) { body_ += "\\-"; pendingSpace_ = false; continue; }
+        if (u == 0x2011) { body_ += "\\_"; pendingSpace_ = false; continue; }
+        if (u == 0xFDD0 || u == 0xFDD1 || u == QChar::ObjectReplacementCharacter)
+            continue;   // frame and object marks of the document
+        if (pendingSpace_) {
+            body_ += ' ';
+            pendingSpace_ = false;
+        }
+        // \'hh reads in the code page of the font's character set: only the
+        // ANSI fonts take Windows-1252 bytes, the others get \uN.
+        const int charset = fontCharsets_.value(cur_.font);
+        escapeInto(body_, QString(s[i]), false, charset == 0 || charset == 1);
+    }
+}
+
+QByteArray Writer::run()
+{
+    // Font 0 is the document's default font (\deff0).
+    const QStringList dfams = doc_->defaultFont().families();
+    fontIndex(dfams.isEmpty() ? doc_->defaultFont().family() : dfams.first(), 0);
+    cur_.font = 0;
+    cur_.halfPoints = 24;
+
+    for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat bf = block.blockFormat();
+        body_ += "\\pard";
+        pendingSpace_ = true;
+        const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
+        if (a & Qt::AlignJustify) word("qj");
+        else if (a & Qt::AlignHCenter) word("qc");
+        else if (a & Qt::AlignRight) word("qr");
+        else if ((a & Qt::AlignLeft) && !(bf.layoutDirection() == Qt::RightToLeft)) { /* left is the default */ }
+        auto twips = [](double px) { return int(std::lround(px * 15.0)); };
+        if (twips(bf.leftMargin())) word("li", twips(bf.leftMargin()));
+        if (twips(bf.rightMargin())) word("ri", twips(bf.rightMargin()));
+        if (twips(bf.textIndent())) word("fi", twips(bf.textIndent()));
+        if (twips(bf.topMargin()) > 0) word("sb", twips(bf.topMargin()));
+        if (twips(bf.bottomMargin()) > 0) word("sa", twips(bf.bottomMargin()));
+
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid())
+                continue;
+            change(stateOf(frag.charFormat()));
+            text(frag.text());
+        }
+        change(stateOf(block.charFormat()));
+        word("par");
+        body_ += "\r\n";
+        pendingSpace_ = false;
+    }
+
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl";
+    for (int i = 0; i < fonts_.size(); ++i) {
+        out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" + QByteArray::number(fontCharsets_[i]) + ' ';
+        // \'hh in a name reads in the code page of the font's character set:
+        // only ANSI fonts take Windows-1252 bytes, the others get \uN.
+        escapeInto(out, fonts_[i], true, fontCharsets_[i] == 0 || fontCharsets_[i] == 1);
+        out += ";}";
+    }
+    out += "}\r\n";
+    if (!colors_.isEmpty()) {
+        out += "{\\colortbl ;";
+        for (QRgb c : colors_)
+            out += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c))
+                   + "\\blue" + QByteArray::number(qBlue(c)) + ';';
+        out += "}\r\n";
+    }
+    out += "\\viewkind4\\uc1";
+    out += body_;
+    out += "}\r\n";
+    return out;
+}
+
+}  // namespace
+
+QByteArray DocumentToRtf(const QTextDocument* doc)
+{
+    if (!doc)
+        return QByteArray();
+    Writer w(doc);
+    return w.run();
+}
+
+QString DocumentToRtfText(const QTextDocument* doc)
+{
+    return QString::fromLatin1(DocumentToRtf(doc));
+}
