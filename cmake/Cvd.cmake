@@ -18,7 +18,8 @@
 #     GoogleTest and registers its tests with CTest. GUI links the main that
 #     creates a QApplication on the offscreen platform (the test code itself
 #     sees QtCore only). QT: the tests use those Qt parts directly; only tests
-#     of platform modules (declared in their module's folder) may.
+#     of platform modules (declared in their module's folder) may, and the
+#     test programs named in CVD_TESTS_STILL_USING_QT until they shed it.
 #
 #   cvd_fuzz(<name> <source> [QT <parts>...] [DEPS <targets>...])
 #     A libFuzzer target fuzz_<name>, built only with -DCVD_FUZZ=ON and clang.
@@ -41,8 +42,7 @@ function(cvd_in_platform out)
   set(${out} ${inside} PARENT_SCOPE)
 endfunction()
 
-# Qt6::<part> targets for a QT list; refuses anything but the platform's parts,
-# and any Qt part given as a plain dependency.
+# Qt6::<part> targets for a QT list; refuses anything but the platform's parts.
 function(cvd_qt_targets out what)
   set(targets "")
   foreach(part IN LISTS ARGN)
@@ -54,6 +54,7 @@ function(cvd_qt_targets out what)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# Refuses Qt's other parts given as plain (public) dependencies.
 function(cvd_check_deps what)
   foreach(dep IN LISTS ARGN)
     if(dep MATCHES "^Qt6::" AND NOT dep STREQUAL "Qt6::Core")
