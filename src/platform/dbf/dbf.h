@@ -139,9 +139,23 @@ void DbSetHeaderDate(const QDate& date);
 // Testing aid: the engine calls the hook at named points of its writes
 // ("append:record-written", "pack:records-written", "pack:files-written",
 // "zap:...", "copy:...", "create:files-written", "replace:written",
-// "replace:journal", "replace:memo-renamed", "replace:table-renamed") so that
+// "replace:journal", "replace:memo-renamed", "replace:table-renamed",
+// "move:journal", "move:memo-renamed", "move:table-renamed") so that
 // crash tests can stop a writer there. None by default.
 void DbSetTestHook(std::function<void(const char* point)> hook);
+
+// Moves the table `from` with its memo file into the place of the table `to`
+// (and its memo file) in the same folder, as one replacement: a crash leaves
+// either the old table and memo file at `to` and `from` whole, or the moved
+// pair at `to` and `from` gone (the next open of `to`, or DbRecoverTable,
+// finishes a move cut short). Both tables must be free of other users. A
+// table without memo fields replaces `to` and the replaced table's memo
+// file. False with the reason in *error on failure.
+bool DbMoveTable(const QString& from, const QString& to, QString* error = nullptr);
+
+// Finishes or discards what a killed writer left of a replacement or a move
+// of the table (opening a table does the same).
+void DbRecoverTable(const QString& path);
 
 // ---------------------------------------------------------------------------
 // A table object

@@ -1025,6 +1025,8 @@ void PairWriter::recover(const QString& tablePath)
         if (existsPath(memoTmp))
             unlinkPath(memoTmp);
     };
+    if (haveJournal && recoverMove(tablePath, journal))
+        return;
     if (!haveTmp && !haveJournal) {
         // A memo's temporary file without the table's is always left over:
         // a writer makes the table's first and renames it last.

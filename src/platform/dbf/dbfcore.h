@@ -181,6 +181,12 @@ private:
     bool committed_ = false;
 };
 
+// Moving a table with its memo file into the place of another (tablemove.cpp).
+bool moveTable(const QString& from, const QString& to, QString* error);
+// Follows or discards the journal of a move onto tablePath that a killed
+// mover left; false when the journal is not a move's.
+bool recoverMove(const QString& tablePath, const QString& journal);
+
 // True when another holder has the table open (any open lock on it).
 bool tableInUse(const QString& path);
 

@@ -44,43 +44,24 @@ bool CanInstall(const KindInfo& k) { return DeliveredPresent(k) && !Exists(k.use
 
 const QString kDriver = QStringLiteral("DBFNTX");
 
-// Puts temp.dbf (and temp.dbt) in the place of the user's files. The user's
-// files are first copied to .olf/.olt; the table and its memo file are then
-// renamed into place together, and when the second rename fails the first is
-// undone from the .olf copy, so the user's pair never goes out of step.
-bool SwapIn(const KindInfo& k)
+// Copies the user's files to .olf/.olt before anything of them is replaced.
+bool BackUp(const KindInfo& k)
 {
-    const QString userDbf = Existing(k.user, QStringLiteral(".dbf"));
-    const QString userDbt = Exists(k.user, QStringLiteral(".dbt")) ? Existing(k.user, QStringLiteral(".dbt")) : QString();
-    const QString tempDbf = Path(QStringLiteral("temp"), QStringLiteral(".dbf"));
-    const QString tempDbt = Path(QStringLiteral("temp"), QStringLiteral(".dbt"));
+    if (!FileCopyAtomic(Existing(k.user, QStringLiteral(".dbf")), Path(k.user, QStringLiteral(".olf"))))
+        return false;
+    return !k.memo || !Exists(k.user, QStringLiteral(".dbt"))
+           || FileCopyAtomic(Existing(k.user, QStringLiteral(".dbt")), Path(k.user, QStringLiteral(".olt")));
+}
 
-    if (!FileCopyAtomic(userDbf, Path(k.user, QStringLiteral(".olf"))))
-        return false;
-    if (k.memo && !userDbt.isEmpty() && !FileCopyAtomic(userDbt, Path(k.user, QStringLiteral(".olt"))))
-        return false;
-    if (k.memo && !FileExists(tempDbt))
-        return false;
-
-    const QString targetDbf = Path(k.user, QStringLiteral(".dbf"));
-    const QString targetDbt = Path(k.user, QStringLiteral(".dbt"));
-    if (!FileRename(tempDbf, targetDbf))
-        return false;
-    if (userDbf != targetDbf)
-        FileErase(userDbf);
-    if (k.memo) {
-        if (!FileRename(tempDbt, targetDbt)) {
-            // Put the user's table back so that it matches its memo file.
-            FileCopyAtomic(Path(k.user, QStringLiteral(".olf")), targetDbf);
-            return false;
-        }
-        if (!userDbt.isEmpty() && userDbt != targetDbt)
-            FileErase(userDbt);
+// The delivered and user tables of every kind with any replacement that a
+// crash cut short finished first, so that the merge decides on whole pairs.
+void FinishCutShortReplacements()
+{
+    for (DeliveredKind kind : {DeliveredKind::Layouts, DeliveredKind::Formats, DeliveredKind::Sets}) {
+        const KindInfo k = Info(kind);
+        DbRecoverTable(Existing(k.user, QStringLiteral(".dbf")));
+        DbRecoverTable(Existing(k.delivered, QStringLiteral(".dbf")));
     }
-    FileErase(Existing(k.delivered, QStringLiteral(".dbf")));
-    if (k.memo)
-        FileErase(Existing(k.delivered, QStringLiteral(".dbt")));
-    return true;
 }
 
 } // namespace
@@ -99,7 +80,6 @@ bool MergeDeliveredTable(DeliveredKind kind)
     const QString nustru = Path(QStringLiteral("nustru"), QStringLiteral(".dbf"));
     const QString delivered = Existing(k.delivered, QStringLiteral(".dbf"));
     const QString user = Existing(k.user, QStringLiteral(".dbf"));
-    bool swapped = false;
 
     if (!DBUSEAREA(true, kDriver, delivered, QString(), false)) {
         DBCLOSEALL();
@@ -119,23 +99,21 @@ bool MergeDeliveredTable(DeliveredKind kind)
     const bool filled = DBZAP() && DBAPP(k.userFirst ? user : delivered) && DBAPP(k.userFirst ? delivered : user)
         && DBCREATEINDEX(Path(QStringLiteral("lname"), QStringLiteral(".ntx")), k.key, true)
         && DBSETINDEX(QStringLiteral("lname"));
-    if (filled && DBCOPY(Path(QStringLiteral("temp"), QStringLiteral(".dbf")))) {
-        DBCLOSEALL();
-        FileErase(nustru);
-        if (k.memo)
-            FileErase(Path(QStringLiteral("nustru"), QStringLiteral(".dbt")));
-        swapped = SwapIn(k);
-    }
+    // The user's files are backed up, the merged records replace the
+    // delivered pair, and that pair is moved into the place of the user's,
+    // each step one replacement of the table engine. A crash leaves either
+    // the user's old pair beside a delivery that the next start merges again
+    // (to the same records, from the same old files, so the backups stay
+    // the user's own) or the merged pair with the delivery gone; never a
+    // table beside another table's memo file.
+    const bool written = filled && BackUp(k) && DBCOPY(delivered);
     DBCLOSEALL();
-    if (!filled) {
-        FileErase(nustru);
-        if (k.memo)
-            FileErase(Path(QStringLiteral("nustru"), QStringLiteral(".dbt")));
-    }
+    FileErase(nustru);
+    if (k.memo)
+        FileErase(Path(QStringLiteral("nustru"), QStringLiteral(".dbt")));
     if (FileExists(QStringLiteral("lname.ntx")))
         FileErase(ResolvePath(QStringLiteral("lname.ntx")));
-    DBCLOSEALL();
-    return swapped;
+    return written && DbMoveTable(delivered, user);
 }
 
 bool InstallDeliveredTable(DeliveredKind kind)
@@ -143,20 +121,13 @@ bool InstallDeliveredTable(DeliveredKind kind)
     const KindInfo k = Info(kind);
     if (!CanInstall(k))
         return false;
-    if (k.memo && Exists(k.user, QStringLiteral(".dbt")))
-        FileErase(Existing(k.user, QStringLiteral(".dbt")));
-    if (!FileRename(Existing(k.delivered, QStringLiteral(".dbf")), Path(k.user, QStringLiteral(".dbf"))))
-        return false;
-    if (k.memo && !FileRename(Existing(k.delivered, QStringLiteral(".dbt")), Path(k.user, QStringLiteral(".dbt")))) {
-        // Without its memo file the table is useless: give it back to the delivery.
-        FileRename(Path(k.user, QStringLiteral(".dbf")), Path(k.delivered, QStringLiteral(".dbf")));
-        return false;
-    }
-    return true;
+    // A memo file left without its table is replaced by the delivered one.
+    return DbMoveTable(Existing(k.delivered, QStringLiteral(".dbf")), Path(k.user, QStringLiteral(".dbf")));
 }
 
 bool RunStartupMerge(const SetFilesAsker& ask)
 {
+    FinishCutShortReplacements();
     if (SetFilesQuestionNeeded()) {
         const SetFilesAnswer answer = ask ? ask() : SetFilesAnswer::Closed;
         if (answer == SetFilesAnswer::Closed)

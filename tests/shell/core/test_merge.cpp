@@ -286,3 +286,96 @@ TEST_F(MergeTest, UnreadableTablesStopTheMergeAndReplaceNothing)
 }
 
 } // namespace
+
+#include <QDirIterator>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A merge killed (SIGKILL) at the writes of the table engine, the swap of the
+// pair into place included (with a memo file and without): the next start sees the user's old pair or
+// the merged pair, never a table beside another pair's memo file, and after
+// it the merged table stands with the backups holding the user's own records.
+TEST_F(MergeTest, KilledAtEveryStepTheNextStartFindsOneWholePairAndTheBackups)
+{
+    struct Kind {
+        const char* table;
+        QStringList fields;
+        std::function<void()> make;
+    };
+    const Kind kinds[] = {
+        {"layout", {"LODE", "FOID", "OT1"}, [this] { UserLayouts(); DeliveredLayouts(); }},
+        {"formats", {"FOID", "FODE"}, [this] { UserFormats(); DeliveredFormats(); }},
+    };
+    int folder = 0;
+    for (const Kind& kind : kinds) {
+        const QString table = QString::fromLatin1(kind.table);
+        SCOPED_TRACE(kind.table);
+        // The writes of an uncrashed merge, and what it leaves.
+        FreshFolder(QStringLiteral("run%1").arg(folder++));
+        kind.make();
+        const auto old = ReadTable(P(table + ".dbf"), kind.fields);
+        std::vector<std::string> points;
+        DbSetTestHook([&points](const char* p) { points.push_back(p); });
+        ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+        DbSetTestHook(nullptr);
+        const auto merged = ReadTable(P(table + ".dbf"), kind.fields);
+        ASSERT_NE(merged, old);
+        ASSERT_GT(points.size(), 6u);
+
+        // The last write at each point of the engine: the replacement of the
+        // delivered pair by the merged records and the move into place (a
+        // crash before them leaves only temporary tables of the merge).
+        std::vector<size_t> hits;
+        for (size_t i = 0; i < points.size(); ++i)
+            if (std::find(points.begin() + i + 1, points.end(), points[i]) == points.end())
+                hits.push_back(i);
+        for (size_t hit : hits) {
+            SCOPED_TRACE(points[hit] + " #" + std::to_string(hit));
+            FreshFolder(QStringLiteral("run%1").arg(folder++));
+            kind.make();
+            fflush(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                size_t seen = 0;
+                DbSetTestHook([&seen, hit](const char*) {
+                    if (seen++ == hit)
+                        ::kill(::getpid(), SIGKILL);
+                });
+                RunStartupMerge([] { return SetFilesAnswer::Yes; });
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFSIGNALED(status));
+
+            const auto seen = ReadTable(P(table + ".dbf"), kind.fields);
+            EXPECT_TRUE(seen == old || seen == merged);
+            ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+            EXPECT_EQ(ReadTable(P(table + ".dbf"), kind.fields), merged);
+            EXPECT_EQ(ReadTable(P(table + ".olf"), kind.fields).size(), old.size());
+            if (table != QLatin1String("formats")) {
+                // The backup pair reads as the user's records with their memo texts.
+                ASSERT_TRUE(QFile::copy(P(table + ".olf"), P("check.dbf")));
+                ASSERT_TRUE(QFile::copy(P(table + ".olt"), P("check.dbt")));
+                EXPECT_EQ(ReadTable(P("check.dbf"), kind.fields), old);
+                QFile::remove(P("check.dbf"));
+                QFile::remove(P("check.dbt"));
+            } else {
+                EXPECT_EQ(ReadTable(P(table + ".olf"), kind.fields), old);
+            }
+            QDirIterator it(root, QDir::Files);
+            while (it.hasNext()) {
+                const QString name = QFileInfo(it.next()).fileName();
+                EXPECT_FALSE(name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1String("nustru"))
+                             || name.startsWith(QLatin1String("lname")) || name.contains(QLatin1String(".cvd")))
+                    << name.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// DbMoveTable: a table with its memo file moved into the place of another as
+// one replacement. A mover killed (SIGKILL) at any step leaves the old pair at
+// the target with the source whole, or the moved pair with the source gone.
+#include "dbftest.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstring>
+
+using namespace dbftest;
+
+namespace {
+
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+// Name and memo of every record, or "<unopened>".
+QStringList rows(const QString& file)
+{
+    DBSERVER t(file, true, true);
+    if (!t.USED())
+        return {S("<unopened>")};
+    QStringList out;
+    for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+        out << t.FIELDGET(S("NAME")).toString().trimmed() + S("|") + t.FIELDGET(S("M")).toString();
+    return out;
+}
+
+void killAt(const char* point)
+{
+    static std::string wanted;
+    wanted = point;
+    DbSetTestHook([](const char* p) {
+        if (wanted == p)
+            ::kill(::getpid(), SIGKILL);
+    });
+}
+
+QStringList leftovers(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.endsWith(S(".cvdnew")) || f.endsWith(S(".cvdjournal")))
+            out << QFileInfo(f).fileName();
+    }
+    return out;
+}
+
+} // namespace
+
+class DbfMove : public DbfTest {
+protected:
+    // dst.dbf with two records, src.dbf with five whose memo texts are long
+    // enough that a table read beside the other memo file shows wrong texts.
+    void makePair()
+    {
+        makeMixed(S("dst.dbf"), 2);
+        makeMixed(S("src.dbf"), 5);
+        DBSERVER t(path(S("src.dbf")), false);
+        for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+            t.FIELDPUT(S("M"), S("moved memo %1 ").arg(t.RECNO()) + QString(600, QLatin1Char('m')));
+    }
+};
+
+TEST_F(DbfMove, MovesThePairAndConsumesTheSource)
+{
+    makePair();
+    const QStringList moved = rows(path(S("src.dbf")));
+    QString error;
+    ASSERT_TRUE(DbMoveTable(S("src.dbf"), S("dst.dbf"), &error)) << error.toStdString();
+    EXPECT_EQ(rows(path(S("dst.dbf"))), moved);
+    EXPECT_FALSE(QFileInfo::exists(path(S("src.dbf"))));
+    EXPECT_FALSE(QFileInfo::exists(path(S("src.dbt"))));
+    EXPECT_TRUE(leftovers(dir.path()).isEmpty());
+}
+
+TEST_F(DbfMove, KilledAtEveryStepLeavesOneWholePair)
+{
+    const char* points[] = {"move:journal", "move:memo-renamed", "move:table-renamed"};
+    for (const char* point : points) {
+        SCOPED_TRACE(point);
+        for (const char* f : {"src.dbf", "src.dbt", "dst.dbf", "dst.dbt"})
+            QFile::remove(path(S(f)));
+        makePair();
+        const QStringList old = rows(path(S("dst.dbf")));
+        const QStringList moved = rows(path(S("src.dbf")));
+        const pid_t pid = startChild([&]() {
+            killAt(point);
+            DbMoveTable(S("src.dbf"), S("dst.dbf"));
+            return 0;
+        });
+        bool killed = false;
+        waitChild(pid, &killed);
+        EXPECT_TRUE(killed);
+        // The journal is on the disk at every point: the next open finishes the move.
+        EXPECT_EQ(rows(path(S("dst.dbf"))), moved);
+        EXPECT_NE(moved, old);
+        EXPECT_FALSE(QFileInfo::exists(path(S("src.dbf"))));
+        EXPECT_FALSE(QFileInfo::exists(path(S("src.dbt"))));
+        EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(S(" ")).toStdString();
+    }
+}
+
+TEST_F(DbfMove, AMoveIsRefusedWhileEitherTableIsOpen)
+{
+    makePair();
+    const QStringList old = rows(path(S("dst.dbf")));
+    for (const char* open : {"dst.dbf", "src.dbf"}) {
+        DBSERVER t(path(S(open)), true, true);
+        ASSERT_TRUE(t.USED());
+        NETERR(false);
+        QString error;
+        EXPECT_FALSE(DbMoveTable(S("src.dbf"), S("dst.dbf"), &error)) << open;
+        EXPECT_TRUE(NETERR());
+        EXPECT_TRUE(error.contains(S("in use"))) << error.toStdString();
+    }
+    EXPECT_EQ(rows(path(S("dst.dbf"))), old);
+    EXPECT_TRUE(QFileInfo::exists(path(S("src.dbt"))));
+}
+
+TEST_F(DbfMove, AJournalLeftBehindNeverMovesALaterTable)
+{
+    // A mover killed after its last rename leaves its journal; a new table
+    // made later under the source's name is not the one the journal recorded.
+    makePair();
+    const QStringList moved = rows(path(S("src.dbf")));
+    const pid_t pid = startChild([&]() {
+        killAt("move:table-renamed");
+        DbMoveTable(S("src.dbf"), S("dst.dbf"));
+        return 0;
+    });
+    waitChild(pid);
+    ASSERT_TRUE(QFileInfo::exists(path(S("dst.dbf.cvdjournal"))));
+    makeMixed(S("src.dbf"), 1);
+    const QStringList later = rows(path(S("src.dbf")));
+    DbRecoverTable(S("dst.dbf"));
+    EXPECT_EQ(rows(path(S("dst.dbf"))), moved);
+    EXPECT_EQ(rows(path(S("src.dbf"))), later);
+    EXPECT_FALSE(QFileInfo::exists(path(S("dst.dbf.cvdjournal"))));
+}
+
+TEST_F(DbfMove, AMoveJournalNamingOtherFilesMovesNothing)
+{
+    makePair();
+    const QStringList old = rows(path(S("dst.dbf")));
+    ASSERT_TRUE(writeBytes(path(S("victim.dbt")), "keep"));
+    const QString other = QDir::tempPath() + S("/elsewhere.dbf");
+    const QStringList journals = {
+        // the memo of another table
+        S("move\n%1\n%2\n%3\n0 0 0\n").arg(path(S("src.dbf")), path(S("victim.dbt")), path(S("dst.dbt"))),
+        // a table outside the folder
+        S("move\n%1\n%2\n%3\n0 0 0\n").arg(other, QDir::tempPath() + S("/elsewhere.dbt"), path(S("dst.dbt"))),
+        // right names, but not the files that stand there now
+        S("move\n%1\n%2\n%3\n1 2 3\n").arg(path(S("src.dbf")), path(S("src.dbt")), path(S("dst.dbt"))),
+        S("move\ncut short"),
+    };
+    for (const QString& journal : journals) {
+        ASSERT_TRUE(writeBytes(path(S("dst.dbf.cvdjournal")), journal.toUtf8()));
+        EXPECT_EQ(rows(path(S("dst.dbf"))), old);
+        EXPECT_TRUE(QFileInfo::exists(path(S("src.dbf"))));
+        EXPECT_TRUE(QFileInfo::exists(path(S("src.dbt"))));
+        EXPECT_EQ(readBytes(path(S("victim.dbt"))), QByteArray("keep"));
+        EXPECT_FALSE(QFileInfo::exists(path(S("dst.dbf.cvdjournal"))));
+    }
+}
+
+TEST_F(DbfMove, ATableWithoutMemoTakesTheReplacedTablesMemoFileAlong)
+{
+    const QString dst = makeMixed(S("dst.dbf"), 2);
+    QString error;
+    ASSERT_TRUE(DBSERVER::CREATE(path(S("plain.dbf")), {{S("NAME"), QLatin1Char('C'), 10, 0}}, &error));
+    ASSERT_TRUE(DbMoveTable(S("plain.dbf"), S("dst.dbf"), &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(S("dst.dbt"))));
+    DBSERVER t(dst, true, true);
+    EXPECT_TRUE(t.USED());
+    EXPECT_EQ(t.FCOUNT(), 1);
+}
+
+TEST_F(DbfMove, AMissingMemoFileOrAnotherFolderIsRefused)
+{
+    makePair();
+    ASSERT_TRUE(QFile::remove(path(S("src.dbt"))));
+    QString error;
+    EXPECT_FALSE(DbMoveTable(S("src.dbf"), S("dst.dbf"), &error));
+    EXPECT_TRUE(error.contains(S("memo"))) << error.toStdString();
+    QDir(dir.path()).mkdir(S("sub"));
+    EXPECT_FALSE(DbMoveTable(S("dst.dbf"), path(S("sub/dst.dbf")), &error));
+    EXPECT_EQ(rows(path(S("dst.dbf"))).size(), 2);
+}
