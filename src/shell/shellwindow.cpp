@@ -99,11 +99,7 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask)
     for (int n = 1; n <= 5; ++n)
         addCommand(QStringLiteral("OPENITEM%1").arg(n), [this, n] { OPENITEM(n); });
     registerCommand(QStringLiteral("OPENREFCAL"), &STANDARDSHELLWINDOW::OPENREFCAL);
-    // Commands of the help, web and backup items come with their own
-    // subsystems; until then their items answer with a beep.
-    for (const char* later : {"SAVEDATAFILES", "GETDATAFILES", "HELPCONTENTS", "WEBFAQS", "WEB1",
-                              "WEB3", "WEB4", "WEB5"})
-        registerCommand(QString::fromLatin1(later), &STANDARDSHELLWINDOW::NOTYET);
+    registerHelpCommands();
     RegisterShellDialogClasses();
     // The rich-text fields report their format here and the font sample reads it.
     TextFormatHooks().READ = [this] {
@@ -142,8 +138,7 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask)
         bar->DISPLAYTIME(true);
     menu_ = std::make_unique<STANDARDSHELLMENU>(this);
     SETMENU(menu_.get());
-    if (FileExists(QStringLiteral("cvd_help.chm")))
-        HELPFILE(QStringLiteral("cvd_help.chm"));
+    bindHelp();
     SETICON(101);
     if (FileExists(QStringLiteral("init.ini")))
         FileErase(QStringLiteral("init.ini"));

@@ -18,6 +18,7 @@
 class STANDARDSHELLWINDOW;
 class CBSPECIAL;
 class CBSPECIALSIZE;
+class STDDATAWINDOW;
 
 // The one main window, set when its construction has returned.
 extern STANDARDSHELLWINDOW* OSHELL;
@@ -154,6 +155,31 @@ public:
     void WINDOWICON();
     void WINDOWTILE();
     void NOTYET();                     // commands whose subsystem is not here yet
+
+    // Help, web, quick-help and file commands (helpcmds.cpp).
+    WINDOWREF OHELP;                   // the help display while it is open
+    void HELPCONTENTS();
+    void HELPUSINGHELP();
+    void HELPINDEX();
+    void HELPPDF();
+    void HELPQUICKHELP();
+    void OPENQUICKHELP();
+    void MAINQUICKHELP();
+    void VIEWIMAGES();
+    void WEBFAQS();
+    void WEB1();
+    void WEB3();
+    void WEB4();
+    void WEB5();
+    // Any web page command (WEBFAQS, WEB1 to WEB11) by name.
+    void WEBPAGE(const QString& command);
+    void FILEOPEN();
+    void DROP(const QStringList& files) override;
+    STDDATAWINDOW* DOOPENFILE(const QString& cFile, bool lReadOnly = false);
+    STDDATAWINDOW* NEWDATAWINDOW(const QString& cFile, bool lReadOnly = false);
+    // Backup and restore (backup.cpp).
+    bool SAVEDATAFILES();
+    bool GETDATAFILES();
     void FILEPRINTERSETUP();
 
     // The main window's printing device (the default printer).
@@ -179,6 +205,9 @@ public:
     MYTOOLBAR* TOOLBAR_() const { return toolbar_.GET(); }
 
 private:
+    void registerHelpCommands();
+    void bindHelp();
+    void showHelpEntry(const QString& entry);
     void openSelection(const QString& command);
     void openLayoutWindow(const QString& code);
     WINDOW* firstChildOf(const QString& className) const;

@@ -1,5 +1,7 @@
 #include "writer.h"
 
+#include "qhpages.h"
+
 #include "platform/dbf/dbf.h"
 
 #include <QDir>
@@ -142,8 +144,8 @@ bool makeDataFolder(const QString& sourceFolder, const QString& target, QString*
             return fail(error, QStringLiteral("%1 exists and is not empty; nothing written").arg(target));
     }
 
-    const auto data = loadDataSet(sourceFolder, error);
-    if (!data)
+    auto data = loadDataSet(sourceFolder, error);
+    if (!data || !addQuickHelpPages(sourceFolder, *data, error) || !addHelpPages(sourceFolder, *data, error))
         return false;
 
     const QString parent = info.absolutePath();

@@ -1,0 +1,196 @@
+#include "platform/gui/htmlview.h"
+
+#include "platform/gui/gui_qt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace {
+
+// The browser: resources come only through the view's own loader.
+class HelpBrowser : public QTextBrowser {
+public:
+    std::function<QVariant(int, const QUrl&)> loader;
+    QVariant loadResource(int type, const QUrl& name) override { return loader ? loader(type, name) : QVariant(); }
+};
+
+} // namespace
+
+struct HtmlViewPrivate {
+    HelpBrowser* browser = nullptr;
+    QString root;                 // canonical folder, no final separator
+    QString current;              // canonical path of the page shown
+    QStringList back, forward;
+
+    // The canonical path of a name inside the root folder (found ignoring
+    // letter case), or "" when it is not a readable file inside it.
+    QString inside(const QString& base, const QString& name) const
+    {
+        if (root.isEmpty() || name.isEmpty())
+            return QString();
+        const QString joined = QDir::isAbsolutePath(name) ? name : QDir(base).filePath(name);
+        QString path = QDir::cleanPath(joined);
+        if (!QFileInfo::exists(path)) {
+            // Find each part ignoring case, from the root down.
+            if (!path.startsWith(root + QLatin1Char('/')))
+                return QString();
+            QString found = root;
+            for (const QString& part : path.mid(root.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+                const QStringList entries = QDir(found).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+                QString match;
+                for (const QString& e : entries)
+                    if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                        match = e;
+                        break;
+                    }
+                if (match.isEmpty())
+                    return QString();
+                found += QLatin1Char('/') + match;
+            }
+            path = found;
+        }
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        if (canonical.isEmpty() || !info.isFile() || !canonical.startsWith(root + QLatin1Char('/'))
+            || info.size() > HtmlViewMaxFileBytes)
+            return QString();
+        return canonical;
+    }
+
+    QByteArray read(const QString& path) const
+    {
+        QFile f(path);
+        if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return f.read(HtmlViewMaxFileBytes);
+    }
+
+    bool show(const QString& path)
+    {
+        if (path.isEmpty())
+            return false;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = f.read(HtmlViewMaxFileBytes);
+        current = path;
+        browser->document()->setBaseUrl(QUrl::fromLocalFile(path));
+        browser->setHtml(QString::fromUtf8(bytes));
+        return true;
+    }
+
+    QString folderOfCurrent() const { return current.isEmpty() ? root : QFileInfo(current).absolutePath(); }
+};
+
+HTMLVIEW::HTMLVIEW(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size)
+    : h_(std::make_unique<HtmlViewPrivate>())
+{
+    auto* b = new HelpBrowser();
+    h_->browser = b;
+    b->setOpenLinks(false);
+    b->setOpenExternalLinks(false);
+    b->setReadOnly(true);
+    HtmlViewPrivate* h = h_.get();
+    b->loader = [h](int type, const QUrl& url) -> QVariant {
+        if (!url.isLocalFile() && !url.isRelative())
+            return QVariant();
+        const QString path = h->inside(h->folderOfCurrent(), url.isLocalFile() ? url.toLocalFile() : url.path());
+        if (path.isEmpty())
+            return QVariant();
+        const QByteArray bytes = h->read(path);
+        if (type == QTextDocument::ImageResource)
+            return bytes;
+        return QString::fromUtf8(bytes);
+    };
+    std::weak_ptr<int> alive = priv()->alive;
+    QObject::connect(b, &QTextBrowser::anchorClicked, b, [this, alive](const QUrl& url) {
+        if (!alive.expired())
+            FOLLOWLINK(url.toString());
+    });
+    QWidget* canvas = owner ? CanvasWidget(owner) : nullptr;
+    AttachControlWidget(this, owner, id, name, b,
+                        SystemToQtRect(origin, size, canvas ? canvas->height() : size.height()));
+}
+
+HTMLVIEW::~HTMLVIEW() = default;
+
+void HTMLVIEW::ROOTFOLDER(const QString& folder)
+{
+    h_->root = QFileInfo(folder).canonicalFilePath();
+    h_->current.clear();
+    h_->back.clear();
+    h_->forward.clear();
+}
+
+QString HTMLVIEW::ROOTFOLDER() const { return h_->root; }
+
+bool HTMLVIEW::SHOWPAGE(const QString& fileName)
+{
+    const QString path = h_->inside(h_->root, fileName);
+    const QString before = h_->current;
+    if (!h_->show(path))
+        return false;
+    if (!before.isEmpty() && before != path) {
+        h_->back << before;
+        h_->forward.clear();
+    }
+    return true;
+}
+
+bool HTMLVIEW::FOLLOWLINK(const QString& href)
+{
+    const QUrl url(href);
+    if (href.startsWith(QLatin1Char('#'))) {
+        h_->browser->scrollToAnchor(href.mid(1));
+        return true;
+    }
+    if (!url.isRelative() && !url.isLocalFile())
+        return false;   // web and other links are not followed from the help
+    const QString path = h_->inside(h_->folderOfCurrent(), url.isLocalFile() ? url.toLocalFile() : url.path());
+    const QString before = h_->current;
+    if (!h_->show(path))
+        return false;
+    if (!before.isEmpty() && before != path) {
+        h_->back << before;
+        h_->forward.clear();
+    }
+    if (!url.fragment().isEmpty())
+        h_->browser->scrollToAnchor(url.fragment());
+    return true;
+}
+
+QString HTMLVIEW::CURRENTPAGE() const
+{
+    return h_->current.isEmpty() ? QString() : QDir(h_->root).relativeFilePath(h_->current);
+}
+
+QString HTMLVIEW::PAGETITLE() const { return h_->browser->documentTitle(); }
+QString HTMLVIEW::PLAINTEXT() const { return h_->browser->toPlainText(); }
+
+bool HTMLVIEW::BACK()
+{
+    if (h_->back.isEmpty())
+        return false;
+    const QString page = h_->back.takeLast();
+    const QString before = h_->current;
+    if (!h_->show(page))
+        return false;
+    h_->forward << before;
+    return true;
+}
+
+bool HTMLVIEW::FORWARD()
+{
+    if (h_->forward.isEmpty())
+        return false;
+    const QString page = h_->forward.takeLast();
+    const QString before = h_->current;
+    if (!h_->show(page))
+        return false;
+    h_->back << before;
+    return true;
+}

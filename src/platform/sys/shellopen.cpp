@@ -1,0 +1,77 @@
+#include "platform/sys/shellopen.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+std::function<bool(const QUrl&)>& opener()
+{
+    static std::function<bool(const QUrl&)> f;
+    return f;
+}
+
+QUrl refuse(OpenRefusal* why, OpenRefusal reason)
+{
+    if (why)
+        *why = reason;
+    return QUrl();
+}
+
+bool launch(const QUrl& url)
+{
+    if (opener())
+        return opener()(url);
+    // One argument, no shell: the address cannot become a command.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+}
+
+} // namespace
+
+QUrl CheckWebAddress(const QString& address, OpenRefusal* why)
+{
+    const QString text = address.trimmed();
+    if (text.isEmpty())
+        return refuse(why, OpenRefusal::Empty);
+    for (const QChar c : text)
+        if (c.isSpace() || c.category() == QChar::Other_Control)
+            return refuse(why, OpenRefusal::NotWeb);
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return refuse(why, OpenRefusal::NotWeb);
+    if (why)
+        *why = OpenRefusal::None;
+    return url;
+}
+
+QUrl CheckPdfFile(const QString& path, OpenRefusal* why)
+{
+    if (path.trimmed().isEmpty())
+        return refuse(why, OpenRefusal::Empty);
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || !info.isFile() || info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+        return refuse(why, OpenRefusal::NotPdf);
+    QFile f(info.absoluteFilePath());
+    if (!f.open(QIODevice::ReadOnly) || f.read(5) != QByteArray("%PDF-"))
+        return refuse(why, OpenRefusal::NotPdf);
+    if (why)
+        *why = OpenRefusal::None;
+    return QUrl::fromLocalFile(info.canonicalFilePath());
+}
+
+bool OpenWebAddress(const QString& address)
+{
+    const QUrl url = CheckWebAddress(address);
+    return !url.isEmpty() && launch(url);
+}
+
+bool OpenPdfFile(const QString& path)
+{
+    const QUrl url = CheckPdfFile(path);
+    return !url.isEmpty() && launch(url);
+}
+
+void SetDesktopOpener(std::function<bool(const QUrl&)> f) { opener() = std::move(f); }

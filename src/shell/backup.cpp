@@ -1,0 +1,171 @@
+#include "shell/backup.h"
+
+#include "platform/files/files.h"
+#include "shell/core/backup.h"
+#include "shell/quickhelp.h"
+#include "shell/shellwindow.h"
+
+DLGBACKUP::DLGBACKUP(WINDOW* owner, int mode) : DIALOGWINDOW(owner, QStringLiteral("DlgBackup"), true)
+{
+    CAPTION(QStringLiteral("Backup data files"));
+    POSTINIT(owner, mode);
+}
+
+void DLGBACKUP::POSTINIT(WINDOW* owner, int mode)
+{
+    (void)owner;
+    if (mode != 2)
+        return;
+    CAPTION(QStringLiteral("Restore data files."));
+    if (CONTROL* text = CONTROLBYNAME(QStringLiteral("FIXEDTEXT1")))
+        text->TEXTVALUE(QStringLiteral("Restore data files from a previous backup?"));
+}
+
+void DLGBACKUP::BUTTONCLICK(const CONTROLEVENT& e)
+{
+    DIALOGWINDOW::BUTTONCLICK(e);
+    const QString name = e.NAME.toUpper();
+    if (name == QLatin1String("PUSHBUTTON1"))
+        ENDDIALOG(0);
+    else if (name == QLatin1String("PUSHBUTTON2"))
+        ENDDIALOG(1);
+    else if (name == QLatin1String("PUSHBUTTON3"))
+        QUICKHELP();
+}
+
+void DLGBACKUP::QUICKHELP()
+{
+    QUICKHELP::SHOWPAGE(this, QStringLiteral("qhfiles\\QHBackup.rtf"), QStringLiteral("Quick help for backup/restore"));
+}
+
+// ---------------------------------------------------------------------------
+
+DLGNEWER::DLGNEWER(WINDOW* owner) : DIALOGWINDOW(owner, QStringLiteral("DlgNewer"), true)
+{
+    CAPTION(QStringLiteral("Warning ! Files with more recent dates will be overwriten"));
+    POSTINIT();
+}
+
+void DLGNEWER::POSTINIT()
+{
+    if (CONTROL* text = CONTROLBYNAME(QStringLiteral("FIXEDTEXT1")))
+        text->TEXTVALUE(QStringLiteral("The dates of one or more files in your Calloverdyne directory are newer")
+                        + QChar(13) + QStringLiteral("than the files to be restored. Do you wish to continue?"));
+}
+
+void DLGNEWER::BUTTONCLICK(const CONTROLEVENT& e)
+{
+    DIALOGWINDOW::BUTTONCLICK(e);
+    const QString name = e.NAME.toUpper();
+    if (name == QLatin1String("PUSHBUTTON1"))
+        ENDDIALOG(0);
+    else if (name == QLatin1String("PUSHBUTTON2"))
+        ENDDIALOG(1);
+}
+
+// ---------------------------------------------------------------------------
+// The main window's commands
+
+namespace {
+
+const QString kWarning = QStringLiteral("WARNING!!!");
+
+template <class Dialog, class... Args> int RunDialog(Args&&... args)
+{
+    auto* dialog = new Dialog(std::forward<Args>(args)...);
+    dialog->SHOW();
+    const int result = dialog->RESULT();
+    dialog->DESTROY();
+    delete dialog;
+    return result;
+}
+
+// The folder dialog's answer, blanks trimmed; "" when cancelled.
+QString ChooseFolder(WINDOW* owner, const QString& prompt)
+{
+    return FOLDERDIALOG(owner, prompt, DataFolder() + QStringLiteral("backup")).trimmed();
+}
+
+} // namespace
+
+bool STANDARDSHELLWINDOW::SAVEDATAFILES()
+{
+    if (RunDialog<DLGBACKUP>(this, 1) != 1)
+        return false;
+    const QString answer = ChooseFolder(this, QStringLiteral("Select folder to which data files will be copied."));
+    if (answer.isEmpty())
+        return true;
+    BUSYPOINTER(true);
+    const QString folder = ChosenFolderText(answer);
+    if (SameFolder(folder, DataFolder())) {
+        BUSYPOINTER(false);
+        WARNINGBOX(this, kWarning,
+                   QStringLiteral("Backup FAILED! Destination folder can not be the same as the source folder. "
+                                  "Choose another destination."));
+        return false;
+    }
+    if (!MissingRequiredFile(DataFolder()).isEmpty()) {
+        BUSYPOINTER(false);
+        WARNINGBOX(this, kWarning, QStringLiteral("Data file missing, backup is unusable and will be terminated."));
+        return true;
+    }
+    const bool ok = CopyDataFilesTo(folder);
+    BUSYPOINTER(false);
+    if (!ok) {
+        WARNINGBOX(this, kWarning, QStringLiteral("An error has occurred, backup is unusable and will be terminated."));
+        return true;
+    }
+    INFOBOX(this, QStringLiteral("Backup is complete"),
+            QStringLiteral("Data files have been successfully copied to ") + folder + QLatin1Char('.'));
+    return true;
+}
+
+bool STANDARDSHELLWINDOW::GETDATAFILES()
+{
+    // The layout, set, caller and table windows hold the tables open; a
+    // restore under them would mix old and new records.
+    for (DATAWINDOW* child : CHILDREN()) {
+        if (!child->ISDESTROYED()) {
+            WARNINGBOX(this, kWarning,
+                       QStringLiteral("Restore can not start while a layout, set, caller or table window is open. "
+                                      "Close those windows and choose Restore again."));
+            return false;
+        }
+    }
+    if (RunDialog<DLGBACKUP>(this, 2) != 1)
+        return false;
+    const QString answer = ChooseFolder(this, QStringLiteral("Select folder from which data files will be taken"));
+    if (answer.isEmpty())
+        return true;
+    BUSYPOINTER(true);
+    const QString folder = ChosenFolderText(answer);
+    if (SameFolder(folder, DataFolder())) {
+        BUSYPOINTER(false);
+        WARNINGBOX(this, kWarning,
+                   QStringLiteral("Restore FAILED! Destination folder can not be the same as the source folder. "
+                                  "Choose another source."));
+        return false;
+    }
+    if (!MissingRequiredFile(folder).isEmpty()) {
+        BUSYPOINTER(false);
+        WARNINGBOX(this, kWarning, QStringLiteral("Data file missing, restore can not continue."));
+        return true;
+    }
+    // Asked with the busy pointer still up.
+    if (LocalDesignFilesNewer(folder) && RunDialog<DLGNEWER>(this) != 1) {
+        BUSYPOINTER(false);
+        return false;
+    }
+    QString why;
+    const bool ok = RestoreDataFilesFrom(folder, &why);
+    BUSYPOINTER(false);
+    if (!ok) {
+        WARNINGBOX(this, kWarning, QStringLiteral("An error has occurred, restore could not be completed."));
+        return true;
+    }
+    // The recent selections come from the restored layouts.
+    GETLAST5();
+    INFOBOX(this, QStringLiteral("Restore is complete"),
+            QStringLiteral("Data files have been successfully restored from ") + folder + QLatin1Char('.'));
+    return true;
+}

@@ -1,0 +1,80 @@
+#include "shell/core/helpcmds.h"
+
+#include "platform/files/files.h"
+
+#include <QFile>
+
+bool IsDbfFileName(const QString& file)
+{
+    return file.size() > 3 && file.right(4).toUpper() == QLatin1String(".DBF");
+}
+
+QString NotDbfMessage(const QString& file)
+{
+    return QStringLiteral("Cannot open ") + file + QStringLiteral(" - Not a DBF file");
+}
+
+QStringList WebCommands()
+{
+    QStringList out{QStringLiteral("WEBFAQS")};
+    for (int n = 1; n <= 11; ++n)
+        out << QStringLiteral("WEB%1").arg(n);
+    return out;
+}
+
+QString WebPageKey(const QString& command)
+{
+    const QString c = command.trimmed().toUpper();
+    if (c == QLatin1String("WEB7"))
+        return QStringLiteral("WEB6");
+    return WebCommands().contains(c) ? c : QString();
+}
+
+QString WebPageAddress(const QString& command, const QString& iniFile)
+{
+    const QString key = WebPageKey(command);
+    if (key.isEmpty() || !FileExists(iniFile))
+        return QString();
+    QFile f(ResolvePath(iniFile));
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024)
+        return QString();
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';'))
+            || line.startsWith(QLatin1Char('[')))
+            continue;
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        return line.mid(eq + 1).trimmed();
+    }
+    return QString();
+}
+
+QString HelpFolderName() { return QStringLiteral("cvd_help"); }
+
+QString HelpEntryPage(const QString& entry)
+{
+    QString name;
+    for (const QChar c : entry.trimmed())
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            name += c.toLower();
+    return name.isEmpty() ? QString() : name + QStringLiteral(".html");
+}
+
+QList<QUICKHELPPAGE> QuickHelpPages()
+{
+    return {
+        {QStringLiteral("qhfiles\\bingo_card_layout_New.rtf"), QStringLiteral("Quick help")},
+        {QStringLiteral("qhfiles\\bingo_card_layout_Open.rtf"), QStringLiteral("Quick help")},
+        {QStringLiteral("qhfiles\\bingo_sets_New.rtf"), QStringLiteral("Quick help")},
+        {QStringLiteral("qhfiles\\bingo_sets_Open.rtf"), QStringLiteral("Quick help")},
+        {QStringLiteral("qhfiles\\bingo_set_edit_box_SELECT.rtf"), QStringLiteral("Quick help - Edit box")},
+        {QStringLiteral("qhfiles\\bingo_set_edit_box_TEXT.rtf"), QStringLiteral("Quick help - Edit box")},
+        {QStringLiteral("qhfiles\\image_help.rtf"), QStringLiteral("Quick help - Select image")},
+        {QStringLiteral("qhfiles\\bingo_caller.rtf"), QStringLiteral("Quick help - Bingo Caller")},
+        {QStringLiteral("qhfiles\\QHBackup.rtf"), QStringLiteral("Quick help for backup/restore")},
+        {QStringLiteral("qhfiles\\QH1.rtf"), QStringLiteral("Quick help")},
+    };
+}

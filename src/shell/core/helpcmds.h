@@ -1,0 +1,35 @@
+// What the help, web and file commands of the main window decide without a
+// window: which file a browse window may open, the web page addresses and
+// the help and quick-help pages.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// DOOPENFILE's test: longer than three characters and ending in ".DBF" in
+// any letter case.
+bool IsDbfFileName(const QString& file);
+// "Cannot open " + file + " - Not a DBF file".
+QString NotDbfMessage(const QString& file);
+
+// The web page commands (WEBFAQS, WEB1 to WEB11) and the key under which
+// each address is set in the data folder's "webpages.ini" (WEB7 shares WEB6's
+// page).
+QStringList WebCommands();
+QString WebPageKey(const QString& command);
+// The address set for a command's page, blanks trimmed; "" when none is set
+// (no file, no such key, or an empty value). Lines are KEY=address; lines
+// starting with '#' or ';' and section headers are ignored.
+QString WebPageAddress(const QString& command, const QString& iniFile = QStringLiteral("webpages.ini"));
+
+// The help: a folder of HTML pages in the data folder, one page per entry
+// ("Contents" -> "contents.html").
+QString HelpFolderName();                     // "cvd_help"
+QString HelpEntryPage(const QString& entry);  // "Contents" -> "contents.html"
+
+// The quick-help pages with the captions their windows show them under.
+struct QUICKHELPPAGE {
+    QString PAGE;      // "qhfiles\QHBackup.rtf"
+    QString CAPTION;   // "Quick help for backup/restore"
+};
+QList<QUICKHELPPAGE> QuickHelpPages();

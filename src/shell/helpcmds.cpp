@@ -1,0 +1,166 @@
+// The main window's help, web, quick-help and file commands.
+#include "platform/files/files.h"
+#include "platform/sys/shellopen.h"
+#include "shell/browse.h"
+#include "shell/core/helpcmds.h"
+#include "shell/helpwindow.h"
+#include "shell/quickhelp.h"
+#include "shell/shellwindow.h"
+
+void STANDARDSHELLWINDOW::registerHelpCommands()
+{
+    registerCommand(QStringLiteral("HELPCONTENTS"), &STANDARDSHELLWINDOW::HELPCONTENTS);
+    registerCommand(QStringLiteral("HELPUSINGHELP"), &STANDARDSHELLWINDOW::HELPUSINGHELP);
+    registerCommand(QStringLiteral("HELPINDEX"), &STANDARDSHELLWINDOW::HELPINDEX);
+    registerCommand(QStringLiteral("HELPPDF"), &STANDARDSHELLWINDOW::HELPPDF);
+    registerCommand(QStringLiteral("HELPQUICKHELP"), &STANDARDSHELLWINDOW::HELPQUICKHELP);
+    registerCommand(QStringLiteral("OPENQUICKHELP"), &STANDARDSHELLWINDOW::OPENQUICKHELP);
+    registerCommand(QStringLiteral("MAINQUICKHELP"), &STANDARDSHELLWINDOW::MAINQUICKHELP);
+    registerCommand(QStringLiteral("VIEWIMAGES"), &STANDARDSHELLWINDOW::VIEWIMAGES);
+    registerCommand(QStringLiteral("FILEOPEN"), &STANDARDSHELLWINDOW::FILEOPEN);
+    for (const QString& command : WebCommands())
+        addCommand(command, [this, command] { WEBPAGE(command); });
+    addCommand(QStringLiteral("SAVEDATAFILES"), [this] { SAVEDATAFILES(); });
+    addCommand(QStringLiteral("GETDATAFILES"), [this] { GETDATAFILES(); });
+}
+
+// ---------------------------------------------------------------------------
+// Help
+
+void STANDARDSHELLWINDOW::bindHelp()
+{
+    const QString entry = HelpFolderName() + QLatin1Char('\\') + HelpEntryPage(QStringLiteral("Contents"));
+    HELPFILE(FileExists(entry) ? HelpFolderName() : QString());
+}
+
+void STANDARDSHELLWINDOW::showHelpEntry(const QString& entry)
+{
+    if (HELPFILE().isEmpty())
+        return;
+    auto* help = OHELP.AS<HELPDISPLAY>();
+    if (!help) {
+        help = new HELPDISPLAY(this, ResolvePath(HELPFILE()));
+        OHELP = help;
+    }
+    help->SHOWENTRY(entry);
+    help->SHOW();
+    help->RAISE();
+}
+
+void STANDARDSHELLWINDOW::HELPCONTENTS() { showHelpEntry(QStringLiteral("Contents")); }
+void STANDARDSHELLWINDOW::HELPUSINGHELP() { showHelpEntry(QStringLiteral("HelpOnHelp")); }
+
+void STANDARDSHELLWINDOW::HELPINDEX()
+{
+    const QString manual = DataFolder() + QStringLiteral("cvd_manual.pdf");
+    if (FileExists(manual))
+        OpenPdfFile(ResolvePath(manual));
+}
+
+void STANDARDSHELLWINDOW::HELPPDF()
+{
+    const QString manual = DataFolder() + QStringLiteral("cvd_user_manual.pdf");
+    if (FileExists(manual))
+        OpenPdfFile(ResolvePath(manual));
+}
+
+// ---------------------------------------------------------------------------
+// Web pages
+
+void STANDARDSHELLWINDOW::WEBPAGE(const QString& command)
+{
+    const QString address = WebPageAddress(command);
+    if (address.isEmpty()) {
+        INFOBOX(this, QStringLiteral("Web page not set"),
+                QStringLiteral("No address is set for this page. Its address can be set in webpages.ini in the "
+                               "data folder."));
+        return;
+    }
+    if (CheckWebAddress(address).isEmpty()) {
+        WARNINGBOX(this, QStringLiteral("Web page not opened"),
+                   QStringLiteral("The address set for this page is not a web address (http or https): ") + address);
+        return;
+    }
+    // What the desktop does with the page is its own affair.
+    OpenWebAddress(address);
+}
+
+void STANDARDSHELLWINDOW::WEBFAQS() { WEBPAGE(QStringLiteral("WEBFAQS")); }
+void STANDARDSHELLWINDOW::WEB1() { WEBPAGE(QStringLiteral("WEB1")); }
+void STANDARDSHELLWINDOW::WEB3() { WEBPAGE(QStringLiteral("WEB3")); }
+void STANDARDSHELLWINDOW::WEB4() { WEBPAGE(QStringLiteral("WEB4")); }
+void STANDARDSHELLWINDOW::WEB5() { WEBPAGE(QStringLiteral("WEB5")); }
+
+// ---------------------------------------------------------------------------
+// Quick help and pictures
+
+void STANDARDSHELLWINDOW::HELPQUICKHELP()
+{
+    QUICKHELP::SHOWPAGE(this, QStringLiteral("qhfiles\\QH1.rtf"), QStringLiteral("Quick help"));
+}
+
+void STANDARDSHELLWINDOW::OPENQUICKHELP()
+{
+    WINDOW* active = OACTIVE.GET();
+    if (active && active->HASCOMMAND(QStringLiteral("QUICKHELP")))
+        active->RUNCOMMAND(QStringLiteral("QUICKHELP"));
+}
+
+void STANDARDSHELLWINDOW::MAINQUICKHELP() {}
+
+void STANDARDSHELLWINDOW::VIEWIMAGES()
+{
+    const auto& create = ShellHooks().CREATEIMAGES;
+    if (!create) {
+        BEEP();
+        return;
+    }
+    WINDOWREF manager = create(this);
+    if (WINDOW* w = manager.GET())
+        w->SHOW();
+    if (WINDOW* w = manager.GET()) {
+        w->DESTROY();
+        delete w;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Table browse windows
+
+void STANDARDSHELLWINDOW::FILEOPEN()
+{
+    const QString file = OPENFILEDIALOG(this, QStringLiteral("Open"), DataFolder(),
+                                        {QStringLiteral("dBASE tables (*.dbf)"), QStringLiteral("All files (*)")});
+    if (!file.isEmpty())
+        DOOPENFILE(file, false);
+}
+
+void STANDARDSHELLWINDOW::DROP(const QStringList& files)
+{
+    for (const QString& f : files)
+        if (FileExists(f))
+            DOOPENFILE(f);
+}
+
+STDDATAWINDOW* STANDARDSHELLWINDOW::DOOPENFILE(const QString& cFile, bool lReadOnly)
+{
+    if (IsDbfFileName(cFile))
+        return NEWDATAWINDOW(cFile, lReadOnly);
+    TEXTBOX(this, QStringLiteral("File Open Error"), NotDbfMessage(cFile), BUTTONOKAY, BOXICONNONE);
+    return nullptr;
+}
+
+STDDATAWINDOW* STANDARDSHELLWINDOW::NEWDATAWINDOW(const QString& cFile, bool lReadOnly)
+{
+    auto* w = new STDDATAWINDOW(this, cFile, lReadOnly);
+    if (!w->USED()) {
+        // The table engine has reported why; no empty window stays.
+        w->DESTROY();
+        delete w;
+        return nullptr;
+    }
+    w->VIEWAS_FORMVIEW();
+    w->SHOW();
+    listChild(w);
+    return w;
+}
