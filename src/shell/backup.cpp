@@ -72,12 +72,9 @@ const QString kWarning = QStringLiteral("WARNING!!!");
 
 template <class Dialog, class... Args> int RunDialog(Args&&... args)
 {
-    auto* dialog = new Dialog(std::forward<Args>(args)...);
+    const auto dialog = MAKEOWNED<Dialog>(std::forward<Args>(args)...);
     dialog->SHOW();
-    const int result = dialog->RESULT();
-    dialog->DESTROY();
-    delete dialog;
-    return result;
+    return dialog->RESULT();
 }
 
 // The folder dialog's answer, blanks trimmed; "" when cancelled.

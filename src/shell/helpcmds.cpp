@@ -39,7 +39,8 @@ void STANDARDSHELLWINDOW::showHelpEntry(const QString& entry)
         return;
     auto* help = OHELP.AS<HELPDISPLAY>();
     if (!help) {
-        help = new HELPDISPLAY(this, ResolvePath(HELPFILE()));
+        // Modeless: it frees itself when the user closes it.
+        help = MAKEOWNED<HELPDISPLAY>(this, ResolvePath(HELPFILE())).DETACH();
         OHELP = help;
     }
     help->SHOWENTRY(entry);
@@ -115,13 +116,10 @@ void STANDARDSHELLWINDOW::VIEWIMAGES()
         BEEP();
         return;
     }
-    WINDOWREF manager = create(this);
-    if (WINDOW* w = manager.GET())
+    // Modal: shown, then ended and freed here.
+    const OWNED<DIALOGWINDOW> manager(create(this));
+    if (DIALOGWINDOW* w = manager.GET())
         w->SHOW();
-    if (WINDOW* w = manager.GET()) {
-        w->DESTROY();
-        delete w;
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -152,13 +150,13 @@ STDDATAWINDOW* STANDARDSHELLWINDOW::DOOPENFILE(const QString& cFile, bool lReadO
 
 STDDATAWINDOW* STANDARDSHELLWINDOW::NEWDATAWINDOW(const QString& cFile, bool lReadOnly)
 {
-    auto* w = new STDDATAWINDOW(this, cFile, lReadOnly);
-    if (!w->USED()) {
-        // The table engine has reported why; no empty window stays.
-        w->DESTROY();
-        delete w;
+    auto made = MAKEOWNED<STDDATAWINDOW>(this, cFile, lReadOnly);
+    // A table that did not open: the table engine has reported why, and no
+    // empty window stays.
+    if (!made->USED())
         return nullptr;
-    }
+    // The window frees itself once it is closed.
+    STDDATAWINDOW* w = made.DETACH();
     w->VIEWAS_FORMVIEW();
     w->SHOW();
     listChild(w);

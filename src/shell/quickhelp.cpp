@@ -41,9 +41,7 @@ void QUICKHELP::POSTINIT(WINDOW* owner, const QString& file)
 
 void QUICKHELP::SHOWPAGE(WINDOW* owner, const QString& page, const QString& caption)
 {
-    auto* viewer = new QUICKHELP(owner, DataFolder() + page);
+    const auto viewer = MAKEOWNED<QUICKHELP>(owner, DataFolder() + page);
     viewer->CAPTION(caption);
     viewer->SHOW();
-    viewer->DESTROY();
-    delete viewer;
 }

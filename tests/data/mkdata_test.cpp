@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -214,9 +215,14 @@ TEST_F(MkData, MakesEveryFileAndNothingElse)
     const auto contents = folderContents(out());
     for (auto it = contents.cbegin(); it != contents.cend(); ++it)
         names.insert(it.key());
-    const QSet<QString> expected{"formats.dbf", "bsets.dbf", "bsets.dbt", "layout.dbf", "layout.dbt", "sysset.dbf",
-                                 "bcalled.dbf", "analyze.dbf", "bboards.dbf", "bboards52.dbf", "assets/",
-                                 "assets/freespot.bmp", "qhfiles/"};
+    QSet<QString> expected{"formats.dbf", "bsets.dbf", "bsets.dbt", "layout.dbf", "layout.dbt", "sysset.dbf",
+                           "bcalled.dbf", "analyze.dbf", "bboards.dbf", "bboards52.dbf", "assets/",
+                           "assets/freespot.bmp", "qhfiles/", "cvd_help/", "webpages.ini"};
+    // One rich-text page for each quick-help source, the help pages as they are.
+    for (const QString& qh : QDir(kSources + QStringLiteral("/quickhelp")).entryList({QStringLiteral("*.qh")}, QDir::Files))
+        expected.insert(QStringLiteral("qhfiles/") + QFileInfo(qh).completeBaseName() + QStringLiteral(".rtf"));
+    for (const QString& page : QDir(kSources + QStringLiteral("/cvd_help")).entryList(QDir::Files))
+        expected.insert(QStringLiteral("cvd_help/") + page);
     EXPECT_EQ(names, expected);
     // No work folder is left beside the data folder.
     EXPECT_EQ(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

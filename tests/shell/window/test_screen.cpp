@@ -70,16 +70,17 @@ TEST_F(ShellTest, HelpFileBoundOnlyWhenPresentAtStartAndIconSet)
     {
         STANDARDSHELLWINDOW* w = Start();
         EXPECT_TRUE(w->HELPFILE().isEmpty());
-        // A help file that arrives while the program runs is not used.
-        QFile chm(P("cvd_help.chm"));
-        ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
-        chm.close();
+        // Help that arrives while the program runs is not used.
+        ASSERT_TRUE(QDir().mkpath(P("cvd_help")));
+        QFile contents(P("cvd_help/contents.html"));
+        ASSERT_TRUE(contents.open(QIODevice::WriteOnly));
+        contents.close();
         EXPECT_TRUE(w->HELPFILE().isEmpty());
         EXPECT_FALSE(WindowWidget(w)->windowIcon().isNull());
         shell.reset();
     }
     STANDARDSHELLWINDOW* w = Start();
-    EXPECT_EQ(w->HELPFILE(), QStringLiteral("cvd_help.chm"));
+    EXPECT_EQ(w->HELPFILE(), QStringLiteral("cvd_help"));
 }
 
 TEST_F(ShellTest, FontSampleHangsBelowTheToolbarBesideTheOpenedBox)

@@ -199,10 +199,15 @@ TEST_F(ShellTest, CommandsOfLaterSubsystemsBeep)
     Layouts({});
     STANDARDSHELLWINDOW* w = Start();
     ShellHooks().CREATEBINGOSET = nullptr;
-    const int before = GuiTest::BeepCount();
-    for (int number : {23958, 23959, 23960, 23961, 23963, 23965, 23966, 23967, 23968, 23970, 23971})
+    int before = GuiTest::BeepCount();
+    for (int number : {23958, 23959, 23963})
         EXPECT_TRUE(w->DISPATCHCOMMAND(number)) << number;
-    EXPECT_EQ(GuiTest::BeepCount() - before, 11);
+    EXPECT_EQ(GuiTest::BeepCount() - before, 3);
+    // Help, web pages, backup and restore are the shell's own: none beeps.
+    before = GuiTest::BeepCount();
+    for (int number : {23960, 23961, 23965, 23966, 23967, 23968, 23970, 23971})
+        EXPECT_TRUE(w->DISPATCHCOMMAND(number)) << number;
+    EXPECT_EQ(GuiTest::BeepCount(), before);
     EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
 }
 
