@@ -1,21 +1,40 @@
 // Times the table engine and python3-dbf (under /usr/bin/python3) on the same
 // work and prints the ratios: append N board records (B1..B25 N2, SEQ N5),
-// read them all, build a unique index on a two-field key, copy the table in
-// index order. Usage: bench_dbf [records] (default 100000).
+// read every field of every record (exclusive and shared use), build an index
+// on a two-field key (ours: a unique .ntx file; python3-dbf: its own
+// create_index), copy the table in that index order.
+//
+// Single runs of 50 to 800 ms swing by several times on a busy machine, so
+// each side runs the whole work several times, each run in a fresh folder,
+// and the median of each line is compared. Beside each line stands the
+// floor: the same bytes read, sorted or written with plain system calls and
+// no engine at all, the least any table engine could take.
+//
+// Usage: bench_dbf [records] [our runs] [python runs]   (100000 7 3)
+// CVD_BENCH_OURS_ONLY=1 skips python3-dbf.
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -26,83 +45,111 @@ int boardValue(int i, int k)
 }
 
 const char* kPython = R"PY(
-import dbf, json, sys, time
-folder, n = sys.argv[1], int(sys.argv[2])
+import dbf, json, os, sys, time
+folder, n, runs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 names = ['b%d' % k for k in range(1, 26)] + ['seq']
 spec = '; '.join('B%d N(2,0)' % k for k in range(1, 26)) + '; SEQ N(5,0)'
 def value(i, k):
     return 1 + (i * 7 + k * 13) % 15 + 15 * (k // 5)
-out = {}
-t0 = time.perf_counter()
-t = dbf.Table(folder + '/pyboards.dbf', spec, dbf_type='db3')
-t.open(dbf.READ_WRITE)
-for i in range(n):
-    t.append(tuple(value(i, k) for k in range(25)) + (i % 100000,))
-t.close()
-out['append'] = time.perf_counter() - t0
+out = {'append': [], 'read': [], 'index': [], 'copy': [], 'sum': 0}
+for run in range(runs):
+    base = os.path.join(folder, 'py%d' % run)
+    t0 = time.perf_counter()
+    t = dbf.Table(base + 'boards.dbf', spec, dbf_type='db3')
+    t.open(dbf.READ_WRITE)
+    for i in range(n):
+        t.append(tuple(value(i, k) for k in range(25)) + (i % 100000,))
+    t.close()
+    out['append'].append(time.perf_counter() - t0)
 
-t0 = time.perf_counter()
-t = dbf.Table(folder + '/pyboards.dbf')
-t.open(dbf.READ_ONLY)
-total = 0
-for rec in t:
-    for name in names:
-        total += rec[name]
-out['read'] = time.perf_counter() - t0
-out['sum'] = total
+    t0 = time.perf_counter()
+    t = dbf.Table(base + 'boards.dbf')
+    t.open(dbf.READ_ONLY)
+    total = 0
+    for rec in t:
+        for name in names:
+            total += rec[name]
+    out['read'].append(time.perf_counter() - t0)
+    out['sum'] = total
 
-t0 = time.perf_counter()
-index = t.create_index(lambda rec: (rec.b1, rec.seq))
-seen = set()
-kept = []
-for rec in index:
-    key = (rec.b1, rec.seq)
-    if key not in seen:
-        seen.add(key)
-        kept.append(rec)
-out['index'] = time.perf_counter() - t0
+    t0 = time.perf_counter()
+    index = t.create_index(lambda rec: (rec.b1, rec.seq))
+    out['index'].append(time.perf_counter() - t0)
 
-t0 = time.perf_counter()
-copy = t.new(folder + '/pysorted.dbf')
-copy.open(dbf.READ_WRITE)
-for rec in kept:
-    copy.append(rec)
-copy.close()
-out['copy'] = time.perf_counter() - t0
-t.close()
+    t0 = time.perf_counter()
+    copy = t.new(base + 'sorted.dbf')
+    copy.open(dbf.READ_WRITE)
+    for rec in index:
+        copy.append(rec)
+    copy.close()
+    out['copy'].append(time.perf_counter() - t0)
+    t.close()
 print(json.dumps(out))
 )PY";
 
-struct Times {
-    double append = 0, appendShared = 0, read = 0, readShared = 0, index = 0, copy = 0;
-    double boardIndexes = 0;   // the board builder's thirteen line indexes
-    int boardKeys = 0;         // keys evaluated for them
-    qint64 sum = 0;
+enum Work { Append, AppendShared, Read, ReadShared, Index, Copy, WorkCount };
+
+const char* const kWorkNames[WorkCount] = {
+    "append", "append (shared)", "read all fields", "read all fields (shared)", "index, two fields", "copy in index order",
 };
 
-double seconds(QElapsedTimer& t)
+using Samples = std::array<std::vector<double>, WorkCount>;
+
+double seconds(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-Times runOurs(const QString& folder, int n)
+double median(std::vector<double> v)
 {
-    Times r;
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+[[noreturn]] void die(const char* what, const QString& why)
+{
+    std::fprintf(stderr, "%s: %s\n", what, qPrintable(why));
+    std::exit(1);
+}
+
+QStringList fieldNames()
+{
     QStringList names;
     for (int k = 1; k <= 25; ++k)
         names << QStringLiteral("B%1").arg(k);
     names << QStringLiteral("SEQ");
+    return names;
+}
+
+DBSTRUCTURE boardStructure()
+{
+    const QStringList names = fieldNames();
     DBSTRUCTURE s;
     for (int k = 0; k < 25; ++k)
         s.append({names.at(k), QLatin1Char('N'), 2, 0});
-    s.append({QStringLiteral("SEQ"), QLatin1Char('N'), 5, 0});
+    s.append({names.at(25), QLatin1Char('N'), 5, 0});
+    return s;
+}
 
-    auto fill = [&](const QString& file, bool shared, double* out) {
+qint64 fileSize(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+// One run of our side in `folder`; adds a sample to every line. The sum of
+// the values read goes to *sum.
+void runOurs(const QString& folder, int n, Samples* s, qint64* sum)
+{
+    const QStringList names = fieldNames();
+    const DBSTRUCTURE structure = boardStructure();
+    auto fill = [&](const QString& file, bool shared) {
         QString err;
-        if (!DBSERVER::CREATE(file, s, &err)) {
-            std::fprintf(stderr, "create failed: %s\n", qPrintable(err));
-            std::exit(1);
-        }
+        if (!DBSERVER::CREATE(file, structure, &err))
+            die("create failed", err);
         QElapsedTimer t;
         t.start();
         DBSERVER db(file, shared);
@@ -113,13 +160,13 @@ Times runOurs(const QString& folder, int n)
             db.FIELDPUT(names.at(25), i % 100000);   // N5: 0 to 99999
         }
         db.CLOSE();
-        *out = seconds(t);
+        return seconds(t);
     };
-    fill(folder + QStringLiteral("/boards.dbf"), false, &r.append);
-    fill(folder + QStringLiteral("/sharedboards.dbf"), true, &r.appendShared);
+    (*s)[Append].push_back(fill(folder + QStringLiteral("/boards.dbf"), false));
+    (*s)[AppendShared].push_back(fill(folder + QStringLiteral("/sharedboards.dbf"), true));
 
     // Read-only, exclusive (as the board builder reads its work table) and
-    // shared (every record read afresh from the file).
+    // shared (as every window reads its table).
     for (const bool shared : {false, true}) {
         QElapsedTimer t;
         t.start();
@@ -128,80 +175,195 @@ Times runOurs(const QString& folder, int n)
         for (db.GOTOP(); !db.ISEOF(); db.SKIP())
             for (const QString& name : names)
                 total += qint64(db.FIELDGET(name).toDouble());
-        (shared ? r.readShared : r.read) = seconds(t);
-        r.sum = total;
+        (*s)[shared ? ReadShared : Read].push_back(seconds(t));
+        *sum = total;
     }
+
     DBSERVER db(folder + QStringLiteral("/boards.dbf"), false);
     QElapsedTimer t;
     t.start();
-    if (!db.CREATEINDEX(QStringLiteral("bidx"), QStringLiteral("StrZero(B1,2)+StrZero(SEQ,5)"), true)) {
-        std::fprintf(stderr, "index failed: %s\n", qPrintable(db.LASTERROR()));
-        std::exit(1);
-    }
-    r.index = seconds(t);
+    if (!db.CREATEINDEX(folder + QStringLiteral("/bidx.ntx"), QStringLiteral("StrZero(B1,2)+StrZero(SEQ,5)"), true))
+        die("index failed", db.LASTERROR());
+    (*s)[Index].push_back(seconds(t));
     t.restart();
-    if (!db.COPYTO(QStringLiteral("sorted"))) {
-        std::fprintf(stderr, "copy failed: %s\n", qPrintable(db.LASTERROR()));
-        std::exit(1);
-    }
-    r.copy = seconds(t);
+    if (!db.COPYTO(folder + QStringLiteral("/sorted.dbf")))
+        die("copy failed", db.LASTERROR());
+    (*s)[Copy].push_back(seconds(t));
     db.CLOSE();
 
-    // The board builder's duplicate passes: thirteen SORT5 line indexes over
-    // its work table of 3003 boards (every five-of-fifteen combination).
-    {
-        const QString work = folder + QStringLiteral("/analyze.dbf");
-        QString err;
-        if (!DBSERVER::CREATE(work, s, &err)) {
-            std::fprintf(stderr, "create failed: %s\n", qPrintable(err));
-            std::exit(1);
-        }
-        DBSERVER b(work, false);
-        int board = 0;
-        for (int c1 = 1; c1 <= 15; ++c1)
-            for (int c2 = c1 + 1; c2 <= 15; ++c2)
-                for (int c3 = c2 + 1; c3 <= 15; ++c3)
-                    for (int c4 = c3 + 1; c4 <= 15; ++c4)
-                        for (int c5 = c4 + 1; c5 <= 15; ++c5) {
-                            const int combo[5] = {c1, c2, c3, c4, c5};
-                            b.APPEND();
-                            for (int k = 0; k < 25; ++k) {
-                                const int col = k / 5, row = (k + board) % 5;
-                                b.FIELDPUT(names.at(k), k == 12 ? 0 : combo[row] + 15 * col);
-                            }
-                            ++board;
-                        }
-        b.COMMIT();
-        static const int lines[13][5] = {
-            {1, 6, 11, 16, 21}, {2, 7, 12, 17, 22}, {3, 8, 13, 18, 23}, {4, 9, 14, 19, 24}, {5, 10, 15, 20, 25},
-            {1, 7, 13, 19, 25}, {5, 9, 13, 17, 21}, {1, 5, 13, 21, 25}, {1, 2, 3, 4, 5}, {6, 7, 8, 9, 10},
-            {11, 12, 13, 14, 15}, {16, 17, 18, 19, 20}, {21, 22, 23, 24, 25},
-        };
-        QElapsedTimer bt;
-        bt.start();
-        for (int l = 0; l < 13; ++l) {
-            QStringList parts;
-            for (int f : lines[l])
-                parts << QStringLiteral("StrZero(B%1,2)").arg(f);
-            const QString key = QStringLiteral("Sort5(%1)").arg(parts.join(QLatin1Char('+')));
-            if (!b.CREATEINDEX(folder + QStringLiteral("/line%1.ntx").arg(l), key)) {
-                std::fprintf(stderr, "line index failed: %s\n", qPrintable(b.LASTERROR()));
-                std::exit(1);
-            }
-        }
-        r.boardIndexes = seconds(bt);
-        r.boardKeys = 13 * board;
-    }
-
     DBSERVER check(folder + QStringLiteral("/sorted.dbf"), true, true);
-    if (check.RECCOUNT() != n) {
-        std::fprintf(stderr, "copy holds %d records\n", check.RECCOUNT());
-        std::exit(1);
-    }
-    return r;
+    if (check.RECCOUNT() != n)
+        die("copy check", QStringLiteral("the copy holds %1 records").arg(check.RECCOUNT()));
 }
 
-bool runPython(const QString& folder, int n, Times* r, QString* why)
+// The board builder's duplicate passes: thirteen SORT5 line indexes over its
+// work table of 3003 boards (every five-of-fifteen combination). Ours alone.
+double runBoardIndexes(const QString& folder)
+{
+    const QStringList names = fieldNames();
+    const QString work = folder + QStringLiteral("/analyze.dbf");
+    QString err;
+    if (!DBSERVER::CREATE(work, boardStructure(), &err))
+        die("create failed", err);
+    DBSERVER b(work, false);
+    int board = 0;
+    for (int c1 = 1; c1 <= 15; ++c1)
+        for (int c2 = c1 + 1; c2 <= 15; ++c2)
+            for (int c3 = c2 + 1; c3 <= 15; ++c3)
+                for (int c4 = c3 + 1; c4 <= 15; ++c4)
+                    for (int c5 = c4 + 1; c5 <= 15; ++c5) {
+                        const int combo[5] = {c1, c2, c3, c4, c5};
+                        b.APPEND();
+                        for (int k = 0; k < 25; ++k) {
+                            const int col = k / 5, row = (k + board) % 5;
+                            b.FIELDPUT(names.at(k), k == 12 ? 0 : combo[row] + 15 * col);
+                        }
+                        ++board;
+                    }
+    b.COMMIT();
+    static const int lines[13][5] = {
+        {1, 6, 11, 16, 21}, {2, 7, 12, 17, 22}, {3, 8, 13, 18, 23}, {4, 9, 14, 19, 24}, {5, 10, 15, 20, 25},
+        {1, 7, 13, 19, 25}, {5, 9, 13, 17, 21}, {1, 5, 13, 21, 25}, {1, 2, 3, 4, 5}, {6, 7, 8, 9, 10},
+        {11, 12, 13, 14, 15}, {16, 17, 18, 19, 20}, {21, 22, 23, 24, 25},
+    };
+    QElapsedTimer t;
+    t.start();
+    for (int l = 0; l < 13; ++l) {
+        QStringList parts;
+        for (int f : lines[l])
+            parts << QStringLiteral("StrZero(B%1,2)").arg(f);
+        const QString key = QStringLiteral("Sort5(%1)").arg(parts.join(QLatin1Char('+')));
+        if (!b.CREATEINDEX(folder + QStringLiteral("/line%1.ntx").arg(l), key))
+            die("line index failed", b.LASTERROR());
+    }
+    return seconds(t);
+}
+
+// ---------------------------------------------------------------------------
+// The floor: the same bytes with plain system calls, no engine.
+
+QByteArray readAll(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    QByteArray bytes(int(std::max<qint64>(0, fileSize(path))), '\0');
+    qint64 done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, size_t(std::min<qint64>(1 << 20, bytes.size() - done)), done);
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return bytes;
+}
+
+void writeAllSynced(const QString& path, const char* data, qint64 size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        die("floor", QStringLiteral("cannot write %1").arg(path));
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, size_t(std::min<qint64>(1 << 20, size - done)));
+        if (n <= 0)
+            die("floor", QStringLiteral("cannot write %1").arg(path));
+        done += n;
+    }
+    ::fsync(fd);
+    ::close(fd);
+}
+
+int digits(const char* p, int width)
+{
+    int v = 0;
+    for (int i = 0; i < width; ++i)
+        if (p[i] >= '0' && p[i] <= '9')
+            v = v * 10 + (p[i] - '0');
+    return v;
+}
+
+// Records start after the header; each is 1 + 25 * 2 + 5 bytes.
+constexpr int kRecordLen = 56;
+
+void runFloor(const QString& folder, Samples* s, qint64* sum)
+{
+    const QString table = folder + QStringLiteral("/boards.dbf");
+    const QByteArray head = readAll(table).left(32);
+    const int headerLen = int(uchar(head.at(8))) | (int(uchar(head.at(9))) << 8);
+    const int n = int(uchar(head.at(4))) | (int(uchar(head.at(5))) << 8) | (int(uchar(head.at(6))) << 16);
+
+    // Appends: the records' bytes formatted and written.
+    {
+        QElapsedTimer t;
+        t.start();
+        QByteArray bytes(headerLen + qint64(n) * kRecordLen + 1, ' ');
+        for (int i = 0; i < n; ++i) {
+            char* r = bytes.data() + headerLen + qint64(i) * kRecordLen;
+            for (int k = 0; k < 25; ++k) {
+                const int v = boardValue(i, k);
+                r[1 + 2 * k] = v < 10 ? ' ' : char('0' + v / 10);
+                r[2 + 2 * k] = char('0' + v % 10);
+            }
+            std::snprintf(r + 51, 6, "%5d", i % 100000);
+            r[56] = ' ';
+        }
+        writeAllSynced(folder + QStringLiteral("/floor-append.dbf"), bytes.constData(), bytes.size());
+        const double secs = seconds(t);
+        (*s)[Append].push_back(secs);
+        (*s)[AppendShared].push_back(secs);
+    }
+    // Reads: the file read and every number decoded.
+    {
+        QElapsedTimer t;
+        t.start();
+        const QByteArray bytes = readAll(table);
+        qint64 total = 0;
+        for (int i = 0; i < n; ++i) {
+            const char* r = bytes.constData() + headerLen + qint64(i) * kRecordLen;
+            for (int k = 0; k < 25; ++k)
+                total += digits(r + 1 + 2 * k, 2);
+            total += digits(r + 51, 5);
+        }
+        const double secs = seconds(t);
+        (*s)[Read].push_back(secs);
+        (*s)[ReadShared].push_back(secs);
+        *sum = total;
+    }
+    // Index: the file read, the keys sorted, as many bytes as our index file
+    // holds written.
+    std::vector<std::pair<std::array<char, 7>, int>> keys(static_cast<size_t>(n));
+    {
+        QElapsedTimer t;
+        t.start();
+        const QByteArray bytes = readAll(table);
+        for (int i = 0; i < n; ++i) {
+            const char* r = bytes.constData() + headerLen + qint64(i) * kRecordLen;
+            auto& key = keys[size_t(i)].first;
+            std::memcpy(key.data(), r + 1, 2);
+            std::memcpy(key.data() + 2, r + 51, 5);
+            keys[size_t(i)].second = i;
+        }
+        std::sort(keys.begin(), keys.end());
+        const QByteArray out(int(std::max<qint64>(0, fileSize(folder + QStringLiteral("/bidx.ntx")))), '\0');
+        writeAllSynced(folder + QStringLiteral("/floor-index.ntx"), out.constData(), out.size());
+        (*s)[Index].push_back(seconds(t));
+    }
+    // Copy: the records gathered in key order and written.
+    {
+        QElapsedTimer t;
+        t.start();
+        const QByteArray bytes = readAll(table);
+        QByteArray out(bytes.left(headerLen));
+        out.reserve(bytes.size());
+        for (const auto& k : keys)
+            out.append(bytes.constData() + headerLen + qint64(k.second) * kRecordLen, kRecordLen);
+        out.append('\x1a');
+        writeAllSynced(folder + QStringLiteral("/floor-copy.dbf"), out.constData(), out.size());
+        (*s)[Copy].push_back(seconds(t));
+    }
+}
+
+bool runPython(const QString& folder, int n, int runs, Samples* s, qint64* sum, QString* why)
 {
     const QString script = folder + QStringLiteral("/bench.py");
     QFile f(script);
@@ -211,17 +373,17 @@ bool runPython(const QString& folder, int n, Times* r, QString* why)
     }
     f.close();
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {script, folder, QString::number(n)});
+    p.start(QStringLiteral("/usr/bin/python3"), {script, folder, QString::number(n), QString::number(runs)});
     if (!p.waitForFinished(-1) || p.exitCode() != 0) {
         *why = QString::fromUtf8(p.readAllStandardError());
         return false;
     }
     const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    r->append = o.value(QStringLiteral("append")).toDouble();
-    r->read = o.value(QStringLiteral("read")).toDouble();
-    r->index = o.value(QStringLiteral("index")).toDouble();
-    r->copy = o.value(QStringLiteral("copy")).toDouble();
-    r->sum = qint64(o.value(QStringLiteral("sum")).toDouble());
+    const char* keys[WorkCount] = {"append", "append", "read", "read", "index", "copy"};
+    for (int w = 0; w < WorkCount; ++w)
+        for (const QJsonValue v : o.value(QLatin1String(keys[w])).toArray())
+            (*s)[w].push_back(v.toDouble());
+    *sum = qint64(o.value(QStringLiteral("sum")).toDouble());
     return true;
 }
 
@@ -230,50 +392,71 @@ bool runPython(const QString& folder, int n, Times* r, QString* why)
 int main(int argc, char** argv)
 {
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int ourRuns = argc > 2 ? std::atoi(argv[2]) : 7;
+    const int pyRuns = argc > 3 ? std::atoi(argv[3]) : 3;
+    const bool oursOnly = qEnvironmentVariableIsSet("CVD_BENCH_OURS_ONLY");
     QTemporaryDir dir;
-    if (!dir.isValid() || n <= 0)
+    if (!dir.isValid() || n <= 0 || n > 9999999 || ourRuns <= 0 || pyRuns <= 0)
         return 1;
     SetDataFolder(dir.path());
     SetErrorLogFolder(dir.path());
-    std::printf("Table engine against python3-dbf, %d board records (B1..B25 N2, SEQ N5)\n", n);
+    std::printf("Table engine against python3-dbf: %d board records (B1..B25 N2, SEQ N5), medians of %d runs"
+                " (python3-dbf: %d)\n", n, ourRuns, pyRuns);
     std::fflush(stdout);
-    const Times ours = runOurs(dir.path(), n);
-    if (qEnvironmentVariableIsSet("CVD_BENCH_OURS_ONLY")) {
-        std::printf("append %.3f, shared %.3f, read %.3f, shared %.3f, index %.3f, copy %.3f, board line indexes %.3f\n",
-                    ours.append, ours.appendShared, ours.read, ours.readShared, ours.index, ours.copy, ours.boardIndexes);
-        return 0;
+
+    std::vector<double> boardIndexes;
+    Samples ours, floor, py;
+    qint64 ourSum = 0, floorSum = 0, pySum = 0;
+    for (int run = 0; run < ourRuns; ++run) {
+        const QString folder = dir.path() + QStringLiteral("/run%1").arg(run);
+        QDir().mkpath(folder);
+        runOurs(folder, n, &ours, &ourSum);
+        runFloor(folder, &floor, &floorSum);
+        boardIndexes.push_back(runBoardIndexes(folder));
+        QDir(folder).removeRecursively();
     }
-    std::printf("ours done; running python3-dbf (slow)...\n");
-    std::fflush(stdout);
-    Times py;
-    QString why;
-    if (!runPython(dir.path(), n, &py, &why)) {
-        std::printf("python3-dbf failed: %s\n", qPrintable(why));
-        return 1;
+    if (floorSum != ourSum)
+        std::printf("warning: the sums of the values read differ (ours %lld, plain %lld)\n", (long long)ourSum,
+                    (long long)floorSum);
+    if (!oursOnly) {
+        std::printf("running python3-dbf (about %d s a run)...\n", std::max(1, n / 4000));
+        std::fflush(stdout);
+        QString why;
+        if (!runPython(dir.path(), n, pyRuns, &py, &pySum, &why)) {
+            std::printf("python3-dbf failed: %s\n", qPrintable(why));
+            return 1;
+        }
+        if (py.at(Read).empty())
+            return 1;
+        if (pySum != ourSum)
+            std::printf("warning: the sums of the values read differ (ours %lld, python3-dbf %lld)\n",
+                        (long long)ourSum, (long long)pySum);
     }
-    if (py.sum != ours.sum)
-        std::printf("warning: the sums of the values read differ (%lld, %lld)\n", (long long)ours.sum, (long long)py.sum);
-    struct Line {
-        const char* what;
-        double ours, theirs;
-    };
-    const Line lines[] = {
-        {"append (exclusive)", ours.append, py.append},
-        {"append (shared)", ours.appendShared, py.append},
-        {"read all fields", ours.read, py.read},
-        {"read all fields (shared)", ours.readShared, py.read},
-        {"unique index, two fields", ours.index, py.index},
-        {"copy in index order", ours.copy, py.copy},
-    };
-    std::printf("\n%-26s %12s %14s %9s\n", "work", "ours (s)", "python3-dbf (s)", "ratio");
-    bool all = true;
-    for (const Line& l : lines) {
-        const double ratio = l.ours > 0 ? l.theirs / l.ours : 0;
-        all = all && ratio >= 30;
-        std::printf("%-26s %12.3f %14.3f %8.1fx\n", l.what, l.ours, l.theirs, ratio);
+
+    std::printf("\n%-26s %10s %12s %14s %9s %10s %9s\n", "work", "ours (ms)", "spread (ms)", "python3-dbf (ms)",
+                "ratio", "plain (ms)", "ours/plain");
+    bool met = true;
+    for (int w = 0; w < WorkCount; ++w) {
+        const double o = median(ours[w]), f = median(floor[w]);
+        const auto [lo, hi] = std::minmax_element(ours[w].begin(), ours[w].end());
+        char spread[32];
+        std::snprintf(spread, sizeof spread, "%.0f-%.0f", *lo * 1e3, *hi * 1e3);
+        if (oursOnly) {
+            std::printf("%-26s %10.1f %12s %14s %9s %10.1f %8.1fx\n", kWorkNames[w], o * 1e3, spread, "-", "-", f * 1e3,
+                        f > 0 ? o / f : 0.0);
+            continue;
+        }
+        const double p = median(py[w]);
+        const double ratio = o > 0 ? p / o : 0;
+        if (w != Append && w != AppendShared)
+            met = met && ratio >= 100;
+        std::printf("%-26s %10.1f %12s %14.0f %8.0fx %10.1f %8.1fx\n", kWorkNames[w], o * 1e3, spread, p * 1e3, ratio,
+                    f * 1e3, f > 0 ? o / f : 0.0);
     }
-    std::printf("\ntarget: at least 30x on every line: %s\n", all ? "met" : "NOT met");
-    std::printf("\nours alone: the board builder's 13 SORT5 line indexes over 3003 boards: %.3f s (%.2f us a key)\n",
-                ours.boardIndexes, ours.boardKeys > 0 ? ours.boardIndexes * 1e6 / ours.boardKeys : 0.0);
+    if (!oursOnly)
+        std::printf("\ntarget: at least 100x python3-dbf on reads, the index and the copy: %s\n", met ? "met" : "NOT met");
+    std::printf("ours alone: the board builder's 13 SORT5 line indexes over 3003 boards: %.1f ms\n",
+                median(boardIndexes) * 1e3);
+    std::printf("plain: the same bytes read, sorted and written with plain system calls (no engine)\n");
     return 0;
 }
