@@ -136,15 +136,15 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask)
     ENABLESTATUSBAR(true);
     if (STATUSBAR* bar = GETSTATUSBAR())
         bar->DISPLAYTIME(true);
-    menu_ = std::make_unique<STANDARDSHELLMENU>(this);
-    SETMENU(menu_.get());
+    // The main menu is built once, by GETLAST5 at the end of POSTINIT: the
+    // window is not shown before then, and a start ended by the merge
+    // question never needs one.
     bindHelp();
     SETICON(101);
     if (FileExists(QStringLiteral("init.ini")))
         FileErase(QStringLiteral("init.ini"));
     CVER = CVER.trimmed().isEmpty() ? QString() : QStringLiteral(" - (Version ") + CVER.trimmed() + QLatin1Char(')');
     CAPTION(QStringLiteral("Calloverdyne") + CVER);
-    OPRINTDEVICE = std::make_unique<PRINTINGDEVICE>();
     POSTINIT();
 }
 
@@ -160,6 +160,13 @@ STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW()
     TextFormatHooks() = TEXTFORMATHOOKS{};
     if (OSHELL == this)
         OSHELL = nullptr;
+}
+
+PRINTINGDEVICE* STANDARDSHELLWINDOW::PRINTER()
+{
+    if (!OPRINTDEVICE)
+        OPRINTDEVICE = std::make_unique<PRINTINGDEVICE>();
+    return OPRINTDEVICE.get();
 }
 
 bool STANDARDSHELLWINDOW::POSTINIT()
@@ -500,8 +507,7 @@ void STANDARDSHELLWINDOW::NOTYET() { BEEP(); }
 
 void STANDARDSHELLWINDOW::FILEPRINTERSETUP()
 {
-    if (OPRINTDEVICE)
-        OPRINTDEVICE->SETUP(this);
+    PRINTER()->SETUP(this);
 }
 
 // ---------------------------------------------------------------------------

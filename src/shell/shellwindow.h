@@ -182,8 +182,10 @@ public:
     bool GETDATAFILES();
     void FILEPRINTERSETUP();
 
-    // The main window's printing device (the default printer).
-    PRINTINGDEVICE* PRINTER() const { return OPRINTDEVICE.get(); }
+    // The main window's printing device (the default printer). The printer
+    // is looked up through the print system when a job first asks for it,
+    // not while the window is built: OPRINTDEVICE stays empty until then.
+    PRINTINGDEVICE* PRINTER();
     std::unique_ptr<PRINTINGDEVICE> OPRINTDEVICE;
 
     // Current text format.

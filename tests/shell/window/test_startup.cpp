@@ -29,7 +29,12 @@ TEST_F(ShellTest, StartupBuildsCaptionMenuStatusBarAndHiddenToolbar)
     EXPECT_FALSE(w->ISVISIBLE());
     EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
     EXPECT_FALSE(w->LQUITING);
-    ASSERT_NE(w->PRINTER(), nullptr);
+    // The default printer is looked up when a job first asks for it, not
+    // while the window is built, and only once.
+    EXPECT_EQ(w->OPRINTDEVICE, nullptr);
+    PRINTINGDEVICE* printer = w->PRINTER();
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(w->PRINTER(), printer);
 
     MENU* m = w->GETMENU();
     ASSERT_NE(m, nullptr);
