@@ -214,7 +214,7 @@ std::optional<QList<QList<QVariant>>> recordsFromCsv(const QString& csvText, con
 std::optional<TableData> readFormats(const QString& csvText, QString* error)
 {
     const QString source = QStringLiteral("formats.csv");
-    TableData t{QStringLiteral("formats.dbf"), formatsStructure(), {}};
+    TableData t{QStringLiteral("formats.dbf"), FormatsStructure(), {}};
     const auto recs = recordsFromCsv(csvText, t.structure, source, error);
     if (!recs)
         return std::nullopt;
@@ -416,7 +416,7 @@ std::optional<SetSource> readSet(const QString& setText, const QString& source, 
 
 std::optional<TableData> makeBsets(const QList<SetSource>& sets, QString* error)
 {
-    TableData t{QStringLiteral("bsets.dbf"), bsetsStructure(), {}};
+    TableData t{QStringLiteral("bsets.dbf"), BsetsStructure(), {}};
     const DBSTRUCTURE& s = t.structure;
     QSet<QString> names;
     for (const SetSource& set : sets) {
@@ -554,7 +554,7 @@ std::optional<DataSet> loadDataSet(const QString& sourceFolder, QString* error)
     if (!bboards52)
         return std::nullopt;
 
-    out.tables << *formats << *bsets << TableData{QStringLiteral("layout.dbf"), layoutStructure(), {}} << *sysset
+    out.tables << *formats << *bsets << TableData{QStringLiteral("layout.dbf"), LayoutsStructure(), {}} << *sysset
                << TableData{QStringLiteral("bcalled.dbf"), bcalledStructure(), {}}
                << TableData{QStringLiteral("analyze.dbf"), boardStructure(), {}} << *bboards << *bboards52;
 

@@ -1,13 +1,13 @@
-// The field lists of the delivered tables.
+// The field lists of the delivered tables. Those of the three design tables
+// (formats.dbf, bsets.dbf, layout.dbf) are the table classes' own:
+// FormatsStructure(), BsetsStructure() and LayoutsStructure().
 #pragma once
 
 #include "platform/dbf/dbf.h"
+#include "tables/structures.h"
 
 namespace mkdata {
 
-DBSTRUCTURE formatsStructure();    // formats.dbf, 35 fields
-DBSTRUCTURE bsetsStructure();      // bsets.dbf, 69 fields (32 memo)
-DBSTRUCTURE layoutStructure();     // layout.dbf, 92 fields (42 memo)
 DBSTRUCTURE syssetStructure();     // sysset.dbf
 DBSTRUCTURE bcalledStructure();    // bcalled.dbf, the caller's session table
 DBSTRUCTURE boardStructure();      // bboards.dbf, bboards52.dbf, analyze.dbf
