@@ -23,6 +23,13 @@
 //                  layout.dbf: the 40-character key, overwrite and SAMPLE
 //                  refusals, the rename test, the preselected layout and format,
 //                  DSTAMP and TSTAMP.
+//   menus.h        which context menu a right press opens (MOUSEBUTTONDOWN) and
+//                  the states of the DAMENU, BMENU and IDMENU items.
+//   painting.h     what EXPOSE paints in each mode and in which order, the
+//                  picture rectangles, the card grid's preview box (BOARDSHOW)
+//                  and the rich-text preview boxes (RICHSHOW).
+//   printsetup.h   APRINTS (the format record's fields by element), the fields
+//                  _UPDATEADJ writes, and the paper of _SETPAPERSIZE.
 //
 // The window keeps the controls, the tables and the dialogs; it hands these
 // functions plain values (descriptors, boxes, rows) and applies what they give.
@@ -31,6 +38,9 @@
 #include "editor/core/geometry.h"
 #include "editor/core/layoutnames.h"
 #include "editor/core/layoutslots.h"
+#include "editor/core/menus.h"
 #include "editor/core/modes.h"
 #include "editor/core/objectspec.h"
 #include "editor/core/opening.h"
+#include "editor/core/painting.h"
+#include "editor/core/printsetup.h"

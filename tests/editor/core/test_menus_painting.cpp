@@ -1,0 +1,192 @@
+#include "editor/core/menus.h"
+#include "editor/core/modes.h"
+#include "editor/core/painting.h"
+#include "editor/core/printsetup.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString L(const char* s) { return QString::fromLatin1(s); }
+
+WINDOW* Control(int i)
+{
+    static char cells[64];
+    return reinterpret_cast<WINDOW*>(&cells[i]);
+}
+
+TEST(Menus, WhichMenuARightPressOpens)
+{
+    const QChar none(' ');
+    const struct { int mode; bool onObject; bool inBand; QChar kind; CANVASMENU menu; } cases[] = {
+        {SELECTMODE, false, false, none, CANVASMENU::DAMENU},
+        {SELECTMODE, false, true, 'B', CANVASMENU::DAMENU},   // the band's margin is empty canvas
+        {SELECTMODE, true, true, 'I', CANVASMENU::IDMENU},
+        {SELECTMODE, true, true, 'R', CANVASMENU::TDMENU},
+        {SELECTMODE, true, true, 'D', CANVASMENU::ODMENU},
+        {SELECTMODE, true, true, 'N', CANVASMENU::ODMENU},
+        {SELECTMODE, true, true, 'B', CANVASMENU::BMENU},
+        {SELECTMODE, true, false, 'B', CANVASMENU::NONE},     // an object outside the band
+        {SELECTMODE, true, true, 'Z', CANVASMENU::NONE},
+        {BACKGROUNDMODE, false, false, none, CANVASMENU::NONE},
+        {BACKGROUNDMODE, true, true, 'I', CANVASMENU::IDMENU},
+        {TEXTMODE, true, false, 'D', CANVASMENU::DEMENU},
+        {TEXTMODE, true, false, 'N', CANVASMENU::NMENU},
+        {TEXTMODE, true, false, 'R', CANVASMENU::NONE},
+        {TEXTMODE, false, false, none, CANVASMENU::NONE},
+        {PREVIEWMODE, false, false, none, CANVASMENU::PMENU},
+        {PREVIEWMODE, true, true, 'B', CANVASMENU::PMENU},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RightPressMenu(c.mode, c.onObject, c.inBand, c.kind), c.menu)
+            << c.mode << " " << c.onObject << c.inBand << " " << QString(c.kind).toStdString();
+    EXPECT_EQ(CanvasMenuName(CANVASMENU::BMENU), L("BMENU"));
+    EXPECT_EQ(CanvasMenuName(CANVASMENU::NONE), QString());
+}
+
+TEST(Menus, AddAndDeleteItemStates)
+{
+    auto enabled = [](const QList<MENUITEMSTATE>& items, int id) {
+        for (const auto& i : items)
+            if (i.ID == id)
+                return i.ENABLED;
+        ADD_FAILURE() << "no item " << id;
+        return false;
+    };
+    const auto free2on = DaMenuStates(false, L("BI20"), 1);
+    EXPECT_EQ(free2on.size(), 8);
+    for (const auto& i : free2on)
+        EXPECT_TRUE(i.ENABLED) << i.ID;
+    EXPECT_FALSE(enabled(DaMenuStates(false, L("BI20"), 2), damenu::ADDBINGOFIELD));
+    EXPECT_TRUE(enabled(DaMenuStates(false, L("BI20"), 2), damenu::ADDIMAGE));
+    EXPECT_TRUE(enabled(DaMenuStates(false, L("BI50"), 30), damenu::ADDBINGOFIELD));
+    for (const auto& i : DaMenuStates(true, L("BI50"), 0))
+        EXPECT_FALSE(i.ENABLED) << i.ID;
+    EXPECT_FALSE(enabled(BMenuStates(L("BI10"), 1), bmenu::DELETEOBJECT));
+    EXPECT_TRUE(enabled(BMenuStates(L("BI10"), 1), bmenu::FREEIMAGE));
+    EXPECT_TRUE(enabled(BMenuStates(L("BI50"), 1), bmenu::DELETEOBJECT));
+}
+
+TEST(Menus, PictureMenuByLayerAndFit)
+{
+    OBJECTSPEC over = NewImageSpec(1, 1);                  // "O", fitted
+    OBJECTSPEC under = over;
+    under.SETCOLUMN(72, QLatin1Char('U'));
+    under.SETCOLUMN(73, QLatin1Char('S'));
+    const OBJECTSPEC background = NewBackgroundSpec(10, 10);   // stretched
+    const QList<int> layers = {idmenu::SETOVER, idmenu::SETUNDER};
+    const QList<int> all = {idmenu::MOVETOBACK, idmenu::MOVETOFRONT, idmenu::SETOVER, idmenu::SETUNDER};
+    const struct { OBJECTSPEC spec; bool isBackground; IMAGEMENUSTATE state; } cases[] = {
+        {over, false, {false, false, false, layers}},
+        {over, true, {false, true, false, {}}},
+        {under, true, {true, false, true, {}}},
+        {background, true, {true, false, false, all}},
+        {under, false, {true, false, false, layers}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImageMenuState(c.spec, c.isBackground), c.state) << c.spec.TEXT().toStdString();
+}
+
+// A layout: U picture (1), O picture (2), frame in layer O (3), rich (4),
+// number (5), rotatable text (6), card grid (7), rich (8), O picture (9).
+LAYOUTSLOTS Layout(bool withBackground)
+{
+    LAYOUTSLOTS s;
+    OBJECTSPEC u = NewImageSpec(1, 1);
+    u.SETCOLUMN(72, QLatin1Char('U'));
+    OBJECTSPEC frame = NewImageSpec(1, 1);
+    frame.SETCOLUMN(74, QLatin1Char('T'));
+    const OBJECTSPEC specs[] = {u, NewImageSpec(1, 1), frame, NewRichSpec(1, 1), NewNumberSpec(1, 1, QLatin1Char('C')),
+                                NewDescSpec(1, 1, L("CRD")), NewBoardSpec({1, 1, 5, 5}), NewRichSpec(1, 1),
+                                NewImageSpec(1, 1)};
+    for (int i = 0; i < 9; ++i) {
+        s.AT(i + 1).SPEC = specs[i];
+        s.AT(i + 1).CONTROL = Control(i);
+    }
+    if (withBackground) {
+        s.AT(12).SPEC = NewBackgroundSpec(10, 10);
+        s.AT(12).CONTROL = Control(12);
+    }
+    // A descriptor without a control paints nothing.
+    s.AT(20).SPEC = NewImageSpec(1, 1);
+    return s;
+}
+
+QString Plan(int mode, bool withBackground)
+{
+    QStringList out;
+    for (const PAINTSTEP& p : PaintPlan(mode, Layout(withBackground))) {
+        static const char* names[] = {"P", "BG", "SBG", "B", "D", "R", "N"};
+        out << QString::fromLatin1(names[int(p.WHAT)]) + QString::number(p.SLOT);
+    }
+    return out.join(' ');
+}
+
+TEST(Painting, LayersAndOrderOfEachMode)
+{
+    EXPECT_EQ(Plan(PREVIEWMODE, false), L("P1 P9 P3 P2 D6 R4 N5 R8 B7"));
+    EXPECT_EQ(Plan(PREVIEWMODE, true), L("P1 B7 BG12 P9 P3 P2 D6 R4 N5 R8"));
+    EXPECT_EQ(Plan(TEXTMODE, true), L("P1 BG12 P9 P3 P2"));
+    EXPECT_EQ(Plan(SELECTMODE, true), L("SBG12"));
+    EXPECT_EQ(Plan(SELECTMODE, false), QString());
+    EXPECT_EQ(Plan(BACKGROUNDMODE, true), QString());
+}
+
+TEST(Painting, PictureRectangles)
+{
+    const CANVASBOX c{10, 20, 100, 50};
+    // A plain picture covers x from X + 1 to X + W + 1 and y from Y - 2 to
+    // Y + H - 2; a frame picture x from X + 1 to X + W - 1, y from Y to Y + H - 2.
+    EXPECT_EQ(PictureBox(PICTUREBOX::BOX, c), (CANVASBOX{11, 18, 100, 50}));
+    EXPECT_EQ(PictureBox(PICTUREBOX::FRAMEBOX, c), (CANVASBOX{11, 20, 98, 48}));
+    EXPECT_EQ(PictureBox(PICTUREBOX::FITTED, c, 40, 30), (CANVASBOX{11, 38, 40, 30}));
+    // In SELECT MODE one pixel higher, and 2 pixels taller when stretched.
+    EXPECT_EQ(PictureBox(PICTUREBOX::SELECTBOX, c), (CANVASBOX{11, 17, 100, 52}));
+    EXPECT_EQ(PictureBox(PICTUREBOX::SELECTFITTED, c, 40, 30), (CANVASBOX{11, 39, 40, 30}));
+    EXPECT_EQ(BoardPreviewBox(c), (CANVASBOX{10, 20, 100, 47}));
+    EXPECT_EQ(RichFillBox(c), (CANVASBOX{12, 20, 96, 48}));
+    EXPECT_EQ(RichTextBox(c), (CANVASBOX{13, 20, 93, 49}));
+
+    const struct { char fit; char frame; PICTUREDRAW how; } draws[] = {
+        {'B', 'T', PICTUREDRAW::FRAMEFITTED}, {'B', ' ', PICTUREDRAW::FITTED},
+        {'S', 'T', PICTUREDRAW::FRAMESTRETCHED}, {' ', 'x', PICTUREDRAW::STRETCHED},
+    };
+    for (const auto& d : draws) {
+        OBJECTSPEC s = NewImageSpec(0, 0);
+        s.SETCOLUMN(73, QLatin1Char(d.fit));
+        s.SETCOLUMN(74, QLatin1Char(d.frame));
+        EXPECT_EQ(PictureDrawing(s), d.how) << d.fit << d.frame;
+    }
+}
+
+TEST(PrintSetup, FormatArrayAndAdjustments)
+{
+    ASSERT_EQ(AprintsFields().size(), 32);
+    const struct { const char* field; int element; } cases[] = {
+        {"X1UP", 1}, {"Y1UP", 2}, {"X10UP", 19}, {"Y10UP", 20}, {"FORI", 21}, {"SUBW", 25},
+        {"NSUB", 26}, {"SDEV", 30}, {"fode", 31}, {"FSCL", 32}, {"SHIG", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AprintsElement(L(c.field)), c.element) << c.field;
+    for (const ADJUSTFIELD& a : AdjustmentFields())
+        EXPECT_EQ(AprintsElement(L(a.FIELD)), a.ELEMENT) << a.FIELD;
+    EXPECT_EQ(QString::fromLatin1(AdjustmentFields().first().FIELD), L("SDEV"));
+}
+
+TEST(PrintSetup, PaperSizeOfTheSheet)
+{
+    const struct { double fhig, fwid; bool landscape; PAPERCHOICE paper; } cases[] = {
+        {14, 8.5, false, {true, 0, 0}},
+        {14, 8.5, true, {true, 0, 0}},
+        {8.5, 14, false, {true, 0, 0}},
+        {11, 8.5, false, {false, 2794, 2159}},
+        {11, 8.5, true, {false, 2159, 2794}},
+        {14, 14, false, {false, 3556, 3556}},
+        {0, -3, false, {false, 0, 0}},
+        {1e9, 5, false, {false, 32767, 1270}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SheetPaper(c.fhig, c.fwid, c.landscape), c.paper) << c.fhig << " x " << c.fwid;
+}
+
+} // namespace
