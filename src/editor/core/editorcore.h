@@ -18,7 +18,9 @@
 //                  method the activation calls again for NMODE.
 //   opening.h      the selection code (CFORMAT, NKEY), the format family and its
 //                  card-grid rules, the default card grids of a new layout, the
-//                  command a close re-opens, the captions and the quick-help page.
+//                  command a close re-opens, the captions and the quick-help page,
+//                  the close question (QUERYCLOSE), who may SAVE, and the links a
+//                  click in a rich-text field may open (DISPATCH).
 //   layoutnames.h  the chooser's and the save dialog's name rules over rows of
 //                  layout.dbf: the 40-character key, overwrite and SAMPLE
 //                  refusals, the rename test, the preselected layout and format,

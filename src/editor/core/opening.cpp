@@ -1,5 +1,7 @@
 #include "editor/core/opening.h"
 
+#include <QUrl>
+
 SELECTIONCODE ParseSelectionCode(const QString& code)
 {
     SELECTIONCODE out;
@@ -111,4 +113,44 @@ QString QuickHelpPage(const QString& clayout)
 {
     return TrimBlanks(clayout).isEmpty() ? QStringLiteral("qhfiles\\bingo_card_layout_New.rtf")
                              : QStringLiteral("qhfiles\\bingo_card_layout_Open.rtf");
+}
+
+CLOSESTEP QueryCloseStep(bool printing, bool errorBoxShown, bool changed)
+{
+    if (printing)
+        return CLOSESTEP::REFUSETONE;
+    if (errorBoxShown)
+        return CLOSESTEP::REFUSE;
+    return changed ? CLOSESTEP::ASK : CLOSESTEP::ALLOW;
+}
+
+bool CloseAfterSaver(int answer, bool saved)
+{
+    if (answer == 1)
+        return saved;
+    return answer == 2;
+}
+
+bool CanSave(const QString& cformat, bool viewOnly)
+{
+    return !cformat.isEmpty() && !viewOnly;
+}
+
+QString LinkTarget(const QString& target)
+{
+    const QString text = target.trimmed();
+    if (text.isEmpty() || text.size() > 2048)
+        return QString();
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.isSpace())
+            return QString();
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        return QString();
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return url.path().isEmpty() ? QString() : url.toString();
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty())
+        return url.toString();
+    return QString();
 }

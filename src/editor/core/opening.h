@@ -59,3 +59,20 @@ QString CaptionAfterSave(const QString& fode, const QString& clayout);
 
 // The quick-help page of the window, under the data folder.
 QString QuickHelpPage(const QString& clayout);
+
+// The close question (QUERYCLOSE), before anything is asked: a window that
+// prints refuses with the 300 Hz tone; while the central error box is shown
+// it refuses silently (the table object that raised the error must outlive
+// the box); with unsaved changes SAVER asks; otherwise it closes.
+enum class CLOSESTEP { REFUSETONE, REFUSE, ASK, ALLOW };
+CLOSESTEP QueryCloseStep(bool printing, bool errorBoxShown, bool changed);
+// After SAVER's answer (1 Yes, 2 No, 3 or anything else stay): Yes closes
+// only when the save wrote the layout.
+bool CloseAfterSaver(int answer, bool saved);
+// A layout is saved only by a window that has a format and is not view-only
+// (the preview menu's save item included).
+bool CanSave(const QString& cformat, bool viewOnly);
+
+// A link clicked in a rich-text field: the link's own target, opened only
+// when it is an http, https or mailto address; empty otherwise.
+QString LinkTarget(const QString& target);

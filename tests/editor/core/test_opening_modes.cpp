@@ -84,6 +84,49 @@ TEST(Opening, CaptionsByRouteAndQuickHelp)
     EXPECT_EQ(QuickHelpPage(L("Party")), L("qhfiles\\bingo_card_layout_Open.rtf"));
 }
 
+TEST(Opening, CloseQuestionAndSaving)
+{
+    const struct { bool printing, error, changed; CLOSESTEP step; } steps[] = {
+        {true, false, true, CLOSESTEP::REFUSETONE}, {true, true, false, CLOSESTEP::REFUSETONE},
+        {false, true, true, CLOSESTEP::REFUSE},     {false, true, false, CLOSESTEP::REFUSE},
+        {false, false, true, CLOSESTEP::ASK},       {false, false, false, CLOSESTEP::ALLOW},
+    };
+    for (const auto& c : steps)
+        EXPECT_EQ(QueryCloseStep(c.printing, c.error, c.changed), c.step) << c.printing << c.error << c.changed;
+    // Yes closes only after a save that wrote; No closes; Cancel stays.
+    EXPECT_TRUE(CloseAfterSaver(1, true));
+    EXPECT_FALSE(CloseAfterSaver(1, false));
+    EXPECT_TRUE(CloseAfterSaver(2, false));
+    EXPECT_FALSE(CloseAfterSaver(3, true));
+    EXPECT_FALSE(CloseAfterSaver(0, true));
+    EXPECT_TRUE(CanSave(L("BI10"), false));
+    EXPECT_FALSE(CanSave(L("BI10"), true));
+    EXPECT_FALSE(CanSave(QString(), false));
+}
+
+TEST(Opening, OnlyWebAndMailLinksOpen)
+{
+    const struct { const char* target; const char* opened; } cases[] = {
+        {"http://example.com/bingo", "http://example.com/bingo"},
+        {" https://example.com/a?b=c ", "https://example.com/a?b=c"},
+        {"HTTPS://Example.com", "https://example.com"},
+        {"mailto:someone@example.com", "mailto:someone@example.com"},
+        {"mailto:", ""},
+        {"http://", ""},
+        {"file:///etc/passwd", ""},
+        {"C:\\Windows\\notepad.exe", ""},
+        {"/usr/bin/xterm", ""},
+        {"javascript:alert(1)", ""},
+        {"ftp://example.com", ""},
+        {"http://exa mple.com", ""},
+        {"http://example.com/\n--flag", ""},
+        {"-e http://example.com", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LinkTarget(L(c.target)), L(c.opened)) << c.target;
+}
+
 TEST(Modes, FlagsMethodsAndButtons)
 {
     const struct { int mode; MODEFLAGS flags; const char* method; int button; } cases[] = {
