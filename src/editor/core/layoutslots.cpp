@@ -98,6 +98,17 @@ WINDOW* LAYOUTSLOTS::DELETEOBJECT(int n)
     return gone;
 }
 
+QList<WINDOW*> LAYOUTSLOTS::TAKECONTROLS()
+{
+    QList<WINDOW*> out;
+    for (ENTRY& e : m_slots)
+        if (e.CONTROL) {
+            out << e.CONTROL;
+            e.CONTROL = nullptr;
+        }
+    return out;
+}
+
 int LAYOUTSLOTS::FIND(const std::function<bool(int n, const ENTRY&)>& test) const
 {
     for (int n = 1; n <= COUNT; ++n)

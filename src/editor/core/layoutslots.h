@@ -88,6 +88,11 @@ public:
     // window to destroy.
     WINDOW* DELETEOBJECT(int n);
 
+    // Every slot lets go of its control (a rebuild destroys them all and
+    // builds new ones); gives the controls, slot 1 first, for the window to
+    // destroy. Descriptors and texts stay.
+    QList<WINDOW*> TAKECONTROLS();
+
     // The first slot, in slot order, for which test holds; 0 when none.
     int FIND(const std::function<bool(int n, const ENTRY&)>& test) const;
     // The slot holding the control, 0 when none (the window adds its own test

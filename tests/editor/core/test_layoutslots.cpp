@@ -116,6 +116,13 @@ TEST(LayoutSlots, DeleteGivesTheControlAndCompressionKeepsControlledBlankSlots)
     EXPECT_EQ(s.AT(2).CONTROL, Control(2));
     EXPECT_EQ(s.DELETEOBJECT(0), nullptr);
 
+    // A rebuild takes every control; the slots keep descriptors and texts.
+    LAYOUTSLOTS r = With({1, 0, 3});
+    EXPECT_EQ(r.TAKECONTROLS(), (QList<WINDOW*>{Control(0), Control(2)}));
+    EXPECT_EQ(r.AT(1).CONTROL, nullptr);
+    EXPECT_EQ(r.AT(3).TEXT, L("3"));
+    EXPECT_TRUE(r.TAKECONTROLS().isEmpty());
+
     // A slot whose descriptor is blank but still holds a control is not free
     // for the compression.
     LAYOUTSLOTS t = With({1, 0, 3});
