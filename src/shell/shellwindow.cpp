@@ -10,6 +10,8 @@
 #include "shell/core/settings.h"
 #include "shell/dialogs.h"
 
+#include <algorithm>
+
 STANDARDSHELLWINDOW* OSHELL = nullptr;
 WINDOWREF OSPLASH;
 
@@ -593,9 +595,11 @@ void STANDARDSHELLWINDOW::ENDFONTSHOW() { OFONTSHOW.RESET(); }
 
 QPoint STANDARDSHELLWINDOW::SAMPLEPOINT(const CONTROL* box) const
 {
-    // At the right edge of the box as it sits over the client area, hanging
-    // from the top of the canvas (just below the tool bar), so that the box's
-    // opened list does not cover it.
+    // Beside the box as it sits over the client area, right of its opened
+    // list (which may be wider than the box), hanging from the top of the
+    // canvas (just below the tool bar), so that the list does not cover it.
     const QRect r = box ? box->RECTIN(this) : QRect();
-    return QPoint(r.isValid() ? r.x() + r.width() : 0, CANVASAREA().height());
+    const auto* combo = dynamic_cast<const COMBOBOX*>(box);
+    const int width = std::max(r.width(), combo ? combo->LISTWIDTH() : 0);
+    return QPoint(r.isValid() ? r.x() + width : 0, CANVASAREA().height());
 }

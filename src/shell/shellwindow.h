@@ -194,8 +194,8 @@ public:
     void SETALIGNMENT();
     void FONTSHOW(QPoint point, const QString& face, int points);
     void ENDFONTSHOW();
-    // The point below the tool bar at the right edge of a box, where the font
-    // sample hangs.
+    // The point below the tool bar right of a box's opened list (at least at
+    // the box's right edge), where the font sample hangs.
     QPoint SAMPLEPOINT(const CONTROL* box) const;
     // Replacements of the font sample FONTSAMPLE (for tests; the factory
     // returns a window made with new, held in OFONTSHOW); empty: the real

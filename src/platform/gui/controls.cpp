@@ -18,6 +18,8 @@
 #include <QRegularExpressionValidator>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
@@ -70,6 +72,22 @@ public:
                 NotifyOwner(q, NOTIFYDROPDOWN);
         }
         QComboBox::showPopup();
+    }
+    // The width of the dropped list: as shown while it is open, otherwise as
+    // the box will show it (the box's width, or wider to fit the widest entry).
+    int listWidth() const
+    {
+        QWidget* container = view() ? view()->window() : nullptr;
+        if (container && container != window() && container->isVisible())
+            return container->width();
+        int widest = 0;
+        for (int i = 0; i < count(); ++i)
+            widest = qMax(widest, fontMetrics().horizontalAdvance(itemText(i))
+                                      + (itemIcon(i).isNull() ? 0 : iconSize().width() + 4));
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const int hint = style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(widest, 0), this).width();
+        return qMax(width(), hint);
     }
     void hidePopup() override
     {
@@ -711,6 +729,8 @@ void COMBOBOX::CURRENTITEM(const QString& text)
 }
 
 bool COMBOBOX::ISDROPPEDDOWN() const { auto* c = comboOf(this); return c && c->dropped; }
+
+int COMBOBOX::LISTWIDTH() const { auto* c = comboOf(this); return c ? c->listWidth() : 0; }
 
 void COMBOBOX::SHOWLIST(bool open)
 {

@@ -688,6 +688,8 @@ public:
     void CURRENTITEM(const QString& text);      // the entry with that text; editable: edit text
     bool ISDROPPEDDOWN() const;
     void SHOWLIST(bool open);
+    // Width in pixels of the dropped list, which may be wider than the box.
+    int LISTWIDTH() const;
     // Notifications (also sent to the owner's CONTROLNOTIFY).
     virtual void DROPDOWN() {}
     virtual void CLOSEUP() {}

@@ -5,6 +5,7 @@
 #include "shell/dialogs.h"
 #include "shell/window/fixture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -83,7 +84,7 @@ TEST_F(ShellTest, HelpFileBoundOnlyWhenPresentAtStartAndIconSet)
     EXPECT_EQ(w->HELPFILE(), QStringLiteral("cvd_help"));
 }
 
-TEST_F(ShellTest, FontSampleHangsBelowTheToolbarBesideTheOpenedBox)
+TEST_F(ShellTest, FontSampleHangsBelowTheToolbarWhereTheOpenedListLeavesItInSight)
 {
     Settings(true, true, false, false);
     Layouts({});
@@ -94,20 +95,28 @@ TEST_F(ShellTest, FontSampleHangsBelowTheToolbarBesideTheOpenedBox)
     w->GETTOOLBAR()->SHOW();
     QCoreApplication::processEvents();
     for (CBSPECIAL* box : {static_cast<CBSPECIAL*>(w->O_FACECB), static_cast<CBSPECIAL*>(w->O_SIZECB)}) {
-        box->DROPDOWN();
+        // The user opens the list.
+        box->SHOWLIST(true);
         QCoreApplication::processEvents();
         WINDOW* sample = w->OFONTSHOW.GET();
         ASSERT_NE(sample, nullptr);
-        QWidget* bw = WindowWidget(box);
+        auto* combo = qobject_cast<QComboBox*>(WindowWidget(box));
+        ASSERT_NE(combo, nullptr);
+        QWidget* list = combo->view()->window();
+        ASSERT_TRUE(list->isVisible());
         QWidget* sw = WindowWidget(sample);
         QWidget* canvas = CanvasWidget(w);
-        // Left edge at the box's right edge, so the opened list leaves it in
-        // sight; top edge at the top of the client area, below the tool bar.
-        const QPoint boxRight = bw->mapTo(frame, QPoint(bw->width(), 0));
-        EXPECT_EQ(sw->mapTo(frame, QPoint(0, 0)).x(), boxRight.x());
+        // The sample lies wholly beside the opened list, on screen, and its top
+        // edge is at the top of the client area, below the tool bar.
+        const QRect sampleOnScreen(sw->mapToGlobal(QPoint(0, 0)), sw->size());
+        const QRect listOnScreen = list->geometry();
+        EXPECT_FALSE(sampleOnScreen.intersects(listOnScreen))
+            << "sample x " << sampleOnScreen.x() << ", list " << listOnScreen.x() << "+" << listOnScreen.width();
+        EXPECT_GE(sampleOnScreen.x(), listOnScreen.x() + listOnScreen.width());
         EXPECT_EQ(sw->mapTo(frame, QPoint(0, 0)).y(), canvas->mapTo(frame, QPoint(0, 0)).y());
-        EXPECT_EQ(box->RECTIN(w).x() + box->RECTIN(w).width(), w->SAMPLEPOINT(box).x());
-        box->CLOSEUP();
+        EXPECT_TRUE(sw->isVisible());
+        box->SHOWLIST(false);
+        QCoreApplication::processEvents();
         EXPECT_FALSE(w->OFONTSHOW);
     }
 }
