@@ -15,6 +15,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
@@ -59,11 +60,38 @@ QString ResolveFaceName(const QString& face)
     return f;
 }
 
-QStringList EnumerateFontFaces(bool symbol)
+QStringList EnumerateFontFaces(bool symbol, bool scalableOnly)
 {
     if (!QGuiApplication::instance())
         return {};
-    return QFontDatabase::families(symbol ? QFontDatabase::Symbol : QFontDatabase::Latin);
+    QStringList families = QFontDatabase::families(symbol ? QFontDatabase::Symbol : QFontDatabase::Latin);
+    if (scalableOnly)
+        families.removeIf([](const QString& f) { return !QFontDatabase::isSmoothlyScalable(f); });
+    return families;
+}
+
+QString MatchedFaceName(const QString& face)
+{
+    if (!QGuiApplication::instance() || face.trimmed().isEmpty())
+        return {};
+    QFont f(ResolveFaceName(face));
+    f.setStyleStrategy(QFont::PreferOutline);
+    return QFontInfo(f).family();
+}
+
+QList<FACESTYLE> FontFaceStyles(const QString& face)
+{
+    QList<FACESTYLE> styles;
+    if (!QGuiApplication::instance())
+        return styles;
+    const QString family = ResolveFaceName(face);
+    for (const QString& name : QFontDatabase::styles(family)) {
+        const QFont f = QFontDatabase::font(family, name, 12);
+        if (f.stretch() != QFont::AnyStretch && f.stretch() != QFont::Unstretched)
+            continue;   // a narrow or wide cut: a spec cannot name it
+        styles << FACESTYLE{name, QFontDatabase::weight(family, name), QFontDatabase::italic(family, name)};
+    }
+    return styles;
 }
 
 namespace {

@@ -81,8 +81,21 @@ constexpr int FW_BOLD = 700;
 // The installed family a face name resolves to ("Arial" -> "Liberation Sans").
 QString ResolveFaceName(const QString& face);
 // The installed font families as the font database reports them, unsorted:
-// those that write Latin text, or with symbol true those with symbol sets.
-QStringList EnumerateFontFaces(bool symbol = false);
+// those that write Latin text, or with symbol true those with symbol sets;
+// with scalableOnly, only outline fonts that draw at any size.
+QStringList EnumerateFontFaces(bool symbol = false, bool scalableOnly = false);
+// The installed family that draws a face name (after ResolveFaceName, the
+// font system's own match: "Helvetica" -> "Liberation Sans"); "" without one.
+QString MatchedFaceName(const QString& face);
+// A style of an installed face at normal width: its name as the font names
+// it ("Book", "Bold Oblique", "ExtraLight"), its weight on the 1-1000 scale
+// of LOGFONT (400 normal, 700 bold) and whether it is italic or oblique.
+struct FACESTYLE {
+    QString NAME;
+    int WEIGHT = 400;
+    bool ITALIC = false;
+};
+QList<FACESTYLE> FontFaceStyles(const QString& face);
 // A font of the given logical description at its logical pixel size (for
 // platform code that lays text out itself: controls, rich text).
 QFont MakeQFont(const LOGFONT& font);
