@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/gui_qt.h"
+#include "resources/pictures.h"
 #include "resources/resources.h"
 
 #include <QColor>
@@ -104,6 +105,27 @@ TEST(Pictures, BitmapsHaveTheirSizes)
     EXPECT_FALSE(BITMAPEXISTS("NOPE"));
     EXPECT_TRUE(BITMAPSIZE("NOPE").isEmpty());
     EXPECT_FALSE(IconResource(101).isNull());
+}
+
+TEST(Pictures, ResourcesHoldEachPictureAsARecordedDrawingOfItsSize)
+{
+    // The picture's frame is its size; names are found in any letter case.
+    for (const char* name : {"SPLASH_BMP", "id_b11", "ID_B21", "ID_B31", "ID_B00", "IDT_CPBITMAP", "CvLogo1",
+                             "IDT_WEXAM"}) {
+        RESOURCEPICTURE pic;
+        ASSERT_TRUE(ResourcePicture(QString::fromLatin1(name), &pic)) << name;
+        ASSERT_NE(pic.DRAWING, nullptr) << name;
+        EXPECT_FALSE(pic.DRAWING->IsEmpty()) << name;
+        EXPECT_EQ(pic.DRAWING->Frame(), pic.SIZE) << name;
+    }
+    RESOURCEPICTURE logo;
+    ASSERT_TRUE(ResourcePicture(IconBitmapName(101), &logo));
+    EXPECT_TRUE(logo.CLEAR);
+    RESOURCEPICTURE none;
+    EXPECT_FALSE(ResourcePicture(QStringLiteral("NOPE"), &none));
+    EXPECT_FALSE(StockToolbarPicture(999, &none));
+    EXPECT_EQ(none.DRAWING, nullptr);
+    EXPECT_TRUE(IconBitmapName(102).isEmpty());
 }
 
 TEST(Pictures, SelectionPreviewsShowTheirGroundsAndCards)
