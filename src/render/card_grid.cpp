@@ -95,9 +95,8 @@ HMETAFILE RecordCardMetafile(const BOARDARRAY& board, const QList<SETITEM>& head
 // BCONTROL
 
 BCONTROL::BCONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style)
-    : CUSTOMCONTROL(owner, id, QStringLiteral("BCONTROL%1").arg(id), origin, size)
+    : CUSTOMCONTROL(owner, id, QStringLiteral("BCONTROL%1").arg(id), origin, size, style)
 {
-    (void)style;
     AHD = QList<SETITEM>(5);
     RandSeed(CardGridSeed(TickCount()));
     ASET = GETBOARD();

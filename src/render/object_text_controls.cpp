@@ -58,9 +58,8 @@ QString WithoutTrailingBlanks(const QString& s)
 // DECONTROL
 
 DECONTROL::DECONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style)
-    : CUSTOMCONTROL(owner, id, QStringLiteral("DECONTROL%1").arg(id), origin, size)
+    : CUSTOMCONTROL(owner, id, QStringLiteral("DECONTROL%1").arg(id), origin, size, style)
 {
-    (void)style;
     CROT = QStringLiteral("C");
     SETFONT(QString(), QStringLiteral("C"));
 }
@@ -123,9 +122,8 @@ void DECONTROL::DRAW()
 // TNCONTROL
 
 TNCONTROL::TNCONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style)
-    : CUSTOMCONTROL(owner, id, QStringLiteral("TNCONTROL%1").arg(id), origin, size)
+    : CUSTOMCONTROL(owner, id, QStringLiteral("TNCONTROL%1").arg(id), origin, size, style)
 {
-    (void)style;
     CROT = QStringLiteral("C");
     LROMAN = false;
     SETFONT(QString(), QStringLiteral("C"));

@@ -73,15 +73,15 @@ bool IMAGEOBJECT::DRAW(DC& dc, int x, int y, int w, int h) const
 // ACONTROL
 
 ACONTROL::ACONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style, bool dataAware)
-    : CUSTOMCONTROL(owner, id, QStringLiteral("ACONTROL%1").arg(id), origin, size)
+    : CUSTOMCONTROL(owner, id, QStringLiteral("ACONTROL%1").arg(id), origin, size, style)
 {
-    (void)style;
     (void)dataAware;
 }
 
 ACONTROL::ACONTROL(WINDOW* owner, const CONTROLTEMPLATE& t, QRect rectYDown)
     : CUSTOMCONTROL(owner, t.ID, t.NAME.isEmpty() ? QStringLiteral("ACONTROL%1").arg(t.ID) : t.NAME,
-                    QtRectToSystemOrigin(rectYDown, owner ? owner->CANVASAREA().height() : 0), rectYDown.size())
+                    QtRectToSystemOrigin(rectYDown, owner ? owner->CANVASAREA().height() : 0), rectYDown.size(),
+                    t.HASSTYLE(QStringLiteral("BORDER")) ? STYLEBORDER : 0)
 {
     if (t.HASSTYLE(QStringLiteral("DISABLED")))
         DISABLE();
@@ -155,9 +155,8 @@ void ACONTROL::MOUSEBUTTONUP(const MOUSEEVENT& e)
 
 TCONTROL::TCONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style, bool dataAware,
                    const QString& path)
-    : CUSTOMCONTROL(owner, id, QStringLiteral("TCONTROL%1").arg(id), origin, size)
+    : CUSTOMCONTROL(owner, id, QStringLiteral("TCONTROL%1").arg(id), origin, size, style)
 {
-    (void)style;
     (void)dataAware;
     if (!path.trimmed().isEmpty()) {
         const PICTURE p = PICTURE::Load(ResolvePath(path.trimmed())).To32();

@@ -24,6 +24,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -806,19 +807,43 @@ void MONTHCALENDAR::SELECTION(const QDate& d)
     }
 }
 
-CUSTOMCONTROL::CUSTOMCONTROL(WINDOW* owner, int id, QPoint origin, QSize size)
-    : CUSTOMCONTROL(owner, id, QStringLiteral("CUSTOMCONTROL%1").arg(id), origin, size)
+CUSTOMCONTROL::CUSTOMCONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style)
+    : CUSTOMCONTROL(owner, id, QStringLiteral("CUSTOMCONTROL%1").arg(id), origin, size, style)
 {
 }
 
-CUSTOMCONTROL::CUSTOMCONTROL(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size)
+CUSTOMCONTROL::CUSTOMCONTROL(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, int style)
 {
+    priv()->style = style;
     auto* w = new CanvasW();
     w->q = this;
     w->setMouseTracking(true);
     w->setFocusPolicy(Qt::ClickFocus);
-    AttachControlWidget(this, owner, id, name, w, rectFromOrigin(owner, origin, size));
+    const QRect rect = rectFromOrigin(owner, origin, size);
+    if (!(style & STYLEBORDER)) {
+        AttachControlWidget(this, owner, id, name, w, rect);
+        return;
+    }
+    // The border is the frame widget's; the canvas fills what it leaves.
+    auto* frame = new FrameW();
+    frame->q = this;
+    frame->canvasRole = false;
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame->setLineWidth(1);
+    QPalette pal = frame->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    frame->setPalette(pal);
+    auto* lay = new QVBoxLayout(frame);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(w);
+    w->frameRole = false;
+    AttachControlWidget(this, owner, id, name, frame, rect);
+    priv()->canvas = w;
+    frame->setFocusProxy(w);
 }
+
+int CUSTOMCONTROL::STYLE() const { return priv()->style; }
 
 // ---------------------------------------------------------------------------
 // Building a window's controls from its template
@@ -917,7 +942,8 @@ void WindowPrivate::buildControlsFromTemplate()
         } else if (t.KIND == QLatin1String("MONTHCALENDAR")) {
             c = new MONTHCALENDAR(q, t.ID, t.NAME, origin, size);
         } else {
-            c = new CUSTOMCONTROL(q, t.ID, t.NAME, origin, size);
+            c = new CUSTOMCONTROL(q, t.ID, t.NAME, origin, size,
+                                  t.HASSTYLE(QStringLiteral("BORDER")) ? STYLEBORDER : 0);
         }
         previousKind = t.KIND;
         if (!c)

@@ -721,11 +721,24 @@ public:
     void SELECTION(const QDate& d);
 };
 
+// Window style bits of child windows and controls (the Windows values, so
+// that styles stored or passed as numbers keep their meaning).
+enum : int {
+    STYLECHILD = 0x40000000,
+    STYLEVISIBLE = 0x10000000,
+    STYLECLIPSIBLINGS = 0x04000000,
+    STYLEBORDER = 0x00800000,         // a one-pixel border around the canvas
+};
+
 // A control with its own painting and mouse handling (EXPOSE, MOUSE...).
+// With STYLEBORDER in its style a one-pixel border frames it: SIZE is the
+// whole control, CANVASAREA the inside (two pixels narrower and lower), and
+// canvas coordinates start inside the border.
 class CUSTOMCONTROL : public CONTROL {
 public:
-    CUSTOMCONTROL(WINDOW* owner, int id, QPoint origin, QSize size);
-    CUSTOMCONTROL(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size);
+    CUSTOMCONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style = 0);
+    CUSTOMCONTROL(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, int style = 0);
+    int STYLE() const;
 };
 
 // Control classes made by other platform modules for template kinds

@@ -78,6 +78,7 @@ struct WindowPrivate {
     QString pointerName;
     // controls
     int controlId = 0;
+    int style = 0;                // window style bits given at creation (STYLEBORDER...)
     QString controlName;
     QString tooltip;
     QButtonGroup* radioGroup = nullptr;   // for a radio button starting a group

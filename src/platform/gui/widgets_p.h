@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -169,6 +170,7 @@ protected:
 };
 
 using MainW = Forwarder<QMainWindow>;
+using FrameW = Forwarder<QFrame>;   // a bordered control's frame around its canvas
 using SubW = Forwarder<QMdiSubWindow>;
 
 // Detaches whichever forwarder the widget is.

@@ -36,6 +36,8 @@ void DetachForwarder(QWidget* w)
         m->detach();
     else if (auto* s = dynamic_cast<SubW*>(w))
         s->detach();
+    else if (auto* fr = dynamic_cast<FrameW*>(w))
+        fr->detach();
 }
 
 QWidget* WindowWidget(const WINDOW* w) { return w && w->priv() ? w->priv()->outer.data() : nullptr; }
