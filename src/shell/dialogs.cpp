@@ -1,5 +1,6 @@
 #include "shell/dialogs.h"
 
+#include "platform/sys/error.h"
 #include "platform/sys/sys.h"
 #include "shell/core/settings.h"
 
@@ -90,6 +91,7 @@ void SYSSET::BUTTONCLICK(const CONTROLEVENT& e)
 
 void SYSSET::UPDATE()
 {
+    const ERRORFRAME frame(QStringLiteral("SYSSET:UPDATE"));
     // The copies take the new values first: they hold until the program ends
     // whatever happens to the file.
     if (Pressed(this, "RADIOBUTTON1"))

@@ -2,6 +2,7 @@
 
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
+#include "platform/sys/error.h"
 #include "platform/sys/sys.h"
 #include "render/font_dialog.h"
 #include "render/fonts.h"
@@ -173,6 +174,7 @@ PRINTINGDEVICE* STANDARDSHELLWINDOW::PRINTER()
 
 bool STANDARDSHELLWINDOW::POSTINIT()
 {
+    const ERRORFRAME frame(QStringLiteral("STANDARDSHELLWINDOW:POSTINIT"));
     RunSettingsStep();
     SetFilesAsker ask = ask_;
     if (!ask) {
@@ -196,6 +198,7 @@ bool STANDARDSHELLWINDOW::POSTINIT()
 
 void STANDARDSHELLWINDOW::GETLAST5(bool lDisable)
 {
+    const ERRORFRAME frame(QStringLiteral("STANDARDSHELLWINDOW:GETLAST5"), {ErrorArg(lDisable)});
     RebuildRecent();
 
     auto menu = std::make_unique<STANDARDSHELLMENU>(this);

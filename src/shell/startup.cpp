@@ -12,6 +12,8 @@ QString NoDisplayMessage()
     return QStringLiteral("Calloverdyne needs a graphical display, and none can be reached.");
 }
 
+// The box must be answered with a button: Escape and a close box would end
+// the program (they would stand for Abort or Cancel).
 ErrorChoice ShowErrorBox(const ERRORINFO& error)
 {
     const QString title = error.WARNING ? QStringLiteral("WARNING") : QStringLiteral("ERROR");
@@ -19,20 +21,20 @@ ErrorChoice ShowErrorBox(const ERRORINFO& error)
     const QString text = ErrorBoxText(error);
     WINDOW* owner = OSHELL;
     if (error.CANRETRY && error.CANDEFAULT) {
-        const int reply = TEXTBOX(owner, title, text, BUTTONABORTRETRYIGNORE, icon);
+        const int reply = ANSWERBOX(owner, title, text, BUTTONABORTRETRYIGNORE, icon);
         return reply == BOXREPLYRETRY ? ErrorChoice::Retry
              : reply == BOXREPLYIGNORE ? ErrorChoice::Ignore : ErrorChoice::Quit;
     }
     if (error.CANRETRY) {
-        const int reply = TEXTBOX(owner, title, text, BUTTONRETRYCANCEL, icon);
+        const int reply = ANSWERBOX(owner, title, text, BUTTONRETRYCANCEL, icon);
         return reply == BOXREPLYRETRY ? ErrorChoice::Retry : ErrorChoice::Quit;
     }
     if (error.CANDEFAULT) {
         const QString ask = text + QStringLiteral("\n\nIgnore the error and go on?");
-        const int reply = TEXTBOX(owner, title, ask, BUTTONYESNO, icon);
+        const int reply = ANSWERBOX(owner, title, ask, BUTTONYESNO, icon);
         return reply == BOXREPLYYES ? ErrorChoice::Ignore : ErrorChoice::Quit;
     }
-    TEXTBOX(owner, title, text, BUTTONOKAY, icon);
+    ANSWERBOX(owner, title, text, BUTTONOKAY, icon);
     return ErrorChoice::Quit;
 }
 

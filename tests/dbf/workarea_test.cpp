@@ -116,3 +116,22 @@ TEST_F(DbfWorkAreas, ExclusiveSettingDecidesTheDefaultMode)
     EXPECT_TRUE(c.SHARED());
     EXPECT_FALSE(NETERR());
 }
+
+// An engine error carries the failing call's arguments and the chain of
+// calls that led to it, for the error box and RTERROR.LOG.
+TEST_F(DbfWorkAreas, AnOpenErrorCarriesItsArgumentsAndCallChain)
+{
+    const QString path = dir.filePath("missing.dbf");
+    {
+        const ERRORFRAME caller("SYSSET:UPDATE");
+        EXPECT_FALSE(DBUSEAREA(true, "DBFNTX", path, "sysset", false));
+    }
+    ASSERT_FALSE(errors().isEmpty());
+    const ERRORINFO& e = errors().last();
+    EXPECT_EQ(e.FUNCNAME, "DBSERVER:INIT");
+    EXPECT_EQ(e.ARGS, (QStringList{path, ".F.", ".F.", "DBFNTX"}));
+    EXPECT_EQ(e.CALLSTACK, (QStringList{"DBSERVER:INIT", "DBUSEAREA", "SYSSET:UPDATE"}));
+    QFile log(ErrorLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("CALLSTACK   : DBSERVER:INIT <- DBUSEAREA <- SYSSET:UPDATE\n"));
+}

@@ -4,6 +4,15 @@
 
 #include "platform/gui/gui.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
 namespace {
 struct Boxes : ::testing::Test {
     void SetUp() override { GuiTest::SetScripted(true); GuiTest::ClearBoxes(); GuiTest::ResetSounds(); }
@@ -85,4 +94,49 @@ TEST_F(Boxes, CommonDialogsTakeQueuedAnswers)
     EXPECT_EQ(SAVEFILEDIALOG(nullptr, "Save scanned image as .BMP file", "x.bmp", {}), "");
     EXPECT_EQ(FOLDERDIALOG(nullptr, "Backup", "/tmp"), "/tmp/backup");
     EXPECT_EQ(FOLDERDIALOG(nullptr, "Backup", "/tmp"), "");
+}
+
+// The central error handler's box, shown for real: Escape and the close box
+// do nothing (they would otherwise stand for Abort); the default button
+// stays the first; only a button ends it.
+TEST(AnswerBox, EscapeAndTheCloseBoxDoNothingOnlyAButtonEndsIt)
+{
+    GuiTest::SetScripted(false);
+    bool hadNoCloseBox = false, survivedEscape = false, survivedClose = false;
+    QString defaultButton;
+    int steps = 0;
+    std::function<void()> drive = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (++steps < 200)
+                QTimer::singleShot(10, drive);
+            return;
+        }
+        hadNoCloseBox = !(box->windowFlags() & Qt::WindowCloseButtonHint);
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &esc);
+        QApplication::processEvents();
+        survivedEscape = box->isVisible();
+        box->close();
+        QApplication::processEvents();
+        survivedClose = box->isVisible();
+        box->button(QMessageBox::Retry)->click();
+    };
+    QTimer::singleShot(0, drive);
+    const int reply = ANSWERBOX(nullptr, "ERROR", "Error code: 21", BUTTONABORTRETRYIGNORE, BOXICONHAND);
+    EXPECT_TRUE(hadNoCloseBox);
+    EXPECT_TRUE(survivedEscape);
+    EXPECT_TRUE(survivedClose);
+    EXPECT_EQ(defaultButton.remove('&'), "Abort");
+    EXPECT_EQ(reply, BOXREPLYRETRY);
+
+    // Scripted without an answer, such a box gives its default button, not Escape's.
+    GuiTest::SetScripted(true);
+    GuiTest::ClearBoxes();
+    EXPECT_EQ(ANSWERBOX(nullptr, "ERROR", "x", BUTTONYESNO, BOXICONHAND), BOXREPLYYES);
+    EXPECT_EQ(ANSWERBOX(nullptr, "ERROR", "x", BUTTONRETRYCANCEL, BOXICONHAND), BOXREPLYRETRY);
+    ASSERT_EQ(GuiTest::Boxes().size(), 2);
+    EXPECT_TRUE(GuiTest::Boxes()[0].MUSTANSWER);
+    GuiTest::SetScripted(false);
 }

@@ -64,6 +64,33 @@ TEST(MultiLineEdit, WrapsAtItsWidthEvenWhileHidden)
     EXPECT_GT(narrow.LINECOUNT(), lines);
 }
 
+// Built in code, the edit can go without its border, and then wraps at its
+// whole width as a template edit with NOBORDER does.
+TEST(MultiLineEdit, WithoutItsBorderTheTextHasTheWholeWidth)
+{
+    DATAWINDOW holder(nullptr, "MHold");
+    MULTILINEEDIT framed(&holder, 100, "MLE", QPoint(0, 0), QSize(120, 200));
+    MULTILINEEDIT bare(&holder, 101, "MLE2", QPoint(0, 0), QSize(120, 200));
+    EXPECT_TRUE(bare.BORDER());
+    bare.BORDER(false);
+    EXPECT_FALSE(bare.BORDER());
+    EXPECT_TRUE(framed.BORDER());
+    bool sawTheDifference = false;
+    const QString text(100, QLatin1Char('l'));   // wraps anywhere, a few pixels a letter
+    framed.TEXTVALUE(text);
+    bare.TEXTVALUE(text);
+    for (int width = 60; width <= 200; ++width) {
+        framed.SIZE(QSize(width, 200));
+        bare.SIZE(QSize(width, 200));
+        // Never more lines without the border; at some widths one line less.
+        EXPECT_LE(bare.LINECOUNT(), framed.LINECOUNT()) << width;
+        sawTheDifference = sawTheDifference || bare.LINECOUNT() < framed.LINECOUNT();
+    }
+    EXPECT_TRUE(sawTheDifference);
+    bare.BORDER(true);
+    EXPECT_EQ(bare.LINECOUNT(), framed.LINECOUNT());
+}
+
 TEST(MultiLineEdit, SelectionAndUndoState)
 {
     DIALOGWINDOW dlg(nullptr, "DlgBackup", false);

@@ -262,3 +262,59 @@ TEST_F(ErrorTest, DefaultQuitEndsTheProcessWithTheCode)
 }
 
 } // namespace
+
+// Callers pass the call chain by the frames they open; RaiseError fills the
+// error's function, arguments and call stack from them, and the box and the
+// log show them.
+TEST_F(ErrorTest, CallStackAndArgumentsComeFromTheOpenFrames)
+{
+    ERRORINFO seen;
+    SetErrorUi([&](const ERRORINFO& e) {
+        seen = e;
+        return ErrorChoice::Ignore;
+    });
+    {
+        const ERRORFRAME outer("SYSSET:UPDATE");
+        const ERRORFRAME middle("DBUSEAREA", {".T.", "DBFNTX", "sysset.dbf"});
+        const ERRORFRAME inner("DBSERVER:INIT", {"sysset.dbf", "NIL", ".F.", ""});
+        EXPECT_EQ(ErrorFrameNames(), (QStringList{"DBSERVER:INIT", "DBUSEAREA", "SYSSET:UPDATE"}));
+        ERRORINFO e;
+        e.GENCODE = 21;
+        e.FUNCNAME = "DBSERVER:INIT";
+        e.CANDEFAULT = true;
+        RaiseError(e);
+    }
+    EXPECT_TRUE(ErrorFrameNames().isEmpty());
+    EXPECT_EQ(seen.ARGS, (QStringList{"sysset.dbf", "NIL", ".F.", ""}));
+    EXPECT_EQ(seen.CALLSTACK, (QStringList{"DBSERVER:INIT", "DBUSEAREA", "SYSSET:UPDATE"}));
+    const QString text = ErrorBoxText(seen);
+    EXPECT_TRUE(text.contains("Arguments: \"sysset.dbf\", \"NIL\", \".F.\", \"\"\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("Call stack:\n  DBSERVER:INIT\n  DBUSEAREA\n  SYSSET:UPDATE")) << text.toStdString();
+    const QByteArray entry = log();
+    EXPECT_TRUE(entry.contains("ARGS        : \"sysset.dbf\", \"NIL\", \".F.\", \"\"\n"));
+    EXPECT_TRUE(entry.contains("CALLSTACK   : DBSERVER:INIT <- DBUSEAREA <- SYSSET:UPDATE\n"));
+
+    // A failing function without a frame of its own comes first, before the
+    // frames; arguments of another function are not taken for its own. At
+    // most five entries are kept; what the raising site gives stays.
+    {
+        const ERRORFRAME f1("F1"), f2("F2"), f3("F3"), f4("F4"), f5("F5", {"a"});
+        ERRORINFO e;
+        e.FUNCNAME = "DBSERVER:GOTO";
+        e.CANDEFAULT = true;
+        RaiseError(e);
+        EXPECT_EQ(seen.CALLSTACK, (QStringList{"DBSERVER:GOTO", "F5", "F4", "F3", "F2"}));
+        EXPECT_TRUE(seen.ARGS.isEmpty());
+        ERRORINFO bare;   // no function named: the innermost frame's, with its arguments
+        bare.CANDEFAULT = true;
+        RaiseError(bare);
+        EXPECT_EQ(seen.FUNCNAME, "F5");
+        EXPECT_EQ(seen.ARGS, QStringList{"a"});
+        EXPECT_EQ(seen.CALLSTACK.first(), "F5");
+        ERRORINFO given = sampleError();
+        given.CANDEFAULT = true;
+        RaiseError(given);
+        EXPECT_EQ(seen.ARGS, sampleError().ARGS);
+        EXPECT_EQ(seen.CALLSTACK, (QStringList{"S1", "S2", "S3", "S4", "S5"}));
+    }
+}

@@ -1098,7 +1098,7 @@ void testHook(const char* point)
 }
 
 ErrorChoice raise(int gencode, int subcode, const QString& operation, const QString& func, const QString& file,
-                  const QString& description, bool canRetry)
+                  const QString& description, bool canRetry, const QStringList& args)
 {
     ERRORINFO e;
     e.GENCODE = gencode;
@@ -1110,6 +1110,7 @@ ErrorChoice raise(int gencode, int subcode, const QString& operation, const QStr
     e.DESCRIPTION = description;
     e.CANRETRY = canRetry;
     e.CANDEFAULT = true;
+    e.ARGS = args;
     return RaiseError(e);
 }
 

@@ -195,9 +195,11 @@ bool tableInUse(const QString& path);
 
 void testHook(const char* point);
 
-// Raises an error through the central handler (always ignorable).
+// Raises an error through the central handler (always ignorable). args: the
+// failing call's arguments, when no ERRORFRAME of that function gives them.
 ErrorChoice raise(int gencode, int subcode, const QString& operation, const QString& func,
-                  const QString& file, const QString& description, bool canRetry = false);
+                  const QString& file, const QString& description, bool canRetry = false,
+                  const QStringList& args = {});
 
 // General codes (Clipper's).
 constexpr int EG_ARG = 1;

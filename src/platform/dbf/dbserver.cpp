@@ -204,6 +204,8 @@ void DBSERVER::Impl::resetState()
 DBSERVER::DBSERVER(const QString& file, std::optional<bool> shared, bool readOnly, const QString& driver)
     : d(std::make_unique<Impl>())
 {
+    const ERRORFRAME frame(QStringLiteral("DBSERVER:INIT"),
+                           {file, shared.has_value() ? ErrorArg(*shared) : QStringLiteral("NIL"), ErrorArg(readOnly), driver});
     d->q = this;
     const bool wantShared = shared.has_value() ? *shared : !SETEXCLUSIVE();
     if (!driver.isEmpty() && driver.compare(QStringLiteral("DBFNTX"), Qt::CaseInsensitive) != 0) {

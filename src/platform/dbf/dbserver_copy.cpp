@@ -226,6 +226,7 @@ bool DBSERVER::Impl::adoptNewFiles(int newFd, quint32 newCount, const QString& f
 
 bool DBSERVER::PACK()
 {
+    const ERRORFRAME frame(QStringLiteral("DBSERVER:PACK"));
     if (!d->open)
         return false;
     if (d->readOnly)
@@ -261,6 +262,7 @@ bool DBSERVER::PACK()
 
 bool DBSERVER::ZAP()
 {
+    const ERRORFRAME frame(QStringLiteral("DBSERVER:ZAP"));
     if (!d->open)
         return false;
     if (d->readOnly)
@@ -291,6 +293,7 @@ bool DBSERVER::ZAP()
 
 bool DBSERVER::COPYTO(const QString& path)
 {
+    const ERRORFRAME frame(QStringLiteral("DBSERVER:COPYTO"), {path});
     if (!d->open)
         return false;
     d->sync();
@@ -324,6 +327,7 @@ bool DBSERVER::COPYTO(const QString& path)
 
 bool DBSERVER::APPENDFROM(const QString& path)
 {
+    const ERRORFRAME frame(QStringLiteral("DBSERVER:APPENDFROM"), {path});
     if (!d->open)
         return false;
     if (d->readOnly)

@@ -30,7 +30,8 @@ QByteArray DBSERVER::Impl::memoBytes(const char* record, const Field& f, quint32
         lastError = QStringLiteral("%1: %2").arg(memoPath, why);
         if (report && !memoErrorRaised) {
             memoErrorRaised = true;
-            raise(EG_CORRUPTION, 1012, QStringLiteral("READ"), QStringLiteral("DBSERVER:FIELDGET"), memoPath, lastError);
+            raise(EG_CORRUPTION, 1012, QStringLiteral("READ"), QStringLiteral("DBSERVER:FIELDGET"), memoPath, lastError,
+                  false, {f.name});
         }
         return QByteArray();
     }

@@ -161,6 +161,7 @@ int DBSERVER::Impl::locatePos(bool* exact)
 
 bool DBSERVER::CREATEINDEX(const QString& path, const QString& keyText, bool unique)
 {
+    const ERRORFRAME frame(QStringLiteral("DBSERVER:CREATEINDEX"), {path, keyText, ErrorArg(unique)});
     if (!d->open)
         return false;
     d->sync();
@@ -192,6 +193,7 @@ bool DBSERVER::CREATEINDEX(const QString& path, const QString& keyText, bool uni
 
 bool DBSERVER::SETINDEX(const QString& name)
 {
+    const ERRORFRAME frame(QStringLiteral("DBSERVER:SETINDEX"), {name});
     if (!d->open)
         return false;
     d->sync();

@@ -76,7 +76,8 @@ bool DBSERVER::Impl::loadRecord(quint32 r)
         lastError = text;
         if (!readErrorRaised) {
             readErrorRaised = true;
-            raise(EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:GOTO"), path, text);
+            raise(EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:GOTO"), path, text, false,
+                  {QString::number(r)});
         }
         if (order)
             orig = rec;

@@ -79,6 +79,9 @@ void closeCurrent()
 bool DBUSEAREA(bool newArea, const QString& driver, const QString& path, const QString& alias,
                std::optional<bool> shared, bool readOnly)
 {
+    const ERRORFRAME frame(QStringLiteral("DBUSEAREA"),
+                           {ErrorArg(newArea), driver, path, alias,
+                            shared.has_value() ? ErrorArg(*shared) : QStringLiteral("NIL"), ErrorArg(readOnly)});
     if (!newArea)
         closeCurrent();
     const QString name = alias.trimmed().isEmpty() ? aliasFromPath(path) : alias.trimmed().toUpper();
@@ -99,6 +102,7 @@ bool DBUSEAREA(bool newArea, const QString& driver, const QString& path, const Q
 bool DBCREATE(const QString& path, const DBSTRUCTURE& structure, const QString& driver, bool openNew,
               const QString& alias)
 {
+    const ERRORFRAME frame(QStringLiteral("DBCREATE"), {path, driver, ErrorArg(openNew), alias});
     QString error;
     if (!DBSERVER::CREATE(path, structure, &error)) {
         if (!NETERR())

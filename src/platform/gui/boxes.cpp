@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QKeyEvent>
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -51,7 +53,54 @@ int escapeReply(int buttons)
     }
 }
 
-int showBox(WINDOW* owner, const QString& title, const QString& text, int buttons, int icon)
+// The reply of a box's default button, its first.
+int defaultReply(int buttons)
+{
+    switch (buttons) {
+    case BUTTONOKAYCANCEL: return BOXREPLYOK;
+    case BUTTONABORTRETRYIGNORE: return BOXREPLYABORT;
+    case BUTTONYESNOCANCEL:
+    case BUTTONYESNO: return BOXREPLYYES;
+    case BUTTONRETRYCANCEL: return BOXREPLYRETRY;
+    default: return BOXREPLYOK;
+    }
+}
+
+// A message box that may refuse Escape and the close box: a box the user
+// must answer ignores both (Qt would otherwise take them for its reject
+// button, Abort or Cancel).
+class AnswerBox : public QMessageBox {
+public:
+    AnswerBox(QWidget* parent, bool mustAnswer) : QMessageBox(parent), mustAnswer_(mustAnswer)
+    {
+        if (mustAnswer_)
+            setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    }
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (mustAnswer_ && e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+            e->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        // A button ends the box without a close event; any close event is
+        // the user's close box or a window manager's request.
+        if (mustAnswer_) {
+            e->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(e);
+    }
+private:
+    bool mustAnswer_;
+};
+
+int showBox(WINDOW* owner, const QString& title, const QString& text, int buttons, int icon,
+            bool mustAnswer = false)
 {
     // The busy pointer is reset before every message.
     if (g_busy)
@@ -66,13 +115,14 @@ int showBox(WINDOW* owner, const QString& title, const QString& text, int button
         default: caption = QStringLiteral("Calloverdyne"); break;
         }
     }
-    GuiTest::BoxRecord rec{caption, text, buttons, icon, 0};
+    GuiTest::BoxRecord rec{caption, text, buttons, icon, 0, mustAnswer};
     if (g_scripted) {
-        rec.REPLY = g_boxReplies.isEmpty() ? escapeReply(buttons) : g_boxReplies.takeFirst();
+        rec.REPLY = !g_boxReplies.isEmpty() ? g_boxReplies.takeFirst()
+                  : mustAnswer ? defaultReply(buttons) : escapeReply(buttons);
         g_boxes << rec;
         return rec.REPLY;
     }
-    QMessageBox box(parentOf(owner));
+    AnswerBox box(parentOf(owner), mustAnswer);
     box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {
@@ -98,7 +148,7 @@ int showBox(WINDOW* owner, const QString& title, const QString& text, int button
     box.setStandardButtons(sb);
     box.setDefaultButton(set.first().b);
     const int r = box.exec();
-    rec.REPLY = escapeReply(buttons);
+    rec.REPLY = mustAnswer ? defaultReply(buttons) : escapeReply(buttons);
     for (const B& b : set)
         if (r == b.b)
             rec.REPLY = b.reply;
@@ -169,6 +219,11 @@ int INFOBOX(WINDOW* owner, const QString& title, const QString& text)
 int TEXTBOX(WINDOW* owner, const QString& title, const QString& text, int buttons, int icon)
 {
     return showBox(owner, title, text, buttons, icon);
+}
+
+int ANSWERBOX(WINDOW* owner, const QString& title, const QString& text, int buttons, int icon)
+{
+    return showBox(owner, title, text, buttons, icon, true);
 }
 
 void BEEP()

@@ -400,6 +400,18 @@ void MULTILINEEDIT::PASTE() { if (auto* e = textEditOf(this)) e->paste(); }
 void MULTILINEEDIT::CLEAR() { if (auto* e = textEditOf(this)) e->textCursor().removeSelectedText(); }
 void MULTILINEEDIT::READONLY(bool on) { if (auto* e = textEditOf(this)) e->setReadOnly(on); }
 
+void MULTILINEEDIT::BORDER(bool on)
+{
+    if (auto* e = textEditOf(this))
+        e->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+bool MULTILINEEDIT::BORDER() const
+{
+    auto* e = textEditOf(this);
+    return e && e->frameShape() != QFrame::NoFrame;
+}
+
 void MULTILINEEDIT::SETFONT(const QString& face, double points, bool bold, bool italic, bool underline)
 {
     auto* e = textEditOf(this);
@@ -924,9 +936,9 @@ void WindowPrivate::buildControlsFromTemplate()
             if (auto* te = qobject_cast<QTextEdit*>(WindowWidget(e))) {
                 if (t.HASSTYLE(QStringLiteral("VSCROLL")))
                     te->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-                if (t.HASSTYLE(QStringLiteral("NOBORDER")))
-                    te->setFrameShape(QFrame::NoFrame);
             }
+            if (t.HASSTYLE(QStringLiteral("NOBORDER")))
+                e->BORDER(false);
             c = e;
         } else if (t.KIND == QLatin1String("LISTBOX")) {
             c = new LISTBOX(q, t.ID, t.NAME, origin, size, t.HASSTYLE(QStringLiteral("SORT")));

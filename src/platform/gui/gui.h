@@ -644,6 +644,10 @@ public:
     bool CANUNDO() const;
     void UNDO(); void CUT(); void COPY(); void PASTE(); void CLEAR();
     void READONLY(bool on);
+    // The border around the text (on when made); without it the text has
+    // the control's whole width, as the box renderer wraps it.
+    void BORDER(bool on);
+    bool BORDER() const;
     // Font and text look (pixel height = points at 96 dpi, times scale).
     void SETFONT(const QString& face, double points, bool bold = false, bool italic = false, bool underline = false);
     void SETCOLOR(int red, int green, int blue);
@@ -803,6 +807,10 @@ int INFOBOX(WINDOW* owner, const QString& title, const QString& text);
 int TEXTBOX(WINDOW* owner, const QString& title, const QString& text, int buttons, int icon = BOXICONQUESTIONMARK);
 inline int QUESTIONBOX(WINDOW* owner, const QString& title, const QString& text, int buttons)
 { return TEXTBOX(owner, title, text, buttons, BOXICONQUESTIONMARK); }
+// A box the user must answer with one of its buttons (the central error
+// handler's box): Escape does nothing and it has no close box. Its default
+// button is the set's first, as in every box.
+int ANSWERBOX(WINDOW* owner, const QString& title, const QString& text, int buttons, int icon);
 
 void BEEP();
 void TONE(int hertz, int eighteenths);          // duration in 1/18 second
@@ -866,9 +874,11 @@ struct BoxRecord {
     int BUTTONS = BUTTONOKAY;
     int ICON = BOXICONNONE;
     int REPLY = 0;
+    bool MUSTANSWER = false;      // ANSWERBOX: no Escape, no close box
 };
 // While scripted, no box or dialog is shown: queued answers are used, and
-// without one a box answers its escape reply (OK, Cancel or No), a dialog is cancelled.
+// without one a box answers its escape reply (OK, Cancel or No; an ANSWERBOX
+// its default button), a dialog is cancelled.
 void SetScripted(bool on);
 bool IsScripted();
 void QueueBoxReply(int reply);

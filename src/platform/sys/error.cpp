@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,7 +68,61 @@ int exitCodeFor(int gencode)
     return (gencode >= 1 && gencode <= 255) ? gencode : 1;
 }
 
+std::vector<const ERRORFRAME*>& frames()
+{
+    thread_local std::vector<const ERRORFRAME*> open;
+    return open;
+}
+
 } // namespace
+
+ERRORFRAME::ERRORFRAME(const QString& function, const QStringList& args) : FUNCTION(function), ARGS(args)
+{
+    frames().push_back(this);
+}
+
+ERRORFRAME::~ERRORFRAME()
+{
+    auto& open = frames();
+    // Frames end in the reverse order they began; search anyway, so that a
+    // frame ended out of order never leaves a stale pointer behind.
+    for (auto it = open.end(); it != open.begin();) {
+        --it;
+        if (*it == this) {
+            open.erase(it);
+            break;
+        }
+    }
+}
+
+QStringList ErrorFrameNames()
+{
+    QStringList names;
+    const auto& open = frames();
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        names << (*it)->FUNCTION;
+    return names;
+}
+
+ERRORINFO WithCallContext(const ERRORINFO& error)
+{
+    ERRORINFO e = error;
+    const auto& open = frames();
+    const ERRORFRAME* inner = open.empty() ? nullptr : open.back();
+    if (e.FUNCNAME.isEmpty() && inner)
+        e.FUNCNAME = inner->FUNCTION;
+    if (e.ARGS.isEmpty() && inner && inner->FUNCTION == e.FUNCNAME)
+        e.ARGS = inner->ARGS;
+    if (e.CALLSTACK.isEmpty()) {
+        QStringList stack = ErrorFrameNames();
+        if (!e.FUNCNAME.isEmpty() && (stack.isEmpty() || stack.first() != e.FUNCNAME))
+            stack.prepend(e.FUNCNAME);
+        e.CALLSTACK = stack;
+    }
+    while (e.CALLSTACK.size() > ERRORCALLSTACKDEPTH)
+        e.CALLSTACK.removeLast();
+    return e;
+}
 
 QString ErrorBoxTitle(const ERRORINFO& e)
 {
@@ -87,7 +142,7 @@ QString ErrorBoxText(const ERRORINFO& e)
           << QStringLiteral("Description: %1").arg(e.DESCRIPTION);
     if (!e.CALLSTACK.isEmpty()) {
         lines << QStringLiteral("Call stack:");
-        for (int i = 0; i < e.CALLSTACK.size() && i < 5; ++i)
+        for (int i = 0; i < e.CALLSTACK.size() && i < ERRORCALLSTACKDEPTH; ++i)
             lines << QStringLiteral("  ") + e.CALLSTACK.at(i);
     }
     return lines.join(QLatin1Char('\n'));
@@ -150,8 +205,9 @@ void SetErrorQuitAction(std::function<void(int)> quit)
     quitAction() = std::move(quit);
 }
 
-ErrorChoice RaiseError(const ERRORINFO& error)
+ErrorChoice RaiseError(const ERRORINFO& raised)
 {
+    const ERRORINFO error = WithCallContext(raised);
     AppendErrorLog(error);
     // An error raised while the program is already ending (for example by closing
     // the tables) is logged only; the end already under way goes on.

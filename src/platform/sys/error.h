@@ -15,15 +15,46 @@ struct ERRORINFO {
     QString SUBSYSTEM;        // e.g. "DBFNTX"
     int SUBCODE = 0;
     QString OPERATION;        // e.g. "OPEN", "APPEND"
-    QString FUNCNAME;         // e.g. "DBSERVER:INIT"
+    QString FUNCNAME;         // e.g. "DBSERVER:INIT"; the innermost ERRORFRAME's name when empty
     QString FILENAME;
-    QStringList ARGS;
+    QStringList ARGS;         // the failing call's arguments; the innermost ERRORFRAME's when empty
     QString DESCRIPTION;
     bool CANRETRY = false;
     bool CANDEFAULT = false;  // may be ignored
     bool WARNING = false;     // shown as "WARNING" instead of "ERROR"
-    QStringList CALLSTACK;    // up to five entries are shown
+    QStringList CALLSTACK;    // innermost call first; filled by RaiseError from the ERRORFRAMEs when empty
 };
+
+// The calls under way, as the error handler reports them: a function that
+// may end in a raised error names itself (and its arguments) for the time it
+// runs, by a local ERRORFRAME. RaiseError takes the chain of frames open on
+// the raising thread as the error's call stack (innermost first, after the
+// failing function itself), and the innermost frame's name and arguments for
+// an error that carries none. Frames belong in entry points (opening a
+// table, a command, a dialog's action), not in per-record paths.
+class ERRORFRAME {
+public:
+    explicit ERRORFRAME(const QString& function, const QStringList& args = {});
+    ~ERRORFRAME();
+    ERRORFRAME(const ERRORFRAME&) = delete;
+    ERRORFRAME& operator=(const ERRORFRAME&) = delete;
+    const QString FUNCTION;
+    const QStringList ARGS;
+};
+
+// The most call-stack entries an error keeps (the box and the log show them all).
+constexpr int ERRORCALLSTACKDEPTH = 5;
+
+// The names of the frames open on this thread, innermost first.
+QStringList ErrorFrameNames();
+
+// The error as RaiseError reports it: FUNCNAME, ARGS and CALLSTACK filled
+// from the open frames where the error leaves them empty; the call stack
+// starts with the failing function and holds at most ERRORCALLSTACKDEPTH entries.
+ERRORINFO WithCallContext(const ERRORINFO& error);
+
+// A logical argument as the error reports it.
+inline QString ErrorArg(bool b) { return b ? QStringLiteral(".T.") : QStringLiteral(".F."); }
 
 enum class ErrorChoice { Retry, Ignore, Quit };
 
