@@ -238,3 +238,26 @@ TEST(Lifetime, DialogClassesOpenedByNameEndThroughDestroyAndAreFreed)
     EXPECT_TRUE(owner.OWNEDWINDOWS().isEmpty());
     GuiTest::SetScripted(false);
 }
+
+// A window's parts (controls made for its whole life, owned windows) end
+// through their own DESTROY when their window ends, and are freed with it,
+// whether the window is destroyed first or only deleted.
+TEST(Lifetime, AWindowEndsAndFreesItsPartsThroughTheirDestroy)
+{
+    for (const bool destroyFirst : {true, false}) {
+        Counts counts;
+        auto* owner = new DATAWINDOW(nullptr);
+        new CountedControl(owner, 1, &counts);
+        new CountedControl(owner, 2, &counts);
+        new Counted(owner, &counts);
+        if (destroyFirst) {
+            owner->DESTROY();
+            EXPECT_EQ(counts.destroys, 3);
+            EXPECT_EQ(counts.frees, 0);
+        }
+        delete owner;
+        EXPECT_EQ(counts.destroys, 3);
+        EXPECT_EQ(counts.frees, 3);
+        pump();
+    }
+}

@@ -10,23 +10,29 @@
 // to Qt's top-left, y-down coordinates happens in this layer only.
 //
 // Lifetime: one rule for every window, dialog and control.
-//  - Each window has exactly one owning holder, and only that holder frees
-//    it. Ending a window and freeing it are one step: the holder calls
-//    DESTROY (its overrides run), then deletes it.
-//  - Code that makes a window with new hands it at once to an OWNED<T>
-//    (MAKEOWNED<T>(...), or OWNED<T>(factory(...)) for a factory or hook that
-//    returns a new window). Resetting or dropping the OWNED<T> ends and frees
-//    the window; a window that must outlive the code that made it (a modeless
-//    dialog closed by the user, a layout window in the MDI frame) is handed
-//    on with DETACH: it then frees itself once it is destroyed.
-//  - A window's owner is the holder of the windows nobody else holds: the
-//    controls built from its template, and windows DETACHed while still
-//    open. They are destroyed with the owner's DESTROY and freed with it.
+//  - Each window has exactly one holder, and only that holder frees it.
+//    Ending a window and freeing it are one step: the holder calls DESTROY
+//    (its overrides run), then deletes it.
+//  - The holder is an OWNED<T> for every window that code makes and ends
+//    itself: MAKEOWNED<T>(...), or OWNED<T>(factory(...)) for a factory or
+//    hook that returns a window made with new. Resetting or dropping the
+//    OWNED<T> ends and frees the window. Dialogs run and dropped, previews,
+//    samples, tool bars, and controls that come and go while their window
+//    lives (a layout's slot controls) are held so.
+//  - The holder is the owner window for its parts: the controls of its
+//    template and the controls it makes in its constructor for its whole life
+//    (new PUSHBUTTON(this, ...), never deleted by hand). The owner's DESTROY
+//    ends them with it; its deletion ends and frees them.
+//  - A window that must outlive the code that made it (a modeless dialog
+//    closed by the user, a layout window in the MDI frame) is handed on with
+//    OWNED<T>::DETACH: it frees itself once it is destroyed, after the
+//    handler that destroyed it has returned (or goes with its owner first).
 //    An OWNED<T> whose window went with its owner is simply empty.
-//  - Everything else refers to a window through WEAK<T>, which is empty once
-//    the window is destroyed or freed; a plain WINDOW* is valid only for the
-//    call it is passed to. DESTROY through a weak reference ends a window's
-//    screen; it never frees it. Outside this layer nobody deletes a window.
+//  - Everything else refers to a window through WEAK<T> (like QPointer),
+//    which is empty once the window is destroyed or freed; a plain WINDOW*
+//    is valid only for the call it is passed to. DESTROY through a weak
+//    reference ends a window's screen; it never frees it. Outside this layer
+//    nobody deletes a window.
 // Windows on the stack (tests, short modal dialogs) are their own holder.
 //
 // Commands: a window class registers the methods that carry out named

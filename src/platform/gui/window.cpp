@@ -270,14 +270,14 @@ WINDOW::WINDOW() : d_(std::make_unique<WindowPrivate>())
 WINDOW::~WINDOW()
 {
     d_->alive.reset();
-    // The windows and controls this window holds go with it. Each is taken
-    // from the live list just before it is deleted: a window whose destructor
-    // deletes a sibling takes that sibling out of the list, so nothing is
-    // deleted twice.
+    // The windows and controls this window holds go with it, each as every
+    // holder ends a window: DESTROY, then delete. Each is taken from the live
+    // list just before: a window that frees a sibling as it goes takes that
+    // sibling out of the list, so nothing is ended or freed twice.
     while (!d_->owned.isEmpty())
-        delete d_->owned.takeFirst();
+        GuiLifetime::EndAndFree(d_->owned.takeFirst());
     while (!d_->controls.isEmpty())
-        delete d_->controls.takeFirst();
+        GuiLifetime::EndAndFree(d_->controls.takeFirst());
     // The tool bar and the window it serves forget each other.
     if (d_->toolbar && d_->toolbar->priv()->served == this)
         d_->toolbar->priv()->served = nullptr;
@@ -613,11 +613,13 @@ void WINDOW::DESTROY()
     if (d_->destroyed)
         return;
     d_->destroyed = true;
-    // Owned windows vanish with their owner's screen. One of them may delete
-    // another while it is destroyed: only those still there are visited.
+    // Owned windows and controls end with their owner's screen. One of them
+    // may free another while it is destroyed: only those still there are visited.
     QList<WINDOWREF> owned;
     for (WINDOW* w : d_->owned)
         owned << WINDOWREF(w);
+    for (CONTROL* c : d_->controls)
+        owned << WINDOWREF(c);
     for (const WINDOWREF& ref : owned)
         if (WINDOW* w = ref.GET())
             w->DESTROY();
