@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-STANDARDSHELLWINDOW* OSHELL = nullptr;
+WEAK<STANDARDSHELLWINDOW> OSHELL;
 WINDOWREF OSPLASH;
 
 namespace {
@@ -161,7 +161,7 @@ STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW()
     toolbar_.RESET();
     menu_.reset();
     TextFormatHooks() = TEXTFORMATHOOKS{};
-    if (OSHELL == this)
+    if (OSHELL.GET() == this)
         OSHELL = nullptr;
 }
 

@@ -21,7 +21,7 @@ class CBSPECIALSIZE;
 class STDDATAWINDOW;
 
 // The one main window, set when its construction has returned.
-extern STANDARDSHELLWINDOW* OSHELL;
+extern WEAK<STANDARDSHELLWINDOW> OSHELL;
 // The start-up picture, set once after the main window is shown; a weak
 // reference (the application holds the window), so requests after its end
 // find no window.

@@ -30,7 +30,8 @@
 //    An OWNED<T> whose window went with its owner is simply empty.
 //  - Everything else refers to a window through WEAK<T> (like QPointer),
 //    which is empty once the window is destroyed or freed; a plain WINDOW*
-//    is valid only for the call it is passed to. DESTROY through a weak
+//    is valid only for the call it is passed to (a window may keep plain
+//    pointers to its own parts, which live as long as it). DESTROY through a weak
 //    reference ends a window's screen; it never frees it. Outside this layer
 //    nobody deletes a window.
 // Windows on the stack (tests, short modal dialogs) are their own holder.
