@@ -1,5 +1,5 @@
 #include "platform/draw/draw.h"
-#include "draw/helpers.h"
+#include "draw/fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // What the writer produces, read by an independent RTF reader (unrtf).
-#include "rtf_test_util.h"
+#include "fixture.h"
 
 #include <gtest/gtest.h>
 

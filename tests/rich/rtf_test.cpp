@@ -1,6 +1,6 @@
 // RTF reader and writer: the corpus of rich-edit RTF, format cases, escapes
 // and malformed input.
-#include "rtf_test_util.h"
+#include "fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // tests of the main window.
 #pragma once
 
-#include "shell/core/helpers.h"
+#include "support/datafolder.h"
 #include "shell/core/settings.h"
 #include "shell/shellwindow.h"
 

@@ -1,7 +1,7 @@
 // What the user sees of the main window: pictures actually drawn on screen.
 #include <gtest/gtest.h>
 
-#include "platform/gui/gui_qt.h"
+#include "support/window.h"
 #include "shell/dialogs.h"
 #include "shell/window/fixture.h"
 
@@ -18,7 +18,7 @@ TEST_F(ShellTest, SelectionPreviewIsDrawnAboveTheClientArea)
     Layouts({});
     STANDARDSHELLWINDOW* w = Start();
     w->SHOW();
-    QWidget* frame = WindowWidget(w);
+    QWidget* frame = WidgetOf(w);
     frame->resize(800, 600);
     QCoreApplication::processEvents();
     struct Case { int number; const char* command; const char* bitmap; };
@@ -28,9 +28,9 @@ TEST_F(ShellTest, SelectionPreviewIsDrawnAboveTheClientArea)
         QCoreApplication::processEvents();
         WINDOW* preview = w->OMSHOW.GET();
         ASSERT_NE(preview, nullptr) << c.command;
-        const QImage bitmap = BitmapResource(QString::fromLatin1(c.bitmap)).convertToFormat(QImage::Format_RGB32);
+        const QImage bitmap = ProgramBitmap(QString::fromLatin1(c.bitmap)).convertToFormat(QImage::Format_RGB32);
         const QImage screen = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QWidget* pw = WindowWidget(preview);
+        QWidget* pw = WidgetOf(preview);
         // A few points across the picture show the bitmap's own pixels.
         for (QPoint p : {QPoint(bitmap.width() / 2, bitmap.height() / 2), QPoint(3, 3),
                          QPoint(bitmap.width() - 4, bitmap.height() - 4)}) {
@@ -52,12 +52,12 @@ TEST_F(ShellTest, ToolbarBoxesTakeTheirBandWidthsAndShowTheStartOfTheFace)
     ASSERT_NE(w->O_SIZECB, nullptr);
     // Fixed bands: 160 pixels for the face, 40 for the size, however long
     // the (blank-padded) face names are.
-    EXPECT_EQ(WindowWidget(w->O_FACECB)->width(), 160);
-    EXPECT_EQ(WindowWidget(w->O_SIZECB)->width(), 40);
+    EXPECT_EQ(WidgetOf(w->O_FACECB)->width(), 160);
+    EXPECT_EQ(WidgetOf(w->O_SIZECB)->width(), 40);
     w->SFACE = QStringLiteral("Liberation Serif");
     w->NPTS = 12;
     w->SETFONTINFO();
-    auto* face = qobject_cast<QComboBox*>(WindowWidget(w->O_FACECB));
+    auto* face = qobject_cast<QComboBox*>(WidgetOf(w->O_FACECB));
     ASSERT_NE(face, nullptr);
     ASSERT_NE(face->lineEdit(), nullptr);
     EXPECT_TRUE(face->currentText().startsWith(QLatin1String("Liberation Serif")));
@@ -77,7 +77,7 @@ TEST_F(ShellTest, HelpFileBoundOnlyWhenPresentAtStartAndIconSet)
         ASSERT_TRUE(contents.open(QIODevice::WriteOnly));
         contents.close();
         EXPECT_TRUE(w->HELPFILE().isEmpty());
-        EXPECT_FALSE(WindowWidget(w)->windowIcon().isNull());
+        EXPECT_FALSE(WidgetOf(w)->windowIcon().isNull());
         shell.reset();
     }
     STANDARDSHELLWINDOW* w = Start();
@@ -90,7 +90,7 @@ TEST_F(ShellTest, FontSampleHangsBelowTheToolbarWhereTheOpenedListLeavesItInSigh
     Layouts({});
     STANDARDSHELLWINDOW* w = Start();
     w->SHOW();
-    QWidget* frame = WindowWidget(w);
+    QWidget* frame = WidgetOf(w);
     frame->resize(1000, 500);
     w->GETTOOLBAR()->SHOW();
     QCoreApplication::processEvents();
@@ -100,12 +100,12 @@ TEST_F(ShellTest, FontSampleHangsBelowTheToolbarWhereTheOpenedListLeavesItInSigh
         QCoreApplication::processEvents();
         WINDOW* sample = w->OFONTSHOW.GET();
         ASSERT_NE(sample, nullptr);
-        auto* combo = qobject_cast<QComboBox*>(WindowWidget(box));
+        auto* combo = qobject_cast<QComboBox*>(WidgetOf(box));
         ASSERT_NE(combo, nullptr);
         QWidget* list = combo->view()->window();
         ASSERT_TRUE(list->isVisible());
-        QWidget* sw = WindowWidget(sample);
-        QWidget* canvas = CanvasWidget(w);
+        QWidget* sw = WidgetOf(sample);
+        QWidget* canvas = CanvasOf(w);
         // The sample lies wholly beside the opened list, on screen, and its top
         // edge is at the top of the client area, below the tool bar.
         const QRect sampleOnScreen(sw->mapToGlobal(QPoint(0, 0)), sw->size());

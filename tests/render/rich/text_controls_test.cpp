@@ -2,7 +2,7 @@
 // sets the edit items of the control's menu.
 #include "render/text_controls.h"
 
-#include "platform/gui/gui_qt.h"
+#include "support/window.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ public:
 // A real mouse press on the control's editor.
 void Press(CONTROL* c, Qt::MouseButton button)
 {
-    auto* area = qobject_cast<QAbstractScrollArea*>(WindowWidget(c));
+    auto* area = qobject_cast<QAbstractScrollArea*>(WidgetOf(c));
     ASSERT_NE(area, nullptr);
     QWidget* target = area->viewport();
     const QPointF at(5, 5);
@@ -67,7 +67,7 @@ TEST(TextControls, EveryPressGivesTheFocus)
 {
     Owner owner;
     owner.SHOW();
-    QWidget* top = WindowWidget(&owner)->window();
+    QWidget* top = WidgetOf(&owner)->window();
     top->activateWindow();
     QApplication::setActiveWindow(top);
     auto* m = new MULTILINE(&owner, 4001, QPoint(10, 10), QSize(150, 60));

@@ -11,6 +11,7 @@
 #include "platform/gui/gui.h"
 #include "render/box_renderer.h"
 #include "render/object_owner.h"
+#include "support/pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -68,17 +69,6 @@ public:
     QTemporaryDir dir;
 };
 
-// A picture file of w x h with a colour per pixel.
-inline QString WritePicture(const QString& path, int w, int h, const std::function<QRgb(int, int)>& colour)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, colour(x, y));
-    img.save(path, "BMP");
-    return path;
-}
-
 // The small owner window: a data window that hands its controls the set and
 // the layout the way the layout window does.
 class TestOwner : public DATAWINDOW, public LAYOUTOWNER {
@@ -120,18 +110,6 @@ public:
     }
 };
 
-// An image of the given size, white, drawn through a DC.
-inline QImage Draw(QSize size, const std::function<void(DC&)>& paint)
-{
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    {
-        DC dc(&img);
-        paint(dc);
-    }
-    return img;
-}
-
 // y-up mapping of a DC over an image of height h, one unit per pixel.
 inline void YUp(DC& dc, int w, int h)
 {
@@ -142,7 +120,7 @@ inline void YUp(DC& dc, int w, int h)
     dc.SetViewportExt(w, h);
 }
 
-// Compares with tests/render_objects/reference/<name>.png: a pixel matches
+// Compares with tests/render/objects/reference/<name>.png: a pixel matches
 // when the reference has a pixel within one pixel of it whose channels differ
 // by at most 64 (font hinting moves edges by a pixel); at most 0.3% of the
 // pixels may miss. A missing or different image is written to the build
@@ -150,7 +128,7 @@ inline void YUp(DC& dc, int w, int h)
 inline ::testing::AssertionResult MatchesReference(const QImage& actualIn, const QString& name)
 {
     const QImage actual = actualIn.convertToFormat(QImage::Format_RGB32);
-    const QString ref = QStringLiteral(CVD_SOURCE_DIR "/tests/render_objects/reference/") + name + ".png";
+    const QString ref = QStringLiteral(CVD_SOURCE_DIR "/tests/render/objects/reference/") + name + ".png";
     const QString outDir = QStringLiteral(CVD_BINARY_DIR "/render_objects_actual");
     auto keep = [&] {
         QDir().mkpath(outDir);
@@ -189,17 +167,6 @@ inline ::testing::AssertionResult MatchesReference(const QImage& actualIn, const
         return ::testing::AssertionFailure() << misses << " pixels differ from " << ref.toStdString();
     }
     return ::testing::AssertionSuccess();
-}
-
-// Bounding box of pixels matching a predicate.
-inline QRect BoxOf(const QImage& img, const std::function<bool(QRgb)>& pred)
-{
-    QRect box;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (pred(img.pixel(x, y)))
-                box = box.united(QRect(x, y, 1, 1));
-    return box;
 }
 
 inline bool IsDark(QRgb c) { return qRed(c) + qGreen(c) + qBlue(c) < 300; }

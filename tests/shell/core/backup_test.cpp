@@ -1,5 +1,5 @@
 // Backup and restore of the data files, on real tables in temporary folders.
-#include "helpers.h"
+#include "support/datafolder.h"
 
 #include "shell/core/backup.h"
 

@@ -5,7 +5,9 @@
 #include "render/rich_field.h"
 #include "render/text_controls.h"
 
-#include "platform/gui/gui_qt.h"
+#include "fixture.h"
+#include "support/pictures.h"
+#include "support/window.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +26,7 @@ public:
 QImage Grab(const WINDOW* w)
 {
     QApplication::processEvents();
-    QWidget* widget = WindowWidget(w);
-    if (!widget)
-        return QImage();
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-int CountPixels(const QImage& img, const std::function<bool(QRgb)>& test)
-{
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (test(img.pixel(x, y)))
-                ++n;
-    return n;
+    return CaptureWindow(w);
 }
 
 bool Dark(QRgb p) { return qGray(p) < 100; }
@@ -50,16 +39,6 @@ QString RedRtf(const char* text)
                                "{\\colortbl ;\\red255\\green0\\blue0;}\\viewkind4\\uc1\\pard\\cf1\\b\\f0\\fs36 ")
          + QString::fromLatin1(text) + QStringLiteral("\\par}");
 }
-
-struct Scripted {
-    Scripted() { GuiTest::SetScripted(true); }
-    ~Scripted()
-    {
-        GuiTest::SetModalHandler({});
-        GuiTest::SetScripted(false);
-        TextFormatHooks() = TEXTFORMATHOOKS();
-    }
-};
 
 }  // namespace
 
@@ -134,7 +113,7 @@ TEST(ControlsInAWindow, FontDialogDrawsItsSample)
     int red = -1;
     bool visible = false;
     GuiTest::SetModalHandler([&](DIALOGWINDOW* w) {
-        QWidget* widget = WindowWidget(w);
+        QWidget* widget = WidgetOf(w);
         ASSERT_NE(widget, nullptr);
         widget->show();
         visible = widget->isVisible();

@@ -1,4 +1,4 @@
-#include "helpers.h"
+#include "support/datafolder.h"
 #include "shell/core/recent.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The rotatable-text control DECONTROL and the number-field control
 // TNCONTROL: defaults, SETFONT, the placeholder word, and their painting in a
 // real window in each rotation and alignment.
-#include "fixtures.h"
+#include "fixture.h"
 
-#include "platform/gui/gui_qt.h"
+#include "support/window.h"
 #include "render/fonts.h"
 #include "render/object_text_controls.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 QImage Shot(WINDOW* control)
 {
-    return WindowWidget(control)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return CaptureWindow(control);
 }
 
 // Left edges (x) of the vertical bands of dark pixels: the lines of turned text.

@@ -2,9 +2,9 @@
 // layout window makes number fields, rotatable text, card grids and pictures
 // as bordered child windows, whose one-pixel border shows and whose canvas is
 // the control less that border.
-#include "fixtures.h"
+#include "fixture.h"
 
-#include "platform/gui/gui_qt.h"
+#include "support/window.h"
 #include "render/card_grid.h"
 #include "render/object_text_controls.h"
 #include "render/picture_controls.h"
@@ -56,14 +56,14 @@ TEST(ObjectBorders, BorderedObjectControlsShowTheirBorderAndACanvasInsideIt)
         EXPECT_EQ(bordered->SIZE(), size);
         EXPECT_EQ(bordered->CANVASAREA().size(), size - QSize(2, 2));
         EXPECT_EQ(bordered->ORIGIN(), QPoint(10, 10));
-        const QImage shot = WindowWidget(bordered.GET())->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shot = CaptureWindow(bordered.GET());
         ASSERT_EQ(shot.size(), size);
         for (QPoint p : {QPoint(0, 0), QPoint(35, 0), QPoint(69, 49), QPoint(0, 25), QPoint(69, 25), QPoint(35, 49)})
             EXPECT_TRUE(IsBlack(shot.pixel(p))) << p.x() << "," << p.y();
         if (k.fill) {
             EXPECT_EQ(shot.pixel(1, 1), k.fill);
             EXPECT_EQ(shot.pixel(68, 48), k.fill);
-            const QImage bare = WindowWidget(plain.GET())->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage bare = CaptureWindow(plain.GET());
             EXPECT_EQ(bare.pixel(0, 0), k.fill);   // no border without the style
         }
         // Resized, the border goes along and the canvas stays inside it.

@@ -3,7 +3,7 @@
 // commands and the table browse window.
 #include "fixture.h"
 
-#include "platform/gui/gui_qt.h"
+#include "support/window.h"
 #include "platform/gui/htmlview.h"
 #include "platform/sys/shellopen.h"
 #include "render/rich_field.h"
@@ -145,7 +145,7 @@ TEST_F(PeripheryTest, QuickHelpWithoutItsFolderOpensEmptyAndIsNeverEditable)
     const QString before = text->TEXTVALUE();
     ASSERT_FALSE(before.isEmpty());
     // Typing, deleting and pasting change nothing.
-    auto* edit = qobject_cast<QTextEdit*>(WindowWidget(text));
+    auto* edit = qobject_cast<QTextEdit*>(WidgetOf(text));
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->isReadOnly());
     edit->setFocus();

@@ -1,9 +1,9 @@
 // The card grid control and the card metafile: cells, dealing, the free
 // centre square, SETFREE, the metafile of one board of "Numbers (default)"
 // against its reference image, and the control painting in a real window.
-#include "fixtures.h"
+#include "fixture.h"
 
-#include "platform/gui/gui_qt.h"
+#include "support/window.h"
 #include "platform/sys/sys.h"
 #include "render/card_grid.h"
 #include "render/fonts.h"
@@ -253,7 +253,7 @@ TEST_F(CardGridTest, PaintsItsMetafileInARealWindow)
 {
     auto* grid = new BCONTROL(&owner, 5008, QPoint(20, 20), QSize(163, 196));
     grid->SETFREE(QStringLiteral("freespot.bmp"));
-    QWidget* w = WindowWidget(grid);
+    QWidget* w = WidgetOf(grid);
     ASSERT_NE(w, nullptr);
     const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shot.size(), QSize(163, 196));
@@ -267,7 +267,7 @@ TEST_F(CardGridTest, PaintsItsMetafileInARealWindow)
     // Resized, it keeps its metafile and stretches the card to the new size.
     HMETAFILE kept = grid->HEMF;
     grid->SIZE(QSize(326, 392));
-    const QImage big = WindowWidget(grid)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage big = CaptureWindow(grid);
     EXPECT_EQ(grid->HEMF, kept);
     ASSERT_EQ(big.size(), QSize(326, 392));
     const QRect bigGold = BoxOf(big, IsGold);

@@ -6,7 +6,7 @@
 #include "shell/dialogs.h"
 #include "shell/startup.h"
 
-#include "platform/gui/gui_qt.h"
+#include "support/window.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -459,11 +459,11 @@ TEST_F(ShellTest, RebuildStartedFromAToolbarClickLeavesNothingDangling)
     };
     auto* bingo = new SavingBingo(w);
     bingo->SHOW();
-    WindowWidget(w)->show();
+    WidgetOf(w)->show();
     TOOLBAR* before = w->GETTOOLBAR();
     before->SHOW();
     QAction* save = nullptr;
-    for (QAction* a : WindowWidget(before)->findChildren<QAction*>())
+    for (QAction* a : WidgetOf(before)->findChildren<QAction*>())
         if (a->data().toInt() == 13115)
             save = a;
     ASSERT_NE(save, nullptr);

@@ -2,9 +2,9 @@
 // fall-back, the refusal of undecodable frame pictures, fitted and stretched
 // painting in a real window, the frame picture's composition of the layout
 // beneath it, GETZOOMWIDTH and GETZOOMHEIGHT, and the right click.
-#include "fixtures.h"
+#include "fixture.h"
 
-#include "platform/gui/gui_qt.h"
+#include "support/window.h"
 #include "render/object_text_controls.h"
 #include "render/picture_controls.h"
 #include "render/pictures.h"
@@ -18,7 +18,7 @@ namespace {
 
 QImage Shot(WINDOW* control)
 {
-    return WindowWidget(control)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return CaptureWindow(control);
 }
 
 bool IsRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }

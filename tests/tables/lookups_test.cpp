@@ -1,4 +1,4 @@
-#include "tablefixture.h"
+#include "fixture.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
-// Small tables in a temporary data folder for the shell's table logic.
+// A temporary data folder with small tables, for tests of the table logic
+// and the windows above it: tables made and read through the engine, an
+// error handler that records and ignores.
 #pragma once
 
 #include "platform/dbf/dbf.h"

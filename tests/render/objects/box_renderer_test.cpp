@@ -1,7 +1,7 @@
 // The box renderer: box spec reading, scaled rectangles, wrapping, the line
 // and stop rules of both text forms, alignment, pictures with the "assets\"
 // fall-back, and reference images at each scale.
-#include "fixtures.h"
+#include "fixture.h"
 
 #include "render/box_renderer.h"
 #include "render/fonts.h"

@@ -1,5 +1,5 @@
 // Date helpers and the small decisions of the help and file commands.
-#include "helpers.h"
+#include "support/datafolder.h"
 
 #include "shell/core/dates.h"
 #include "shell/core/helpcmds.h"

@@ -1,20 +1,11 @@
 // The "Font Selection" dialog and the font sample.
+#include "fixture.h"
 #include "render/font_dialog.h"
 #include "render/fonts.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Scripted {
-    Scripted() { GuiTest::SetScripted(true); }
-    ~Scripted()
-    {
-        GuiTest::SetModalHandler({});
-        GuiTest::SetScripted(false);
-        TextFormatHooks() = TEXTFORMATHOOKS();
-    }
-};
 
 void Preset(NEWGETFONT& d)
 {
