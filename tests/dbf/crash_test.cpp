@@ -48,30 +48,6 @@ QStringList withoutDeleted(const QStringList& rows)
     return out;
 }
 
-void killAt(const char* point, int hit = 1)
-{
-    static std::string wanted;
-    static int remaining;
-    wanted = point;
-    remaining = hit;
-    DbSetTestHook([](const char* p) {
-        if (wanted == p && --remaining <= 0)
-            ::kill(::getpid(), SIGKILL);
-    });
-}
-
-QStringList leftovers(const QString& folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        if (f.endsWith(S(".cvdnew")) || f.endsWith(S(".cvdjournal")))
-            out << QFileInfo(f).fileName();
-    }
-    return out;
-}
-
 } // namespace
 
 class DbfCrash : public DbfTest {
@@ -125,89 +101,57 @@ TEST_F(DbfCrash, AJournalNamingOtherFilesRenamesNothing)
     }
 }
 
-TEST_F(DbfCrash, PackKilledAtEveryStep)
+TEST_F(DbfCrash, ReplacementKilledAtEveryStep)
 {
-    const QString p = prepare(S("pk.dbf"));
-    snapshot(p);
-    const QStringList before = contents(p);
-    const QStringList after = withoutDeleted(before);
-    ASSERT_NE(before, after);
-    const char* points[] = {"pack:records-written", "pack:files-written", "replace:written",
-                            "replace:journal", "replace:memo-renamed", "replace:table-renamed"};
-    for (const char* point : points) {
-        SCOPED_TRACE(point);
-        restore(p);
-        const pid_t pid = startChild([&]() {
-            killAt(point);
-            DBSERVER t(p, false);
-            t.PACK();
-            return 0;
-        });
-        bool killed = false;
-        waitChild(pid, &killed);
-        EXPECT_TRUE(killed);
-        QString status;
-        const QStringList now = contents(p, &status);
-        EXPECT_TRUE(status.isEmpty()) << status.toStdString();
-        EXPECT_TRUE(now == before || now == after) << now.join(S("\n")).toStdString();
-        // Once the journal is on the disk the replacement is finished by the next open.
-        const bool committed = std::strcmp(point, "replace:journal") == 0
-                               || std::strcmp(point, "replace:memo-renamed") == 0
-                               || std::strcmp(point, "replace:table-renamed") == 0;
-        EXPECT_EQ(now, committed ? after : before);
-        EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(S(" ")).toStdString();
-    }
-}
-
-TEST_F(DbfCrash, ZapKilledAtEveryStep)
-{
-    const QString p = prepare(S("zp.dbf"));
-    snapshot(p);
-    const QStringList before = contents(p);
-    const char* points[] = {"zap:records-written", "zap:files-written", "replace:written",
-                            "replace:journal", "replace:memo-renamed", "replace:table-renamed"};
-    for (const char* point : points) {
-        SCOPED_TRACE(point);
-        restore(p);
-        const pid_t pid = startChild([&]() {
-            killAt(point);
-            DBSERVER t(p, false);
-            t.ZAP();
-            return 0;
-        });
-        bool killed = false;
-        waitChild(pid, &killed);
-        EXPECT_TRUE(killed);
-        const QStringList now = contents(p);
-        EXPECT_TRUE(now == before || now.isEmpty()) << now.join(S("\n")).toStdString();
-        EXPECT_TRUE(leftovers(dir.path()).isEmpty());
-    }
-}
-
-TEST_F(DbfCrash, CopyKilledAtEveryStep)
-{
+    // PACK, ZAP and COPYTO write the new table and memo file beside the old
+    // pair, then replace it under the journal. Killed at any step of either
+    // part, the table opens without error with its old or its new contents,
+    // and no temporary file is left; once the journal is on the disk the next
+    // open finishes the replacement.
+    struct Case {
+        const char* op;
+        QString table;                  // the table replaced
+        QStringList after;              // its contents once replaced
+        std::function<void()> write;    // run in the child that is killed
+    };
+    const QString packed = prepare(S("pk.dbf"));
+    const QString zapped = prepare(S("zp.dbf"));
     const QString src = prepare(S("src.dbf"));
     const QString dst = makeMixed(S("dst.dbf"), 2);
-    snapshot(dst);
-    const QStringList old = contents(dst);
-    const QStringList fresh = withoutDeleted(contents(src));
-    const char* points[] = {"copy:records-written", "copy:files-written", "replace:written",
-                            "replace:journal", "replace:memo-renamed", "replace:table-renamed"};
-    for (const char* point : points) {
-        SCOPED_TRACE(point);
-        restore(dst);
-        const pid_t pid = startChild([&]() {
-            killAt(point);
-            DBSERVER t(src, true, true);
-            t.COPYTO(dst);
-            return 0;
-        });
-        bool killed = false;
-        waitChild(pid, &killed);
-        EXPECT_TRUE(killed);
-        const QStringList now = contents(dst);
-        EXPECT_TRUE(now == old || now == fresh) << now.join(S("\n")).toStdString();
-        EXPECT_TRUE(leftovers(dir.path()).isEmpty());
+    const Case cases[] = {
+        {"pack", packed, withoutDeleted(contents(packed)), [&] { DBSERVER(packed, false).PACK(); }},
+        {"zap", zapped, {}, [&] { DBSERVER(zapped, false).ZAP(); }},
+        {"copy", dst, withoutDeleted(contents(src)), [&] { DBSERVER(src, true, true).COPYTO(dst); }},
+    };
+    const char* replaceSteps[] = {"replace:written", "replace:journal", "replace:memo-renamed",
+                                  "replace:table-renamed"};
+    for (const Case& c : cases) {
+        snapshot(c.table);
+        const QStringList before = contents(c.table);
+        ASSERT_NE(before, c.after) << c.op;
+        std::vector<std::string> points = {std::string(c.op) + ":records-written",
+                                           std::string(c.op) + ":files-written"};
+        points.insert(points.end(), std::begin(replaceSteps), std::end(replaceSteps));
+        for (const std::string& point : points) {
+            SCOPED_TRACE(point);
+            restore(c.table);
+            const pid_t pid = startChild([&]() {
+                killAt(point.c_str());
+                c.write();
+                return 0;
+            });
+            bool killed = false;
+            waitChild(pid, &killed);
+            EXPECT_TRUE(killed);
+            QString status;
+            const QStringList now = contents(c.table, &status);
+            EXPECT_TRUE(status.isEmpty()) << status.toStdString();
+            EXPECT_TRUE(now == before || now == c.after) << now.join(S("\n")).toStdString();
+            const bool committed = point == "replace:journal" || point == "replace:memo-renamed"
+                                   || point == "replace:table-renamed";
+            EXPECT_EQ(now, committed ? c.after : before);
+            EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(S(" ")).toStdString();
+        }
     }
 }
 

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <string>
+
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +84,31 @@ inline int waitChild(pid_t pid, bool* killed = nullptr)
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     return 128 + WTERMSIG(status);
+}
+
+// Kills the calling process (SIGKILL) at the hit-th time the engine passes
+// the named point of its writes (test hook). Called in a child process.
+inline void killAt(const char* point, int hit = 1)
+{
+    static std::string wanted;
+    static int remaining;
+    wanted = point;
+    remaining = hit;
+    DbSetTestHook([](const char* p) {
+        if (wanted == p && --remaining <= 0)
+            ::kill(::getpid(), SIGKILL);
+    });
+}
+
+// Temporary files of a replacement or a move left in a folder.
+inline QStringList leftovers(const QString& folder)
+{
+    QStringList out;
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& f : files)
+        if (f.endsWith(QStringLiteral(".cvdnew")) || f.endsWith(QStringLiteral(".cvdjournal")))
+            out << f;
+    return out;
 }
 
 // A pipe pair for simple hand-shakes between the test and a child.

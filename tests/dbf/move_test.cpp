@@ -27,28 +27,6 @@ QStringList rows(const QString& file)
     return out;
 }
 
-void killAt(const char* point)
-{
-    static std::string wanted;
-    wanted = point;
-    DbSetTestHook([](const char* p) {
-        if (wanted == p)
-            ::kill(::getpid(), SIGKILL);
-    });
-}
-
-QStringList leftovers(const QString& folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        if (f.endsWith(S(".cvdnew")) || f.endsWith(S(".cvdjournal")))
-            out << QFileInfo(f).fileName();
-    }
-    return out;
-}
-
 } // namespace
 
 class DbfMove : public DbfTest {
