@@ -1,6 +1,6 @@
 // Damaged and foreign files: a clear error naming the file and the problem,
 // or a sensible value; never a crash, and the files stay as they were.
-#include "dbftest.h"
+#include "fixture.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 // Core semantics of the table engine: structure, field values, navigation,
 // deleted records, locate and filter, pack and zap, copies, memo texts.
-#include "dbftest.h"
+#include "fixture.h"
 
 #include "platform/dbf/dbfcore.h"
 

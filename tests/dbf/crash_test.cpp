@@ -2,7 +2,7 @@
 // or APPEND leaves a table that opens with either the old or the new content.
 // Writers are stopped at named points of the engine's writes (test hook) and
 // after random short delays.
-#include "dbftest.h"
+#include "fixture.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Indexes through the engine: creating ordinary and unique .ntx files,
 // navigation and copies in index order, upkeep of the order after changes,
 // and index files that do not match their table.
-#include "dbftest.h"
+#include "fixture.h"
 
 #include "platform/dbf/keyexpr.h"
 #include "platform/dbf/ntx.h"

@@ -1,6 +1,6 @@
 // Interoperability with an independent reader and writer of dBASE III tables
 // and memo files: python3-dbf under /usr/bin/python3, both ways.
-#include "dbftest.h"
+#include "fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 // Shared and exclusive opens and record locks between table objects of one
 // process and between processes; concurrent appends.
-#include "dbftest.h"
+#include "fixture.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -1,7 +1,7 @@
 // DbMoveTable: a table with its memo file moved into the place of another as
 // one replacement. A mover killed (SIGKILL) at any step leaves the old pair at
 // the target with the source whole, or the moved pair with the source gone.
-#include "dbftest.h"
+#include "fixture.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // Work areas: opening in new areas with aliases, the current area, field
 // access through aliases, creating, copying, appending and closing.
-#include "dbftest.h"
+#include "fixture.h"
 
 #include <QFileInfo>
 
