@@ -25,7 +25,12 @@
 // Files are never left torn: PACK, ZAP, COPYTO and CREATE write new files and
 // rename them into place (memo first, table last, with a journal that the
 // next open uses to finish a replacement that a crash interrupted); an append
-// writes the record before the header's count; COMMIT reaches the disk.
+// writes the record before the header's count; COMMIT reaches the disk. The
+// writer holds the table for exclusive use from start to end (COPYTO and
+// CREATE onto a table another process holds are refused for sharing), so an
+// open meanwhile is refused for sharing and never finds a table beside
+// another table's memo file; an open finishes a crashed replacement only when
+// nobody holds the table.
 //
 // Sharing: every table object has its own open file description and takes
 // open-file-description locks (F_OFD_SETLK) far above the data (Clipper's

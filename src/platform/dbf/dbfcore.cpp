@@ -872,6 +872,14 @@ bool journalNamesMemoOf(const QString& tablePath, const QString& tmp, const QStr
            && m.suffix().compare(QStringLiteral("dbt"), Qt::CaseInsensitive) == 0;
 }
 
+// True when path names the file open on fd (it was not replaced meanwhile).
+bool namesFile(int fd, const QString& path)
+{
+    struct stat a, b;
+    return ::fstat(fd, &a) == 0 && ::stat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev
+           && a.st_ino == b.st_ino;
+}
+
 } // namespace
 
 PairWriter::PairWriter(const QString& tablePath, const QString& memoPath)
@@ -889,27 +897,86 @@ PairWriter::~PairWriter()
         abort();
     else if (tfd_ >= 0)
         ::close(tfd_);
+    unlockTable();
 }
 
-bool PairWriter::begin(QString* error)
+// The table being replaced, when it exists, locked for exclusive use: no
+// other process opens it (or its memo file) until the new pair is in place.
+bool PairWriter::lockTable(QString* error)
 {
-    recover(table_);
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        lfd_ = openFile(table_, O_RDWR);
+        if (lfd_ < 0) {
+            if (errno == ENOENT)
+                return true;    // a new table: the temporary file's lock guards it
+            return fail(QStringLiteral("cannot replace %1: %2").arg(table_, errnoText()));
+        }
+        const LockResult lr = lockRegion(lfd_, true, kOpenLockPos, 1);
+        if (lr != LockResult::Ok) {
+            const QString why = errnoText();
+            unlockTable();
+            busy_ = lr == LockResult::Busy;
+            return fail(busy_ ? QStringLiteral("%1 is in use elsewhere").arg(table_)
+                              : QStringLiteral("cannot lock %1: %2").arg(table_, why));
+        }
+        if (namesFile(lfd_, table_))
+            return true;
+        unlockTable();          // replaced between the open and the lock: lock the new one
+    }
+    return fail(QStringLiteral("%1 keeps being replaced while it is locked").arg(table_));
+}
+
+void PairWriter::unlockTable()
+{
+    if (lfd_ >= 0)
+        ::close(lfd_);
+    lfd_ = -1;
+}
+
+bool PairWriter::begin(QString* error, bool tableLocked)
+{
+    busy_ = false;
+    if (!tableLocked && !lockTable(error))
+        return false;
+    recover(table_, true);
     mode_t mode = 0644;
     struct stat st;
     if (::stat(QFile::encodeName(table_).constData(), &st) == 0)
         mode = st.st_mode & 07777;
-    tfd_ = openFile(tableTmp_, O_RDWR | O_CREAT, 0600);
-    if (tfd_ < 0) {
-        if (error)
-            *error = QStringLiteral("cannot create %1: %2").arg(tableTmp_, errnoText());
-        return false;
-    }
-    if (lockRegion(tfd_, true, kOpenLockPos, 1) != LockResult::Ok) {
+    for (int attempt = 0;; ++attempt) {
+        tfd_ = openFile(tableTmp_, O_RDWR | O_CREAT, 0600);
+        if (tfd_ < 0) {
+            if (error)
+                *error = QStringLiteral("cannot create %1: %2").arg(tableTmp_, errnoText());
+            unlockTable();
+            return false;
+        }
+        if (lockRegion(tfd_, true, kOpenLockPos, 1) != LockResult::Ok) {
+            ::close(tfd_);
+            tfd_ = -1;
+            busy_ = true;
+            if (error)
+                *error = QStringLiteral("another process is writing %1").arg(table_);
+            unlockTable();
+            return false;
+        }
+        // Another process's recovery may have taken the file for a left-over
+        // between its creation and the lock, and removed it.
+        if (namesFile(tfd_, tableTmp_))
+            break;
         ::close(tfd_);
         tfd_ = -1;
-        if (error)
-            *error = QStringLiteral("another process is writing %1").arg(table_);
-        return false;
+        if (attempt >= 5) {
+            if (error)
+                *error = QStringLiteral("cannot create %1: it keeps being removed").arg(tableTmp_);
+            unlockTable();
+            return false;
+        }
     }
     if (::ftruncate(tfd_, 0) != 0) {
         if (error)
@@ -979,6 +1046,7 @@ bool PairWriter::commit(QString* error)
         return false;
     }
     fsyncDir(table_);
+    unlockTable();              // the new table, in place, is held by tableFd
     testHook("replace:table-renamed");
     if (!memo_.isEmpty()) {
         unlinkPath(journal_);
@@ -1012,34 +1080,60 @@ void PairWriter::abort()
         ::close(tfd_);
         tfd_ = -1;
     }
+    unlockTable();
 }
 
-void PairWriter::recover(const QString& tablePath)
+void PairWriter::recover(const QString& tablePath, bool tableLocked)
 {
     const QString tmp = tablePath + QStringLiteral(".cvdnew");
     const QString journal = tablePath + QStringLiteral(".cvdjournal");
+    const QString memoTmp = memoPathFor(tablePath) + QStringLiteral(".cvdnew");
+    // The memo's temporary file first: a writer makes it after the table's
+    // and renames it before the table's.
+    const bool haveMemoTmp = existsPath(memoTmp);
     const bool haveTmp = existsPath(tmp);
     const bool haveJournal = existsPath(journal);
+    if (!haveMemoTmp && !haveTmp && !haveJournal)
+        return;
+    // Nothing is touched while anyone holds the table: a writer holds its
+    // exclusive lock from start to end, and users holding it opened a whole
+    // pair. Without a table (a new one was being made) the temporary table's
+    // lock alone tells a live writer.
+    int lfd = -1;
+    if (!tableLocked) {
+        lfd = openFile(tablePath, O_RDWR);
+        if (lfd < 0 && errno != ENOENT)
+            return;
+        if (lfd >= 0 && (lockRegion(lfd, true, kOpenLockPos, 1) != LockResult::Ok || !namesFile(lfd, tablePath))) {
+            ::close(lfd);
+            return;
+        }
+    }
+    const bool haveTable = tableLocked || lfd >= 0;
     auto removeMemoTmp = [&]() {
-        const QString memoTmp = memoPathFor(tablePath) + QStringLiteral(".cvdnew");
         if (existsPath(memoTmp))
             unlinkPath(memoTmp);
     };
     if (haveJournal && recoverMove(tablePath, journal))
         return;
     if (!haveTmp && !haveJournal) {
-        // A memo's temporary file without the table's is always left over:
-        // a writer makes the table's first and renames it last.
-        removeMemoTmp();
+        // A memo's temporary file without the table's is left over: a writer
+        // makes the table's first and renames it last. Without the table's
+        // lock it may be a new table's writer just starting: it stays.
+        if (haveTable)
+            removeMemoTmp();
+        if (lfd >= 0)
+            ::close(lfd);
         return;
     }
     int fd = -1;
     if (haveTmp) {
         fd = openFile(tmp, O_RDWR);
-        if (fd < 0)
-            return;
-        if (lockRegion(fd, true, kOpenLockPos, 1) != LockResult::Ok) {
-            ::close(fd);       // its writer is alive
+        if (fd < 0 || lockRegion(fd, true, kOpenLockPos, 1) != LockResult::Ok) {
+            if (fd >= 0)
+                ::close(fd);       // its writer is alive
+            if (lfd >= 0)
+                ::close(lfd);
             return;
         }
     }
@@ -1067,6 +1161,8 @@ void PairWriter::recover(const QString& tablePath)
     }
     if (fd >= 0)
         ::close(fd);
+    if (lfd >= 0)
+        ::close(lfd);
 }
 
 bool tableInUse(const QString& path)

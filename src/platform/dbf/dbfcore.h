@@ -154,31 +154,49 @@ void formatMemoPointer(quint32 block, char* field, int width);
 // ---------------------------------------------------------------------------
 // Atomic replacement of a table and its memo file.
 //
-// Both new files are written under fixed temporary names beside the targets
-// (<table>.cvdnew, <memo>.cvdnew), the table's temporary file carrying an
-// exclusive open lock from its creation. When both are complete and on the
+// A writer holds the table's exclusive open lock (the byte at kOpenLockPos of
+// the table file being replaced) from before it makes anything until the new
+// table is in place: PACK and ZAP hold it already as exclusive users, COPYTO
+// and CREATE onto an existing table take it in begin(). So no other process
+// opens the pair between the two renames, and none opens it while the writer
+// works. Both new files are written under fixed temporary names beside the
+// targets (<table>.cvdnew, <memo>.cvdnew), the table's temporary file carrying
+// an exclusive open lock from its creation (the new table keeps it once
+// renamed, until the writer lets it go). When both are complete and on the
 // disk, a journal file (<table>.cvdjournal, naming the memo's temporary file
 // and target) is made, the memo renamed into place, then the table, then the
-// journal removed. recover() finishes or discards what a killed writer left:
-// with a journal the renames are completed; without one the temporary files
-// are removed. It does nothing while the writer is alive (its lock is held).
+// journal removed.
+//
+// recover() finishes or discards what a killed writer left: with a journal the
+// renames are completed; without one the temporary files are removed. It runs
+// only under the table's exclusive open lock (taken unless the caller holds
+// it) and the temporary table's lock: a lock held by anyone else means a live
+// writer or users of the table, not a crash, and nothing is touched.
 class PairWriter {
 public:
     PairWriter(const QString& tablePath, const QString& memoPath);   // memoPath empty: no memo
     ~PairWriter();
-    bool begin(QString* error);           // creates and locks the temporary files
+    // Takes the table's lock (unless tableLocked: the caller holds it),
+    // finishes a crashed replacement, creates and locks the temporary files.
+    bool begin(QString* error, bool tableLocked = false);
+    bool busy() const { return busy_; }   // begin() failed: the table is in use elsewhere
     int tableFd() const { return tfd_; }
     int memoFd() const { return mfd_; }
     bool commit(QString* error);          // flushes and renames; tableFd stays open and locked
     int releaseTableFd();                 // hands the descriptor (and its lock) to the caller
     void abort();
 
-    static void recover(const QString& tablePath);
+    static void recover(const QString& tablePath, bool tableLocked = false);
 
 private:
+    bool lockTable(QString* error);
+    void unlockTable();
+
     QString table_, memo_, tableTmp_, memoTmp_, journal_;
     int tfd_ = -1, mfd_ = -1;
+    int lfd_ = -1;                        // the replaced table, holding its exclusive open lock
     bool committed_ = false;
+    bool busy_ = false;
 };
 
 // Moving a table with its memo file into the place of another (tablemove.cpp).

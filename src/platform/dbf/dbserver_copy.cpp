@@ -83,16 +83,21 @@ bool DBSERVER::Impl::visitVisible(F fn)
 }
 
 // Writes a new table of this structure (and a new memo) at target through
-// the atomic pair writer; `records` yields the records to write. On
-// success, when keepFd is given, the new table's descriptor (holding an
-// exclusive open lock) is handed back.
+// the atomic pair writer; `records` yields the records to write. keepFd is
+// given when the target is this object's own table (PACK, ZAP), whose
+// exclusive lock it holds; on success the new table's descriptor (holding an
+// exclusive open lock) is handed back there. *busy is set when another
+// process holds the target.
 template <typename Feed>
 bool DBSERVER::Impl::writeTable(const QString& target, const QString& memoTarget, const char* hookPrefix, Feed feed,
-                                 quint32* written, int* keepFd, QString* why)
+                                 quint32* written, int* keepFd, QString* why, bool* busy)
 {
     PairWriter w(target, memoTarget);
-    if (!w.begin(why))
+    if (!w.begin(why, keepFd != nullptr)) {
+        if (busy)
+            *busy = w.busy();
         return false;
+    }
     const int tfd = w.tableFd();
     const int nfd = w.memoFd();
     const int hlen = hdr.headerLen;
@@ -316,9 +321,14 @@ bool DBSERVER::COPYTO(const QString& path)
                             QStringLiteral("%1: the copy's memo file would replace %2, the memo file of another table")
                                 .arg(target, memoTarget));
     QString why;
+    bool busy = false;
     const bool ok = d->writeTable(target, memoTarget, "copy",
                                   [&](auto add) { return d->visitVisible([&](quint32, const char* p) { return add(p); }); },
-                                  nullptr, nullptr, &why);
+                                  nullptr, nullptr, &why, &busy);
+    if (busy) {
+        NETERR(true);
+        return d->refuse(QStringLiteral("%1 is in use elsewhere: COPY refused").arg(target));
+    }
     if (!ok)
         return d->failRaise(EG_CREATE, 1004, QStringLiteral("COPY"), func, target,
                             QStringLiteral("%1: COPY failed: %2").arg(target, why));
@@ -435,9 +445,14 @@ bool DBSERVER::CREATE(const QString& path, const DBSTRUCTURE& structure, QString
     if (memo && foreignMemo)
         return fail(QStringLiteral("%1: its memo file would replace %2, the memo file of another table")
                         .arg(target, memoTarget));
+    // The replaced table stays locked until the new one is in place.
     PairWriter w(target, memo ? memoTarget : QString());
-    if (!w.begin(&why))
-        return fail(why);
+    if (!w.begin(&why)) {
+        if (!w.busy())
+            return fail(why);
+        NETERR(true);
+        return fail(QStringLiteral("%1 is in use elsewhere: it cannot be created anew").arg(target));
+    }
     QByteArray head = buildHeader(*fields, 0);
     head.append('\x1A');
     if (!pwriteAll(w.tableFd(), head.constData(), head.size(), 0))

@@ -235,6 +235,6 @@ struct DBSERVER::Impl {
     bool visitVisible(F fn);
     template <typename Feed>
     bool writeTable(const QString& target, const QString& memoTarget, const char* hookPrefix, Feed feed,
-                    quint32* written, int* keepFd, QString* why);
+                    quint32* written, int* keepFd, QString* why, bool* busy = nullptr);
     bool adoptNewFiles(int newFd, quint32 newCount, const QString& func);
 };
