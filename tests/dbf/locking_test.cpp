@@ -299,3 +299,84 @@ TEST_F(DbfLocking, AnAppendWaitsForTheAppendLockOfAnotherProcess)
     holder.UNLOCK();
     EXPECT_EQ(waitChild(second), 0);
 }
+
+TEST_F(DbfLocking, CountersIncrementedUnderLocksLoseNoUpdate)
+{
+    // Each process reads the counter once, then increments it again and again
+    // under a lock: what it holds after the lock is granted is the record as
+    // the file has it, not as it was read before.
+    struct Case {
+        const char* lock;
+        int processes;
+    };
+    const QList<Case> cases = {{"RLOCK()", 2}, {"RLOCK()", 4}, {"RLOCK(1)", 2}, {"FLOCK()", 2}};
+    for (int k = 0; k < cases.size(); ++k) {
+        const Case& c = cases.at(k);
+        SCOPED_TRACE(c.lock);
+        SCOPED_TRACE(c.processes);
+        const QString p = path(S("counter%1.dbf").arg(k));
+        ASSERT_TRUE(DBSERVER::CREATE(p, {{S("N"), QLatin1Char('N'), 8, 0}, {S("WHO"), QLatin1Char('C'), 4, 0}}));
+        {
+            DBSERVER t(p, false);
+            ASSERT_TRUE(t.APPEND());
+            ASSERT_TRUE(t.FIELDPUT(S("N"), 0));
+        }
+        constexpr int kEach = 1000;
+        const std::string lock = c.lock;
+        Channel ch;
+        QList<pid_t> pids;
+        for (int w = 0; w < c.processes; ++w) {
+            pids << startChild([&, w]() {
+                DBSERVER t(p, true);
+                if (!t.USED() || !t.GOTO(1))
+                    return 2;
+                ch.waitParent();
+                for (int i = 0; i < kEach; ++i) {
+                    for (;;) {
+                        const bool got = lock == "RLOCK()" ? t.RLOCK() : lock == "RLOCK(1)" ? t.RLOCK(1) : t.FLOCK();
+                        if (got)
+                            break;
+                        usleep(20);
+                    }
+                    if (!t.FIELDPUT(S("N"), t.FIELDGET(S("N")).toInt() + 1) || !t.FIELDPUT(S("WHO"), S("w%1").arg(w)))
+                        return 3;
+                    if (!t.UNLOCK())
+                        return 4;
+                    if (i % 16 == 0)
+                        usleep(100);   // let the others in
+                }
+                return 0;
+            });
+        }
+        for (int w = 0; w < c.processes; ++w)
+            ch.tellChild('g');
+        for (const pid_t pid : pids)
+            EXPECT_EQ(waitChild(pid), 0);
+        DBSERVER t(p, true, true);
+        t.GOTO(1);
+        EXPECT_EQ(t.FIELDGET(S("N")).toInt(), c.processes * kEach);
+    }
+}
+
+TEST_F(DbfLocking, ARecordReadAgainUnderALockKeepsItsPlaceInTheOrder)
+{
+    // Another process changed the key of the current record: once the lock
+    // reads it again, the controlling order holds it once, under its new key.
+    const QString p = makeMixed(S("ord.dbf"), 3);
+    DBSERVER a(p, true);
+    ASSERT_TRUE(a.CREATEINDEX(path(S("ord.ntx")), S("NAME")));
+    ASSERT_EQ(a.RECNO(), 1);
+    const pid_t pid = startChild([&]() {
+        DBSERVER b(p, true);
+        return b.GOTO(1) && b.RLOCK() && b.FIELDPUT(S("NAME"), S("zzz")) && b.UNLOCK() ? 0 : 1;
+    });
+    ASSERT_EQ(waitChild(pid), 0);
+    ASSERT_TRUE(a.RLOCK());
+    EXPECT_EQ(a.FIELDGET(S("NAME")).toString().trimmed(), S("zzz"));
+    ASSERT_TRUE(a.FIELDPUT(S("N"), 7));
+    ASSERT_TRUE(a.UNLOCK());
+    QStringList order;
+    for (a.GOTOP(); !a.ISEOF(); a.SKIP())
+        order << a.FIELDGET(S("NAME")).toString().trimmed();
+    EXPECT_EQ(order, (QStringList{S("name2"), S("name3"), S("zzz")}));
+}

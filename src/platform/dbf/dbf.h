@@ -43,7 +43,10 @@
 // fields; its next other operation (navigation, COMMIT, UNLOCK, CLOSE, ...)
 // writes the count and releases it. Shared readers read the count afresh when
 // they go to the end. RLOCK() locks the current record and releases the
-// object's other locks; RLOCK(n) adds a lock. Exclusive use needs no locks.
+// object's other locks; RLOCK(n) adds a lock. Once a lock that covers the
+// current record is granted (RLOCK(), RLOCK(n) of it, FLOCK()), the record is
+// read again from the file, so a change made under the lock builds on what
+// other processes wrote before. Exclusive use needs no locks.
 // A file that cannot be written and is opened read-only takes a read lock even
 // for exclusive use.
 //

@@ -199,6 +199,23 @@ void DBSERVER::Impl::resetState()
     order.reset();
 }
 
+// A lock was granted: the current record is read again, since another
+// process may have written it since it was read (a change made under the lock
+// starts from what the file holds). Pending writes went out before the lock.
+// The controlling order follows a key that changed meanwhile.
+void DBSERVER::Impl::rereadLocked()
+{
+    if (eof || recno < 1 || recno > count)
+        return;
+    const QByteArray keyed = orig;   // the record as the order holds it
+    loadRecord(recno);
+    if (order && keyed.size() == rec.size() && keyed != rec) {
+        orig = keyed;
+        updateOrderFor();
+        orig = rec;
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 DBSERVER::DBSERVER(const QString& file, std::optional<bool> shared, bool readOnly, const QString& driver)
@@ -282,6 +299,7 @@ bool DBSERVER::RLOCK()
         unlockRegion(d->fd, kLockBase + r + 1, kLockSpan - off_t(r) - 1);
     d->flocked = false;
     d->locks = {int(r)};
+    d->rereadLocked();
     return true;
 }
 
@@ -307,6 +325,8 @@ bool DBSERVER::RLOCK(int recno)
                              : QStringLiteral("%1: cannot lock record %2: %3").arg(d->fileName()).arg(recno).arg(errnoText()));
     }
     d->locks.append(recno);
+    if (!d->eof && d->recno == quint32(recno))
+        d->rereadLocked();
     return true;
 }
 
@@ -325,6 +345,7 @@ bool DBSERVER::FLOCK()
     }
     d->flocked = true;
     d->locks.clear();
+    d->rereadLocked();
     return true;
 }
 

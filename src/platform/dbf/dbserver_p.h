@@ -158,6 +158,7 @@ struct DBSERVER::Impl {
     OpenResult tryOpen(const QString& file, bool wantShared, bool wantReadOnly, int* gencode);
     void closeFds();
     void resetState();
+    void rereadLocked();
 
     // ---------------------------------------------------------------- the current record and navigation (dbserver_records.cpp)
 
