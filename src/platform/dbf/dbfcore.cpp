@@ -1095,6 +1095,9 @@ void PairWriter::recover(const QString& tablePath, bool tableLocked)
     const bool haveJournal = existsPath(journal);
     if (!haveMemoTmp && !haveTmp && !haveJournal)
         return;
+    // A move's journal: the move's recovery takes the locks of both tables itself.
+    if (haveJournal && recoverMove(tablePath, journal))
+        return;
     // Nothing is touched while anyone holds the table: a writer holds its
     // exclusive lock from start to end, and users holding it opened a whole
     // pair. Without a table (a new one was being made) the temporary table's
@@ -1114,8 +1117,6 @@ void PairWriter::recover(const QString& tablePath, bool tableLocked)
         if (existsPath(memoTmp))
             unlinkPath(memoTmp);
     };
-    if (haveJournal && recoverMove(tablePath, journal))
-        return;
     if (!haveTmp && !haveJournal) {
         // A memo's temporary file without the table's is left over: a writer
         // makes the table's first and renames it last. Without the table's
