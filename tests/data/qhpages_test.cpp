@@ -69,9 +69,9 @@ TEST(QuickHelpPages, BlocksBecomeParagraphsWithTheirLook)
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         blocks << b.text();
     EXPECT_EQ(blocks, (QStringList{QStringLiteral("Title"), QStringLiteral("One line joined."), QStringLiteral("Part"),
-                                   QString(QChar(0x2022)) + QStringLiteral("\tfirst goes on"),
-                                   QString(QChar(0x2022)) + QStringLiteral("\tsecond"),
-                                   QStringLiteral("1.\tstep bold end")}));
+                                   QString(QChar(0x2022)) + QStringLiteral("  first goes on"),
+                                   QString(QChar(0x2022)) + QStringLiteral("  second"),
+                                   QStringLiteral("1. step bold end")}));
     // The bullet and the step hang indented.
     EXPECT_GT(doc.findBlockByNumber(3).blockFormat().leftMargin(), 0);
     // "bold" in the step is bold, its neighbours are not.

@@ -129,8 +129,8 @@ std::optional<QByteArray> quickHelpRtf(const QString& source, const QString& nam
             break;
         case Kind::Bullet:
         case Kind::Step:
-            bf.setLeftMargin(24);
-            bf.setTextIndent(-16);
+            bf.setLeftMargin(30);
+            bf.setTextIndent(-14);
             bf.setBottomMargin(2);
             break;
         case Kind::Text:
@@ -145,9 +145,9 @@ std::optional<QByteArray> quickHelpRtf(const QString& source, const QString& nam
             c.insertBlock(bf, cf);
         }
         if (b.kind == Kind::Bullet)
-            c.insertText(QString(QChar(0x2022)) + QLatin1Char('\t'), cf);
+            c.insertText(QString(QChar(0x2022)) + QStringLiteral("  "), cf);
         else if (b.kind == Kind::Step)
-            c.insertText(b.mark + QLatin1Char('\t'), charFormat(10, true, ink));
+            c.insertText(b.mark + QLatin1Char(' '), charFormat(10, true, ink));
         if (!writeInline(c, text, cf, error)) {
             if (error)
                 *error = name + QStringLiteral(": ") + *error;

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# menus.sh <program> <cvd_mkdata> <data sources> <output folder>
+# Under a virtual X server, chooses every item of the main menu once with the
+# keyboard, as a user would, and answers what each opens: the Preferences,
+# a backup (with its quick help) and a restore, the calendar, the help
+# window, the web pages (not set in the delivered data), the About box, and
+# last Exit. The program must still run after every step and end by Exit.
+# Screenshots of the quick-help viewer, the backup dialog and the help
+# window are kept in the output folder (e2e_quickhelp.png, e2e_backup.png,
+# e2e_help.png).
+set -u
+prog=$1 mkdata=$2 sources=$3 out=$4
+
+for tool in xvfb-run xauth xdotool import; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+done
+[ -x "$prog" ] || { echo "FAIL: program missing: $prog"; exit 1; }
+[ -x "$mkdata" ] || { echo "FAIL: data tool missing: $mkdata"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+data="$work/data"
+"$mkdata" "$sources" "$data" >"$work/mkdata.log" 2>&1 || { echo "FAIL: data tool"; cat "$work/mkdata.log"; exit 1; }
+mkdir -p "$out" "$work/saved"
+
+cat >"$work/inside.sh" <<'INSIDE'
+set -u
+prog=$1 data=$2 out=$3 work=$4
+cd "$data" || exit 2
+env -u QT_QPA_PLATFORM "$prog" >"$work/prog.out" 2>"$work/prog.err" &
+pid=$!
+fail() { echo "FAIL: $*"; import -window root "$out/e2e_failed.png" 2>/dev/null; xdotool search --onlyvisible --name . 2>/dev/null | while read -r w; do echo "  window: $(xdotool getwindowname "$w")"; done; kill "$pid" 2>/dev/null; exit 1; }
+alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
+# The visible window whose name is exactly $1, waited for up to ~15 s.
+wait_window() {
+  local id=""
+  for _ in $(seq 1 60); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.25
+  done
+  return 1
+}
+gone() {
+  for _ in $(seq 1 40); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.25
+  done
+  return 1
+}
+# Focus a window by name and send keys to it.
+keys_to() {
+  local id; id=$(wait_window "$1") || fail "no window \"$1\""
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  sleep 0.2
+  shift
+  xdotool key --delay 80 "$@"
+  sleep 0.4
+}
+main="Calloverdyne - \\(Version [0-9.]+\\)"
+MAIN=$(wait_window "$main") || fail "no main window"
+sleep 1
+# The menu of the main window: pop-up by its Alt key, then the item's key.
+# "&Utilities" and "&Updates" share Alt+U, "Bingo C&aller" and "&About"
+# Alt+A: those are reached from "&Selection" with the arrow keys.
+menu() { keys_to "$main" "$@"; sleep 0.6; alive "menu $*"; }
+# A box or dialog that must appear, answered with keys.
+answer() { local name=$1; shift; wait_window "$name" >/dev/null || fail "\"$name\" did not open"; keys_to "$name" "$@"; gone "$name" || fail "\"$name\" stayed open"; alive "$name"; }
+
+# Selection: the layout windows come with the layout editor; the items must not end the program.
+for k in 1 2 3 c; do menu alt+s "$k"; xdotool key Escape; done
+# Utilities
+menu alt+s Right p; answer "Preferences" alt+c
+menu alt+s Right g; xdotool key Escape; sleep 0.3; alive "graphics manager"
+menu alt+s Right s; alive "set manager"
+# Backup: the dialog, its quick help, then the copy into a folder of our own.
+menu alt+s Right b
+wait_window "Backup data files" >/dev/null || fail "no backup dialog"
+sleep 0.5; import -window root "$out/e2e_backup.png"
+keys_to "Backup data files" alt+h
+wait_window "Quick help for backup/restore" >/dev/null || fail "no quick help"
+sleep 0.8; import -window root "$out/e2e_quickhelp.png"
+keys_to "Quick help for backup/restore" Escape
+gone "Quick help for backup/restore" || fail "the quick help stayed open"
+keys_to "Backup data files" alt+y
+wait_window "Select folder to which data files will be copied." >/dev/null || fail "no folder dialog"
+keys_to "Select folder to which data files will be copied." ctrl+a
+xdotool type --delay 20 "$work/saved"; xdotool key Return
+answer "Backup is complete" Return
+[ -f "$work/saved/layout.dbt" ] || fail "the backup holds no layout.dbt"
+# Restore from it.
+menu alt+s Right r
+answer "Restore data files." alt+y
+wait_window "Select folder from which data files will be taken" >/dev/null || fail "no folder dialog for restore"
+keys_to "Select folder from which data files will be taken" ctrl+a
+xdotool type --delay 20 "$work/saved"; xdotool key Return
+if wait_window "Warning ! Files with more recent dates will be overwriten" >/dev/null; then
+  keys_to "Warning ! Files with more recent dates will be overwriten" alt+y
+fi
+answer "Restore is complete" Return
+# Calendar: a window of its own, closed again.
+menu alt+s Right c; answer "Calendar Reference" Escape
+# Bingo Caller: comes with the caller.
+menu alt+s Right Right Return; alive "caller"
+# Help
+menu alt+h h
+wait_window "Calloverdyne Help" >/dev/null || fail "no help window"
+sleep 0.8; import -window root "$out/e2e_help.png"
+keys_to "Calloverdyne Help" alt+l
+gone "Calloverdyne Help" || fail "the help window stayed open"
+menu alt+h f; answer "Web page not set" Return
+menu alt+h s; answer "Web page not set" Return
+menu alt+s Right Right Right Right Return; answer "Web page not set" Return
+menu alt+o o; answer "Web page not set" Return
+menu alt+o c; answer "Web page not set" Return
+menu alt+s Left Return; answer "About Calloverdyne" Return
+# Exit
+keys_to "$main" alt+s x
+for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+if kill -0 "$pid" 2>/dev/null; then fail "Exit did not end the program"; fi
+wait "$pid"; rc=$?
+[ $rc -eq 0 ] || fail "the program ended with code $rc"
+exit 0
+INSIDE
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$prog" "$data" "$out" "$work"
+rc=$?
+if [ $rc -ne 0 ]; then
+  cat "$work/prog.err" 2>/dev/null | grep -v XDG_RUNTIME | head -20
+  exit $rc
+fi
+if [ -s "$data/RTERROR.LOG" ]; then echo "FAIL: errors logged"; cat "$data/RTERROR.LOG"; exit 1; fi
+for f in e2e_backup.png e2e_quickhelp.png e2e_help.png; do
+  [ -s "$out/$f" ] || { echo "FAIL: no screenshot $f"; exit 1; }
+done
+echo "PASS"
