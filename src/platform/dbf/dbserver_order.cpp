@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <vector>
+
 using namespace cvd::dbfcore;
 
 QByteArray DBSERVER::Impl::evalKey(const cvd::KeyExpr& expr, const char* record) const
@@ -34,26 +36,69 @@ void DBSERVER::Impl::ensureOrder()
     }
 }
 
+// The keys of the visible records go into one buffer (through the compiled
+// key where it applies), are sorted as (first eight bytes, rest, record
+// number) and only then become entries.
 QList<cvd::ntx::Entry> DBSERVER::Impl::buildEntries(const cvd::KeyExpr& expr, bool unique)
 {
-    QList<cvd::ntx::Entry> entries;
-    entries.reserve(count);
+    const int len = expr.keyLength();
+    const std::optional<cvd::KeyPlan> plan = cvd::KeyPlan::make(expr, [this](const QString& name) {
+        const int i = fieldIndex(name);
+        return i < 0 ? std::pair<int, int>(-1, 0) : std::pair<int, int>(hdr.fields.at(i).offset, hdr.fields.at(i).len);
+    });
+    QByteArray keys;
+    std::vector<quint32> recnos;
+    keys.reserve(qsizetype(count) * len);
+    recnos.reserve(count);
     const bool hide = SETDELETED();
     scanRecords(1, count, [&](quint32 r, const char* p) {
-        if (!(hide && p[0] == '*'))
-            entries.append(cvd::ntx::Entry{evalKey(expr, p), r});
+        if (hide && p[0] == '*')
+            return true;
+        const qsizetype at = keys.size();
+        keys.resize(at + len);
+        if (!plan || !plan->run(p, keys.data() + at)) {
+            const QByteArray k = evalKey(expr, p);
+            std::memcpy(keys.data() + at, k.constData(), size_t(std::min<qsizetype>(len, k.size())));
+        }
+        recnos.push_back(r);
         return true;
     });
-    std::stable_sort(entries.begin(), entries.end(), [](const cvd::ntx::Entry& a, const cvd::ntx::Entry& b) {
-        return compareKeys(a.key, b.key) < 0;
+
+    const char* kb = keys.constData();
+    struct Item {
+        quint64 prefix;   // the first eight key bytes, big-endian
+        quint32 index;    // in record order
+    };
+    std::vector<Item> items(recnos.size());
+    const int head = std::min(len, 8);
+    for (size_t i = 0; i < items.size(); ++i) {
+        quint64 v = 0;
+        const uchar* k = reinterpret_cast<const uchar*>(kb + i * size_t(len));
+        for (int b = 0; b < head; ++b)
+            v = (v << 8) | k[b];
+        items[i] = Item{v << (8 * (8 - head)), quint32(i)};
+    }
+    const size_t rest = size_t(len - head);
+    std::sort(items.begin(), items.end(), [kb, len, rest](const Item& a, const Item& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (rest) {
+            const int c = std::memcmp(kb + size_t(a.index) * len + 8, kb + size_t(b.index) * len + 8, rest);
+            if (c != 0)
+                return c < 0;
+        }
+        return a.index < b.index;
     });
-    if (unique && !entries.isEmpty()) {
-        QList<cvd::ntx::Entry> kept;
-        kept.reserve(entries.size());
-        for (const auto& e : entries)
-            if (kept.isEmpty() || compareKeys(kept.last().key, e.key) != 0)
-                kept.append(e);
-        entries = std::move(kept);
+
+    QList<cvd::ntx::Entry> entries;
+    entries.reserve(qsizetype(items.size()));
+    const char* last = nullptr;
+    for (const Item& it : items) {
+        const char* k = kb + size_t(it.index) * len;
+        if (unique && last && std::memcmp(last, k, size_t(len)) == 0)
+            continue;
+        last = k;
+        entries.append(cvd::ntx::Entry{QByteArray(k, len), recnos[it.index]});
     }
     return entries;
 }

@@ -741,4 +741,149 @@ QByteArray KeyExpr::evaluate(const std::function<QByteArray(const QString& field
     return fitted(v.bytes, length_);
 }
 
+// ---------------------------------------------------------------------------
+// Compiled keys
+
+bool KeyPlan::add(const KeyExpr::Node& n, const std::function<std::pair<int, int>(const QString&)>& fieldAt)
+{
+    switch (n.kind) {
+    case KeyExpr::Node::Field: {
+        if (n.type != QLatin1Char('C'))
+            return false;
+        const auto [offset, len] = fieldAt(n.field);
+        if (offset < 0 || len != n.len)
+            return false;
+        Step s;
+        s.kind = Step::Copy;
+        s.offset = offset;
+        s.len = len;
+        steps_.push_back(s);
+        return true;
+    }
+    case KeyExpr::Node::Literal: {
+        Step s;
+        s.kind = Step::Literal;
+        s.literal = fitted(n.literal, n.len);
+        s.len = n.len;
+        steps_.push_back(s);
+        return true;
+    }
+    case KeyExpr::Node::Concat:
+        for (const auto& k : n.kids)
+            if (!add(*k, fieldAt))
+                return false;
+        return true;
+    case KeyExpr::Node::Str:
+    case KeyExpr::Node::StrZero: {
+        const KeyExpr::Node& arg = *n.kids.front();
+        if (n.decimals != 0 || n.len != n.width || arg.kind != KeyExpr::Node::Field || arg.type != QLatin1Char('N'))
+            return false;
+        const auto [offset, len] = fieldAt(arg.field);
+        if (offset < 0)
+            return false;
+        Step s;
+        s.kind = n.kind == KeyExpr::Node::Str ? Step::Str : Step::StrZero;
+        s.offset = offset;
+        s.fieldLen = len;
+        s.len = n.width;
+        steps_.push_back(s);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+std::optional<KeyPlan> KeyPlan::make(const KeyExpr& expr,
+                                     const std::function<std::pair<int, int>(const QString&)>& fieldAt)
+{
+    if (!expr.root_ || expr.type_ != QLatin1Char('C'))
+        return std::nullopt;
+    KeyPlan plan;
+    const KeyExpr::Node* root = expr.root_.get();
+    if (root->kind == KeyExpr::Node::Func) {
+        if (!root->sort5)
+            return std::nullopt;
+        plan.sort5_ = true;
+        root = root->kids.front().get();
+    }
+    if (!plan.add(*root, fieldAt))
+        return std::nullopt;
+    int total = 0;
+    for (const Step& s : plan.steps_)
+        total += s.len;
+    if (total != root->len || (plan.sort5_ ? 10 : total) != expr.length_)
+        return std::nullopt;
+    plan.length_ = total;
+    return plan;
+}
+
+bool KeyPlan::run(const char* record, char* out) const
+{
+    char sortBuf[KeyExpr::MaxKeyLength];
+    char* o = sort5_ ? sortBuf : out;
+    for (const Step& s : steps_) {
+        switch (s.kind) {
+        case Step::Copy:
+            std::memcpy(o, record + s.offset, size_t(s.len));
+            break;
+        case Step::Literal:
+            std::memcpy(o, s.literal.constData(), size_t(s.len));
+            break;
+        case Step::Str:
+        case Step::StrZero: {
+            // A whole number of at most 15 digits, blank-padded (or all
+            // blank: zero); anything else is left to evaluate().
+            const char* f = record + s.offset;
+            int i = 0, j = s.fieldLen;
+            while (i < j && (f[i] == ' ' || f[i] == '\0'))
+                ++i;
+            while (j > i && (f[j - 1] == ' ' || f[j - 1] == '\0'))
+                --j;
+            while (i < j - 1 && f[i] == '0')
+                ++i;
+            for (int k = i; k < j; ++k)
+                if (f[k] < '0' || f[k] > '9')
+                    return false;
+            int digits = j - i;
+            if (digits > 15)
+                return false;
+            const char* text = f + i;
+            if (digits == 0) {
+                text = "0";
+                digits = 1;
+            }
+            if (digits > s.len) {
+                std::memset(o, '*', size_t(s.len));
+                break;
+            }
+            std::memset(o, s.kind == Step::Str ? ' ' : '0', size_t(s.len - digits));
+            std::memcpy(o + s.len - digits, text, size_t(digits));
+            break;
+        }
+        }
+        o += s.len;
+    }
+    if (sort5_) {
+        // SORT5: the first ten bytes (blank-padded) as five pieces of two,
+        // ordered as sort5Bytes() orders them.
+        char t[10];
+        const int have = std::min(length_, 10);
+        std::memcpy(t, sortBuf, size_t(have));
+        std::memset(t + have, ' ', size_t(10 - have));
+        std::array<std::pair<quint32, int>, 5> pieces;
+        for (int i = 0; i < 5; ++i) {
+            const quint32 a = cp1252::ToChar(uchar(t[2 * i])).unicode();
+            const quint32 b = cp1252::ToChar(uchar(t[2 * i + 1])).unicode();
+            pieces[i] = {(a << 16) | b, 2 * i};
+        }
+        std::sort(pieces.begin(), pieces.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (int i = 0; i < 5; ++i) {
+            out[2 * i] = t[pieces[i].second];
+            out[2 * i + 1] = t[pieces[i].second + 1];
+        }
+    }
+    return true;
+}
+
 } // namespace cvd

@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace cvd {
 
@@ -61,12 +63,43 @@ public:
     struct Node;
 
 private:
+    friend class KeyPlan;
     QString text_;
     std::shared_ptr<const Node> root_;
     int length_ = 0;
     int decimals_ = 0;
     QChar type_ = QLatin1Char('C');
     QStringList fields_;
+};
+
+// A key compiled for one record layout: the key's bytes taken straight from
+// the record for the usual forms (text fields and literals joined by "+",
+// STR() and STRZERO() of whole numbers, SORT5() of such a key), with no
+// allocation. run() writes exactly the bytes evaluate() gives, or returns
+// false for a record it cannot do so (a negative or fractional number, ...):
+// then evaluate() is used for that record.
+class KeyPlan {
+public:
+    // fieldAt: offset and width of a field (upper-case name) in the record,
+    // offset -1 when the table lacks it. nullopt when the key has a part the
+    // plan does not cover.
+    static std::optional<KeyPlan> make(const KeyExpr& expr,
+                                       const std::function<std::pair<int, int>(const QString& field)>& fieldAt);
+    int keyLength() const { return length_; }
+    bool run(const char* record, char* out) const;
+
+private:
+    struct Step {
+        enum Kind { Copy, Literal, Str, StrZero } kind = Copy;
+        int offset = 0;   // Copy, Str, StrZero: the field's bytes in the record
+        int len = 0;      // bytes read (Copy) or written (Literal, Str, StrZero)
+        int fieldLen = 0; // Str, StrZero: width of the numeric field
+        QByteArray literal;
+    };
+    bool add(const KeyExpr::Node& n, const std::function<std::pair<int, int>(const QString&)>& fieldAt);
+    std::vector<Step> steps_;
+    bool sort5_ = false;
+    int length_ = 0;
 };
 
 // The text of a number as Clipper's STR(value, width, decimals) gives it:

@@ -208,7 +208,7 @@ std::optional<QByteArray> build(const QString& keyText, int keyLength, int keyDe
         fail(error, QStringLiteral("Too many keys for one index file (%1)").arg(entries.size()));
         return std::nullopt;
     }
-    for (const Entry& e : entries) {
+    for (const Entry& e : std::as_const(entries)) {
         if (e.key.size() != keyLength) {
             fail(error, QStringLiteral("Index key of record %1 has %2 bytes, not %3").arg(e.recno).arg(e.key.size()).arg(keyLength));
             return std::nullopt;
@@ -220,14 +220,19 @@ std::optional<QByteArray> build(const QString& keyText, int keyLength, int keyDe
     }
 
     const size_t len = size_t(keyLength);
-    std::sort(entries.begin(), entries.end(), [len](const Entry& a, const Entry& b) {
+    const auto less = [len](const Entry& a, const Entry& b) {
         const int c = std::memcmp(a.key.constData(), b.key.constData(), len);
         return c != 0 ? c < 0 : a.recno < b.recno;
-    });
-    if (unique) {
-        const auto end = std::unique(entries.begin(), entries.end(), [len](const Entry& a, const Entry& b) {
-            return std::memcmp(a.key.constData(), b.key.constData(), len) == 0;
-        });
+    };
+    const auto same = [len](const Entry& a, const Entry& b) {
+        return std::memcmp(a.key.constData(), b.key.constData(), len) == 0;
+    };
+    // Entries that come sorted (and thinned out) are taken as they are.
+    const QList<Entry>& given = entries;
+    if (!std::is_sorted(given.cbegin(), given.cend(), less))
+        std::sort(entries.begin(), entries.end(), less);
+    if (unique && std::adjacent_find(given.cbegin(), given.cend(), same) != given.cend()) {
+        const auto end = std::unique(entries.begin(), entries.end(), same);
         entries.erase(end, entries.end());
     }
 
