@@ -45,7 +45,7 @@ quint32 FieldLookup::hash(QStringView s)
     return h;
 }
 
-bool FieldLookup::equal(QStringView given, const QString& upper)
+inline bool FieldLookup::equal(QStringView given, const QString& upper)
 {
     if (given.size() != upper.size())
         return false;
@@ -59,6 +59,8 @@ bool FieldLookup::equal(QStringView given, const QString& upper)
 
 void FieldLookup::clear()
 {
+    for (Recent& r : recent_)
+        r = Recent();
     slots_.clear();
     mask_ = 0;
     used_ = 0;
@@ -66,6 +68,8 @@ void FieldLookup::clear()
 
 void FieldLookup::grow()
 {
+    for (Recent& r : recent_)
+        r = Recent();
     QList<Slot> old = std::move(slots_);
     const qsizetype size = std::max<qsizetype>(16, old.size() * 2);
     slots_ = QList<Slot>(size);
@@ -97,12 +101,23 @@ int FieldLookup::find(QStringView name) const
 {
     if (slots_.isEmpty())
         return -1;
+    Recent& recent = recent_[(quintptr(name.data()) >> 4) & 31];
+    if (recent.chars == name.data() && recent.size == name.size()
+        && std::memcmp(recent.text, name.data(), size_t(name.size()) * sizeof(char16_t)) == 0)
+        return recent.index;
     for (quint32 i = hash(name) & mask_;; i = (i + 1) & mask_) {
         const Slot& s = slots_.at(i);
         if (s.index < 0)
             break;
-        if (equal(name, s.name))
+        if (equal(name, s.name)) {
+            if (name.size() <= qsizetype(std::size(recent.text))) {
+                recent.chars = name.data();
+                recent.size = name.size();
+                recent.index = s.index;
+                std::memcpy(recent.text, name.data(), size_t(name.size()) * sizeof(char16_t));
+            }
             return s.index;
+        }
     }
     const QStringView trimmed = name.trimmed();
     if (trimmed.size() != name.size())
@@ -189,8 +204,78 @@ bool formatNumber(double value, int width, int decimals, char* field)
     return true;
 }
 
+namespace {
+
+// A field of at most eight bytes holding blanks and then digits (the way
+// numbers are stored): its value without a branch per byte. False for
+// anything else (signs, decimals, trailing blanks, NULs, garbage).
+inline bool parseShortWhole(const char* field, int width, double* value)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    // The field's bytes in the high end of a word, "0" before them (loaded
+    // in whole words: a byte-wise copy would stall the load that follows).
+    quint64 v = 0;
+    quint32 w4;
+    quint16 w2;
+    switch (width) {
+    case 1: v = uchar(field[0]); break;
+    case 2: std::memcpy(&w2, field, 2); v = w2; break;
+    case 3: std::memcpy(&w2, field, 2); v = w2 | (quint64(uchar(field[2])) << 16); break;
+    case 4: std::memcpy(&w4, field, 4); v = w4; break;
+    case 5: std::memcpy(&w4, field, 4); v = w4 | (quint64(uchar(field[4])) << 32); break;
+    case 6: std::memcpy(&w4, field, 4); std::memcpy(&w2, field + 4, 2); v = w4 | (quint64(w2) << 32); break;
+    case 7:
+        std::memcpy(&w4, field, 4);
+        std::memcpy(&w2, field + 4, 2);
+        v = w4 | (quint64(w2) << 32) | (quint64(uchar(field[6])) << 48);
+        break;
+    default: std::memcpy(&v, field, 8); break;
+    }
+    const int shift = 8 * (8 - width);
+    quint64 x = width == 8 ? v : ((v << shift) | ((0x30 * ones) >> (64 - shift)));
+    // Blank bytes, exactly: the high bit of each byte that is 0x20.
+    const quint64 y = x ^ (0x20 * ones);
+    const quint64 blank = ~(((y & (0x7F * ones)) + 0x7F * ones) | y | (0x7F * ones));
+    // The blanks must all lead the field (the padding before it is "0").
+    const quint64 lead = ((blank >> 7) * 0xFF) >> (8 * (8 - width));
+    if (lead & (lead + 1))
+        return false;
+    x = (x | ((blank >> 7) * 0x10)) ^ (0x30 * ones);   // blanks become "0", digits 0..9
+    if ((((x & (0x7F * ones)) + 0x76 * ones) | x) & (0x80 * ones))
+        return false;
+    // Eight digits, most significant first in the lowest byte: pairs, then
+    // fours, then the whole (three multiplications).
+    constexpr quint64 mask = 0x000000FF000000FFULL;
+    constexpr quint64 mul1 = 100 + (1000000ULL << 32);
+    constexpr quint64 mul2 = 1 + (10000ULL << 32);
+    x = (x * 10) + (x >> 8);
+    x = (((x & mask) * mul1) + (((x >> 16) & mask) * mul2)) >> 32;
+    *value = double(quint32(x));
+    return true;
+}
+
+} // namespace
+
 double parseNumber(const char* field, int width, bool* clean)
 {
+    if (width == 2 || width == 1) {
+        // The commonest numeric fields (board squares): one or two digits.
+        const unsigned last = unsigned(uchar(field[width - 1])) - '0';
+        const unsigned first = width == 2 ? unsigned(uchar(field[0])) - '0' : 0;
+        if (last <= 9 && (first <= 9 || first == unsigned(' ' - '0'))) {
+            if (clean)
+                *clean = true;
+            return double((first <= 9 ? first * 10 : 0) + last);
+        }
+    }
+    if (width > 0 && width <= 8) {
+        double v;
+        if (parseShortWhole(field, width, &v)) {
+            if (clean)
+                *clean = true;
+            return v;
+        }
+    }
     int i = 0, j = width;
     while (i < j && (field[i] == ' ' || field[i] == '\0'))
         ++i;

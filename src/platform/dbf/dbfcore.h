@@ -53,6 +53,16 @@ private:
     QList<Slot> slots_;
     quint32 mask_ = 0;
     int used_ = 0;
+    // Names given again and again from the same string (a caller's list of
+    // field names): the index found last for that string, trusted only while
+    // the string still holds the same characters.
+    struct Recent {
+        const QChar* chars = nullptr;
+        qsizetype size = 0;
+        int index = -1;
+        char16_t text[12] = {};
+    };
+    mutable Recent recent_[32];
 };
 
 // ---------------------------------------------------------------------------

@@ -116,7 +116,7 @@ bool DBSERVER::Impl::writeTable(const QString& target, const QString& memoTarget
                 ok = false;
             }
             outPos += out.size();
-            out.clear();
+            out.resize(0);   // the buffer is kept for the next records
         }
         if (!memoOut.isEmpty()) {
             if (!pwriteAll(nfd, memoOut.constData(), memoOut.size(), memoPos)) {
@@ -127,15 +127,20 @@ bool DBSERVER::Impl::writeTable(const QString& target, const QString& memoTarget
             memoOut.clear();
         }
     };
-    QByteArray one(rl, ' ');
+    QList<const Field*> memoFields;
+    for (const Field& f : hdr.fields)
+        if (f.type == 'M')
+            memoFields.append(&f);
+    out.reserve(qsizetype(std::min<qint64>(qint64(count) * rl + 1, (1 << 20) + rl + 1)));
     auto add = [&](const char* p) {
         if (!ok)
             return false;
-        std::memcpy(one.data(), p, rl);
+        const qsizetype at = out.size();
+        out.append(p, rl);
+        char* one = out.data() + at;
         if (nfd >= 0) {
-            for (const Field& f : hdr.fields) {
-                if (f.type != 'M')
-                    continue;
+            for (const Field* fp : std::as_const(memoFields)) {
+                const Field& f = *fp;
                 // A memo text that cannot be read stops the copy: the
                 // new files would silently lack it.
                 bool unreadable = false;
@@ -146,20 +151,18 @@ bool DBSERVER::Impl::writeTable(const QString& target, const QString& memoTarget
                     return false;
                 }
                 if (text.isEmpty()) {
-                    formatMemoPointer(0, one.data() + f.offset, f.len);
+                    formatMemoPointer(0, one + f.offset, f.len);
                     continue;
                 }
                 const QByteArray blocks = memoBlocks(text);
-                formatMemoPointer(nextBlock, one.data() + f.offset, f.len);
+                formatMemoPointer(nextBlock, one + f.offset, f.len);
                 nextBlock += quint32(blocks.size() / kMemoBlock);
                 memoOut.append(blocks);
             }
         } else {
-            for (const Field& f : hdr.fields)
-                if (f.type == 'M')
-                    formatMemoPointer(0, one.data() + f.offset, f.len);
+            for (const Field* f : std::as_const(memoFields))
+                formatMemoPointer(0, one + f->offset, f->len);
         }
-        out.append(one);
         ++n;
         if (out.size() >= (1 << 20) || memoOut.size() >= (1 << 20))
             flushOut();

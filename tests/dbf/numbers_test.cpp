@@ -1,0 +1,71 @@
+// Numeric field texts read back: every text of up to ten bytes drawn from
+// digits, blanks, NULs, signs, points and garbage reads as a plain reading of
+// the text says (blanks and NULs around it ignored, a clean decimal number
+// its value, anything else 0 and not clean).
+#include "platform/dbf/dbfcore.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace {
+
+double reference(const QByteArray& field, bool* clean)
+{
+    qsizetype i = 0, j = field.size();
+    while (i < j && (field.at(i) == ' ' || field.at(i) == '\0'))
+        ++i;
+    while (j > i && (field.at(j - 1) == ' ' || field.at(j - 1) == '\0'))
+        --j;
+    *clean = true;
+    if (i == j)
+        return 0;
+    const std::string t = field.mid(i, j - i).toStdString();
+    size_t k = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    int digits = 0, dots = 0;
+    for (; k < t.size(); ++k) {
+        if (t[k] >= '0' && t[k] <= '9')
+            ++digits;
+        else if (t[k] == '.' && dots == 0)
+            ++dots;
+        else
+            digits = -1000;
+    }
+    if (digits <= 0) {
+        *clean = false;
+        return 0;
+    }
+    return std::strtod(t.c_str(), nullptr);
+}
+
+} // namespace
+
+TEST(DbfNumbers, FieldTextsReadAsTheirPlainReading)
+{
+    std::mt19937 rng(11);
+    const char alphabet[] = "0123456789012345678901234567890123456789      \0-+.x*/:";
+    const int size = int(sizeof alphabet) - 1;
+    for (int n = 0; n < 200000; ++n) {
+        const int width = 1 + int(rng() % 10);
+        QByteArray field(width, ' ');
+        // Mostly right-aligned whole numbers, as the engine writes them.
+        if (rng() % 2) {
+            const QByteArray digits = QByteArray::number(qulonglong(rng()) % 100000000ULL).right(width);
+            field.replace(width - digits.size(), digits.size(), digits);
+            if (rng() % 4 == 0)
+                field[int(rng() % width)] = alphabet[rng() % size];
+        } else {
+            for (char& c : field)
+                c = alphabet[rng() % size];
+        }
+        bool clean = false, expectedClean = false;
+        const double got = cvd::dbfcore::parseNumber(field.constData(), width, &clean);
+        const double expected = reference(field, &expectedClean);
+        ASSERT_EQ(got, expected) << '"' << field.toStdString() << '"';
+        ASSERT_EQ(clean, expectedClean) << '"' << field.toStdString() << '"';
+    }
+}
