@@ -130,6 +130,40 @@ void fsyncDir(const QString& path);   // the folder of path
 QString errnoText();
 
 // ---------------------------------------------------------------------------
+// Reading a shared table through a mapping (filemap.cpp).
+//
+// A read-only shared mapping of the table file gives the bytes a read of the
+// file gives at that moment (both see the one page cache of a local file
+// system), without a system call per record. Network file systems check
+// their cache on reads, not on a mapping: there, and wherever a mapping
+// cannot be made, at() returns nullptr and the caller reads the file. A file
+// made shorter under the mapping by another program does not crash the
+// reader: the missing pages read as zeros and truncated() turns true, and
+// the caller reads the file instead (which reports the fault).
+class FileMap {
+public:
+    FileMap() = default;
+    ~FileMap() { reset(); }
+    FileMap(const FileMap&) = delete;
+    FileMap& operator=(const FileMap&) = delete;
+
+    // The bytes [offset, offset + len) of the file open on fd, mapped again
+    // when the file has grown; nullptr when they lie past its end or the
+    // file cannot be mapped.
+    const char* at(int fd, qint64 offset, qint64 len);
+    bool truncated() const;
+    void giveUp();     // unmaps; at() returns nullptr from now on
+    void forget();     // unmaps; the next at() looks at the file afresh (another file)
+
+private:
+    void reset();
+    char* base_ = nullptr;
+    qint64 size_ = 0;
+    int slot_ = -1;
+    int state_ = 0;    // 0 not yet known, 1 mappable, -1 read the file
+};
+
+// ---------------------------------------------------------------------------
 // Names.
 
 // A table name as callers give it: ".dbf" added when the bare name has no

@@ -165,6 +165,7 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
 
 void DBSERVER::Impl::closeFds()
 {
+    map.forget();
     if (fd >= 0)
         ::close(fd);
     if (mfd >= 0)

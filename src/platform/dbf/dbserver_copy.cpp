@@ -211,6 +211,7 @@ bool DBSERVER::Impl::writeTable(const QString& target, const QString& memoTarget
 bool DBSERVER::Impl::adoptNewFiles(int newFd, quint32 newCount, const QString& func)
 {
     cacheCount = 0;
+    map.forget();
     if (fd >= 0)
         ::close(fd);
     fd = newFd;

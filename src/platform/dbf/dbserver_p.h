@@ -6,7 +6,8 @@
 //   dbserver_fields.cpp  the structure, reading and writing field values,
 //                        deleting and recalling
 //   dbserver_records.cpp the current record, the read-ahead cache of exclusive
-//                        use, navigation, LOCATE and filters
+//                        use, the mapping of shared use (filemap.cpp),
+//                        navigation, LOCATE and filters
 //   dbserver_append.cpp  writing records back, appends (batched under the
 //                        append lock), the header's count and date, COMMIT
 //   dbserver_memo.cpp    reading and appending memo texts
@@ -79,6 +80,7 @@ struct DBSERVER::Impl {
     int fd = -1;
     int mfd = -1;
     bool fdWritable = false;
+    cvd::dbfcore::FileMap map;   // records of shared use (dbserver_records.cpp)
 
     // The structure (dbserver.cpp, dbserver_fields.cpp)
     cvd::dbfcore::Header hdr;

@@ -1,6 +1,6 @@
 // DBSERVER: the current record, the read-ahead cache of exclusive use, the
-// record count of shared use, navigation in natural or index order, LOCATE
-// and filters.
+// mapping that shared use reads records through, the record count of shared
+// use, navigation in natural or index order, LOCATE and filters.
 
 #include "platform/dbf/dbserver_p.h"
 
@@ -67,6 +67,25 @@ bool DBSERVER::Impl::loadRecord(quint32 r)
         if (order)
             orig = rec;
         return true;
+    }
+    // Shared use: the record as the file holds it now, through the mapping
+    // (no system call); a file cut short under it is read instead, which
+    // reports the fault.
+    if (shared) {
+        if (const char* p = map.at(fd, recOffset(r), hdr.recordLen)) {
+            std::memcpy(rec.data(), p, size_t(hdr.recordLen));
+            // Past the end of a file cut short, the rest of its last page
+            // reads as zeros: a record whose flag is neither blank nor "*"
+            // is read from the file.
+            const bool truncated = map.truncated();
+            if (!truncated && (rec.at(0) == ' ' || rec.at(0) == '*')) {
+                if (order)
+                    orig = rec;
+                return true;
+            }
+            if (truncated)
+                map.giveUp();
+        }
     }
     errno = 0;
     if (!preadAll(fd, rec.data(), hdr.recordLen, recOffset(r))) {

@@ -1,0 +1,98 @@
+// Shared use reads records through a mapping of the table file: what another
+// process writes is seen at the next move, records it appends beyond the
+// mapped length are reached, and a file cut short under a reader gives a read
+// error, never a crash.
+#include "fixture.h"
+
+#include <QFileInfo>
+
+#include <unistd.h>
+
+using namespace dbftest;
+
+namespace {
+QString S(const char* s) { return QString::fromUtf8(s); }
+QString name(const DBSERVER& t) { return t.FIELDGET(S("NAME")).toString().trimmed(); }
+}
+
+class DbfSharedRead : public DbfTest {};
+
+TEST_F(DbfSharedRead, AnotherProcessesWritesAreSeenAtTheNextMove)
+{
+    const QString p = makeMixed(S("w.dbf"), 5);
+    DBSERVER reader(p, true, true);
+    ASSERT_TRUE(reader.USED());
+    reader.GOTOP();
+    EXPECT_EQ(name(reader), S("name1"));
+    reader.SKIP();
+    EXPECT_EQ(name(reader), S("name2"));
+
+    Channel ch;
+    const pid_t pid = startChild([&]() {
+        ch.waitParent();
+        DBSERVER w(p, true);
+        w.GOTO(3);
+        w.FIELDPUT(S("NAME"), S("third, changed"));
+        w.GOTO(1);
+        w.FIELDPUT(S("NAME"), S("first, changed"));
+        w.COMMIT();
+        ch.tellParent('1');
+        ch.waitParent();
+        // Far more than the mapped length.
+        for (int i = 0; i < 3000; ++i) {
+            w.APPEND();
+            w.FIELDPUT(S("NAME"), S("appended%1").arg(i));
+        }
+        w.COMMIT();
+        ch.tellParent('2');
+        return 0;
+    });
+    ch.tellChild('g');
+    ASSERT_EQ(ch.waitChild(), '1');
+    reader.SKIP();
+    EXPECT_EQ(name(reader), S("third, changed"));
+    reader.GOTO(1);
+    EXPECT_EQ(name(reader), S("first, changed"));
+    reader.SKIP(0);
+    EXPECT_EQ(name(reader), S("first, changed"));
+
+    ch.tellChild('a');
+    ASSERT_EQ(ch.waitChild(), '2');
+    EXPECT_EQ(waitChild(pid), 0);
+    reader.GOBOTTOM();
+    EXPECT_EQ(reader.RECNO(), 3005);
+    EXPECT_EQ(name(reader), S("appended2999"));
+    EXPECT_TRUE(reader.GOTO(1500));
+    EXPECT_EQ(name(reader), S("appended1494"));
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(DbfSharedRead, ATableCutShortUnderAReaderGivesAReadErrorNotACrash)
+{
+    const QString p = makeMixed(S("cut.dbf"), 400);
+    DBSERVER reader(p, true, true);
+    ASSERT_TRUE(reader.USED());
+    ASSERT_TRUE(reader.GOTO(1));
+    ASSERT_TRUE(reader.GOTO(390));
+    EXPECT_EQ(name(reader), S("name390"));
+    // Another program cuts the file to its header and two records.
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(32);
+    f.close();
+    const int headerLen = int(uchar(head.at(8))) | (int(uchar(head.at(9))) << 8);
+    const int recordLen = int(uchar(head.at(10))) | (int(uchar(head.at(11))) << 8);
+    ASSERT_EQ(::truncate(QFile::encodeName(p).constData(), headerLen + 2 * recordLen), 0);
+
+    // A record in the same page as the new end of the file, and one in a
+    // page that is gone (the fault is reported once per table object).
+    errors().clear();
+    for (int r : {3, 300}) {
+        reader.GOTO(r);
+        EXPECT_TRUE(name(reader).isEmpty()) << r;
+        EXPECT_TRUE(reader.LASTERROR().contains(S("cannot read record %1").arg(r))) << r;
+    }
+    EXPECT_EQ(errors().size(), 1);
+    reader.GOTO(2);
+    EXPECT_EQ(name(reader), S("name2"));
+}
