@@ -5,7 +5,6 @@
 // the writer finishes as if it had been alone.
 #include "fixture.h"
 
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <string>
@@ -54,18 +53,6 @@ int openElsewhere(const QString& file, bool shared)
         return int(Whole);
     });
     return waitChild(pid);
-}
-
-QStringList leftovers(const QString& folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        if (f.endsWith(S(".cvdnew")) || f.endsWith(S(".cvdjournal")))
-            out << QFileInfo(f).fileName();
-    }
-    return out;
 }
 
 } // namespace
