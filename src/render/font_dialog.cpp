@@ -69,47 +69,7 @@ NEWGETFONT::~NEWGETFONT() = default;
 
 void NEWGETFONT::buildControls()
 {
-    // Controls of the dialog resource; built here when the resource is not
-    // among the templates.
-    struct Line { int id; const char* kind; const char* name; const char* text; int x, y, cx, cy; };
-    static const Line lines[] = {
-        {101, "FIXEDTEXT", "FIXEDTEXT1", "Face:", 12, 3, 24, 11},
-        {109, "EDIT", "SINGLELINEEDIT1", "", 12, 14, 120, 12},
-        {100, "SORTEDLIST", "LISTBOX1", "", 12, 26, 120, 148},
-        {108, "FIXEDTEXT", "FIXEDTEXT4", "Style:", 148, 3, 23, 11},
-        {111, "EDIT", "SINGLELINEEDIT3", "", 148, 14, 60, 12},
-        {107, "LIST", "LISTBOX3", "", 148, 26, 60, 60},
-        {104, "FIXEDTEXT", "FIXEDTEXT3", "Size:", 224, 3, 20, 11},
-        {110, "EDIT", "SINGLELINEEDIT2", "", 224, 14, 30, 12},
-        {103, "LIST", "LISTBOX2", "", 224, 26, 32, 60},
-        {105, "CHECKBOX", "CHECKBOX1", "Underlined", 148, 97, 54, 11},
-        {106, "CHECKBOX", "CHECKBOX2", "Strikeout", 148, 109, 56, 11},
-        {102, "PUSHBUTTON", "PUSHBUTTON1", "Color", 216, 99, 53, 12},
-        {114, "RICHEDIT", "RICHEDIT1", "", 139, 124, 130, 50},
-        {112, "PUSHBUTTON", "PUSHBUTTON2", "&OK", 62, 186, 53, 12},
-        {113, "PUSHBUTTON", "PUSHBUTTON3", "&Cancel", 165, 186, 53, 12},
-    };
-    if (!TEMPLATEFOUND()) {
-        SIZE(DIALOGUNITSTOPIXELS(QRect(0, 0, 281, 209)).size());
-        const int h = CANVASAREA().height();
-        for (const Line& l : lines) {
-            const QRect px = DIALOGUNITSTOPIXELS(QRect(l.x, l.y, l.cx, l.cy));
-            const QPoint origin = QtRectToSystemOrigin(px, h);
-            const QString kind = QString::fromLatin1(l.kind);
-            const QString name = QString::fromLatin1(l.name);
-            const QString text = QString::fromLatin1(l.text);
-            if (kind == QLatin1String("FIXEDTEXT")) new FIXEDTEXT(this, l.id, name, origin, px.size(), text);
-            else if (kind == QLatin1String("EDIT")) new SINGLELINEEDIT(this, l.id, name, origin, px.size());
-            else if (kind == QLatin1String("SORTEDLIST")) new LISTBOX(this, l.id, name, origin, px.size(), true);
-            else if (kind == QLatin1String("LIST")) new LISTBOX(this, l.id, name, origin, px.size(), false);
-            else if (kind == QLatin1String("CHECKBOX")) new CHECKBOX(this, l.id, name, origin, px.size(), text);
-            else if (kind == QLatin1String("PUSHBUTTON")) new PUSHBUTTON(this, l.id, name, origin, px.size(), text);
-            else if (kind == QLatin1String("RICHEDIT")) {
-                auto* r = new RICHEDIT20(this, l.id, origin, px.size());
-                (void)r;
-            }
-        }
-    }
+    // The controls come from the template "NewGetFont".
     faceList_ = CONTROLWITHID<LISTBOX>(100);
     styleList_ = CONTROLWITHID<LISTBOX>(107);
     sizeList_ = CONTROLWITHID<LISTBOX>(103);

@@ -97,7 +97,8 @@ struct FONTCHOICE {
     int RED = 0, GREEN = 0, BLUE = 0;
 };
 // The dialog: shown modally over owner, preset from `preset`; fills `chosen`
-// and returns true when confirmed. The windows layer installs it.
+// and returns true when confirmed. The program installs FONTSELECTDIALOG
+// (UseFontSelectDialog, render/font_dialog.h); tests may install their own.
 using FONTDIALOG = std::function<bool(WINDOW* owner, const FONTCHOICE& preset, FONTCHOICE& chosen)>;
 void SetFontDialog(FONTDIALOG dialog);
 

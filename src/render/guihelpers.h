@@ -6,8 +6,6 @@
 #include "render/fonts.h"
 #include "render/helpers.h"
 
-#include <cmath>
-
 // The mode status text of a window (a frame or a child window) from the mode
 // buttons of its tool bar.
 inline QString WINSTATUS(const WINDOW* window)
@@ -40,37 +38,4 @@ inline int FINDITEMCS(LISTBOX* list, const QString& text)
         list->CURRENTITEMNO(i);
         return i > 0 ? list->GETITEM(i) : QString();
     }, text);
-}
-
-// Makes FONTSELECT use the windows layer's font dialog (the shell calls this
-// once at start). The dialog opens on the font spec's face, size and style (no
-// preset without a face) and colour; a confirmed italic or underline is stored
-// as the character 255.
-inline void UseGuiFontDialog()
-{
-    SetFontDialog([](WINDOW* owner, const FONTCHOICE& preset, FONTCHOICE& chosen) {
-        FONTDIALOGDATA d;
-        d.FACE = preset.FACE;
-        if (preset.HEIGHT != 0)
-            d.POINTS = std::abs(preset.HEIGHT) * 72.0 / SCREENLOGPIXELS;
-        if (preset.WEIGHT > 0)
-            d.WEIGHT = preset.WEIGHT;
-        d.ITALIC = preset.ITALIC != 0;
-        d.UNDERLINE = preset.UNDERLINE != 0;
-        d.RED = preset.RED;
-        d.GREEN = preset.GREEN;
-        d.BLUE = preset.BLUE;
-        if (!CHOOSEFONTDIALOG(owner, d))
-            return false;
-        chosen.FACE = d.FACE;
-        chosen.POINTTENTHS = int(std::lround(d.POINTS * 10));
-        chosen.WEIGHT = d.WEIGHT;
-        chosen.ITALIC = d.ITALIC ? 255 : 0;
-        chosen.UNDERLINE = d.UNDERLINE ? 255 : 0;
-        chosen.STRIKEOUT = d.STRIKEOUT;
-        chosen.RED = d.RED;
-        chosen.GREEN = d.GREEN;
-        chosen.BLUE = d.BLUE;
-        return true;
-    });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
+#include "render/font_dialog.h"
 #include "shell/dialogs.h"
 #include "shell/shellwindow.h"
 #include "shell/startup.h"
@@ -23,6 +24,7 @@ void CALLOVERDYNEAPP::START()
     SetDataFolder(QDir::currentPath() + QLatin1Char('/'));
     SETDELETED(true);
     InstallErrorHandlerUi();
+    UseFontSelectDialog();
 
     shell_ = MAKEOWNED<STANDARDSHELLWINDOW>(this);
     STANDARDSHELLWINDOW* shell = shell_.GETOBJECT();

@@ -249,22 +249,9 @@ TEST(DataWindow, ACanvasLargerThanTheWindowScrolls)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST(CommonDialogs, FontDialogAndFileDragsThroughTheHooks)
+TEST(CommonDialogs, FileDragsThroughTheHooks)
 {
     GuiTest::SetScripted(true);
-    FONTDIALOGDATA f;
-    f.FACE = "Arial";
-    f.POINTS = 12;
-    f.RED = 9;
-    EXPECT_FALSE(CHOOSEFONTDIALOG(nullptr, f));
-    FONTDIALOGDATA chosen;
-    chosen.FACE = "Times New Roman";
-    chosen.POINTS = 18;
-    chosen.WEIGHT = 700;
-    GuiTest::QueueFont(true, chosen);
-    EXPECT_TRUE(CHOOSEFONTDIALOG(nullptr, f));
-    EXPECT_EQ(f.FACE, "Times New Roman");
-    EXPECT_EQ(f.WEIGHT, 700);
     DIALOGWINDOW dlg(nullptr, "DlgBackup", false);
     dlg.STARTFILEDRAG({"/tmp/a.bmp", "/tmp/b.jpg"});
     dlg.STARTFILEDRAG({});

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QKeyEvent>
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -25,8 +24,6 @@ QList<GuiTest::BoxRecord> g_boxes;
 struct ColorAnswer { bool confirm; int r, g, b; };
 QList<ColorAnswer> g_colors;
 QStringList g_files;
-struct FontAnswer { bool confirm; FONTDIALOGDATA font; };
-QList<FontAnswer> g_fonts;
 int g_beeps = 0;
 QList<QPair<int, int>> g_tones;
 bool g_busy = false;
@@ -195,7 +192,6 @@ QList<BoxRecord> Boxes() { return g_boxes; }
 void ClearBoxes() { g_boxes.clear(); g_boxReplies.clear(); }
 void QueueColor(bool confirm, int red, int green, int blue) { g_colors << ColorAnswer{confirm, red, green, blue}; }
 void QueueFileAnswer(const QString& path) { g_files << path; }
-void QueueFont(bool confirm, const FONTDIALOGDATA& font) { g_fonts << FontAnswer{confirm, font}; }
 int BeepCount() { return g_beeps; }
 QList<QPair<int, int>> Tones() { return g_tones; }
 void ResetSounds() { g_beeps = 0; g_tones.clear(); }
@@ -305,32 +301,3 @@ QString FOLDERDIALOG(WINDOW* owner, const QString& caption, const QString& folde
     return QFileDialog::getExistingDirectory(parentOf(owner), caption, folder);
 }
 
-bool CHOOSEFONTDIALOG(WINDOW* owner, FONTDIALOGDATA& font)
-{
-    if (g_scripted) {
-        if (g_fonts.isEmpty())
-            return false;
-        FontAnswer a = g_fonts.takeFirst();
-        if (!a.confirm)
-            return false;
-        font = a.font;
-        return true;
-    }
-    QFont initial(font.FACE.trimmed().isEmpty() ? QStringLiteral("Arial") : font.FACE.trimmed());
-    initial.setPointSizeF(font.POINTS > 0 ? font.POINTS : 10);
-    initial.setBold(font.WEIGHT > 500);
-    initial.setItalic(font.ITALIC);
-    initial.setUnderline(font.UNDERLINE);
-    initial.setStrikeOut(font.STRIKEOUT);
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, parentOf(owner));
-    if (!ok)
-        return false;
-    font.FACE = f.family();
-    font.POINTS = f.pointSizeF() > 0 ? f.pointSizeF() : font.POINTS;
-    font.WEIGHT = f.bold() ? 700 : 400;
-    font.ITALIC = f.italic();
-    font.UNDERLINE = f.underline();
-    font.STRIKEOUT = f.strikeOut();
-    return true;
-}

@@ -498,9 +498,16 @@ LISTBOX::LISTBOX(WINDOW* owner, int id, const QString& name, QPoint origin, QSiz
     l->setProperty("cvdSorted", sorted);
     AttachControlWidget(this, owner, id, name, l, rectFromOrigin(owner, origin, size));
     std::weak_ptr<int> alive = priv()->alive;
-    QObject::connect(l, &QListWidget::currentRowChanged, l, [this, alive](int row) {
-        if (!alive.expired())
-            NotifyOwner(this, NOTIFYSELCHANGE, row + 1);
+    QObject::connect(l, &QListWidget::currentRowChanged, l, [this, alive, l](int row) {
+        if (alive.expired())
+            return;
+        // A click makes the entry current before it selects it: select it
+        // now, so that the owner reads the entry it is told of.
+        if (QListWidgetItem* it = row >= 0 ? l->item(row) : nullptr; it && !it->isSelected()) {
+            const QSignalBlocker block(l);
+            it->setSelected(true);
+        }
+        NotifyOwner(this, NOTIFYSELCHANGE, row + 1);
     });
     QObject::connect(l, &QListWidget::itemDoubleClicked, l, [this, alive, l](QListWidgetItem* it) {
         if (!alive.expired())

@@ -710,6 +710,9 @@ protected:
     COMBOBOX() = default;
 };
 
+// Shows a swatch of the colour beside entry itemNo (from 1) of a combo box.
+void COMBOBOXITEMCOLOR(COMBOBOX* box, int itemNo, int red, int green, int blue);
+
 // The extended combo box (kind 2: drop-down with an edit field).
 class COMBOBOXEX : public COMBOBOX {
 public:
@@ -827,18 +830,6 @@ bool ISBUSYPOINTER();
 
 // Colour dialog opened on (red, green, blue); true and the chosen colour when confirmed.
 bool COLORDIALOG(WINDOW* owner, int& red, int& green, int& blue);
-// Font dialog opened on `font`; true and the chosen font when confirmed.
-// The colour is not chosen here and passes through unchanged.
-struct FONTDIALOGDATA {
-    QString FACE;
-    double POINTS = 10;
-    int WEIGHT = 400;             // GDI weight: 400 normal, 700 bold
-    bool ITALIC = false;
-    bool UNDERLINE = false;
-    bool STRIKEOUT = false;
-    int RED = 0, GREEN = 0, BLUE = 0;
-};
-bool CHOOSEFONTDIALOG(WINDOW* owner, FONTDIALOGDATA& font);
 // File dialogs: "" when cancelled. filters like "Pictures (*.bmp *.jpg)".
 QString OPENFILEDIALOG(WINDOW* owner, const QString& caption, const QString& folder, const QStringList& filters);
 QString SAVEFILEDIALOG(WINDOW* owner, const QString& caption, const QString& fileName, const QStringList& filters);
@@ -893,7 +884,6 @@ QList<BoxRecord> Boxes();
 void ClearBoxes();
 void QueueColor(bool confirm, int red = 0, int green = 0, int blue = 0);
 void QueueFileAnswer(const QString& path);       // "" = cancelled
-void QueueFont(bool confirm, const FONTDIALOGDATA& font = FONTDIALOGDATA());
 QList<QStringList> FileDragsStarted();           // paths of each STARTFILEDRAG
 void QueueMenuChoice(int number);                // next SHOWASPOPUP picks it (0: none)
 QStringList PopupsShown();                       // resource names of menus popped up

@@ -53,23 +53,3 @@ TEST(GuiHelpers, SaverAsksAndMapsTheReply)
     EXPECT_EQ(boxes[1].TITLE, "Changes to Bingo card");
     GuiTest::SetScripted(false);
 }
-
-TEST(GuiHelpers, FontSelectThroughTheFontDialog)
-{
-    UseGuiFontDialog();
-    GuiTest::SetScripted(true);
-    const QString old = DefaultFieldFontSpec();
-    GuiTest::QueueFont(false);
-    EXPECT_EQ(FONTSELECT(old, nullptr), old);
-    FONTDIALOGDATA chosen;
-    chosen.FACE = "Times New Roman";
-    chosen.POINTS = 10.5;
-    chosen.WEIGHT = 700;
-    chosen.ITALIC = true;
-    chosen.RED = 255;
-    GuiTest::QueueFont(true, chosen);
-    const QString now = FONTSELECT(old, nullptr);
-    EXPECT_EQ(now, "!  10700" + QString(QChar(255)) + "0" + QString("Times New Roman").leftJustified(32) + "255  0  0");
-    GuiTest::SetScripted(false);
-    SetFontDialog({});
-}

@@ -62,6 +62,22 @@ void Type(NEWGETFONT& d, int id, const QString& text, bool leave)
 
 }  // namespace
 
+TEST(NewGetFont, ControlsComeFromItsTemplate)
+{
+    NEWGETFONT d(nullptr);
+    EXPECT_TRUE(d.TEMPLATEFOUND());
+    EXPECT_EQ(d.SIZE(), d.DIALOGUNITSTOPIXELS(QRect(0, 0, 281, 209)).size());
+    struct Placed { int id; QRect units; };
+    for (const Placed& p : {Placed{100, {12, 26, 120, 148}}, Placed{107, {148, 26, 60, 60}},
+                            Placed{114, {139, 124, 130, 50}}, Placed{113, {165, 186, 53, 12}}}) {
+        CONTROL* c = d.CONTROLBYID(p.id);
+        ASSERT_NE(c, nullptr) << p.id;
+        EXPECT_EQ(c->SIZE(), d.DIALOGUNITSTOPIXELS(p.units).size()) << p.id;
+    }
+    EXPECT_EQ(d.CONTROLBYID(105)->TEXTVALUE(), "Underlined");
+    EXPECT_EQ(d.CONTROLBYID(112)->TEXTVALUE(), "&OK");
+}
+
 TEST(NewGetFont, OpensOnThePresetValues)
 {
     Scripted s;
