@@ -3,7 +3,7 @@
 #include "render/font_dialog.h"
 #include "render/fonts.h"
 
-#include "platform/gui/gui_qt.h"
+#include "support/window.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ void Click(QWidget* target, QPoint at)
 
 void ClickControl(FONTSELECTDIALOG& d, int id)
 {
-    QWidget* w = WindowWidget(d.CONTROLBYID(id));
+    QWidget* w = WidgetOf(d.CONTROLBYID(id));
     ASSERT_NE(w, nullptr) << id;
     Click(w, w->rect().center());
 }
@@ -45,7 +45,7 @@ void ClickControl(FONTSELECTDIALOG& d, int id)
 // Clicks the list entry with that text.
 void ClickEntry(FONTSELECTDIALOG& d, int id, const QString& text)
 {
-    auto* list = qobject_cast<QListWidget*>(WindowWidget(d.CONTROLBYID(id)));
+    auto* list = qobject_cast<QListWidget*>(WidgetOf(d.CONTROLBYID(id)));
     ASSERT_NE(list, nullptr) << id;
     const QList<QListWidgetItem*> items = list->findItems(text, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1) << text.toStdString();
@@ -56,7 +56,7 @@ void ClickEntry(FONTSELECTDIALOG& d, int id, const QString& text)
 // Replaces the text of an edit box by typing.
 void Type(FONTSELECTDIALOG& d, int id, const QString& text)
 {
-    auto* edit = qobject_cast<QLineEdit*>(WindowWidget(d.CONTROLBYID(id)));
+    auto* edit = qobject_cast<QLineEdit*>(WidgetOf(d.CONTROLBYID(id)));
     ASSERT_NE(edit, nullptr) << id;
     edit->setFocus();
     edit->selectAll();
@@ -71,7 +71,7 @@ void Type(FONTSELECTDIALOG& d, int id, const QString& text)
 // Opens the colour box and clicks the entry with that name.
 void PickColour(FONTSELECTDIALOG& d, const QString& name)
 {
-    auto* combo = qobject_cast<QComboBox*>(WindowWidget(d.CONTROLBYID(113)));
+    auto* combo = qobject_cast<QComboBox*>(WidgetOf(d.CONTROLBYID(113)));
     ASSERT_NE(combo, nullptr);
     combo->showPopup();
     QAbstractItemView* view = combo->view();
@@ -205,7 +205,7 @@ TEST(FontSelectDialog, AFaceThatIsNotListedIsRefusedAndTheDialogStaysOpen)
                 box->button(QMessageBox::Ok)->click();
             },
             [&] {
-                stillOpen = WindowWidget(&d)->isVisible();
+                stillOpen = WidgetOf(&d)->isVisible();
                 ClickControl(d, 117);
             },
         };
