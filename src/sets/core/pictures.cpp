@@ -1,0 +1,189 @@
+#include "sets/core/pictures.h"
+
+#include "platform/files/files.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kAssets = QStringLiteral("assets\\");
+
+// A name that stays inside "assets\": no folder part, not "." or "..".
+bool isBareName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+           && name != QLatin1String(".") && name != QLatin1String("..") && !IsForeignPath(name);
+}
+
+QString folderOf(const QString& path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+QStringList PictureList(int types)
+{
+    static const struct {
+        int flag;
+        const char* pattern;
+    } kinds[] = {{PICBMP, "*.bmp"}, {PICJPG, "*.jpg"}, {PICPCX, "*.pcx"}, {PICTIF, "*.tif"}};
+    QStringList names;
+    for (const auto& k : kinds)
+        if (types & k.flag)
+            names += DirectoryList(QStringLiteral("assets"), QString::fromLatin1(k.pattern));
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+int PictureEntry(const QStringList& list, const QString& name)
+{
+    if (list.isEmpty())
+        return 0;
+    const QString wanted = name.trimmed();
+    if (!wanted.isEmpty())
+        for (int i = 0; i < list.size(); ++i)
+            if (list[i].compare(wanted, Qt::CaseInsensitive) == 0)
+                return i + 1;
+    return 1;
+}
+
+QString PicturePath(const QString& name)
+{
+    const QString n = name.trimmed();
+    return isBareName(n) ? ResolvePath(kAssets + n) : QString();
+}
+
+bool PictureExists(const QString& name)
+{
+    const QString path = PicturePath(name);
+    return !path.isEmpty() && FileExists(path);
+}
+
+bool IsValidPictureName(const QString& name)
+{
+    if (!isBareName(name) || name.contains(QLatin1String("..")) || name.contains(QLatin1Char(':')))
+        return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+PICRENAME RenamePicture(const QString& from, const QString& typed)
+{
+    const QString name = typed.trimmed();
+    if (!IsValidPictureName(name))
+        return PICRENAME::INVALID;
+    const QString src = PicturePath(from);
+    if (src.isEmpty() || !FileExists(src))
+        return PICRENAME::FAILED;
+    const QString target = folderOf(src) + name;
+    if (FileExists(target)) {
+        if (ResolvePath(target) != src)
+            return PICRENAME::EXISTS;
+        if (BareFileName(src) == name)
+            return PICRENAME::RENAMED;          // the same name: nothing to do
+        // A change of letter case only: through a name of its own, since the
+        // file layer finds the old file under the new spelling.
+        const QString step = folderOf(src) + QStringLiteral(".rename-") + name;
+        if (FileExists(step) || !FileRename(src, step))
+            return PICRENAME::FAILED;
+        if (!FileRename(step, target)) {
+            FileRename(step, src);
+            return PICRENAME::FAILED;
+        }
+        return PICRENAME::RENAMED;
+    }
+    return FileRename(src, target) ? PICRENAME::RENAMED : PICRENAME::FAILED;
+}
+
+QString RenameErrorTitle()
+{
+    return QStringLiteral("Error renaming file");
+}
+
+QString RenameErrorText()
+{
+    return QStringLiteral("Invalid or duplicate file name.");
+}
+
+bool DeletePicture(const QString& name)
+{
+    const QString path = PicturePath(name);
+    return !path.isEmpty() && FileExists(path) && FileErase(path) && !FileExists(path);
+}
+
+QString DeleteErrorTitle()
+{
+    return QStringLiteral("Error deleting file");
+}
+
+QString DeleteErrorText(const QString& name)
+{
+    return QStringLiteral("The image file %1 could not be deleted.").arg(name.trimmed());
+}
+
+QString DeleteQuestionTitle()
+{
+    return QStringLiteral("Delete selected image file?");
+}
+
+QString DeleteQuestionText()
+{
+    return QStringLiteral("The selected image file will be permanently deleted.");
+}
+
+int EntryBeforeDelete(int selected, int count)
+{
+    return selected == count ? selected - 1 : selected;
+}
+
+int EntryAfterDelete(int remembered, int newCount)
+{
+    if (newCount <= 0)
+        return 0;
+    return (remembered >= 1 && remembered <= newCount) ? remembered : 1;
+}
+
+int EntryAfterRename(const QStringList& list, const QString& newName)
+{
+    return PictureEntry(list, newName);
+}
+
+QString PickedPicture(const QString& cfile)
+{
+    return PictureExists(cfile) ? cfile.trimmed() : QString();
+}
+
+PICIMPORT PlanPictureImport(const QString& path)
+{
+    if (path.isEmpty() || IsForeignPath(path) || !path.startsWith(QLatin1Char('/')) || !FileExists(path))
+        return PICIMPORT::REFUSED;
+    const QString source = ResolvePath(path);
+    const QString name = BareFileName(source);
+    if (!IsValidPictureName(name))
+        return PICIMPORT::REFUSED;
+    const QString target = PicturePath(name);
+    if (target.isEmpty())
+        return PICIMPORT::REFUSED;
+    if (!FileExists(target))
+        return PICIMPORT::COPY;
+    return target == source ? PICIMPORT::INPLACE : PICIMPORT::REPLACE;
+}
+
+QString ImportPicture(const QString& path)
+{
+    const PICIMPORT plan = PlanPictureImport(path);
+    if (plan == PICIMPORT::REFUSED)
+        return QString();
+    const QString name = BareFileName(ResolvePath(path));
+    if (plan == PICIMPORT::INPLACE)
+        return name;
+    const QString target = PicturePath(name);
+    return FileCopyAtomic(ResolvePath(path), target) ? name : QString();
+}
+
+QString ScanSaveName(const QString& chosenPath)
+{
+    const QString name = BareFileName(chosenPath.trimmed());
+    return IsValidPictureName(name) ? name : QString();
+}

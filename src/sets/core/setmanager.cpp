@@ -1,0 +1,289 @@
+#include "sets/core/setmanager.h"
+
+#include "platform/dbf/dbf.h"
+#include "platform/files/files.h"
+#include "sets/core/setdata.h"
+#include "tables/tables.h"
+
+#include <QList>
+
+#include <algorithm>
+
+namespace {
+
+QString key(const QString& name)
+{
+    return StoredText(name, SETN_WIDTH);
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return key(a).compare(key(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QStringList FillSetList()
+{
+    QStringList list;
+    BSETS bsets;
+    if (!bsets.USED())
+        return list;
+    bsets.GOTOP();
+    if (bsets.CREATEINDEX(DataFolder() + QStringLiteral("usets.ntx"), QStringLiteral("SETN"), true)) {
+        for (bsets.GOTOP(); !bsets.ISEOF(); bsets.SKIP(1))
+            list << bsets.SETN();
+    } else {
+        // Without the index file the list still shows each set once.
+        for (const QString& n : SetNames(bsets))
+            list << n.leftJustified(SETN_WIDTH, QLatin1Char(' '));
+    }
+    bsets.CLOSE();
+    return list;
+}
+
+QStringList SortedSetList(const QStringList& names)
+{
+    QStringList sorted = names;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return sorted;
+}
+
+int FindSetEntry(const QStringList& list, const QString& name)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (sameName(list[i], name))
+            return i + 1;
+    return 0;
+}
+
+int InitialSetEntry(const QStringList& list, const QString& current)
+{
+    if (list.isEmpty())
+        return 0;
+    const int found = current.trimmed().isEmpty() ? 0 : FindSetEntry(list, current);
+    return found > 0 ? found : 1;
+}
+
+SETMESSAGE CloseLayoutsMessage()
+{
+    return {QStringLiteral("Close any open bingo card layout."),
+            QStringLiteral("You must close any open bingo card layout prior to renaming a bingo set.")};
+}
+
+SETMESSAGE StandardRenameMessage()
+{
+    return {QStringLiteral("This action is not permitted"), QStringLiteral("This Standard set can not be renamed.")};
+}
+
+SETMESSAGE StandardDeleteMessage()
+{
+    return {QStringLiteral("This action is not permitted"), QStringLiteral("This Standard set can not be deleted.")};
+}
+
+SETMESSAGE DeleteQuestion()
+{
+    return {QStringLiteral("Delete the selected set?"), QStringLiteral("The set selected will be permanently deleted")};
+}
+
+SETMESSAGE DuplicateNameMessage()
+{
+    return {QStringLiteral("A set with that name already exists."), QStringLiteral("Please enter a different name.")};
+}
+
+SETMESSAGE IncompleteCopyMessage()
+{
+    return {QStringLiteral("Set is incomplete"), QStringLiteral("Can not copy incomplete set")};
+}
+
+bool IsStandardSetName(const QString& name)
+{
+    BSETS bsets(std::nullopt, true, true);
+    const bool standard = bsets.USED() && IsStandardSet(bsets, name, NameCase::Ignored);
+    bsets.CLOSE();
+    return standard;
+}
+
+NAMECHECK CheckListName(const QStringList& list, const QString& typed)
+{
+    if (FindSetEntry(list, typed) > 0)
+        return NAMECHECK::TAKEN;
+    return typed.trimmed().isEmpty() ? NAMECHECK::EMPTY : NAMECHECK::FREE;
+}
+
+NAMECHECK CheckCopyName(const QString& typed)
+{
+    BSETS bsets(std::nullopt, true, true);
+    const bool taken = bsets.USED() && SetNameExists(bsets, typed, NameCase::Ignored);
+    bsets.CLOSE();
+    if (taken)
+        return NAMECHECK::TAKEN;
+    return typed.trimmed().isEmpty() ? NAMECHECK::EMPTY : NAMECHECK::FREE;
+}
+
+bool ADDSET(const QString& name, int type)
+{
+    BSETS bsets;
+    if (!bsets.USED())
+        return false;
+    const QString stored = key(name);
+    QList<int> records;
+    bool ok = true;
+    for (int k = 1; k <= SETCOLUMNCOUNT && ok; ++k) {
+        if (!bsets.APPEND()) {
+            ok = false;
+            break;
+        }
+        records << bsets.RECNO();
+        ok = bsets.SETN(stored) && bsets.SETC(QString::number(k)) && bsets.THD(HeaderTextSpec())
+             && bsets.TTH(ColumnLetter(k));
+        for (int i = 1; i <= 15 && ok; ++i) {
+            const QString to = QStringLiteral("TO") + QString::number(i);
+            const QString im = QStringLiteral("IM") + QString::number(i);
+            switch (type) {
+            case TEXTONLY:
+                ok = bsets.FIELDPUT(to, TextOnlyItemSpec());
+                break;
+            case IMAGESONLY:
+                ok = bsets.FIELDPUT(im, FullBoxImageSpec());
+                break;
+            case TEXTANDIMAGES:
+                ok = bsets.FIELDPUT(im, UpperImageSpec()) && bsets.FIELDPUT(to, CaptionTextSpec());
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    if (!ok)
+        for (int r : records)
+            if (bsets.GOTO(r))
+                bsets.DELETE();
+    bsets.COMMIT();
+    bsets.CLOSE();
+    return ok;
+}
+
+RENAMERESULT RENAMESET(const QString& oldName, const QString& newName)
+{
+    // layout.dbf first: when the layouts cannot follow, the set keeps its name.
+    LAYOUTS layouts(std::nullopt, true, false);
+    if (!layouts.USED())
+        return RENAMERESULT::NOLAYOUTS;
+    BSETS bsets(std::nullopt, true, false);
+    if (!bsets.USED())
+        return RENAMERESULT::NOSETS;
+
+    const std::optional<QString> stored = ResolveSetName(bsets, oldName, NameCase::Ignored, SetAccess::Write);
+    if (!stored)
+        return RENAMERESULT::NOTFOUND;
+    // Layouts of another set spelt with other letter case keep their set.
+    NameCase xtraCase = NameCase::Ignored;
+    for (const QString& n : SetNames(bsets))
+        if (n != *stored && n.compare(*stored, Qt::CaseInsensitive) == 0)
+            xtraCase = NameCase::Significant;
+
+    // The records to rewrite, each locked before anything is written.
+    struct REC {
+        int RECNO;
+        QString OLD;
+    };
+    QList<REC> setRecs;
+    for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
+        bsets.GOTOP();
+        if (LocateSetColumn(bsets, *stored, QString::number(c), NameCase::Significant))
+            setRecs << REC{bsets.RECNO(), bsets.SETN()};
+    }
+    if (setRecs.isEmpty())
+        return RENAMERESULT::NOTFOUND;
+    QList<REC> layoutRecs;
+    for (layouts.GOTOP(); !layouts.ISEOF(); layouts.SKIP(1))
+        if (XtraNamesSet(layouts.XTRA(), *stored, xtraCase))
+            layoutRecs << REC{layouts.RECNO(), layouts.XTRA()};
+    for (const REC& r : layoutRecs)
+        if (!layouts.RLOCK(r.RECNO)) {
+            layouts.UNLOCK();
+            return RENAMERESULT::LOCKED;
+        }
+    for (const REC& r : setRecs)
+        if (!bsets.RLOCK(r.RECNO)) {
+            layouts.UNLOCK();
+            bsets.UNLOCK();
+            return RENAMERESULT::LOCKED;
+        }
+
+    const QString value = key(newName);
+    bool ok = true;
+    QList<REC> setDone, layoutDone;
+    for (const REC& r : setRecs) {
+        if (!(ok = bsets.GOTO(r.RECNO) && bsets.SETN(value)))
+            break;
+        setDone << r;
+    }
+    for (int i = 0; ok && i < layoutRecs.size(); ++i) {
+        const REC& r = layoutRecs[i];
+        if (!(ok = layouts.GOTO(r.RECNO) && layouts.XTRA(value)))
+            break;
+        layoutDone << r;
+    }
+    if (!ok) {
+        // Undo what was written: the set and its layouts keep the old name.
+        for (const REC& r : setDone)
+            if (bsets.GOTO(r.RECNO))
+                bsets.SETN(r.OLD);
+        for (const REC& r : layoutDone)
+            if (layouts.GOTO(r.RECNO))
+                layouts.XTRA(r.OLD);
+    }
+    bsets.COMMIT();
+    layouts.COMMIT();
+    bsets.UNLOCK();
+    layouts.UNLOCK();
+    bsets.CLOSE();
+    layouts.CLOSE();
+    return ok ? RENAMERESULT::RENAMED : RENAMERESULT::FAILED;
+}
+
+SETMESSAGE RenameFailureMessage(RENAMERESULT result)
+{
+    const QString title = QStringLiteral("Set not renamed");
+    switch (result) {
+    case RENAMERESULT::NOLAYOUTS:
+        return {title, QStringLiteral("The layouts table layout.dbf could not be opened; the set keeps its name.")};
+    case RENAMERESULT::LOCKED:
+        return {title, QStringLiteral("A layout using this set is in use on another workstation; the set keeps its name.")};
+    case RENAMERESULT::NOSETS:
+        return {title, QStringLiteral("The sets table bsets.dbf could not be opened; the set keeps its name.")};
+    case RENAMERESULT::NOTFOUND:
+        return {title, QStringLiteral("The set could not be found in bsets.dbf.")};
+    case RENAMERESULT::FAILED:
+        return {title, QStringLiteral("The new name could not be written; the set keeps its name.")};
+    case RENAMERESULT::RENAMED:
+        break;
+    }
+    return {};
+}
+
+int DELETESET(const QString& name)
+{
+    BSETS bsets(std::nullopt, false, false);
+    if (!bsets.USED())
+        return -1;
+    int removed = 0;
+    for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
+        bsets.GOTOP();
+        if (LocateSetColumn(bsets, name, QString::number(c), NameCase::Ignored, SetAccess::Write) && bsets.DELETE())
+            ++removed;
+    }
+    bsets.PACK();
+    bsets.COMMIT();
+    bsets.CLOSE();
+    return removed;
+}
+
+SETMESSAGE DeleteFailureMessage()
+{
+    return {QStringLiteral("Set not deleted"),
+            QStringLiteral("The sets table bsets.dbf is in use and could not be opened for deleting.")};
+}

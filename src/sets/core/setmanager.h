@@ -1,0 +1,100 @@
+// The set manager (SELECTSET) and its name dialogs without their windows: the
+// list of sets, the entry selected, the name checks of the new-set, rename and
+// copy dialogs, and the writes behind "&Add New" (ADDSET), "&Rename"
+// (RENAMESET) and "&Delete" (DELETESET).
+//
+// Names are compared as stored (tables/lookups.h): trimmed, cut to the 25
+// characters of SETN, whole names, letter case ignored.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The list of the set manager: one entry per distinct SETN as stored (blank-
+// padded to 25), in the order of the unique index "usets" on "SETN", which is
+// written anew in the data folder. Empty when bsets.dbf cannot be opened.
+QStringList FillSetList();
+
+// The list box keeps its entries sorted without regard to case: the order the
+// window shows and the positions the functions below take (1-based).
+QStringList SortedSetList(const QStringList& names);
+
+// The entry (1-based) whose name is `name` as a whole name, case ignored; 0
+// when none (FINDITEMCS of a trimmed name, the padded item search of the
+// dialogs).
+int FindSetEntry(const QStringList& list, const QString& name);
+
+// The entry selected when the set manager opens with the opener's set name:
+// that set's entry, else entry 1; 0 for an empty list.
+int InitialSetEntry(const QStringList& list, const QString& current);
+
+// Messages of the set manager, title and text.
+struct SETMESSAGE {
+    QString TITLE;
+    QString TEXT;
+};
+SETMESSAGE CloseLayoutsMessage();        // rename while a layout window is open
+SETMESSAGE StandardRenameMessage();      // "This Standard set can not be renamed."
+SETMESSAGE StandardDeleteMessage();      // "This Standard set can not be deleted."
+SETMESSAGE DeleteQuestion();             // "Delete the selected set?"
+SETMESSAGE DuplicateNameMessage();       // "A set with that name already exists."
+SETMESSAGE IncompleteCopyMessage();      // "Set is incomplete" / "Can not copy incomplete set"
+
+// The standard-set test before a rename or a delete: SETX of the set's column
+// "1" record is exactly "1".
+bool IsStandardSetName(const QString& name);
+
+// The answer of a name dialog's "&OK".
+enum class NAMECHECK {
+    FREE,        // accepted: the dialog ends with 1 and CNEWNAME = the trimmed name
+    TAKEN,       // the duplicate warning; the dialog stays open
+    EMPTY,       // the error beep; the dialog stays open
+};
+// The new-set and rename dialogs check against the set manager's list (a set's
+// own name counts as taken); an empty name is refused with a beep after the
+// duplicate test. The copy dialog checks bsets.dbf itself.
+NAMECHECK CheckListName(const QStringList& list, const QString& typed);
+NAMECHECK CheckCopyName(const QString& typed);
+
+// The square types of the new-set dialog (NTYPE).
+enum SQUARETYPE { ANYCOMBINATION = 1, TEXTONLY = 2, IMAGESONLY = 3, TEXTANDIMAGES = 4 };
+
+// ADDSET: appends the five records of a new set (SETN the trimmed name cut to
+// 25, SETC "1" to "5", THD the header spec, TTH the column letter, the items
+// by square type). False when bsets.dbf cannot be opened or a record cannot be
+// written; records already appended are then removed again.
+bool ADDSET(const QString& name, int type);
+
+// RENAMESET: gives the set `oldName` the name `newName` and moves the
+// layouts that use it (layout.dbf XTRA) over to it. Before anything is
+// written, layout.dbf must open and every layout record to rewrite must be
+// locked, and bsets.dbf must open; otherwise nothing changes. A failed write
+// is undone. A layout whose XTRA differs from the old name only in letter
+// case keeps its set when another set bears that spelling.
+enum class RENAMERESULT {
+    RENAMED,
+    NOLAYOUTS,     // layout.dbf could not be opened
+    LOCKED,        // a layout record using the set is locked by another user
+    NOSETS,        // bsets.dbf could not be opened
+    NOTFOUND,      // no record of the set
+    FAILED,        // a write failed; what was written is undone
+};
+RENAMERESULT RENAMESET(const QString& oldName, const QString& newName);
+// The warning for a result other than RENAMED (title "Set not renamed").
+SETMESSAGE RenameFailureMessage(RENAMERESULT result);
+
+// DELETESET: removes the set's column records for good (the table is packed,
+// which needs it exclusively). The number of records removed; -1 when
+// bsets.dbf could not be opened for exclusive use: nothing is deleted and the
+// window warns with DeleteFailureMessage.
+int DELETESET(const QString& name);
+SETMESSAGE DeleteFailureMessage();
+
+// The entry selected after a delete: the same position, or the last entry
+// when the position now lies past the end; 0 for an empty list.
+inline int EntryAfterSetDelete(int position, int count)
+{
+    if (count <= 0)
+        return 0;
+    return position > count ? count : (position < 1 ? 1 : position);
+}

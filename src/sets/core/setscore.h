@@ -1,0 +1,25 @@
+// What the bingo-set windows compute without a window. The windows call
+// these functions and keep only controls, painting and questions:
+//
+//   set editor BINGOSET
+//     column arrays ACOL1..ACOL5, box numbers, GETBOXNO ....... setdata.h
+//     _ISEMPTYBOX, _ISCOMPLETE, SETFORM (box format to blanks)  setdata.h
+//     set grid ABOXS, hit test, selection mark, IMAGELOAD's
+//       picture rectangle, SHOWTEXT's line places, LOADFORM's fit  setgrid.h
+//     GETSET / GETCOL, SAVE / SAVCOL, COPYSET / SAVEAS ........ setstore.h
+//   box editor BINGOBOX
+//     caption (GETBOXNO), SAVE's spec columns (SpecWithRect),
+//     the default specs of new boxes ........................... setdata.h
+//   set manager SELECTSET, DLGNEWNAME, DLGSETRENAME, DLGNEWCOPY
+//     list and selection, name checks, messages, ADDSET,
+//     RENAMESET (layouts' XTRA under record locks), DELETESET .. setmanager.h
+//   graphics manager DLGIMAGES, picture picker DLGBIMAGES
+//     GETFILES order, entry selection, rename (refusals), delete,
+//     the picker's result, dropped and scanned pictures ........ pictures.h
+#pragma once
+
+#include "sets/core/pictures.h"
+#include "sets/core/setdata.h"
+#include "sets/core/setgrid.h"
+#include "sets/core/setmanager.h"
+#include "sets/core/setstore.h"

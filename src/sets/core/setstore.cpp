@@ -1,0 +1,157 @@
+#include "sets/core/setstore.h"
+
+#include "platform/dbf/dbf.h"
+#include "platform/sys/sys.h"
+#include "tables/tables.h"
+
+#include <QList>
+
+namespace {
+
+// The four fields of position p (1 = header) of a column record.
+struct BOXFIELDS {
+    QString TEXTSPEC, TEXT, IMAGESPEC, IMAGEFILE;
+};
+
+BOXFIELDS fieldsOf(int p)
+{
+    if (p == 1)
+        return {QStringLiteral("THD"), QStringLiteral("TTH"), QStringLiteral("IHD"), QStringLiteral("ITH")};
+    const QString n = QString::number(p - 1);
+    return {QStringLiteral("TO") + n, QStringLiteral("TT") + n, QStringLiteral("IM") + n, QStringLiteral("IT") + n};
+}
+
+QString digit(int c)
+{
+    return QString::number(c);
+}
+
+const QString kNotSaved = QStringLiteral("Set not saved");
+const QString kNotCopied = QStringLiteral("Set not copied");
+
+} // namespace
+
+void GETCOL(SETCOLUMN& column, const DBSERVER& bsets)
+{
+    for (int p = 1; p <= COLUMNBOXES; ++p) {
+        const BOXFIELDS f = fieldsOf(p);
+        SETBOX& box = column[size_t(p - 1)];
+        box.TEXTSPEC = bsets.FIELDGET(f.TEXTSPEC).toString();
+        box.TEXT = bsets.FIELDGET(f.TEXT).toString();
+        box.IMAGESPEC = bsets.FIELDGET(f.IMAGESPEC).toString();
+        box.IMAGEFILE = bsets.FIELDGET(f.IMAGEFILE).toString();
+    }
+}
+
+bool SAVCOL(const SETCOLUMN& column, DBSERVER& bsets)
+{
+    bool ok = true;
+    for (int p = 1; p <= COLUMNBOXES; ++p) {
+        const BOXFIELDS f = fieldsOf(p);
+        const SETBOX& box = column[size_t(p - 1)];
+        ok = bsets.FIELDPUT(f.TEXTSPEC, box.TEXTSPEC) && ok;
+        ok = bsets.FIELDPUT(f.TEXT, box.TEXT) && ok;
+        ok = bsets.FIELDPUT(f.IMAGESPEC, box.IMAGESPEC) && ok;
+        ok = bsets.FIELDPUT(f.IMAGEFILE, box.IMAGEFILE) && ok;
+    }
+    return ok;
+}
+
+LOADEDSET GETSET(const QString& name)
+{
+    LOADEDSET set;
+    BSETS bsets(std::nullopt, true, true);
+    if (!bsets.USED())
+        return set;
+    set.OPENED = true;
+    for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
+        bsets.GOTOP();
+        if (!LocateSetColumn(bsets, name, digit(c), NameCase::Ignored, SetAccess::Read))
+            continue;
+        ++set.FOUND;
+        GETCOL(set.COLUMNS[size_t(c - 1)], bsets);
+        if (c == 1) {
+            set.XSIZE = int(bsets.XSIZ());
+            set.LLOCK = bsets.SETX() == StandardSetMark();
+        }
+    }
+    bsets.CLOSE();
+    return set;
+}
+
+bool SAVESET(const QString& name, const SETCOLUMNS& cols)
+{
+    BSETS bsets(std::nullopt, true, false);
+    if (!bsets.USED()) {
+        ShowWarning(kNotSaved, QStringLiteral("The sets table bsets.dbf could not be opened."));
+        return false;
+    }
+    int written = 0;
+    for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
+        bsets.GOTOP();
+        if (!LocateSetColumn(bsets, name, digit(c), NameCase::Ignored, SetAccess::Write))
+            continue;
+        if (!bsets.RLOCK())
+            continue;
+        if (SAVCOL(cols[size_t(c - 1)], bsets))
+            ++written;
+        bsets.UNLOCK();
+    }
+    bsets.COMMIT();
+    bsets.CLOSE();
+    if (written < SETCOLUMNCOUNT) {
+        ShowWarning(kNotSaved, QStringLiteral("Only %1 of the five columns of the set could be written.").arg(written));
+        return false;
+    }
+    return true;
+}
+
+COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
+{
+    COPYRESULT result;
+    const QString stored = StoredText(newName, SETN_WIDTH);
+    BSETS bsets(std::nullopt, true, false);
+    if (!bsets.USED()) {
+        ShowWarning(kNotCopied, QStringLiteral("The sets table bsets.dbf could not be opened."));
+        return result;
+    }
+    // The five records are written where they were appended, never looked up
+    // by name, so no other set's records can be touched.
+    QList<int> records;
+    bool ok = true;
+    for (int c = 1; c <= SETCOLUMNCOUNT && ok; ++c) {
+        if (!bsets.APPEND()) {
+            ok = false;
+            break;
+        }
+        records << bsets.RECNO();
+        ok = bsets.SETN(stored) && bsets.SETC(digit(c)) && SAVCOL(cols[size_t(c - 1)], bsets);
+    }
+    if (!ok) {
+        for (int r : records)
+            if (bsets.GOTO(r))
+                bsets.DELETE();
+        bsets.COMMIT();
+        bsets.CLOSE();
+        ShowWarning(kNotCopied, QStringLiteral("The new set could not be written to bsets.dbf."));
+        return result;
+    }
+    bsets.COMMIT();
+    // Read back what was written, as the window goes on editing the new set.
+    LOADEDSET& set = result.SET;
+    set.OPENED = true;
+    for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
+        if (!bsets.GOTO(records[c - 1]))
+            continue;
+        ++set.FOUND;
+        GETCOL(set.COLUMNS[size_t(c - 1)], bsets);
+        if (c == 1) {
+            set.XSIZE = int(bsets.XSIZ());
+            set.LLOCK = bsets.SETX() == StandardSetMark();
+        }
+    }
+    bsets.CLOSE();
+    result.OK = true;
+    result.CSETN = stored;
+    return result;
+}

@@ -1,0 +1,151 @@
+// A temporary data folder with small bsets.dbf and layout.dbf tables for the
+// set library's table logic, and python3-dbf to read them back independently.
+#pragma once
+
+#include "platform/dbf/dbf.h"
+#include "platform/files/files.h"
+#include "platform/sys/error.h"
+#include "platform/sys/sys.h"
+#include "sets/core/setscore.h"
+#include "tables/structures.h"
+#include "tables/tables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+using Fields = std::map<QString, QVariant>;
+
+// One set's five column records; `extra` adds fields to every record,
+// `col1` to the first only.
+inline std::vector<Fields> SetRecords(const QString& name, const Fields& extra = {}, const Fields& col1 = {})
+{
+    std::vector<Fields> recs;
+    for (int c = 1; c <= 5; ++c) {
+        Fields f = extra;
+        f["SETN"] = name;
+        f["SETC"] = QString::number(c);
+        f["THD"] = HeaderTextSpec();
+        f["TTH"] = ColumnLetter(c);
+        for (int i = 1; i <= 15; ++i) {
+            f["TO" + QString::number(i)] = TextOnlyItemSpec();
+            f["TT" + QString::number(i)] = QString::number(15 * (c - 1) + i);
+        }
+        if (c == 1)
+            for (const auto& [k, v] : col1)
+                f[k] = v;
+        recs.push_back(f);
+    }
+    return recs;
+}
+
+class SetsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + QLatin1Char('/');
+        SetDataFolder(root);
+        SetErrorLogFolder(root);
+        SetNetPath(QString());
+        SETEXCLUSIVE(false);
+        SETDELETED(true);
+        SetErrorUi([this](const ERRORINFO& e) {
+            errors.append(e.DESCRIPTION);
+            return e.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
+        });
+        SetWarningUi([this](const QString& t, const QString& x) { warnings << t + "|" + x; });
+    }
+    void TearDown() override
+    {
+        SetWarningUi(nullptr);
+        DBCLOSEALL();
+    }
+
+    void MakeTable(const QString& name, const DBSTRUCTURE& s, const std::vector<Fields>& recs,
+                   const std::vector<int>& deleted = {})
+    {
+        QString err;
+        ASSERT_TRUE(DBSERVER::CREATE(root + name, s, &err)) << err.toStdString();
+        DBSERVER t(root + name, false);
+        ASSERT_TRUE(t.USED()) << t.STATUS().toStdString();
+        for (size_t i = 0; i < recs.size(); ++i) {
+            ASSERT_TRUE(t.APPEND());
+            for (const auto& [k, v] : recs[i])
+                ASSERT_TRUE(t.FIELDPUT(k, v)) << k.toStdString();
+            if (std::find(deleted.begin(), deleted.end(), int(i)) != deleted.end())
+                t.DELETE();
+        }
+        t.COMMIT();
+        t.CLOSE();
+    }
+    void MakeSets(const std::vector<std::vector<Fields>>& sets)
+    {
+        std::vector<Fields> all;
+        for (const auto& s : sets)
+            all.insert(all.end(), s.begin(), s.end());
+        MakeTable("bsets.dbf", BsetsStructure(), all);
+    }
+    void MakeLayouts(const QStringList& xtras)
+    {
+        std::vector<Fields> recs;
+        int n = 0;
+        for (const QString& x : xtras)
+            recs.push_back({{"LODE", QString("Layout %1").arg(++n)}, {"FOID", "BI11"}, {"XTRA", x}});
+        MakeTable("layout.dbf", LayoutsStructure(), recs);
+    }
+    // Visible records of a table, the listed fields as stored (not trimmed).
+    std::vector<std::vector<QString>> Read(const QString& name, const QStringList& fields)
+    {
+        std::vector<std::vector<QString>> out;
+        DBSERVER t(root + name, true, true);
+        for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
+            std::vector<QString> row;
+            for (const auto& f : fields)
+                row.push_back(t.FIELDGET(f).toString());
+            out.push_back(row);
+        }
+        return out;
+    }
+    QByteArray Bytes(const QString& name)
+    {
+        QFile f(root + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void Touch(const QString& rel, const QByteArray& bytes = "x")
+    {
+        QDir().mkpath(QFileInfo(root + rel).absolutePath());
+        QFile f(root + rel);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static bool HavePythonDbf()
+    {
+        QProcess p;
+        p.start("/usr/bin/python3", {"-c", "import dbf"});
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    // Runs a python3-dbf script with the data folder as argument; its output.
+    QString Python(const QString& script)
+    {
+        QFile f(root + "check.py");
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(script.toUtf8());
+        f.close();
+        QProcess p;
+        p.start("/usr/bin/python3", {root + "check.py", root});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    QStringList errors;
+    QStringList warnings;
+};

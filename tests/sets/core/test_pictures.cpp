@@ -1,0 +1,147 @@
+#include "setfixture.h"
+
+using Pictures = SetsTest;
+
+TEST_F(Pictures, ListOrderAndTypes)
+{
+    for (const char* n : {"b.JPG", "a.bmp", "C.tif", "d.PCX", "notes.txt", "e.png"})
+        Touch(QString("assets/") + n);
+    QDir().mkpath(root + "assets/folder.bmp");
+    struct Case {
+        int types;
+        QStringList want;
+    } cases[] = {
+        {PICALL, {"a.bmp", "b.JPG", "C.tif", "d.PCX"}},
+        {PICALL & ~PICBMP, {"b.JPG", "C.tif", "d.PCX"}},
+        {PICTIF | PICBMP, {"a.bmp", "C.tif"}},
+        {0, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PictureList(c.types), c.want) << c.types;
+
+    const QStringList list = PictureList();
+    EXPECT_EQ(PictureEntry(list, "c.TIF"), 3);
+    EXPECT_EQ(PictureEntry(list, "missing.bmp"), 1);
+    EXPECT_EQ(PictureEntry(list, ""), 1);
+    EXPECT_EQ(PictureEntry({}, "a.bmp"), 0);
+}
+
+TEST_F(Pictures, EmptyOrMissingFolderListsNothing)
+{
+    EXPECT_TRUE(PictureList().isEmpty());
+    QDir().mkpath(root + "assets");
+    EXPECT_TRUE(PictureList().isEmpty());
+}
+
+TEST_F(Pictures, RenameRefusesUnsafeAndDuplicateNames)
+{
+    Touch("assets/apple.bmp", "apple");
+    Touch("assets/pear.jpg", "pear");
+    Touch("outside.bmp", "outside");
+    struct Case {
+        const char* typed;
+        PICRENAME want;
+    } cases[] = {
+        {"", PICRENAME::INVALID},
+        {"   ", PICRENAME::INVALID},
+        {"..", PICRENAME::INVALID},
+        {"a..b.bmp", PICRENAME::INVALID},
+        {"..\\outside.bmp", PICRENAME::INVALID},
+        {"../outside.bmp", PICRENAME::INVALID},
+        {"sub/x.bmp", PICRENAME::INVALID},
+        {"C:x.bmp", PICRENAME::INVALID},
+        {"tab\there.bmp", PICRENAME::INVALID},
+        {"PEAR.JPG", PICRENAME::EXISTS},
+        {"pear.jpg", PICRENAME::EXISTS},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RenamePicture("apple.bmp", c.typed), c.want) << c.typed;
+    EXPECT_TRUE(QFile::exists(root + "assets/apple.bmp"));
+    EXPECT_TRUE(QFile::exists(root + "outside.bmp"));
+    EXPECT_EQ(RenameErrorTitle(), "Error renaming file");
+    EXPECT_EQ(RenameErrorText(), "Invalid or duplicate file name.");
+
+    EXPECT_EQ(RenamePicture("apple.bmp", "  green apple.bmp "), PICRENAME::RENAMED);
+    EXPECT_EQ(PictureList(), (QStringList{"green apple.bmp", "pear.jpg"}));
+    EXPECT_EQ(EntryAfterRename(PictureList(), "green apple.bmp"), 1);
+    // A type that is not listed: entry 1 is selected afterwards.
+    EXPECT_EQ(RenamePicture("pear.jpg", "pear.png"), PICRENAME::RENAMED);
+    EXPECT_EQ(EntryAfterRename(PictureList(), "pear.png"), 1);
+    // A change of letter case only.
+    EXPECT_EQ(RenamePicture("green apple.bmp", "Green Apple.BMP"), PICRENAME::RENAMED);
+    EXPECT_EQ(PictureList(), QStringList{"Green Apple.BMP"});
+    EXPECT_EQ(RenamePicture("gone.bmp", "x.bmp"), PICRENAME::FAILED);
+    EXPECT_EQ(RenamePicture("..", "x.bmp"), PICRENAME::FAILED);
+}
+
+TEST_F(Pictures, DeleteAndTheEntrySelectedAfterwards)
+{
+    for (const char* n : {"1.bmp", "2.bmp", "3.bmp", "4.bmp", "5.bmp"})
+        Touch(QString("assets/") + n);
+    EXPECT_TRUE(DeletePicture("5.BMP"));
+    EXPECT_EQ(EntryAfterDelete(EntryBeforeDelete(5, 5), PictureList().size()), 4);
+    EXPECT_TRUE(DeletePicture("2.bmp"));
+    EXPECT_EQ(PictureList()[EntryAfterDelete(EntryBeforeDelete(2, 4), 3) - 1], "3.bmp");
+    // Cancel on the last entry: the file stays, the entry before is selected.
+    EXPECT_EQ(EntryAfterDelete(EntryBeforeDelete(3, 3), 3), 2);
+    EXPECT_FALSE(DeletePicture("missing.bmp"));
+    EXPECT_FALSE(DeletePicture("..\\..\\etc\\passwd"));
+    EXPECT_EQ(EntryAfterDelete(EntryBeforeDelete(1, 1), 0), 0);
+}
+
+TEST_F(Pictures, PickerGivesAnEmptyNameForAFileThatIsGone)
+{
+    Touch("assets/apple.bmp");
+    EXPECT_EQ(PickedPicture("apple.bmp"), "apple.bmp");
+    EXPECT_EQ(PickedPicture("APPLE.BMP"), "APPLE.BMP");
+    EXPECT_EQ(PickedPicture("gone.bmp"), "");
+    EXPECT_EQ(PickedPicture(""), "");
+    EXPECT_EQ(PickedPicture("..\\apple.bmp"), "");
+}
+
+TEST_F(Pictures, DroppedPicturesAreTakenIntoTheFolder)
+{
+    Touch("assets/lion.jpg", "old lion");
+    QTemporaryDir elsewhere;
+    const QString lion = elsewhere.path() + "/lion.jpg";
+    const QString tiger = elsewhere.path() + "/tiger.jpg";
+    for (const QString& p : {lion, tiger}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("new picture");
+    }
+    struct Case {
+        QString path;
+        PICIMPORT want;
+    } cases[] = {
+        {root + "assets/lion.jpg", PICIMPORT::INPLACE},
+        {root + "assets/LION.JPG", PICIMPORT::INPLACE},
+        {tiger, PICIMPORT::COPY},
+        {lion, PICIMPORT::REPLACE},
+        {elsewhere.path() + "/missing.jpg", PICIMPORT::REFUSED},
+        {elsewhere.path(), PICIMPORT::REFUSED},
+        {"C:\\pics\\lion.jpg", PICIMPORT::REFUSED},
+        {"\\\\server\\share\\lion.jpg", PICIMPORT::REFUSED},
+        {"assets\\lion.jpg", PICIMPORT::REFUSED},   // only whole local paths are dropped
+        {"", PICIMPORT::REFUSED},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlanPictureImport(c.path), c.want) << c.path.toStdString();
+
+    EXPECT_EQ(ImportPicture(tiger), "tiger.jpg");
+    EXPECT_EQ(Bytes("assets/tiger.jpg"), "new picture");
+    EXPECT_EQ(ImportPicture(root + "assets/lion.jpg"), "lion.jpg");
+    EXPECT_EQ(Bytes("assets/lion.jpg"), "old lion");
+    // Replacing is the caller's decision after its question.
+    EXPECT_EQ(ImportPicture(lion), "lion.jpg");
+    EXPECT_EQ(Bytes("assets/lion.jpg"), "new picture");
+    EXPECT_EQ(ImportPicture(elsewhere.path() + "/missing.jpg"), "");
+}
+
+TEST(PictureNames, ScanSaveName)
+{
+    EXPECT_EQ(ScanSaveName("/home/op/scans/scan1.bmp"), "scan1.bmp");
+    EXPECT_EQ(ScanSaveName("C:\\scans\\scan2.BMP"), "scan2.BMP");
+    EXPECT_EQ(ScanSaveName("/home/op/"), "");
+    EXPECT_EQ(ScanSaveName(""), "");
+}

@@ -1,0 +1,145 @@
+#include "setfixture.h"
+
+using SetStore = SetsTest;
+
+TEST_F(SetStore, ReadsTheFiveColumnsOfTheWholeName)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers", {}, {{"XSIZ", 52}}),
+              SetRecords("Animals", {}, {{"SETX", "1"}})});
+    const LOADEDSET n = GETSET("  numbers ");
+    EXPECT_TRUE(n.OPENED);
+    EXPECT_EQ(n.FOUND, 5);
+    EXPECT_EQ(n.XSIZE, 52);
+    EXPECT_FALSE(n.LLOCK);
+    EXPECT_EQ(BoxAt(n.COLUMNS, 1).TEXT, "B");
+    EXPECT_EQ(BoxAt(n.COLUMNS, 1).TEXTSPEC, HeaderTextSpec());
+    EXPECT_EQ(BoxAt(n.COLUMNS, 2).TEXT, "1");
+    EXPECT_EQ(BoxAt(n.COLUMNS, 80).TEXT, "75");
+    EXPECT_EQ(BoxAt(n.COLUMNS, 65).TEXT, "O");
+    // Empty items stay elements with blank specs (as the table pads them).
+    EXPECT_EQ(BoxAt(n.COLUMNS, 2).IMAGESPEC, QString(72, ' '));
+
+    EXPECT_TRUE(GETSET("Animals").LLOCK);
+    const LOADEDSET none = GETSET("Anim");
+    EXPECT_EQ(none.FOUND, 0);
+    EXPECT_FALSE(none.LLOCK);
+    EXPECT_EQ(BoxAt(none.COLUMNS, 1), SETBOX{});
+}
+
+TEST_F(SetStore, SaveUnchangedIsByteIdentical)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers")});
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+    const LOADEDSET set = GETSET("Numbers");
+    ASSERT_TRUE(SAVESET("Numbers", set.COLUMNS));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(";").toStdString();
+    EXPECT_EQ(Bytes("bsets.dbf").mid(32), dbf.mid(32));   // header date aside
+    EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+}
+
+TEST_F(SetStore, SaveWritesOnlyTheNamedSetAndItsSixtyFourFields)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords(" NUMBERS", {}, {{"SETX", " "}, {"XSIZ", 52}})});
+    LOADEDSET set = GETSET("Numbers");
+    BoxAt(set.COLUMNS, 3) = SETBOX{};                                     // a cleared item
+    BoxAt(set.COLUMNS, 50) = SETBOX{"", "Lion\r\nKing", FullBoxImageSpec(), "lion.jpg"};
+    BoxAt(set.COLUMNS, 17).TEXTSPEC = CaptionTextSpec() + "overflow";      // cut at column 72
+    ASSERT_TRUE(SAVESET("Numbers", set.COLUMNS));
+
+    const auto rows = Read("bsets.dbf", {"SETN", "SETC", "XSIZ", "TO2", "TT2", "IM2", "IT2", "TT1", "THD"});
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows[0][7].trimmed(), "1");        // Numbers (default) untouched
+    EXPECT_EQ(rows[5][0], " NUMBERS" + QString(17, ' '));
+    EXPECT_EQ(rows[5][2], "52");
+    EXPECT_EQ(rows[5][3], QString(72, ' '));     // item 2 of B cleared
+    EXPECT_EQ(rows[5][4], "");
+    EXPECT_EQ(rows[6][8], CaptionTextSpec());    // the header of I, cut to 72
+    const LOADEDSET back = GETSET("numbers");
+    EXPECT_EQ(BoxAt(back.COLUMNS, 50), (SETBOX{QString(72, ' '), "Lion\r\nKing", FullBoxImageSpec() + " ", "lion.jpg"}));
+    EXPECT_EQ(back.XSIZE, 52);
+
+    if (!HavePythonDbf())
+        GTEST_SKIP() << "python3-dbf not installed";
+    const QString out = Python(R"PY(
+import sys, dbf
+t = dbf.Table(sys.argv[1] + 'bsets.dbf'); t.open(dbf.READ_ONLY)
+r = t[8]
+print(repr(r.setn.strip()), r.setc, repr(r.tt1), repr(r.it1.strip()), repr(r.im1.rstrip()))
+print(repr(t[5].to2.strip()), repr(t[5].tt2), repr(t[0].tt2))
+)PY");
+    EXPECT_EQ(out.toStdString(), "'NUMBERS' 4 'Lion\\r\\nKing' 'lion.jpg' '                                                       4    4  136  139'\n"
+                   "'' '' '2'\n");
+}
+
+TEST_F(SetStore, SaveWarnsAndFailsWhenColumnsAreMissingOrNoTable)
+{
+    auto recs = SetRecords("Short");
+    recs.erase(recs.begin() + 2);   // no column 3
+    MakeSets({recs});
+    LOADEDSET set = GETSET("Short");
+    EXPECT_EQ(set.FOUND, 4);
+    BoxAt(set.COLUMNS, 2).TEXT = "changed";
+    EXPECT_FALSE(SAVESET("Short", set.COLUMNS));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0], "Set not saved|Only 4 of the five columns of the set could be written.");
+    EXPECT_EQ(BoxAt(GETSET("Short").COLUMNS, 2).TEXT, "changed");   // the columns found are written
+
+    warnings.clear();
+    EXPECT_FALSE(SAVESET("Nothing", set.COLUMNS));
+    EXPECT_EQ(warnings.value(0), "Set not saved|Only 0 of the five columns of the set could be written.");
+
+    warnings.clear();
+    QFile::remove(root + "bsets.dbf");
+    EXPECT_FALSE(SAVESET("Short", set.COLUMNS));
+    EXPECT_EQ(warnings.value(0), "Set not saved|The sets table bsets.dbf could not be opened.");
+}
+
+TEST_F(SetStore, SaveSkipsARecordLockedElsewhere)
+{
+    MakeSets({SetRecords("Numbers")});
+    const LOADEDSET set = GETSET("Numbers");
+    DBSERVER other(root + "bsets.dbf", true);
+    ASSERT_TRUE(other.GOTO(2));
+    ASSERT_TRUE(other.RLOCK());
+    EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
+    EXPECT_EQ(warnings.value(0), "Set not saved|Only 4 of the five columns of the set could be written.");
+}
+
+TEST_F(SetStore, CopyAppendsFiveRecordsAndReadsThemBack)
+{
+    MakeSets({SetRecords("Animals", {}, {{"SETX", "1"}, {"XSIZ", 52}}), SetRecords("Animals 2")});
+    LOADEDSET set = GETSET("Animals");
+    ASSERT_TRUE(set.LLOCK);
+    BoxAt(set.COLUMNS, 33).TEXT = "unsaved change";
+    const QByteArray before = Bytes("bsets.dbt");
+
+    const COPYRESULT copy = COPYSET("  My Animals  ", set.COLUMNS);
+    ASSERT_TRUE(copy.OK);
+    EXPECT_EQ(copy.CSETN, "My Animals");
+    EXPECT_FALSE(copy.SET.LLOCK);
+    EXPECT_EQ(copy.SET.XSIZE, 0);
+    EXPECT_EQ(copy.SET.FOUND, 5);
+    EXPECT_EQ(BoxAt(copy.SET.COLUMNS, 33).TEXT, "unsaved change");
+    EXPECT_EQ(BoxAt(copy.SET.COLUMNS, 2).TEXTSPEC, TextOnlyItemSpec());
+
+    const auto rows = Read("bsets.dbf", {"SETN", "SETC", "SETX", "XSIZ"});
+    ASSERT_EQ(rows.size(), 15u);
+    for (int c = 1; c <= 5; ++c) {
+        EXPECT_EQ(rows[size_t(9 + c)][0].trimmed(), "My Animals");
+        EXPECT_EQ(rows[size_t(9 + c)][1], QString::number(c));
+        EXPECT_EQ(rows[size_t(9 + c)][2], " ");
+        EXPECT_EQ(rows[size_t(9 + c)][3], "0");
+    }
+    // The source set keeps its stored content.
+    EXPECT_EQ(BoxAt(GETSET("Animals").COLUMNS, 33).TEXT, "N");
+    EXPECT_TRUE(GETSET("Animals").LLOCK);
+    EXPECT_EQ(GETSET("my animals").FOUND, 5);
+}
+
+TEST_F(SetStore, CopyWithoutTableChangesNothing)
+{
+    const COPYRESULT copy = COPYSET("New", SETCOLUMNS{});
+    EXPECT_FALSE(copy.OK);
+    EXPECT_TRUE(copy.CSETN.isEmpty());
+    EXPECT_EQ(warnings.value(0), "Set not copied|The sets table bsets.dbf could not be opened.");
+}
