@@ -1,0 +1,202 @@
+#include "printing/core/boardqueue.h"
+
+#include "platform/files/files.h"
+
+namespace {
+
+QString fieldName(int n)
+{
+    return QStringLiteral("B%1").arg(n);
+}
+
+const char* columnLetter(int c)
+{
+    static const char* letters[] = {"B", "I", "N", "G", "O"};
+    return letters[c];
+}
+
+} // namespace
+
+DBSTRUCTURE BoardStructure()
+{
+    DBSTRUCTURE s;
+    for (int n = 1; n <= 25; ++n)
+        s << DBSTRUCTROW{fieldName(n), QLatin1Char('N'), 2, 0};
+    s << DBSTRUCTROW{QStringLiteral("SEQ"), QLatin1Char('N'), 4, 0};
+    return s;
+}
+
+BOARDSOURCE ChooseBoardSource(bool setComplete, bool groupSet, int setBoxes)
+{
+    if (setComplete)
+        return BOARDSOURCE::BBOARDS;
+    if (groupSet)
+        return BOARDSOURCE::GBOARDS;
+    if (setBoxes == 52)
+        return BOARDSOURCE::BBOARDS52;
+    return BOARDSOURCE::NONE;
+}
+
+QString BoardSourceFile(BOARDSOURCE source)
+{
+    switch (source) {
+    case BOARDSOURCE::BBOARDS: return QStringLiteral("bboards.dbf");
+    case BOARDSOURCE::GBOARDS: return QStringLiteral("gboards.dbf");
+    case BOARDSOURCE::BBOARDS52: return QStringLiteral("bboards52.dbf");
+    case BOARDSOURCE::NONE: break;
+    }
+    return QString();
+}
+
+QString BoardMisfit(const BOARD& board, const COLUMNCOUNTS& counts, bool groupSet, int* field)
+{
+    for (int n = 1; n <= 25; ++n) {
+        if (n == 13)
+            continue;
+        const int v = board[size_t(n - 1)];
+        const int c = groupSet ? (v - 1) / 15 : (n - 1) / 5;
+        const int item = v - 15 * c;
+        const bool inColumn = v >= 1 && v <= 75 && c >= 0 && c < 5;
+        if (!inColumn || item < 1 || item > counts[size_t(c)]) {
+            if (field)
+                *field = n;
+            if (!inColumn || c < 0 || c > 4)
+                return QStringLiteral("B%1 holds %2, which names no item of the set").arg(n).arg(v);
+            return QStringLiteral("B%1 holds %2, item %3 of column %4, which has %5 usable items")
+                .arg(n).arg(v).arg(item).arg(QLatin1String(columnLetter(c))).arg(counts[size_t(c)]);
+        }
+    }
+    return QString();
+}
+
+BOARD ReadBoard(const DBSERVER& db)
+{
+    BOARD b{};
+    for (int n = 1; n <= 25; ++n)
+        b[size_t(n - 1)] = db.FIELDGET(fieldName(n)).toInt();
+    return b;
+}
+
+namespace {
+
+bool hasBoardFields(const DBSERVER& db)
+{
+    for (int n = 1; n <= 25; ++n) {
+        const int pos = db.FIELDPOS(fieldName(n));
+        if (pos == 0)
+            return false;
+        if (db.DBSTRUCT().at(pos - 1).TYPE != QLatin1Char('N'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QUEUEFILL FillBoardQueue(BOARDSOURCE source, const COLUMNCOUNTS& counts)
+{
+    QUEUEFILL f;
+    const QString name = BoardSourceFile(source);
+    if (name.isEmpty())
+        return f;
+    auto warn = [&](const QString& title, const QString& text) {
+        f.OK = false;
+        f.TITLE = title;
+        f.TEXT = text;
+        return f;
+    };
+    if (!FileExists(name))
+        return warn(QStringLiteral("Board table missing"),
+                    QStringLiteral("The board table %1 is missing from the data folder, so no sheets can be printed.").arg(name));
+    {
+        DBSERVER src(name, true, true);
+        if (!src.USED())
+            return warn(QStringLiteral("Board table unreadable"),
+                        QStringLiteral("The board table %1 cannot be read, so no sheets can be printed.").arg(name));
+        if (!hasBoardFields(src))
+            return warn(QStringLiteral("Board table unreadable"),
+                        QStringLiteral("The board table %1 lacks the board fields B1 to B25, so no sheets can be printed.").arg(name));
+        const bool group = source == BOARDSOURCE::GBOARDS;
+        int board = 0;
+        for (src.GOTOP(); !src.ISEOF(); src.SKIP()) {
+            ++board;
+            const QString misfit = BoardMisfit(ReadBoard(src), counts, group);
+            if (!misfit.isEmpty())
+                return warn(QStringLiteral("Board table does not fit the set"),
+                            QStringLiteral("Board %1 of %2 does not fit the set in use (%3), so no sheets can be printed.")
+                                .arg(board).arg(name, misfit));
+        }
+        if (!src.COPYTO(ResolvePath(QStringLiteral("boards.dbf"))))
+            return warn(QStringLiteral("Board queue not written"),
+                        QStringLiteral("The board queue boards.dbf could not be written: %1").arg(src.LASTERROR()));
+    }
+    DBSERVER queue(QStringLiteral("boards.dbf"), true, true);
+    if (!queue.USED())
+        return warn(QStringLiteral("Board queue unreadable"),
+                    QStringLiteral("The board queue boards.dbf cannot be read after it was written."));
+    f.OK = true;
+    f.RECORDS = queue.RECCOUNT();
+    return f;
+}
+
+BOARDQUEUE::BOARDQUEUE() = default;
+BOARDQUEUE::~BOARDQUEUE() = default;
+
+bool BOARDQUEUE::OPEN(QString* error)
+{
+    CLOSE();
+    const QString name = QStringLiteral("boards.dbf");
+    if (!FileExists(name)) {
+        if (error)
+            *error = QStringLiteral("The board queue boards.dbf is missing from the data folder.");
+        return false;
+    }
+    auto db = std::make_unique<DBSERVER>(name, true, false);
+    if (!db->USED()) {
+        if (error)
+            *error = QStringLiteral("The board queue boards.dbf cannot be opened: %1").arg(db->STATUS());
+        return false;
+    }
+    db->GOTOP();
+    db_ = std::move(db);
+    return true;
+}
+
+bool BOARDQUEUE::ISOPEN() const
+{
+    return db_ != nullptr;
+}
+
+bool BOARDQUEUE::ATEND() const
+{
+    return !db_ || db_->ISEOF();
+}
+
+std::optional<BOARD> BOARDQUEUE::DEAL(const COLUMNCOUNTS& counts, bool groupSet, QString* error)
+{
+    if (ATEND())
+        return std::nullopt;
+    const BOARD b = ReadBoard(*db_);
+    const QString misfit = BoardMisfit(b, counts, groupSet);
+    if (!misfit.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Board %1 of the queue does not fit the set in use: %2").arg(db_->RECNO()).arg(misfit);
+        return std::nullopt;
+    }
+    if (!db_->DELETE()) {
+        if (error)
+            *error = QStringLiteral("The dealt board could not be marked in boards.dbf: %1").arg(db_->LASTERROR());
+        return std::nullopt;
+    }
+    // Moving on writes the changed record to the file; the next board is
+    // the next one not yet dealt.
+    db_->SKIP();
+    return b;
+}
+
+void BOARDQUEUE::CLOSE()
+{
+    if (db_)
+        db_->CLOSE();
+    db_.reset();
+}

@@ -1,0 +1,79 @@
+// Board tables and the board queue: the board record, the choice of the
+// delivered table for the set in use, the refill of boards.dbf (checked
+// against the set before anything is copied), and the dealing of one board.
+#pragma once
+
+#include "platform/dbf/dbf.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+// B1 .. B25 of one board record, as stored (element 12, B13, is the centre).
+using BOARD = std::array<int, 25>;
+
+// The board table record: B1 .. B25 N2 and SEQ N4 (the structure of the
+// delivered tables; analyze.dbf is made with it when it is missing).
+DBSTRUCTURE BoardStructure();
+
+// Usable items of the set's columns (ACOL1 .. ACOL5 lengths).
+using COLUMNCOUNTS = std::array<int, 5>;
+
+enum class BOARDSOURCE { NONE, BBOARDS, GBOARDS, BBOARDS52 };
+
+// bboards.dbf when complete, else gboards.dbf for a group set, else
+// bboards52.dbf for 52 boxes, else none (Print disabled).
+BOARDSOURCE ChooseBoardSource(bool setComplete, bool groupSet, int setBoxes);
+QString BoardSourceFile(BOARDSOURCE source);     // "bboards.dbf", ...; empty for NONE
+
+// A board value that the set in use cannot show: outside its column's usable
+// items (or for a group set outside every column's items). Empty when the
+// whole board fits. `field` is 1-based.
+QString BoardMisfit(const BOARD& board, const COLUMNCOUNTS& counts, bool groupSet, int* field = nullptr);
+
+// Outcome of a refill: OK with the record count of the new queue, or a
+// warning (TITLE, TEXT) and the queue left as it was.
+struct QUEUEFILL {
+    bool OK = false;
+    int RECORDS = 0;
+    QString TITLE;
+    QString TEXT;
+};
+
+// Refills boards.dbf in the data folder from the source table: a missing or
+// unreadable table, or one holding a board the set cannot show, gives a
+// warning and leaves boards.dbf alone. NONE gives !OK without a warning.
+QUEUEFILL FillBoardQueue(BOARDSOURCE source, const COLUMNCOUNTS& counts);
+
+// The board queue of a running print (OBSERV): boards.dbf opened shared for
+// reading and writing, positioned on the next board to deal.
+class BOARDQUEUE {
+public:
+    BOARDQUEUE();
+    ~BOARDQUEUE();
+    BOARDQUEUE(const BOARDQUEUE&) = delete;
+    BOARDQUEUE& operator=(const BOARDQUEUE&) = delete;
+
+    // Opens boards.dbf (data folder) and goes to its first record; false with
+    // the reason in *error (a missing queue is reported, not raised).
+    bool OPEN(QString* error = nullptr);
+    bool ISOPEN() const;
+    bool ATEND() const;
+
+    // Deals the current board: reads it, marks it deleted and moves on, so
+    // the deletion reaches the file before the next board is read (written
+    // through at once; no disk sync per board). nullopt at the end of the
+    // queue (an empty board) or when the board does not fit the set (*error
+    // says why; the board is left in the queue).
+    std::optional<BOARD> DEAL(const COLUMNCOUNTS& counts, bool groupSet = false, QString* error = nullptr);
+
+    void CLOSE();
+
+private:
+    std::unique_ptr<DBSERVER> db_;
+};
+
+// Reads B1 .. B25 of the table's current record.
+BOARD ReadBoard(const DBSERVER& db);

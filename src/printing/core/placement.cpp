@@ -1,0 +1,83 @@
+#include "printing/core/placement.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// The whole part of a product taken in floating point.
+int whole(double v)
+{
+    return static_cast<int>(std::trunc(v));
+}
+
+} // namespace
+
+int FormsPerPage(int nsub)
+{
+    return nsub < 1 || nsub > 10 ? 1 : nsub;
+}
+
+int DefaultQuantity(int nsub)
+{
+    return FormsPerPage(nsub);
+}
+
+DEVRECT FormRect(const FORMGEOMETRY& format, int origin, const JOBPLACEMENT& job, const PRINTDEVICE& device)
+{
+    if (origin < 1 || origin > 10)
+        origin = 1;
+    const double xi = format.ORIGINS[size_t(2 * origin - 2)];
+    const double yi = format.ORIGINS[size_t(2 * origin - 1)];
+    const double px = device.LOGPIXELSX;
+    const double py = device.LOGPIXELSY;
+    DEVRECT r;
+    r.LEFT = whole(xi * px) + whole(job.HOFFSET * px) - whole(0.25 * px);
+    r.RIGHT = r.LEFT + whole(format.SUBW * px * job.SCALE);
+    const int y = whole(yi * py) + whole(job.VOFFSET * py) - whole(0.25 * py);
+    r.BOTTOM = device.VERTRES - y;
+    r.TOP = device.VERTRES - (y + whole(format.SUBH * py * job.SCALE));
+    return r;
+}
+
+RUNPLACEMENT RunPlacement(int nsadj, int nhadj, int nvadj, bool landscape, double fwid, double fhig,
+                          const PRINTSETTINGS& settings)
+{
+    RUNPLACEMENT p;
+    JOBPLACEMENT& j = p.JOB;
+    if (nsadj != 0 && std::abs(nsadj) <= MAXSCALEADJ)
+        j.SCALE = j.SCALE + j.SCALE * nsadj / 100.0;
+    if (nhadj != 0 && std::abs(nhadj) <= MAXOFFSETADJ)
+        j.HOFFSET = nhadj * 0.03125;
+    if (nvadj != 0 && std::abs(nvadj) <= MAXOFFSETADJ)
+        j.VOFFSET = nvadj * 0.03125;
+
+    if (landscape) {
+        if (settings.LPSETSIZ) {
+            p.SETPAPER = true;
+            p.PAPERLENGTH = whole(fwid * 254);
+            p.PAPERWIDTH = whole(fhig * 254);
+            return p;
+        }
+        if (fwid > 0 && fwid < 11 && settings.LRITEDGE)
+            j.HOFFSET += 11 - fwid;
+        if (settings.LPMFEDGE) {
+            if (settings.LRITEDGE && fhig > 0 && fhig < 8.5)
+                j.VOFFSET += 8.5 - fhig;
+        } else if (fhig > 0 && fhig < 8.5) {
+            j.VOFFSET += (8.5 - fhig) / 2;
+        }
+        return p;
+    }
+    if (settings.LPSETSIZ) {
+        p.SETPAPER = true;
+        p.PAPERLENGTH = whole(fhig * 254);
+        p.PAPERWIDTH = whole(fwid * 254);
+        return p;
+    }
+    if (fhig > 0 && fhig < 11)
+        j.VOFFSET += 11 - fhig;
+    if (!settings.LPMFEDGE && fwid > 0 && fwid < 8.5)
+        j.HOFFSET += (8.5 - fwid) / 2;
+    return p;
+}

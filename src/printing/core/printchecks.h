@@ -1,0 +1,76 @@
+// The print dialog's arithmetic: the maximum number of sheets, the checks of
+// Print (quantity against boards, random range, serial start and overflow),
+// and the pool of random numbers a run draws from its range.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// The whole part of the number a text starts with, as the dialog reads its
+// boxes: leading blanks, a sign, digits, a fraction dropped; 0 when the text
+// holds no number. *digits gets the count of digits before the point without
+// leading zeros; at most 18 of them are read (more set *tooLong).
+qint64 WholeValue(const QString& text, int* digits = nullptr, bool* tooLong = nullptr);
+
+// The maximum number of sheets of "Print Bingo sheets": the whole part of
+// R / b / g (records, card grids per form, forms per page outside 1 to 10
+// counting as 1); 1 when the layout has no card grid. Also the "forms
+// permitted" of the board-source dialogs.
+qint64 MaxSheets(qint64 records, int boardsPerForm, int nsub);
+
+// The maximum sheets of the plain board-source dialog: records / q with q the
+// card grids divided by the forms per page (remainder dropped); 1 without a
+// card grid. When the layout has fewer card grids than forms per page (q = 0)
+// it is records / card grids.
+qint64 MaxSheetsByQuotient(qint64 records, int boardsPerForm, int nsub);
+
+// The serial limit L: 10 to the power of the trimmed start's length when it
+// begins with "0" and is 1 to 6 characters long, else 1,000,000.
+qint64 SerialLimit(const QString& nstart);
+
+// Digits a random-range box may hold.
+constexpr int MAXRANDOMDIGITS = 9;
+
+// What Print reads of the dialog.
+struct PRINTREQUEST {
+    QString QUANTITY;              // box 107
+    bool HASMAXIMUM = true;        // box 105 shows a number
+    qint64 MAXIMUM = 0;            // its whole part
+    QString NSTART;                // box 114, untrimmed
+    bool ISNUM = false;            // the layout has a serial number field
+    bool ISRAND = false;           // ... a random number field
+    QString RANDA;                 // box 116
+    QString RANDB;                 // box 117
+};
+
+enum class PRINTVERDICT {
+    PRINT,                         // close with 1
+    REFUSED,                       // warning box TITLE / TEXT, the dialog stays
+    ASKOVERFLOW,                   // OK/Cancel question TITLE / TEXT; OK prints
+};
+
+struct PRINTCHECK {
+    PRINTVERDICT VERDICT = PRINTVERDICT::PRINT;
+    QString TITLE;
+    QString TEXT;
+    int NCARDS = 0;
+    QString NSTART;
+    qint64 NRANDFROM = 0;
+    qint64 NRANDTO = 0;
+    bool RANDOMSET = false;        // NRANDFROM / NRANDTO were read
+};
+
+// Print's checks in the dialog's order.
+PRINTCHECK CheckPrint(const PRINTREQUEST& request);
+
+// The first serial of a run: the whole value of NSTART (0 for no number).
+int StartSerial(const QString& nstart);
+
+// The run's pool of random numbers (ARA): `count` distinct numbers of
+// from..to in random order, drawn one by one without building the range, so
+// a range of a billion costs what the quantity costs. rand gives fractions
+// 0 <= r < 1 (the process-wide generator by default). Empty when the range
+// is smaller than count or count <= 0.
+QList<qint64> RandomPool(qint64 from, qint64 to, int count, const std::function<double()>& rand = {});

@@ -1,0 +1,149 @@
+// The choice of board table, the refill of the queue and the dealing.
+#include "helpers.h"
+
+#include "platform/sys/error.h"
+
+#include <QFile>
+
+namespace {
+
+const COLUMNCOUNTS kFull{15, 15, 15, 15, 15};
+
+class BoardQueueTest : public DataFolderTest {};
+
+} // namespace
+
+TEST(BoardSource, ChoiceByTheSetInUse)
+{
+    struct Case {
+        bool complete, group;
+        int boxes;
+        BOARDSOURCE want;
+        const char* file;
+    };
+    const Case cases[] = {
+        {true, false, 0, BOARDSOURCE::BBOARDS, "bboards.dbf"},
+        {true, false, 52, BOARDSOURCE::BBOARDS, "bboards.dbf"},   // complete is tested first
+        {false, true, 0, BOARDSOURCE::GBOARDS, "gboards.dbf"},
+        {false, false, 52, BOARDSOURCE::BBOARDS52, "bboards52.dbf"},
+        {false, false, 60, BOARDSOURCE::NONE, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChooseBoardSource(c.complete, c.group, c.boxes), c.want) << c.file;
+        EXPECT_EQ(BoardSourceFile(c.want), QString::fromLatin1(c.file));
+    }
+}
+
+TEST(BoardSource, MisfitValues)
+{
+    BOARD b = ColumnBoard({1, 1, 1, 1, 1});
+    EXPECT_TRUE(BoardMisfit(b, kFull, false).isEmpty());
+    b[12] = 99;                                         // the centre is never read
+    EXPECT_TRUE(BoardMisfit(b, kFull, false).isEmpty());
+    int field = 0;
+    EXPECT_FALSE(BoardMisfit(ColumnBoard({11, 1, 1, 1, 1}), {11, 10, 10, 10, 11}, false, &field).isEmpty());
+    EXPECT_EQ(field, 2);   // B1 holds 11 of 11 items: fine; B2 holds 12
+    const BOARD wrongColumn = [] { BOARD x = ColumnBoard({1, 1, 1, 1, 1}); x[7] = 3; return x; }();
+    EXPECT_FALSE(BoardMisfit(wrongColumn, kFull, false, &field).isEmpty());
+    EXPECT_EQ(field, 8);
+    // A group board addresses items of any column.
+    EXPECT_TRUE(BoardMisfit(wrongColumn, kFull, true).isEmpty());
+    EXPECT_FALSE(BoardMisfit(wrongColumn, {15, 15, 15, 15, 0}, true).isEmpty());
+}
+
+TEST_F(BoardQueueTest, RefillCopiesTheTableAndDealsInOrder)
+{
+    std::vector<BOARD> boards;
+    for (int i = 0; i < 4; ++i)
+        boards.push_back(ColumnBoard({1 + i, 1 + i, 1 + i, 1 + i, 1 + i}));
+    WriteBoards(path("bboards.dbf"), boards);
+    WriteBoards(path("boards.dbf"), {ColumnBoard({9, 9, 9, 9, 9})});   // an older queue
+
+    const QUEUEFILL f = FillBoardQueue(BOARDSOURCE::BBOARDS, kFull);
+    ASSERT_TRUE(f.OK) << f.TEXT.toStdString();
+    EXPECT_EQ(f.RECORDS, 4);
+
+    BOARDQUEUE q;
+    ASSERT_TRUE(q.OPEN());
+    for (int i = 0; i < 3; ++i) {
+        QString error;
+        const auto b = q.DEAL(kFull, false, &error);
+        ASSERT_TRUE(b) << error.toStdString();
+        EXPECT_EQ(*b, boards[size_t(i)]);
+        // Written through: another reader sees the board gone at once.
+        EXPECT_EQ(ReadBoards(path("boards.dbf")).size(), size_t(3 - i));
+    }
+    ASSERT_TRUE(q.DEAL(kFull));
+    EXPECT_TRUE(q.ATEND());
+    EXPECT_FALSE(q.DEAL(kFull));      // the end of the queue: an empty board
+    q.CLOSE();
+
+    // The queue is never packed: the dealt records stay, deleted.
+    DBSERVER raw(path("boards.dbf"), true, true);
+    EXPECT_EQ(raw.RECCOUNT(), 4);
+}
+
+TEST_F(BoardQueueTest, ReasonsNotToPrint)
+{
+    WriteBoards(path("boards.dbf"), {ColumnBoard({9, 9, 9, 9, 9})});
+    const QByteArray before = [&] { QFile f(path("boards.dbf")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    auto queueUnchanged = [&] {
+        QFile f(path("boards.dbf"));
+        return f.open(QIODevice::ReadOnly) && f.readAll() == before;
+    };
+
+    // No fitting set kind: no warning, nothing copied.
+    QUEUEFILL f = FillBoardQueue(BOARDSOURCE::NONE, kFull);
+    EXPECT_FALSE(f.OK);
+    EXPECT_TRUE(f.TITLE.isEmpty());
+
+    // The delivered table is missing: a warning, never the error handler.
+    int raised = 0;
+    SetErrorUi([&](const ERRORINFO&) { ++raised; return ErrorChoice::Ignore; });
+    f = FillBoardQueue(BOARDSOURCE::BBOARDS52, kFull);
+    EXPECT_FALSE(f.OK);
+    EXPECT_EQ(f.TITLE, QStringLiteral("Board table missing"));
+    EXPECT_EQ(raised, 0);
+    EXPECT_TRUE(queueUnchanged());
+
+    // A table made for complete sets with a set of 52 boxes: refused before
+    // printing, naming the board and the column.
+    WriteBoards(path("bboards52.dbf"), {ColumnBoard({1, 1, 1, 1, 1}), ColumnBoard({11, 1, 1, 1, 1})});
+    f = FillBoardQueue(BOARDSOURCE::BBOARDS52, {11, 10, 10, 10, 11});
+    EXPECT_FALSE(f.OK);
+    EXPECT_EQ(f.TITLE, QStringLiteral("Board table does not fit the set"));
+    EXPECT_TRUE(f.TEXT.contains(QStringLiteral("Board 2"))) << f.TEXT.toStdString();
+    EXPECT_TRUE(f.TEXT.contains(QStringLiteral("column B"))) << f.TEXT.toStdString();
+    EXPECT_TRUE(queueUnchanged());
+
+    // A file that is no table at all.
+    {
+        QFile bad(path("bboards.dbf"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not a table");
+    }
+    f = FillBoardQueue(BOARDSOURCE::BBOARDS, kFull);
+    EXPECT_FALSE(f.OK);
+    EXPECT_EQ(f.TITLE, QStringLiteral("Board table unreadable"));
+    EXPECT_TRUE(queueUnchanged());
+    SetErrorUi({});
+
+    // A missing queue cannot be opened, and says so.
+    QFile::remove(path("boards.dbf"));
+    BOARDQUEUE q;
+    QString error;
+    EXPECT_FALSE(q.OPEN(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(q.DEAL(kFull));
+}
+
+TEST_F(BoardQueueTest, DealingRefusesABoardBeyondItsColumn)
+{
+    WriteBoards(path("boards.dbf"), {ColumnBoard({11, 1, 1, 1, 1})});
+    BOARDQUEUE q;
+    ASSERT_TRUE(q.OPEN());
+    QString error;
+    EXPECT_FALSE(q.DEAL({11, 10, 10, 10, 11}, false, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("B2"))) << error.toStdString();
+    EXPECT_FALSE(q.ATEND());          // left in the queue
+}
