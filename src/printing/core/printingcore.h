@@ -14,12 +14,16 @@
 //   boardqueue.h   the board record, the choice of the delivered table, the
 //                  refill of boards.dbf and the dealing of boards
 //   inchhelpers.h  positions of _PRNC, _PRNL, _PRNR and _LINL in dots
+//   composition.h  the layer order of a form's objects, where pictures, the
+//                  background and rich-text fields land, the form's frame,
+//                  the printer adjustments' texts and diagram
 //   boardbuild.h   CHECKCOL, the board table builders (boards.dbf,
 //                  gboards.dbf) and the board check (rowcheck.dbf)
 #pragma once
 
 #include "printing/core/boardbuild.h"
 #include "printing/core/boardqueue.h"
+#include "printing/core/composition.h"
 #include "printing/core/inchhelpers.h"
 #include "printing/core/placement.h"
 #include "printing/core/printchecks.h"
