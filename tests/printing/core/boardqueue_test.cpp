@@ -1,5 +1,5 @@
 // The choice of board table, the refill of the queue and the dealing.
-#include "helpers.h"
+#include "fixture.h"
 
 #include "platform/sys/error.h"
 
@@ -56,8 +56,8 @@ TEST_F(BoardQueueTest, RefillCopiesTheTableAndDealsInOrder)
     std::vector<BOARD> boards;
     for (int i = 0; i < 4; ++i)
         boards.push_back(ColumnBoard({1 + i, 1 + i, 1 + i, 1 + i, 1 + i}));
-    WriteBoards(path("bboards.dbf"), boards);
-    WriteBoards(path("boards.dbf"), {ColumnBoard({9, 9, 9, 9, 9})});   // an older queue
+    WriteBoards(P("bboards.dbf"), boards);
+    WriteBoards(P("boards.dbf"), {ColumnBoard({9, 9, 9, 9, 9})});   // an older queue
 
     const QUEUEFILL f = FillBoardQueue(BOARDSOURCE::BBOARDS, kFull);
     ASSERT_TRUE(f.OK) << f.TEXT.toStdString();
@@ -71,7 +71,7 @@ TEST_F(BoardQueueTest, RefillCopiesTheTableAndDealsInOrder)
         ASSERT_TRUE(b) << error.toStdString();
         EXPECT_EQ(*b, boards[size_t(i)]);
         // Written through: another reader sees the board gone at once.
-        EXPECT_EQ(ReadBoards(path("boards.dbf")).size(), size_t(3 - i));
+        EXPECT_EQ(ReadBoards(P("boards.dbf")).size(), size_t(3 - i));
     }
     ASSERT_TRUE(q.DEAL(kFull));
     EXPECT_TRUE(q.ATEND());
@@ -79,16 +79,16 @@ TEST_F(BoardQueueTest, RefillCopiesTheTableAndDealsInOrder)
     q.CLOSE();
 
     // The queue is never packed: the dealt records stay, deleted.
-    DBSERVER raw(path("boards.dbf"), true, true);
+    DBSERVER raw(P("boards.dbf"), true, true);
     EXPECT_EQ(raw.RECCOUNT(), 4);
 }
 
 TEST_F(BoardQueueTest, ReasonsNotToPrint)
 {
-    WriteBoards(path("boards.dbf"), {ColumnBoard({9, 9, 9, 9, 9})});
-    const QByteArray before = [&] { QFile f(path("boards.dbf")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    WriteBoards(P("boards.dbf"), {ColumnBoard({9, 9, 9, 9, 9})});
+    const QByteArray before = [&] { QFile f(P("boards.dbf")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     auto queueUnchanged = [&] {
-        QFile f(path("boards.dbf"));
+        QFile f(P("boards.dbf"));
         return f.open(QIODevice::ReadOnly) && f.readAll() == before;
     };
 
@@ -98,17 +98,15 @@ TEST_F(BoardQueueTest, ReasonsNotToPrint)
     EXPECT_TRUE(f.TITLE.isEmpty());
 
     // The delivered table is missing: a warning, never the error handler.
-    int raised = 0;
-    SetErrorUi([&](const ERRORINFO&) { ++raised; return ErrorChoice::Ignore; });
     f = FillBoardQueue(BOARDSOURCE::BBOARDS52, kFull);
     EXPECT_FALSE(f.OK);
     EXPECT_EQ(f.TITLE, QStringLiteral("Board table missing"));
-    EXPECT_EQ(raised, 0);
+    EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(queueUnchanged());
 
     // A table made for complete sets with a set of 52 boxes: refused before
     // printing, naming the board and the column.
-    WriteBoards(path("bboards52.dbf"), {ColumnBoard({1, 1, 1, 1, 1}), ColumnBoard({11, 1, 1, 1, 1})});
+    WriteBoards(P("bboards52.dbf"), {ColumnBoard({1, 1, 1, 1, 1}), ColumnBoard({11, 1, 1, 1, 1})});
     f = FillBoardQueue(BOARDSOURCE::BBOARDS52, {11, 10, 10, 10, 11});
     EXPECT_FALSE(f.OK);
     EXPECT_EQ(f.TITLE, QStringLiteral("Board table does not fit the set"));
@@ -118,7 +116,7 @@ TEST_F(BoardQueueTest, ReasonsNotToPrint)
 
     // A file that is no table at all.
     {
-        QFile bad(path("bboards.dbf"));
+        QFile bad(P("bboards.dbf"));
         ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
         bad.write("not a table");
     }
@@ -126,10 +124,10 @@ TEST_F(BoardQueueTest, ReasonsNotToPrint)
     EXPECT_FALSE(f.OK);
     EXPECT_EQ(f.TITLE, QStringLiteral("Board table unreadable"));
     EXPECT_TRUE(queueUnchanged());
-    SetErrorUi({});
+    EXPECT_EQ(quitCode, -1);
 
     // A missing queue cannot be opened, and says so.
-    QFile::remove(path("boards.dbf"));
+    QFile::remove(P("boards.dbf"));
     BOARDQUEUE q;
     QString error;
     EXPECT_FALSE(q.OPEN(&error));
@@ -139,7 +137,7 @@ TEST_F(BoardQueueTest, ReasonsNotToPrint)
 
 TEST_F(BoardQueueTest, DealingRefusesABoardBeyondItsColumn)
 {
-    WriteBoards(path("boards.dbf"), {ColumnBoard({11, 1, 1, 1, 1})});
+    WriteBoards(P("boards.dbf"), {ColumnBoard({11, 1, 1, 1, 1})});
     BOARDQUEUE q;
     ASSERT_TRUE(q.OPEN());
     QString error;

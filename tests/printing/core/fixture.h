@@ -1,32 +1,11 @@
-// A temporary data folder with small board tables.
+// Small board tables in the temporary data folder of support/datafolder.h.
 #pragma once
 
 #include "printing/core/boardqueue.h"
 
-#include "platform/dbf/dbf.h"
-#include "platform/files/files.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include "support/datafolder.h"
 
 #include <vector>
-
-class DataFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        previous_ = DataFolder();
-        SetDataFolder(dir_.path());
-        SETDELETED(true);
-    }
-    void TearDown() override { SetDataFolder(previous_); }
-
-    QString path(const QString& name) const { return dir_.filePath(name); }
-
-    QTemporaryDir dir_;
-    QString previous_;
-};
 
 // A board whose columns hold items first..first+4 (the centre column without
 // its third), so boards made from different `first` values share no column.

@@ -1,7 +1,7 @@
 // The board table builders and the board check, on small sets and tables.
 #include "printing/core/boardbuild.h"
 
-#include "helpers.h"
+#include "fixture.h"
 
 #include "platform/sys/sys.h"
 
@@ -88,12 +88,12 @@ TEST_F(BuilderTest, CompleteSetGivesBoardsSharingNoLine)
     EXPECT_EQ(r.GENERATED, 3003);
     EXPECT_GT(r.RECORDS, 0);
     EXPECT_LE(r.RECORDS, 1365);
-    const auto boards = ReadBoards(path("boards.dbf"));
+    const auto boards = ReadBoards(P("boards.dbf"));
     ASSERT_EQ(int(boards.size()), r.RECORDS);
     expectUnique(boards, {15, 15, 15, 15, 15});
     expectSeqOrder(boards);
     for (const char* ntx : {"br1.ntx", "bd3.ntx", "bc5.ntx", "bs1.ntx"})
-        EXPECT_TRUE(QFile::exists(path(QString::fromLatin1(ntx)))) << ntx;
+        EXPECT_TRUE(QFile::exists(P(QString::fromLatin1(ntx)))) << ntx;
 }
 
 TEST_F(BuilderTest, UnequalAndTooShortColumns)
@@ -103,15 +103,15 @@ TEST_F(BuilderTest, UnequalAndTooShortColumns)
     BUILDRESULT r = ANALYZEPRINT(numbers({8, 6, 8, 8, 8}), false);
     ASSERT_TRUE(r.OK) << r.TEXT.toStdString();
     EXPECT_EQ(r.GENERATED, 56);
-    expectUnique(ReadBoards(path("boards.dbf")), {8, 6, 8, 8, 8});
+    expectUnique(ReadBoards(P("boards.dbf")), {8, 6, 8, 8, 8});
 
     // A first column of four: no board, an empty queue.
     r = ANALYZEPRINT(numbers({4, 15, 15, 15, 15}), true);
     ASSERT_TRUE(r.OK);
     EXPECT_EQ(r.GENERATED, 0);
     EXPECT_EQ(r.RECORDS, 0);
-    EXPECT_TRUE(ReadBoards(path("boards.dbf")).empty());
-    EXPECT_TRUE(QFile::exists(path("boards.dbf")));
+    EXPECT_TRUE(ReadBoards(P("boards.dbf")).empty());
+    EXPECT_TRUE(QFile::exists(P("boards.dbf")));
 }
 
 TEST_F(BuilderTest, ShortSetBuilder)
@@ -121,17 +121,17 @@ TEST_F(BuilderTest, ShortSetBuilder)
     BUILDRESULT r = ANALYZESHORTSET(numbers(counts));
     ASSERT_TRUE(r.OK) << r.TEXT.toStdString();
     EXPECT_EQ(r.GENERATED, 462);
-    const auto boards = ReadBoards(path("boards.dbf"));
+    const auto boards = ReadBoards(P("boards.dbf"));
     EXPECT_EQ(int(boards.size()), r.RECORDS);
     expectUnique(boards, counts);
     expectSeqOrder(boards);
 
     // A column after the first without five items: refused, nothing written.
-    QFile::remove(path("boards.dbf"));
+    QFile::remove(P("boards.dbf"));
     r = ANALYZESHORTSET(numbers({15, 15, 4, 15, 15}));
     EXPECT_FALSE(r.OK);
     EXPECT_EQ(r.TITLE, QStringLiteral("Set too small"));
-    EXPECT_FALSE(QFile::exists(path("boards.dbf")));
+    EXPECT_FALSE(QFile::exists(P("boards.dbf")));
 }
 
 TEST_F(BuilderTest, GroupSetBoards)
@@ -140,7 +140,7 @@ TEST_F(BuilderTest, GroupSetBoards)
     BUILDRESULT r = ANALYZEGROUP(numbers({15, 15, 15, 15, 15}));
     ASSERT_TRUE(r.OK) << r.TEXT.toStdString();
     EXPECT_EQ(r.RECORDS, 500);
-    const auto boards = ReadBoards(path("gboards.dbf"));
+    const auto boards = ReadBoards(P("gboards.dbf"));
     ASSERT_EQ(boards.size(), 500u);
     expectSeqOrder(boards);
     for (const auto& [b, seq] : boards) {
@@ -161,15 +161,15 @@ TEST_F(BuilderTest, GroupSetBoards)
 
 TEST_F(BuilderTest, WorkTableHeldElsewhere)
 {
-    WriteBoards(path("analyze.dbf"), {});
-    WriteBoards(path("boards.dbf"), {ColumnBoard({1, 1, 1, 1, 1})});
-    DBSERVER holder(path("analyze.dbf"), true);
+    WriteBoards(P("analyze.dbf"), {});
+    WriteBoards(P("boards.dbf"), {ColumnBoard({1, 1, 1, 1, 1})});
+    DBSERVER holder(P("analyze.dbf"), true);
     ASSERT_TRUE(holder.USED());
     const BUILDRESULT r = ANALYZEPRINT(numbers({15, 15, 15, 15, 15}), true);
     EXPECT_FALSE(r.OK);
     EXPECT_EQ(r.TITLE, QStringLiteral("Initialize failed"));
     EXPECT_EQ(r.TEXT, QStringLiteral("Could not initialize analyze database"));
-    EXPECT_EQ(ReadBoards(path("boards.dbf")).size(), 1u);
+    EXPECT_EQ(ReadBoards(P("boards.dbf")).size(), 1u);
 }
 
 namespace {
@@ -213,7 +213,7 @@ TEST_F(BuilderTest, BoardCheckCounts)
         {"a chain keeps both ends", {chain, b, a}, {3, 2, 1}, 1, {a, chain}},
     };
     for (const Case& k : cases) {
-        WriteBoards(path("bboards52.dbf"), k.boards, k.seq);
+        WriteBoards(P("bboards52.dbf"), k.boards, k.seq);
         QStringList console;
         const CHECKRESULT r = ANALYZEBOARDS([&](const QString& line) { console << line; });
         ASSERT_TRUE(r.OK) << k.what << ": " << r.TEXT.toStdString();
@@ -225,16 +225,16 @@ TEST_F(BuilderTest, BoardCheckCounts)
             want << QString::number(i);
         want << QString::number(k.kept.size());
         EXPECT_EQ(console, want) << k.what;
-        const auto rows = ReadBoards(path("rowcheck.dbf"));
+        const auto rows = ReadBoards(P("rowcheck.dbf"));
         ASSERT_EQ(rows.size(), k.kept.size()) << k.what;
         for (size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows[i].first, k.kept[i]) << k.what << " board " << i;
             EXPECT_EQ(rows[i].second, int(i + 1)) << k.what;
         }
-        EXPECT_EQ(ReadBoards(path("boards.dbf")).size(), k.boards.size()) << k.what;
+        EXPECT_EQ(ReadBoards(P("boards.dbf")).size(), k.boards.size()) << k.what;
     }
 
-    QFile::remove(path("bboards52.dbf"));
+    QFile::remove(P("bboards52.dbf"));
     const CHECKRESULT missing = ANALYZEBOARDS([](const QString&) {});
     EXPECT_FALSE(missing.OK);
     EXPECT_FALSE(missing.TEXT.isEmpty());
