@@ -7,6 +7,7 @@
 //     set grid ABOXS, hit test, selection mark, IMAGELOAD's
 //       picture rectangle, SHOWTEXT's line places, LOADFORM's fit  setgrid.h
 //     GETSET / GETCOL, SAVE / SAVCOL, COPYSET / SAVEAS ........ setstore.h
+//     the set listing (PRINTIT's rows and pages), QUICKHELP's page  setlisting.h
 //   box editor BINGOBOX
 //     caption (GETBOXNO), SAVE's spec columns (SpecWithRect),
 //     the default specs of new boxes ........................... setdata.h
@@ -21,5 +22,6 @@
 #include "sets/core/pictures.h"
 #include "sets/core/setdata.h"
 #include "sets/core/setgrid.h"
+#include "sets/core/setlisting.h"
 #include "sets/core/setmanager.h"
 #include "sets/core/setstore.h"
