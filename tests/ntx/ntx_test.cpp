@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -226,6 +228,7 @@ TEST(Ntx, DamagedFilesAreRefusedWithAMessage)
     struct Damage {
         const char* name;
         std::function<void(QByteArray&)> apply;
+        const char* says = nullptr;   // what the message names, where it matters
     };
     const QList<Damage> damages = {
         {"empty file", [](QByteArray& d) { d.clear(); }},
@@ -234,11 +237,16 @@ TEST(Ntx, DamagedFilesAreRefusedWithAMessage)
         {"truncated mid-page", [](QByteArray& d) { d.truncate(d.size() - 100); }},
         {"wrong signature", [](QByteArray& d) { setU16(d, 0, 0x1234); }},
         {"dBASE header", [](QByteArray& d) { d[0] = 0x03; d[1] = 0x7E; }},
-        {"root past end", [](QByteArray& d) { setU32(d, 4, quint32(d.size())); }},
-        {"root far past end", [](QByteArray& d) { setU32(d, 4, 0xFFFFFC00u); }},
-        {"root at the header", [](QByteArray& d) { setU32(d, 4, 0); }},
-        {"root not on a page", [](QByteArray& d) { setU32(d, 4, 1500); }},
-        {"child past end", [root](QByteArray& d) { setU32(d, itemAt(d, root, 1), quint32(d.size()) + 1024); }},
+        {"root past end", [](QByteArray& d) { setU32(d, 4, quint32(d.size())); }, "past the end of the file"},
+        {"root far past end", [](QByteArray& d) { setU32(d, 4, 0xFFFFFC00u); }, "past the end of the file"},
+        {"root at the header", [](QByteArray& d) { setU32(d, 4, 0); }, "the file's header"},
+        {"root not on a page", [](QByteArray& d) { setU32(d, 4, 1500); }, "not at the start of a page"},
+        {"child past end", [root](QByteArray& d) { setU32(d, itemAt(d, root, 1), quint32(d.size()) + 1024); },
+         "past the end of the file"},
+        {"child inside a page", [root](QByteArray& d) { setU32(d, itemAt(d, root, 1), u32(d, itemAt(d, root, 1)) + 8); },
+         "not at the start of a page"},
+        // The writer refuses key texts over 255 characters; so does the reader.
+        {"key text without an end", [](QByteArray& d) { std::memset(d.data() + 22, 'A', 256); }, "key text"},
         {"page points at itself", [firstChild](QByteArray& d) { setU32(d, itemAt(d, firstChild, 0), firstChild); }},
         {"page points at the root", [root](QByteArray& d) {
              setU32(d, itemAt(d, u32(d, itemAt(d, root, 0)), 1), root);
@@ -271,6 +279,8 @@ TEST(Ntx, DamagedFilesAreRefusedWithAMessage)
         error.clear();
         EXPECT_FALSE(ntx::read(path, &error));
         EXPECT_FALSE(error.isEmpty());
+        if (damage.says)
+            EXPECT_TRUE(error.contains(QLatin1String(damage.says))) << error.toStdString();
         EXPECT_FALSE(ntx::parse(d, nullptr));
     }
     EXPECT_TRUE(ntx::read(good, &error)) << error.toStdString();  // the base itself is sound

@@ -328,6 +328,10 @@ std::optional<File> parse(const QByteArray& data, QString* error)
     File file;
     const char* text = d + HeaderKeyTextOffset;
     const size_t textLen = strnlen(text, HeaderKeyTextSize);
+    if (textLen == size_t(HeaderKeyTextSize))
+        return bad(QStringLiteral("Index file is damaged: its key text has no end within %1 bytes (at most %2 characters)")
+                       .arg(HeaderKeyTextSize)
+                       .arg(HeaderKeyTextSize - 1));
     file.keyText = QString::fromLatin1(text, qsizetype(textLen));
     file.keyLength = keyLength;
     file.keyDecimals = keyDecimals;
@@ -336,8 +340,20 @@ std::optional<File> parse(const QByteArray& data, QString* error)
     const qint64 pageCount = size / PageSize;
     std::vector<char> visited(size_t(pageCount), 0);
     auto checkPage = [&](quint32 offset, QString* why) -> bool {
-        if (offset % PageSize != 0 || offset < quint32(PageSize) || qint64(offset) + PageSize > size) {
-            *why = QStringLiteral("Index file is damaged: page offset %1 lies outside the file (%2 bytes)").arg(offset).arg(size);
+        if (offset % PageSize != 0) {
+            *why = QStringLiteral("Index file is damaged: page offset %1 is not at the start of a page (a multiple of %2)")
+                       .arg(offset)
+                       .arg(PageSize);
+            return false;
+        }
+        if (offset < quint32(PageSize)) {
+            *why = QStringLiteral("Index file is damaged: page offset %1 points into the file's header").arg(offset);
+            return false;
+        }
+        if (qint64(offset) + PageSize > size) {
+            *why = QStringLiteral("Index file is damaged: page offset %1 lies past the end of the file (%2 bytes)")
+                       .arg(offset)
+                       .arg(size);
             return false;
         }
         char& seen = visited[offset / PageSize];
