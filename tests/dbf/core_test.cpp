@@ -77,7 +77,15 @@ TEST_F(DbfCore, CreateRejectsBadStructures)
     EXPECT_TRUE(err.contains(S("twice")));
     EXPECT_FALSE(DBSERVER::CREATE(path(S("x.dbf")), {{S("A"), QLatin1Char('X'), 3, 0}}, &err));
     EXPECT_FALSE(DBSERVER::CREATE(path(S("x.dbf")), {{S("A"), QLatin1Char('N'), 30, 0}}, &err));
+    // Character fields end at 254 bytes: wider ones are an extension that
+    // other dBASE readers refuse.
+    for (const int width : {255, 1000, 65535}) {
+        EXPECT_FALSE(DBSERVER::CREATE(path(S("x.dbf")), {{S("WIDE"), QLatin1Char('C'), width, 0}}, &err));
+        EXPECT_TRUE(err.contains(S("WIDE")) && err.contains(QString::number(width)) && err.contains(S("254")))
+            << err.toStdString();
+    }
     EXPECT_FALSE(QFileInfo::exists(path(S("x.dbf"))));
+    EXPECT_TRUE(DBSERVER::CREATE(path(S("w.dbf")), {{S("WIDE"), QLatin1Char('C'), 254, 0}}, &err)) << err.toStdString();
 }
 
 TEST_F(DbfCore, CharacterFieldsArePaddedAndCut)
@@ -109,7 +117,12 @@ TEST_F(DbfCore, NumericFields)
     EXPECT_TRUE(t.FIELDPUT(S("C"), S("xy")));
     EXPECT_DOUBLE_EQ(t.FIELDGET(S("A")).toDouble(), -12.5);
     EXPECT_FALSE(t.FIELDPUT(S("A"), 1234.5));                 // "1234.50" does not fit 6
-    EXPECT_FALSE(t.LASTERROR().isEmpty());
+    EXPECT_TRUE(t.LASTERROR().contains(S("1234.5 does not fit field A"))) << t.LASTERROR().toStdString();
+    // The value as given, not in exponent form.
+    for (const QVariant& v : {QVariant(-1234567.0), QVariant(S("-1234567")), QVariant(qlonglong(-1234567))}) {
+        EXPECT_FALSE(t.FIELDPUT(S("A"), v));
+        EXPECT_TRUE(t.LASTERROR().contains(S("-1234567 does not fit field A"))) << t.LASTERROR().toStdString();
+    }
     EXPECT_DOUBLE_EQ(t.FIELDGET(S("A")).toDouble(), -12.5);   // unchanged
     EXPECT_EQ(t.FIELDGET(S("C")).toString(), S("xy"));        // neighbours untouched
     EXPECT_TRUE(t.FIELDPUT(S("B"), 2.675));

@@ -9,7 +9,7 @@
 // fails harmlessly.
 //
 // Numbers that do not fit their field: FIELDPUT fails (false, LASTERROR says
-// why) and the field keeps its old text; nothing else of the record changes.
+// why, with the value as given) and the field keeps its old text; nothing else of the record changes.
 // FIELDPUT of the value a field already holds leaves its bytes as they are, so
 // a record read and written back unchanged stays byte-identical (a blank
 // numeric or logical field reads 0 or false and stays blank when that value is
@@ -257,7 +257,8 @@ public:
     QString LASTERROR() const;
 
     // Creates a table (and memo file when a field is 'M'); replaces an existing
-    // file atomically. False with LASTERROR-style text in *error on failure.
+    // file atomically. Character fields are 1 to 254 wide. False with
+    // LASTERROR-style text in *error on failure.
     static bool CREATE(const QString& path, const DBSTRUCTURE& structure, QString* error = nullptr);
 
 private:

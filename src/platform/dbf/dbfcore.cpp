@@ -569,8 +569,11 @@ std::optional<QList<Field>> fieldsFromStructure(const DBSTRUCTURE& structure, QS
         f.dec = row.DEC;
         switch (f.type) {
         case 'C':
-            if (f.len < 1 || f.len > 65535)
-                return fail(QStringLiteral("character field %1 has width %2").arg(f.name).arg(f.len));
+            // Wider fields are an extension that other dBASE readers refuse.
+            if (f.len < 1 || f.len > 254)
+                return fail(QStringLiteral("character field %1 has width %2; character fields hold 1 to 254 characters")
+                                .arg(f.name)
+                                .arg(f.len));
             f.dec = 0;
             break;
         case 'N':

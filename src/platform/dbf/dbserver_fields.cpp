@@ -5,6 +5,8 @@
 
 #include "platform/sys/cp1252.h"
 
+#include <QLocale>
+
 #include <cstring>
 
 using namespace cvd::dbfcore;
@@ -29,6 +31,14 @@ bool numberOf(const QVariant& value, double* out)
         return ok;
     }
     }
+}
+
+// A number for a message, as the caller gave it (never in exponent form
+// unless given so).
+QString givenNumber(const QVariant& value, double v)
+{
+    const QString text = value.toString().trimmed();
+    return text.isEmpty() ? QString::number(v, 'g', QLocale::FloatingPointShortest) : text;
 }
 
 } // namespace
@@ -187,7 +197,9 @@ bool DBSERVER::FIELDPUT(int pos, const QVariant& value)
         char text[64];
         if (f.len > int(sizeof text) || !formatNumber(v, f.len, f.dec, text))
             return d->refuse(QStringLiteral("%1: %2 does not fit field %3 (N %4,%5)")
-                                 .arg(d->fileName()).arg(v).arg(f.name).arg(f.len).arg(f.dec));
+                                 .arg(d->fileName(), givenNumber(value, v), f.name)
+                                 .arg(f.len)
+                                 .arg(f.dec));
         std::memcpy(p, text, f.len);
         break;
     }
