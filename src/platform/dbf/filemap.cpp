@@ -37,8 +37,10 @@ void onBusError(int sig, siginfo_t* info, void* context)
     for (MapSlot& s : g_slots) {
         const quintptr b = s.base.load(std::memory_order_acquire);
         if (b && a >= b && a < b + s.len.load(std::memory_order_acquire)) {
-            ::mmap(reinterpret_cast<void*>(a & ~(g_pageSize - 1)), g_pageSize, PROT_READ,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+            void* zero = ::mmap(reinterpret_cast<void*>(a & ~(g_pageSize - 1)), g_pageSize, PROT_READ,
+                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+            if (zero == MAP_FAILED)
+                break;   // no zero page: the fault would repeat for ever
             s.hit.store(true, std::memory_order_release);
             return;
         }
@@ -51,7 +53,8 @@ void onBusError(int sig, siginfo_t* info, void* context)
         g_previous.sa_handler(sig);
         return;
     }
-    // Not a mapping of ours: the fault repeats under the default action.
+    // Not a mapping of ours (or no zero page could stand in): the fault
+    // repeats under the default action.
     ::signal(SIGBUS, SIG_DFL);
 }
 
