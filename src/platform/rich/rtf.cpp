@@ -1,6 +1,5 @@
 // RTF between text and QTextDocument: what the reader (rtfreader.cpp) and the
-// writer (rtfwriter.cpp) share, the face of a character format kept as one
-// family name.
+// writer (rtfwriter.cpp) share, the face of a character format.
 #include "platform/rich/rtf.h"
 
 #include <QStringList>
@@ -18,11 +17,15 @@ QString RtfFormatFace(const QTextCharFormat& format)
 
 void RtfSetFormatFace(QTextCharFormat& format, const QString& face)
 {
-    // A string property: Qt's format collection hashes strings by value, but
-    // lists all alike, which makes many faces slow to store.
-    format.clearProperty(QTextFormat::FontFamilies);
-    if (face.isEmpty())
+    // Qt picks the font for layout and drawing from the families list only.
+    // The single family string is kept beside it: Qt's format collection
+    // hashes a string by its value but every list alike, so the string keeps
+    // formats that differ only in their face quick to store.
+    if (face.isEmpty()) {
+        format.clearProperty(QTextFormat::FontFamilies);
         format.clearProperty(QTextFormat::FontFamily);
-    else
+    } else {
+        format.setFontFamilies(QStringList{face});
         format.setProperty(QTextFormat::FontFamily, face);
+    }
 }

@@ -37,9 +37,10 @@ inline constexpr int RtfOffsetProperty = QTextFormat::UserProperty + 0x5201;    
 inline constexpr int RtfProtectedProperty = QTextFormat::UserProperty + 0x5202;  // bool
 inline constexpr int RtfCharsetProperty = QTextFormat::UserProperty + 0x5203;    // font character set number
 
-// The face of a character format, and setting it. The face is kept as a
-// single family name (the format's FontFamily), which Qt's format store
-// tells apart quickly; a list of families set elsewhere is read too.
+// The face of a character format, and setting it. The face is kept as the
+// families list (what Qt lays out and draws with) and as the single family
+// name beside it (what Qt's format store tells apart quickly); reading
+// prefers the list and falls back to the single name.
 QString RtfFormatFace(const QTextCharFormat& format);
 void RtfSetFormatFace(QTextCharFormat& format, const QString& face);
 
