@@ -6,6 +6,8 @@
 #include "platform/dbf/keyexpr.h"
 #include "platform/dbf/ntx.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace dbftest;
@@ -152,6 +154,56 @@ TEST_F(DbfIndex, OrderIsKeptCurrentAndTheFileRewritten)
     DBSERVER t(p);
     ASSERT_TRUE(t.SETINDEX(S("kk")));
     EXPECT_EQ(order(t), (QList<int>{4, 3, 1}));
+}
+
+// An index its caller rebuilds at will is written without forcing it to
+// disk, but otherwise as any other: the same bytes, replacing an older file
+// whole (its permissions kept), no temporary file left, and later changes
+// written back through the same path.
+TEST_F(DbfIndex, RebuildableIndexIsWrittenAndReadBackLikeAnyOther)
+{
+    const QString p = makeWords(this, path(S("r.dbf")), {S("pear"), S("apple"), S("fig")}, {1, 2, 3});
+    {
+        DBSERVER t(p);
+        ASSERT_TRUE(t.CREATEINDEX(S("synced"), S("K")));
+        ASSERT_TRUE(t.CREATEINDEX(S("quick"), S("V")));   // an older file of another key, to be replaced
+    }
+    QFile::setPermissions(path(S("quick.ntx")), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    const QFile::Permissions perms = QFile::permissions(path(S("quick.ntx")));
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    {
+        DBSERVER t(p);
+        ASSERT_TRUE(t.CREATEINDEX(path(S("quick.ntx")), S("K"), false, true)) << t.LASTERROR().toStdString();
+        EXPECT_EQ(order(t), (QList<int>{2, 3, 1}));
+    }
+    const auto bytes = [this](const char* name) {
+        QFile f(path(S(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_FALSE(bytes("quick.ntx").isEmpty());
+    EXPECT_EQ(bytes("quick.ntx"), bytes("synced.ntx"));
+    EXPECT_EQ(QFile::permissions(path(S("quick.ntx"))), perms);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before);
+
+    {
+        DBSERVER t(p);
+        ASSERT_TRUE(t.CREATEINDEX(S("quick"), S("K"), false, true));
+        t.GOTO(1);
+        t.FIELDPUT(S("K"), S("aaa"));
+    }
+    auto f = cvd::ntx::read(path(S("quick.ntx")), nullptr);
+    ASSERT_TRUE(f.has_value());
+    QList<quint32> recnos;
+    for (const auto& e : f->entries)
+        recnos << e.recno;
+    EXPECT_EQ(recnos, (QList<quint32>{1, 2, 3}));
+    DBSERVER t(p);
+    ASSERT_TRUE(t.SETINDEX(S("quick")));
+    EXPECT_EQ(order(t), (QList<int>{1, 2, 3}));
+
+    // A folder that is not there: a clear error, nothing made.
+    EXPECT_FALSE(t.CREATEINDEX(path(S("none/q.ntx")), S("K"), false, true));
+    EXPECT_FALSE(QFileInfo::exists(path(S("none"))));
 }
 
 TEST_F(DbfIndex, UniqueOrderIsRebuiltAfterChanges)

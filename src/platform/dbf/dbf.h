@@ -240,7 +240,10 @@ public:
     // than the table, also for a read-only table) and makes it the controlling
     // order; unique keeps the first record (in record order) of each key.
     // SETINDEX opens an existing file (a bare name: data folder, ".ntx" added).
-    bool CREATEINDEX(const QString& path, const QString& keyText, bool unique = false);
+    // rebuildable marks an index the caller makes again from the table
+    // whenever it needs it: its file replaces the old one whole but is not
+    // forced to disk (every other index is).
+    bool CREATEINDEX(const QString& path, const QString& keyText, bool unique = false, bool rebuildable = false);
     bool SETINDEX(const QString& name);
     bool CLEARINDEX();                   // no active index: natural order
     QString INDEXKEY() const;

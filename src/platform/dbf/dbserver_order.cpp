@@ -159,7 +159,7 @@ bool DBSERVER::Impl::saveOrder(const QString& func)
     ensureOrder();
     QString why;
     if (!cvd::ntx::write(order->path, order->keyText, order->expr->keyLength(), order->expr->keyDecimals(),
-                         order->unique, order->entries, &why))
+                         order->unique, order->entries, &why, !order->rebuildable))
         return failRaise(EG_WRITE, 1021, QStringLiteral("INDEX"), func, order->path,
                          QStringLiteral("%1: cannot write the index: %2").arg(order->path, why));
     order->dirty = false;
@@ -204,7 +204,7 @@ int DBSERVER::Impl::locatePos(bool* exact)
 
 // ---------------------------------------------------------------------------
 
-bool DBSERVER::CREATEINDEX(const QString& path, const QString& keyText, bool unique)
+bool DBSERVER::CREATEINDEX(const QString& path, const QString& keyText, bool unique, bool rebuildable)
 {
     const ERRORFRAME frame(QStringLiteral("DBSERVER:CREATEINDEX"), {path, keyText, ErrorArg(unique)});
     if (!d->open)
@@ -220,7 +220,7 @@ bool DBSERVER::CREATEINDEX(const QString& path, const QString& keyText, bool uni
         return d->failRaise(EG_ARG, 1020, QStringLiteral("INDEX"), QStringLiteral("DBSERVER:CREATEINDEX"), target,
                             QStringLiteral("%1: the key \"%2\" does not fit table %3: %4").arg(target, keyText, d->path, why));
     QList<cvd::ntx::Entry> entries = d->buildEntries(*expr, unique);
-    if (!cvd::ntx::write(target, keyText, expr->keyLength(), expr->keyDecimals(), unique, entries, &why))
+    if (!cvd::ntx::write(target, keyText, expr->keyLength(), expr->keyDecimals(), unique, entries, &why, !rebuildable))
         return d->failRaise(EG_CREATE, 1020, QStringLiteral("INDEX"), QStringLiteral("DBSERVER:CREATEINDEX"), target,
                             QStringLiteral("%1: cannot write the index: %2").arg(target, why));
     if (d->order && !sameFile(d->order->path, target))
@@ -230,6 +230,7 @@ bool DBSERVER::CREATEINDEX(const QString& path, const QString& keyText, bool uni
     o.keyText = keyText;
     o.expr = std::move(expr);
     o.unique = unique;
+    o.rebuildable = rebuildable;
     o.entries = std::move(entries);
     d->order = std::move(o);
     d->ordPos = -1;

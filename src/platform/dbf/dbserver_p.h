@@ -62,6 +62,7 @@ struct Order {
     QList<cvd::ntx::Entry> entries;
     bool dirty = false;   // the file no longer matches the entries
     bool stale = false;   // a unique order that must be rebuilt before use
+    bool rebuildable = false;  // written without forcing it to disk
 };
 
 } // namespace cvd::dbfcore

@@ -6,13 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cvd::ntx {
@@ -181,6 +184,50 @@ void syncFolder(const QString& folder)
     }
 }
 
+// A temporary file beside the target, renamed over it when complete: readers
+// see the old file or the new one, never a part. Nothing is forced to disk.
+// The new file keeps the old one's permissions, or gets the usual ones.
+bool writeUnsynced(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const auto failed = [&](int code) {
+        return fail(error, QStringLiteral("Cannot write index file %1: %2")
+                               .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(code))));
+    };
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 8; ++tries) {
+        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return failed(errno);
+    struct stat old {};
+    if (::stat(target.constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int code = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(temp.constData());
+            return failed(code);
+        }
+        done += n;
+    }
+    if (::close(fd) != 0 || ::rename(temp.constData(), target.constData()) != 0) {
+        const int code = errno;
+        ::unlink(temp.constData());
+        return failed(code);
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<QByteArray> build(const QString& keyText, int keyLength, int keyDecimals, bool unique,
@@ -269,7 +316,8 @@ std::optional<QByteArray> build(const QString& keyText, int keyLength, int keyDe
     return out;
 }
 
-bool write(const QString& path, const QString& keyText, int keyLength, int keyDecimals, bool unique, QList<Entry> entries, QString* error)
+bool write(const QString& path, const QString& keyText, int keyLength, int keyDecimals, bool unique, QList<Entry> entries, QString* error,
+           bool sync)
 {
     if (path.isEmpty())
         return fail(error, QStringLiteral("No index file name given"));
@@ -282,6 +330,8 @@ bool write(const QString& path, const QString& keyText, int keyLength, int keyDe
     if (!bytes)
         return false;
 
+    if (!sync)
+        return writeUnsynced(path, *bytes, error);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(error, QStringLiteral("Cannot write index file %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));

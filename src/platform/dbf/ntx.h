@@ -34,7 +34,10 @@ struct Entry {
 // False with a message in *error (when given) for a key length outside 1..256,
 // an entry whose key is not keyLength bytes, a record number 0, a key text that
 // does not fit the header, or a failed write; the target is then left as it was.
-bool write(const QString& path, const QString& keyText, int keyLength, int keyDecimals, bool unique, QList<Entry> entries, QString* error);
+// With sync false (an index rebuilt from its table whenever it is needed) the
+// file still replaces the old one whole, by rename, but is not forced to disk.
+bool write(const QString& path, const QString& keyText, int keyLength, int keyDecimals, bool unique, QList<Entry> entries, QString* error,
+           bool sync = true);
 
 struct File {
     QString keyText;

@@ -11,7 +11,9 @@ void RebuildRecent()
     QList<RECENTSLOT> filled;
     std::unique_ptr<DBSERVER> table = OpenLayoutsForRecent();
     if (table && table->USED()) {
-        table->CREATEINDEX(DataFolder() + QStringLiteral("last5.ntx"), QStringLiteral("DSTAMP+TSTAMP"));
+        // Made again from the table at every start: not worth forcing to disk.
+        table->CREATEINDEX(DataFolder() + QStringLiteral("last5.ntx"), QStringLiteral("DSTAMP+TSTAMP"), false,
+                           /*rebuildable=*/true);
         table->SETINDEX(QStringLiteral("last5"));
         table->GOBOTTOM();
     }
