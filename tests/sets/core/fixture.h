@@ -7,6 +7,7 @@
 #include "platform/sys/error.h"
 #include "platform/sys/sys.h"
 #include "sets/core/setscore.h"
+#include "support/datafolder.h"
 #include "tables/structures.h"
 #include "tables/tables.h"
 
@@ -19,7 +20,7 @@
 #include <map>
 #include <vector>
 
-using Fields = std::map<QString, QVariant>;
+using Fields = Record;
 
 // One set's five column records; `extra` adds fields to every record,
 // `col1` to the first only.
@@ -70,19 +71,7 @@ protected:
     void MakeTable(const QString& name, const DBSTRUCTURE& s, const std::vector<Fields>& recs,
                    const std::vector<int>& deleted = {})
     {
-        QString err;
-        ASSERT_TRUE(DBSERVER::CREATE(root + name, s, &err)) << err.toStdString();
-        DBSERVER t(root + name, false);
-        ASSERT_TRUE(t.USED()) << t.STATUS().toStdString();
-        for (size_t i = 0; i < recs.size(); ++i) {
-            ASSERT_TRUE(t.APPEND());
-            for (const auto& [k, v] : recs[i])
-                ASSERT_TRUE(t.FIELDPUT(k, v)) << k.toStdString();
-            if (std::find(deleted.begin(), deleted.end(), int(i)) != deleted.end())
-                t.DELETE();
-        }
-        t.COMMIT();
-        t.CLOSE();
+        ::MakeTable(root + name, s, recs, deleted);
     }
     void MakeSets(const std::vector<std::vector<Fields>>& sets)
     {

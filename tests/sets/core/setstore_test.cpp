@@ -1,4 +1,4 @@
-#include "setfixture.h"
+#include "fixture.h"
 
 using SetStore = SetsTest;
 
