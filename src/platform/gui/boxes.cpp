@@ -189,7 +189,15 @@ void SetScripted(bool on) { g_scripted = on; }
 bool IsScripted() { return g_scripted; }
 void QueueBoxReply(int reply) { g_boxReplies << reply; }
 QList<BoxRecord> Boxes() { return g_boxes; }
-void ClearBoxes() { g_boxes.clear(); g_boxReplies.clear(); }
+// Forgets the recorded boxes and every scripted answer not used yet, so that
+// an answer one test queued but never used cannot reach the next test.
+void ClearBoxes()
+{
+    g_boxes.clear();
+    g_boxReplies.clear();
+    g_colors.clear();
+    g_files.clear();
+}
 void QueueColor(bool confirm, int red, int green, int blue) { g_colors << ColorAnswer{confirm, red, green, blue}; }
 void QueueFileAnswer(const QString& path) { g_files << path; }
 int BeepCount() { return g_beeps; }
