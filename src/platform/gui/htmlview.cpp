@@ -69,6 +69,20 @@ struct HtmlViewPrivate {
         return f.read(HtmlViewMaxFileBytes);
     }
 
+    // Shows the last page of `from` (back or forward) and keeps the page left
+    // on `to`; FALSE when `from` is empty or its page cannot be shown.
+    bool step(QStringList& from, QStringList& to)
+    {
+        if (from.isEmpty())
+            return false;
+        const QString page = from.takeLast();
+        const QString before = current;
+        if (!show(page))
+            return false;
+        to << before;
+        return true;
+    }
+
     bool show(const QString& path)
     {
         if (path.isEmpty())
@@ -173,24 +187,10 @@ QString HTMLVIEW::PLAINTEXT() const { return h_->browser->toPlainText(); }
 
 bool HTMLVIEW::BACK()
 {
-    if (h_->back.isEmpty())
-        return false;
-    const QString page = h_->back.takeLast();
-    const QString before = h_->current;
-    if (!h_->show(page))
-        return false;
-    h_->forward << before;
-    return true;
+    return h_->step(h_->back, h_->forward);
 }
 
 bool HTMLVIEW::FORWARD()
 {
-    if (h_->forward.isEmpty())
-        return false;
-    const QString page = h_->forward.takeLast();
-    const QString before = h_->current;
-    if (!h_->show(page))
-        return false;
-    h_->back << before;
-    return true;
+    return h_->step(h_->forward, h_->back);
 }

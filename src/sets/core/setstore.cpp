@@ -57,6 +57,22 @@ bool SAVCOL(const SETCOLUMN& column, DBSERVER& bsets)
     return ok;
 }
 
+namespace {
+
+// Takes column c (1..5) of a set from the current record; the first column
+// also carries the set's size and its standard-set lock.
+void ReadSetColumn(LOADEDSET& set, int c, BSETS& bsets)
+{
+    ++set.FOUND;
+    GETCOL(set.COLUMNS[size_t(c - 1)], bsets);
+    if (c == 1) {
+        set.XSIZE = int(bsets.XSIZ());
+        set.LLOCK = bsets.SETX() == StandardSetMark();
+    }
+}
+
+} // namespace
+
 LOADEDSET GETSET(const QString& name)
 {
     LOADEDSET set;
@@ -68,12 +84,7 @@ LOADEDSET GETSET(const QString& name)
         bsets.GOTOP();
         if (!LocateSetColumn(bsets, name, digit(c), NameCase::Ignored, SetAccess::Read))
             continue;
-        ++set.FOUND;
-        GETCOL(set.COLUMNS[size_t(c - 1)], bsets);
-        if (c == 1) {
-            set.XSIZE = int(bsets.XSIZ());
-            set.LLOCK = bsets.SETX() == StandardSetMark();
-        }
+        ReadSetColumn(set, c, bsets);
     }
     bsets.CLOSE();
     return set;
@@ -143,12 +154,7 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
     for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
         if (!bsets.GOTO(records[c - 1]))
             continue;
-        ++set.FOUND;
-        GETCOL(set.COLUMNS[size_t(c - 1)], bsets);
-        if (c == 1) {
-            set.XSIZE = int(bsets.XSIZ());
-            set.LLOCK = bsets.SETX() == StandardSetMark();
-        }
+        ReadSetColumn(set, c, bsets);
     }
     bsets.CLOSE();
     result.OK = true;
