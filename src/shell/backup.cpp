@@ -83,23 +83,40 @@ QString ChooseFolder(WINDOW* owner, const QString& prompt)
     return FOLDERDIALOG(owner, prompt, DataFolder() + QStringLiteral("backup")).trimmed();
 }
 
+enum class FolderChoice { Cancelled, Refused, Chosen };
+
+// Asks for the other folder of a backup or restore. Once one is chosen the
+// busy pointer goes up; the data folder itself is refused with `sameFolder`
+// as the warning, the pointer down again.
+FolderChoice ChooseOtherFolder(WINDOW* owner, const QString& prompt, const QString& sameFolder, QString* folder)
+{
+    const QString answer = ChooseFolder(owner, prompt);
+    if (answer.isEmpty())
+        return FolderChoice::Cancelled;
+    BUSYPOINTER(true);
+    *folder = ChosenFolderText(answer);
+    if (SameFolder(*folder, DataFolder())) {
+        BUSYPOINTER(false);
+        WARNINGBOX(owner, kWarning, sameFolder);
+        return FolderChoice::Refused;
+    }
+    return FolderChoice::Chosen;
+}
+
 } // namespace
 
 bool STANDARDSHELLWINDOW::SAVEDATAFILES()
 {
     if (RunDialog<DLGBACKUP>(this, 1) != 1)
         return false;
-    const QString answer = ChooseFolder(this, QStringLiteral("Select folder to which data files will be copied."));
-    if (answer.isEmpty())
-        return true;
-    BUSYPOINTER(true);
-    const QString folder = ChosenFolderText(answer);
-    if (SameFolder(folder, DataFolder())) {
-        BUSYPOINTER(false);
-        WARNINGBOX(this, kWarning,
-                   QStringLiteral("Backup FAILED! Destination folder can not be the same as the source folder. "
-                                  "Choose another destination."));
-        return false;
+    QString folder;
+    switch (ChooseOtherFolder(this, QStringLiteral("Select folder to which data files will be copied."),
+                              QStringLiteral("Backup FAILED! Destination folder can not be the same as the source folder. "
+                                             "Choose another destination."),
+                              &folder)) {
+    case FolderChoice::Cancelled: return true;
+    case FolderChoice::Refused: return false;
+    case FolderChoice::Chosen: break;
     }
     if (!MissingRequiredFile(DataFolder()).isEmpty()) {
         BUSYPOINTER(false);
@@ -131,17 +148,14 @@ bool STANDARDSHELLWINDOW::GETDATAFILES()
     }
     if (RunDialog<DLGBACKUP>(this, 2) != 1)
         return false;
-    const QString answer = ChooseFolder(this, QStringLiteral("Select folder from which data files will be taken"));
-    if (answer.isEmpty())
-        return true;
-    BUSYPOINTER(true);
-    const QString folder = ChosenFolderText(answer);
-    if (SameFolder(folder, DataFolder())) {
-        BUSYPOINTER(false);
-        WARNINGBOX(this, kWarning,
-                   QStringLiteral("Restore FAILED! Destination folder can not be the same as the source folder. "
-                                  "Choose another source."));
-        return false;
+    QString folder;
+    switch (ChooseOtherFolder(this, QStringLiteral("Select folder from which data files will be taken"),
+                              QStringLiteral("Restore FAILED! Destination folder can not be the same as the source folder. "
+                                             "Choose another source."),
+                              &folder)) {
+    case FolderChoice::Cancelled: return true;
+    case FolderChoice::Refused: return false;
+    case FolderChoice::Chosen: break;
     }
     if (!MissingRequiredFile(folder).isEmpty()) {
         BUSYPOINTER(false);
