@@ -83,8 +83,8 @@ private:
 // ---------------------------------------------------------------------------
 // The font dialog of FONTSELECT ("Font", template "FontSelect"): face, style,
 // size, underline and colour of a font spec's text. Only scalable faces are
-// listed. What the user leaves alone comes back as the spec had it: the
-// face under the spec's own name (a face that is not listed opens on the
+// listed. What the user leaves alone comes back as the FONTSPEC had it: the
+// face under the FONTSPEC's own name (a face that is not listed opens on the
 // face that draws it), the weight, the italic and underline flags.
 
 // An entry of the style list: its name, weight (400 normal, 700 bold) and slant.
@@ -138,7 +138,7 @@ private:
     QString presetEntry_;         // the listed face the preset face resolved to
     QList<FONTSTYLEENTRY> styles_;
     int weight_ = 0;
-    int italic_ = 0;              // flag codes as the spec holds them, 0 off
+    int italic_ = 0;              // flag codes as the FONTSPEC holds them, 0 off
     int underlineCode_ = 0;
     int red_ = 0, green_ = 0, blue_ = 0;
     bool setting_ = false;        // the dialog itself is filling its controls

@@ -186,7 +186,7 @@ void FONTSELECTDIALOG::fillStyles(const QString& face)
     for (const FONTSTYLEENTRY& e : styles_)
         names << e.NAME;
     styleList_->FILLUSING(names);
-    // No weight yet (a spec without a face): no style is preset.
+    // No weight yet (a FONTSPEC without a face): no style is preset.
     const int n = weight_ > 0 ? FontStyleEntryFor(styles_, weight_, italic_ != 0) : -1;
     styleList_->CURRENTITEMNO(n + 1);
     if (styleBox_)
@@ -321,7 +321,7 @@ void FONTSELECTDIALOG::LISTBOXSELECT(const CONTROLEVENT& e)
         if (n >= 0 && n < styles_.size()) {
             const FONTSTYLEENTRY& s = styles_[n];
             weight_ = s.WEIGHT;
-            // A slant kept keeps its flag as the spec wrote it.
+            // A slant kept keeps its flag as the FONTSPEC wrote it.
             if (!s.ITALIC)
                 italic_ = 0;
             else if (italic_ == 0)
@@ -391,7 +391,7 @@ void FONTSELECTDIALOG::BUTTONCLICK(const CONTROLEVENT& e)
 bool FONTSELECTDIALOG::confirm()
 {
     FONTCHOICE c;
-    // The face: the spec's own name while the entry it resolved to stands,
+    // The face: the FONTSPEC's own name while the entry it resolved to stands,
     // otherwise the listed face as the list spells it.
     const QString typed = faceShown();
     if (typed.isEmpty()) {

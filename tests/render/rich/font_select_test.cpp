@@ -95,8 +95,8 @@ void RunSteps(const std::shared_ptr<std::deque<Step>>& steps)
     step();
 }
 
-// Opens the dialog on a spec as FONTSELECT does, lets the user act, and
-// returns the spec FONTSELECT gives back. The last step must end the dialog.
+// Opens the dialog on a FONTSPEC as FONTSELECT does, lets the user act, and
+// returns the FONTSPEC FONTSELECT gives back. The last step must end the dialog.
 QString Edit(const QString& spec, const std::function<std::vector<Step>(FONTSELECTDIALOG&)>& user)
 {
     FONTSELECTDIALOG d(nullptr, FontSelectPreset(spec));
@@ -119,7 +119,7 @@ TEST(FontSelectDialog, OkAloneGivesTheSpecBackAsItWas)
         {arialBold, arialBold},
         {"!  7270000Times New Roman" + B(17) + "  0  0255", "!  7270000Times New Roman" + B(17) + "  0  0255"},
         {"!  1080010Courier New" + B(21) + "128  0  0", "!  1080010Courier New" + B(21) + "128  0  0"},
-        // Weights beside 400 and 700 and the flags as the spec wrote them are kept.
+        // Weights beside 400 and 700 and the flags as the FONTSPEC wrote them are kept.
         {"!  14300" "10" "Arial" + B(27) + " 12 34 56", "!  14300" "10" "Arial" + B(27) + " 12 34 56"},
         {"!  2090011Liberation Serif" + B(16) + "  0  0  0", "!  2090011Liberation Serif" + B(16) + "  0  0  0"},
         // A face that is not listed keeps its own name.
@@ -159,7 +159,7 @@ TEST(FontSelectDialog, SpecWithoutAFaceOpensWithNoPresetAndOkGivesArial10Regular
     EXPECT_EQ(d.CONTROLWITHID<SINGLELINEEDIT>(108)->TEXTVALUE(), "");
     EXPECT_EQ(d.CONTROLWITHID<COMBOBOX>(113)->CURRENTITEM(), "Blue");
     EXPECT_EQ(Edit(spec, PressOk), "!  10400" "00" "Arial" + B(27) + "  0  0255");
-    // Cancel gives the spec unchanged.
+    // Cancel gives the FONTSPEC back unchanged.
     EXPECT_EQ(Edit(spec, [](FONTSELECTDIALOG& d) { return std::vector<Step>{[&d] { ClickControl(d, 117); }}; }), spec);
 }
 
