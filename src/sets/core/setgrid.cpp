@@ -38,19 +38,22 @@ QList<TEXTLINEPOS> SetGridTextLines(const QList<int>& widths, int lineHeight, co
     const int n = int(widths.size());
     for (int i = 1; i <= n; ++i) {
         const int w = widths[i - 1];
-        int x;
-        if (align == QLatin1Char('C'))
-            x = rect.X + rect.W / 2 - w / 2;
-        else if (align == QLatin1Char('R'))
-            x = rect.X + rect.W - w - 3;
-        else
-            x = rect.X + 3;
+        const int x = AlignedLineX(align, rect.X, rect.W, w);
         const int y = rect.Y + rect.H - lineHeight * i;
         if (n > 1 && y < rect.Y + 2)
             break;
         out << TEXTLINEPOS{x, y};
     }
     return out;
+}
+
+int AlignedLineX(QChar align, int x, int width, int lineWidth)
+{
+    if (align == QLatin1Char('C'))
+        return x + width / 2 - lineWidth / 2;
+    if (align == QLatin1Char('R'))
+        return x + width - lineWidth - 3;
+    return x + 3;
 }
 
 SETWINDOWFIT FitSetWindow(int canvasWidth, int canvasHeight, int wantedWidth, int wantedHeight)

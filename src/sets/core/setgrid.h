@@ -54,6 +54,11 @@ GRIDRECT SpecRectInCell(const QString& spec, const GRIDRECT& cell);
 struct TEXTLINEPOS { int X = 0, Y = 0; bool operator==(const TEXTLINEPOS&) const = default; };
 QList<TEXTLINEPOS> SetGridTextLines(const QList<int>& widths, int lineHeight, const GRIDRECT& rect, QChar align);
 
+// Where a line of a box text starts in a text rectangle at x of the given
+// width: centred ("C", halves of width and line width rounded down), 3 units
+// in from the right ("R") or from the left (anything else).
+int AlignedLineX(QChar align, int x, int width, int lineWidth);
+
 // At most this many characters of a wrapped line are drawn in the grid.
 constexpr int GRIDLINECHARS = 254;
 

@@ -9,8 +9,10 @@
 //     GETSET / GETCOL, SAVE / SAVCOL, COPYSET / SAVEAS ........ setstore.h
 //     the set listing (PRINTIT's rows and pages), QUICKHELP's page  setlisting.h
 //   box editor BINGOBOX
-//     caption (GETBOXNO), SAVE's spec columns (SpecWithRect),
-//     the default specs of new boxes ........................... setdata.h
+//     caption (GETBOXNO), the default specs of new boxes ....... setdata.h
+//     the selection frame, drags, new fields' place, sizing,
+//       the preview's lines ..................................... boxframe.h
+//     new field specs, SAVE's spec columns, SETIMAGETEXT ....... boxfields.h
 //   set manager SELECTSET, DLGNEWNAME, DLGSETRENAME, DLGNEWCOPY
 //     list and selection, name checks, messages, ADDSET,
 //     RENAMESET (layouts' XTRA under record locks), DELETESET .. setmanager.h
@@ -19,6 +21,8 @@
 //     the picker's result, dropped and scanned pictures ........ pictures.h
 #pragma once
 
+#include "sets/core/boxfields.h"
+#include "sets/core/boxframe.h"
 #include "sets/core/pictures.h"
 #include "sets/core/setdata.h"
 #include "sets/core/setgrid.h"

@@ -1,0 +1,250 @@
+// The box editor's commands on its text field and picture: add, delete,
+// font, the picture choice and the picture drop, the box text named after a
+// picture, and the text control's notifications.
+#include "sets/boxedit.h"
+
+#include "platform/files/files.h"
+#include "platform/rich/rich.h"
+#include "render/fonts.h"
+#include "render/picture_controls.h"
+#include "render/text_controls.h"
+#include "sets/core/boxfields.h"
+#include "sets/core/pictures.h"
+
+#include <QFile>
+
+namespace {
+
+QString PickFromFolder(WINDOW* owner, const QString& preselect, const QString& caption)
+{
+    (void)preselect;
+    const QString chosen = OPENFILEDIALOG(owner, caption, DataFolder() + QStringLiteral("assets"),
+                                          {QStringLiteral("Pictures (*.bmp *.jpg *.pcx *.tif)")});
+    if (chosen.isEmpty())
+        return QString();
+    // Only a picture of the picture folder is taken.
+    const QString name = DroppedFileName(chosen);
+    return PicturePath(name) == ResolvePath(chosen) ? PickedPicture(name) : QString();
+}
+
+// Whether two files hold the same bytes.
+bool SameContents(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd()) {
+        if (fa.read(1 << 16) != fb.read(1 << 16))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+BINGOBOX::PICKER& BINGOBOX::PICTUREPICKER()
+{
+    static PICKER picker;
+    return picker;
+}
+
+void BINGOBOX::ADDTEXTFIELD()
+{
+    if (IsBlankText(CTEXT)) {
+        const QPoint at = NewFieldPlace(OADPOINT, NENDX, NTOPY);
+        CTEXT = NewTextFieldSpec(at.x(), at.y());
+        text_ = BLOCKLOAD(CTEXT, 1);
+        if (BBMULTILINE* t = text_.GET()) {
+            t->SHOW();
+            t->DISABLE();
+        }
+    }
+    LCHANGE = true;
+}
+
+void BINGOBOX::ADDIMAGE()
+{
+    if (!IsBlankText(CIMAGE))
+        return;
+    const QPoint at = NewFieldPlace(OADPOINT, NENDX, NTOPY);
+    CIMAGE = NewImageFieldSpec(at.x(), at.y());
+    picture_ = IMAGELOAD(CIMAGE, 1, QString());
+    if (ACONTROL* p = picture_.GET()) {
+        p->ACCEPTDROPPEDFILES(true);
+        p->SHOW();
+        p->DISABLE();
+    }
+    LCHANGE = true;
+}
+
+bool BINGOBOX::takePicture(const QString& name, const QString& shownFrom)
+{
+    ACONTROL* p = OOLEO1();
+    if (!p)
+        return false;
+    if (!shownFrom.isEmpty())
+        p->FILENAME(shownFrom);
+    CINAME = name;
+    p->FILENAME(CINAME);
+    LCHANGE = true;
+    repaintControlArea(p);
+    SETIMAGETEXT(name);
+    SAVE();
+    return true;
+}
+
+void BINGOBOX::SELECTIMAGE()
+{
+    if (!OOLEO1())
+        return;
+    const PICKER& pick = PICTUREPICKER();
+    const QString caption = QStringLiteral("Image files");
+    const QString chosen = pick ? pick(this, CINAME, caption) : PickFromFolder(this, CINAME, caption);
+    if (!chosen.isEmpty() && PictureExists(chosen))
+        takePicture(chosen.trimmed(), QString());
+}
+
+void BINGOBOX::endDelete(std::optional<QRect> area)
+{
+    // The frame goes with the field; its area, grown by 2, is repainted.
+    if (ORECT) {
+        area = QRect(ORECT->x() - 2, ORECT->y() - 2, ORECT->width() + 4, ORECT->height() + 4);
+        removeFrame();
+    }
+    if (area)
+        REPAINTBOUNDINGBOX(*area);
+}
+
+void BINGOBOX::DELETEIMAGE()
+{
+    std::optional<QRect> area;
+    if (ACONTROL* p = OOLEO1(); p && OSELIMAGE.GET() == p) {
+        area = controlRect(p);
+        CIMAGE = DeletedFieldSpec();
+        CINAME.clear();
+        picture_.RESET();
+        OSELIMAGE = nullptr;
+        OSELEDIT = nullptr;
+        LCHANGE = true;
+    }
+    endDelete(area);
+}
+
+void BINGOBOX::DELETEBLOCK()
+{
+    LCHANGE = true;
+    std::optional<QRect> area;
+    if (BBMULTILINE* t = OEDIT1())
+        area = controlRect(t);
+    CTEXT = DeletedFieldSpec();
+    CDATA.clear();
+    text_.RESET();
+    OSELEDIT = nullptr;
+    endDelete(area);
+}
+
+void BINGOBOX::SELECTFONT()
+{
+    auto* t = dynamic_cast<BBMULTILINE*>(OSELEDIT.GET());
+    if (!OSELEDIT.GET())
+        return;
+    LCHANGE = true;
+    const QString f = FONTSELECT(CTEXT.left(51).leftJustified(51, QLatin1Char(' ')), this);
+    if (t) {
+        const FONT font = FONTOBJECT(f, 1.0);
+        t->SETFONT(font.FACE, font.SIZE, font.BOLD, font.ITALIC, font.UNDERLINE);
+        const SPECRGB c = SpecColour(f);
+        t->SETCOLOR(c.R, c.G, c.B);
+    }
+    CTEXT = f.left(51).leftJustified(51, QLatin1Char(' ')) + CTEXT.mid(51);
+    INVALIDATE();
+}
+
+void BINGOBOX::SETIMAGETEXT(const QString& fileName)
+{
+    BBMULTILINE* t = OEDIT1();
+    if (!t)
+        return;
+    const QString name = ImageTextOf(fileName);
+    if (!name.isEmpty())
+        t->TEXTVALUE(name);
+}
+
+void BINGOBOX::EDITCHANGE(const CONTROLEVENT& e)
+{
+    DATAWINDOW::EDITCHANGE(e);
+    LCHANGE = true;
+}
+
+void BINGOBOX::CONTROLNOTIFY(const CONTROLEVENT& e)
+{
+    DATAWINDOW::CONTROLNOTIFY(e);
+    // EDITFOCUSCHANGE: a control that gains the focus becomes the selected one.
+    if (e.NOTIFY == NOTIFYSETFOCUS && e.CONTROL_)
+        OSELEDIT = e.CONTROL_;
+}
+
+bool BINGOBOX::DRAGOVER()
+{
+    __ENABLEIMAGES();
+    return true;
+}
+
+void BINGOBOX::DRAGLEAVE()
+{
+    __DISABLEIMAGES();
+}
+
+void BINGOBOX::__ENABLEIMAGES()
+{
+    if (ACONTROL* p = OOLEO1())
+        p->ENABLE();
+}
+
+void BINGOBOX::__DISABLEIMAGES()
+{
+    if (ACONTROL* p = OOLEO1())
+        p->DISABLE();
+}
+
+void BINGOBOX::DROP(const QStringList& files)
+{
+    // A drop onto the text field or the empty canvas changes nothing.
+    DATAWINDOW::DROP(files);
+    __DISABLEIMAGES();
+}
+
+void BINGOBOX::DROPONPICTURE(const QStringList& files)
+{
+    BEEP();
+    const QString path = files.isEmpty() ? QString() : files.first();
+    PICIMPORT plan = IsPictureFileName(path) ? PlanPictureImport(path) : PICIMPORT::REFUSED;
+    if (plan == PICIMPORT::REPLACE && SameContents(ResolvePath(path), PicturePath(DroppedFileName(path))))
+        plan = PICIMPORT::INPLACE;
+    QString name;
+    switch (plan) {
+    case PICIMPORT::REFUSED:
+        break;
+    case PICIMPORT::INPLACE:
+        name = DroppedFileName(ResolvePath(path));
+        break;
+    case PICIMPORT::REPLACE: {
+        const QString bare = DroppedFileName(ResolvePath(path));
+        const int reply = QUESTIONBOX(this, QStringLiteral("Replace picture"),
+                                      QStringLiteral("Another picture named %1 is in the picture folder. Replace it?").arg(bare),
+                                      BUTTONYESNO);
+        if (reply == BOXREPLYYES)
+            name = ImportPicture(path);
+        break;
+    }
+    case PICIMPORT::COPY:
+        name = ImportPicture(path);
+        if (name.isEmpty())
+            WARNINGBOX(this, QStringLiteral("Picture not copied"),
+                       QStringLiteral("The picture could not be copied into the picture folder."));
+        break;
+    }
+    if (!name.isEmpty())
+        takePicture(name, ResolvePath(path));
+    __DISABLEIMAGES();
+}
