@@ -1,0 +1,103 @@
+// Scanning pictures through SANE: the scanner object a window (the layout
+// window, the graphics manager) creates with itself as owner.
+//
+//   SCANNER scanner(this, [this](const PACKEDDIB& p) { SCANSAVE(p); },
+//                         [this](int number) { ONTWAINERROR(number); });
+//   if (!scanner.ISAVAILABLE()) ...disable the Scan button...
+//   scanner.ACQUIRE();
+//
+// ACQUIRE is modal: it disables the owner, shows a progress box ("Scanning")
+// with a Cancel button and keeps the event loop running while a worker thread
+// talks to the device, so windows still repaint and the scan can be
+// cancelled at any time. Every picture the device delivers is handed to the
+// picture handler, one call each, on the GUI thread while ACQUIRE runs (a
+// sheet feeder delivers one picture per sheet until it is empty; any other
+// source one picture). The handler owns the picture from the call on. A
+// failure is reported once, to the error handler, with one of the error
+// numbers below (ScanErrorText gives its text); a cancelled scan reports
+// nothing. When ACQUIRE returns the owner is enabled again.
+//
+// SANE itself is started when the first scanner object needs it and ended
+// when the last one goes. The devices are those SANE finds (its
+// configuration: SANE_CONFIG_DIR and dll.conf).
+#pragma once
+
+#include "platform/draw/draw.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class WINDOW;
+
+// Error numbers handed to the error handler.
+enum : int {
+    SCANERRORNOMANAGER = 0,     // "Unable to load or open Source Manager": SANE cannot start, or no device
+    SCANERROROPENSOURCE = 1,    // "Unable to open Datasource": the device cannot be opened
+    SCANERRORENABLESOURCE = 2,  // "Unable to enable Datasource": the scan cannot start (busy, jammed, no sheet, ...)
+    SCANERRORCAPSTATE = 3,      // "Capability set outside state 4 (SOURCE_OPEN)"
+    SCANERRORCAPSET = 5,        // "Capability set failed": an option the caller set was refused
+    SCANERRORNOMEMORY = 100,    // "Cannot allocate memory in SetCapOneValue": the picture is too large
+    SCANERRORTRANSFER = 101,    // "Error Locking bitmap into memory": the transfer broke off or is unreadable
+    SCANERRORFILE = 102,        // "Error creating file"
+};
+
+// The text of an error number; any number not listed: "!! Unknown Error !!".
+QString ScanErrorText(int number);
+
+// A device as SANE lists it.
+struct SCANDEVICE {
+    QString NAME;      // SANE's device name ("test:0", "epson2:libusb:001:004")
+    QString VENDOR;
+    QString MODEL;
+    QString TYPE;      // "flatbed scanner", "virtual device", ...
+    QString LABEL() const;   // "<vendor> <model> (<name>)", as the device choice lists it
+};
+
+class SCANNER {
+public:
+    using PICTUREHANDLER = std::function<void(const PACKEDDIB& picture)>;
+    using ERRORHANDLER = std::function<void(int number)>;
+
+    SCANNER(WINDOW* owner, PICTUREHANDLER onPicture, ERRORHANDLER onError);
+    ~SCANNER();
+    SCANNER(const SCANNER&) = delete;
+    SCANNER& operator=(const SCANNER&) = delete;
+
+    // True when SANE starts and lists at least one device (asked once; the
+    // list is kept for the object's life).
+    bool ISAVAILABLE();
+    QList<SCANDEVICE> SOURCES();
+
+    // The device ACQUIRE uses: the one chosen (a device gone since is
+    // reported when the scan cannot open it), else the first listed.
+    QString SOURCE();
+    void SETSOURCE(const QString& deviceName);
+    // The device choice ("Select Source"): a list of the devices; true when
+    // one was chosen (it becomes SOURCE()), false when cancelled or none.
+    bool SELECTSOURCE();
+
+    // A device option (SANE's name, e.g. "resolution", "mode", "source") set
+    // to a value (its text: "150", "Color", "Automatic Document Feeder")
+    // before every scan. An option the device refuses fails the scan with
+    // SCANERRORCAPSET.
+    void SETOPTION(const QString& name, const QString& value);
+    void CLEAROPTIONS();
+
+    // The modal acquisition. Returns the number of pictures delivered.
+    int ACQUIRE();
+    bool ISACQUIRING() const;
+    // Cancels the running acquisition (as its Cancel button does); pictures
+    // already delivered stay delivered.
+    void CANCEL();
+
+    // SANE's own words for the last failure (for the error log), "" when none.
+    QString LASTSTATUS() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,679 @@
+// The scanner object: SANE started and ended for the scanner objects alive,
+// the device list and choice, the device options, and the modal acquisition
+// (a worker thread talks to the device; the GUI thread shows the progress
+// box, hands over each finished picture and reports the failure).
+
+#include "platform/scan/scan.h"
+
+#include "platform/gui/gui.h"
+#include "platform/scan/frames_p.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace cvd::scan;
+
+QString ScanErrorText(int number)
+{
+    switch (number) {
+    case SCANERRORNOMANAGER: return QStringLiteral("Unable to load or open Source Manager");
+    case SCANERROROPENSOURCE: return QStringLiteral("Unable to open Datasource");
+    case SCANERRORENABLESOURCE: return QStringLiteral("Unable to enable Datasource");
+    case SCANERRORCAPSTATE: return QStringLiteral("Capability set outside state 4 (SOURCE_OPEN)");
+    case SCANERRORCAPSET: return QStringLiteral("Capability set failed");
+    case SCANERRORNOMEMORY: return QStringLiteral("Cannot allocate memory in SetCapOneValue");
+    case SCANERRORTRANSFER: return QStringLiteral("Error Locking bitmap into memory");
+    case SCANERRORFILE: return QStringLiteral("Error creating file");
+    default: return QStringLiteral("!! Unknown Error !!");
+    }
+}
+
+QString SCANDEVICE::LABEL() const
+{
+    const QString who = QStringLiteral("%1 %2").arg(VENDOR, MODEL).simplified();
+    return who.isEmpty() ? NAME : QStringLiteral("%1 (%2)").arg(who, NAME);
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// SANE for the scanner objects that use it: started by the first, ended
+// when the last one goes (a later start reads the configuration afresh).
+
+std::mutex g_sessionMutex;
+int g_sessionUsers = 0;
+bool g_sessionUp = false;
+
+bool joinSession()
+{
+    std::lock_guard<std::mutex> lock(g_sessionMutex);
+    if (g_sessionUsers++ == 0) {
+        SANE_Int version = 0;
+        g_sessionUp = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+    }
+    return g_sessionUp;
+}
+
+void leaveSession()
+{
+    std::lock_guard<std::mutex> lock(g_sessionMutex);
+    if (--g_sessionUsers == 0 && g_sessionUp) {
+        sane_exit();
+        g_sessionUp = false;
+    }
+}
+
+QString statusText(SANE_Status status)
+{
+    return QString::fromLocal8Bit(sane_strstatus(status));
+}
+
+// The error number of a failed start of a scan.
+int startError(SANE_Status status)
+{
+    return status == SANE_STATUS_NO_MEM ? SCANERRORNOMEMORY : SCANERRORENABLESOURCE;
+}
+
+// The error number of a failed transfer.
+int readError(SANE_Status status)
+{
+    return status == SANE_STATUS_NO_MEM ? SCANERRORNOMEMORY : SCANERRORTRANSFER;
+}
+
+int faultError(FrameFault fault)
+{
+    return fault == FrameFault::TooLarge ? SCANERRORNOMEMORY : SCANERRORTRANSFER;
+}
+
+bool isFeeder(const QString& source)
+{
+    const QString s = source.toLower();
+    return s.contains(QLatin1String("feeder")) || s.contains(QLatin1String("adf"));
+}
+
+// ---------------------------------------------------------------------------
+// What the worker and the GUI thread share during one acquisition.
+
+struct Shared {
+    std::mutex mutex;
+    std::deque<QImage> pictures;     // finished, not yet handed over
+    SANE_Handle handle = nullptr;    // open device (for a cancel from the GUI thread)
+    int page = 0;                    // the picture being scanned (1-based)
+    int percent = 0;
+    int error = -1;                  // -1: none
+    QString status;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> finished{false};
+
+    // A failure once the user cancelled is the cancel's doing: not reported.
+    void fail(int number, const QString& why)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (error < 0 && !cancelled) {
+            error = number;
+            status = why;
+        }
+    }
+};
+
+// The option of that name of an open device and its number, null when the
+// device has none.
+const SANE_Option_Descriptor* findOption(SANE_Handle h, const char* name, SANE_Int* number)
+{
+    SANE_Int count = 0;
+    if (sane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
+        return nullptr;
+    for (SANE_Int i = 1; i < count; ++i) {
+        const SANE_Option_Descriptor* o = sane_get_option_descriptor(h, i);
+        if (o && o->name && std::strcmp(o->name, name) == 0) {
+            *number = i;
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+// Sets one option of an open device from its text. 0 when set, else the
+// error number.
+int setOption(SANE_Handle h, const QString& name, const QString& value, QString* why)
+{
+    SANE_Int i = 0;
+    const SANE_Option_Descriptor* o = findOption(h, name.toLatin1().constData(), &i);
+    if (!o) {
+        *why = QStringLiteral("the device has no option %1").arg(name);
+        return SCANERRORCAPSET;
+    }
+    if (!SANE_OPTION_IS_ACTIVE(o->cap)) {
+        *why = QStringLiteral("option %1 is not active now").arg(name);
+        return SCANERRORCAPSTATE;
+    }
+    if (!SANE_OPTION_IS_SETTABLE(o->cap)) {
+        *why = QStringLiteral("option %1 cannot be set").arg(name);
+        return SCANERRORCAPSET;
+    }
+    std::vector<char> buffer(size_t(std::max<SANE_Int>(o->size, SANE_Int(sizeof(SANE_Word)))), '\0');
+    void* data = buffer.data();
+    bool ok = true;
+    switch (o->type) {
+    case SANE_TYPE_BOOL: {
+        const QString v = value.trimmed().toLower();
+        const SANE_Word b = (v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes"))
+                                ? SANE_TRUE : SANE_FALSE;
+        ok = o->size == SANE_Int(sizeof(SANE_Word));
+        std::memcpy(data, &b, sizeof b);
+        break;
+    }
+    case SANE_TYPE_INT:
+    case SANE_TYPE_FIXED: {
+        const double v = value.trimmed().toDouble(&ok);
+        const SANE_Word w = o->type == SANE_TYPE_INT ? SANE_Word(v) : SANE_FIX(v);
+        ok = ok && o->size == SANE_Int(sizeof(SANE_Word));
+        std::memcpy(data, &w, sizeof w);
+        break;
+    }
+    case SANE_TYPE_STRING: {
+        const QByteArray text = value.toLocal8Bit();
+        ok = text.size() < qsizetype(buffer.size());
+        if (ok)
+            std::memcpy(data, text.constData(), size_t(text.size()));
+        break;
+    }
+    case SANE_TYPE_BUTTON:
+        data = nullptr;
+        break;
+    default:
+        ok = false;
+        break;
+    }
+    if (!ok) {
+        *why = QStringLiteral("option %1 does not take \"%2\"").arg(name, value);
+        return SCANERRORCAPSET;
+    }
+    const SANE_Status st = sane_control_option(h, i, SANE_ACTION_SET_VALUE, data, nullptr);
+    if (st != SANE_STATUS_GOOD) {
+        *why = QStringLiteral("option %1 = \"%2\": %3").arg(name, value, statusText(st));
+        return SCANERRORCAPSET;
+    }
+    return 0;
+}
+
+// The text value of a string option, "" when the device has none of that name.
+QString stringOption(SANE_Handle h, const char* name)
+{
+    SANE_Int i = 0;
+    const SANE_Option_Descriptor* o = findOption(h, name, &i);
+    if (!o || o->type != SANE_TYPE_STRING || o->size <= 0 || !SANE_OPTION_IS_ACTIVE(o->cap))
+        return QString();
+    std::vector<char> buffer(size_t(o->size) + 1, '\0');
+    if (sane_control_option(h, i, SANE_ACTION_GET_VALUE, buffer.data(), nullptr) != SANE_STATUS_GOOD)
+        return QString();
+    return QString::fromLocal8Bit(buffer.data());
+}
+
+// The resolution in dots per inch, 0 when the device does not say.
+double resolutionOf(SANE_Handle h)
+{
+    SANE_Int i = 0;
+    const SANE_Option_Descriptor* o = findOption(h, SANE_NAME_SCAN_RESOLUTION, &i);
+    if (!o || o->size != SANE_Int(sizeof(SANE_Word)) || !SANE_OPTION_IS_ACTIVE(o->cap))
+        return 0;
+    SANE_Word w = 0;
+    if (sane_control_option(h, i, SANE_ACTION_GET_VALUE, &w, nullptr) != SANE_STATUS_GOOD)
+        return 0;
+    return o->type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : o->type == SANE_TYPE_INT ? double(w) : 0.0;
+}
+
+FrameKind kindOf(SANE_Frame f, bool* known)
+{
+    *known = true;
+    switch (f) {
+    case SANE_FRAME_GRAY: return FrameKind::Gray;
+    case SANE_FRAME_RGB: return FrameKind::Rgb;
+    case SANE_FRAME_RED: return FrameKind::Red;
+    case SANE_FRAME_GREEN: return FrameKind::Green;
+    case SANE_FRAME_BLUE: return FrameKind::Blue;
+    default: *known = false; return FrameKind::Gray;
+    }
+}
+
+// Sheets a feeder scan takes at most before it stops by itself.
+constexpr int kMaxSheets = 500;
+
+// One picture from a started device: its frames read into a picture. False
+// when the scan failed or was cancelled (the reason in the shared state).
+bool readPicture(SANE_Handle h, Shared* s, QImage* out)
+{
+    PictureBuilder builder;
+    std::vector<char> buf(64 * 1024);
+    for (int frame = 0;; ++frame) {
+        if (frame > 0) {
+            // The next pass of a three-pass picture.
+            const SANE_Status st = sane_start(h);
+            if (st == SANE_STATUS_CANCELLED || s->cancelled)
+                return false;
+            if (st != SANE_STATUS_GOOD) {
+                s->fail(startError(st), statusText(st));
+                return false;
+            }
+        }
+        SANE_Parameters p;
+        SANE_Status st = sane_get_parameters(h, &p);
+        if (st != SANE_STATUS_GOOD) {
+            s->fail(SCANERRORTRANSFER, statusText(st));
+            return false;
+        }
+        bool known = false;
+        FrameFormat format;
+        format.kind = kindOf(p.format, &known);
+        format.depth = p.depth;
+        format.bytesPerLine = p.bytes_per_line;
+        format.pixelsPerLine = p.pixels_per_line;
+        format.lines = p.lines;
+        if (!known) {
+            s->fail(SCANERRORTRANSFER, QStringLiteral("the device sends frames of an unknown kind"));
+            return false;
+        }
+        FrameFault fault = builder.begin(format);
+        if (fault != FrameFault::None) {
+            s->fail(faultError(fault), QStringLiteral("the device sends frames that cannot be taken (%1 x %2, %3 bits)")
+                                           .arg(p.pixels_per_line).arg(p.lines).arg(p.depth));
+            return false;
+        }
+        for (;;) {
+            SANE_Int len = 0;
+            st = sane_read(h, reinterpret_cast<SANE_Byte*>(buf.data()), SANE_Int(buf.size()), &len);
+            if (st == SANE_STATUS_EOF)
+                break;
+            if (st == SANE_STATUS_CANCELLED || s->cancelled)
+                return false;
+            if (st != SANE_STATUS_GOOD) {
+                s->fail(readError(st), statusText(st));
+                return false;
+            }
+            if (len < 0 || len > SANE_Int(buf.size())) {
+                s->fail(SCANERRORTRANSFER, QStringLiteral("the device gave a wrong length"));
+                return false;
+            }
+            fault = builder.add(buf.data(), len);
+            if (fault != FrameFault::None) {
+                s->fail(faultError(fault), QStringLiteral("the picture is too large"));
+                return false;
+            }
+            std::lock_guard<std::mutex> lock(s->mutex);
+            s->percent = ProgressPercent(builder.received(), builder.expected());
+        }
+        fault = builder.end();
+        if (fault != FrameFault::None) {
+            s->fail(faultError(fault), QStringLiteral("the device sent an incomplete picture"));
+            return false;
+        }
+        if (p.last_frame)
+            break;
+        if (frame >= 2) {
+            s->fail(SCANERRORTRANSFER, QStringLiteral("the device sends more than three frames"));
+            return false;
+        }
+    }
+    *out = builder.picture();
+    if (out->isNull()) {
+        s->fail(SCANERRORTRANSFER, QStringLiteral("the device sent an incomplete colour picture"));
+        return false;
+    }
+    return true;
+}
+
+// The worker: opens the device, sets the options, scans one picture (or
+// every sheet of a feeder) and closes it.
+void scanWorker(Shared* s, QByteArray device, std::vector<std::pair<QString, QString>> options)
+{
+    SANE_Handle h = nullptr;
+    SANE_Status st = sane_open(device.constData(), &h);
+    if (st != SANE_STATUS_GOOD || !h) {
+        s->fail(SCANERROROPENSOURCE, QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(device), statusText(st)));
+        s->finished = true;
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        s->handle = h;
+    }
+    bool ok = true;
+    for (const auto& [name, value] : options) {
+        QString why;
+        if (const int e = setOption(h, name, value, &why)) {
+            s->fail(e, why);
+            ok = false;
+            break;
+        }
+    }
+    const bool feeder = ok && isFeeder(stringOption(h, SANE_NAME_SCAN_SOURCE));
+    const double dpi = ok ? resolutionOf(h) : 0;
+    for (int sheet = 1; ok && sheet <= kMaxSheets && !s->cancelled; ++sheet) {
+        {
+            std::lock_guard<std::mutex> lock(s->mutex);
+            s->page = sheet;
+            s->percent = 0;
+        }
+        st = sane_start(h);
+        if (st == SANE_STATUS_NO_DOCS && sheet > 1)
+            break;   // the feeder is empty
+        if (st == SANE_STATUS_CANCELLED || s->cancelled)
+            break;
+        if (st != SANE_STATUS_GOOD) {
+            s->fail(startError(st), statusText(st));
+            break;
+        }
+        QImage picture;
+        if (!readPicture(h, s, &picture))
+            break;
+        if (dpi > 0) {
+            picture.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+            picture.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+        }
+        {
+            std::lock_guard<std::mutex> lock(s->mutex);
+            s->pictures.push_back(std::move(picture));
+        }
+        if (!feeder)
+            break;
+    }
+    sane_cancel(h);
+    {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        s->handle = nullptr;
+    }
+    sane_close(h);
+    s->finished = true;
+}
+
+// ---------------------------------------------------------------------------
+// The boxes.
+
+// The progress box: the picture being scanned and how far it is; Cancel
+// (or closing the box) cancels the scan.
+class ScanProgressBox : public DIALOGWINDOW {
+public:
+    ScanProgressBox(WINDOW* owner, std::function<void()> cancel)
+        : DIALOGWINDOW(owner, QStringLiteral("ScanProgress"), false), cancel_(std::move(cancel))
+    {
+    }
+    void BUTTONCLICK(const CONTROLEVENT& e) override
+    {
+        if (e.NAME == QLatin1String("PUSHBUTTON1") && cancel_)
+            cancel_();
+    }
+    bool QUERYCLOSE() override
+    {
+        if (cancel_)
+            cancel_();
+        return false;
+    }
+    void show(int page, int percent)
+    {
+        const QString text = percent > 0 ? QStringLiteral("Scanning picture %1 . . . %2 %").arg(page).arg(percent)
+                                         : QStringLiteral("Scanning picture %1 . . .").arg(page);
+        if (CONTROL* c = CONTROLBYNAME(QStringLiteral("FIXEDTEXT1")); c && c->CAPTION() != text)
+            c->CAPTION(text);
+    }
+
+private:
+    std::function<void()> cancel_;
+};
+
+// The device choice: Select takes the highlighted device.
+class ScanSourceBox : public DIALOGWINDOW {
+public:
+    explicit ScanSourceBox(WINDOW* owner) : DIALOGWINDOW(owner, QStringLiteral("ScanSource"), true) {}
+    void BUTTONCLICK(const CONTROLEVENT& e) override
+    {
+        if (e.NAME == QLatin1String("PUSHBUTTON1"))
+            ENDDIALOG(1);
+        else if (e.NAME == QLatin1String("PUSHBUTTON2"))
+            ENDDIALOG(0);
+    }
+    void LISTBOXCLICK(const CONTROLEVENT&) override { ENDDIALOG(1); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The scanner object.
+
+struct SCANNER::Impl {
+    WEAK<WINDOW> owner;
+    PICTUREHANDLER onPicture;
+    ERRORHANDLER onError;
+    bool joined = false;
+    bool sessionUp = false;
+    bool listed = false;
+    QList<SCANDEVICE> devices;
+    QString chosen;
+    std::vector<std::pair<QString, QString>> options;
+    QString lastStatus;
+    Shared* running = nullptr;
+
+    bool session()
+    {
+        if (!joined) {
+            joined = true;
+            sessionUp = joinSession();
+        }
+        return sessionUp;
+    }
+
+    void list()
+    {
+        if (listed)
+            return;
+        listed = true;
+        if (!session())
+            return;
+        const SANE_Device** found = nullptr;
+        if (sane_get_devices(&found, SANE_FALSE) != SANE_STATUS_GOOD || !found)
+            return;
+        for (const SANE_Device** p = found; *p; ++p) {
+            const SANE_Device* dev = *p;
+            if (!dev->name)
+                continue;
+            devices.append({QString::fromLocal8Bit(dev->name), QString::fromLocal8Bit(dev->vendor ? dev->vendor : ""),
+                            QString::fromLocal8Bit(dev->model ? dev->model : ""),
+                            QString::fromLocal8Bit(dev->type ? dev->type : "")});
+        }
+    }
+
+    void cancel()
+    {
+        if (!running)
+            return;
+        running->cancelled = true;
+        std::lock_guard<std::mutex> lock(running->mutex);
+        if (running->handle)
+            sane_cancel(running->handle);
+    }
+};
+
+SCANNER::SCANNER(WINDOW* owner, PICTUREHANDLER onPicture, ERRORHANDLER onError) : d(std::make_unique<Impl>())
+{
+    d->owner = owner;
+    d->onPicture = std::move(onPicture);
+    d->onError = std::move(onError);
+}
+
+SCANNER::~SCANNER()
+{
+    if (d->joined)
+        leaveSession();
+}
+
+bool SCANNER::ISAVAILABLE()
+{
+    d->list();
+    return !d->devices.isEmpty();
+}
+
+QList<SCANDEVICE> SCANNER::SOURCES()
+{
+    d->list();
+    return d->devices;
+}
+
+QString SCANNER::SOURCE()
+{
+    if (!d->chosen.isEmpty())
+        return d->chosen;
+    d->list();
+    return d->devices.isEmpty() ? QString() : d->devices.first().NAME;
+}
+
+void SCANNER::SETSOURCE(const QString& deviceName)
+{
+    d->chosen = deviceName;
+}
+
+bool SCANNER::SELECTSOURCE()
+{
+    d->list();
+    if (d->devices.isEmpty())
+        return false;
+    const QString current = SOURCE();
+    ScanSourceBox box(d->owner.GET());
+    auto* list = box.CONTROLNAMED<LISTBOX>(QStringLiteral("LISTBOX1"));
+    if (!list)
+        return false;
+    for (const SCANDEVICE& dev : d->devices)
+        list->ADDITEM(dev.LABEL(), dev.NAME);
+    for (int i = 0; i < d->devices.size(); ++i)
+        if (d->devices.at(i).NAME == current)
+            list->CURRENTITEMNO(i + 1);
+    box.SHOW();
+    if (box.RESULT() != 1 || list->CURRENTITEMNO() < 1)
+        return false;
+    d->chosen = list->CURRENTITEMVALUE();
+    return true;
+}
+
+void SCANNER::SETOPTION(const QString& name, const QString& value)
+{
+    for (auto& [n, v] : d->options)
+        if (n == name) {
+            v = value;
+            return;
+        }
+    d->options.emplace_back(name, value);
+}
+
+void SCANNER::CLEAROPTIONS()
+{
+    d->options.clear();
+}
+
+bool SCANNER::ISACQUIRING() const
+{
+    return d->running != nullptr;
+}
+
+void SCANNER::CANCEL()
+{
+    d->cancel();
+}
+
+QString SCANNER::LASTSTATUS() const
+{
+    return d->lastStatus;
+}
+
+int SCANNER::ACQUIRE()
+{
+    if (d->running)
+        return 0;
+    d->lastStatus.clear();
+    if (!ISAVAILABLE()) {
+        d->lastStatus = d->sessionUp ? QStringLiteral("no scanner was found") : QStringLiteral("SANE cannot start");
+        if (d->onError)
+            d->onError(SCANERRORNOMANAGER);
+        return 0;
+    }
+    const QByteArray device = SOURCE().toLocal8Bit();
+
+    Shared shared;
+    d->running = &shared;
+    WEAK<WINDOW> owner = d->owner;
+    const bool ownerWasEnabled = owner && owner->ISENABLED();
+    if (owner && ownerWasEnabled)
+        owner->DISABLE();
+    OWNED<ScanProgressBox> box = MAKEOWNED<ScanProgressBox>(owner.GET(), [this] { d->cancel(); });
+    box->show(1, 0);
+    box->SHOW();
+
+    std::thread worker(scanWorker, &shared, device, d->options);
+
+    int delivered = 0;
+    bool delivering = false;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(30);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (delivering)
+            return;   // a picture handler's own dialog is running
+        int page, percent;
+        {
+            std::lock_guard<std::mutex> lock(shared.mutex);
+            page = shared.page;
+            percent = shared.percent;
+        }
+        if (box)
+            box->show(std::max(1, page), percent);
+        for (;;) {
+            QImage picture;
+            {
+                std::lock_guard<std::mutex> lock(shared.mutex);
+                if (shared.pictures.empty())
+                    break;
+                picture = std::move(shared.pictures.front());
+                shared.pictures.pop_front();
+            }
+            const PACKEDDIB dib = PACKEDDIB::FromImage(picture);
+            picture = QImage();
+            if (dib.IsNull()) {
+                shared.fail(SCANERRORNOMEMORY, QStringLiteral("the picture is too large"));
+                continue;
+            }
+            ++delivered;
+            delivering = true;
+            if (d->onPicture)
+                d->onPicture(dib);
+            delivering = false;
+        }
+        if (shared.finished) {
+            std::lock_guard<std::mutex> lock(shared.mutex);
+            if (shared.pictures.empty())
+                loop.quit();
+        }
+    });
+    poll.start();
+    loop.exec();
+    poll.stop();
+    worker.join();
+
+    box.RESET();
+    if (owner && ownerWasEnabled)
+        owner->ENABLE();
+    d->running = nullptr;
+    if (shared.error >= 0) {
+        d->lastStatus = shared.status;
+        if (d->onError)
+            d->onError(shared.error);
+    }
+    return delivered;
+}

@@ -1,0 +1,279 @@
+// The scanner object against SANE's test backend: availability, the device
+// choice, pictures handed over one call each (one sheet, a colour picture in
+// three passes, every sheet of a feeder), cancel by the progress box and by
+// the owner, and the error numbers of failures.
+#include <gtest/gtest.h>
+
+#include "platform/gui/gui.h"
+#include "platform/scan/scan.h"
+#include "support/scripted.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace {
+
+// SANE configured with only its test backend, the given lines added to the
+// backend's own settings. SANE reads SANE_CONFIG_DIR once per process: one
+// folder serves every test, its files written anew for each.
+class ScanTest : public ::testing::Test {
+protected:
+    void SetUp() override { Configure({}); }
+
+    static QTemporaryDir& ConfigFolder()
+    {
+        static QTemporaryDir folder;
+        return folder;
+    }
+
+    void Configure(const QStringList& extra, int devices = 2)
+    {
+        const QTemporaryDir& dir = ConfigFolder();
+        ASSERT_TRUE(dir.isValid());
+        QFile dll(dir.path() + QStringLiteral("/dll.conf"));
+        ASSERT_TRUE(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // No device: no backend at all (the test backend itself cannot be
+        // told to offer none).
+        if (devices > 0)
+            dll.write("test\n");
+        dll.close();
+        QFile conf(dir.path() + QStringLiteral("/test.conf"));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QStringList lines = {QStringLiteral("number_of_devices %1").arg(devices), QStringLiteral("resolution 25.0"),
+                             QStringLiteral("br_x 40.0"), QStringLiteral("br_y 20.0")};
+        lines << extra;
+        conf.write(lines.join(QLatin1Char('\n')).toLatin1() + '\n');
+        conf.close();
+        ::setenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit().constData(), 1);
+    }
+
+    // An owner window for the scanner.
+    OWNED<DIALOGWINDOW> MakeOwner()
+    {
+        OWNED<DIALOGWINDOW> w = MAKEOWNED<DIALOGWINDOW>(nullptr, QStringLiteral("DlgRename"), false);
+        w->SHOW();
+        return w;
+    }
+
+    QList<QImage> pictures;
+    QList<int> errors;
+    QList<bool> ownerEnabledAtPicture;
+};
+
+}  // namespace
+
+TEST(ScanErrors, EachNumberHasItsTextAndOthersAreUnknown)
+{
+    const std::pair<int, const char*> cases[] = {
+        {0, "Unable to load or open Source Manager"},
+        {1, "Unable to open Datasource"},
+        {2, "Unable to enable Datasource"},
+        {3, "Capability set outside state 4 (SOURCE_OPEN)"},
+        {4, "!! Unknown Error !!"},
+        {5, "Capability set failed"},
+        {100, "Cannot allocate memory in SetCapOneValue"},
+        {101, "Error Locking bitmap into memory"},
+        {102, "Error creating file"},
+        {-1, "!! Unknown Error !!"},
+        {6, "!! Unknown Error !!"},
+    };
+    for (const auto& [number, text] : cases)
+        EXPECT_EQ(ScanErrorText(number), QString::fromLatin1(text)) << number;
+}
+
+TEST_F(ScanTest, WithoutADeviceScanningIsNotAvailableAndAcquireReportsIt)
+{
+    Configure({}, 0);
+    SCANNER scanner(nullptr, [&](const PACKEDDIB&) { pictures << QImage(); }, [&](int e) { errors << e; });
+    EXPECT_FALSE(scanner.ISAVAILABLE());
+    EXPECT_TRUE(scanner.SOURCE().isEmpty());
+    EXPECT_FALSE(scanner.SELECTSOURCE());
+    EXPECT_EQ(scanner.ACQUIRE(), 0);
+    EXPECT_TRUE(pictures.isEmpty());
+    EXPECT_EQ(errors, QList<int>{SCANERRORNOMANAGER});
+    EXPECT_FALSE(scanner.LASTSTATUS().isEmpty());
+}
+
+TEST_F(ScanTest, OneSheetIsHandedOverOnceWhileTheOwnerIsDisabled)
+{
+    OWNED<DIALOGWINDOW> owner = MakeOwner();
+    SCANNER scanner(
+        owner.GET(),
+        [&](const PACKEDDIB& p) {
+            pictures << p.ToImage();
+            ownerEnabledAtPicture << owner->ISENABLED();
+        },
+        [&](int e) { errors << e; });
+    ASSERT_TRUE(scanner.ISAVAILABLE());
+    ASSERT_EQ(scanner.SOURCES().size(), 2);
+    EXPECT_EQ(scanner.SOURCE(), "test:0");
+    EXPECT_EQ(scanner.ACQUIRE(), 1);
+    EXPECT_TRUE(errors.isEmpty()) << scanner.LASTSTATUS().toStdString();
+    ASSERT_EQ(pictures.size(), 1);
+    // 40 x 20 mm at 25 dpi, solid black in grey.
+    EXPECT_NEAR(pictures[0].width(), 39, 1);
+    EXPECT_NEAR(pictures[0].height(), 20, 1);
+    EXPECT_EQ(pictures[0].pixel(3, 3), qRgb(0, 0, 0));
+    EXPECT_TRUE(pictures[0].allGray());
+    EXPECT_EQ(ownerEnabledAtPicture, QList<bool>{false});
+    EXPECT_TRUE(owner->ISENABLED());
+    EXPECT_FALSE(scanner.ISACQUIRING());
+}
+
+TEST_F(ScanTest, OptionsChooseColourInOneOrThreePasses)
+{
+    for (const bool threePass : {false, true}) {
+        pictures.clear();
+        SCANNER scanner(nullptr, [&](const PACKEDDIB& p) { pictures << p.ToImage(); }, [&](int e) { errors << e; });
+        scanner.SETOPTION(QStringLiteral("mode"), QStringLiteral("Color"));
+        scanner.SETOPTION(QStringLiteral("test-picture"), QStringLiteral("Color pattern"));
+        if (threePass)
+            scanner.SETOPTION(QStringLiteral("three-pass"), QStringLiteral("yes"));
+        EXPECT_EQ(scanner.ACQUIRE(), 1) << threePass;
+        ASSERT_EQ(pictures.size(), 1) << threePass;
+        EXPECT_FALSE(pictures[0].allGray()) << threePass;
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(ScanTest, AFeederDeliversEverySheetOneCallEachUntilItIsEmpty)
+{
+    SCANNER scanner(nullptr, [&](const PACKEDDIB& p) { pictures << p.ToImage(); }, [&](int e) { errors << e; });
+    scanner.SETOPTION(QStringLiteral("source"), QStringLiteral("Automatic Document Feeder"));
+    EXPECT_EQ(scanner.ACQUIRE(), 10);
+    EXPECT_EQ(pictures.size(), 10);
+    EXPECT_TRUE(errors.isEmpty()) << scanner.LASTSTATUS().toStdString();
+}
+
+TEST_F(ScanTest, CancelEndsTheScanWithoutAnErrorKeepingWhatWasDelivered)
+{
+    // Cancelled by the owner from its picture handler, after two sheets;
+    // each sheet comes slowly enough that the feeder is far from empty then.
+    Configure({QStringLiteral("read-limit true"), QStringLiteral("read-limit-size 128"),
+               QStringLiteral("read-delay true"), QStringLiteral("read-delay-duration 100000")});
+    SCANNER* self = nullptr;
+    SCANNER scanner(
+        nullptr,
+        [&](const PACKEDDIB& p) {
+            pictures << p.ToImage();
+            if (pictures.size() == 2)
+                self->CANCEL();
+        },
+        [&](int e) { errors << e; });
+    self = &scanner;
+    scanner.SETOPTION(QStringLiteral("source"), QStringLiteral("Automatic Document Feeder"));
+    const int delivered = scanner.ACQUIRE();
+    EXPECT_EQ(delivered, pictures.size());
+    EXPECT_GE(delivered, 2);
+    EXPECT_LT(delivered, 10);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(ScanTest, TheProgressBoxCancelButtonStopsASlowScan)
+{
+    // Each buffer of the scan waits 200 ms: the scan takes many seconds
+    // unless the Cancel button of the progress box ends it.
+    Configure({QStringLiteral("read-limit true"), QStringLiteral("read-limit-size 64"),
+               QStringLiteral("read-delay true"), QStringLiteral("read-delay-duration 200000")});
+    OWNED<DIALOGWINDOW> owner = MakeOwner();
+    SCANNER scanner(owner.GET(), [&](const PACKEDDIB& p) { pictures << p.ToImage(); }, [&](int e) { errors << e; });
+    QString caption, progressText;
+    bool clicked = false;
+    QTimer click;
+    click.setInterval(50);
+    QObject::connect(&click, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->windowTitle() != QLatin1String("Scanning"))
+                continue;
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String("&Cancel") && !clicked) {
+                    caption = w->windowTitle();
+                    clicked = true;
+                    b->click();
+                }
+        }
+    });
+    click.start();
+    EXPECT_EQ(scanner.ACQUIRE(), 0);
+    click.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(pictures.isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.value(0);
+    EXPECT_TRUE(owner->ISENABLED());
+    // No progress box is left behind.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->windowTitle() == QLatin1String("Scanning"));
+}
+
+TEST_F(ScanTest, FailuresReportTheirErrorNumbers)
+{
+    struct Case {
+        const char* what;
+        QStringList conf;
+        QString source;
+        QList<std::pair<QString, QString>> options;
+        int error;
+    };
+    const Case cases[] = {
+        {"a device that cannot be opened", {}, QStringLiteral("test:7"), {}, SCANERROROPENSOURCE},
+        {"an option the device lacks", {}, {}, {{QStringLiteral("no-such-option"), QStringLiteral("1")}},
+         SCANERRORCAPSET},
+        {"a value the option refuses", {}, {}, {{QStringLiteral("mode"), QStringLiteral("Infrared")}},
+         SCANERRORCAPSET},
+        {"an option not active in this mode", {}, {}, {{QStringLiteral("three-pass-order"), QStringLiteral("RGB")}},
+         SCANERRORCAPSTATE},
+        {"a paper jam during the transfer", {QStringLiteral("read-status-code \"SANE_STATUS_JAMMED\"")}, {}, {},
+         SCANERRORTRANSFER},
+        {"no memory during the transfer", {QStringLiteral("read-status-code \"SANE_STATUS_NO_MEM\"")}, {}, {},
+         SCANERRORNOMEMORY},
+    };
+    for (const Case& c : cases) {
+        Configure(c.conf);
+        errors.clear();
+        pictures.clear();
+        SCANNER scanner(nullptr, [&](const PACKEDDIB& p) { pictures << p.ToImage(); }, [&](int e) { errors << e; });
+        if (!c.source.isEmpty())
+            scanner.SETSOURCE(c.source);
+        for (const auto& [name, value] : c.options)
+            scanner.SETOPTION(name, value);
+        EXPECT_EQ(scanner.ACQUIRE(), 0) << c.what;
+        EXPECT_EQ(errors, QList<int>{c.error}) << c.what;
+        EXPECT_TRUE(pictures.isEmpty()) << c.what;
+        EXPECT_FALSE(scanner.LASTSTATUS().isEmpty()) << c.what;
+    }
+}
+
+TEST_F(ScanTest, TheDeviceChoiceListsTheDevicesAndKeepsThePick)
+{
+    ScriptedGui scripted;
+    SCANNER scanner(nullptr, {}, {});
+    QStringList listed;
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* dlg) {
+        EXPECT_EQ(dlg->CAPTION(), "Select Source");
+        auto* list = dlg->CONTROLNAMED<LISTBOX>(QStringLiteral("LISTBOX1"));
+        ASSERT_NE(list, nullptr);
+        for (int i = 1; i <= list->ITEMCOUNT(); ++i)
+            listed << list->GETITEM(i);
+        EXPECT_EQ(list->CURRENTITEMNO(), 1);   // the device in use
+        list->CURRENTITEMNO(2);
+        dlg->CONTROLNAMED<PUSHBUTTON>(QStringLiteral("PUSHBUTTON1"))->CLICK();
+    });
+    EXPECT_TRUE(scanner.SELECTSOURCE());
+    EXPECT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed.value(0).endsWith("(test:0)")) << listed.value(0).toStdString();
+    EXPECT_EQ(scanner.SOURCE(), "test:1");
+
+    // Cancel keeps the device chosen before.
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* dlg) {
+        dlg->CONTROLNAMED<LISTBOX>(QStringLiteral("LISTBOX1"))->CURRENTITEMNO(1);
+        dlg->CONTROLNAMED<PUSHBUTTON>(QStringLiteral("PUSHBUTTON2"))->CLICK();
+    });
+    EXPECT_FALSE(scanner.SELECTSOURCE());
+    EXPECT_EQ(scanner.SOURCE(), "test:1");
+}
