@@ -4,6 +4,7 @@
 // The windows of later subsystems (layout window, set editor, caller,
 // graphics manager) are plugged into the main window here through
 // ShellHooks() (shell/shellwindow.h) as they arrive.
+#include "library/library.h"
 #include "shell/application.h"
 #include "shell/startup.h"
 
@@ -15,6 +16,7 @@ int main()
     // exit code 1 instead.
     SETNODISPLAYACTION([] { std::fprintf(stderr, "%s\n", NoDisplayMessage().toLocal8Bit().constData()); });
     CALLOVERDYNEAPP app;
+    RegisterPictureLibrary();
     app.START();
     return app.EXITCODE();
 }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -65,6 +66,22 @@ inline QStringList FieldNames(const QString& path)
     for (const auto& r : t.DBSTRUCT())
         names << r.NAME.toUpper();
     return names;
+}
+
+// The bytes of a file (empty when it cannot be read), and a file written
+// with the bytes, its folders made first.
+inline QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
 }
 
 // A temporary data folder with an error handler that records and ignores.

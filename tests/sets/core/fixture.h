@@ -101,18 +101,8 @@ protected:
         }
         return out;
     }
-    QByteArray Bytes(const QString& name)
-    {
-        QFile f(root + name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void Touch(const QString& rel, const QByteArray& bytes = "x")
-    {
-        QDir().mkpath(QFileInfo(root + rel).absolutePath());
-        QFile f(root + rel);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    QByteArray Bytes(const QString& name) { return FileBytes(root + name); }
+    void Touch(const QString& rel, const QByteArray& bytes = "x") { WriteFile(root + rel, bytes); }
     static bool HavePythonDbf()
     {
         QProcess p;

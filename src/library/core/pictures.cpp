@@ -1,4 +1,4 @@
-#include "sets/core/pictures.h"
+#include "library/core/pictures.h"
 
 #include "platform/files/files.h"
 
@@ -186,4 +186,50 @@ QString ScanSaveName(const QString& chosenPath)
 {
     const QString name = BareFileName(chosenPath.trimmed());
     return IsValidPictureName(name) ? name : QString();
+}
+
+QString ScanErrorText(int number)
+{
+    switch (number) {
+    case 0: return QStringLiteral("Unable to load or open Source Manager");
+    case 1: return QStringLiteral("Unable to open Datasource");
+    case 2: return QStringLiteral("Unable to enable Datasource");
+    case 3: return QStringLiteral("Capability set outside state 4 (SOURCE_OPEN)");
+    case 5: return QStringLiteral("Capability set failed");
+    case 100: return QStringLiteral("Cannot allocate memory in SetCapOneValue");
+    case 101: return QStringLiteral("Error Locking bitmap into memory");
+    case 102: return QStringLiteral("Error creating file");
+    default: return QStringLiteral("!! Unknown Error !!");
+    }
+}
+
+QString ReplaceQuestionTitle()
+{
+    return QStringLiteral("Replace image file?");
+}
+
+QString ReplaceQuestionText(const QString& name)
+{
+    return QStringLiteral("assets\\%1 already exists. Replace it with the scanned image?").arg(name.trimmed());
+}
+
+QString ScanWriteErrorTitle()
+{
+    return QStringLiteral("Error saving scanned image");
+}
+
+QString ScanWriteErrorText(const QString& name)
+{
+    return QStringLiteral("The scanned image could not be written to assets\\%1.").arg(name.trimmed());
+}
+
+QString ScanNameErrorText()
+{
+    return QStringLiteral("The scanned image needs a file name of its own, such as scan1.bmp.");
+}
+
+QString BadPictureNote(const QString& name, const QString& reason)
+{
+    const QString why = reason.trimmed().isEmpty() ? QStringLiteral("not a picture this program can read") : reason.trimmed();
+    return name.trimmed() + QStringLiteral(": ") + why;
 }

@@ -1,0 +1,100 @@
+// The picture folder "assets\" of the data folder as the graphics manager
+// (DLGIMAGES), the picture picker (DLGBIMAGES), the box editor and the set
+// editor's picture drop use it: listing, rename, delete, the picker's result
+// and taking in a picture from elsewhere. Names are bare file names with
+// extension ("apple.bmp"); the full path of a name is the data folder +
+// "assets\" + the name, resolved by the file layer ignoring letter case.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The four type check boxes, in list order.
+enum PICTURETYPE { PICBMP = 1, PICJPG = 2, PICPCX = 4, PICTIF = 8, PICALL = 15 };
+
+// GETFILES: the names of the checked types ("*.bmp", "*.jpg", "*.pcx",
+// "*.tif", letter case ignored) in one list sorted by name without regard to
+// case, as the sorted list box shows them. Empty with no type checked.
+QStringList PictureList(int types = PICALL);
+
+// The entry (1-based) to select for a name: the entry equal to it ignoring
+// case, else entry 1; 0 for an empty list.
+int PictureEntry(const QStringList& list, const QString& name);
+
+// The path of a name in "assets\" (resolved; empty for a name that is not a
+// bare file name) and whether that file exists.
+QString PicturePath(const QString& name);
+bool PictureExists(const QString& name);
+
+// A new name the rename dialog accepts: not empty, a bare file name (no '\'
+// or '/', not "." or "..", no drive), without control characters.
+bool IsValidPictureName(const QString& name);
+
+// "&Rename" of DLGRENAME: renames "assets\" + from to the trimmed new name
+// in the same folder. Refused when the name is not valid or another file has
+// that name (a change of letter case alone is allowed); failed when the file
+// system refuses. On RENAMED the list is rebuilt and the new name selected.
+enum class PICRENAME { RENAMED, INVALID, EXISTS, FAILED };
+PICRENAME RenamePicture(const QString& from, const QString& typed);
+// "Error renaming file" / "Invalid or duplicate file name."
+QString RenameErrorTitle();
+QString RenameErrorText();
+
+// "&Delete": erases the picture; false when the file is missing or the erase
+// failed (the window reports a failed erase: DeleteErrorTitle/Text).
+bool DeletePicture(const QString& name);
+QString DeleteErrorTitle();
+QString DeleteErrorText(const QString& name);
+// "Delete selected image file?" / "The selected image file will be permanently deleted."
+QString DeleteQuestionTitle();
+QString DeleteQuestionText();
+
+// The entry to select after a delete: the entry before when the last one was
+// selected, else the same number; applied to the rebuilt list only when it
+// lies between 1 and its count (else entry 1, or none for an empty list).
+int EntryBeforeDelete(int selected, int count);
+int EntryAfterDelete(int remembered, int newCount);
+
+// The entry to select after a rename: the entry named newName in the rebuilt
+// list, else entry 1 (0 for an empty list).
+int EntryAfterRename(const QStringList& list, const QString& newName);
+
+// The picker's result: the chosen name when its file still exists in
+// "assets\", else the empty name.
+QString PickedPicture(const QString& cfile);
+
+// A file dropped onto a box, or a scanned picture about to be saved.
+enum class PICIMPORT {
+    REFUSED,     // not a local file that exists (a remote or foreign name, a folder)
+    INPLACE,     // already the file of that name in "assets\": used as it is
+    COPY,        // no file of that name in "assets\": copied there
+    REPLACE,     // a different file of that name is in "assets\": ask first
+};
+PICIMPORT PlanPictureImport(const QString& path);
+// Copies the file into "assets\" under its own name (replacing one there only
+// when the caller asked). The bare name stored in the set, or empty on failure.
+QString ImportPicture(const QString& path);
+
+// The name a scanned picture is saved under: the file name of the path chosen
+// in the save dialog (its folder dropped), empty when it is no valid name.
+// Whether a file of that name exists in "assets\" (the window then asks before
+// replacing it): PictureExists.
+QString ScanSaveName(const QString& chosenPath);
+
+// The scanner's error numbers and their messages ("Unable to open
+// Datasource" for 1, ...; "!! Unknown Error !!" for a number not listed).
+QString ScanErrorText(int number);
+
+// The graphics manager's own questions and reports:
+//   a scanned picture about to replace a picture of the folder
+//     "Replace image file?" / "assets\<name> already exists. ..."
+//   a scanned picture that could not be written
+//     "Error saving scanned image" / "The scanned image could not be written to ..."
+//     (or, for a name that is no bare file name, "... needs a file name ...")
+//   a picture file the preview cannot show: "<name>: <reason>"
+QString ReplaceQuestionTitle();
+QString ReplaceQuestionText(const QString& name);
+QString ScanWriteErrorTitle();
+QString ScanWriteErrorText(const QString& name);
+QString ScanNameErrorText();
+QString BadPictureNote(const QString& name, const QString& reason);

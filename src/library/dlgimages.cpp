@@ -1,0 +1,182 @@
+// The graphics manager DLGIMAGES ("Select an image") and its rename dialog
+// DLGRENAME ("Rename file").
+#include "library/library.h"
+
+#include "library/scanlink.h"
+#include "platform/files/files.h"
+#include "platform/draw/draw.h"
+#include "render/picture_controls.h"
+#include "render/pictures.h"
+#include "shell/quickhelp.h"
+
+// ---------------------------------------------------------------------------
+// DLGIMAGES
+
+DLGIMAGES::DLGIMAGES(WINDOW* owner, const QString& name)
+    : PICTURELISTDIALOG(owner, QStringLiteral("DlgImages"), false)
+{
+    CAPTION(QStringLiteral("Select an image"));
+    POSTINIT(name);
+}
+
+DLGIMAGES::~DLGIMAGES() = default;
+
+void DLGIMAGES::POSTINIT(const QString& name)
+{
+    OPENLIST(name);
+    INVALIDATE();
+    // The scanner is made once; without one the Scan button stays disabled
+    // for the dialog's life.
+    OSCANNER = SCANLINK::MAKE(this);
+    scanAvailable_ = OSCANNER && OSCANNER->AVAILABLE();
+    if (!scanAvailable_)
+        if (CONTROL* scan = CONTROLBYNAME(QStringLiteral("PUSHBUTTON4")))
+            scan->DISABLE();
+}
+
+void DLGIMAGES::BUTTONCLICK(const CONTROLEVENT& e)
+{
+    DIALOGWINDOW::BUTTONCLICK(e);
+    const QString name = e.NAME.toUpper();
+    if (name == QLatin1String("PUSHBUTTON1"))
+        RENAMEIMAGE();
+    else if (name == QLatin1String("PUSHBUTTON2"))
+        DELETEIMAGE();
+    else if (name == QLatin1String("PUSHBUTTON3"))
+        ENDDIALOG(0);
+    else if (name == QLatin1String("PUSHBUTTON4"))
+        SCAN();
+    else if (name == QLatin1String("PUSHBUTTON5"))
+        QUICKHELP();
+    else if (name.startsWith(QLatin1String("CHECKBOX")))
+        TYPECLICK();
+}
+
+void DLGIMAGES::CLOSE()
+{
+    // Ended for good: the main window's hold on it is empty from now on and
+    // the next "&Graphics Manager" makes a new one.
+    DIALOGWINDOW::CLOSE();
+}
+
+void DLGIMAGES::RENAMEIMAGE()
+{
+    LISTBOX* list = LIST();
+    const QString selected = SELECTEDNAME();
+    if (!list || !PictureExists(selected)) {
+        BEEP();
+        return;
+    }
+    int remembered = list->CURRENTITEMNO();
+    {
+        const OWNED<DLGRENAME> rename(new DLGRENAME(this, selected));
+        rename->SHOW();
+        if (rename->RESULT() == 1) {
+            GETFILES();
+            remembered = list->FINDITEM(rename->CNEWNAME);
+        }
+    }
+    list->CURRENTITEMNO(remembered >= 1 && remembered <= list->ITEMCOUNT() ? remembered : 1);
+    const QString now = SELECTEDNAME();
+    if (PictureExists(now))
+        SHOWPREVIEW(now);
+    INVALIDATE();
+    CFILE = now;
+}
+
+void DLGIMAGES::SCAN()
+{
+    if (!OSCANNER || !scanAvailable_)
+        return;
+    OSCANNER->ACQUIRE();
+}
+
+void DLGIMAGES::ONTWAINDIBACQUIRE(const PACKEDDIB& picture)
+{
+    SCANSAVE(picture);
+}
+
+void DLGIMAGES::SCANSAVE(const PACKEDDIB& picture)
+{
+    const QString chosen = SAVEFILEDIALOG(this, QStringLiteral("Save scanned image as .BMP file"),
+                                          QStringLiteral("*.BMP"), {QStringLiteral("*.BMP")});
+    if (!chosen.isEmpty()) {
+        // Only the name counts: the picture goes into the picture folder.
+        const QString name = ScanSaveName(chosen);
+        if (name.isEmpty()) {
+            WARNINGBOX(this, ScanWriteErrorTitle(), ScanNameErrorText());
+        } else {
+            const QString target = PicturePath(name);
+            // The save dialog asked about the file it was pointed at; a
+            // picture of that name in the folder is asked about here.
+            const bool replaceAsked = ResolvePath(chosen) == target;
+            const bool mayWrite = replaceAsked || !FileExists(target)
+                                  || QUESTIONBOX(this, ReplaceQuestionTitle(), ReplaceQuestionText(name),
+                                                 BUTTONYESNO) == BOXREPLYYES;
+            if (mayWrite) {
+                if (_SAVEDIBASBMP(picture, target))
+                    CFILE = name;
+                else
+                    ERRORBOX(this, ScanWriteErrorTitle(), ScanWriteErrorText(name));
+            }
+        }
+    }
+    GETFILES(CFILE);
+}
+
+void DLGIMAGES::ONTWAINERROR(int number)
+{
+    ERRORBOX(this, QStringLiteral("Scanner error"), ScanErrorText(number));
+}
+
+void DLGIMAGES::SETNOSEL(bool flag)
+{
+    LNOSEL = flag;
+    if (LNOSEL)
+        if (CONTROL* rename = CONTROLBYNAME(QStringLiteral("PUSHBUTTON1")))
+            rename->DISABLE();
+}
+
+void DLGIMAGES::QUICKHELP()
+{
+    QUICKHELP::SHOWPAGE(this, QStringLiteral("qhfiles\\image_help.rtf"), QStringLiteral("Quick help - Select image"));
+}
+
+// ---------------------------------------------------------------------------
+// DLGRENAME
+
+DLGRENAME::DLGRENAME(WINDOW* owner, const QString& name)
+    : DIALOGWINDOW(owner, QStringLiteral("DlgRename"), true), from_(name.trimmed())
+{
+    CAPTION(QStringLiteral("Rename file"));
+    if (SINGLELINEEDIT* edit = EDIT()) {
+        edit->TEXTVALUE(from_);
+        edit->SETFOCUS();
+    }
+}
+
+SINGLELINEEDIT* DLGRENAME::EDIT() const
+{
+    return CONTROLWITHID<SINGLELINEEDIT>(100);
+}
+
+void DLGRENAME::BUTTONCLICK(const CONTROLEVENT& e)
+{
+    DIALOGWINDOW::BUTTONCLICK(e);
+    const QString name = e.NAME.toUpper();
+    if (name == QLatin1String("PUSHBUTTON2")) {
+        ENDDIALOG(0);
+        return;
+    }
+    if (name != QLatin1String("PUSHBUTTON1"))
+        return;
+    CNEWNAME = EDIT() ? EDIT()->TEXTVALUE().trimmed() : QString();
+    if (CNEWNAME.isEmpty()) {
+        BEEP();
+        return;
+    }
+    if (RenamePicture(from_, CNEWNAME) == PICRENAME::RENAMED)
+        ENDDIALOG(1);
+    else
+        WARNINGBOX(this, RenameErrorTitle(), RenameErrorText());
+}

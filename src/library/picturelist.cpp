@@ -1,0 +1,177 @@
+// The part the graphics manager and the picture picker share: the picture
+// list and its type check boxes, the preview, "&Delete" and the drag source.
+#include "library/library.h"
+
+#include "platform/draw/draw.h"
+#include "platform/files/files.h"
+#include "render/picture_controls.h"
+
+namespace {
+
+// The list and the preview, the same ids in both templates.
+constexpr int kListId = 100;
+constexpr int kFirstTypeBox = 105;
+// The line under the preview that says why a picture cannot be shown: made
+// here, in the gap between the preview and "List files of type:".
+constexpr int kNoteId = 120;
+const QRect kNoteUnits(10, 144, 124, 10);
+
+const int kTypeFlags[] = {PICBMP, PICJPG, PICPCX, PICTIF};
+
+QString templateName(const QString& resourceName)
+{
+    // The picture control class must be known before the template is built.
+    RegisterPictureControlClasses();
+    return resourceName;
+}
+
+} // namespace
+
+PICTURELISTDIALOG::PICTURELISTDIALOG(WINDOW* owner, const QString& resourceName, bool dragFromAnywhere)
+    : DIALOGWINDOW(owner, templateName(resourceName), true), dragFromAnywhere_(dragFromAnywhere)
+{
+    const QRect px = DIALOGUNITSTOPIXELS(kNoteUnits);
+    note_ = new FIXEDTEXT(this, kNoteId, QStringLiteral("PREVIEWNOTE"),
+                          QtRectToSystemOrigin(px, CANVASAREA().height()), px.size(), QString());
+}
+
+LISTBOX* PICTURELISTDIALOG::LIST() const
+{
+    return CONTROLWITHID<LISTBOX>(kListId);
+}
+
+ACONTROL* PICTURELISTDIALOG::PREVIEW() const
+{
+    for (CONTROL* c : CONTROLS())
+        if (auto* a = dynamic_cast<ACONTROL*>(c))
+            return a;
+    return nullptr;
+}
+
+CHECKBOX* PICTURELISTDIALOG::TYPEBOX(int n) const
+{
+    return n >= 1 && n <= 4 ? CONTROLWITHID<CHECKBOX>(kFirstTypeBox + n - 1) : nullptr;
+}
+
+QString PICTURELISTDIALOG::PREVIEWNOTE() const
+{
+    return note_ ? note_->TEXTVALUE() : QString();
+}
+
+QString PICTURELISTDIALOG::SELECTEDNAME() const
+{
+    LISTBOX* list = LIST();
+    return list ? list->CURRENTITEM() : QString();
+}
+
+int PICTURELISTDIALOG::CHECKEDTYPES() const
+{
+    int types = 0;
+    for (int n = 1; n <= 4; ++n)
+        if (CHECKBOX* box = TYPEBOX(n); box && box->CHECKED())
+            types |= kTypeFlags[n - 1];
+    return types;
+}
+
+void PICTURELISTDIALOG::OPENLIST(const QString& name)
+{
+    for (int n = 1; n <= 4; ++n)
+        if (CHECKBOX* box = TYPEBOX(n))
+            box->CHECKED(true);
+    GETFILES(name);
+    if (ACONTROL* preview = PREVIEW())
+        preview->IMAGEFIT(true);
+    const QString selected = SELECTEDNAME();
+    if (PictureExists(selected) && SHOWPREVIEW(selected))
+        CFILE = selected;
+}
+
+void PICTURELISTDIALOG::GETFILES(const QString& name)
+{
+    LISTBOX* list = LIST();
+    if (!list)
+        return;
+    const QStringList names = PictureList(CHECKEDTYPES());
+    list->FILLUSING(names);
+    list->CURRENTITEMNO(PictureEntry(names, name));
+}
+
+bool PICTURELISTDIALOG::SHOWPREVIEW(const QString& name)
+{
+    ACONTROL* preview = PREVIEW();
+    if (!preview)
+        return false;
+    const QString path = PicturePath(name);
+    QString reason;
+    const bool readable = !path.isEmpty() && !PICTURE::Load(path, &reason).IsNull();
+    if (readable && !preview->FILENAME(path).isEmpty() && !preview->IMAGE().ISNULL()) {
+        previewPath_ = preview->FILENAME();
+        note_->TEXTVALUE(QString());
+        return true;
+    }
+    // A file that does not decode: nothing is shown, and the line under the
+    // preview says why. The file itself is left alone.
+    preview->IMAGE().LOAD(QString());
+    preview->CFILENAME.clear();
+    preview->INVALIDATE();
+    previewPath_.clear();
+    note_->TEXTVALUE(BadPictureNote(name, reason));
+    return false;
+}
+
+void PICTURELISTDIALOG::LISTBOXSELECT(const CONTROLEVENT& e)
+{
+    DIALOGWINDOW::LISTBOXSELECT(e);
+    if (e.NAME != QLatin1String("LISTBOX1"))
+        return;
+    const QString selected = SELECTEDNAME();
+    if (PictureExists(selected) && SHOWPREVIEW(selected))
+        CFILE = selected;
+}
+
+void PICTURELISTDIALOG::TYPECLICK()
+{
+    GETFILES();
+}
+
+void PICTURELISTDIALOG::DELETEIMAGE()
+{
+    LISTBOX* list = LIST();
+    const QString selected = SELECTEDNAME();
+    if (!list || !PictureExists(selected))
+        return;
+    const int remembered = EntryBeforeDelete(list->CURRENTITEMNO(), list->ITEMCOUNT());
+    if (QUESTIONBOX(this, DeleteQuestionTitle(), DeleteQuestionText(), BUTTONOKAYCANCEL) == BOXREPLYOK
+        && !DeletePicture(selected))
+        ERRORBOX(this, DeleteErrorTitle(), DeleteErrorText(selected));
+    GETFILES();
+    const int entry = EntryAfterDelete(remembered, list->ITEMCOUNT());
+    if (entry >= 1)
+        list->CURRENTITEMNO(entry);
+    const QString now = SELECTEDNAME();
+    if (PictureExists(now))
+        SHOWPREVIEW(now);
+}
+
+void PICTURELISTDIALOG::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
+{
+    DIALOGWINDOW::MOUSEBUTTONDOWN(e);
+    OPRESSPOINT = e.POSITION;
+    dragStarted_ = false;
+    if (!e.ISLEFTBUTTON())
+        return;
+    ACONTROL* preview = PREVIEW();
+    const bool overPreview = preview && preview->RECTIN(this).contains(e.POSITION);
+    if ((dragFromAnywhere_ || overPreview) && !previewPath_.isEmpty() && FileExists(previewPath_))
+        ADRAGFILES = QStringList{previewPath_};
+}
+
+void PICTURELISTDIALOG::MOUSEDRAG(const MOUSEEVENT& e)
+{
+    DIALOGWINDOW::MOUSEDRAG(e);
+    ACONTROL* preview = PREVIEW();
+    if (dragStarted_ || ADRAGFILES.isEmpty() || !preview || !preview->RECTIN(this).contains(OPRESSPOINT))
+        return;
+    dragStarted_ = true;   // one drag a press
+    STARTFILEDRAG(ADRAGFILES);
+}

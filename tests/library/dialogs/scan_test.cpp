@@ -1,0 +1,162 @@
+#include "fixture.h"
+
+#include "render/pictures.h"
+
+class ScanIntoLibrary : public PictureDialogsTest {
+protected:
+    // A graphics manager whose scanner delivers these pictures and errors.
+    void UseScanner(QList<PACKEDDIB> pictures, QList<int> errors = {}, bool available = true)
+    {
+        DLGIMAGES::SCANLINK::TESTFACTORY() = [=](DLGIMAGES* owner) {
+            return std::make_unique<FakeScanner>(owner, available, pictures, errors);
+        };
+    }
+    QStringList BoxTitles() const
+    {
+        QStringList t;
+        for (const auto& b : GuiTest::Boxes())
+            t << b.TITLE;
+        return t;
+    }
+};
+
+TEST_F(ScanIntoLibrary, ASavedScanIsListedAndSelectedThePreviewKeepsItsPicture)
+{
+    Picture("apple.bmp");
+    Picture("zebra.bmp");
+    UseScanner({ScannedPicture(0x00ff00, 10, 7)});
+    DLGIMAGES d;
+    EXPECT_TRUE(d.SCANAVAILABLE());
+    EXPECT_TRUE(d.CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+
+    // The folder chosen in the save dialog is dropped: the picture goes into
+    // the picture folder under the chosen name.
+    GuiTest::QueueFileAnswer(P("elsewhere/scan1.bmp"));
+    Click(&d, "PUSHBUTTON4");
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+    ASSERT_TRUE(HasAsset("scan1.bmp"));
+    EXPECT_FALSE(QFile::exists(P("elsewhere/scan1.bmp")));
+    PICTURE saved = PICTURE::Load(Asset("scan1.bmp"));
+    EXPECT_EQ(saved.Width(), 10);
+    EXPECT_EQ(saved.Height(), 7);
+    EXPECT_EQ(Entries(&d), (QStringList{"apple.bmp", "scan1.bmp", "zebra.bmp"}));
+    EXPECT_EQ(d.SELECTEDNAME(), "scan1.bmp");
+    EXPECT_EQ(d.CFILE, "scan1.bmp");
+    EXPECT_EQ(Previewed(&d), "apple.bmp");
+
+    // With "BMP" unticked the scan is written but not listed: entry 1.
+    Picture("kiwi.jpg");
+    Click(&d, "CHECKBOX1");
+    GuiTest::QueueFileAnswer(P("scan2.bmp"));
+    Click(&d, "PUSHBUTTON4");
+    EXPECT_TRUE(HasAsset("scan2.bmp"));
+    EXPECT_EQ(Entries(&d), QStringList{"kiwi.jpg"});
+    EXPECT_EQ(d.SELECTEDNAME(), "kiwi.jpg");
+}
+
+TEST_F(ScanIntoLibrary, CancelledSaveDiscardsTheScanAndReselectsTheCurrentPicture)
+{
+    Picture("apple.bmp");
+    Picture("pear.bmp");
+    UseScanner({ScannedPicture()});
+    DLGIMAGES d;
+    Choose(&d, "pear.bmp");
+    GuiTest::QueueFileAnswer("");
+    Click(&d, "PUSHBUTTON4");
+    EXPECT_EQ(QDir(P("assets")).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(d.SELECTEDNAME(), "pear.bmp");
+    EXPECT_EQ(d.CFILE, "pear.bmp");
+}
+
+TEST_F(ScanIntoLibrary, APictureOfThatNameIsReplacedOnlyAfterAskingAboutIt)
+{
+    Picture("apple.bmp", 0xff0000, 3, 3);
+    const QByteArray before = [&] {
+        QFile f(Asset("apple.bmp"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    UseScanner({ScannedPicture(0x00ff00, 10, 7)});
+    DLGIMAGES d;
+    struct Case {
+        QString chosen;     // the save dialog's answer
+        int reply;          // to our question, when asked
+        bool asked;
+        int width;          // of assets\apple.bmp afterwards
+    } cases[] = {
+        {P("elsewhere/APPLE.BMP"), BOXREPLYNO, true, 3},
+        {P("elsewhere/apple.bmp"), BOXREPLYYES, true, 10},
+        // Pointed at the folder's own file: the save dialog asked about it.
+        {Asset("apple.bmp"), BOXREPLYNO, false, 10},
+    };
+    for (const Case& c : cases) {
+        GuiTest::ClearBoxes();
+        GuiTest::QueueFileAnswer(c.chosen);
+        if (c.asked)
+            GuiTest::QueueBoxReply(c.reply);
+        Click(&d, "PUSHBUTTON4");
+        ASSERT_EQ(GuiTest::Boxes().size(), c.asked ? 1 : 0) << c.chosen.toStdString();
+        if (c.asked) {
+            EXPECT_EQ(GuiTest::Boxes()[0].TITLE, "Replace image file?");
+            EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.startsWith("assets\\APPLE.BMP already exists")
+                        || GuiTest::Boxes()[0].TEXT.startsWith("assets\\apple.bmp already exists"));
+        }
+        EXPECT_EQ(PICTURE::Load(Asset("apple.bmp")).Width(), c.width) << c.chosen.toStdString();
+        if (c.width == 3) {
+            QFile f(Asset("apple.bmp"));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), before);
+        }
+    }
+    EXPECT_EQ(Entries(&d), QStringList{"apple.bmp"});
+}
+
+TEST_F(ScanIntoLibrary, FailedWritesAndBadNamesAreReported)
+{
+    Picture("apple.bmp");
+    ASSERT_TRUE(QDir().mkpath(Asset("folder.bmp")));
+    UseScanner({ScannedPicture()});
+    DLGIMAGES d;
+
+    GuiTest::QueueFileAnswer(P("folder.bmp"));
+    Click(&d, "PUSHBUTTON4");
+    ASSERT_EQ(BoxTitles(), QStringList{"Error saving scanned image"});
+    EXPECT_EQ(GuiTest::Boxes()[0].TEXT, "The scanned image could not be written to assets\\folder.bmp.");
+    EXPECT_EQ(GuiTest::Boxes()[0].ICON, BOXICONHAND);
+    EXPECT_EQ(d.CFILE, "apple.bmp");
+
+    GuiTest::ClearBoxes();
+    GuiTest::QueueFileAnswer(P("elsewhere/"));
+    Click(&d, "PUSHBUTTON4");
+    EXPECT_EQ(BoxTitles(), QStringList{"Error saving scanned image"});
+    EXPECT_EQ(QDir(P("assets")).entryList(QDir::Files), QStringList{"apple.bmp"});
+
+    // A malformed picture from the scanner writes nothing.
+    GuiTest::ClearBoxes();
+    GuiTest::QueueFileAnswer(P("bad.bmp"));
+    d.SCANSAVE(PACKEDDIB(QByteArray("\x28\0\0\0garbage", 11)));
+    EXPECT_EQ(BoxTitles(), QStringList{"Error saving scanned image"});
+    EXPECT_FALSE(HasAsset("bad.bmp"));
+}
+
+TEST_F(ScanIntoLibrary, ScannerErrorsShowTheirMessages)
+{
+    UseScanner({}, {1, 102, 7});
+    DLGIMAGES d;
+    Click(&d, "PUSHBUTTON4");
+    QStringList texts;
+    for (const auto& b : GuiTest::Boxes()) {
+        texts << b.TEXT;
+        EXPECT_EQ(b.ICON, BOXICONHAND);
+    }
+    EXPECT_EQ(texts, (QStringList{"Unable to open Datasource", "Error creating file", "!! Unknown Error !!"}));
+}
+
+TEST_F(ScanIntoLibrary, NoDeviceLeavesScanDisabled)
+{
+    UseScanner({ScannedPicture()}, {}, false);
+    DLGIMAGES d;
+    EXPECT_FALSE(d.SCANAVAILABLE());
+    EXPECT_FALSE(d.CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+    d.SCAN();
+    EXPECT_TRUE(QDir(P("assets")).entryList(QDir::Files).isEmpty());
+}
