@@ -81,7 +81,7 @@ QList<TableCase> tableCases()
     return {
         {"formats.dbf", FormatsStructure(), 220, -1, false},
         {"bsets.dbf", BsetsStructure(), 2662, 15, true},
-        {"layout.dbf", LayoutsStructure(), 3882, 0, true},
+        {"layout.dbf", LayoutsStructure(), 3882, 5, true},
         {"sysset.dbf",
          {L("LPMFEDGE"), L("LRITEDGE"), L("LPSETSIZ"), C("NETPATH", 80), L("LPJSPOOL")}, 85, 1, false},
         {"bcalled.dbf",
@@ -179,7 +179,7 @@ TEST_F(MkData, MakesEveryFileAndNothingElse)
         names.insert(it.key());
     QSet<QString> expected{"formats.dbf", "bsets.dbf", "bsets.dbt", "layout.dbf", "layout.dbt", "sysset.dbf",
                            "bcalled.dbf", "analyze.dbf", "bboards.dbf", "bboards52.dbf", "assets/",
-                           "assets/freespot.bmp", "qhfiles/", "cvd_help/", "webpages.ini"};
+                           "assets/freespot.bmp", "assets/backdrop.bmp", "qhfiles/", "cvd_help/", "webpages.ini"};
     // One rich-text page for each quick-help source, the help pages as they are.
     for (const QString& qh : QDir(kSources + QStringLiteral("/quickhelp")).entryList({QStringLiteral("*.qh")}, QDir::Files))
         expected.insert(QStringLiteral("qhfiles/") + QFileInfo(qh).completeBaseName() + QStringLiteral(".rtf"));

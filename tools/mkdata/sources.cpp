@@ -6,6 +6,7 @@
 #include "setboxes.h"
 #include "csv.h"
 #include "freespot.h"
+#include "layouts.h"
 #include "structures.h"
 
 #include <QDir>
@@ -144,6 +145,48 @@ bool addFolder(const QString& sourceFolder, const QString& name, DataSet& out, Q
         out.files << FileData{name + QLatin1Char('/') + fi.fileName(), f.readAll()};
     }
     return true;
+}
+
+// layout.dbf: the SAMPLE layouts of layouts/*.txt in file-name order, each
+// on a delivered format and set, no two of one format with the same name.
+std::optional<TableData> readLayouts(const QString& dir, const TableData& formats, const QList<SetSource>& sets,
+                                     QString* error)
+{
+    TableData t{QStringLiteral("layout.dbf"), LayoutsStructure(), {}};
+    const QDir layoutsDir(dir + QStringLiteral("/layouts"));
+    QSet<QString> formatIds, setNames, seen;
+    for (const auto& rec : formats.records)
+        formatIds.insert(text(rec, formats.structure, "FOID").trimmed());
+    for (const SetSource& set : sets)
+        setNames.insert(set.name.trimmed().toCaseFolded());
+    const QStringList files = layoutsDir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    for (const QString& name : files) {
+        const QString source = QStringLiteral("layouts/") + name;
+        const auto content = readText(layoutsDir.filePath(name), error);
+        if (!content)
+            return std::nullopt;
+        const auto rec = readLayout(*content, source, error);
+        if (!rec)
+            return std::nullopt;
+        const QString foid = text(*rec, t.structure, "FOID");
+        const QString lode = text(*rec, t.structure, "LODE");
+        if (!formatIds.contains(foid)) {
+            setError(error, QStringLiteral("%1: the format %2 is not in formats.csv").arg(source, foid));
+            return std::nullopt;
+        }
+        if (!setNames.contains(text(*rec, t.structure, "XTRA").toCaseFolded())) {
+            setError(error, QStringLiteral("%1: the set is not in sets/").arg(source));
+            return std::nullopt;
+        }
+        const QString key = foid + QLatin1Char('/') + lode.toCaseFolded();
+        if (seen.contains(key)) {
+            setError(error, QStringLiteral("%1: another layout of %2 is named \"%3\"").arg(source, foid, lode));
+            return std::nullopt;
+        }
+        seen.insert(key);
+        t.records << *rec;
+    }
+    return t;
 }
 
 } // namespace
@@ -554,7 +597,11 @@ std::optional<DataSet> loadDataSet(const QString& sourceFolder, QString* error)
     if (!bboards52)
         return std::nullopt;
 
-    out.tables << *formats << *bsets << TableData{QStringLiteral("layout.dbf"), LayoutsStructure(), {}} << *sysset
+    auto layouts = readLayouts(dir, *formats, sets, error);
+    if (!layouts)
+        return std::nullopt;
+
+    out.tables << *formats << *bsets << *layouts << *sysset
                << TableData{QStringLiteral("bcalled.dbf"), bcalledStructure(), {}}
                << TableData{QStringLiteral("analyze.dbf"), boardStructure(), {}} << *bboards << *bboards52;
 
@@ -567,7 +614,15 @@ std::optional<DataSet> loadDataSet(const QString& sourceFolder, QString* error)
             return std::nullopt;
         }
     }
+    for (const FileData& f : out.files) {
+        if (f.path.compare(QLatin1String("assets/backdrop.bmp"), Qt::CaseInsensitive) == 0) {
+            setError(error, QStringLiteral("assets/backdrop.bmp: the samples' background is drawn by the tool; "
+                                           "remove the file from the sources"));
+            return std::nullopt;
+        }
+    }
     out.files << FileData{QStringLiteral("assets/freespot.bmp"), freespotBmp()};
+    out.files << FileData{QStringLiteral("assets/backdrop.bmp"), backdropBmp()};
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -78,6 +79,49 @@ bool PRINTINGDEVICE::SETUP(WINDOW* owner)
     QWidget* parent = owner ? WindowWidget(owner) : nullptr;
     QPrintDialog dlg(printer_.get(), parent ? parent->window() : nullptr);
     return dlg.exec() == QDialog::Accepted;
+}
+
+DEVMODE PRINTINGDEVICE::GETDEVMODE() const
+{
+    DEVMODE mode;
+    mode.dmFields = applied_.dmFields;
+    const QPageSize page = printer_->pageLayout().pageSize();
+    switch (page.id()) {
+    case QPageSize::Letter: mode.dmPaperSize = DMPAPER_LETTER; break;
+    case QPageSize::Legal: mode.dmPaperSize = DMPAPER_LEGAL; break;
+    case QPageSize::A4: mode.dmPaperSize = DMPAPER_A4; break;
+    default: mode.dmPaperSize = 0; break;
+    }
+    const QSizeF mm = page.size(QPageSize::Millimeter);
+    mode.dmPaperLength = qRound(mm.height() * 10);
+    mode.dmPaperWidth = qRound(mm.width() * 10);
+    if (applied_.dmPaperSize == 0 && applied_.dmPaperLength == mode.dmPaperLength
+        && applied_.dmPaperWidth == mode.dmPaperWidth)
+        mode.dmPaperSize = 0;
+    return mode;
+}
+
+void PRINTINGDEVICE::UPDATEDEVMODE(const DEVMODE& mode)
+{
+    applied_ = mode;
+    const QPageLayout::Orientation orientation = printer_->pageLayout().orientation();
+    QPageSize page;
+    if ((mode.dmFields & DM_PAPERSIZE) && mode.dmPaperSize != 0) {
+        switch (mode.dmPaperSize) {
+        case DMPAPER_LETTER: page = QPageSize(QPageSize::Letter); break;
+        case DMPAPER_LEGAL: page = QPageSize(QPageSize::Legal); break;
+        case DMPAPER_A4: page = QPageSize(QPageSize::A4); break;
+        default: break;
+        }
+    } else if ((mode.dmFields & DM_PAPERLENGTH) && (mode.dmFields & DM_PAPERWIDTH) && mode.dmPaperLength > 0
+               && mode.dmPaperWidth > 0) {
+        page = QPageSize(QSizeF(mode.dmPaperWidth / 10.0, mode.dmPaperLength / 10.0), QPageSize::Millimeter,
+                         QString(), QPageSize::ExactMatch);
+    }
+    if (!page.isValid())
+        return;
+    printer_->setPageSize(page);
+    printer_->setPageOrientation(orientation);
 }
 
 QStringList PRINTINGDEVICE::QUEUES() { return QPrinterInfo::availablePrinterNames(); }

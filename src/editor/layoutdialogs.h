@@ -1,0 +1,148 @@
+// The layout window's dialogs and print helpers, each usable without the
+// window: an entry function takes the owner window and a plain struct of
+// inputs and gives a plain struct of the outcome.
+//
+//   RunSelectLayout   the layout chooser SELECTLAYOUT ("DlgSelectLayout"):
+//                     open, start, rename and delete the layouts of a format
+//                     family; its rename dialog RENAMELAYOUT.
+//   RunSaveLayout     the save-layout dialog SAVELAYOUT ("DlgSaveLayout"): the
+//                     name a layout is saved under.
+//   _UPDATEADJ        the printer adjustments of APRINTS written back into
+//                     the format's record of formats.dbf.
+//   _SETPAPERSIZE     the sheet size put into the printing device.
+//
+// The name rules themselves (40-character keys, SAMPLE refusals, the rename
+// test, the preselected layout) are the free functions of
+// editor/core/layoutnames.h.
+#pragma once
+
+#include "editor/core/layoutnames.h"
+#include "platform/gui/gui.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class DBSERVER;
+class PRINTINGDEVICE;
+
+// ---------------------------------------------------------------------------
+// Shared steps over layout.dbf
+
+// The visible rows of a layouts table object from its top, in its order (the
+// table is left at its end); their record numbers into *recnos when given.
+QList<LAYOUTROW> ReadLayoutRows(DBSERVER& table, QList<int>* recnos = nullptr);
+
+// Locks the current record, asking while it is refused: the question box
+// "Network lock unattainable" with `text`, Retry and Cancel, no owner. Retry
+// tries again at once, without limit; false when the operator gives up.
+bool WaitForRecordLock(DBSERVER& table, const QString& text);
+
+// ---------------------------------------------------------------------------
+// The layout chooser
+
+struct SELECTLAYOUTINPUT {
+    QString FORMAT;    // the window's format id: the format preselected
+    QString CAPTION;   // replaces "Select a board layout" when not empty
+    QString FAMILY;    // the formats offered; "" takes the first three characters of FORMAT
+    QString LAYOUT;    // preselected layout; "" asks for the most recently saved of the family
+};
+
+struct SELECTLAYOUTOUTCOME {
+    int RESULT = 0;        // 1 after Open or New, 0 after Cancel or the system menu
+    QString FID;           // the chosen format id, trimmed
+    QString LDE;           // the chosen layout name, trimmed; "" for a new layout
+    bool LRNMDEL = false;  // a layout was renamed or deleted (rebuild the recent selections)
+    bool CHOSEN() const { return RESULT == 1; }
+    bool ISNEW() const { return RESULT == 1 && LDE.isEmpty(); }
+};
+
+// Runs the chooser modally, owned by `owner` (the layout window, or nullptr).
+SELECTLAYOUTOUTCOME RunSelectLayout(WINDOW* owner, const SELECTLAYOUTINPUT& in);
+
+class SELECTLAYOUT : public DIALOGWINDOW {
+public:
+    SELECTLAYOUT(WINDOW* owner, const SELECTLAYOUTINPUT& in);
+    void BUTTONCLICK(const CONTROLEVENT& e) override;
+    void LISTBOXCLICK(const CONTROLEVENT& e) override;
+    void LISTBOXSELECT(const CONTROLEVENT& e) override;
+
+    SELECTLAYOUTOUTCOME OUTCOME() const;
+
+    QString CFOR;          // the format whose layouts the layout list shows
+    QString FID;
+    QString LDE;
+    bool LRNMDEL = false;
+
+private:
+    void INIT(const SELECTLAYOUTINPUT& in);
+    void OPEN();
+    void NEWLAYOUT();
+    void RENAME();
+    void DELETELAYOUT();
+    void FORMATSELECTED();
+    // Fills the layout list from the layouts of CFOR; false when there are none.
+    bool FILLLAYOUTS();
+    void LAYOUTBUTTONS(bool on);
+    bool REFUSESAMPLE(bool deleting);
+    LISTBOX* FORMATLIST() const;
+    LISTBOX* LAYOUTLIST() const;
+};
+
+// The rename dialog of the chooser: CNEWNAME after 1.
+class RENAMELAYOUT : public DIALOGWINDOW {
+public:
+    // cfor: the chooser's format; layout: the name of the layout renamed.
+    RENAMELAYOUT(WINDOW* owner, const QString& cfor, const QString& layout);
+    void BUTTONCLICK(const CONTROLEVENT& e) override;
+    QString CNEWNAME;
+private:
+    QString CFOR;
+    QString CURRENT;
+};
+
+// ---------------------------------------------------------------------------
+// The save-layout dialog
+
+struct SAVELAYOUTINPUT {
+    QString CAPTION;            // replaces "Save this layout" when not empty
+    QString LAYOUT;             // the window's layout name ("" for a new layout)
+    QString FORMAT;             // the window's format id
+    bool LLOCK = false;         // the layout shown is a SAMPLE: the name field starts empty
+    DBSERVER* OLSV = nullptr;   // the window's layouts table object; nullptr: the dialog opens its own
+};
+
+struct SAVELAYOUTOUTCOME {
+    int RESULT = 0;    // 1 when the name was accepted
+    QString CLAY;      // the name to save under (trimmed, at most 40 characters)
+    bool ACCEPTED() const { return RESULT == 1; }
+};
+
+SAVELAYOUTOUTCOME RunSaveLayout(WINDOW* owner, const SAVELAYOUTINPUT& in);
+
+class SAVELAYOUT : public DIALOGWINDOW {
+public:
+    SAVELAYOUT(WINDOW* owner, const SAVELAYOUTINPUT& in);
+    void BUTTONCLICK(const CONTROLEVENT& e) override;
+    SAVELAYOUTOUTCOME OUTCOME() const;
+
+    QString CLAY;
+    QString CFOR;
+private:
+    void SAVE();
+    DBSERVER* OLSV_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Printer adjustments and paper size
+
+// Writes SDEV, XDEV and YDEV of the format's record in formats.dbf from
+// APRINTS elements 30, 28 and 29 (1-based; a shorter list writes nothing).
+// False when the format is not there or a write failed; nothing is shown.
+bool _UPDATEADJ(const QList<QVariant>& aprints, const QString& format);
+// The same with the three values given.
+bool UpdateFormatAdjustments(const QString& format, int sdev, int xdev, int ydev);
+
+// Puts a sheet of length x width tenths of a millimetre into the device:
+// the standard legal paper for 8.5 by 14 inches either way, else a custom size.
+void _SETPAPERSIZE(PRINTINGDEVICE& device, int length, int width);

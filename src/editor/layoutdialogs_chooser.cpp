@@ -1,0 +1,317 @@
+// The layout chooser SELECTLAYOUT and its rename dialog RENAMELAYOUT.
+//
+// Every use of a table opens its own table object for one operation and
+// closes it again, so a rename or a deletion holds at once for every
+// workstation that shares layout.dbf. The selected layout is always the
+// first record of the format whose name is the selected name (trimmed, cut to
+// 40 characters, any letter case): never one whose name merely begins so.
+#include "editor/layoutdialogs.h"
+
+#include "editor/core/layoutnames.h"
+#include "editor/core/objectspec.h"
+#include "render/guihelpers.h"
+#include "tables/tables.h"
+
+namespace {
+
+const QString kNotPermitted = QStringLiteral("This action is not permitted");
+
+// The layouts of one format, shared and read-only.
+struct FormatLayouts {
+    // Read-only opens are shared; writing ones follow the class defaults.
+    explicit FormatLayouts(const QString& cfor, bool readOnly = true)
+        : table(std::nullopt, readOnly ? std::optional<bool>(true) : std::nullopt, readOnly)
+    {
+        SetLayoutFormatFilter(table, cfor);
+        rows = ReadLayoutRows(table, &recnos);
+    }
+    LAYOUTS table;
+    QList<LAYOUTROW> rows;
+    QList<int> recnos;
+};
+
+} // namespace
+
+SELECTLAYOUTOUTCOME RunSelectLayout(WINDOW* owner, const SELECTLAYOUTINPUT& in)
+{
+    const auto dialog = MAKEOWNED<SELECTLAYOUT>(owner, in);
+    dialog->SHOW();
+    return dialog->OUTCOME();
+}
+
+SELECTLAYOUT::SELECTLAYOUT(WINDOW* owner, const SELECTLAYOUTINPUT& in)
+    : DIALOGWINDOW(owner, QStringLiteral("DlgSelectLayout"), true)
+{
+    INIT(in);
+}
+
+LISTBOX* SELECTLAYOUT::FORMATLIST() const { return CONTROLNAMED<LISTBOX>(QStringLiteral("LISTBOX2")); }
+LISTBOX* SELECTLAYOUT::LAYOUTLIST() const { return CONTROLNAMED<LISTBOX>(QStringLiteral("LISTBOX1")); }
+
+SELECTLAYOUTOUTCOME SELECTLAYOUT::OUTCOME() const
+{
+    SELECTLAYOUTOUTCOME out;
+    out.RESULT = RESULT();
+    out.LRNMDEL = LRNMDEL;
+    if (out.RESULT == 1) {
+        out.FID = TrimBlanks(FID);
+        out.LDE = TrimBlanks(LDE);
+    }
+    return out;
+}
+
+void SELECTLAYOUT::INIT(const SELECTLAYOUTINPUT& in)
+{
+    CFOR = in.FORMAT;
+    const QString family = (in.FAMILY.isEmpty() ? in.FORMAT : in.FAMILY).left(3);
+    LISTBOX* formats = FORMATLIST();
+    LISTBOX* layouts = LAYOUTLIST();
+    if (!formats || !layouts)
+        return;
+
+    {
+        FORMATS table(std::nullopt, true, true);
+        SetFamilyFilter(table, family);
+        for (table.GOTOP(); !table.ISEOF(); table.SKIP())
+            formats->ADDITEM(TrimBlanks(table.FODE()), table.FOID());
+        table.CLOSE();
+    }
+
+    QString name = in.LAYOUT;
+    QString foid = in.FORMAT;
+    if (TrimBlanks(name).isEmpty()) {
+        // The most recently saved layout of the family; the recency index
+        // "dt.ntx" is made anew at each such opening and left on disk.
+        LAYOUTS table(std::nullopt, true, true);
+        SetFamilyFilter(table, family);
+        const QList<LAYOUTROW> rows = ReadLayoutRows(table);
+        table.CREATEINDEX(QStringLiteral("dt.ntx"), QStringLiteral("DSTAMP+TSTAMP"), false, true);
+        table.CLOSE();
+        const int newest = NewestLayoutOfFamily(rows, family);
+        name = newest >= 0 ? rows.at(newest).LODE : QString();
+        foid = newest >= 0 ? rows.at(newest).FOID : QString();
+    }
+
+    QList<QString> values;
+    for (int i = 1; i <= formats->ITEMCOUNT(); ++i)
+        values << formats->GETITEMVALUE(i);
+    const int pick = PreselectFormat(values, foid);
+    formats->CURRENTITEMNO(pick + 1);
+    FID = CFOR = pick >= 0 ? TrimBlanks(values.at(pick)) : QString();
+
+    const bool any = FILLLAYOUTS();
+    LAYOUTBUTTONS(any);
+    if (any && (TrimBlanks(name).isEmpty() || FINDITEMCS(layouts, name) == 0))
+        layouts->CURRENTITEMNO(1);
+
+    if (!in.CAPTION.isEmpty())
+        CAPTION(in.CAPTION);
+}
+
+bool SELECTLAYOUT::FILLLAYOUTS()
+{
+    LISTBOX* list = LAYOUTLIST();
+    if (!list)
+        return false;
+    list->CLEAR();
+    FormatLayouts layouts(CFOR);
+    for (const LAYOUTROW& row : layouts.rows)
+        list->ADDITEM(TrimBlanks(row.LODE), row.LODE);
+    layouts.table.CLOSE();
+    return list->ITEMCOUNT() > 0;
+}
+
+void SELECTLAYOUT::LAYOUTBUTTONS(bool on)
+{
+    for (const char* name : {"PUSHBUTTON1", "PUSHBUTTON2", "PUSHBUTTON3"}) {
+        if (CONTROL* c = CONTROLBYNAME(QLatin1String(name)))
+            on ? c->ENABLE() : c->DISABLE();
+    }
+}
+
+void SELECTLAYOUT::BUTTONCLICK(const CONTROLEVENT& e)
+{
+    DIALOGWINDOW::BUTTONCLICK(e);
+    const QString name = e.NAME.toUpper();
+    if (name == QLatin1String("PUSHBUTTON1"))
+        OPEN();
+    else if (name == QLatin1String("PUSHBUTTON5"))
+        NEWLAYOUT();
+    else if (name == QLatin1String("PUSHBUTTON2"))
+        RENAME();
+    else if (name == QLatin1String("PUSHBUTTON3"))
+        DELETELAYOUT();
+    else if (name == QLatin1String("PUSHBUTTON4"))
+        ENDDIALOG(0);
+}
+
+void SELECTLAYOUT::LISTBOXCLICK(const CONTROLEVENT& e)
+{
+    DIALOGWINDOW::LISTBOXCLICK(e);
+    if (e.NAME.toUpper() == QLatin1String("LISTBOX1") && LAYOUTLIST() && LAYOUTLIST()->ITEMCOUNT() > 0)
+        OPEN();
+}
+
+void SELECTLAYOUT::LISTBOXSELECT(const CONTROLEVENT& e)
+{
+    DIALOGWINDOW::LISTBOXSELECT(e);
+    if (e.NAME.toUpper() == QLatin1String("LISTBOX2"))
+        FORMATSELECTED();
+}
+
+void SELECTLAYOUT::FORMATSELECTED()
+{
+    LISTBOX* formats = FORMATLIST();
+    if (!formats || formats->CURRENTITEMNO() == 0)
+        return;
+    FID = CFOR = TrimBlanks(formats->CURRENTITEMVALUE());
+    const bool any = FILLLAYOUTS();
+    if (any)
+        LAYOUTLIST()->CURRENTITEMNO(1);
+    LAYOUTBUTTONS(any);
+}
+
+void SELECTLAYOUT::OPEN()
+{
+    LISTBOX* formats = FORMATLIST();
+    LISTBOX* layouts = LAYOUTLIST();
+    if (formats && layouts && formats->CURRENTITEMNO() > 0 && layouts->CURRENTITEMNO() > 0) {
+        FID = TrimBlanks(formats->CURRENTITEMVALUE());
+        LDE = layouts->CURRENTITEMVALUE();
+    }
+    ENDDIALOG(1);
+}
+
+void SELECTLAYOUT::NEWLAYOUT()
+{
+    LISTBOX* formats = FORMATLIST();
+    if (!formats || formats->CURRENTITEMNO() == 0) {
+        // Nothing to start a layout on (a family without formats).
+        BEEP();
+        return;
+    }
+    FID = TrimBlanks(formats->CURRENTITEMVALUE());
+    LDE.clear();
+    ENDDIALOG(1);
+}
+
+bool SELECTLAYOUT::REFUSESAMPLE(bool deleting)
+{
+    FormatLayouts layouts(CFOR);
+    layouts.table.CLOSE();
+    const int at = FindChooserLayout(layouts.rows, CFOR, LAYOUTLIST()->CURRENTITEM());
+    if (at < 0 || !IsSampleLayout(layouts.rows.at(at).XSIZ))
+        return false;
+    WARNINGBOX(this, kNotPermitted, SampleRefusalText(deleting));
+    return true;
+}
+
+void SELECTLAYOUT::RENAME()
+{
+    LISTBOX* list = LAYOUTLIST();
+    if (!list || list->CURRENTITEMNO() == 0)
+        return;
+    const QString selected = list->CURRENTITEM();
+    if (REFUSESAMPLE(false))
+        return;
+    const auto rename = MAKEOWNED<RENAMELAYOUT>(this, CFOR, selected);
+    rename->SHOW();
+    if (rename->RESULT() != 1)
+        return;
+    const QString newName = rename->CNEWNAME;
+
+    FormatLayouts layouts(CFOR, false);
+    const int at = FindChooserLayout(layouts.rows, CFOR, selected);
+    if (at >= 0) {
+        layouts.table.GOTO(layouts.recnos.at(at));
+        if (!WaitForRecordLock(layouts.table, QStringLiteral("Record can not be renamed at this time."))) {
+            layouts.table.CLOSE();
+            return;
+        }
+        if (layouts.table.FIELDPUT(QStringLiteral("LODE"), newName) && layouts.table.COMMIT())
+            LRNMDEL = true;
+    }
+    layouts.table.CLOSE();
+    LAYOUTBUTTONS(FILLLAYOUTS());
+    FINDITEMCS(list, newName);
+}
+
+void SELECTLAYOUT::DELETELAYOUT()
+{
+    LISTBOX* list = LAYOUTLIST();
+    if (!list || list->CURRENTITEMNO() == 0)
+        return;
+    const QString selected = list->CURRENTITEM();
+    if (REFUSESAMPLE(true))
+        return;
+    if (QUESTIONBOX(this, QStringLiteral("Delete selected item."),
+                    QStringLiteral("The selected item will be permanently deleted."), BUTTONOKAYCANCEL) != BOXREPLYOK)
+        return;
+
+    FormatLayouts layouts(CFOR, false);
+    const int at = FindChooserLayout(layouts.rows, CFOR, selected);
+    if (at >= 0) {
+        DBSERVER& t = layouts.table;
+        t.GOTO(layouts.recnos.at(at));
+        if (!WaitForRecordLock(t, QStringLiteral("Record can not be deleted at this time."))) {
+            t.CLOSE();
+            return;
+        }
+        // The record as it is now, under the lock: another workstation may
+        // have renamed or deleted it since the list was filled.
+        LAYOUTROW now;
+        now.FOID = t.FIELDGET(QStringLiteral("FOID")).toString();
+        now.LODE = t.FIELDGET(QStringLiteral("LODE")).toString();
+        if (!t.DELETED() && ChooserRowMatches(now, CFOR, selected) && t.DELETE()) {
+            // Packing needs the table to itself; shared (the layouts table's
+            // default, as other workstations may use it), the record stays
+            // deleted and hidden.
+            if (!t.SHARED())
+                t.PACK();
+            t.COMMIT();
+            LRNMDEL = true;
+        }
+    }
+    layouts.table.CLOSE();
+    const bool any = FILLLAYOUTS();
+    if (any)
+        list->CURRENTITEMNO(1);
+    LAYOUTBUTTONS(any);
+}
+
+// ---------------------------------------------------------------------------
+
+RENAMELAYOUT::RENAMELAYOUT(WINDOW* owner, const QString& cfor, const QString& layout)
+    : DIALOGWINDOW(owner, QStringLiteral("DlgRenameLayout"), true), CFOR(cfor), CURRENT(layout)
+{
+    if (CONTROL* edit = CONTROLBYNAME(QStringLiteral("SINGLELINEEDIT1"))) {
+        edit->TEXTVALUE(TrimBlanks(layout));
+        edit->SETFOCUS();
+    }
+}
+
+void RENAMELAYOUT::BUTTONCLICK(const CONTROLEVENT& e)
+{
+    DIALOGWINDOW::BUTTONCLICK(e);
+    const QString name = e.NAME.toUpper();
+    if (name == QLatin1String("PUSHBUTTON2")) {
+        ENDDIALOG(0);
+        return;
+    }
+    if (name != QLatin1String("PUSHBUTTON1"))
+        return;
+    CONTROL* edit = CONTROLBYNAME(QStringLiteral("SINGLELINEEDIT1"));
+    const QString typed = edit ? edit->TEXTVALUE() : QString();
+    FormatLayouts layouts(CFOR);
+    layouts.table.CLOSE();
+    const RENAMECHECK check =
+        CheckRenameName(layouts.rows, CFOR, FindChooserLayout(layouts.rows, CFOR, CURRENT), typed);
+    if (check.RESULT != RENAMENAME::ACCEPTED) {
+        ERRORBOX(this, QStringLiteral("Name already exists."), QStringLiteral("Please enter a different name."));
+        if (edit)
+            edit->SETFOCUS();
+        return;
+    }
+    CNEWNAME = check.CNEWNAME;
+    ENDDIALOG(1);
+}
