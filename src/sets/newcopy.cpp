@@ -1,0 +1,73 @@
+#include "sets/newcopy.h"
+
+#include "tables/lookups.h"
+
+void SETUPNAMEEDIT(WINDOW* dialog)
+{
+    if (auto* edit = dialog->CONTROLNAMED<SINGLELINEEDIT>(QStringLiteral("SINGLELINEEDIT1"))) {
+        edit->LIMITTEXT(SETN_WIDTH);
+        edit->SETFOCUS();
+    }
+}
+
+QString TYPEDNAME(const WINDOW* dialog)
+{
+    const auto* edit = dialog->CONTROLNAMED<SINGLELINEEDIT>(QStringLiteral("SINGLELINEEDIT1"));
+    return edit ? edit->TEXTVALUE() : QString();
+}
+
+bool NAMEACCEPTED(WINDOW* dialog, NAMECHECK check)
+{
+    switch (check) {
+    case NAMECHECK::TAKEN: {
+        const SETMESSAGE m = DuplicateNameMessage();
+        WARNINGBOX(dialog, m.TITLE, m.TEXT);
+        return false;
+    }
+    case NAMECHECK::EMPTY:
+        BEEP();
+        return false;
+    case NAMECHECK::FREE:
+        break;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+DLGNEWCOPY::DLGNEWCOPY(WINDOW* owner) : DIALOGWINDOW(owner, QStringLiteral("DlgNewCopy"), true)
+{
+    CAPTION(QStringLiteral("Name a new set"));
+    SETUPNAMEEDIT(this);
+}
+
+bool DLGNEWCOPY::CHECKNAME() const
+{
+    return CheckCopyName(TYPEDNAME(this)) != NAMECHECK::TAKEN;
+}
+
+void DLGNEWCOPY::BUTTONCLICK(const CONTROLEVENT& e)
+{
+    DIALOGWINDOW::BUTTONCLICK(e);
+    const QString name = e.NAME.toUpper();
+    if (name == QLatin1String("PUSHBUTTON1")) {
+        const QString typed = TYPEDNAME(this);
+        if (!NAMEACCEPTED(this, CheckCopyName(typed)))
+            return;
+        CNEWNAME = typed.trimmed();
+        ENDDIALOG(1);
+    } else if (name == QLatin1String("PUSHBUTTON2")) {
+        ENDDIALOG(0);
+    }
+}
+
+bool ASKNEWCOPYNAME(WINDOW* owner, QString* name)
+{
+    OWNED<DLGNEWCOPY> dlg = MAKEOWNED<DLGNEWCOPY>(owner);
+    dlg->SHOW();
+    if (!dlg.GETOBJECT() || dlg->RESULT() != 1)
+        return false;
+    if (name)
+        *name = dlg->CNEWNAME;
+    return true;
+}

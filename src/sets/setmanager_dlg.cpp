@@ -1,0 +1,208 @@
+#include "sets/setmanager_dlg.h"
+
+#include "sets/core/setmanager.h"
+#include "sets/newcopy.h"
+#include "shell/shellwindow.h"
+
+namespace {
+
+int warn(WINDOW* owner, const SETMESSAGE& m)
+{
+    return WARNINGBOX(owner, m.TITLE, m.TEXT);
+}
+
+SETMESSAGE addFailureMessage()
+{
+    return {QStringLiteral("Set not added"), QStringLiteral("The new set could not be written to bsets.dbf.")};
+}
+
+bool layoutWindowOpen()
+{
+    const STANDARDSHELLWINDOW* shell = OSHELL.GET();
+    return shell && shell->CHILDFOUND(QStringLiteral("BINGO"));
+}
+
+} // namespace
+
+SETCHOICE CHOOSESET(WINDOW* owner, const QString& current)
+{
+    SETCHOICE choice;
+    OWNED<SELECTSET> dlg = MAKEOWNED<SELECTSET>(owner, current);
+    dlg->SHOW();
+    if (dlg.GETOBJECT() && dlg->RESULT() == 1) {
+        choice.CHOSEN = true;
+        choice.SID = dlg->SID.trimmed();
+        choice.LNEW = dlg->LNEW;
+    }
+    return choice;
+}
+
+// ---------------------------------------------------------------------------
+
+DLGSELECTSET::DLGSELECTSET(WINDOW* owner) : DIALOGWINDOW(owner, QStringLiteral("DlgSelectSet"), true)
+{
+    CAPTION(QStringLiteral("Select bingo set"));
+}
+
+SELECTSET::SELECTSET(WINDOW* oOwner, const QString& cCurrent) : DLGSELECTSET(oOwner)
+{
+    OLIST = CONTROLNAMED<LISTBOX>(QStringLiteral("LISTBOX1"));
+    fillList();
+    selectEntry(InitialSetEntry(LISTNAMES(), cCurrent));
+    SID = OLIST ? OLIST->CURRENTITEM() : QString();
+    if (OLIST)
+        OLIST->SETFOCUS();
+}
+
+QStringList SELECTSET::LISTNAMES() const
+{
+    QStringList names;
+    for (int i = 1; OLIST && i <= OLIST->ITEMCOUNT(); ++i)
+        names << OLIST->GETITEM(i);
+    return names;
+}
+
+// The list keeps its entries sorted itself; each set once, as the unique
+// index "usets" gives them.
+void SELECTSET::fillList()
+{
+    if (!OLIST)
+        return;
+    OLIST->CLEAR();
+    for (const QString& name : FillSetList())
+        OLIST->ADDITEM(name, name);
+}
+
+void SELECTSET::selectEntry(int entry)
+{
+    if (OLIST)
+        OLIST->CURRENTITEMNO(entry);
+}
+
+void SELECTSET::BUTTONCLICK(const CONTROLEVENT& e)
+{
+    DLGSELECTSET::BUTTONCLICK(e);
+    const QString name = e.NAME.toUpper();
+    if (name == QLatin1String("PUSHBUTTON1")) {
+        if (OLIST && OLIST->CURRENTITEMNO() > 0)
+            SID = OLIST->CURRENTITEMVALUE();
+        ENDDIALOG(1);
+    } else if (name == QLatin1String("PUSHBUTTON2")) {
+        ENDDIALOG(0);
+    } else if (name == QLatin1String("PUSHBUTTON3")) {
+        rename();
+    } else if (name == QLatin1String("PUSHBUTTON4")) {
+        remove();
+    } else if (name == QLatin1String("PUSHBUTTON5")) {
+        addNew();
+    }
+}
+
+void SELECTSET::LISTBOXSELECT(const CONTROLEVENT& e)
+{
+    DLGSELECTSET::LISTBOXSELECT(e);
+    if (e.NAME.toUpper() == QLatin1String("LISTBOX1") && OLIST && OLIST->CURRENTITEMNO() > 0)
+        SID = OLIST->CURRENTITEM();
+}
+
+void SELECTSET::LISTBOXCLICK(const CONTROLEVENT& e)
+{
+    DLGSELECTSET::LISTBOXCLICK(e);
+    if (e.NAME.toUpper() != QLatin1String("LISTBOX1") || !OLIST)
+        return;
+    if (OLIST->CURRENTITEMNO() > 0)
+        SID = OLIST->CURRENTITEM();
+    ENDDIALOG(1);
+}
+
+void SELECTSET::addNew()
+{
+    OWNED<DLGNEWNAME> dlg = MAKEOWNED<DLGNEWNAME>(this);
+    dlg->SHOW();
+    if (!dlg.GETOBJECT() || dlg->RESULT() != 1 || dlg->CNEWNAME.trimmed().isEmpty())
+        return;
+    const QString name = dlg->CNEWNAME;
+    const int type = dlg->NTYPE;
+    dlg.RESET();
+    if (!addSet(name, type))
+        return;
+    LNEW = true;
+    if (OLIST && OLIST->CURRENTITEMNO() > 0)
+        SID = OLIST->CURRENTITEMVALUE();
+    ENDDIALOG(1);
+}
+
+void SELECTSET::ADDSET(const QString& cName, int nType)
+{
+    addSet(cName, nType);
+}
+
+// The five records of the new set, then the list refilled with the new set
+// selected. False (after a warning) when the set could not be written.
+bool SELECTSET::addSet(const QString& cName, int nType)
+{
+    const bool added = ::ADDSET(cName, nType);
+    if (!added)
+        warn(this, addFailureMessage());
+    fillList();
+    const int found = FindSetEntry(LISTNAMES(), cName);
+    selectEntry(found > 0 ? found : 1);
+    return added;
+}
+
+void SELECTSET::rename()
+{
+    if (layoutWindowOpen()) {
+        warn(this, CloseLayoutsMessage());
+        ENDDIALOG(0);
+        return;
+    }
+    if (!OLIST || OLIST->CURRENTITEMNO() == 0)
+        return;
+    if (IsStandardSetName(SID.trimmed())) {
+        warn(this, StandardRenameMessage());
+        return;
+    }
+    OWNED<DLGSETRENAME> dlg = MAKEOWNED<DLGSETRENAME>(this);
+    dlg->SHOW();
+    if (dlg.GETOBJECT() && dlg->RESULT() == 1) {
+        const QString newName = dlg->CNEWNAME;
+        dlg.RESET();
+        RENAMESET(newName);
+    }
+}
+
+void SELECTSET::RENAMESET(const QString& cNewName)
+{
+    const QString cOld = SID.trimmed();
+    const RENAMERESULT result = ::RENAMESET(cOld, cNewName);
+    if (result != RENAMERESULT::RENAMED)
+        warn(this, RenameFailureMessage(result));
+    fillList();
+    const int found = FindSetEntry(LISTNAMES(), result == RENAMERESULT::RENAMED ? cNewName : cOld);
+    selectEntry(found > 0 ? found : 1);
+    SID = OLIST ? OLIST->CURRENTITEM() : QString();
+}
+
+void SELECTSET::remove()
+{
+    if (!OLIST || OLIST->CURRENTITEMNO() == 0)
+        return;
+    if (IsStandardSetName(SID.trimmed())) {
+        warn(this, StandardDeleteMessage());
+        return;
+    }
+    const SETMESSAGE q = DeleteQuestion();
+    if (QUESTIONBOX(this, q.TITLE, q.TEXT, BUTTONOKAYCANCEL) == BOXREPLYOK)
+        DELETESET();
+}
+
+void SELECTSET::DELETESET()
+{
+    const int nPos = OLIST ? OLIST->CURRENTITEMNO() : 0;
+    if (::DELETESET(SID.trimmed()) < 0)
+        warn(this, DeleteFailureMessage());
+    fillList();
+    selectEntry(EntryAfterSetDelete(nPos, OLIST ? OLIST->ITEMCOUNT() : 0));
+    SID = OLIST ? OLIST->CURRENTITEM() : QString();
+}
