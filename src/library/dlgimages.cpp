@@ -4,6 +4,7 @@
 
 #include "library/scanlink.h"
 #include "platform/files/files.h"
+#include "platform/scan/scan.h"
 #include "platform/draw/draw.h"
 #include "render/picture_controls.h"
 #include "render/pictures.h"
@@ -27,8 +28,11 @@ void DLGIMAGES::POSTINIT(const QString& name)
     INVALIDATE();
     // The scanner is made once; without one the Scan button stays disabled
     // for the dialog's life.
+    // Looking for devices can take seconds: the busy pointer meanwhile.
+    BUSYPOINTER(true);
     OSCANNER = SCANLINK::MAKE(this);
     scanAvailable_ = OSCANNER && OSCANNER->AVAILABLE();
+    BUSYPOINTER(false);
     if (!scanAvailable_)
         if (CONTROL* scan = CONTROLBYNAME(QStringLiteral("PUSHBUTTON4")))
             scan->DISABLE();

@@ -109,7 +109,7 @@ public:
     void QUICKHELP();
     bool SCANAVAILABLE() const { return scanAvailable_; }
 
-    // The scanner while the dialog lives (none without a scanning layer).
+    // The scanner, made at opening and kept while the dialog lives.
     struct SCANLINK;
 
 private:

@@ -1,5 +1,27 @@
-// The graphics manager's link to the scanning layer.
+// The graphics manager's link to the scanning layer: the scanner object of
+// the platform, owned by the manager, handing its pictures and errors to the
+// manager's ONTWAINDIBACQUIRE and ONTWAINERROR.
 #include "library/scanlink.h"
+
+#include "platform/scan/scan.h"
+
+namespace {
+
+struct SaneLink : DLGIMAGES::SCANLINK {
+    explicit SaneLink(DLGIMAGES* owner)
+        : scanner(owner, [owner](const PACKEDDIB& p) { owner->ONTWAINDIBACQUIRE(p); },
+                  [owner](int number) { owner->ONTWAINERROR(number); })
+    {
+        available = scanner.ISAVAILABLE();
+    }
+    bool AVAILABLE() const override { return available; }
+    void ACQUIRE() override { scanner.ACQUIRE(); }
+
+    SCANNER scanner;
+    bool available = false;
+};
+
+} // namespace
 
 DLGIMAGES::SCANLINK::FACTORY& DLGIMAGES::SCANLINK::TESTFACTORY()
 {
@@ -11,6 +33,5 @@ std::unique_ptr<DLGIMAGES::SCANLINK> DLGIMAGES::SCANLINK::MAKE(DLGIMAGES* owner)
 {
     if (const FACTORY& f = TESTFACTORY())
         return f(owner);
-    // No scanning layer yet: the Scan button stays disabled, as with no device.
-    return nullptr;
+    return std::make_unique<SaneLink>(owner);
 }

@@ -14,8 +14,8 @@ struct DLGIMAGES::SCANLINK {
     virtual bool AVAILABLE() const = 0;
     virtual void ACQUIRE() = 0;
 
-    // The scanner of a new graphics manager: the factory's when one is set,
-    // else the scanning layer's; none when there is no scanning layer.
+    // The scanner of a new graphics manager: the test factory's when one is
+    // set, else the scanning layer's (SANE).
     static std::unique_ptr<SCANLINK> MAKE(DLGIMAGES* owner);
     // Replaces the scanning layer (tests); an empty factory restores it.
     using FACTORY = std::function<std::unique_ptr<SCANLINK>(DLGIMAGES* owner)>;

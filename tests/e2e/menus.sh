@@ -71,7 +71,7 @@ answer() { local name=$1; shift; wait_window "$name" >/dev/null || fail "\"$name
 for k in 1 2 3 c; do menu alt+s "$k"; xdotool key Escape; done
 # Utilities
 menu alt+s Right p; answer "Preferences" alt+c
-menu alt+s Right g; xdotool key Escape; sleep 0.3; alive "graphics manager"
+menu alt+s Right g; answer "Select an image" alt+c
 menu alt+s Right s; alive "set manager"
 # Backup: the dialog, its quick help, then the copy into a folder of our own.
 menu alt+s Right b

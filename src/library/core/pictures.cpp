@@ -188,21 +188,6 @@ QString ScanSaveName(const QString& chosenPath)
     return IsValidPictureName(name) ? name : QString();
 }
 
-QString ScanErrorText(int number)
-{
-    switch (number) {
-    case 0: return QStringLiteral("Unable to load or open Source Manager");
-    case 1: return QStringLiteral("Unable to open Datasource");
-    case 2: return QStringLiteral("Unable to enable Datasource");
-    case 3: return QStringLiteral("Capability set outside state 4 (SOURCE_OPEN)");
-    case 5: return QStringLiteral("Capability set failed");
-    case 100: return QStringLiteral("Cannot allocate memory in SetCapOneValue");
-    case 101: return QStringLiteral("Error Locking bitmap into memory");
-    case 102: return QStringLiteral("Error creating file");
-    default: return QStringLiteral("!! Unknown Error !!");
-    }
-}
-
 QString ReplaceQuestionTitle()
 {
     return QStringLiteral("Replace image file?");

@@ -81,10 +81,6 @@ QString ImportPicture(const QString& path);
 // replacing it): PictureExists.
 QString ScanSaveName(const QString& chosenPath);
 
-// The scanner's error numbers and their messages ("Unable to open
-// Datasource" for 1, ...; "!! Unknown Error !!" for a number not listed).
-QString ScanErrorText(int number);
-
 // The graphics manager's own questions and reports:
 //   a scanned picture about to replace a picture of the folder
 //     "Replace image file?" / "assets\<name> already exists. ..."

@@ -145,25 +145,3 @@ TEST(PictureNames, ScanSaveName)
     EXPECT_EQ(ScanSaveName("/home/op/"), "");
     EXPECT_EQ(ScanSaveName(""), "");
 }
-
-TEST(PictureTexts, ScanErrorsByNumber)
-{
-    const struct {
-        int number;
-        const char* text;
-    } cases[] = {
-        {0, "Unable to load or open Source Manager"},
-        {1, "Unable to open Datasource"},
-        {2, "Unable to enable Datasource"},
-        {3, "Capability set outside state 4 (SOURCE_OPEN)"},
-        {4, "!! Unknown Error !!"},
-        {5, "Capability set failed"},
-        {100, "Cannot allocate memory in SetCapOneValue"},
-        {101, "Error Locking bitmap into memory"},
-        {102, "Error creating file"},
-        {-1, "!! Unknown Error !!"},
-        {103, "!! Unknown Error !!"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ScanErrorText(c.number), c.text) << c.number;
-}

@@ -15,7 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 class PictureDialogsTest : public DataFolderTest {
 protected:
@@ -24,11 +27,24 @@ protected:
         DataFolderTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(P("assets")));
         DLGIMAGES::SCANLINK::TESTFACTORY() = {};
+        UseSane(false);
     }
     void TearDown() override
     {
         DLGIMAGES::SCANLINK::TESTFACTORY() = {};
         DataFolderTest::TearDown();
+    }
+
+    // SANE with its test backend only (two virtual devices delivering a small
+    // black picture), or with no backend at all: no device. SANE reads its
+    // configuration folder once a process, its files at every start.
+    static void UseSane(bool testDevice)
+    {
+        static QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        WriteFile(folder.path() + "/dll.conf", testDevice ? "test\n" : "");
+        WriteFile(folder.path() + "/test.conf", "number_of_devices 2\nresolution 25.0\nbr_x 40.0\nbr_y 20.0\n");
+        ::setenv("SANE_CONFIG_DIR", folder.path().toLocal8Bit().constData(), 1);
     }
 
     QString Asset(const QString& name) const { return P("assets/" + name); }

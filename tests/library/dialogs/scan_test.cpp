@@ -160,3 +160,30 @@ TEST_F(ScanIntoLibrary, NoDeviceLeavesScanDisabled)
     d.SCAN();
     EXPECT_TRUE(QDir(P("assets")).entryList(QDir::Files).isEmpty());
 }
+
+TEST_F(ScanIntoLibrary, AScanFromSanesTestDeviceIsSavedIntoTheFolder)
+{
+    UseSane(true);
+    Picture("apple.bmp");
+    DLGIMAGES d;
+    ASSERT_TRUE(d.SCANAVAILABLE());
+    EXPECT_TRUE(d.CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+    GuiTest::QueueFileAnswer(P("scans/sane1.bmp"));
+    Click(&d, "PUSHBUTTON4");
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty()) << GuiTest::Boxes().value(0).TEXT.toStdString();
+    // 40 x 20 mm at 25 dpi.
+    const PICTURE saved = PICTURE::Load(Asset("sane1.bmp"));
+    ASSERT_FALSE(saved.IsNull());
+    EXPECT_NEAR(saved.Width(), 39, 1);
+    EXPECT_NEAR(saved.Height(), 20, 1);
+    EXPECT_EQ(Entries(&d), (QStringList{"apple.bmp", "sane1.bmp"}));
+    EXPECT_EQ(d.SELECTEDNAME(), "sane1.bmp");
+    EXPECT_TRUE(d.ISENABLED());
+}
+
+TEST_F(ScanIntoLibrary, WithoutASaneDeviceScanIsDisabled)
+{
+    DLGIMAGES d;
+    EXPECT_FALSE(d.SCANAVAILABLE());
+    EXPECT_FALSE(d.CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+}
