@@ -1,9 +1,12 @@
 // Damaged and foreign files: a clear error naming the file and the problem,
 // or a sensible value; never a crash, and the files stay as they were.
 #include "fixture.h"
+#include "platform/dbf/dbquiet.h"
 
 #include <QFileInfo>
 
+#include <functional>
+#include <optional>
 #include <random>
 
 using namespace dbftest;
@@ -225,4 +228,42 @@ TEST_F(DbfBadFiles, FolderOrNameThatIsNoTable)
     DBSERVER c(S("..\\..\\etc\\passwd"));
     EXPECT_FALSE(c.USED());
     EXPECT_EQ(errors().size(), 3);
+}
+
+// A table object opened quiet tells its caller what went wrong and nothing else:
+// no failed open, damaged memo or unreadable record reaches the error
+// handler, while the same damage raises an error for an ordinary object.
+TEST_F(DbfBadFiles, QuietObjectsLeaveTheReportToTheirCaller)
+{
+    const QString good = makeMixed(S("q.dbf"), 4);
+    const QByteArray table = readBytes(good);
+    struct Damage {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+        bool opens;
+    } cases[] = {
+        {"no table at all", [](QByteArray& t) { t = "not a table"; }, false},
+        {"records cut short", [](QByteArray& t) { t.truncate(kHeaderLen + 2 * kRecordLen + 10); }, false},
+        {"memo pointer past the end", [](QByteArray& t) { t.replace(kHeaderLen + 43, 10, "     99999"); }, true},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray t = table;
+        c.damage(t);
+        ASSERT_TRUE(writeBytes(good, t));
+        for (bool quiet : {true, false}) {
+            errors().clear();
+            std::optional<DBQUIET> scope;
+            if (quiet)
+                scope.emplace();
+            DBSERVER s(good, true, true);
+            scope.reset();                 // an object opened quiet stays quiet
+            EXPECT_EQ(s.USED(), c.opens);
+            if (s.USED())
+                s.FIELDGET(S("M"));
+            const QString why = s.USED() ? s.LASTERROR() : s.STATUS();
+            EXPECT_FALSE(why.isEmpty());
+            EXPECT_EQ(errors().isEmpty(), quiet);
+        }
+    }
 }

@@ -1,10 +1,59 @@
-// The printing device: a queue when the system has one, else a PDF file.
+// The printing device and the printer job: a queue when the system has one,
+// else a PDF file with a quarter-inch printable margin; custom paper; pages
+// of a job; abort.
 #include <gtest/gtest.h>
 
+#include "platform/draw/draw.h"
 #include "platform/gui/gui.h"
 #include "platform/print/print.h"
 
+#include <QDir>
+#include <QImage>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+// A job whose page handler is a function of the test.
+class TESTJOB : public PRINTER {
+public:
+    TESTJOB(PRINTINGDEVICE* dev, std::function<void(TESTJOB&)> pages)
+        : PRINTER(QStringLiteral("Test job"), dev), pages_(std::move(pages)) {}
+    bool PRINTEREXPOSE() override
+    {
+        pages_(*this);
+        return false;
+    }
+private:
+    std::function<void(TESTJOB&)> pages_;
+};
+
+// Blackens a rectangle of the page given in device pixels.
+void blacken(PRINTER& job, QRect r)
+{
+    if (DC* dc = job.CANVAS())
+        dc->FillRect(r, RGBCOLOR(0, 0, 0));
+}
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+bool haveTool(const QString& name)
+{
+    QProcess p;
+    p.start(QStringLiteral("which"), {name});
+    p.waitForFinished();
+    return p.exitCode() == 0;
+}
+}  // namespace
 
 TEST(PrintingDevice, DefaultIsAQueueOrAPdfFile)
 {
@@ -30,6 +79,7 @@ TEST(PrintingDevice, UnknownQueueFallsBackToPdfWithSettableFile)
     EXPECT_EQ(dev.COPIES(), 1);
     dev.LANDSCAPE(true);
     EXPECT_TRUE(dev.LANDSCAPE());
+    EXPECT_EQ(dev.ORIENTATION(), 2);
 }
 
 TEST(PrintingDevice, ScriptedSetupChangesNothing)
@@ -40,4 +90,103 @@ TEST(PrintingDevice, ScriptedSetupChangesNothing)
     EXPECT_FALSE(dev.SETUP(nullptr));
     EXPECT_EQ(dev.COPIES(), 3);
     GuiTest::SetScripted(false);
+}
+
+TEST(PrintingDevice, PdfPrintableAreaIsAQuarterInchInAndCustomPaperIsExact)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        int length, width;           // tenths of a millimetre; 0: the default paper
+        bool landscape;
+    } cases[] = {
+        {"custom 5 x 5.5 inch portrait", 1397, 1270, false},
+        {"custom 8.5 x 11 inch landscape", 2794, 2159, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dev = PRINTINGDEVICE::PDF(dir.filePath("out.pdf"));
+        ASSERT_TRUE(dev->ISPDF());
+        dev->LANDSCAPE(c.landscape);
+        dev->SETPAPERSIZE(c.length, c.width);
+        const double wIn = c.width / 254.0, hIn = c.length / 254.0;
+        const double pageW = c.landscape ? hIn : wIn, pageH = c.landscape ? wIn : hIn;
+        // The printable area: the page less a quarter inch all round.
+        EXPECT_NEAR(dev->HORZRES(), (pageW - 0.5) * dev->LOGPIXELSX(), 2);
+        EXPECT_NEAR(dev->VERTRES(), (pageH - 0.5) * dev->LOGPIXELSY(), 2);
+        // One inch blackened at the printable area's top-left corner.
+        TESTJOB job(dev.get(), [](TESTJOB& j) { blacken(j, QRect(0, 0, j.LOGPIXELSX(), j.LOGPIXELSY())); });
+        ASSERT_TRUE(job.ISVALID());
+        ASSERT_TRUE(job.START());
+        if (!haveTool("pdfinfo") || !haveTool("pdftoppm"))
+            GTEST_SKIP() << "poppler-utils are not installed";
+        const QString info = run("pdfinfo", {dir.filePath("out.pdf")});
+        const QRegularExpression size(QString("Page size:\\s+%1 x %2 pts").arg(qRound(pageW * 72)).arg(qRound(pageH * 72)));
+        EXPECT_TRUE(info.contains(size)) << info.toStdString();
+        run("pdftoppm", {"-r", "100", "-png", "-singlefile", dir.filePath("out.pdf"), dir.filePath("page")});
+        const QImage page(dir.filePath("page.png"));
+        ASSERT_FALSE(page.isNull());
+        // At 100 dpi the quarter inch is 25 pixels; the square ends at 125.
+        EXPECT_EQ(qGray(page.pixel(20, 20)), 255);
+        EXPECT_LT(qGray(page.pixel(30, 30)), 40);
+        EXPECT_LT(qGray(page.pixel(120, 120)), 40);
+        EXPECT_EQ(qGray(page.pixel(130, 60)), 255);
+    }
+}
+
+TEST(PrinterJob, PagesOfAnImageDeviceWithSeparateResolutions)
+{
+    auto dev = PRINTINGDEVICE::IMAGES(600, 300, QSizeF(4.5, 3.5));
+    EXPECT_EQ(dev->HORZRES(), 4 * 600);
+    EXPECT_EQ(dev->VERTRES(), 3 * 300);
+    TESTJOB job(dev.get(), [](TESTJOB& j) {
+        for (int page = 1; page <= 3; ++page) {
+            if (page > 1)
+                ASSERT_TRUE(j.NEWPAGE());
+            // One inch square, `page` inches from the left.
+            blacken(j, QRect(page * 600, 0, 600, 300));
+        }
+    });
+    ASSERT_TRUE(job.START());
+    EXPECT_EQ(job.PAGECOUNT(), 3);
+    EXPECT_FALSE(job.ISPRINTING());
+    const QList<QImage> pages = dev->PAGEIMAGES();
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pages[i].size(), QSize(2400, 900));
+        EXPECT_EQ(qGray(pages[i].pixel((i + 1) * 600 + 10, 10)), 0);
+        EXPECT_EQ(qGray(pages[i].pixel((i + 1) * 600 - 10, 10)), 255);
+        EXPECT_EQ(qGray(pages[i].pixel((i + 1) * 600 + 10, 310)), 255);
+    }
+}
+
+TEST(PrinterJob, AbortStopsTheOutputAndFurtherPages)
+{
+    auto dev = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(3, 3));
+    bool canvasAfterAbort = true, newPageAfterAbort = true;
+    TESTJOB job(dev.get(), [&](TESTJOB& j) {
+        blacken(j, QRect(0, 0, 50, 50));
+        ASSERT_TRUE(j.NEWPAGE());
+        j.ABORT();
+        canvasAfterAbort = j.CANVAS() != nullptr;
+        newPageAfterAbort = j.NEWPAGE();
+        blacken(j, QRect(0, 0, 50, 50));     // goes nowhere
+    });
+    ASSERT_TRUE(job.START());
+    EXPECT_TRUE(job.ISABORTED());
+    EXPECT_FALSE(canvasAfterAbort);
+    EXPECT_FALSE(newPageAfterAbort);
+    // The page ended before the abort stands; the aborted one is dropped.
+    EXPECT_EQ(dev->PAGEIMAGES().size(), 1);
+}
+
+TEST(PrinterJob, AJobIntoAMissingFolderIsNotValid)
+{
+    auto dev = PRINTINGDEVICE::PDF("/no/such/folder/out.pdf");
+    TESTJOB job(dev.get(), [](TESTJOB&) {});
+    EXPECT_FALSE(job.ISVALID());
+    EXPECT_FALSE(job.START());
+    PRINTER none(QStringLiteral("x"), nullptr);
+    EXPECT_FALSE(none.ISVALID());
 }

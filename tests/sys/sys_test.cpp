@@ -1,5 +1,6 @@
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
+#include "platform/sys/shuffle.h"
 #include "platform/sys/sys.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -317,4 +319,35 @@ TEST_F(ErrorTest, CallStackAndArgumentsComeFromTheOpenFrames)
         EXPECT_EQ(seen.ARGS, sampleError().ARGS);
         EXPECT_EQ(seen.CALLSTACK, (QStringList{"S1", "S2", "S3", "S4", "S5"}));
     }
+}
+
+// One shuffle for the whole program: the card grids' columns and the board
+// builders' sequences draw the same swaps from the same seed, whatever array
+// holds the elements.
+TEST(Shuffle, OneFormulaForListsAndVectors)
+{
+    for (int n : {1, 2, 15, 75, 1296}) {
+        SCOPED_TRACE(n);
+        QList<int> list;
+        std::vector<int> vec;
+        for (int i = 1; i <= n; ++i) {
+            list.append(i);
+            vec.push_back(i);
+        }
+        RandSeed(42);
+        _SHAKEARRAYLONG(list);
+        RandSeed(42);
+        _SHAKEARRAYLONG(vec);
+        EXPECT_EQ(std::vector<int>(list.begin(), list.end()), vec);
+        std::vector<int> sorted = vec;
+        std::sort(sorted.begin(), sorted.end());
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(sorted[size_t(i)], i + 1) << "a permutation";
+    }
+    RandSeed(7);
+    const double next = Rand();
+    RandSeed(7);
+    std::vector<int> none;
+    _SHAKEARRAY(none);
+    EXPECT_EQ(Rand(), next) << "an empty array draws nothing";
 }

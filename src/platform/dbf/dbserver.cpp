@@ -3,6 +3,7 @@
 // and record and file locks. dbserver_p.h maps the other files.
 
 #include "platform/dbf/dbserver_p.h"
+#include "platform/dbf/dbquiet.h"
 
 #include "platform/files/files.h"
 
@@ -222,6 +223,7 @@ void DBSERVER::Impl::rereadLocked()
 DBSERVER::DBSERVER(const QString& file, std::optional<bool> shared, bool readOnly, const QString& driver)
     : d(std::make_unique<Impl>())
 {
+    d->quiet = DbQuiet();
     const ERRORFRAME frame(QStringLiteral("DBSERVER:INIT"),
                            {file, shared.has_value() ? ErrorArg(*shared) : QStringLiteral("NIL"), ErrorArg(readOnly), driver});
     d->q = this;
@@ -229,7 +231,7 @@ DBSERVER::DBSERVER(const QString& file, std::optional<bool> shared, bool readOnl
     if (!driver.isEmpty() && driver.compare(QStringLiteral("DBFNTX"), Qt::CaseInsensitive) != 0) {
         d->status = QStringLiteral("Unknown table driver \"%1\"").arg(driver);
         d->lastError = d->status;
-        raise(EG_OPEN, 1001, QStringLiteral("OPEN"), QStringLiteral("DBSERVER:INIT"), file, d->status);
+        d->raise(EG_OPEN, 1001, QStringLiteral("OPEN"), QStringLiteral("DBSERVER:INIT"), file, d->status);
         return;
     }
     NETERR(false);
@@ -243,7 +245,7 @@ DBSERVER::DBSERVER(const QString& file, std::optional<bool> shared, bool readOnl
             NETERR(true);           // neither shown nor logged
             return;
         }
-        const ErrorChoice choice = raise(gencode, gencode == EG_CORRUPTION ? 1012 : 1001, QStringLiteral("OPEN"),
+        const ErrorChoice choice = d->raise(gencode, gencode == EG_CORRUPTION ? 1012 : 1001, QStringLiteral("OPEN"),
                                          QStringLiteral("DBSERVER:INIT"), d->path.isEmpty() ? file : d->path,
                                          d->status, true);
         if (choice != ErrorChoice::Retry)
@@ -368,3 +370,14 @@ QList<int> DBSERVER::DBRLOCKLIST() const
     std::sort(l.begin(), l.end());
     return l;
 }
+
+// ---------------------------------------------------------------------------
+// Quiet table objects
+
+namespace {
+thread_local int quietDepth = 0;
+}
+
+DBQUIET::DBQUIET() { ++quietDepth; }
+DBQUIET::~DBQUIET() { --quietDepth; }
+bool DbQuiet() { return quietDepth > 0; }

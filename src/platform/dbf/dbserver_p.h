@@ -141,10 +141,22 @@ struct DBSERVER::Impl {
         return false;
     }
 
+    // A quiet object (opened under DBQUIET) reports its failures through
+    // STATUS() and LASTERROR() alone: nothing reaches the error handler.
+    bool quiet = false;
+
+    ErrorChoice raise(int gen, int sub, const QString& op, const QString& func, const QString& file,
+                      const QString& text, bool canRetry = false, const QStringList& args = {})
+    {
+        if (quiet)
+            return ErrorChoice::Ignore;
+        return cvd::dbfcore::raise(gen, sub, op, func, file, text, canRetry, args);
+    }
+
     bool failRaise(int gen, int sub, const QString& op, const QString& func, const QString& file, const QString& text)
     {
         lastError = text;
-        cvd::dbfcore::raise(gen, sub, op, func, file, text);
+        raise(gen, sub, op, func, file, text);
         return false;
     }
 

@@ -1,17 +1,34 @@
-// PRINTINGDEVICE over QPrinter.
+// PRINTINGDEVICE over QPrinter (or page images), and the print job PRINTER.
 #include "platform/print/print.h"
 
+#include "platform/draw/draw.h"
 #include "platform/gui/gui_qt.h"
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QDir>
+#include <QFileInfo>
+#include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
+#include <cmath>
+
 namespace {
+enum { KIND_PRINTER = 0, KIND_IMAGES = 1 };
+
+// The printable area of PDF output and of page images: a quarter inch in
+// from every edge, as on a printer.
+constexpr double PAGEMARGININCHES = 0.25;
+// PDF output resolution: fine enough for pictures and key-colour frames
+// composed in images, coarse enough to compose a page's background quickly.
+constexpr int PDFDPI = 300;
+
 QString defaultPdfPath()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -20,14 +37,39 @@ QString defaultPdfPath()
     return QDir(folder).filePath(QStringLiteral("calloverdyne.pdf"));
 }
 
-void makePdf(QPrinter* p)
+void pdfMargins(QPrinter* p)
+{
+    p->setFullPage(false);
+    const double mm = PAGEMARGININCHES * 25.4;
+    p->setPageMargins(QMarginsF(mm, mm, mm, mm), QPageLayout::Millimeter);
+}
+
+void makePdf(QPrinter* p, const QString& path = QString())
 {
     p->setOutputFormat(QPrinter::PdfFormat);
-    p->setOutputFileName(defaultPdfPath());
+    p->setResolution(PDFDPI);
+    p->setOutputFileName(path.isEmpty() ? defaultPdfPath() : path);
+    pdfMargins(p);
 }
 }  // namespace
 
-PRINTINGDEVICE::PRINTINGDEVICE() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+struct PRINTINGDEVICE::Private {
+    int kind = KIND_PRINTER;
+    int dpiX = 300;
+    int dpiY = 300;
+    QSizeF paper{8.5, 11.0};             // portrait inches (images)
+    bool landscape = false;
+    int copies = 1;
+    QList<QImage> pages;
+};
+
+PRINTINGDEVICE::PRINTINGDEVICE(int kind)
+    : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)), d_(std::make_unique<Private>())
+{
+    d_->kind = kind;
+}
+
+PRINTINGDEVICE::PRINTINGDEVICE() : PRINTINGDEVICE(KIND_PRINTER)
 {
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
@@ -43,8 +85,7 @@ PRINTINGDEVICE::PRINTINGDEVICE() : printer_(std::make_unique<QPrinter>(QPrinter:
     }
 }
 
-PRINTINGDEVICE::PRINTINGDEVICE(const QString& queueName)
-    : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+PRINTINGDEVICE::PRINTINGDEVICE(const QString& queueName) : PRINTINGDEVICE(KIND_PRINTER)
 {
     QPrinterInfo info = queueName.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(queueName);
     if (info.isNull()) {
@@ -55,10 +96,28 @@ PRINTINGDEVICE::PRINTINGDEVICE(const QString& queueName)
     }
 }
 
+std::unique_ptr<PRINTINGDEVICE> PRINTINGDEVICE::PDF(const QString& path)
+{
+    std::unique_ptr<PRINTINGDEVICE> dev(new PRINTINGDEVICE(KIND_PRINTER));
+    makePdf(dev->printer_.get(), path);
+    return dev;
+}
+
+std::unique_ptr<PRINTINGDEVICE> PRINTINGDEVICE::IMAGES(int dpiX, int dpiY, QSizeF paperInches)
+{
+    std::unique_ptr<PRINTINGDEVICE> dev(new PRINTINGDEVICE(KIND_IMAGES));
+    dev->d_->dpiX = dpiX > 0 ? dpiX : 300;
+    dev->d_->dpiY = dpiY > 0 ? dpiY : 300;
+    if (paperInches.width() > 2 * PAGEMARGININCHES && paperInches.height() > 2 * PAGEMARGININCHES)
+        dev->d_->paper = paperInches;
+    return dev;
+}
+
 PRINTINGDEVICE::~PRINTINGDEVICE() = default;
 
-bool PRINTINGDEVICE::ISPDF() const { return printer_->outputFormat() == QPrinter::PdfFormat; }
-QString PRINTINGDEVICE::DEVICE() const { return ISPDF() ? QString() : printer_->printerName(); }
+bool PRINTINGDEVICE::ISIMAGES() const { return d_->kind == KIND_IMAGES; }
+bool PRINTINGDEVICE::ISPDF() const { return !ISIMAGES() && printer_->outputFormat() == QPrinter::PdfFormat; }
+QString PRINTINGDEVICE::DEVICE() const { return ISPDF() || ISIMAGES() ? QString() : printer_->printerName(); }
 QString PRINTINGDEVICE::OUTPUTFILE() const { return ISPDF() ? printer_->outputFileName() : QString(); }
 
 void PRINTINGDEVICE::OUTPUTFILE(const QString& path)
@@ -67,18 +126,58 @@ void PRINTINGDEVICE::OUTPUTFILE(const QString& path)
         printer_->setOutputFileName(path);
 }
 
-int PRINTINGDEVICE::COPIES() const { return printer_->copyCount(); }
-void PRINTINGDEVICE::COPIES(int n) { printer_->setCopyCount(n < 1 ? 1 : n); }
-bool PRINTINGDEVICE::LANDSCAPE() const { return printer_->pageLayout().orientation() == QPageLayout::Landscape; }
-void PRINTINGDEVICE::LANDSCAPE(bool on) { printer_->setPageOrientation(on ? QPageLayout::Landscape : QPageLayout::Portrait); }
+int PRINTINGDEVICE::COPIES() const { return ISIMAGES() ? d_->copies : printer_->copyCount(); }
+void PRINTINGDEVICE::COPIES(int n)
+{
+    d_->copies = n < 1 ? 1 : n;
+    printer_->setCopyCount(d_->copies);
+}
+
+bool PRINTINGDEVICE::LANDSCAPE() const
+{
+    return ISIMAGES() ? d_->landscape : printer_->pageLayout().orientation() == QPageLayout::Landscape;
+}
+
+void PRINTINGDEVICE::LANDSCAPE(bool on)
+{
+    d_->landscape = on;
+    printer_->setPageOrientation(on ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+void PRINTINGDEVICE::SETPAPERSIZE(int length, int width)
+{
+    if (length <= 0 || width <= 0)
+        return;
+    const QSizeF mm(width / 10.0, length / 10.0);
+    d_->paper = QSizeF(mm.width() / 25.4, mm.height() / 25.4);
+    if (ISIMAGES())
+        return;
+    DEVMODE mode;
+    mode.dmFields = DM_PAPERLENGTH | DM_PAPERWIDTH;
+    mode.dmPaperLength = length;
+    mode.dmPaperWidth = width;
+    UPDATEDEVMODE(mode);
+    if (ISPDF())
+        pdfMargins(printer_.get());
+}
+
+QSizeF PRINTINGDEVICE::PAPERINCHES() const
+{
+    if (ISIMAGES())
+        return d_->paper;
+    return printer_->pageLayout().pageSize().size(QPageSize::Inch);
+}
 
 bool PRINTINGDEVICE::SETUP(WINDOW* owner)
 {
-    if (GuiScripted())
+    if (GuiScripted() || ISIMAGES())
         return false;
     QWidget* parent = owner ? WindowWidget(owner) : nullptr;
     QPrintDialog dlg(printer_.get(), parent ? parent->window() : nullptr);
-    return dlg.exec() == QDialog::Accepted;
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    if (ok && ISPDF())
+        pdfMargins(printer_.get());
+    return ok;
 }
 
 DEVMODE PRINTINGDEVICE::GETDEVMODE() const
@@ -124,6 +223,185 @@ void PRINTINGDEVICE::UPDATEDEVMODE(const DEVMODE& mode)
     printer_->setPageOrientation(orientation);
 }
 
+int PRINTINGDEVICE::LOGPIXELSX() const { return ISIMAGES() ? d_->dpiX : printer_->logicalDpiX(); }
+int PRINTINGDEVICE::LOGPIXELSY() const { return ISIMAGES() ? d_->dpiY : printer_->logicalDpiY(); }
+
+int PRINTINGDEVICE::HORZRES() const
+{
+    if (!ISIMAGES())
+        return printer_->width();
+    const double w = (LANDSCAPE() ? d_->paper.height() : d_->paper.width()) - 2 * PAGEMARGININCHES;
+    return int(std::lround(w * d_->dpiX));
+}
+
+int PRINTINGDEVICE::VERTRES() const
+{
+    if (!ISIMAGES())
+        return printer_->height();
+    const double h = (LANDSCAPE() ? d_->paper.width() : d_->paper.height()) - 2 * PAGEMARGININCHES;
+    return int(std::lround(h * d_->dpiY));
+}
+
+QList<QImage> PRINTINGDEVICE::PAGEIMAGES() const { return d_->pages; }
+void PRINTINGDEVICE::CLEARPAGEIMAGES() { d_->pages.clear(); }
+
 QStringList PRINTINGDEVICE::QUEUES() { return QPrinterInfo::availablePrinterNames(); }
 
 QPrinter* PRINTINGDEVICE::QPRINTER() const { return printer_.get(); }
+
+// ---------------------------------------------------------------------------
+// The print job
+
+struct PRINTER::Private {
+    QString name;
+    PRINTINGDEVICE* device = nullptr;
+    bool printing = false;
+    bool aborted = false;
+    int pages = 0;
+    QPainter painter;
+    QImage page;                         // the current page of an image device
+    std::unique_ptr<DC> dc;
+
+    bool images() const { return device && device->ISIMAGES(); }
+
+    bool beginImagePage()
+    {
+        page = QImage(device->HORZRES(), device->VERTRES(), QImage::Format_RGB32);
+        if (page.isNull())
+            return false;
+        page.setDotsPerMeterX(int(std::lround(device->LOGPIXELSX() / 0.0254)));
+        page.setDotsPerMeterY(int(std::lround(device->LOGPIXELSY() / 0.0254)));
+        page.fill(Qt::white);
+        if (!painter.begin(&page))
+            return false;
+        dc = std::make_unique<DC>(&painter, device->LOGPIXELSX(), device->LOGPIXELSY());
+        ++pages;
+        return true;
+    }
+
+    void endImagePage(bool keep)
+    {
+        dc.reset();
+        if (painter.isActive())
+            painter.end();
+        if (keep && !page.isNull())
+            device->priv()->pages.append(page);
+        page = QImage();
+    }
+};
+
+PRINTER::PRINTER(const QString& jobName, PRINTINGDEVICE* device) : d_(std::make_unique<Private>())
+{
+    d_->name = jobName;
+    d_->device = device;
+}
+
+PRINTER::~PRINTER() { DESTROY(); }
+
+QString PRINTER::JOBNAME() const { return d_->name; }
+PRINTINGDEVICE* PRINTER::DEVICE() const { return d_->device; }
+
+bool PRINTER::ISVALID() const
+{
+    if (!d_->device)
+        return false;
+    if (d_->device->ISIMAGES())
+        return true;
+    if (d_->device->ISPDF()) {
+        const QString file = d_->device->OUTPUTFILE();
+        return !file.isEmpty() && QFileInfo(file).absoluteDir().exists();
+    }
+    return !QPrinterInfo::printerInfo(d_->device->DEVICE()).isNull();
+}
+
+bool PRINTER::START()
+{
+    if (d_->printing || !ISVALID())
+        return false;
+    d_->aborted = false;
+    d_->pages = 0;
+    if (d_->images()) {
+        if (!d_->beginImagePage())
+            return false;
+    } else {
+        QPrinter* p = d_->device->QPRINTER();
+        p->setDocName(d_->name);
+        if (!d_->painter.begin(p))
+            return false;
+        d_->dc = std::make_unique<DC>(&d_->painter, p->logicalDpiX(), p->logicalDpiY());
+        d_->pages = 1;
+    }
+    d_->printing = true;
+    PRINTEREXPOSE();
+    if (d_->printing) {
+        if (d_->images()) {
+            d_->endImagePage(true);
+        } else {
+            d_->dc.reset();
+            d_->painter.end();
+        }
+        d_->printing = false;
+    }
+    return true;
+}
+
+bool PRINTER::NEWPAGE()
+{
+    if (!d_->printing || d_->aborted)
+        return false;
+    if (d_->images()) {
+        d_->endImagePage(true);
+        return d_->beginImagePage();
+    }
+    if (!d_->dc || !d_->dc->NewPage())
+        return false;
+    ++d_->pages;
+    return true;
+}
+
+void PRINTER::ABORT()
+{
+    if (d_->aborted)
+        return;
+    d_->aborted = true;
+    if (!d_->printing)
+        return;
+    // Nothing more reaches the output: the surface goes at once; a queue is
+    // asked to drop the job, a file keeps the pages ended before.
+    if (d_->images()) {
+        d_->endImagePage(false);
+    } else {
+        d_->dc.reset();
+        d_->device->QPRINTER()->abort();
+        d_->painter.end();
+    }
+    d_->printing = false;
+}
+
+bool PRINTER::ISABORTED() const { return d_->aborted; }
+bool PRINTER::ISPRINTING() const { return d_->printing; }
+int PRINTER::PAGECOUNT() const { return d_->pages; }
+DC* PRINTER::CANVAS() const { return d_->printing ? d_->dc.get() : nullptr; }
+
+void PRINTER::PROCESSEVENTS()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void PRINTER::DESTROY()
+{
+    if (!d_->printing)
+        return;
+    if (d_->images()) {
+        d_->endImagePage(true);
+    } else {
+        d_->dc.reset();
+        d_->painter.end();
+    }
+    d_->printing = false;
+}
+
+int PRINTER::LOGPIXELSX() const { return d_->device ? d_->device->LOGPIXELSX() : 0; }
+int PRINTER::LOGPIXELSY() const { return d_->device ? d_->device->LOGPIXELSY() : 0; }
+int PRINTER::HORZRES() const { return d_->device ? d_->device->HORZRES() : 0; }
+int PRINTER::VERTRES() const { return d_->device ? d_->device->VERTRES() : 0; }

@@ -1,15 +1,31 @@
-// The printing device: the printer the main window holds and print runs use.
-// A QPrinter to the default CUPS queue when one exists, else PDF output to a
-// file. The print job with its pages builds on this device.
+// The printing device and the printer job.
+//
+// PRINTINGDEVICE: the printer a print run uses. A QPrinter to the default
+// CUPS queue when one exists, else PDF output to a file. PDF output has a
+// printable area a quarter inch in from every edge of the paper, as a
+// printer's has, so forms placed from the printable area's edges land where
+// they land on paper. For tests a device can also print into page images of
+// any resolution (separate horizontal and vertical dots per inch).
+//
+// PRINTER: one print job on a device. START begins the document and the
+// first page, calls the page handler PRINTEREXPOSE, ends the page and the
+// document. The handler draws on CANVAS() in device pixels of the printable
+// area (origin top-left, y down) and starts further pages with NEWPAGE.
+// ABORT stops the output: nothing more is drawn, no further page starts, and
+// a job for a queue is not sent to it.
 #pragma once
 
+#include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
+class QImage;
 class QPrinter;
 class WINDOW;
+class DC;
 
 // The paper part of the device mode, in the Windows terms the print code
 // speaks: dmPaperSize a standard paper number (0 a custom size), length and
@@ -31,11 +47,17 @@ public:
     PRINTINGDEVICE();
     // A named queue; an unknown or empty name gives the PDF device.
     explicit PRINTINGDEVICE(const QString& queueName);
+    // PDF output into the named file.
+    static std::unique_ptr<PRINTINGDEVICE> PDF(const QString& path);
+    // Pages printed into images of paperInches at dpiX x dpiY, printable
+    // area a quarter inch in from every edge (tests and previews).
+    static std::unique_ptr<PRINTINGDEVICE> IMAGES(int dpiX, int dpiY, QSizeF paperInches);
     ~PRINTINGDEVICE();
     PRINTINGDEVICE(const PRINTINGDEVICE&) = delete;
     PRINTINGDEVICE& operator=(const PRINTINGDEVICE&) = delete;
 
     bool ISPDF() const;                 // printing to a file
+    bool ISIMAGES() const;              // printing into page images
     QString DEVICE() const;             // queue name, "" for the PDF device
     QString OUTPUTFILE() const;         // the PDF file ("" for a queue)
     void OUTPUTFILE(const QString& path);
@@ -43,6 +65,12 @@ public:
     void COPIES(int n);
     bool LANDSCAPE() const;
     void LANDSCAPE(bool on);
+    // Orientation as the system numbers it: 1 portrait, 2 landscape.
+    int ORIENTATION() const { return LANDSCAPE() ? 2 : 1; }
+    // A custom paper of length x width tenths of a millimetre (portrait
+    // terms: the width across, the length down), matched exactly.
+    void SETPAPERSIZE(int length, int width);
+    QSizeF PAPERINCHES() const;         // portrait paper size in inches
     // Printer set-up dialog; false when cancelled (settings unchanged).
     bool SETUP(WINDOW* owner);
 
@@ -54,11 +82,71 @@ public:
     DEVMODE GETDEVMODE() const;
     void UPDATEDEVMODE(const DEVMODE& mode);
 
+    // The device's resolution and printable area in pixels.
+    int LOGPIXELSX() const;
+    int LOGPIXELSY() const;
+    int HORZRES() const;
+    int VERTRES() const;
+
+    // Page images printed so far (an IMAGES device), in order.
+    QList<QImage> PAGEIMAGES() const;
+    void CLEARPAGEIMAGES();
+
     // The print queues known to the system.
     static QStringList QUEUES();
 
     QPrinter* QPRINTER() const;         // for src/platform
+    struct Private;
+    Private* priv() const { return d_.get(); }
 private:
+    PRINTINGDEVICE(int kind);
     std::unique_ptr<QPrinter> printer_;
     DEVMODE applied_;   // the last mode applied
+
+    std::unique_ptr<Private> d_;
+};
+
+class PRINTER {
+public:
+    PRINTER(const QString& jobName, PRINTINGDEVICE* device);
+    virtual ~PRINTER();
+    PRINTER(const PRINTER&) = delete;
+    PRINTER& operator=(const PRINTER&) = delete;
+
+    QString JOBNAME() const;
+    PRINTINGDEVICE* DEVICE() const;
+    // The job can be started: its device can be printed on (a queue that
+    // exists, a PDF file in a folder that exists, an image device).
+    bool ISVALID() const;
+    // Prints the job: begins the document and the first page, calls
+    // PRINTEREXPOSE, ends the page and the document. Returns when the job
+    // has ended or was aborted; false when the output could not be opened.
+    bool START();
+    // Ends the current page and begins the next; false when aborted or not
+    // printing.
+    bool NEWPAGE();
+    // Stops the output (the abort box's Cancel). Safe at any time.
+    void ABORT();
+    bool ISABORTED() const;
+    bool ISPRINTING() const;
+    int PAGECOUNT() const;              // pages begun so far
+    // The job's surface while it prints (null otherwise, and once aborted).
+    DC* CANVAS() const;
+    // Lets window events through while the job prints, so that the abort
+    // box takes its click; the page handler calls it after each form.
+    void PROCESSEVENTS();
+    // Ends an unfinished job; called by the destructor too.
+    void DESTROY();
+
+    int LOGPIXELSX() const;
+    int LOGPIXELSY() const;
+    int HORZRES() const;
+    int VERTRES() const;
+
+    // The page handler; the result is not used to print further pages.
+    virtual bool PRINTEREXPOSE() { return false; }
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d_;
 };

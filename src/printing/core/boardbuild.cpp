@@ -1,6 +1,7 @@
 #include "printing/core/boardbuild.h"
 
 #include "platform/files/files.h"
+#include "platform/sys/shuffle.h"
 #include "platform/sys/sys.h"
 
 #include <QTextStream>
@@ -11,28 +12,6 @@
 #include <unordered_set>
 
 namespace {
-
-// The system's shuffle: ceil(r x constant) + n pair swaps of the positions
-// ceil(r x n) (1-based, 0 counting as 1); nothing drawn for an empty array.
-template <typename T>
-void shake(std::vector<T>& a, int constant)
-{
-    const int n = int(a.size());
-    if (n <= 0)
-        return;
-    const long long swaps = (long long)std::ceil(Rand() * constant) + n;
-    auto position = [n] { return std::clamp(int(std::ceil(Rand() * n)), 1, n) - 1; };
-    for (long long s = 0; s < swaps; ++s) {
-        const int i = position();
-        const int j = position();
-        std::swap(a[size_t(i)], a[size_t(j)]);
-    }
-}
-
-template <typename T>
-void _SHAKEARRAY(std::vector<T>& a) { shake(a, 50); }
-template <typename T>
-void _SHAKEARRAYLONG(std::vector<T>& a) { shake(a, 500); }
 
 bool blank(const QString& s)
 {

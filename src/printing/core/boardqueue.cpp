@@ -1,5 +1,6 @@
 #include "printing/core/boardqueue.h"
 
+#include "platform/dbf/dbquiet.h"
 #include "platform/files/files.h"
 
 namespace {
@@ -109,6 +110,9 @@ QUEUEFILL FillBoardQueue(BOARDSOURCE source, const COLUMNCOUNTS& counts)
         return warn(QStringLiteral("Board table missing"),
                     QStringLiteral("The board table %1 is missing from the data folder, so no sheets can be printed.").arg(name));
     {
+        // Quiet: a damaged table is explained by the warning below, never by
+        // the error handler's box first.
+        const DBQUIET quiet;
         DBSERVER src(name, true, true);
         if (!src.USED())
             return warn(QStringLiteral("Board table unreadable"),
@@ -118,8 +122,13 @@ QUEUEFILL FillBoardQueue(BOARDSOURCE source, const COLUMNCOUNTS& counts)
                         QStringLiteral("The board table %1 lacks the board fields B1 to B25, so no sheets can be printed.").arg(name));
         const bool group = source == BOARDSOURCE::GBOARDS;
         int board = 0;
+        const QString before = src.LASTERROR();
         for (src.GOTOP(); !src.ISEOF(); src.SKIP()) {
             ++board;
+            if (src.LASTERROR() != before)
+                return warn(QStringLiteral("Board table unreadable"),
+                            QStringLiteral("Board %1 of the board table %2 cannot be read (%3), so no sheets can be printed.")
+                                .arg(board).arg(name, src.LASTERROR()));
             const QString misfit = BoardMisfit(ReadBoard(src), counts, group);
             if (!misfit.isEmpty())
                 return warn(QStringLiteral("Board table does not fit the set"),
@@ -130,6 +139,7 @@ QUEUEFILL FillBoardQueue(BOARDSOURCE source, const COLUMNCOUNTS& counts)
             return warn(QStringLiteral("Board queue not written"),
                         QStringLiteral("The board queue boards.dbf could not be written: %1").arg(src.LASTERROR()));
     }
+    const DBQUIET quiet;
     DBSERVER queue(QStringLiteral("boards.dbf"), true, true);
     if (!queue.USED())
         return warn(QStringLiteral("Board queue unreadable"),
@@ -151,6 +161,7 @@ bool BOARDQUEUE::OPEN(QString* error)
             *error = QStringLiteral("The board queue boards.dbf is missing from the data folder.");
         return false;
     }
+    const DBQUIET quiet;
     auto db = std::make_unique<DBSERVER>(name, true, false);
     if (!db->USED()) {
         if (error)

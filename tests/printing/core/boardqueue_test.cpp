@@ -125,6 +125,22 @@ TEST_F(BoardQueueTest, ReasonsNotToPrint)
     EXPECT_EQ(f.TITLE, QStringLiteral("Board table unreadable"));
     EXPECT_TRUE(queueUnchanged());
     EXPECT_EQ(quitCode, -1);
+    EXPECT_TRUE(errors.isEmpty()) << "the warning alone explains it, no error box before it";
+
+    // A table whose records were cut short: the same warning, naming the
+    // board that cannot be read, and no error box.
+    WriteBoards(P("bboards.dbf"), {ColumnBoard({1, 1, 1, 1, 1}), ColumnBoard({6, 6, 6, 6, 6}),
+                                   ColumnBoard({11, 11, 11, 11, 11})});
+    {
+        QFile cut(P("bboards.dbf"));
+        ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(cut.resize(cut.size() - 60));
+    }
+    f = FillBoardQueue(BOARDSOURCE::BBOARDS, kFull);
+    EXPECT_FALSE(f.OK);
+    EXPECT_EQ(f.TITLE, QStringLiteral("Board table unreadable"));
+    EXPECT_TRUE(queueUnchanged());
+    EXPECT_TRUE(errors.isEmpty());
 
     // A missing queue cannot be opened, and says so.
     QFile::remove(P("boards.dbf"));

@@ -1,0 +1,205 @@
+// The print dialog and the Print command.
+#include "printing/printdialog.h"
+
+#include "platform/print/print.h"
+#include "platform/sys/sys.h"
+#include "printing/core/printchecks.h"
+#include "printing/printrun.h"
+#include "printing/printsource.h"
+#include "printing/printstate.h"
+
+namespace {
+ADJUSTMENTSDIALOG& adjustmentsDialog()
+{
+    static ADJUSTMENTSDIALOG d;
+    return d;
+}
+
+QString text(WINDOW* w, int id)
+{
+    CONTROL* c = w->CONTROLBYID(id);
+    return c ? c->TEXTVALUE() : QString();
+}
+
+void setText(WINDOW* w, int id, const QString& t)
+{
+    if (CONTROL* c = w->CONTROLBYID(id))
+        c->TEXTVALUE(t);
+}
+
+void enable(WINDOW* w, int id, bool on)
+{
+    if (CONTROL* c = w->CONTROLBYID(id))
+        on ? c->ENABLE() : c->DISABLE();
+}
+}  // namespace
+
+void SetAdjustmentsDialog(ADJUSTMENTSDIALOG dialog) { adjustmentsDialog() = std::move(dialog); }
+
+BIPRINTDLGX::BIPRINTDLGX(WINDOW* owner, PRINTINGDEVICE* device, const PRINTDIALOGINPUT& input)
+    : DIALOGWINDOW(owner, QStringLiteral("BIPrintDlgX"), true), device_(device), in_(input)
+{
+    const int g = FormsPerPage(in_.NSUB);
+    const int b = in_.BOARDSPERFORM;
+    NCARDS = in_.NCARDS;
+    NSADJ = in_.NSADJ;
+    NHADJ = in_.NHADJ;
+    NVADJ = in_.NVADJ;
+    if (auto* q = CONTROLWITHID<SINGLELINEEDIT>(107))
+        q->LIMITTEXT(5);
+    setText(this, 107, QStringLiteral("%1").arg(NCARDS, 5));
+
+    const BOARDSOURCE source = ChooseBoardSource(in_.SETCOMPLETE, in_.GROUPSET, in_.SETBOXES);
+    const QUEUEFILL fill = FillBoardQueue(source, in_.COUNTS);
+    if (fill.OK) {
+        records_ = fill.RECORDS;
+        setText(this, 102, QString::number(b));
+        setText(this, 103, QString::number(records_));
+        setText(this, 105, QString::number(MaxSheets(records_, b, g)));
+    } else {
+        enable(this, 110, false);
+        if (!fill.TITLE.isEmpty())
+            WARNINGBOX(this, fill.TITLE, fill.TEXT);
+    }
+    RandSeed(ClockSeed());
+    setText(this, 114, QString());
+    if (!in_.ISNUM)
+        enable(this, 114, false);
+    if (in_.ISRAND) {
+        setText(this, 116, QStringLiteral("1"));
+        setText(this, 117, QString::number(NCARDS));
+        if (auto* a = CONTROLWITHID<SINGLELINEEDIT>(116))
+            a->LIMITTEXT(MAXRANDOMDIGITS);
+        if (auto* z = CONTROLWITHID<SINGLELINEEDIT>(117))
+            z->LIMITTEXT(MAXRANDOMDIGITS);
+    } else {
+        enable(this, 116, false);
+        enable(this, 117, false);
+    }
+}
+
+void BIPRINTDLGX::BUTTONCLICK(const CONTROLEVENT& e)
+{
+    const QString name = e.NAME.toUpper();
+    if (name == QLatin1String("PUSHBUTTON1"))
+        PUSHBUTTON1();
+    else if (name == QLatin1String("PUSHBUTTON2"))
+        PUSHBUTTON2();
+    else if (name == QLatin1String("PUSHBUTTON4"))
+        PUSHBUTTON4();
+    else if (name == QLatin1String("PUSHBUTTON3"))
+        PUSHBUTTON3();
+}
+
+void BIPRINTDLGX::PUSHBUTTON1()
+{
+    if (records_ < 0)
+        return;                         // no board table fits: Print is off
+    PRINTREQUEST r;
+    r.QUANTITY = text(this, 107);
+    const QString maximum = text(this, 105);
+    r.HASMAXIMUM = !maximum.trimmed().isEmpty();
+    r.MAXIMUM = WholeValue(maximum);
+    r.NSTART = text(this, 114);
+    r.ISNUM = in_.ISNUM;
+    r.ISRAND = in_.ISRAND;
+    r.RANDA = text(this, 116);
+    r.RANDB = text(this, 117);
+    const PRINTCHECK c = CheckPrint(r);
+    NCARDS = c.NCARDS;
+    NSTART = c.NSTART;
+    if (c.RANDOMSET) {
+        NRANDFROM = c.NRANDFROM;
+        NRANDTO = c.NRANDTO;
+    }
+    if (c.VERDICT == PRINTVERDICT::REFUSED) {
+        WARNINGBOX(this, c.TITLE, c.TEXT);
+        return;
+    }
+    if (c.VERDICT == PRINTVERDICT::ASKOVERFLOW
+        && TEXTBOX(this, c.TITLE, c.TEXT, BUTTONOKAYCANCEL, BOXICONHAND) != BOXREPLYOK)
+        return;
+    if (device_)
+        device_->COPIES(1);
+    ENDDIALOG(1);
+}
+
+void BIPRINTDLGX::PUSHBUTTON2()
+{
+    if (device_)
+        device_->SETUP(this);
+}
+
+void BIPRINTDLGX::PUSHBUTTON3()
+{
+    const ADJUSTMENTSDIALOG& dialog = adjustmentsDialog();
+    if (!dialog)
+        return;
+    ADJUSTMENTS a{NSADJ, NHADJ, NVADJ, false};
+    if (!dialog(this, in_.FODE, a))
+        return;
+    NSADJ = a.NSADJ;
+    NHADJ = a.NHADJ;
+    NVADJ = a.NVADJ;
+    if (a.SAVE && in_.SAVEADJUSTMENTS)
+        in_.SAVEADJUSTMENTS(NSADJ, NHADJ, NVADJ);
+}
+
+void BIPRINTDLGX::PUSHBUTTON4() { ENDDIALOG(0); }
+
+PRINTDIALOGINPUT PrintDialogInput(PRINTSOURCE& source)
+{
+    PRINTDIALOGINPUT in;
+    in.NSUB = source.APRINT(26).toInt();
+    in.BOARDSPERFORM = source.__GETNUMBOARDS();
+    in.NCARDS = source.PRINTSTATE().NCARDS;
+    in.NSADJ = source.APRINT(30).toInt();
+    in.NHADJ = source.APRINT(28).toInt();
+    in.NVADJ = source.APRINT(29).toInt();
+    in.FODE = source.APRINT(31).toString().trimmed();
+    in.SETCOMPLETE = source.LSETCOMPLETE();
+    in.GROUPSET = source.LGROUPSET();
+    in.SETBOXES = source.NSETBOXES();
+    for (int c = 0; c < 5; ++c)
+        in.COUNTS[size_t(c)] = int(source.ACOL(c + 1).size());
+    in.ISNUM = source.__ISNUM();
+    in.ISRAND = source.__ISRAND();
+    PRINTSOURCE* s = &source;
+    in.SAVEADJUSTMENTS = [s](int nsadj, int nhadj, int nvadj) {
+        s->APRINT(30, nsadj);
+        s->APRINT(28, nhadj);
+        s->APRINT(29, nvadj);
+        s->UPFORMAT();
+    };
+    return in;
+}
+
+PRINTOUTCOME PRINTIT(PRINTSOURCE& source, PRINTINGDEVICE* given)
+{
+    std::unique_ptr<PRINTINGDEVICE> own;
+    PRINTINGDEVICE* device = given;
+    if (!device) {
+        own = std::make_unique<PRINTINGDEVICE>();
+        device = own.get();
+    }
+    device->LANDSCAPE(source.APRINT(21).toString().trimmed().toUpper() == QLatin1String("L"));
+    PRINTRUNSTATE& run = source.PRINTSTATE();
+    run.NCARDS = DefaultQuantity(source.APRINT(26).toInt());
+    PRINTOUTCOME outcome;
+    BIPRINTDLGX dialog(source.PRINTWINDOW(), device, PrintDialogInput(source));
+    dialog.SHOW();
+    if (dialog.RESULT() != 1)
+        return outcome;
+    PRINTORDER order;
+    order.NCARDS = dialog.NCARDS;
+    order.NSTART = dialog.NSTART;
+    order.NRANDFROM = dialog.NRANDFROM;
+    order.NRANDTO = dialog.NRANDTO;
+    order.NSADJ = dialog.NSADJ;
+    order.NHADJ = dialog.NHADJ;
+    order.NVADJ = dialog.NVADJ;
+    outcome = RUNPRINT(source, *device, order, CurrentPrintSettings());
+    if (!outcome.ERROR.isEmpty())
+        WARNINGBOX(source.PRINTWINDOW(), QStringLiteral("Printing stopped"), outcome.ERROR);
+    return outcome;
+}

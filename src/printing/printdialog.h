@@ -1,0 +1,85 @@
+// The print dialog "Print Bingo sheets" (BIPRINTDLGX) and the layout
+// window's Print command built on it. The dialog takes a plain description
+// of the layout, so it can be opened without a layout window; PRINTIT reads
+// that description from a print source.
+#pragma once
+
+#include "platform/gui/gui.h"
+#include "printing/core/boardqueue.h"
+
+#include <functional>
+
+class PRINTINGDEVICE;
+class PRINTSOURCE;
+struct PRINTOUTCOME;
+
+// What the dialog shows and checks.
+struct PRINTDIALOGINPUT {
+    int NSUB = 1;                  // forms per page (APRINTS 26)
+    int BOARDSPERFORM = 0;         // card grids on the layout
+    int NCARDS = 1;                // the default quantity
+    int NSADJ = 0;                 // stored adjustments (APRINTS 30, 28, 29)
+    int NHADJ = 0;
+    int NVADJ = 0;
+    QString FODE;                  // the format's description
+    bool SETCOMPLETE = false;      // the set in use
+    bool GROUPSET = false;
+    int SETBOXES = 0;
+    COLUMNCOUNTS COUNTS{};         // usable items per column
+    bool ISNUM = false;            // a serial-number field
+    bool ISRAND = false;           // a random-number field
+    // Saves adjustments with the format at once (APRINTS and formats.dbf).
+    std::function<void(int nsadj, int nhadj, int nvadj)> SAVEADJUSTMENTS;
+};
+
+// The printer adjustments dialog, when the program has one: opened modally
+// over the print dialog with its current adjustments; true after OK with the
+// new values and whether to save them with the format.
+struct ADJUSTMENTS {
+    int NSADJ = 0;
+    int NHADJ = 0;
+    int NVADJ = 0;
+    bool SAVE = false;
+};
+using ADJUSTMENTSDIALOG = std::function<bool(WINDOW* owner, const QString& fode, ADJUSTMENTS& values)>;
+void SetAdjustmentsDialog(ADJUSTMENTSDIALOG dialog);
+
+class BIPRINTDLGX : public DIALOGWINDOW {
+public:
+    // Opening: the default quantity and adjustments, the board queue refilled
+    // from the table that fits the set (a warning and Print disabled when it
+    // is missing, unreadable or made for another set), the counts shown, the
+    // serial and random boxes set up.
+    BIPRINTDLGX(WINDOW* owner, PRINTINGDEVICE* device, const PRINTDIALOGINPUT& input);
+
+    int NFORM = 0;
+    int NCARDS = 0;
+    qint64 NRANDTO = 0;
+    qint64 NRANDFROM = 0;
+    int NSADJ = 0;
+    int NHADJ = 0;
+    int NVADJ = 0;
+    QString NSTART;
+
+    int BOARDSPERFORM() const { return in_.BOARDSPERFORM; }
+    // Boards in the queue after the refill; -1 when no table fits.
+    qint64 QUEUERECORDS() const { return records_; }
+
+    void BUTTONCLICK(const CONTROLEVENT& e) override;
+    void PUSHBUTTON1();            // Print
+    void PUSHBUTTON2();            // Setup
+    void PUSHBUTTON3();            // Adjustments
+    void PUSHBUTTON4();            // Cancel and Return
+
+private:
+    PRINTINGDEVICE* device_ = nullptr;
+    PRINTDIALOGINPUT in_;
+    qint64 records_ = -1;
+};
+
+// What the dialog needs of a layout.
+PRINTDIALOGINPUT PrintDialogInput(PRINTSOURCE& source);
+
+// The layout window's Print command: device, dialog, run. A device may be
+// given (tests, a chosen file); otherwise the default printer is used.
+PRINTOUTCOME PRINTIT(PRINTSOURCE& source, PRINTINGDEVICE* device = nullptr);

@@ -1,0 +1,132 @@
+// The print run and its printer job.
+#include "printing/printrun.h"
+
+#include "platform/sys/sys.h"
+#include "printing/core/printchecks.h"
+#include "printing/printabort.h"
+#include "printing/printsource.h"
+#include "printing/printstate.h"
+#include "shell/core/settings.h"
+
+FORMGEOMETRY SourceGeometry(const PRINTSOURCE& source)
+{
+    FORMGEOMETRY g;
+    for (int i = 0; i < 20; ++i)
+        g.ORIGINS[size_t(i)] = source.APRINT(i + 1).toDouble();
+    g.SUBH = source.APRINT(24).toDouble();
+    g.SUBW = source.APRINT(25).toDouble();
+    g.NSUB = source.APRINT(26).toInt();
+    return g;
+}
+
+BIPRINTER::BIPRINTER(const QString& jobName, PRINTINGDEVICE* device, PRINTSOURCE& owner, double scale,
+                     double hoffset, double voffset, bool oneJob)
+    : PRINTER(jobName, device), owner_(owner), oneJob_(oneJob)
+{
+    placement_.SCALE = scale;
+    placement_.HOFFSET = hoffset;
+    placement_.VOFFSET = voffset;
+    vppi_ = LOGPIXELSY();
+}
+
+bool BIPRINTER::PRINTEREXPOSE()
+{
+    PRINTRUNSTATE& run = owner_.PRINTSTATE();
+    const FORMGEOMETRY format = SourceGeometry(owner_);
+    const int n = FormsPerPage(format.NSUB);
+    PRINTDEVICE device;
+    device.LOGPIXELSX = LOGPIXELSX();
+    device.LOGPIXELSY = vppi_;
+    device.VERTRES = VERTRES();
+    for (;;) {
+        for (int i = 1; i <= n; ++i) {
+            if (run.CANCELLED || ISABORTED())
+                return false;
+            const DEVRECT r = FormRect(format, i, placement_, device);
+            HMETAFILE form = owner_.METAGET(run.NTIC);
+            if (!form && !run.ERROR.isEmpty())
+                return false;            // not printed, not counted
+            if (form && CANVAS())
+                CANVAS()->PlayMetafile(*form, r.LEFT, r.TOP, r.RIGHT, r.BOTTOM);
+            form.reset();
+            ++printed_;
+            run.NLEFT -= 1;
+            PROCESSEVENTS();
+            if (run.NLEFT <= 0)
+                break;
+            run.NTIC += 1;
+        }
+        if (!oneJob_ || run.NLEFT <= 0 || run.CANCELLED || ISABORTED())
+            break;
+        if (!NEWPAGE())
+            break;
+    }
+    return false;
+}
+
+PRINTSETTINGS CurrentPrintSettings()
+{
+    PRINTSETTINGS s;
+    s.LPMFEDGE = LPMFEDGE;
+    s.LRITEDGE = LRITEDGE;
+    s.LPSETSIZ = LPSETSIZ;
+    s.LPJSPOOL = LPJSPOOL;
+    return s;
+}
+
+PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTORDER& order,
+                      const PRINTSETTINGS& settings)
+{
+    PRINTOUTCOME outcome;
+    PRINTRUNSTATE& run = source.PRINTSTATE();
+    const RUNPLACEMENT place = RunPlacement(order.NSADJ, order.NHADJ, order.NVADJ, device.ORIENTATION() == 2,
+                                           source.APRINT(23).toDouble(), source.APRINT(22).toDouble(), settings);
+    if (place.SETPAPER)
+        device.SETPAPERSIZE(place.PAPERLENGTH, place.PAPERWIDTH);
+    run.NCARDS = order.NCARDS;
+    if (source.__ISRAND()) {
+        RandSeed(ClockSeed());
+        run.ARA = RandomPool(order.NRANDFROM, order.NRANDTO, order.NCARDS);
+    }
+    run.NLEFT = run.NCARDS;
+    run.CANCELLED = false;
+    run.ERROR.clear();
+    QString error;
+    if (!run.OBSERV.OPEN(&error) && run.NLEFT > 0) {
+        // Without a queue the card grids would print empty: say so instead.
+        if (source.__GETNUMBOARDS() > 0) {
+            run.ERROR = error;
+            outcome.ERROR = error;
+            run.NLEFT = 0;
+        }
+    }
+    run.NSTART = order.NSTART;
+    run.NTIC = StartSerial(order.NSTART);
+    // One PDF document for the whole run: a file per page would overwrite
+    // its own pages.
+    const bool oneJob = settings.LPJSPOOL || device.ISPDF();
+    while (run.NLEFT > 0 && !run.CANCELLED) {
+        BIPRINTER job(QStringLiteral("Bingo cards"), &device, source, place.JOB.SCALE, place.JOB.HOFFSET,
+                      place.JOB.VOFFSET, oneJob);
+        run.OPRNTR = &job;
+        source.FORMVIEW();
+        if (!job.ISVALID())
+            break;
+        OWNED<PRINTABORT> box = MAKEOWNED<PRINTABORT>(source.PRINTWINDOW(), &job, &run);
+        box->SHOW();
+        const bool started = job.START();
+        outcome.JOBS += 1;
+        outcome.PAGES += job.PAGECOUNT();
+        outcome.FORMS += job.FORMSPRINTED();
+        job.DESTROY();
+        box.RESET();
+        if (!started || job.FORMSPRINTED() == 0)
+            break;
+    }
+    run.OPRNTR = nullptr;
+    run.OBSERV.CLOSE();
+    outcome.CANCELLED = run.CANCELLED && run.ERROR.isEmpty();
+    if (outcome.ERROR.isEmpty())
+        outcome.ERROR = run.ERROR;
+    return outcome;
+}

@@ -1,0 +1,60 @@
+// What the print run reads of a layout: the interface the layout window
+// implements for its Print command, the print dialogs and the abort box.
+//
+// The layout itself (the 42 slots with their controls, the canvas, the set in
+// use, the rotatable-text and rich-text drawing) comes through LAYOUTOWNER;
+// this adds the format record, the set's kind, the number-field questions,
+// the number drawing, the print-run state and the window's print hooks. The
+// form composition (METAGET) is the printing subsystem's own; a source may
+// override it.
+#pragma once
+
+#include "platform/draw/draw.h"
+#include "render/object_owner.h"
+
+#include <QString>
+#include <QVariant>
+
+class WINDOW;
+class TNCONTROL;
+struct PRINTRUNSTATE;
+
+class PRINTSOURCE : public LAYOUTOWNER {
+public:
+    // The layout window: owner of the print dialog and the abort boxes.
+    virtual WINDOW* PRINTWINDOW() = 0;
+
+    // The format record copy APRINTS by element (1 to 32): 1..20 the form
+    // origins, 21 FORI, 22 FHIG, 23 FWID, 24 SUBH, 25 SUBW, 26 NSUB, 28 XDEV,
+    // 29 YDEV, 30 SDEV, 31 FODE. The print dialog writes 28 to 30.
+    virtual QVariant APRINT(int element) const = 0;
+    virtual void APRINT(int element, const QVariant& value) = 0;
+    // Saves APRINTS 28 to 30 into the format's record of formats.dbf.
+    virtual void UPFORMAT() = 0;
+
+    // The set in use: complete, its box count when incomplete (NSETBOXES),
+    // and whether the set was changed since the window opened (LSETCHANGE,
+    // read and cleared by the board-source dialogs).
+    virtual bool LSETCOMPLETE() const = 0;
+    virtual int NSETBOXES() const = 0;
+    virtual bool LSETCHANGE() const { return false; }
+    virtual void LSETCHANGE(bool on) { (void)on; }
+
+    // The layout's questions: card grids on it, a random-number field, a
+    // serial-number field, a background picture.
+    virtual int __GETNUMBOARDS() const = 0;
+    virtual bool __ISRAND() const = 0;
+    virtual bool __ISNUM() const = 0;
+    virtual bool __ISBACKGROUND() const;
+
+    // Draws one number field into a form for the serial (y down, canvas pixels).
+    virtual void METANUMBER(TNCONTROL* control, int slot, DC& dc, int serial) = 0;
+
+    // The window's print-run state, and its switch to PREVIEW MODE before
+    // every printer job.
+    virtual PRINTRUNSTATE& PRINTSTATE() = 0;
+    virtual void FORMVIEW() {}
+
+    // One composed form for the serial, or none when it cannot be made.
+    virtual HMETAFILE METAGET(int serial);
+};

@@ -1,0 +1,29 @@
+// The print-run state of a layout window: the counters and references a
+// running print shares between the run, its printer jobs, the form
+// composition, the number fields, the card grids and the abort box.
+#pragma once
+
+#include "printing/core/boardqueue.h"
+
+#include <QList>
+#include <QString>
+
+class PRINTER;
+
+struct PRINTRUNSTATE {
+    int NCARDS = 0;                // forms requested (the dialog's default quantity)
+    int NLEFT = 0;                 // forms still to print
+    int NTIC = 0;                  // serial of the form being composed
+    QString NSTART;                // serial-start text as the dialog gave it
+    QList<qint64> ARA;             // the shuffled pool of random numbers
+    BOARDQUEUE OBSERV;             // the board queue, open while a run prints
+    PRINTER* OPRNTR = nullptr;     // the printer job now running; none when idle
+    // The operator cancelled the run in its abort box: no further form is
+    // composed or dealt and no further job starts.
+    bool CANCELLED = false;
+    // Why the run stopped on its own (a board that could not be dealt); empty
+    // while it goes well. Such a form is not printed nor counted.
+    QString ERROR;
+
+    bool PRINTING() const { return OPRNTR != nullptr; }
+};

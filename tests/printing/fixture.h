@@ -1,0 +1,230 @@
+// Helpers of the printing tests: a printer job whose page handler is a
+// function of the test, and ink found on page images.
+#pragma once
+
+#include "platform/print/print.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+
+class TESTJOB : public PRINTER {
+public:
+    TESTJOB(PRINTINGDEVICE* dev, std::function<void(TESTJOB&)> pages)
+        : PRINTER(QStringLiteral("Test job"), dev), pages_(std::move(pages)) {}
+    bool PRINTEREXPOSE() override
+    {
+        pages_(*this);
+        return false;
+    }
+private:
+    std::function<void(TESTJOB&)> pages_;
+};
+
+// The bounding box of the dark pixels of an image (or of a part of it).
+inline QRect InkBox(const QImage& image, QRect within = QRect())
+{
+    if (within.isNull())
+        within = image.rect();
+    int l = INT_MAX, t = INT_MAX, r = -1, b = -1;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                l = std::min(l, x);
+                t = std::min(t, y);
+                r = std::max(r, x);
+                b = std::max(b, y);
+            }
+    return r < 0 ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
+}
+
+// ---------------------------------------------------------------------------
+// A layout standing in for the layout window: a hidden data window whose
+// slots hold real controls, with the "Numbers (default)" set, a board queue
+// in a temporary data folder and number fields that draw their serial.
+
+#include "freespot.h"
+#include "printing/core/boardqueue.h"
+#include "printing/printsource.h"
+#include "printing/printstate.h"
+#include "render/card_grid.h"
+#include "render/object_text_controls.h"
+#include "setboxes.h"
+#include "support/datafolder.h"
+
+#include <QDir>
+
+inline SETITEM NumberItem(const QString& spec, const QString& text, int column = 0, int item = 0)
+{
+    SETITEM s;
+    s.TEXTSPEC = spec;
+    s.TEXT = text;
+    s.COLUMN = column;
+    s.ITEM = item;
+    return s;
+}
+
+class TESTLAYOUT : public DATAWINDOW, public PRINTSOURCE {
+public:
+    TESTLAYOUT() : DATAWINDOW(nullptr)
+    {
+        SIZE(QSize(500, 500));
+        for (QChar c : QStringLiteral("BINGO"))
+            headers << NumberItem(mkdata::headerTextSpec(), QString(c));
+        for (int c = 1; c <= 5; ++c) {
+            QList<SETITEM> col;
+            for (int i = 1; i <= 15; ++i)
+                col << NumberItem(mkdata::itemTextSpec(), QString::number(15 * (c - 1) + i), c, i);
+            columns << col;
+        }
+        slots_.resize(42);
+        aprints.resize(32);
+        aprints[21 - 1] = QStringLiteral("P");
+        aprints[22 - 1] = 11.0;
+        aprints[23 - 1] = 8.5;
+        aprints[24 - 1] = 2.0;      // SUBH
+        aprints[25 - 1] = 2.0;      // SUBW
+        aprints[26 - 1] = 1;        // NSUB
+        for (int i = 0; i < 10; ++i) {
+            aprints[2 * i] = 0.25 + 2.0 * (i % 3);      // X: three across
+            aprints[2 * i + 1] = 0.25 + 2.0 * (i / 3);  // Y: rows upwards
+        }
+    }
+
+    // Slots: a card grid or a number field at (x, y) of size (w, h), y up.
+    BCONTROL* AddGrid(int slot, QRect box)
+    {
+        auto* g = new BCONTROL(this, 4000 + slot, box.topLeft(), box.size());
+        slots_[slot - 1] = {QString(80, QLatin1Char(' ')), g};
+        return g;
+    }
+    TNCONTROL* AddNumber(int slot, QRect box, bool random = false)
+    {
+        auto* n = new TNCONTROL(this, 5000 + slot, box.topLeft(), box.size());
+        n->LRAND = random;
+        QString spec(80, QLatin1Char(' '));
+        if (random)
+            spec[74] = QLatin1Char('R');
+        slots_[slot - 1] = {spec, n};
+        return n;
+    }
+
+    // LAYOUTOWNER
+    QList<SETITEM> AHEAD() const override { return headers; }
+    QList<SETITEM> ACOL(int column) const override { return columns.value(column - 1); }
+    QList<LAYOUTSLOT> ALAYOUT() const override { return slots_; }
+    int NENDX() const override { return endX; }
+    int NTOPY() const override { return topY; }
+    void METADESC(DECONTROL*, int, DC&) override {}
+    void METARICH(MULTIRICH*, int, DC&) override {}
+
+    // PRINTSOURCE
+    WINDOW* PRINTWINDOW() override { return this; }
+    QVariant APRINT(int element) const override { return aprints.value(element - 1); }
+    void APRINT(int element, const QVariant& value) override { aprints[element - 1] = value; }
+    void UPFORMAT() override { ++upformats; }
+    bool LSETCOMPLETE() const override { return complete; }
+    int NSETBOXES() const override { return setBoxes; }
+    int __GETNUMBOARDS() const override
+    {
+        int n = 0;
+        for (const LAYOUTSLOT& s : slots_)
+            n += dynamic_cast<BCONTROL*>(s.CONTROL) ? 1 : 0;
+        return n;
+    }
+    bool __ISRAND() const override { return hasField(true); }
+    bool __ISNUM() const override { return hasField(false); }
+    // The number field: its box filled black when `fillNumbers`, and the
+    // serial (or the random number) in large digits; every call recorded.
+    void METANUMBER(TNCONTROL* control, int slot, DC& dc, int serial) override
+    {
+        const QPoint o = control->ORIGIN();
+        const QSize s = control->SIZE();
+        qint64 value = serial;
+        if (control->LRAND) {
+            const int k = serial - StartOf(state.NSTART) + 1;
+            value = k >= 1 && k <= state.ARA.size() ? state.ARA[k - 1] : 0;
+        }
+        numbers.append({slot, value});
+        if (onNumber)
+            onNumber(serial);
+        const QRect box(o.x(), topY - o.y() - s.height(), s.width(), s.height());
+        if (fillNumbers)
+            dc.FillRect(box, RGBCOLOR(0, 0, 0));
+        LOGFONT f;
+        f.FACENAME = QStringLiteral("Arial");
+        f.HEIGHT = -20;
+        dc.SelectFont(f);
+        dc.SetTextAlign(TA_LEFT | TA_TOP);
+        dc.TextOut(box.x() + 2, box.y() + 2, QStringLiteral("Serial %1").arg(value));
+    }
+    PRINTRUNSTATE& PRINTSTATE() override { return state; }
+    void FORMVIEW() override { ++formviews; }
+
+    static int StartOf(const QString& nstart) { return nstart.trimmed().toInt(); }
+
+    QList<SETITEM> headers;
+    QList<QList<SETITEM>> columns;
+    QList<QVariant> aprints;
+    int endX = 192, topY = 192;         // two inches of display pixels
+    bool complete = true;
+    int setBoxes = 0;
+    bool fillNumbers = false;
+    int upformats = 0, formviews = 0;
+    QList<QPair<int, qint64>> numbers;   // (slot, value drawn)
+    std::function<void(int serial)> onNumber;
+    PRINTRUNSTATE state;
+
+private:
+    bool hasField(bool random) const
+    {
+        for (const LAYOUTSLOT& s : slots_)
+            if (auto* n = dynamic_cast<TNCONTROL*>(s.CONTROL))
+                if (n->LRAND == random)
+                    return true;
+        return false;
+    }
+    QList<LAYOUTSLOT> slots_;
+};
+
+// A data folder with assets\freespot.bmp and a board queue source.
+class PrintFolderTest : public DataFolderTest {
+protected:
+    void SetUp() override
+    {
+        DataFolderTest::SetUp();
+        QDir(root).mkpath(QStringLiteral("assets"));
+        QFile f(P(QStringLiteral("assets/freespot.bmp")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(mkdata::freespotBmp());
+    }
+    // A queue of n boards: board k holds items k.. of each column (wrapping).
+    void MakeQueue(int n, const QString& file = QStringLiteral("boards.dbf"))
+    {
+        QString err;
+        ASSERT_TRUE(DBSERVER::CREATE(P(file), BoardStructure(), &err)) << err.toStdString();
+        DBSERVER t(P(file), false);
+        for (int k = 0; k < n; ++k) {
+            ASSERT_TRUE(t.APPEND());
+            for (int f = 1; f <= 25; ++f) {
+                const int c = (f - 1) / 5, r = (f - 1) % 5;
+                const int v = f == 13 ? 0 : 15 * c + 1 + (k + r) % 15;
+                ASSERT_TRUE(t.FIELDPUT(QStringLiteral("B%1").arg(f), v));
+            }
+            ASSERT_TRUE(t.FIELDPUT(QStringLiteral("SEQ"), k + 1));
+        }
+        ASSERT_TRUE(t.CLOSE());
+    }
+    // Records of boards.dbf still to deal, and all of them.
+    int LiveBoards()
+    {
+        DBSERVER t(P("boards.dbf"), true, true);
+        int n = 0;
+        for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+            ++n;
+        return n;
+    }
+};

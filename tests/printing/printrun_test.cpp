@@ -1,0 +1,268 @@
+// The print run: jobs and pages with spooling off and on, forms per page,
+// serials, where each form lands on pages of separate x and y resolution,
+// the boards dealt and committed, the random pool, one PDF document per run,
+// Cancel ending the whole run, and a board that cannot be dealt.
+#include <gtest/gtest.h>
+
+#include "printing/fixture.h"
+#include "printing/printabort.h"
+#include "printing/printrun.h"
+#include "support/scripted.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+class PrintRunTest : public PrintFolderTest {
+protected:
+    ScriptedGui scripted;
+};
+
+QList<int> serialsOf(const TESTLAYOUT& layout)
+{
+    QList<int> out;
+    for (const auto& n : layout.numbers)
+        out << int(n.second);
+    return out;
+}
+
+QString tool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return QString();
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+TEST_F(PrintRunTest, JobsPagesAndSerials)
+{
+    struct Case {
+        const char* name;
+        int nsub, forms;
+        bool spool;
+        int jobs, pages;
+        QList<int> formsPerPage;         // ink boxes found on each page
+    } cases[] = {
+        {"3 a page, 7 forms, spooling off", 3, 7, false, 3, 3, {3, 3, 1}},
+        {"3 a page, 7 forms, spooling on", 3, 7, true, 1, 3, {3, 3, 1}},
+        {"0 a page counts as 1", 0, 2, true, 1, 2, {1, 1}},
+        {"12 a page counts as 1", 12, 2, false, 2, 2, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeQueue(20);
+        TESTLAYOUT layout;
+        layout.aprints[26 - 1] = c.nsub;
+        layout.fillNumbers = true;
+        layout.AddNumber(1, QRect(0, 0, 192, 192));
+        auto dev = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(8.5, 11));
+        PRINTSETTINGS settings;
+        settings.LPJSPOOL = c.spool;
+        settings.LPSETSIZ = true;        // no edge placement
+        PRINTORDER order;
+        order.NCARDS = c.forms;
+        order.NSTART = QStringLiteral("1");
+        const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, settings);
+        EXPECT_EQ(out.JOBS, c.jobs);
+        EXPECT_EQ(out.PAGES, c.pages);
+        EXPECT_EQ(out.FORMS, c.forms);
+        EXPECT_FALSE(out.CANCELLED);
+        EXPECT_EQ(layout.formviews, c.jobs) << "PREVIEW MODE before every job";
+        QList<int> serials;
+        for (int i = 1; i <= c.forms; ++i)
+            serials << i;
+        EXPECT_EQ(serialsOf(layout), serials);
+        EXPECT_EQ(layout.state.NTIC, c.forms) << "the serial of the last form, not raised after it";
+        EXPECT_EQ(layout.state.NLEFT, 0);
+        EXPECT_EQ(layout.state.OPRNTR, nullptr);
+        EXPECT_FALSE(layout.state.OBSERV.ISOPEN());
+        const QList<QImage> pages = dev->PAGEIMAGES();
+        ASSERT_EQ(pages.size(), c.formsPerPage.size());
+        for (int p = 0; p < pages.size(); ++p) {
+            // Forms are two inches square, three across from the left edge,
+            // in rows upwards from the bottom of the printable area.
+            int found = 0;
+            for (int i = 0; i < 10; ++i) {
+                const int x = 200 * (i % 3) + 100, y = pages[p].height() - (200 * (i / 3) + 100);
+                if (y > 0 && qGray(pages[p].pixel(x, y)) < 128)
+                    ++found;
+            }
+            EXPECT_EQ(found, c.formsPerPage[p]) << "page " << p + 1;
+        }
+        DBCLOSEALL();
+    }
+}
+
+TEST_F(PrintRunTest, FormsLandOnTheirOriginsAtSeparateResolutions)
+{
+    MakeQueue(5);
+    TESTLAYOUT layout;
+    layout.fillNumbers = true;
+    layout.AddNumber(1, QRect(0, 0, 192, 192));
+    layout.aprints[0] = 1.25;            // X1UP
+    layout.aprints[1] = 1.25;            // Y1UP
+    auto dev = PRINTINGDEVICE::IMAGES(600, 300, QSizeF(4.5, 4.5));
+    PRINTSETTINGS settings;              // an 8.5 x 11 sheet: no edge placement
+    struct Case {
+        const char* name;
+        int nsadj, nhadj, nvadj;
+        QRect expected;                  // ink box, y down from the printable top
+    } cases[] = {
+        // 1.25 inch less the quarter: 600 dots right, 300 up; 2 x 2 inches.
+        {"no adjustments", 0, 0, 0, QRect(600, 1200 - 300 - 600, 1200, 600)},
+        {"one inch right, half an inch down", 0, 32, -16, QRect(1200, 1200 - 150 - 600, 1200, 600)},
+        {"ten percent larger, same bottom-left", 10, 0, 0, QRect(600, 1200 - 300 - 660, 1320, 660)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dev->CLEARPAGEIMAGES();
+        PRINTORDER order;
+        order.NCARDS = 1;
+        order.NSADJ = c.nsadj;
+        order.NHADJ = c.nhadj;
+        order.NVADJ = c.nvadj;
+        RUNPRINT(layout, *dev, order, settings);
+        ASSERT_EQ(dev->PAGEIMAGES().size(), 1);
+        const QImage page = dev->PAGEIMAGES()[0];
+        EXPECT_EQ(page.size(), QSize(4 * 600, 4 * 300));
+        const QRect ink = InkBox(page);
+        EXPECT_NEAR(ink.left(), c.expected.left(), 1);
+        EXPECT_NEAR(ink.top(), c.expected.top(), 1);
+        EXPECT_NEAR(ink.right(), c.expected.right(), 2);
+        EXPECT_NEAR(ink.bottom(), c.expected.bottom(), 2);
+    }
+}
+
+TEST_F(PrintRunTest, EveryGridDealsItsOwnBoardAndTheDealIsWrittenAtOnce)
+{
+    MakeQueue(10);
+    TESTLAYOUT layout;
+    layout.AddGrid(3, QRect(0, 0, 90, 100));
+    layout.AddGrid(7, QRect(100, 0, 90, 100));
+    layout.AddNumber(1, QRect(0, 150, 150, 30));
+    layout.AddNumber(2, QRect(0, 110, 150, 30));
+    int liveWhenSecondFormComposed = -1;
+    layout.onNumber = [&](int serial) {
+        if (serial == 8 && liveWhenSecondFormComposed < 0)
+            liveWhenSecondFormComposed = LiveBoards();
+    };
+    auto dev = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(8.5, 11));
+    PRINTSETTINGS settings;
+    PRINTORDER order;
+    order.NCARDS = 3;
+    order.NSTART = QStringLiteral("0007");
+    const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, settings);
+    EXPECT_EQ(out.FORMS, 3);
+    EXPECT_EQ(LiveBoards(), 10 - 6);
+    // Boards reach the file as they are dealt: the second form sees the
+    // first form's two boards gone (number fields come before the grids).
+    EXPECT_EQ(liveWhenSecondFormComposed, 10 - 2);
+    // Every number field of a form gets the same serial; serials from 7.
+    const QList<QPair<int, qint64>> expected = {{2, 7}, {1, 7}, {2, 8}, {1, 8}, {2, 9}, {1, 9}};
+    EXPECT_EQ(layout.numbers, expected);
+}
+
+TEST_F(PrintRunTest, TheRandomPoolHoldsDistinctNumbersOfTheRange)
+{
+    MakeQueue(5);
+    TESTLAYOUT layout;
+    layout.AddNumber(1, QRect(0, 0, 150, 30), true);
+    auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
+    PRINTORDER order;
+    order.NCARDS = 5;
+    order.NSTART = QStringLiteral("1");
+    order.NRANDFROM = 5;
+    order.NRANDTO = 9;
+    RUNPRINT(layout, *dev, order, PRINTSETTINGS{});
+    QList<qint64> drawn;
+    for (const auto& n : layout.numbers)
+        drawn << n.second;
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, (QList<qint64>{5, 6, 7, 8, 9}));
+    // A billion-wide range costs what the quantity costs.
+    layout.numbers.clear();
+    order.NCARDS = 3;
+    order.NRANDFROM = 1;
+    order.NRANDTO = 999999999;
+    RUNPRINT(layout, *dev, order, PRINTSETTINGS{});
+    EXPECT_EQ(layout.state.ARA.size(), 3);
+    ASSERT_EQ(layout.numbers.size(), 3);
+    EXPECT_NE(layout.numbers[0].second, layout.numbers[1].second);
+}
+
+TEST_F(PrintRunTest, CancelEndsTheWholeRunAlsoWithAJobAPage)
+{
+    MakeQueue(10);
+    TESTLAYOUT layout;
+    layout.AddGrid(2, QRect(0, 0, 90, 100));
+    layout.AddNumber(1, QRect(0, 150, 150, 30));
+    // The operator clicks Cancel in the abort box while form 2 is composed.
+    layout.onNumber = [&](int serial) {
+        if (serial != 2)
+            return;
+        for (WINDOW* w : layout.OWNEDWINDOWS())
+            if (auto* box = dynamic_cast<PRINTABORT*>(w))
+                if (!box->ISDESTROYED())
+                    static_cast<PUSHBUTTON*>(box->CONTROLBYID(101))->CLICK();
+    };
+    auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
+    PRINTORDER order;
+    order.NCARDS = 5;
+    order.NSTART = QStringLiteral("1");
+    const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, PRINTSETTINGS{});   // spooling off
+    EXPECT_TRUE(out.CANCELLED);
+    EXPECT_EQ(out.JOBS, 2) << "no job starts after Cancel";
+    EXPECT_EQ(serialsOf(layout), (QList<int>{1, 2}));
+    EXPECT_EQ(dev->PAGEIMAGES().size(), 1) << "the cancelled page is dropped";
+    EXPECT_EQ(LiveBoards(), 10 - 1) << "the cancelled form deals no board";
+    EXPECT_EQ(layout.state.OPRNTR, nullptr);
+}
+
+TEST_F(PrintRunTest, ABoardThatCannotBeDealtStopsTheRun)
+{
+    MakeQueue(4);
+    {
+        // Board 3 was made for a larger set: item 20 of column B.
+        DBSERVER t(P("boards.dbf"), false);
+        t.GOTO(3);
+        t.FIELDPUT(QStringLiteral("B2"), 20);
+        t.CLOSE();
+    }
+    TESTLAYOUT layout;
+    layout.AddGrid(1, QRect(0, 0, 90, 100));
+    auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
+    PRINTORDER order;
+    order.NCARDS = 4;
+    const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, PRINTSETTINGS{});
+    EXPECT_EQ(out.FORMS, 2) << "the spoiled form is not counted";
+    EXPECT_FALSE(out.ERROR.isEmpty());
+    EXPECT_TRUE(out.ERROR.contains(QStringLiteral("column B"))) << out.ERROR.toStdString();
+    EXPECT_EQ(LiveBoards(), 2);
+}
+
+TEST_F(PrintRunTest, APdfRunIsOneDocumentWithItsSerials)
+{
+    if (tool("which", {"pdftotext"}).isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    MakeQueue(10);
+    TESTLAYOUT layout;
+    layout.AddGrid(2, QRect(0, 0, 90, 100));
+    layout.AddNumber(1, QRect(0, 150, 150, 30));
+    auto dev = PRINTINGDEVICE::PDF(P("run.pdf"));
+    PRINTORDER order;
+    order.NCARDS = 3;
+    order.NSTART = QStringLiteral("1");
+    const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, PRINTSETTINGS{});   // spooling off
+    EXPECT_EQ(out.JOBS, 1);
+    EXPECT_TRUE(tool("pdfinfo", {P("run.pdf")}).contains(QRegularExpression("Pages:\\s+3\\b")));
+    for (int page = 1; page <= 3; ++page) {
+        const QString text = tool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), P("run.pdf"), "-"});
+        EXPECT_TRUE(text.contains(QStringLiteral("Serial %1").arg(page))) << text.toStdString();
+        // The card grid stays text: its headers and numbers are in the PDF.
+        EXPECT_TRUE(text.contains(QStringLiteral("B"))) << text.toStdString();
+    }
+}
