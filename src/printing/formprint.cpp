@@ -5,6 +5,7 @@
 #include "platform/rich/rich.h"
 #include "printing/printsource.h"
 #include "printing/printstate.h"
+#include "render/fonts.h"
 #include "render/object_text_controls.h"
 #include "render/picture_controls.h"
 #include "render/pictures.h"
@@ -15,17 +16,6 @@ namespace {
 QChar specChar(const QString& spec, int column)
 {
     return column <= spec.size() ? spec.at(column - 1) : QLatin1Char(' ');
-}
-
-int specNumber(const QString& spec, int first, int width)
-{
-    const QString f = spec.mid(first - 1, width).trimmed();
-    int i = 0;
-    if (i < f.size() && (f[i] == QLatin1Char('-') || f[i] == QLatin1Char('+')))
-        ++i;
-    while (i < f.size() && f[i].isDigit())
-        ++i;
-    return f.left(i).toInt();
 }
 
 QString pictureFile(WINDOW* control)
@@ -44,15 +34,23 @@ FORMBOX boxOf(const WINDOW* control)
     return {o.x(), o.y(), s.width(), s.height()};
 }
 
+// The size a picture is drawn at: fitted into its box (column 73 "B"), else
+// the box's.
+QSize drawnSize(const LAYOUTSLOT& slot, const FORMBOX& box)
+{
+    if (specChar(slot.OBJECTSPEC, 73) == QLatin1Char('B'))
+        return QSize(GETZOOMWIDTH(slot.CONTROL), GETZOOMHEIGHT(slot.CONTROL));
+    return QSize(box.W, box.H);
+}
+
 // Pictures of layers U and O.
 void drawPicture(const LAYOUTSLOT& slot, DC& dc, int ntopy)
 {
     const QString file = pictureFile(slot.CONTROL);
     const FORMBOX box = boxOf(slot.CONTROL);
-    const bool fit = specChar(slot.OBJECTSPEC, 73) == QLatin1Char('B');
-    const int w = fit ? GETZOOMWIDTH(slot.CONTROL) : box.W;
-    const int h = fit ? GETZOOMHEIGHT(slot.CONTROL) : box.H;
-    const int degrees = specNumber(slot.OBJECTSPEC, 77, 3);
+    const QSize drawn = drawnSize(slot, box);
+    const int w = drawn.width(), h = drawn.height();
+    const int degrees = FontSpecNumber(slot.OBJECTSPEC, 77, 3);
     dc.SetStretchBltMode(COLORONCOLOR);
     auto* a = dynamic_cast<ACONTROL*>(slot.CONTROL);
     if (specChar(slot.OBJECTSPEC, 74) == QLatin1Char('T') || !a) {
@@ -69,14 +67,11 @@ void drawPicture(const LAYOUTSLOT& slot, DC& dc, int ntopy)
 // The background (layer B): AND-blended over what lies beneath.
 void drawBackground(const LAYOUTSLOT& slot, DC& dc, int ntopy)
 {
-    const QString file = pictureFile(slot.CONTROL);
     const FORMBOX box = boxOf(slot.CONTROL);
-    const bool fit = specChar(slot.OBJECTSPEC, 73) == QLatin1Char('B');
-    const int w = fit ? GETZOOMWIDTH(slot.CONTROL) : box.W;
-    const int h = fit ? GETZOOMHEIGHT(slot.CONTROL) : box.H;
-    const SURFACERECT r = BackgroundRect(box, ntopy, w, h);
+    const QSize drawn = drawnSize(slot, box);
+    const SURFACERECT r = BackgroundRect(box, ntopy, drawn.width(), drawn.height());
     dc.SetStretchBltMode(COLORONCOLOR);
-    _STRETCHDIBA(&dc, r.X, r.Y, r.W, r.H, file, specNumber(slot.OBJECTSPEC, 77, 3));
+    _STRETCHDIBA(&dc, r.X, r.Y, r.W, r.H, pictureFile(slot.CONTROL), FontSpecNumber(slot.OBJECTSPEC, 77, 3));
 }
 
 }  // namespace

@@ -279,6 +279,18 @@ struct PRINTER::Private {
         return true;
     }
 
+    // Ends the document (or the last image page) of a job that printed.
+    void endJob()
+    {
+        if (images()) {
+            endImagePage(true);
+        } else {
+            dc.reset();
+            painter.end();
+        }
+        printing = false;
+    }
+
     void endImagePage(bool keep)
     {
         dc.reset();
@@ -333,15 +345,8 @@ bool PRINTER::START()
     }
     d_->printing = true;
     PRINTEREXPOSE();
-    if (d_->printing) {
-        if (d_->images()) {
-            d_->endImagePage(true);
-        } else {
-            d_->dc.reset();
-            d_->painter.end();
-        }
-        d_->printing = false;
-    }
+    if (d_->printing)
+        d_->endJob();
     return true;
 }
 
@@ -390,15 +395,8 @@ void PRINTER::PROCESSEVENTS()
 
 void PRINTER::DESTROY()
 {
-    if (!d_->printing)
-        return;
-    if (d_->images()) {
-        d_->endImagePage(true);
-    } else {
-        d_->dc.reset();
-        d_->painter.end();
-    }
-    d_->printing = false;
+    if (d_->printing)
+        d_->endJob();
 }
 
 int PRINTER::LOGPIXELSX() const { return d_->device ? d_->device->LOGPIXELSX() : 0; }

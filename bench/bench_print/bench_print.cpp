@@ -1,0 +1,233 @@
+// The print run against reportlab, in one run.
+//
+// The delivered 3-on layout's shape (BI30: an 11 x 8.5 inch landscape sheet,
+// one form a page, three card grids across and a serial-number field) prints
+// `pages` forms into a PDF through the whole print run: form composition,
+// every grid dealing and committing its board from boards.dbf (a copy of the
+// delivered bboards.dbf made by the data build), the page handler placing
+// the form. The peer (bench_print_peer.py, Debian's python3-reportlab) draws
+// the same number of pages of three 5 x 5 number cards and a serial. Prints
+// pages per second of both and their ratio, then the same run with a
+// full-form background picture at 300 dpi, then the peak resident memory of
+// printing the pages and twice the pages.
+//
+//   bench_print [pages=432]
+#include "boards.h"
+#include "freespot.h"
+#include "platform/draw/draw.h"
+#include "platform/files/files.h"
+#include "platform/gui/gui.h"
+#include "platform/print/print.h"
+#include "printing/core/boardqueue.h"
+#include "printing/printrun.h"
+#include "printing/printsource.h"
+#include "printing/printstate.h"
+#include "render/card_grid.h"
+#include "render/object_text_controls.h"
+#include "render/picture_controls.h"
+#include "setboxes.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+long PeakKb()
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+SETITEM Item(const QString& spec, const QString& text, int column, int item)
+{
+    SETITEM s;
+    s.TEXTSPEC = spec;
+    s.TEXT = text;
+    s.COLUMN = column;
+    s.ITEM = item;
+    return s;
+}
+
+// The 3-on layout: 1056 x 816 display pixels (11 x 8.5 inches), three card
+// grids across, a serial number below them, optionally a background.
+class THREEON : public DATAWINDOW, public PRINTSOURCE {
+public:
+    explicit THREEON(const QString& background) : DATAWINDOW(nullptr)
+    {
+        for (QChar c : QStringLiteral("BINGO"))
+            headers << Item(mkdata::headerTextSpec(), QString(c), 0, 0);
+        for (int c = 1; c <= 5; ++c) {
+            QList<SETITEM> col;
+            for (int i = 1; i <= 15; ++i)
+                col << Item(mkdata::itemTextSpec(), QString::number(15 * (c - 1) + i), c, i);
+            columns << col;
+        }
+        slots_.resize(42);
+        if (!background.isEmpty()) {
+            auto* a = new ACONTROL(this, 4101, QPoint(0, 0), QSize(1056, 816));
+            a->FILENAME(background);
+            QString spec(80, QLatin1Char(' '));
+            spec[71] = QLatin1Char('B');
+            slots_[41] = {spec, a};
+        }
+        for (int k = 0; k < 3; ++k)
+            slots_[k] = {QString(80, QLatin1Char(' ')), new BCONTROL(this, 4001 + k, QPoint(48 + 336 * k, 150), QSize(288, 528))};
+        number_ = new TNCONTROL(this, 5004, QPoint(48, 60), QSize(300, 40));
+        slots_[3] = {QString(80, QLatin1Char(' ')), number_};
+    }
+    QList<SETITEM> AHEAD() const override { return headers; }
+    QList<SETITEM> ACOL(int column) const override { return columns.value(column - 1); }
+    QList<LAYOUTSLOT> ALAYOUT() const override { return slots_; }
+    int NENDX() const override { return 1056; }
+    int NTOPY() const override { return 816; }
+    void METADESC(DECONTROL*, int, DC&) override {}
+    void METARICH(MULTIRICH*, int, DC&) override {}
+    WINDOW* PRINTWINDOW() override { return this; }
+    QVariant APRINT(int element) const override
+    {
+        switch (element) {
+        case 1: case 2: return 0.25;
+        case 21: return QStringLiteral("L");
+        case 22: case 24: return 8.5;
+        case 23: case 25: return 11.0;
+        case 26: return 1;
+        default: return 0;
+        }
+    }
+    void APRINT(int, const QVariant&) override {}
+    void UPFORMAT() override {}
+    bool LSETCOMPLETE() const override { return true; }
+    int NSETBOXES() const override { return 0; }
+    int __GETNUMBOARDS() const override { return 3; }
+    bool __ISRAND() const override { return false; }
+    bool __ISNUM() const override { return true; }
+    void METANUMBER(TNCONTROL* control, int, DC& dc, int serial) override
+    {
+        const QPoint o = control->ORIGIN();
+        LOGFONT f;
+        f.FACENAME = QStringLiteral("Arial");
+        f.HEIGHT = -24;
+        dc.SelectFont(f);
+        dc.SetTextAlign(TA_LEFT | TA_TOP);
+        dc.TextOut(o.x(), NTOPY() - o.y() - control->SIZE().height(), QString::number(serial));
+    }
+    PRINTRUNSTATE& PRINTSTATE() override { return state; }
+
+    QList<SETITEM> headers;
+    QList<QList<SETITEM>> columns;
+    PRINTRUNSTATE state;
+private:
+    QList<LAYOUTSLOT> slots_;
+    TNCONTROL* number_ = nullptr;
+};
+
+// Prints `pages` forms into out.pdf from a fresh queue; seconds.
+double PrintRun(THREEON& layout, const QString& folder, int pages)
+{
+    QFile::remove(folder + "/boards.dbf");
+    QFile::copy(folder + "/bboards.dbf", folder + "/boards.dbf");
+    auto device = PRINTINGDEVICE::PDF(folder + "/out.pdf");
+    device->LANDSCAPE(true);
+    PRINTORDER order;
+    order.NCARDS = pages;
+    order.NSTART = QStringLiteral("1");
+    PRINTSETTINGS settings;
+    settings.LPSETSIZ = true;
+    QElapsedTimer t;
+    t.start();
+    const PRINTOUTCOME out = RUNPRINT(layout, *device, order, settings);
+    const double s = t.nsecsElapsed() / 1e9;
+    if (out.FORMS != pages)
+        std::fprintf(stderr, "printed %d of %d forms: %s\n", out.FORMS, pages, qPrintable(out.ERROR));
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    APP gui;
+    const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 432;
+    if (pages * 3 > 1296) {
+        std::fprintf(stderr, "at most 432 pages: the delivered table holds 1,296 boards\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    SetDataFolder(folder + "/");
+    QDir(folder).mkpath("assets");
+    {
+        QFile f(folder + "/assets/freespot.bmp");
+        f.open(QIODevice::WriteOnly);
+        f.write(mkdata::freespotBmp());
+    }
+    // The delivered board table, as the data build makes it.
+    {
+        QString err;
+        DBSERVER::CREATE(folder + "/bboards.dbf", BoardStructure(), &err);
+        DBSERVER t(folder + "/bboards.dbf", false);
+        mkdata::BoardSpec spec;
+        spec.lines = mkdata::thirteenLines();
+        int seq = 0;
+        const auto boards = mkdata::makeBoards(spec);
+        for (const mkdata::Board& b : boards.value_or(std::vector<mkdata::Board>())) {
+            t.APPEND();
+            for (int n = 0; n < 25; ++n)
+                t.FIELDPUT(QStringLiteral("B%1").arg(n + 1), b[size_t(n)]);
+            t.FIELDPUT(QStringLiteral("SEQ"), ++seq);
+        }
+        t.CLOSE();
+    }
+    // A full-form background at 300 dpi: 3300 x 2550 pixels.
+    QImage bg(3300, 2550, QImage::Format_RGB32);
+    for (int y = 0; y < bg.height(); ++y)
+        for (int x = 0; x < bg.width(); ++x)
+            bg.setPixel(x, y, qRgb(200 + (x / 40) % 56, 230, 200 + (y / 40) % 56));
+    bg.save(folder + "/assets/background.bmp");
+
+    // Memory first: half the pages, then all of them; the peak should not
+    // grow with the pages printed.
+    THREEON plain{QString()};
+    PrintRun(plain, folder, std::max(1, pages / 2));
+    const long peakHalf = PeakKb();
+    const double ours = PrintRun(plain, folder, pages);
+    const long peakAll = PeakKb();
+
+    QProcess peer;
+    const QString script = QCoreApplication::applicationDirPath() + "/bench_print_peer.py";
+    peer.start("/usr/bin/python3", {script, QString::number(pages), folder + "/peer.pdf"});
+    peer.waitForFinished(-1);
+    const double theirs = QString::fromLocal8Bit(peer.readAllStandardOutput()).trimmed().toDouble();
+
+    std::printf("bench_print: %d forms, three card grids each, every board dealt and committed\n", pages);
+    std::printf("  print run   %8.1f pages/s  (%.2f s)\n", pages / ours, ours);
+    if (theirs > 0)
+        std::printf("  reportlab   %8.1f pages/s  (%.2f s)\n  ratio       %8.2f (goal >= 2)\n", pages / theirs, theirs,
+                    theirs / ours);
+    else
+        std::printf("  reportlab   not run (python3-reportlab missing?): %s\n",
+                    qPrintable(QString::fromLocal8Bit(peer.readAllStandardError()).left(300)));
+    std::printf("  peak memory %8ld kB after %d pages, %ld kB after %d (%+.1f %%, goal within 10 %%)\n", peakHalf,
+                std::max(1, pages / 2), peakAll, pages, peakHalf > 0 ? 100.0 * (peakAll - peakHalf) / peakHalf : 0.0);
+
+    THREEON withBackground(folder + "/assets/background.bmp");
+    const double bgSeconds = PrintRun(withBackground, folder, pages);
+    std::printf("  background  %8.1f pages/s  (goal >= 20)\n", pages / bgSeconds);
+    return 0;
+}
