@@ -4,14 +4,33 @@
 #include "platform/print/print.h"
 #include "platform/sys/sys.h"
 #include "printing/core/printchecks.h"
+#include "printing/printadjust.h"
 #include "printing/printrun.h"
 #include "printing/printsource.h"
 #include "printing/printstate.h"
 
 namespace {
+// The printer adjustments dialog PRINTADJUST, unless a test stands in for it.
+bool runPrintAdjust(WINDOW* owner, const QString& fode, ADJUSTMENTS& values)
+{
+    PRINTADJUSTINPUT in;
+    in.NHADJ = values.NHADJ;
+    in.NVADJ = values.NVADJ;
+    in.NSADJ = values.NSADJ;
+    in.FODE = fode;
+    const PRINTADJUSTOUTCOME out = RunPrintAdjust(owner, in);
+    if (!out.CONFIRMED())
+        return false;
+    values.NHADJ = out.NADJH;
+    values.NVADJ = out.NADJV;
+    values.NSADJ = out.NADJS;
+    values.SAVE = out.LUPDT;
+    return true;
+}
+
 ADJUSTMENTSDIALOG& adjustmentsDialog()
 {
-    static ADJUSTMENTSDIALOG d;
+    static ADJUSTMENTSDIALOG d = runPrintAdjust;
     return d;
 }
 
@@ -34,7 +53,7 @@ void enable(WINDOW* w, int id, bool on)
 }
 }  // namespace
 
-void SetAdjustmentsDialog(ADJUSTMENTSDIALOG dialog) { adjustmentsDialog() = std::move(dialog); }
+void SetAdjustmentsDialog(ADJUSTMENTSDIALOG dialog) { adjustmentsDialog() = dialog ? std::move(dialog) : runPrintAdjust; }
 
 BIPRINTDLGX::BIPRINTDLGX(WINDOW* owner, PRINTINGDEVICE* device, const PRINTDIALOGINPUT& input)
     : DIALOGWINDOW(owner, QStringLiteral("BIPrintDlgX"), true), device_(device), in_(input)

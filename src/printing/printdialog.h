@@ -32,9 +32,10 @@ struct PRINTDIALOGINPUT {
     std::function<void(int nsadj, int nhadj, int nvadj)> SAVEADJUSTMENTS;
 };
 
-// The printer adjustments dialog, when the program has one: opened modally
-// over the print dialog with its current adjustments; true after OK with the
-// new values and whether to save them with the format.
+// The printer adjustments dialog (PRINTADJUST; tests may stand in for it, an
+// empty function puts it back): opened modally over the print dialog with
+// its current adjustments; true after OK with the new values and whether to
+// save them with the format.
 struct ADJUSTMENTS {
     int NSADJ = 0;
     int NHADJ = 0;

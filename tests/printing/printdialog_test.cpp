@@ -227,3 +227,21 @@ TEST_F(PrintDialogTest, PrintCommandFromDialogToForms)
         serials << n.second;
     EXPECT_EQ(serials, (QList<qint64>{1, 2, 3, 4, 5, 6}));
 }
+
+TEST_F(PrintDialogTest, AdjustmentsOpenThePrinterAdjustmentsDialog)
+{
+    MakeQueue(10, QStringLiteral("bboards.dbf"));
+    PRINTDIALOGINPUT in = Input(1, 1);
+    in.NHADJ = 4;
+    in.FODE = QStringLiteral("3-on");
+    BIPRINTDLGX dlg(nullptr, nullptr, in);
+    QString opened;
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
+        opened = d->CAPTION();
+        d->ENDDIALOG(0);                 // Cancel: nothing changes
+    });
+    dlg.PUSHBUTTON3();
+    GuiTest::SetModalHandler({});
+    EXPECT_EQ(opened, "Print adjustments");
+    EXPECT_EQ(dlg.NHADJ, 4);
+}
