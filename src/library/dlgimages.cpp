@@ -58,9 +58,11 @@ void DLGIMAGES::BUTTONCLICK(const CONTROLEVENT& e)
 
 void DLGIMAGES::CLOSE()
 {
-    // Ended for good: the main window's hold on it is empty from now on and
-    // the next "&Graphics Manager" makes a new one.
+    // Closed by its close box, it ends for good: the main window's hold on
+    // it is empty from now on and the next "&Graphics Manager" makes a new
+    // one ("&Cancel" only ends the dialog and keeps it as it is).
     DIALOGWINDOW::CLOSE();
+    DESTROY();
 }
 
 void DLGIMAGES::RENAMEIMAGE()

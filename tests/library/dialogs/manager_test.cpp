@@ -291,3 +291,52 @@ TEST_F(GraphicsManager, TheMainWindowMakesOneWithoutOwner)
     EXPECT_TRUE(made->ISMODAL());
     ShellHooks() = SHELLHOOKS{};
 }
+
+TEST_F(GraphicsManager, TheMainWindowShowsTheSameManagerAfterCancelAndANewOneAfterClose)
+{
+    Picture("apple.bmp");
+    Picture("pear.bmp");
+    ShellHooks() = SHELLHOOKS{};
+    RegisterPictureLibrary();
+    auto shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
+    OSHELL = shell.get();
+
+    QList<DLGIMAGES*> shown;
+    QList<QStringList> lists;
+    QStringList selected;
+    std::function<void(DLGIMAGES*)> step;
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* dlg) {
+        auto* d = dynamic_cast<DLGIMAGES*>(dlg);
+        ASSERT_NE(d, nullptr);
+        shown << d;
+        lists << Entries(d);
+        selected << d->SELECTEDNAME();
+        step(d);
+    });
+    step = [](DLGIMAGES* d) {
+        Choose(d, "pear.bmp");
+        Click(d, "PUSHBUTTON3");
+    };
+    shell->OPENIMAGES();
+    Picture("fig.bmp");
+    // Cancelled: shown again as it was, its list not rebuilt.
+    step = [](DLGIMAGES* d) { EXPECT_TRUE(d->CLOSEWINDOW()); };
+    shell->OPENIMAGES();
+    // Closed by its close box: a new one with a fresh list.
+    step = [](DLGIMAGES* d) { Click(d, "PUSHBUTTON3"); };
+    shell->OPENIMAGES();
+
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_EQ(lists[1], (QStringList{"apple.bmp", "pear.bmp"}));
+    EXPECT_EQ(selected[1], "pear.bmp");
+    EXPECT_EQ(lists[2], (QStringList{"apple.bmp", "fig.bmp", "pear.bmp"}));
+    EXPECT_EQ(selected[2], "apple.bmp");
+    EXPECT_EQ(shown[2]->OWNER(), nullptr);
+    ASSERT_TRUE(shell->OIMGR);
+    EXPECT_EQ(shell->OIMGR.GET(), shown[2]);
+
+    GuiTest::SetModalHandler({});
+    shell.reset();
+    ShellHooks() = SHELLHOOKS{};
+}
