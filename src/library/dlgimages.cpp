@@ -181,8 +181,14 @@ void DLGRENAME::BUTTONCLICK(const CONTROLEVENT& e)
         BEEP();
         return;
     }
-    if (RenamePicture(from_, CNEWNAME) == PICRENAME::RENAMED)
+    if (RenamePicture(from_, CNEWNAME) == PICRENAME::RENAMED) {
         ENDDIALOG(1);
-    else
-        WARNINGBOX(this, RenameErrorTitle(), RenameErrorText());
+        return;
+    }
+    WARNINGBOX(this, RenameErrorTitle(), RenameErrorText());
+    // Ready for another try.
+    if (SINGLELINEEDIT* edit = EDIT()) {
+        edit->SETFOCUS();
+        edit->SELECTALL();
+    }
 }

@@ -55,7 +55,7 @@ public:
     CHECKBOX* TYPEBOX(int n) const;          // 1 BMP, 2 JPG, 3 PCX, 4 TIF
     // The path the preview shows, empty when it shows nothing.
     QString PREVIEWPATH() const { return previewPath_; }
-    // The line under the preview: empty, or why the picture cannot be shown.
+    // The note in the empty preview: empty, or why the picture cannot be shown.
     QString PREVIEWNOTE() const;
     // The name of the selected entry ("" for none).
     QString SELECTEDNAME() const;
@@ -68,7 +68,7 @@ protected:
     // the list with `name` selected, the preview fitted and loaded.
     void OPENLIST(const QString& name);
     // Loads the picture of the name into the preview; false (and an empty
-    // preview with a note saying why) when it does not decode.
+    // preview with a note in it saying why) when it does not decode.
     bool SHOWPREVIEW(const QString& name);
     // A click on one of the four type boxes.
     void TYPECLICK();

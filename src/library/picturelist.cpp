@@ -11,10 +11,10 @@ namespace {
 // The list and the preview, the same ids in both templates.
 constexpr int kListId = 100;
 constexpr int kFirstTypeBox = 105;
-// The line under the preview that says why a picture cannot be shown: made
-// here, in the gap between the preview and "List files of type:".
+// The note that says why a picture cannot be shown: made here, inside the
+// preview box, which is empty while the note shows.
 constexpr int kNoteId = 120;
-const QRect kNoteUnits(10, 144, 124, 10);
+const QRect kNoteUnits(18, 60, 106, 40);
 
 const int kTypeFlags[] = {PICBMP, PICJPG, PICPCX, PICTIF};
 
@@ -33,6 +33,7 @@ PICTURELISTDIALOG::PICTURELISTDIALOG(WINDOW* owner, const QString& resourceName,
     const QRect px = DIALOGUNITSTOPIXELS(kNoteUnits);
     note_ = new FIXEDTEXT(this, kNoteId, QStringLiteral("PREVIEWNOTE"),
                           QtRectToSystemOrigin(px, CANVASAREA().height()), px.size(), QString());
+    note_->HIDE();
 }
 
 LISTBOX* PICTURELISTDIALOG::LIST() const
@@ -107,6 +108,7 @@ bool PICTURELISTDIALOG::SHOWPREVIEW(const QString& name)
     if (readable && !preview->FILENAME(path).isEmpty() && !preview->IMAGE().ISNULL()) {
         previewPath_ = preview->FILENAME();
         note_->TEXTVALUE(QString());
+        note_->HIDE();
         return true;
     }
     // A file that does not decode: nothing is shown, and the line under the
@@ -115,7 +117,10 @@ bool PICTURELISTDIALOG::SHOWPREVIEW(const QString& name)
     preview->CFILENAME.clear();
     preview->INVALIDATE();
     previewPath_.clear();
+    // The reader names the file by its whole path: the note by its name.
+    reason.replace(path + QStringLiteral(": "), QString()).replace(path, name.trimmed());
     note_->TEXTVALUE(BadPictureNote(name, reason));
+    note_->SHOW();
     return false;
 }
 

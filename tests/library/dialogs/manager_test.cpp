@@ -96,12 +96,15 @@ TEST_F(GraphicsManager, ChoosingAnEntryPreviewsItUnlessItsFileIsGoneOrBroken)
     EXPECT_TRUE(d.PREVIEWPATH().isEmpty());
     EXPECT_TRUE(d.PREVIEW()->IMAGE().ISNULL());
     EXPECT_TRUE(d.PREVIEWNOTE().startsWith("broken.bmp: ")) << d.PREVIEWNOTE().toStdString();
+    EXPECT_FALSE(d.PREVIEWNOTE().contains(root)) << d.PREVIEWNOTE().toStdString();
+    EXPECT_TRUE(d.CONTROLBYNAME("PREVIEWNOTE")->ISVISIBLE());
     EXPECT_TRUE(HasAsset("broken.bmp"));
     EXPECT_TRUE(GuiTest::Boxes().isEmpty());
 
     Choose(&d, "apple.bmp");
     EXPECT_EQ(d.CFILE, "apple.bmp");
     EXPECT_TRUE(d.PREVIEWNOTE().isEmpty());
+    EXPECT_FALSE(d.CONTROLBYNAME("PREVIEWNOTE")->ISVISIBLE());
 }
 
 // The rename dialog answered by the script: the typed names in turn, each
