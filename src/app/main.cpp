@@ -5,6 +5,7 @@
 // graphics manager) are plugged into the main window here through
 // ShellHooks() (shell/shellwindow.h) as they arrive.
 #include "library/library.h"
+#include "sets/setedit.h"
 #include "shell/application.h"
 #include "shell/startup.h"
 
@@ -15,6 +16,7 @@ int main()
     // Without a display Qt would abort: the user gets one plain line and the
     // exit code 1 instead.
     SETNODISPLAYACTION([] { std::fprintf(stderr, "%s\n", NoDisplayMessage().toLocal8Bit().constData()); });
+    RegisterSetEditor();
     CALLOVERDYNEAPP app;
     RegisterPictureLibrary();
     app.START();

@@ -391,6 +391,12 @@ public:
     virtual bool QUERYCLOSE();                    // true: may close
     virtual void CLOSE();                         // the close handler
     virtual void DROP(const QStringList& files);  // files dropped (ACCEPTDROPPEDFILES)
+    // Files dragged into the window (ACCEPTDROPPEDFILES): false refuses them.
+    // DRAGLEAVE: the drag left the window without a drop.
+    virtual bool DRAGOVER(const QStringList& files);
+    virtual void DRAGLEAVE();
+    // Where the files of the latest drop were let go (canvas, y up).
+    QPoint DROPPOSITION() const;
     // Control notifications of owned controls. The default of BUTTONCLICK
     // runs the command named as the control (upper case) when registered.
     virtual void BUTTONCLICK(const CONTROLEVENT& e);

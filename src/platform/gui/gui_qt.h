@@ -43,6 +43,8 @@ QCursor CursorResource(const QString& name);
 QFont DialogFont(const QString& face, int points);
 
 // Mapping helpers used by the widgets.
+// Records where a drop was let go, for WINDOW::DROPPOSITION.
+void SetDropPosition(WINDOW* w, QPoint position);
 MOUSEEVENT MakeMouseEvent(const QWidget* canvas, const QPointF& pos, Qt::MouseButton button,
                           Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
 KEYEVENT MakeKeyEvent(int qtKey, const QString& text, Qt::KeyboardModifiers mods, bool autoRepeat);
@@ -68,6 +70,7 @@ struct WindowPrivate {
     QList<CONTROL*> controls;
     QList<WINDOW*> owned;
     MENU* contextMenu = nullptr;
+    QPoint dropPosition;          // where the latest drop was let go (y up)
     // The window timer; a child of the frame widget, so it may go when that
     // widget is deleted after DESTROY.
     QPointer<QTimer> timer;

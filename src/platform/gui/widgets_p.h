@@ -137,21 +137,38 @@ protected:
                 q->DEACTIVATE();
         }
     }
+    static QStringList droppedFiles(const QMimeData* mime)
+    {
+        QStringList files;
+        for (const QUrl& u : mime->urls())
+            if (u.isLocalFile())
+                files << u.toLocalFile();
+        return files;
+    }
     void dragEnterEvent(QDragEnterEvent* e) override
     {
-        if (canvasRole && live() && e->mimeData()->hasUrls())
-            e->acceptProposedAction();
-        else
+        if (canvasRole && live() && e->mimeData()->hasUrls()) {
+            if (q->DRAGOVER(droppedFiles(e->mimeData())))
+                e->acceptProposedAction();
+            else
+                e->ignore();
+        } else {
             Base::dragEnterEvent(e);
+        }
+    }
+    void dragLeaveEvent(QDragLeaveEvent* e) override
+    {
+        if (canvasRole && live())
+            q->DRAGLEAVE();
+        else
+            Base::dragLeaveEvent(e);
     }
     void dropEvent(QDropEvent* e) override
     {
         if (canvasRole && live() && e->mimeData()->hasUrls()) {
-            QStringList files;
-            for (const QUrl& u : e->mimeData()->urls())
-                if (u.isLocalFile())
-                    files << u.toLocalFile();
+            const QStringList files = droppedFiles(e->mimeData());
             e->acceptProposedAction();
+            SetDropPosition(q, QtToSystemPoint(e->position().toPoint(), this->height()));
             if (!files.isEmpty())
                 q->DROP(files);
         } else {

@@ -767,6 +767,14 @@ void WINDOW::TIMER() {}
 bool WINDOW::QUERYCLOSE() { return true; }
 void WINDOW::CLOSE() {}
 void WINDOW::DROP(const QStringList&) {}
+bool WINDOW::DRAGOVER(const QStringList&) { return true; }
+void WINDOW::DRAGLEAVE() {}
+QPoint WINDOW::DROPPOSITION() const { return d_->dropPosition; }
+
+void SetDropPosition(WINDOW* w, QPoint position)
+{
+    w->priv()->dropPosition = position;
+}
 
 void WINDOW::BUTTONCLICK(const CONTROLEVENT& e)
 {

@@ -1,0 +1,176 @@
+// The set editor BINGOSET: an MDI child of the main window that shows the
+// five columns of one bingo set as the set grid (5 strips of 16 cells, the
+// column header first), hands a clicked box to the box editor, saves the
+// set, copies it to a new set and takes pictures dropped onto its boxes.
+// At most one set editor is open: the main menu's "Bingo &Set Manager" is
+// disabled while it is.
+//
+// The class is split by concern:
+//   setedit_window.cpp   opening (set choice, size and place, picture
+//                        controls), mouse, activation, closing, quick help,
+//                        the shell's hook
+//   setedit_grid.cpp     painting the grid, the texts and the unreachable
+//                        text helpers BLOCKLOAD, BLOCKSHOW, CENTER
+//   setedit_saving.cpp   SAVE, COPYSET, SAVEAS, SETFORM and the box tests
+//   setedit_drop.cpp     files dragged over and dropped onto the pictures
+//   setedit_boxes.cpp    the link to the box editor
+// The set's columns, the grid geometry, saving and copying without a window
+// are in sets/core.
+#pragma once
+
+#include "platform/gui/gui.h"
+#include "sets/core/setscore.h"
+#include "tables/lookups.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class ACONTROL;
+class DC;
+class MULTILINE;
+class STANDARDSHELLWINDOW;
+
+class BINGOSET : public DATAWINDOW {
+public:
+    // What the set chooser SELECTSET gave: RESULT 1 when a set was chosen or
+    // added (SID its name, LNEW when added in the chooser), else 0.
+    struct SETCHOICE {
+        int RESULT = 0;
+        QString SID;
+        bool LNEW = false;
+    };
+    using CHOOSER = std::function<SETCHOICE(WINDOW* owner, const QString& current)>;
+    // The set chooser of the set manager; empty: the set named as current
+    // is taken as chosen.
+    static CHOOSER& SETCHOOSER();
+    // The new-name dialog of the copy (DLGNEWCOPY): the typed name, or ""
+    // when cancelled; empty: the copy only beeps.
+    using NAMER = std::function<QString(WINDOW* owner)>;
+    static NAMER& NEWNAMEASKER();
+    // The set listing print-out of PRINTIT; empty: the command beeps.
+    using LISTER = std::function<void(BINGOSET* window)>;
+    static LISTER& LISTINGPRINTER();
+
+    // owner: the main window. Runs the opening: asks for the set and, when
+    // one was chosen, reads it, lays out the grid and shows the window.
+    // When the chooser was cancelled the window destroys itself (OPENED()
+    // is false then).
+    explicit BINGOSET(WINDOW* owner);
+    ~BINGOSET() override;
+    bool OPENED() const { return opened_; }
+
+    // ---- state (the names the rest of the set library uses) ----
+    SETCOLUMNS ACOLS;                      // ACOL1 .. ACOL5
+    QList<GRIDRECT> ABOXS;                 // the 80 cells, in box order
+    std::array<WEAK<ACONTROL>, SETBOXCOUNT> AIHANS;   // the cells' picture controls
+    int XSIZE = 0;
+    QPoint OMDPOINT;
+    bool LCHANGE = false;
+    bool LBSBAR = false;
+    bool LRSBAR = false;
+    int NTOPY = SETEDITORHEIGHT;
+    int NENDX = SETEDITORWIDTH;
+    int NSELBOX = 0;
+    QString CSETN = DefaultSetName();
+    WINDOWREF OBOXWIN;                     // the box editor, empty once it is gone
+    bool LLOCK = false;
+    bool LNEWSET = false;
+    MENU* OIMENU() const { return imenu_.get(); }
+    // The window's own status line ("Click '?' in toolbar above for help").
+    QString STATUSTEXT() const;
+    TOOLBAR* TOOLBAR_() const { return toolbar_.GET(); }
+
+    // ---- opening ----
+    void POSTINIT();
+    void LOADFORM();
+    bool GETSET();
+    bool SELECTSET();
+    // The picture control of a cell for a picture spec (id 4100 + k), or
+    // none for a blank spec; disabled, with the tool tip "Image - " + name.
+    // The caller records it in AIHANS and shows it.
+    OWNED<ACONTROL> IMAGELOAD(const QString& imageSpec, int k, const QString& file);
+    // Builds the picture control of box k anew from its spec and file.
+    void REMAKEGRIDPICTURE(int k);
+
+    // ---- events ----
+    void MOUSEBUTTONDOWN(const MOUSEEVENT& e) override;
+    void MOUSEBUTTONUP(const MOUSEEVENT& e) override;
+    void MOUSEMOVE(const MOUSEEVENT& e) override;
+    void MOUSEDRAG(const MOUSEEVENT& e) override;
+    void MOUSEBUTTONDOUBLECLICK(const MOUSEEVENT& e) override;
+    void ACTIVATE() override;
+    bool QUERYCLOSE() override;
+    void CLOSE() override;
+    void DESTROY() override;
+    void EDITCHANGE(const CONTROLEVENT& e) override;
+    void CLEAR();
+
+    // ---- painting ----
+    void EXPOSE(DC& dc) override;
+    void REPAINTRECT(int k);
+    void SHOWTEXT(DC& dc, const QString& textSpec, const QString& text, int k);
+    // The word wrap of a box text: a hidden multi-line edit at the spec's
+    // size in its font at full size (id 4000 + id); none for a blank spec.
+    OWNED<MULTILINEEDIT> BLOCKLOADBOX(const QString& textSpec, int id, WINDOW* owner);
+    // Half-scale text control of a cell (id 4000 + k); its text is not set.
+    OWNED<MULTILINE> BLOCKLOAD(const QString& textSpec, int k);
+    // Paints a text control's lines onto the canvas.
+    void BLOCKSHOW(DC& dc, const CONTROL* control, const QString& textSpec);
+    void CENTER();
+
+    // ---- commands ----
+    void SAVE();                           // 13115
+    bool SAVE(bool noQuestion);
+    void COPYSET();                        // 18124 "&Copy to new set"
+    bool SAVEAS(const QString& name);
+    void PRINTIT();                        // 13117
+    void QUICKHELP();                      // 13116
+    void SETFORM(const QString& textSpec, const QString& imageSpec);
+    bool _ISCOMPLETE() const;
+    bool _ISEMPTYBOX() const;
+
+    // ---- files dragged and dropped ----
+    bool DRAGOVER(const QStringList& files) override;
+    void DRAGLEAVE() override;
+    void DROP(const QStringList& files) override;
+    // A drop of files onto the picture control of box k.
+    void DROPONBOX(int k, const QStringList& files);
+    void __ENABLEIMAGES();
+    void __DISABLEIMAGES();
+
+    // ---- the box editor ----
+    SETCOLUMNS& BOXCOLUMNS() { return ACOLS; }
+    int SELECTEDBOX() const { return NSELBOX; }
+    void SETCHANGED() { LCHANGE = true; }
+    // The box editor is closing: the selection mark goes, NSELBOX := 0 and
+    // OBOXWIN is forgotten.
+    void BOXEDITORCLOSING();
+
+private:
+    void registerCommands();
+    void buildToolBar();
+    void buildPictures();
+    void dropPictureControls();
+    void ignoreSetChoice();
+    void drawSelectionMark(int k);
+    void saveBoxEditor();
+    void openBoxEditor();
+    void boxEditorPictureDropped(int k, const QString& name);
+    STANDARDSHELLWINDOW* shell() const;
+
+    bool opened_ = false;
+    OWNED<TOOLBAR> toolbar_;
+    std::unique_ptr<MENU> imenu_;          // OIMENU
+    std::unique_ptr<MENU> smenu_;          // the context menu of a right press
+    std::array<OWNED<ACONTROL>, SETBOXCOUNT> pictures_;
+    FIXEDTEXT* statusLine_ = nullptr;      // a part of the window
+    int gridHeight_ = 0;                   // canvas height the grid was laid out for
+};
+
+// Plugs the set editor into the main window's "Bingo &Set Manager".
+void RegisterSetEditor();

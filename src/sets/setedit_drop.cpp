@@ -1,0 +1,110 @@
+// Files dragged over the set editor and dropped onto the pictures of its
+// boxes. A dropped picture becomes the box's picture file; one from outside
+// "assets\" is copied there first, since a box stores only the bare name and
+// every later drawing looks for it in "assets\".
+#include "sets/setedit.h"
+
+#include "platform/draw/draw.h"
+#include "platform/files/files.h"
+#include "render/picture_controls.h"
+
+#include <QFile>
+
+namespace {
+
+bool SameBytes(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    return fa.readAll() == fb.readAll();
+}
+
+const QString kDropTitle = QStringLiteral("Picture not taken");
+
+} // namespace
+
+bool BINGOSET::DRAGOVER(const QStringList& files)
+{
+    (void)files;
+    __ENABLEIMAGES();
+    return true;
+}
+
+void BINGOSET::DRAGLEAVE()
+{
+    __DISABLEIMAGES();
+}
+
+void BINGOSET::__ENABLEIMAGES()
+{
+    for (const WEAK<ACONTROL>& c : AIHANS)
+        if (ACONTROL* control = c.GET())
+            control->ENABLE();
+}
+
+void BINGOSET::__DISABLEIMAGES()
+{
+    for (const WEAK<ACONTROL>& c : AIHANS)
+        if (ACONTROL* control = c.GET())
+            control->DISABLE();
+}
+
+void BINGOSET::DROP(const QStringList& files)
+{
+    DATAWINDOW::DROP(files);
+    // The picture under the drop: of overlapping pictures the one made last
+    // lies on top.
+    const QPoint at = DROPPOSITION();
+    int target = 0;
+    for (int k = SETBOXCOUNT; k >= 1 && !target; --k)
+        if (ACONTROL* control = AIHANS[size_t(k - 1)].GET())
+            if (control->RECTIN(this).contains(at))
+                target = k;
+    if (target)
+        DROPONBOX(target, files);
+    __DISABLEIMAGES();
+}
+
+void BINGOSET::DROPONBOX(int k, const QStringList& files)
+{
+    if (k < 1 || k > SETBOXCOUNT)
+        return;
+    ACONTROL* control = AIHANS[size_t(k - 1)].GET();
+    if (!control)
+        return;
+    BEEP();
+    const QString path = files.isEmpty() ? QString() : files.first();
+    if (path.trimmed().isEmpty() || !FileExists(path))
+        return;
+    // Only a picture file of this machine is taken.
+    const PICIMPORT plan = PlanPictureImport(path);
+    if (plan == PICIMPORT::REFUSED || PICTURE::Load(ResolvePath(path)).IsNull()) {
+        WARNINGBOX(this, kDropTitle,
+                   QStringLiteral("Only picture files of this computer can be dropped onto a box:\r\n") + path);
+        return;
+    }
+    const QString bare = BareFileName(ResolvePath(path));
+    if (plan == PICIMPORT::REPLACE && !SameBytes(ResolvePath(path), PicturePath(bare))
+        && QUESTIONBOX(this, QStringLiteral("Replace picture"),
+                       QStringLiteral("The picture folder already holds a different file named ") + bare
+                           + QStringLiteral(".\r\nReplace it with the dropped picture?"),
+                       BUTTONYESNO)
+               != BOXREPLYYES)
+        return;
+    const QString name = plan == PICIMPORT::REPLACE && SameBytes(ResolvePath(path), PicturePath(bare))
+                             ? bare
+                             : ImportPicture(path);
+    if (name.isEmpty()) {
+        WARNINGBOX(this, kDropTitle, QStringLiteral("The picture could not be copied into the picture folder."));
+        return;
+    }
+    control->FILENAME(name);
+    control->TOOLTIPTEXT(QStringLiteral("Image - ") + name);
+    SETBOX& box = BoxAt(ACOLS, k);
+    if (!IsBlankText(box.IMAGESPEC))
+        box.IMAGEFILE = name;
+    LCHANGE = true;
+    control->INVALIDATE();
+    boxEditorPictureDropped(k, name);
+}

@@ -1,0 +1,84 @@
+// The set editor's Save, Copy to new set and box format to blank boxes, and
+// the two box tests the box editor and the copy ask.
+#include "sets/setedit.h"
+
+#include "shell/core/shelldefs.h"
+
+void BINGOSET::SAVE()
+{
+    SAVE(false);
+}
+
+bool BINGOSET::SAVE(bool noQuestion)
+{
+    if (!noQuestion
+        && QUESTIONBOX(this, QStringLiteral("Save set"), QStringLiteral("Save all changes to this Bingo set?"),
+                       BUTTONOKAYCANCEL) != BOXREPLYOK)
+        return true;
+    // A set that could not be written whole has been reported; the window
+    // keeps its changes (and the close question stays open).
+    if (!SAVESET(CSETN, ACOLS))
+        return false;
+    BEEP();
+    return true;
+}
+
+bool BINGOSET::SAVEAS(const QString& name)
+{
+    if (!SAVESET(name, ACOLS))
+        return false;
+    CSETN = name.trimmed();
+    GETSET();
+    CAPTION(QStringLiteral("Bingo set - ") + CSETN.trimmed());
+    return true;
+}
+
+void BINGOSET::COPYSET()
+{
+    if (!_ISCOMPLETE()) {
+        WARNINGBOX(this, QStringLiteral("Set is incomplete"), QStringLiteral("Can not copy incomplete set"));
+        return;
+    }
+    const NAMER& asker = NEWNAMEASKER();
+    if (!asker) {
+        BEEP();
+        return;
+    }
+    const QString name = asker(this).trimmed();
+    if (name.isEmpty())
+        return;
+    // The new set's five records are appended and written first; the window
+    // takes the new name only when all of them stand.
+    const COPYRESULT copy = ::COPYSET(name, ACOLS);
+    if (!copy.OK)
+        return;
+    CSETN = copy.CSETN.trimmed();
+    ACOLS = copy.SET.COLUMNS;
+    XSIZE = copy.SET.XSIZE;
+    LLOCK = copy.SET.LLOCK;
+    if (TOOLBAR* bar = TOOLBAR_()) {
+        if (LLOCK)
+            bar->DISABLEITEM(cmd::SAVE);
+        else
+            bar->ENABLEITEM(cmd::SAVE);
+    }
+    CAPTION(QStringLiteral("Bingo set - ") + CSETN);
+}
+
+void BINGOSET::SETFORM(const QString& textSpec, const QString& imageSpec)
+{
+    LCHANGE = true;
+    ::SETFORM(ACOLS, textSpec, imageSpec);
+    // Every box's picture control is made anew; the old one goes first.
+    buildPictures();
+}
+
+bool BINGOSET::_ISCOMPLETE() const
+{
+    return ::_ISCOMPLETE(ACOLS);
+}
+
+bool BINGOSET::_ISEMPTYBOX() const
+{
+    return ::_ISEMPTYBOX(ACOLS);
+}

@@ -1,0 +1,390 @@
+// The set editor: opening, the set choice, size and place, the cells'
+// picture controls, mouse, activation and closing.
+#include "sets/setedit.h"
+
+#include "render/picture_controls.h"
+#include "render/guihelpers.h"
+#include "shell/contextmenus.h"
+#include "shell/core/shelldefs.h"
+#include "shell/quickhelp.h"
+#include "shell/shellwindow.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kStatusHelp = QStringLiteral("Click '?' in toolbar above for help");
+constexpr int kStatusHeight = 20;
+
+// The grid's size: 16 cells across and 5 strips, sharing their borders.
+constexpr int GridWidth() { return COLUMNBOXES * GRIDSTEP + 1; }
+constexpr int GridHeight() { return SETCOLUMNCOUNT * GRIDSTEP + 1; }
+
+} // namespace
+
+BINGOSET::CHOOSER& BINGOSET::SETCHOOSER()
+{
+    static CHOOSER chooser;
+    return chooser;
+}
+
+BINGOSET::NAMER& BINGOSET::NEWNAMEASKER()
+{
+    static NAMER namer;
+    return namer;
+}
+
+BINGOSET::LISTER& BINGOSET::LISTINGPRINTER()
+{
+    static LISTER lister;
+    return lister;
+}
+
+BINGOSET::BINGOSET(WINDOW* owner)
+    : DATAWINDOW(owner, QStringLiteral("BingoSet"))
+{
+    registerCommands();
+    POSTINIT();
+}
+
+BINGOSET::~BINGOSET() = default;
+
+STANDARDSHELLWINDOW* BINGOSET::shell() const
+{
+    return dynamic_cast<STANDARDSHELLWINDOW*>(OWNER());
+}
+
+void BINGOSET::registerCommands()
+{
+    addCommand(QStringLiteral("SAVE"), [this] { SAVE(); });
+    registerCommand(QStringLiteral("PRINTIT"), &BINGOSET::PRINTIT);
+    registerCommand(QStringLiteral("QUICKHELP"), &BINGOSET::QUICKHELP);
+    registerCommand(QStringLiteral("COPYSET"), &BINGOSET::COPYSET);
+    // The main tool bar's set choice reaches the active child that has the
+    // command. The set editor shows one set for its whole life: taking the
+    // name alone would leave one set's columns under another's name (and a
+    // save would write them over that set), so the choice is refused here.
+    registerCommand(QStringLiteral("SELECTSET"), &BINGOSET::ignoreSetChoice);
+}
+
+void BINGOSET::ignoreSetChoice()
+{
+    BEEP();
+    if (STANDARDSHELLWINDOW* s = shell())
+        if (STATUSBAR* bar = s->GETSTATUSBAR())
+            bar->SETMESSAGE(QStringLiteral("The set editor keeps its set: close it to edit another set"));
+}
+
+void BINGOSET::POSTINIT()
+{
+    ACCEPTDROPPEDFILES(true);
+    BUSYPOINTER(true);
+    CSETN = DefaultSetName();
+    if (!SELECTSET()) {
+        BUSYPOINTER(false);
+        DESTROY();
+        return;
+    }
+    ACOLS = SETCOLUMNS{};
+    CAPTION(QStringLiteral("Bingo set - ") + CSETN.trimmed());
+    buildToolBar();
+    imenu_ = std::make_unique<IMENU>();
+    NTOPY = SETEDITORHEIGHT;
+    NENDX = SETEDITORWIDTH;
+    LOADFORM();
+    // Our tool bar lies outside the canvas and the status line below the
+    // grid, so the grid starts one pixel below the canvas top.
+    gridHeight_ = CANVASAREA().height();
+    ABOXS = SetGridCells(SetEditorGridTop(gridHeight_, 0, 0));
+    buildPictures();
+    if (STANDARDSHELLWINDOW* s = shell())
+        if (MENU* m = s->MENU_())
+            m->DISABLEITEM(cmd::OPENBINGOSET);
+    BUSYPOINTER(false);
+    opened_ = true;
+}
+
+void BINGOSET::buildToolBar()
+{
+    auto bar = MAKEOWNED<TOOLBAR>();
+    bar->APPENDITEM(4, cmd::SAVE);
+    bar->ADDTIPTEXT(4, cmd::SAVE, QStringLiteral("Save Changes"));
+    bar->APPENDITEM(0);
+    bar->APPENDITEM(5, cmd::PRINTIT);
+    bar->ADDTIPTEXT(5, cmd::PRINTIT, QStringLiteral("Print"));
+    bar->APPENDITEM(0);
+    bar->APPENDITEM(120, cmd::QUICKHELP);
+    bar->ADDTIPTEXT(120, cmd::QUICKHELP, QStringLiteral("Help"));
+    bar->APPENDITEM(0);
+    bar->FLAT(true);
+    bar->ENABLEDRAG(false);
+    SETTOOLBAR(bar.GET());
+    toolbar_ = std::move(bar);
+    statusLine_ = new FIXEDTEXT(this, 6701, QStringLiteral("STATUSLINE"), QPoint(0, 0),
+                                QSize(SETEDITORWIDTH, kStatusHeight), kStatusHelp);
+}
+
+QString BINGOSET::STATUSTEXT() const
+{
+    return statusLine_ ? statusLine_->TEXTVALUE() : QString();
+}
+
+void BINGOSET::LOADFORM()
+{
+    STANDARDSHELLWINDOW* s = shell();
+    const QSize main = s ? s->CANVASAREA().size() : QSize(NENDX, NTOPY);
+    const SETWINDOWFIT fit = FitSetWindow(main.width(), main.height(), NENDX, NTOPY);
+    LBSBAR = fit.LBSBAR;
+    LRSBAR = fit.LRSBAR;
+    SIZE(QSize(fit.WIDTH, fit.HEIGHT));
+    const QSize outer = SIZE();
+    ORIGIN(QPoint(outer.width() < main.width() ? (main.width() - outer.width()) / 2 : 0,
+                  outer.height() < main.height() ? (main.height() - outer.height()) / 2 : 0));
+    SHOW();
+    // The canvas holds the whole grid and the status line below it; where
+    // the window is smaller it scrolls.
+    const QSize canvas = CANVASAREA().size();
+    const QSize wanted(GridWidth() + 1, GridHeight() + 1 + kStatusHeight);
+    if (canvas.width() < wanted.width() || canvas.height() < wanted.height()) {
+        LBSBAR = LBSBAR || canvas.width() < wanted.width();
+        LRSBAR = LRSBAR || canvas.height() < wanted.height();
+        CANVASSIZE(QSize(std::max(canvas.width(), wanted.width()), std::max(canvas.height(), wanted.height())));
+    }
+    statusLine_->SIZE(QSize(CANVASAREA().width(), kStatusHeight));
+    statusLine_->ORIGIN(QPoint(0, 0));
+    GETSET();
+}
+
+bool BINGOSET::SELECTSET()
+{
+    SETCHOICE choice;
+    if (const CHOOSER& chooser = SETCHOOSER())
+        choice = chooser(this, CSETN);
+    else
+        choice = SETCHOICE{1, CSETN, false};
+    if (choice.RESULT != 1 || choice.SID.trimmed().isEmpty())
+        return false;
+    CSETN = choice.SID.trimmed();
+    LNEWSET = choice.LNEW;
+    return true;
+}
+
+bool BINGOSET::GETSET()
+{
+    const LOADEDSET set = ::GETSET(CSETN);
+    ACOLS = set.COLUMNS;
+    XSIZE = set.XSIZE;
+    LLOCK = set.LLOCK;
+    if (toolbar_) {
+        if (LLOCK)
+            toolbar_->DISABLEITEM(cmd::SAVE);
+        else
+            toolbar_->ENABLEITEM(cmd::SAVE);
+    }
+    return true;
+}
+
+OWNED<ACONTROL> BINGOSET::IMAGELOAD(const QString& imageSpec, int k, const QString& file)
+{
+    if (IsBlankText(imageSpec) || k < 1 || k > ABOXS.size())
+        return {};
+    const GRIDRECT r = SpecRectInCell(imageSpec, ABOXS[k - 1]);
+    auto control = MAKEOWNED<ACONTROL>(this, 4100 + k, QPoint(r.X, r.Y), QSize(r.W, r.H),
+                                       STYLECHILD | STYLEBORDER);
+    const QString name = file.trimmed();
+    if (!name.isEmpty())
+        control->FILENAME(name);
+    control->TOOLTIPTEXT(QStringLiteral("Image - ") + name);
+    control->DISABLE();
+    return control;
+}
+
+void BINGOSET::REMAKEGRIDPICTURE(int k)
+{
+    if (k < 1 || k > SETBOXCOUNT)
+        return;
+    pictures_[size_t(k - 1)].RESET();
+    AIHANS[size_t(k - 1)] = nullptr;
+    const SETBOX& box = BoxAt(ACOLS, k);
+    OWNED<ACONTROL> control = IMAGELOAD(box.IMAGESPEC, k, box.IMAGEFILE);
+    if (!control)
+        return;
+    control->SHOW();
+    AIHANS[size_t(k - 1)] = control.GET();
+    pictures_[size_t(k - 1)] = std::move(control);
+}
+
+void BINGOSET::buildPictures()
+{
+    for (int k = 1; k <= SETBOXCOUNT; ++k)
+        REMAKEGRIDPICTURE(k);
+}
+
+void BINGOSET::dropPictureControls()
+{
+    for (int k = 1; k <= SETBOXCOUNT; ++k) {
+        pictures_[size_t(k - 1)].RESET();
+        AIHANS[size_t(k - 1)] = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+void BINGOSET::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
+{
+    DATAWINDOW::MOUSEBUTTONDOWN(e);
+    OMDPOINT = e.POSITION;
+    if (e.ISLEFTBUTTON()) {
+        if (ABOXS.size() != SETBOXCOUNT)
+            return;
+        if (LLOCK) {
+            WARNINGBOX(this, QStringLiteral("Standard sets can not be edited."),
+                       QStringLiteral("You may copy the set using a different name, then edit the new set\r\n"
+                                      "Right click on the set window and select'Copy to new set'."));
+            return;
+        }
+        saveBoxEditor();
+        if (NSELBOX >= 1 && NSELBOX <= SETBOXCOUNT && !ABOXS[NSELBOX - 1].CONTAINS(e.POSITION.x(), e.POSITION.y()))
+            REPAINTRECT(NSELBOX);
+        const int hit = SetGridHit(ABOXS, e.POSITION.x(), e.POSITION.y());
+        if (hit > 0) {
+            NSELBOX = hit;
+            openBoxEditor();
+        }
+        if (NSELBOX >= 1 && NSELBOX <= SETBOXCOUNT)
+            drawSelectionMark(NSELBOX);
+        return;
+    }
+    if (e.ISRIGHTBUTTON()) {
+        if (smenu_)
+            smenu_->DESTROY();
+        smenu_ = std::make_unique<SMENU>();
+        CONTEXTMENU(smenu_.get());
+        smenu_->SHOWASPOPUP(this);
+    }
+}
+
+void BINGOSET::MOUSEBUTTONUP(const MOUSEEVENT& e)
+{
+    DATAWINDOW::MOUSEBUTTONUP(e);
+    POINTER(QString());
+}
+
+void BINGOSET::MOUSEMOVE(const MOUSEEVENT& e)
+{
+    DATAWINDOW::MOUSEMOVE(e);
+    POINTER(QString());
+}
+
+void BINGOSET::MOUSEDRAG(const MOUSEEVENT& e)
+{
+    DATAWINDOW::MOUSEDRAG(e);
+}
+
+void BINGOSET::MOUSEBUTTONDOUBLECLICK(const MOUSEEVENT& e)
+{
+    DATAWINDOW::MOUSEBUTTONDOUBLECLICK(e);
+    if (WINDOW* box = OBOXWIN.GET())
+        box->SETFOCUS();
+}
+
+// ---------------------------------------------------------------------------
+// Activation and closing
+
+void BINGOSET::ACTIVATE()
+{
+    DATAWINDOW::ACTIVATE();
+    if (STANDARDSHELLWINDOW* s = shell())
+        if (STATUSBAR* bar = s->GETSTATUSBAR())
+            bar->SETMESSAGE(QStringLiteral("Click on box to edit"));
+}
+
+void BINGOSET::EDITCHANGE(const CONTROLEVENT& e)
+{
+    DATAWINDOW::EDITCHANGE(e);
+    LCHANGE = true;
+}
+
+bool BINGOSET::QUERYCLOSE()
+{
+    const bool answer = DATAWINDOW::QUERYCLOSE();
+    // A box the box editor has not yet written into the columns is written
+    // now, so that the close question covers it.
+    saveBoxEditor();
+    if (LCHANGE) {
+        switch (SAVER(nullptr)) {
+        case 2:
+            LCHANGE = false;
+            break;
+        case 1:
+            if (!SAVE(true))
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    if (STANDARDSHELLWINDOW* s = shell())
+        if (STATUSBAR* bar = s->GETSTATUSBAR())
+            bar->PERMANENTTEXT(QStringLiteral(" "));
+    return answer;
+}
+
+void BINGOSET::CLOSE()
+{
+    DATAWINDOW::CLOSE();
+    if (WINDOW* box = OBOXWIN.GET())
+        box->DESTROY();
+    OBOXWIN = nullptr;
+    if (STANDARDSHELLWINDOW* s = shell()) {
+        if (WINDOW* box = s->OBBOX.GET())
+            box->DESTROY();
+        if (MENU* m = s->MENU_())
+            m->ENABLEITEM(cmd::OPENBINGOSET);
+    }
+    DESTROY();
+}
+
+void BINGOSET::DESTROY()
+{
+    if (ISDESTROYED())
+        return;
+    if (STANDARDSHELLWINDOW* s = shell())
+        s->REMOVECHILD(this);
+    dropPictureControls();
+    if (smenu_)
+        smenu_->DESTROY();
+    SETTOOLBAR(nullptr);
+    toolbar_.RESET();
+    DATAWINDOW::DESTROY();
+}
+
+void BINGOSET::CLEAR() {}
+
+void BINGOSET::QUICKHELP()
+{
+    QUICKHELP::SHOWPAGE(this, SetQuickHelpFile(LNEWSET), QStringLiteral("Quick help"));
+}
+
+void BINGOSET::PRINTIT()
+{
+    if (const LISTER& lister = LISTINGPRINTER())
+        lister(this);
+    else
+        BEEP();
+}
+
+// ---------------------------------------------------------------------------
+
+void RegisterSetEditor()
+{
+    ShellHooks().CREATEBINGOSET = [](STANDARDSHELLWINDOW* owner) -> DATAWINDOW* {
+        auto* w = new BINGOSET(owner);
+        if (!w->OPENED()) {
+            OWNED<BINGOSET>(w).RESET();
+            return nullptr;
+        }
+        return w;
+    };
+}

@@ -1,0 +1,196 @@
+// The set editor's Save, the close question, Copy to new set and the box
+// format to blank boxes, read back from bsets.dbf.
+#include "setedit_fixture.h"
+
+TEST_F(SetEditTest, SaveAsksThenWritesTheColumnsAndReadsBackTheSame)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers"), SetRecords("Fruit")});
+    const QByteArray before = Bytes("bsets.dbf");
+    BINGOSET* w = Open("numbers");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->CSETN, "numbers");
+    // Cancel writes nothing and does not beep.
+    GuiTest::QueueBoxReply(BOXREPLYCANCEL);
+    w->RUNCOMMAND("SAVE");
+    ASSERT_EQ(BoxTitles(), QStringList{"Save set"});
+    EXPECT_EQ(GuiTest::Boxes()[0].TEXT, "Save all changes to this Bingo set?");
+    EXPECT_EQ(GuiTest::BeepCount(), 0);
+    EXPECT_EQ(Bytes("bsets.dbf"), before);
+    // An unchanged set saved stays byte-identical.
+    GuiTest::QueueBoxReply(BOXREPLYOK);
+    w->RUNCOMMAND("SAVE");
+    EXPECT_EQ(GuiTest::BeepCount(), 1);
+    EXPECT_EQ(Bytes("bsets.dbf"), before);
+    // A changed box reaches only the set named "Numbers".
+    SETBOX& box = BoxAt(w->ACOLS, BoxNumber(3, 5));
+    box.TEXT = "forty\r\nfour";
+    BoxAt(w->ACOLS, 2) = SETBOX{};
+    w->LCHANGE = true;
+    EXPECT_TRUE(w->SAVE(true));
+    EXPECT_TRUE(w->LCHANGE);
+    const auto rows = Read("bsets.dbf", {"SETN", "SETC", "TT4", "TO1", "TT1"});
+    ASSERT_EQ(rows.size(), 15u);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const bool numbers = rows[r][0].trimmed() == "Numbers";
+        const bool colN = rows[r][1] == "3";
+        EXPECT_EQ(rows[r][2], numbers && colN ? "forty\r\nfour" : QString::number(15 * (rows[r][1].toInt() - 1) + 4))
+            << r;
+        EXPECT_EQ(rows[r][3].trimmed().isEmpty(), numbers && rows[r][1] == "1") << r;
+    }
+    editor.RESET();
+    BINGOSET* again = Open("Numbers");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(BoxAt(again->ACOLS, BoxNumber(3, 5)).TEXT, "forty\r\nfour");
+    EXPECT_TRUE(IsBlankBox(BoxAt(again->ACOLS, 2)));
+    if (HavePythonDbf()) {
+        const QString out = Python(
+            "import dbf, sys\n"
+            "t = dbf.Table(sys.argv[1] + 'bsets.dbf'); t.open()\n"
+            "for r in t:\n"
+            "    if r.setn.strip() == 'Numbers' and r.setc == '3': print(repr(r.tt4))\n");
+        EXPECT_EQ(out.trimmed(), "'forty\\r\\nfour'");
+    }
+}
+
+TEST_F(SetEditTest, SaveOfASetWhoseTableCannotBeOpenedWarnsAndKeepsTheWindowOpen)
+{
+    MakeSets({SetRecords("Numbers (default)")});
+    BINGOSET* w = Open("Numbers (default)");
+    ASSERT_TRUE(w);
+    BoxAt(w->ACOLS, 3).TEXT = "changed";
+    w->LCHANGE = true;
+    ASSERT_TRUE(QFile::remove(root + "bsets.dbf"));
+    GuiTest::QueueBoxReply(BOXREPLYYES);   // the close question: save
+    EXPECT_FALSE(w->CLOSEWINDOW());
+    EXPECT_FALSE(w->ISDESTROYED());
+    EXPECT_EQ(BoxTitles(), QStringList{"Changes have been made."});
+    EXPECT_EQ(warnings.filter("Set not").join(";"), "Set not saved|The sets table bsets.dbf could not be opened.");
+    EXPECT_EQ(GuiTest::BeepCount(), 0);
+    EXPECT_TRUE(w->LCHANGE);
+}
+
+TEST_F(SetEditTest, CloseQuestionAnswers)
+{
+    struct Case {
+        int reply;
+        bool closes;
+        bool written;
+    };
+    for (const Case c : {Case{BOXREPLYCANCEL, false, false}, Case{BOXREPLYNO, true, false},
+                         Case{BOXREPLYYES, true, true}}) {
+        MakeSets({SetRecords("Numbers (default)")});
+        BINGOSET* w = Open("Numbers (default)");
+        ASSERT_TRUE(w);
+        // Unchanged: no question.
+        GuiTest::ClearBoxes();
+        BoxAt(w->ACOLS, 7).TEXT = "seven";
+        w->LCHANGE = true;
+        GuiTest::QueueBoxReply(c.reply);
+        EXPECT_EQ(w->CLOSEWINDOW(), c.closes) << c.reply;
+        // Yes saves without the "Save set" question.
+        EXPECT_EQ(BoxTitles(), QStringList{"Changes have been made."}) << c.reply;
+        EXPECT_EQ(GuiTest::Boxes()[0].TEXT, "Save those changes?");
+        EXPECT_EQ(w->ISDESTROYED(), c.closes);
+        EXPECT_EQ(MenuItemEnabled(), c.closes);
+        EXPECT_EQ(Read("bsets.dbf", {"TT6"})[0][0], c.written ? "seven" : "6") << c.reply;
+        if (!c.closes) {
+            GuiTest::QueueBoxReply(BOXREPLYNO);
+            EXPECT_TRUE(w->CLOSEWINDOW());
+        }
+        editor.RESET();
+    }
+    // A window never changed closes without a question.
+    MakeSets({SetRecords("Numbers (default)")});
+    BINGOSET* w = Open("Numbers (default)");
+    GuiTest::ClearBoxes();
+    EXPECT_TRUE(w->CLOSEWINDOW());
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+}
+
+TEST_F(SetEditTest, CopyToNewSetRefusesAnIncompleteSetAndGoesOnWithTheCopy)
+{
+    MakeSets({SetRecords("Numbers (default)", {}, {{"SETX", "1"}}), SetRecords("Short", {}, {{"TT9", ""}})});
+    BINGOSET* w = Open("Short");
+    ASSERT_TRUE(w);
+    newName = "Never";
+    w->RUNCOMMAND("COPYSET");
+    EXPECT_EQ(BoxTitles(), QStringList{"Set is incomplete"});
+    EXPECT_EQ(GuiTest::Boxes()[0].TEXT, "Can not copy incomplete set");
+    EXPECT_EQ(Read("bsets.dbf", {"SETN"}).size(), 10u);
+    editor.RESET();
+
+    // A Standard set with a change not saved: the copy holds the change,
+    // the Standard set keeps its records, and the copy is editable.
+    GuiTest::ClearBoxes();
+    const QByteArray before = Bytes("bsets.dbf");
+    w = Open("Numbers (default)");
+    ASSERT_TRUE(w && w->LLOCK);
+    BoxAt(w->ACOLS, 20).TEXT = "nineteen";
+    w->LCHANGE = true;
+    newName = "  My Numbers ";
+    w->RUNCOMMAND("COPYSET");
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+    EXPECT_EQ(w->CSETN, "My Numbers");
+    EXPECT_EQ(w->CAPTION(), "Bingo set - My Numbers");
+    EXPECT_FALSE(w->LLOCK);
+    EXPECT_TRUE(w->TOOLBAR_()->ISENABLED(13115));
+    EXPECT_EQ(BoxAt(w->ACOLS, 20).TEXT, "nineteen");
+    EXPECT_EQ(BoxAt(w->ACOLS, 1).TEXTSPEC.size(), 72);
+    const auto rows = Read("bsets.dbf", {"SETN", "SETC", "SETX", "TT3"});
+    ASSERT_EQ(rows.size(), 15u);
+    for (int c = 1; c <= 5; ++c) {
+        const auto& r = rows[size_t(9 + c)];
+        EXPECT_EQ(r[0].trimmed(), "My Numbers");
+        EXPECT_EQ(r[1], QString::number(c));
+        EXPECT_TRUE(r[2].trimmed().isEmpty());
+    }
+    EXPECT_EQ(rows[11][3], "nineteen");
+    EXPECT_EQ(rows[1][3], "18");
+    Click(w, Centre(w, 5));
+    EXPECT_EQ(w->NSELBOX, 5);
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+    // Cancelled name dialog: nothing changes.
+    newName.clear();
+    const QByteArray copied = Bytes("bsets.dbf");
+    w->RUNCOMMAND("COPYSET");
+    EXPECT_EQ(Bytes("bsets.dbf"), copied);
+    EXPECT_EQ(w->CSETN, "My Numbers");
+    (void)before;
+}
+
+TEST_F(SetEditTest, FormatToBlankBoxesRebuildsOnePictureControlPerBox)
+{
+    // Column B: item 1 has a picture, items 14 and 15 are blank, and the
+    // header is blank except for its text.
+    MakeSets({SetRecords("Numbers (default)", {},
+                         {{"IM1", FullBoxImageSpec()}, {"IT1", "lion.bmp"}, {"TO14", ""}, {"TT14", ""},
+                          {"TO15", ""}, {"TT15", ""}, {"THD", ""}})});
+    BINGOSET* w = Open("Numbers (default)");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->_ISEMPTYBOX());
+    EXPECT_FALSE(w->_ISCOMPLETE());
+    EXPECT_EQ(PictureControls(w), 1);
+    const QString text = CaptionTextSpec();
+    const QString image = UpperImageSpec();
+    w->SETFORM(text, image);
+    EXPECT_TRUE(w->LCHANGE);
+    EXPECT_FALSE(w->_ISEMPTYBOX());
+    for (int k : {1, 15, 16}) {
+        EXPECT_EQ(BoxAt(w->ACOLS, k).TEXTSPEC, text) << k;
+        EXPECT_EQ(BoxAt(w->ACOLS, k).IMAGESPEC, QString(51, ' ') + image.leftJustified(72).right(21)) << k;
+    }
+    EXPECT_EQ(BoxAt(w->ACOLS, 1).TEXT, "B");
+    EXPECT_EQ(BoxAt(w->ACOLS, 2).TEXTSPEC, TextOnlyItemSpec());
+    EXPECT_EQ(BoxAt(w->ACOLS, 2).IMAGESPEC, FullBoxImageSpec().leftJustified(72));
+    // The old picture went before the new ones came: one per picture spec.
+    EXPECT_EQ(PictureControls(w), 4);
+    EXPECT_EQ(PictureControls(w), PictureSpecs(w->ACOLS));
+    w->SETFORM(text, image);
+    EXPECT_EQ(PictureControls(w), 4);
+    ACONTROL* header = w->AIHANS[0].GET();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->TOOLTIPTEXT(), "Image - ");
+    EXPECT_EQ(header->RECTIN(w).size(), QSize(54, 45));
+    // Formatting writes nothing.
+    EXPECT_TRUE(Read("bsets.dbf", {"THD"})[0][0].trimmed().isEmpty());
+}
