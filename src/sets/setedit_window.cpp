@@ -133,6 +133,13 @@ void BINGOSET::LOADFORM()
 {
     STANDARDSHELLWINDOW* s = shell();
     const QSize main = s ? s->CANVASAREA().size() : QSize(NENDX, NTOPY);
+    // The wanted size holds the grid and the status line below the window's
+    // own tool bar and frame, whatever these measure once shown.
+    SIZE(QSize(NENDX, NTOPY));
+    SHOW();
+    const QSize frame = SIZE() - CANVASAREA().size();
+    NENDX = std::max(NENDX, GridWidth() + 1 + frame.width());
+    NTOPY = GridHeight() + 1 + kStatusHeight + frame.height();
     const SETWINDOWFIT fit = FitSetWindow(main.width(), main.height(), NENDX, NTOPY);
     LBSBAR = fit.LBSBAR;
     LRSBAR = fit.LRSBAR;
@@ -140,9 +147,7 @@ void BINGOSET::LOADFORM()
     const QSize outer = SIZE();
     ORIGIN(QPoint(outer.width() < main.width() ? (main.width() - outer.width()) / 2 : 0,
                   outer.height() < main.height() ? (main.height() - outer.height()) / 2 : 0));
-    SHOW();
-    // The canvas holds the whole grid and the status line below it; where
-    // the window is smaller it scrolls.
+    // Where the window is smaller than the grid it scrolls.
     const QSize canvas = CANVASAREA().size();
     const QSize wanted(GridWidth() + 1, GridHeight() + 1 + kStatusHeight);
     if (canvas.width() < wanted.width() || canvas.height() < wanted.height()) {

@@ -72,7 +72,6 @@ for k in 1 2 3 c; do menu alt+s "$k"; xdotool key Escape; done
 # Utilities
 menu alt+s Right p; answer "Preferences" alt+c
 menu alt+s Right g; answer "Select an image" alt+c
-menu alt+s Right s; alive "set manager"
 # Backup: the dialog, its quick help, then the copy into a folder of our own.
 menu alt+s Right b
 wait_window "Backup data files" >/dev/null || fail "no backup dialog"
@@ -98,6 +97,10 @@ if wait_window "Warning ! Files with more recent dates will be overwriten" >/dev
   keys_to "Warning ! Files with more recent dates will be overwriten" alt+y
 fi
 answer "Restore is complete" Return
+# The set editor (restore refuses to run under it, so it comes after); it
+# stays open until Exit closes it (unchanged: no question).
+menu alt+s Right s; alive "set manager"
+sleep 0.5; import -window root "$out/e2e_setedit.png"
 # Calendar: a window of its own, closed again.
 menu alt+s Right c; answer "Calendar Reference" Escape
 # Bingo Caller: comes with the caller.
