@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -288,4 +290,60 @@ TEST(ListBox, ValuesTravelWithEntriesAndOnlyTheUsersChoiceNotifies)
     emit lw->itemDoubleClicked(lw->item(0));
     EXPECT_EQ(dlg.selects, QList<int>({1}));
     EXPECT_EQ(dlg.clicks, QList<int>({1}));
+}
+
+// An up-down control: the right or upper arrow increases, the other
+// decreases, within the range; the owner is told of each step.
+TEST(Spinner, ArrowsOnlyStepTheValueAndTellTheOwner)
+{
+    struct Owner : DATAWINDOW {
+        Owner() : DATAWINDOW(nullptr) {}
+        void CONTROLNOTIFY(const CONTROLEVENT& e) override
+        {
+            if (e.NOTIFY == NOTIFYVALUECHANGE)
+                names << e.NAME;
+        }
+        QStringList names;
+    } owner;
+    struct Case {
+        int kind;
+        QPoint up, down;   // where the increasing and the decreasing arrow lie (y down)
+        int upKey, downKey;
+    } cases[] = {
+        {SPINLEFTRIGHT, QPoint(45, 6), QPoint(5, 6), Qt::Key_Right, Qt::Key_Left},
+        {SPINUPDOWN, QPoint(6, 4), QPoint(6, 26), Qt::Key_Up, Qt::Key_Down},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        owner.names.clear();
+        const QSize size = c.kind == SPINLEFTRIGHT ? QSize(50, 12) : QSize(12, 30);
+        SPINNER spin(&owner, 300 + c.kind, "SPIN", QPoint(0, 0), size, c.kind);
+        spin.RANGE(-2, 2);
+        spin.VALUE(0);
+        QWidget* w = WindowWidget(&spin);
+        ASSERT_NE(w, nullptr);
+        w->resize(size);
+        auto press = [w](QPoint at) {
+            QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &down);
+            QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                           Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &up);
+        };
+        press(c.up);
+        EXPECT_EQ(spin.VALUE(), 1);
+        press(c.up);
+        press(c.up);
+        EXPECT_EQ(spin.VALUE(), 2);   // held at the top of the range
+        press(c.down);
+        EXPECT_EQ(spin.VALUE(), 1);
+        QKeyEvent key(QEvent::KeyPress, c.downKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &key);
+        EXPECT_EQ(spin.VALUE(), 0);
+        QKeyEvent keyUp(QEvent::KeyPress, c.upKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &keyUp);
+        EXPECT_EQ(spin.VALUE(), 1);
+        EXPECT_EQ(owner.names, QStringList({"SPIN", "SPIN", "SPIN", "SPIN", "SPIN"}));
+    }
 }

@@ -17,7 +17,10 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QRadioButton>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QSpinBox>
+#include <QStyleOptionButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTextBlock>
@@ -777,9 +780,83 @@ COMBOBOXEX::COMBOBOXEX(WINDOW* owner, int id, const QString& name, QPoint origin
 // ---------------------------------------------------------------------------
 // SPINNER, MONTHCALENDAR, CUSTOMCONTROL
 
-SPINNER::SPINNER(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size)
+namespace {
+
+// An up-down control: two arrow buttons side by side or one above the
+// other, the value kept by the spin box underneath and shown elsewhere.
+class ArrowSpinBox : public QSpinBox {
+public:
+    explicit ArrowSpinBox(bool horizontal) : horizontal_(horizontal)
+    {
+        setButtonSymbols(QAbstractSpinBox::NoButtons);
+        lineEdit()->hide();
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    // The button that increases: the right half, or the upper half.
+    QRect half(bool up) const
+    {
+        const QRect r = rect();
+        if (horizontal_)
+            return up ? QRect(r.width() / 2, 0, r.width() - r.width() / 2, r.height()) : QRect(0, 0, r.width() / 2, r.height());
+        return up ? QRect(0, 0, r.width(), r.height() / 2) : QRect(0, r.height() / 2, r.width(), r.height() - r.height() / 2);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        for (bool up : {false, true}) {
+            QStyleOptionButton button;
+            button.initFrom(this);
+            button.rect = half(up);
+            if (pressed_ == (up ? 1 : -1))
+                button.state |= QStyle::State_Sunken;
+            else
+                button.state |= QStyle::State_Raised;
+            style()->drawControl(QStyle::CE_PushButtonBevel, &button, &p, this);
+            QStyleOption arrow;
+            arrow.initFrom(this);
+            const QRect b = half(up);
+            const int side = qMax(4, qMin(b.width(), b.height()) - 4);
+            arrow.rect = QRect(b.center().x() - side / 2 + 1, b.center().y() - side / 2 + 1, side, side);
+            const QStyle::PrimitiveElement pe = horizontal_ ? (up ? QStyle::PE_IndicatorArrowRight : QStyle::PE_IndicatorArrowLeft)
+                                                            : (up ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown);
+            style()->drawPrimitive(pe, &arrow, &p, this);
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton || !isEnabled())
+            return;
+        pressed_ = half(true).contains(e->position().toPoint()) ? 1 : -1;
+        stepBy(pressed_);
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        pressed_ = 0;
+        update();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (horizontal_ && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right)) {
+            stepBy(e->key() == Qt::Key_Right ? 1 : -1);
+            return;
+        }
+        QSpinBox::keyPressEvent(e);
+    }
+    QSize sizeHint() const override { return QSize(24, 24); }
+
+private:
+    bool horizontal_;
+    int pressed_ = 0;
+};
+
+} // namespace
+
+SPINNER::SPINNER(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, int kind)
 {
-    auto* s = new QSpinBox();
+    QSpinBox* s = kind == SPINNUMBER ? new QSpinBox() : new ArrowSpinBox(kind == SPINLEFTRIGHT);
     s->setRange(0, 100);
     AttachControlWidget(this, owner, id, name, s, rectFromOrigin(owner, origin, size));
     std::weak_ptr<int> alive = priv()->alive;
@@ -957,7 +1034,10 @@ void WindowPrivate::buildControlsFromTemplate()
         } else if (t.KIND == QLatin1String("COMBOBOXEX")) {
             c = new COMBOBOXEX(q, t.ID, t.NAME, origin, size, t.HASSTYLE(QStringLiteral("DROPDOWNLIST")) ? 3 : 2);
         } else if (t.KIND == QLatin1String("SPINNER")) {
-            c = new SPINNER(q, t.ID, t.NAME, origin, size);
+            c = new SPINNER(q, t.ID, t.NAME, origin, size,
+                            t.HASSTYLE(QStringLiteral("HORIZONTAL")) ? SPINLEFTRIGHT
+                            : t.HASSTYLE(QStringLiteral("VERTICAL")) ? SPINUPDOWN
+                                                                     : SPINNUMBER);
         } else if (t.KIND == QLatin1String("MONTHCALENDAR")) {
             c = new MONTHCALENDAR(q, t.ID, t.NAME, origin, size);
         } else {

@@ -726,9 +726,15 @@ public:
     COMBOBOXEX(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, int kind = 2, int style = 0);
 };
 
+// SPINNUMBER: a number box with arrows. SPINUPDOWN and SPINLEFTRIGHT: an
+// up-down control of two arrow buttons and no text (template styles VERTICAL
+// and HORIZONTAL); the up and the right arrow increase the value, as do the
+// Up and Right keys.
+enum : int { SPINNUMBER = 0, SPINUPDOWN = 1, SPINLEFTRIGHT = 2 };
+
 class SPINNER : public CONTROL {
 public:
-    SPINNER(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size);
+    SPINNER(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, int kind = SPINNUMBER);
     int VALUE() const;
     void VALUE(int v);
     void RANGE(int low, int high);
