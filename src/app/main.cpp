@@ -4,6 +4,7 @@
 // The windows of later subsystems (layout window, set editor, caller,
 // graphics manager) are plugged into the main window here through
 // ShellHooks() (shell/shellwindow.h) as they arrive.
+#include "editor/bingo.h"
 #include "library/library.h"
 #include "sets/setedit.h"
 #include "shell/application.h"
@@ -19,6 +20,7 @@ int main()
     RegisterSetEditor();
     CALLOVERDYNEAPP app;
     RegisterPictureLibrary();
+    RegisterLayoutWindow();
     app.START();
     return app.EXITCODE();
 }

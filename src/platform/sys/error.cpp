@@ -205,6 +205,19 @@ void SetErrorQuitAction(std::function<void(int)> quit)
     quitAction() = std::move(quit);
 }
 
+namespace {
+int& errorBoxDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+} // namespace
+
+bool ErrorBoxShowing()
+{
+    return errorBoxDepth() > 0;
+}
+
 ErrorChoice RaiseError(const ERRORINFO& raised)
 {
     const ERRORINFO error = WithCallContext(raised);
@@ -215,8 +228,13 @@ ErrorChoice RaiseError(const ERRORINFO& raised)
         return error.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
 
     ErrorChoice choice = ErrorChoice::Quit;
-    if (errorUi())
+    if (errorUi()) {
+        // Windows ask while the box is up (a layout window then refuses to
+        // close, so the table object that raised the error outlives it).
+        ++errorBoxDepth();
         choice = errorUi()(error);
+        --errorBoxDepth();
+    }
     else if (error.CANDEFAULT)
         choice = ErrorChoice::Ignore;
     // A choice the error does not allow ends the program.

@@ -78,6 +78,8 @@ bool AppendErrorLog(const ERRORINFO& error);
 QString ErrorLogPath();
 void SetErrorLogFolder(const QString& folder);   // default: the data folder
 
+// True while the handler's user interface (the central error box) is shown.
+bool ErrorBoxShowing();
 // The user interface of the handler (the shell installs a message box). Without
 // one, errors are logged and ignored when they allow it, otherwise Quit.
 void SetErrorUi(std::function<ErrorChoice(const ERRORINFO&)> ui);

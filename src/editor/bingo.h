@@ -1,0 +1,215 @@
+// The card layout window BINGO: one layout of one sheet format, designed on
+// a card canvas of NENDX x NTOPY design pixels (origin bottom-left, y up),
+// its objects held in 42 layout slots with one control each.
+//
+// The class is spread over files by concern:
+//   bingo_open.cpp     opening: selection code, chooser, canvas size, default
+//                      card grids, the shell's hook
+//   bingo_window.cpp   activation, the close question, close and destroy,
+//                      quick help, the command table
+//   bingo_slots.cpp    the slots' controls: hit tests, front, back, delete,
+//                      the rebuild of all controls
+//   bingo_modes.cpp    SELECT, TEXT, BACKGROUND and PREVIEW MODE
+//   bingo_mouse.cpp    selection band, context menus, moving and resizing
+//   bingo_load.cpp     loading the format and layout records, the record lock,
+//                      the set in use
+//   bingo_save.cpp     saving to layout.dbf
+//   bingo_paint.cpp    the canvas painting
+// What needs no window is in editor/core; the kinds of object in fields/.
+//
+// The canvas is a fixed-size area in a scroll area: objects stand at their
+// stored positions whatever scroll bars the window shows.
+#pragma once
+
+#include "editor/core/geometry.h"
+#include "editor/core/layoutslots.h"
+#include "fields/fieldhost.h"
+#include "platform/gui/gui.h"
+#include "render/object_owner.h"
+#include "shell/shellwindow.h"
+
+#include <QList>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class LAYOUTS;
+class DBSERVER;
+class BIPRINTER;
+class MENU;
+class MULTIRICH;
+
+class BINGO : public DATAWINDOW, public LAYOUTOWNER, public RTFFONTTARGET, public FIELDHOST {
+public:
+    // Creating the window runs the opening (POSTINIT). A window whose chooser
+    // was cancelled shows itself minimized and asks to be closed.
+    BINGO(STANDARDSHELLWINDOW* owner, const QString& selectionCode);
+    ~BINGO() override;
+
+    // ---- state ----
+    std::unique_ptr<LAYOUTS> OLSV;     // the window's own layouts table (shared)
+    bool LVIEWONLY = false;            // the record lock was declined: view and print only
+    QString CFORMAT;                   // format id; empty: no format
+    QString CLAYOUT;                   // layout name; empty for a new layout
+    WINDOWREF OSELEDIT;                // the selected object control
+    WINDOWREF OSELIMAGE;               // the picture whose menu opened last
+    int NKEY = -1;                     // 1-5 recent selection, 0 chooser, -1 none
+    int NMODE = 1;
+    bool LEDLAY = false;
+    bool LTEDIT = false;
+    std::optional<QPoint> OMDPOINT;    // press point
+    std::optional<QPoint> OADPOINT;    // add point
+    std::optional<CANVASBOX> ORECT;    // selection band
+    std::optional<BANDHANDLES> OHANDLES;   // its five handles
+    bool LCHANGE = false;
+    std::optional<QPoint> ODRAGORI;    // grab origin
+    QSize ORECTSIZ;
+    int NRECTNUM = 0;
+    QList<QVariant> APRINTS;           // the format record, elements 1-32 at 0-31
+    int NCARDS = 0;
+    int NLEFT = 0;
+    BIPRINTER* OPRNTR = nullptr;       // the running print job, if any
+    bool LBSBAR = false;               // never set: the canvas scrolls as a whole
+    QString CSETN;
+    bool LSETCOMPLETE = true;
+    int NSETBOXES = 0;
+    int NMARGIN = 0;
+    std::unique_ptr<DBSERVER> OBSERV;  // the board queue of a print run
+    bool LLOCK = false;                // a SAMPLE layout
+    QList<int> ARA;
+    QString NSTART;
+    int NTIC = 0;
+
+    // The slots (ALAYOUT).
+    LAYOUTSLOTS& SLOTS() override { return slots_; }
+    const LAYOUTSLOTS& SLOTS() const { return slots_; }
+
+    // ---- opening (bingo_open.cpp) ----
+    bool SELECTLAYOUT(bool init, bool direct);
+    void LOADFORM();
+    void ADDBINGOFIELD();
+    void ADDBINGOFIELDAT(const CANVASBOX& box, bool useAddPoint);
+
+    // ---- window (bingo_window.cpp) ----
+    void ACTIVATE() override;
+    bool QUERYCLOSE() override;
+    void CLOSE() override;
+    void DESTROY() override;
+    void QUICKHELP();
+    void EDITCHANGE(const CONTROLEVENT& e) override;
+
+    // ---- slots (bingo_slots.cpp) ----
+    int __GETLAYOUTBYOBJECT(const WINDOW* control) const;
+    WINDOW* __GETOBJECTBYPOINT(QPoint p) const;
+    bool __POINTINIMAGE() const;
+    bool __POINTINTEXT() const;
+    MULTIRICH* __GETFIRSTTEXTOBJECT() const;
+    bool __ISBACKGROUND() const;
+    int __GETNUMBOARDS() const;
+    bool __ISNUM() const;
+    bool __ISRAND() const;
+    void MOVETOFRONT();
+    void MOVETOBACK();
+    void DELETEOBJECT();
+    void __RELOAD();
+    void __REDRAW();
+    // Builds the control of slot n from its descriptor and text (none for a
+    // kind without a control), holds it and puts it in the slot.
+    WINDOW* BUILDCONTROL(int n);
+    // Ends the controls of all slots.
+    void DESTROYCONTROLS();
+
+    // ---- modes (bingo_modes.cpp) ----
+    void EDITLAYOUT();
+    void EDITFORM();
+    bool EDITBACK();
+    void FORMVIEW();
+    void REMOVEBAND();
+
+    // ---- mouse (bingo_mouse.cpp) ----
+    void MOUSEBUTTONDOWN(const MOUSEEVENT& e) override;
+    void MOUSEBUTTONUP(const MOUSEEVENT& e) override;
+    void MOUSEDRAG(const MOUSEEVENT& e) override;
+    void MOUSEMOVE(const MOUSEEVENT& e) override;
+    void TIMER() override;
+    void VERTICALSCROLL() override;
+    void SETRECT(WINDOW* control);
+    // The position and size text of the selected object in the status bar.
+    void SHOWPOSITION();
+
+    // ---- loading and saving (bingo_load.cpp, bingo_save.cpp) ----
+    void GETSETS();
+    bool SAVE();
+
+    // ---- painting (bingo_paint.cpp) ----
+    void EXPOSE(DC& dc) override;
+    bool RICHSHOW(MULTIRICH* control, int slot, DC& dc);
+
+    // ---- LAYOUTOWNER / CARDOWNER ----
+    QList<SETITEM> AHEAD() const override { return ahead_; }
+    QList<SETITEM> ACOL(int column) const override;
+    bool LGROUPSET() const override { return false; }
+    QList<LAYOUTSLOT> ALAYOUT() const override;
+    int NENDX() const override { return nendx_; }
+    int NTOPY() const override { return ntopy_; }
+    void METADESC(DECONTROL* control, int slot, DC& dc) override;
+    void METARICH(MULTIRICH* control, int slot, DC& dc) override;
+
+    // ---- RTFFONTTARGET ----
+    CONTROL* SELECTEDRICHEDIT() const override;
+    void RTFSETFONT(CONTROL* field, int attribute) override;
+
+    // ---- FIELDHOST ----
+    WINDOW* HOSTWINDOW() override { return this; }
+    int CANVASWIDTH() const override { return nendx_; }
+    int CANVASHEIGHT() const override { return ntopy_; }
+    CARDOWNER* SETINUSE() override { return this; }
+    std::optional<QPoint> ADDPOINT() const override { return OADPOINT; }
+    void MARKCHANGED() override { LCHANGE = true; }
+    void REDRAWOBJECTS() override { __REDRAW(); }
+
+    // The main window that owns this one.
+    STANDARDSHELLWINDOW* SHELLOWNER() const;
+    // The format record's element n (1-32).
+    QVariant APRINT(int n) const { return APRINTS.value(n - 1); }
+
+    // The value of CLAYOUT of the window constructed last.
+    static QString& CLASTLAYOUT();
+
+private:
+    void registerCommands();
+    void POSTINIT(const QString& code);
+    void sizeCanvas();
+    void showMenu(MENU* menu);
+    void applyToolbar(int nmode);
+    void applyControls(int nmode);
+    void setStatus(const QString& permanent);
+    void bandChanged(const std::optional<CANVASBOX>& before);
+    void saveVoid() { SAVE(); }
+    void editBackVoid() { EDITBACK(); }
+
+    friend QString _LOADFORM(BINGO* window, const QString& foid, const QString& name);
+
+    LAYOUTSLOTS slots_;
+    std::vector<OWNED<WINDOW>> controls_;   // the slots' controls
+    std::unique_ptr<MENU> menu_;            // the context menu shown last
+    QList<SETITEM> ahead_;
+    std::array<QList<SETITEM>, 5> acol_;
+    int nendx_ = 0;
+    int ntopy_ = 0;
+    bool opened_ = false;                   // the opening got past the chooser
+    int loadedRecno_ = 0;                   // the record this window holds locked
+};
+
+// Loads the format record and the layout record into the window (_LOADFORM):
+// the format id, or "" when formats.dbf lacks it.
+QString _LOADFORM(BINGO* window, const QString& foid, const QString& name);
+
+// Plugs the layout window into the main window (ShellHooks().CREATEBINGO).
+void RegisterLayoutWindow();

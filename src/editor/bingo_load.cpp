@@ -1,0 +1,92 @@
+// Loading a layout window from the tables: the format record into APRINTS,
+// the layout record into the 42 slots with one control each under the
+// record lock (view only when the user declines to wait for it), and the
+// set in use.
+#include "editor/bingo.h"
+
+#include "editor/core/printsetup.h"
+#include "platform/dbf/dbf.h"
+#include "render/box_renderer.h"
+#include "sets/core/setstore.h"
+#include "tables/tables.h"
+
+QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
+{
+    w->DESTROYCONTROLS();
+    w->slots_.CLEAR();
+    {
+        FORMATS formats(std::nullopt, true, true);
+        if (!formats.USED() || !LocateFormat(formats, foid))
+            return QString();
+        const QStringList& fields = AprintsFields();
+        for (int i = 0; i < fields.size() && i < w->APRINTS.size(); ++i)
+            w->APRINTS[i] = formats.FIELDGET(fields.at(i));
+        formats.CLOSE();
+    }
+    w->INVALIDATE();
+    if (TrimBlanks(name).isEmpty()) {
+        w->EDITLAYOUT();
+        return foid;
+    }
+    LAYOUTS& lsv = *w->OLSV;
+    if (lsv.USED() && LocateLayoutExact(lsv, foid, name)) {
+        w->LVIEWONLY = false;
+        while (!lsv.RLOCK()) {
+            const int reply = TEXTBOX(nullptr, QStringLiteral("Network lock unattainable"),
+                                      QStringLiteral("Press Cancel to view/print but not edit"), BUTTONRETRYCANCEL,
+                                      BOXICONQUESTIONMARK);
+            if (reply != BOXREPLYRETRY) {
+                w->LVIEWONLY = true;
+                break;
+            }
+        }
+        w->loadedRecno_ = w->LVIEWONLY ? 0 : lsv.RECNO();
+        LAYOUTFIELDS fields;
+        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
+            fields.OB << lsv.FIELDGET(QStringLiteral("OB%1").arg(n)).toString();
+            fields.OT << lsv.FIELDGET(QStringLiteral("OT%1").arg(n)).toString();
+        }
+        w->slots_.LOAD(fields);
+        const BUILDPASSES passes = w->slots_.LOADPASSES();
+        auto build = [w](const QList<int>& pass) {
+            for (int n : pass) {
+                if (WINDOW* c = w->BUILDCONTROL(n))
+                    c->SHOW();
+            }
+        };
+        build(passes.TEXTS);
+        build(passes.RICH);
+        w->CSETN = TrimBlanks(lsv.FIELDGET(QStringLiteral("XTRA")).toString());
+        if (lsv.FIELDGET(QStringLiteral("XSIZ")).toDouble() == SAMPLE_LAYOUT_XSIZ)
+            w->LLOCK = true;
+        w->GETSETS();
+        build(passes.BOARDS);
+        build(passes.IMAGES);
+        w->LCHANGE = false;
+    }
+    w->FORMVIEW();
+    return foid;
+}
+
+void BINGO::GETSETS()
+{
+    const LOADEDSET set = GETSET(CSETN);
+    ahead_.clear();
+    for (auto& col : acol_)
+        col.clear();
+    bool allUsable = true;
+    for (int c = 0; c < SETCOLUMNCOUNT; ++c) {
+        const SETCOLUMN& column = set.COLUMNS[size_t(c)];
+        const SETBOX& h = column[0];
+        ahead_.append(SETITEM{h.TEXTSPEC, h.TEXT, h.IMAGESPEC, h.IMAGEFILE, c + 1, 0});
+        for (int i = 1; i < COLUMNBOXES; ++i) {
+            const SETBOX& b = column[size_t(i)];
+            if (IsUsableBox(b))
+                acol_[size_t(c)].append(SETITEM{b.TEXTSPEC, b.TEXT, b.IMAGESPEC, b.IMAGEFILE, c + 1, i});
+            else if (set.FOUND > c)
+                allUsable = false;
+        }
+    }
+    LSETCOMPLETE = set.FOUND == SETCOLUMNCOUNT && set.XSIZE <= 0 && allUsable;
+    NSETBOXES = set.XSIZE > 0 ? set.XSIZE : 0;
+}

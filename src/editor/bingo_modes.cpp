@@ -1,0 +1,155 @@
+// The four edit modes: SELECT MODE (objects are selected, moved and resized
+// with the mouse), TEXT MODE (the rich-text fields are live editors),
+// BACKGROUND MODE (only the background picture, created when the layout has
+// none) and PREVIEW MODE (the canvas painted as it prints).
+#include "editor/bingo.h"
+
+#include "editor/core/modes.h"
+#include "editor/core/objectspec.h"
+#include "fields/pictures.h"
+#include "render/guihelpers.h"
+#include "render/rich_field.h"
+
+void BINGO::applyToolbar(int nmode)
+{
+    STANDARDSHELLWINDOW* shell = SHELLOWNER();
+    if (!shell)
+        return;
+    if (TOOLBAR* tb = shell->GETTOOLBAR()) {
+        for (const TOOLSTATE& t : ModeToolbar(nmode, LVIEWONLY)) {
+            if (t.ENABLED)
+                tb->ENABLEITEM(t.COMMAND);
+            else
+                tb->DISABLEITEM(t.COMMAND);
+        }
+    }
+    if (ModeDisablesFontBoxes(nmode)) {
+        if (shell->O_FACECB)
+            shell->O_FACECB->DISABLE();
+        if (shell->O_SIZECB)
+            shell->O_SIZECB->DISABLE();
+    }
+    setStatus(WINSTATUS(shell));
+}
+
+void BINGO::applyControls(int nmode)
+{
+    for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
+        const LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
+        if (!e.CONTROL)
+            continue;
+        const CONTROLSTATE s = ModeControlState(nmode, e.SPEC);
+        // A frame picture is never the background picture's stand-in.
+        const bool show = s.SHOW == CONTROLSHOW::SHOW &&
+                          !(nmode == BACKGROUNDMODE && s.SELECT && !IsPlainPicture(e.CONTROL));
+        if (s.ENABLE == CONTROLENABLE::ENABLE)
+            e.CONTROL->ENABLE();
+        else if (s.ENABLE == CONTROLENABLE::DISABLE)
+            e.CONTROL->DISABLE();
+        if (show)
+            e.CONTROL->SHOW();
+        else
+            e.CONTROL->HIDE();
+    }
+}
+
+void BINGO::REMOVEBAND()
+{
+    if (!ORECT)
+        return;
+    const CANVASBOX box = BandRepaintBox(*ORECT);
+    ORECT.reset();
+    OHANDLES.reset();
+    REPAINTBOUNDINGBOX(QRect(box.X, box.Y, box.W, box.H));
+}
+
+void BINGO::EDITLAYOUT()
+{
+    applyToolbar(SELECTMODE);
+    LEDLAY = true;
+    LTEDIT = false;
+    NMODE = SELECTMODE;
+    REMOVEBAND();
+    applyControls(SELECTMODE);
+    if (ISVISIBLE())
+        INVALIDATE();
+    else
+        SHOW();
+}
+
+void BINGO::EDITFORM()
+{
+    applyToolbar(TEXTMODE);
+    LEDLAY = false;
+    LTEDIT = true;
+    NMODE = TEXTMODE;
+    CONTEXTMENU(nullptr);
+    applyControls(TEXTMODE);
+    REMOVEBAND();
+    if (ISVISIBLE())
+        INVALIDATE();
+    else
+        SHOW();
+    if (MULTIRICH* first = __GETFIRSTTEXTOBJECT()) {
+        if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
+            if (shell->O_FACECB)
+                shell->O_FACECB->ENABLE();
+            if (shell->O_SIZECB)
+                shell->O_SIZECB->ENABLE();
+        }
+        first->SETFOCUS();
+        OSELEDIT = first;
+        first->FORMATNOTIFY();
+    }
+}
+
+bool BINGO::EDITBACK()
+{
+    if (!__ISBACKGROUND()) {
+        if (slots_.OUTOFOBJECTS()) {
+            WARNINGBOX(this, QStringLiteral("Background can not be selected."),
+                       QStringLiteral("No image objects available."));
+            return false;
+        }
+        // A new background picture covers the canvas less 40 pixels on each side.
+        const int n = slots_.GETOPENLAYOUTNO();
+        if (n > 0) {
+            slots_.AT(n).SPEC = NewBackgroundSpec(std::max(1, nendx_ - 80), std::max(1, ntopy_ - 80));
+            slots_.AT(n).TEXT.clear();
+            if (WINDOW* c = BUILDCONTROL(n))
+                c->SHOW();
+            LCHANGE = true;
+        }
+    }
+    applyControls(BACKGROUNDMODE);
+    const int bg = slots_.FIND([](int, const LAYOUTSLOTS::ENTRY& e) {
+        return IsPlainPicture(e.CONTROL) && e.SPEC.COLUMN(72) == QLatin1Char('B');
+    });
+    applyToolbar(BACKGROUNDMODE);
+    LEDLAY = true;
+    LTEDIT = false;
+    NMODE = BACKGROUNDMODE;
+    REMOVEBAND();
+    if (bg > 0)
+        SETRECT(slots_.AT(bg).CONTROL);
+    if (ISVISIBLE())
+        INVALIDATE();
+    else
+        SHOW();
+    return true;
+}
+
+void BINGO::FORMVIEW()
+{
+    applyToolbar(PREVIEWMODE);
+    LEDLAY = false;
+    LTEDIT = false;
+    NMODE = PREVIEWMODE;
+    CONTEXTMENU(nullptr);
+    REMOVEBAND();
+    applyControls(PREVIEWMODE);
+    if (ISVISIBLE())
+        INVALIDATE();
+    else
+        SHOW();
+}

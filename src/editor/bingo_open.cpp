@@ -1,0 +1,223 @@
+// Opening a layout window: the selection code, the chooser or a recent
+// selection, the canvas of the format, the window's size and place, the
+// loading, and the default card grids of a new layout.
+#include "editor/bingo.h"
+#include "editor/dialogseam.h"
+#include "editor/layoutdialogs.h"
+
+#include "editor/core/opening.h"
+#include "editor/core/objectspec.h"
+#include "fields/fieldkind.h"
+#include "platform/files/files.h"
+#include "render/card_grid.h"
+#include "shell/core/recent.h"
+#include "shell/core/shelldefs.h"
+#include "tables/tables.h"
+
+LAYOUTDIALOGSEAM& LayoutDialogSeam()
+{
+    static LAYOUTDIALOGSEAM seam;
+    return seam;
+}
+
+QString& BINGO::CLASTLAYOUT()
+{
+    static QString last;
+    return last;
+}
+
+BINGO::BINGO(STANDARDSHELLWINDOW* owner, const QString& selectionCode)
+    : DATAWINDOW(owner, QStringLiteral("Bingo"))
+{
+    CAPTION(QStringLiteral("Bingo Card"));
+    registerCommands();
+    POSTINIT(selectionCode);
+}
+
+BINGO::~BINGO() = default;
+
+STANDARDSHELLWINDOW* BINGO::SHELLOWNER() const
+{
+    return dynamic_cast<STANDARDSHELLWINDOW*>(OWNER());
+}
+
+void BINGO::POSTINIT(const QString& code)
+{
+    OLSV = std::make_unique<LAYOUTS>(std::nullopt, true, false);
+    slots_.CLEAR();
+    APRINTS.clear();
+    for (int i = 0; i < 32; ++i)
+        APRINTS.append(QVariant());
+    ACCEPTDROPPEDFILES(true);
+
+    const SELECTIONCODE parsed = ParseSelectionCode(code);
+    CFORMAT = parsed.CFORMAT;
+    NKEY = parsed.NKEY;
+    NMARGIN = 0;
+    CLAYOUT = QStringLiteral("Default");
+    CSETN = DefaultSetName();
+    CAPTION(CaptionOpening());
+    if (NKEY == 0) {
+        CLAYOUT.clear();
+    } else if (NKEY >= 1 && NKEY <= 5 && NKEY <= ARECENT.size()) {
+        CLAYOUT = ARECENT.at(NKEY - 1).LODE;
+        CFORMAT = ARECENT.at(NKEY - 1).FOID;
+    }
+    if (!SELECTLAYOUT(true, IsDirectOpening(NKEY))) {
+        CFORMAT.clear();
+        SHOWMINIMIZED();
+        ENDWINDOW();
+        return;
+    }
+    opened_ = true;
+    POINTER(QString());
+
+    // The canvas of the format; a format that formats.dbf lacks leaves the
+    // window's own size.
+    {
+        FORMATS formats(std::nullopt, true, true);
+        if (formats.USED() && LocateFormat(formats, CFORMAT)) {
+            ntopy_ = int(formats.FIELDGET(QStringLiteral("SHIG")).toDouble());
+            nendx_ = int(formats.FIELDGET(QStringLiteral("SWID")).toDouble());
+        }
+        formats.CLOSE();
+    }
+    if (ntopy_ <= 0 || nendx_ <= 0) {
+        ntopy_ = std::max(1, SIZE().height());
+        nendx_ = std::max(1, SIZE().width());
+    }
+    LEDLAY = false;
+    if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
+        if (MENU* m = shell->MENU_()) {
+            for (int item = 23947; item <= 23950; ++item)
+                m->DISABLEITEM(item);
+        }
+        if (TOOLBAR* tb = shell->GETTOOLBAR())
+            tb->SHOW();
+    }
+    GETSETS();
+    LOADFORM();
+    if (TrimBlanks(CLAYOUT).isEmpty() && !CFORMAT.isEmpty()) {
+        for (const CANVASBOX& grid : DefaultCardGrids(CFORMAT))
+            ADDBINGOFIELDAT(grid, false);
+    }
+    CLASTLAYOUT() = CLAYOUT;
+}
+
+bool BINGO::SELECTLAYOUT(bool init, bool direct)
+{
+    (void)init;
+    if (direct)
+        return true;
+    const auto& choose = LayoutDialogSeam().CHOOSE;
+    const QString caption = QStringLiteral("Select a bingo card");
+    CHOOSERANSWER answer;
+    if (choose) {
+        answer = choose(this, CFORMAT, caption, FormatFamily(CFORMAT), CLASTLAYOUT());
+    } else {
+        const SELECTLAYOUTOUTCOME out = RunSelectLayout(this, {CFORMAT, caption, FormatFamily(CFORMAT), CLASTLAYOUT()});
+        answer = {out.RESULT, out.FID, out.LDE, out.LRNMDEL};
+    }
+    if (answer.LRNMDEL) {
+        if (STANDARDSHELLWINDOW* shell = SHELLOWNER())
+            shell->GETLAST5();
+    }
+    if (answer.RESULT != 1)
+        return false;
+    CFORMAT = TrimBlanks(answer.FID);
+    CLAYOUT = TrimBlanks(answer.LDE);
+    return true;
+}
+
+void BINGO::sizeCanvas()
+{
+    const QSize outer = SIZE();
+    const QSize client = CANVASAREA().size();
+    const int frameW = std::max(0, outer.width() - client.width());
+    const int frameH = std::max(0, outer.height() - client.height());
+    CANVASSIZE(QSize(nendx_, ntopy_));
+    QSize main(nendx_ + frameW, ntopy_ + frameH);
+    if (STANDARDSHELLWINDOW* shell = SHELLOWNER())
+        main = shell->CANVASAREA().size();
+    // A canvas larger than the main window's client area scrolls; the
+    // scroll bars take room of the window, never of the canvas.
+    const int scroll = 18;
+    int width = nendx_ + frameW;
+    int height = ntopy_ + frameH;
+    const bool wide = width > main.width();
+    const bool tall = height > main.height();
+    if (wide)
+        height += scroll;
+    if (tall)
+        width += scroll;
+    width = std::min(width, main.width());
+    height = std::min(height, main.height());
+    SIZE(QSize(width, height));
+    ORIGIN(QPoint(std::max(0, (main.width() - width) / 2), std::max(0, (main.height() - height) / 2)));
+}
+
+void BINGO::LOADFORM()
+{
+    sizeCanvas();
+    SHOW();
+    const QString wanted = CFORMAT;
+    CFORMAT = _LOADFORM(this, CFORMAT, CLAYOUT);
+    if (!CFORMAT.isEmpty()) {
+        CAPTION(CaptionAfterLoad(CLAYOUT));
+        return;
+    }
+    // A format that formats.dbf no longer holds: nothing can be placed or
+    // printed on a canvas that has no form behind it.
+    LVIEWONLY = true;
+    WARNINGBOX(this, QStringLiteral("Sheet format not found"),
+               QStringLiteral("The sheet format ") + TrimBlanks(wanted) +
+                   QStringLiteral(" is not in formats.dbf; the layout can be viewed but not edited."));
+    FORMVIEW();
+}
+
+void BINGO::ADDBINGOFIELD()
+{
+    ADDBINGOFIELDAT(CANVASBOX{0, ntopy_ - 26 - 332, 277, 332}, true);
+}
+
+void BINGO::ADDBINGOFIELDAT(const CANVASBOX& wanted, bool useAddPoint)
+{
+    CANVASBOX box = wanted;
+    if (useAddPoint && OADPOINT) {
+        const QPoint p = *OADPOINT;
+        if (p.x() + 26 + box.W > nendx_)
+            box.X = nendx_ - 26 - box.W;
+        else if (p.x() < 22)
+            box.X = 22;
+        else
+            box.X = p.x();
+        if (p.y() + 26 + box.H > ntopy_)
+            box.Y = ntopy_ - 26 - box.H;
+        else if (p.y() < 22)
+            box.Y = 22;
+        else
+            box.Y = p.y();
+        box.X = std::max(0, box.X);
+        box.Y = std::max(0, box.Y);
+    }
+    const int n = slots_.GETOPENLAYOUTNO();
+    if (n > 0) {
+        LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
+        e.SPEC = NewBoardSpec(box);
+        const QString free = DataFolder() + QStringLiteral("assets\\freespot.bmp");
+        e.TEXT = BoardSlotText(free, NewBoardFontSpec());
+        if (WINDOW* c = BUILDCONTROL(n)) {
+            c->SHOW();
+            OSELEDIT = c;
+            MOVETOFRONT();
+        }
+    }
+    LCHANGE = true;
+}
+
+void RegisterLayoutWindow()
+{
+    ShellHooks().CREATEBINGO = [](STANDARDSHELLWINDOW* owner, const QString& code) -> DATAWINDOW* {
+        return new BINGO(owner, code);
+    };
+}

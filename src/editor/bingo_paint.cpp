@@ -1,0 +1,88 @@
+// The card canvas: white paper with a grey band a quarter inch of the form
+// wide along its edges, the picture layers, in PREVIEW MODE every object as
+// it prints, and in SELECT and BACKGROUND MODE the selection band with its
+// handles. Every paint writes the mode text into the status bar.
+#include "editor/bingo.h"
+
+#include "editor/core/modes.h"
+#include "editor/core/painting.h"
+#include "fields/fieldkind.h"
+#include "fields/kinds.h"
+#include "fields/pictures.h"
+#include "platform/draw/draw.h"
+#include "render/guihelpers.h"
+#include "render/rich_field.h"
+
+void BINGO::EXPOSE(DC& dc)
+{
+    DATAWINDOW::EXPOSE(dc);
+    const double subw = APRINT(25).toDouble();
+    if (subw == 0 || nendx_ <= 0 || ntopy_ <= 0)
+        return;
+    const int saved = dc.SaveDC();
+    // Design pixels, origin at the canvas's bottom-left, y upwards.
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowOrg(0, ntopy_);
+    dc.SetWindowExt(nendx_, -ntopy_);
+    dc.SetViewportOrg(0, 0);
+    dc.SetViewportExt(nendx_, ntopy_);
+    dc.FillRect(QRect(0, 0, nendx_, ntopy_), RGBCOLOR(255, 255, 255));
+
+    const EDGEBAND edge = EdgeBand(nendx_, subw);
+    if (edge.W > 0) {
+        dc.SelectPen(PEN{PS_SOLID, edge.W, RGBCOLOR(242, 242, 242)});
+        const int h = edge.H;
+        dc.MoveTo(nendx_ - h, 0);
+        dc.LineTo(nendx_ - h, ntopy_);
+        dc.MoveTo(0, ntopy_ - h);
+        dc.LineTo(nendx_, ntopy_ - h);
+        dc.MoveTo(0, h);
+        dc.LineTo(nendx_, h);
+        dc.MoveTo(h, 0);
+        dc.LineTo(h, ntopy_);
+    }
+
+    const int mode = NMODE;
+    for (const PAINTSTEP& step : PaintPlan(mode, slots_)) {
+        const LAYOUTSLOTS::ENTRY& e = slots_.AT(step.SLOT);
+        if (!e.CONTROL)
+            continue;
+        switch (step.WHAT) {
+        case PAINTWHAT::PICTURE: PaintLayoutPicture(dc, e.CONTROL, e.SPEC, PICTUREPASS::LAYER); break;
+        case PAINTWHAT::BACKGROUND: PaintLayoutPicture(dc, e.CONTROL, e.SPEC, PICTUREPASS::BACKGROUND); break;
+        case PAINTWHAT::SELECTBACKGROUND:
+            PaintLayoutPicture(dc, e.CONTROL, e.SPEC, PICTUREPASS::SELECTBACKGROUND);
+            break;
+        case PAINTWHAT::RICH: RICHSHOW(dynamic_cast<MULTIRICH*>(e.CONTROL), step.SLOT, dc); break;
+        case PAINTWHAT::BOARD:
+        case PAINTWHAT::DESC:
+        case PAINTWHAT::NUMBER:
+            if (const FIELDKIND* kind = FieldKindOf(e.SPEC.KIND()))
+                kind->PREVIEW(*this, e.CONTROL, e.SPEC, dc);
+            break;
+        }
+    }
+
+    if (LEDLAY && ORECT) {
+        dc.SelectPen(PEN{PS_DOT, 0, RGBCOLOR(0, 0, 0)});
+        dc.SelectBrush(BRUSH{BS_NULL, RGBCOLOR(255, 255, 255)});
+        dc.Rectangle(ORECT->X, ORECT->TOP(), ORECT->RIGHT(), ORECT->Y);
+        if (OHANDLES) {
+            dc.SelectPen(PEN{PS_SOLID, 0, RGBCOLOR(0, 0, 0)});
+            dc.SelectBrush(BRUSH{BS_SOLID, RGBCOLOR(0, 0, 0)});
+            for (const CANVASBOX& h : {OHANDLES->TOP, OHANDLES->RIGHT, OHANDLES->BOTTOM, OHANDLES->LEFT, OHANDLES->CORNER})
+                dc.Rectangle(h.X, h.TOP(), h.RIGHT(), h.Y);
+        }
+    }
+    dc.RestoreDC(saved);
+    if (STANDARDSHELLWINDOW* shell = SHELLOWNER())
+        setStatus(WINSTATUS(shell));
+}
+
+bool BINGO::RICHSHOW(MULTIRICH* control, int slot, DC& dc)
+{
+    if (!control || control->TEXTLENGTH() == 0)
+        return false;
+    RichKind().PREVIEW(*this, control, slots_.AT(slot).SPEC, dc);
+    return true;
+}

@@ -1,0 +1,105 @@
+// Saving the layout to layout.dbf under the name the save dialog confirms:
+// the record of that name of the format is overwritten (under its record
+// lock), else a record is appended; the slots go to OB1-OB42 and OT1-OT42,
+// with DSTAMP, TSTAMP and XTRA. A save that cannot write says so and fails,
+// so a close that asked to save stays open.
+#include "editor/bingo.h"
+#include "editor/dialogseam.h"
+#include "editor/layoutdialogs.h"
+
+#include "editor/core/layoutnames.h"
+#include "editor/core/opening.h"
+#include "fields/fieldkind.h"
+#include "platform/dbf/dbf.h"
+#include "tables/tables.h"
+
+#include <QDateTime>
+
+namespace {
+
+bool Refuse(BINGO* w, const QString& text)
+{
+    WARNINGBOX(w, QStringLiteral("Layout not saved"), text);
+    return false;
+}
+
+} // namespace
+
+bool BINGO::SAVE()
+{
+    if (CFORMAT.isEmpty() || !OLSV)
+        return false;
+    if (!CanSave(CFORMAT, LVIEWONLY))
+        return Refuse(this, QStringLiteral("This layout is open to view only; it can not be saved."));
+    const auto& ask = LayoutDialogSeam().SAVENAME;
+    const QString caption = QStringLiteral("Save this Bingo layout");
+    SAVEANSWER answer;
+    if (ask) {
+        answer = ask(this, caption, CLAYOUT, CFORMAT);
+    } else {
+        const SAVELAYOUTOUTCOME out = RunSaveLayout(this, {caption, CLAYOUT, CFORMAT, LLOCK, OLSV.get()});
+        answer = {out.RESULT, out.CLAY};
+    }
+    if (answer.RESULT != 1)
+        return false;
+    const QString name = TrimBlanks(answer.CLAY);
+    const QString key = LayoutNameKey(name);
+    LAYOUTS& lsv = *OLSV;
+
+    if (LocateLayout(lsv, CFORMAT, key)) {
+        // Another layout's record is overwritten only under its lock.
+        if (lsv.RECNO() != loadedRecno_ && !lsv.RLOCK(lsv.RECNO()))
+            return Refuse(this, QStringLiteral("Another workstation has the layout \"") + key +
+                                    QStringLiteral("\" open; it can not be overwritten now."));
+    } else {
+        if (!lsv.APPEND())
+            return Refuse(this, QStringLiteral("No record could be added to layout.dbf: ") + lsv.LASTERROR());
+        if (!lsv.FOID(TrimBlanks(CFORMAT)) || !lsv.LODE(key)) {
+            lsv.DELETE();
+            lsv.COMMIT();
+            return Refuse(this, QStringLiteral("The layout could not be written to layout.dbf: ") + lsv.LASTERROR());
+        }
+    }
+    const int recno = lsv.RECNO();
+    const LAYOUTFIELDS fields = slots_.SAVEFIELDS([this](const WINDOW* c) {
+        const int n = slots_.SLOTOF(c);
+        const QString held = n > 0 ? slots_.AT(n).TEXT : QString();
+        const FIELDKIND* kind = FieldKindOfControl(c);
+        return CONTROLVIEW{ControlBox(c), kind ? kind->TEXTOF(c, held) : held};
+    });
+    bool written = true;
+    for (int n = 1; n <= LAYOUTSLOTS::COUNT && written; ++n) {
+        written = lsv.FIELDPUT(QStringLiteral("OB%1").arg(n), fields.OB.value(n - 1)) &&
+                  lsv.FIELDPUT(QStringLiteral("OT%1").arg(n), fields.OT.value(n - 1));
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    written = written && lsv.DSTAMP(SaveDateStamp(now.date())) && lsv.TSTAMP(SaveTimeStamp(now.time())) &&
+              lsv.XTRA(CSETN);
+    if (!written) {
+        const QString why = lsv.LASTERROR();
+        lsv.COMMIT();
+        return Refuse(this, QStringLiteral("The layout could not be written to layout.dbf: ") + why);
+    }
+    LCHANGE = false;
+    CLAYOUT = name;
+    CAPTION(CaptionAfterSave(APRINT(31).toString(), CLAYOUT));
+    LLOCK = lsv.XSIZ() == SAMPLE_LAYOUT_XSIZ;
+    lsv.COMMIT();
+    // The window now holds the record it wrote.
+    if (recno != loadedRecno_ && lsv.RLOCK(recno))
+        loadedRecno_ = recno;
+    if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
+        shell->GETLAST5();
+        if (TOOLBAR* tb = shell->GETTOOLBAR())
+            tb->SHOW();
+        applyToolbar(NMODE);
+        // The rebuilt menu offers the Selection items again; this window is
+        // still open.
+        if (MENU* m = shell->MENU_()) {
+            for (int item = 23947; item <= 23950; ++item)
+                m->DISABLEITEM(item);
+        }
+        shell->SETRECENT();
+    }
+    return true;
+}

@@ -1,0 +1,176 @@
+// The layout window's life: activation, the close question, close and
+// destroy, quick help, the interfaces the main window and the object controls
+// read, and the table of commands the window carries out.
+#include "editor/bingo.h"
+
+#include "editor/core/opening.h"
+#include "fields/fieldkind.h"
+#include "fields/kinds.h"
+#include "platform/files/files.h"
+#include "platform/sys/error.h"
+#include "render/guihelpers.h"
+#include "render/object_text_controls.h"
+#include "render/rich_field.h"
+#include "shell/quickhelp.h"
+#include "tables/tables.h"
+
+void BINGO::registerCommands()
+{
+    // The commands of the tool bar and of the context menus that this window
+    // carries out itself; the kinds' own commands come with the kinds.
+    struct ENTRY {
+        const char* NAME;
+        void (BINGO::*METHOD)();
+    };
+    static const ENTRY table[] = {
+        {"SAVE", &BINGO::saveVoid},
+        {"EDITLAYOUT", &BINGO::EDITLAYOUT},
+        {"EDITFORM", &BINGO::EDITFORM},
+        {"EDITBACK", &BINGO::editBackVoid},
+        {"FORMVIEW", &BINGO::FORMVIEW},
+        {"QUICKHELP", &BINGO::QUICKHELP},
+        {"MOVETOFRONT", &BINGO::MOVETOFRONT},
+        {"MOVETOBACK", &BINGO::MOVETOBACK},
+        {"DELETEOBJECT", &BINGO::DELETEOBJECT},
+        {"ADDBINGOFIELD", &BINGO::ADDBINGOFIELD},
+    };
+    for (const ENTRY& e : table)
+        registerCommand(QString::fromLatin1(e.NAME), e.METHOD);
+}
+
+void BINGO::setStatus(const QString& permanent)
+{
+    if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
+        if (STATUSBAR* bar = shell->GETSTATUSBAR())
+            bar->PERMANENTTEXT(permanent);
+    }
+}
+
+void BINGO::ACTIVATE()
+{
+    DATAWINDOW::ACTIVATE();
+    if (ISVISIBLE() && opened_) {
+        switch (NMODE) {
+        case 1: EDITLAYOUT(); break;
+        case 2: EDITFORM(); break;
+        case 3: EDITBACK(); break;
+        default: FORMVIEW(); break;
+        }
+    }
+    if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
+        shell->OACTIVE = this;
+        setStatus(WINSTATUS(shell));
+    }
+}
+
+bool BINGO::QUERYCLOSE()
+{
+    bool answer = DATAWINDOW::QUERYCLOSE();
+    switch (QueryCloseStep(OPRNTR != nullptr, ErrorBoxShowing(), LCHANGE && !CFORMAT.isEmpty() && !LVIEWONLY)) {
+    case CLOSESTEP::REFUSETONE:
+        TONE(300, 1);
+        return false;
+    case CLOSESTEP::REFUSE:
+        return false;
+    case CLOSESTEP::ASK: {
+        const int reply = SAVER(nullptr, QStringLiteral("Changes to Bingo card"));
+        return CloseAfterSaver(reply, reply == 1 && SAVE());
+    }
+    case CLOSESTEP::ALLOW:
+        break;
+    }
+    return answer;
+}
+
+void BINGO::CLOSE()
+{
+    DATAWINDOW::CLOSE();
+    STANDARDSHELLWINDOW* shell = SHELLOWNER();
+    if (shell) {
+        if (MENU* m = shell->MENU_()) {
+            for (int item = 23947; item <= 23950; ++item)
+                m->ENABLEITEM(item);
+        }
+        setStatus(QStringLiteral(" "));
+    }
+    const QString reopen = ReopenCommand(CFORMAT, NKEY, shell ? shell->LQUITING : true);
+    DESTROY();
+    if (shell && !reopen.isEmpty())
+        shell->RUNCOMMAND(reopen);
+}
+
+void BINGO::DESTROY()
+{
+    if (ISDESTROYED())
+        return;
+    if (OLSV)
+        OLSV->CLOSE();
+    OLSV.reset();
+    menu_.reset();
+    DESTROYCONTROLS();
+    if (STANDARDSHELLWINDOW* shell = SHELLOWNER())
+        shell->REMOVECHILD(this);
+    DATAWINDOW::DESTROY();
+}
+
+void BINGO::QUICKHELP()
+{
+    ::QUICKHELP::SHOWPAGE(this, QuickHelpPage(CLAYOUT), QStringLiteral("Quick help"));
+}
+
+void BINGO::EDITCHANGE(const CONTROLEVENT& e)
+{
+    DATAWINDOW::EDITCHANGE(e);
+    LCHANGE = true;
+}
+
+// ---------------------------------------------------------------------------
+// What the object controls and the main window read of the window
+
+QList<SETITEM> BINGO::ACOL(int column) const
+{
+    return column >= 1 && column <= 5 ? acol_[size_t(column - 1)] : QList<SETITEM>();
+}
+
+QList<LAYOUTSLOT> BINGO::ALAYOUT() const
+{
+    QList<LAYOUTSLOT> out;
+    for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
+        out.append({slots_.AT(n).SPEC.TEXT(), slots_.AT(n).CONTROL});
+    return out;
+}
+
+void BINGO::METADESC(DECONTROL* control, int slot, DC& dc)
+{
+    DescKind().PRINT(*this, control, slots_.AT(slot).SPEC, dc);
+}
+
+void BINGO::METARICH(MULTIRICH* control, int slot, DC& dc)
+{
+    RichKind().PRINT(*this, control, slots_.AT(slot).SPEC, dc);
+}
+
+CONTROL* BINGO::SELECTEDRICHEDIT() const
+{
+    return dynamic_cast<MULTIRICH*>(OSELEDIT.GET());
+}
+
+void BINGO::RTFSETFONT(CONTROL* field, int attribute)
+{
+    auto* rich = dynamic_cast<MULTIRICH*>(field);
+    STANDARDSHELLWINDOW* shell = SHELLOWNER();
+    if (!rich || !shell)
+        return;
+    CHARFORMAT cf;
+    switch (attribute) {
+    case 1: cf.dwMask = CFM_FACE; cf.szFaceName = shell->SFACE; break;
+    case 2: cf.dwMask = CFM_SIZE; cf.yHeight = shell->NPTS * 20; break;
+    case 3: cf.dwMask = CFM_COLOR; cf.crTextColor = RGBCOLOR(shell->NRED, shell->NGREEN, shell->NBLUE); break;
+    case 4: cf.dwMask = CFM_BOLD; cf.dwEffects = shell->LBOLD ? CFE_BOLD : 0; break;
+    case 5: cf.dwMask = CFM_ITALIC; cf.dwEffects = shell->LITALIC ? CFE_ITALIC : 0; break;
+    case 6: cf.dwMask = CFM_UNDERLINE; cf.dwEffects = shell->LUNDERLINE ? CFE_UNDERLINE : 0; break;
+    default: return;
+    }
+    rich->SETCHARFORMAT(cf);
+    LCHANGE = true;
+}

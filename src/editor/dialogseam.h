@@ -1,0 +1,34 @@
+// How the layout window asks for a layout (the chooser) and for the name to
+// save under (the save dialog): the dialogs of layoutdialogs.h unless an
+// answer is plugged in here (tests hand in scripted answers).
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class BINGO;
+
+struct CHOOSERANSWER {
+    int RESULT = 0;          // 1: a choice (an empty LDE: "&New")
+    QString FID;             // the chosen format id
+    QString LDE;             // the chosen layout name
+    bool LRNMDEL = false;    // a layout was renamed or deleted meanwhile
+};
+
+struct SAVEANSWER {
+    int RESULT = 0;          // 1: save
+    QString CLAY;            // the confirmed name, trimmed
+};
+
+struct LAYOUTDIALOGSEAM {
+    // The chooser, with the owner, the format id, the caption, the family
+    // and the layout to preselect.
+    std::function<CHOOSERANSWER(BINGO* owner, const QString& foid, const QString& caption, const QString& family,
+                                const QString& name)>
+        CHOOSE;
+    // The save dialog, with the owner, the caption, the current name and
+    // the format id; it searches the owner's OLSV for the name.
+    std::function<SAVEANSWER(BINGO* owner, const QString& caption, const QString& name, const QString& foid)> SAVENAME;
+};
+LAYOUTDIALOGSEAM& LayoutDialogSeam();

@@ -1,0 +1,95 @@
+// Kind "D": the rotatable-text field, turned right ("R", each line reading
+// from top to bottom) or left ("L", from bottom to top), shown by a DECONTROL.
+#include "fields/kinds.h"
+#include "fields/fieldhost.h"
+#include "fields/textpaint.h"
+
+#include "platform/draw/draw.h"
+#include "render/object_text_controls.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// The lines of a field's text, each taken at 254 characters and trimmed.
+QStringList DescLines(const QString& text)
+{
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    for (QString& l : lines)
+        l = TrimBlanks(l.left(254));
+    return lines;
+}
+
+// The field's lines; yUp: the canvas (escapement 900 turns right there),
+// otherwise a printed form with the canvas top at row ntopy - y.
+void PaintDesc(DECONTROL* c, const OBJECTSPEC& spec, DC& dc, bool yUp, int ntopy)
+{
+    if (!c)
+        return;
+    const QChar rot = spec.COLUMN(73);
+    if (rot != QLatin1Char('R') && rot != QLatin1Char('L'))
+        return;
+    const QChar align = spec.COLUMN(72);
+    const bool right = rot == QLatin1Char('R');
+    const int esc = yUp ? (right ? 900 : 2700) : (right ? 2700 : 900);
+    TURNEDTEXT t(dc, FieldFontSpec(spec), esc);
+    const CANVASBOX b = ControlBox(c);
+    int p = 0;
+    for (const QString& line : DescLines(c->CTEXT)) {
+        const int w = t.LENGTH(line), h = t.HEIGHT(line);
+        int x = 0, y = 0;
+        if (right) {
+            x = b.RIGHT() - 3 - p;
+            y = align == QLatin1Char('L') ? b.TOP() - 3 : align == QLatin1Char('R') ? b.Y + w : b.Y + b.H / 2 + w / 2;
+        } else {
+            x = b.X + 3 + p;
+            y = align == QLatin1Char('L') ? b.Y + 3 : align == QLatin1Char('R') ? b.TOP() - 3 - w : b.Y + b.H / 2 - w / 2;
+        }
+        t.OUT(x, yUp ? y : ntopy - y, line);
+        p += h;
+    }
+}
+
+class DESCKIND : public FIELDKIND {
+public:
+    QChar LETTER() const override { return QLatin1Char('D'); }
+    bool OWNS(const WINDOW* c) const override { return dynamic_cast<const DECONTROL*>(c) != nullptr; }
+    WINDOW* BUILD(FIELDHOST& host, const OBJECTSPEC& spec, int slot) const override
+    {
+        if (spec.ISBLANK())
+            return nullptr;
+        auto* c = new DECONTROL(host.HOSTWINDOW(), 3300 + slot, SpecOrigin(spec), SpecSize(spec),
+                                STYLECHILD | STYLECLIPSIBLINGS | STYLEBORDER);
+        c->SETFONT(FieldFontSpec(spec), QString(DescRotation(spec)));
+        c->CALIGN = QString(FieldAlignment(spec));
+        c->TOOLTIPTEXT(QStringLiteral("Rotatable text"));
+        c->DISABLE();
+        return c;
+    }
+    void PUTTEXT(WINDOW* control, const OBJECTSPEC&, const QString& text) const override
+    {
+        if (auto* c = dynamic_cast<DECONTROL*>(control))
+            c->CTEXT = text;
+    }
+    QString TEXTOF(const WINDOW* control, const QString& held) const override
+    {
+        auto* c = dynamic_cast<const DECONTROL*>(control);
+        return c ? c->CTEXT : held;
+    }
+    void PREVIEW(FIELDHOST& host, WINDOW* control, const OBJECTSPEC& spec, DC& dc) const override
+    {
+        PaintDesc(dynamic_cast<DECONTROL*>(control), spec, dc, true, host.CANVASHEIGHT());
+    }
+    void PRINT(FIELDHOST& host, WINDOW* control, const OBJECTSPEC& spec, DC& dc) const override
+    {
+        PaintDesc(dynamic_cast<DECONTROL*>(control), spec, dc, false, host.CANVASHEIGHT());
+    }
+};
+
+} // namespace
+
+const FIELDKIND& DescKind()
+{
+    static const DESCKIND kind;
+    return kind;
+}

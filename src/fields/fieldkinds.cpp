@@ -1,0 +1,47 @@
+// The table of field kinds, found by letter or by control.
+#include "fields/fieldkind.h"
+#include "fields/kinds.h"
+
+#include "platform/gui/gui.h"
+
+#include <array>
+
+namespace {
+
+const std::array<const FIELDKIND*, 5>& Kinds()
+{
+    static const std::array<const FIELDKIND*, 5> kinds = {&RichKind(), &ImageKind(), &DescKind(), &NumberKind(),
+                                                          &BoardKind()};
+    return kinds;
+}
+
+} // namespace
+
+const FIELDKIND* FieldKindOf(QChar letter)
+{
+    for (const FIELDKIND* k : Kinds()) {
+        if (k->LETTER() == letter)
+            return k;
+    }
+    return nullptr;
+}
+
+const FIELDKIND* FieldKindOfControl(const WINDOW* control)
+{
+    if (!control)
+        return nullptr;
+    for (const FIELDKIND* k : Kinds()) {
+        if (k->OWNS(control))
+            return k;
+    }
+    return nullptr;
+}
+
+CANVASBOX ControlBox(const WINDOW* control)
+{
+    if (!control)
+        return {};
+    const QPoint o = control->ORIGIN();
+    const QSize s = control->SIZE();
+    return {o.x(), o.y(), s.width(), s.height()};
+}

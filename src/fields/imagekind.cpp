@@ -1,0 +1,139 @@
+// Kind "I": image objects - plain pictures (ACONTROL, also the background
+// picture, layer "B") and frame pictures (TCONTROL, column 74 "T").
+#include "fields/kinds.h"
+#include "fields/fieldhost.h"
+#include "fields/pictures.h"
+
+#include "editor/core/painting.h"
+#include "platform/files/files.h"
+#include "render/object_owner.h"
+#include "render/picture_controls.h"
+#include "render/pictures.h"
+
+namespace {
+
+class IMAGEKIND : public FIELDKIND {
+public:
+    QChar LETTER() const override { return QLatin1Char('I'); }
+    bool OWNS(const WINDOW* c) const override { return IsPictureControl(c); }
+    bool ISPICTURE() const override { return true; }
+    WINDOW* BUILD(FIELDHOST& host, const OBJECTSPEC& spec, int slot) const override
+    {
+        if (spec.ISBLANK())
+            return nullptr;
+        const int style = STYLECHILD | STYLEBORDER;
+        CUSTOMCONTROL* made = nullptr;
+        if (ImageIsFrame(spec)) {
+            auto* c = new TCONTROL(host.HOSTWINDOW(), 4700 + slot, SpecOrigin(spec), SpecSize(spec), style);
+            c->OWN = dynamic_cast<LAYOUTOWNER*>(host.HOSTWINDOW());
+            c->IMAGEFIT(ImageFits(spec));
+            c->TOOLTIPTEXT(QStringLiteral("Image -  (Frame)"));
+            made = c;
+        } else {
+            auto* c = new ACONTROL(host.HOSTWINDOW(), 4100 + slot, SpecOrigin(spec), SpecSize(spec), style);
+            c->IMAGEFIT(ImageFits(spec));
+            c->TOOLTIPTEXT(QStringLiteral("Image - "));
+            made = c;
+        }
+        made->ACCEPTDROPPEDFILES(true);
+        made->DISABLE();
+        return made;
+    }
+    void PUTTEXT(WINDOW* control, const OBJECTSPEC& spec, const QString& text) const override
+    {
+        const QString file = TrimBlanks(text);
+        if (auto* a = dynamic_cast<ACONTROL*>(control)) {
+            // A missing file keeps its name, so that saving the layout does
+            // not lose it.
+            if (a->FILENAME(file).isEmpty())
+                a->CFILENAME = file;
+            else if (ImageTurnsOnLoad(spec))
+                a->IMAGE().ROTATEDEG(ImageRotation(spec));
+        } else if (auto* t = dynamic_cast<TCONTROL*>(control)) {
+            if (t->FILENAME(file).isEmpty())
+                t->CFILENAME = file;
+            t->ROTATION(ImageRotation(spec));
+        }
+    }
+    QString TEXTOF(const WINDOW* control, const QString& held) const override
+    {
+        if (auto* a = dynamic_cast<const ACONTROL*>(control))
+            return a->FILENAME();
+        if (auto* t = dynamic_cast<const TCONTROL*>(control))
+            return t->FILENAME();
+        return held;
+    }
+    // Pictures are painted in their layers by the canvas (PaintLayoutPicture).
+    void PREVIEW(FIELDHOST&, WINDOW*, const OBJECTSPEC&, DC&) const override {}
+    void PRINT(FIELDHOST&, WINDOW*, const OBJECTSPEC&, DC&) const override {}
+};
+
+QString PictureFile(const WINDOW* control)
+{
+    if (auto* a = dynamic_cast<const ACONTROL*>(control))
+        return TrimBlanks(a->FILENAME());
+    if (auto* t = dynamic_cast<const TCONTROL*>(control))
+        return TrimBlanks(t->FILENAME());
+    return {};
+}
+
+} // namespace
+
+const FIELDKIND& ImageKind()
+{
+    static const IMAGEKIND kind;
+    return kind;
+}
+
+bool IsPictureControl(const WINDOW* c)
+{
+    return dynamic_cast<const ACONTROL*>(c) || dynamic_cast<const TCONTROL*>(c);
+}
+
+bool IsPlainPicture(const WINDOW* c)
+{
+    return dynamic_cast<const ACONTROL*>(c) != nullptr;
+}
+
+bool PaintLayoutPicture(DC& dc, WINDOW* control, const OBJECTSPEC& spec, PICTUREPASS pass)
+{
+    if (!IsPictureControl(control))
+        return false;
+    const QString file = PictureFile(control);
+    if (file.isEmpty() || !FileExists(file))
+        return false;
+    const QString path = ResolvePath(file);
+    dc.SetStretchBltMode(COLORONCOLOR);
+    const CANVASBOX c = ControlBox(control);
+    const bool fit = ImageFits(spec);
+    const int zw = GETZOOMWIDTH(control), zh = GETZOOMHEIGHT(control);
+    const int degrees = ImageRotation(spec);
+    // Each box is drawn from its top-left corner with a height running down
+    // (a negative height on this y-up surface).
+    auto draw = [&](const CANVASBOX& b, auto&& fn) { return fn(b.X, b.TOP(), b.W, -b.H); };
+    switch (pass) {
+    case PICTUREPASS::LAYER: {
+        const PICTUREDRAW how = PictureDrawing(spec);
+        if (how == PICTUREDRAW::FRAMEFITTED || how == PICTUREDRAW::FRAMESTRETCHED) {
+            const CANVASBOX b = PictureBox(how == PICTUREDRAW::FRAMEFITTED ? PICTUREBOX::FITTED : PICTUREBOX::FRAMEBOX,
+                                           c, zw, zh);
+            return draw(b, [&](int x, int y, int w, int h) { return _STRETCHDIBT(&dc, x, y, w, h, path, degrees); });
+        }
+        auto* a = dynamic_cast<ACONTROL*>(control);
+        if (!a)
+            return false;
+        const CANVASBOX b = PictureBox(how == PICTUREDRAW::FITTED ? PICTUREBOX::FITTED : PICTUREBOX::BOX, c, zw, zh);
+        return draw(b, [&](int x, int y, int w, int h) { return a->IMAGE().DRAW(dc, x, y, w, h); });
+    }
+    case PICTUREPASS::BACKGROUND:
+    case PICTUREPASS::SELECTBACKGROUND: {
+        control->HIDE();
+        const bool select = pass == PICTUREPASS::SELECTBACKGROUND;
+        const PICTUREBOX which = select ? (fit ? PICTUREBOX::SELECTFITTED : PICTUREBOX::SELECTBOX)
+                                        : (fit ? PICTUREBOX::FITTED : PICTUREBOX::BOX);
+        const CANVASBOX b = PictureBox(which, c, zw, zh);
+        return draw(b, [&](int x, int y, int w, int h) { return _STRETCHDIBA(&dc, x, y, w, h, path, degrees); });
+    }
+    }
+    return false;
+}

@@ -1,0 +1,71 @@
+// Kind "N": the number field (serial or random, Arabic or Roman), shown by a
+// TNCONTROL. The canvas shows a sample number; the printed number belongs
+// to the print run.
+#include "fields/kinds.h"
+#include "fields/fieldhost.h"
+#include "fields/textpaint.h"
+
+#include "platform/draw/draw.h"
+#include "render/object_text_controls.h"
+
+namespace {
+
+class NUMBERKIND : public FIELDKIND {
+public:
+    QChar LETTER() const override { return QLatin1Char('N'); }
+    bool OWNS(const WINDOW* c) const override { return dynamic_cast<const TNCONTROL*>(c) != nullptr; }
+    WINDOW* BUILD(FIELDHOST& host, const OBJECTSPEC& spec, int slot) const override
+    {
+        if (spec.ISBLANK())
+            return nullptr;
+        auto* c = new TNCONTROL(host.HOSTWINDOW(), 5000 + slot, SpecOrigin(spec), SpecSize(spec),
+                                STYLECHILD | STYLECLIPSIBLINGS | STYLEBORDER);
+        c->SETFONT(FieldFontSpec(spec), QString(NumberRotation(spec)));
+        c->CALIGN = QString(FieldAlignment(spec));
+        c->LROMAN = NumberIsRoman(spec);
+        c->LRAND = NumberIsRandom(spec);
+        c->TOOLTIPTEXT(QStringLiteral("Ticket number"));
+        c->DISABLE();
+        return c;
+    }
+    // A number field has no slot text.
+    void PUTTEXT(WINDOW*, const OBJECTSPEC&, const QString&) const override {}
+    QString TEXTOF(const WINDOW*, const QString&) const override { return {}; }
+    // The sample: "MM" for Roman numerals, "000001" otherwise.
+    void PREVIEW(FIELDHOST&, WINDOW* control, const OBJECTSPEC& spec, DC& dc) const override
+    {
+        auto* c = dynamic_cast<TNCONTROL*>(control);
+        if (!c)
+            return;
+        const QString text = NumberIsRoman(spec) ? QStringLiteral("MM") : QStringLiteral("000001");
+        const QChar rot = NumberRotation(spec);
+        const QChar align = spec.COLUMN(72);
+        const int esc = rot == QLatin1Char('R') ? 900 : rot == QLatin1Char('L') ? 2700 : 0;
+        TURNEDTEXT t(dc, FieldFontSpec(spec), esc);
+        const CANVASBOX b = ControlBox(c);
+        const int s = t.LENGTH(text);
+        const bool l = align == QLatin1Char('L'), r = align == QLatin1Char('R');
+        int x = 0, y = 0;
+        if (rot == QLatin1Char('R')) {
+            x = b.RIGHT() - 3;
+            y = l ? b.TOP() - 3 : r ? b.Y + s : b.Y + b.H / 2 + s / 2;
+        } else if (rot == QLatin1Char('L')) {
+            x = b.X + 3;
+            y = l ? b.Y + 3 : r ? b.TOP() - 3 - s : b.Y + b.H / 2 - s / 2;
+        } else {
+            x = l ? b.X + 3 : r ? b.RIGHT() - 3 - s : b.X + 1 + b.W / 2 - s / 2;
+            y = b.TOP() - 4;
+        }
+        t.OUT(x, y, text);
+    }
+    // The printed number comes with the print run.
+    void PRINT(FIELDHOST&, WINDOW*, const OBJECTSPEC&, DC&) const override {}
+};
+
+} // namespace
+
+const FIELDKIND& NumberKind()
+{
+    static const NUMBERKIND kind;
+    return kind;
+}

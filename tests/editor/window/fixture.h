@@ -1,0 +1,181 @@
+// The layout window in a temporary data folder under a real main window,
+// with scripted boxes and scripted answers of the chooser and save dialog.
+#pragma once
+
+#include "editor/bingo.h"
+#include "editor/dialogseam.h"
+
+#include "editor/core/objectspec.h"
+#include "shell/shellwindow.h"
+#include "support/datafolder.h"
+#include "support/scripted.h"
+#include "tables/structures.h"
+#include "tables/tables.h"
+
+#include <memory>
+
+// A format row of formats.dbf: canvas w x h pixels for a form of subw x subh inches.
+inline Record Format(const char* foid, const char* fode, int w, int h, double subw, double subh)
+{
+    return {{"FOID", QString::fromLatin1(foid)}, {"FODE", QString::fromLatin1(fode)}, {"SWID", w},
+            {"SHIG", h},        {"SUBW", subw},                      {"SUBH", subh},
+            {"FWID", subw},     {"FHIG", subh},                      {"NSUB", 1}};
+}
+
+inline QString Spec(const QString& style, int x, int y, int w, int h, const QString& flags, QChar kind)
+{
+    OBJECTSPEC s;
+    s.SETCOLUMNS(1, 51, style);
+    s.SETGEOMETRY({x, y, w, h}, false);
+    s.SETCOLUMNS(72, 8, flags);
+    s.SETCOLUMN(80, kind);
+    return s.TEXT();
+}
+
+class BingoTest : public DataFolderTest {
+protected:
+    void SetUp() override
+    {
+        DataFolderTest::SetUp();
+        scripted = std::make_unique<ScriptedGui>();
+        ShellHooks() = SHELLHOOKS{};
+        RegisterLayoutWindow();
+        LayoutDialogSeam() = LAYOUTDIALOGSEAM{};
+        BINGO::CLASTLAYOUT().clear();
+        MakeTable(P("formats.dbf"), FormatsStructure(),
+                  {Format("BI10", "1-on portrait", 612, 792, 8.5, 11), Format("BI20", "2-on across", 792, 612, 11, 8.5),
+                   Format("BI50", "Custom", 450, 500, 4.5, 5)});
+        MakeTable(P("layout.dbf"), LayoutsStructure(), {});
+        shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
+        OSHELL = shell.get();
+        shell->SIZE(QSize(1200, 1000));
+        shell->SHOW();
+        Choose(1, "BI50", "");
+        LayoutDialogSeam().SAVENAME = [this](BINGO*, const QString&, const QString& name, const QString&) {
+            saveAsked << name;
+            return saveAnswer;
+        };
+    }
+    void TearDown() override
+    {
+        if (shell) {
+            shell->LQUITING = true;
+            shell->CLOSEALLCHILDREN();
+        }
+        shell.reset();
+        LayoutDialogSeam() = LAYOUTDIALOGSEAM{};
+        ShellHooks() = SHELLHOOKS{};
+        scripted.reset();
+        DataFolderTest::TearDown();
+    }
+
+    // The chooser's next answers (one per opening; the last one repeats).
+    void Choose(int result, const char* fid, const char* lde)
+    {
+        answers.clear();
+        answers.append({result, QString::fromLatin1(fid), QString::fromLatin1(lde), false});
+        LayoutDialogSeam().CHOOSE = [this](BINGO*, const QString& foid, const QString&, const QString& family,
+                                           const QString&) {
+            chooserAsked << foid + QLatin1Char('/') + family;
+            return answers.size() > 1 ? answers.takeFirst() : answers.first();
+        };
+    }
+    void SaveAs(const char* name)
+    {
+        saveAnswer = {1, QString::fromLatin1(name)};
+    }
+
+    // The layout window the shell opened last, if any.
+    BINGO* Window() const
+    {
+        const auto& kids = shell->ACHILDWINDOWS;
+        return kids.isEmpty() ? nullptr : dynamic_cast<BINGO*>(kids.last().GET());
+    }
+    BINGO* Open(const char* command)
+    {
+        shell->RUNCOMMAND(QString::fromLatin1(command));
+        return Window();
+    }
+
+    // A stored layout record with the given OB/OT fields (slot 1 first).
+    void StoreLayout(const char* foid, const char* name, const QStringList& ob, const QStringList& ot,
+                     const char* set = "Numbers (default)", double xsiz = 0)
+    {
+        LAYOUTS t(std::nullopt, true, false);
+        ASSERT_TRUE(t.APPEND());
+        t.FOID(QString::fromLatin1(foid));
+        t.LODE(QString::fromLatin1(name));
+        t.XTRA(QString::fromLatin1(set));
+        t.XSIZ(xsiz);
+        for (int n = 1; n <= ob.size(); ++n) {
+            t.FIELDPUT(QStringLiteral("OB%1").arg(n), ob.at(n - 1));
+            t.FIELDPUT(QStringLiteral("OT%1").arg(n), ot.value(n - 1));
+        }
+        t.COMMIT();
+        t.CLOSE();
+    }
+    // The stored OB/OT fields and stamps of the layout of that name.
+    QStringList Stored(const char* foid, const char* name, const QString& prefix)
+    {
+        QStringList out;
+        LAYOUTS t(std::nullopt, true, true);
+        if (!LocateLayoutExact(t, QString::fromLatin1(foid), QString::fromLatin1(name)))
+            return out;
+        for (int n = 1; n <= 42; ++n)
+            out << t.FIELDGET(prefix + QString::number(n)).toString();
+        return out;
+    }
+    int LayoutCount()
+    {
+        LAYOUTS t(std::nullopt, true, true);
+        int n = 0;
+        for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+            ++n;
+        return n;
+    }
+
+    static MOUSEEVENT Press(int x, int y, int button = MOUSELEFT)
+    {
+        MOUSEEVENT e;
+        e.POSITION = QPoint(x, y);
+        e.BUTTON = button;
+        e.BUTTONS = button;
+        return e;
+    }
+    static void Drag(BINGO* w, QPoint from, QPoint to)
+    {
+        w->MOUSEBUTTONDOWN(Press(from.x(), from.y()));
+        MOUSEEVENT d = Press(to.x(), to.y());
+        d.BUTTON = 0;
+        w->MOUSEDRAG(d);
+        w->MOUSEBUTTONUP(Press(to.x(), to.y()));
+    }
+    QString StatusControl() const { return shell->GETSTATUSBAR() ? shell->GETSTATUSBAR()->CONTROLTEXT() : QString(); }
+    QString StatusMode() const { return shell->GETSTATUSBAR() ? shell->GETSTATUSBAR()->PERMANENTTEXT() : QString(); }
+
+    std::unique_ptr<ScriptedGui> scripted;
+    std::unique_ptr<STANDARDSHELLWINDOW> shell;
+    QList<CHOOSERANSWER> answers;
+    QStringList chooserAsked;
+    QStringList saveAsked;
+    SAVEANSWER saveAnswer;
+};
+
+// The five kinds' descriptors of a stored layout (blank-padded geometry, as
+// a save writes it) and their slot texts.
+inline QStringList FiveKindSpecs()
+{
+    const QString font = QStringLiteral("10-1370000Arial");
+    return {Spec(QStringLiteral(".RTF"), 20, 400, 200, 60, QStringLiteral("C0000000"), QLatin1Char('R')),
+            Spec(QString(), 250, 300, 80, 80, QStringLiteral("OS    090"), QLatin1Char('I')),
+            Spec(font, 350, 100, 40, 150, QStringLiteral("CRD00000"), QLatin1Char('D')),
+            Spec(font, 30, 30, 120, 30, QStringLiteral("CCAS0000"), QLatin1Char('N')),
+            Spec(QStringLiteral("!  7270000Times New Roman"), 40, 80, 277, 300, QStringLiteral("V0000000"),
+                 QLatin1Char('B'))};
+}
+inline QStringList FiveKindTexts()
+{
+    return {QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Grand Prize Bingo\\par}"),
+            QStringLiteral("logo.bmp"), QStringLiteral("  Turned\r\ntext  "), QString(),
+            QStringLiteral("C:\\cards\\assets\\freespot.bmp\r\n!  7270000Times New Roman")};
+}
