@@ -25,9 +25,17 @@ enum { KIND_PRINTER = 0, KIND_IMAGES = 1 };
 // The printable area of PDF output and of page images: a quarter inch in
 // from every edge, as on a printer.
 constexpr double PAGEMARGININCHES = 0.25;
-// PDF output resolution: fine enough for pictures and key-colour frames
-// composed in images, coarse enough to compose a page's background quickly.
+// Output resolution of PDF files and queues: fine enough for pictures and
+// key-colour frames composed in images, coarse enough to compose a page's
+// background quickly (a queue would otherwise take 1200 dots per inch).
 constexpr int PDFDPI = 300;
+
+void makeQueue(QPrinter* p, const QString& name)
+{
+    p->setOutputFormat(QPrinter::NativeFormat);
+    p->setPrinterName(name);
+    p->setResolution(PDFDPI);
+}
 
 QString defaultPdfPath()
 {
@@ -80,8 +88,7 @@ PRINTINGDEVICE::PRINTINGDEVICE() : PRINTINGDEVICE(KIND_PRINTER)
     if (info.isNull()) {
         makePdf(printer_.get());
     } else {
-        printer_->setOutputFormat(QPrinter::NativeFormat);
-        printer_->setPrinterName(info.printerName());
+        makeQueue(printer_.get(), info.printerName());
     }
 }
 
@@ -91,8 +98,7 @@ PRINTINGDEVICE::PRINTINGDEVICE(const QString& queueName) : PRINTINGDEVICE(KIND_P
     if (info.isNull()) {
         makePdf(printer_.get());
     } else {
-        printer_->setOutputFormat(QPrinter::NativeFormat);
-        printer_->setPrinterName(info.printerName());
+        makeQueue(printer_.get(), info.printerName());
     }
 }
 
