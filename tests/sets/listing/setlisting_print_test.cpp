@@ -1,0 +1,120 @@
+#include "fixture.h"
+
+#include <cmath>
+
+namespace {
+// Inches from the printable area's left and bottom edges (a quarter inch in
+// from the paper's) to PDF points from the page's left and top.
+double Px(double inches)
+{
+    return (0.25 + inches) * 72;
+}
+double Py(double inches, double pageHeight)
+{
+    return pageHeight - (0.25 + inches) * 72;
+}
+} // namespace
+
+TEST_F(ListingTest, EveryBoxPrintsInItsPlaceOnALetterPage)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    SETCOLUMNS cols = NumberedSet();
+    BoxAt(cols, 33).TEXT = "Free\r\n  Space ";   // two lines print as one
+    BoxAt(cols, 34).TEXT = " \r\n ";             // blank lines print nothing
+    BoxAt(cols, 35).IMAGEFILE = "";
+    auto dev = Pdf(11.0);   // a printable height of 10.5 inches: T = 10.0
+    EXPECT_EQ(PRINTSETLISTING(nullptr, "  Animals ", cols, dev.get()), LISTINGRESULT::PRINTED);
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+
+    const PDFTEXT pdf = ReadPdf(root + "listing.pdf");
+    ASSERT_EQ(pdf.PAGES, 1);
+    const double h = pdf.PAGEHEIGHT;
+    ASSERT_NEAR(h, 11.0 * 72, 1);
+    EXPECT_TRUE(pdf.PageText(1).startsWith("Bingo Set - Animals ")) << pdf.PageText(1).toStdString();
+    // The headings of both blocks, at T - 0.5.
+    for (const char* word : {"Box", "Test", "Image"})
+        ASSERT_EQ(pdf.Find(word).size(), 2) << word;
+    EXPECT_NEAR(pdf.Find("Test")[0].XMIN, Px(1.0), 1.5);
+    EXPECT_NEAR(pdf.Find("Image")[1].XMIN, Px(6.75), 1.5);
+    EXPECT_NEAR(pdf.Find("Test")[0].YMAX, Py(9.5, h), 4);
+
+    // Boxes 1 to 46 down the left block from y = 9.0, 47 to 80 down the right.
+    for (int n = 1; n <= 80; ++n) {
+        SCOPED_TRACE(n);
+        const bool left = n <= 46;
+        const double x0 = left ? 0 : 4.25;
+        const double y = 9.0 - 0.187 * (left ? n - 1 : n - 47);
+        const auto number = pdf.Find(QString("%1.").arg(n));
+        ASSERT_EQ(number.size(), 1);
+        // Right-aligned at x0 + 0.5, the two trailing blanks included.
+        EXPECT_LT(number[0].XMAX, Px(x0 + 0.5));
+        EXPECT_GT(number[0].XMAX, Px(x0 + 0.5) - 12);
+        EXPECT_NEAR(number[0].YMAX, Py(y, h), 4);
+        if (n == 33 || n == 34)
+            continue;
+        const auto text = pdf.Find(QString("T%1").arg(n));
+        ASSERT_EQ(text.size(), 1);
+        EXPECT_NEAR(text[0].XMIN, Px(x0 + 1.0), 1.5);
+        EXPECT_NEAR(text[0].YMIN, number[0].YMIN, 0.5);
+        if (n == 35)
+            continue;
+        const auto image = pdf.Find(QString("pic%1.bmp").arg(n));
+        ASSERT_EQ(image.size(), 1);
+        EXPECT_NEAR(image[0].XMIN, Px(x0 + 2.5), 1.5);
+        EXPECT_NEAR(image[0].YMIN, number[0].YMIN, 0.5);
+    }
+    const auto free = pdf.Find("Free");
+    const auto space = pdf.Find("Space");
+    ASSERT_EQ(free.size(), 1);
+    ASSERT_EQ(space.size(), 1);
+    EXPECT_NEAR(free[0].XMIN, Px(1.0), 1.5);
+    EXPECT_NEAR(space[0].YMIN, free[0].YMIN, 0.5);
+    EXPECT_GT(space[0].XMIN, free[0].XMAX);
+    EXPECT_NEAR(free[0].YMAX, Py(9.0 - 0.187 * 32, h), 4);
+    EXPECT_TRUE(pdf.Find("pic34.bmp").size() == 1 && pdf.Find("T35").size() == 1 && pdf.Find("pic35.bmp").isEmpty());
+}
+
+TEST_F(ListingTest, RowsBeyondAShortPageGoOnOnTheNextPage)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    auto dev = Pdf(6.0);   // printable 5.5 inches: 20 rows a block, 40 a page
+    EXPECT_EQ(PRINTSETLISTING(nullptr, "Animals", NumberedSet(), dev.get()), LISTINGRESULT::PRINTED);
+    const PDFTEXT pdf = ReadPdf(root + "listing.pdf");
+    ASSERT_EQ(pdf.PAGES, 2);
+    for (int n = 1; n <= 80; ++n) {
+        SCOPED_TRACE(n);
+        const auto text = pdf.Find(QString("T%1").arg(n));
+        ASSERT_EQ(text.size(), 1);
+        EXPECT_EQ(text[0].PAGE, n <= 40 ? 1 : 2);
+        const int k = (n - 1) % 40;
+        EXPECT_NEAR(text[0].XMIN, Px((k < 20 ? 0 : 4.25) + 1.0), 1.5);
+    }
+    // Each page has its title and headings.
+    EXPECT_EQ(pdf.Find("Animals").size(), 2);
+    EXPECT_EQ(pdf.Find("Image").size(), 4);
+}
+
+TEST_F(ListingTest, DateLineAndTextOnOneLine)
+{
+    EXPECT_EQ(ListingDateLine(QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9))), "03/07/2026 - 14:05:09");
+    EXPECT_EQ(ListingDateLine(QDateTime(QDate(1999, 12, 31), QTime(0, 0, 0))), "12/31/1999 - 00:00:00");
+    struct Case {
+        const char* text;
+        const char* line;
+    } cases[] = {{"", ""}, {"Free\r\nSpace", "Free Space"}, {"  B  ", "B"}, {"\r\n\r\n", ""},
+                 {"one\ntwo\rthree", "one two three"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SPRINTER::GETTEXTLINES(c.text), c.line) << c.text;
+}
+
+TEST_F(ListingTest, WithoutAPrinterTheUserIsTold)
+{
+    auto dev = PRINTINGDEVICE::PDF(root + "no such folder/listing.pdf");
+    EXPECT_EQ(PRINTSETLISTING(nullptr, "Animals", NumberedSet(), dev.get()), LISTINGRESULT::NOPRINTER);
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(GuiTest::Boxes()[0].TITLE, "No printer");
+    EXPECT_EQ(GuiTest::Boxes()[0].ICON, BOXICONEXCLAMATION);
+    EXPECT_FALSE(QFile::exists(root + "no such folder/listing.pdf"));
+}
