@@ -7,6 +7,7 @@
 #include "editor/bingo.h"
 #include "library/library.h"
 #include "sets/setedit.h"
+#include "sets/setmanager_dlg.h"
 #include "shell/application.h"
 #include "shell/startup.h"
 
@@ -18,6 +19,7 @@ int main()
     // exit code 1 instead.
     SETNODISPLAYACTION([] { std::fprintf(stderr, "%s\n", NoDisplayMessage().toLocal8Bit().constData()); });
     RegisterSetEditor();
+    RegisterSetManager();
     CALLOVERDYNEAPP app;
     RegisterPictureLibrary();
     RegisterLayoutWindow();

@@ -22,6 +22,11 @@ struct SETCHOICE {
 // result and ends the dialog. Needs no set editor.
 SETCHOICE CHOOSESET(WINDOW* owner, const QString& current);
 
+// Plugs the set manager, the copy's name dialog DLGNEWCOPY and the set
+// listing into the set editor (its set choice, "&Copy to new set" and
+// PRINTIT); the program calls it once at start.
+void RegisterSetManager();
+
 // The dialog as the template "DlgSelectSet" builds it.
 class DLGSELECTSET : public DIALOGWINDOW {
 public:
