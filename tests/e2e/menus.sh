@@ -97,9 +97,10 @@ if wait_window "Warning ! Files with more recent dates will be overwriten" >/dev
   keys_to "Warning ! Files with more recent dates will be overwriten" alt+y
 fi
 answer "Restore is complete" Return
-# The set editor (restore refuses to run under it, so it comes after); it
-# stays open until Exit closes it (unchanged: no question).
-menu alt+s Right s; alive "set manager"
+# The set editor (restore refuses to run under it, so it comes after): the
+# set manager asks for the set first, "&Select" takes the one preselected;
+# the editor stays open until Exit closes it (unchanged: no question).
+menu alt+s Right s; answer "Select bingo set" alt+s
 sleep 0.5; import -window root "$out/e2e_setedit.png"
 # Calendar: a window of its own, closed again.
 menu alt+s Right c; answer "Calendar Reference" Escape
