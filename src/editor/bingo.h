@@ -122,6 +122,8 @@ public:
     // Builds the control of slot n from its descriptor and text (none for a
     // kind without a control), holds it and puts it in the slot.
     WINDOW* BUILDCONTROL(int n);
+    // Stacks the controls in slot order, slot 1 in front.
+    void RESTACK();
     // Ends the controls of all slots.
     void DESTROYCONTROLS();
 

@@ -62,6 +62,7 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         w->GETSETS();
         build(passes.BOARDS);
         build(passes.IMAGES);
+        w->RESTACK();
         w->LCHANGE = false;
     }
     w->FORMVIEW();

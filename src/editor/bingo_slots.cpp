@@ -24,6 +24,15 @@ WINDOW* BINGO::BUILDCONTROL(int n)
     return c;
 }
 
+void BINGO::RESTACK()
+{
+    // Slot 1 is in front: the controls are raised from the last slot to the first.
+    for (int n = LAYOUTSLOTS::COUNT; n >= 1; --n) {
+        if (WINDOW* c = slots_.AT(n).CONTROL)
+            c->RAISE();
+    }
+}
+
 void BINGO::DESTROYCONTROLS()
 {
     slots_.TAKECONTROLS();
@@ -154,6 +163,7 @@ void BINGO::__RELOAD()
                 c->SHOW();
         }
     }
+    RESTACK();
     LCHANGE = true;
     EDITLAYOUT();
     if (!CFORMAT.isEmpty())

@@ -31,32 +31,7 @@ env -u QT_QPA_PLATFORM "$prog" >"$work/prog.out" 2>"$work/prog.err" &
 pid=$!
 fail() { echo "FAIL: $*"; import -window root "$out/e2e_failed.png" 2>/dev/null; xdotool search --onlyvisible --name . 2>/dev/null | while read -r w; do echo "  window: $(xdotool getwindowname "$w")"; done; kill "$pid" 2>/dev/null; exit 1; }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
-# The visible window whose name is exactly $1, waited for up to ~15 s.
-wait_window() {
-  local id=""
-  for _ in $(seq 1 60); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.25
-  done
-  return 1
-}
-gone() {
-  for _ in $(seq 1 40); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.25
-  done
-  return 1
-}
-# Focus a window by name and send keys to it.
-keys_to() {
-  local id; id=$(wait_window "$1") || fail "no window \"$1\""
-  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-  sleep 0.2
-  shift
-  xdotool key --delay 80 "$@"
-  sleep 0.4
-}
+. "$(dirname "$0")/xwindows.sh"
 main="Calloverdyne - \\(Version [0-9.]+\\)"
 MAIN=$(wait_window "$main") || fail "no main window"
 sleep 1
@@ -126,6 +101,7 @@ wait "$pid"; rc=$?
 [ $rc -eq 0 ] || fail "the program ended with code $rc"
 exit 0
 INSIDE
+cp "$(dirname "$0")/xwindows.sh" "$work/"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$prog" "$data" "$out" "$work"
 rc=$?
 if [ $rc -ne 0 ]; then

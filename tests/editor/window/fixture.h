@@ -6,6 +6,7 @@
 #include "editor/dialogseam.h"
 
 #include "editor/core/objectspec.h"
+#include "fields/fieldkind.h"
 #include "shell/shellwindow.h"
 #include "support/datafolder.h"
 #include "support/scripted.h"

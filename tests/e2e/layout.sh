@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# layout.sh <program> <cvd_mkdata> <data sources> <output folder>
+# Under a virtual X server, as a user would: "&Custom (any size, any qty)",
+# "&New" in the chooser, a card grid added from the canvas menu and moved
+# with the mouse, the layout saved under a name, the window closed (the
+# chooser comes back and is cancelled), Exit; then the program is started
+# again and the layout reopened from "R&ecent Selections", and the sample
+# of the 1-on family opened from the chooser. Screenshots of the canvas in
+# SELECT MODE and PREVIEW MODE are kept in the output folder
+# (e2e_layout_select.png, e2e_layout_preview.png, e2e_layout_recent.png).
+set -u
+prog=$1 mkdata=$2 sources=$3 out=$4
+
+for tool in xvfb-run xauth xdotool import; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+done
+[ -x "$prog" ] || { echo "FAIL: program missing: $prog"; exit 1; }
+[ -x "$mkdata" ] || { echo "FAIL: data tool missing: $mkdata"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+data="$work/data"
+"$mkdata" "$sources" "$data" >"$work/mkdata.log" 2>&1 || { echo "FAIL: data tool"; cat "$work/mkdata.log"; exit 1; }
+mkdir -p "$out"
+
+cat >"$work/inside.sh" <<'INSIDE'
+set -u
+prog=$1 data=$2 out=$3 work=$4
+cd "$data" || exit 2
+pid=""
+start() { env -u QT_QPA_PLATFORM "$prog" >>"$work/prog.out" 2>>"$work/prog.err" & pid=$!; }
+fail() { echo "FAIL: $*"; import -window root "$out/e2e_layout_failed.png" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
+alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
+. "$(dirname "$0")/xwindows.sh"
+exit_program() {
+  keys_to "$main" alt+s x
+  for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+  kill -0 "$pid" 2>/dev/null && fail "Exit did not end the program"
+  wait "$pid" || fail "the program ended with an error"
+}
+main="Calloverdyne - \\(Version [0-9.]+\\)"
+# The main window sits at the screen's top-left without a window manager:
+# its tool bar at y 69 (save at x 66, select at 124, preview at 199), the
+# layout window's canvas from about (222, 134), its close box at (823, 101).
+start
+wait_window "$main" >/dev/null || fail "no main window"
+sleep 1
+keys_to "$main" alt+s c
+wait_window "Select a bingo card" >/dev/null || fail "no chooser"
+keys_to "Select a bingo card" alt+n
+gone "Select a bingo card" || fail "the chooser stayed open"
+sleep 1; alive "new layout"
+# The canvas menu: "Add &bingo card".
+xdotool mousemove 350 300 click 3; sleep 1; xdotool key b; sleep 1.5; alive "add a card grid"
+# Drag the new grid by 40 x 40 pixels.
+xdotool mousemove 480 450 mousedown 1; sleep 0.3
+for step in 10 20 30 40; do xdotool mousemove $((480 + step)) $((450 + step)); sleep 0.2; done
+xdotool mouseup 1; sleep 1; alive "move"
+import -window root "$out/e2e_layout_select.png"
+# Save under a name.
+xdotool mousemove 66 69 click 1
+wait_window "Save this Bingo layout" >/dev/null || fail "no save dialog"
+keys_to "Save this Bingo layout" ctrl+a
+xdotool type --delay 50 "E2E Night"; sleep 0.3; xdotool key alt+s
+gone "Save this Bingo layout" || fail "the save dialog stayed open"
+grep -q "E2E Night" layout.dbf || fail "the layout was not saved"
+xdotool mousemove 199 69 click 1; sleep 1
+import -window root "$out/e2e_layout_preview.png"
+# Close the window: saved, no question; the chooser of the family comes back.
+xdotool mousemove 823 101 click 1
+wait_window "Select a bingo card" >/dev/null || fail "the chooser did not come back"
+keys_to "Select a bingo card" Escape
+gone "Select a bingo card" || fail "the chooser stayed open"
+alive "close"
+exit_program
+
+# Again: the saved layout from the recent selections.
+start
+wait_window "$main" >/dev/null || fail "no main window after the restart"
+sleep 1
+keys_to "$main" alt+s e Return
+sleep 2; alive "recent selection"
+import -window root "$out/e2e_layout_recent.png"
+xdotool mousemove 823 101 click 1; sleep 1
+alive "close the recent layout"
+# A recent layout brings no chooser back.
+gone "Select a bingo card" || fail "a chooser came back after a recent layout"
+exit_program
+exit 0
+INSIDE
+cp "$(dirname "$0")/xwindows.sh" "$work/"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$prog" "$data" "$out" "$work"
+rc=$?
+if [ $rc -ne 0 ]; then
+  grep -v XDG_RUNTIME "$work/prog.err" 2>/dev/null | head -20
+  exit $rc
+fi
+if [ -s "$data/RTERROR.LOG" ]; then echo "FAIL: errors logged"; cat "$data/RTERROR.LOG"; exit 1; fi
+for f in e2e_layout_select.png e2e_layout_preview.png e2e_layout_recent.png; do
+  [ -s "$out/$f" ] || { echo "FAIL: no screenshot $f"; exit 1; }
+done
+echo "PASS"

@@ -1,0 +1,159 @@
+// Selecting, moving and resizing objects with the mouse, the context menus,
+// stacking order and deletion.
+#include "fixture.h"
+
+namespace {
+
+// A custom layout (450 x 500 pixels for a form of 4.5 x 5 inches) holding a
+// number field at 100, 200 of 120 x 30 and a card grid, in SELECT MODE.
+class EditingTest : public BingoTest {
+protected:
+    BINGO* OpenEditing()
+    {
+        const QString font = QStringLiteral("10-1370000Arial");
+        StoreLayout("BI50", "Edit", {Spec(font, 100, 200, 120, 30, QStringLiteral("CCAS0000"), QLatin1Char('N')),
+                                     Spec(QStringLiteral("!  7270000Times New Roman"), 250, 40, 150, 180,
+                                          QStringLiteral("V0000000"), QLatin1Char('B'))},
+                    {QString(), QStringLiteral("freespot.bmp\r\n!  7270000Times New Roman")});
+        Choose(1, "BI50", "Edit");
+        BINGO* w = Open("OPENBINGOCUSTOM");
+        if (w)
+            w->EDITLAYOUT();
+        return w;
+    }
+};
+
+TEST_F(EditingTest, APressSelectsTheObjectAndShowsItsPositionAndSizeInInches)
+{
+    BINGO* w = OpenEditing();
+    ASSERT_NE(w, nullptr);
+    w->MOUSEBUTTONDOWN(Press(150, 210));
+    ASSERT_TRUE(w->ORECT.has_value());
+    EXPECT_EQ(*w->ORECT, (CANVASBOX{98, 198, 124, 34}));
+    EXPECT_EQ(w->OSELEDIT.GET(), w->SLOTS().AT(1).CONTROL);
+    EXPECT_EQ(w->NRECTNUM, 1);
+    // x 100 / 450 of 4.5 inches, y (500 - 200) / 500 of 5 inches, size less 2.
+    EXPECT_EQ(StatusControl(), QStringLiteral("Position: 1.000 , 3.000  Size: 1.180 , 0.280"));
+    w->MOUSEBUTTONUP(Press(150, 210));
+    // A press on empty canvas ends the selection; the text stays.
+    w->MOUSEBUTTONDOWN(Press(20, 450));
+    EXPECT_FALSE(w->ORECT.has_value());
+    EXPECT_EQ(StatusControl(), QStringLiteral("Position: 1.000 , 3.000  Size: 1.180 , 0.280"));
+}
+
+struct DRAGCASE {
+    const char* NAME;
+    QPoint FROM;
+    QPoint TO;
+    CANVASBOX RESULT;   // the control's box after the release
+};
+
+TEST_F(EditingTest, DraggingMovesOrResizesTheObjectAndRewritesItsGeometryColumns)
+{
+    const DRAGCASE cases[] = {
+        {"move", {150, 210}, {180, 250}, {130, 240, 120, 30}},
+        {"move into the top right corner", {150, 210}, {449, 499}, {326, 466, 120, 30}},
+        {"right handle", {221, 216}, {301, 216}, {100, 200, 200, 30}},
+        {"top handle down to the smallest", {161, 231}, {161, 100}, {100, 200, 120, 4}},
+        {"bottom handle up to the smallest", {161, 197}, {161, 300}, {100, 226, 120, 4}},
+        {"bottom handle below the canvas", {161, 197}, {161, 1}, {100, 4, 120, 226}},
+        {"left handle", {97, 216}, {60, 216}, {63, 200, 157, 30}},
+        {"corner handle down to the smallest", {221, 231}, {1, 1}, {100, 200, 4, 4}},
+    };
+    for (const DRAGCASE& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        BINGO* w = OpenEditing();
+        ASSERT_NE(w, nullptr);
+        w->MOUSEBUTTONDOWN(Press(150, 210));   // select
+        w->MOUSEBUTTONUP(Press(150, 210));
+        Drag(w, c.FROM, c.TO);
+        WINDOW* control = w->SLOTS().AT(1).CONTROL;
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(ControlBox(control), c.RESULT);
+        EXPECT_EQ(w->SLOTS().AT(1).SPEC.GEOMETRY(), c.RESULT);
+        EXPECT_TRUE(w->LCHANGE);
+        EXPECT_GE(w->SLOTS().AT(1).SPEC.Y(), 0);
+        w->LCHANGE = false;
+        shell->LQUITING = true;
+        ASSERT_TRUE(w->CLOSEWINDOW());
+        shell->LQUITING = false;
+        DBCLOSEALL();
+        FreshFolder(QString::fromLatin1(c.NAME).replace(QLatin1Char(' '), QLatin1Char('_')));
+        MakeTable(P("formats.dbf"), FormatsStructure(), {Format("BI50", "Custom", 450, 500, 4.5, 5)});
+        MakeTable(P("layout.dbf"), LayoutsStructure(), {});
+    }
+}
+
+TEST_F(EditingTest, ACardGridOfAFixedFormStaysWhereItIs)
+{
+    Choose(1, "BI10", "");
+    BINGO* w = Open("OPENBINGO1");
+    ASSERT_NE(w, nullptr);
+    Drag(w, {200, 300}, {260, 360});
+    EXPECT_EQ(w->SLOTS().AT(1).SPEC.GEOMETRY(), (CANVASBOX{90, 107, 433, 522}));
+}
+
+TEST_F(EditingTest, TheCanvasMenuAddsACardGridOnlyWhileTheFamilyHasRoomForOne)
+{
+    BINGO* w = OpenEditing();
+    ASSERT_NE(w, nullptr);
+    GuiTest::QueueMenuChoice(28966);
+    w->MOUSEBUTTONDOWN(Press(30, 300, MOUSERIGHT));
+    EXPECT_EQ(GuiTest::PopupsShown().last(), QStringLiteral("DAMenu"));
+    EXPECT_EQ(w->__GETNUMBOARDS(), 2);
+    // The new grid went to the front, where the press was, and the window
+    // is back in SELECT MODE with nothing selected.
+    EXPECT_EQ(w->SLOTS().AT(1).SPEC.KIND(), QLatin1Char('B'));
+    EXPECT_EQ(w->SLOTS().AT(1).SPEC.X(), 30);
+    EXPECT_FALSE(w->ORECT.has_value());
+    EXPECT_EQ(w->NMODE, 1);
+}
+
+TEST_F(EditingTest, MoveToBackAndDeleteFromTheObjectsMenu)
+{
+    BINGO* w = OpenEditing();
+    ASSERT_NE(w, nullptr);
+    w->MOUSEBUTTONDOWN(Press(150, 210));
+    w->MOUSEBUTTONUP(Press(150, 210));
+    GuiTest::QueueMenuChoice(6291);   // "Move to &back"
+    w->MOUSEBUTTONDOWN(Press(150, 210, MOUSERIGHT));
+    EXPECT_EQ(GuiTest::PopupsShown().last(), QStringLiteral("ODMenu"));
+    EXPECT_EQ(w->SLOTS().AT(1).SPEC.KIND(), QLatin1Char('B'));
+    EXPECT_EQ(w->SLOTS().AT(2).SPEC.KIND(), QLatin1Char('N'));
+    w->MOUSEBUTTONDOWN(Press(150, 210));
+    w->MOUSEBUTTONUP(Press(150, 210));
+    GuiTest::QueueMenuChoice(6290);   // "&Delete this field"
+    w->MOUSEBUTTONDOWN(Press(150, 210, MOUSERIGHT));
+    EXPECT_EQ(w->SLOTS().AT(1).SPEC.KIND(), QLatin1Char('B'));
+    EXPECT_TRUE(w->SLOTS().AT(2).ISFREE());
+    EXPECT_TRUE(w->LCHANGE);
+}
+
+TEST_F(EditingTest, TheModesSetTheToolBarAndTheStatusText)
+{
+    BINGO* w = OpenEditing();
+    ASSERT_NE(w, nullptr);
+    struct MODECASE {
+        void (BINGO::*ENTER)();
+        int BUTTON;
+        const char* TEXT;
+    };
+    const MODECASE cases[] = {
+        {&BINGO::EDITFORM, 13122, "TEXT MODE - Click '?' for options"},
+        {&BINGO::FORMVIEW, 13123, "PREVIEW MODE - Click '?' for options"},
+        {&BINGO::EDITLAYOUT, 13121, "SELECT MODE - Click '?' for options"},
+    };
+    for (const MODECASE& c : cases) {
+        (w->*c.ENTER)();
+        EXPECT_FALSE(shell->GETTOOLBAR()->ISENABLED(c.BUTTON));
+        EXPECT_EQ(StatusMode(), QString::fromLatin1(c.TEXT));
+    }
+    EXPECT_TRUE(w->EDITBACK());
+    EXPECT_EQ(StatusMode(), QStringLiteral("BACKGROUND MODE - Click '?' for options"));
+    // A background picture was made and is selected.
+    EXPECT_TRUE(w->__ISBACKGROUND());
+    EXPECT_TRUE(w->ORECT.has_value());
+    EXPECT_TRUE(w->LCHANGE);
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+// Saving a layout and opening it again, the close question, and the record
+// lock that makes a second window view-only.
+#include "fixture.h"
+
+#include "platform/sys/error.h"
+#include "shell/core/recent.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+TEST_F(BingoTest, SavingWritesEverySlotAndReopeningFromTheRecentListGivesTheSameLayout)
+{
+    StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
+    Choose(1, "BI50", "Friday");
+    BINGO* w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    w->LCHANGE = true;
+    SaveAs("Friday");
+    ASSERT_TRUE(w->SAVE());
+    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_EQ(w->CAPTION(), QStringLiteral("Bingo Card Custom  -  Friday"));
+    EXPECT_EQ(LayoutCount(), 1);
+
+    const QStringList ob = Stored("BI50", "Friday", QStringLiteral("OB"));
+    const QStringList ot = Stored("BI50", "Friday", QStringLiteral("OT"));
+    ASSERT_EQ(ob.size(), 42);
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(ob.at(n), FiveKindSpecs().at(n)) << n + 1;
+    for (int n = 5; n < 42; ++n)
+        EXPECT_EQ(ob.at(n), QString(80, QLatin1Char(' '))) << n + 1;
+    // The picture keeps its name although its file is missing, the
+    // rotatable text its blanks, the card grid its free-space picture and
+    // header font; a number field has no text.
+    for (int n : {1, 2, 3, 4})
+        EXPECT_EQ(ot.at(n), FiveKindTexts().at(n)) << n + 1;
+    EXPECT_TRUE(ot.at(0).contains(QStringLiteral("Grand Prize Bingo")));
+    {
+        LAYOUTS t(std::nullopt, true, true);
+        ASSERT_TRUE(LocateLayoutExact(t, QStringLiteral("BI50"), QStringLiteral("Friday")));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}$")).match(t.DSTAMP()).hasMatch()) << t.DSTAMP().toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(t.TSTAMP()).hasMatch());
+        EXPECT_EQ(t.XTRA().trimmed(), QStringLiteral("Numbers (default)"));
+    }
+    // The saved layout is the newest recent selection.
+    ASSERT_FALSE(ARECENT.isEmpty());
+    EXPECT_EQ(ARECENT.first().LODE.trimmed(), QStringLiteral("Friday"));
+
+    ASSERT_TRUE(w->CLOSEWINDOW());   // not from the recent list: the chooser comes back
+    if (BINGO* again = Window()) {
+        again->LCHANGE = false;
+        shell->LQUITING = true;
+        again->CLOSEWINDOW();
+        shell->LQUITING = false;
+    }
+    shell->OPENITEM(1);
+    BINGO* r = Window();
+    ASSERT_NE(r, nullptr);
+    for (int n = 1; n <= 5; ++n) {
+        EXPECT_EQ(r->SLOTS().AT(n).SPEC.TEXT(), ob.at(n - 1)) << n;
+        EXPECT_NE(r->SLOTS().AT(n).CONTROL, nullptr) << n;
+    }
+    // Saved again unchanged, the record stays as it was.
+    SaveAs("Friday");
+    ASSERT_TRUE(r->SAVE());
+    EXPECT_EQ(Stored("BI50", "Friday", QStringLiteral("OB")), ob);
+    EXPECT_EQ(Stored("BI50", "Friday", QStringLiteral("OT")), ot);
+}
+
+TEST_F(BingoTest, ANewNameAppendsARecordAndANameCutTo40CharactersFindsItAgain)
+{
+    Choose(1, "BI10", "");
+    BINGO* w = Open("OPENBINGO1");
+    ASSERT_NE(w, nullptr);
+    const QByteArray longName = QByteArray("A very long layout name that runs past forty characters");
+    SaveAs(longName.constData());
+    ASSERT_TRUE(w->SAVE());
+    ASSERT_TRUE(w->SAVE());
+    EXPECT_EQ(LayoutCount(), 1);
+    EXPECT_EQ(Stored("BI10", longName.left(40).constData(), QStringLiteral("OB")).value(0).right(1), QStringLiteral("B"));
+}
+
+TEST_F(BingoTest, ASaveThatCannotWriteSaysSoAndKeepsTheChanges)
+{
+    // A layouts table without the slot fields: nothing can be written.
+    QFile::remove(P("layout.dbf"));
+    MakeTable(P("layout.dbf"), {F("LODE", 'C', 40), F("FOID", 'C', 4), F("XTRA", 'C', 25), F("XSIZ", 'N', 5)}, {});
+    Choose(1, "BI10", "");
+    BINGO* w = Open("OPENBINGO1");
+    ASSERT_NE(w, nullptr);
+    SaveAs("Broken");
+    GuiTest::ClearBoxes();
+    EXPECT_FALSE(w->SAVE());
+    EXPECT_TRUE(w->LCHANGE);
+    ASSERT_FALSE(GuiTest::Boxes().isEmpty());
+    EXPECT_EQ(GuiTest::Boxes().last().TITLE, QStringLiteral("Layout not saved"));
+    // "Yes" to the close question with a save that fails keeps the window.
+    GuiTest::QueueBoxReply(BOXREPLYYES);
+    EXPECT_FALSE(w->CLOSEWINDOW());
+}
+
+struct CLOSECASE {
+    const char* NAME;
+    int REPLY;
+    int SAVERESULT;
+    bool CLOSES;
+    int SAVED;   // layouts in the table afterwards
+};
+
+TEST_F(BingoTest, TheCloseQuestion)
+{
+    const CLOSECASE cases[] = {
+        {"cancel", BOXREPLYCANCEL, 1, false, 0},
+        {"no", BOXREPLYNO, 1, true, 0},
+        {"yes, save dialog cancelled", BOXREPLYYES, 0, false, 0},
+        {"yes", BOXREPLYYES, 1, true, 1},
+    };
+    for (const CLOSECASE& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        Choose(1, "BI10", "");
+        BINGO* w = Open("OPENBINGO1");
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->LCHANGE);
+        saveAnswer = {c.SAVERESULT, QString::fromLatin1(c.NAME)};
+        shell->LQUITING = true;
+        GuiTest::ClearBoxes();
+        GuiTest::QueueBoxReply(c.REPLY);
+        EXPECT_EQ(w->CLOSEWINDOW(), c.CLOSES);
+        ASSERT_FALSE(GuiTest::Boxes().isEmpty());
+        EXPECT_EQ(GuiTest::Boxes().first().TITLE, QStringLiteral("Changes to Bingo card"));
+        EXPECT_EQ(GuiTest::Boxes().first().TEXT, QStringLiteral("Save those changes?"));
+        EXPECT_EQ(LayoutCount(), c.SAVED);
+        if (!c.CLOSES) {
+            w->LCHANGE = false;
+            EXPECT_TRUE(w->CLOSEWINDOW());
+        }
+        shell->LQUITING = false;
+    }
+}
+
+TEST_F(BingoTest, AWindowRefusesToCloseWhilePrintingOrWhileTheErrorBoxIsShown)
+{
+    Choose(1, "BI50", "");
+    BINGO* w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    alignas(8) static char job[8];
+    w->OPRNTR = reinterpret_cast<BIPRINTER*>(job);
+    EXPECT_FALSE(w->CLOSEWINDOW());
+    ASSERT_FALSE(GuiTest::Tones().isEmpty());
+    EXPECT_EQ(GuiTest::Tones().last(), qMakePair(300, 1));
+    w->OPRNTR = nullptr;
+
+    bool closed = true;
+    SetErrorUi([&](const ERRORINFO&) {
+        closed = w->CLOSEWINDOW();
+        return ErrorChoice::Ignore;
+    });
+    ERRORINFO e;
+    e.DESCRIPTION = QStringLiteral("write error");
+    e.CANDEFAULT = true;
+    RaiseError(e);
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(w->ISDESTROYED());
+}
+
+TEST_F(BingoTest, ASecondWindowOnALockedLayoutIsViewOnlyAndCannotSave)
+{
+    StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
+    StoreLayout("BI50", "Saturday", FiveKindSpecs(), FiveKindTexts());
+    Choose(1, "BI50", "Friday");
+    BINGO* first = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->LVIEWONLY);
+
+    GuiTest::ClearBoxes();
+    GuiTest::QueueBoxReply(BOXREPLYRETRY);   // then the box is cancelled
+    BINGO* second = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    ASSERT_EQ(GuiTest::Boxes().size(), 2);
+    EXPECT_EQ(GuiTest::Boxes().at(0).TITLE, QStringLiteral("Network lock unattainable"));
+    EXPECT_EQ(GuiTest::Boxes().at(0).TEXT, QStringLiteral("Press Cancel to view/print but not edit"));
+    EXPECT_TRUE(second->LVIEWONLY);
+    EXPECT_EQ(second->NMODE, 4);
+    for (int button : {13121, 13122, 13123, 13124, 13115})
+        EXPECT_FALSE(shell->GETTOOLBAR()->ISENABLED(button)) << button;
+    EXPECT_EQ(StatusMode(), QStringLiteral("PREVIEW MODE - Click '?' for options"));
+    SaveAs("Friday copy");
+    EXPECT_FALSE(second->SAVE());
+    EXPECT_EQ(LayoutCount(), 2);
+
+    // The first window edits and saves; a third holds "Saturday", which the
+    // first may not overwrite meanwhile.
+    first->EDITLAYOUT();
+    Drag(first, {60, 45}, {70, 55});
+    SaveAs("Friday");
+    EXPECT_TRUE(first->SAVE());
+    Choose(1, "BI50", "Saturday");
+    BINGO* third = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(third, nullptr);
+    EXPECT_FALSE(third->LVIEWONLY);
+    SaveAs("saturday");
+    GuiTest::ClearBoxes();
+    EXPECT_FALSE(first->SAVE());
+    ASSERT_FALSE(GuiTest::Boxes().isEmpty());
+    EXPECT_EQ(GuiTest::Boxes().last().TITLE, QStringLiteral("Layout not saved"));
+    EXPECT_EQ(LayoutCount(), 2);
+}
+
+} // namespace
