@@ -5,6 +5,7 @@
 #include "editor/bingo.h"
 
 #include "editor/core/printsetup.h"
+#include "editor/layoutdialogs.h"
 #include "platform/dbf/dbf.h"
 #include "render/box_renderer.h"
 #include "sets/core/setstore.h"
@@ -30,16 +31,7 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
     }
     LAYOUTS& lsv = *w->OLSV;
     if (lsv.USED() && LocateLayoutExact(lsv, foid, name)) {
-        w->LVIEWONLY = false;
-        while (!lsv.RLOCK()) {
-            const int reply = TEXTBOX(nullptr, QStringLiteral("Network lock unattainable"),
-                                      QStringLiteral("Press Cancel to view/print but not edit"), BUTTONRETRYCANCEL,
-                                      BOXICONQUESTIONMARK);
-            if (reply != BOXREPLYRETRY) {
-                w->LVIEWONLY = true;
-                break;
-            }
-        }
+        w->LVIEWONLY = !WaitForRecordLock(lsv, QStringLiteral("Press Cancel to view/print but not edit"));
         w->loadedRecno_ = w->LVIEWONLY ? 0 : lsv.RECNO();
         LAYOUTFIELDS fields;
         for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
