@@ -15,6 +15,7 @@
 //                      the set in use
 //   bingo_save.cpp     saving to layout.dbf
 //   bingo_paint.cpp    the canvas painting
+//   bingo_print.cpp    the Print command through the print run (printing/)
 // What needs no window is in editor/core; the kinds of object in fields/.
 //
 // The canvas is a fixed-size area in a scroll area: objects stand at their
@@ -132,6 +133,10 @@ public:
     void EDITFORM();
     bool EDITBACK();
     void FORMVIEW();
+
+    // ---- printing (bingo_print.cpp) ----
+    // The Print command: the print dialog, then the forms onto the printer.
+    void PRINTIT();
     void REMOVEBAND();
 
     // ---- mouse (bingo_mouse.cpp) ----

@@ -33,6 +33,7 @@ void BINGO::registerCommands()
         {"MOVETOBACK", &BINGO::MOVETOBACK},
         {"DELETEOBJECT", &BINGO::DELETEOBJECT},
         {"ADDBINGOFIELD", &BINGO::ADDBINGOFIELD},
+        {"PRINTIT", &BINGO::PRINTIT},
     };
     for (const ENTRY& e : table)
         registerCommand(QString::fromLatin1(e.NAME), e.METHOD);
