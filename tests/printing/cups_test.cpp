@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -164,6 +165,11 @@ TEST_F(CupsTest, ARunThroughACupsPdfQueue)
 {
     if (getuid() != 0)
         GTEST_SKIP() << "a private cupsd needs to run as root here";
+    // cups-pdf writes into one folder of the user's home, so runs of this
+    // test in other build folders at the same time take turns.
+    QLockFile turn(QDir::temp().filePath(QStringLiteral("calloverdyne-cups-test.lock")));
+    turn.setStaleLockTime(0);
+    ASSERT_TRUE(turn.lock());
     PrivateCups cups;
     QString why;
     if (!cups.Start(&why))
