@@ -158,6 +158,7 @@ DLGRENAME::DLGRENAME(WINDOW* owner, const QString& name)
     if (SINGLELINEEDIT* edit = EDIT()) {
         edit->TEXTVALUE(from_);
         edit->SETFOCUS();
+        edit->SELECTALL();
     }
 }
 

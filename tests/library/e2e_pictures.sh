@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# e2e_pictures.sh <program> <cvd_mkdata> <data sources> <output folder>
+# Under a virtual X server, opens "&Graphics Manager" from the main menu and
+# drives it with the keyboard as a user would: a picture renamed (a name
+# climbing out of the picture folder refused first), a file that is no
+# picture shown with its note and deleted, a picture scanned from SANE's
+# test device and saved into the picture folder, Cancel, and the manager
+# opened again as it was left. The files in "assets" are checked after each
+# step. Screenshots: e2e_pictures_open.png, e2e_pictures_broken.png,
+# e2e_pictures_scanned.png.
+set -u
+prog=$1 mkdata=$2 sources=$3 out=$4
+
+for tool in xvfb-run xauth xdotool import; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+done
+[ -x "$prog" ] || { echo "FAIL: program missing: $prog"; exit 1; }
+[ -x "$mkdata" ] || { echo "FAIL: data tool missing: $mkdata"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+data="$work/data"
+"$mkdata" "$sources" "$data" >"$work/mkdata.log" 2>&1 || { echo "FAIL: data tool"; cat "$work/mkdata.log"; exit 1; }
+cp "$data/assets/freespot.bmp" "$data/assets/apple.bmp"
+printf 'this is no picture' >"$data/assets/broken.bmp"
+# SANE with its test backend only.
+mkdir -p "$work/sane" "$out"
+echo test >"$work/sane/dll.conf"
+printf 'number_of_devices 1\nresolution 25.0\nbr_x 40.0\nbr_y 20.0\n' >"$work/sane/test.conf"
+
+cp "$(dirname "$0")/../e2e/xwindows.sh" "$work/"
+cat >"$work/inside.sh" <<'INSIDE'
+set -u
+prog=$1 data=$2 out=$3 work=$4
+cd "$data" || exit 2
+env -u QT_QPA_PLATFORM SANE_CONFIG_DIR="$work/sane" "$prog" >"$work/prog.out" 2>"$work/prog.err" &
+pid=$!
+fail() { echo "FAIL: $*"; import -window root "$out/e2e_pictures_failed.png" 2>/dev/null; ls "$data/assets"; kill "$pid" 2>/dev/null; exit 1; }
+alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
+. "$work/xwindows.sh"
+type_to() {
+  local id; id=$(wait_window "$1") || fail "no window \"$1\""
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  sleep 0.2
+  xdotool key ctrl+a
+  xdotool type --delay 30 "$2"
+  sleep 0.3
+}
+# A click at a point of a window's client area (pixels from its top-left).
+click_in() {
+  local id; id=$(wait_window "$1") || fail "no window \"$1\""
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  xdotool mousemove --window "$id" "$2" "$3" click 1
+  sleep 0.5
+  alive "click in $1"
+}
+shot() { sleep 0.6; import -window root "$out/$1"; }
+has() { [ -f "$data/assets/$1" ]; }
+
+main="Calloverdyne - \\(Version [0-9.]+\\)"
+wait_window "$main" >/dev/null || fail "no main window"
+sleep 1
+mgr="Select an image"
+keys_to "$main" alt+s Right g
+wait_window "$mgr" >/dev/null || fail "\"&Graphics Manager\" opened nothing"
+shot e2e_pictures_open.png
+
+# Rename apple.bmp (the first entry): a name out of the folder is refused.
+keys_to "$mgr" Home alt+r
+type_to "Rename file" "../escape.bmp"
+keys_to "Rename file" alt+r
+keys_to "Error renaming file" Return
+[ -f "$data/escape.bmp" ] && fail "a rename left the picture folder"
+type_to "Rename file" "pear.bmp"
+keys_to "Rename file" alt+r
+gone "Rename file" || fail "the rename dialog stayed open"
+has pear.bmp && ! has apple.bmp || fail "apple.bmp was not renamed to pear.bmp"
+
+# broken.bmp: the second entry now (backdrop, broken, freespot, pear).
+keys_to "$mgr" Home Down
+shot e2e_pictures_broken.png
+keys_to "$mgr" alt+d
+keys_to "Delete selected image file\\?" Return
+gone "Delete selected image file\\?" || fail "the delete question stayed open"
+has broken.bmp && fail "broken.bmp was not deleted"
+
+# A scan from the test device, saved under a name of our choosing. "S&can
+# new image" and "&Cancel" share Alt+C: the buttons are clicked (the dialog
+# font's base units are 6 x 13: Scan at 8,213 74x12, Cancel at 102,192 34x12
+# dialog units).
+click_in "$mgr" 67 356
+wait_window "Save scanned image as .BMP file" >/dev/null || fail "no save dialog after the scan"
+type_to "Save scanned image as .BMP file" "$data/scan1.bmp"
+keys_to "Save scanned image as .BMP file" Return
+gone "Save scanned image as .BMP file" || fail "the save dialog stayed open"
+for _ in $(seq 1 20); do has scan1.bmp && break; sleep 0.25; done
+has scan1.bmp || fail "the scan was not saved into the picture folder"
+[ "$(head -c 2 "$data/assets/scan1.bmp")" = "BM" ] || fail "scan1.bmp is no BMP file"
+[ -f "$data/scan1.bmp" ] && fail "the scan was saved outside the picture folder"
+shot e2e_pictures_scanned.png
+
+# Cancel, then the same manager again.
+click_in "$mgr" 178 322
+gone "$mgr" || fail "Cancel left the manager open"
+keys_to "$main" alt+s Right g
+wait_window "$mgr" >/dev/null || fail "the manager did not open again"
+click_in "$mgr" 178 322
+id=$(wait_window "$main") || fail "no main window at the end"
+xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+xdotool key --delay 80 alt+s x
+for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+kill -0 "$pid" 2>/dev/null && fail "Exit did not end the program"
+wait "$pid"; rc=$?
+[ $rc -eq 0 ] || fail "the program ended with code $rc"
+exit 0
+INSIDE
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$prog" "$data" "$out" "$work"
+rc=$?
+if [ $rc -ne 0 ]; then
+  grep -v XDG_RUNTIME "$work/prog.err" 2>/dev/null | head -20
+  exit $rc
+fi
+if [ -s "$data/RTERROR.LOG" ]; then echo "FAIL: errors logged"; cat "$data/RTERROR.LOG"; exit 1; fi
+for f in e2e_pictures_open.png e2e_pictures_broken.png e2e_pictures_scanned.png; do
+  [ -s "$out/$f" ] || { echo "FAIL: no screenshot $f"; exit 1; }
+done
+echo "PASS"
