@@ -91,6 +91,9 @@ TEST(SampleLayouts, EachIsAWholeFormOfItsFormat)
                 ASSERT_TRUE(RtfToDocument(ot, &doc).ok) << ot.toStdString();
                 EXPECT_FALSE(doc.toPlainText().trimmed().isEmpty());
                 EXPECT_FALSE(doc.toPlainText().contains(QLatin1Char('\\')));
+                // Written as the program's own writer writes it: a sample
+                // saved again under another name keeps its text as it is.
+                EXPECT_EQ(DocumentToRtfText(&doc), ot);
                 break;
             }
             case 'I':

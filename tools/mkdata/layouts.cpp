@@ -3,6 +3,8 @@
 #include "freespot.h"
 #include "structures.h"
 
+#include "platform/sys/cp1252.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -38,26 +40,40 @@ QString descriptor(const QString& style, const QList<int>& box, const QString& f
         + flags.leftJustified(8, QLatin1Char(' '), true) + kind;
 }
 
-// A rich-text field's text: one paragraph a line, centred or aligned as
-// asked, in one face, size, weight and colour.
+// A rich-text field's text, one paragraph a line, in one face, size, weight
+// and colour, written as the program's own rich-text writer writes it, so
+// that a sample reads back and saves again unchanged.
 QString richText(const QString& text, const QString& face, int points, bool bold, int r, int g, int b, QChar align)
 {
-    QString body;
-    for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (ch == QLatin1Char('\\') || ch == QLatin1Char('{') || ch == QLatin1Char('}'))
-            body += QLatin1Char('\\') + ch;
-        else if (u < 0x80)
-            body += ch;
-        else
-            body += QStringLiteral("\\u%1?").arg(int(u));
+    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fnil\\fcharset0 %1;}}\r\n"
+                                 "{\\colortbl ;\\red%2\\green%3\\blue%4;}\r\n\\viewkind4\\uc1")
+                      .arg(face).arg(r).arg(g).arg(b);
+    const QString q = align == QLatin1Char('R') ? QStringLiteral("\\qr") : align == QLatin1Char('C') ? QStringLiteral("\\qc")
+                                                                                                     : QString();
+    const QStringList lines = text.split(QStringLiteral("\\n"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        out += QStringLiteral("\\pard") + q;
+        if (i == 0) {
+            // The writer's default size is 12 points (\fs24), written only when it differs.
+            if (points * 2 != 24)
+                out += QStringLiteral("\\fs%1").arg(points * 2);
+            if (bold)
+                out += QStringLiteral("\\b");
+            out += QStringLiteral("\\cf1");
+        }
+        out += QLatin1Char(' ');
+        for (QChar ch : lines[i]) {
+            const char16_t u = ch.unicode();
+            if (ch == QLatin1Char('\\') || ch == QLatin1Char('{') || ch == QLatin1Char('}'))
+                out += QLatin1Char('\\') + ch;
+            else if (u < 0x80)
+                out += ch;
+            else
+                out += QStringLiteral("\\'%1").arg(cp1252::FromChar(ch), 2, 16, QLatin1Char('0'));
+        }
+        out += QStringLiteral("\\par\r\n");
     }
-    body.replace(QStringLiteral("\\\\n"), QStringLiteral("\\par\n"));
-    const QString q = align == QLatin1Char('L') ? QStringLiteral("\\ql") : align == QLatin1Char('R') ? QStringLiteral("\\qr")
-                                                                                                   : QStringLiteral("\\qc");
-    return QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil %1;}}"
-                          "{\\colortbl ;\\red%2\\green%3\\blue%4;}\\viewkind4\\uc1\\pard%5\\cf1%6\\f0\\fs%7 %8\\par\n}")
-        .arg(face).arg(r).arg(g).arg(b).arg(q, bold ? QStringLiteral("\\b") : QString()).arg(points * 2).arg(body);
+    return out + QStringLiteral("}\r\n");
 }
 
 } // namespace
