@@ -1,14 +1,21 @@
 // Times the table engine and python3-dbf (under /usr/bin/python3) on the same
 // work and prints the ratios: append N board records (B1..B25 N2, SEQ N5),
 // read every field of every record (exclusive and shared use), build an index
-// on a two-field key (ours: a unique .ntx file; python3-dbf: its own
-// create_index), copy the table in that index order.
+// on a two-field key, copy the table in that index order.
+//
+// Like with like: python3-dbf's create_index builds its index in memory and
+// writes no file, and its tables are written without being forced to disk.
+// Our index line therefore builds the index the way the program builds the
+// indexes it makes afresh whenever it needs an order (CREATEINDEX
+// rebuildable: the .ntx file is written and replaced whole, not forced to
+// disk); the same build forced to disk is printed on a line of its own.
 //
 // Single runs of 50 to 800 ms swing by several times on a busy machine, so
 // each side runs the whole work several times, each run in a fresh folder,
-// and the median of each line is compared. Beside each line stands the
-// floor: the same bytes read, sorted or written with plain system calls and
-// no engine at all, the least any table engine could take.
+// the two sides taking turns (one python3-dbf run between runs of ours), and
+// the median of each line is compared. Beside each line stands the floor:
+// the same bytes read, sorted or written with plain system calls and no
+// engine at all, the least any table engine could take.
 //
 // Usage: bench_dbf [records] [our runs] [python runs]   (100000 7 3)
 // CVD_BENCH_OURS_ONLY=1 skips python3-dbf.
@@ -141,8 +148,9 @@ qint64 fileSize(const QString& path)
 }
 
 // One run of our side in `folder`; adds a sample to every line. The sum of
-// the values read goes to *sum.
-void runOurs(const QString& folder, int n, Samples* s, qint64* sum)
+// the values read goes to *sum, the time of the index build forced to disk
+// to *forcedIndex.
+void runOurs(const QString& folder, int n, Samples* s, qint64* sum, double* forcedIndex)
 {
     const QStringList names = fieldNames();
     const DBSTRUCTURE structure = boardStructure();
@@ -179,10 +187,15 @@ void runOurs(const QString& folder, int n, Samples* s, qint64* sum)
         *sum = total;
     }
 
+    const QString key = QStringLiteral("StrZero(B1,2)+StrZero(SEQ,5)");
     DBSERVER db(folder + QStringLiteral("/boards.dbf"), false);
     QElapsedTimer t;
     t.start();
-    if (!db.CREATEINDEX(folder + QStringLiteral("/bidx.ntx"), QStringLiteral("StrZero(B1,2)+StrZero(SEQ,5)"), true))
+    if (!db.CREATEINDEX(folder + QStringLiteral("/forced.ntx"), key, true))
+        die("index failed", db.LASTERROR());
+    *forcedIndex = seconds(t);
+    t.restart();
+    if (!db.CREATEINDEX(folder + QStringLiteral("/bidx.ntx"), key, true, true))
         die("index failed", db.LASTERROR());
     (*s)[Index].push_back(seconds(t));
     t.restart();
@@ -258,7 +271,7 @@ QByteArray readAll(const QString& path)
     return bytes;
 }
 
-void writeAllSynced(const QString& path, const char* data, qint64 size)
+void writeAll(const QString& path, const char* data, qint64 size, bool synced)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
@@ -269,8 +282,14 @@ void writeAllSynced(const QString& path, const char* data, qint64 size)
             die("floor", QStringLiteral("cannot write %1").arg(path));
         done += n;
     }
-    ::fsync(fd);
+    if (synced)
+        ::fsync(fd);
     ::close(fd);
+}
+
+void writeAllSynced(const QString& path, const char* data, qint64 size)
+{
+    writeAll(path, data, size, true);
 }
 
 int digits(const char* p, int width)
@@ -345,7 +364,7 @@ void runFloor(const QString& folder, Samples* s, qint64* sum)
         }
         std::sort(keys.begin(), keys.end());
         const QByteArray out(int(std::max<qint64>(0, fileSize(folder + QStringLiteral("/bidx.ntx")))), '\0');
-        writeAllSynced(folder + QStringLiteral("/floor-index.ntx"), out.constData(), out.size());
+        writeAll(folder + QStringLiteral("/floor-index.ntx"), out.constData(), out.size(), false);
         (*s)[Index].push_back(seconds(t));
     }
     // Copy: the records gathered in key order and written.
@@ -363,7 +382,8 @@ void runFloor(const QString& folder, Samples* s, qint64* sum)
     }
 }
 
-bool runPython(const QString& folder, int n, int runs, Samples* s, qint64* sum, QString* why)
+// One run of python3-dbf in `folder`; adds a sample to every line.
+bool runPython(const QString& folder, int n, Samples* s, qint64* sum, QString* why)
 {
     const QString script = folder + QStringLiteral("/bench.py");
     QFile f(script);
@@ -373,7 +393,7 @@ bool runPython(const QString& folder, int n, int runs, Samples* s, qint64* sum, 
     }
     f.close();
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {script, folder, QString::number(n), QString::number(runs)});
+    p.start(QStringLiteral("/usr/bin/python3"), {script, folder, QString::number(n), QStringLiteral("1")});
     if (!p.waitForFinished(-1) || p.exitCode() != 0) {
         *why = QString::fromUtf8(p.readAllStandardError());
         return false;
@@ -404,28 +424,36 @@ int main(int argc, char** argv)
                 " (python3-dbf: %d)\n", n, ourRuns, pyRuns);
     std::fflush(stdout);
 
-    std::vector<double> boardIndexes;
+    std::vector<double> boardIndexes, forcedIndexes;
     Samples ours, floor, py;
     qint64 ourSum = 0, floorSum = 0, pySum = 0;
-    for (int run = 0; run < ourRuns; ++run) {
+    if (!oursOnly) {
+        std::printf("python3-dbf takes about %d s a run...\n", std::max(1, n / 4000));
+        std::fflush(stdout);
+    }
+    for (int run = 0; run < std::max(ourRuns, oursOnly ? 0 : pyRuns); ++run) {
         const QString folder = dir.path() + QStringLiteral("/run%1").arg(run);
         QDir().mkpath(folder);
-        runOurs(folder, n, &ours, &ourSum);
-        runFloor(folder, &floor, &floorSum);
-        boardIndexes.push_back(runBoardIndexes(folder));
+        if (run < ourRuns) {
+            double forced = 0;
+            runOurs(folder, n, &ours, &ourSum, &forced);
+            forcedIndexes.push_back(forced);
+            runFloor(folder, &floor, &floorSum);
+            boardIndexes.push_back(runBoardIndexes(folder));
+        }
+        if (!oursOnly && run < pyRuns) {
+            QString why;
+            if (!runPython(folder, n, &py, &pySum, &why)) {
+                std::printf("python3-dbf failed: %s\n", qPrintable(why));
+                return 1;
+            }
+        }
         QDir(folder).removeRecursively();
     }
     if (floorSum != ourSum)
         std::printf("warning: the sums of the values read differ (ours %lld, plain %lld)\n", (long long)ourSum,
                     (long long)floorSum);
     if (!oursOnly) {
-        std::printf("running python3-dbf (about %d s a run)...\n", std::max(1, n / 4000));
-        std::fflush(stdout);
-        QString why;
-        if (!runPython(dir.path(), n, pyRuns, &py, &pySum, &why)) {
-            std::printf("python3-dbf failed: %s\n", qPrintable(why));
-            return 1;
-        }
         if (py.at(Read).empty())
             return 1;
         if (pySum != ourSum)
@@ -455,6 +483,9 @@ int main(int argc, char** argv)
     }
     if (!oursOnly)
         std::printf("\ntarget: at least 100x python3-dbf on reads, the index and the copy: %s\n", met ? "met" : "NOT met");
+    std::printf("index: ours written and replaced whole without forcing it to disk, as the program writes the"
+                " indexes it builds afresh; python3-dbf's create_index builds it in memory, no file\n");
+    std::printf("ours alone: the same index forced to disk: %.1f ms\n", median(forcedIndexes) * 1e3);
     std::printf("ours alone: the board builder's 13 SORT5 line indexes over 3003 boards: %.1f ms\n",
                 median(boardIndexes) * 1e3);
     std::printf("plain: the same bytes read, sorted and written with plain system calls (no engine)\n");

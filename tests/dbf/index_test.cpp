@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <numeric>
+#include <random>
+
 using namespace dbftest;
 
 namespace {
@@ -96,6 +99,47 @@ TEST_F(DbfIndex, UniqueKeepsTheFirstRecordOfEachKey)
     ASSERT_TRUE(f.has_value());
     EXPECT_TRUE(f->unique);
     EXPECT_EQ(f->entries.size(), 3);
+}
+
+// Keys of every width from one byte to twelve (up to eight bytes they are
+// sorted by their bytes alone, longer ones by comparison), drawn from a few
+// letters so that many are equal: the order is the keys' byte order with
+// equal keys in record order, and a unique index keeps the first of each.
+TEST_F(DbfIndex, EqualKeysStayInRecordOrderAtEveryKeyWidth)
+{
+    std::mt19937 rng(5);
+    for (int width = 1; width <= 12; ++width) {
+        const QString p = path(S("k%1.dbf").arg(width));
+        ASSERT_TRUE(DBSERVER::CREATE(p, {{S("K"), QLatin1Char('C'), width, 0}}));
+        QList<QByteArray> keys;
+        {
+            DBSERVER t(p, false);
+            for (int r = 0; r < 400; ++r) {
+                QByteArray k(width, ' ');
+                for (int c = 0; c < width; ++c)
+                    k[c] = "ab "[rng() % 3];
+                // Only the last byte varies often: the sort must look at all of them.
+                if (rng() % 2)
+                    for (int c = 0; c + 1 < width; ++c)
+                        k[c] = 'a';
+                keys << k;
+                ASSERT_TRUE(t.APPEND());
+                ASSERT_TRUE(t.FIELDPUT(S("K"), QString::fromLatin1(k)));
+            }
+        }
+        QList<int> want(keys.size());
+        std::iota(want.begin(), want.end(), 1);
+        std::stable_sort(want.begin(), want.end(), [&](int a, int b) { return keys[a - 1] < keys[b - 1]; });
+        QList<int> wantUnique;
+        for (int r : want)
+            if (wantUnique.isEmpty() || keys[wantUnique.last() - 1] != keys[r - 1])
+                wantUnique << r;
+        DBSERVER t(p, false);
+        ASSERT_TRUE(t.CREATEINDEX(path(S("k%1.ntx").arg(width)), S("K"))) << t.LASTERROR().toStdString();
+        EXPECT_EQ(order(t), want) << width;
+        ASSERT_TRUE(t.CREATEINDEX(path(S("u%1.ntx").arg(width)), S("K"), true));
+        EXPECT_EQ(order(t), wantUnique) << width;
+    }
 }
 
 TEST_F(DbfIndex, CopyInIndexOrder)

@@ -2,11 +2,16 @@
 // digits, blanks, NULs, signs, points and garbage reads as a plain reading of
 // the text says (blanks and NULs around it ignored, a clean decimal number
 // its value, anything else 0 and not clean).
+#include "platform/dbf/dbf.h"
 #include "platform/dbf/dbfcore.h"
+#include "platform/files/files.h"
+#include "platform/sys/error.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <random>
@@ -69,3 +74,50 @@ TEST(DbfNumbers, FieldTextsReadAsTheirPlainReading)
         ASSERT_EQ(clean, expectedClean) << '"' << field.toStdString() << '"';
     }
 }
+
+// Two-byte fields (the board squares) are read through their own short path:
+// every text of two bytes from the alphabet reads through FIELDGET, shared
+// and exclusive, as its plain reading says.
+TEST(DbfNumbers, TwoByteFieldsReadThroughTheTableAsTheirPlainReading)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SetDataFolder(dir.path() + QLatin1Char('/'));
+    SetErrorLogFolder(dir.path() + QLatin1Char('/'));
+    const QByteArray alphabet("0123456789 \0-+.x*", 18);
+    QList<QByteArray> texts;
+    for (char a : alphabet)
+        for (char b : alphabet)
+            texts << QByteArray(1, a) + b;
+    const QString path = dir.path() + QStringLiteral("/two.dbf");
+    ASSERT_TRUE(DBSERVER::CREATE(path, {{QStringLiteral("B1"), QLatin1Char('N'), 2, 0}}));
+    {
+        DBSERVER t(path, false);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            ASSERT_TRUE(t.APPEND());
+    }
+    // The texts written into the records as they are.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray head = f.peek(12);
+    const int headerLen = uchar(head.at(8)) | (uchar(head.at(9)) << 8);
+    const int recordLen = uchar(head.at(10)) | (uchar(head.at(11)) << 8);
+    ASSERT_EQ(recordLen, 3);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        ASSERT_TRUE(f.seek(headerLen + i * recordLen + 1));
+        ASSERT_EQ(f.write(texts.at(i)), 2);
+    }
+    f.close();
+    for (const bool shared : {false, true}) {
+        DBSERVER t(path, shared, true);
+        qsizetype i = 0;
+        for (t.GOTOP(); !t.ISEOF(); t.SKIP(), ++i) {
+            bool clean = false;
+            const double want = reference(texts.at(i), &clean);
+            EXPECT_EQ(t.FIELDGET(QStringLiteral("B1")).toDouble(), want) << texts.at(i).toHex().constData();
+            EXPECT_EQ(t.FIELDGET(1).toDouble(), want) << texts.at(i).toHex().constData();
+        }
+        EXPECT_EQ(i, texts.size());
+    }
+}
+

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/gui_qt.h"
+#include "platform/gui/widgets_p.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QProxyStyle>
+#include <QStyle>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QKeyEvent>
@@ -127,6 +132,48 @@ TEST_F(ToolbarTest, StripsAndBandsInOrder)
         EXPECT_FALSE(actionFor(tb, "MAINTOOLBAR", c)->icon().isNull()) << c;
     for (int c : {13133, 13130, 13114, 13116})
         EXPECT_FALSE(actionFor(tb, "SUBTOOLBAR", c)->icon().isNull()) << c;
+}
+
+TEST_F(ToolbarTest, PicturesAreTheStockAndStripPicturesWhenDrawn)
+{
+    // The pictures are played when first drawn: what a button draws is the
+    // stock picture of its number, or its picture of the strip.
+    auto drawn = [](QAction* a) { return a->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32); };
+    const QImage save = drawn(actionFor(tb, "MAINTOOLBAR", 13115));
+    EXPECT_EQ(save, StockToolbarImage(4).convertToFormat(QImage::Format_ARGB32));
+    const QImage mode = drawn(actionFor(tb, "MAINTOOLBAR", 13121));
+    EXPECT_EQ(mode, PictureFromStrip("IDT_CPBITMAP", 4).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_NE(save, mode);
+    // A button without a picture shows its number.
+    tb->APPENDITEM(9999, 13999, QStringLiteral("NO_SUCH_STRIP"), 1);
+    QAction* none = actionFor(tb, "MAINTOOLBAR", 13999);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->text(), "9999");
+    EXPECT_TRUE(none->icon().pixmap(QSize(16, 16)).isNull());
+    EXPECT_TRUE(none->icon().isNull());
+}
+
+TEST(ToolbarStyle, ExtensionButtonPicturesAreTheBaseStylesReadWhenDrawn)
+{
+    QStyle* before = QApplication::style();
+    const QImage want = before->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(QSize(16, 16)).toImage();
+    InstallDeferredStandardIcons();
+    auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(proxy, nullptr);
+    for (const auto which : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        const QIcon icon = proxy->standardIcon(which);
+        EXPECT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.pixmap(QSize(16, 16)).toImage(),
+                  proxy->baseStyle()->standardIcon(which).pixmap(QSize(16, 16)).toImage());
+    }
+    EXPECT_EQ(proxy->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(QSize(16, 16)).toImage(), want);
+    // Other standard pictures are the base style's as they are.
+    EXPECT_EQ(proxy->standardIcon(QStyle::SP_DialogOkButton).pixmap(QSize(16, 16)).toImage(),
+              proxy->baseStyle()->standardIcon(QStyle::SP_DialogOkButton).pixmap(QSize(16, 16)).toImage());
+    // A menu bar made under it works as before.
+    QMenuBar bar;
+    bar.addMenu(QStringLiteral("&Selection"));
+    EXPECT_GT(bar.sizeHint().height(), 0);
 }
 
 TEST_F(ToolbarTest, HiddenUntilShownAndSetAsTheFramesToolbar)

@@ -59,8 +59,8 @@ inline bool FieldLookup::equal(QStringView given, const QString& upper)
 
 void FieldLookup::clear()
 {
-    for (Recent& r : recent_)
-        r = Recent();
+    for (RecentSet& r : recent_)
+        r = RecentSet();
     slots_.clear();
     mask_ = 0;
     used_ = 0;
@@ -68,8 +68,8 @@ void FieldLookup::clear()
 
 void FieldLookup::grow()
 {
-    for (Recent& r : recent_)
-        r = Recent();
+    for (RecentSet& r : recent_)
+        r = RecentSet();
     QList<Slot> old = std::move(slots_);
     const qsizetype size = std::max<qsizetype>(16, old.size() * 2);
     slots_ = QList<Slot>(size);
@@ -97,24 +97,25 @@ void FieldLookup::add(const QString& upperName, int index)
     }
 }
 
-int FieldLookup::find(QStringView name) const
+// A name not answered from the recent strings: looked up in the table and
+// remembered for its string.
+int FieldLookup::findInTable(QStringView name) const
 {
     if (slots_.isEmpty())
         return -1;
-    Recent& recent = recent_[(quintptr(name.data()) >> 4) & 31];
-    if (recent.chars == name.data() && recent.size == name.size()
-        && std::memcmp(recent.text, name.data(), size_t(name.size()) * sizeof(char16_t)) == 0)
-        return recent.index;
+    RecentSet& set = recentSet(name);
     for (quint32 i = hash(name) & mask_;; i = (i + 1) & mask_) {
         const Slot& s = slots_.at(i);
         if (s.index < 0)
             break;
         if (equal(name, s.name)) {
-            if (name.size() <= qsizetype(std::size(recent.text))) {
-                recent.chars = name.data();
-                recent.size = name.size();
-                recent.index = s.index;
-                std::memcpy(recent.text, name.data(), size_t(name.size()) * sizeof(char16_t));
+            if (name.size() <= qsizetype(std::size(set.way[0].text))) {
+                Recent& r = set.way[set.victim];
+                set.victim ^= 1;
+                r.chars = name.data();
+                r.size = name.size();
+                r.index = s.index;
+                std::memcpy(r.text, name.data(), size_t(name.size()) * sizeof(char16_t));
             }
             return s.index;
         }

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <cstring>
+
 #include <sys/types.h>
 
 #include <optional>
@@ -40,7 +42,17 @@ class FieldLookup {
 public:
     void clear();
     void add(const QString& upperName, int index);   // a name added before wins
-    int find(QStringView name) const;               // -1 when missing
+    // -1 when missing. A name given again from the same string is answered
+    // inline, without the table.
+    int find(QStringView name) const
+    {
+        const RecentSet& set = recentSet(name);
+        for (const Recent& r : set.way)
+            if (r.chars == name.data() && r.size == name.size()
+                && sameChars(r.text, reinterpret_cast<const char16_t*>(name.data()), r.size))
+                return r.index;
+        return findInTable(name);
+    }
 
 private:
     struct Slot {
@@ -62,7 +74,44 @@ private:
         int index = -1;
         char16_t text[12] = {};
     };
-    mutable Recent recent_[32];
+    // Sets of two by the string's address, so that two names of a list
+    // whose addresses meet in one set do not push each other out.
+    struct RecentSet {
+        Recent way[2];
+        int victim = 0;
+    };
+    static constexpr int kRecentBits = 6;
+    mutable RecentSet recent_[1 << kRecentBits];
+
+    // The strings of a caller's name list lie close together in memory: the
+    // address is spread over the sets by a multiplicative hash.
+    RecentSet& recentSet(QStringView name) const
+    {
+        return recent_[(quint64(quintptr(name.data())) * 0x9E3779B97F4A7C15ULL) >> (64 - kRecentBits)];
+    }
+    // n (at most 12) characters alike, compared a word at a time.
+    static bool sameChars(const char16_t* a, const char16_t* b, qsizetype n)
+    {
+        for (; n >= 4; a += 4, b += 4, n -= 4) {
+            quint64 x, y;
+            std::memcpy(&x, a, 8);
+            std::memcpy(&y, b, 8);
+            if (x != y)
+                return false;
+        }
+        if (n >= 2) {
+            quint32 x, y;
+            std::memcpy(&x, a, 4);
+            std::memcpy(&y, b, 4);
+            if (x != y)
+                return false;
+            a += 2;
+            b += 2;
+            n -= 2;
+        }
+        return n == 0 || *a == *b;
+    }
+    int findInTable(QStringView name) const;
 };
 
 // ---------------------------------------------------------------------------

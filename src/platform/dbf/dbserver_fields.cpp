@@ -104,40 +104,61 @@ QVariant DBSERVER::FIELDINFO(int code, int pos) const
     }
 }
 
+// The value of a field of any type but numeric in the current record.
+QVariant DBSERVER::Impl::otherValue(const Field& f)
+{
+    const char* p = rec.constData() + f.offset;
+    switch (f.type) {
+    case 'C':
+        return cp1252::Decode(p, f.len);
+    case 'L':
+        return p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y';
+    case 'D':
+        return parseDate(p, f.len);
+    case 'M': {
+        if (eof)
+            return QString();
+        const QByteArray text = memoBytes(rec.constData(), f, recno, true);
+        return cp1252::Decode(text);
+    }
+    default:
+        return QVariant();
+    }
+}
+
+// The value of field i (0-based, in range) of the current record: the one
+// reader behind both FIELDGETs (reads by name are the engine's hottest path).
+inline QVariant DBSERVER::Impl::fieldValue(int i)
+{
+    const Field& f = hdr.fields.at(i);
+    if (f.type != 'N')
+        return otherValue(f);
+    const char* p = rec.constData() + f.offset;
+    if (f.len == 2) {
+        // The commonest numeric field (board squares): one or two digits.
+        const unsigned last = unsigned(uchar(p[1])) - '0';
+        const unsigned first = unsigned(uchar(p[0])) - '0';
+        if (last <= 9 && first <= 9)
+            return double(first * 10 + last);
+        if (last <= 9 && p[0] == ' ')
+            return double(last);
+    }
+    return parseNumber(p, f.len);
+}
+
 QVariant DBSERVER::FIELDGET(const QString& name) const
 {
     if (!d->open)
         return QVariant();
     const int i = d->fieldIndex(name);
-    if (i < 0)
-        return QVariant();
-    return FIELDGET(i + 1);
+    return i < 0 ? QVariant() : d->fieldValue(i);
 }
 
 QVariant DBSERVER::FIELDGET(int pos) const
 {
     if (!d->open || pos < 1 || pos > d->hdr.fields.size())
         return QVariant();
-    const Field& f = d->hdr.fields.at(pos - 1);
-    const char* p = d->rec.constData() + f.offset;
-    switch (f.type) {
-    case 'C':
-        return cp1252::Decode(p, f.len);
-    case 'N':
-        return parseNumber(p, f.len);
-    case 'L':
-        return p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y';
-    case 'D':
-        return parseDate(p, f.len);
-    case 'M': {
-        if (d->eof)
-            return QString();
-        const QByteArray text = d->memoBytes(d->rec.constData(), f, d->recno, true);
-        return cp1252::Decode(text);
-    }
-    default:
-        return QVariant();
-    }
+    return d->fieldValue(pos - 1);
 }
 
 bool DBSERVER::FIELDPUT(const QString& name, const QVariant& value)

@@ -79,16 +79,35 @@ QList<cvd::ntx::Entry> DBSERVER::Impl::buildEntries(const cvd::KeyExpr& expr, bo
         items[i] = Item{v << (8 * (8 - head)), quint32(i)};
     }
     const size_t rest = size_t(len - head);
-    std::sort(items.begin(), items.end(), [kb, len, rest](const Item& a, const Item& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        if (rest) {
-            const int c = std::memcmp(kb + size_t(a.index) * len + 8, kb + size_t(b.index) * len + 8, rest);
-            if (c != 0)
-                return c < 0;
+    if (rest == 0) {
+        // Keys of up to eight bytes: a stable radix sort of the prefixes,
+        // a byte at a time from the last, leaves equal keys in record order.
+        std::vector<Item> other(items.size());
+        for (int b = 8 - head; b < 8; ++b) {
+            const int shift = 8 * b;
+            size_t counts[257] = {};
+            for (const Item& it : items)
+                ++counts[((it.prefix >> shift) & 0xFF) + 1];
+            if (std::find(std::begin(counts), std::end(counts), items.size()) != std::end(counts))
+                continue;   // every key has the same byte there
+            for (int v = 0; v < 256; ++v)
+                counts[v + 1] += counts[v];
+            for (const Item& it : items)
+                other[counts[(it.prefix >> shift) & 0xFF]++] = it;
+            items.swap(other);
         }
-        return a.index < b.index;
-    });
+    } else {
+        std::sort(items.begin(), items.end(), [kb, len, rest](const Item& a, const Item& b) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
+            if (rest) {
+                const int c = std::memcmp(kb + size_t(a.index) * len + 8, kb + size_t(b.index) * len + 8, rest);
+                if (c != 0)
+                    return c < 0;
+            }
+            return a.index < b.index;
+        });
+    }
 
     QList<cvd::ntx::Entry> entries;
     entries.reserve(qsizetype(items.size()));

@@ -163,6 +163,8 @@ struct DBSERVER::Impl {
     off_t recOffset(quint32 r) const { return off_t(hdr.headerLen) + off_t(r - 1) * hdr.recordLen; }
 
     int fieldIndex(QStringView name) const { return byName.find(name); }
+    QVariant fieldValue(int i);   // dbserver_fields.cpp
+    QVariant otherValue(const cvd::dbfcore::Field& f);
 
     // ---------------------------------------------------------------- opening and closing (dbserver.cpp)
 

@@ -5,13 +5,87 @@
 
 #include <QAction>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QToolBar>
 
 namespace {
+
+// ---------------------------------------------------------------------------
+// Standard pictures read when first drawn
+
+// An icon made only when it is first drawn, measured or turned into a
+// pixmap: tool-bar pictures (played from their recorded drawings) and the
+// base style's standard pictures. Until then it counts as a picture.
+class DeferredIconEngine : public QIconEngine {
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return made_ && icon_.isNull(); }
+    QString key() const override { return QStringLiteral("cvd-deferred"); }
+    QIconEngine* clone() const override
+    {
+        auto* c = new DeferredIconEngine(make_);
+        c->made_ = made_;
+        c->icon_ = icon_;
+        return c;
+    }
+
+private:
+    const QIcon& icon()
+    {
+        if (!made_) {
+            made_ = true;
+            if (make_)
+                icon_ = make_();
+        }
+        return icon_;
+    }
+
+    std::function<QIcon()> make_;
+    bool made_ = false;
+    QIcon icon_;
+};
+
+QIcon DeferredIcon(std::function<QIcon()> make)
+{
+    return QIcon(new DeferredIconEngine(std::move(make)));
+}
+
+class DeferredIconStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton) {
+            QPointer<QStyle> base = baseStyle();
+            return DeferredIcon([base, which] { return base ? base->standardIcon(which) : QIcon(); });
+        }
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
 
 const QString kMain = QStringLiteral("MAINTOOLBAR");
 
@@ -145,13 +219,16 @@ void TOOLBAR::APPENDITEM(int buttonNo, int command, const QString& bitmapName, i
     if (buttonNo == 0) {
         item.action = s.bar->addSeparator();
     } else {
-        QImage img = bitmapName.trimmed().isEmpty() ? StockToolbarImage(buttonNo)
-                                                   : PictureFromStrip(bitmapName, picturePos);
+        // The picture is made when the button is first drawn (the main
+        // window's tool bar is built hidden at every start); a button without
+        // one shows its number.
+        const bool stock = bitmapName.trimmed().isEmpty();
         auto* a = new QAction(s.bar);
-        if (!img.isNull())
-            a->setIcon(QIcon(QPixmap::fromImage(img)));
-        else
-            a->setText(QString::number(buttonNo));
+        a->setText(QString::number(buttonNo));
+        a->setIcon(DeferredIcon([stock, buttonNo, bitmapName, picturePos] {
+            const QImage img = stock ? StockToolbarImage(buttonNo) : PictureFromStrip(bitmapName, picturePos);
+            return img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
+        }));
         a->setCheckable(true);
         a->setData(command);
         std::weak_ptr<int> alive = priv()->alive;
@@ -385,3 +462,10 @@ void TOOLBAR::CLICKCOMMAND(int command)
             shell->DISPATCHCOMMAND(command);
     }
 }
+
+void InstallDeferredStandardIcons()
+{
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setStyle(new DeferredIconStyle);
+}
+

@@ -192,3 +192,11 @@ using SubW = Forwarder<QMdiSubWindow>;
 
 // Detaches whichever forwarder the widget is.
 void DetachForwarder(QWidget* w);
+
+// The application's style with the pictures of the tool-bar extension
+// buttons (which every menu bar and tool bar makes when it is built) read
+// only when one is first drawn: reading them at once would load every
+// picture-format plug-in of Qt while the main window is still being built.
+// Installed on an application the GUI layer creates (toolbar.cpp).
+void InstallDeferredStandardIcons();
+
