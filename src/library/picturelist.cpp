@@ -103,16 +103,17 @@ bool PICTURELISTDIALOG::SHOWPREVIEW(const QString& name)
     if (!preview)
         return false;
     const QString path = PicturePath(name);
-    QString reason;
-    const bool readable = !path.isEmpty() && !PICTURE::Load(path, &reason).IsNull();
-    if (readable && !preview->FILENAME(path).isEmpty() && !preview->IMAGE().ISNULL()) {
+    if (!path.isEmpty() && !preview->FILENAME(path).isEmpty() && !preview->IMAGE().ISNULL()) {
         previewPath_ = preview->FILENAME();
         note_->TEXTVALUE(QString());
         note_->HIDE();
         return true;
     }
-    // A file that does not decode: nothing is shown, and the line under the
+    // A file that does not decode: nothing is shown, and the note in the
     // preview says why. The file itself is left alone.
+    QString reason;
+    if (!path.isEmpty())
+        PICTURE::Load(path, &reason);
     preview->IMAGE().LOAD(QString());
     preview->CFILENAME.clear();
     preview->INVALIDATE();
