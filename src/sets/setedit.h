@@ -19,6 +19,7 @@
 #pragma once
 
 #include "platform/gui/gui.h"
+#include "sets/boxedit.h"
 #include "sets/core/setscore.h"
 #include "tables/lookups.h"
 
@@ -31,11 +32,12 @@
 #include <memory>
 
 class ACONTROL;
+class BINGOBOX;
 class DC;
 class MULTILINE;
 class STANDARDSHELLWINDOW;
 
-class BINGOSET : public DATAWINDOW {
+class BINGOSET : public DATAWINDOW, public BOXEDITHOST {
 public:
     // What the set chooser SELECTSET gave: RESULT 1 when a set was chosen or
     // added (SID its name, LNEW when added in the chooser), else 0.
@@ -45,11 +47,10 @@ public:
         bool LNEW = false;
     };
     using CHOOSER = std::function<SETCHOICE(WINDOW* owner, const QString& current)>;
-    // The set chooser of the set manager; empty: the set named as current
-    // is taken as chosen.
+    // The set chooser; empty: the set manager (CHOOSESET).
     static CHOOSER& SETCHOOSER();
-    // The new-name dialog of the copy (DLGNEWCOPY): the typed name, or ""
-    // when cancelled; empty: the copy only beeps.
+    // The new-name dialog of the copy: the typed name, or "" when
+    // cancelled; empty: DLGNEWCOPY (ASKNEWCOPYNAME).
     using NAMER = std::function<QString(WINDOW* owner)>;
     static NAMER& NEWNAMEASKER();
     // The set listing print-out of PRINTIT; empty: the command beeps.
@@ -77,7 +78,7 @@ public:
     int NENDX = SETEDITORWIDTH;
     int NSELBOX = 0;
     QString CSETN = DefaultSetName();
-    WINDOWREF OBOXWIN;                     // the box editor, empty once it is gone
+    WEAK<BINGOBOX> OBOXWIN;                // the box editor, empty once it is gone
     bool LLOCK = false;
     bool LNEWSET = false;
     MENU* OIMENU() const { return imenu_.get(); }
@@ -95,7 +96,7 @@ public:
     // The caller records it in AIHANS and shows it.
     OWNED<ACONTROL> IMAGELOAD(const QString& imageSpec, int k, const QString& file);
     // Builds the picture control of box k anew from its spec and file.
-    void REMAKEGRIDPICTURE(int k);
+    void REMAKEGRIDPICTURE(int k) override;
 
     // ---- events ----
     void MOUSEBUTTONDOWN(const MOUSEEVENT& e) override;
@@ -112,7 +113,7 @@ public:
 
     // ---- painting ----
     void EXPOSE(DC& dc) override;
-    void REPAINTRECT(int k);
+    void REPAINTRECT(int k) override;
     void SHOWTEXT(DC& dc, const QString& textSpec, const QString& text, int k);
     // The word wrap of a box text: a hidden multi-line edit at the spec's
     // size in its font at full size (id 4000 + id); none for a blank spec.
@@ -130,7 +131,7 @@ public:
     bool SAVEAS(const QString& name);
     void PRINTIT();                        // 13117
     void QUICKHELP();                      // 13116
-    void SETFORM(const QString& textSpec, const QString& imageSpec);
+    void SETFORM(const QString& textSpec, const QString& imageSpec) override;
     bool _ISCOMPLETE() const;
     bool _ISEMPTYBOX() const;
 
@@ -143,13 +144,14 @@ public:
     void __ENABLEIMAGES();
     void __DISABLEIMAGES();
 
-    // ---- the box editor ----
-    SETCOLUMNS& BOXCOLUMNS() { return ACOLS; }
-    int SELECTEDBOX() const { return NSELBOX; }
-    void SETCHANGED() { LCHANGE = true; }
+    // ---- what the box editor reads and writes (BOXEDITHOST) ----
+    WINDOW* HOSTWINDOW() override { return ISDESTROYED() ? nullptr : this; }
+    SETCOLUMNS& BOXCOLUMNS() override { return ACOLS; }
+    int SELECTEDBOX() const override { return NSELBOX; }
+    void SETCHANGED() override { LCHANGE = true; }
     // The box editor is closing: the selection mark goes, NSELBOX := 0 and
     // OBOXWIN is forgotten.
-    void BOXEDITORCLOSING();
+    void BOXEDITORCLOSING() override;
 
 private:
     void registerCommands();

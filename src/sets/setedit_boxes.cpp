@@ -3,20 +3,32 @@
 // gone from OBOXWIN (a weak reference), so the next click makes a new one.
 #include "sets/setedit.h"
 
+#include "sets/boxedit.h"
 #include "shell/shellwindow.h"
 
 void BINGOSET::saveBoxEditor()
 {
+    if (BINGOBOX* box = OBOXWIN.GET())
+        if (box->LCHANGE)
+            box->SAVE();
 }
 
 void BINGOSET::openBoxEditor()
 {
+    BINGOBOX* box = OBOXWIN.GET();
+    if (!box) {
+        // An MDI child of the main window that frees itself once closed.
+        box = OWNED<BINGOBOX>(new BINGOBOX(OWNER(), this)).DETACH();
+        OBOXWIN = box;
+    }
+    box->SETUP();
+    box->SHOW();
 }
 
 void BINGOSET::boxEditorPictureDropped(int k, const QString& name)
 {
-    (void)k;
-    (void)name;
+    if (BINGOBOX* box = OBOXWIN.GET())
+        box->PICTUREDROPPEDONGRID(k, name);
 }
 
 void BINGOSET::BOXEDITORCLOSING()

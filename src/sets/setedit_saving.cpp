@@ -2,6 +2,7 @@
 // the two box tests the box editor and the copy ask.
 #include "sets/setedit.h"
 
+#include "sets/newcopy.h"
 #include "shell/core/shelldefs.h"
 
 void BINGOSET::SAVE()
@@ -39,12 +40,12 @@ void BINGOSET::COPYSET()
         WARNINGBOX(this, QStringLiteral("Set is incomplete"), QStringLiteral("Can not copy incomplete set"));
         return;
     }
-    const NAMER& asker = NEWNAMEASKER();
-    if (!asker) {
-        BEEP();
+    QString name;
+    if (const NAMER& asker = NEWNAMEASKER())
+        name = asker(this);
+    else if (!ASKNEWCOPYNAME(this, &name))
         return;
-    }
-    const QString name = asker(this).trimmed();
+    name = name.trimmed();
     if (name.isEmpty())
         return;
     // The new set's five records are appended and written first; the window

@@ -7,6 +7,8 @@
 #include "shell/contextmenus.h"
 #include "shell/core/shelldefs.h"
 #include "shell/quickhelp.h"
+#include "sets/newcopy.h"
+#include "sets/setmanager_dlg.h"
 #include "shell/shellwindow.h"
 
 #include <algorithm>
@@ -163,10 +165,12 @@ void BINGOSET::LOADFORM()
 bool BINGOSET::SELECTSET()
 {
     SETCHOICE choice;
-    if (const CHOOSER& chooser = SETCHOOSER())
+    if (const CHOOSER& chooser = SETCHOOSER()) {
         choice = chooser(this, CSETN);
-    else
-        choice = SETCHOICE{1, CSETN, false};
+    } else {
+        const ::SETCHOICE chosen = CHOOSESET(this, CSETN);
+        choice = SETCHOICE{chosen.CHOSEN ? 1 : 0, chosen.SID, chosen.LNEW};
+    }
     if (choice.RESULT != 1 || choice.SID.trimmed().isEmpty())
         return false;
     CSETN = choice.SID.trimmed();
@@ -290,7 +294,7 @@ void BINGOSET::MOUSEDRAG(const MOUSEEVENT& e)
 void BINGOSET::MOUSEBUTTONDOUBLECLICK(const MOUSEEVENT& e)
 {
     DATAWINDOW::MOUSEBUTTONDOUBLECLICK(e);
-    if (WINDOW* box = OBOXWIN.GET())
+    if (BINGOBOX* box = OBOXWIN.GET())
         box->SETFOCUS();
 }
 
@@ -339,7 +343,9 @@ bool BINGOSET::QUERYCLOSE()
 void BINGOSET::CLOSE()
 {
     DATAWINDOW::CLOSE();
-    if (WINDOW* box = OBOXWIN.GET())
+    // The box editor goes with the set editor (its pending box was written
+    // into the columns before the close question).
+    if (BINGOBOX* box = OBOXWIN.GET())
         box->DESTROY();
     OBOXWIN = nullptr;
     if (STANDARDSHELLWINDOW* s = shell()) {

@@ -122,8 +122,9 @@ TEST_F(SetEditTest, StandardSetRefusesEditingButOffersTheCopy)
     EXPECT_EQ(GuiTest::Boxes()[0].TITLE, "Standard sets can not be edited.");
     EXPECT_EQ(GuiTest::Boxes()[0].TEXT, "You may copy the set using a different name, then edit the new set\r\n"
                                         "Right click on the set window and select'Copy to new set'.");
+    const auto popups = GuiTest::PopupsShown().size();
     Click(w, Centre(w, 5), MOUSERIGHT);
-    EXPECT_EQ(GuiTest::PopupsShown(), QStringList{"SMenu"});
+    EXPECT_EQ(GuiTest::PopupsShown().mid(popups), QStringList{"SMenu"});
     ASSERT_TRUE(w->CONTEXTMENU());
     EXPECT_EQ(w->CONTEXTMENU()->COMMANDNAME(18124), "COPYSET");
 }
