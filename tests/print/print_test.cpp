@@ -82,6 +82,15 @@ TEST(PrintingDevice, UnknownQueueFallsBackToPdfWithSettableFile)
     EXPECT_EQ(dev.ORIENTATION(), 2);
 }
 
+TEST(PrintingDevice, PdfOutputStartsOnLetterPaper)
+{
+    auto dev = PRINTINGDEVICE::PDF("/tmp/x.pdf");
+    EXPECT_NEAR(dev->PAPERINCHES().width(), 8.5, 0.01);
+    EXPECT_NEAR(dev->PAPERINCHES().height(), 11.0, 0.01);
+    PRINTINGDEVICE fallback("no such queue here");
+    EXPECT_NEAR(fallback.PAPERINCHES().height(), 11.0, 0.01);
+}
+
 TEST(PrintingDevice, ScriptedSetupChangesNothing)
 {
     GuiTest::SetScripted(true);

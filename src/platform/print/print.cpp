@@ -55,6 +55,8 @@ void pdfMargins(QPrinter* p)
 void makePdf(QPrinter* p, const QString& path = QString())
 {
     p->setOutputFormat(QPrinter::PdfFormat);
+    // The sheets of bingo paper are inch sizes: letter unless set otherwise.
+    p->setPageSize(QPageSize(QPageSize::Letter));
     p->setResolution(PDFDPI);
     p->setOutputFileName(path.isEmpty() ? defaultPdfPath() : path);
     pdfMargins(p);
