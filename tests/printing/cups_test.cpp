@@ -192,13 +192,20 @@ TEST_F(CupsTest, ARunThroughACupsPdfQueue)
     EXPECT_EQ(out.FORMS, 2);
     EXPECT_EQ(LiveBoards(), 8);
 
+    // The file shows up while cups-pdf still writes it: wait until it reads
+    // as a whole document.
     QElapsedTimer t;
     t.start();
-    while (cups.Outputs().isEmpty() && t.elapsed() < 60000)
+    QString info;
+    while (t.elapsed() < 60000) {
+        const QStringList files = cups.Outputs();
+        int code = -1;
+        if (files.size() == 1 && (info = run("pdfinfo", {files[0]}, &code), code == 0))
+            break;
         QThread::msleep(250);
+    }
     const QStringList pdfs = cups.Outputs();
     ASSERT_EQ(pdfs.size(), 1) << cups.Log().toStdString();
-    const QString info = run("pdfinfo", {pdfs[0]});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\b"))) << info.toStdString();
     // The queue's filters re-encode the fonts, so the pages are compared as
     // pictures: both carry ink, and they differ (their own serial and board).
