@@ -157,3 +157,51 @@ TEST_F(EditingTest, TheModesSetTheToolBarAndTheStatusText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BingoTest, ActivatingAWindowGivesTheToolBarItsModeAndMakesItTheActiveEditor)
+{
+    StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
+    StoreLayout("BI50", "Saturday", FiveKindSpecs(), FiveKindTexts());
+    Choose(1, "BI50", "Friday");
+    BINGO* first = Open("OPENBINGOCUSTOM");
+    Choose(1, "BI50", "Saturday");
+    BINGO* second = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->EDITLAYOUT();
+    second->FORMVIEW();
+    first->ACTIVATE();
+    EXPECT_EQ(shell->OACTIVE.GET(), static_cast<WINDOW*>(first));
+    EXPECT_FALSE(shell->GETTOOLBAR()->ISENABLED(13121));
+    EXPECT_EQ(StatusMode(), QStringLiteral("SELECT MODE - Click '?' for options"));
+    second->ACTIVATE();
+    EXPECT_EQ(shell->OACTIVE.GET(), static_cast<WINDOW*>(second));
+    EXPECT_FALSE(shell->GETTOOLBAR()->ISENABLED(13123));
+    EXPECT_TRUE(shell->GETTOOLBAR()->ISENABLED(13121));
+    EXPECT_EQ(StatusMode(), QStringLiteral("PREVIEW MODE - Click '?' for options"));
+}
+
+TEST_F(BingoTest, TextModeEditsTheFirstRichTextFieldAndTheMainWindowsFontReachesIt)
+{
+    StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
+    Choose(1, "BI50", "Friday");
+    BINGO* w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    w->EDITFORM();
+    EXPECT_EQ(w->NMODE, 2);
+    ASSERT_NE(w->SELECTEDRICHEDIT(), nullptr);
+    EXPECT_EQ(static_cast<WINDOW*>(w->SELECTEDRICHEDIT()), w->SLOTS().AT(1).CONTROL);
+    EXPECT_TRUE(w->SLOTS().AT(1).CONTROL->ISENABLED());
+    EXPECT_FALSE(w->LCHANGE);
+    shell->LBOLD = true;
+    shell->OACTIVE = w;
+    shell->CHECKFONT(4);
+    EXPECT_TRUE(w->LCHANGE);
+    // Back in SELECT MODE the field is an object again, disabled.
+    w->EDITLAYOUT();
+    EXPECT_FALSE(w->SLOTS().AT(1).CONTROL->ISENABLED());
+}
+
+} // namespace
