@@ -3,6 +3,7 @@
 // picture, and the text control's notifications.
 #include "sets/boxedit.h"
 
+#include "platform/draw/draw.h"
 #include "platform/files/files.h"
 #include "platform/rich/rich.h"
 #include "render/fonts.h"
@@ -38,6 +39,18 @@ bool SameContents(const QString& a, const QString& b)
             return false;
     }
     return true;
+}
+
+// A picture file the program can show; otherwise the user is told and
+// nothing is taken.
+bool ShowablePicture(WINDOW* owner, const QString& path)
+{
+    QString why;
+    if (!PICTURE::Load(path, &why).IsNull())
+        return true;
+    WARNINGBOX(owner, QStringLiteral("Invalid image file"),
+               QStringLiteral("%1 is not a picture that can be shown.").arg(DroppedFileName(path)));
+    return false;
 }
 
 }  // namespace
@@ -100,7 +113,7 @@ void BINGOBOX::SELECTIMAGE()
     const PICKER& pick = PICTUREPICKER();
     const QString caption = QStringLiteral("Image files");
     const QString chosen = pick ? pick(this, CINAME, caption) : PickFromFolder(this, CINAME, caption);
-    if (!chosen.isEmpty() && PictureExists(chosen))
+    if (!chosen.isEmpty() && PictureExists(chosen) && ShowablePicture(this, PicturePath(chosen.trimmed())))
         takePicture(chosen.trimmed(), QString());
 }
 
@@ -219,6 +232,8 @@ void BINGOBOX::DROPONPICTURE(const QStringList& files)
     BEEP();
     const QString path = files.isEmpty() ? QString() : files.first();
     PICIMPORT plan = IsPictureFileName(path) ? PlanPictureImport(path) : PICIMPORT::REFUSED;
+    if (plan != PICIMPORT::REFUSED && !ShowablePicture(this, ResolvePath(path)))
+        plan = PICIMPORT::REFUSED;
     if (plan == PICIMPORT::REPLACE && SameContents(ResolvePath(path), PicturePath(DroppedFileName(path))))
         plan = PICIMPORT::INPLACE;
     QString name;

@@ -58,7 +58,7 @@ void BINGOBOX::SETUP()
     if (!IsBlankText(CTEXT)) {
         text_ = BLOCKLOAD(CTEXT, 1);
         if (BBMULTILINE* t = text_.GET()) {
-            t->TEXTVALUE(CDATA);
+            t->TEXTVALUE(EditTextOf(CDATA));
             t->SHOW();
         }
     }
@@ -71,7 +71,7 @@ bool BINGOBOX::SAVE()
 {
     if (BBMULTILINE* t = OEDIT1()) {
         CTEXT = SpecFromControl(CTEXT, controlRect(t));
-        CDATA = t->TEXTVALUE();
+        CDATA = SavedTextOf(CDATA, t->TEXTVALUE());
     }
     if (ACONTROL* p = OOLEO1())
         CIMAGE = SpecFromControl(CIMAGE, controlRect(p), LBSBAR ? SCROLLBARBAND : 0);

@@ -173,6 +173,45 @@ TEST_F(BoxCommandTest, DropsThatAreRefusedChangeNothing)
     EXPECT_FALSE(QFile::exists(root + "assets/pear.bmp"));
 }
 
+TEST_F(BoxCommandTest, ABadPictureFileIsRefusedWithAMessageAndLosesNothing)
+{
+    auto bad = [this](const QString& rel) {
+        QDir().mkpath(QFileInfo(root + rel).absolutePath());
+        QFile f(root + rel);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BM this is no picture");
+        return root + rel;
+    };
+    const QByteArray apple = Bytes("assets/apple.bmp");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"dropped from elsewhere", [&] { box->DROPONPICTURE({bad("elsewhere/broken.bmp")}); }},
+        {"dropped over a picture of the same name", [&] { box->DROPONPICTURE({bad("elsewhere/apple.bmp")}); }},
+        {"chosen in the picker", [&] {
+             bad("assets/broken2.bmp");
+             BINGOBOX::PICTUREPICKER() = [](WINDOW*, const QString&, const QString&) {
+                 return QStringLiteral("broken2.bmp");
+             };
+             box->SELECTIMAGE();
+         }},
+    };
+    for (const Case& c : cases) {
+        GuiTest::ClearBoxes();
+        c.act();
+        ASSERT_EQ(GuiTest::Boxes().size(), 1) << c.what;
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE, QStringLiteral("Invalid image file")) << c.what;
+        EXPECT_EQ(box->CINAME, QStringLiteral("apple.bmp")) << c.what;
+        EXPECT_FALSE(box->LCHANGE) << c.what;
+        EXPECT_EQ(BoxAt(host->cols, 6).IMAGEFILE, QStringLiteral("apple.bmp")) << c.what;
+        EXPECT_EQ(BoxAt(host->cols, 6).TEXT, QStringLiteral("Apple")) << c.what;
+        EXPECT_EQ(Bytes("assets/apple.bmp"), apple) << c.what;
+        EXPECT_EQ(QFileInfo(box->OOLEO1()->FILENAME()).fileName(), QStringLiteral("apple.bmp")) << c.what;
+    }
+    EXPECT_FALSE(QFile::exists(root + "assets/broken.bmp"));
+}
+
 TEST_F(BoxCommandTest, ADifferentPictureOfTheSameNameIsReplacedOnlyWhenAsked)
 {
     const QByteArray ours = Bytes("assets/apple.bmp");

@@ -203,9 +203,27 @@ TEST_F(BoxMouseTest, PointerOverTheHandles)
 {
     LeftClick({100, 80});
     const BOXHANDLES h = *box->HANDLES();
+    struct Case {
+        QPoint at;
+        const char* pointer;
+    } cases[] = {{h.TOP.topLeft() + QPoint(1, 1), "IDC_SIZET"},   {h.BOTTOM.topLeft() + QPoint(1, 1), "IDC_SIZET"},
+                 {h.RIGHT.topLeft() + QPoint(1, 1), "IDC_SIZER"}, {h.LEFT.topLeft() + QPoint(1, 1), "IDC_SIZER"},
+                 {h.CORNER.topLeft() + QPoint(3, 3), "IDC_SIZEDUR"}, {{100, 80}, ""}};
+    for (const Case& c : cases) {
+        box->MOUSEMOVE(Mouse(c.at, 0));
+        EXPECT_EQ(box->POINTER(), QString::fromLatin1(c.pointer)) << c.pointer;
+    }
+    // A press inside the frame starts a move with the move pointer; every
+    // release puts the arrow back.
+    box->MOUSEBUTTONDOWN(Mouse({100, 80}, MOUSELEFT, MOUSELEFT));
+    EXPECT_EQ(box->POINTER(), QStringLiteral("IDC_SIZEALL"));
+    box->MOUSEBUTTONUP(Mouse({100, 80}, MOUSELEFT));
+    EXPECT_EQ(box->POINTER(), QString());
+    // Nothing is pointed at while no frame is shown.
+    box->EDITLAYOUT();
     box->MOUSEMOVE(Mouse(h.TOP.topLeft() + QPoint(1, 1), 0));
-    box->MOUSEMOVE(Mouse({100, 80}, 0));
-    // The pointer is not readable through the GUI layer; the grab is.
+    EXPECT_EQ(box->POINTER(), QString());
+    LeftClick({100, 80});
     box->MOUSEBUTTONDOWN(Mouse(h.CORNER.topLeft() + QPoint(1, 1), MOUSELEFT, MOUSELEFT));
     EXPECT_EQ(box->NRECTNUM, GRABCORNER);
     // A right release still ends the grab.

@@ -123,7 +123,7 @@ TEST_F(BoxEditTest, SaveWithoutAnEditKeepsTheNumbersBlankPadded)
     EXPECT_EQ(saved.TEXTSPEC, NewTextFieldSpec(10, 20).left(51) + QStringLiteral("   10   20   50   50C"));
     EXPECT_EQ(saved.IMAGESPEC, QString(51, QLatin1Char(' ')) + QStringLiteral("   60   70   50   50 "));
     EXPECT_EQ(saved.IMAGEFILE, QStringLiteral("pear.bmp"));
-    EXPECT_EQ(QString(saved.TEXT).remove(QLatin1Char('\r')), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(saved.TEXT, QStringLiteral("one\r\ntwo"));
     EXPECT_TRUE(host->lchange);
     EXPECT_FALSE(b->LCHANGE);
     EXPECT_EQ(host->remade, (QList<int>{9}));

@@ -329,8 +329,11 @@ public:
     void REPAINTBOUNDINGBOX(QRect box);
     void UPDATEWINDOW();                 // paint pending areas now
 
-    // Mouse pointer: a cursor resource by name ("IDC_BUSYL") or "" for the default.
+    // Mouse pointer: a cursor resource by name ("IDC_BUSYL", the sizing
+    // pointers "IDC_SIZET", "IDC_SIZER", "IDC_SIZEDUR", "IDC_SIZEALL") or ""
+    // for the default; read back as set.
     void POINTER(const QString& cursorName);
+    QString POINTER() const;
     // The window's icon from a bitmap or icon resource by name ("CVLOGO1").
     void ICON(const QString& resourceName);
 

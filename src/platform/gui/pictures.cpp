@@ -72,7 +72,14 @@ QCursor CursorResource(const QString& name)
     const QString n = name.trimmed().toUpper();
     if (n == QLatin1String("IDC_BUSYL"))
         return QCursor(Qt::WaitCursor);
+    // The sizing pointers of the selection frames' handles and of a move.
     if (n == QLatin1String("IDC_SIZET"))
+        return QCursor(Qt::SizeVerCursor);
+    if (n == QLatin1String("IDC_SIZER"))
+        return QCursor(Qt::SizeHorCursor);
+    if (n == QLatin1String("IDC_SIZEDUR"))
+        return QCursor(Qt::SizeBDiagCursor);
+    if (n == QLatin1String("IDC_SIZEALL"))
         return QCursor(Qt::SizeAllCursor);
     return QCursor(Qt::ArrowCursor);
 }

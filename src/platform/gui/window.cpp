@@ -546,6 +546,11 @@ void WINDOW::POINTER(const QString& cursorName)
     }
 }
 
+QString WINDOW::POINTER() const
+{
+    return d_->pointerName;
+}
+
 void WINDOW::ICON(const QString& resourceName)
 {
     const QImage img = BitmapResource(resourceName);

@@ -69,3 +69,23 @@ bool IsPictureFileName(const QString& path)
                                    QStringLiteral("png"), QStringLiteral("gif")};
     return kinds.contains(name.mid(dot + 1).toLower());
 }
+
+QString EditTextOf(const QString& stored)
+{
+    QString t = stored;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+QString StoredTextOf(const QString& edited)
+{
+    QString t = EditTextOf(edited);
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return t;
+}
+
+QString SavedTextOf(const QString& stored, const QString& edited)
+{
+    return EditTextOf(stored) == EditTextOf(edited) ? stored : StoredTextOf(edited);
+}

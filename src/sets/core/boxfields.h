@@ -38,3 +38,11 @@ QString DroppedFileName(const QString& path);
 // Whether a dropped file's name is that of a picture the program shows
 // (BMP, JPG, JPEG, PCX, TIF, TIFF, PNG, GIF, letter case ignored).
 bool IsPictureFileName(const QString& path);
+
+// The box text as the text control edits it (line breaks as LF; a stored
+// CR LF pair or a lone CR is one break) and as the set stores it (CR LF).
+QString EditTextOf(const QString& stored);
+QString StoredTextOf(const QString& edited);
+// The text a save writes: the stored text unchanged when the control still
+// shows it, else the control's text with CR LF line breaks.
+QString SavedTextOf(const QString& stored, const QString& edited);

@@ -256,3 +256,15 @@ TEST(BoxFields, OnlyPictureFilesAreTakenFromADrop)
     for (const char* no : {"/a/notes.txt", "/a/assets", "/a/.bmp", "", "/a/lion.bmp.exe"})
         EXPECT_FALSE(IsPictureFileName(QString::fromLatin1(no))) << no;
 }
+
+TEST(BoxFields, LineBreaksAreStoredAsTheSetStoresThem)
+{
+    EXPECT_EQ(EditTextOf(QStringLiteral("a\r\nb\rc\nd")), QStringLiteral("a\nb\nc\nd"));
+    EXPECT_EQ(StoredTextOf(QStringLiteral("a\nb")), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(StoredTextOf(QStringLiteral("a\r\nb")), QStringLiteral("a\r\nb"));
+    // Unedited, a stored text comes back as it was, whatever its breaks.
+    EXPECT_EQ(SavedTextOf(QStringLiteral("a\nb"), QStringLiteral("a\nb")), QStringLiteral("a\nb"));
+    EXPECT_EQ(SavedTextOf(QStringLiteral("a\r\nb"), QStringLiteral("a\nb")), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(SavedTextOf(QStringLiteral("a\r\nb"), QStringLiteral("a\nbc")), QStringLiteral("a\r\nbc"));
+    EXPECT_EQ(SavedTextOf(QString(), QString()), QString());
+}
