@@ -3,6 +3,7 @@
 // picture, and the text control's notifications.
 #include "sets/boxedit.h"
 
+#include "library/library.h"
 #include "platform/draw/draw.h"
 #include "platform/files/files.h"
 #include "platform/rich/rich.h"
@@ -15,18 +16,6 @@
 #include <QFile>
 
 namespace {
-
-QString PickFromFolder(WINDOW* owner, const QString& preselect, const QString& caption)
-{
-    (void)preselect;
-    const QString chosen = OPENFILEDIALOG(owner, caption, DataFolder() + QStringLiteral("assets"),
-                                          {QStringLiteral("Pictures (*.bmp *.jpg *.pcx *.tif)")});
-    if (chosen.isEmpty())
-        return QString();
-    // Only a picture of the picture folder is taken.
-    const QString name = DroppedFileName(chosen);
-    return PicturePath(name) == ResolvePath(chosen) ? PickedPicture(name) : QString();
-}
 
 // Whether two files hold the same bytes.
 bool SameContents(const QString& a, const QString& b)
@@ -112,7 +101,7 @@ void BINGOBOX::SELECTIMAGE()
         return;
     const PICKER& pick = PICTUREPICKER();
     const QString caption = QStringLiteral("Image files");
-    const QString chosen = pick ? pick(this, CINAME, caption) : PickFromFolder(this, CINAME, caption);
+    const QString chosen = pick ? pick(this, CINAME, caption) : ::SELECTIMAGE(this, CINAME, caption);
     if (!chosen.isEmpty() && PictureExists(chosen) && ShowablePicture(this, PicturePath(chosen.trimmed())))
         takePicture(chosen.trimmed(), QString());
 }

@@ -2,6 +2,7 @@
 // picture choice and the picture drop.
 #include "fixture.h"
 
+#include "library/library.h"
 #include "sets/core/boxfields.h"
 
 namespace {
@@ -97,6 +98,30 @@ TEST_F(BoxCommandTest, ThePictureChoiceNamesTheTextAndSavesAtOnce)
         EXPECT_EQ(box->CINAME, QStringLiteral("b_tiger.bmp")) << answer.toStdString();
         EXPECT_FALSE(box->LCHANGE);
     }
+}
+
+TEST_F(BoxCommandTest, ThePictureLibrarysPickerIsOpenedOnTheBoxsPicture)
+{
+    Picture("assets/pear.bmp");
+    QStringList seen;
+    GuiTest::SetModalHandler([&seen](DIALOGWINDOW* d) {
+        auto* picker = dynamic_cast<DLGBIMAGES*>(d);
+        ASSERT_NE(picker, nullptr);
+        seen << d->CAPTION() + "|" + picker->LIST()->CURRENTITEM();
+        picker->LIST()->CURRENTITEM(QStringLiteral("pear.bmp"));
+        picker->SELECTIT();
+    });
+    box->SELECTIMAGE();
+    EXPECT_EQ(seen, (QStringList{"Image files|apple.bmp"}));
+    EXPECT_EQ(box->CINAME, QStringLiteral("pear.bmp"));
+    EXPECT_EQ(BoxAt(host->cols, 6).IMAGEFILE, QStringLiteral("pear.bmp"));
+    EXPECT_EQ(BoxAt(host->cols, 6).TEXT, QStringLiteral("pear"));
+    // Without a picture field the command opens nothing.
+    box->OSELIMAGE = box->OOLEO1();
+    box->DELETEIMAGE();
+    seen.clear();
+    box->SELECTIMAGE();
+    EXPECT_TRUE(seen.isEmpty());
 }
 
 TEST_F(BoxCommandTest, TheFontChoiceRestylesTheText)
