@@ -111,6 +111,10 @@ void BINGOBOX::POSTINIT()
     tb->BUTTONSTYLE(1);
     tb->ENABLEDRAG(false);
     SETTOOLBAR(tb);
+    // The window opens in "Select and Move": its button is the disabled one
+    // from the start, so an activation before the first mode command shows
+    // that mode (the tool bar has no background button).
+    tb->DISABLEITEM(cmd::EDITLAYOUT);
 
     // "Format Set" is offered only while the set has a blank box, as the
     // window opens.
@@ -169,6 +173,10 @@ void BINGOBOX::setModeButtons(int disabled)
             tb->ENABLEITEM(command);
     }
     statusPermanent(WINSTATUS(this));
+    // The active window's mode stays in the message area too.
+    auto* shell = dynamic_cast<SHELLWINDOW*>(OWNER());
+    if (shell && shell->ACTIVECHILD() == this)
+        statusMessage(WINSTATUS(this));
 }
 
 // The picture and the text shown, the text enabled only for typing.

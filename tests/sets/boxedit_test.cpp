@@ -221,6 +221,11 @@ TEST_F(BoxEditTest, ModesSwitchButtonsControlsAndStatusText)
     }
     b->ACTIVATE();
     EXPECT_EQ(Message(), QStringLiteral("TEXT MODE - Click '?' for options"));
+    // Never the layout window's background mode, not even before the first load.
+    box.RESET();
+    box = OWNED<BINGOBOX>(new BINGOBOX(shell.get(), host));
+    box->ACTIVATE();
+    EXPECT_EQ(Message(), QStringLiteral("SELECT MODE - Click '?' for options"));
 }
 
 TEST_F(BoxEditTest, CloseQuestionSavesDiscardsOrStays)
