@@ -3,6 +3,7 @@
 // closing.
 #include "sets/boxedit.h"
 
+#include "render/box_renderer.h"
 #include "render/guihelpers.h"
 #include "render/picture_controls.h"
 #include "render/text_controls.h"
@@ -127,18 +128,25 @@ void BINGOBOX::LOADFORM()
 {
     auto* shell = dynamic_cast<SHELLWINDOW*>(OWNER());
     const QRect client = shell ? shell->CANVASAREA() : QRect(0, 0, 1024, 768);
-    const BOXWINDOWFIT fit = FitBoxWindow(client.width(), client.height());
+    // The window is wanted 150 x 205 with the frame, caption and tool bar of
+    // the system it was drawn for, which leave a canvas of the whole box.
+    // This toolkit's frame and tool bar are larger: the window is made as
+    // much larger as they take, so its canvas holds the 150 x 150 box.
+    SIZE(QSize(BOXEDITORWIDTH, BOXEDITORHEIGHT));
+    SHOW();
+    const QSize frame = SIZE() - CANVASAREA().size();
+    const int wantedWidth = BOXUNITS + frame.width();
+    const int wantedHeight = BOXUNITS + frame.height();
+    const BOXWINDOWFIT fit = FitBoxWindow(client.width(), client.height(), wantedWidth, wantedHeight);
     LBSBAR = fit.LBSBAR;
     LRSBAR = fit.LRSBAR;
-    // The canvas as the wanted size gives it, measured before the window
+    // The canvas as the wanted height gives it, measured before the window
     // is brought down to the client area.
-    // The canvas takes its size from the frame once the window stands.
-    SIZE(QSize(fit.WIDTH, BOXEDITORHEIGHT));
-    SHOW();
+    SIZE(QSize(fit.WIDTH, wantedHeight));
     const QSize whole = CANVASAREA().size();
     SIZE(QSize(fit.WIDTH, fit.HEIGHT));
     ORIGIN(QPoint(fit.X, fit.Y));
-    const QSize limits = BoxCanvasLimits(fit, CANVASAREA().size(), whole.height());
+    const QSize limits = BoxCanvasLimits(fit, CANVASAREA().size(), whole.height(), BOXUNITS);
     NENDX = limits.width();
     NTOPY = limits.height();
     if (LBSBAR || LRSBAR)

@@ -20,10 +20,12 @@ TEST_F(BoxEditTest, OpensSizedCentredInSelectModeWithItsToolBar)
                                               cmd::FORMSET, cmd::QUICKHELP}));
     EXPECT_EQ(tb->TIPTEXT(cmd::FORMSET), QStringLiteral("Format Set"));
     EXPECT_EQ(tb->TIPTEXT(cmd::QUICKHELP), QStringLiteral("Help"));
-    // The window stands 150 x 205 in the middle of the main window's client area.
+    // The window stands in the middle of the main window's client area, its
+    // canvas holding the whole 150 x 150 box.
     const QRect client = shell->CANVASAREA();
-    EXPECT_EQ(b->SIZE(), QSize(150, 205));
-    EXPECT_EQ(b->ORIGIN(), QPoint((client.width() - 150) / 2, (client.height() - 205) / 2));
+    EXPECT_EQ(b->CANVASAREA().size(), QSize(150, 150));
+    EXPECT_EQ(b->ORIGIN(),
+              QPoint((client.width() - b->SIZE().width()) / 2, (client.height() - b->SIZE().height()) / 2));
     EXPECT_FALSE(b->LBSBAR);
     EXPECT_FALSE(b->LRSBAR);
     EXPECT_EQ(b->NENDX, b->CANVASAREA().width());
