@@ -5,6 +5,7 @@
 
 #include "editor/core/objectspec.h"
 #include "editor/layoutdialogs.h"
+#include "fields/core/numbers.h"
 #include "fields/fieldkind.h"
 #include "fields/textpaint.h"
 #include "platform/draw/draw.h"
@@ -15,25 +16,6 @@
 #include "render/object_text_controls.h"
 
 namespace {
-
-// Roman numerals of a whole number (1 to 3999; others as digits).
-QString Roman(qint64 n)
-{
-    if (n < 1 || n > 3999)
-        return QString::number(n);
-    static const struct {
-        int value;
-        const char* text;
-    } steps[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
-                 {40, "XL"}, {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
-    QString out;
-    for (const auto& s : steps)
-        while (n >= s.value) {
-            out += QLatin1String(s.text);
-            n -= s.value;
-        }
-    return out;
-}
 
 class BINGOPRINTSOURCE : public PRINTSOURCE {
 public:
@@ -71,26 +53,6 @@ public:
         w_.FORMVIEW();
     }
 
-    // The number for the serial: Roman, the serial, or the random pool's;
-    // zero-filled to the start's length (2 to 6, else 6) when it begins with 0.
-    QString NumberText(const OBJECTSPEC& spec, bool random, int serial) const
-    {
-        qint64 value = serial;
-        if (random) {
-            const qint64 k = qint64(serial) - state_.NSTART.trimmed().toLongLong() + 1;
-            value = k >= 1 && k <= state_.ARA.size() ? state_.ARA[int(k - 1)] : 0;
-        }
-        if (NumberIsRoman(spec))
-            return Roman(value);
-        QString text = QString::number(value);
-        if (state_.NSTART.startsWith(QLatin1Char('0'))) {
-            const int n = int(state_.NSTART.size());
-            const int width = n >= 2 && n <= 6 ? n : 6;
-            text = text.rightJustified(width, QLatin1Char('0'));
-        }
-        return text;
-    }
-
     // The number field placed as the layout window previews it, on the
     // form's y-down surface turned y-up for the time of the drawing.
     void METANUMBER(TNCONTROL* control, int slot, DC& dc, int serial) override
@@ -99,7 +61,8 @@ public:
         if (!control)
             return;
         const OBJECTSPEC spec(s.OBJECTSPEC);
-        const QString text = NumberText(spec, control->LRAND || spec.COLUMN(75) == QLatin1Char('R'), serial);
+        const QString text = PrintedNumberText(NumberIsRoman(spec), control->LRAND || NumberIsRandom(spec), serial,
+                                               state_.NSTART, state_.ARA);
         dc.SaveDC();
         dc.SetMapMode(MM_ANISOTROPIC);
         dc.SetWindowOrg(0, NTOPY());
@@ -112,20 +75,8 @@ public:
             const int esc = rot == QLatin1Char('R') ? 900 : rot == QLatin1Char('L') ? 2700 : 0;
             TURNEDTEXT t(dc, FieldFontSpec(spec), esc);
             const CANVASBOX b = ControlBox(control);
-            const int len = t.LENGTH(text);
-            const bool l = align == QLatin1Char('L'), r = align == QLatin1Char('R');
-            int x = 0, y = 0;
-            if (rot == QLatin1Char('R')) {
-                x = b.RIGHT() - 3;
-                y = l ? b.TOP() - 3 : r ? b.Y + len : b.Y + b.H / 2 + len / 2;
-            } else if (rot == QLatin1Char('L')) {
-                x = b.X + 3;
-                y = l ? b.Y + 3 : r ? b.TOP() - 3 - len : b.Y + b.H / 2 - len / 2;
-            } else {
-                x = l ? b.X + 3 : r ? b.RIGHT() - 3 - len : b.X + 1 + b.W / 2 - len / 2;
-                y = b.TOP() - 4;
-            }
-            t.OUT(x, y, text);
+            const NUMBERPLACE at = CanvasNumberPlace(rot, align, b.X, b.Y, b.W, b.H, t.LENGTH(text));
+            t.OUT(at.X, at.Y, text);
         }
         dc.RestoreDC(-1);
     }

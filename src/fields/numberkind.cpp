@@ -3,6 +3,7 @@
 // to the print run.
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
+#include "fields/core/numbers.h"
 #include "fields/textpaint.h"
 
 #include "platform/draw/draw.h"
@@ -37,26 +38,13 @@ public:
         auto* c = dynamic_cast<TNCONTROL*>(control);
         if (!c)
             return;
-        const QString text = NumberIsRoman(spec) ? QStringLiteral("MM") : QStringLiteral("000001");
+        const QString text = NumberSample(NumberIsRoman(spec));
         const QChar rot = NumberRotation(spec);
-        const QChar align = spec.COLUMN(72);
         const int esc = rot == QLatin1Char('R') ? 900 : rot == QLatin1Char('L') ? 2700 : 0;
         TURNEDTEXT t(dc, FieldFontSpec(spec), esc);
         const CANVASBOX b = ControlBox(c);
-        const int s = t.LENGTH(text);
-        const bool l = align == QLatin1Char('L'), r = align == QLatin1Char('R');
-        int x = 0, y = 0;
-        if (rot == QLatin1Char('R')) {
-            x = b.RIGHT() - 3;
-            y = l ? b.TOP() - 3 : r ? b.Y + s : b.Y + b.H / 2 + s / 2;
-        } else if (rot == QLatin1Char('L')) {
-            x = b.X + 3;
-            y = l ? b.Y + 3 : r ? b.TOP() - 3 - s : b.Y + b.H / 2 - s / 2;
-        } else {
-            x = l ? b.X + 3 : r ? b.RIGHT() - 3 - s : b.X + 1 + b.W / 2 - s / 2;
-            y = b.TOP() - 4;
-        }
-        t.OUT(x, y, text);
+        const NUMBERPLACE at = CanvasNumberPlace(rot, spec.COLUMN(72), b.X, b.Y, b.W, b.H, t.LENGTH(text));
+        t.OUT(at.X, at.Y, text);
     }
     // The printed number comes with the print run.
     void PRINT(FIELDHOST&, WINDOW*, const OBJECTSPEC&, DC&) const override {}

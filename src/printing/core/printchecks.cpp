@@ -57,7 +57,7 @@ qint64 MaxSheetsByQuotient(qint64 records, int boardsPerForm, int nsub)
 qint64 SerialLimit(const QString& nstart)
 {
     const QString t = nstart.trimmed();
-    if (t.startsWith(QLatin1Char('0')) && t.size() >= 1 && t.size() <= 6) {
+    if (t.startsWith(QLatin1Char('0')) && t.size() >= 2 && t.size() <= 6) {
         qint64 l = 1;
         for (int i = 0; i < t.size(); ++i)
             l *= 10;

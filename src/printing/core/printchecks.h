@@ -27,7 +27,8 @@ qint64 MaxSheets(qint64 records, int boardsPerForm, int nsub);
 qint64 MaxSheetsByQuotient(qint64 records, int boardsPerForm, int nsub);
 
 // The serial limit L: 10 to the power of the trimmed start's length when it
-// begins with "0" and is 1 to 6 characters long, else 1,000,000.
+// begins with "0" and is 2 to 6 characters long, else 1,000,000 (a lone "0"
+// fills the printed number to six digits, as a start of seven characters does).
 qint64 SerialLimit(const QString& nstart);
 
 // Digits a random-range box may hold.

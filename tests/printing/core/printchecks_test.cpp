@@ -58,7 +58,7 @@ TEST(PrintChecks, WholeValueReadsLikeTheBoxes)
 TEST(PrintChecks, SerialLimit)
 {
     const std::pair<const char*, qint64> cases[] = {
-        {"0001", 10000}, {"0", 10}, {"000000", 1000000}, {"0000000", 1000000},
+        {"0001", 10000}, {"0", 1000000}, {"00", 100}, {"000000", 1000000}, {"0000000", 1000000},
         {"1", 1000000},  {"", 1000000}, {" 01 ", 100},
     };
     for (auto [text, want] : cases)
