@@ -172,6 +172,18 @@ public:
     CONTROL* SELECTEDRICHEDIT() const override;
     void RTFSETFONT(CONTROL* field, int attribute) override;
 
+    // ---- Text formatting of the rich-text field being edited (bingo_format.cpp) ----
+    void TEXTLEFT();
+    void TEXTCENTER();
+    void TEXTRIGHT();
+    void TEXTJUSTIFY();
+    void FONTBOLD();
+    void FONTITALIC();
+    void FONTUNDERLINE();
+    void FONTCOLOR();
+    void SELECTFONT();
+    void RTFSELECTFONT(CONTROL* field);
+
     // ---- FIELDHOST ----
     WINDOW* HOSTWINDOW() override { return this; }
     int CANVASWIDTH() const override { return nendx_; }
@@ -191,6 +203,8 @@ public:
 
 private:
     void registerCommands();
+    void alignText(int pfa);
+    void toggleStyle(bool STANDARDSHELLWINDOW::*flag, int attribute);
     void POSTINIT(const QString& code);
     void sizeCanvas();
     void showMenu(MENU* menu);

@@ -34,6 +34,15 @@ void BINGO::registerCommands()
         {"DELETEOBJECT", &BINGO::DELETEOBJECT},
         {"ADDBINGOFIELD", &BINGO::ADDBINGOFIELD},
         {"PRINTIT", &BINGO::PRINTIT},
+        {"TEXTLEFT", &BINGO::TEXTLEFT},
+        {"TEXTCENTER", &BINGO::TEXTCENTER},
+        {"TEXTRIGHT", &BINGO::TEXTRIGHT},
+        {"TEXTJUSTIFY", &BINGO::TEXTJUSTIFY},
+        {"FONTBOLD", &BINGO::FONTBOLD},
+        {"FONTITALIC", &BINGO::FONTITALIC},
+        {"FONTUNDERLINE", &BINGO::FONTUNDERLINE},
+        {"FONTCOLOR", &BINGO::FONTCOLOR},
+        {"SELECTFONT", &BINGO::SELECTFONT},
     };
     for (const ENTRY& e : table)
         registerCommand(QString::fromLatin1(e.NAME), e.METHOD);
@@ -149,29 +158,4 @@ void BINGO::METADESC(DECONTROL* control, int slot, DC& dc)
 void BINGO::METARICH(MULTIRICH* control, int slot, DC& dc)
 {
     RichKind().PRINT(*this, control, slots_.AT(slot).SPEC, dc);
-}
-
-CONTROL* BINGO::SELECTEDRICHEDIT() const
-{
-    return dynamic_cast<MULTIRICH*>(OSELEDIT.GET());
-}
-
-void BINGO::RTFSETFONT(CONTROL* field, int attribute)
-{
-    auto* rich = dynamic_cast<MULTIRICH*>(field);
-    STANDARDSHELLWINDOW* shell = SHELLOWNER();
-    if (!rich || !shell)
-        return;
-    CHARFORMAT cf;
-    switch (attribute) {
-    case 1: cf.dwMask = CFM_FACE; cf.szFaceName = shell->SFACE; break;
-    case 2: cf.dwMask = CFM_SIZE; cf.yHeight = shell->NPTS * 20; break;
-    case 3: cf.dwMask = CFM_COLOR; cf.crTextColor = RGBCOLOR(shell->NRED, shell->NGREEN, shell->NBLUE); break;
-    case 4: cf.dwMask = CFM_BOLD; cf.dwEffects = shell->LBOLD ? CFE_BOLD : 0; break;
-    case 5: cf.dwMask = CFM_ITALIC; cf.dwEffects = shell->LITALIC ? CFE_ITALIC : 0; break;
-    case 6: cf.dwMask = CFM_UNDERLINE; cf.dwEffects = shell->LUNDERLINE ? CFE_UNDERLINE : 0; break;
-    default: return;
-    }
-    rich->SETCHARFORMAT(cf);
-    LCHANGE = true;
 }
