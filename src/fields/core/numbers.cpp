@@ -1,28 +1,11 @@
 #include "fields/core/numbers.h"
 
 #include "platform/sys/sys.h"
+#include "printing/core/printchecks.h"
 
 #include <cmath>
 
-qint64 StartValue(const QString& nstart)
-{
-    int i = 0;
-    const int n = int(nstart.size());
-    while (i < n && nstart.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < n && (nstart.at(i) == QLatin1Char('-') || nstart.at(i) == QLatin1Char('+'))) {
-        negative = nstart.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    qint64 v = 0;
-    for (; i < n && nstart.at(i) >= QLatin1Char('0') && nstart.at(i) <= QLatin1Char('9'); ++i) {
-        if (v > 100000000000000LL)
-            break;                       // no serial is that long; stop before overflow
-        v = v * 10 + (nstart.at(i).unicode() - '0');
-    }
-    return negative ? -v : v;
-}
+qint64 StartValue(const QString& nstart) { return WholeValue(nstart); }
 
 int NumberFillWidth(const QString& nstart)
 {

@@ -9,8 +9,8 @@
 
 #include <functional>
 
-// The whole-number value of a serial-start text: leading blanks, an optional
-// sign, then digits up to the first other character; an empty text is 0.
+// The whole-number value of a serial-start text, read as the print dialog
+// reads its boxes; an empty text is 0.
 qint64 StartValue(const QString& nstart);
 
 // The zero-fill width the serial-start text asks for: 0 (plain digits) unless
