@@ -184,6 +184,11 @@ public:
     void SELECTFONT();
     void RTFSELECTFONT(CONTROL* field);
 
+    // ---- Number fields (bingo_number.cpp) ----
+    void ADDNUMBERFIELD();
+    void ADDNUMBERFIELD270();
+    void ADDNUMBERFIELD90();
+
     // ---- FIELDHOST ----
     WINDOW* HOSTWINDOW() override { return this; }
     int CANVASWIDTH() const override { return nendx_; }
@@ -204,6 +209,7 @@ public:
 private:
     void registerCommands();
     void alignText(int pfa);
+    void addNumberField(QChar rotation);
     void toggleStyle(bool STANDARDSHELLWINDOW::*flag, int attribute);
     void POSTINIT(const QString& code);
     void sizeCanvas();

@@ -119,7 +119,7 @@ void BINGO::RTFSELECTFONT(CONTROL* field)
     auto* rich = dynamic_cast<RICHEDIT20*>(field);
     if (!rich)
         return;
-    const FONTCHOICE shown = FontChoiceOf(rich->GETCHARFORMAT(true));
+    const RICHFONTCHOICE shown = FontChoiceOf(rich->GETCHARFORMAT(true));
     OWNED<NEWGETFONT> dlg = MAKEOWNED<NEWGETFONT>(this);
     NEWGETFONT* d = dlg.GET();
     d->CFACE = shown.CFACE;
@@ -134,7 +134,7 @@ void BINGO::RTFSELECTFONT(CONTROL* field)
     d->SHOW();
     if (d->RESULT() != 1)
         return;
-    FONTCHOICE chosen;
+    RICHFONTCHOICE chosen;
     chosen.CFACE = d->CFACE;
     chosen.NSTYLE = d->NSTYLE;
     chosen.NSIZE = d->NSIZE;

@@ -15,9 +15,9 @@ CHARFORMAT AttributeFormat(int code, const TEXTFORMAT& f)
     return cf;
 }
 
-FONTCHOICE FontChoiceOf(const CHARFORMAT& s)
+RICHFONTCHOICE FontChoiceOf(const CHARFORMAT& s)
 {
-    FONTCHOICE c;
+    RICHFONTCHOICE c;
     c.CFACE = s.szFaceName;
     c.NSIZE = s.yHeight / 20;
     const bool bold = s.dwEffects & CFE_BOLD, italic = s.dwEffects & CFE_ITALIC;
@@ -30,7 +30,7 @@ FONTCHOICE FontChoiceOf(const CHARFORMAT& s)
     return c;
 }
 
-CHARFORMAT FontChoiceFormat(const FONTCHOICE& c)
+CHARFORMAT FontChoiceFormat(const RICHFONTCHOICE& c)
 {
     CHARFORMAT cf;
     if (c.LCFACE) {
@@ -65,7 +65,7 @@ CHARFORMAT FontChoiceFormat(const FONTCHOICE& c)
     return cf;
 }
 
-TEXTFORMAT CurrentAfterChoice(TEXTFORMAT f, const FONTCHOICE& c)
+TEXTFORMAT CurrentAfterChoice(TEXTFORMAT f, const RICHFONTCHOICE& c)
 {
     f.SFACE = c.CFACE;
     f.NPTS = c.NSIZE;

@@ -16,7 +16,7 @@ enum : int { ATTRFACE = 1, ATTRSIZE = 2, ATTRCOLOR = 3, ATTRBOLD = 4, ATTRITALIC
 CHARFORMAT AttributeFormat(int code, const TEXTFORMAT& current);
 
 // The font dialog's values and which of them the user touched.
-struct FONTCHOICE {
+struct RICHFONTCHOICE {
     QString CFACE;
     int NSTYLE = 1;                  // 1 regular, 2 italic, 3 bold, 4 bold italic
     int NSIZE = 0;                   // whole points
@@ -26,10 +26,10 @@ struct FONTCHOICE {
 };
 
 // What the dialog opens with for a selection read from the field.
-FONTCHOICE FontChoiceOf(const CHARFORMAT& selection);
+RICHFONTCHOICE FontChoiceOf(const CHARFORMAT& selection);
 
 // The record that writes the touched attributes of a confirmed choice.
-CHARFORMAT FontChoiceFormat(const FONTCHOICE& choice);
+CHARFORMAT FontChoiceFormat(const RICHFONTCHOICE& choice);
 
 // The current text format after a confirmed choice: the dialog's values.
-TEXTFORMAT CurrentAfterChoice(TEXTFORMAT current, const FONTCHOICE& choice);
+TEXTFORMAT CurrentAfterChoice(TEXTFORMAT current, const RICHFONTCHOICE& choice);

@@ -97,3 +97,14 @@ NUMBERPLACE CanvasNumberPlace(QChar rotation, QChar alignment, int ox, int oy, i
         return {ox + 3, l ? oy + 3 : r ? oy + h - 3 - s : oy + h / 2 - s / 2, 2700};
     return {l ? ox + 3 : r ? ox + w - 3 - s : ox + 1 + w / 2 - s / 2, oy + h - 4, 0};
 }
+
+QPoint NewNumberPlace(const std::optional<QPoint>& addPoint, int nendx, int ntopy, int s)
+{
+    const int m = 0;
+    if (!addPoint)
+        return {0, ntopy - 52 - m};
+    const int px = addPoint->x(), py = addPoint->y();
+    const int x = px + 52 + m > nendx ? nendx - 52 - m : px < m ? m : px;
+    const int y = py + 52 + m > ntopy - s ? ntopy - s - 52 - m : py < m ? m : py - s;
+    return {x, y};
+}

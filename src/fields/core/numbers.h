@@ -7,7 +7,10 @@
 #include <QList>
 #include <QString>
 
+#include <QPoint>
+
 #include <functional>
+#include <optional>
 
 // The whole-number value of a serial-start text, read as the print dialog
 // reads its boxes; an empty text is 0.
@@ -61,3 +64,9 @@ struct NUMBERPLACE {
 };
 NUMBERPLACE PrintNumberPlace(QChar rotation, QChar alignment, int ox, int oy, int w, int h, int s, int ntopy);
 NUMBERPLACE CanvasNumberPlace(QChar rotation, QChar alignment, int ox, int oy, int w, int h, int s);
+
+// Where a new number field goes: from the add point (px, py), if any, kept
+// 2 pixels inside the right and top edges of a canvas of nendx x ntopy; s is
+// the scroll-bar shift (17 or 0) the stored Y leaves out. Without an add
+// point: (0, ntopy - 52).
+QPoint NewNumberPlace(const std::optional<QPoint>& addPoint, int nendx, int ntopy, int s);

@@ -136,3 +136,25 @@ TEST(PrintedNumbers, PlacementOnPaperAndOnTheCanvas)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NewNumberField, PlaceFromTheAddPoint)
+{
+    const struct {
+        std::optional<QPoint> at;
+        int s;
+        QPoint place;
+    } cases[] = {
+        {std::nullopt, 0, {0, 448}},
+        {QPoint(100, 200), 0, {100, 200}},
+        {QPoint(100, 200), 17, {100, 183}},
+        {QPoint(420, 480), 0, {398, 448}},     // kept inside the right and top edges
+        {QPoint(420, 480), 17, {398, 431}},
+        {QPoint(-5, -5), 0, {0, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NewNumberPlace(c.at, 450, 500, c.s), c.place) << c.place.x() << "," << c.place.y();
+}
+
+} // namespace
