@@ -11,17 +11,7 @@
 set -u
 prog=$1 mkdata=$2 sources=$3 out=$4
 
-for tool in xvfb-run xauth xdotool import; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
-[ -x "$prog" ] || { echo "FAIL: program missing: $prog"; exit 1; }
-[ -x "$mkdata" ] || { echo "FAIL: data tool missing: $mkdata"; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-data="$work/data"
-"$mkdata" "$sources" "$data" >"$work/mkdata.log" 2>&1 || { echo "FAIL: data tool"; cat "$work/mkdata.log"; exit 1; }
-mkdir -p "$out"
+. "$(dirname "$0")/prepare.sh"
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
@@ -88,7 +78,6 @@ gone "Select a bingo card" || fail "a chooser came back after a recent layout"
 exit_program
 exit 0
 INSIDE
-cp "$(dirname "$0")/xwindows.sh" "$work/"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$prog" "$data" "$out" "$work"
 rc=$?
 if [ $rc -ne 0 ]; then

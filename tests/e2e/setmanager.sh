@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# setmanager.sh <program> <cvd_mkdata> <data sources> <output folder>
+# Under a virtual X server, the set library as a user drives it with the
+# keyboard: "Bingo &Set Manager" opens the set manager; a Standard set is
+# refused a new name; a new set of any combination is added, which opens
+# the set editor on it; after Exit and a new start the set is renamed and then
+# deleted in the set manager, which is left with "&Cancel and Return". The
+# tables are read back after each run. Screenshots of the set manager, the
+# new-set dialog and the set editor are left in the output folder
+# (e2e_setmanager.png, e2e_newset.png, e2e_newseteditor.png).
+set -u
+prog=$1 mkdata=$2 sources=$3 out=$4
+
+. "$(dirname "$0")/prepare.sh"
+
+# How often a set name stands in bsets.dbf (one per column record).
+records() { grep -ao -- "$1" "$data/bsets.dbf" | wc -l; }
+
+cat >"$work/inside.sh" <<'INSIDE'
+set -u
+prog=$1 data=$2 out=$3 work=$4 step=$5
+cd "$data" || exit 2
+env -u QT_QPA_PLATFORM "$prog" >"$work/prog.out" 2>"$work/prog.err" &
+pid=$!
+fail() { echo "FAIL: $*"; import -window root "$out/e2e_setmanager_failed.png" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
+alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
+. "$(dirname "$0")/xwindows.sh"
+# A box that must appear, answered with keys, and must then close.
+answer() { wait_window "$1" >/dev/null || fail "\"$1\" did not open"; keys_to "$@"; gone "$1" || fail "\"$1\" stayed open"; }
+typed() { xdotool type --delay 30 "$1"; sleep 0.3; }
+main="Calloverdyne - \\(Version [0-9.]+\\)"
+wait_window "$main" >/dev/null || fail "no main window"
+sleep 1
+manager="Select bingo set"
+keys_to "$main" alt+s Right s
+wait_window "$manager" >/dev/null || fail "no set manager"
+if [ "$step" = 1 ]; then
+  sleep 0.5; import -window root "$out/e2e_setmanager.png"
+  # The last set, "Words (standard)", is a Standard set: no new name.
+  keys_to "$manager" End alt+r
+  answer "This action is not permitted" Return
+  # A new set of any combination of text and pictures (the first radio
+  # button in the tab order, after the name, "&OK" and "&Cancel").
+  keys_to "$manager" alt+a
+  wait_window "Name a new set" >/dev/null || fail "no new-set dialog"
+  typed "  Farm Animals  "
+  keys_to "Name a new set" Tab Tab Tab space
+  sleep 0.5; import -window root "$out/e2e_newset.png"
+  keys_to "Name a new set" alt+o
+  gone "$manager" || fail "the set manager stayed open after the new set"
+  # The set editor, a window inside the main window, opens on the new set.
+  sleep 1.5; import -window root "$out/e2e_newseteditor.png"
+else
+  # The new set is listed first: a new name, then deleted.
+  keys_to "$manager" Home alt+r
+  wait_window "Rename a set" >/dev/null || fail "no rename dialog"
+  typed "Farm"
+  keys_to "Rename a set" alt+o
+  gone "Rename a set" || fail "the rename dialog stayed open"
+  grep -aq "Farm      " "$data/bsets.dbf" || fail "the set was not renamed"
+  keys_to "$manager" alt+d
+  answer "Delete the selected set\\?" Return
+  keys_to "$manager" alt+c
+  gone "$manager" || fail "Cancel and Return did not close the set manager"
+fi
+alive "set manager"
+keys_to "$main" alt+s x
+for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+kill -0 "$pid" 2>/dev/null && fail "Exit did not end the program"
+wait "$pid" || fail "the program ended with an error"
+exit 0
+INSIDE
+
+run() {
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$prog" "$data" "$out" "$work" "$1"
+  local rc=$?
+  if [ $rc -ne 0 ]; then
+    grep -v XDG_RUNTIME "$work/prog.err" 2>/dev/null | head -20
+    exit $rc
+  fi
+}
+itemspecs=$(records '!  1470000Arial')
+run 1
+[ "$(records 'Farm Animals')" -eq 5 ] || { echo "FAIL: the new set has not five column records"; exit 1; }
+# Any combination: the new set brings no formats for item texts.
+[ "$(records '!  1470000Arial')" -eq "$itemspecs" ] || { echo "FAIL: the new set is not of any combination"; exit 1; }
+run 2
+[ "$(records 'Farm')" -eq 0 ] || { echo "FAIL: the set was not deleted"; exit 1; }
+[ "$(records 'Words (standard)')" -eq 5 ] || { echo "FAIL: the Standard set changed"; exit 1; }
+if [ -s "$data/RTERROR.LOG" ]; then echo "FAIL: errors logged"; cat "$data/RTERROR.LOG"; exit 1; fi
+for f in e2e_setmanager.png e2e_newset.png e2e_newseteditor.png; do
+  [ -s "$out/$f" ] || { echo "FAIL: no screenshot $f"; exit 1; }
+done
+echo "PASS"
