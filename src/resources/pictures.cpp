@@ -316,6 +316,11 @@ bool ResourcePicture(const QString& name, RESOURCEPICTURE* out)
     return true;
 }
 
+bool HasResourcePicture(const QString& name)
+{
+    return recipes().count(name.trimmed().toUpper()) != 0;
+}
+
 bool StockToolbarPicture(int buttonNo, RESOURCEPICTURE* out)
 {
     std::shared_ptr<const METAFILE> drawing = record(QSize(16, 16), [&](Pen& p) { return stock(p, buttonNo); });

@@ -24,6 +24,9 @@ struct RESOURCEPICTURE {
 // "IDT_WEXAM"); false for an unknown name.
 bool ResourcePicture(const QString& name, RESOURCEPICTURE* out);
 
+// Whether ResourcePicture knows the name, without recording the drawing.
+bool HasResourcePicture(const QString& name);
+
 // A stock tool-bar picture by button number, 16 x 16 on a clear ground;
 // false for a number without one.
 bool StockToolbarPicture(int buttonNo, RESOURCEPICTURE* out);

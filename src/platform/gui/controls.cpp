@@ -44,6 +44,33 @@ QRect rectFromOrigin(WINDOW* owner, QPoint originYUp, QSize size)
 }
 
 // A combo box that reports the opening and closing of its list.
+// A picture control that plays its picture when first painted, not when it
+// is built: a window's pictures (the start-up picture above all) cost
+// nothing until the window is on the screen.
+class PictureLabel : public QLabel {
+public:
+    void setPicture(const QString& name)
+    {
+        pending_ = name;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!pending_.isEmpty()) {
+            const QImage img = BitmapResource(pending_);
+            pending_.clear();
+            if (!img.isNull())
+                setPixmap(QPixmap::fromImage(img));
+        }
+        QLabel::paintEvent(e);
+    }
+
+private:
+    QString pending_;
+};
+
 class ComboW : public QComboBox {
 public:
     using QComboBox::QComboBox;
@@ -309,7 +336,7 @@ FIXEDTEXT::FIXEDTEXT(WINDOW* owner, int id, const QString& name, QPoint origin, 
 
 FIXEDBITMAP::FIXEDBITMAP(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size, const QString& bitmapName)
 {
-    auto* l = new QLabel();
+    auto* l = new PictureLabel();
     l->setScaledContents(true);
     AttachControlWidget(this, owner, id, name, l, rectFromOrigin(owner, origin, size));
     BITMAP(bitmapName);
@@ -317,17 +344,15 @@ FIXEDBITMAP::FIXEDBITMAP(WINDOW* owner, int id, const QString& name, QPoint orig
 
 bool FIXEDBITMAP::BITMAP(const QString& bitmapName)
 {
-    auto* l = qobject_cast<QLabel*>(widgetOf(this));
+    auto* l = dynamic_cast<PictureLabel*>(widgetOf(this));
     if (!l)
         return false;
-    priv()->tooltip = priv()->tooltip;   // unchanged
-    QImage img = BitmapResource(bitmapName);
     l->setProperty("cvdBitmap", bitmapName);
-    if (img.isNull()) {
-        l->clear();
+    l->clear();
+    if (!HasBitmapResource(bitmapName))
         return false;
-    }
-    l->setPixmap(QPixmap::fromImage(img));
+    // Played when the control is first painted (see PictureLabel).
+    l->setPicture(bitmapName);
     return true;
 }
 

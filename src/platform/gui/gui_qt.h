@@ -34,6 +34,7 @@ void NotifyOwner(CONTROL* control, int notify, int itemNo = 0);
 
 // Resource pictures (drawn by this layer).
 QImage BitmapResource(const QString& name);        // null image when unknown
+bool HasBitmapResource(const QString& name);       // known by name; nothing is drawn
 QImage StockToolbarImage(int buttonNo);            // 16 x 16; null when unknown
 QImage PictureFromStrip(const QString& stripName, int position);   // 1-based, 16 x 16
 QIcon IconResource(int number);

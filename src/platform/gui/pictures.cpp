@@ -39,6 +39,11 @@ QImage BitmapResource(const QString& name)
     return img;
 }
 
+bool HasBitmapResource(const QString& name)
+{
+    return HasResourcePicture(name);
+}
+
 QImage StockToolbarImage(int buttonNo)
 {
     static std::map<int, QImage> cache;

@@ -4,6 +4,10 @@
 #include "shell/contextmenus.h"
 #include "shell/dialogs.h"
 
+#include "support/window.h"
+
+#include <QLabel>
+
 namespace {
 
 void Click(DIALOGWINDOW* d, const char* name)
@@ -220,6 +224,45 @@ TEST_F(ShellTest, StartupPictureIsTopmostAndHolderStaysHidden)
         delete hold;
     }
     EXPECT_EQ(w->CHILDREN().size(), before);
+}
+
+// The start-up picture plays its bitmap when first painted: what the window
+// shows must be the bitmap as a picture control given it at once would show.
+TEST_F(ShellTest, StartupPictureShowsItsBitmapAsDrawnAtOnce)
+{
+    Settings(true, true, false, false);
+    Layouts({});
+    Start();
+    auto splash = MAKEOWNED<SPLASHSCREEN>(nullptr);
+    splash->SHOW();
+    auto* pic = splash->CONTROLNAMED<FIXEDBITMAP>(QStringLiteral("BITMAP1"));
+    ASSERT_NE(pic, nullptr);
+    QWidget* shown = WidgetOf(pic);
+    ASSERT_NE(shown, nullptr);
+    const QImage bitmap = ProgramBitmap(QStringLiteral("SPLASH_BMP"));
+    ASSERT_FALSE(bitmap.isNull());
+
+    QLabel reference;
+    reference.setScaledContents(true);
+    reference.setPixmap(QPixmap::fromImage(bitmap));
+    reference.resize(shown->size());
+    const QImage expected = reference.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    const QImage window = CaptureWindow(splash.GET());
+    ASSERT_FALSE(window.isNull());
+    // The control may reach past the window's edge: the part shown counts.
+    const QRect control(shown->mapTo(WidgetOf(splash.GET()), QPoint(0, 0)), shown->size());
+    const QRect place = control.intersected(window.rect());
+    ASSERT_GT(place.width() * place.height(), control.width() * control.height() / 2);
+    const QImage seen = expected.copy(place.translated(-control.topLeft()));
+    EXPECT_EQ(window.copy(place), seen);
+    // A second paint shows the same, and a bitmap named afterwards replaces it.
+    EXPECT_EQ(CaptureWindow(splash.GET()).copy(place), seen);
+    ASSERT_TRUE(pic->BITMAP(QStringLiteral("ID_B11")));
+    EXPECT_NE(CaptureWindow(splash.GET()).copy(place), seen);
+    EXPECT_FALSE(pic->BITMAP(QStringLiteral("NO_SUCH_BITMAP")));
+    EXPECT_EQ(pic->BITMAP(), QStringLiteral("NO_SUCH_BITMAP"));
+    splash->DESTROY();
 }
 
 TEST(ShellMenus, ContextMenusLoadFromTheirResources)
