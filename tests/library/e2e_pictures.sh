@@ -11,24 +11,14 @@
 set -u
 prog=$1 mkdata=$2 sources=$3 out=$4
 
-for tool in xvfb-run xauth xdotool import; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
-[ -x "$prog" ] || { echo "FAIL: program missing: $prog"; exit 1; }
-[ -x "$mkdata" ] || { echo "FAIL: data tool missing: $mkdata"; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-data="$work/data"
-"$mkdata" "$sources" "$data" >"$work/mkdata.log" 2>&1 || { echo "FAIL: data tool"; cat "$work/mkdata.log"; exit 1; }
+. "$(dirname "$0")/../e2e/prepare.sh"
 cp "$data/assets/freespot.bmp" "$data/assets/apple.bmp"
 printf 'this is no picture' >"$data/assets/broken.bmp"
 # SANE with its test backend only.
-mkdir -p "$work/sane" "$out"
+mkdir -p "$work/sane"
 echo test >"$work/sane/dll.conf"
 printf 'number_of_devices 1\nresolution 25.0\nbr_x 40.0\nbr_y 20.0\n' >"$work/sane/test.conf"
 
-cp "$(dirname "$0")/../e2e/xwindows.sh" "$work/"
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
 prog=$1 data=$2 out=$3 work=$4
