@@ -25,7 +25,9 @@
 #include "render/card_grid.h"
 #include "render/object_text_controls.h"
 #include "render/picture_controls.h"
-#include "setboxes.h"
+
+#include "procstatus.h"
+#include "support/numbersset.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -40,26 +42,7 @@
 
 namespace {
 
-long PeakKb()
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-SETITEM Item(const QString& spec, const QString& text, int column, int item)
-{
-    SETITEM s;
-    s.TEXTSPEC = spec;
-    s.TEXT = text;
-    s.COLUMN = column;
-    s.ITEM = item;
-    return s;
-}
+long PeakKb() { return ProcStatusKb("VmHWM:"); }
 
 // The 3-on layout: 1056 x 816 display pixels (11 x 8.5 inches), three card
 // grids across, a serial number below them, optionally a background.
@@ -67,14 +50,8 @@ class THREEON : public DATAWINDOW, public PRINTSOURCE {
 public:
     explicit THREEON(const QString& background) : DATAWINDOW(nullptr)
     {
-        for (QChar c : QStringLiteral("BINGO"))
-            headers << Item(mkdata::headerTextSpec(), QString(c), 0, 0);
-        for (int c = 1; c <= 5; ++c) {
-            QList<SETITEM> col;
-            for (int i = 1; i <= 15; ++i)
-                col << Item(mkdata::itemTextSpec(), QString::number(15 * (c - 1) + i), c, i);
-            columns << col;
-        }
+        headers = numbersset::Headers();
+        columns = numbersset::Columns();
         slots_.resize(42);
         if (!background.isEmpty()) {
             auto* a = new ACONTROL(this, 4101, QPoint(0, 0), QSize(1056, 816));

@@ -10,12 +10,14 @@
 // the end.
 //
 //   bench_render [pages=1000] [folder to keep the PDFs in]
-#include "setboxes.h"
 #include "freespot.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/sys/sys.h"
 #include "render/card_grid.h"
+
+#include "procstatus.h"
+#include "support/numbersset.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,40 +34,15 @@
 
 namespace {
 
-long ResidentKb()
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-SETITEM Item(const QString& spec, const QString& text, int column, int item)
-{
-    SETITEM s;
-    s.TEXTSPEC = spec;
-    s.TEXT = text;
-    s.COLUMN = column;
-    s.ITEM = item;
-    return s;
-}
+long ResidentKb() { return ProcStatusKb("VmRSS:"); }
 
 // The owner window: the set in use of a layout window.
 class NumbersOwner : public DATAWINDOW, public CARDOWNER {
 public:
     NumbersOwner() : DATAWINDOW(nullptr)
     {
-        for (QChar c : QStringLiteral("BINGO"))
-            headers << Item(mkdata::headerTextSpec(), QString(c), 0, 0);
-        for (int c = 1; c <= 5; ++c) {
-            QList<SETITEM> col;
-            for (int i = 1; i <= 15; ++i)
-                col << Item(mkdata::itemTextSpec(), QString::number(15 * (c - 1) + i), c, i);
-            columns << col;
-        }
+        headers = numbersset::Headers();
+        columns = numbersset::Columns();
     }
     QList<SETITEM> AHEAD() const override { return headers; }
     QList<SETITEM> ACOL(int column) const override { return columns.value(column - 1); }

@@ -52,34 +52,18 @@ inline QRect InkBox(const QImage& image, QRect within = QRect())
 #include "printing/printstate.h"
 #include "render/card_grid.h"
 #include "render/object_text_controls.h"
-#include "setboxes.h"
 #include "support/datafolder.h"
+#include "support/numbersset.h"
 
 #include <QDir>
-
-inline SETITEM NumberItem(const QString& spec, const QString& text, int column = 0, int item = 0)
-{
-    SETITEM s;
-    s.TEXTSPEC = spec;
-    s.TEXT = text;
-    s.COLUMN = column;
-    s.ITEM = item;
-    return s;
-}
 
 class TESTLAYOUT : public DATAWINDOW, public PRINTSOURCE {
 public:
     TESTLAYOUT() : DATAWINDOW(nullptr)
     {
         SIZE(QSize(500, 500));
-        for (QChar c : QStringLiteral("BINGO"))
-            headers << NumberItem(mkdata::headerTextSpec(), QString(c));
-        for (int c = 1; c <= 5; ++c) {
-            QList<SETITEM> col;
-            for (int i = 1; i <= 15; ++i)
-                col << NumberItem(mkdata::itemTextSpec(), QString::number(15 * (c - 1) + i), c, i);
-            columns << col;
-        }
+        headers = numbersset::Headers();
+        columns = numbersset::Columns();
         slots_.resize(42);
         aprints.resize(32);
         aprints[21 - 1] = QStringLiteral("P");

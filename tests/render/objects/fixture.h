@@ -11,6 +11,7 @@
 #include "platform/gui/gui.h"
 #include "render/box_renderer.h"
 #include "render/object_owner.h"
+#include "support/numbersset.h"
 #include "support/pictures.h"
 
 #include <gtest/gtest.h>
@@ -25,32 +26,11 @@
 
 namespace objtest {
 
-inline SETITEM TextItem(const QString& spec, const QString& text, int column = 0, int item = 0)
-{
-    SETITEM s;
-    s.TEXTSPEC = spec;
-    s.TEXT = text;
-    s.COLUMN = column;
-    s.ITEM = item;
-    return s;
-}
+using numbersset::TextItem;
 
 // The headers and columns of "Numbers (default)".
-inline QList<SETITEM> NumbersHeaders()
-{
-    QList<SETITEM> h;
-    for (QChar c : QStringLiteral("BINGO"))
-        h << TextItem(mkdata::headerTextSpec(), QString(c));
-    return h;
-}
-
-inline QList<SETITEM> NumbersColumn(int c)
-{
-    QList<SETITEM> col;
-    for (int i = 1; i <= 15; ++i)
-        col << TextItem(mkdata::itemTextSpec(), QString::number(15 * (c - 1) + i), c, i);
-    return col;
-}
+inline QList<SETITEM> NumbersHeaders() { return numbersset::Headers(); }
+inline QList<SETITEM> NumbersColumn(int c) { return numbersset::Column(c); }
 
 // A data folder with assets\freespot.bmp (the delivered picture).
 class TempData {
