@@ -4,6 +4,7 @@
 // The windows of later subsystems (layout window, set editor, caller,
 // graphics manager) are plugged into the main window here through
 // ShellHooks() (shell/shellwindow.h) as they arrive.
+#include "caller/caller.h"
 #include "editor/bingo.h"
 #include "library/library.h"
 #include "sets/setedit.h"
@@ -23,6 +24,7 @@ int main()
     CALLOVERDYNEAPP app;
     RegisterPictureLibrary();
     RegisterLayoutWindow();
+    RegisterCaller();
     app.START();
     return app.EXITCODE();
 }

@@ -217,6 +217,12 @@ void STANDARDSHELLWINDOW::GETLAST5(bool lDisable)
     if (lDisable)
         for (int n = 1; n <= 5; ++n)
             menu->DISABLEITEM(cmd::RECENTBASE + n);
+    // The windows that allow one of a kind keep their menu item disabled
+    // in the new menu bar while they are open.
+    if (menu_)
+        for (int item : {cmd::OPENCALLER, cmd::OPENBINGOSET})
+            if (!menu_->ISENABLED(item))
+                menu->DISABLEITEM(item);
     SETMENU(menu.get());
     if (menu_)
         menu_->DESTROY();

@@ -1,0 +1,125 @@
+// The called-items board: the set grid of the session's set, each item
+// drawn once the session table has it called.
+#include "caller/board.h"
+
+#include "caller/core/session.h"
+#include "platform/draw/draw.h"
+#include "render/box_renderer.h"
+#include "sets/core/setstore.h"
+#include "tables/lookups.h"
+
+namespace {
+
+const COLORREF kHeaderFill = RGBCOLOR(192, 210, 240);
+const COLORREF kItemFill = RGBCOLOR(255, 255, 255);
+const PEN kOutline{PS_SOLID, 0, RGBCOLOR(0, 0, 0)};
+
+} // namespace
+
+QSet<int> CalledBoxes()
+{
+    QSet<int> out;
+    DBSERVER t(SessionTableName(), true, true);
+    if (!t.USED())
+        return out;
+    for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+        if (t.FIELDGET(QStringLiteral("CALLED")).toBool())
+            out.insert(t.FIELDGET(QStringLiteral("COL")).toInt() * 100 + t.FIELDGET(QStringLiteral("ROW")).toInt());
+    t.CLOSE();
+    return out;
+}
+
+BINGOCALLED::BINGOCALLED(WINDOW* owner, int controlId, const QString& setName)
+    : DATAWINDOW(owner, QStringLiteral("BingoCalled"), controlId)
+{
+    CSETN = setName.trimmed().isEmpty() ? DefaultSetName() : setName;
+    CAPTION(QStringLiteral("Bingo Numbers Called - ") + CSETN.trimmed());
+    ABOXS = SetGridCells(SetEditorGridTop(CANVASAREA().height(), 0, 0));
+    LOADFORM();
+}
+
+BINGOCALLED::~BINGOCALLED() = default;
+
+void BINGOCALLED::LOADFORM()
+{
+    SHOW();
+    GETSET();
+    for (int i = 1; i <= SETBOXCOUNT; ++i) {
+        const SETBOX& box = BoxAt(ACOLS, i);
+        OWNED<ACONTROL>& slot = AIHANS[size_t(i - 1)];
+        slot.RESET();
+        if (!IsBlankText(box.IMAGESPEC) && !IsBlankText(box.IMAGEFILE))
+            slot = IMAGELOAD(box.IMAGESPEC, i, box.IMAGEFILE);
+    }
+}
+
+bool BINGOCALLED::GETSET()
+{
+    // A column the set has no record for shows empty, never the columns of
+    // the set loaded before.
+    ACOLS = ::GETSET(CSETN).COLUMNS;
+    return true;
+}
+
+OWNED<ACONTROL> BINGOCALLED::IMAGELOAD(const QString& imageSpec, int cell, const QString& file)
+{
+    if (IsBlankText(imageSpec) || cell < 1 || cell > ABOXS.size())
+        return {};
+    const GRIDRECT r = SpecRectInCell(imageSpec, ABOXS[cell - 1]);
+    auto control = MAKEOWNED<ACONTROL>(this, 4100 + cell, QPoint(r.X, r.Y), QSize(r.W, r.H),
+                                       STYLECHILD | STYLEBORDER);
+    const QString name = file.trimmed();
+    if (!name.isEmpty())
+        control->FILENAME(name);
+    control->TOOLTIPTEXT(QStringLiteral("Image - ") + name);
+    control->DISABLE();
+    return control;
+}
+
+bool BINGOCALLED::_SHOWIT(int column, int position) const
+{
+    if (position == 1)
+        return true;
+    return CalledBoxes().contains(column * 100 + position);
+}
+
+void BINGOCALLED::EXPOSE(DC& dc)
+{
+    DATAWINDOW::EXPOSE(dc);
+    if (ABOXS.size() != SETBOXCOUNT)
+        return;
+    const int h = CANVASAREA().height();
+    const PEN oldPen = dc.SelectPen(kOutline);
+    const BRUSH oldBrush = dc.SelectBrush(BRUSH{BS_SOLID, kItemFill});
+    for (int k = 1; k <= SETBOXCOUNT; ++k) {
+        const GRIDRECT& c = ABOXS[k - 1];
+        dc.SelectBrush(BRUSH{BS_SOLID, IsHeaderBox(k) ? kHeaderFill : kItemFill});
+        const int top = h - c.Y - GRIDCELL;
+        dc.Rectangle(c.X, top, c.X + GRIDCELL, top + GRIDCELL);
+    }
+    dc.SelectBrush(oldBrush);
+    dc.SelectPen(oldPen);
+    // One read of the session table per paint: the called boxes.
+    const QSet<int> called = CalledBoxes();
+    auto shown = [&](int k) {
+        return IsHeaderBox(k) || called.contains(BoxColumn(k) * 100 + BoxPosition(k));
+    };
+    for (int k = 1; k <= SETBOXCOUNT; ++k) {
+        const SETBOX& box = BoxAt(ACOLS, k);
+        if (!IsBlankText(box.TEXTSPEC) && !IsBlankText(box.TEXT) && shown(k))
+            BoxShowTextCanvas(&dc, box.TEXTSPEC, box.TEXT, QPoint(ABOXS[k - 1].X, ABOXS[k - 1].Y));
+    }
+    for (int k = 1; k <= SETBOXCOUNT; ++k)
+        if (ACONTROL* picture = AIHANS[size_t(k - 1)].GET())
+            if (shown(k) && !picture->ISVISIBLE())
+                picture->SHOW();
+}
+
+void BINGOCALLED::DESTROY()
+{
+    if (ISDESTROYED())
+        return;
+    for (auto& picture : AIHANS)
+        picture.RESET();
+    DATAWINDOW::DESTROY();
+}

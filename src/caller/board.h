@@ -1,0 +1,43 @@
+// The called-items board BINGOCALLED: a child window of the caller in the
+// place of its control 103 that shows the session's set as the set grid,
+// the five column headers at all times and every item from its call on. It
+// keeps no called state: every paint reads the session table anew.
+#pragma once
+
+#include "platform/gui/gui.h"
+#include "render/picture_controls.h"
+#include "sets/core/setdata.h"
+#include "sets/core/setgrid.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <array>
+
+class BINGOCALLED : public DATAWINDOW {
+public:
+    // owner: the caller; controlId: the control whose place the board takes;
+    // setName: the set shown when not empty, else "Numbers (default)".
+    BINGOCALLED(WINDOW* owner, int controlId, const QString& setName = QString());
+    ~BINGOCALLED() override;
+
+    QString CSETN;
+    SETCOLUMNS ACOLS;
+    QList<GRIDRECT> ABOXS;                                  // the 80 cells
+    std::array<OWNED<ACONTROL>, SETBOXCOUNT> AIHANS;        // the cells' picture controls
+
+    // Shows the window, loads the set named CSETN and makes the picture
+    // controls anew (those of an earlier load are destroyed).
+    void LOADFORM();
+    bool GETSET();
+    OWNED<ACONTROL> IMAGELOAD(const QString& imageSpec, int cell, const QString& file);
+    // Whether the item at a column (1-5) and position (1-16) is shown: a
+    // header always, an item once the session table has it called.
+    bool _SHOWIT(int column, int position) const;
+    void EXPOSE(DC& dc) override;
+    void DESTROY() override;
+};
+
+// The called items of the session table as column * 100 + row.
+QSet<int> CalledBoxes();

@@ -1,0 +1,110 @@
+// The caller BINGOCALLER: an MDI child of the main window that runs one
+// calling session over one bingo set. Shake runs the two panels through the
+// uncalled boxes on a fast system timer, Pick records the box on show in
+// the session table bcalled.dbf, and the list of called items shows every
+// pick with its date and time. One caller at a time: the main menu's
+// "Bingo C&aller" is disabled while it is open.
+//
+// The class is split by concern:
+//   caller_window.cpp   opening (the set, the session table), the list of
+//                       called items, the buttons, help, closing, the
+//                       shell's hook
+//   caller_shake.cpp    shaking and picking, the timer, SHOWPICK
+//   caller_panels.cpp   the frames and the panels' controls
+//   board.cpp           the called-items board BINGOCALLED
+// The session table, the lines and the shake's walk without a window are in
+// caller/core.
+#pragma once
+
+#include "caller/board.h"
+#include "caller/core/session.h"
+#include "platform/gui/gui.h"
+#include "render/picture_controls.h"
+#include "render/text_controls.h"
+#include "sets/core/setdata.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class STANDARDSHELLWINDOW;
+
+class BINGOCALLER;
+
+// The open caller, empty once it is gone; the shake's timer reaches the
+// window only through it.
+extern WEAK<BINGOCALLER> OCALLER;
+
+class BINGOCALLER : public DATAWINDOW {
+public:
+    // What the set manager gave: chosen or not and the set's name.
+    struct SETCHOICE {
+        bool CHOSEN = false;
+        QString SID;
+    };
+    using CHOOSER = std::function<SETCHOICE(WINDOW* owner, const QString& current)>;
+    // The set manager of the program; empty: the current set is taken.
+    static CHOOSER& SETCHOOSER();
+    // The clock of the picks' date and time (tests set it).
+    static std::function<QDateTime()>& CLOCK();
+
+    // owner: the main window. Runs the opening; OPENED() is false when the
+    // set manager was cancelled or the session table could not be made
+    // ready (the window has then destroyed itself).
+    explicit BINGOCALLER(WINDOW* owner);
+    ~BINGOCALLER() override;
+    bool OPENED() const { return opened_; }
+
+    // ---- state (the names the rest of the caller uses) ----
+    SETCOLUMNS ACOLS;                   // ACOL1 .. ACOL5
+    QString CSETN;                      // the session's set
+    int NPICK = 0;
+    SHAKESTATE SHAKE;                   // ACALL, NITEM, NDRAW, LRUNNING
+    int PTRTIMER = 0;
+    OWNED<MULTILINE> OTEXT1, OTEXT2;    // the panels' controls, made anew per box
+    OWNED<ACONTROL> OIMAG1, OIMAG2;
+    QString LASTERROR;                  // the latest failure told to the user
+    BINGOCALLED* OCALLED = nullptr;     // the board, a part of the window
+
+    // ---- opening and the session ----
+    void POSTINIT();
+    bool SELECTSET();
+    bool GETSET();
+    bool _BOXVALID(int column, int element) const;
+    void UPLIST();
+    LISTBOX* LIST() const;
+
+    // ---- shaking and picking ----
+    void SHAKEBUTTON();                 // PUSHBUTTON1
+    void PICKBUTTON();                  // PUSHBUTTON2
+    void RATTLE();
+    void NEWVALUE();                    // one tick
+    void SETPICKED(int recno);
+    void SHOWPICK(int recno);
+    void STOPTIMER();
+
+    // ---- panels ----
+    OWNED<MULTILINE> BLOCKLOAD(const QString& textSpec, int panel);
+    OWNED<ACONTROL> IMAGELOAD(const QString& imageSpec, int panel, const QString& file);
+    static QPoint PANELORIGIN(int panel);
+
+    // ---- events and commands ----
+    void EXPOSE(DC& dc) override;
+    void BUTTONCLICK(const CONTROLEVENT& e) override;
+    bool QUERYCLOSE() override;
+    void CLOSE() override;
+    void DESTROY() override;
+    void QUICKHELP();
+    void PRINTLIST();
+
+private:
+    STANDARDSHELLWINDOW* shell() const;
+    void clearPanels();
+    void failOpening(const QString& text);
+    bool opened_ = false;
+};
+
+// Plugs the caller into the main window ("Bingo C&aller") with the set
+// manager as its set choice; the program calls it once at start.
+void RegisterCaller();

@@ -1,0 +1,215 @@
+// The caller: opening (the set of the session, the session table), the list
+// of called items, the buttons, help and closing.
+#include "caller/caller.h"
+
+#include "editor/bingo.h"
+#include "platform/sys/shuffle.h"
+#include "sets/core/setstore.h"
+#include "tables/lookups.h"
+#include "sets/setmanager_dlg.h"
+#include "shell/core/shelldefs.h"
+#include "shell/quickhelp.h"
+#include "shell/shellwindow.h"
+
+WEAK<BINGOCALLER> OCALLER;
+
+BINGOCALLER::CHOOSER& BINGOCALLER::SETCHOOSER()
+{
+    static CHOOSER chooser;
+    return chooser;
+}
+
+std::function<QDateTime()>& BINGOCALLER::CLOCK()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+BINGOCALLER::BINGOCALLER(WINDOW* owner)
+    : DATAWINDOW(owner, QStringLiteral("BingoCaller"))
+{
+    CAPTION(QStringLiteral("Bingo Caller"));
+    OCALLED = new BINGOCALLED(this, 103);
+    OCALLED->SHOW();
+    registerCommand(QStringLiteral("QUICKHELP"), &BINGOCALLER::QUICKHELP);
+    // The main tool bar's set choice changes only the name of the set, as
+    // the title of a complete list: the session keeps its columns.
+    addCommand(QStringLiteral("SELECTSET"), [this] { SELECTSET(); });
+    POSTINIT();
+}
+
+BINGOCALLER::~BINGOCALLER()
+{
+    STOPTIMER();
+}
+
+STANDARDSHELLWINDOW* BINGOCALLER::shell() const
+{
+    return dynamic_cast<STANDARDSHELLWINDOW*>(OWNER());
+}
+
+LISTBOX* BINGOCALLER::LIST() const
+{
+    return CONTROLNAMED<LISTBOX>(QStringLiteral("LISTBOX1"));
+}
+
+void BINGOCALLER::POSTINIT()
+{
+    OCALLER = this;
+    CSETN = DefaultSetName();
+    bool layoutOpen = false;
+    if (STANDARDSHELLWINDOW* s = shell())
+        if (auto* layout = dynamic_cast<BINGO*>(s->GETBINGOCHILD())) {
+            layoutOpen = true;
+            if (!layout->CSETN.trimmed().isEmpty())
+                CSETN = layout->CSETN;
+        }
+    NPICK = 0;
+    if (!layoutOpen && !SELECTSET()) {
+        DESTROY();
+        return;
+    }
+    ACOLS = SETCOLUMNS{};
+    GETSET();
+    const SESSIONRESULT refill = RefillSession(CSETN, ACOLS);
+    if (!refill.OK) {
+        // An old session's records are never read against this set.
+        failOpening(refill.ERROR);
+        return;
+    }
+    SHAKE = SHAKESTATE{};
+    SHAKE.ACALL = _GETCALLARRAY();
+    _SHAKEARRAY(SHAKE.ACALL);
+    SHOWPICK(1);
+    UPLIST();
+    OCALLED->CSETN = CSETN;
+    OCALLED->LOADFORM();
+    OCALLED->INVALIDATE();
+    CAPTION(QStringLiteral("Bingo Caller - ") + CSETN.trimmed());
+    if (STANDARDSHELLWINDOW* s = shell())
+        if (MENU* m = s->MENU_())
+            m->DISABLEITEM(cmd::OPENCALLER);
+    opened_ = true;
+}
+
+void BINGOCALLER::failOpening(const QString& text)
+{
+    LASTERROR = text;
+    ERRORBOX(shell(), QStringLiteral("Bingo Caller"), text + QStringLiteral("\n\nThe caller closes."));
+    DESTROY();
+}
+
+bool BINGOCALLER::SELECTSET()
+{
+    const CHOOSER& chooser = SETCHOOSER();
+    if (!chooser)
+        return true;
+    const SETCHOICE choice = chooser(this, CSETN);
+    if (!choice.CHOSEN)
+        return false;
+    CSETN = choice.SID;
+    return true;
+}
+
+bool BINGOCALLER::GETSET()
+{
+    ACOLS = ::GETSET(CSETN).COLUMNS;
+    return true;
+}
+
+bool BINGOCALLER::_BOXVALID(int column, int element) const
+{
+    return ::_BOXVALID(ACOLS, column, element);
+}
+
+void BINGOCALLER::UPLIST()
+{
+    QStringList lines;
+    for (const SESSIONRECORD& r : CalledRecords())
+        lines << CalledItemLine(ACOLS, r);
+    LISTBOX* list = LIST();
+    if (!list)
+        return;
+    list->CLEAR();
+    for (const QString& line : lines)
+        list->ADDITEM(line);
+    if (!lines.isEmpty())
+        list->CURRENTITEMNO(int(lines.size()));
+}
+
+void BINGOCALLER::BUTTONCLICK(const CONTROLEVENT& e)
+{
+    DATAWINDOW::BUTTONCLICK(e);
+    const QString name = e.NAME.toUpper();
+    if (name == QLatin1String("PUSHBUTTON1"))
+        SHAKEBUTTON();
+    else if (name == QLatin1String("PUSHBUTTON2"))
+        PICKBUTTON();
+    else if (name == QLatin1String("PUSHBUTTON3"))
+        PRINTLIST();
+    else if (name == QLatin1String("PUSHBUTTON4"))
+        ENDWINDOW();
+    else if (name == QLatin1String("PUSHBUTTON5"))
+        QUICKHELP();
+}
+
+void BINGOCALLER::QUICKHELP()
+{
+    ::QUICKHELP::SHOWPAGE(this, QStringLiteral("qhfiles\\bingo_caller.rtf"), QStringLiteral("Quick help - Bingo Caller"));
+}
+
+void BINGOCALLER::PRINTLIST()
+{
+    // The call lists arrive with their print-outs.
+    BEEP();
+}
+
+bool BINGOCALLER::QUERYCLOSE()
+{
+    const bool answer = DATAWINDOW::QUERYCLOSE();
+    const int reply = TEXTBOX(nullptr, QStringLiteral("Terminate calling session"),
+                              QStringLiteral("Are you certain you want to terminate this calling session?"),
+                              BUTTONYESNO, BOXICONQUESTIONMARK);
+    if (reply != BOXREPLYYES)
+        return false;
+    return answer;
+}
+
+void BINGOCALLER::CLOSE()
+{
+    DATAWINDOW::CLOSE();
+    STOPTIMER();
+    DESTROY();
+}
+
+void BINGOCALLER::DESTROY()
+{
+    if (ISDESTROYED())
+        return;
+    STOPTIMER();
+    clearPanels();
+    if (STANDARDSHELLWINDOW* s = shell()) {
+        if (MENU* m = s->MENU_())
+            m->ENABLEITEM(cmd::OPENCALLER);
+        s->REMOVECHILD(this);
+    }
+    if (OCALLER.GET() == this)
+        OCALLER = nullptr;
+    DATAWINDOW::DESTROY();
+}
+
+void RegisterCaller()
+{
+    BINGOCALLER::SETCHOOSER() = [](WINDOW* owner, const QString& current) {
+        const ::SETCHOICE c = CHOOSESET(owner, current);
+        return BINGOCALLER::SETCHOICE{c.CHOSEN, c.SID};
+    };
+    ShellHooks().CREATECALLER = [](STANDARDSHELLWINDOW* owner) -> DATAWINDOW* {
+        auto* w = new BINGOCALLER(owner);
+        if (!w->OPENED()) {
+            OWNED<BINGOCALLER>(w).RESET();
+            return nullptr;
+        }
+        return w;
+    };
+}

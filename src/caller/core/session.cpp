@@ -1,0 +1,242 @@
+// The caller's session table bcalled.dbf and the shake's walk.
+#include "caller/core/session.h"
+
+#include "platform/files/files.h"
+#include "platform/sys/shuffle.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kTable = QStringLiteral("bcalled.dbf");
+const QString kIndex = QStringLiteral("bord.ntx");
+
+QString TablePath() { return DataFolder() + kTable; }
+
+// The table opened exclusively for writing, made with its known structure
+// when it is missing (a new data folder, or a file the user removed).
+bool OpenExclusive(std::unique_ptr<DBSERVER>& t, QString* error)
+{
+    if (!FileExists(kTable)) {
+        QString why;
+        if (!DBSERVER::CREATE(TablePath(), SessionStructure(), &why)) {
+            *error = QStringLiteral("The session table %1 is missing and can not be made: %2").arg(kTable, why);
+            return false;
+        }
+    }
+    t = std::make_unique<DBSERVER>(kTable, false, false);
+    if (!t->USED()) {
+        *error = QStringLiteral("The session table %1 can not be opened for this calling session "
+                                "(another program may be using it): %2")
+                     .arg(kTable, t->STATUS());
+        t.reset();
+        return false;
+    }
+    return true;
+}
+
+SESSIONRECORD CurrentRecord(const DBSERVER& t)
+{
+    SESSIONRECORD r;
+    r.RECNO = t.RECNO();
+    r.COL = t.FIELDGET(QStringLiteral("COL")).toInt();
+    r.ROW = t.FIELDGET(QStringLiteral("ROW")).toInt();
+    r.CALLED = t.FIELDGET(QStringLiteral("CALLED")).toBool();
+    r.CORD = t.FIELDGET(QStringLiteral("CORD")).toInt();
+    r.CDAT = t.FIELDGET(QStringLiteral("CDAT")).toDate();
+    r.CTIM = t.FIELDGET(QStringLiteral("CTIM")).toString();
+    return r;
+}
+
+} // namespace
+
+QString SessionTableName() { return kTable; }
+QString SessionIndexName() { return kIndex; }
+
+DBSTRUCTURE SessionStructure()
+{
+    return {
+        {QStringLiteral("SETNAME"), QLatin1Char('C'), 25, 0},
+        {QStringLiteral("COL"), QLatin1Char('N'), 1, 0},
+        {QStringLiteral("ROW"), QLatin1Char('N'), 2, 0},
+        {QStringLiteral("CALLED"), QLatin1Char('L'), 1, 0},
+        {QStringLiteral("CORD"), QLatin1Char('N'), 3, 0},
+        {QStringLiteral("CDAT"), QLatin1Char('D'), 8, 0},
+        {QStringLiteral("CTIM"), QLatin1Char('C'), 8, 0},
+    };
+}
+
+bool _BOXVALID(const SETCOLUMNS& cols, int column, int element)
+{
+    if (column < 1 || column > SETCOLUMNCOUNT || element < 2 || element > COLUMNBOXES)
+        return false;
+    const SETBOX& box = cols[size_t(column - 1)][size_t(element - 1)];
+    return !IsBlankText(box.TEXT) || !IsBlankText(box.IMAGEFILE);
+}
+
+SESSIONRESULT RefillSession(const QString& setName, const SETCOLUMNS& cols)
+{
+    SESSIONRESULT r;
+    std::unique_ptr<DBSERVER> t;
+    if (!OpenExclusive(t, &r.ERROR))
+        return r;
+    if (!t->ZAP()) {
+        r.ERROR = QStringLiteral("The session table %1 can not be emptied for a new calling session: %2")
+                      .arg(kTable, t->LASTERROR());
+        t->CLOSE();
+        return r;
+    }
+    t->GOTOP();
+    for (int c = 1; c <= SETCOLUMNCOUNT; ++c)
+        for (int e = 2; e <= COLUMNBOXES; ++e) {
+            if (!_BOXVALID(cols, c, e))
+                continue;
+            // A refused append leaves that box out of the session.
+            if (!t->APPEND())
+                continue;
+            t->FIELDPUT(QStringLiteral("SETNAME"), setName.left(25));
+            t->FIELDPUT(QStringLiteral("COL"), c);
+            t->FIELDPUT(QStringLiteral("ROW"), e);
+            t->FIELDPUT(QStringLiteral("CALLED"), false);
+            ++r.RECORDS;
+        }
+    t->COMMIT();
+    t->CLOSE();
+    r.OK = true;
+    return r;
+}
+
+QList<int> UncalledRecords()
+{
+    QList<int> out;
+    DBSERVER t(kTable, true, true);
+    if (!t.USED())
+        return out;
+    for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+        if (!t.FIELDGET(QStringLiteral("CALLED")).toBool())
+            out << t.RECNO();
+    t.CLOSE();
+    return out;
+}
+
+QList<int> _GETCALLARRAY()
+{
+    QList<int> calls = UncalledRecords();
+    _SHAKEARRAY(calls);
+    return calls;
+}
+
+SESSIONRECORD ReadSessionRecord(int recno)
+{
+    DBSERVER t(kTable, true, true);
+    if (!t.USED() || recno < 1 || recno > t.RECCOUNT() || !t.GOTO(recno) || t.ISEOF())
+        return {};
+    SESSIONRECORD r = CurrentRecord(t);
+    t.CLOSE();
+    return r;
+}
+
+SESSIONRESULT WritePick(int recno, int order, const QDateTime& when)
+{
+    SESSIONRESULT r;
+    std::unique_ptr<DBSERVER> t;
+    if (!FileExists(kTable)) {
+        r.ERROR = QStringLiteral("The session table %1 is missing: the pick is not recorded.").arg(kTable);
+        return r;
+    }
+    if (!OpenExclusive(t, &r.ERROR)) {
+        r.ERROR += QStringLiteral("\nThe pick is not recorded.");
+        return r;
+    }
+    if (recno < 1 || recno > t->RECCOUNT() || !t->GOTO(recno) || t->ISEOF()
+        || t->FIELDGET(QStringLiteral("CALLED")).toBool()) {
+        r.ERROR = QStringLiteral("Record %1 of the session table %2 can not be reached: the pick is not recorded.")
+                      .arg(recno)
+                      .arg(kTable);
+        t->CLOSE();
+        return r;
+    }
+    const bool ok = t->FIELDPUT(QStringLiteral("CALLED"), true) && t->FIELDPUT(QStringLiteral("CORD"), order)
+        && t->FIELDPUT(QStringLiteral("CDAT"), when.date())
+        && t->FIELDPUT(QStringLiteral("CTIM"), when.time().toString(QStringLiteral("hh:mm:ss"))) && t->COMMIT();
+    if (!ok)
+        r.ERROR = QStringLiteral("The pick can not be written to the session table %1: %2").arg(kTable, t->LASTERROR());
+    t->CLOSE();
+    r.OK = ok;
+    return r;
+}
+
+QList<SESSIONRECORD> CalledRecords()
+{
+    QList<SESSIONRECORD> out;
+    DBSERVER t(kTable, true, true);
+    if (!t.USED())
+        return out;
+    t.SETFILTER([](DBSERVER& d) { return d.FIELDGET(QStringLiteral("CORD")).toInt() > 0; });
+    const bool indexed = t.CREATEINDEX(DataFolder() + kIndex, QStringLiteral("CORD"));
+    for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
+        SESSIONRECORD r = CurrentRecord(t);
+        if (r.CALLED && r.CORD > 0)
+            out << r;
+    }
+    t.CLOSE();
+    // Without the index file the picks still come in call order.
+    if (!indexed)
+        std::stable_sort(out.begin(), out.end(),
+                         [](const SESSIONRECORD& a, const SESSIONRECORD& b) { return a.CORD < b.CORD; });
+    return out;
+}
+
+QString CallDateText(const QDate& date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QStringLiteral("  /  /    ");
+}
+
+QString CalledItemLine(const SETCOLUMNS& cols, const SESSIONRECORD& rec)
+{
+    QString header, text, picture;
+    if (rec.COL >= 1 && rec.COL <= SETCOLUMNCOUNT) {
+        const SETCOLUMN& column = cols[size_t(rec.COL - 1)];
+        header = column[0].TEXT;
+        if (rec.ROW >= 1 && rec.ROW <= COLUMNBOXES) {
+            text = GETTEXTLINES(column[size_t(rec.ROW - 1)].TEXT);
+            picture = column[size_t(rec.ROW - 1)].IMAGEFILE;
+        }
+    }
+    return header + QStringLiteral(" - ") + text + QStringLiteral(" - ") + picture + QStringLiteral(", ")
+        + CallDateText(rec.CDAT) + QStringLiteral(", ") + rec.CTIM;
+}
+
+int ShakeTick(SHAKESTATE& s)
+{
+    if (s.ACALL.isEmpty())
+        return 0;
+    if (s.NITEM < 1 || s.NITEM > s.ACALL.size())
+        s.NITEM = 1;
+    s.NDRAW = s.NITEM;
+    const int rec = s.ACALL.at(s.NDRAW - 1);
+    if (++s.NITEM > s.ACALL.size())
+        s.NITEM = 1;
+    return rec;
+}
+
+int PickedRecord(const SHAKESTATE& s)
+{
+    if (s.NDRAW < 1 || s.NDRAW > s.ACALL.size())
+        return 0;
+    return s.ACALL.at(s.NDRAW - 1);
+}
+
+bool StartShake(SHAKESTATE& s, const QList<int>& calls)
+{
+    s.ACALL = calls;
+    if (s.ACALL.isEmpty())
+        return false;
+    s.NITEM = 1;
+    s.NDRAW = 0;
+    s.LRUNNING = true;
+    return true;
+}

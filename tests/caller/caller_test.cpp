@@ -1,0 +1,237 @@
+// The caller window: opening over a set, the session table, shaking and
+// picking, the list of called items, the panels and closing.
+#include "fixture.h"
+
+#include "platform/gui/systimer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+TEST_F(CallerTest, OpeningFillsTheSessionAndDisablesTheMenuItem)
+{
+    MakeTable("bcalled.dbf", SessionStructure(), {{{"SETNAME", "Old"}, {"COL", 3}, {"ROW", 5}, {"CALLED", true}, {"CORD", 1}}});
+    BINGOCALLER* w = Open("Animals");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(chooserAsked, QStringList({"Numbers (default)"}));
+    EXPECT_EQ(w->CAPTION(), "Bingo Caller - Animals");
+    EXPECT_FALSE(MenuEnabled());
+    const auto recs = Session();
+    ASSERT_EQ(recs.size(), 75u);
+    EXPECT_EQ(recs[15][0] + "/" + recs[15][1], "2/2");
+    EXPECT_EQ(w->LIST()->ITEMCOUNT(), 0);
+    EXPECT_EQ(w->SHAKE.ACALL.size(), 75);
+    // The panels show record 1: header B and item 1.
+    ASSERT_TRUE(w->OTEXT1);
+    ASSERT_TRUE(w->OTEXT2);
+    EXPECT_EQ(w->OTEXT1->TEXTVALUE(), "B");
+    EXPECT_EQ(w->OTEXT2->TEXTVALUE(), "1");
+    EXPECT_EQ(w->OTEXT2->CONTROLID(), 4002);
+    // One caller at a time, also across a rebuilt menu bar.
+    shell->GETLAST5();
+    EXPECT_FALSE(MenuEnabled());
+}
+
+TEST_F(CallerTest, CancellingTheSetManagerLeavesNoCaller)
+{
+    EXPECT_EQ(Open("Animals", false), nullptr);
+    EXPECT_TRUE(MenuEnabled());
+    EXPECT_FALSE(QFile::exists(root + "bcalled.dbf"));
+}
+
+TEST_F(CallerTest, ATableThatCanNotBeEmptiedEndsTheCallerWithAMessage)
+{
+    MakeTable("bcalled.dbf", SessionStructure(), {{{"SETNAME", "Old"}, {"COL", 3}, {"ROW", 5}}});
+    DBSERVER other(root + "bcalled.dbf", true, false);
+    ASSERT_TRUE(other.USED());
+    EXPECT_EQ(Open(), nullptr);
+    EXPECT_TRUE(MenuEnabled());
+    const auto boxes = GuiTest::Boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].TEXT.contains("bcalled.dbf"));
+    EXPECT_TRUE(boxes[0].TEXT.contains("The caller closes"));
+}
+
+TEST_F(CallerTest, PicksAreRecordedListedAndEachBoxIsCalledOnce)
+{
+    RandSeed(0.5);
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    QList<int> picked;
+    for (int n = 1; n <= 75; ++n) {
+        now = now.addSecs(1);
+        const int rec = ShakeAndPick(w, n % 7 + 1);
+        ASSERT_GT(rec, 0);
+        picked << rec;
+        EXPECT_EQ(w->NPICK, n);
+        EXPECT_EQ(w->LIST()->ITEMCOUNT(), n);
+        EXPECT_EQ(w->LIST()->CURRENTITEMNO(), n);
+        EXPECT_FALSE(w->SHAKE.LRUNNING);
+        EXPECT_EQ(w->PTRTIMER, 0);
+    }
+    QList<int> sorted = picked;
+    std::sort(sorted.begin(), sorted.end());
+    for (int n = 1; n <= 75; ++n)
+        EXPECT_EQ(sorted[n - 1], n);
+    // Each record holds its call order, date and time.
+    const auto recs = ReadTable(root + "bcalled.dbf", {"CALLED", "CORD", "CDAT", "CTIM"});
+    for (int n = 1; n <= 75; ++n) {
+        const auto& r = recs[size_t(picked[n - 1] - 1)];
+        EXPECT_EQ(r[0], "true");
+        EXPECT_EQ(r[1].toInt(), n);
+        EXPECT_EQ(r[3], QTime(17, 1, 2).addSecs(n).toString("hh:mm:ss"));
+    }
+    // The list line of the first pick.
+    const SESSIONRECORD first = ReadSessionRecord(picked[0]);
+    const QString item = QString::number(15 * (first.COL - 1) + first.ROW - 1);
+    EXPECT_EQ(w->LIST()->GETITEM(1),
+              ColumnLetter(first.COL) + " - " + item + " - , 12/14/2026, 17:01:03");
+    // Nothing left to call: Shake only beeps.
+    GuiTest::ResetSounds();
+    Click(w, "PUSHBUTTON1");
+    Click(w, "PUSHBUTTON1");
+    EXPECT_EQ(GuiTest::BeepCount(), 2);
+    EXPECT_FALSE(w->SHAKE.LRUNNING);
+    EXPECT_EQ(w->PTRTIMER, 0);
+}
+
+TEST_F(CallerTest, APickedBoxIsNeverShownAgainAndPickWithoutShakeDoesNothing)
+{
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    Click(w, "PUSHBUTTON2");
+    EXPECT_EQ(w->NPICK, 0);
+    const int rec = ShakeAndPick(w, 3);
+    const QString shown = w->OTEXT2->TEXTVALUE();
+    // The panels keep the picked box; a second Pick does nothing.
+    Click(w, "PUSHBUTTON2");
+    EXPECT_EQ(w->NPICK, 1);
+    EXPECT_EQ(w->OTEXT2->TEXTVALUE(), shown);
+    Click(w, "PUSHBUTTON1");
+    EXPECT_FALSE(w->SHAKE.ACALL.contains(rec));
+    for (int i = 0; i < 80; ++i) {
+        w->NEWVALUE();
+        EXPECT_NE(w->OTEXT2->TEXTVALUE(), shown);
+    }
+}
+
+TEST_F(CallerTest, APickBeforeTheFirstTickIsIgnored)
+{
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    ShakeAndPick(w, 2);
+    ShakeAndPick(w, 60);
+    Click(w, "PUSHBUTTON1");
+    Click(w, "PUSHBUTTON2");
+    EXPECT_EQ(w->NPICK, 2);
+    EXPECT_TRUE(w->SHAKE.LRUNNING);
+    EXPECT_NE(w->PTRTIMER, 0);
+    w->NEWVALUE();
+    Click(w, "PUSHBUTTON2");
+    EXPECT_EQ(w->NPICK, 3);
+}
+
+TEST_F(CallerTest, APickThatCanNotBeWrittenIsReported)
+{
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    GuiTest::ClearBoxes();
+    {
+        DBSERVER other(root + "bcalled.dbf", true, false);
+        ASSERT_TRUE(other.USED());
+        ShakeAndPick(w, 4);
+    }
+    EXPECT_EQ(w->NPICK, 0);
+    EXPECT_EQ(w->LIST()->ITEMCOUNT(), 0);
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.contains("not recorded"));
+    EXPECT_EQ(UncalledRecords().size(), 75);
+    // The box takes part in the next shake.
+    EXPECT_GT(ShakeAndPick(w, 4), 0);
+    EXPECT_EQ(w->NPICK, 1);
+}
+
+TEST_F(CallerTest, TheCloseQuestion)
+{
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    ShakeAndPick(w, 5);
+    Click(w, "PUSHBUTTON1");
+    const int timer = w->PTRTIMER;
+    GuiTest::ClearBoxes();
+    GuiTest::QueueBoxReply(BOXREPLYNO);
+    EXPECT_FALSE(w->CLOSEWINDOW());
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(GuiTest::Boxes()[0].TITLE, "Terminate calling session");
+    EXPECT_EQ(GuiTest::Boxes()[0].TEXT, "Are you certain you want to terminate this calling session?");
+    EXPECT_EQ(GuiTest::Boxes()[0].BUTTONS, BUTTONYESNO);
+    EXPECT_TRUE(SYSTEMTIMERRUNNING(timer));
+    EXPECT_FALSE(MenuEnabled());
+    GuiTest::QueueBoxReply(BOXREPLYYES);
+    EXPECT_TRUE(w->CLOSEWINDOW());
+    EXPECT_EQ(OCALLER.GET(), nullptr);
+    EXPECT_FALSE(SYSTEMTIMERRUNNING(timer));
+    EXPECT_TRUE(MenuEnabled());
+    // The picks stay until the next opening, which starts afresh.
+    EXPECT_EQ(UncalledRecords().size(), 74);
+    BINGOCALLER* again = Open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(UncalledRecords().size(), 75);
+    EXPECT_EQ(again->LIST()->ITEMCOUNT(), 0);
+    EXPECT_EQ(again->NPICK, 0);
+}
+
+TEST_F(CallerTest, TheShakeRunsOnItsTimerAndStopsWithTheCaller)
+{
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    Click(w, "PUSHBUTTON1");
+    ASSERT_NE(w->PTRTIMER, 0);
+    QElapsedTimer guard;
+    guard.start();
+    while (w->SHAKE.NDRAW < 3 && guard.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_GE(w->SHAKE.NDRAW, 3);
+    const int timer = w->PTRTIMER;
+    Click(w, "PUSHBUTTON2");
+    EXPECT_FALSE(SYSTEMTIMERRUNNING(timer));
+    EXPECT_EQ(w->NPICK, 1);
+}
+
+TEST_F(CallerTest, TheToolBarSetChoiceChangesOnlyTheNameOfTheSet)
+{
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    choice = BINGOCALLER::SETCHOICE{true, "Animals"};
+    EXPECT_TRUE(w->RUNCOMMAND("SELECTSET"));
+    EXPECT_EQ(w->CSETN, "Animals");
+    EXPECT_EQ(w->CAPTION(), "Bingo Caller - Numbers (default)");
+    EXPECT_EQ(Session().size(), 75u);
+}
+
+TEST_F(CallerTest, PanelControlsAreScaledFromTheBoxSpecs)
+{
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    const QString whole = QString(51, ' ') + "    0    0  150  150";
+    const QString inner = QString(51, ' ') + "    4    4  136  139";
+    const struct {
+        QString spec;
+        int panel;
+        QRect rect;
+    } cases[] = {
+        {whole, 1, QRect(45, 60, 225, 225)},
+        {whole, 2, QRect(330, 60, 225, 225)},
+        {inner, 2, QRect(336, 66, 204, 208)},
+        {inner, 3, QRect(336, 66, 204, 208)},
+        {inner, 0, QRect(336, 66, 204, 208)},
+    };
+    for (const auto& c : cases) {
+        OWNED<ACONTROL> image = w->IMAGELOAD(c.spec, c.panel, "  lion.bmp ");
+        ASSERT_TRUE(image);
+        EXPECT_EQ(QRect(image->ORIGIN(), image->SIZE()), c.rect) << c.panel;
+        EXPECT_EQ(image->TOOLTIPTEXT(), "Image - lion.bmp");
+        EXPECT_FALSE(image->ISENABLED());
+    }
+    EXPECT_FALSE(w->IMAGELOAD(QString(72, ' '), 1, "lion.bmp"));
+    EXPECT_FALSE(w->BLOCKLOAD(QString(72, ' '), 1));
+}
