@@ -34,7 +34,6 @@ BINGOCALLED::BINGOCALLED(WINDOW* owner, int controlId, const QString& setName)
 {
     CSETN = setName.trimmed().isEmpty() ? DefaultSetName() : setName;
     CAPTION(QStringLiteral("Bingo Numbers Called - ") + CSETN.trimmed());
-    ABOXS = SetGridCells(SetEditorGridTop(CANVASAREA().height(), 0, 0));
     LOADFORM();
 }
 
@@ -43,6 +42,8 @@ BINGOCALLED::~BINGOCALLED() = default;
 void BINGOCALLED::LOADFORM()
 {
     SHOW();
+    // The cells hang from the canvas top as the shown board measures it.
+    ABOXS = SetGridCells(SetEditorGridTop(CANVASAREA().height(), 0, 0));
     GETSET();
     for (int i = 1; i <= SETBOXCOUNT; ++i) {
         const SETBOX& box = BoxAt(ACOLS, i);

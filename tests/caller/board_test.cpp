@@ -10,6 +10,9 @@ TEST_F(CallerTest, TheBoardShowsTheHeadersAndEveryCalledItem)
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->CSETN, "Numbers (default)");
     ASSERT_EQ(board->ABOXS.size(), SETBOXCOUNT);
+    // Column B is the top strip, O the bottom one, all inside the canvas.
+    EXPECT_EQ(board->ABOXS[0].Y + GRIDCELL, board->CANVASAREA().height());
+    EXPECT_GE(board->ABOXS[SETBOXCOUNT - 1].Y, 0);
     for (int k = 1; k <= SETBOXCOUNT; ++k)
         EXPECT_EQ(board->_SHOWIT(BoxColumn(k), BoxPosition(k)), IsHeaderBox(k)) << k;
     const int rec = ShakeAndPick(w, 9);

@@ -70,8 +70,11 @@ menu alt+s Right s; answer "Select bingo set" alt+s
 sleep 0.5; import -window root "$out/e2e_setedit.png"
 # Calendar: a window of its own, closed again.
 menu alt+s Right c; answer "Calendar Reference" Escape
-# Bingo Caller: comes with the caller.
-menu alt+s Right Right Return; alive "caller"
+# Bingo Caller: with no layout window open the set manager asks for the set
+# first; "&Close Session and Return" then asks before the caller closes.
+menu alt+s Right Right Return; answer "Select bingo set" alt+s
+sleep 0.5; import -window root "$out/e2e_caller.png"
+keys_to "$main" alt+c; answer "Terminate calling session" alt+y
 # Help
 menu alt+h h
 wait_window "Calloverdyne Help" >/dev/null || fail "no help window"
