@@ -5,7 +5,7 @@
 #include "editor/bingo.h"
 
 #include "editor/core/modes.h"
-#include "editor/core/objectspec.h"
+#include "editor/core/descriptor.h"
 #include "fields/pictures.h"
 #include "render/guihelpers.h"
 #include "render/rich_field.h"

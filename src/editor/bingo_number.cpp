@@ -2,7 +2,7 @@
 // the add point, unturned, turned right or turned left.
 #include "editor/bingo.h"
 
-#include "editor/core/objectspec.h"
+#include "editor/core/descriptor.h"
 #include "fields/core/numbers.h"
 
 void BINGO::addNumberField(QChar rotation)

@@ -6,7 +6,7 @@
 #include "editor/layoutdialogs.h"
 
 #include "editor/core/opening.h"
-#include "editor/core/objectspec.h"
+#include "editor/core/descriptor.h"
 #include "fields/fieldkind.h"
 #include "platform/files/files.h"
 #include "render/card_grid.h"

@@ -3,7 +3,7 @@
 // handed to the print run.
 #include "editor/bingo.h"
 
-#include "editor/core/objectspec.h"
+#include "editor/core/descriptor.h"
 #include "editor/layoutdialogs.h"
 #include "fields/core/numbers.h"
 #include "fields/fieldkind.h"

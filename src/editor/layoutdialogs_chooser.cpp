@@ -8,7 +8,7 @@
 #include "editor/layoutdialogs.h"
 
 #include "editor/core/layoutnames.h"
-#include "editor/core/objectspec.h"
+#include "editor/core/descriptor.h"
 #include "render/guihelpers.h"
 #include "tables/tables.h"
 

@@ -10,7 +10,7 @@
 // made with new, which the caller holds at once.
 #pragma once
 
-#include "editor/core/objectspec.h"
+#include "editor/core/descriptor.h"
 
 #include <QChar>
 #include <QString>

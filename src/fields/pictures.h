@@ -4,7 +4,7 @@
 // when stretched).
 #pragma once
 
-#include "editor/core/objectspec.h"
+#include "editor/core/descriptor.h"
 
 class DC;
 class WINDOW;

@@ -1,13 +1,13 @@
 // Drawing a turned text of a rotatable-text or number field on the card
 // canvas: the font of a FONTSPEC turned by an escapement, the text colour
-// from the spec's columns 43-51.
+// from the FONTSPEC's columns 43-51.
 #pragma once
 
 #include <QString>
 
 class DC;
 
-// Selects the turned font and the spec's colour into the surface for the
+// Selects the turned font and the FONTSPEC's colour into the surface for the
 // life of the object, and puts the surface back afterwards.
 class TURNEDTEXT {
 public:

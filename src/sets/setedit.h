@@ -115,8 +115,8 @@ public:
     void EXPOSE(DC& dc) override;
     void REPAINTRECT(int k) override;
     void SHOWTEXT(DC& dc, const QString& textSpec, const QString& text, int k);
-    // The word wrap of a box text: a hidden multi-line edit at the spec's
-    // size in its font at full size (id 4000 + id); none for a blank spec.
+    // The word wrap of a box text: a hidden multi-line edit at the BOXSPEC's
+    // size in its font at full size (id 4000 + id); none for a blank BOXSPEC.
     OWNED<MULTILINEEDIT> BLOCKLOADBOX(const QString& textSpec, int id, WINDOW* owner);
     // Half-scale text control of a cell (id 4000 + k); its text is not set.
     OWNED<MULTILINE> BLOCKLOAD(const QString& textSpec, int k);

@@ -7,7 +7,7 @@
 #include "structures.h"
 
 #include "editor/core/layoutslots.h"
-#include "editor/core/objectspec.h"
+#include "editor/core/descriptor.h"
 #include "editor/core/opening.h"
 #include "platform/rich/rtf.h"
 

@@ -145,7 +145,7 @@ TEST_F(BoxCommandTest, TheFontChoiceRestylesTheText)
     EXPECT_EQ(box->CTEXT.mid(42, 3), QStringLiteral("255"));
     EXPECT_EQ(box->CTEXT.mid(51), tail);
 
-    // Cancelled: the spec stays, the box is marked changed all the same.
+    // Cancelled: the BOXSPEC stays, the box is marked changed all the same.
     SetFontDialog([](WINDOW*, const FONTCHOICE&, FONTCHOICE&) { return false; });
     const QString before = box->CTEXT;
     box->LCHANGE = false;

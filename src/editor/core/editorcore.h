@@ -1,6 +1,6 @@
 // What the layout window BINGO computes without a window, in one place.
 //
-//   objectspec.h   OBJECTSPEC: the 80 columns of an object descriptor, the
+//   descriptor.h   OBJECTSPEC: the 80 columns of an object descriptor, the
 //                  kinds' own columns, the descriptors of new objects, the card
 //                  grid's slot text (free-space picture, header font).
 //   layoutslots.h  LAYOUTSLOTS: ALAYOUT, the 42 slots: loading a record's OB/OT
@@ -42,7 +42,7 @@
 #include "editor/core/layoutslots.h"
 #include "editor/core/menus.h"
 #include "editor/core/modes.h"
-#include "editor/core/objectspec.h"
+#include "editor/core/descriptor.h"
 #include "editor/core/opening.h"
 #include "editor/core/painting.h"
 #include "editor/core/printsetup.h"

@@ -1,6 +1,6 @@
 #include "editor/core/layoutnames.h"
 
-#include "editor/core/objectspec.h"
+#include "editor/core/descriptor.h"
 
 QString LayoutNameKey(const QString& name)
 {

@@ -7,7 +7,7 @@
 // window builds, shows and destroys the controls.
 #pragma once
 
-#include "editor/core/objectspec.h"
+#include "editor/core/descriptor.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "editor/core/layoutslots.h"
-#include "editor/core/objectspec.h"
+#include "editor/core/descriptor.h"
 
 #include <QList>
 

@@ -13,11 +13,11 @@ QString NewTextFieldSpec(int x, int y);
 // A new picture field at (x, y): 51 blanks, X and Y zero-padded, "0005000050",
 // one blank.
 QString NewImageFieldSpec(int x, int y);
-// 72 blanks: the spec of a deleted field.
+// 72 blanks: the BOXSPEC of a deleted field.
 QString DeletedFieldSpec();
 
-// The spec as a save writes it from a control's rectangle: columns 1-51 and
-// 72 kept (a short spec padded with blanks), the four numbers right-aligned
+// The BOXSPEC as a save writes it from a control's rectangle: columns 1-51 and
+// 72 kept (a short BOXSPEC padded with blanks), the four numbers right-aligned
 // and blank-padded in five columns. A picture shown above the scroll bar's
 // band (band > 0) is written that much lower.
 QString SpecFromControl(const QString& spec, const QRect& control, int band = 0);

@@ -5,7 +5,7 @@
 #include "editor/bingo.h"
 #include "editor/dialogseam.h"
 
-#include "editor/core/objectspec.h"
+#include "editor/core/descriptor.h"
 #include "fields/fieldkind.h"
 #include "shell/shellwindow.h"
 #include "support/datafolder.h"

@@ -1,4 +1,4 @@
-#include "editor/core/objectspec.h"
+#include "editor/core/descriptor.h"
 
 #include <gtest/gtest.h>
 
