@@ -97,6 +97,9 @@ public:
     void BUTTONCLICK(const CONTROLEVENT& e) override;
     QString CNEWNAME;
 private:
+    // The typed name checked against the format's layouts: true (CNEWNAME
+    // set) when it may be taken; false after telling the user why not.
+    bool acceptName();
     QString CFOR;
     QString CURRENT;
 };

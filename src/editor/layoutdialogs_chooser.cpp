@@ -293,13 +293,11 @@ RENAMELAYOUT::RENAMELAYOUT(WINDOW* owner, const QString& cfor, const QString& la
 void RENAMELAYOUT::BUTTONCLICK(const CONTROLEVENT& e)
 {
     DIALOGWINDOW::BUTTONCLICK(e);
-    const QString name = e.NAME.toUpper();
-    if (name == QLatin1String("PUSHBUTTON2")) {
-        ENDDIALOG(0);
-        return;
-    }
-    if (name != QLatin1String("PUSHBUTTON1"))
-        return;
+    OKCANCELCLICK(this, e, [this] { return acceptName(); });
+}
+
+bool RENAMELAYOUT::acceptName()
+{
     CONTROL* edit = CONTROLBYNAME(QStringLiteral("SINGLELINEEDIT1"));
     const QString typed = edit ? edit->TEXTVALUE() : QString();
     FormatLayouts layouts(CFOR);
@@ -310,8 +308,8 @@ void RENAMELAYOUT::BUTTONCLICK(const CONTROLEVENT& e)
         ERRORBOX(this, QStringLiteral("Name already exists."), QStringLiteral("Please enter a different name."));
         if (edit)
             edit->SETFOCUS();
-        return;
+        return false;
     }
     CNEWNAME = check.CNEWNAME;
-    ENDDIALOG(1);
+    return true;
 }

@@ -170,26 +170,23 @@ SINGLELINEEDIT* DLGRENAME::EDIT() const
 void DLGRENAME::BUTTONCLICK(const CONTROLEVENT& e)
 {
     DIALOGWINDOW::BUTTONCLICK(e);
-    const QString name = e.NAME.toUpper();
-    if (name == QLatin1String("PUSHBUTTON2")) {
-        ENDDIALOG(0);
-        return;
-    }
-    if (name != QLatin1String("PUSHBUTTON1"))
-        return;
+    OKCANCELCLICK(this, e, [this] { return renameIt(); });
+}
+
+bool DLGRENAME::renameIt()
+{
     CNEWNAME = EDIT() ? EDIT()->TEXTVALUE().trimmed() : QString();
     if (CNEWNAME.isEmpty()) {
         BEEP();
-        return;
+        return false;
     }
-    if (RenamePicture(from_, CNEWNAME) == PICRENAME::RENAMED) {
-        ENDDIALOG(1);
-        return;
-    }
+    if (RenamePicture(from_, CNEWNAME) == PICRENAME::RENAMED)
+        return true;
     WARNINGBOX(this, RenameErrorTitle(), RenameErrorText());
     // Ready for another try.
     if (SINGLELINEEDIT* edit = EDIT()) {
         edit->SETFOCUS();
         edit->SELECTALL();
     }
+    return false;
 }

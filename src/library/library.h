@@ -129,6 +129,9 @@ public:
     SINGLELINEEDIT* EDIT() const;
 
 private:
+    // Renames the picture to the typed name: true when done; false after a
+    // beep (no name) or a warning (refused), the edit ready for another try.
+    bool renameIt();
     QString from_;
 };
 

@@ -1,6 +1,7 @@
 // NEWGETFONT and FONTSAMPLE (see font_dialog.h).
 #include "render/font_dialog.h"
 
+#include "render/font_dialog_parts.h"
 #include "render/fonts.h"
 
 #include <algorithm>
@@ -8,10 +9,6 @@
 namespace {
 
 const char* const kStyles[] = {"Regular", "Italic", "Bold", "Bold Italic"};
-const int kSizes[] = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 24, 26, 28, 30, 32, 36, 40, 48, 60, 72};
-// The largest size a rich-edit control shows, in points; a larger size typed
-// into the size box shows at this size (and the twips stay inside an int).
-constexpr int kMaxSamplePoints = 1638;
 
 QString Pad40(const QString& s) { return s.leftJustified(40, QLatin1Char(' '), false); }
 
@@ -23,13 +20,6 @@ int LeadingNumber(const QString& text)
     while (i < t.size() && t[i].isDigit() && i < 9)
         ++i;
     return i ? t.left(i).toInt() : 0;
-}
-
-// Registers the template classes before the dialog's base builds its controls.
-QString Prepared(const char* name)
-{
-    RegisterRichEditClasses();
-    return QString::fromLatin1(name);
 }
 
 // The character format of a sample: the ten attributes, with the given values.
@@ -54,10 +44,46 @@ CHARFORMAT SampleFormat(const QString& face, int points, bool bold, bool italic,
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// What the font dialogs share (font_dialog_parts.h)
+
+QString FontDialogTemplate(const char* name)
+{
+    RegisterRichEditClasses();
+    return QString::fromLatin1(name);
+}
+
+void ShowFontSample(RICHEDIT* sample, const CHARFORMAT& cf, int flags)
+{
+    if (!sample)
+        return;
+    sample->SELECTALL();
+    sample->SETCHARFORMAT(cf, flags);
+    sample->SETSELECTION(0, 0);
+}
+
+QStringList FontSizeTexts(std::initializer_list<int> sizes)
+{
+    QStringList texts;
+    for (int s : sizes)
+        texts << QString::number(s);
+    return texts;
+}
+
+int FirstEntryBeginningWith(const LISTBOX& list, const QString& typed)
+{
+    if (typed.isEmpty())
+        return 0;
+    for (int i = 1; i <= list.ITEMCOUNT(); ++i)
+        if (list.GETITEM(i).startsWith(typed, Qt::CaseInsensitive))
+            return i;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
 // NEWGETFONT
 
 NEWGETFONT::NEWGETFONT(WINDOW* owner, int extra)
-    : DIALOGWINDOW(owner, Prepared("NewGetFont"), true)
+    : DIALOGWINDOW(owner, FontDialogTemplate("NewGetFont"), true)
 {
     (void)extra;
     buildControls();
@@ -100,11 +126,9 @@ void NEWGETFONT::POSTINIT()
         for (const QString& f : AFONTNAMES)
             faceList_->ADDITEM(f);
     }
-    if (sizeList_) {
-        sizeList_->CLEAR();
-        for (int s : kSizes)
-            sizeList_->ADDITEM(QString::number(s));
-    }
+    if (sizeList_)
+        sizeList_->FILLUSING(FontSizeTexts({5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 24, 26, 28,
+                                            30, 32, 36, 40, 48, 60, 72}));
     if (styleList_) {
         styleList_->CLEAR();
         for (const char* s : kStyles)
@@ -153,16 +177,10 @@ void NEWGETFONT::SETVALUES()
 
 void NEWGETFONT::SETSAMPLE()
 {
-    if (!sample_)
-        return;
-    sample_->SELECTALL();
     const bool bold = NSTYLE == 3 || NSTYLE == 4;
     const bool italic = NSTYLE == 2 || NSTYLE == 4;
-    sample_->SETCHARFORMAT(SampleFormat(CFACE, NSIZE, bold, italic, LULIN, LSTKO, NRED, NGREEN, NBLUE),
-                           SCF_SELECTION | SCF_WORD);
-    // The sample is never edited: leave no highlighted selection over it, so
-    // it shows the text in its own colour.
-    sample_->SETSELECTION(0, 0);
+    ShowFontSample(sample_, SampleFormat(CFACE, NSIZE, bold, italic, LULIN, LSTKO, NRED, NGREEN, NBLUE),
+                   SCF_SELECTION | SCF_WORD);
 }
 
 void NEWGETFONT::takeTypedValues()
@@ -189,6 +207,10 @@ void NEWGETFONT::takeTypedValues()
 
 void NEWGETFONT::BUTTONCLICK(const CONTROLEVENT& e)
 {
+    // "&OK" and "Cancel".
+    if (OKCANCELCLICK(this, e, [this] { takeTypedValues(); return true; }, QStringLiteral("PUSHBUTTON2"),
+                      QStringLiteral("PUSHBUTTON3")))
+        return;
     const QString name = e.NAME.toUpper();
     if (name == QLatin1String("PUSHBUTTON1")) {
         int r = NRED, g = NGREEN, b = NBLUE;
@@ -199,11 +221,6 @@ void NEWGETFONT::BUTTONCLICK(const CONTROLEVENT& e)
             LCCOLOR = true;
             SETSAMPLE();
         }
-    } else if (name == QLatin1String("PUSHBUTTON2")) {
-        takeTypedValues();
-        ENDDIALOG(1);
-    } else if (name == QLatin1String("PUSHBUTTON3")) {
-        ENDDIALOG(0);
     } else if (name == QLatin1String("CHECKBOX1")) {
         LULIN = underline_ && underline_->CHECKED();
         LCULIN = true;
@@ -272,16 +289,11 @@ void NEWGETFONT::EDITCHANGE(const CONTROLEVENT& e)
     else if (name == QLatin1String("SINGLELINEEDIT2")) { list = sizeList_; box = sizeBox_; }
     if (!list || !box)
         return;
-    const QString typed = box->TEXTVALUE().trimmed();
-    if (typed.isEmpty())
+    const int n = FirstEntryBeginningWith(*list, box->TEXTVALUE().trimmed());
+    if (!n)
         return;
     setting_ = true;
-    for (int i = 1; i <= list->ITEMCOUNT(); ++i) {
-        if (list->GETITEM(i).startsWith(typed, Qt::CaseInsensitive)) {
-            list->CURRENTITEMNO(i);
-            break;
-        }
-    }
+    list->CURRENTITEMNO(n);
     setting_ = false;
 }
 
@@ -309,7 +321,7 @@ void NEWGETFONT::EDITFOCUSCHANGE(const CONTROLEVENT& e, bool gotFocus)
 // FONTSAMPLE
 
 FONTSAMPLE::FONTSAMPLE(WINDOW* owner, int extra)
-    : DIALOGWINDOW(owner, Prepared("FontSample"), false)
+    : DIALOGWINDOW(owner, FontDialogTemplate("FontSample"), false)
 {
     (void)extra;
     sample_ = CONTROLWITHID<RICHEDIT>(100);
@@ -339,10 +351,6 @@ void FONTSAMPLE::FONTSET(const QString& face, int points)
     if (points == 0)
         points = 12;
     const TEXTFORMAT f = TextFormatHooks().READ ? TextFormatHooks().READ() : TEXTFORMAT();
-    sample_->SELECTALL();
-    sample_->SETCHARFORMAT(SampleFormat(face, points, f.LBOLD, f.LITALIC, f.LUNDERLINE, false, f.NRED, f.NGREEN, f.NBLUE),
-                           SCF_SELECTION | SCF_WORD);
-    // The sample is never edited: leave no highlighted selection over it, so
-    // it shows the text in its own colour.
-    sample_->SETSELECTION(0, 0);
+    ShowFontSample(sample_, SampleFormat(face, points, f.LBOLD, f.LITALIC, f.LUNDERLINE, false, f.NRED, f.NGREEN, f.NBLUE),
+                   SCF_SELECTION | SCF_WORD);
 }

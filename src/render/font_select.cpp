@@ -1,15 +1,13 @@
 // FONTSELECTDIALOG, the font dialog of FONTSELECT (see font_dialog.h).
 #include "render/font_dialog.h"
 
+#include "render/font_dialog_parts.h"
 #include "render/fonts.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// Sizes offered for scalable faces; any other size can be typed.
-const int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
 struct NamedColour { const char* name; int r, g, b; };
 const NamedColour kColours[] = {
@@ -21,9 +19,6 @@ const NamedColour kColours[] = {
 constexpr int kColourCount = int(sizeof(kColours) / sizeof(kColours[0]));
 const char* const kCustomColour = "Custom";
 const char* const kOtherColour = "Other...";
-
-// The largest size the sample shows, in points (the rich-edit control's limit).
-constexpr int kMaxSamplePoints = 1638;
 
 // What the font system calls its upright and slanted cuts, in the words of
 // the style list.
@@ -37,19 +32,6 @@ QString StyleName(QString name)
     if (u == QLatin1String("BOOK ITALIC") || u == QLatin1String("REGULAR ITALIC"))
         return QStringLiteral("Italic");
     return name.trimmed();
-}
-
-QString Prepared(const char* name)
-{
-    RegisterRichEditClasses();
-    return QString::fromLatin1(name);
-}
-
-// Sizes are written as whole points when whole ("10"), else with one decimal ("10.5").
-QString SizeText(double points)
-{
-    const int tenths = int(std::lround(points * 10));
-    return tenths % 10 == 0 ? QString::number(tenths / 10) : QString::number(tenths / 10.0, 'f', 1);
 }
 
 }  // namespace
@@ -102,7 +84,7 @@ QStringList FontSelectFaces()
 // FONTSELECTDIALOG
 
 FONTSELECTDIALOG::FONTSELECTDIALOG(WINDOW* owner, const FONTCHOICE& preset)
-    : DIALOGWINDOW(owner, Prepared("FontSelect"), true), preset_(preset)
+    : DIALOGWINDOW(owner, FontDialogTemplate("FontSelect"), true), preset_(preset)
 {
     faceBox_ = CONTROLWITHID<SINGLELINEEDIT>(102);
     faceList_ = CONTROLWITHID<LISTBOX>(103);
@@ -196,12 +178,9 @@ void FONTSELECTDIALOG::fillStyles(const QString& face)
 
 void FONTSELECTDIALOG::fillSizes()
 {
-    if (sizeList_) {
-        QStringList sizes;
-        for (int s : kSizes)
-            sizes << QString::number(s);
-        sizeList_->FILLUSING(sizes);
-    }
+    // Sizes offered for scalable faces; any other size can be typed.
+    if (sizeList_)
+        sizeList_->FILLUSING(FontSizeTexts({8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}));
     // The size of the preset height on the screen; none without a height.
     QString size;
     if (preset_.HEIGHT != 0)
@@ -300,9 +279,7 @@ void FONTSELECTDIALOG::showSample()
     if (underlineCode_ != 0)
         cf.dwEffects |= CFE_UNDERLINE;
     cf.crTextColor = RGBCOLOR(red_, green_, blue_);
-    sample_->SELECTALL();
-    sample_->SETCHARFORMAT(cf, SCF_SELECTION);
-    sample_->SETSELECTION(0, 0);
+    ShowFontSample(sample_, cf, SCF_SELECTION);
     setting_ = was;
 }
 
@@ -346,10 +323,8 @@ void FONTSELECTDIALOG::EDITCHANGE(const CONTROLEVENT& e)
         // a face typed whole brings its styles.
         const QString typed = faceShown();
         int n = typed.isEmpty() ? 0 : faceList_->FINDITEM(typed, true);
-        if (!n && !typed.isEmpty())
-            for (int i = 1; i <= faceList_->ITEMCOUNT() && !n; ++i)
-                if (faceList_->GETITEM(i).startsWith(typed, Qt::CaseInsensitive))
-                    n = i;
+        if (!n)
+            n = FirstEntryBeginningWith(*faceList_, typed);
         faceList_->CURRENTITEMNO(n);
         if (n && faceList_->GETITEM(n).compare(typed, Qt::CaseInsensitive) == 0)
             fillStyles(faceList_->GETITEM(n));
@@ -372,13 +347,9 @@ void FONTSELECTDIALOG::CONTROLNOTIFY(const CONTROLEVENT& e)
 void FONTSELECTDIALOG::BUTTONCLICK(const CONTROLEVENT& e)
 {
     DIALOGWINDOW::BUTTONCLICK(e);
-    const QString name = e.NAME.toUpper();
-    if (name == QLatin1String("PUSHBUTTON1")) {
-        if (confirm())
-            ENDDIALOG(1);
-    } else if (name == QLatin1String("PUSHBUTTON2")) {
-        ENDDIALOG(0);
-    } else if (e.CONTROL_ == underline_ && underline_) {
+    if (OKCANCELCLICK(this, e, [this] { return confirm(); }))
+        return;
+    if (e.CONTROL_ == underline_ && underline_) {
         const bool on = underline_->CHECKED();
         if (!on)
             underlineCode_ = 0;

@@ -49,16 +49,13 @@ bool DLGNEWCOPY::CHECKNAME() const
 void DLGNEWCOPY::BUTTONCLICK(const CONTROLEVENT& e)
 {
     DIALOGWINDOW::BUTTONCLICK(e);
-    const QString name = e.NAME.toUpper();
-    if (name == QLatin1String("PUSHBUTTON1")) {
+    OKCANCELCLICK(this, e, [this] {
         const QString typed = TYPEDNAME(this);
         if (!NAMEACCEPTED(this, CheckCopyName(typed)))
-            return;
+            return false;
         CNEWNAME = typed.trimmed();
-        ENDDIALOG(1);
-    } else if (name == QLatin1String("PUSHBUTTON2")) {
-        ENDDIALOG(0);
-    }
+        return true;
+    });
 }
 
 bool ASKNEWCOPYNAME(WINDOW* owner, QString* name)

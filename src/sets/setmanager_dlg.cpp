@@ -82,14 +82,15 @@ void SELECTSET::selectEntry(int entry)
 void SELECTSET::BUTTONCLICK(const CONTROLEVENT& e)
 {
     DLGSELECTSET::BUTTONCLICK(e);
-    const QString name = e.NAME.toUpper();
-    if (name == QLatin1String("PUSHBUTTON1")) {
+    const bool ended = OKCANCELCLICK(this, e, [this] {
         if (OLIST && OLIST->CURRENTITEMNO() > 0)
             SID = OLIST->CURRENTITEMVALUE();
-        ENDDIALOG(1);
-    } else if (name == QLatin1String("PUSHBUTTON2")) {
-        ENDDIALOG(0);
-    } else if (name == QLatin1String("PUSHBUTTON3")) {
+        return true;
+    });
+    if (ended)
+        return;
+    const QString name = e.NAME.toUpper();
+    if (name == QLatin1String("PUSHBUTTON3")) {
         rename();
     } else if (name == QLatin1String("PUSHBUTTON4")) {
         remove();

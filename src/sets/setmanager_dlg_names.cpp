@@ -37,10 +37,9 @@ DLGNEWNAME::DLGNEWNAME(SELECTSET* owner)
 void DLGNEWNAME::BUTTONCLICK(const CONTROLEVENT& e)
 {
     DIALOGWINDOW::BUTTONCLICK(e);
-    const QString name = e.NAME.toUpper();
-    if (name == QLatin1String("PUSHBUTTON1")) {
+    OKCANCELCLICK(this, e, [this] {
         if (!acceptListName(this, manager_, &CNEWNAME))
-            return;
+            return false;
         if (pressed(this, "RADIOBUTTON1"))
             NTYPE = ANYCOMBINATION;
         else if (pressed(this, "RADIOBUTTON2"))
@@ -49,10 +48,8 @@ void DLGNEWNAME::BUTTONCLICK(const CONTROLEVENT& e)
             NTYPE = IMAGESONLY;
         else if (pressed(this, "RADIOBUTTON4"))
             NTYPE = TEXTANDIMAGES;
-        ENDDIALOG(1);
-    } else if (name == QLatin1String("PUSHBUTTON2")) {
-        ENDDIALOG(0);
-    }
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -67,11 +64,5 @@ DLGSETRENAME::DLGSETRENAME(SELECTSET* owner)
 void DLGSETRENAME::BUTTONCLICK(const CONTROLEVENT& e)
 {
     DIALOGWINDOW::BUTTONCLICK(e);
-    const QString name = e.NAME.toUpper();
-    if (name == QLatin1String("PUSHBUTTON1")) {
-        if (acceptListName(this, manager_, &CNEWNAME))
-            ENDDIALOG(1);
-    } else if (name == QLatin1String("PUSHBUTTON2")) {
-        ENDDIALOG(0);
-    }
+    OKCANCELCLICK(this, e, [this] { return acceptListName(this, manager_, &CNEWNAME); });
 }

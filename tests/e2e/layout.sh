@@ -16,19 +16,9 @@ prog=$1 mkdata=$2 sources=$3 out=$4
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
 prog=$1 data=$2 out=$3 work=$4
-cd "$data" || exit 2
-pid=""
-start() { env -u QT_QPA_PLATFORM "$prog" >>"$work/prog.out" 2>>"$work/prog.err" & pid=$!; }
 fail() { echo "FAIL: $*"; import -window root "$out/e2e_layout_failed.png" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
 . "$(dirname "$0")/xwindows.sh"
-exit_program() {
-  keys_to "$main" alt+s x
-  for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
-  kill -0 "$pid" 2>/dev/null && fail "Exit did not end the program"
-  wait "$pid" || fail "the program ended with an error"
-}
-main="Calloverdyne - \\(Version [0-9.]+\\)"
 # The main window sits at the screen's top-left without a window manager:
 # its tool bar at y 69 (save at x 66, select at 124, preview at 199), the
 # layout window's canvas from about (222, 134), its close box at (823, 101).
@@ -78,14 +68,5 @@ gone "Select a bingo card" || fail "a chooser came back after a recent layout"
 exit_program
 exit 0
 INSIDE
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$prog" "$data" "$out" "$work"
-rc=$?
-if [ $rc -ne 0 ]; then
-  grep -v XDG_RUNTIME "$work/prog.err" 2>/dev/null | head -20
-  exit $rc
-fi
-if [ -s "$data/RTERROR.LOG" ]; then echo "FAIL: errors logged"; cat "$data/RTERROR.LOG"; exit 1; fi
-for f in e2e_layout_select.png e2e_layout_preview.png e2e_layout_recent.png; do
-  [ -s "$out/$f" ] || { echo "FAIL: no screenshot $f"; exit 1; }
-done
-echo "PASS"
+run_inside
+finish e2e_layout_select.png e2e_layout_preview.png e2e_layout_recent.png

@@ -17,13 +17,10 @@ mkdir -p "$work/saved"
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
 prog=$1 data=$2 out=$3 work=$4
-cd "$data" || exit 2
-env -u QT_QPA_PLATFORM "$prog" >"$work/prog.out" 2>"$work/prog.err" &
-pid=$!
 fail() { echo "FAIL: $*"; import -window root "$out/e2e_failed.png" 2>/dev/null; xdotool search --onlyvisible --name . 2>/dev/null | while read -r w; do echo "  window: $(xdotool getwindowname "$w")"; done; kill "$pid" 2>/dev/null; exit 1; }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
 . "$(dirname "$0")/xwindows.sh"
-main="Calloverdyne - \\(Version [0-9.]+\\)"
+start
 MAIN=$(wait_window "$main") || fail "no main window"
 sleep 1
 # The menu of the main window: pop-up by its Alt key, then the item's key.
@@ -87,22 +84,8 @@ menu alt+s Right Right Right Right Return; answer "Web page not set" Return
 menu alt+o o; answer "Web page not set" Return
 menu alt+o c; answer "Web page not set" Return
 menu alt+s Left Return; answer "About Calloverdyne" Return
-# Exit
-keys_to "$main" alt+s x
-for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
-if kill -0 "$pid" 2>/dev/null; then fail "Exit did not end the program"; fi
-wait "$pid"; rc=$?
-[ $rc -eq 0 ] || fail "the program ended with code $rc"
+exit_program
 exit 0
 INSIDE
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$prog" "$data" "$out" "$work"
-rc=$?
-if [ $rc -ne 0 ]; then
-  cat "$work/prog.err" 2>/dev/null | grep -v XDG_RUNTIME | head -20
-  exit $rc
-fi
-if [ -s "$data/RTERROR.LOG" ]; then echo "FAIL: errors logged"; cat "$data/RTERROR.LOG"; exit 1; fi
-for f in e2e_backup.png e2e_quickhelp.png e2e_help.png; do
-  [ -s "$out/$f" ] || { echo "FAIL: no screenshot $f"; exit 1; }
-done
-echo "PASS"
+run_inside
+finish e2e_backup.png e2e_quickhelp.png e2e_help.png

@@ -2,7 +2,8 @@
 # virtual X server after prog, mkdata, sources and out are set: the tools and
 # the program are checked (a missing tool skips the test with code 77), $work
 # is made (and removed at exit) with a data folder $data made by the data
-# tool, and xwindows.sh is copied into $work for the script run inside.
+# tool, and xwindows.sh is copied into $work for the script run inside
+# ($work/inside.sh, run by run_inside). finish ends the script.
 for tool in xvfb-run xauth xdotool import; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
@@ -14,3 +15,25 @@ data="$work/data"
 "$mkdata" "$sources" "$data" >"$work/mkdata.log" 2>&1 || { echo "FAIL: data tool"; cat "$work/mkdata.log"; exit 1; }
 mkdir -p "$out"
 cp "$(dirname "${BASH_SOURCE[0]}")/xwindows.sh" "$work/"
+
+# Runs $work/inside.sh under a virtual X server with prog, data, out, work and
+# any further arguments; a failure shows the program's error output and ends
+# the script with the inside script's code.
+run_inside() {
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$prog" "$data" "$out" "$work" "$@"
+  local rc=$?
+  if [ $rc -ne 0 ]; then
+    grep -v XDG_RUNTIME "$work/prog.err" 2>/dev/null | head -20
+    exit $rc
+  fi
+}
+# The end of a script: nothing in the data folder's error log and each
+# screenshot named made in $out; then PASS.
+finish() {
+  if [ -s "$data/RTERROR.LOG" ]; then echo "FAIL: errors logged"; cat "$data/RTERROR.LOG"; exit 1; fi
+  local f
+  for f in "$@"; do
+    [ -s "$out/$f" ] || { echo "FAIL: no screenshot $f"; exit 1; }
+  done
+  echo "PASS"
+}

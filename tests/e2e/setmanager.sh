@@ -19,16 +19,13 @@ records() { grep -ao -- "$1" "$data/bsets.dbf" | wc -l; }
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
 prog=$1 data=$2 out=$3 work=$4 step=$5
-cd "$data" || exit 2
-env -u QT_QPA_PLATFORM "$prog" >"$work/prog.out" 2>"$work/prog.err" &
-pid=$!
 fail() { echo "FAIL: $*"; import -window root "$out/e2e_setmanager_failed.png" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
 . "$(dirname "$0")/xwindows.sh"
 # A box that must appear, answered with keys, and must then close.
 answer() { wait_window "$1" >/dev/null || fail "\"$1\" did not open"; keys_to "$@"; gone "$1" || fail "\"$1\" stayed open"; }
 typed() { xdotool type --delay 30 "$1"; sleep 0.3; }
-main="Calloverdyne - \\(Version [0-9.]+\\)"
+start
 wait_window "$main" >/dev/null || fail "no main window"
 sleep 1
 manager="Select bingo set"
@@ -64,31 +61,16 @@ else
   gone "$manager" || fail "Cancel and Return did not close the set manager"
 fi
 alive "set manager"
-keys_to "$main" alt+s x
-for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
-kill -0 "$pid" 2>/dev/null && fail "Exit did not end the program"
-wait "$pid" || fail "the program ended with an error"
+exit_program
 exit 0
 INSIDE
 
-run() {
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$prog" "$data" "$out" "$work" "$1"
-  local rc=$?
-  if [ $rc -ne 0 ]; then
-    grep -v XDG_RUNTIME "$work/prog.err" 2>/dev/null | head -20
-    exit $rc
-  fi
-}
 itemspecs=$(records '!  1470000Arial')
-run 1
+run_inside 1
 [ "$(records 'Farm Animals')" -eq 5 ] || { echo "FAIL: the new set has not five column records"; exit 1; }
 # Any combination: the new set brings no formats for item texts.
 [ "$(records '!  1470000Arial')" -eq "$itemspecs" ] || { echo "FAIL: the new set is not of any combination"; exit 1; }
-run 2
+run_inside 2
 [ "$(records 'Farm')" -eq 0 ] || { echo "FAIL: the set was not deleted"; exit 1; }
 [ "$(records 'Words (standard)')" -eq 5 ] || { echo "FAIL: the Standard set changed"; exit 1; }
-if [ -s "$data/RTERROR.LOG" ]; then echo "FAIL: errors logged"; cat "$data/RTERROR.LOG"; exit 1; fi
-for f in e2e_setmanager.png e2e_newset.png e2e_newseteditor.png; do
-  [ -s "$out/$f" ] || { echo "FAIL: no screenshot $f"; exit 1; }
-done
-echo "PASS"
+finish e2e_setmanager.png e2e_newset.png e2e_newseteditor.png

@@ -1,6 +1,19 @@
 # Shared steps of the end-to-end scripts, sourced inside the virtual X
-# server: finding windows by name and sending keys to them. The sourcing
-# script defines fail() and pid.
+# server with prog, data and work set: starting the program, finding windows
+# by name and sending keys to them, Exit. The sourcing script defines fail().
+
+# The main window's caption.
+main="Calloverdyne - \\(Version [0-9.]+\\)"
+# Starts the program in the data folder on the virtual display (the tests run
+# with QT_QPA_PLATFORM=offscreen), its output added to $work/prog.out and
+# prog.err; $pid is the program's. Arguments: further variables of its
+# environment (NAME=value).
+pid=""
+start() {
+  cd "$data" || exit 2
+  env -u QT_QPA_PLATFORM "$@" "$prog" >>"$work/prog.out" 2>>"$work/prog.err" &
+  pid=$!
+}
 
 # The visible window whose name is exactly $1, waited for up to ~15 s.
 wait_window() {
@@ -28,4 +41,13 @@ keys_to() {
   shift
   xdotool key --delay 80 "$@"
   sleep 0.4
+}
+# "E&xit" from the main window's menu: the program must end by itself, with
+# code 0, within ~10 s.
+exit_program() {
+  keys_to "$main" alt+s x
+  for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+  kill -0 "$pid" 2>/dev/null && fail "Exit did not end the program"
+  wait "$pid"; local rc=$?
+  [ $rc -eq 0 ] || fail "the program ended with code $rc"
 }

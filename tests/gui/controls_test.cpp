@@ -347,3 +347,50 @@ TEST(Spinner, ArrowsOnlyStepTheValueAndTellTheOwner)
         EXPECT_EQ(owner.names, QStringList({"SPIN", "SPIN", "SPIN", "SPIN", "SPIN"}));
     }
 }
+
+TEST(DialogButtons, OkEndsOnceAcceptedAndCancelEndsWithZero)
+{
+    struct Rename : DIALOGWINDOW {
+        explicit Rename(QList<bool> answers) : DIALOGWINDOW(nullptr, "DlgRename", false), answers(std::move(answers)) {}
+        QList<bool> answers;      // what accept says, in turn
+        int asked = 0;
+        QStringList handled;      // the clicks the helper took
+        void BUTTONCLICK(const CONTROLEVENT& e) override
+        {
+            DIALOGWINDOW::BUTTONCLICK(e);
+            if (OKCANCELCLICK(this, e, [this] { return answers.value(asked++, true); }))
+                handled << e.NAME;
+        }
+    };
+    struct Case {
+        QStringList clicks;
+        QList<bool> answers;
+        bool ended;
+        int result;
+        int asked;
+        int handled;
+    };
+    const Case cases[] = {
+        {{"PUSHBUTTON2"}, {}, true, 0, 0, 1},                             // Cancel asks nothing
+        {{"PUSHBUTTON1"}, {true}, true, 1, 1, 1},                         // OK accepted
+        {{"PUSHBUTTON1"}, {false}, false, 0, 1, 1},                       // refused: stays open
+        {{"PUSHBUTTON1", "PUSHBUTTON1"}, {false, true}, true, 1, 2, 2},   // refused, then accepted
+        {{"PUSHBUTTON1", "PUSHBUTTON2"}, {false}, true, 0, 1, 2},         // refused, then cancelled
+    };
+    for (const Case& c : cases) {
+        Rename dlg(c.answers);
+        for (const QString& b : c.clicks)
+            dlg.CONTROLNAMED<PUSHBUTTON>(b)->CLICK();
+        SCOPED_TRACE(c.clicks.join(' ').toStdString());
+        EXPECT_EQ(dlg.ISDESTROYED(), c.ended);
+        EXPECT_EQ(dlg.RESULT(), c.result);
+        EXPECT_EQ(dlg.asked, c.asked);
+        EXPECT_EQ(dlg.handled.size(), c.handled);
+    }
+    // A click on any other control is not the helper's.
+    Rename other({});
+    CONTROLEVENT e;
+    e.NAME = "SINGLELINEEDIT1";
+    EXPECT_FALSE(OKCANCELCLICK(&other, e, [] { return true; }));
+    EXPECT_FALSE(other.ISDESTROYED());
+}

@@ -22,12 +22,10 @@ printf 'number_of_devices 1\nresolution 25.0\nbr_x 40.0\nbr_y 20.0\n' >"$work/sa
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
 prog=$1 data=$2 out=$3 work=$4
-cd "$data" || exit 2
-env -u QT_QPA_PLATFORM SANE_CONFIG_DIR="$work/sane" "$prog" >"$work/prog.out" 2>"$work/prog.err" &
-pid=$!
 fail() { echo "FAIL: $*"; import -window root "$out/e2e_pictures_failed.png" 2>/dev/null; ls "$data/assets"; kill "$pid" 2>/dev/null; exit 1; }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
 . "$work/xwindows.sh"
+start SANE_CONFIG_DIR="$work/sane"
 type_to() {
   local id; id=$(wait_window "$1") || fail "no window \"$1\""
   xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
@@ -47,7 +45,6 @@ click_in() {
 shot() { sleep 0.6; import -window root "$out/$1"; }
 has() { [ -f "$data/assets/$1" ]; }
 
-main="Calloverdyne - \\(Version [0-9.]+\\)"
 wait_window "$main" >/dev/null || fail "no main window"
 sleep 1
 mgr="Select an image"
@@ -95,23 +92,8 @@ gone "$mgr" || fail "Cancel left the manager open"
 keys_to "$main" alt+s Right g
 wait_window "$mgr" >/dev/null || fail "the manager did not open again"
 click_in "$mgr" 178 322
-id=$(wait_window "$main") || fail "no main window at the end"
-xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-xdotool key --delay 80 alt+s x
-for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
-kill -0 "$pid" 2>/dev/null && fail "Exit did not end the program"
-wait "$pid"; rc=$?
-[ $rc -eq 0 ] || fail "the program ended with code $rc"
+exit_program
 exit 0
 INSIDE
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$prog" "$data" "$out" "$work"
-rc=$?
-if [ $rc -ne 0 ]; then
-  grep -v XDG_RUNTIME "$work/prog.err" 2>/dev/null | head -20
-  exit $rc
-fi
-if [ -s "$data/RTERROR.LOG" ]; then echo "FAIL: errors logged"; cat "$data/RTERROR.LOG"; exit 1; fi
-for f in e2e_pictures_open.png e2e_pictures_broken.png e2e_pictures_scanned.png; do
-  [ -s "$out/$f" ] || { echo "FAIL: no screenshot $f"; exit 1; }
-done
-echo "PASS"
+run_inside
+finish e2e_pictures_open.png e2e_pictures_broken.png e2e_pictures_scanned.png

@@ -6,6 +6,7 @@
 #include "platform/draw/draw.h"
 #include "platform/gui/gui.h"
 #include "platform/print/print.h"
+#include "support/testjob.h"
 
 #include <QDir>
 #include <QImage>
@@ -14,23 +15,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <functional>
 
 namespace {
-// A job whose page handler is a function of the test.
-class TESTJOB : public PRINTER {
-public:
-    TESTJOB(PRINTINGDEVICE* dev, std::function<void(TESTJOB&)> pages)
-        : PRINTER(QStringLiteral("Test job"), dev), pages_(std::move(pages)) {}
-    bool PRINTEREXPOSE() override
-    {
-        pages_(*this);
-        return false;
-    }
-private:
-    std::function<void(TESTJOB&)> pages_;
-};
-
 // Blackens a rectangle of the page given in device pixels.
 void blacken(PRINTER& job, QRect r)
 {

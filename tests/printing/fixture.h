@@ -1,8 +1,9 @@
 // Helpers of the printing tests: a printer job whose page handler is a
-// function of the test, and ink found on page images.
+// function of the test (support/testjob.h), and ink found on page images.
 #pragma once
 
 #include "platform/print/print.h"
+#include "support/testjob.h"
 
 #include <QImage>
 #include <QRect>
@@ -10,19 +11,6 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
-
-class TESTJOB : public PRINTER {
-public:
-    TESTJOB(PRINTINGDEVICE* dev, std::function<void(TESTJOB&)> pages)
-        : PRINTER(QStringLiteral("Test job"), dev), pages_(std::move(pages)) {}
-    bool PRINTEREXPOSE() override
-    {
-        pages_(*this);
-        return false;
-    }
-private:
-    std::function<void(TESTJOB&)> pages_;
-};
 
 // The bounding box of the dark pixels of an image (or of a part of it).
 inline QRect InkBox(const QImage& image, QRect within = QRect())

@@ -736,3 +736,17 @@ void DIALOGWINDOW::DESTROY()
 {
     WINDOW::DESTROY();   // ends a running modal loop too
 }
+
+bool OKCANCELCLICK(DIALOGWINDOW* dialog, const CONTROLEVENT& e, const std::function<bool()>& accept,
+                   const QString& ok, const QString& cancel)
+{
+    if (e.NAME.compare(cancel, Qt::CaseInsensitive) == 0) {
+        dialog->ENDDIALOG(0);
+        return true;
+    }
+    if (e.NAME.compare(ok, Qt::CaseInsensitive) != 0)
+        return false;
+    if (!accept || accept())
+        dialog->ENDDIALOG(1);
+    return true;
+}
