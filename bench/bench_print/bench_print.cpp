@@ -90,6 +90,7 @@ public:
     int NSETBOXES() const override { return 0; }
     int __GETNUMBOARDS() const override { return 3; }
     bool __ISRAND() const override { return false; }
+    void SHAKE(QList<qint64>&, qint64, int) override {}
     bool __ISNUM() const override { return true; }
     void METANUMBER(TNCONTROL* control, int, DC& dc, int serial) override
     {

@@ -11,11 +11,13 @@
 //                      the rebuild of all controls
 //   bingo_modes.cpp    SELECT, TEXT, BACKGROUND and PREVIEW MODE
 //   bingo_mouse.cpp    selection band, context menus, moving and resizing
-//   bingo_load.cpp     loading the format and layout records, the record lock,
-//                      the set in use
+//   bingo_load.cpp     loading the format and layout records, the record lock
 //   bingo_save.cpp     saving to layout.dbf
 //   bingo_paint.cpp    the canvas painting
 //   bingo_print.cpp    the Print command through the print run (printing/)
+//   bingo_number.cpp   number fields: add, font, alignment, Roman, random
+//   bingo_grid.cpp     card grids: the free-space picture
+//   bingo_set.cpp      the set in use: loading it, choosing another
 // What needs no window is in editor/core; the kinds of object in fields/.
 //
 // The canvas is a fixed-size area in a scroll area: objects stand at their
@@ -36,6 +38,7 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,10 +83,11 @@ public:
     QString CSETN;
     bool LSETCOMPLETE = true;
     int NSETBOXES = 0;
+    bool LSETCHANGE = false;           // a set was chosen since the window opened
     int NMARGIN = 0;
     std::unique_ptr<DBSERVER> OBSERV;  // the board queue of a print run
     bool LLOCK = false;                // a SAMPLE layout
-    QList<int> ARA;
+    QList<qint64> ARA;                 // the last run's pool of random numbers
     QString NSTART;
     int NTIC = 0;
 
@@ -151,7 +155,9 @@ public:
     void SHOWPOSITION();
 
     // ---- loading and saving (bingo_load.cpp, bingo_save.cpp) ----
-    void GETSETS();
+    // The set named CSETN from bsets.dbf (bingo_set.cpp); true when all five
+    // column records were found.
+    bool GETSETS();
     bool SAVE();
 
     // ---- painting (bingo_paint.cpp) ----
@@ -188,6 +194,20 @@ public:
     void ADDNUMBERFIELD();
     void ADDNUMBERFIELD270();
     void ADDNUMBERFIELD90();
+    void NUMFONT();
+    void NUMCHANGE();
+    void NUMCHANGER();
+    void NUMBERLEFT();
+    void NUMBERRIGHT();
+    void NUMBERCENTER();
+    // Shuffles the print run's pool of random numbers in place.
+    QList<qint64>& SHAKE(QList<qint64>& pool, qint64 top, int count);
+
+    // ---- Card grids and the set in use (bingo_grid.cpp, bingo_set.cpp) ----
+    void FREEIMAGE();
+    // The set command: another set through the set manager; an incomplete
+    // set is refused and the window keeps the set it had.
+    bool SELECTSET();
 
     // ---- FIELDHOST ----
     WINDOW* HOSTWINDOW() override { return this; }
@@ -208,6 +228,13 @@ public:
 
 private:
     void registerCommands();
+    void registerFieldCommands();
+    void changeField(bool textFieldsToo, const std::function<void(OBJECTSPEC&, WINDOW*)>& change);
+    void alignField(QChar align);
+    void selectSetVoid() { SELECTSET(); }
+    struct READSET;
+    READSET readSet(const QString& name);
+    void takeSet(const READSET& set, bool keepMissing);
     void alignText(int pfa);
     void addNumberField(QChar rotation);
     void toggleStyle(bool STANDARDSHELLWINDOW::*flag, int attribute);
@@ -226,7 +253,7 @@ private:
     LAYOUTSLOTS slots_;
     std::vector<OWNED<WINDOW>> controls_;   // the slots' controls
     std::unique_ptr<MENU> menu_;            // the context menu shown last
-    QList<SETITEM> ahead_;
+    QList<SETITEM> ahead_ = QList<SETITEM>(5);
     std::array<QList<SETITEM>, 5> acol_;
     int nendx_ = 0;
     int ntopy_ = 0;

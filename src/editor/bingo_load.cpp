@@ -1,14 +1,12 @@
 // Loading a layout window from the tables: the format record into APRINTS,
 // the layout record into the 42 slots with one control each under the
 // record lock (view only when the user declines to wait for it), and the
-// set in use.
+// layout's set (GETSETS, bingo_set.cpp).
 #include "editor/bingo.h"
 
 #include "editor/core/printsetup.h"
 #include "editor/layoutdialogs.h"
 #include "platform/dbf/dbf.h"
-#include "render/box_renderer.h"
-#include "sets/core/setstore.h"
 #include "tables/tables.h"
 
 QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
@@ -59,27 +57,4 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
     }
     w->FORMVIEW();
     return foid;
-}
-
-void BINGO::GETSETS()
-{
-    const LOADEDSET set = GETSET(CSETN);
-    ahead_.clear();
-    for (auto& col : acol_)
-        col.clear();
-    bool allUsable = true;
-    for (int c = 0; c < SETCOLUMNCOUNT; ++c) {
-        const SETCOLUMN& column = set.COLUMNS[size_t(c)];
-        const SETBOX& h = column[0];
-        ahead_.append(SETITEM{h.TEXTSPEC, h.TEXT, h.IMAGESPEC, h.IMAGEFILE, c + 1, 0});
-        for (int i = 1; i < COLUMNBOXES; ++i) {
-            const SETBOX& b = column[size_t(i)];
-            if (IsUsableBox(b))
-                acol_[size_t(c)].append(SETITEM{b.TEXTSPEC, b.TEXT, b.IMAGESPEC, b.IMAGEFILE, c + 1, i});
-            else if (set.FOUND > c)
-                allUsable = false;
-        }
-    }
-    LSETCOMPLETE = set.FOUND == SETCOLUMNCOUNT && set.XSIZE <= 0 && allUsable;
-    NSETBOXES = set.XSIZE > 0 ? set.XSIZE : 0;
 }

@@ -7,7 +7,7 @@
 #include "editor/layoutdialogs.h"
 #include "fields/core/numbers.h"
 #include "fields/fieldkind.h"
-#include "fields/textpaint.h"
+#include "fields/numberkind.h"
 #include "platform/draw/draw.h"
 #include "printing/printdialog.h"
 #include "printing/printrun.h"
@@ -41,6 +41,9 @@ public:
     void UPFORMAT() override { _UPDATEADJ(w_.APRINTS, w_.CFORMAT); }
     bool LSETCOMPLETE() const override { return w_.LSETCOMPLETE; }
     int NSETBOXES() const override { return w_.NSETBOXES; }
+    bool LSETCHANGE() const override { return w_.LSETCHANGE; }
+    void LSETCHANGE(bool on) override { w_.LSETCHANGE = on; }
+    void SHAKE(QList<qint64>& pool, qint64 top, int count) override { w_.SHAKE(pool, top, count); }
     int __GETNUMBOARDS() const override { return w_.__GETNUMBOARDS(); }
     bool __ISRAND() const override { return w_.__ISRAND(); }
     bool __ISNUM() const override { return w_.__ISNUM(); }
@@ -53,32 +56,16 @@ public:
         w_.FORMVIEW();
     }
 
-    // The number field placed as the layout window previews it, on the
-    // form's y-down surface turned y-up for the time of the drawing.
+    // The number field's text for the form's serial: Roman numerals, the
+    // serial, or the form's entry of the run's random pool.
     void METANUMBER(TNCONTROL* control, int slot, DC& dc, int serial) override
     {
-        const LAYOUTSLOT s = w_.ALAYOUT().value(slot - 1);
         if (!control)
             return;
-        const OBJECTSPEC spec(s.OBJECTSPEC);
-        const QString text = PrintedNumberText(NumberIsRoman(spec), control->LRAND || NumberIsRandom(spec), serial,
-                                               state_.NSTART, state_.ARA);
-        dc.SaveDC();
-        dc.SetMapMode(MM_ANISOTROPIC);
-        dc.SetWindowOrg(0, NTOPY());
-        dc.SetWindowExt(1, -1);
-        dc.SetViewportOrg(0, 0);
-        dc.SetViewportExt(1, 1);
-        {
-            const QChar rot = NumberRotation(spec);
-            const QChar align = spec.COLUMN(72);
-            const int esc = rot == QLatin1Char('R') ? 900 : rot == QLatin1Char('L') ? 2700 : 0;
-            TURNEDTEXT t(dc, FieldFontSpec(spec), esc);
-            const CANVASBOX b = ControlBox(control);
-            const NUMBERPLACE at = CanvasNumberPlace(rot, align, b.X, b.Y, b.W, b.H, t.LENGTH(text));
-            t.OUT(at.X, at.Y, text);
-        }
-        dc.RestoreDC(-1);
+        const OBJECTSPEC spec(w_.ALAYOUT().value(slot - 1).OBJECTSPEC);
+        const QString text =
+            PrintedNumberText(NumberIsRoman(spec), NumberIsRandom(spec), serial, state_.NSTART, state_.ARA);
+        PrintNumberText(dc, control, spec, text, NTOPY());
     }
 
 private:
@@ -99,4 +86,5 @@ void BINGO::PRINTIT()
     NLEFT = source.PRINTSTATE().NLEFT;
     NTIC = source.PRINTSTATE().NTIC;
     NSTART = source.PRINTSTATE().NSTART;
+    ARA = source.PRINTSTATE().ARA;
 }

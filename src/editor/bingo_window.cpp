@@ -43,12 +43,10 @@ void BINGO::registerCommands()
         {"FONTUNDERLINE", &BINGO::FONTUNDERLINE},
         {"FONTCOLOR", &BINGO::FONTCOLOR},
         {"SELECTFONT", &BINGO::SELECTFONT},
-        {"ADDNUMBERFIELD", &BINGO::ADDNUMBERFIELD},
-        {"ADDNUMBERFIELD270", &BINGO::ADDNUMBERFIELD270},
-        {"ADDNUMBERFIELD90", &BINGO::ADDNUMBERFIELD90},
     };
     for (const ENTRY& e : table)
         registerCommand(QString::fromLatin1(e.NAME), e.METHOD);
+    registerFieldCommands();
 }
 
 void BINGO::setStatus(const QString& permanent)

@@ -1,6 +1,7 @@
 // Kind "N": the number field (serial or random, Arabic or Roman), shown by a
 // TNCONTROL. The canvas shows a sample number; the printed number belongs
 // to the print run.
+#include "fields/numberkind.h"
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
 #include "fields/core/numbers.h"
@@ -51,6 +52,19 @@ public:
 };
 
 } // namespace
+
+void PrintNumberText(DC& dc, WINDOW* control, const OBJECTSPEC& spec, const QString& text, int ntopy)
+{
+    if (!dynamic_cast<TNCONTROL*>(control) || text.isEmpty())
+        return;
+    // On the form's y-down surface the turn right is escapement 2700.
+    const QChar rot = NumberRotation(spec);
+    const int esc = rot == QLatin1Char('R') ? 2700 : rot == QLatin1Char('L') ? 900 : 0;
+    TURNEDTEXT t(dc, FieldFontSpec(spec), esc);
+    const CANVASBOX b = ControlBox(control);
+    const NUMBERPLACE at = PrintNumberPlace(rot, spec.COLUMN(72), b.X, b.Y, b.W, b.H, t.LENGTH(text), ntopy);
+    t.OUT(at.X, at.Y, text);
+}
 
 const FIELDKIND& NumberKind()
 {

@@ -64,6 +64,19 @@ bool BIPRINTER::PRINTEREXPOSE()
     return false;
 }
 
+QList<qint64> FilledRandomPool(PRINTSOURCE& source, qint64 from, qint64 to, int count)
+{
+    const qint64 size = to - from + 1;
+    if (size <= 0 || size > FULLRANDOMPOOL)
+        return RandomPool(from, to, count);     // too wide to hold whole
+    QList<qint64> pool;
+    pool.reserve(size);
+    for (qint64 n = from; n <= to; ++n)
+        pool.append(n);
+    source.SHAKE(pool, to, int(size));
+    return pool;
+}
+
 PRINTSETTINGS CurrentPrintSettings()
 {
     PRINTSETTINGS s;
@@ -86,7 +99,7 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     run.NCARDS = order.NCARDS;
     if (source.__ISRAND()) {
         RandSeed(ClockSeed());
-        run.ARA = RandomPool(order.NRANDFROM, order.NRANDTO, order.NCARDS);
+        run.ARA = FilledRandomPool(source, order.NRANDFROM, order.NRANDTO, order.NCARDS);
     }
     run.NLEFT = run.NCARDS;
     run.CANCELLED = false;

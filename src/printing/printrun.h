@@ -5,6 +5,7 @@
 #include "platform/print/print.h"
 #include "printing/core/placement.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -64,6 +65,13 @@ struct PRINTOUTCOME {
 // A run into a PDF file is one document whatever the spooling setting.
 PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTORDER& order,
                       const PRINTSETTINGS& settings);
+
+// The run's pool of random numbers: every number of from..to in ascending
+// order, shuffled by the layout's SHAKE. A range wider than FULLRANDOMPOOL
+// numbers cannot be held whole; its pool is `count` distinct numbers of the
+// range drawn at random.
+constexpr qint64 FULLRANDOMPOOL = 10000000;
+QList<qint64> FilledRandomPool(PRINTSOURCE& source, qint64 from, qint64 to, int count);
 
 // The settings the run reads (the process-wide copies of sysset.dbf).
 PRINTSETTINGS CurrentPrintSettings();

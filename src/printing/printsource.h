@@ -12,6 +12,7 @@
 #include "platform/draw/draw.h"
 #include "render/object_owner.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -46,6 +47,11 @@ public:
     virtual bool __ISRAND() const = 0;
     virtual bool __ISNUM() const = 0;
     virtual bool __ISBACKGROUND() const;
+
+    // The shuffle of the run's random pool (SHAKE): the pool, filled with the
+    // range in ascending order, is shuffled in place; top is the range's
+    // upper bound, count the pool's length.
+    virtual void SHAKE(QList<qint64>& pool, qint64 top, int count) = 0;
 
     // Draws one number field into a form for the serial (y down, canvas pixels).
     virtual void METANUMBER(TNCONTROL* control, int slot, DC& dc, int serial) = 0;

@@ -109,6 +109,12 @@ public:
     }
     bool __ISRAND() const override { return hasField(true); }
     bool __ISNUM() const override { return hasField(false); }
+    // The pool's shuffle: recorded, and the pool reversed.
+    void SHAKE(QList<qint64>& pool, qint64 top, int count) override
+    {
+        shakes.append({pool, top, count});
+        std::reverse(pool.begin(), pool.end());
+    }
     // The number field: its box filled black when `fillNumbers`, and the
     // serial (or the random number) in large digits; every call recorded.
     void METANUMBER(TNCONTROL* control, int slot, DC& dc, int serial) override
@@ -147,6 +153,12 @@ public:
     bool fillNumbers = false;
     int upformats = 0, formviews = 0;
     QList<QPair<int, qint64>> numbers;   // (slot, value drawn)
+    struct SHAKECALL {
+        QList<qint64> POOL;                // as handed in
+        qint64 TOP = 0;
+        int COUNT = 0;
+    };
+    QList<SHAKECALL> shakes;
     std::function<void(int serial)> onNumber;
     PRINTRUNSTATE state;
 

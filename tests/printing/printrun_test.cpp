@@ -194,6 +194,37 @@ TEST_F(PrintRunTest, TheRandomPoolHoldsDistinctNumbersOfTheRange)
     EXPECT_NE(layout.numbers[0].second, layout.numbers[1].second);
 }
 
+// The pool is the whole range in ascending order, shuffled by the layout's
+// own SHAKE (here: reversed), and each form prints its entry.
+TEST_F(PrintRunTest, TheRandomPoolIsTheWholeRangeShuffledByTheLayout)
+{
+    MakeQueue(5);
+    TESTLAYOUT layout;
+    layout.AddNumber(1, QRect(0, 0, 150, 30), true);
+    auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
+    PRINTORDER order;
+    order.NCARDS = 3;
+    order.NSTART = QStringLiteral("100");
+    order.NRANDFROM = 20;
+    order.NRANDTO = 25;
+    RUNPRINT(layout, *dev, order, PRINTSETTINGS{});
+    ASSERT_EQ(layout.shakes.size(), 1);
+    EXPECT_EQ(layout.shakes[0].POOL, (QList<qint64>{20, 21, 22, 23, 24, 25}));
+    EXPECT_EQ(layout.shakes[0].TOP, 25);
+    EXPECT_EQ(layout.shakes[0].COUNT, 6);
+    EXPECT_EQ(layout.state.ARA, (QList<qint64>{25, 24, 23, 22, 21, 20}));
+    const QList<QPair<int, qint64>> printed = {{1, 25}, {1, 24}, {1, 23}};
+    EXPECT_EQ(layout.numbers, printed);
+
+    // Without a random field nothing is shuffled and the pool stays.
+    TESTLAYOUT serial;
+    serial.AddNumber(1, QRect(0, 0, 150, 30), false);
+    serial.state.ARA = {7};
+    RUNPRINT(serial, *dev, order, PRINTSETTINGS{});
+    EXPECT_TRUE(serial.shakes.isEmpty());
+    EXPECT_EQ(serial.state.ARA, (QList<qint64>{7}));
+}
+
 TEST_F(PrintRunTest, CancelEndsTheWholeRunAlsoWithAJobAPage)
 {
     MakeQueue(10);

@@ -1,0 +1,113 @@
+// The set in use by a layout window: loading it from bsets.dbf (GETSETS) and
+// the set command (SELECTSET), which binds another set through the set
+// manager. The window keeps the five column headers (AHEAD) and each
+// column's usable items in item order (ACOL1 .. ACOL5); the card grids deal
+// from them, the print dialog reads LSETCOMPLETE and NSETBOXES.
+#include "editor/bingo.h"
+
+#include "fields/core/setinuse.h"
+#include "platform/dbf/dbf.h"
+#include "render/card_grid.h"
+#include "sets/core/setstore.h"
+#include "sets/setmanager_dlg.h"
+#include "tables/lookups.h"
+#include "tables/tables.h"
+
+#include <algorithm>
+
+struct BINGO::READSET {
+    SETREAD READ;
+    std::array<std::optional<SETITEM>, 5> HEAD;       // the header of each found column
+    std::array<QList<SETITEM>, 5> COLUMNS;            // the usable items of each found column
+};
+
+BINGO::READSET BINGO::readSet(const QString& name)
+{
+    READSET out;
+    BSETS bsets(std::nullopt, true, true);
+    if (!bsets.USED())
+        return out;
+    for (int c = 1; c <= 5; ++c) {
+        bsets.GOTOP();
+        // Looked up as stored: trimmed on both sides, letter case significant.
+        if (!LocateSetColumn(bsets, TrimBlanks(name), QString::number(c), NameCase::Significant))
+            continue;
+        const size_t i = size_t(c - 1);
+        out.READ.FOUND[i] = true;
+        if (c == 1)
+            out.READ.XSIZ = int(bsets.FIELDGET(QStringLiteral("XSIZ")).toDouble());
+        SETCOLUMN column;
+        GETCOL(column, bsets);
+        const SETBOX& h = column[0];
+        out.HEAD[i] = SETITEM{h.TEXTSPEC, h.TEXT, h.IMAGESPEC, h.IMAGEFILE, 0, 0};
+        for (int n = 1; n < COLUMNBOXES; ++n) {
+            const SETBOX& b = column[size_t(n)];
+            if (IsUsableBox(b))
+                out.COLUMNS[i].append(SETITEM{b.TEXTSPEC, b.TEXT, b.IMAGESPEC, b.IMAGEFILE, c, n});
+            else
+                ++out.READ.UNUSABLE[i];
+        }
+    }
+    bsets.CLOSE();
+    return out;
+}
+
+void BINGO::takeSet(const READSET& set, bool keepMissing)
+{
+    while (ahead_.size() < 5)
+        ahead_.append(SETITEM{});
+    for (size_t i = 0; i < 5; ++i) {
+        if (set.HEAD[i]) {
+            ahead_[qsizetype(i)] = *set.HEAD[i];
+            acol_[i] = set.COLUMNS[i];
+        } else if (!keepMissing) {
+            ahead_[qsizetype(i)] = SETITEM{};
+            acol_[i].clear();
+        }
+    }
+    const SETSTATE state = SetStateOf(set.READ);
+    LSETCOMPLETE = state.LSETCOMPLETE;
+    NSETBOXES = state.NSETBOXES;
+}
+
+bool BINGO::GETSETS()
+{
+    const READSET set = readSet(CSETN);
+    // A set that bsets.dbf does not hold at all (deleted since the layout was
+    // saved) leaves the window with the set it held; a column that is missing
+    // keeps its items but makes the set incomplete.
+    if (set.READ.ANYFOUND()) {
+        takeSet(set, true);
+    } else if (std::all_of(acol_.begin(), acol_.end(), [](const QList<SETITEM>& c) { return c.isEmpty(); })) {
+        // No set was ever read: nothing to deal from.
+        LSETCOMPLETE = false;
+        NSETBOXES = 0;
+    }
+    return set.READ.FOUND == std::array<bool, 5>{true, true, true, true, true};
+}
+
+bool BINGO::SELECTSET()
+{
+    const SETCHOICE choice = CHOOSESET(this, CSETN);
+    if (!choice.CHOSEN)
+        return false;
+    LSETCHANGE = true;
+    const QString name = TrimBlanks(choice.SID);
+    const READSET set = readSet(name);
+    // An incomplete set is refused before it replaces anything: the window
+    // keeps the set it had, its grids and its completeness.
+    if (!SetIsUsable(SetStateOf(set.READ)) || !set.READ.ANYFOUND()) {
+        WARNINGBOX(this, QStringLiteral("Set is not complete"),
+                   QStringLiteral("The ") + name + QStringLiteral(" set is incomplete and can not be used."));
+        return false;
+    }
+    CSETN = name;
+    takeSet(set, false);
+    if (ORECT && dynamic_cast<BCONTROL*>(OSELEDIT.GET())) {
+        REMOVEBAND();
+        OSELEDIT = nullptr;
+    }
+    __RELOAD();
+    LCHANGE = true;
+    return true;
+}

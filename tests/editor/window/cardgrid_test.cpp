@@ -1,0 +1,113 @@
+// Card grids in the layout window: the free-space picture chosen in the
+// picture picker, and the count of card grids the print dialog asks for.
+#include "fixture.h"
+
+#include "library/library.h"
+#include "render/card_grid.h"
+#include "support/pictures.h"
+
+namespace {
+
+class CardGridTest : public BingoTest {
+protected:
+    void SetUp() override
+    {
+        BingoTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(P(QStringLiteral("assets"))));
+        for (const char* name : {"apple.bmp", "freespot.bmp", "pear.bmp"})
+            WritePicture(P(QStringLiteral("assets/") + QString::fromLatin1(name)), 8, 6, [](int, int) { return 0xff0000u; });
+    }
+    // The next picker: its preselected entry is recorded, then `choice` is
+    // picked and "&Select" pressed (empty: "&Cancel").
+    void Picker(const QString& choice)
+    {
+        GuiTest::SetModalHandler([this, choice](DIALOGWINDOW* d) {
+            auto* picker = dynamic_cast<DLGBIMAGES*>(d);
+            if (!picker)
+                return;
+            preselected = picker->SELECTEDNAME();
+            if (choice.isEmpty()) {
+                picker->CONTROLNAMED<PUSHBUTTON>(QStringLiteral("PUSHBUTTON3"))->CLICK();
+                return;
+            }
+            const int n = picker->LIST()->FINDITEM(choice);
+            picker->LIST()->CURRENTITEMNO(n);
+            CONTROLEVENT e;
+            e.CONTROL_ = picker->LIST();
+            e.ID = picker->LIST()->CONTROLID();
+            e.NAME = picker->LIST()->NAME();
+            e.NOTIFY = NOTIFYSELCHANGE;
+            e.ITEMNO = n;
+            picker->LISTBOXSELECT(e);
+            picker->CONTROLNAMED<PUSHBUTTON>(QStringLiteral("PUSHBUTTON1"))->CLICK();
+        });
+    }
+    BCONTROL* Grid(int n) const { return dynamic_cast<BCONTROL*>(w->SLOTS().AT(n).CONTROL); }
+    BINGO* w = nullptr;
+    QString preselected;
+};
+
+// "&Change freespot image" opens the picker on the grid's own picture (line
+// 1 of its slot text, a full path for a grid just added), and the choice
+// becomes line 1 with the header font kept; Cancel changes nothing.
+TEST_F(CardGridTest, TheFreeSpacePictureComesFromThePicker)
+{
+    w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    w->EDITLAYOUT();
+    w->OADPOINT = QPoint(10, 10);
+    ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("ADDBINGOFIELD")));
+    ASSERT_NE(Grid(1), nullptr);
+    EXPECT_EQ(w->SLOTS().AT(1).SPEC.TEXT(),
+              QStringLiteral("!  7270000Times New Roman") + QString(26, QLatin1Char(' ')) +
+                  QStringLiteral("00022000220027700332V0000000B"));
+    const QString header = QStringLiteral("!  7270000Times New Roman");
+    EXPECT_TRUE(w->SLOTS().AT(1).TEXT.endsWith(QStringLiteral("assets\\freespot.bmp\r\n") + header))
+        << w->SLOTS().AT(1).TEXT.toStdString();
+    EXPECT_EQ(w->__GETNUMBOARDS(), 1);
+
+    struct CASE {
+        const char* choice;
+        const char* preselected;
+        const char* line1;         // afterwards
+        bool changed;
+    } cases[] = {
+        {"", "freespot.bmp", nullptr, false},
+        {"pear.bmp", "freespot.bmp", "pear.bmp", true},
+        {"apple.bmp", "pear.bmp", "apple.bmp", true},
+        {"", "apple.bmp", "apple.bmp", false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.choice);
+        const QString before = w->SLOTS().AT(1).TEXT;
+        w->OSELEDIT = Grid(1);
+        w->LCHANGE = false;
+        Picker(QString::fromLatin1(c.choice));
+        ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("FREEIMAGE")));
+        EXPECT_EQ(preselected, QString::fromLatin1(c.preselected));
+        EXPECT_EQ(w->LCHANGE, c.changed);
+        if (!c.changed) {
+            EXPECT_EQ(w->SLOTS().AT(1).TEXT, before);
+            continue;
+        }
+        EXPECT_EQ(w->SLOTS().AT(1).TEXT, QString::fromLatin1(c.line1) + QStringLiteral("\r\n") + header);
+        EXPECT_TRUE(Grid(1)->CFREE.endsWith(QString::fromLatin1(c.line1))) << Grid(1)->CFREE.toStdString();
+    }
+
+    // Without a card grid selected the picker starts on its first entry and
+    // its choice changes nothing.
+    w->OSELEDIT = nullptr;
+    w->LCHANGE = false;
+    Picker(QStringLiteral("pear.bmp"));
+    w->RUNCOMMAND(QStringLiteral("FREEIMAGE"));
+    EXPECT_EQ(preselected, QStringLiteral("apple.bmp"));
+    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_EQ(BoardFreePicture(w->SLOTS().AT(1).TEXT), QStringLiteral("apple.bmp"));
+
+    // The chosen picture is saved with the layout and comes back.
+    SaveAs("Free space");
+    ASSERT_TRUE(w->SAVE());
+    EXPECT_EQ(Stored("BI50", "Free space", QStringLiteral("OT")).at(0), QStringLiteral("apple.bmp\r\n") + header);
+}
+
+} // namespace
