@@ -9,6 +9,7 @@
 #include "support/scripted.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -16,8 +17,18 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
+
+// A scan that fails, and the error number it must report.
+struct FailureCase {
+    const char* what;
+    QStringList conf;
+    QString source;
+    QList<std::pair<QString, QString>> options;
+    int error;
+};
 
 // SANE configured with only its test backend, the given lines added to the
 // backend's own settings. SANE reads SANE_CONFIG_DIR once per process: one
@@ -64,6 +75,8 @@ protected:
     QList<QImage> pictures;
     QList<int> errors;
     QList<bool> ownerEnabledAtPicture;
+
+    void ExpectFailures(const std::vector<FailureCase>& cases);
 };
 
 }  // namespace
@@ -211,29 +224,10 @@ TEST_F(ScanTest, TheProgressBoxCancelButtonStopsASlowScan)
         EXPECT_FALSE(w->isVisible() && w->windowTitle() == QLatin1String("Scanning"));
 }
 
-TEST_F(ScanTest, FailuresReportTheirErrorNumbers)
+// Runs each case through one acquisition and checks the one error it reports.
+void ScanTest::ExpectFailures(const std::vector<FailureCase>& cases)
 {
-    struct Case {
-        const char* what;
-        QStringList conf;
-        QString source;
-        QList<std::pair<QString, QString>> options;
-        int error;
-    };
-    const Case cases[] = {
-        {"a device that cannot be opened", {}, QStringLiteral("test:7"), {}, SCANERROROPENSOURCE},
-        {"an option the device lacks", {}, {}, {{QStringLiteral("no-such-option"), QStringLiteral("1")}},
-         SCANERRORCAPSET},
-        {"a value the option refuses", {}, {}, {{QStringLiteral("mode"), QStringLiteral("Infrared")}},
-         SCANERRORCAPSET},
-        {"an option not active in this mode", {}, {}, {{QStringLiteral("three-pass-order"), QStringLiteral("RGB")}},
-         SCANERRORCAPSTATE},
-        {"a paper jam during the transfer", {QStringLiteral("read-status-code \"SANE_STATUS_JAMMED\"")}, {}, {},
-         SCANERRORTRANSFER},
-        {"no memory during the transfer", {QStringLiteral("read-status-code \"SANE_STATUS_NO_MEM\"")}, {}, {},
-         SCANERRORNOMEMORY},
-    };
-    for (const Case& c : cases) {
+    for (const FailureCase& c : cases) {
         Configure(c.conf);
         errors.clear();
         pictures.clear();
@@ -247,6 +241,62 @@ TEST_F(ScanTest, FailuresReportTheirErrorNumbers)
         EXPECT_TRUE(pictures.isEmpty()) << c.what;
         EXPECT_FALSE(scanner.LASTSTATUS().isEmpty()) << c.what;
     }
+}
+
+TEST_F(ScanTest, FailuresReportTheirErrorNumbers)
+{
+    ExpectFailures({
+        {"a device that cannot be opened", {}, QStringLiteral("test:7"), {}, SCANERROROPENSOURCE},
+        {"an option the device lacks", {}, {}, {{QStringLiteral("no-such-option"), QStringLiteral("1")}},
+         SCANERRORCAPSET},
+        {"a value the option refuses", {}, {}, {{QStringLiteral("mode"), QStringLiteral("Infrared")}},
+         SCANERRORCAPSET},
+        {"an option not active in this mode", {}, {}, {{QStringLiteral("three-pass-order"), QStringLiteral("RGB")}},
+         SCANERRORCAPSTATE},
+    });
+}
+
+// A transfer that fails at its first read. SANE's test backend answers that
+// read before its reader thread is under way, and the cancel that must follow
+// a failed read cancels that thread asynchronously: landing inside the
+// thread's malloc, it leaves the thread deadlocked at its exit, and the
+// backend's cancel waits for it for ever (a fault of the backend, seen about
+// once in a few hundred runs on a loaded machine). So these cases run in a
+// child process of this test program, and a child that hangs is ended and
+// run again.
+TEST_F(ScanTest, TransferFailuresReportTheirErrorNumbers)
+{
+    const std::vector<FailureCase> cases = {
+        {"a paper jam during the transfer", {QStringLiteral("read-status-code \"SANE_STATUS_JAMMED\"")}, {}, {},
+         SCANERRORTRANSFER},
+        {"no memory during the transfer", {QStringLiteral("read-status-code \"SANE_STATUS_NO_MEM\"")}, {}, {},
+         SCANERRORNOMEMORY},
+    };
+    if (qEnvironmentVariableIsSet("CVD_SCAN_TRANSFER_CHILD")) {
+        ExpectFailures(cases);
+        return;
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString filter = QStringLiteral("--gtest_filter=ScanTest.TransferFailuresReportTheirErrorNumbers");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CVD_SCAN_TRANSFER_CHILD"), QStringLiteral("1"));
+    bool finished = false;
+    for (int attempt = 0; attempt < 3 && !finished; ++attempt) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(self, {filter});
+        ASSERT_TRUE(child.waitForStarted()) << child.errorString().toStdString();
+        if (!child.waitForFinished(30000)) {
+            child.kill();
+            child.waitForFinished();
+            continue;
+        }
+        finished = true;
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    }
+    EXPECT_TRUE(finished) << "the test backend hung in every attempt";
 }
 
 TEST_F(ScanTest, TheDeviceChoiceListsTheDevicesAndKeepsThePick)
