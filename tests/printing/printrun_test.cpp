@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "printing/fixture.h"
+#include "printing/formprint.h"
 #include "printing/printabort.h"
 #include "printing/printrun.h"
 #include "support/scripted.h"
@@ -223,6 +224,33 @@ TEST_F(PrintRunTest, TheRandomPoolIsTheWholeRangeShuffledByTheLayout)
     RUNPRINT(serial, *dev, order, PRINTSETTINGS{});
     EXPECT_TRUE(serial.shakes.isEmpty());
     EXPECT_EQ(serial.state.ARA, (QList<qint64>{7}));
+}
+
+// Each square takes the item at its value's place in the column's usable
+// items; a value beyond them (or 0) deals a blank square and reads nothing
+// past the column.
+TEST_F(PrintRunTest, ABoardValueBeyondItsColumnDealsABlankSquare)
+{
+    TESTLAYOUT layout;
+    layout.columns[2] = layout.columns[2].mid(0, 10);    // column 3 keeps items 1-10
+    BOARD board{};
+    for (int n = 0; n < 25; ++n)
+        board[size_t(n)] = 15 * (n / 5) + n % 5 + 1;
+    board[10] = 31 + 12;         // item 13 of column 3: beyond its 10 items
+    board[11] = 35;              // item 5 of column 3
+    board[0] = 0;                // no item of column 1
+    board[24] = 75;              // item 15 of column 5
+    const BOARDARRAY items = DealtBoardItems(board, layout, QString());
+    ASSERT_EQ(items.size(), 25);
+    EXPECT_EQ(items[0], SETITEM{});
+    EXPECT_EQ(items[1].TEXT, QStringLiteral("2"));
+    EXPECT_EQ(items[10], SETITEM{});
+    EXPECT_EQ(items[11].TEXT, QStringLiteral("35"));
+    EXPECT_EQ(items[24].TEXT, QStringLiteral("75"));
+    EXPECT_TRUE(items[12].IMAGEFILE.endsWith(QStringLiteral("freespot.bmp")));
+    EXPECT_EQ(items[12].IMAGESPEC, FreePrintImageSpec());
+    // No board (the queue at its end): 25 empty squares, the free one too.
+    EXPECT_EQ(DealtBoardItems(std::nullopt, layout, QString()), BOARDARRAY(25));
 }
 
 TEST_F(PrintRunTest, CancelEndsTheWholeRunAlsoWithAJobAPage)

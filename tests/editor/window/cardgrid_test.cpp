@@ -110,4 +110,36 @@ TEST_F(CardGridTest, TheFreeSpacePictureComesFromThePicker)
     EXPECT_EQ(Stored("BI50", "Free space", QStringLiteral("OT")).at(0), QStringLiteral("apple.bmp\r\n") + header);
 }
 
+// "Add &bingo card" places the 277 x 332 grid at the add point, kept 26
+// pixels inside the right and top edges and at least 22 from the left and
+// bottom ones (a custom canvas of 450 x 500), and brings it to the front.
+TEST_F(CardGridTest, ANewGridStandsAtTheAddPointInsideTheCanvas)
+{
+    w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    w->EDITLAYOUT();
+    struct CASE {
+        QPoint press;
+        CANVASBOX stored;
+    } cases[] = {
+        {{10, 10}, {22, 22, 277, 332}},
+        {{100, 100}, {100, 100, 277, 332}},
+        {{200, 100}, {450 - 303, 100, 277, 332}},
+        {{100, 300}, {100, 500 - 358, 277, 332}},
+        {{300, 400}, {450 - 303, 500 - 358, 277, 332}},
+    };
+    int count = 0;
+    for (const CASE& c : cases) {
+        w->OADPOINT = c.press;
+        w->LCHANGE = false;
+        ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("ADDBINGOFIELD")));
+        EXPECT_TRUE(w->LCHANGE);
+        EXPECT_EQ(w->__GETNUMBOARDS(), ++count);
+        ASSERT_NE(Grid(1), nullptr);
+        EXPECT_EQ(w->SLOTS().AT(1).SPEC.GEOMETRY(), c.stored) << c.press.x() << "," << c.press.y();
+        EXPECT_EQ(ControlBox(Grid(1)), c.stored);
+        EXPECT_EQ(w->SLOTS().AT(1).SPEC.COLUMNS(72, 9), QStringLiteral("V0000000B"));
+    }
+}
+
 } // namespace
