@@ -11,7 +11,10 @@
 // full-form background picture at 300 dpi, then the peak resident memory of
 // printing the pages and twice the pages.
 //
-//   bench_print [pages=432]
+//   bench_print [pages=432] [all|plain|background]
+//
+// With BENCH_PRINT_KEEP set to a folder, the PDFs printed are copied there
+// (plain.pdf, background.pdf) to be compared between builds.
 #include "boards.h"
 #include "freespot.h"
 #include "platform/draw/draw.h"
@@ -130,6 +133,12 @@ double PrintRun(THREEON& layout, const QString& folder, int pages)
     const double s = t.nsecsElapsed() / 1e9;
     if (out.FORMS != pages)
         std::fprintf(stderr, "printed %d of %d forms: %s\n", out.FORMS, pages, qPrintable(out.ERROR));
+    const QString keep = qEnvironmentVariable("BENCH_PRINT_KEEP");
+    if (!keep.isEmpty()) {
+        const QString copy = keep + (layout.ALAYOUT().at(41).CONTROL ? "/background.pdf" : "/plain.pdf");
+        QFile::remove(copy);
+        QFile::copy(folder + "/out.pdf", copy);
+    }
     return s;
 }
 
@@ -142,6 +151,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     APP gui;
     const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 432;
+    const QString part = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("all");
+    const bool plainPart = part != QLatin1String("background");
+    const bool backgroundPart = part != QLatin1String("plain");
     if (pages * 3 > 1296) {
         std::fprintf(stderr, "at most 432 pages: the delivered table holds 1,296 boards\n");
         return 2;
@@ -179,30 +191,34 @@ int main(int argc, char** argv)
             bg.setPixel(x, y, qRgb(200 + (x / 40) % 56, 230, 200 + (y / 40) % 56));
     bg.save(folder + "/assets/background.bmp");
 
-    // Memory first: half the pages, then all of them; the peak should not
-    // grow with the pages printed.
-    THREEON plain{QString()};
-    PrintRun(plain, folder, std::max(1, pages / 2));
-    const long peakHalf = PeakKb();
-    const double ours = PrintRun(plain, folder, pages);
-    const long peakAll = PeakKb();
+    if (plainPart) {
+        // Memory first: half the pages, then all of them; the peak should not
+        // grow with the pages printed.
+        THREEON plain{QString()};
+        PrintRun(plain, folder, std::max(1, pages / 2));
+        const long peakHalf = PeakKb();
+        const double ours = PrintRun(plain, folder, pages);
+        const long peakAll = PeakKb();
 
-    QProcess peer;
-    const QString script = QCoreApplication::applicationDirPath() + "/bench_print_peer.py";
-    peer.start("/usr/bin/python3", {script, QString::number(pages), folder + "/peer.pdf"});
-    peer.waitForFinished(-1);
-    const double theirs = QString::fromLocal8Bit(peer.readAllStandardOutput()).trimmed().toDouble();
+        QProcess peer;
+        const QString script = QCoreApplication::applicationDirPath() + "/bench_print_peer.py";
+        peer.start("/usr/bin/python3", {script, QString::number(pages), folder + "/peer.pdf"});
+        peer.waitForFinished(-1);
+        const double theirs = QString::fromLocal8Bit(peer.readAllStandardOutput()).trimmed().toDouble();
 
-    std::printf("bench_print: %d forms, three card grids each, every board dealt and committed\n", pages);
-    std::printf("  print run   %8.1f pages/s  (%.2f s)\n", pages / ours, ours);
-    if (theirs > 0)
-        std::printf("  reportlab   %8.1f pages/s  (%.2f s)\n  ratio       %8.2f (goal >= 2)\n", pages / theirs, theirs,
-                    theirs / ours);
-    else
-        std::printf("  reportlab   not run (python3-reportlab missing?): %s\n",
-                    qPrintable(QString::fromLocal8Bit(peer.readAllStandardError()).left(300)));
-    std::printf("  peak memory %8ld kB after %d pages, %ld kB after %d (%+.1f %%, goal within 10 %%)\n", peakHalf,
-                std::max(1, pages / 2), peakAll, pages, peakHalf > 0 ? 100.0 * (peakAll - peakHalf) / peakHalf : 0.0);
+        std::printf("bench_print: %d forms, three card grids each, every board dealt and committed\n", pages);
+        std::printf("  print run   %8.1f pages/s  (%.2f s)\n", pages / ours, ours);
+        if (theirs > 0)
+            std::printf("  reportlab   %8.1f pages/s  (%.2f s)\n  ratio       %8.2f (goal >= 2)\n", pages / theirs, theirs,
+                        theirs / ours);
+        else
+            std::printf("  reportlab   not run (python3-reportlab missing?): %s\n",
+                        qPrintable(QString::fromLocal8Bit(peer.readAllStandardError()).left(300)));
+        std::printf("  peak memory %8ld kB after %d pages, %ld kB after %d (%+.1f %%, goal within 10 %%)\n", peakHalf,
+                    std::max(1, pages / 2), peakAll, pages, peakHalf > 0 ? 100.0 * (peakAll - peakHalf) / peakHalf : 0.0);
+    }
+    if (!backgroundPart)
+        return 0;
 
     THREEON withBackground(folder + "/assets/background.bmp");
     const double bgSeconds = PrintRun(withBackground, folder, pages);

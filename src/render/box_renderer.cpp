@@ -5,6 +5,8 @@
 #include "render/fonts.h"
 #include "render/pictures.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -129,17 +131,25 @@ int LineX(QChar align, const QRect& r, int w)
 
 }  // namespace
 
-void BoxShowTextM(DC* dc, const QString& spec, const QString& text, QPoint origin, BOXSCALE scale,
-                  double fontScale)
+namespace {
+
+// The metafile form's lines of one text, laid out once: where each line goes
+// relative to the origin, in which font and colour. A set's texts are the
+// same on every card, so a print run measures and wraps each of them once.
+struct TEXTLAYOUT {
+    LOGFONT font;
+    COLORREF colour = 0;
+    QList<QPair<QPoint, QString>> lines;
+};
+
+TEXTLAYOUT LayOutTextM(DC* dc, const QString& spec, const QString& text, BOXSCALE scale, double fontScale)
 {
-    if (!dc || BoxSpecIsBlank(spec))
-        return;
+    TEXTLAYOUT out;
     const QString fontSpec = BoxSpecFont(spec);
-    dc->SetTextColor(FontSpecColour(fontSpec));
-    const LOGFONT font = ROTFONT(fontSpec, 0, SCREENLOGPIXELS, fontScale > 0 ? fontScale : scale.Value());
-    const LOGFONT oldFont = dc->SelectFont(font);
-    const unsigned oldAlign = dc->SetTextAlign(TA_LEFT | TA_TOP);
-    const QRect r = BoxSpecRect(spec, origin, scale);
+    out.colour = FontSpecColour(fontSpec);
+    out.font = ROTFONT(fontSpec, 0, SCREENLOGPIXELS, fontScale > 0 ? fontScale : scale.Value());
+    const LOGFONT oldFont = dc->SelectFont(out.font);
+    const QRect r = BoxSpecRect(spec, QPoint(0, 0), scale);
     const QChar align = BoxSpecAlign(spec);
     const int lh = GETTXHGT(dc, QString(text).left(EDITTEXTLIMIT));
     // Only the lines that can be drawn are wrapped: the first, then as many
@@ -150,10 +160,43 @@ void BoxShowTextM(DC* dc, const QString& spec, const QString& text, QPoint origi
     for (int i = 1; i <= lines.size(); ++i) {
         const QString line = lines[i - 1].left(MAXLINECHARS).trimmed();
         const int w = GETTXLEN(dc, line);
-        dc->TextOut(LineX(align, r, w), top - (i - 1) * lh, line);
+        out.lines.append({QPoint(LineX(align, r, w), top - (i - 1) * lh), line});
         if (top - i * lh - lh < r.y())
             break;
     }
+    dc->SelectFont(oldFont);
+    return out;
+}
+
+// Layouts of recent texts by spec, text and scale; emptied when it grows
+// past a few sets' worth (painting runs on one thread).
+const TEXTLAYOUT& CachedTextLayout(DC* dc, const QString& spec, const QString& text, BOXSCALE scale,
+                                   double fontScale)
+{
+    static QHash<QString, TEXTLAYOUT> cache;
+    const QString key = spec + QChar(0x1F) + text + QChar(0x1F) + QString::number(scale.NUM) + QLatin1Char('/') +
+                        QString::number(scale.DEN) + QLatin1Char('/') + QString::number(fontScale, 'g', 17);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() >= 4096)
+        cache.clear();
+    return *cache.insert(key, LayOutTextM(dc, spec, text, scale, fontScale));
+}
+
+}  // namespace
+
+void BoxShowTextM(DC* dc, const QString& spec, const QString& text, QPoint origin, BOXSCALE scale,
+                  double fontScale)
+{
+    if (!dc || BoxSpecIsBlank(spec))
+        return;
+    const TEXTLAYOUT& layout = CachedTextLayout(dc, spec, text, scale, fontScale);
+    dc->SetTextColor(layout.colour);
+    const LOGFONT oldFont = dc->SelectFont(layout.font);
+    const unsigned oldAlign = dc->SetTextAlign(TA_LEFT | TA_TOP);
+    for (const auto& [at, line] : layout.lines)
+        dc->TextOut(origin.x() + at.x(), origin.y() + at.y(), line);
     dc->SetTextAlign(oldAlign);
     dc->SelectFont(oldFont);
 }

@@ -217,8 +217,10 @@ struct PText {
     QPointF p;
     QString text;
 };
+// Lines drawn one after another in one state: a card's grid lines are one
+// path on the page rather than a drawing each.
 struct PLine {
-    QPointF a, b;
+    QList<QLineF> lines;
 };
 struct PRect {
     QRectF r;
@@ -262,15 +264,71 @@ struct Renderer {
     QPainter* p = nullptr;
     GSTATEP applied;                   // state whose clip is on the painter
     QTransform base;                   // painter transform for sink units
+    // What is set on the painter, so that a page of many drawings in a few
+    // states does not restate them (each restatement costs a PDF page bytes).
+    std::optional<QTransform> xf;
+    std::optional<PEN> pen;
+    std::optional<QColor> textPen;
+    std::optional<BRUSH> brush;
+    std::optional<QFont> font_;
+
+    // The painter was used behind the renderer's back.
+    void Forget()
+    {
+        applied = nullptr;
+        xf.reset();
+        pen.reset();
+        textPen.reset();
+        brush.reset();
+        font_.reset();
+    }
+
+    void SetTransform(const QTransform& t)
+    {
+        if (xf && *xf == t)
+            return;
+        p->setTransform(t);
+        xf = t;
+    }
+
+    void SetPen(const GSTATE& s)
+    {
+        if (pen && *pen == s.pen)
+            return;
+        p->setPen(MakePen(s));
+        pen = s.pen;
+        textPen.reset();
+    }
+
+    void SetTextPen(const QColor& c)
+    {
+        if (textPen && *textPen == c)
+            return;
+        p->setPen(c);
+        textPen = c;
+        pen.reset();
+    }
+
+    void SetBrush(const GSTATE& s)
+    {
+        if (brush && *brush == s.brush)
+            return;
+        p->setBrush(MakeBrush(s));
+        brush = s.brush;
+    }
 
     void ApplyClip(const GSTATEP& sp)
     {
         if (applied == sp)
             return;
-        applied = sp;
         const GSTATE& s = *sp;
+        if (applied && applied->clipped == s.clipped && (!s.clipped || applied->clip == s.clip)) {
+            applied = sp;
+            return;
+        }
+        applied = sp;
         if (s.clipped) {
-            p->setTransform(base);
+            SetTransform(base);
             p->setClipRect(s.clip, Qt::ReplaceClip);
         } else {
             p->setClipping(false);
@@ -338,9 +396,11 @@ void Renderer::RenderText(const GSTATE& s, const PText& t)
         return;
     const QFont& font = s.Font();
     QFontMetricsF fm(font);
-    const qreal w = fm.horizontalAdvance(t.text);
+    const unsigned across = s.align & 6;
+    const bool measure = across == TA_RIGHT || across == TA_CENTER || s.bkMode == OPAQUE;
+    const qreal w = measure ? fm.horizontalAdvance(t.text) : 0;
     qreal x = 0, y = 0;
-    switch (s.align & 6) {
+    switch (across) {
     case TA_RIGHT: x = -w; break;
     case TA_CENTER: x = -w / 2; break;
     default: break;
@@ -350,11 +410,24 @@ void Renderer::RenderText(const GSTATE& s, const PText& t)
     case TA_BASELINE: y = 0; break;
     default: y = fm.ascent(); break;
     }
-    p->setTransform(GlyphTransform(s.xform, t.p, s.font.ESCAPEMENT) * base);
+    const QTransform g = GlyphTransform(s.xform, t.p, s.font.ESCAPEMENT);
+    if (g.type() <= QTransform::TxScale && g.m11() > 0 && g.m22() > 0) {
+        // Upright text: the painter keeps the glyphs' scale only, and the
+        // text goes to its place, so that the texts of a card share one
+        // painter transform.
+        x += g.dx() / g.m11();
+        y += g.dy() / g.m22();
+        SetTransform(QTransform::fromScale(g.m11(), g.m22()) * base);
+    } else {
+        SetTransform(g * base);
+    }
     if (s.bkMode == OPAQUE)
         p->fillRect(QRectF(x, y - fm.ascent(), w, fm.ascent() + fm.descent()), ToQColor(s.bk));
-    p->setFont(font);
-    p->setPen(ToQColor(s.text));
+    if (!font_ || !(*font_ == font)) {
+        p->setFont(font);
+        font_ = font;
+    }
+    SetTextPen(ToQColor(s.text));
     p->drawText(QPointF(x, y), t.text);
 }
 
@@ -366,7 +439,7 @@ void Renderer::RenderPicture(const GSTATE& s, const PPicture& pic)
     QTransform t;
     t.translate(pic.r.x(), pic.r.y());
     t.scale(pic.r.width() / img.width(), pic.r.height() / img.height());
-    p->setTransform(t * s.xform * base);
+    SetTransform(t * s.xform * base);
     p->setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (pic.rop == ROP::AND)
         p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
@@ -385,19 +458,22 @@ void Renderer::Render(const DCPRIM& prim)
             if constexpr (std::is_same_v<T, PText>) {
                 RenderText(s, w);
             } else if constexpr (std::is_same_v<T, PLine>) {
-                p->setTransform(s.xform * base);
-                p->setPen(MakePen(s));
-                p->drawLine(w.a, w.b);
+                SetTransform(s.xform * base);
+                SetPen(s);
+                if (w.lines.size() == 1)
+                    p->drawLine(w.lines.front());
+                else
+                    p->drawLines(w.lines.constData(), int(w.lines.size()));
             } else if constexpr (std::is_same_v<T, PRect>) {
-                p->setTransform(s.xform * base);
-                p->setPen(MakePen(s));
-                p->setBrush(MakeBrush(s));
+                SetTransform(s.xform * base);
+                SetPen(s);
+                SetBrush(s);
                 if (w.ellipse)
                     p->drawEllipse(w.r);
                 else
                     p->drawRect(w.r);
             } else if constexpr (std::is_same_v<T, PFill>) {
-                p->setTransform(s.xform * base);
+                SetTransform(s.xform * base);
                 p->fillRect(w.r, ToQColor(w.colour));
             } else if constexpr (std::is_same_v<T, PPicture>) {
                 RenderPicture(s, w);
@@ -408,7 +484,7 @@ void Renderer::Render(const DCPRIM& prim)
                 p->setFont(s.Font());
                 (*w.fn)(*p);
                 p->restore();
-                applied = nullptr;   // the hook may have changed the clip
+                Forget();   // the hook may have changed the clip
             }
         },
         prim.what);
@@ -643,7 +719,7 @@ bool DC::NewPage()
     if (!paged || !paged->newPage())
         return false;
     m->pageLog.clear();
-    m->renderer.applied = nullptr;
+    m->renderer.Forget();
     return true;
 }
 
@@ -866,8 +942,18 @@ bool DC::LineTo(int x, int y)
         return false;
     const QPointF a = m->map.cur;
     m->map.cur = QPointF(x, y);
-    if (m->state->pen.STYLE != PS_NULL)
-        m->EmitWithState(PLine{a, QPointF(x, y)});
+    if (m->state->pen.STYLE == PS_NULL)
+        return true;
+    // A recording joins a line to the lines just drawn in the same state.
+    if (m->recording && !m->stateDirty && !m->recording->d->prims.empty()) {
+        DCPRIM& last = m->recording->d->prims.back();
+        if (last.state == m->snapshot)
+            if (auto* lines = std::get_if<PLine>(&last.what)) {
+                lines->lines.append(QLineF(a, QPointF(x, y)));
+                return true;
+            }
+    }
+    m->EmitWithState(PLine{{QLineF(a, QPointF(x, y))}});
     return true;
 }
 
@@ -950,7 +1036,7 @@ void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
         painter->drawImage(px.topLeft(), canvas);
     else
         painter->drawImage(QRectF(px), canvas);
-    renderer.applied = nullptr;
+    renderer.Forget();
 }
 
 bool DC::DrawPicture(int x, int y, int w, int h, const PICTURE& picture, ROP rop)
