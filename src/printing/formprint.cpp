@@ -1,6 +1,7 @@
 // Form composition.
 #include "printing/formprint.h"
 
+#include "fields/core/dealing.h"
 #include "platform/files/files.h"
 #include "platform/rich/rich.h"
 #include "printing/printsource.h"
@@ -159,31 +160,21 @@ void DrawForm(PRINTSOURCE& source, DC& dc, int serial)
 
 BOARDARRAY DealtBoardItems(const std::optional<BOARD>& board, const CARDOWNER& set, const QString& cfree)
 {
-    BOARDARRAY items(BOARDITEMS);
     if (!board)
-        return items;
-    QList<SETITEM> columns[5];
+        return BOARDARRAY(BOARDITEMS);
+    std::array<QList<SETITEM>, 5> columns;
     for (int c = 0; c < 5; ++c)
-        columns[c] = set.ACOL(c + 1);
-    for (int n = 1; n <= BOARDITEMS; ++n) {
-        if (n == FREEITEM)
-            continue;
-        const int c = (n - 1) / 5;
-        const int item = (*board)[size_t(n - 1)] - 15 * c;
-        // The queue was checked against the set; a value beyond its column
-        // still never indexes past it.
-        if (item >= 1 && item <= columns[c].size())
-            items[n - 1] = columns[c].at(item - 1);
-    }
-    SETITEM& free = items[FREEITEM - 1];
+        columns[size_t(c)] = set.ACOL(c + 1);
+    SETITEM free;
     free.TEXTSPEC = QString(72, QLatin1Char(' '));
-    free.TEXT.clear();
     free.IMAGESPEC = FreePrintImageSpec();
     const QString own = DataFolder() + QStringLiteral("assets/") + cfree.trimmed();
     free.IMAGEFILE = !cfree.trimmed().isEmpty() && FileExists(own)
                          ? own
                          : DataFolder() + QStringLiteral("assets/freespot.bmp");
-    return items;
+    // The queue was checked against the set; a value beyond its column
+    // still never indexes past it: that square stays blank.
+    return DealBoardItems(*board, columns, free, SETITEM{});
 }
 
 void PrintCardGrid(PRINTSOURCE& source, BCONTROL* grid, DC& dc)
