@@ -18,6 +18,9 @@
 //   bingo_number.cpp   number fields: add, font, alignment, Roman, random
 //   bingo_grid.cpp     card grids: the free-space picture
 //   bingo_set.cpp      the set in use: loading it, choosing another
+//   bingo_text.cpp     rich-text and rotatable-text fields: adding them, the
+//                      field menu's commands, focus and link clicks, the
+//                      rotatable text's edit dialog
 // What needs no window is in editor/core; the kinds of object in fields/.
 //
 // The canvas is a fixed-size area in a scroll area: objects stand at their
@@ -190,6 +193,20 @@ public:
     void SELECTFONT();
     void RTFSELECTFONT(CONTROL* field);
 
+    // ---- Rich-text and rotatable-text fields (bingo_text.cpp) ----
+    void ADDRTEXTFIELD();
+    void ALLSELECT();
+    void CLEAR();
+    void BGCOLOR();
+    void BGCOLORCLEAR();
+    void ADDDESC270();
+    void ADDDESC90();
+    void ADDDESCFIELD(const QString& flags);
+    void DESCEDIT();
+    // Focus changes and link clicks of the rich-text fields.
+    void CONTROLNOTIFY(const CONTROLEVENT& e) override;
+    void EDITFOCUSCHANGE(const CONTROLEVENT& e, bool gotFocus);
+
     // ---- Number fields (bingo_number.cpp) ----
     void ADDNUMBERFIELD();
     void ADDNUMBERFIELD270();
@@ -235,6 +252,7 @@ private:
     struct READSET;
     READSET readSet(const QString& name);
     void takeSet(const READSET& set, bool keepMissing);
+    void registerTextCommands();
     void alignText(int pfa);
     void addNumberField(QChar rotation);
     void toggleStyle(bool STANDARDSHELLWINDOW::*flag, int attribute);

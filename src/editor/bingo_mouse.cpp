@@ -98,6 +98,14 @@ void BINGO::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
         SHOWPOSITION();
         return;
     }
+    if (e.ISLEFTBUTTON() && LTEDIT) {
+        // A rotatable text opens its edit dialog at once.
+        if (auto* d = dynamic_cast<DECONTROL*>(__GETOBJECTBYPOINT(p))) {
+            OSELEDIT = d;
+            DESCEDIT();
+        }
+        return;
+    }
     if (!e.ISRIGHTBUTTON())
         return;
 

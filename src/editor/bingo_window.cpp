@@ -47,6 +47,7 @@ void BINGO::registerCommands()
     for (const ENTRY& e : table)
         registerCommand(QString::fromLatin1(e.NAME), e.METHOD);
     registerFieldCommands();
+    registerTextCommands();
 }
 
 void BINGO::setStatus(const QString& permanent)

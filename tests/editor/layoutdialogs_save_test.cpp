@@ -2,6 +2,8 @@
 // overwriting, and the 40-character key.
 #include "fixture.h"
 
+#include "support/input.h"
+
 namespace {
 
 class SaveDialogTest : public LayoutDialogsTest {
@@ -118,6 +120,36 @@ TEST_F(SaveDialogTest, SearchesTheWindowsOwnTableObject)
     ASSERT_EQ(GuiTest::Boxes().size(), 1);
     EXPECT_EQ(GuiTest::Boxes()[0].TITLE, QStringLiteral("Name already exists."));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SaveDialogTest, ReturnInTheNameFieldPressesSave)
+{
+    // "&Save" is the default button: Return saves under the typed name, and
+    // runs the same checks as a click.
+    const struct {
+        const char* typed;
+        int result;
+        const char* clay;
+        int boxes;
+    } cases[] = {
+        {"Evening game", 1, "Evening game", 0},
+        {"Sample 1", 0, "", 1},   // refused, then cancelled
+    };
+    for (const auto& c : cases) {
+        GuiTest::ClearBoxes();
+        OnDialog(QStringLiteral("DlgSaveLayout"), [&](DIALOGWINDOW* d) {
+            CONTROL* edit = d->CONTROLBYNAME(QStringLiteral("SINGLELINEEDIT1"));
+            ASSERT_NE(edit, nullptr);
+            edit->TEXTVALUE(QString::fromLatin1(c.typed));
+            PressReturn(edit);
+            if (d->RESULT() != 1)
+                Click(d, "PUSHBUTTON2");
+        });
+        const SAVELAYOUTOUTCOME out = RunSaveLayout(nullptr, Input(""));
+        EXPECT_EQ(out.RESULT, c.result) << c.typed;
+        EXPECT_EQ(out.CLAY, QString::fromLatin1(c.clay)) << c.typed;
+        EXPECT_EQ(GuiTest::Boxes().size(), c.boxes) << c.typed;
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/window.h"
+#include "support/input.h"
 
 #include "platform/gui/gui_qt.h"
 
@@ -13,3 +14,40 @@ QImage CaptureWindow(const WINDOW* w)
 QWidget* WidgetOf(const WINDOW* w) { return WindowWidget(w); }
 QWidget* CanvasOf(const WINDOW* w) { return CanvasWidget(w); }
 QImage ProgramBitmap(const QString& name) { return BitmapResource(name); }
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTextCursor>
+#include <QTextEdit>
+
+void PressReturn(const WINDOW* w)
+{
+    QWidget* widget = WindowWidget(w);
+    if (!widget)
+        return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(widget, &release);
+    QCoreApplication::processEvents();
+}
+
+void ClickCharacter(const WINDOW* richEdit, int position)
+{
+    auto* edit = qobject_cast<QTextEdit*>(WindowWidget(richEdit));
+    if (!edit)
+        return;
+    QTextCursor c(edit->document());
+    c.setPosition(position);
+    // A few pixels into the character, half way down its line.
+    const QRect caret = edit->cursorRect(c);
+    const QPointF at(caret.left() + 3, caret.center().y());
+    const QPointF global = edit->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit->viewport(), &release);
+    QCoreApplication::processEvents();
+}

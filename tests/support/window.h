@@ -18,3 +18,4 @@ QWidget* WidgetOf(const WINDOW* w);
 QWidget* CanvasOf(const WINDOW* w);
 // A bitmap resource by name as windows show it; null when unknown.
 QImage ProgramBitmap(const QString& name);
+

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QUrl>
 
 // Forwards the events of a Qt widget to its WINDOW. canvasRole: painting,
@@ -184,6 +185,22 @@ public:
     using Forwarder<QDialog>::Forwarder;
 protected:
     void reject() override { close(); }   // Escape: the window's close sequence
+    // Return presses the default button (a template's DEFAULT push button),
+    // also while the dialog runs without being shown (scripted answers).
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const bool plain = !(e->modifiers() & ~Qt::KeypadModifier);
+        if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+            for (QPushButton* b : findChildren<QPushButton*>()) {
+                if (b->isDefault() && b->isEnabled() && b->isVisibleTo(this)) {
+                    e->accept();
+                    b->click();
+                    return;
+                }
+            }
+        }
+        Forwarder<QDialog>::keyPressEvent(e);
+    }
 };
 
 using MainW = Forwarder<QMainWindow>;

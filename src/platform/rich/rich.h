@@ -58,8 +58,10 @@ enum : int { PFA_LEFT = 1, PFA_RIGHT = 2, PFA_CENTER = 3, PFA_JUSTIFY = 4 };
 enum : unsigned { PFM_ALIGNMENT = 0x00000008 };
 
 // Owner notifications of a rich-edit control beside NOTIFYEDITCHANGE (the
-// text changed by the user): the control gained or lost the keyboard focus.
-enum : int { NOTIFYSETFOCUS = 0x0100, NOTIFYKILLFOCUS = 0x0200 };
+// text changed by the user): the control gained or lost the keyboard focus;
+// the left button went down on text that carries a link (its target is the
+// control's CLICKEDLINK()).
+enum : int { NOTIFYSETFOCUS = 0x0100, NOTIFYKILLFOCUS = 0x0200, NOTIFYLINK = 0x0300 };
 
 struct CHARFORMAT {
     unsigned dwMask = 0;
@@ -126,6 +128,13 @@ public:
     bool PASTE();
     void CLEAR();                 // deletes the selected text
     void REPLACESELECTION(const QString& text);
+
+    // Links: text whose rich-text formatting makes it a link (a HYPERLINK
+    // field of the RTF). The target of the link at a character position,
+    // empty for none; the target of the link the left button last went down
+    // on (NOTIFYLINK).
+    QString LINKAT(int position) const;
+    QString CLICKEDLINK() const;
 
     // Options.
     void AUTOURLDETECT(bool on);  // links are never made from typed text; kept for the caller

@@ -36,15 +36,24 @@ public:
     explicit RichTextWidget(RICHEDIT* q) : q_(q) {}
     RICHEDIT* q_;
     bool wantReturn = true;
+    QString clickedLink;   // the target of the link pressed last
 
     bool live() const { return q_ && !q_->ISDESTROYED(); }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override
     {
+        const QString link = e->button() == Qt::LeftButton ? anchorAt(e->position().toPoint()) : QString();
         QTextEdit::mousePressEvent(e);
-        if (live())
-            q_->MOUSEBUTTONDOWN(MakeMouseEvent(viewport(), e->position(), e->button(), e->buttons(), e->modifiers()));
+        if (!live())
+            return;
+        QPointer<RichTextWidget> self(this);
+        q_->MOUSEBUTTONDOWN(MakeMouseEvent(viewport(), e->position(), e->button(), e->buttons(), e->modifiers()));
+        // The owner hears of a press on a link after the control's own handling.
+        if (self && live() && !link.isEmpty()) {
+            clickedLink = link;
+            NotifyOwner(q_, NOTIFYLINK);
+        }
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
@@ -617,6 +626,23 @@ void RICHEDIT::REPLACESELECTION(const QString& text)
     QTextCursor c = r_->edit->textCursor();
     c.insertText(text);
     r_->edit->setTextCursor(c);
+}
+
+QString RICHEDIT::LINKAT(int position) const
+{
+    QTextDocument* doc = r_->doc();
+    if (!doc || position < 0 || position >= doc->characterCount() - 1)
+        return QString();
+    QTextCursor c(doc);
+    c.setPosition(position);
+    c.setPosition(position + 1, QTextCursor::KeepAnchor);
+    const QTextCharFormat f = c.charFormat();
+    return f.isAnchor() ? f.anchorHref() : QString();
+}
+
+QString RICHEDIT::CLICKEDLINK() const
+{
+    return r_->edit ? r_->edit->clickedLink : QString();
 }
 
 void RICHEDIT::AUTOURLDETECT(bool on) { r_->autoUrl = on; }

@@ -13,6 +13,7 @@
 #include "platform/sys/cp1252.h"
 
 #include <QColor>
+#include <QRegularExpression>
 #include <QFont>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -124,6 +125,7 @@ struct CharState {
     int color = 0;          // colour table index, 0: automatic
     int highlight = 0;      // colour table index, 0: none
     bool hidden = false;    // \v: hidden text is dropped
+    QString link;           // the target of a HYPERLINK field's result text
 
     bool operator==(const CharState&) const = default;
 };
@@ -139,7 +141,7 @@ struct ParaState {
     bool operator==(const ParaState&) const = default;
 };
 
-enum class Dest { Text, FontTable, ColorTable, Field, FieldResult };
+enum class Dest { Text, FontTable, ColorTable, Field, FieldInstruction, FieldResult };
 
 struct Group {
     CharState ch;
@@ -170,6 +172,8 @@ struct ColorEntry {
     int r = -1, g = -1, b = -1;
     bool isAuto() const { return r < 0 && g < 0 && b < 0; }
 };
+
+QString HyperlinkTarget(const QByteArray& instruction);
 
 class Reader {
 public:
@@ -202,6 +206,9 @@ private:
 
     // Colour table entry being read
     ColorEntry curColor_;
+
+    // Instruction of the field being read (\fldinst), as bytes
+    QByteArray instruction_;
 
     // Text
     std::vector<Paragraph> paras_;
@@ -352,6 +359,10 @@ void Reader::textByte(char b)
         if (b == ';')
             finishColorEntry();
         return;
+    case Dest::FieldInstruction:
+        if (instruction_.size() < RtfMaxLinkLength)
+            instruction_.append(b);
+        return;
     case Dest::Text:
     case Dest::FieldResult: {
         if (highSurrogate_) {
@@ -463,6 +474,8 @@ void Reader::popGroup()
     }
     const Dest closing = stack_.back().dest;
     const Dest parent = stack_[stack_.size() - 2].dest;
+    if (closing == Dest::FieldInstruction && parent == Dest::Field)
+        stack_[stack_.size() - 2].ch.link = HyperlinkTarget(instruction_);
     if (closing == Dest::FontTable && (parent != Dest::FontTable || curFont_ >= 0 || fontHasName_)) {
         if (curFont_ >= 0 || fontHasName_)
             finishFontEntry();
@@ -476,6 +489,30 @@ void Reader::skipBinary(qint64 n)
         n = 0;
     const qint64 left = in_.size() - pos_;
     pos_ += qsizetype(std::min(n, left));
+}
+
+// The target of a field instruction HYPERLINK "target" (switches such as \l
+// or \o after it are ignored); empty for any other field. The target is
+// kept as written: what a click may open is decided where it is opened.
+QString HyperlinkTarget(const QByteArray& instruction)
+{
+    const QString text = cp1252::Decode(instruction).trimmed();
+    static const QString word = QStringLiteral("HYPERLINK");
+    if (!text.startsWith(word, Qt::CaseInsensitive))
+        return QString();
+    QString rest = text.mid(word.size());
+    if (rest.isEmpty() || !rest.at(0).isSpace())
+        return QString();
+    rest = rest.trimmed();
+    QString target;
+    if (rest.startsWith(QLatin1Char('"'))) {
+        const qsizetype end = rest.indexOf(QLatin1Char('"'), 1);
+        target = end < 0 ? rest.mid(1) : rest.mid(1, end - 1);
+    } else {
+        const qsizetype end = rest.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        target = end < 0 ? rest : rest.left(end);
+    }
+    return target.trimmed();
 }
 
 // Destinations whose contents are not text of the document.
@@ -534,6 +571,7 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int param)
         if (w == "colortbl") { flushBytes(); g.dest = Dest::ColorTable; curColor_ = ColorEntry(); return; }
         if (w == "field") { flushBytes(); if (g.dest == Dest::Text || g.dest == Dest::FieldResult) g.dest = Dest::Field; return; }
         if (w == "fldrslt") { flushBytes(); if (g.dest == Dest::Field) g.dest = Dest::FieldResult; return; }
+        if (w == "fldinst" && g.dest == Dest::Field) { flushBytes(); g.dest = Dest::FieldInstruction; instruction_.clear(); return; }
         if (g.starred || IsSkippedDestination(w)) {
             // A known non-text destination, or an unknown one marked \*.
             flushBytes();
@@ -544,8 +582,9 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int param)
             return;
         }
     }
-    if (g.dest == Dest::Field) {
-        // Between \field and \fldrslt only destinations matter.
+    if (g.dest == Dest::Field || g.dest == Dest::FieldInstruction) {
+        // Between \field and \fldrslt only destinations and the
+        // instruction's text matter.
         if (w == "bin" && hasParam)
             skipBinary(param);
         return;
@@ -858,6 +897,10 @@ void Reader::build(QTextDocument* doc)
             f.setForeground(c);
         if (colorOf(ch.highlight, &c))
             f.setBackground(c);
+        if (!ch.link.isEmpty()) {
+            f.setAnchor(true);
+            f.setAnchorHref(ch.link);
+        }
         return f;
     };
     auto blockFormat = [&](const ParaState& p) {

@@ -21,3 +21,4 @@ inline constexpr int RtfMaxDepth = 256;                    // nested groups
 inline constexpr qsizetype RtfMaxInput = 64 * 1024 * 1024; // bytes
 inline constexpr int RtfMaxParagraphs = 200000;
 inline constexpr int RtfMaxRuns = 1000000;                  // stretches of one character format
+inline constexpr qsizetype RtfMaxLinkLength = 2048;          // bytes of a field instruction kept

@@ -223,6 +223,21 @@ QByteArray Writer::run()
             if (!frag.isValid())
                 continue;
             change(stateOf(frag.charFormat()));
+            const QTextCharFormat cf = frag.charFormat();
+            if (cf.isAnchor() && !cf.anchorHref().isEmpty()) {
+                // A link: a HYPERLINK field whose result is the fragment's
+                // text, in the format that stands outside the field.
+                QString target = cf.anchorHref();
+                target.replace(QLatin1Char('"'), QStringLiteral("%22"));
+                body_ += "{\\field{\\*\\fldinst HYPERLINK \"";
+                escapeInto(body_, target, false, true);
+                body_ += "\"}{\\fldrslt ";
+                pendingSpace_ = false;
+                text(frag.text());
+                body_ += "}}";
+                pendingSpace_ = false;
+                continue;
+            }
             text(frag.text());
         }
         change(stateOf(block.charFormat()));

@@ -62,6 +62,23 @@ QUrl CheckPdfFile(const QString& path, OpenRefusal* why)
     return QUrl::fromLocalFile(info.canonicalFilePath());
 }
 
+QUrl CheckMailAddress(const QString& address, OpenRefusal* why)
+{
+    const QString text = address.trimmed();
+    if (text.isEmpty())
+        return refuse(why, OpenRefusal::Empty);
+    for (const QChar c : text)
+        if (c.isSpace() || c.category() == QChar::Other_Control)
+            return refuse(why, OpenRefusal::NotMail);
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().toLower() != QLatin1String("mailto") || url.path().isEmpty()
+        || url.path().startsWith(QLatin1Char('-')))
+        return refuse(why, OpenRefusal::NotMail);
+    if (why)
+        *why = OpenRefusal::None;
+    return url;
+}
+
 bool OpenWebAddress(const QString& address)
 {
     const QUrl url = CheckWebAddress(address);
@@ -71,6 +88,12 @@ bool OpenWebAddress(const QString& address)
 bool OpenPdfFile(const QString& path)
 {
     const QUrl url = CheckPdfFile(path);
+    return !url.isEmpty() && launch(url);
+}
+
+bool OpenMailAddress(const QString& address)
+{
+    const QUrl url = CheckMailAddress(address);
     return !url.isEmpty() && launch(url);
 }
 

@@ -14,17 +14,21 @@ enum class OpenRefusal {
     Empty,           // no address given
     NotWeb,          // not an http or https address with a host
     NotPdf,          // not an existing local file whose name ends in .pdf and that starts as a PDF
+    NotMail,         // not a mailto address with an addressee
 };
 
 // The address as it will be handed on, or an empty QUrl with the reason.
 QUrl CheckWebAddress(const QString& address, OpenRefusal* why = nullptr);
 QUrl CheckPdfFile(const QString& path, OpenRefusal* why = nullptr);
+QUrl CheckMailAddress(const QString& address, OpenRefusal* why = nullptr);
 
 // Check, then open with the desktop's opener (xdg-open, started detached
 // with the address as its one argument; no shell). The program does not
 // wait. False when refused or when the opener could not be started.
 bool OpenWebAddress(const QString& address);
 bool OpenPdfFile(const QString& path);
+// A mailto address, handed to the desktop's mail program.
+bool OpenMailAddress(const QString& address);
 
 // Replaces the desktop's opener (tests); an empty function restores it.
 void SetDesktopOpener(std::function<bool(const QUrl&)> opener);

@@ -3,25 +3,16 @@
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
 #include "fields/textpaint.h"
+#include "fields/core/textfields.h"
 
 #include "platform/draw/draw.h"
 #include "render/object_text_controls.h"
 
-#include <QRegularExpression>
-
 namespace {
 
-// The lines of a field's text, each taken at 254 characters and trimmed.
-QStringList DescLines(const QString& text)
-{
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    for (QString& l : lines)
-        l = TrimBlanks(l.left(254));
-    return lines;
-}
-
 // The field's lines; yUp: the canvas (escapement 900 turns right there),
-// otherwise a printed form with the canvas top at row ntopy - y.
+// otherwise a printed form with the canvas top at row ntopy - y. A line is
+// drawn whole, however long.
 void PaintDesc(DECONTROL* c, const OBJECTSPEC& spec, DC& dc, bool yUp, int ntopy)
 {
     if (!c)
@@ -34,19 +25,14 @@ void PaintDesc(DECONTROL* c, const OBJECTSPEC& spec, DC& dc, bool yUp, int ntopy
     const int esc = yUp ? (right ? 900 : 2700) : (right ? 2700 : 900);
     TURNEDTEXT t(dc, FieldFontSpec(spec), esc);
     const CANVASBOX b = ControlBox(c);
-    int p = 0;
+    const DESCLINEBOX box{b.X, b.Y, b.W, b.H};
+    int before = 0;
     for (const QString& line : DescLines(c->CTEXT)) {
         const int w = t.LENGTH(line), h = t.HEIGHT(line);
-        int x = 0, y = 0;
-        if (right) {
-            x = b.RIGHT() - 3 - p;
-            y = align == QLatin1Char('L') ? b.TOP() - 3 : align == QLatin1Char('R') ? b.Y + w : b.Y + b.H / 2 + w / 2;
-        } else {
-            x = b.X + 3 + p;
-            y = align == QLatin1Char('L') ? b.Y + 3 : align == QLatin1Char('R') ? b.TOP() - 3 - w : b.Y + b.H / 2 - w / 2;
-        }
-        t.OUT(x, yUp ? y : ntopy - y, line);
-        p += h;
+        const QPoint at = yUp ? CanvasDescLinePlace(rot, align, box, w, before)
+                              : PrintDescLinePlace(rot, align, box, w, before, ntopy);
+        t.OUT(at.x(), at.y(), line);
+        before += h;
     }
 }
 

@@ -1,0 +1,70 @@
+#include "fields/core/textfields.h"
+
+#include "editor/core/descriptor.h"
+
+#include <QRegularExpression>
+
+QPoint NewRichPlace(const std::optional<QPoint>& addPoint, int nendx, int ntopy, int s)
+{
+    if (!addPoint)
+        return {0, ntopy - 76};
+    const int px = addPoint->x(), py = addPoint->y();
+    const int x = px + 76 > nendx ? nendx - 76 : px < 22 ? 22 : px;
+    const int y = py + 76 > ntopy - s ? ntopy - s - 76 : py < 22 ? 22 : py - s;
+    return {x, y};
+}
+
+QPoint NewDescPlace(const std::optional<QPoint>& addPoint, int nendx, int ntopy, int s)
+{
+    const int m = 0;   // the add margin
+    if (!addPoint)
+        return {0, ntopy - 52 - m};
+    const int px = addPoint->x(), py = addPoint->y();
+    const int x = px + 52 + m > nendx ? nendx - 52 - m : px < 2 + m ? m : px;
+    const int y = py + 52 + m > ntopy - s ? ntopy - s - 52 - m : py < m ? m : py - s;
+    return {x, y};
+}
+
+QStringList DescLines(const QString& text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(breaks);
+    for (QString& l : lines)
+        l = TrimBlanks(l);
+    return lines;
+}
+
+namespace {
+
+// The point along the box's height (y up) where the line starts, and the x
+// across it. inset: 3 on the canvas, 0 in print, between an aligned line end
+// and the box's top or bottom edge.
+QPoint LinePlace(QChar rotation, QChar alignment, const DESCLINEBOX& b, int w, int before, int inset)
+{
+    const bool right = rotation == QLatin1Char('R');
+    if (right) {
+        const int x = b.X + b.W - 3 - before;
+        const int y = alignment == QLatin1Char('L')   ? b.Y + b.H - inset
+                      : alignment == QLatin1Char('R') ? b.Y + w
+                                                      : b.Y + b.H / 2 + w / 2;
+        return {x, y};
+    }
+    const int x = b.X + 3 + before;
+    const int y = alignment == QLatin1Char('L')   ? b.Y + inset
+                  : alignment == QLatin1Char('R') ? b.Y + b.H - inset - w
+                                                  : b.Y + b.H / 2 - w / 2;
+    return {x, y};
+}
+
+} // namespace
+
+QPoint CanvasDescLinePlace(QChar rotation, QChar alignment, const DESCLINEBOX& box, int length, int before)
+{
+    return LinePlace(rotation, alignment, box, length, before, 3);
+}
+
+QPoint PrintDescLinePlace(QChar rotation, QChar alignment, const DESCLINEBOX& box, int length, int before, int ntopy)
+{
+    const QPoint p = LinePlace(rotation, alignment, box, length, before, 0);
+    return {p.x(), ntopy - p.y()};
+}
