@@ -18,4 +18,3 @@ QWidget* WidgetOf(const WINDOW* w);
 QWidget* CanvasOf(const WINDOW* w);
 // A bitmap resource by name as windows show it; null when unknown.
 QImage ProgramBitmap(const QString& name);
-
