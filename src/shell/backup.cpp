@@ -24,12 +24,10 @@ void DLGBACKUP::POSTINIT(WINDOW* owner, int mode)
 void DLGBACKUP::BUTTONCLICK(const CONTROLEVENT& e)
 {
     DIALOGWINDOW::BUTTONCLICK(e);
-    const QString name = e.NAME.toUpper();
-    if (name == QLatin1String("PUSHBUTTON1"))
-        ENDDIALOG(0);
-    else if (name == QLatin1String("PUSHBUTTON2"))
-        ENDDIALOG(1);
-    else if (name == QLatin1String("PUSHBUTTON3"))
+    // "&Yes" is the second button, "&Cancel" the first.
+    if (OKCANCELCLICK(this, e, nullptr, QStringLiteral("PUSHBUTTON2"), QStringLiteral("PUSHBUTTON1")))
+        return;
+    if (e.NAME.compare(QLatin1String("PUSHBUTTON3"), Qt::CaseInsensitive) == 0)
         QUICKHELP();
 }
 
@@ -56,11 +54,7 @@ void DLGNEWER::POSTINIT()
 void DLGNEWER::BUTTONCLICK(const CONTROLEVENT& e)
 {
     DIALOGWINDOW::BUTTONCLICK(e);
-    const QString name = e.NAME.toUpper();
-    if (name == QLatin1String("PUSHBUTTON1"))
-        ENDDIALOG(0);
-    else if (name == QLatin1String("PUSHBUTTON2"))
-        ENDDIALOG(1);
+    OKCANCELCLICK(this, e, nullptr, QStringLiteral("PUSHBUTTON2"), QStringLiteral("PUSHBUTTON1"));
 }
 
 // ---------------------------------------------------------------------------

@@ -25,6 +25,20 @@ HYPERLABEL Label(const QString& name, const QString& caption, const QString& des
     return HYPERLABEL{name, caption, description, QString()};
 }
 
+// Makes and shows an MDI child through the hook that creates it; a beep
+// when no subsystem plugged one in.
+void OpenChild(STANDARDSHELLWINDOW* shell,
+               const std::function<DATAWINDOW*(STANDARDSHELLWINDOW* owner)>& create)
+{
+    if (!create) {
+        BEEP();
+        return;
+    }
+    OWNED<DATAWINDOW> made(create(shell));
+    if (DATAWINDOW* w = made.DETACH())
+        w->SHOW();
+}
+
 } // namespace
 
 SHELLHOOKS& ShellHooks()
@@ -458,29 +472,9 @@ void STANDARDSHELLWINDOW::OPENITEM(int n)
         openLayoutWindow(code);
 }
 
-void STANDARDSHELLWINDOW::OPENBINGOSET()
-{
-    const auto& create = ShellHooks().CREATEBINGOSET;
-    if (!create) {
-        BEEP();
-        return;
-    }
-    OWNED<DATAWINDOW> made(create(this));
-    if (DATAWINDOW* w = made.DETACH())
-        w->SHOW();
-}
+void STANDARDSHELLWINDOW::OPENBINGOSET() { OpenChild(this, ShellHooks().CREATEBINGOSET); }
 
-void STANDARDSHELLWINDOW::OPENCALLER()
-{
-    const auto& create = ShellHooks().CREATECALLER;
-    if (!create) {
-        BEEP();
-        return;
-    }
-    OWNED<DATAWINDOW> made(create(this));
-    if (DATAWINDOW* w = made.DETACH())
-        w->SHOW();
-}
+void STANDARDSHELLWINDOW::OPENCALLER() { OpenChild(this, ShellHooks().CREATECALLER); }
 
 void STANDARDSHELLWINDOW::OPENIMAGES()
 {

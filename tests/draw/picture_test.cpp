@@ -1,5 +1,6 @@
 #include "platform/draw/draw.h"
 #include "draw/fixture.h"
+#include "support/pictures.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -323,19 +324,7 @@ TEST(PackedDib, ColourTableSizeFollowsHeaderAndMasks)
 TEST(PackedDib, BitFieldBitmapDecodesWithItsMasks)
 {
     // 2 x 1, 32 bits, masks red 0x00FF0000, green 0x0000FF00, blue 0x000000FF
-    QByteArray b(40 + 12 + 8, '\0');
-    uchar* p = reinterpret_cast<uchar*>(b.data());
-    qToLittleEndian<quint32>(40, p);
-    qToLittleEndian<qint32>(2, p + 4);
-    qToLittleEndian<qint32>(1, p + 8);
-    qToLittleEndian<quint16>(1, p + 12);
-    qToLittleEndian<quint16>(32, p + 14);
-    qToLittleEndian<quint32>(BI_BITFIELDS, p + 16);
-    qToLittleEndian<quint32>(0x00FF0000, p + 40);
-    qToLittleEndian<quint32>(0x0000FF00, p + 44);
-    qToLittleEndian<quint32>(0x000000FF, p + 48);
-    qToLittleEndian<quint32>(0x00102030, p + 52);
-    qToLittleEndian<quint32>(0x00FFFFFF, p + 56);
+    const QByteArray b = BitFieldDib(2, 1, 0x00FF0000, 0x0000FF00, 0x000000FF, {0x00102030, 0x00FFFFFF});
     QString err;
     QImage img = PACKEDDIB(b).ToImage(&err);
     ASSERT_FALSE(img.isNull()) << err.toStdString();

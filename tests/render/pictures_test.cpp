@@ -1,6 +1,7 @@
 #include "render/pictures.h"
 
 #include "platform/files/files.h"
+#include "support/pictures.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -211,19 +212,7 @@ TEST(SaveDibAsBmp, PixelOffsetsAndSizes)
 TEST(SaveDibAsBmp, BitFieldMasksCountAsColourTable)
 {
     // 32-bit bit-field bitmap: the pixels start after the three masks.
-    QByteArray b(40 + 12 + 4, '\0');
-    uchar* p = reinterpret_cast<uchar*>(b.data());
-    qToLittleEndian<quint32>(40, p);
-    qToLittleEndian<qint32>(1, p + 4);
-    qToLittleEndian<qint32>(1, p + 8);
-    qToLittleEndian<quint16>(1, p + 12);
-    qToLittleEndian<quint16>(32, p + 14);
-    qToLittleEndian<quint32>(BI_BITFIELDS, p + 16);
-    qToLittleEndian<quint32>(0xFF0000, p + 40);
-    qToLittleEndian<quint32>(0x00FF00, p + 44);
-    qToLittleEndian<quint32>(0x0000FF, p + 48);
-    qToLittleEndian<quint32>(0x123456, p + 52);
-    const PACKEDDIB dib(b);
+    const PACKEDDIB dib(BitFieldDib(1, 1, 0xFF0000, 0x00FF00, 0x0000FF, {0x123456}));
     EXPECT_EQ(_DIBPALETTESIZE(dib), 12);
     EXPECT_EQ(__WCPALETTESIZE(dib), 0);
     QTemporaryDir dir;

@@ -580,7 +580,8 @@ public:
 
 // The OK and Cancel buttons of a dialog, for its BUTTONCLICK: a click on ok
 // ends the dialog with 1 once accept agrees (a refusal tells the user why and
-// keeps the dialog open), a click on cancel ends it with 0. False, and
+// keeps the dialog open; no accept always agrees), a click on cancel ends it
+// with 0. False, and
 // nothing done, when the click was on neither button. A dialog that ended
 // may be gone: its handler returns at once when this returns true.
 bool OKCANCELCLICK(DIALOGWINDOW* dialog, const CONTROLEVENT& e, const std::function<bool()>& accept,

@@ -323,37 +323,19 @@ bool MENU::DELETEITEM(int number)
     return true;
 }
 
-void MENU::ENABLEITEM(int number)
+// Sets the enabled or checked state of an item and shows it.
+static void SetItemState(MenuPrivate* d, int number, bool MenuNode::*state, bool on)
 {
-    if (MenuNode* n = findNode(d_->top, number).node()) {
-        n->enabled = true;
-        syncAction(d_.get(), *n);
+    if (MenuNode* n = findNode(d->top, number).node()) {
+        n->*state = on;
+        syncAction(d, *n);
     }
 }
 
-void MENU::DISABLEITEM(int number)
-{
-    if (MenuNode* n = findNode(d_->top, number).node()) {
-        n->enabled = false;
-        syncAction(d_.get(), *n);
-    }
-}
-
-void MENU::CHECKITEM(int number)
-{
-    if (MenuNode* n = findNode(d_->top, number).node()) {
-        n->checked = true;
-        syncAction(d_.get(), *n);
-    }
-}
-
-void MENU::UNCHECKITEM(int number)
-{
-    if (MenuNode* n = findNode(d_->top, number).node()) {
-        n->checked = false;
-        syncAction(d_.get(), *n);
-    }
-}
+void MENU::ENABLEITEM(int number) { SetItemState(d_.get(), number, &MenuNode::enabled, true); }
+void MENU::DISABLEITEM(int number) { SetItemState(d_.get(), number, &MenuNode::enabled, false); }
+void MENU::CHECKITEM(int number) { SetItemState(d_.get(), number, &MenuNode::checked, true); }
+void MENU::UNCHECKITEM(int number) { SetItemState(d_.get(), number, &MenuNode::checked, false); }
 
 bool MENU::ISENABLED(int number) const
 {

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 namespace {
 
 struct Token {
@@ -75,7 +77,63 @@ bool toInt(const Token& t, int* v)
     return ok;
 }
 
-QString fail(int lineNo, const QString& what) { return QStringLiteral("line %1: %2").arg(lineNo).arg(what); }
+// Sets what went wrong and answers false.
+bool refuse(QString* what, const QString& text)
+{
+    *what = text;
+    return false;
+}
+
+// A reader of one line of a template: its words and its keyword (the first
+// word in upper case); false with what set when the line is not right.
+using TemplateLine = std::function<bool(const QList<Token>& t, const QString& key, QString* what)>;
+
+// The lines of a template: blank lines and # comments skipped, every other
+// line split into words, the first of them the keyword. The first line must
+// be "<head> <name>", once; body reads each further line. False with an error
+// "line <n>: <what>", or "no <head> line".
+bool ParseTemplateLines(const QString& text, const char* head, QString* name, QString* error,
+                        const TemplateLine& body)
+{
+    QString dummy;
+    QString& err = error ? *error : dummy;
+    const QString headKey = QLatin1String(head);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool haveHead = false;
+    QList<Token> t;
+    for (int ln = 0; ln < lines.size(); ++ln) {
+        const QString line = lines[ln].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        QString what;
+        bool ok = tokenize(line, &t, &what);
+        if (ok && t[0].quoted)
+            ok = refuse(&what, QStringLiteral("keyword expected"));
+        const QString key = ok ? t[0].text.toUpper() : QString();
+        if (ok && key == headKey) {
+            if (t.size() != 2 || haveHead) {
+                ok = refuse(&what, QStringLiteral("%1 <name> expected once").arg(headKey));
+            } else {
+                *name = t[1].text;
+                haveHead = true;
+                continue;
+            }
+        } else if (ok && !haveHead) {
+            ok = refuse(&what, QStringLiteral("%1 line expected first").arg(headKey));
+        } else if (ok) {
+            ok = body(t, key, &what);
+        }
+        if (!ok) {
+            err = QStringLiteral("line %1: %2").arg(ln + 1).arg(what);
+            return false;
+        }
+    }
+    if (!haveHead) {
+        err = QStringLiteral("no %1 line").arg(headKey);
+        return false;
+    }
+    return true;
+}
 
 const QStringList& controlKinds()
 {
@@ -131,155 +189,73 @@ const CONTROLTEMPLATE* DIALOGTEMPLATE::CONTROLBYNAME(const QString& name) const
 
 bool ParseDialogTemplate(const QString& text, DIALOGTEMPLATE* out, QString* error)
 {
-    QString dummy;
-    QString& err = error ? *error : dummy;
     *out = DIALOGTEMPLATE();
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    bool haveDialog = false;
-    QList<Token> t;
-    for (int ln = 0; ln < lines.size(); ++ln) {
-        const QString line = lines[ln].trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        QString terr;
-        if (!tokenize(line, &t, &terr)) {
-            err = fail(ln + 1, terr);
-            return false;
-        }
-        const QString key = t[0].text.toUpper();
-        if (t[0].quoted) {
-            err = fail(ln + 1, QStringLiteral("keyword expected"));
-            return false;
-        }
-        if (key == QLatin1String("DIALOG")) {
-            if (t.size() != 2 || haveDialog) {
-                err = fail(ln + 1, QStringLiteral("DIALOG <name> expected once"));
-                return false;
-            }
-            out->NAME = t[1].text;
-            haveDialog = true;
-            continue;
-        }
-        if (!haveDialog) {
-            err = fail(ln + 1, QStringLiteral("DIALOG line expected first"));
-            return false;
-        }
+    return ParseTemplateLines(text, "DIALOG", &out->NAME, error,
+                              [out](const QList<Token>& t, const QString& key, QString* what) {
         if (key == QLatin1String("CAPTION")) {
-            if (t.size() != 2 || !t[1].quoted) {
-                err = fail(ln + 1, QStringLiteral("CAPTION \"text\" expected"));
-                return false;
-            }
+            if (t.size() != 2 || !t[1].quoted)
+                return refuse(what, QStringLiteral("CAPTION \"text\" expected"));
             out->CAPTION = t[1].text;
         } else if (key == QLatin1String("STYLE")) {
             for (int i = 1; i < t.size(); ++i)
                 out->STYLE << t[i].text.toUpper();
         } else if (key == QLatin1String("FONT")) {
-            if (t.size() != 3 || !toInt(t[1], &out->FONTPOINTS) || !t[2].quoted || out->FONTPOINTS <= 0 || out->FONTPOINTS > 72) {
-                err = fail(ln + 1, QStringLiteral("FONT <points> \"face\" expected"));
-                return false;
-            }
+            if (t.size() != 3 || !toInt(t[1], &out->FONTPOINTS) || !t[2].quoted || out->FONTPOINTS <= 0 || out->FONTPOINTS > 72)
+                return refuse(what, QStringLiteral("FONT <points> \"face\" expected"));
             out->FONTFACE = t[2].text;
         } else if (key == QLatin1String("RECT")) {
             if (t.size() != 5 || !toInt(t[1], &out->X) || !toInt(t[2], &out->Y) || !toInt(t[3], &out->CX)
                 || !toInt(t[4], &out->CY) || out->CX < 0 || out->CY < 0) {
-                err = fail(ln + 1, QStringLiteral("RECT x y cx cy expected"));
-                return false;
+                return refuse(what, QStringLiteral("RECT x y cx cy expected"));
             }
         } else if (key == QLatin1String("BACKGROUND")) {
             if (t.size() != 4 || !toInt(t[1], &out->BACKRED) || !toInt(t[2], &out->BACKGREEN)
                 || !toInt(t[3], &out->BACKBLUE)) {
-                err = fail(ln + 1, QStringLiteral("BACKGROUND r g b expected"));
-                return false;
+                return refuse(what, QStringLiteral("BACKGROUND r g b expected"));
             }
         } else if (key == QLatin1String("CONTROL")) {
             CONTROLTEMPLATE c;
             if (t.size() < 9 || !toInt(t[1], &c.ID) || t[2].quoted || t[3].quoted || !t[4].quoted
                 || !toInt(t[5], &c.X) || !toInt(t[6], &c.Y) || !toInt(t[7], &c.CX) || !toInt(t[8], &c.CY)
                 || c.CX < 0 || c.CY < 0) {
-                err = fail(ln + 1, QStringLiteral("CONTROL id kind name \"text\" x y cx cy [flags] expected"));
-                return false;
+                return refuse(what, QStringLiteral("CONTROL id kind name \"text\" x y cx cy [flags] expected"));
             }
             c.KIND = t[2].text.toUpper();
-            if (!controlKinds().contains(c.KIND)) {
-                err = fail(ln + 1, QStringLiteral("unknown control kind %1").arg(t[2].text));
-                return false;
-            }
+            if (!controlKinds().contains(c.KIND))
+                return refuse(what, QStringLiteral("unknown control kind %1").arg(t[2].text));
             c.NAME = t[3].text.toUpper();
             c.TEXT = t[4].text;
             for (int i = 9; i < t.size(); ++i)
                 c.STYLE << t[i].text.toUpper();
-            if (out->CONTROLBYID(c.ID) && c.ID != -1) {
-                err = fail(ln + 1, QStringLiteral("control id %1 used twice").arg(c.ID));
-                return false;
-            }
-            if (out->CONTROLBYNAME(c.NAME)) {
-                err = fail(ln + 1, QStringLiteral("control name %1 used twice").arg(c.NAME));
-                return false;
-            }
+            if (out->CONTROLBYID(c.ID) && c.ID != -1)
+                return refuse(what, QStringLiteral("control id %1 used twice").arg(c.ID));
+            if (out->CONTROLBYNAME(c.NAME))
+                return refuse(what, QStringLiteral("control name %1 used twice").arg(c.NAME));
             out->CONTROLS << c;
         } else {
-            err = fail(ln + 1, QStringLiteral("unknown keyword %1").arg(t[0].text));
-            return false;
+            return refuse(what, QStringLiteral("unknown keyword %1").arg(t[0].text));
         }
-    }
-    if (!haveDialog) {
-        err = QStringLiteral("no DIALOG line");
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool ParseMenuTemplate(const QString& text, MENUTEMPLATE* out, QString* error)
 {
-    QString dummy;
-    QString& err = error ? *error : dummy;
     *out = MENUTEMPLATE();
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    bool haveMenu = false;
     // The pop-ups being filled: empty = the top level.
     QList<MENUITEMTEMPLATE*> stack;
     auto current = [&]() -> QList<MENUITEMTEMPLATE>& { return stack.isEmpty() ? out->ITEMS : stack.last()->ITEMS; };
-    QList<Token> t;
-    for (int ln = 0; ln < lines.size(); ++ln) {
-        const QString line = lines[ln].trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        QString terr;
-        if (!tokenize(line, &t, &terr)) {
-            err = fail(ln + 1, terr);
-            return false;
-        }
-        if (t[0].quoted) {
-            err = fail(ln + 1, QStringLiteral("keyword expected"));
-            return false;
-        }
-        const QString key = t[0].text.toUpper();
-        if (key == QLatin1String("MENU")) {
-            if (t.size() != 2 || haveMenu) {
-                err = fail(ln + 1, QStringLiteral("MENU <name> expected once"));
-                return false;
-            }
-            out->NAME = t[1].text;
-            haveMenu = true;
-            continue;
-        }
-        if (!haveMenu) {
-            err = fail(ln + 1, QStringLiteral("MENU line expected first"));
-            return false;
-        }
+    const bool read = ParseTemplateLines(text, "MENU", &out->NAME, error,
+                                         [&](const QList<Token>& t, const QString& key, QString* what) {
         if (key == QLatin1String("POPUP") || key == QLatin1String("ITEM")) {
             MENUITEMTEMPLATE item;
             item.KIND = key == QLatin1String("POPUP") ? MENUITEMTEMPLATE::POPUP : MENUITEMTEMPLATE::ITEM;
-            if (t.size() < 4 || !toInt(t[1], &item.ID) || t[2].quoted || !t[3].quoted || item.ID <= 0) {
-                err = fail(ln + 1, QStringLiteral("%1 id name \"text\" expected").arg(key));
-                return false;
-            }
+            if (t.size() < 4 || !toInt(t[1], &item.ID) || t[2].quoted || !t[3].quoted || item.ID <= 0)
+                return refuse(what, QStringLiteral("%1 id name \"text\" expected").arg(key));
             item.NAME = t[2].text.toUpper();
             item.TEXT = t[3].text;
-            if (!readLabelExtras(t, 4, &item, &terr)) {
-                err = fail(ln + 1, terr);
+            if (!readLabelExtras(t, 4, &item, what))
                 return false;
-            }
             QList<MENUITEMTEMPLATE>& list = current();
             list << item;
             if (item.KIND == MENUITEMTEMPLATE::POPUP)
@@ -289,33 +265,26 @@ bool ParseMenuTemplate(const QString& text, MENUTEMPLATE* out, QString* error)
             sep.KIND = MENUITEMTEMPLATE::SEPARATOR;
             current() << sep;
         } else if (key == QLatin1String("END")) {
-            if (stack.isEmpty()) {
-                err = fail(ln + 1, QStringLiteral("END without POPUP"));
-                return false;
-            }
+            if (stack.isEmpty())
+                return refuse(what, QStringLiteral("END without POPUP"));
             stack.removeLast();
         } else if (key == QLatin1String("ACCELERATOR")) {
             ACCELTEMPLATE a;
-            if (t.size() != 3 || !t[1].quoted || !toInt(t[2], &a.COMMAND)) {
-                err = fail(ln + 1, QStringLiteral("ACCELERATOR \"keys\" command expected"));
-                return false;
-            }
+            if (t.size() != 3 || !t[1].quoted || !toInt(t[2], &a.COMMAND))
+                return refuse(what, QStringLiteral("ACCELERATOR \"keys\" command expected"));
             a.KEYS = t[1].text;
             out->ACCELERATORS << a;
         } else {
-            err = fail(ln + 1, QStringLiteral("unknown keyword %1").arg(t[0].text));
-            return false;
+            return refuse(what, QStringLiteral("unknown keyword %1").arg(t[0].text));
         }
-    }
-    if (!haveMenu) {
-        err = QStringLiteral("no MENU line");
+        return true;
+    });
+    if (read && !stack.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("POPUP %1 without END").arg(stack.last()->NAME);
         return false;
     }
-    if (!stack.isEmpty()) {
-        err = QStringLiteral("POPUP %1 without END").arg(stack.last()->NAME);
-        return false;
-    }
-    return true;
+    return read;
 }
 
 bool LoadDialogTemplate(const QString& name, DIALOGTEMPLATE* out, QString* error)

@@ -5,9 +5,7 @@
 
 TEST_F(ShellTest, SelectMonthStoresTheChosenDate)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     auto d = MAKEOWNED<SELECTMONTH>(w, QDate(2024, 3, 15));
     EXPECT_EQ(d->CAPTION(), QStringLiteral("Select Starting Month"));
     EXPECT_EQ(d->CONTROLBYNAME(QStringLiteral("FIXEDTEXT1"))->TEXTVALUE(),
@@ -23,9 +21,7 @@ TEST_F(ShellTest, SelectMonthStoresTheChosenDate)
 
 TEST_F(ShellTest, SelectDatesKeepsDatesOfTwelveMonthsOnceEach)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     auto d = MAKEOWNED<SELECTDATES>(w, 2024, 11, QList<QDate>{QDate(2025, 1, 5), QDate(2023, 1, 1)});
     EXPECT_EQ(d->FIRSTDAY(), QDate(2024, 11, 1));
     EXPECT_EQ(d->LASTDAY(), QDate(2025, 10, 31));
@@ -57,9 +53,7 @@ TEST_F(ShellTest, SelectDatesKeepsDatesOfTwelveMonthsOnceEach)
 
 TEST_F(ShellTest, GetFieldObjFindsTheNumberedEdits)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     auto holder = MAKEOWNED<DATAWINDOW>(w);
     auto* e3 = new SINGLELINEEDIT(holder.GET(), 3, QStringLiteral("OEDIT3"), QPoint(0, 0), QSize(50, 20));
     auto* e10 = new SINGLELINEEDIT(holder.GET(), 10, QStringLiteral("OEDIT10"), QPoint(0, 30), QSize(50, 20));

@@ -189,9 +189,7 @@ TEST_F(PreferencesTest, UpdateWithoutTableAppliesTheValuesAndWarns)
 
 TEST_F(ShellTest, AboutShowsTheRunningVersion)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     QString version, caption;
     GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
         caption = d->CAPTION();
@@ -205,9 +203,7 @@ TEST_F(ShellTest, AboutShowsTheRunningVersion)
 
 TEST_F(ShellTest, StartupPictureIsTopmostAndHolderStaysHidden)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     w->SHOW();
     auto* splash = new SPLASHSCREEN(nullptr);
     EXPECT_TRUE(splash->TEMPLATEFOUND());
@@ -230,9 +226,7 @@ TEST_F(ShellTest, StartupPictureIsTopmostAndHolderStaysHidden)
 // shows must be the bitmap as a picture control given it at once would show.
 TEST_F(ShellTest, StartupPictureShowsItsBitmapAsDrawnAtOnce)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    Start();
+    StartPlain();
     auto splash = MAKEOWNED<SPLASHSCREEN>(nullptr);
     splash->SHOW();
     auto* pic = splash->CONTROLNAMED<FIXEDBITMAP>(QStringLiteral("BITMAP1"));
@@ -278,9 +272,7 @@ TEST(ShellMenus, ContextMenusLoadFromTheirResources)
 
 TEST_F(ShellTest, CalendarReferenceOpensANewWindowEachTimeAndClosingDestroysIt)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     w->SHOW();
     auto calendars = [w] {
         QList<REFCAL*> list;

@@ -106,6 +106,14 @@ protected:
         return shell.get();
     }
 
+    // The main window started over the usual settings and no layouts.
+    STANDARDSHELLWINDOW* StartPlain()
+    {
+        Settings(true, true, false, false);
+        Layouts({});
+        return Start();
+    }
+
     std::unique_ptr<STANDARDSHELLWINDOW> shell;
     QStringList codes;
     QList<FakeBingo*> opened;

@@ -14,9 +14,7 @@
 
 TEST_F(ShellTest, SelectionPreviewIsDrawnAboveTheClientArea)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     w->SHOW();
     QWidget* frame = WidgetOf(w);
     frame->resize(800, 600);
@@ -42,9 +40,7 @@ TEST_F(ShellTest, SelectionPreviewIsDrawnAboveTheClientArea)
 
 TEST_F(ShellTest, ToolbarBoxesTakeTheirBandWidthsAndShowTheStartOfTheFace)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     w->SHOW();
     w->GETTOOLBAR()->SHOW();
     QCoreApplication::processEvents();
@@ -86,9 +82,7 @@ TEST_F(ShellTest, HelpFileBoundOnlyWhenPresentAtStartAndIconSet)
 
 TEST_F(ShellTest, FontSampleHangsBelowTheToolbarWhereTheOpenedListLeavesItInSight)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     w->SHOW();
     QWidget* frame = WidgetOf(w);
     frame->resize(1000, 500);

@@ -166,9 +166,7 @@ TEST_F(ShellTest, RebuildKeepsSelectionAndRecentItemsEnabledOrDisablesOnRequest)
 
 TEST_F(ShellTest, SelectionCommandsListOpenedWindowsAndSkipCancelledOnes)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     cancelChooser = true;
     EXPECT_TRUE(w->DISPATCHCOMMAND(23947));
     EXPECT_TRUE(w->ACHILDWINDOWS.isEmpty());
@@ -200,9 +198,7 @@ TEST_F(ShellTest, SelectionCommandsListOpenedWindowsAndSkipCancelledOnes)
 
 TEST_F(ShellTest, CommandsOfLaterSubsystemsBeep)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     ShellHooks().CREATEBINGOSET = nullptr;
     int before = GuiTest::BeepCount();
     for (int number : {23958, 23959, 23963})
@@ -218,9 +214,7 @@ TEST_F(ShellTest, CommandsOfLaterSubsystemsBeep)
 
 TEST_F(ShellTest, ExitClosesEveryLayoutWindowAndEndsTheMainWindow)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     w->SHOW();
     w->OPENBINGO1();
     w->OPENBINGO2();
@@ -235,9 +229,7 @@ TEST_F(ShellTest, ExitClosesEveryLayoutWindowAndEndsTheMainWindow)
 
 TEST_F(ShellTest, ExitStopsWhileALayoutWindowRefusesToClose)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     w->SHOW();
     w->OPENBINGO1();
     w->OPENBINGO3();
@@ -261,9 +253,7 @@ TEST_F(ShellTest, ExitStopsWhileALayoutWindowRefusesToClose)
 
 TEST_F(ShellTest, ResizeRemovesTheStartupPicture)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     w->SHOW();
     auto splash = MAKEOWNED<SPLASHSCREEN>(nullptr);
     splash->SHOW();
@@ -288,9 +278,7 @@ TEST_F(ShellTest, ResizeRemovesTheStartupPicture)
 
 TEST_F(ShellTest, MenuHighlightShowsSelectionPreviewsWhileToolbarHidden)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     w->SHOW();
     w->MENUSELECT(MENUEVENT{23948, QStringLiteral("OPENBINGO2")});
     auto* preview = w->OMSHOW.AS<TSIZE>();
@@ -356,9 +344,7 @@ namespace {
 
 TEST_F(ShellTest, AltF4RunsExitAndCloseAllEmptiesTheList)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     w->SHOW();
     w->OPENBINGO1();
     w->OPENBINGO2();
@@ -483,9 +469,7 @@ TEST_F(ShellTest, RebuildStartedFromAToolbarClickLeavesNothingDangling)
 // and is dropped at the next removal, and the listed windows are still found.
 TEST_F(ShellTest, AnEntryOfAFreedWindowIsIgnoredAndDropped)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     w->OPENBINGO1();
     w->OPENBINGO2();
     ASSERT_EQ(opened.size(), 2);
@@ -510,9 +494,7 @@ namespace {
 // is freed when the next one is made.
 TEST_F(ShellTest, ClosedWindowsAreFreedWhileTheMainWindowStays)
 {
-    Settings(true, true, false, false);
-    Layouts({});
-    STANDARDSHELLWINDOW* w = Start();
+    STANDARDSHELLWINDOW* w = StartPlain();
     const auto settle = [] {
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
