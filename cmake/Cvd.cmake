@@ -158,3 +158,17 @@ function(cvd_add_module dir)
     endif()
   endif()
 endfunction()
+
+# An end-to-end script under a virtual X server, run as
+#   bash <script> <program> <cvd_mkdata> <data sources> <output folder>
+# (its screenshots are left in the output folder, this build folder). Code 77
+# skips it; it drives the one virtual display it starts, so it runs alone.
+function(cvd_e2e_test name script)
+  add_test(NAME ${name}
+    COMMAND bash ${script}
+            $<TARGET_FILE:calloverdyne>
+            $<TARGET_FILE:cvd_mkdata>
+            ${PROJECT_SOURCE_DIR}/data
+            ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240 RUN_SERIAL TRUE)
+endfunction()

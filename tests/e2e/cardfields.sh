@@ -18,7 +18,6 @@ cat >"$work/inside.sh" <<'INSIDE'
 set -u
 prog=$1 data=$2 out=$3 work=$4
 fail() { echo "FAIL: $*"; import -window root "$out/e2e_cardfields_failed.png" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
-alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
 . "$(dirname "$0")/xwindows.sh"
 # Without a window manager the main window sits at the screen's top-left:
 # its tool bar at y 70 (save 66, print 92, select 124, text 148, preview 199,

@@ -17,7 +17,6 @@ cat >"$work/inside.sh" <<'INSIDE'
 set -u
 prog=$1 data=$2 out=$3 work=$4
 fail() { echo "FAIL: $*"; import -window root "$out/e2e_layout_failed.png" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
-alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
 . "$(dirname "$0")/xwindows.sh"
 # The main window sits at the screen's top-left without a window manager:
 # its tool bar at y 69 (save at x 66, select at 124, preview at 199), the

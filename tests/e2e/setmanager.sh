@@ -20,7 +20,6 @@ cat >"$work/inside.sh" <<'INSIDE'
 set -u
 prog=$1 data=$2 out=$3 work=$4 step=$5
 fail() { echo "FAIL: $*"; import -window root "$out/e2e_setmanager_failed.png" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
-alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
 . "$(dirname "$0")/xwindows.sh"
 # A box that must appear, answered with keys, and must then close.
 answer() { wait_window "$1" >/dev/null || fail "\"$1\" did not open"; keys_to "$@"; gone "$1" || fail "\"$1\" stayed open"; }

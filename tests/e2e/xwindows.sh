@@ -15,6 +15,9 @@ start() {
   pid=$!
 }
 
+# The program still runs; else the script fails naming the step ($1).
+alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
+
 # The visible window whose name is exactly $1, waited for up to ~15 s.
 wait_window() {
   local id=""

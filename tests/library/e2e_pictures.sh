@@ -23,7 +23,6 @@ cat >"$work/inside.sh" <<'INSIDE'
 set -u
 prog=$1 data=$2 out=$3 work=$4
 fail() { echo "FAIL: $*"; import -window root "$out/e2e_pictures_failed.png" 2>/dev/null; ls "$data/assets"; kill "$pid" 2>/dev/null; exit 1; }
-alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
 . "$work/xwindows.sh"
 start SANE_CONFIG_DIR="$work/sane"
 type_to() {
