@@ -97,6 +97,20 @@ struct HtmlViewPrivate {
         return true;
     }
 
+    // Shows a page reached from the current one: the current page goes on the
+    // back list (unless it is the same page) and the forward list empties.
+    bool go(const QString& path)
+    {
+        const QString before = current;
+        if (!show(path))
+            return false;
+        if (!before.isEmpty() && before != path) {
+            back << before;
+            forward.clear();
+        }
+        return true;
+    }
+
     QString folderOfCurrent() const { return current.isEmpty() ? root : QFileInfo(current).absolutePath(); }
 };
 
@@ -144,15 +158,7 @@ QString HTMLVIEW::ROOTFOLDER() const { return h_->root; }
 
 bool HTMLVIEW::SHOWPAGE(const QString& fileName)
 {
-    const QString path = h_->inside(h_->root, fileName);
-    const QString before = h_->current;
-    if (!h_->show(path))
-        return false;
-    if (!before.isEmpty() && before != path) {
-        h_->back << before;
-        h_->forward.clear();
-    }
-    return true;
+    return h_->go(h_->inside(h_->root, fileName));
 }
 
 bool HTMLVIEW::FOLLOWLINK(const QString& href)
@@ -164,14 +170,8 @@ bool HTMLVIEW::FOLLOWLINK(const QString& href)
     }
     if (!url.isRelative() && !url.isLocalFile())
         return false;   // web and other links are not followed from the help
-    const QString path = h_->inside(h_->folderOfCurrent(), url.isLocalFile() ? url.toLocalFile() : url.path());
-    const QString before = h_->current;
-    if (!h_->show(path))
+    if (!h_->go(h_->inside(h_->folderOfCurrent(), url.isLocalFile() ? url.toLocalFile() : url.path())))
         return false;
-    if (!before.isEmpty() && before != path) {
-        h_->back << before;
-        h_->forward.clear();
-    }
     if (!url.fragment().isEmpty())
         h_->browser->scrollToAnchor(url.fragment());
     return true;

@@ -50,7 +50,9 @@ Found findNode(std::vector<MenuNode>& list, int id)
 
 bool alive(const MenuPrivate* d) { return d->shell && !d->shellAlive.expired(); }
 
-void fillMenu(MenuPrivate* d, QMenu* menu, const std::vector<MenuNode>& items,
+// Fills a menu bar or a pop-up with the items and their pop-ups.
+template <class Menu>
+void fillMenu(MenuPrivate* d, Menu* menu, const std::vector<MenuNode>& items,
               const std::function<void(int)>& onChoice, bool record);
 
 // The description of an item is the status-bar text while it is highlighted.
@@ -77,7 +79,8 @@ QAction* makeAction(MenuPrivate* d, QObject* parent, const MenuNode& n,
     return a;
 }
 
-void fillMenu(MenuPrivate* d, QMenu* menu, const std::vector<MenuNode>& items,
+template <class Menu>
+void fillMenu(MenuPrivate* d, Menu* menu, const std::vector<MenuNode>& items,
               const std::function<void(int)>& onChoice, bool record)
 {
     for (const MenuNode& n : items) {
@@ -129,24 +132,7 @@ void rebuildBar(MenuPrivate* d)
     silenceBar(d);
     d->actions.clear();
     auto* bar = new QMenuBar();
-    for (const MenuNode& n : d->top) {
-        switch (n.kind) {
-        case MENUITEMTEMPLATE::SEPARATOR:
-            bar->addSeparator();
-            break;
-        case MENUITEMTEMPLATE::POPUP: {
-            QMenu* sub = bar->addMenu(n.text);
-            sub->setEnabled(n.enabled);
-            setDescription(d, sub->menuAction(), n.id);
-            d->actions[n.id] = sub->menuAction();
-            fillMenu(d, sub, n.children, onChoice, true);
-            break;
-        }
-        case MENUITEMTEMPLATE::ITEM:
-            bar->addAction(makeAction(d, bar, n, onChoice, true));
-            break;
-        }
-    }
+    fillMenu(d, bar, d->top, onChoice, true);
     // Highlighting an item reaches the frame's MENUSELECT.
     auto hook = [d, shell, shellAlive](QAction* a) {
         if (shellAlive.expired() || shell->ISDESTROYED())
