@@ -21,6 +21,8 @@
 //   bingo_text.cpp     rich-text and rotatable-text fields: adding them, the
 //                      field menu's commands, focus and link clicks, the
 //                      rotatable text's edit dialog
+//   bingo_boards.cpp   the board builders, the board check and the
+//                      board-source print dialogs, which no menu reaches
 // What needs no window is in editor/core; the kinds of object in fields/.
 //
 // The canvas is a fixed-size area in a scroll area: objects stand at their
@@ -51,6 +53,7 @@ class DBSERVER;
 class BIPRINTER;
 class MENU;
 class MULTIRICH;
+class PRINTSOURCE;
 
 class BINGO : public DATAWINDOW, public LAYOUTOWNER, public RTFFONTTARGET, public FIELDHOST {
 public:
@@ -145,6 +148,26 @@ public:
     // The Print command: the print dialog, then the forms onto the printer.
     void PRINTIT();
     void REMOVEBAND();
+
+    // ---- board tables (bingo_boards.cpp) ----
+    // The builders write boards.dbf (gboards.dbf for the group set) from the
+    // set in use, with the busy pointer; a failure is shown and gives false.
+    bool ANALYZEPRINT();
+    bool ANALYZESHORTSET();
+    bool ANALYZEGROUP();
+    // The check of bboards52.dbf into rowcheck.dbf; its counts go to
+    // standard output.
+    bool ANALYZEBOARDS();
+    bool CHECKCOL(int value) const;
+    QList<int> __GETGROUPSETNO() const;
+    // The set item a group board's value addresses; an empty item for a
+    // value beyond the set's items.
+    SETITEM __GETGROUPSPEC(int value) const;
+    // The board-source print dialogs (BIPRINTDLG, BIPRINTDLG1 and
+    // BIPRINTDLG2 with the builder), each followed by the print.
+    void PRINTDELIVEREDBOARDS();
+    void PRINTCHOSENBOARDS();
+    void PRINTNEWBOARDS();
 
     // ---- mouse (bingo_mouse.cpp) ----
     void MOUSEBUTTONDOWN(const MOUSEEVENT& e) override;
@@ -264,6 +287,9 @@ private:
     void setStatus(const QString& permanent);
     void bandChanged(const std::optional<CANVASBOX>& before);
     void saveVoid() { SAVE(); }
+    // Runs a print over this window seen as a print source, then takes the
+    // run's counters back.
+    void printThrough(const std::function<void(PRINTSOURCE&)>& print);
     void editBackVoid() { EDITBACK(); }
 
     friend QString _LOADFORM(BINGO* window, const QString& foid, const QString& name);

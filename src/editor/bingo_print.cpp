@@ -77,10 +77,15 @@ private:
 
 void BINGO::PRINTIT()
 {
+    printThrough([](PRINTSOURCE& source) { ::PRINTIT(source); });
+}
+
+void BINGO::printThrough(const std::function<void(PRINTSOURCE&)>& print)
+{
     if (OPRNTR)
         return;                          // a run of this window is printing
     BINGOPRINTSOURCE source(*this);
-    ::PRINTIT(source);
+    print(source);
     OPRNTR = nullptr;
     NCARDS = source.PRINTSTATE().NCARDS;
     NLEFT = source.PRINTSTATE().NLEFT;

@@ -55,6 +55,12 @@ void enable(WINDOW* w, int id, bool on)
 
 void SetAdjustmentsDialog(ADJUSTMENTSDIALOG dialog) { adjustmentsDialog() = dialog ? std::move(dialog) : runPrintAdjust; }
 
+bool AskAdjustments(WINDOW* owner, const QString& fode, ADJUSTMENTS& values)
+{
+    const ADJUSTMENTSDIALOG& dialog = adjustmentsDialog();
+    return dialog && dialog(owner, fode, values);
+}
+
 BIPRINTDLGX::BIPRINTDLGX(WINDOW* owner, PRINTINGDEVICE* device, const PRINTDIALOGINPUT& input)
     : DIALOGWINDOW(owner, QStringLiteral("BIPrintDlgX"), true), device_(device), in_(input)
 {
@@ -151,11 +157,8 @@ void BIPRINTDLGX::PUSHBUTTON2()
 
 void BIPRINTDLGX::PUSHBUTTON3()
 {
-    const ADJUSTMENTSDIALOG& dialog = adjustmentsDialog();
-    if (!dialog)
-        return;
     ADJUSTMENTS a{NSADJ, NHADJ, NVADJ, false};
-    if (!dialog(this, in_.FODE, a))
+    if (!AskAdjustments(this, in_.FODE, a))
         return;
     NSADJ = a.NSADJ;
     NHADJ = a.NHADJ;

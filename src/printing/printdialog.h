@@ -44,6 +44,8 @@ struct ADJUSTMENTS {
 };
 using ADJUSTMENTSDIALOG = std::function<bool(WINDOW* owner, const QString& fode, ADJUSTMENTS& values)>;
 void SetAdjustmentsDialog(ADJUSTMENTSDIALOG dialog);
+// Opens it (or the test's stand-in) as the print dialogs do.
+bool AskAdjustments(WINDOW* owner, const QString& fode, ADJUSTMENTS& values);
 
 class BIPRINTDLGX : public DIALOGWINDOW {
 public:

@@ -4,14 +4,11 @@
 // of the GUI layer's own header.
 #pragma once
 
-#include "platform/gui/gui.h"
+#include "support/capture.h"
 
 #include <QImage>
 #include <QWidget>
 
-// The window's frame as it is drawn now, in RGB32; a null image when the
-// window has no widget (gone, or never built).
-QImage CaptureWindow(const WINDOW* w);
 // The widget that carries the window's frame, and the one of its client
 // area; null once destroyed.
 QWidget* WidgetOf(const WINDOW* w);

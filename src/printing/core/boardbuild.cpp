@@ -1,5 +1,6 @@
 #include "printing/core/boardbuild.h"
 
+#include "platform/dbf/dbquiet.h"
 #include "platform/files/files.h"
 #include "platform/sys/shuffle.h"
 #include "platform/sys/sys.h"
@@ -167,6 +168,30 @@ BUILDRESULT build(const BOARDCOLUMNS& columns, const std::vector<BOARD>& boards,
 
 } // namespace
 
+TABLECOUNT CountBoardTable(const QString& name, bool pack)
+{
+    TABLECOUNT r;
+    r.EXISTS = FileExists(name);
+    if (!r.EXISTS)
+        return r;
+    SETDELETED(true);
+    const DBQUIET quiet;
+    DBSERVER db(name, !pack, !pack);
+    if (!db.USED()) {
+        r.TEXT = QStringLiteral("The board table %1 cannot be opened: %2").arg(name, db.STATUS());
+        return r;
+    }
+    if (pack && !db.PACK()) {
+        r.TEXT = QStringLiteral("The board table %1 cannot be packed: %2").arg(name, db.LASTERROR());
+        return r;
+    }
+    r.RECORDS = db.RECCOUNT();
+    r.OK = db.CLOSE();
+    if (!r.OK)
+        r.TEXT = QStringLiteral("The board table %1 cannot be written: %2").arg(name, db.LASTERROR());
+    return r;
+}
+
 COLUMNCOUNTS ColumnCounts(const BOARDCOLUMNS& columns)
 {
     COLUMNCOUNTS counts{};
@@ -255,6 +280,7 @@ QString PassKeyText(const DUPLICATEPASS& pass)
 
 BUILDRESULT ANALYZEPRINT(const BOARDCOLUMNS& columns, bool setComplete)
 {
+    const DBQUIET quiet;      // failures are reported by the result
     auto db = openWorkTable();
     if (!db)
         return initFailed();
@@ -286,6 +312,7 @@ BUILDRESULT ANALYZEPRINT(const BOARDCOLUMNS& columns, bool setComplete)
 
 BUILDRESULT ANALYZESHORTSET(const BOARDCOLUMNS& columns)
 {
+    const DBQUIET quiet;      // failures are reported by the result
     const COLUMNCOUNTS m = ColumnCounts(columns);
     for (int c = 0; c < 5; ++c)
         if (m[size_t(c)] < 5 && m[0] >= 5)
@@ -314,6 +341,7 @@ BUILDRESULT ANALYZESHORTSET(const BOARDCOLUMNS& columns)
 
 BUILDRESULT ANALYZEGROUP(const BOARDCOLUMNS& columns)
 {
+    const DBQUIET quiet;      // failures are reported by the result
     const QList<int> group = __GETGROUPSETNO(columns);
     if (group.size() < 25)
         return failed(QStringLiteral("Set too small"),
@@ -342,6 +370,7 @@ CHECKRESULT ANALYZEBOARDS(const std::function<void(const QString&)>& out)
         }
     };
     CHECKRESULT r;
+    const DBQUIET quiet;
     SETDELETED(true);
     try {
         if (!FileExists(QStringLiteral("bboards52.dbf")))

@@ -59,6 +59,17 @@ struct DUPLICATEPASS {
 const std::array<DUPLICATEPASS, 13>& DuplicatePasses();
 QString PassKeyText(const DUPLICATEPASS& pass);   // "Sort5(StrZero(B1,2)+...)"
 
+// The records of a board table of the data folder, packed first when asked
+// (exclusive use for the time of the pack): EXISTS false when there is no
+// such file; OK false with TEXT when it cannot be opened or packed.
+struct TABLECOUNT {
+    bool EXISTS = false;
+    bool OK = false;
+    int RECORDS = 0;
+    QString TEXT;
+};
+TABLECOUNT CountBoardTable(const QString& name, bool pack);
+
 struct BUILDRESULT {
     bool OK = false;
     QString TITLE;                 // warning box when !OK

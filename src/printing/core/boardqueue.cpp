@@ -94,12 +94,9 @@ bool hasBoardFields(const DBSERVER& db)
 
 } // namespace
 
-QUEUEFILL FillBoardQueue(BOARDSOURCE source, const COLUMNCOUNTS& counts)
+QUEUEFILL CheckBoardTable(const QString& name, const COLUMNCOUNTS& counts, bool groupSet)
 {
     QUEUEFILL f;
-    const QString name = BoardSourceFile(source);
-    if (name.isEmpty())
-        return f;
     auto warn = [&](const QString& title, const QString& text) {
         f.OK = false;
         f.TITLE = title;
@@ -109,37 +106,57 @@ QUEUEFILL FillBoardQueue(BOARDSOURCE source, const COLUMNCOUNTS& counts)
     if (!FileExists(name))
         return warn(QStringLiteral("Board table missing"),
                     QStringLiteral("The board table %1 is missing from the data folder, so no sheets can be printed.").arg(name));
-    {
-        // Quiet: a damaged table is explained by the warning below, never by
-        // the error handler's box first.
-        const DBQUIET quiet;
-        DBSERVER src(name, true, true);
-        if (!src.USED())
-            return warn(QStringLiteral("Board table unreadable"),
-                        QStringLiteral("The board table %1 cannot be read, so no sheets can be printed.").arg(name));
-        if (!hasBoardFields(src))
-            return warn(QStringLiteral("Board table unreadable"),
-                        QStringLiteral("The board table %1 lacks the board fields B1 to B25, so no sheets can be printed.").arg(name));
-        const bool group = source == BOARDSOURCE::GBOARDS;
-        int board = 0;
-        const QString before = src.LASTERROR();
-        for (src.GOTOP(); !src.ISEOF(); src.SKIP()) {
-            ++board;
-            if (src.LASTERROR() != before)
-                return warn(QStringLiteral("Board table unreadable"),
-                            QStringLiteral("Board %1 of the board table %2 cannot be read (%3), so no sheets can be printed.")
-                                .arg(board).arg(name, src.LASTERROR()));
-            const QString misfit = BoardMisfit(ReadBoard(src), counts, group);
-            if (!misfit.isEmpty())
-                return warn(QStringLiteral("Board table does not fit the set"),
-                            QStringLiteral("Board %1 of %2 does not fit the set in use (%3), so no sheets can be printed.")
-                                .arg(board).arg(name, misfit));
-        }
-        if (!src.COPYTO(ResolvePath(QStringLiteral("boards.dbf"))))
-            return warn(QStringLiteral("Board queue not written"),
-                        QStringLiteral("The board queue boards.dbf could not be written: %1").arg(src.LASTERROR()));
-    }
+    // Quiet: a damaged table is explained by the warning below, never by the
+    // error handler's box first.
     const DBQUIET quiet;
+    DBSERVER src(name, true, true);
+    if (!src.USED())
+        return warn(QStringLiteral("Board table unreadable"),
+                    QStringLiteral("The board table %1 cannot be read, so no sheets can be printed.").arg(name));
+    if (!hasBoardFields(src))
+        return warn(QStringLiteral("Board table unreadable"),
+                    QStringLiteral("The board table %1 lacks the board fields B1 to B25, so no sheets can be printed.").arg(name));
+    int board = 0;
+    const QString before = src.LASTERROR();
+    for (src.GOTOP(); !src.ISEOF(); src.SKIP()) {
+        ++board;
+        if (src.LASTERROR() != before)
+            return warn(QStringLiteral("Board table unreadable"),
+                        QStringLiteral("Board %1 of the board table %2 cannot be read (%3), so no sheets can be printed.")
+                            .arg(board).arg(name, src.LASTERROR()));
+        const QString misfit = BoardMisfit(ReadBoard(src), counts, groupSet);
+        if (!misfit.isEmpty())
+            return warn(QStringLiteral("Board table does not fit the set"),
+                        QStringLiteral("Board %1 of %2 does not fit the set in use (%3), so no sheets can be printed.")
+                            .arg(board).arg(name, misfit));
+    }
+    f.OK = true;
+    f.RECORDS = src.RECCOUNT();
+    return f;
+}
+
+QUEUEFILL FillBoardQueue(BOARDSOURCE source, const COLUMNCOUNTS& counts)
+{
+    const QString name = BoardSourceFile(source);
+    if (name.isEmpty())
+        return QUEUEFILL{};
+    QUEUEFILL f = CheckBoardTable(name, counts, source == BOARDSOURCE::GBOARDS);
+    if (!f.OK)
+        return f;
+    auto warn = [&](const QString& title, const QString& text) {
+        f.OK = false;
+        f.TITLE = title;
+        f.TEXT = text;
+        return f;
+    };
+    const DBQUIET quiet;
+    {
+        DBSERVER src(name, true, true);
+        if (!src.USED() || !src.COPYTO(ResolvePath(QStringLiteral("boards.dbf"))))
+            return warn(QStringLiteral("Board queue not written"),
+                        QStringLiteral("The board queue boards.dbf could not be written: %1")
+                            .arg(src.LASTERROR().isEmpty() ? src.STATUS() : src.LASTERROR()));
+    }
     DBSERVER queue(QStringLiteral("boards.dbf"), true, true);
     if (!queue.USED())
         return warn(QStringLiteral("Board queue unreadable"),

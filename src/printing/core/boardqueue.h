@@ -42,6 +42,12 @@ struct QUEUEFILL {
     QString TEXT;
 };
 
+// Checks a board table of the data folder against the set in use without
+// changing it: OK with its record count (deleted records included), or a
+// warning when it is missing, unreadable or holds a board the set cannot
+// show (a table made for another set).
+QUEUEFILL CheckBoardTable(const QString& name, const COLUMNCOUNTS& counts, bool groupSet = false);
+
 // Refills boards.dbf in the data folder from the source table: a missing or
 // unreadable table, or one holding a board the set cannot show, gives a
 // warning and leaves boards.dbf alone. NONE gives !OK without a warning.
