@@ -394,7 +394,7 @@ TEST_F(BoardSourceTest, DialogsAsDrawn)
     BIPRINTDLG plain(layout, nullptr);
     const QString dir = QProcessEnvironment::systemEnvironment().value(QStringLiteral("CVD_CAPTURE_DIR"));
     const std::pair<const DIALOGWINDOW*, QRect> dialogs[] = {
-        {&two, QRect(0, 0, 263, 141)}, {&one, QRect(0, 0, 262, 120)}, {&plain, QRect(0, 0, 264, 160)}};
+        {&two, QRect(0, 0, 263, 141)}, {&one, QRect(0, 0, 262, 120)}, {&plain, QRect(0, 0, 282, 160)}};
     int n = 0;
     for (const auto& [dlg, units] : dialogs) {
         const QImage image = CaptureWindow(dlg);
