@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QDir>
+#include <QSet>
 
 using drawtest::DarkBox;
 using drawtest::Near;
@@ -615,4 +616,67 @@ TEST(DcPdf, AndBlendOverAWholeFinePageIsComposedAtALowerResolution)
     ASSERT_EQ(out.size(), QSize(96, 96));
     EXPECT_TRUE(Near(out.pixel(20, 48), qRgb(255, 0, 0), 6));
     EXPECT_TRUE(Near(out.pixel(70, 48), qRgb(0, 0, 0), 6));
+}
+
+TEST(DcPdf, AndBlendComposesOnceForPagesThatDifferOnlyInBlackInk)
+{
+    QTemporaryDir tmp;
+    // Left half white (lets the ground show), right half cyan; one picture
+    // handle for every page, as the picture cache hands out.
+    QImage halves(2, 1, QImage::Format_RGB32);
+    halves.setPixel(0, 0, qRgb(255, 255, 255));
+    halves.setPixel(1, 0, qRgb(0, 255, 255));
+    const PICTURE background(halves);
+    int page = 0;
+    const QImage last = ThroughPdf(
+        tmp.path(), 120, 60,
+        [&](DC& dc) {
+            ++page;
+            dc.SelectPen(PEN{});
+            dc.FillRect(QRect(0, 0, 120, 60), RGBCOLOR(255, 0, 0));
+            // Black ink of this page alone: drawn over the composed area.
+            dc.FillRect(QRect(10 + 10 * page, 10, 5, 5), RGBCOLOR(0, 0, 0));
+            dc.SelectPen(PEN{PS_SOLID, 2, RGBCOLOR(0, 0, 0)});
+            dc.MoveTo(100, 10 + 10 * page);
+            dc.LineTo(115, 10 + 10 * page);
+            // Black ink that something coloured covers later in part: the
+            // covered part stays covered.
+            dc.FillRect(QRect(40, 40, 20, 10), RGBCOLOR(0, 0, 0));
+            dc.FillRect(QRect(40, 40, 10, 10), RGBCOLOR(255, 255, 255));
+            dc.DrawPicture(0, 0, 120, 60, background, ROP::AND);
+        },
+        3);
+    ASSERT_FALSE(last.isNull());
+    struct Probe {
+        QPoint at;
+        QRgb expected;
+        const char* why;
+    };
+    const Probe probes[] = {
+        {{5, 5}, qRgb(255, 0, 0), "red AND white"},
+        {{90, 5}, qRgb(0, 0, 0), "red AND cyan"},
+        {{42, 12}, qRgb(0, 0, 0), "this page's square"},
+        {{22, 12}, qRgb(255, 0, 0), "the first page's square is not on the third"},
+        {{107, 40}, qRgb(0, 0, 0), "this page's line"},
+        {{45, 45}, qRgb(255, 255, 255), "black ink covered by a white fill"},
+        {{55, 45}, qRgb(0, 0, 0), "black ink left uncovered"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(Near(last.pixel(p.at), p.expected, 8)) << p.why << " at " << p.at.x() << "," << p.at.y();
+    // The three pages show one composed image, held once in the file.
+    QProcess list;
+    list.start("pdfimages", {"-list", tmp.filePath("out.pdf")});
+    list.waitForFinished(60000);
+    const QStringList rows = QString::fromLocal8Bit(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QSet<QString> objects;
+    int shown = 0;
+    for (const QString& row : rows.mid(2)) {
+        const QStringList cols = row.simplified().split(' ');
+        if (cols.size() > 11 && cols[2] == QLatin1String("image")) {
+            ++shown;
+            objects.insert(cols[10]);
+        }
+    }
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(objects.size(), 1) << rows.join(QLatin1Char('\n')).toStdString();
 }

@@ -26,6 +26,7 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -639,6 +640,14 @@ struct DC::Impl {
         UpdateTransform();
     }
 
+    // Areas composed for the AND blend, by what they were composed of.
+    struct COMPOSED {
+        QByteArray key;
+        QImage image;
+        std::vector<DCPRIM> drawings;
+    };
+    std::vector<COMPOSED> composed;
+
     void ComposeAnd(const GSTATE& s, const PPicture& pic);
     void Play(const METAFILE& mf, const QRect& dest, bool iso);
 };
@@ -996,6 +1005,138 @@ void DC::ResetClip()
         m->Edit().clipped = false;
 }
 
+namespace {
+
+// Black ink: a drawing whose every mark is black (text without a background
+// box, lines, black fills, unfilled outlines). The AND blend keeps black
+// black, so such marks come out the same drawn over a composed area as
+// composed into it.
+bool IsBlackInk(const DCPRIM& prim)
+{
+    const GSTATE& s = *prim.state;
+    return std::visit(
+        [&](const auto& w) -> bool {
+            using T = std::decay_t<decltype(w)>;
+            if constexpr (std::is_same_v<T, PText>)
+                return s.text == 0 && s.bkMode == TRANSPARENT;
+            else if constexpr (std::is_same_v<T, PLine>)
+                return s.pen.STYLE == PS_NULL || s.pen.COLOR == 0;
+            else if constexpr (std::is_same_v<T, PRect>)
+                return s.brush.STYLE == BS_NULL && (s.pen.STYLE == PS_NULL || s.pen.COLOR == 0);
+            else if constexpr (std::is_same_v<T, PFill>)
+                return w.colour == 0;
+            else
+                return false;
+        },
+        prim.what);
+}
+
+// Where a drawing can leave marks, in device pixels (generously: a text's
+// box grows by its em on every side, a line's by its pen).
+QRectF DeviceBounds(const DCPRIM& prim, const QTransform& base)
+{
+    const GSTATE& s = *prim.state;
+    const double penPad = std::max(1, s.pen.WIDTH) + 1.0;
+    QRectF r = std::visit(
+        [&](const auto& w) -> QRectF {
+            using T = std::decay_t<decltype(w)>;
+            if constexpr (std::is_same_v<T, PText>) {
+                QFontMetricsF fm(s.Font());
+                const qreal width = fm.horizontalAdvance(w.text);
+                qreal x = 0, y = fm.ascent();
+                switch (s.align & 6) {
+                case TA_RIGHT: x = -width; break;
+                case TA_CENTER: x = -width / 2; break;
+                default: break;
+                }
+                switch (s.align & 24) {
+                case TA_BOTTOM: y = -fm.descent(); break;
+                case TA_BASELINE: y = 0; break;
+                default: break;
+                }
+                // Overhangs (italics, wide glyphs) stay within a quarter em.
+                const qreal pad = fm.height() / 4;
+                const QRectF glyphs(x - pad, y - fm.ascent() - pad, width + 2 * pad, fm.height() + 2 * pad);
+                return (GlyphTransform(s.xform, w.p, s.font.ESCAPEMENT) * base).mapRect(glyphs);
+            } else if constexpr (std::is_same_v<T, PLine>) {
+                QRectF b;
+                for (const QLineF& l : w.lines)
+                    b |= QRectF(l.p1(), l.p2()).normalized();
+                return (s.xform * base).mapRect(b.adjusted(-penPad, -penPad, penPad, penPad));
+            } else if constexpr (std::is_same_v<T, PRect>) {
+                return (s.xform * base).mapRect(w.r.adjusted(-penPad, -penPad, penPad, penPad));
+            } else if constexpr (std::is_same_v<T, PFill> || std::is_same_v<T, PPicture>) {
+                return (s.xform * base).mapRect(w.r.normalized());
+            } else {
+                return QRectF(-1e9, -1e9, 2e9, 2e9);   // anything
+            }
+        },
+        prim.what);
+    if (s.clipped)
+        r = r.intersected(base.mapRect(s.clip));
+    return r.adjusted(-2, -2, 2, 2);
+}
+
+// The bytes that tell one composition from another: every drawing composed
+// (its kind, geometry, state and picture handles), the area and the mapping.
+class KEYWRITER {
+public:
+    QByteArray bytes;
+    void Raw(const void* p, size_t n) { bytes.append(static_cast<const char*>(p), qsizetype(n)); }
+    template <typename T> void Put(const T& v) { Raw(&v, sizeof v); }
+    void Put(const QString& v)
+    {
+        Put(v.size());
+        Raw(v.constData(), size_t(v.size()) * sizeof(QChar));
+    }
+    void Put(const QRectF& r) { Put(r.x()), Put(r.y()), Put(r.width()), Put(r.height()); }
+    void Put(const QTransform& t)
+    {
+        for (double v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
+            Put(v);
+    }
+    void Put(const GSTATE& s)
+    {
+        Put(s.xform);
+        const LOGFONT& f = s.font;
+        for (int v : {f.HEIGHT, f.WIDTH, f.ESCAPEMENT, f.ORIENTATION, f.WEIGHT, f.ITALIC, f.UNDERLINE, f.STRIKEOUT,
+                      f.CHARSET, f.CLIPPRECISION})
+            Put(v);
+        Put(f.FACENAME);
+        for (int v : {s.pen.STYLE, s.pen.WIDTH, int(s.pen.COLOR), s.brush.STYLE, int(s.brush.COLOR), int(s.text),
+                      int(s.bk), s.bkMode, int(s.align), int(s.clipped)})
+            Put(v);
+        if (s.clipped)
+            Put(s.clip);
+    }
+    void Put(const DCPRIM& prim)
+    {
+        Put(prim.what.index());
+        Put(*prim.state);
+        std::visit(
+            [&](const auto& w) {
+                using T = std::decay_t<decltype(w)>;
+                if constexpr (std::is_same_v<T, PText>) {
+                    Put(w.p.x()), Put(w.p.y()), Put(w.text);
+                } else if constexpr (std::is_same_v<T, PLine>) {
+                    for (const QLineF& l : w.lines)
+                        Put(l.x1()), Put(l.y1()), Put(l.x2()), Put(l.y2());
+                } else if constexpr (std::is_same_v<T, PRect>) {
+                    Put(w.r), Put(w.ellipse);
+                } else if constexpr (std::is_same_v<T, PFill>) {
+                    Put(w.r), Put(w.colour);
+                } else if constexpr (std::is_same_v<T, PPicture>) {
+                    Put(w.r), Put(w.picture.Handle()), Put(int(w.rop));
+                } else {
+                    Put(static_cast<const void*>(w.fn.get()));
+                }
+            },
+            prim.what);
+    }
+};
+
+}  // namespace
+
 void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
 {
     // The picture's area in sink units, then in device pixels.
@@ -1013,30 +1154,81 @@ void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
     // lower resolution rather than dropped.
     const double pixels = double(px.width()) * px.height();
     const double f = pixels > double(MAXPICTUREPIXELS) ? std::sqrt(double(MAXPICTUREPIXELS) / pixels) : 1.0;
-    const QSize size(std::max(1, int(std::ceil(px.width() * f))), std::max(1, int(std::ceil(px.height() * f))));
-    QImage canvas(size, QImage::Format_RGB32);
-    if (canvas.isNull())
-        return;
-    canvas.fill(Qt::white);   // paper
-    {
-        QPainter cp(&canvas);
-        cp.setRenderHint(QPainter::TextAntialiasing, true);
-        Renderer r;
-        r.p = &cp;
-        r.base = renderer.base * QTransform::fromTranslate(-px.x(), -px.y()) * QTransform::fromScale(f, f);
-        for (const DCPRIM& prim : pageLog)
-            r.Render(prim);
-        DCPRIM self{std::make_shared<GSTATE>(s), pic};
-        r.Render(self);
+
+    // What lies beneath, in the area: black ink that nothing else drawn
+    // later covers goes over the composed area, as vectors; the rest is
+    // composed with the picture. A form printed again and again (the same
+    // frames, headers and pictures, other numbers) then composes its area
+    // once and every page shows the same image, which a PDF holds once.
+    const DCPRIM self{std::make_shared<GSTATE>(s), pic};
+    std::vector<const DCPRIM*> beneath, ink;
+    std::vector<QRectF> covered;   // areas of the composed drawings after the one looked at
+    const QRectF within(px);
+    for (auto it = pageLog.rbegin(); it != pageLog.rend(); ++it) {
+        const QRectF b = DeviceBounds(*it, renderer.base);
+        if (!b.intersects(within))
+            continue;
+        const bool over = IsBlackInk(*it) &&
+                          std::none_of(covered.begin(), covered.end(), [&](const QRectF& c) { return c.intersects(b); });
+        if (over) {
+            ink.push_back(&*it);
+        } else {
+            beneath.push_back(&*it);
+            covered.push_back(b);
+        }
     }
-    // Draw the composed area in device pixels, exactly over itself.
+    std::reverse(beneath.begin(), beneath.end());
+    std::reverse(ink.begin(), ink.end());
+
+    KEYWRITER key;
+    key.Put(renderer.base);
+    key.Put(QRectF(px));
+    key.Put(f);
+    key.Put(self);
+    for (const DCPRIM* prim : beneath)
+        key.Put(*prim);
+    const COMPOSED* found = nullptr;
+    for (const COMPOSED& c : composed)
+        if (c.key == key.bytes)
+            found = &c;
+    if (!found) {
+        const QSize size(std::max(1, int(std::ceil(px.width() * f))),
+                         std::max(1, int(std::ceil(px.height() * f))));
+        QImage canvas(size, QImage::Format_RGB32);
+        if (canvas.isNull())
+            return;
+        canvas.fill(Qt::white);   // paper
+        {
+            QPainter cp(&canvas);
+            cp.setRenderHint(QPainter::TextAntialiasing, true);
+            Renderer r;
+            r.p = &cp;
+            r.base = renderer.base * QTransform::fromTranslate(-px.x(), -px.y()) * QTransform::fromScale(f, f);
+            for (const DCPRIM* prim : beneath)
+                r.Render(*prim);
+            r.Render(self);
+        }
+        // A few compositions are kept, with the drawings they were made of
+        // (which keeps their pictures, and so the handles in the key, alive).
+        if (composed.size() >= 2)
+            composed.erase(composed.begin());
+        COMPOSED c{key.bytes, canvas, {}};
+        for (const DCPRIM* prim : beneath)
+            c.drawings.push_back(*prim);
+        composed.push_back(std::move(c));
+        found = &composed.back();
+    }
+    // Draw the composed area in device pixels, exactly over itself, then the
+    // black ink over it.
     painter->setTransform(QTransform());
     painter->setClipping(false);
     if (f == 1.0)
-        painter->drawImage(px.topLeft(), canvas);
+        painter->drawImage(px.topLeft(), found->image);
     else
-        painter->drawImage(QRectF(px), canvas);
+        painter->drawImage(QRectF(px), found->image);
     renderer.Forget();
+    for (const DCPRIM* prim : ink)
+        renderer.Render(*prim);
 }
 
 bool DC::DrawPicture(int x, int y, int w, int h, const PICTURE& picture, ROP rop)
