@@ -271,7 +271,7 @@ TEST_F(MkData, StandardSetsSettingsAndFormatsReadBack)
         EXPECT_EQ(db.FIELDGET("TT1").toString(), QStringLiteral("31"));
         EXPECT_EQ(db.FIELDGET("TT15").toString(), QStringLiteral("45"));
         EXPECT_EQ(db.FIELDGET("TO15").toString(),
-                  QStringLiteral("!  1470000Arial                             0  0  0    4    4  136  139C"));
+                  QStringLiteral("!  6070000Arial                             0  0  0    4    4  142  116C"));
         EXPECT_EQ(db.FIELDGET("THD").toString(),
                   QStringLiteral("!  7270000Times New Roman                   0  0255   13    9  117  126C"));
         EXPECT_EQ(db.FIELDGET("ITH").toString(), QString());

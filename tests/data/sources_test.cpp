@@ -215,7 +215,7 @@ TEST(DataSets, DeliveredSetsMakeTheStandardSets)
             EXPECT_EQ(t->records[r][mkdata::fieldIndex(t->structure, QStringLiteral("TT%1").arg(i))].toString(),
                       QString::number(15 * c + i));
             EXPECT_EQ(t->records[r][mkdata::fieldIndex(t->structure, QStringLiteral("TO%1").arg(i))].toString(),
-                      mkdata::itemTextSpec());
+                      mkdata::numberTextSpec());
         }
     }
     // The words set: 75 different words.
@@ -238,7 +238,7 @@ TEST(DataSets, DeliveredSetsMakeTheStandardSets)
                 t->records[r][mkdata::fieldIndex(t->structure, QStringLiteral("TO%1").arg(i))].toString();
             if (i <= spread[c]) {
                 EXPECT_EQ(text, QString::number(first[c] + i - 1));
-                EXPECT_EQ(spec, mkdata::itemTextSpec());
+                EXPECT_EQ(spec, mkdata::numberTextSpec());
             } else {
                 EXPECT_TRUE(text.isEmpty() && spec.isEmpty()) << c << " " << i;
             }

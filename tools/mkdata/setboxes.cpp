@@ -48,6 +48,14 @@ QString itemTextSpec()
                        4, 4, 136, 139, QLatin1Char('C'));
 }
 
+QString numberTextSpec()
+{
+    // 60 points at the card's scale fill a good third of a square; the
+    // rectangle's top stands so that the one line sits in the box's middle.
+    return textBoxSpec({60, 700, false, false, QStringLiteral("Arial"), 0, 0, 0},
+                       4, 4, 142, 116, QLatin1Char('C'));
+}
+
 QString captionTextSpec()
 {
     return textBoxSpec({12, 700, false, false, QStringLiteral("Arial"), 0, 0, 0},

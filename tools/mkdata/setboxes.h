@@ -29,6 +29,9 @@ QString pictureBoxSpec(int x, int y, int w, int h);
 QString headerTextSpec();
 QString itemTextSpec();
 QString captionTextSpec();
+// The item texts of the delivered number sets: one number a square, large
+// and in the middle of its box.
+QString numberTextSpec();
 QString fullPictureSpec();
 QString upperPictureSpec();
 

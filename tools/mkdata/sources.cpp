@@ -395,6 +395,13 @@ std::optional<SetSource> readSet(const QString& setText, const QString& source, 
                 else
                     return bad(QStringLiteral("standard is yes or no"));
                 haveStandard = true;
+            } else if (key == QLatin1String("items")) {
+                if (value == QLatin1String("numbers"))
+                    set.itemSpec = numberTextSpec();
+                else if (value == QLatin1String("text"))
+                    set.itemSpec = itemTextSpec();
+                else
+                    return bad(QStringLiteral("items is numbers (one large number a box) or text"));
             } else if (key == QLatin1String("boxes")) {
                 bool ok = false;
                 set.boxes = value.toInt(&ok);
@@ -402,7 +409,7 @@ std::optional<SetSource> readSet(const QString& setText, const QString& source, 
                     return bad(QStringLiteral("boxes marks a set of 52 boxes (the one short set the program "
                                               "prints); leave it out for a full set"));
             } else {
-                return bad(QStringLiteral("unknown key \"%1\" (name, standard, boxes)").arg(key));
+                return bad(QStringLiteral("unknown key \"%1\" (name, standard, items, boxes)").arg(key));
             }
             continue;
         }
