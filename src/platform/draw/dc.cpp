@@ -391,6 +391,25 @@ QTransform GlyphTransform(const QTransform& xf, QPointF p, int escapement)
     return g;
 }
 
+// Where a text of the given width starts against its reference point, in
+// the glyphs' own units, for the text alignment: x of its left end, y of its
+// baseline.
+std::pair<qreal, qreal> TextOrigin(unsigned align, const QFontMetricsF& fm, qreal width)
+{
+    qreal x = 0, y = fm.ascent();
+    switch (align & 6) {
+    case TA_RIGHT: x = -width; break;
+    case TA_CENTER: x = -width / 2; break;
+    default: break;
+    }
+    switch (align & 24) {
+    case TA_BOTTOM: y = -fm.descent(); break;
+    case TA_BASELINE: y = 0; break;
+    default: break;
+    }
+    return {x, y};
+}
+
 void Renderer::RenderText(const GSTATE& s, const PText& t)
 {
     if (t.text.isEmpty())
@@ -400,17 +419,7 @@ void Renderer::RenderText(const GSTATE& s, const PText& t)
     const unsigned across = s.align & 6;
     const bool measure = across == TA_RIGHT || across == TA_CENTER || s.bkMode == OPAQUE;
     const qreal w = measure ? fm.horizontalAdvance(t.text) : 0;
-    qreal x = 0, y = 0;
-    switch (across) {
-    case TA_RIGHT: x = -w; break;
-    case TA_CENTER: x = -w / 2; break;
-    default: break;
-    }
-    switch (s.align & 24) {
-    case TA_BOTTOM: y = -fm.descent(); break;
-    case TA_BASELINE: y = 0; break;
-    default: y = fm.ascent(); break;
-    }
+    auto [x, y] = TextOrigin(s.align, fm, w);
     const QTransform g = GlyphTransform(s.xform, t.p, s.font.ESCAPEMENT);
     if (g.type() <= QTransform::TxScale && g.m11() > 0 && g.m22() > 0) {
         // Upright text: the painter keeps the glyphs' scale only, and the
@@ -1043,17 +1052,7 @@ QRectF DeviceBounds(const DCPRIM& prim, const QTransform& base)
             if constexpr (std::is_same_v<T, PText>) {
                 QFontMetricsF fm(s.Font());
                 const qreal width = fm.horizontalAdvance(w.text);
-                qreal x = 0, y = fm.ascent();
-                switch (s.align & 6) {
-                case TA_RIGHT: x = -width; break;
-                case TA_CENTER: x = -width / 2; break;
-                default: break;
-                }
-                switch (s.align & 24) {
-                case TA_BOTTOM: y = -fm.descent(); break;
-                case TA_BASELINE: y = 0; break;
-                default: break;
-                }
+                const auto [x, y] = TextOrigin(s.align, fm, width);
                 // Overhangs (italics, wide glyphs) stay within a quarter em.
                 const qreal pad = fm.height() / 4;
                 const QRectF glyphs(x - pad, y - fm.ascent() - pad, width + 2 * pad, fm.height() + 2 * pad);
