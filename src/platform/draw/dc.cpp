@@ -420,8 +420,17 @@ void Renderer::RenderText(const GSTATE& s, const PText& t)
     const bool measure = across == TA_RIGHT || across == TA_CENTER || s.bkMode == OPAQUE;
     const qreal w = measure ? fm.horizontalAdvance(t.text) : 0;
     auto [x, y] = TextOrigin(s.align, fm, w);
-    const QTransform g = GlyphTransform(s.xform, t.p, s.font.ESCAPEMENT);
-    if (g.type() <= QTransform::TxScale && g.m11() > 0 && g.m22() > 0) {
+    if (s.font.ESCAPEMENT == 0 && s.xform.type() <= QTransform::TxScale && s.xform.m11() > 0 &&
+        s.xform.m22() != 0) {
+        // Unturned text on an unturned surface: the glyphs' scale comes
+        // straight from the mapping, the same for every text in that mapping.
+        const QPointF d = s.xform.map(t.p);
+        const qreal kx = s.xform.m11(), ky = std::abs(s.xform.m22());
+        x += d.x() / kx;
+        y += d.y() / ky;
+        SetTransform(QTransform::fromScale(kx, ky) * base);
+    } else if (const QTransform g = GlyphTransform(s.xform, t.p, s.font.ESCAPEMENT);
+               g.type() <= QTransform::TxScale && g.m11() > 0 && g.m22() > 0) {
         // Upright text: the painter keeps the glyphs' scale only, and the
         // text goes to its place, so that the texts of a card share one
         // painter transform.
