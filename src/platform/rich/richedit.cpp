@@ -105,6 +105,19 @@ protected:
         if (live() && q_->CONTEXTMENU())
             q_->CONTEXTMENU()->SHOWASPOPUP(q_);
     }
+    void changeEvent(QEvent* e) override
+    {
+        // Qt gives the document the widget's font whenever that changes (the
+        // application's font, a style): the text keeps the control's own
+        // default face and size, which is what a save writes.
+        if (e->type() == QEvent::FontChange) {
+            const QFont keep = document()->defaultFont();
+            QTextEdit::changeEvent(e);
+            document()->setDefaultFont(keep);
+            return;
+        }
+        QTextEdit::changeEvent(e);
+    }
     void resizeEvent(QResizeEvent* e) override
     {
         QTextEdit::resizeEvent(e);
