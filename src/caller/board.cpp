@@ -6,6 +6,7 @@
 #include "platform/draw/draw.h"
 #include "render/box_renderer.h"
 #include "sets/core/setstore.h"
+#include "sets/gridpicture.h"
 #include "tables/lookups.h"
 
 namespace {
@@ -64,17 +65,9 @@ bool BINGOCALLED::GETSET()
 
 OWNED<ACONTROL> BINGOCALLED::IMAGELOAD(const QString& imageSpec, int cell, const QString& file)
 {
-    if (IsBlankText(imageSpec) || cell < 1 || cell > ABOXS.size())
+    if (cell < 1 || cell > ABOXS.size())
         return {};
-    const GRIDRECT r = SpecRectInCell(imageSpec, ABOXS[cell - 1]);
-    auto control = MAKEOWNED<ACONTROL>(this, 4100 + cell, QPoint(r.X, r.Y), QSize(r.W, r.H),
-                                       STYLECHILD | STYLEBORDER);
-    const QString name = file.trimmed();
-    if (!name.isEmpty())
-        control->FILENAME(name);
-    control->TOOLTIPTEXT(QStringLiteral("Image - ") + name);
-    control->DISABLE();
-    return control;
+    return GridPictureControl(this, imageSpec, cell, ABOXS[cell - 1], file);
 }
 
 bool BINGOCALLED::_SHOWIT(int column, int position) const
@@ -84,6 +77,9 @@ bool BINGOCALLED::_SHOWIT(int column, int position) const
     return CalledBoxes().contains(column * 100 + position);
 }
 
+// The canvas is painted y down: the cells are turned over from the grid's
+// y-up rectangles, and the texts drawn on a y-up mapping of the canvas, so
+// that both put column B in the top strip.
 void BINGOCALLED::EXPOSE(DC& dc)
 {
     DATAWINDOW::EXPOSE(dc);
@@ -105,11 +101,19 @@ void BINGOCALLED::EXPOSE(DC& dc)
     auto shown = [&](int k) {
         return IsHeaderBox(k) || called.contains(BoxColumn(k) * 100 + BoxPosition(k));
     };
+    dc.SaveDC();
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowOrg(0, h);
+    dc.SetWindowExt(1, -1);
+    dc.SetViewportOrg(0, 0);
+    dc.SetViewportExt(1, 1);
     for (int k = 1; k <= SETBOXCOUNT; ++k) {
         const SETBOX& box = BoxAt(ACOLS, k);
         if (!IsBlankText(box.TEXTSPEC) && !IsBlankText(box.TEXT) && shown(k))
             BoxShowTextCanvas(&dc, box.TEXTSPEC, box.TEXT, QPoint(ABOXS[k - 1].X, ABOXS[k - 1].Y));
     }
+    dc.RestoreDC();
     for (int k = 1; k <= SETBOXCOUNT; ++k)
         if (ACONTROL* picture = AIHANS[size_t(k - 1)].GET())
             if (shown(k) && !picture->ISVISIBLE())

@@ -6,6 +6,7 @@
 #include "platform/draw/draw.h"
 #include "render/box_renderer.h"
 #include "render/fonts.h"
+#include "sets/gridpicture.h"
 
 #include <cmath>
 
@@ -50,15 +51,9 @@ OWNED<ACONTROL> BINGOCALLER::IMAGELOAD(const QString& imageSpec, int panel, cons
     if (IsBlankText(imageSpec))
         return {};
     const QPoint o = PANELORIGIN(panel);
-    auto control = MAKEOWNED<ACONTROL>(this, 4100 + (panel == 1 ? 1 : 2),
-                                       QPoint(o.x() + Scaled(imageSpec, 52), o.y() + Scaled(imageSpec, 57)),
-                                       QSize(Scaled(imageSpec, 62), Scaled(imageSpec, 67)), STYLECHILD | STYLEBORDER);
-    const QString name = file.trimmed();
-    if (!name.isEmpty())
-        control->FILENAME(name);
-    control->TOOLTIPTEXT(QStringLiteral("Image - ") + name);
-    control->DISABLE();
-    return control;
+    return SetItemPictureControl(this, 4100 + (panel == 1 ? 1 : 2),
+                                 QPoint(o.x() + Scaled(imageSpec, 52), o.y() + Scaled(imageSpec, 57)),
+                                 QSize(Scaled(imageSpec, 62), Scaled(imageSpec, 67)), file);
 }
 
 void BINGOCALLER::EXPOSE(DC& dc)

@@ -7,6 +7,7 @@
 #include "shell/contextmenus.h"
 #include "shell/core/shelldefs.h"
 #include "shell/quickhelp.h"
+#include "sets/gridpicture.h"
 #include "sets/newcopy.h"
 #include "sets/setmanager_dlg.h"
 #include "shell/shellwindow.h"
@@ -195,17 +196,9 @@ bool BINGOSET::GETSET()
 
 OWNED<ACONTROL> BINGOSET::IMAGELOAD(const QString& imageSpec, int k, const QString& file)
 {
-    if (IsBlankText(imageSpec) || k < 1 || k > ABOXS.size())
+    if (k < 1 || k > ABOXS.size())
         return {};
-    const GRIDRECT r = SpecRectInCell(imageSpec, ABOXS[k - 1]);
-    auto control = MAKEOWNED<ACONTROL>(this, 4100 + k, QPoint(r.X, r.Y), QSize(r.W, r.H),
-                                       STYLECHILD | STYLEBORDER);
-    const QString name = file.trimmed();
-    if (!name.isEmpty())
-        control->FILENAME(name);
-    control->TOOLTIPTEXT(QStringLiteral("Image - ") + name);
-    control->DISABLE();
-    return control;
+    return GridPictureControl(this, imageSpec, k, ABOXS[k - 1], file);
 }
 
 void BINGOSET::REMAKEGRIDPICTURE(int k)
