@@ -11,24 +11,32 @@
 //                       shell's hook
 //   caller_shake.cpp    shaking and picking, the timer, SHOWPICK
 //   caller_panels.cpp   the frames and the panels' controls
+//   calllist_print.cpp  "P&rint": the list choice and the two call lists
+//   caller_metafiles.cpp the complete list's squares, recorded in memory
 //   board.cpp           the called-items board BINGOCALLED
-// The session table, the lines and the shake's walk without a window are in
-// caller/core.
+// The session table, the lines, the shake's walk and the call lists' layout
+// without a window are in caller/core.
 #pragma once
 
 #include "caller/board.h"
 #include "caller/core/session.h"
+#include "platform/draw/draw.h"
 #include "platform/gui/gui.h"
 #include "render/picture_controls.h"
 #include "render/text_controls.h"
 #include "sets/core/setdata.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class STANDARDSHELLWINDOW;
+class PRINTER;
+class PRINTINGDEVICE;
 
 class BINGOCALLER;
 
@@ -48,6 +56,9 @@ public:
     static CHOOSER& SETCHOOSER();
     // The clock of the picks' date and time (tests set it).
     static std::function<QDateTime()>& CLOCK();
+    // The printing device of each print command (tests print into PDF);
+    // empty: the default printer.
+    static std::function<std::unique_ptr<PRINTINGDEVICE>()>& PRINTDEVICE();
 
     // owner: the main window. Runs the opening; OPENED() is false when the
     // set manager was cancelled or the session table could not be made
@@ -96,7 +107,34 @@ public:
     void CLOSE() override;
     void DESTROY() override;
     void QUICKHELP();
+
+    // ---- call lists (PUSHBUTTON3) ----
+    // The list choice, then the session's list or the complete list of the
+    // set on the device of this command, under the abort box.
     void PRINTLIST();
+    // The complete list's call order: every usable item once, shuffled
+    // after reseeding from the clock.
+    QList<QPair<int, int>> CALLORDER();
+    // Runs a call-list job under the abort box; a job without a printer or
+    // whose output cannot be opened is reported. True when it printed.
+    bool RUNLISTJOB(PRINTER& job);
+    // One set item's values for a call-list square (column 1-5, position
+    // 1-16), each only with its BOXSPEC; the header ones read position 1.
+    QString _GETSETTEXTSPEC(int column, int position) const;
+    QString _GETSETTEXT(int column, int position) const;
+    QString _GETSETIMAGESPEC(int column, int position) const;
+    QString _GETSETIMAGE(int column, int position) const;
+    QString _GETSETHEADERTEXTSPEC(int column, int position) const;
+    QString _GETSETHEADERTEXT(int column, int position) const;
+    // The box renderer at scale 1 onto a y-up box surface, origin added.
+    void BOXSHOWIMAGEM(const QString& imageSpec, const QString& file, QPoint origin, DC* dc);
+    void BOXSHOWTEXTM(const QString& textSpec, const QString& text, QPoint origin, DC* dc);
+    void BOXSHOWHEADERTEXTM(const QString& textSpec, const QString& text, QPoint origin, DC* dc);
+    // The recorded drawing of one 150 x 150 box: the item at the position
+    // (picture, then text) or the column's header text; none when it
+    // cannot be recorded.
+    HMETAFILE BOXMETAGET2(int column, int position);
+    HMETAFILE BOXMETAGET1(int column, int position);
 
 private:
     STANDARDSHELLWINDOW* shell() const;

@@ -158,12 +158,6 @@ void BINGOCALLER::QUICKHELP()
     ::QUICKHELP::SHOWPAGE(this, QStringLiteral("qhfiles\\bingo_caller.rtf"), QStringLiteral("Quick help - Bingo Caller"));
 }
 
-void BINGOCALLER::PRINTLIST()
-{
-    // The call lists arrive with their print-outs.
-    BEEP();
-}
-
 bool BINGOCALLER::QUERYCLOSE()
 {
     const bool answer = DATAWINDOW::QUERYCLOSE();
