@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
 
 TEST_F(CallerTest, OpeningFillsTheSessionAndDisablesTheMenuItem)
 {
@@ -195,6 +198,90 @@ TEST_F(CallerTest, TheShakeRunsOnItsTimerAndStopsWithTheCaller)
     Click(w, "PUSHBUTTON2");
     EXPECT_FALSE(SYSTEMTIMERRUNNING(timer));
     EXPECT_EQ(w->NPICK, 1);
+}
+
+TEST_F(CallerTest, TheShakeGoesOnWhileTheCloseQuestionIsOpen)
+{
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    Click(w, "PUSHBUTTON1");
+    const int timer = w->PTRTIMER;
+    ASSERT_NE(timer, 0);
+    // The close question as the user sees it: a real box with its own modal
+    // loop, held open until the shake's timer has shown three more boxes
+    // inside that loop, then closed by its close box (No).
+    GuiTest::SetScripted(false);
+    int ticksWhileOpen = 0;
+    bool boxSeen = false;
+    int lastItem = w->SHAKE.NITEM;
+    QElapsedTimer guard;
+    guard.start();
+    QTimer watcher;
+    watcher.setInterval(1);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWindow* box = QGuiApplication::modalWindow();
+        if (!box && guard.elapsed() > 30000)
+            for (QWindow* top : QGuiApplication::topLevelWindows())
+                if (top->isVisible() && top->title() == "Terminate calling session")
+                    top->close();   // never left hanging; the test fails below
+        if (!box)
+            return;
+        if (!boxSeen) {
+            boxSeen = true;
+            EXPECT_EQ(box->title(), "Terminate calling session");
+            lastItem = w->SHAKE.NITEM;
+        }
+        if (w->SHAKE.NITEM != lastItem) {
+            lastItem = w->SHAKE.NITEM;
+            ++ticksWhileOpen;
+        }
+        if (ticksWhileOpen >= 3 || guard.elapsed() > 30000)
+            box->close();
+    });
+    watcher.start();
+    const bool closed = w->CLOSEWINDOW();
+    watcher.stop();
+    GuiTest::SetScripted(true);
+    EXPECT_TRUE(boxSeen);
+    EXPECT_FALSE(closed);
+    EXPECT_GE(ticksWhileOpen, 3);
+    // Answered No: the session and its shake go on.
+    ASSERT_EQ(OCALLER.GET(), w);
+    EXPECT_TRUE(SYSTEMTIMERRUNNING(timer));
+    EXPECT_TRUE(w->SHAKE.LRUNNING);
+    EXPECT_EQ(w->NPICK, 0);
+    Click(w, "PUSHBUTTON2");
+    EXPECT_EQ(w->NPICK, 1);
+    EXPECT_FALSE(SYSTEMTIMERRUNNING(timer));
+}
+
+TEST_F(CallerTest, TheShakeGoesOnWhileTheListChoiceIsOpen)
+{
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    Click(w, "PUSHBUTTON1");
+    const int timer = w->PTRTIMER;
+    // The list choice runs its modal loop here until three ticks have come
+    // through it; then it is cancelled.
+    int ticksWhileOpen = 0;
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
+        int lastItem = w->SHAKE.NITEM;
+        QElapsedTimer guard;
+        guard.start();
+        while (ticksWhileOpen < 3 && guard.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (w->SHAKE.NITEM != lastItem) {
+                lastItem = w->SHAKE.NITEM;
+                ++ticksWhileOpen;
+            }
+        }
+        d->ENDDIALOG(0);
+    });
+    Click(w, "PUSHBUTTON3");
+    GuiTest::SetModalHandler({});
+    EXPECT_GE(ticksWhileOpen, 3);
+    EXPECT_TRUE(SYSTEMTIMERRUNNING(timer));
+    EXPECT_TRUE(w->SHAKE.LRUNNING);
 }
 
 TEST_F(CallerTest, TheToolBarSetChoiceChangesOnlyTheNameOfTheSet)
