@@ -23,6 +23,8 @@
 //                      rotatable text's edit dialog
 //   bingo_boards.cpp   the board builders, the board check and the
 //                      board-source print dialogs, which no menu reaches
+//   bingo_image.cpp    image objects, the background picture, picture drops
+//   bingo_scan.cpp     scanning a picture into an image object
 // What needs no window is in editor/core; the kinds of object in fields/.
 //
 // The canvas is a fixed-size area in a scroll area: objects stand at their
@@ -54,6 +56,8 @@ class BIPRINTER;
 class MENU;
 class MULTIRICH;
 class PRINTSOURCE;
+class PACKEDDIB;
+class SCANNER;
 
 class BINGO : public DATAWINDOW, public LAYOUTOWNER, public RTFFONTTARGET, public FIELDHOST {
 public:
@@ -249,6 +253,37 @@ public:
     // set is refused and the window keeps the set it had.
     bool SELECTSET();
 
+    // ---- Image objects (bingo_image.cpp) ----
+    // A new 50 x 50 picture at the add point; nothing when no slot is free.
+    void ADDIMAGE();
+    // The background picture (stretched, no file yet); none when no slot is free.
+    WINDOW* ADDBACKGROUND();
+    // The picture menu: OSELIMAGE gets a new file from the open-file dialog,
+    // OSELEDIT is stretched or fitted and turned by 90 degrees, OSELIMAGE
+    // goes on top of or beneath the background picture.
+    void SELECTIMAGE();
+    void IMAGESTRETCH();
+    void IMAGEROTATE();
+    void SETOVER();
+    void SETUNDER();
+    // Files dragged over the window enable the pictures until the drag
+    // leaves or drops; the picture in front at the drop point takes the
+    // first file.
+    bool DRAGOVER(const QStringList& files) override;
+    void DRAGLEAVE() override;
+    void DROP(const QStringList& files) override;
+    void DROPONPICTURE(WINDOW* control, const QStringList& files);
+    void __ENABLEIMAGES();
+    void __DISABLEIMAGES();
+
+    // ---- Scanning (bingo_scan.cpp) ----
+    // "Scan &new image" on the selected plain or background picture.
+    void SCANNEW();
+    void ONTWAINDIBACQUIRE(const PACKEDDIB& picture);
+    void ONTWAINERROR(int number);
+    void SCANSAVE(const PACKEDDIB& picture);
+    std::shared_ptr<SCANNER> OSCANNER;   // made at the first scan, kept with the window
+
     // ---- FIELDHOST ----
     WINDOW* HOSTWINDOW() override { return this; }
     int CANVASWIDTH() const override { return nendx_; }
@@ -276,6 +311,16 @@ private:
     READSET readSet(const QString& name);
     void takeSet(const READSET& set, bool keepMissing);
     void registerTextCommands();
+    void registerImageCommands();
+    // A new picture file for the picture control (chosen, dropped or
+    // scanned); false and nothing changed when it is refused.
+    bool takePicture(WINDOW* control, const QString& path);
+    void repaintControl(WINDOW* control);
+    void setImageLayer(QChar layer);
+    // Stretch and rotate: the edit of the selected picture's descriptor and
+    // control, when a visible slot holds it.
+    void editSelectedPicture(const std::function<void(OBJECTSPEC&, WINDOW*)>& edit);
+    SCANNER& scanner();
     void alignText(int pfa);
     void addNumberField(QChar rotation);
     void toggleStyle(bool STANDARDSHELLWINDOW::*flag, int attribute);
@@ -303,6 +348,7 @@ private:
     int ntopy_ = 0;
     bool opened_ = false;                   // the opening got past the chooser
     int loadedRecno_ = 0;                   // the record this window holds locked
+    WINDOWREF scanTarget_;                  // the picture a running scan goes to
 };
 
 // Loads the format record and the layout record into the window (_LOADFORM):

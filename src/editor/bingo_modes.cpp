@@ -112,14 +112,7 @@ bool BINGO::EDITBACK()
             return false;
         }
         // A new background picture covers the canvas less 40 pixels on each side.
-        const int n = slots_.GETOPENLAYOUTNO();
-        if (n > 0) {
-            slots_.AT(n).SPEC = NewBackgroundSpec(std::max(1, nendx_ - 80), std::max(1, ntopy_ - 80));
-            slots_.AT(n).TEXT.clear();
-            if (WINDOW* c = BUILDCONTROL(n))
-                c->SHOW();
-            LCHANGE = true;
-        }
+        ADDBACKGROUND();
     }
     applyControls(BACKGROUNDMODE);
     const int bg = slots_.FIND([](int, const LAYOUTSLOTS::ENTRY& e) {

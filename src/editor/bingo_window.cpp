@@ -48,6 +48,7 @@ void BINGO::registerCommands()
         registerCommand(QString::fromLatin1(e.NAME), e.METHOD);
     registerFieldCommands();
     registerTextCommands();
+    registerImageCommands();
 }
 
 void BINGO::setStatus(const QString& permanent)

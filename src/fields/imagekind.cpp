@@ -5,6 +5,7 @@
 #include "fields/pictures.h"
 
 #include "editor/core/painting.h"
+#include "fields/core/images.h"
 #include "platform/files/files.h"
 #include "render/object_owner.h"
 #include "render/picture_controls.h"
@@ -35,7 +36,8 @@ public:
             c->TOOLTIPTEXT(QStringLiteral("Image - "));
             made = c;
         }
-        made->ACCEPTDROPPEDFILES(true);
+        // Files dropped on the picture pass to the layout window, which
+        // finds the picture under the drop.
         made->DISABLE();
         return made;
     }
@@ -68,7 +70,9 @@ public:
     void PRINT(FIELDHOST&, WINDOW*, const OBJECTSPEC&, DC&) const override {}
 };
 
-QString PictureFile(const WINDOW* control)
+} // namespace
+
+QString PictureFileOf(const WINDOW* control)
 {
     if (auto* a = dynamic_cast<const ACONTROL*>(control))
         return TrimBlanks(a->FILENAME());
@@ -77,7 +81,51 @@ QString PictureFile(const WINDOW* control)
     return {};
 }
 
-} // namespace
+bool IsPictureFile(const QString& path)
+{
+    const QString file = TrimBlanks(path);
+    if (file.isEmpty() || !FileExists(file) || PictureFileFormat(file) == PICTUREFORMAT::NONE)
+        return false;
+    return !PICTURE::Load(ResolvePath(file)).IsNull();
+}
+
+bool GivePicture(WINDOW* control, const QString& path)
+{
+    const QString file = TrimBlanks(path);
+    if (file.isEmpty())
+        return false;
+    if (auto* a = dynamic_cast<ACONTROL*>(control))
+        return !a->FILENAME(file).isEmpty();
+    if (auto* t = dynamic_cast<TCONTROL*>(control)) {
+        // The control keeps its picture when it cannot load the new one.
+        const void* before = t->PBITMAP.Handle();
+        const QString was = t->CFILENAME;
+        if (t->FILENAME(file).isEmpty() || (t->PBITMAP.Handle() == before && t->CFILENAME == was))
+            return false;
+        t->ROTATION(0);
+        t->INVALIDATE();
+        return true;
+    }
+    return false;
+}
+
+void FitPicture(WINDOW* control, bool fit)
+{
+    if (auto* a = dynamic_cast<ACONTROL*>(control))
+        a->IMAGEFIT(fit);
+    else if (auto* t = dynamic_cast<TCONTROL*>(control))
+        t->IMAGEFIT(fit);
+}
+
+void TurnPicture(WINDOW* control, int degrees)
+{
+    if (auto* a = dynamic_cast<ACONTROL*>(control)) {
+        a->IMAGE().ROTATEDEG(degrees);
+        a->INVALIDATE();
+    } else if (auto* t = dynamic_cast<TCONTROL*>(control)) {
+        t->ROTATION(degrees);
+    }
+}
 
 const FIELDKIND& ImageKind()
 {
@@ -99,7 +147,7 @@ bool PaintLayoutPicture(DC& dc, WINDOW* control, const OBJECTSPEC& spec, PICTURE
 {
     if (!IsPictureControl(control))
         return false;
-    const QString file = PictureFile(control);
+    const QString file = PictureFileOf(control);
     if (file.isEmpty() || !FileExists(file))
         return false;
     const QString path = ResolvePath(file);

@@ -1,0 +1,73 @@
+// Scanning a picture into the selected plain picture or background picture:
+// one acquisition through the window's scanner, every picture delivered
+// saved as a BMP file into the picture folder "assets\" under a name the
+// user gives, and the last one saved becomes the object's picture, unturned.
+// The save asks before it replaces a picture of that name in "assets\",
+// forces the extension ".bmp", refuses a name that is no file name of its
+// own, and reports a file it could not write (none is left behind).
+#include "editor/bingo.h"
+
+#include "editor/core/descriptor.h"
+#include "fields/core/images.h"
+#include "fields/pictures.h"
+#include "library/core/pictures.h"
+#include "platform/files/files.h"
+#include "platform/scan/scan.h"
+#include "render/pictures.h"
+
+SCANNER& BINGO::scanner()
+{
+    if (!OSCANNER)
+        OSCANNER = std::make_shared<SCANNER>(
+            this, [this](const PACKEDDIB& p) { ONTWAINDIBACQUIRE(p); }, [this](int number) { ONTWAINERROR(number); });
+    return *OSCANNER;
+}
+
+void BINGO::SCANNEW()
+{
+    // A frame picture is not scanned into.
+    WINDOW* c = OSELEDIT.GET();
+    if (!IsPlainPicture(c) || __GETLAYOUTBYOBJECT(c) <= 0)
+        return;
+    scanTarget_ = c;
+    // Without a device the acquisition reports it (error 0).
+    scanner().ACQUIRE();
+    scanTarget_ = nullptr;
+}
+
+void BINGO::ONTWAINDIBACQUIRE(const PACKEDDIB& picture)
+{
+    SCANSAVE(picture);
+}
+
+void BINGO::ONTWAINERROR(int number)
+{
+    ERRORBOX(this, QString(), ScanErrorText(number));
+}
+
+void BINGO::SCANSAVE(const PACKEDDIB& picture)
+{
+    const QString chosen = SAVEFILEDIALOG(this, QStringLiteral("Save scanned image as .BMP file"),
+                                          QStringLiteral("*.BMP"), {QStringLiteral("*.BMP (*.BMP *.bmp)")});
+    if (TrimBlanks(chosen).isEmpty())
+        return;
+    const QString name = ScanPictureName(chosen);
+    if (name.isEmpty()) {
+        WARNINGBOX(this, ScanWriteErrorTitle(), ScanNameErrorText());
+        return;
+    }
+    const QString target = PicturePath(name);
+    // The save dialog asked about the file it was pointed at; a picture of
+    // that name in the picture folder is asked about here.
+    const bool asked = ResolvePath(TrimBlanks(chosen)) == target;
+    if (!asked && FileExists(target) &&
+        QUESTIONBOX(this, ReplaceQuestionTitle(), ReplaceQuestionText(name), BUTTONYESNO) != BOXREPLYYES)
+        return;
+    if (!_SAVEDIBASBMP(picture, target)) {
+        ERRORBOX(this, ScanWriteErrorTitle(), ScanWriteErrorText(name));
+        return;
+    }
+    WINDOW* c = scanTarget_.GET() ? scanTarget_.GET() : OSELEDIT.GET();
+    if (FileExists(target) && IsPlainPicture(c))
+        takePicture(c, target);
+}

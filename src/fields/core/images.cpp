@@ -1,0 +1,78 @@
+#include "fields/core/images.h"
+
+#include "library/core/pictures.h"
+#include "platform/files/files.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+QPoint NewImagePlace(const std::optional<QPoint>& addPoint, int nendx, int ntopy, int s)
+{
+    constexpr int reach = 76;   // the 50 x 50 box and 26 pixels beyond it
+    constexpr int low = 22;
+    if (!addPoint)
+        return {0, ntopy - reach};
+    const int px = addPoint->x(), py = addPoint->y();
+    const int x = px + reach > nendx ? nendx - reach : px < low ? low : px;
+    const int y = py + reach > ntopy - s ? ntopy - s - reach : py < low ? low : py - s;
+    return {x, y};
+}
+
+QSize NewBackgroundSize(int nendx, int ntopy, bool scrollBar)
+{
+    return {std::max(1, nendx - 80), std::max(1, ntopy - (scrollBar ? 97 : 80))};
+}
+
+PICTUREFORMAT PictureFormatOf(const QByteArray& head)
+{
+    const auto* h = reinterpret_cast<const unsigned char*>(head.constData());
+    const qsizetype n = head.size();
+    auto starts = [&](std::initializer_list<unsigned char> magic) {
+        if (n < qsizetype(magic.size()))
+            return false;
+        return std::equal(magic.begin(), magic.end(), h);
+    };
+    if (starts({'B', 'M'}) && n >= 26)
+        return PICTUREFORMAT::BMP;
+    if (starts({0xFF, 0xD8, 0xFF}))
+        return PICTUREFORMAT::JPG;
+    if (starts({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}))
+        return PICTUREFORMAT::PNG;
+    if (starts({'I', 'I', 42, 0}) || starts({'M', 'M', 0, 42}))
+        return PICTUREFORMAT::TIF;
+    // PCX has no magic: the manufacturer byte 10, a version up to 5, run-length
+    // encoding 0 or 1, 1, 2, 4 or 8 bits a plane, and a 128-byte header.
+    if (n >= 128 && h[0] == 0x0A && h[1] <= 5 && h[2] <= 1 && (h[3] == 1 || h[3] == 2 || h[3] == 4 || h[3] == 8))
+        return PICTUREFORMAT::PCX;
+    return PICTUREFORMAT::NONE;
+}
+
+PICTUREFORMAT PictureFileFormat(const QString& path)
+{
+    if (path.trimmed().isEmpty() || !FileExists(path))
+        return PICTUREFORMAT::NONE;
+    QFile f(ResolvePath(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return PICTUREFORMAT::NONE;
+    return PictureFormatOf(f.read(128));
+}
+
+QString ScanPictureName(const QString& chosenPath)
+{
+    const QString name = ScanSaveName(BareFileName(chosenPath.trimmed()).trimmed());
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('*')) ||
+        name.contains(QLatin1Char('?')))
+        return QString();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot > 0 ? name.mid(dot + 1).toLower() : QString();
+    if (ext == QLatin1String("bmp"))
+        return name;
+    static const QStringList others = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("pcx"),
+                                       QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("png"),
+                                       QStringLiteral("gif"), QStringLiteral("dib")};
+    const QString stem = others.contains(ext) ? name.left(dot) : name;
+    if (stem.isEmpty() || stem.endsWith(QLatin1Char('.')))
+        return stem.isEmpty() ? QString() : stem + QStringLiteral("bmp");
+    return stem + QStringLiteral(".bmp");
+}

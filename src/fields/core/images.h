@@ -1,0 +1,40 @@
+// What image objects compute without a window: where a new picture goes on
+// the canvas, the size of a new background picture, which files a picture
+// may be given (told by their content, not by their name), and the name a
+// scanned picture is saved under in the picture folder "assets\".
+#pragma once
+
+#include <QByteArray>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// Where a new 50 x 50 picture goes: from the add point (px, py), if any, kept
+// 26 pixels inside the right and top edges of a canvas of nendx x ntopy and
+// at least 22 from the left and bottom; s is the scroll-bar shift (17 or 0)
+// that the stored Y leaves out. Without an add point: (0, ntopy - 76).
+QPoint NewImagePlace(const std::optional<QPoint>& addPoint, int nendx, int ntopy, int s);
+
+// The size of a new background picture: the canvas less 40 pixels on each
+// side (less 57 in height while the horizontal scroll bar is shown), never
+// below 1 x 1.
+QSize NewBackgroundSize(int nendx, int ntopy, bool scrollBar);
+
+// The picture formats a picture object takes, told by the first bytes of the
+// file (128 are enough).
+enum class PICTUREFORMAT { NONE, BMP, JPG, PCX, TIF, PNG };
+PICTUREFORMAT PictureFormatOf(const QByteArray& head);
+// The format of a file (the name resolved by the file layer); NONE when the
+// file is missing, unreadable or none of the five.
+PICTUREFORMAT PictureFileFormat(const QString& path);
+
+// The name a scanned picture is saved under in "assets\": the file name of
+// the path chosen in the save dialog (its folder dropped), blanks trimmed,
+// with the extension ".bmp" forced (an extension of another picture format
+// is replaced, any other name gets ".bmp" added; ".bmp" in any letter case
+// stays). Empty when the name is not a bare file name of its own (empty,
+// beginning with ".", holding "..", a separator, a drive, a wildcard or a
+// control character).
+QString ScanPictureName(const QString& chosenPath);
