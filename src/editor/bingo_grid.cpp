@@ -18,7 +18,7 @@ void BINGO::FREEIMAGE()
     // "assets\" never shows.
     QString first = n > 0 ? BoardFreePicture(slots_.AT(n).TEXT) : QString();
     first = first.mid(std::max(first.lastIndexOf(QLatin1Char('\\')), first.lastIndexOf(QLatin1Char('/'))) + 1);
-    const QString name = TrimBlanks(SELECTIMAGE(this, first));
+    const QString name = TrimBlanks(::SELECTIMAGE(this, first));
     if (name.isEmpty())
         return;
     grid = dynamic_cast<BCONTROL*>(OSELEDIT.GET());
