@@ -13,13 +13,16 @@
 #     <module>/..., e.g. #include "platform/dbf/dbf.h". QT only under
 #     src/platform.
 #
-#   cvd_tests(<name> DIR <folder> [GUI] [QT <parts>...] [DEPS <targets>...])
+#   cvd_tests(<name> DIR <folder> [GUI] [TIMEOUT <seconds>] [QT <parts>...] [DEPS <targets>...])
 #     Builds every *.cpp of <folder> into the test program test_<name> with
 #     GoogleTest and registers its tests with CTest. GUI links the main that
 #     creates a QApplication on the offscreen platform (the test code itself
 #     sees QtCore only). QT: the tests use those Qt parts directly; only tests
 #     of platform modules (declared in their module's folder) may, and the
 #     test programs named in CVD_TESTS_STILL_USING_QT until they shed it.
+#     TIMEOUT: how long one of its tests may run before it is ended (and,
+#     under scripts/test.sh, run again: SANE's test backend can deadlock in
+#     a cancel, which the scanning tests cannot rule out).
 #
 #   cvd_fuzz(<name> <source> [QT <parts>...] [DEPS <targets>...])
 #     A libFuzzer target fuzz_<name>, built only with -DCVD_FUZZ=ON and clang.
@@ -83,7 +86,7 @@ function(cvd_module name)
 endfunction()
 
 function(cvd_tests name)
-  cmake_parse_arguments(T "GUI" "DIR" "DEPS;QT" ${ARGN})
+  cmake_parse_arguments(T "GUI" "DIR;TIMEOUT" "DEPS;QT" ${ARGN})
   if(CVD_FUZZ)
     return()
   endif()
@@ -109,9 +112,15 @@ function(cvd_tests name)
   endif()
   target_compile_definitions(test_${name} PRIVATE
     CVD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CVD_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # TIMEOUT: seconds a test of this program may take before it is ended
+  # (the run's own time-out otherwise).
+  set(timeout)
+  if(T_TIMEOUT)
+    set(timeout TIMEOUT ${T_TIMEOUT})
+  endif()
   include(GoogleTest)
   gtest_discover_tests(test_${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${timeout}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QValidator>
@@ -252,6 +253,27 @@ TEST(DialogTemplates, CheckBoxAndRadioCaptionsAreNotClipped)
                 if (other != b && (qobject_cast<QCheckBox*>(other) || qobject_cast<QRadioButton*>(other)))
                     EXPECT_FALSE(b->geometry().intersects(other->geometry()))
                         << name.toStdString() << ": " << b->text().toStdString() << " / " << other->text().toStdString();
+        }
+    }
+}
+
+// Every fixed text of every dialog shows whole in the box its template gives
+// it, with the font the dialogs are drawn in: a label that needs more lines
+// than its box holds loses its last words.
+TEST(DialogTemplates, EveryFixedTextFitsItsBox)
+{
+    for (const QString& name : ResourceNames(QStringLiteral("dialogs"))) {
+        DIALOGWINDOW dlg(nullptr, name, true);
+        for (CONTROL* c : dlg.CONTROLS()) {
+            auto* label = qobject_cast<QLabel*>(WindowWidget(c));
+            if (!label || label->text().isEmpty() || !label->pixmap().isNull())
+                continue;
+            const QRect box = label->geometry();
+            const int needed = label->wordWrap() ? label->heightForWidth(box.width())
+                                                 : label->fontMetrics().boundingRect(label->text()).height();
+            const int wide = label->wordWrap() ? 0 : label->fontMetrics().horizontalAdvance(label->text());
+            EXPECT_LE(needed, box.height() + 1) << name.toStdString() << ": " << label->text().toStdString();
+            EXPECT_LE(wide, box.width() + 1) << name.toStdString() << ": " << label->text().toStdString();
         }
     }
 }
