@@ -103,11 +103,7 @@ void BINGOCALLED::EXPOSE(DC& dc)
     };
     dc.SaveDC();
     dc.SetBkMode(TRANSPARENT);
-    dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowOrg(0, h);
-    dc.SetWindowExt(1, -1);
-    dc.SetViewportOrg(0, 0);
-    dc.SetViewportExt(1, 1);
+    SelectYUpMapping(dc, h);
     for (int k = 1; k <= SETBOXCOUNT; ++k) {
         const SETBOX& box = BoxAt(ACOLS, k);
         if (!IsBlankText(box.TEXTSPEC) && !IsBlankText(box.TEXT) && shown(k))

@@ -2,6 +2,7 @@
 // called-items board and the caller's panels make them.
 #pragma once
 
+#include "platform/draw/draw.h"
 #include "platform/gui/gui.h"
 #include "render/picture_controls.h"
 #include "sets/core/setgrid.h"
@@ -9,6 +10,10 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+
+// Maps `dc` so that y runs up from the bottom of a surface `height` pixels
+// high, as the grid's texts are laid out (the caller restores the DC).
+void SelectYUpMapping(DC& dc, int height);
 
 // A set item's picture control: control number `id` with its lower-left
 // corner at `origin` in the owner's canvas, a bordered child control, hidden

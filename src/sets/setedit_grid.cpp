@@ -4,6 +4,7 @@
 #include "sets/setedit.h"
 
 #include "platform/draw/draw.h"
+#include "sets/gridpicture.h"
 #include "render/box_renderer.h"
 #include "render/fonts.h"
 #include "render/text_controls.h"
@@ -74,11 +75,7 @@ void BINGOSET::EXPOSE(DC& dc)
     // The texts on a y-up surface.
     dc.SaveDC();
     dc.SetBkMode(TRANSPARENT);
-    dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowOrg(0, h);
-    dc.SetWindowExt(1, -1);
-    dc.SetViewportOrg(0, 0);
-    dc.SetViewportExt(1, 1);
+    SelectYUpMapping(dc, h);
     for (int k = 1; k <= SETBOXCOUNT; ++k) {
         const SETBOX& box = BoxAt(ACOLS, k);
         if (!IsBlankText(box.TEXTSPEC))
