@@ -46,8 +46,16 @@ bool BIPRINTER::PRINTEREXPOSE()
             HMETAFILE form = owner_.METAGET(run.NTIC);
             if (!form && !run.ERROR.isEmpty())
                 return false;            // not printed, not counted
-            if (form && CANVAS())
+            if (form && CANVAS()) {
                 CANVAS()->PlayMetafile(*form, r.LEFT, r.TOP, r.RIGHT, r.BOTTOM);
+                if (CANVAS()->TakeCompositionFailure()) {
+                    // The form lacks what lies beneath its blended picture.
+                    run.ERROR = QStringLiteral("There is not enough memory to compose form %1 with its background "
+                                               "picture. The forms before it were printed.")
+                                    .arg(run.NCARDS - run.NLEFT + 1);
+                    return false;        // not counted
+                }
+            }
             form.reset();
             ++printed_;
             run.NLEFT -= 1;

@@ -325,3 +325,46 @@ TEST_F(PrintRunTest, APdfRunIsOneDocumentWithItsSerials)
         EXPECT_TRUE(text.contains(QStringLiteral("B"))) << text.toStdString();
     }
 }
+
+namespace {
+
+// A layout whose every form is a picture blended over a black frame, as a
+// background picture lies over what is beneath it.
+class BlendedLayout : public TESTLAYOUT {
+public:
+    HMETAFILE METAGET(int) override
+    {
+        auto form = std::make_shared<METAFILE>();
+        DC dc(form.get(), QSize(500, 500));
+        dc.Rectangle(10, 10, 200, 200);
+        QImage picture(20, 20, QImage::Format_RGB32);
+        picture.fill(QColor(255, 255, 128));
+        dc.DrawPicture(0, 0, 300, 300, PICTURE(picture), ROP::AND);
+        dc.End();
+        return form;
+    }
+};
+
+}  // namespace
+
+TEST_F(PrintRunTest, AFormThatCannotBeComposedStopsTheRunUncounted)
+{
+    BlendedLayout layout;
+    auto dev = PRINTINGDEVICE::PDF(P("blend.pdf"));
+    PRINTORDER order;
+    order.NCARDS = 6;
+    PRINTSETTINGS spooled;
+    spooled.LPJSPOOL = true;
+    {
+        const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, spooled);
+        EXPECT_EQ(out.FORMS, 6);
+        EXPECT_TRUE(out.ERROR.isEmpty()) << out.ERROR.toStdString();
+    }
+    FailCompositionsForTests(1);
+    auto dev2 = PRINTINGDEVICE::PDF(P("blend2.pdf"));
+    const PRINTOUTCOME out = RUNPRINT(layout, *dev2, order, spooled);
+    FailCompositionsForTests(0);
+    EXPECT_EQ(out.FORMS, 0) << "the form that could not be composed is not counted";
+    EXPECT_TRUE(out.ERROR.contains(QStringLiteral("not enough memory"))) << out.ERROR.toStdString();
+    EXPECT_FALSE(out.CANCELLED);
+}

@@ -27,12 +27,17 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 
 namespace {
+
+// Compositions still to fail, for tests.
+std::atomic<int> g_failCompositions{0};
 
 QColor ToQColor(COLORREF c)
 {
@@ -665,6 +670,7 @@ struct DC::Impl {
         std::vector<DCPRIM> drawings;
     };
     std::vector<COMPOSED> composed;
+    bool compositionFailed = false;    // since the last TakeCompositionFailure
 
     void ComposeAnd(const GSTATE& s, const PPicture& pic);
     void Play(const METAFILE& mf, const QRect& dest, bool iso);
@@ -736,6 +742,16 @@ void DC::End()
             m->ownPainter->end();
     }
     m->pageLog.clear();
+}
+
+bool DC::TakeCompositionFailure()
+{
+    return std::exchange(m->compositionFailed, false);
+}
+
+void FailCompositionsForTests(int count)
+{
+    g_failCompositions.store(std::max(0, count));
 }
 
 bool DC::NewPage()
@@ -1202,9 +1218,15 @@ void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
     if (!found) {
         const QSize size(std::max(1, int(std::ceil(px.width() * f))),
                          std::max(1, int(std::ceil(px.height() * f))));
-        QImage canvas(size, QImage::Format_RGB32);
-        if (canvas.isNull())
+        QImage canvas;
+        if (g_failCompositions.load() > 0)
+            g_failCompositions.fetch_sub(1);
+        else
+            canvas = QImage(size, QImage::Format_RGB32);
+        if (canvas.isNull()) {
+            compositionFailed = true;
             return;
+        }
         canvas.fill(Qt::white);   // paper
         {
             QPainter cp(&canvas);

@@ -278,6 +278,10 @@ public:
     // keeps what the current page holds so that AND-blended pictures can be
     // composed over it, and forgets it here.
     bool NewPage();
+    // True when a blended picture drawn since the last call could not be
+    // composed (no memory for the image of its area): what lies beneath it
+    // is then incomplete. The call clears the flag.
+    bool TakeCompositionFailure();
 
     // State stack: SaveDC returns the new depth; RestoreDC(-1) pops one,
     // RestoreDC(n) returns to the state saved at depth n.
@@ -370,6 +374,10 @@ inline QRect RECTFROMEDGES(int left, int top, int right, int bottom)
 // Text extents for callers that may hold no surface: 0 without a DC.
 int GETTXHGT(const DC* dc, const QString& text);
 int GETTXLEN(const DC* dc, const QString& text);
+
+// For tests: the next `count` compositions of blended pictures fail as if
+// there were no memory for their images.
+void FailCompositionsForTests(int count);
 
 // The screen's resolution for font heights, whatever the real screen.
 constexpr int SCREENLOGPIXELS = 96;
