@@ -168,7 +168,7 @@ TEXTLAYOUT LayOutTextM(DC* dc, const QString& spec, const QString& text, BOXSCAL
     return out;
 }
 
-// Layouts of recent texts by spec, text and scale; emptied when it grows
+// Layouts of recent texts by BOXSPEC, text and scale; emptied when it grows
 // past a few sets' worth (painting runs on one thread).
 const TEXTLAYOUT& CachedTextLayout(DC* dc, const QString& spec, const QString& text, BOXSCALE scale,
                                    double fontScale)

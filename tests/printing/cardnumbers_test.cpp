@@ -1,5 +1,5 @@
 // The numbers of a printed card stand as large in their squares as on the
-// canvas: a card of the delivered number sets' item spec printed at 300 dpi
+// canvas: a card of the delivered number sets' item BOXSPEC printed at 300 dpi
 // and at 600 x 300 dpi, and the same card painted as the layout window
 // previews it; the ink of a square's number measured against the square.
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ protected:
     ScriptedGui scripted;
 };
 
-// The "Numbers (default)" set with the delivered number sets' item spec.
+// The "Numbers (default)" set with the delivered number sets' item BOXSPEC.
 QList<QList<SETITEM>> DeliveredNumberColumns()
 {
     QList<QList<SETITEM>> columns = numbersset::Columns();
