@@ -90,18 +90,7 @@ protected:
     {
         GuiTest::ClearBoxes();
         dlg.CONTROLBYNAME(QStringLiteral("SINGLELINEEDIT1"))->TEXTVALUE(quantity);
-        int result = -1;
-        GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
-            if (d != &dlg)
-                return;
-            dlg.PUSHBUTTON1();
-            result = dlg.RESULT();
-            if (result != 1)
-                dlg.ENDDIALOG(0);
-        });
-        dlg.SHOW();
-        GuiTest::SetModalHandler({});
-        return result;
+        return PressPrintWhileShown(dlg);
     }
     QString Title(int i = 0) { return GuiTest::Boxes().value(i).TITLE; }
     // A queue of 15 boards of which the first five were dealt.

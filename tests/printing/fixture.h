@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/print/print.h"
+#include "support/scripted.h"
 #include "support/testjob.h"
 
 #include <QImage>
@@ -44,6 +45,25 @@ inline QRect InkBox(const QImage& image, QRect within = QRect())
 #include "support/numbersset.h"
 
 #include <QDir>
+
+// Shows a print dialog and presses its Print button inside the dialog's own
+// modal loop; a dialog that refuses to end is closed with 0. The result.
+template <class DLG>
+int PressPrintWhileShown(DLG& dlg)
+{
+    int result = -1;
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
+        if (d != &dlg)
+            return;
+        dlg.PUSHBUTTON1();
+        result = dlg.RESULT();
+        if (result != 1)
+            dlg.ENDDIALOG(0);
+    });
+    dlg.SHOW();
+    GuiTest::SetModalHandler({});
+    return result;
+}
 
 class TESTLAYOUT : public DATAWINDOW, public PRINTSOURCE {
 public:

@@ -39,18 +39,7 @@ protected:
             dlg.CONTROLBYID(116)->TEXTVALUE(randA);
             dlg.CONTROLBYID(117)->TEXTVALUE(randB);
         }
-        int result = -1;
-        GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
-            if (d != &dlg)
-                return;
-            dlg.PUSHBUTTON1();
-            result = dlg.RESULT();
-            if (result != 1)
-                dlg.ENDDIALOG(0);
-        });
-        dlg.SHOW();
-        GuiTest::SetModalHandler({});
-        return result;
+        return PressPrintWhileShown(dlg);
     }
     QString Box(const BIPRINTDLGX& dlg, int id) { return dlg.CONTROLBYID(id)->TEXTVALUE().trimmed(); }
 };
