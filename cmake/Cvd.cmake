@@ -132,6 +132,7 @@ function(cvd_fuzz name src)
   target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(fuzz_${name} PRIVATE ${F_DEPS} ${qt})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY CVD_FUZZ_TARGETS fuzz_${name})
 endfunction()
 
 #   cvd_add_module(<folder> [<target>...])
