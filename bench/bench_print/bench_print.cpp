@@ -11,9 +11,11 @@
 // full-form background picture at 300 dpi, then the peak resident memory of
 // printing the pages and twice the pages. Last the background again with the
 // card numbers in red (coloured ink beneath the blended background): pages
-// per second and kilobytes a page after the first (a one-page run taken off).
+// per second, and kilobytes a page after the first (a one-page run taken off).
 //
 //   bench_print [pages=432] [all|plain|background|red]
+//
+// With BENCH_PRINT_PHOTO set, the background has a photograph's grain.
 //
 // With BENCH_PRINT_KEEP set to a folder, the PDFs printed are copied there
 // (plain.pdf, background.pdf, red.pdf) to be compared between builds.
@@ -203,11 +205,23 @@ int main(int argc, char** argv)
         }
         t.CLOSE();
     }
-    // A full-form background at 300 dpi: 3300 x 2550 pixels.
+    // A full-form background at 300 dpi: 3300 x 2550 pixels; with
+    // BENCH_PRINT_PHOTO set, grain over it as a photograph has, which
+    // compresses far less.
     QImage bg(3300, 2550, QImage::Format_RGB32);
-    for (int y = 0; y < bg.height(); ++y)
-        for (int x = 0; x < bg.width(); ++x)
-            bg.setPixel(x, y, qRgb(200 + (x / 40) % 56, 230, 200 + (y / 40) % 56));
+    const bool grain = qEnvironmentVariableIsSet("BENCH_PRINT_PHOTO");
+    quint32 noise = 12345;
+    for (int y = 0; y < bg.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(bg.scanLine(y));
+        for (int x = 0; x < bg.width(); ++x) {
+            int g = 0;
+            if (grain) {
+                noise = noise * 1664525u + 1013904223u;
+                g = int(noise >> 28);   // 0-15
+            }
+            row[x] = qRgb(200 + (x / 40) % 56 - g, 230 - g, 200 + (y / 40) % 56 - g);
+        }
+    }
     bg.save(folder + "/assets/background.bmp");
 
     if (plainPart) {
@@ -242,19 +256,18 @@ int main(int argc, char** argv)
         std::printf("  background  %8.1f pages/s  (goal >= 20)\n", pages / bgSeconds);
     }
     if (redPart) {
-        // The first page composes the whole background; what every further
-        // page costs is the difference to a one-page run.
+        // The first page composes the whole background; the bytes every
+        // further page adds are the difference to a one-page run. Its time
+        // is not taken off: it varies by more than the further pages take.
         THREEON red(folder + "/assets/background.bmp", true);
         qint64 oneBytes = 0, allBytes = 0;
-        double oneCpu = 0, allCpu = 0;
-        const double oneSeconds = PrintRun(red, folder, 1, &oneBytes, &oneCpu);
+        double allCpu = 0;
+        PrintRun(red, folder, 1, &oneBytes);
         const double allSeconds = PrintRun(red, folder, pages, &allBytes, &allCpu);
         const int further = std::max(1, pages - 1);
-        std::printf("  red numbers %8.1f pages/s  (%.2f s), after the first %.1f pages/s (goal >= 100),\n"
-                    "              processor time after the first %.1f pages/s,\n"
-                    "              %.1f kB a page after the first (goal < 100), first page %.1f kB\n",
-                    pages / allSeconds, allSeconds, further / std::max(1e-9, allSeconds - oneSeconds),
-                    further / std::max(1e-9, allCpu - oneCpu), (allBytes - oneBytes) / 1024.0 / further,
+        std::printf("  red numbers %8.1f pages/s  (%.2f s, %.2f s of processor time; goal >= 100, the first page too)\n"
+                    "              %8.1f kB a page after the first (goal < 100), first page %.1f kB\n",
+                    pages / allSeconds, allSeconds, allCpu, (allBytes - oneBytes) / 1024.0 / further,
                     oneBytes / 1024.0);
     }
     return 0;

@@ -60,17 +60,24 @@ std::vector<QRect> JoinRects(std::vector<QRect> rects)
     // Touching counts: grown by one pixel, two rectangles that share an edge
     // overlap.
     auto meet = [](const QRect& a, const QRect& b) { return a.adjusted(-1, -1, 1, 1).intersects(b); };
-    bool joined = true;
-    while (joined) {
-        joined = false;
-        for (size_t a = 0; a < rects.size() && !joined; ++a)
-            for (size_t b = a + 1; b < rects.size(); ++b)
-                if (meet(rects[a], rects[b])) {
-                    rects[a] |= rects[b];
-                    rects.erase(rects.begin() + std::ptrdiff_t(b));
-                    joined = true;
-                    break;
-                }
+    // Each rectangle in turn takes in every other it meets, again while it
+    // grows; one taken in earlier never grows after, so none meets another
+    // at the end.
+    for (size_t a = 0; a < rects.size(); ++a) {
+        bool grew = true;
+        while (grew) {
+            grew = false;
+            for (size_t b = 0; b < rects.size(); ++b) {
+                if (b == a || !meet(rects[a], rects[b]))
+                    continue;
+                rects[a] |= rects[b];
+                rects.erase(rects.begin() + std::ptrdiff_t(b));
+                if (b < a)
+                    --a;
+                --b;
+                grew = true;
+            }
+        }
     }
     return rects;
 }

@@ -685,6 +685,11 @@ struct DC::Impl {
         // Where the parts of the area that a page changes are composed again
         // (the image's size; memory is taken only where it is drawn on).
         QImage scratch;
+        // Parts composed so far, by their place and the drawings in them
+        // (the same number in the same square on another form), and their
+        // pixels in all.
+        QHash<QByteArray, QImage> parts;
+        qint64 partPixels = 0;
     };
     std::vector<COMPOSED> composed;
     bool compositionFailed = false;    // since the last TakeCompositionFailure
@@ -1317,7 +1322,7 @@ void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
         // (which keeps their pictures, and so the handles in the keys, alive).
         if (composed.size() >= 2)
             composed.erase(composed.begin());
-        COMPOSED c{frame.bytes, key, canvas, {}, std::move(keys), std::move(bounds), {}};
+        COMPOSED c{frame.bytes, key, canvas, {}, std::move(keys), std::move(bounds), {}, {}, 0};
         for (const DCPRIM* prim : beneath)
             c.drawings.push_back(*prim);
         composed.push_back(std::move(c));
@@ -1328,6 +1333,9 @@ void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
     for (const DCPRIM* prim : ink)
         renderer.Render(*prim);
 }
+
+// Pixels of the parts kept for showing again, for each kept composition.
+constexpr qint64 PARTPIXELS = qint64(1) << 22;
 
 bool DC::Impl::ComposeChanges(COMPOSED& ground, const DCPRIM& self, const std::vector<const DCPRIM*>& beneath,
                               const std::vector<QByteArray>& keys, const std::vector<QRectF>& bounds,
@@ -1356,28 +1364,53 @@ bool DC::Impl::ComposeChanges(COMPOSED& ground, const DCPRIM& self, const std::v
         area += qint64(r.width()) * r.height();
     if (area * 2 > qint64(whole.width()) * whole.height())
         return false;
-    if (ground.scratch.isNull())
-        ground.scratch = QImage(ground.image.size(), QImage::Format_RGB32);
-    if (ground.scratch.isNull())
-        return false;   // composed whole instead
     // Each part is drawn where it lies in the whole image, within its own
-    // bounds, so its pixels come out as composing the whole makes them.
-    QPainter cp(&ground.scratch);
-    cp.setRenderHint(QPainter::TextAntialiasing, true);
+    // bounds, so its pixels come out as composing the whole makes them. A
+    // part composed before with the same drawings is shown again: the same
+    // image, which a PDF holds once.
+    std::optional<QPainter> cp;
     Renderer r;
-    r.p = &cp;
-    r.base = renderer.base * toImage;
     for (const QRect& part : changed) {
+        std::vector<size_t> under;
+        KEYWRITER partKey;
+        partKey.Put(QRectF(part));
+        for (size_t j = 0; j < beneath.size(); ++j)
+            if (bounds[j].intersects(QRectF(part))) {
+                under.push_back(j);
+                partKey.Put(keys[j].size());
+                partKey.Raw(keys[j].constData(), size_t(keys[j].size()));
+            }
+        if (const auto kept = ground.parts.constFind(partKey.bytes); kept != ground.parts.constEnd()) {
+            parts->emplace_back(part.topLeft(), *kept);
+            continue;
+        }
+        if (!cp) {
+            if (ground.scratch.isNull())
+                ground.scratch = QImage(ground.image.size(), QImage::Format_RGB32);
+            if (ground.scratch.isNull())
+                return false;   // composed whole instead
+            cp.emplace(&ground.scratch);
+            cp->setRenderHint(QPainter::TextAntialiasing, true);
+            r.p = &*cp;
+            r.base = renderer.base * toImage;
+        }
         r.Forget();
         r.bound = part;
-        cp.setTransform(QTransform());
-        cp.setClipRect(part);
-        cp.fillRect(part, Qt::white);   // paper
-        for (size_t j = 0; j < beneath.size(); ++j)
-            if (bounds[j].intersects(QRectF(part)))
-                r.Render(*beneath[j]);
+        cp->setTransform(QTransform());
+        cp->setClipRect(part);
+        cp->fillRect(part, Qt::white);   // paper
+        for (size_t j : under)
+            r.Render(*beneath[j]);
         r.Render(self);
-        parts->emplace_back(part.topLeft(), ground.scratch.copy(part));
+        const QImage image = ground.scratch.copy(part);
+        const qint64 pixels = qint64(part.width()) * part.height();
+        if (ground.partPixels + pixels > PARTPIXELS) {
+            ground.parts.clear();
+            ground.partPixels = 0;
+        }
+        ground.parts.insert(partKey.bytes, image);
+        ground.partPixels += pixels;
+        parts->emplace_back(part.topLeft(), image);
     }
     return true;
 }
