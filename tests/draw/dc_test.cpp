@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QDir>
+#include <QMap>
 #include <QSet>
 
 using drawtest::DarkBox;
@@ -781,4 +782,41 @@ TEST(DcPdf, AndBlendOverColouredInkThatChangesComposesOnlyTheChangedParts)
         EXPECT_GT(partPixels, p == 1 ? -1 : 0) << "page " << p;
         EXPECT_LT(partPixels, 240 * 160 / 4) << "page " << p;
     }
+}
+
+TEST(DcPdf, AndBlendShowsAPartComposedForAnEarlierPageAgain)
+{
+    // The fourth page has the second page's red number: its part is the
+    // second page's image, held once.
+    QImage colours(30, 20, QImage::Format_RGB32);
+    for (int y = 0; y < colours.height(); ++y)
+        for (int x = 0; x < colours.width(); ++x)
+            colours.setPixel(x, y, qRgb(255 - 5 * x, 155 + 4 * y, 100 + 2 * x + y));
+    const PICTURE background(colours);
+    const int numbers[] = {1, 2, 3, 2};
+    int n = 0;
+    QTemporaryDir tmp;
+    const QImage last = ThroughPdf(
+        tmp.path(), 240, 160,
+        [&](DC& dc) {
+            dc.SelectFont(Font(-28));
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextColor(RGBCOLOR(255, 0, 0));
+            dc.TextOut(100, 60, QString::number(numbers[n++]));
+            dc.DrawPicture(0, 0, 240, 160, background, ROP::AND);
+        },
+        4);
+    ASSERT_FALSE(last.isNull());
+    QMap<int, QSet<QString>> parts;   // by page: the images shown besides the first page's
+    const QList<LISTEDIMAGE> images = ListImages(tmp.filePath("out.pdf"));
+    QString ground;
+    for (const LISTEDIMAGE& i : images)
+        if (i.page == 1)
+            ground = i.object;
+    for (const LISTEDIMAGE& i : images)
+        if (i.object != ground)
+            parts[i.page].insert(i.object);
+    EXPECT_FALSE(parts[2].isEmpty());
+    EXPECT_EQ(parts[4], parts[2]);
+    EXPECT_FALSE(parts[3].intersects(parts[2]));
 }
