@@ -9,12 +9,16 @@
 // the same number of pages of three 5 x 5 number cards and a serial. Prints
 // pages per second of both and their ratio, then the same run with a
 // full-form background picture at 300 dpi, then the peak resident memory of
-// printing the pages and twice the pages.
+// printing the pages and twice the pages. Last the background again with the
+// card numbers in red (coloured ink beneath the blended background): pages
+// per second, and kilobytes a page after the first (a one-page run taken off).
 //
-//   bench_print [pages=432] [all|plain|background]
+//   bench_print [pages=432] [all|plain|background|red]
+//
+// With BENCH_PRINT_PHOTO set, the background has a photograph's grain.
 //
 // With BENCH_PRINT_KEEP set to a folder, the PDFs printed are copied there
-// (plain.pdf, background.pdf) to be compared between builds.
+// (plain.pdf, background.pdf, red.pdf) to be compared between builds.
 #include "boards.h"
 #include "freespot.h"
 #include "platform/draw/draw.h"
@@ -37,11 +41,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -51,10 +57,15 @@ long PeakKb() { return ProcStatusKb("VmHWM:"); }
 // grids across, a serial number below them, optionally a background.
 class THREEON : public DATAWINDOW, public PRINTSOURCE {
 public:
-    explicit THREEON(const QString& background) : DATAWINDOW(nullptr)
+    explicit THREEON(const QString& background, bool redNumbers = false) : DATAWINDOW(nullptr)
     {
         headers = numbersset::Headers();
         columns = numbersset::Columns();
+        if (redNumbers)
+            for (QList<SETITEM>& column : columns)
+                for (SETITEM& item : column)
+                    item.TEXTSPEC.replace(42, 9, QStringLiteral("255  0  0"));   // colour columns 43-51
+        red = redNumbers;
         slots_.resize(42);
         if (!background.isEmpty()) {
             auto* a = new ACONTROL(this, 4101, QPoint(0, 0), QSize(1056, 816));
@@ -110,13 +121,15 @@ public:
     QList<SETITEM> headers;
     QList<QList<SETITEM>> columns;
     PRINTRUNSTATE state;
+    bool red = false;
 private:
     QList<LAYOUTSLOT> slots_;
     TNCONTROL* number_ = nullptr;
 };
 
-// Prints `pages` forms into out.pdf from a fresh queue; seconds.
-double PrintRun(THREEON& layout, const QString& folder, int pages)
+// Prints `pages` forms into out.pdf from a fresh queue; seconds (and the
+// processor seconds it took, which a busy machine disturbs less).
+double PrintRun(THREEON& layout, const QString& folder, int pages, qint64* bytes = nullptr, double* cpu = nullptr)
 {
     QFile::remove(folder + "/boards.dbf");
     QFile::copy(folder + "/bboards.dbf", folder + "/boards.dbf");
@@ -129,13 +142,19 @@ double PrintRun(THREEON& layout, const QString& folder, int pages)
     settings.LPSETSIZ = true;
     QElapsedTimer t;
     t.start();
+    const std::clock_t c0 = std::clock();
     const PRINTOUTCOME out = RUNPRINT(layout, *device, order, settings);
     const double s = t.nsecsElapsed() / 1e9;
+    if (cpu)
+        *cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
     if (out.FORMS != pages)
         std::fprintf(stderr, "printed %d of %d forms: %s\n", out.FORMS, pages, qPrintable(out.ERROR));
+    if (bytes)
+        *bytes = QFileInfo(folder + "/out.pdf").size();
     const QString keep = qEnvironmentVariable("BENCH_PRINT_KEEP");
     if (!keep.isEmpty()) {
-        const QString copy = keep + (layout.ALAYOUT().at(41).CONTROL ? "/background.pdf" : "/plain.pdf");
+        const QString copy =
+            keep + (layout.red ? "/red.pdf" : layout.ALAYOUT().at(41).CONTROL ? "/background.pdf" : "/plain.pdf");
         QFile::remove(copy);
         QFile::copy(folder + "/out.pdf", copy);
     }
@@ -152,8 +171,10 @@ int main(int argc, char** argv)
     APP gui;
     const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 432;
     const QString part = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("all");
-    const bool plainPart = part != QLatin1String("background");
-    const bool backgroundPart = part != QLatin1String("plain");
+    const bool all = part == QLatin1String("all");
+    const bool plainPart = all || part == QLatin1String("plain");
+    const bool backgroundPart = all || part == QLatin1String("background");
+    const bool redPart = all || part == QLatin1String("red");
     if (pages * 3 > 1296) {
         std::fprintf(stderr, "at most 432 pages: the delivered table holds 1,296 boards\n");
         return 2;
@@ -184,11 +205,23 @@ int main(int argc, char** argv)
         }
         t.CLOSE();
     }
-    // A full-form background at 300 dpi: 3300 x 2550 pixels.
+    // A full-form background at 300 dpi: 3300 x 2550 pixels; with
+    // BENCH_PRINT_PHOTO set, grain over it as a photograph has, which
+    // compresses far less.
     QImage bg(3300, 2550, QImage::Format_RGB32);
-    for (int y = 0; y < bg.height(); ++y)
-        for (int x = 0; x < bg.width(); ++x)
-            bg.setPixel(x, y, qRgb(200 + (x / 40) % 56, 230, 200 + (y / 40) % 56));
+    const bool grain = qEnvironmentVariableIsSet("BENCH_PRINT_PHOTO");
+    quint32 noise = 12345;
+    for (int y = 0; y < bg.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(bg.scanLine(y));
+        for (int x = 0; x < bg.width(); ++x) {
+            int g = 0;
+            if (grain) {
+                noise = noise * 1664525u + 1013904223u;
+                g = int(noise >> 28);   // 0-15
+            }
+            row[x] = qRgb(200 + (x / 40) % 56 - g, 230 - g, 200 + (y / 40) % 56 - g);
+        }
+    }
     bg.save(folder + "/assets/background.bmp");
 
     if (plainPart) {
@@ -217,11 +250,25 @@ int main(int argc, char** argv)
         std::printf("  peak memory %8ld kB after %d pages, %ld kB after %d (%+.1f %%, goal within 10 %%)\n", peakHalf,
                     std::max(1, pages / 2), peakAll, pages, peakHalf > 0 ? 100.0 * (peakAll - peakHalf) / peakHalf : 0.0);
     }
-    if (!backgroundPart)
-        return 0;
-
-    THREEON withBackground(folder + "/assets/background.bmp");
-    const double bgSeconds = PrintRun(withBackground, folder, pages);
-    std::printf("  background  %8.1f pages/s  (goal >= 20)\n", pages / bgSeconds);
+    if (backgroundPart) {
+        THREEON withBackground(folder + "/assets/background.bmp");
+        const double bgSeconds = PrintRun(withBackground, folder, pages);
+        std::printf("  background  %8.1f pages/s  (goal >= 20)\n", pages / bgSeconds);
+    }
+    if (redPart) {
+        // The first page composes the whole background; the bytes every
+        // further page adds are the difference to a one-page run. Its time
+        // is not taken off: it varies by more than the further pages take.
+        THREEON red(folder + "/assets/background.bmp", true);
+        qint64 oneBytes = 0, allBytes = 0;
+        double allCpu = 0;
+        PrintRun(red, folder, 1, &oneBytes);
+        const double allSeconds = PrintRun(red, folder, pages, &allBytes, &allCpu);
+        const int further = std::max(1, pages - 1);
+        std::printf("  red numbers %8.1f pages/s  (%.2f s, %.2f s of processor time; goal >= 100, the first page too)\n"
+                    "              %8.1f kB a page after the first (goal < 100), first page %.1f kB\n",
+                    pages / allSeconds, allSeconds, allCpu, (allBytes - oneBytes) / 1024.0 / further,
+                    oneBytes / 1024.0);
+    }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QDir>
+#include <QMap>
 #include <QSet>
 
 using drawtest::DarkBox;
@@ -679,4 +680,143 @@ TEST(DcPdf, AndBlendComposesOnceForPagesThatDifferOnlyInBlackInk)
     }
     EXPECT_EQ(shown, 3);
     EXPECT_EQ(objects.size(), 1) << rows.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+struct LISTEDIMAGE {
+    int page = 0;
+    int width = 0;
+    int height = 0;
+    QString object;
+};
+
+// A page of a PDF rasterized at the given resolution.
+QImage PdfPage(const QString& pdf, int page, int dpi)
+{
+    QProcess pp;
+    const QString out = pdf + QStringLiteral(".page");
+    pp.start("pdftoppm", {"-r", QString::number(dpi), "-png", "-f", QString::number(page), "-l", QString::number(page),
+                          "-singlefile", pdf, out});
+    pp.waitForFinished(60000);
+    return QImage(out + ".png").convertToFormat(QImage::Format_RGB32);
+}
+
+// The images each page of a PDF shows (pdfimages -list).
+QList<LISTEDIMAGE> ListImages(const QString& pdf)
+{
+    QProcess list;
+    list.start("pdfimages", {"-list", pdf});
+    list.waitForFinished(60000);
+    QList<LISTEDIMAGE> out;
+    const QStringList rows = QString::fromLocal8Bit(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    for (const QString& row : rows.mid(2)) {
+        const QStringList cols = row.simplified().split(' ');
+        if (cols.size() > 11 && cols[2] == QLatin1String("image"))
+            out.append({cols[0].toInt(), cols[3].toInt(), cols[4].toInt(), cols[10]});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(DcPdf, AndBlendOverColouredInkThatChangesComposesOnlyTheChangedParts)
+{
+    // A picture of many colours over the whole page, blended over a yellow
+    // band, black frame lines and, differing from page to page, a red
+    // number and a blue square.
+    QImage colours(60, 40, QImage::Format_RGB32);
+    for (int y = 0; y < colours.height(); ++y)
+        for (int x = 0; x < colours.width(); ++x)
+            colours.setPixel(x, y, qRgb(255 - 3 * x, 155 + 2 * y, 100 + x + y));
+    const PICTURE background(colours);
+    auto page = [&](DC& dc, int n) {
+        dc.FillRect(QRect(0, 50, 240, 30), RGBCOLOR(255, 255, 0));
+        dc.SelectPen(PEN{PS_SOLID, 1, RGBCOLOR(0, 0, 0)});
+        dc.MoveTo(0, 40);
+        dc.LineTo(240, 40);
+        dc.SelectFont(Font(-28));
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(RGBCOLOR(255, 0, 0));
+        dc.TextOut(20 + 30 * n, 8, QString::number(7 * n));
+        dc.FillRect(QRect(150 + 10 * n, 55, 12, 12), RGBCOLOR(0, 0, 255));
+        dc.DrawPicture(0, 0, 240, 160, background, ROP::AND);
+    };
+    QTemporaryDir run, alone;
+    int n = 0;
+    const QImage third = ThroughPdf(run.path(), 240, 160, [&](DC& dc) { page(dc, ++n); }, 3);
+    const QImage whole = ThroughPdf(alone.path(), 240, 160, [&](DC& dc) { page(dc, 3); });
+    ASSERT_FALSE(third.isNull());
+    ASSERT_FALSE(whole.isNull());
+    // The third page looks as its area composed whole does. Looked at four
+    // times as fine as the page's pixels: at their own size the rasterizer
+    // smooths the edges of each image shown, the parts' as well.
+    const QImage thirdFine = PdfPage(run.filePath("out.pdf"), 3, 384);
+    const QImage wholeFine = PdfPage(alone.filePath("out.pdf"), 1, 384);
+    ASSERT_EQ(thirdFine.size(), wholeFine.size());
+    EXPECT_LT(Mismatch(thirdFine, wholeFine, 12), 0.002);
+    EXPECT_TRUE(Near(third.pixel(186, 60), qRgb(0, 0, qBlue(colours.pixel(46, 15))), 12)) << "blue AND the picture";
+    EXPECT_TRUE(Near(third.pixel(174, 60), qRgb(qRed(colours.pixel(43, 15)), qGreen(colours.pixel(43, 15)), 0), 12))
+        << "the second page's square is gone: yellow AND the picture";
+
+    // Every page shows the first page's composition, held once; the later
+    // pages show small parts over it.
+    const QList<LISTEDIMAGE> images = ListImages(run.filePath("out.pdf"));
+    QString ground;
+    for (const LISTEDIMAGE& i : images)
+        if (i.page == 1)
+            ground = i.object;
+    ASSERT_FALSE(ground.isEmpty());
+    for (int p = 1; p <= 3; ++p) {
+        bool shown = false;
+        int partPixels = 0;
+        for (const LISTEDIMAGE& i : images) {
+            if (i.page != p)
+                continue;
+            if (i.object == ground)
+                shown = true;
+            else
+                partPixels += i.width * i.height;
+        }
+        EXPECT_TRUE(shown) << "page " << p;
+        EXPECT_GT(partPixels, p == 1 ? -1 : 0) << "page " << p;
+        EXPECT_LT(partPixels, 240 * 160 / 4) << "page " << p;
+    }
+}
+
+TEST(DcPdf, AndBlendShowsAPartComposedForAnEarlierPageAgain)
+{
+    // The fourth page has the second page's red number: its part is the
+    // second page's image, held once.
+    QImage colours(30, 20, QImage::Format_RGB32);
+    for (int y = 0; y < colours.height(); ++y)
+        for (int x = 0; x < colours.width(); ++x)
+            colours.setPixel(x, y, qRgb(255 - 5 * x, 155 + 4 * y, 100 + 2 * x + y));
+    const PICTURE background(colours);
+    const int numbers[] = {1, 2, 3, 2};
+    int n = 0;
+    QTemporaryDir tmp;
+    const QImage last = ThroughPdf(
+        tmp.path(), 240, 160,
+        [&](DC& dc) {
+            dc.SelectFont(Font(-28));
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextColor(RGBCOLOR(255, 0, 0));
+            dc.TextOut(100, 60, QString::number(numbers[n++]));
+            dc.DrawPicture(0, 0, 240, 160, background, ROP::AND);
+        },
+        4);
+    ASSERT_FALSE(last.isNull());
+    QMap<int, QSet<QString>> parts;   // by page: the images shown besides the first page's
+    const QList<LISTEDIMAGE> images = ListImages(tmp.filePath("out.pdf"));
+    QString ground;
+    for (const LISTEDIMAGE& i : images)
+        if (i.page == 1)
+            ground = i.object;
+    for (const LISTEDIMAGE& i : images)
+        if (i.object != ground)
+            parts[i.page].insert(i.object);
+    EXPECT_FALSE(parts[2].isEmpty());
+    EXPECT_EQ(parts[4], parts[2]);
+    EXPECT_FALSE(parts[3].intersects(parts[2]));
 }

@@ -12,6 +12,7 @@
 // keeps the primitives of the current page, so that an AND-blended picture can
 // be composed in an image at device resolution from what lies beneath.
 #include "platform/draw/draw.h"
+#include "platform/draw/changes.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -277,6 +278,9 @@ struct Renderer {
     std::optional<QColor> textPen;
     std::optional<BRUSH> brush;
     std::optional<QFont> font_;
+    // Device pixels outside which nothing is drawn (composing a part of an
+    // area again); every clip is kept within it.
+    std::optional<QRect> bound;
 
     // The painter was used behind the renderer's back.
     void Forget()
@@ -336,6 +340,13 @@ struct Renderer {
         if (s.clipped) {
             SetTransform(base);
             p->setClipRect(s.clip, Qt::ReplaceClip);
+            if (bound) {
+                SetTransform(QTransform());
+                p->setClipRect(*bound, Qt::IntersectClip);
+            }
+        } else if (bound) {
+            SetTransform(QTransform());
+            p->setClipRect(*bound, Qt::ReplaceClip);
         } else {
             p->setClipping(false);
         }
@@ -665,14 +676,28 @@ struct DC::Impl {
 
     // Areas composed for the AND blend, by what they were composed of.
     struct COMPOSED {
-        QByteArray key;
+        QByteArray frame;              // the mapping, the area, its resolution, the picture
+        QByteArray key;                // the frame and every drawing composed
         QImage image;
         std::vector<DCPRIM> drawings;
+        std::vector<QByteArray> keys;  // each drawing's
+        std::vector<QRectF> bounds;    // each drawing's marks, in the image's pixels
+        // Where the parts of the area that a page changes are composed again
+        // (the image's size; memory is taken only where it is drawn on).
+        QImage scratch;
+        // Parts composed so far, by their place and the drawings in them
+        // (the same number in the same square on another form), and their
+        // pixels in all.
+        QHash<QByteArray, QImage> parts;
+        qint64 partPixels = 0;
     };
     std::vector<COMPOSED> composed;
     bool compositionFailed = false;    // since the last TakeCompositionFailure
 
     void ComposeAnd(const GSTATE& s, const PPicture& pic);
+    bool ComposeChanges(COMPOSED& ground, const DCPRIM& self, const std::vector<const DCPRIM*>& beneath,
+                        const std::vector<QByteArray>& keys, const std::vector<QRectF>& bounds,
+                        const QTransform& toImage, std::vector<std::pair<QPoint, QImage>>* parts);
     void Play(const METAFILE& mf, const QRect& dest, bool iso);
 };
 
@@ -1119,27 +1144,40 @@ public:
         for (double v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
             Put(v);
     }
-    void Put(const GSTATE& s)
+    // The parts of the state that the drawing's marks depend on: a fill does
+    // not change with the pen selected, so a page that selected another pen
+    // before it still composes it the same.
+    void Put(const GSTATE& s, bool text, bool pen, bool brush)
     {
         Put(s.xform);
-        const LOGFONT& f = s.font;
-        for (int v : {f.HEIGHT, f.WIDTH, f.ESCAPEMENT, f.ORIENTATION, f.WEIGHT, f.ITALIC, f.UNDERLINE, f.STRIKEOUT,
-                      f.CHARSET, f.CLIPPRECISION})
-            Put(v);
-        Put(f.FACENAME);
-        for (int v : {s.pen.STYLE, s.pen.WIDTH, int(s.pen.COLOR), s.brush.STYLE, int(s.brush.COLOR), int(s.text),
-                      int(s.bk), s.bkMode, int(s.align), int(s.clipped)})
-            Put(v);
+        if (text) {
+            const LOGFONT& f = s.font;
+            for (int v : {f.HEIGHT, f.WIDTH, f.ESCAPEMENT, f.ORIENTATION, f.WEIGHT, f.ITALIC, f.UNDERLINE,
+                          f.STRIKEOUT, f.CHARSET, f.CLIPPRECISION})
+                Put(v);
+            Put(f.FACENAME);
+            for (int v : {int(s.text), int(s.bk), s.bkMode, int(s.align)})
+                Put(v);
+        }
+        if (pen)
+            for (int v : {s.pen.STYLE, s.pen.WIDTH, int(s.pen.COLOR)})
+                Put(v);
+        if (brush)
+            for (int v : {s.brush.STYLE, int(s.brush.COLOR)})
+                Put(v);
+        Put(int(s.clipped));
         if (s.clipped)
             Put(s.clip);
     }
     void Put(const DCPRIM& prim)
     {
         Put(prim.what.index());
-        Put(*prim.state);
         std::visit(
             [&](const auto& w) {
                 using T = std::decay_t<decltype(w)>;
+                constexpr bool hook = std::is_same_v<T, PHook>, rect = std::is_same_v<T, PRect>;
+                Put(*prim.state, std::is_same_v<T, PText> || hook, std::is_same_v<T, PLine> || rect || hook,
+                    rect || hook);
                 if constexpr (std::is_same_v<T, PText>) {
                     Put(w.p.x()), Put(w.p.y()), Put(w.text);
                 } else if constexpr (std::is_same_v<T, PLine>) {
@@ -1186,7 +1224,7 @@ void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
     // once and every page shows the same image, which a PDF holds once.
     const DCPRIM self{std::make_shared<GSTATE>(s), pic};
     std::vector<const DCPRIM*> beneath, ink;
-    std::vector<QRectF> covered;   // areas of the composed drawings after the one looked at
+    std::vector<QRectF> covered;   // areas of the composed drawings after the one looked at (device pixels)
     const QRectF within(px);
     for (auto it = pageLog.rbegin(); it != pageLog.rend(); ++it) {
         const QRectF b = DeviceBounds(*it, renderer.base);
@@ -1202,22 +1240,64 @@ void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
         }
     }
     std::reverse(beneath.begin(), beneath.end());
+    std::reverse(covered.begin(), covered.end());
     std::reverse(ink.begin(), ink.end());
 
-    KEYWRITER key;
-    key.Put(renderer.base);
-    key.Put(QRectF(px));
-    key.Put(f);
-    key.Put(self);
-    for (const DCPRIM* prim : beneath)
-        key.Put(*prim);
-    const COMPOSED* found = nullptr;
-    for (const COMPOSED& c : composed)
-        if (c.key == key.bytes)
+    const QTransform toImage = QTransform::fromTranslate(-px.x(), -px.y()) * QTransform::fromScale(f, f);
+    KEYWRITER frame;
+    frame.Put(renderer.base);
+    frame.Put(QRectF(px));
+    frame.Put(f);
+    frame.Put(self);
+    QByteArray key = frame.bytes;
+    std::vector<QByteArray> keys;
+    std::vector<QRectF> bounds;   // in the image's pixels
+    keys.reserve(beneath.size());
+    bounds.reserve(beneath.size());
+    for (size_t j = 0; j < beneath.size(); ++j) {
+        KEYWRITER one;
+        one.Put(*beneath[j]);
+        key.append(QByteArray::number(one.bytes.size())).append(':').append(one.bytes);
+        keys.push_back(std::move(one.bytes));
+        bounds.push_back(toImage.mapRect(covered[j]));
+    }
+    COMPOSED* found = nullptr;
+    COMPOSED* ground = nullptr;   // the latest composition of this area and picture
+    for (COMPOSED& c : composed) {
+        if (c.key == key)
             found = &c;
+        if (c.frame == frame.bytes)
+            ground = &c;
+    }
+    const QSize size(std::max(1, int(std::ceil(px.width() * f))), std::max(1, int(std::ceil(px.height() * f))));
+    auto show = [&](const QImage& image, QPoint at) {
+        // In device pixels, exactly over itself.
+        if (f == 1.0) {
+            painter->drawImage(px.topLeft() + at, image);
+        } else {
+            const double sx = double(px.width()) / size.width(), sy = double(px.height()) / size.height();
+            painter->drawImage(QRectF(px.x() + at.x() * sx, px.y() + at.y() * sy, image.width() * sx,
+                                      image.height() * sy),
+                               image);
+        }
+    };
+    painter->setTransform(QTransform());
+    painter->setClipping(false);
+    renderer.Forget();
+    if (!found && ground) {
+        // The same area and picture over other drawings: the parts that the
+        // drawings changed are composed again and shown over the kept image.
+        std::vector<std::pair<QPoint, QImage>> parts;
+        if (ComposeChanges(*ground, self, beneath, keys, bounds, toImage, &parts)) {
+            show(ground->image, QPoint());
+            for (const auto& [at, image] : parts)
+                show(image, at);
+            found = ground;
+        }
+    } else if (found) {
+        show(found->image, QPoint());
+    }
     if (!found) {
-        const QSize size(std::max(1, int(std::ceil(px.width() * f))),
-                         std::max(1, int(std::ceil(px.height() * f))));
         QImage canvas;
         if (g_failCompositions.load() > 0)
             g_failCompositions.fetch_sub(1);
@@ -1233,32 +1313,106 @@ void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
             cp.setRenderHint(QPainter::TextAntialiasing, true);
             Renderer r;
             r.p = &cp;
-            r.base = renderer.base * QTransform::fromTranslate(-px.x(), -px.y()) * QTransform::fromScale(f, f);
+            r.base = renderer.base * toImage;
             for (const DCPRIM* prim : beneath)
                 r.Render(*prim);
             r.Render(self);
         }
         // A few compositions are kept, with the drawings they were made of
-        // (which keeps their pictures, and so the handles in the key, alive).
+        // (which keeps their pictures, and so the handles in the keys, alive).
         if (composed.size() >= 2)
             composed.erase(composed.begin());
-        COMPOSED c{key.bytes, canvas, {}};
+        COMPOSED c{frame.bytes, key, canvas, {}, std::move(keys), std::move(bounds), {}, {}, 0};
         for (const DCPRIM* prim : beneath)
             c.drawings.push_back(*prim);
         composed.push_back(std::move(c));
-        found = &composed.back();
+        show(composed.back().image, QPoint());
     }
-    // Draw the composed area in device pixels, exactly over itself, then the
-    // black ink over it.
-    painter->setTransform(QTransform());
-    painter->setClipping(false);
-    if (f == 1.0)
-        painter->drawImage(px.topLeft(), found->image);
-    else
-        painter->drawImage(QRectF(px), found->image);
+    // The black ink over the composed area.
     renderer.Forget();
     for (const DCPRIM* prim : ink)
         renderer.Render(*prim);
+}
+
+// Pixels of the parts kept for showing again, for each kept composition.
+constexpr qint64 PARTPIXELS = qint64(1) << 22;
+
+bool DC::Impl::ComposeChanges(COMPOSED& ground, const DCPRIM& self, const std::vector<const DCPRIM*>& beneath,
+                              const std::vector<QByteArray>& keys, const std::vector<QRectF>& bounds,
+                              const QTransform& toImage, std::vector<std::pair<QPoint, QImage>>* parts)
+{
+    // Every pixel away from the drawings that are not in both compositions
+    // (the same drawings in the same order) comes out the same.
+    const DRAWINGMATCH match = MatchDrawings(ground.keys, keys);
+    const QRect whole = ground.image.rect();
+    std::vector<QRect> changed;
+    auto add = [&](const QRectF& b) {
+        const QRect r = b.toAlignedRect().intersected(whole);
+        if (!r.isEmpty())
+            changed.push_back(r);
+    };
+    for (size_t i = 0; i < ground.keys.size(); ++i)
+        if (!match.BEFORE[i])
+            add(ground.bounds[i]);
+    for (size_t j = 0; j < keys.size(); ++j)
+        if (!match.AFTER[j])
+            add(bounds[j]);
+    changed = JoinRects(std::move(changed));
+    // When most of the area changed, composing it whole costs no more.
+    qint64 area = 0;
+    for (const QRect& r : changed)
+        area += qint64(r.width()) * r.height();
+    if (area * 2 > qint64(whole.width()) * whole.height())
+        return false;
+    // Each part is drawn where it lies in the whole image, within its own
+    // bounds, so its pixels come out as composing the whole makes them. A
+    // part composed before with the same drawings is shown again: the same
+    // image, which a PDF holds once.
+    std::optional<QPainter> cp;
+    Renderer r;
+    for (const QRect& part : changed) {
+        std::vector<size_t> under;
+        KEYWRITER partKey;
+        partKey.Put(QRectF(part));
+        for (size_t j = 0; j < beneath.size(); ++j)
+            if (bounds[j].intersects(QRectF(part))) {
+                under.push_back(j);
+                partKey.Put(keys[j].size());
+                partKey.Raw(keys[j].constData(), size_t(keys[j].size()));
+            }
+        if (const auto kept = ground.parts.constFind(partKey.bytes); kept != ground.parts.constEnd()) {
+            parts->emplace_back(part.topLeft(), *kept);
+            continue;
+        }
+        if (!cp) {
+            if (ground.scratch.isNull())
+                ground.scratch = QImage(ground.image.size(), QImage::Format_RGB32);
+            if (ground.scratch.isNull())
+                return false;   // composed whole instead
+            cp.emplace(&ground.scratch);
+            cp->setRenderHint(QPainter::TextAntialiasing, true);
+            r.p = &*cp;
+            r.base = renderer.base * toImage;
+        }
+        r.Forget();
+        r.bound = part;
+        cp->setTransform(QTransform());
+        cp->setClipRect(part);
+        cp->fillRect(part, Qt::white);   // paper
+        for (size_t j : under)
+            r.Render(*beneath[j]);
+        r.Render(self);
+        const QImage image = ground.scratch.copy(part);
+        const qint64 pixels = qint64(part.width()) * part.height();
+        if (ground.partPixels + pixels > PARTPIXELS) {
+            ground.parts.clear();
+            ground.partPixels = 0;
+        }
+        ground.parts.insert(partKey.bytes, image);
+        ground.partPixels += pixels;
+        parts->emplace_back(part.topLeft(), image);
+    }
+    return true;
 }
 
 bool DC::DrawPicture(int x, int y, int w, int h, const PICTURE& picture, ROP rop)
