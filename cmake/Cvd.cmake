@@ -112,6 +112,10 @@ function(cvd_tests name)
   endif()
   target_compile_definitions(test_${name} PRIVATE
     CVD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CVD_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Test code is compiled without optimisation: it halves the compile time of
+  # the test programs (GoogleTest's macros expand into much code), while the
+  # libraries under test keep the build type's optimisation.
+  target_compile_options(test_${name} PRIVATE -O0)
   # TIMEOUT: seconds a test of this program may take before it is ended
   # (the run's own time-out otherwise).
   set(timeout)
