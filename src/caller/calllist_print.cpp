@@ -9,6 +9,7 @@
 #include "platform/sys/sys.h"
 #include "printing/inchprint.h"
 #include "printing/printabort.h"
+#include "printing/printoutput.h"
 #include "sets/setlisting_print.h"   // ListingDateLine
 
 #include <memory>
@@ -204,6 +205,10 @@ QList<QPair<int, int>> BINGOCALLER::CALLORDER()
 
 bool BINGOCALLER::RUNLISTJOB(PRINTER& job)
 {
+    // Without a printer queue the user names the list's PDF file first.
+    if (!job.DEVICE() || !CHOOSEPRINTFILE(this, *job.DEVICE(), QStringLiteral("Call List"),
+                                          QStringLiteral("the call list")))
+        return false;
     if (!job.ISVALID()) {
         WARNINGBOX(this, QStringLiteral("No printer"),
                    QStringLiteral("The call list can not be printed: there is no printer, and no folder to write a "
@@ -221,6 +226,8 @@ bool BINGOCALLER::RUNLISTJOB(PRINTER& job)
                    QStringLiteral("The printer's output could not be opened; the call list was not printed."));
         return false;
     }
+    if (started)
+        SAYWHEREPRINTED(this, *job.DEVICE(), QStringLiteral("the call list"), aborted);
     return started;
 }
 

@@ -1,5 +1,6 @@
 // The "Printing . . ." box of a running printer job: one button, "&Cancel",
-// which aborts the job. A layout window's print run hands it the run's state,
+// which aborts the job. A print run of several jobs keeps one box up from
+// its first job to its last. A layout window's print run hands it the run's state,
 // whose running job it clears and whose run it ends; the caller's call lists
 // hand none.
 #pragma once
@@ -24,6 +25,10 @@ public:
     // Cancel: aborts the job, clears the run's running job and ends the run,
     // closes the box.
     void PUSHBUTTON1();
+    // A run of several jobs keeps one box up and hands it each job in turn
+    // (none between jobs: a Cancel then still ends the run).
+    void JOB(PRINTER* job) { job_ = job; }
+    PRINTER* JOB() const { return job_; }
 private:
     PRINTER* job_ = nullptr;
     PRINTRUNSTATE* run_ = nullptr;

@@ -3,7 +3,9 @@
 
 #include "platform/sys/sys.h"
 #include "printing/core/printchecks.h"
+#include "printing/core/printfile.h"
 #include "printing/printabort.h"
+#include "printing/printoutput.h"
 #include "printing/printsource.h"
 #include "printing/printstate.h"
 #include "shell/core/settings.h"
@@ -95,10 +97,41 @@ PRINTSETTINGS CurrentPrintSettings()
     return s;
 }
 
+// ---------------------------------------------------------------------------
+// Where the sheets go, and the abort box of the run
+
+// Without a printer queue the user names the run's PDF file, proposed after
+// the layout's name; false when the save dialog was cancelled.
+static bool ChooseRunOutput(PRINTSOURCE& source, PRINTINGDEVICE& device)
+{
+    WINDOW* owner = source.PRINTWINDOW();
+    const QString title = owner ? LayoutNameOfCaption(owner->CAPTION()) : QString();
+    return CHOOSEPRINTFILE(owner, device, title, QStringLiteral("the sheets"));
+}
+
+// Before a job starts: the run's one abort box is shown (the first time) and
+// handed the job, and the input that came since the last job is handled, so
+// that a Cancel clicked between jobs ends the run. False when it did.
+static bool StartsAfterInput(PRINTSOURCE& source, PRINTRUNSTATE& run, PRINTER& job, OWNED<PRINTABORT>& box)
+{
+    if (!box.GET() && !run.CANCELLED) {
+        box = MAKEOWNED<PRINTABORT>(source.PRINTWINDOW(), &job, &run);
+        box->SHOW();
+    } else if (box.GET()) {
+        box->JOB(&job);
+    }
+    job.PROCESSEVENTS();
+    return !run.CANCELLED;
+}
+
 PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTORDER& order,
                       const PRINTSETTINGS& settings)
 {
     PRINTOUTCOME outcome;
+    if (!ChooseRunOutput(source, device)) {
+        outcome.CANCELLED = true;        // no file named: nothing printed
+        return outcome;
+    }
     PRINTRUNSTATE& run = source.PRINTSTATE();
     const RUNPLACEMENT place = RunPlacement(order.NSADJ, order.NHADJ, order.NVADJ, device.ORIENTATION() == 2,
                                            source.APRINT(23).toDouble(), source.APRINT(22).toDouble(), settings);
@@ -126,6 +159,9 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     // One PDF document for the whole run: a file per page would overwrite
     // its own pages.
     const bool oneJob = settings.LPJSPOOL || device.ISPDF();
+    // One abort box for the whole run: a click that comes while one job is
+    // sent and the next is made lands on it and ends the run.
+    OWNED<PRINTABORT> box;
     while (run.NLEFT > 0 && !run.CANCELLED) {
         BIPRINTER job(QStringLiteral("Bingo cards"), &device, source, place.JOB.SCALE, place.JOB.HOFFSET,
                       place.JOB.VOFFSET, oneJob);
@@ -133,21 +169,24 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
         source.FORMVIEW();
         if (!job.ISVALID())
             break;
-        OWNED<PRINTABORT> box = MAKEOWNED<PRINTABORT>(source.PRINTWINDOW(), &job, &run);
-        box->SHOW();
+        if (!StartsAfterInput(source, run, job, box))
+            break;
         const bool started = job.START();
         outcome.JOBS += 1;
         outcome.PAGES += job.PAGECOUNT();
         outcome.FORMS += job.FORMSPRINTED();
         job.DESTROY();
-        box.RESET();
+        if (box.GET())
+            box->JOB(nullptr);
         if (!started || job.FORMSPRINTED() == 0)
             break;
     }
+    box.RESET();
     run.OPRNTR = nullptr;
     run.OBSERV.CLOSE();
     outcome.CANCELLED = run.CANCELLED && run.ERROR.isEmpty();
     if (outcome.ERROR.isEmpty())
         outcome.ERROR = run.ERROR;
+    SAYWHEREPRINTED(source.PRINTWINDOW(), device, FormsText(outcome.FORMS), outcome.CANCELLED);
     return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/gui/gui.h"
 #include "printing/inchprint.h"
+#include "printing/printoutput.h"
 #include "sets/core/setlisting.h"
 
 #include <memory>
@@ -79,6 +80,8 @@ LISTINGRESULT PRINTSETLISTING(WINDOW* owner, const QString& setName, const SETCO
         own = std::make_unique<PRINTINGDEVICE>();
         device = own.get();
     }
+    if (!CHOOSEPRINTFILE(owner, *device, setName, QStringLiteral("the set listing")))
+        return LISTINGRESULT::NOFILE;
     SPRINTER job(QStringLiteral("Bingo Set"), device, setName, columns);
     if (!job.ISVALID()) {
         WARNINGBOX(owner, QStringLiteral("No printer"),
@@ -93,5 +96,6 @@ LISTINGRESULT PRINTSETLISTING(WINDOW* owner, const QString& setName, const SETCO
                    QStringLiteral("The printer's output could not be opened; the set listing was not printed."));
         return LISTINGRESULT::FAILED;
     }
+    SAYWHEREPRINTED(owner, *device, QStringLiteral("the set listing"));
     return LISTINGRESULT::PRINTED;
 }

@@ -37,10 +37,13 @@ enum class LISTINGRESULT {
     PRINTED,
     NOPRINTER,   // no print queue and no folder for a PDF file: said so
     FAILED,      // the output could not be opened: said so
+    NOFILE,      // no printer queue, and the user named no PDF file: nothing printed
 };
 
 // PRINTIT of the set editor: prints the listing on the default printer (or
-// on `device` when one is given), without a printer dialog. A job that
-// cannot print is reported to the user with a warning over `owner`.
+// on `device` when one is given), without a printer dialog. Without a printer
+// queue the user names the PDF file first (the set's name proposed). A job
+// that cannot print is reported to the user with a warning over `owner`; the
+// status bar says where the listing went.
 LISTINGRESULT PRINTSETLISTING(WINDOW* owner, const QString& setName, const SETCOLUMNS& columns,
                               PRINTINGDEVICE* device = nullptr);

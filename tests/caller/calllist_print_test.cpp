@@ -5,11 +5,13 @@
 
 #include "caller/calllist_print.h"
 #include "platform/print/print.h"
+#include "printing/printoutput.h"
 #include "sets/listing/fixture.h"   // ReadPdf
 #include "support/pictures.h"
 
 #include <QColor>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 namespace {
@@ -385,4 +387,45 @@ TEST_F(CallListTest, TheSquaresAreRecordedFromTheItemsOwnValues)
     ASSERT_FALSE(text.isEmpty());
     EXPECT_NEAR(text.center().x(), 75, 8);
     EXPECT_FALSE(QFile::exists(root + "met2.emf"));
+}
+
+TEST_F(CallListTest, WithoutAPrintQueueTheUserNamesTheListsFile)
+{
+    // The device of a machine without a print queue: PDF into a file the
+    // user names for each list.
+    BINGOCALLER::PRINTDEVICE() = [this] {
+        ++devicesMade;
+        return std::make_unique<PRINTINGDEVICE>(QStringLiteral("no such queue here"));
+    };
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    ShakeAndPick(w, 2);
+    QDir(root).mkpath("lists");
+    PRINTFILEFOLDER() = root + "lists";
+    STATUSBAR* bar = shell->GETSTATUSBAR();
+    ASSERT_NE(bar, nullptr);
+    const QString chosen = root + "lists/session.pdf";
+    for (const QStringList& clicks : {QStringList(), QStringList({"CHECKBOX2"})}) {
+        SCOPED_TRACE(clicks.isEmpty() ? "the session's list" : "the complete list");
+        QFile::remove(chosen);
+        GuiTest::ClearBoxes();
+        GuiTest::QueueFileAnswer(chosen);
+        Print(w, clicks);
+        ASSERT_EQ(GuiTest::FileDialogs().size(), 1);
+        EXPECT_EQ(GuiTest::FileDialogs()[0].CAPTION, "Print to PDF file");
+        EXPECT_EQ(GuiTest::FileDialogs()[0].PROPOSED, root + "lists/Call List.pdf");
+        EXPECT_TRUE(QFile::exists(chosen));
+        EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+        EXPECT_EQ(bar->MESSAGE(), "The call list printed to " + QDir::toNativeSeparators(chosen) + ".");
+        // The dialog cancelled: nothing printed, the file as it was.
+        WriteFile(chosen, "kept");
+        GuiTest::ClearBoxes();
+        GuiTest::QueueFileAnswer(QString());
+        Print(w, clicks);
+        EXPECT_EQ(GuiTest::FileDialogs().size(), 1);
+        EXPECT_TRUE(GuiTest::Boxes().isEmpty()) << "no warning: the user chose not to print";
+        EXPECT_EQ(FileBytes(chosen), "kept");
+        EXPECT_EQ(bar->MESSAGE(), "Nothing was printed: no file was chosen for the call list.");
+    }
+    PRINTFILEFOLDER().clear();
 }

@@ -47,7 +47,11 @@ TEST(PrintingDevice, DefaultIsAQueueOrAPdfFile)
     ASSERT_NE(dev.QPRINTER(), nullptr);
     if (PRINTINGDEVICE::QUEUES().isEmpty()) {
         EXPECT_TRUE(dev.ISPDF());
-        EXPECT_TRUE(dev.OUTPUTFILE().endsWith(".pdf"));
+        // The user names the file of each print: none is named beforehand,
+        // so a job started without one cannot write anywhere.
+        EXPECT_TRUE(dev.ASKSFILE());
+        EXPECT_TRUE(dev.OUTPUTFILE().isEmpty()) << dev.OUTPUTFILE().toStdString();
+        EXPECT_FALSE(PRINTER(QStringLiteral("Bingo cards"), &dev).ISVALID());
         EXPECT_TRUE(dev.DEVICE().isEmpty());
     } else {
         EXPECT_FALSE(dev.DEVICE().isEmpty());

@@ -67,7 +67,7 @@ int PressPrintWhileShown(DLG& dlg)
 
 class TESTLAYOUT : public DATAWINDOW, public PRINTSOURCE {
 public:
-    TESTLAYOUT() : DATAWINDOW(nullptr)
+    explicit TESTLAYOUT(WINDOW* owner = nullptr) : DATAWINDOW(owner)
     {
         SIZE(QSize(500, 500));
         headers = numbersset::Headers();

@@ -51,3 +51,16 @@ void ClickCharacter(const WINDOW* richEdit, int position)
     QCoreApplication::sendEvent(edit->viewport(), &release);
     QCoreApplication::processEvents();
 }
+
+void PostClick(const WINDOW* control)
+{
+    QWidget* widget = WindowWidget(control);
+    if (!widget)
+        return;
+    const QPointF at = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(at);
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+}

@@ -24,6 +24,7 @@ QList<GuiTest::BoxRecord> g_boxes;
 struct ColorAnswer { bool confirm; int r, g, b; };
 QList<ColorAnswer> g_colors;
 QStringList g_files;
+QList<GuiTest::FileDialogRecord> g_fileDialogs;
 int g_beeps = 0;
 QList<QPair<int, int>> g_tones;
 bool g_busy = false;
@@ -197,7 +198,9 @@ void ClearBoxes()
     g_boxReplies.clear();
     g_colors.clear();
     g_files.clear();
+    g_fileDialogs.clear();
 }
+QList<FileDialogRecord> FileDialogs() { return g_fileDialogs; }
 void QueueColor(bool confirm, int red, int green, int blue) { g_colors << ColorAnswer{confirm, red, green, blue}; }
 void QueueFileAnswer(const QString& path) { g_files << path; }
 int BeepCount() { return g_beeps; }
@@ -283,29 +286,30 @@ bool COLORDIALOG(WINDOW* owner, int& red, int& green, int& blue)
     return true;
 }
 
-static QString scriptedFile()
+static QString scriptedFile(const QString& caption, const QString& proposed)
 {
+    g_fileDialogs.append({caption, proposed});
     return g_files.isEmpty() ? QString() : g_files.takeFirst();
 }
 
 QString OPENFILEDIALOG(WINDOW* owner, const QString& caption, const QString& folder, const QStringList& filters)
 {
     if (g_scripted)
-        return scriptedFile();
+        return scriptedFile(caption, folder);
     return QFileDialog::getOpenFileName(parentOf(owner), caption, folder, filters.join(QStringLiteral(";;")));
 }
 
 QString SAVEFILEDIALOG(WINDOW* owner, const QString& caption, const QString& fileName, const QStringList& filters)
 {
     if (g_scripted)
-        return scriptedFile();
+        return scriptedFile(caption, fileName);
     return QFileDialog::getSaveFileName(parentOf(owner), caption, fileName, filters.join(QStringLiteral(";;")));
 }
 
 QString FOLDERDIALOG(WINDOW* owner, const QString& caption, const QString& folder)
 {
     if (g_scripted)
-        return scriptedFile();
+        return scriptedFile(caption, folder);
     return QFileDialog::getExistingDirectory(parentOf(owner), caption, folder);
 }
 

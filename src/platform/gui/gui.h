@@ -909,6 +909,13 @@ QList<BoxRecord> Boxes();
 void ClearBoxes();
 void QueueColor(bool confirm, int red = 0, int green = 0, int blue = 0);
 void QueueFileAnswer(const QString& path);       // "" = cancelled
+// The file dialogs asked while scripted: caption and the folder or file
+// proposed, in order (cleared with the boxes).
+struct FileDialogRecord {
+    QString CAPTION;
+    QString PROPOSED;
+};
+QList<FileDialogRecord> FileDialogs();
 QList<QStringList> FileDragsStarted();           // paths of each STARTFILEDRAG
 void QueueMenuChoice(int number);                // next SHOWASPOPUP picks it (0: none)
 QStringList PopupsShown();                       // resource names of menus popped up

@@ -15,7 +15,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 
 #include <cmath>
 
@@ -37,14 +36,6 @@ void makeQueue(QPrinter* p, const QString& name)
     p->setResolution(PDFDPI);
 }
 
-QString defaultPdfPath()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("calloverdyne.pdf"));
-}
-
 void pdfMargins(QPrinter* p)
 {
     p->setFullPage(false);
@@ -58,7 +49,7 @@ void makePdf(QPrinter* p, const QString& path = QString())
     // The sheets of bingo paper are inch sizes: letter unless set otherwise.
     p->setPageSize(QPageSize(QPageSize::Letter));
     p->setResolution(PDFDPI);
-    p->setOutputFileName(path.isEmpty() ? defaultPdfPath() : path);
+    p->setOutputFileName(path);
     pdfMargins(p);
 }
 }  // namespace
@@ -70,6 +61,7 @@ struct PRINTINGDEVICE::Private {
     QSizeF paper{8.5, 11.0};             // portrait inches (images)
     bool landscape = false;
     int copies = 1;
+    bool asksFile = false;               // PDF in place of a missing queue
     QList<QImage> pages;
 };
 
@@ -89,6 +81,7 @@ PRINTINGDEVICE::PRINTINGDEVICE() : PRINTINGDEVICE(KIND_PRINTER)
     }
     if (info.isNull()) {
         makePdf(printer_.get());
+        d_->asksFile = true;
     } else {
         makeQueue(printer_.get(), info.printerName());
     }
@@ -99,6 +92,7 @@ PRINTINGDEVICE::PRINTINGDEVICE(const QString& queueName) : PRINTINGDEVICE(KIND_P
     QPrinterInfo info = queueName.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(queueName);
     if (info.isNull()) {
         makePdf(printer_.get());
+        d_->asksFile = true;
     } else {
         makeQueue(printer_.get(), info.printerName());
     }
@@ -133,6 +127,8 @@ void PRINTINGDEVICE::OUTPUTFILE(const QString& path)
     if (ISPDF() && !path.isEmpty())
         printer_->setOutputFileName(path);
 }
+
+bool PRINTINGDEVICE::ASKSFILE() const { return ISPDF() && d_->asksFile; }
 
 int PRINTINGDEVICE::COPIES() const { return ISIMAGES() ? d_->copies : printer_->copyCount(); }
 void PRINTINGDEVICE::COPIES(int n)

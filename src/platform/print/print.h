@@ -1,7 +1,8 @@
 // The printing device and the printer job.
 //
 // PRINTINGDEVICE: the printer a print run uses. A QPrinter to the default
-// CUPS queue when one exists, else PDF output to a file. PDF output has a
+// CUPS queue when one exists, else PDF output to a file the user names for
+// each print (ASKSFILE: no file is named until then). PDF output has a
 // printable area a quarter inch in from every edge of the paper, as a
 // printer's has, so forms placed from the printable area's edges land where
 // they land on paper. For tests a device can also print into page images of
@@ -42,12 +43,13 @@ struct DEVMODE {
 class PRINTINGDEVICE {
 public:
     // The default printer: the default CUPS queue, else the first queue,
-    // else PDF to OUTPUTFILE (default: "calloverdyne.pdf" in the documents
-    // folder, or the temporary folder when there is none).
+    // else PDF output into a file the user names before each print (no file
+    // is named to begin with, so nothing is written until one is).
     PRINTINGDEVICE();
-    // A named queue; an unknown or empty name gives the PDF device.
+    // A named queue; an unknown or empty name gives the PDF device whose
+    // file the user names.
     explicit PRINTINGDEVICE(const QString& queueName);
-    // PDF output into the named file.
+    // PDF output into the named file (the caller chose it).
     static std::unique_ptr<PRINTINGDEVICE> PDF(const QString& path);
     // Pages printed into images of paperInches at dpiX x dpiY, printable
     // area a quarter inch in from every edge (tests and previews).
@@ -59,8 +61,11 @@ public:
     bool ISPDF() const;                 // printing to a file
     bool ISIMAGES() const;              // printing into page images
     QString DEVICE() const;             // queue name, "" for the PDF device
-    QString OUTPUTFILE() const;         // the PDF file ("" for a queue)
+    QString OUTPUTFILE() const;         // the PDF file ("" for a queue, or not named yet)
     void OUTPUTFILE(const QString& path);
+    // PDF output standing in for a missing printer queue: each print asks
+    // the user for its file (a save dialog) before anything is written.
+    bool ASKSFILE() const;
     int COPIES() const;
     void COPIES(int n);
     bool LANDSCAPE() const;

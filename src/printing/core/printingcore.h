@@ -17,6 +17,8 @@
 //   composition.h  the layer order of a form's objects, where pictures, the
 //                  background and rich-text fields land, the form's frame,
 //                  the printer adjustments' texts and diagram
+//   printfile.h    the PDF file a print proposes and the name an answer
+//                  stands for, the status bar lines after a print
 //   boardbuild.h   CHECKCOL, the board table builders (boards.dbf,
 //                  gboards.dbf) and the board check (rowcheck.dbf)
 #pragma once
@@ -27,4 +29,5 @@
 #include "printing/core/inchhelpers.h"
 #include "printing/core/placement.h"
 #include "printing/core/printchecks.h"
+#include "printing/core/printfile.h"
 #include "printing/core/runplan.h"

@@ -1,5 +1,9 @@
 #include "fixture.h"
 
+#include "printing/printoutput.h"
+
+#include <QDir>
+
 #include <cmath>
 
 namespace {
@@ -117,4 +121,46 @@ TEST_F(ListingTest, WithoutAPrinterTheUserIsTold)
     EXPECT_EQ(GuiTest::Boxes()[0].TITLE, "No printer");
     EXPECT_EQ(GuiTest::Boxes()[0].ICON, BOXICONEXCLAMATION);
     EXPECT_FALSE(QFile::exists(root + "no such folder/listing.pdf"));
+}
+
+TEST_F(ListingTest, WithoutAPrintQueueTheUserNamesTheListingsFile)
+{
+    // The device of a machine without a print queue, kept from print to print
+    // as the main window keeps its printer.
+    PRINTINGDEVICE dev(QStringLiteral("no such queue here"));
+    ASSERT_TRUE(dev.ASKSFILE());
+    SHELLWINDOW frame;
+    frame.ENABLESTATUSBAR(true);
+    QDir(root).mkpath("first");
+    QDir(root).mkpath("second");
+    PRINTFILEFOLDER() = root + "first";
+    const QString chosen = root + "second/animals list.pdf";
+    GuiTest::QueueFileAnswer(chosen);
+    EXPECT_EQ(PRINTSETLISTING(&frame, "  Animals ", NumberedSet(), &dev), LISTINGRESULT::PRINTED);
+    ASSERT_EQ(GuiTest::FileDialogs().size(), 1);
+    EXPECT_EQ(GuiTest::FileDialogs()[0].CAPTION, "Print to PDF file");
+    EXPECT_EQ(GuiTest::FileDialogs()[0].PROPOSED, root + "first/Animals.pdf") << "named after the set";
+    EXPECT_TRUE(QFile::exists(chosen));
+    EXPECT_EQ(frame.GETSTATUSBAR()->MESSAGE(),
+              "The set listing printed to " + QDir::toNativeSeparators(chosen) + ".");
+
+    // The next listing proposes the folder printed into last; cancelled, it
+    // prints nothing and leaves the file of the last one alone.
+    {
+        QFile f(chosen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("kept");
+    }
+    GuiTest::ClearBoxes();
+    GuiTest::QueueFileAnswer(QString());
+    EXPECT_EQ(PRINTSETLISTING(&frame, "Birds", NumberedSet(), &dev), LISTINGRESULT::NOFILE);
+    ASSERT_EQ(GuiTest::FileDialogs().size(), 1);
+    EXPECT_EQ(GuiTest::FileDialogs()[0].PROPOSED, root + "second/Birds.pdf");
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+    QFile f(chosen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "kept");
+    EXPECT_EQ(frame.GETSTATUSBAR()->MESSAGE(), "Nothing was printed: no file was chosen for the set listing.");
+    EXPECT_EQ(QDir(root + "second").entryList(QDir::Files), QStringList({"animals list.pdf"}));
+    PRINTFILEFOLDER().clear();
 }

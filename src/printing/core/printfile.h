@@ -1,0 +1,36 @@
+// Where a print into a PDF file goes, without a window: the file name a save
+// dialog proposes, the name the user's answer stands for, and the status bar
+// lines that say where the sheets went.
+#pragma once
+
+#include <QString>
+
+// A file name made of a title (a layout's or a set's name, the caption of a
+// window): characters a file name cannot or should not hold become "_",
+// blanks and dots at either end go; "fallback" when nothing is left. Never a
+// path: the result holds no "/" or "\".
+QString PrintFileStem(const QString& title, const QString& fallback);
+
+// The proposal of the save dialog: stem + ".pdf" in the folder (the folder
+// last printed into).
+QString ProposedPrintFile(const QString& folder, const QString& title, const QString& fallback);
+
+// The file an answer of the save dialog names: the answer with ".pdf" added
+// when it has no suffix at all ("cards" -> "cards.pdf", "cards.PDF" kept);
+// "" for an empty answer (the dialog was cancelled).
+QString PrintFileOfAnswer(const QString& answer);
+
+// The status bar lines after a print: "<What> printed to <file>." for a PDF
+// file, "<What> sent to the printer <queue>." for a queue (the first letter
+// upper-cased); "Printing cancelled: <what> ..." when the operator cancelled.
+QString PrintedToFileText(const QString& what, const QString& file, bool cancelled = false);
+QString PrintedToQueueText(const QString& what, const QString& queue, bool cancelled = false);
+// The line when the save dialog was cancelled: nothing was printed.
+QString NothingPrintedText(const QString& what);
+// "1 form", "3 forms".
+QString FormsText(int forms);
+
+// The layout's name in a layout window's caption ("Bingo Card  -  Name",
+// "Bingo Card 4UP  -  Name"): what follows the last "  -  ", else the whole
+// caption.
+QString LayoutNameOfCaption(const QString& caption);

@@ -1,0 +1,80 @@
+#include "printing/printoutput.h"
+
+#include "platform/gui/gui.h"
+#include "platform/print/print.h"
+#include "printing/core/printfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString& PRINTFILEFOLDER()
+{
+    static QString folder;
+    return folder;
+}
+
+namespace {
+
+QString proposedFolder()
+{
+    const QString last = PRINTFILEFOLDER();
+    if (!last.isEmpty() && QDir(last).exists())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists())
+        return documents;
+    return QDir::homePath();
+}
+
+}  // namespace
+
+bool CHOOSEPRINTFILE(WINDOW* owner, PRINTINGDEVICE& device, const QString& title, const QString& what)
+{
+    if (!device.ASKSFILE())
+        return true;
+    QString proposal = ProposedPrintFile(proposedFolder(), title, QStringLiteral("Bingo cards"));
+    for (;;) {
+        const QString answer = SAVEFILEDIALOG(owner, QStringLiteral("Print to PDF file"), proposal,
+                                              {QStringLiteral("PDF files (*.pdf)")});
+        const QString file = PrintFileOfAnswer(answer);
+        if (file.isEmpty()) {
+            PRINTSTATUS(owner, NothingPrintedText(what));
+            return false;
+        }
+        const QString absolute = QFileInfo(file).absoluteFilePath();
+        // The dialog asked about the name it was given; a ".pdf" added to it
+        // names another file, asked about here.
+        const bool asked = QFileInfo(answer.trimmed()).absoluteFilePath() == absolute;
+        if (!asked && QFileInfo::exists(absolute)
+            && QUESTIONBOX(owner, QStringLiteral("Print to PDF file"),
+                           QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                               .arg(QDir::toNativeSeparators(absolute)),
+                           BUTTONYESNO) != BOXREPLYYES) {
+            proposal = absolute;
+            continue;
+        }
+        device.OUTPUTFILE(absolute);
+        PRINTFILEFOLDER() = QFileInfo(absolute).absolutePath();
+        return true;
+    }
+}
+
+void PRINTSTATUS(WINDOW* owner, const QString& text)
+{
+    for (WINDOW* w = owner; w; w = w->OWNER()) {
+        if (auto* frame = dynamic_cast<SHELLWINDOW*>(w)) {
+            if (STATUSBAR* bar = frame->GETSTATUSBAR())
+                bar->SETMESSAGE(text);
+            return;
+        }
+    }
+}
+
+void SAYWHEREPRINTED(WINDOW* owner, const PRINTINGDEVICE& device, const QString& what, bool cancelled)
+{
+    if (device.ISIMAGES())
+        return;
+    PRINTSTATUS(owner, device.ISPDF() ? PrintedToFileText(what, device.OUTPUTFILE(), cancelled)
+                                      : PrintedToQueueText(what, device.DEVICE(), cancelled));
+}

@@ -1,0 +1,35 @@
+// Where a print's sheets go: the PDF file the user names when there is no
+// printer queue (the layout's sheets, the set listing, the call lists), and
+// the status bar line that says where they went.
+#pragma once
+
+#include <QString>
+
+class PRINTINGDEVICE;
+class WINDOW;
+
+// For a device that asks for its file (PDF in place of a missing queue): the
+// save dialog "Print to PDF file" over `owner`, proposing the title as a file
+// name (".pdf") in the folder printed into last. The dialog asks before it
+// lets an existing file be chosen; an answer that gains ".pdf" and so names
+// another existing file is asked about here, and No shows the dialog again.
+// The chosen file becomes the device's output file and its folder the one
+// proposed next. False when the dialog was cancelled: nothing is to be
+// printed, and the status bar says so (`what`: "the sheets", ...).
+// True at once for any other device (a queue, a file the caller named,
+// page images).
+bool CHOOSEPRINTFILE(WINDOW* owner, PRINTINGDEVICE& device, const QString& title, const QString& what);
+
+// After a print: the status bar of the frame window above `owner` says where
+// the sheets went ("3 forms printed to /home/me/Cards.pdf.", "... sent to
+// the printer Office."). Nothing for page images.
+void SAYWHEREPRINTED(WINDOW* owner, const PRINTINGDEVICE& device, const QString& what, bool cancelled = false);
+
+// The message area of the status bar of the frame window above `owner` (or
+// `owner` itself); nothing when there is none.
+void PRINTSTATUS(WINDOW* owner, const QString& text);
+
+// The folder the save dialog proposes (the one printed into last in this
+// process); at first the documents folder, else the home folder. Set to ""
+// to start over.
+QString& PRINTFILEFOLDER();

@@ -1,0 +1,72 @@
+// The PDF file a print proposes, the file an answer of the save dialog
+// names, the layout's name in its window's caption and the status bar lines
+// after a print.
+#include <gtest/gtest.h>
+
+#include "printing/core/printfile.h"
+
+#include <QDir>
+
+TEST(PrintFile, AFileNameOfATitleIsNeverAPath)
+{
+    struct Case {
+        const char* title;
+        const char* stem;
+    } cases[] = {
+        {"Summer Fair", "Summer Fair"},
+        {"  Summer Fair  ", "Summer Fair"},
+        {"../../etc/passwd", "_.._etc_passwd"},
+        {"..\\..\\boot", "_.._boot"},
+        {"a/b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i"},
+        {"tab\there", "tab_here"},
+        {"..", "Bingo cards"},
+        {"   ", "Bingo cards"},
+        {"", "Bingo cards"},
+        {"Caf\u00e9 4UP.", "Caf\u00e9 4UP"},
+    };
+    for (const Case& c : cases) {
+        const QString stem = PrintFileStem(QString::fromUtf8(c.title), QStringLiteral("Bingo cards"));
+        EXPECT_EQ(stem, QString::fromUtf8(c.stem)) << c.title;
+        EXPECT_FALSE(stem.contains(QLatin1Char('/')) || stem.contains(QLatin1Char('\\')));
+    }
+    EXPECT_EQ(ProposedPrintFile(QStringLiteral("/home/me/Cards"), QStringLiteral("../Fair"), QStringLiteral("x")),
+              QStringLiteral("/home/me/Cards/_Fair.pdf"));
+}
+
+TEST(PrintFile, TheFileAnAnswerNames)
+{
+    struct Case {
+        const char* answer;
+        const char* file;
+    } cases[] = {
+        {"", ""},
+        {"  ", ""},
+        {"/tmp/cards", "/tmp/cards.pdf"},
+        {"/tmp/cards.pdf", "/tmp/cards.pdf"},
+        {"/tmp/cards.PDF", "/tmp/cards.PDF"},
+        {"/tmp/my.folder/cards", "/tmp/my.folder/cards.pdf"},
+        {"/tmp/cards.ps", "/tmp/cards.ps"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintFileOfAnswer(QString::fromUtf8(c.answer)), QString::fromUtf8(c.file)) << c.answer;
+}
+
+TEST(PrintFile, TheLayoutsNameInItsCaption)
+{
+    EXPECT_EQ(LayoutNameOfCaption(QStringLiteral("Bingo Card  -  Summer Fair")), "Summer Fair");
+    EXPECT_EQ(LayoutNameOfCaption(QStringLiteral("Bingo Card 4UP  -  A - B  -  Fair ")), "Fair");
+    EXPECT_EQ(LayoutNameOfCaption(QStringLiteral("Bingo Card")), "Bingo Card");
+    EXPECT_EQ(LayoutNameOfCaption(QString()), "");
+}
+
+TEST(PrintFile, WhereTheSheetsWent)
+{
+    EXPECT_EQ(PrintedToFileText(FormsText(3), QStringLiteral("/home/me/Fair.pdf")),
+              "3 forms printed to " + QDir::toNativeSeparators(QStringLiteral("/home/me/Fair.pdf")) + ".");
+    EXPECT_EQ(PrintedToFileText(FormsText(1), QStringLiteral("/x.pdf"), true),
+              "Printing cancelled: 1 form printed to " + QDir::toNativeSeparators(QStringLiteral("/x.pdf")) + ".");
+    EXPECT_EQ(PrintedToQueueText(QStringLiteral("the call list"), QStringLiteral("Office")),
+              "The call list sent to the printer Office.");
+    EXPECT_EQ(NothingPrintedText(QStringLiteral("the sheets")),
+              "Nothing was printed: no file was chosen for the sheets.");
+}

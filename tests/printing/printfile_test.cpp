@@ -1,0 +1,144 @@
+// The layout's sheets without a print queue: the user names the PDF file for
+// each run in a save dialog proposing the layout's name in the folder printed
+// into last; an existing file is replaced only when the user says so; a
+// cancelled dialog prints nothing; the status bar says where the sheets went.
+#include <gtest/gtest.h>
+
+#include "printing/fixture.h"
+#include "printing/printoutput.h"
+#include "printing/printrun.h"
+#include "support/scripted.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class PrintFileTest : public PrintFolderTest {
+protected:
+    void SetUp() override
+    {
+        PrintFolderTest::SetUp();
+        frame.ENABLESTATUSBAR(true);
+        QDir(root).mkpath(QStringLiteral("first"));
+        QDir(root).mkpath(QStringLiteral("mine"));
+        PRINTFILEFOLDER() = P("first");
+    }
+    void TearDown() override
+    {
+        PRINTFILEFOLDER().clear();
+        PrintFolderTest::TearDown();
+    }
+    PRINTOUTCOME Print(TESTLAYOUT& layout, PRINTINGDEVICE& dev, int forms)
+    {
+        PRINTORDER order;
+        order.NCARDS = forms;
+        order.NSTART = QStringLiteral("1");
+        return RUNPRINT(layout, dev, order, PRINTSETTINGS{});
+    }
+    static void Write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    static QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString Status() const { return frame.GETSTATUSBAR()->MESSAGE(); }
+
+    ScriptedGui scripted;
+    SHELLWINDOW frame;
+};
+
+}  // namespace
+
+TEST_F(PrintFileTest, TheDeviceWithoutAQueueNamesNoFileOfItsOwn)
+{
+    PRINTINGDEVICE fallback(QStringLiteral("no such queue here"));
+    EXPECT_TRUE(fallback.ASKSFILE());
+    EXPECT_TRUE(fallback.OUTPUTFILE().isEmpty()) << fallback.OUTPUTFILE().toStdString();
+    auto named = PRINTINGDEVICE::PDF(P("named.pdf"));
+    EXPECT_FALSE(named->ASKSFILE()) << "the caller named its file";
+    EXPECT_FALSE(PRINTINGDEVICE::IMAGES(100, 100, QSizeF(8.5, 11))->ASKSFILE());
+}
+
+TEST_F(PrintFileTest, EachRunAsksForItsFileAndSaysWhereTheSheetsWent)
+{
+    MakeQueue(10);
+    TESTLAYOUT layout(&frame);
+    layout.CAPTION(QStringLiteral("Bingo Card 4UP  -  Summer Fair"));
+    layout.AddGrid(2, QRect(0, 0, 90, 100));
+    PRINTINGDEVICE dev(QStringLiteral("no such queue here"));   // kept from run to run
+
+    const QString chosen = P("mine/fair.pdf");
+    GuiTest::QueueFileAnswer(chosen);
+    PRINTOUTCOME out = Print(layout, dev, 2);
+    EXPECT_EQ(out.FORMS, 2);
+    ASSERT_EQ(GuiTest::FileDialogs().size(), 1);
+    EXPECT_EQ(GuiTest::FileDialogs()[0].CAPTION, "Print to PDF file");
+    EXPECT_EQ(GuiTest::FileDialogs()[0].PROPOSED, P("first/Summer Fair.pdf")) << "named after the layout";
+    EXPECT_TRUE(Read(chosen).startsWith("%PDF"));
+    EXPECT_EQ(Status(), "2 forms printed to " + QDir::toNativeSeparators(chosen) + ".");
+
+    // The next run proposes the folder printed into; cancelled, it prints
+    // nothing, deals no board and leaves the last run's file alone.
+    Write(chosen, "kept");
+    GuiTest::ClearBoxes();
+    GuiTest::QueueFileAnswer(QString());
+    const int boards = LiveBoards();
+    const int composed = layout.formviews;
+    out = Print(layout, dev, 2);
+    ASSERT_EQ(GuiTest::FileDialogs().size(), 1);
+    EXPECT_EQ(GuiTest::FileDialogs()[0].PROPOSED, P("mine/Summer Fair.pdf"));
+    EXPECT_EQ(out.JOBS, 0);
+    EXPECT_EQ(out.FORMS, 0);
+    EXPECT_TRUE(out.CANCELLED);
+    EXPECT_TRUE(out.ERROR.isEmpty());
+    EXPECT_EQ(layout.formviews, composed);
+    EXPECT_EQ(LiveBoards(), boards);
+    EXPECT_EQ(Read(chosen), "kept");
+    EXPECT_EQ(Status(), "Nothing was printed: no file was chosen for the sheets.");
+    EXPECT_EQ(QDir(P("mine")).entryList(QDir::Files), QStringList({"fair.pdf"}));
+    EXPECT_EQ(QDir(P("first")).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(PrintFileTest, AFileIsReplacedOnlyWhenTheUserSaysSo)
+{
+    // The user types a name without ".pdf"; the file it then names exists.
+    struct Case {
+        const char* name;
+        int reply;                       // to the question about cards.pdf
+        const char* printedTo;           // the file printed into
+    } cases[] = {
+        {"Yes replaces it", BOXREPLYYES, "mine/cards.pdf"},
+        {"No asks for another file", BOXREPLYNO, "mine/other.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeQueue(4);
+        GuiTest::ClearBoxes();
+        QFile::remove(P("mine/other.pdf"));
+        Write(P("mine/cards.pdf"), "kept");
+        TESTLAYOUT layout(&frame);
+        layout.AddGrid(2, QRect(0, 0, 90, 100));
+        PRINTINGDEVICE dev(QStringLiteral("no such queue here"));
+        GuiTest::QueueFileAnswer(P("mine/cards"));
+        GuiTest::QueueBoxReply(c.reply);
+        GuiTest::QueueFileAnswer(P("mine/other.pdf"));
+        const PRINTOUTCOME out = Print(layout, dev, 1);
+        EXPECT_EQ(out.FORMS, 1);
+        ASSERT_GE(GuiTest::Boxes().size(), 1);
+        EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.contains("cards.pdf")) << GuiTest::Boxes()[0].TEXT.toStdString();
+        EXPECT_EQ(GuiTest::Boxes()[0].BUTTONS, BUTTONYESNO);
+        const bool replaced = c.reply == BOXREPLYYES;
+        EXPECT_EQ(GuiTest::FileDialogs().size(), replaced ? 1 : 2);
+        if (!replaced)
+            EXPECT_EQ(GuiTest::FileDialogs()[1].PROPOSED, P("mine/cards.pdf")) << "asked again from there";
+        EXPECT_EQ(Read(P("mine/cards.pdf")) == "kept", !replaced);
+        EXPECT_TRUE(Read(P(c.printedTo)).startsWith("%PDF"));
+        EXPECT_EQ(Status(), "1 form printed to " + QDir::toNativeSeparators(P(c.printedTo)) + ".");
+    }
+}
