@@ -7,6 +7,7 @@
 
 #include "editor/core/opening.h"
 #include "editor/core/descriptor.h"
+#include "fields/core/gridplace.h"
 #include "fields/fieldkind.h"
 #include "platform/files/files.h"
 #include "render/card_grid.h"
@@ -184,21 +185,9 @@ void BINGO::ADDBINGOFIELDAT(const CANVASBOX& wanted, bool useAddPoint)
 {
     CANVASBOX box = wanted;
     if (useAddPoint && OADPOINT) {
-        const QPoint p = *OADPOINT;
-        if (p.x() + 26 + box.W > nendx_)
-            box.X = nendx_ - 26 - box.W;
-        else if (p.x() < 22)
-            box.X = 22;
-        else
-            box.X = p.x();
-        if (p.y() + 26 + box.H > ntopy_)
-            box.Y = ntopy_ - 26 - box.H;
-        else if (p.y() < 22)
-            box.Y = 22;
-        else
-            box.Y = p.y();
-        box.X = std::max(0, box.X);
-        box.Y = std::max(0, box.Y);
+        const QPoint at = NewCardGridPlace(OADPOINT, QPoint(box.X, box.Y), box.W, box.H, nendx_, ntopy_, LBSBAR ? 17 : 0);
+        box.X = at.x();
+        box.Y = at.y();
     }
     const int n = slots_.GETOPENLAYOUTNO();
     if (n > 0) {

@@ -120,6 +120,8 @@ void BIPRINTDLGX::PUSHBUTTON1()
 {
     if (records_ < 0)
         return;                         // no board table fits: Print is off
+    if (!RECOUNT())
+        return;
     PRINTREQUEST r;
     r.QUANTITY = text(this, 107);
     const QString maximum = text(this, 105);
@@ -147,6 +149,24 @@ void BIPRINTDLGX::PUSHBUTTON1()
     if (device_)
         device_->COPIES(1);
     ENDDIALOG(1);
+}
+
+bool BIPRINTDLGX::RECOUNT()
+{
+    const int b = in_.BOARDSPERFORM;
+    if (b <= 0)
+        return true;                    // no card grid: the queue is not dealt from
+    // Another run may have dealt from the queue since it was filled, or be
+    // dealing from it now.
+    const QUEUEFILL now = CountBoardQueue();
+    if (!now.OK) {
+        WARNINGBOX(this, now.TITLE, now.TEXT);
+        return false;
+    }
+    records_ = now.RECORDS;
+    setText(this, 103, QString::number(records_));
+    setText(this, 105, QString::number(MaxSheets(records_, b, FormsPerPage(in_.NSUB))));
+    return true;
 }
 
 void BIPRINTDLGX::PUSHBUTTON2()

@@ -65,7 +65,8 @@ public:
     QString NSTART;
 
     int BOARDSPERFORM() const { return in_.BOARDSPERFORM; }
-    // Boards in the queue after the refill; -1 when no table fits.
+    // Boards in the queue after the refill (after Print: those left when it
+    // was pressed); -1 when no table fits.
     qint64 QUEUERECORDS() const { return records_; }
 
     void BUTTONCLICK(const CONTROLEVENT& e) override;
@@ -75,6 +76,11 @@ public:
     void PUSHBUTTON4();            // Cancel and Return
 
 private:
+    // Print counts the boards left in the queue again and shows them; false
+    // (with its warning shown) when the queue cannot be read or a print run
+    // holds it.
+    bool RECOUNT();
+
     PRINTINGDEVICE* device_ = nullptr;
     PRINTDIALOGINPUT in_;
     qint64 records_ = -1;

@@ -40,16 +40,26 @@ bool BIPRINTER::PRINTEREXPOSE()
     device.LOGPIXELSX = LOGPIXELSX();
     device.LOGPIXELSY = vppi_;
     device.VERTRES = VERTRES();
+    const int grids = owner_.__GETNUMBOARDS();
     for (;;) {
         for (int i = 1; i <= n; ++i) {
             if (run.CANCELLED || ISABORTED())
                 return false;
+            if (grids > 0 && run.OBSERV.ISOPEN() && run.OBSERV.LEFT() < grids) {
+                // Its card grids would print empty: the form is not printed.
+                run.ERROR = BoardQueueRanOut(run.NCARDS - run.NLEFT + 1, grids, run.OBSERV.LEFT());
+                return false;
+            }
             const DEVRECT r = FormRect(format, i, placement_, device);
             HMETAFILE form = owner_.METAGET(run.NTIC);
             if (!form && !run.ERROR.isEmpty())
                 return false;            // not printed, not counted
             if (form && CANVAS()) {
+                // A form never draws beyond its own rectangle onto its
+                // neighbours, whatever lies outside its canvas.
+                CANVAS()->IntersectClipRect(r.LEFT, r.TOP, r.RIGHT, r.BOTTOM);
                 CANVAS()->PlayMetafile(*form, r.LEFT, r.TOP, r.RIGHT, r.BOTTOM);
+                CANVAS()->ResetClip();
                 if (CANVAS()->TakeCompositionFailure()) {
                     // The form lacks what lies beneath its blended picture.
                     run.ERROR = QStringLiteral("There is not enough memory to compose form %1 with its background "
@@ -72,6 +82,16 @@ bool BIPRINTER::PRINTEREXPOSE()
             break;
     }
     return false;
+}
+
+QString BoardQueueRanOut(int form, int grids, int left)
+{
+    const QString boards = left == 1 ? QStringLiteral("1 board") : QStringLiteral("%1 boards").arg(left);
+    return QStringLiteral("The board queue boards.dbf ran out: form %1 needs %2 boards and %3 left. "
+                          "Form %1 and the forms after it were not printed; the forms before it were.")
+        .arg(form)
+        .arg(grids)
+        .arg(left == 0 ? QStringLiteral("none is") : boards + (left == 1 ? QStringLiteral(" is") : QStringLiteral(" are")));
 }
 
 QList<qint64> FilledRandomPool(PRINTSOURCE& source, qint64 from, qint64 to, int count)

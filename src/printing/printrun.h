@@ -73,5 +73,9 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
 constexpr qint64 FULLRANDOMPOOL = 10000000;
 QList<qint64> FilledRandomPool(PRINTSOURCE& source, qint64 from, qint64 to, int count);
 
+// The message of a run whose board queue cannot give form `form` its `grids`
+// boards (`left` are left).
+QString BoardQueueRanOut(int form, int grids, int left);
+
 // The settings the run reads (the process-wide copies of sysset.dbf).
 PRINTSETTINGS CurrentPrintSettings();

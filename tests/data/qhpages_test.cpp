@@ -56,6 +56,21 @@ TEST(QuickHelpPages, EveryCalledPageHasASourceThatReadsBackWhole)
     }
 }
 
+// The layout windows' pages, which the operator reads before printing, say
+// how runs deal their boards: each starts from the first board of the
+// delivered table, so a session's paper is printed in one run.
+TEST(QuickHelpPages, TheLayoutPagesSayHowRunsDealTheirBoards)
+{
+    for (const char* page : {"bingo_card_layout_New", "bingo_card_layout_Open"}) {
+        SCOPED_TRACE(page);
+        const QString text = source(QString::fromLatin1(page)).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("starts again from the first board of the delivered board table")));
+        EXPECT_TRUE(text.contains(QStringLiteral("print the same cards in the same order")));
+        EXPECT_TRUE(text.contains(QStringLiteral("in one run")));
+    }
+    EXPECT_TRUE(source(QStringLiteral("bingo_card_layout_Open")).contains(QStringLiteral("Only one run at a time")));
+}
+
 TEST(QuickHelpPages, BlocksBecomeParagraphsWithTheirLook)
 {
     QString error;

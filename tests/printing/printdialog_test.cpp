@@ -83,7 +83,9 @@ TEST_F(PrintDialogTest, ChecksOfPrint)
         {"random range reversed and wide enough", 1, false, true, "50", "", "50", "1", 1, nullptr, 0},
         {"random range too small", 1, false, true, "51", "", "50", "1", 0,
          "Insufficient random numbers available", 0},
-        {"serial start too long for the field", 1, true, false, "5", "1234567", QString(), QString(), 0,
+        {"a seven-digit serial start asks, OK prints", 1, true, false, "5", "1234567", QString(), QString(), 1,
+         "Warning! Overflow will occur", BOXREPLYOK},
+        {"a ten-digit serial start is refused", 1, true, false, "5", "1234567890", QString(), QString(), 0,
          "Starting number too long", 0},
         {"overflow asked, OK prints", 1, true, false, "2", "999999", QString(), QString(), 1,
          "Warning! Overflow will occur", BOXREPLYOK},
@@ -233,4 +235,34 @@ TEST_F(PrintDialogTest, AdjustmentsOpenThePrinterAdjustmentsDialog)
     GuiTest::SetModalHandler({});
     EXPECT_EQ(opened, "Print adjustments");
     EXPECT_EQ(dlg.NHADJ, 4);
+}
+
+// Print counts the queue again: boards that another instance's run dealt
+// since the dialog opened are not offered, and while a run holds the queue
+// Print says so and the dialog stays open (as a new dialog does).
+TEST_F(PrintDialogTest, PrintCountsTheQueueAgain)
+{
+    MakeQueue(10, QStringLiteral("bboards.dbf"));
+    BIPRINTDLGX dlg(nullptr, nullptr, Input(1, 1, false));
+    EXPECT_EQ(Box(dlg, 103), "10");
+    {
+        BOARDQUEUE other;
+        ASSERT_TRUE(other.OPEN());
+        for (int i = 0; i < 8; ++i)
+            ASSERT_TRUE(other.DEAL({15, 15, 15, 15, 15}));
+        EXPECT_EQ(Print(dlg, "3"), 0);
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE, BoardQueueBusyTitle());
+        GuiTest::ClearBoxes();
+        BIPRINTDLGX opened(nullptr, nullptr, Input(1, 1, false));
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE, BoardQueueBusyTitle());
+        EXPECT_FALSE(opened.CONTROLBYID(110)->ISENABLED());
+    }
+    EXPECT_EQ(Print(dlg, "3"), 0);
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(GuiTest::Boxes()[0].TITLE, "Insufficient board configurations");
+    EXPECT_EQ(Box(dlg, 103), "2");
+    EXPECT_EQ(Box(dlg, 105), "2");
+    EXPECT_EQ(Print(dlg, "2"), 1);
 }

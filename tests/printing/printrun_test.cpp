@@ -149,7 +149,7 @@ TEST_F(PrintRunTest, EveryGridDealsItsOwnBoardAndTheDealIsWrittenAtOnce)
     int liveWhenSecondFormComposed = -1;
     layout.onNumber = [&](int serial) {
         if (serial == 8 && liveWhenSecondFormComposed < 0)
-            liveWhenSecondFormComposed = LiveBoards();
+            liveWhenSecondFormComposed = LiveBoardsOnDisk();
     };
     auto dev = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(8.5, 11));
     PRINTSETTINGS settings;
@@ -367,4 +367,127 @@ TEST_F(PrintRunTest, AFormThatCannotBeComposedStopsTheRunUncounted)
     EXPECT_EQ(out.FORMS, 0) << "the form that could not be composed is not counted";
     EXPECT_TRUE(out.ERROR.contains(QStringLiteral("not enough memory"))) << out.ERROR.toStdString();
     EXPECT_FALSE(out.CANCELLED);
+}
+
+// Two instances of the program on one data folder: a run holds the queue for
+// itself, so a second queue on the same file is refused with a clear message
+// (the dialog's count at Print too) and, once the first has ended, deals on
+// from the first board it left.
+TEST_F(PrintRunTest, TwoQueuesOnOneFileNeverDealTheSameBoard)
+{
+    MakeQueue(6);
+    const COLUMNCOUNTS counts{15, 15, 15, 15, 15};
+    BOARDQUEUE a, b;
+    QString error;
+    ASSERT_TRUE(a.OPEN(&error)) << error.toStdString();
+    EXPECT_EQ(a.LEFT(), 6);
+    EXPECT_FALSE(b.OPEN(&error));
+    EXPECT_FALSE(b.ISOPEN());
+    EXPECT_EQ(error, BoardQueueBusyText());
+    const std::optional<BOARD> first = a.DEAL(counts), second = a.DEAL(counts);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(a.LEFT(), 4);
+    const QUEUEFILL busy = CountBoardQueue();
+    EXPECT_FALSE(busy.OK);
+    EXPECT_EQ(busy.TITLE, BoardQueueBusyTitle());
+    a.CLOSE();
+
+    ASSERT_TRUE(b.OPEN(&error)) << error.toStdString();
+    EXPECT_EQ(b.LEFT(), 4);
+    const std::optional<BOARD> third = b.DEAL(counts);
+    ASSERT_TRUE(third);
+    EXPECT_EQ((*first)[0], 1);
+    EXPECT_EQ((*second)[0], 2);
+    EXPECT_EQ((*third)[0], 3) << "the first board the other run left";
+    b.CLOSE();
+    const QUEUEFILL left = CountBoardQueue();
+    EXPECT_TRUE(left.OK);
+    EXPECT_EQ(left.RECORDS, 3);
+}
+
+// A second Print while a run is printing (another instance) prints and deals
+// nothing and says why; the first run prints all its forms.
+TEST_F(PrintRunTest, ASecondRunWhileOneIsPrintingPrintsNothingAndSaysSo)
+{
+    MakeQueue(10);
+    TESTLAYOUT first, second;
+    first.AddGrid(2, QRect(0, 0, 90, 100));
+    first.AddNumber(1, QRect(0, 150, 150, 30));
+    second.AddGrid(1, QRect(0, 0, 90, 100));
+    auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
+    auto dev2 = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
+    PRINTORDER order;
+    order.NCARDS = 3;
+    order.NSTART = QStringLiteral("1");
+    PRINTOUTCOME inner;
+    bool ran = false;
+    first.onNumber = [&](int serial) {
+        if (serial == 2 && !ran) {
+            ran = true;
+            inner = RUNPRINT(second, *dev2, order, PRINTSETTINGS{});
+        }
+    };
+    const PRINTOUTCOME out = RUNPRINT(first, *dev, order, PRINTSETTINGS{});
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(out.FORMS, 3);
+    EXPECT_TRUE(out.ERROR.isEmpty()) << out.ERROR.toStdString();
+    EXPECT_EQ(inner.FORMS, 0);
+    EXPECT_EQ(inner.JOBS, 0);
+    EXPECT_EQ(inner.ERROR, BoardQueueBusyText());
+    EXPECT_TRUE(dev2->PAGEIMAGES().isEmpty());
+    EXPECT_EQ(LiveBoards(), 10 - 3) << "only the first run dealt";
+}
+
+// A queue that cannot give a form all its boards stops the run before that
+// form: it is neither printed with empty grids nor counted, and deals none.
+TEST_F(PrintRunTest, AQueueThatRunsOutStopsTheRunInsteadOfPrintingEmptyBoards)
+{
+    for (const bool spool : {false, true}) {
+        SCOPED_TRACE(spool ? "spooled" : "a job a page");
+        MakeQueue(5);
+        TESTLAYOUT layout;
+        layout.AddGrid(1, QRect(0, 0, 60, 60));
+        layout.AddGrid(2, QRect(60, 0, 60, 60));
+        layout.AddGrid(3, QRect(120, 0, 60, 60));
+        auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
+        PRINTSETTINGS settings;
+        settings.LPJSPOOL = spool;
+        PRINTORDER order;
+        order.NCARDS = 3;
+        const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, settings);
+        EXPECT_EQ(out.FORMS, 1);
+        EXPECT_FALSE(out.CANCELLED);
+        EXPECT_TRUE(out.ERROR.contains(QStringLiteral("ran out"))) << out.ERROR.toStdString();
+        EXPECT_TRUE(out.ERROR.contains(QStringLiteral("form 2"))) << out.ERROR.toStdString();
+        EXPECT_EQ(LiveBoards(), 2) << "the form that could not be filled dealt none";
+        EXPECT_FALSE(layout.state.OBSERV.ISOPEN());
+        DBCLOSEALL();
+    }
+}
+
+// A form whose objects overhang its canvas (a card grid taller than the form)
+// is cut at its own rectangle on the page and never draws over its neighbour.
+TEST_F(PrintRunTest, AFormNeverDrawsOutsideItsRectangle)
+{
+    MakeQueue(5);
+    TESTLAYOUT layout;
+    layout.fillNumbers = true;
+    layout.AddNumber(1, QRect(20, -100, 150, 150));     // 100 pixels below the canvas
+    layout.aprints[0] = 1.25;                            // X1UP
+    layout.aprints[1] = 1.25;                            // Y1UP
+    auto dev = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(4.5, 4.5));
+    PRINTSETTINGS settings;
+    PRINTORDER order;
+    order.NCARDS = 1;
+    RUNPRINT(layout, *dev, order, settings);
+    ASSERT_EQ(dev->PAGEIMAGES().size(), 1);
+    const QImage page = dev->PAGEIMAGES()[0];
+    // The form: one inch from the left and bottom of the printable area, two
+    // inches square.
+    const QRect form(100, page.height() - 100 - 200, 200, 200);
+    const QRect ink = InkBox(page);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_TRUE(form.adjusted(-1, -1, 1, 1).contains(ink))
+        << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+    EXPECT_GE(ink.bottom(), form.bottom() - 1) << "the overhanging box is drawn up to the form's edge";
 }

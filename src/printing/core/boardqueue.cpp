@@ -3,6 +3,8 @@
 #include "platform/dbf/dbquiet.h"
 #include "platform/files/files.h"
 
+#include <algorithm>
+
 namespace {
 
 QString fieldName(int n)
@@ -152,7 +154,11 @@ QUEUEFILL FillBoardQueue(BOARDSOURCE source, const COLUMNCOUNTS& counts)
     const DBQUIET quiet;
     {
         DBSERVER src(name, true, true);
-        if (!src.USED() || !src.COPYTO(ResolvePath(QStringLiteral("boards.dbf"))))
+        NETERR(false);
+        const bool copied = src.USED() && src.COPYTO(ResolvePath(QStringLiteral("boards.dbf")));
+        if (!copied && NETERR())
+            return warn(BoardQueueBusyTitle(), BoardQueueBusyText());
+        if (!copied)
             return warn(QStringLiteral("Board queue not written"),
                         QStringLiteral("The board queue boards.dbf could not be written: %1")
                             .arg(src.LASTERROR().isEmpty() ? src.STATUS() : src.LASTERROR()));
@@ -163,6 +169,40 @@ QUEUEFILL FillBoardQueue(BOARDSOURCE source, const COLUMNCOUNTS& counts)
                     QStringLiteral("The board queue boards.dbf cannot be read after it was written."));
     f.OK = true;
     f.RECORDS = queue.RECCOUNT();
+    return f;
+}
+
+QString BoardQueueBusyTitle()
+{
+    return QStringLiteral("Board queue in use");
+}
+
+QString BoardQueueBusyText()
+{
+    return QStringLiteral("Another print run is printing from the board queue boards.dbf of this data folder. "
+                          "Nothing was printed here; print again when that run has ended.");
+}
+
+QUEUEFILL CountBoardQueue()
+{
+    QUEUEFILL f;
+    const QString name = QStringLiteral("boards.dbf");
+    if (!FileExists(name)) {
+        f.TITLE = QStringLiteral("Board queue missing");
+        f.TEXT = QStringLiteral("The board queue boards.dbf is missing from the data folder, so no sheets can be printed.");
+        return f;
+    }
+    const DBQUIET quiet;
+    DBSERVER queue(name, true, true);
+    if (!queue.USED()) {
+        f.TITLE = NETERR() ? BoardQueueBusyTitle() : QStringLiteral("Board queue unreadable");
+        f.TEXT = NETERR() ? BoardQueueBusyText()
+                          : QStringLiteral("The board queue boards.dbf cannot be read: %1").arg(queue.STATUS());
+        return f;
+    }
+    for (queue.GOTOP(); !queue.ISEOF(); queue.SKIP())
+        f.RECORDS += queue.DELETED() ? 0 : 1;
+    f.OK = true;
     return f;
 }
 
@@ -179,12 +219,16 @@ bool BOARDQUEUE::OPEN(QString* error)
         return false;
     }
     const DBQUIET quiet;
-    auto db = std::make_unique<DBSERVER>(name, true, false);
+    auto db = std::make_unique<DBSERVER>(name, false, false);
     if (!db->USED()) {
         if (error)
-            *error = QStringLiteral("The board queue boards.dbf cannot be opened: %1").arg(db->STATUS());
+            *error = NETERR() ? BoardQueueBusyText()
+                              : QStringLiteral("The board queue boards.dbf cannot be opened: %1").arg(db->STATUS());
         return false;
     }
+    left_ = 0;
+    for (db->GOTOP(); !db->ISEOF(); db->SKIP())
+        left_ += db->DELETED() ? 0 : 1;
     db->GOTOP();
     db_ = std::move(db);
     return true;
@@ -219,6 +263,7 @@ std::optional<BOARD> BOARDQUEUE::DEAL(const COLUMNCOUNTS& counts, bool groupSet,
     // Moving on writes the changed record to the file; the next board is
     // the next one not yet dealt.
     db_->SKIP();
+    left_ = std::max(0, left_ - 1);
     return b;
 }
 
@@ -227,4 +272,5 @@ void BOARDQUEUE::CLOSE()
     if (db_)
         db_->CLOSE();
     db_.reset();
+    left_ = 0;
 }

@@ -50,11 +50,24 @@ QUEUEFILL CheckBoardTable(const QString& name, const COLUMNCOUNTS& counts, bool 
 
 // Refills boards.dbf in the data folder from the source table: a missing or
 // unreadable table, or one holding a board the set cannot show, gives a
-// warning and leaves boards.dbf alone. NONE gives !OK without a warning.
+// warning and leaves boards.dbf alone; so does a queue that a print run
+// (of this or another instance of the program) holds. NONE gives !OK
+// without a warning.
 QUEUEFILL FillBoardQueue(BOARDSOURCE source, const COLUMNCOUNTS& counts);
 
-// The board queue of a running print (OBSERV): boards.dbf opened shared for
-// reading and writing, positioned on the next board to deal.
+// The boards of boards.dbf not yet dealt (deleted records left out), as
+// Print counts them again just before a run: a warning when the queue is
+// missing, unreadable or held by a print run.
+QUEUEFILL CountBoardQueue();
+
+// The warning of a queue that a running print holds.
+QString BoardQueueBusyTitle();
+QString BoardQueueBusyText();
+
+// The board queue of a running print (OBSERV): boards.dbf held for exclusive
+// use from the start of the run to its end, so that two runs (two instances
+// of the program on one data folder) never deal the same boards; positioned
+// on the next board to deal.
 class BOARDQUEUE {
 public:
     BOARDQUEUE();
@@ -62,11 +75,15 @@ public:
     BOARDQUEUE(const BOARDQUEUE&) = delete;
     BOARDQUEUE& operator=(const BOARDQUEUE&) = delete;
 
-    // Opens boards.dbf (data folder) and goes to its first record; false with
-    // the reason in *error (a missing queue is reported, not raised).
+    // Opens boards.dbf (data folder) for exclusive use and goes to its first
+    // board; false with the reason in *error (a missing queue, or one another
+    // run holds, is reported, not raised).
     bool OPEN(QString* error = nullptr);
     bool ISOPEN() const;
     bool ATEND() const;
+    // Boards not yet dealt: counted when the queue is opened (nobody else
+    // can change it while it is held), one less for every board dealt.
+    int LEFT() const { return left_; }
 
     // Deals the current board: reads it, marks it deleted and moves on, so
     // the deletion reaches the file before the next board is read (written
@@ -79,6 +96,7 @@ public:
 
 private:
     std::unique_ptr<DBSERVER> db_;
+    int left_ = 0;
 };
 
 // Reads B1 .. B25 of the table's current record.

@@ -110,11 +110,13 @@ PRINTCHECK CheckPrint(const PRINTREQUEST& request)
     }
 
     if (request.ISNUM) {
+        // A start at or above the limit only overflows (asked below); a
+        // serial beyond what the run counts cannot be printed at all.
         bool tooLong = false;
         const qint64 start = WholeValue(request.NSTART, nullptr, &tooLong);
-        if (tooLong || start >= limit)
+        if (tooLong || start + std::max<qint64>(quantity, 1) - 1 > MAXSERIAL)
             return refuse("Starting number too long",
-                          "The starting serial number has more digits than the serial number can print.");
+                          "The serial numbers of this run would pass 999999999, the largest serial number that can be printed.");
     }
 
     if (WholeValue(request.NSTART) + quantity > limit) {

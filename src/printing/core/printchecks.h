@@ -31,6 +31,10 @@ qint64 MaxSheetsByQuotient(qint64 records, int boardsPerForm, int nsub);
 // fills the printed number to six digits, as a start of seven characters does).
 qint64 SerialLimit(const QString& nstart);
 
+// The largest serial a run counts to: a start whose run would pass it is
+// refused (a start of seven digits and more only asks about the overflow).
+constexpr qint64 MAXSERIAL = 999999999;
+
 // Digits a random-range box may hold.
 constexpr int MAXRANDOMDIGITS = 9;
 

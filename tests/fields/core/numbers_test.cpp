@@ -35,6 +35,9 @@ TEST(PrintedNumbers, TextForEachSerialStartAndStyle)
         {false, false, 1, "0", "000001"},
         {false, false, 1, "0000001", "000001"},   // seven characters fill to six
         {false, false, 1234567, "0", "1234567"},  // overflow keeps every digit
+        {false, false, 1000000, "1000000", "1000000"},
+        {false, false, 1234568, "1234567", "1234568"},
+        {false, false, 999999999, "0000000", "999999999"},
         {false, false, 123, "05", "123"},
         {false, false, -3, "", "-3"},
         {false, true, 100, "100", "50"},

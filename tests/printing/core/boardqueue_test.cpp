@@ -11,6 +11,29 @@ const COLUMNCOUNTS kFull{15, 15, 15, 15, 15};
 
 class BoardQueueTest : public DataFolderTest {};
 
+// Records of a table not marked deleted, read from the file's bytes: a
+// running queue holds its table for itself, so no table object may open it.
+int LiveRecordsOnDisk(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray b = f.readAll();
+    if (b.size() < 32)
+        return -1;
+    auto u = [&](int at, int n) {
+        quint32 v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = v * 256 + quint8(b[at + i]);
+        return int(v);
+    };
+    const int count = u(4, 4), header = u(8, 2), length = u(10, 2);
+    int live = 0;
+    for (int r = 0; r < count && header + (r + 1) * length <= b.size(); ++r)
+        live += b[header + r * length] == '*' ? 0 : 1;
+    return live;
+}
+
 } // namespace
 
 TEST(BoardSource, ChoiceByTheSetInUse)
@@ -70,8 +93,9 @@ TEST_F(BoardQueueTest, RefillCopiesTheTableAndDealsInOrder)
         const auto b = q.DEAL(kFull, false, &error);
         ASSERT_TRUE(b) << error.toStdString();
         EXPECT_EQ(*b, boards[size_t(i)]);
-        // Written through: another reader sees the board gone at once.
-        EXPECT_EQ(ReadBoards(P("boards.dbf")).size(), size_t(3 - i));
+        // Written through: the file holds the board as gone at once.
+        EXPECT_EQ(LiveRecordsOnDisk(P("boards.dbf")), 3 - i);
+        EXPECT_EQ(q.LEFT(), 3 - i);
     }
     ASSERT_TRUE(q.DEAL(kFull));
     EXPECT_TRUE(q.ATEND());
