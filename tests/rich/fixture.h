@@ -27,12 +27,19 @@ struct CharFacts {
     int offsetTwips = 0;
     int color = -1;      // RGB, -1 automatic
     int highlight = -1;
+    QString family;      // font table family word, empty for none
+    int pitch = -1;
+    int charset = 0;
+    int caps = 0;        // 1 capitals, 2 small capitals
+    int spacing = 0;     // twips
     bool operator==(const CharFacts&) const = default;
 };
 
 struct BlockFacts {
     int align = 0;       // 0 left, 1 right, 2 centre, 3 justify
     int left = 0, right = 0, first = 0, before = 0, after = 0;   // twips
+    QString tabs;        // "720L 2880C 4320R 5760D"
+    QString lineSpacing; // "360*" (240ths of a line), "280+" (at least), "300=" (exactly), empty: single
     bool operator==(const BlockFacts&) const = default;
 };
 
@@ -41,7 +48,9 @@ inline std::string Show(const CharFacts& c)
     return QString("'%1' %2 %3hp b%4 i%5 u%6 s%7 p%8 sc%9 off%10 cf%11 hl%12")
         .arg(c.ch).arg(c.face).arg(c.halfPoints).arg(c.bold).arg(c.italic).arg(c.underline)
         .arg(c.strike).arg(c.protect).arg(c.script).arg(c.offsetTwips)
-        .arg(c.color, 0, 16).arg(c.highlight, 0, 16).toStdString();
+        .arg(c.color, 0, 16).arg(c.highlight, 0, 16).toStdString()
+        + QString(" fam%1 prq%2 cs%3 caps%4 sp%5").arg(c.family).arg(c.pitch).arg(c.charset).arg(c.caps).arg(c.spacing)
+              .toStdString();
 }
 
 inline CharFacts FactsOf(QChar ch, const QTextCharFormat& f, const QTextDocument& doc)
@@ -61,6 +70,11 @@ inline CharFacts FactsOf(QChar ch, const QTextCharFormat& f, const QTextDocument
     c.offsetTwips = f.property(RtfOffsetProperty).toInt();
     c.color = f.foreground().style() == Qt::NoBrush ? -1 : int(f.foreground().color().rgb() & 0xFFFFFF);
     c.highlight = f.background().style() == Qt::NoBrush ? -1 : int(f.background().color().rgb() & 0xFFFFFF);
+    c.family = f.property(RtfFamilyProperty).toString();
+    c.pitch = f.hasProperty(RtfPitchProperty) ? f.property(RtfPitchProperty).toInt() : -1;
+    c.charset = f.property(RtfCharsetProperty).toInt();
+    c.caps = f.fontCapitalization() == QFont::AllUppercase ? 1 : f.fontCapitalization() == QFont::SmallCaps ? 2 : 0;
+    c.spacing = f.property(RtfSpacingProperty).toInt();
     return c;
 }
 
@@ -92,6 +106,19 @@ inline std::vector<BlockFacts> BlocksOf(const QTextDocument& doc)
         x.first = tw(f.textIndent());
         x.before = tw(f.topMargin());
         x.after = tw(f.bottomMargin());
+        QStringList tabs;
+        for (const QTextOption::Tab& t : f.tabPositions()) {
+            const char kind = t.type == QTextOption::RightTab ? 'R' : t.type == QTextOption::CenterTab ? 'C'
+                            : t.type == QTextOption::DelimiterTab ? 'D' : 'L';
+            tabs << QString::number(tw(t.position)) + QLatin1Char(kind);
+        }
+        x.tabs = tabs.join(QLatin1Char(' '));
+        switch (f.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight: x.lineSpacing = QString::number(std::lround(f.lineHeight() * 2.4)) + '*'; break;
+        case QTextBlockFormat::MinimumHeight: x.lineSpacing = QString::number(tw(f.lineHeight())) + '+'; break;
+        case QTextBlockFormat::FixedHeight: x.lineSpacing = QString::number(tw(f.lineHeight())) + '='; break;
+        default: break;
+        }
         out.push_back(x);
     }
     return out;

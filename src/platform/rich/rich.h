@@ -92,7 +92,12 @@ public:
     ~RICHEDIT() override;
 
     // The whole rich text as RTF. Assigning RTF reads it; any other text is
-    // taken as plain text. Assigning clears the undo history.
+    // taken as plain text, in the paragraph format of the first paragraph
+    // and the insertion format the control had. Assigning clears the undo
+    // history. While neither the text nor its formats have changed since a
+    // (non-empty) assignment, or every change was undone, VALUE gives the
+    // assigned text itself, byte for byte: RTF of another writer keeps what
+    // this one would not write, and unreadable RTF is not lost.
     QString VALUE() const;
     void VALUE(const QString& text);
     // The result of the latest assignment of VALUE (error when RTF was bad).

@@ -124,6 +124,18 @@ protected:
         if (live())
             q_->RESIZE();
     }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        // Pasted text is plain text in the insertion format; the paragraph
+        // it lands in keeps its format (Qt's own paste of a plain-text
+        // fragment at the start of a paragraph gives it the fragment's).
+        if (!source || !source->hasText())
+            return;
+        QTextCursor c = textCursor();
+        c.insertText(source->text());
+        setTextCursor(c);
+        ensureCursorVisible();
+    }
 };
 
 QString FaceOfFormat(const QTextCharFormat& f, const QTextDocument* doc)
@@ -227,6 +239,12 @@ struct RichEditPrivate {
     COLORREF background = RGBCOLOR(255, 255, 255);
     bool loading = false;
     RtfReadResult lastRead;
+    // The text the latest VALUE assignment gave, kept as given while the
+    // document is as that assignment left it (no change of text or format
+    // since, or every change undone): VALUE then hands it back unchanged, so
+    // rich text of another writer keeps what the RTF writer does not write.
+    QString loadedText;
+    bool keepLoaded = false;
 
     QTextDocument* doc() const { return edit ? edit->document() : nullptr; }
 
@@ -243,7 +261,10 @@ struct RichEditPrivate {
         else
             base = QColor(Qt::white);
         pal.setColor(QPalette::Base, base);
-        pal.setColor(QPalette::Window, base);
+        // The client edge is drawn in a shade of the window colour: a
+        // transparent control keeps an opaque one, so that its edge shows
+        // (an empty transparent field would otherwise not be seen at all).
+        pal.setColor(QPalette::Window, base.alpha() == 0 ? QGuiApplication::palette().color(QPalette::Window) : base);
         edit->setPalette(pal);
         const bool fill = hasBackground || !transparent;
         edit->viewport()->setAutoFillBackground(fill);
@@ -309,6 +330,8 @@ QString RICHEDIT::VALUE() const
 {
     if (!r_->doc())
         return QString();
+    if (r_->keepLoaded && !r_->doc()->isModified())
+        return r_->loadedText;
     return DocumentToRtfText(r_->doc());
 }
 
@@ -344,17 +367,36 @@ void RICHEDIT::VALUE(const QString& text)
             doc->setPlainText(text);
         }
     } else {
+        // Plain text takes the paragraph format of the first paragraph and
+        // the insertion format: the alignment and starting format given to
+        // an empty control stay when its (empty) text is put in.
         r_->lastRead = RtfReadResult{true, QString(), false};
+        const QTextBlockFormat keepBlock = QTextCursor(doc).blockFormat();
+        const QTextCharFormat keepChar = r_->edit->currentCharFormat();
         QString t = text;
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         doc->setPlainText(t);
+        QTextCursor all(doc);
+        all.beginEditBlock();
+        all.select(QTextCursor::Document);
+        all.setBlockFormat(keepBlock);
+        all.setBlockCharFormat(keepChar);
+        all.setCharFormat(keepChar);
+        all.endEditBlock();
+        QTextCursor start(doc);
+        r_->edit->setTextCursor(start);
+        r_->edit->setCurrentCharFormat(keepChar);
     }
     // The formats copied in above can leave blocks without a fresh layout,
     // which then draw nothing: lay the whole text out again.
     doc->markContentsDirty(0, doc->characterCount());
     doc->clearUndoRedoStacks();
     doc->setModified(false);
+    // An empty text is not kept: the document's own RTF carries the
+    // paragraph and starting formats the control was given.
+    r_->loadedText = text;
+    r_->keepLoaded = !text.isEmpty();
     r_->loading = false;
 }
 
@@ -376,6 +418,7 @@ void RICHEDIT::TEXTVALUE(const QString& text)
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     r_->loading = true;
+    r_->keepLoaded = false;
     r_->edit->setPlainText(t);
     r_->doc()->clearUndoRedoStacks();
     r_->loading = false;

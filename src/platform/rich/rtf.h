@@ -3,11 +3,14 @@
 // through the rich-edit control.
 //
 // The reader takes what a Windows rich-edit control writes (and what word
-// processors write, as far as the attributes below go): font table, colour
-// table, bold, italic, underline, strike-out, sub- and superscript, raised and
-// lowered text, size, colour, highlight, protection, paragraph alignment and
-// indents, paragraph and line breaks, tabs, \'hh escapes in the document's
-// code page (\ansicpg, per-font \fcharset) and \uN escapes with \ucN skipping.
+// processors write, as far as the attributes below go): font table
+// (faces with their family, pitch and character set), colour table,
+// bold, italic, underline, strike-out, capitals and small capitals, character
+// spacing, sub- and superscript, raised and lowered text, size, colour,
+// highlight, protection, paragraph alignment, indents, spacing, line spacing
+// and tab stops, paragraph and line breaks, tabs, \'hh escapes in the
+// document's code page (\ansicpg, per-font \fcharset) and \uN escapes with
+// \ucN skipping.
 // Destinations it does not know that are marked \* are skipped, as are
 // pictures, objects, headers, footers, notes and document information.
 //
@@ -36,6 +39,12 @@ class QTextDocument;
 inline constexpr int RtfOffsetProperty = QTextFormat::UserProperty + 0x5201;     // raise (+) / lower (-) in twips
 inline constexpr int RtfProtectedProperty = QTextFormat::UserProperty + 0x5202;  // bool
 inline constexpr int RtfCharsetProperty = QTextFormat::UserProperty + 0x5203;    // font character set number
+inline constexpr int RtfFamilyProperty = QTextFormat::UserProperty + 0x5204;     // font family word ("swiss", ...)
+inline constexpr int RtfPitchProperty = QTextFormat::UserProperty + 0x5205;      // font pitch (\fprq), when given
+inline constexpr int RtfSpacingProperty = QTextFormat::UserProperty + 0x5206;    // character spacing in twips
+
+// The most tab stops a paragraph keeps (as many as a rich-edit control holds).
+inline constexpr int RtfMaxTabStops = 32;
 
 // The face of a character format, and setting it. The face is kept as the
 // families list (what Qt lays out and draws with) and as the single family

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -125,9 +126,17 @@ struct CharState {
     int color = 0;          // colour table index, 0: automatic
     int highlight = 0;      // colour table index, 0: none
     bool hidden = false;    // \v: hidden text is dropped
+    int caps = 0;           // 1 \caps, 2 \scaps (small capitals)
+    int spacing = 0;        // twips between characters, + expanded, - condensed
     QString link;           // the target of a HYPERLINK field's result text
 
     bool operator==(const CharState&) const = default;
+};
+
+struct TabStop {
+    int position = 0;       // twips from the left edge
+    int kind = 0;           // 0 left, 1 right, 2 centre, 3 decimal
+    bool operator==(const TabStop&) const = default;
 };
 
 struct ParaState {
@@ -137,6 +146,12 @@ struct ParaState {
     int firstIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
+    int lineSpacing = 0;    // \sl: 0 single, > 0 at least (or 240ths of a line), < 0 exactly
+    bool lineMultiple = false;   // \slmult1: \sl counts 240ths of a single line
+    int tabKind = 0;        // the kind that the next \tx takes
+    // The paragraph's tab stops; shared between the groups and paragraphs
+    // that hold the same list, so that copies of the state stay small.
+    std::shared_ptr<const std::vector<TabStop>> tabs;
 
     bool operator==(const ParaState&) const = default;
 };
@@ -166,7 +181,20 @@ struct Paragraph {
 struct FontEntry {
     QString name;
     int charset = 0;
+    QString family;         // "roman", "swiss", ...; empty when not given
+    int pitch = -1;         // \fprq; -1 when not given
 };
+
+// The family words of a font table entry, without their leading "f".
+QString FontFamilyWord(const QByteArray& w)
+{
+    // \fnil names no family: it is what an entry without a family word gets.
+    static const char* const names[] = {"froman", "fswiss", "fmodern", "fscript", "fdecor", "ftech", "fbidi"};
+    for (const char* n : names)
+        if (w == n)
+            return QString::fromLatin1(n + 1);
+    return QString();
+}
 
 struct ColorEntry {
     int r = -1, g = -1, b = -1;
@@ -202,6 +230,8 @@ private:
     QString fontText_;
     QByteArray fontName_;
     int fontCharset_ = 0;
+    QString fontFamily_;
+    int fontPitch_ = -1;
     bool fontHasName_ = false;
 
     // Colour table entry being read
@@ -418,6 +448,8 @@ void Reader::finishFontEntry()
         int cp = CodePageOfCharset(fontCharset_);
         e.name = (fontText_ + DecodeBytes(fontName_, cp ? cp : ansiCodePage_)).trimmed();
         e.charset = fontCharset_;
+        e.family = fontFamily_;
+        e.pitch = fontPitch_;
         const int number = curFont_ >= 0 ? curFont_ : int(fonts_.size());
         fonts_[number] = e;
     }
@@ -425,6 +457,8 @@ void Reader::finishFontEntry()
     fontText_.clear();
     fontName_.clear();
     fontCharset_ = 0;
+    fontFamily_.clear();
+    fontPitch_ = -1;
     fontHasName_ = false;
 }
 
@@ -592,7 +626,9 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int param)
 
     if (g.dest == Dest::FontTable) {
         if (w == "f") { if (curFont_ >= 0 || fontHasName_) finishFontEntry(); curFont_ = std::max(0, param); }
-        else if (w == "fcharset") fontCharset_ = param;
+        else if (w == "fcharset") fontCharset_ = std::clamp(param, 0, 255);
+        else if (w == "fprq") fontPitch_ = std::clamp(param, 0, 2);
+        else if (const QString family = FontFamilyWord(w); !family.isEmpty()) fontFamily_ = family;
         else if (w == "bin" && hasParam) skipBinary(param);
         else if (w == "u" && hasParam) {
             if (const auto unit = UnicodeUnit(param)) { fontNameChar(*unit); ucSkip_ = g.uc; }
@@ -663,6 +699,12 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int param)
     if (w == "dn") { setChar([&] { ch.offset = -(hasParam ? std::clamp(param, -3276, 3276) : 6); }); return; }
     if (w == "cf") { setChar([&] { ch.color = std::max(0, param); }); return; }
     if (w == "highlight" || w == "cb") { setChar([&] { ch.highlight = std::max(0, param); }); return; }
+    if (w == "caps") { setChar([&] { ch.caps = on ? 1 : (ch.caps == 1 ? 0 : ch.caps); }); return; }
+    if (w == "scaps") { setChar([&] { ch.caps = on ? 2 : (ch.caps == 2 ? 0 : ch.caps); }); return; }
+    // \expnd counts quarter points, \expndtw twips; writers give both, the
+    // second one last.
+    if (w == "expnd") { setChar([&] { ch.spacing = std::clamp(param, -3276, 3276) * 5; }); return; }
+    if (w == "expndtw") { setChar([&] { ch.spacing = std::clamp(param, -16380, 16380); }); return; }
 
     if (w == "pard") { flushBytes(); pa = ParaState(); return; }
     if (w == "ql") { pa.align = 0; return; }
@@ -674,6 +716,26 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int param)
     if (w == "fi") { pa.firstIndent = std::clamp(param, -31680, 31680); return; }
     if (w == "sb") { pa.spaceBefore = std::clamp(param, 0, 31680); return; }
     if (w == "sa") { pa.spaceAfter = std::clamp(param, 0, 31680); return; }
+    if (w == "sl") { pa.lineSpacing = hasParam ? std::clamp(param, -31680, 31680) : 0; return; }
+    if (w == "slmult") { pa.lineMultiple = on; return; }
+    if (w == "tqr") { pa.tabKind = 1; return; }
+    if (w == "tqc") { pa.tabKind = 2; return; }
+    if (w == "tqdec") { pa.tabKind = 3; return; }
+    if (w == "tx" || w == "tb") {
+        // A bar tab (\tb) draws a line, no stop: only its kind is used up.
+        const int kind = pa.tabKind;
+        pa.tabKind = 0;
+        const size_t held = pa.tabs ? pa.tabs->size() : 0;
+        if (w == "tb" || held >= size_t(RtfMaxTabStops))
+            return;
+        auto tabs = std::make_shared<std::vector<TabStop>>();
+        tabs->reserve(held + 1);
+        if (pa.tabs)
+            *tabs = *pa.tabs;
+        tabs->push_back(TabStop{std::clamp(param, 0, 31680), kind});
+        pa.tabs = std::move(tabs);
+        return;
+    }
     // Everything else (document and section settings, tabs, languages, list
     // numbering, ...) does not change what the document holds here.
 }
@@ -858,9 +920,13 @@ void Reader::build(QTextDocument* doc)
             it = fonts_.find(defaultFont_);
         return it != fonts_.end() ? it->second.name : QString();
     };
-    auto fontCharset = [&](int f) -> int {
+    auto fontEntry = [&](int f) -> const FontEntry* {
         auto it = fonts_.find(f >= 0 ? f : defaultFont_);
-        return it != fonts_.end() ? it->second.charset : 0;
+        return it != fonts_.end() ? &it->second : nullptr;
+    };
+    auto fontCharset = [&](int f) -> int {
+        const FontEntry* e = fontEntry(f);
+        return e ? e->charset : 0;
     };
     auto colorOf = [&](int index, QColor* out) -> bool {
         if (index <= 0 || index >= int(colors_.size()))
@@ -892,6 +958,22 @@ void Reader::build(QTextDocument* doc)
         }
         if (ch.protect)
             f.setProperty(RtfProtectedProperty, true);
+        if (ch.caps == 1)
+            f.setFontCapitalization(QFont::AllUppercase);
+        else if (ch.caps == 2)
+            f.setFontCapitalization(QFont::SmallCaps);
+        if (ch.spacing != 0) {
+            // Laid out in pixels of 96 dots per inch: 15 twips each.
+            f.setProperty(RtfSpacingProperty, ch.spacing);
+            f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            f.setFontLetterSpacing(ch.spacing / 15.0);
+        }
+        if (const FontEntry* e = fontEntry(ch.font)) {
+            if (!e->family.isEmpty())
+                f.setProperty(RtfFamilyProperty, e->family);
+            if (e->pitch >= 0)
+                f.setProperty(RtfPitchProperty, e->pitch);
+        }
         QColor c;
         if (colorOf(ch.color, &c))
             f.setForeground(c);
@@ -917,6 +999,25 @@ void Reader::build(QTextDocument* doc)
         if (p.firstIndent) f.setTextIndent(p.firstIndent / 15.0);
         if (p.spaceBefore) f.setTopMargin(p.spaceBefore / 15.0);
         if (p.spaceAfter) f.setBottomMargin(p.spaceAfter / 15.0);
+        if (p.lineSpacing < 0)
+            f.setLineHeight(-p.lineSpacing / 15.0, QTextBlockFormat::FixedHeight);
+        else if (p.lineSpacing > 0 && p.lineMultiple)
+            f.setLineHeight(p.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+        else if (p.lineSpacing > 0)
+            f.setLineHeight(p.lineSpacing / 15.0, QTextBlockFormat::MinimumHeight);
+        if (p.tabs && !p.tabs->empty()) {
+            QList<QTextOption::Tab> tabs;
+            for (const TabStop& t : *p.tabs) {
+                const qreal at = t.position / 15.0;
+                switch (t.kind) {
+                case 1: tabs.append(QTextOption::Tab(at, QTextOption::RightTab)); break;
+                case 2: tabs.append(QTextOption::Tab(at, QTextOption::CenterTab)); break;
+                case 3: tabs.append(QTextOption::Tab(at, QTextOption::DelimiterTab, QLatin1Char('.'))); break;
+                default: tabs.append(QTextOption::Tab(at, QTextOption::LeftTab)); break;
+                }
+            }
+            f.setTabPositions(tabs);
+        }
         return f;
     };
 

@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,17 @@ struct WriterChar {
     int offset = 0;    // half-points
     int color = 0;
     int highlight = 0;
+    int caps = 0;      // 1 capitals, 2 small capitals
+    int spacing = 0;   // twips
     bool operator==(const WriterChar&) const = default;
+};
+
+// A font table entry: a face in one character set.
+struct WriterFont {
+    QString face;
+    int charset = 0;
+    QString family;    // without the leading "f"; empty: nil
+    int pitch = -1;    // -1: not written
 };
 
 class Writer {
@@ -41,24 +52,33 @@ public:
 
 private:
     const QTextDocument* doc_;
-    QStringList fonts_;
-    QList<int> fontCharsets_;
+    QList<WriterFont> fonts_;
     QList<QRgb> colors_;
-    QHash<QString, int> fontIndex_;
+    QHash<QString, int> fontIndex_;   // face and character set
     QHash<QRgb, int> colorIndex_;
     QByteArray body_;
     WriterChar cur_;
     bool pendingSpace_ = false;
 
-    int fontIndex(const QString& face, int charset)
+    // The entry of a face in a character set; the family and pitch that the
+    // text's formats carry fill in what the entry does not have yet.
+    int fontIndex(const QString& face, int charset, const QString& family = QString(), int pitch = -1)
     {
-        auto it = fontIndex_.constFind(face);
-        if (it != fontIndex_.constEnd())
-            return it.value();
-        fonts_.append(face);
-        fontCharsets_.append(charset);
-        const int i = int(fonts_.size() - 1);
-        fontIndex_.insert(face, i);
+        const QString key = face + QLatin1Char('\n') + QString::number(charset);
+        auto it = fontIndex_.constFind(key);
+        int i;
+        if (it != fontIndex_.constEnd()) {
+            i = it.value();
+        } else {
+            fonts_.append(WriterFont{face, charset, QString(), -1});
+            i = int(fonts_.size() - 1);
+            fontIndex_.insert(key, i);
+        }
+        WriterFont& f = fonts_[i];
+        if (f.family.isEmpty())
+            f.family = family;
+        if (f.pitch < 0)
+            f.pitch = pitch;
         return i;
     }
     int colorIndex(const QColor& c)
@@ -75,6 +95,7 @@ private:
     void word(const char* w) { body_ += '\\'; body_ += w; pendingSpace_ = true; }
     void word(const char* w, int n) { body_ += '\\'; body_ += w; body_ += QByteArray::number(n); pendingSpace_ = true; }
     void change(const WriterChar& to);
+    void lineSpacing(const QTextBlockFormat& bf);
     void text(const QString& s);
     static void escapeInto(QByteArray& out, const QString& s, bool fontName, bool hexAllowed = true);
 };
@@ -90,6 +111,16 @@ QString FaceOf(const QTextCharFormat& f, const QTextDocument* doc)
     return doc->defaultFont().family();
 }
 
+// A family word the RTF font table knows, else empty (written as nil).
+QString FamilyWord(const QString& family)
+{
+    static const char* const names[] = {"nil", "roman", "swiss", "modern", "script", "decor", "tech", "bidi"};
+    for (const char* n : names)
+        if (family == QLatin1String(n))
+            return family;
+    return QString();
+}
+
 double PointsOf(const QTextCharFormat& f, const QTextDocument* doc)
 {
     if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
@@ -103,7 +134,9 @@ double PointsOf(const QTextCharFormat& f, const QTextDocument* doc)
 WriterChar Writer::stateOf(const QTextCharFormat& f)
 {
     WriterChar s;
-    s.font = fontIndex(FaceOf(f, doc_), f.property(RtfCharsetProperty).toInt());
+    const int pitch = f.hasProperty(RtfPitchProperty) ? std::clamp(f.property(RtfPitchProperty).toInt(), 0, 2) : -1;
+    s.font = fontIndex(FaceOf(f, doc_), std::clamp(f.property(RtfCharsetProperty).toInt(), 0, 255),
+                       FamilyWord(f.property(RtfFamilyProperty).toString()), pitch);
     s.halfPoints = std::clamp(int(std::lround(PointsOf(f, doc_) * 2)), 1, 3276);
     s.bold = f.fontWeight() > QFont::Medium;
     s.italic = f.fontItalic();
@@ -116,6 +149,12 @@ WriterChar Writer::stateOf(const QTextCharFormat& f)
         s.script = 2;
     if (f.hasProperty(RtfOffsetProperty))
         s.offset = f.property(RtfOffsetProperty).toInt() / 10;
+    if (f.fontCapitalization() == QFont::AllUppercase)
+        s.caps = 1;
+    else if (f.fontCapitalization() == QFont::SmallCaps)
+        s.caps = 2;
+    if (f.hasProperty(RtfSpacingProperty))
+        s.spacing = std::clamp(f.property(RtfSpacingProperty).toInt(), -16380, 16380);
     const QBrush fg = f.foreground();
     if (fg.style() != Qt::NoBrush)
         s.color = colorIndex(fg.color());
@@ -139,7 +178,43 @@ void Writer::change(const WriterChar& to)
     if (to.offset != c.offset) to.offset >= 0 ? word("up", to.offset) : word("dn", -to.offset);
     if (to.color != c.color) word("cf", to.color);
     if (to.highlight != c.highlight) word("highlight", to.highlight);
+    if (to.caps != c.caps) {
+        if (c.caps == 1) word("caps", 0);
+        if (c.caps == 2) word("scaps", 0);
+        if (to.caps == 1) word("caps");
+        if (to.caps == 2) word("scaps");
+    }
+    if (to.spacing != c.spacing) {
+        // Quarter points for readers that know only \expnd, twips after it.
+        word("expnd", to.spacing / 5);
+        word("expndtw", to.spacing);
+    }
     cur_ = to;
+}
+
+void Writer::lineSpacing(const QTextBlockFormat& bf)
+{
+    const double h = bf.lineHeight();
+    switch (bf.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight: {
+        // Per cent of a single line; RTF counts 240ths of one.
+        const int n = std::clamp(int(std::lround(h * 2.4)), 0, 31680);
+        if (n > 0) { word("sl", n); word("slmult", 1); }
+        break;
+    }
+    case QTextBlockFormat::MinimumHeight: {
+        const int n = std::clamp(int(std::lround(h * 15.0)), 0, 31680);
+        if (n > 0) { word("sl", n); word("slmult", 0); }
+        break;
+    }
+    case QTextBlockFormat::FixedHeight: {
+        const int n = std::clamp(int(std::lround(h * 15.0)), 0, 31680);
+        if (n > 0) { word("sl", -n); word("slmult", 0); }
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void Writer::escapeInto(QByteArray& out, const QString& s, bool fontName, bool hexAllowed)
@@ -189,7 +264,7 @@ void Writer::text(const QString& s)
         }
         // \'hh reads in the code page of the font's character set: only the
         // ANSI fonts take Windows-1252 bytes, the others get \uN.
-        const int charset = fontCharsets_.value(cur_.font);
+        const int charset = fonts_.value(cur_.font).charset;
         escapeInto(body_, QString(s[i]), false, charset == 0 || charset == 1);
     }
 }
@@ -217,6 +292,16 @@ QByteArray Writer::run()
         if (twips(bf.textIndent())) word("fi", twips(bf.textIndent()));
         if (twips(bf.topMargin()) > 0) word("sb", twips(bf.topMargin()));
         if (twips(bf.bottomMargin()) > 0) word("sa", twips(bf.bottomMargin()));
+        lineSpacing(bf);
+        int tabCount = 0;
+        for (const QTextOption::Tab& t : bf.tabPositions()) {
+            if (++tabCount > RtfMaxTabStops)
+                break;
+            if (t.type == QTextOption::RightTab) word("tqr");
+            else if (t.type == QTextOption::CenterTab) word("tqc");
+            else if (t.type == QTextOption::DelimiterTab) word("tqdec");
+            word("tx", std::clamp(twips(t.position), 0, 31680));
+        }
 
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -248,10 +333,14 @@ QByteArray Writer::run()
 
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl";
     for (int i = 0; i < fonts_.size(); ++i) {
-        out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset" + QByteArray::number(fontCharsets_[i]) + ' ';
+        const WriterFont& f = fonts_[i];
+        out += "{\\f" + QByteArray::number(i) + "\\f" + (f.family.isEmpty() ? QByteArray("nil") : f.family.toLatin1());
+        if (f.pitch >= 0)
+            out += "\\fprq" + QByteArray::number(f.pitch);
+        out += "\\fcharset" + QByteArray::number(f.charset) + ' ';
         // \'hh in a name reads in the code page of the font's character set:
         // only ANSI fonts take Windows-1252 bytes, the others get \uN.
-        escapeInto(out, fonts_[i], true, fontCharsets_[i] == 0 || fontCharsets_[i] == 1);
+        escapeInto(out, f.face, true, f.charset == 0 || f.charset == 1);
         out += ";}";
     }
     out += "}\r\n";

@@ -9,6 +9,7 @@
 #include "render/object_text_controls.h"
 #include "render/rich_field.h"
 #include "shell/quickhelp.h"
+#include "support/capture.h"
 #include "support/pictures.h"
 #include "support/input.h"
 
@@ -365,6 +366,89 @@ TEST_F(TextFieldTest, AddedFieldsAreSavedAndReopened)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->CTEXT, QStringLiteral("TEXT"));
     EXPECT_EQ(d->CROT, QStringLiteral("L"));
+}
+
+// Rich text written by a rich-edit control of another program: what it holds
+// beyond what this program writes (tab stops, line spacing, character
+// spacing, capitals, font families and character sets).
+static QString ForeignRichText()
+{
+    QFile f(QStringLiteral(CVD_SOURCE_DIR "/fuzz/corpus/rtf/richedit_layout.rtf"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+// Opening, selecting, moving, resizing, looking at it in TEXT MODE and in
+// PREVIEW MODE and saving leave a field's rich text as it was stored, byte
+// for byte; after an edit the save writes the field's text with its formats.
+TEST_F(TextFieldTest, AnUntouchedRichTextIsSavedAsStoredAndAnEditedOneKeepsItsFormats)
+{
+    const QString foreign = ForeignRichText();
+    ASSERT_TRUE(foreign.startsWith(QLatin1String("{\\rtf1")));
+    const QString spec = Spec(QStringLiteral(".RTF"), 100, 200, 200, 120, QStringLiteral("C0000000"), QLatin1Char('R'));
+    StoreLayout("BI50", "Kept", {spec}, {foreign});
+    Choose(1, "BI50", "Kept");
+    BINGO* w = OpenCustom();
+    ASSERT_NE(w, nullptr);
+    w->MOUSEBUTTONDOWN(Press(150, 250));
+    w->MOUSEBUTTONUP(Press(150, 250));
+    Drag(w, {150, 250}, {170, 230});
+    Drag(w, {321, 241}, {351, 241});   // the right handle
+    ASSERT_EQ(w->SLOTS().AT(1).SPEC.GEOMETRY(), (CANVASBOX{120, 180, 230, 120}));
+    w->EDITFORM();
+    auto* rich = dynamic_cast<MULTIRICH*>(w->SLOTS().AT(1).CONTROL);
+    ASSERT_NE(rich, nullptr);
+    rich->SETSELECTION(2, 9);
+    rich->FORMATNOTIFY();
+    w->FORMVIEW();
+    (void)CaptureWindow(w);
+    w->EDITLAYOUT();
+    SaveAs("Kept");
+    ASSERT_TRUE(w->SAVE());
+    EXPECT_EQ(Stored("BI50", "Kept", QStringLiteral("OT")).at(0), foreign);
+
+    w->EDITFORM();
+    rich = dynamic_cast<MULTIRICH*>(w->SLOTS().AT(1).CONTROL);
+    ASSERT_NE(rich, nullptr);
+    rich->SETSELECTION(0, 0);
+    rich->REPLACESELECTION(QStringLiteral("Big "));
+    ASSERT_TRUE(w->SAVE());
+    const QString edited = Stored("BI50", "Kept", QStringLiteral("OT")).at(0);
+    EXPECT_NE(edited, foreign);
+    EXPECT_TRUE(edited.contains(QLatin1String("Big Name")));
+    for (const char* kept : {"\\tx720\\tqc\\tx2880\\tqr\\tx4320\\tqdec\\tx5760", "\\sl360\\slmult1", "\\sl-300\\slmult0",
+                             "\\caps ", "\\scaps ", "\\expndtw20", "\\expndtw-10", "\\froman\\fprq2\\fcharset0 Times New Roman;",
+                             "\\fscript", "\\fcharset204", "\\fdecor\\fprq2\\fcharset2 Wingdings;"})
+        EXPECT_TRUE(edited.contains(QLatin1String(kept))) << kept << "\n" << edited.toStdString();
+}
+
+// A new field has the centred paragraph its descriptor's column 72 gives,
+// and shows its edge in SELECT MODE although it is empty and transparent.
+TEST_F(TextFieldTest, ANewRichTextFieldIsCentredAndShowsItsEdge)
+{
+    BINGO* w = OpenCustom();
+    ASSERT_NE(w, nullptr);
+    const QImage before = CaptureWindow(w);
+    auto* rich = Add<MULTIRICH>(w, &BINGO::ADDRTEXTFIELD, {100, 100});
+    ASSERT_NE(rich, nullptr);
+    EXPECT_EQ(rich->ALIGNMENT(), PFA_CENTER);
+    EXPECT_TRUE(rich->ISTRANSPARENTSTYLE());
+    EXPECT_FALSE(rich->ISENABLED());
+    const QImage after = CaptureWindow(w);
+    ASSERT_EQ(before.size(), after.size());
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_GE(changed, 4 * 40);   // at least the outline of a 50 x 50 field
+
+    // Typed text is centred, and the save and a reopening keep it so.
+    w->EDITFORM();
+    rich->SETSELECTION(0, 0);
+    rich->REPLACESELECTION(QStringLiteral("Prize"));
+    EXPECT_EQ(rich->ALIGNMENT(), PFA_CENTER);
+    SaveAs("Centred");
+    ASSERT_TRUE(w->SAVE());
+    EXPECT_TRUE(Stored("BI50", "Centred", QStringLiteral("OT")).at(0).contains(QLatin1String("\\qc")));
 }
 
 TEST_F(TextFieldTest, ALinkClickOpensOnlyThatLinksWebOrMailAddress)
