@@ -2,6 +2,8 @@
 // to the window's own widget (a control's editor) and handled at once.
 #pragma once
 
+#include <QChar>
+
 class WINDOW;
 
 // Return pressed and released in the window (a dialog's edit box).
@@ -9,3 +11,9 @@ void PressReturn(const WINDOW* w);
 // A left press and release a few pixels into the character at a position of
 // a rich-edit control's text.
 void ClickCharacter(const WINDOW* richEdit, int position);
+// Alt and a letter or digit as the keyboard gives it to the focus widget of
+// the window (its canvas when the focus is elsewhere): first as a possible
+// shortcut of the application, then, when no shortcut took it, as a key.
+void PressAlt(const WINDOW* w, QChar letter);
+// Closes the pop-up (an opened menu) that is showing; false when none was.
+bool CloseOpenPopup();
