@@ -67,7 +67,8 @@ OWNED<ACONTROL> BINGOCALLED::IMAGELOAD(const QString& imageSpec, int cell, const
 {
     if (cell < 1 || cell > ABOXS.size())
         return {};
-    return GridPictureControl(this, imageSpec, cell, ABOXS[cell - 1], file);
+    // Hidden until its item is called: the paint shows it then.
+    return GridPictureControl(this, imageSpec, cell, ABOXS[cell - 1], file, false);
 }
 
 bool BINGOCALLED::_SHOWIT(int column, int position) const

@@ -140,6 +140,8 @@ private:
     STANDARDSHELLWINDOW* shell() const;
     void clearPanels();
     void failOpening(const QString& text);
+    // The main tool bar's set choice: refused with a beep and a status text.
+    void refuseSetChoice();
     bool opened_ = false;
 };
 

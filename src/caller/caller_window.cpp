@@ -6,6 +6,8 @@
 #include "platform/sys/shuffle.h"
 #include "sets/core/setstore.h"
 #include "tables/lookups.h"
+#include "platform/dbf/dbquiet.h"
+#include "tables/tables.h"
 #include "sets/setmanager_dlg.h"
 #include "shell/core/shelldefs.h"
 #include "shell/quickhelp.h"
@@ -32,9 +34,11 @@ BINGOCALLER::BINGOCALLER(WINDOW* owner)
     OCALLED = new BINGOCALLED(this, 103);
     OCALLED->SHOW();
     registerCommand(QStringLiteral("QUICKHELP"), &BINGOCALLER::QUICKHELP);
-    // The main tool bar's set choice changes only the name of the set, as
-    // the title of a complete list: the session keeps its columns.
-    addCommand(QStringLiteral("SELECTSET"), [this] { SELECTSET(); });
+    // The main tool bar's set choice reaches the active child that has the
+    // command. A session runs over one set for its whole life: taking the
+    // name alone would title the complete list with one set over the items
+    // of another, so the choice is refused while the caller is open.
+    registerCommand(QStringLiteral("SELECTSET"), &BINGOCALLER::refuseSetChoice);
     POSTINIT();
 }
 
@@ -71,6 +75,16 @@ void BINGOCALLER::POSTINIT()
     }
     ACOLS = SETCOLUMNS{};
     GETSET();
+    {
+        // A sets table that cannot name a set gives an empty session: say so.
+        const DBQUIET quiet;
+        BSETS bsets(std::nullopt, true, true);
+        const QString fault = SetsTableFault(bsets);
+        bsets.CLOSE();
+        if (!fault.isEmpty())
+            WARNINGBOX(shell(), QStringLiteral("Bingo Caller"),
+                       QStringLiteral("bsets.dbf, set \"%1\":\n%2.").arg(CSETN.trimmed(), fault));
+    }
     const SESSIONRESULT refill = RefillSession(CSETN, ACOLS);
     if (!refill.OK) {
         // An old session's records are never read against this set.
@@ -109,6 +123,14 @@ bool BINGOCALLER::SELECTSET()
         return false;
     CSETN = choice.SID;
     return true;
+}
+
+void BINGOCALLER::refuseSetChoice()
+{
+    BEEP();
+    if (STANDARDSHELLWINDOW* s = shell())
+        if (STATUSBAR* bar = s->GETSTATUSBAR())
+            bar->SETMESSAGE(QStringLiteral("The caller keeps the set of its session: close it to call another set"));
 }
 
 bool BINGOCALLER::GETSET()

@@ -4,10 +4,25 @@
 // layout's set (GETSETS, bingo_set.cpp).
 #include "editor/bingo.h"
 
+#include "editor/core/loadcheck.h"
 #include "editor/core/printsetup.h"
 #include "editor/layoutdialogs.h"
 #include "platform/dbf/dbf.h"
+#include "render/pictures.h"
+#include "tables/lookups.h"
+#include "platform/dbf/dbquiet.h"
 #include "tables/tables.h"
+
+namespace {
+
+// What the loading could not use, told once after it, one box per table.
+void ReportLoadProblems(BINGO* w, const QString& table, const QString& record, const QList<LOADPROBLEM>& problems)
+{
+    if (!problems.isEmpty())
+        WARNINGBOX(w, QStringLiteral("Damaged table"), LoadProblemsText(table, record, problems));
+}
+
+} // namespace
 
 QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
 {
@@ -22,11 +37,29 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
             w->APRINTS[i] = formats.FIELDGET(fields.at(i));
         formats.CLOSE();
     }
+    QList<LOADPROBLEM> sheet;
+    const QString sheetFault = SheetSizeFault(w->APRINT(23).toDouble(), w->APRINT(22).toDouble());
+    if (!sheetFault.isEmpty())
+        sheet << LOADPROBLEM{0, sheetFault + QStringLiteral(", so the layouts of this format cannot be printed")};
+    auto reportSheetAndSets = [&] {
+        ReportLoadProblems(w, QStringLiteral("formats.dbf"), QStringLiteral("format %1").arg(TrimBlanks(foid)), sheet);
+        // Quiet: a table that cannot be opened at all was reported when the
+        // set was read.
+        const DBQUIET quiet;
+        BSETS bsets(std::nullopt, true, true);
+        const QString sets = SetsTableFault(bsets);
+        bsets.CLOSE();
+        if (!sets.isEmpty())
+            ReportLoadProblems(w, QStringLiteral("bsets.dbf"), QStringLiteral("set \"%1\"").arg(TrimBlanks(w->CSETN)),
+                               {LOADPROBLEM{0, sets}});
+    };
     w->INVALIDATE();
     if (TrimBlanks(name).isEmpty()) {
         w->EDITLAYOUT();
+        reportSheetAndSets();
         return foid;
     }
+    QList<LOADPROBLEM> slotProblems;
     LAYOUTS& lsv = *w->OLSV;
     if (lsv.USED() && LocateLayoutExact(lsv, foid, name)) {
         w->LVIEWONLY = !WaitForRecordLock(lsv, QStringLiteral("Press Cancel to view/print but not edit"));
@@ -37,6 +70,7 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
             fields.OT << lsv.FIELDGET(QStringLiteral("OT%1").arg(n)).toString();
         }
         w->slots_.LOAD(fields);
+        slotProblems = LayoutSlotProblems(fields, PictureFault);
         const BUILDPASSES passes = w->slots_.LOADPASSES();
         auto build = [w](const QList<int>& pass) {
             for (int n : pass) {
@@ -56,5 +90,8 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         w->LCHANGE = false;
     }
     w->FORMVIEW();
+    reportSheetAndSets();
+    ReportLoadProblems(w, QStringLiteral("layout.dbf"),
+                       QStringLiteral("layout \"%1\" of format %2").arg(TrimBlanks(name), TrimBlanks(foid)), slotProblems);
     return foid;
 }

@@ -407,6 +407,9 @@ void BIPRINTDLG::PUSHBUTTON4()
 PRINTOUTCOME PRINTFROMBOARDSOURCE(PRINTSOURCE& source, BOARDSOURCEKIND kind, BOARDBUILDER builder,
                                   PRINTINGDEVICE* given)
 {
+    PRINTOUTCOME refused;
+    if (RefuseDamagedSheet(source, refused))
+        return refused;
     std::unique_ptr<PRINTINGDEVICE> own;
     PRINTINGDEVICE* device = given;
     if (!device) {

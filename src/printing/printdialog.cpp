@@ -83,8 +83,15 @@ BIPRINTDLGX::BIPRINTDLGX(WINDOW* owner, PRINTINGDEVICE* device, const PRINTDIALO
         setText(this, 105, QString::number(MaxSheets(records_, b, g)));
     } else {
         enable(this, 110, false);
+        // A greyed Print always says why.
         if (!fill.TITLE.isEmpty())
             WARNINGBOX(this, fill.TITLE, fill.TEXT);
+        else
+            WARNINGBOX(this, QStringLiteral("No boards for this set"),
+                       QStringLiteral("The set in use holds %1 of 75 items and is no group set. Boards are dealt "
+                                      "only for a complete set, a group set or a Standard set of 52 items, so "
+                                      "Print is not available.")
+                           .arg(in_.SETBOXES));
     }
     RandSeed(ClockSeed());
     setText(this, 114, QString());
@@ -218,6 +225,9 @@ PRINTDIALOGINPUT PrintDialogInput(PRINTSOURCE& source)
 
 PRINTOUTCOME PRINTIT(PRINTSOURCE& source, PRINTINGDEVICE* given)
 {
+    PRINTOUTCOME refused;
+    if (RefuseDamagedSheet(source, refused))
+        return refused;
     std::unique_ptr<PRINTINGDEVICE> own;
     PRINTINGDEVICE* device = given;
     if (!device) {

@@ -9,6 +9,7 @@
 #include "printing/printsource.h"
 #include "printing/printstate.h"
 #include "shell/core/settings.h"
+#include "tables/lookups.h"
 
 FORMGEOMETRY SourceGeometry(const PRINTSOURCE& source)
 {
@@ -142,6 +143,17 @@ static bool StartsAfterInput(PRINTSOURCE& source, PRINTRUNSTATE& run, PRINTER& j
     }
     job.PROCESSEVENTS();
     return !run.CANCELLED;
+}
+
+bool RefuseDamagedSheet(PRINTSOURCE& source, PRINTOUTCOME& outcome)
+{
+    const QString sheet = SheetSizeFault(source.APRINT(23).toDouble(), source.APRINT(22).toDouble());
+    if (sheet.isEmpty())
+        return false;
+    outcome.ERROR = QStringLiteral("formats.dbf, format \"%1\": %2, so nothing is printed.")
+                        .arg(source.APRINT(31).toString().trimmed(), sheet);
+    WARNINGBOX(source.PRINTWINDOW(), QStringLiteral("Cannot print"), outcome.ERROR);
+    return true;
 }
 
 PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTORDER& order,

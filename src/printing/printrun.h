@@ -58,6 +58,13 @@ struct PRINTOUTCOME {
     QString ERROR;
 };
 
+// Before a print dialog opens: a format record whose sheet size cannot be
+// printed (tables/lookups.h, SheetSizeFault) would print on whatever paper
+// the printer holds. Then the warning "Cannot print" names formats.dbf, the
+// format and the sheet size, `outcome` gets the same text as its ERROR, and
+// the answer is true: nothing is printed.
+bool RefuseDamagedSheet(PRINTSOURCE& source, PRINTOUTCOME& outcome);
+
 // The run after the dialog ended with Print: scale and offsets from the
 // adjustments, the sheet and the settings (or the paper size set); the pool
 // of random numbers when the layout has a random-number field; the board

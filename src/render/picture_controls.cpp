@@ -15,16 +15,7 @@ namespace {
 // exists, else empty.
 QString FindPicture(const QString& path)
 {
-    const QString trimmed = path.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    if (FileExists(trimmed))
-        return trimmed;
-    const QString bare = BareFileName(trimmed);
-    if (bare.isEmpty())
-        return {};
-    const QString inAssets = DataFolder() + QStringLiteral("assets/") + bare;
-    return FileExists(inAssets) ? ResolvePath(inAssets) : QString();
+    return FindPictureFile(path);
 }
 
 // A number of the object descriptor at 1-based columns (leading blanks

@@ -51,6 +51,37 @@ void ClearPictureCache()
     Cache().clear();
 }
 
+QString FindPictureFile(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    if (FileExists(trimmed))
+        return trimmed;
+    const QString bare = BareFileName(trimmed);
+    if (bare.isEmpty())
+        return {};
+    const QString inAssets = DataFolder() + QStringLiteral("assets/") + bare;
+    return FileExists(inAssets) ? ResolvePath(inAssets) : QString();
+}
+
+QString PictureFault(const QString& name)
+{
+    const QString found = FindPictureFile(name);
+    if (found.isEmpty())
+        return {};
+    if (!LoadPicture32(found).IsNull())
+        return {};
+    QString error;
+    if (!PICTURE::Load(ResolvePath(found), &error).IsNull())
+        return {};
+    // The loader puts the path first; the message names the file itself.
+    const QString path = ResolvePath(found);
+    if (error.startsWith(path + QStringLiteral(": ")))
+        error = error.mid(path.size() + 2);
+    return error.isEmpty() ? QStringLiteral("the file gives no picture") : error;
+}
+
 PICTURE LoadPicture32(const QString& file, int degrees)
 {
     if (file.trimmed().isEmpty() || !FileExists(file))

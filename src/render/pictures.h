@@ -29,6 +29,16 @@ PICTURE LoadPicture32(const QString& file, int degrees = 0);
 // Forgets the kept pictures.
 void ClearPictureCache();
 
+// A picture file as a picture control looks it up: the name as given when
+// that file exists, else "assets\" + its bare name in the data folder when
+// that exists, else empty.
+QString FindPictureFile(const QString& name);
+// Why the picture file `name` (looked up as above) gives no picture: the
+// decoder's reason ("not a picture this program can read", "picture of
+// 30000 x 30000 pixels is too large"); empty when it decodes, and when no
+// such file exists (a missing picture shows as nothing).
+QString PictureFault(const QString& name);
+
 // Colour-table size for drawing: 4 bytes x 2, 16 or 256 entries by bit count
 // (1, 4, 8), none otherwise.
 int __WCPALETTESIZE(const PACKEDDIB& dib);

@@ -2,7 +2,8 @@
 
 #include "sets/core/setdata.h"
 
-OWNED<ACONTROL> SetItemPictureControl(WINDOW* owner, int id, QPoint origin, QSize size, const QString& file)
+OWNED<ACONTROL> SetItemPictureControl(WINDOW* owner, int id, QPoint origin, QSize size, const QString& file,
+                                      bool visible)
 {
     if (!owner)
         return {};
@@ -12,16 +13,18 @@ OWNED<ACONTROL> SetItemPictureControl(WINDOW* owner, int id, QPoint origin, QSiz
         control->FILENAME(name);
     control->TOOLTIPTEXT(QStringLiteral("Image - ") + name);
     control->DISABLE();
+    if (!visible)
+        control->HIDE();
     return control;
 }
 
 OWNED<ACONTROL> GridPictureControl(WINDOW* owner, const QString& imageSpec, int cell, const GRIDRECT& rect,
-                                   const QString& file)
+                                   const QString& file, bool visible)
 {
     if (IsBlankText(imageSpec))
         return {};
     const GRIDRECT r = SpecRectInCell(imageSpec, rect);
-    return SetItemPictureControl(owner, 4100 + cell, QPoint(r.X, r.Y), QSize(r.W, r.H), file);
+    return SetItemPictureControl(owner, 4100 + cell, QPoint(r.X, r.Y), QSize(r.W, r.H), file, visible);
 }
 
 void SelectYUpMapping(DC& dc, int height)

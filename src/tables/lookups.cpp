@@ -89,6 +89,29 @@ bool SetNameExists(DBSERVER& bsets, const QString& name, NameCase mode)
     return false;
 }
 
+QString SetsTableFault(const DBSERVER& bsets)
+{
+    if (!bsets.USED())
+        return {};
+    const struct {
+        const char* field;
+        const char* meaning;
+    } needed[] = {{"SETN", "the set's name"}, {"SETC", "the set's column"}};
+    QStringList faults;
+    for (const auto& n : needed) {
+        const QString field = QString::fromLatin1(n.field);
+        const int pos = bsets.FIELDPOS(field);
+        if (pos == 0)
+            faults << QStringLiteral("has no field %1 (%2)").arg(field, QLatin1String(n.meaning));
+        else if (bsets.DBSTRUCT().at(pos - 1).TYPE != QLatin1Char('C'))
+            faults << QStringLiteral("holds %1 (%2) as no character field").arg(field, QLatin1String(n.meaning));
+    }
+    if (faults.isEmpty())
+        return {};
+    return QStringLiteral("The sets table ") + faults.join(QStringLiteral(" and ")) +
+           QStringLiteral(", so no set can be read: card grids stay empty and no sheets can be printed");
+}
+
 bool IsStandardSet(DBSERVER& bsets, const QString& name, NameCase mode)
 {
     if (!LocateSetColumn(bsets, name, QStringLiteral("1"), mode))
@@ -173,4 +196,14 @@ bool LocateFormat(DBSERVER& formats, const QString& foid)
 {
     const QString id = foid.trimmed();
     return scanFor(formats, [&](DBSERVER& s) { return fieldText(s, "FOID") == id; });
+}
+
+QString SheetSizeFault(double fwid, double fhig)
+{
+    auto fits = [](double v) { return v >= 1.0 && v <= 50.0; };
+    if (fits(fwid) && fits(fhig))
+        return {};
+    return QStringLiteral("the sheet size %1 x %2 inches (FWID x FHIG) is not a sheet of 1 to 50 inches each way")
+        .arg(fwid)
+        .arg(fhig);
 }

@@ -65,6 +65,12 @@ bool SetNameExists(DBSERVER& bsets, const QString& name, NameCase mode);
 // A Standard set: SETX exactly "1" on the record of column "1".
 bool IsStandardSet(DBSERVER& bsets, const QString& name, NameCase mode = NameCase::Ignored);
 
+// Why no set can be read from the open table: the field SETN (the set's
+// name) or SETC (its column) is missing or not a character field. Empty
+// when both are there, and when the table is not open (its opening failed
+// and was reported).
+QString SetsTableFault(const DBSERVER& bsets);
+
 // The item count of an incomplete set: XSIZ of column "1" when above 0, else 0.
 int IncompleteSetSize(DBSERVER& bsets, const QString& name, NameCase mode);
 
@@ -102,3 +108,8 @@ int RetargetLayoutsSet(DBSERVER& layouts, const QString& oldName, const QString&
 
 // The first record whose trimmed FOID equals the trimmed format id exactly.
 bool LocateFormat(DBSERVER& formats, const QString& foid);
+
+// Why a sheet of fwid x fhig inches (FWID and FHIG of a format record) cannot
+// be printed: empty for a sheet of 1 to 50 inches each way; otherwise "the
+// sheet size 0 x 11 inches (FWID x FHIG) is not ...".
+QString SheetSizeFault(double fwid, double fhig);

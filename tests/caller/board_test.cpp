@@ -159,3 +159,41 @@ TEST_F(CallerTest, ThePaintedBoardHasColumnBOnTopAndEachCalledItemUnderItsHeader
         EXPECT_EQ(h - header.Y - GRIDCELL, (c - 1) * GRIDSTEP) << c;
     }
 }
+
+TEST_F(CallerTest, APictureOfTheBoardAppearsOnlyOnceItsItemIsCalled)
+{
+    // A picture set: every item a picture without a text, the headers a
+    // text and a picture.
+    auto set = SetRecords("Pictures");
+    for (auto& column : set) {
+        column["IHD"] = FullBoxImageSpec();
+        column["ITH"] = "header.bmp";
+        for (int i = 1; i <= 15; ++i) {
+            column["TT" + QString::number(i)] = "";
+            column["IM" + QString::number(i)] = FullBoxImageSpec();
+            column["IT" + QString::number(i)] = "item" + QString::number(i) + ".bmp";
+        }
+    }
+    MakeSets({SetRecords("Numbers (default)"), set});
+    BINGOCALLER* w = Open("Pictures");
+    ASSERT_NE(w, nullptr);
+    BINGOCALLED* board = w->OCALLED;
+    auto visiblePictures = [&] {
+        QSet<int> out;
+        for (int k = 1; k <= SETBOXCOUNT; ++k) {
+            ACONTROL* picture = board->AIHANS[size_t(k - 1)].GET();
+            EXPECT_NE(picture, nullptr) << k;
+            if (picture && picture->ISVISIBLE())
+                out.insert(k);
+        }
+        return out;
+    };
+    const QSet<int> headers{1, 17, 33, 49, 65};
+    // Loaded, before and after the first paint: no item, only headers.
+    EXPECT_TRUE(headers.contains(visiblePictures()));
+    CaptureWindow(board);
+    EXPECT_EQ(visiblePictures(), headers);
+    const SESSIONRECORD picked = ReadSessionRecord(ShakeAndPick(w, 4));
+    CaptureWindow(board);
+    EXPECT_EQ(visiblePictures(), headers + QSet<int>{BoxNumber(picked.COL, picked.ROW)});
+}

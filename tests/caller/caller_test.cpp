@@ -1,6 +1,7 @@
 // The caller window: opening over a set, the session table, shaking and
 // picking, the list of called items, the panels and closing.
 #include "fixture.h"
+#include "support/input.h"
 
 #include "platform/gui/systimer.h"
 
@@ -284,13 +285,20 @@ TEST_F(CallerTest, TheShakeGoesOnWhileTheListChoiceIsOpen)
     EXPECT_TRUE(w->SHAKE.LRUNNING);
 }
 
-TEST_F(CallerTest, TheToolBarSetChoiceChangesOnlyTheNameOfTheSet)
+TEST_F(CallerTest, TheToolBarSetChoiceIsRefusedWhileTheCallerIsOpen)
 {
     BINGOCALLER* w = Open();
     ASSERT_NE(w, nullptr);
     choice = BINGOCALLER::SETCHOICE{true, "Animals"};
-    EXPECT_TRUE(w->RUNCOMMAND("SELECTSET"));
-    EXPECT_EQ(w->CSETN, "Animals");
+    chooserAsked.clear();
+    GuiTest::ResetSounds();
+    // The main tool bar's command reaches the active caller, which keeps
+    // the set of its session: no set manager, a beep and a status text.
+    EXPECT_TRUE(shell->DISPATCHCOMMAND(cmd::SELECTSET));
+    EXPECT_TRUE(chooserAsked.isEmpty());
+    EXPECT_EQ(GuiTest::BeepCount(), 1);
+    EXPECT_TRUE(shell->GETSTATUSBAR()->MESSAGE().contains("keeps the set of its session"));
+    EXPECT_EQ(w->CSETN, "Numbers (default)");
     EXPECT_EQ(w->CAPTION(), "Bingo Caller - Numbers (default)");
     EXPECT_EQ(Session().size(), 75u);
 }
@@ -321,4 +329,53 @@ TEST_F(CallerTest, PanelControlsAreScaledFromTheBoxSpecs)
     }
     EXPECT_FALSE(w->IMAGELOAD(QString(72, ' '), 1, "lion.bmp"));
     EXPECT_FALSE(w->BLOCKLOAD(QString(72, ' '), 1));
+}
+
+TEST_F(CallerTest, AltAndTheLetterOfAButtonPressesTheCallersButtonNotTheMainMenu)
+{
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(w->SHAKE.LRUNNING);
+    // "&Shake" against the main menu's "&Selection", "&Pick" alike.
+    PressAlt(w, 'S');
+    EXPECT_FALSE(CloseOpenPopup());
+    EXPECT_TRUE(w->SHAKE.LRUNNING);
+    w->NEWVALUE();
+    PressAlt(w, 'p');
+    EXPECT_FALSE(CloseOpenPopup());
+    EXPECT_FALSE(w->SHAKE.LRUNNING);
+    EXPECT_EQ(Lines(w).size(), 1);
+    // A letter no button of the caller marks still opens the main menu's
+    // "&Utilities".
+    PressAlt(w, 'U');
+    EXPECT_TRUE(CloseOpenPopup());
+    EXPECT_EQ(Lines(w).size(), 1);
+}
+
+TEST_F(CallerTest, ASetsTableWithoutTheSetNameFieldIsToldOnceAtOpening)
+{
+    DBSTRUCTURE s = BsetsStructure();
+    s.removeIf([](const DBSTRUCTROW& r) { return r.NAME == "SETN"; });
+    QFile::remove(root + "bsets.dbf");
+    QFile::remove(root + "bsets.dbt");
+    MakeTable("bsets.dbf", s, {});
+    GuiTest::ClearBoxes();
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    QList<GuiTest::BoxRecord> told;
+    for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+        if (b.TEXT.contains("SETN"))
+            told << b;
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].TEXT.startsWith("bsets.dbf, set \"Numbers (default)\":")) << told[0].TEXT.toStdString();
+    EXPECT_TRUE(told[0].TEXT.contains("has no field SETN (the set's name)"));
+    EXPECT_EQ(Session().size(), 0u);
+    // Repainting and shaking tell nothing more.
+    w->OCALLED->INVALIDATE();
+    w->OCALLED->UPDATEWINDOW();
+    Click(w, "PUSHBUTTON1");
+    int more = 0;
+    for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+        more += b.TEXT.contains("SETN") ? 1 : 0;
+    EXPECT_EQ(more, 1);
 }

@@ -267,7 +267,7 @@ TEST_F(CallListTest, TheCompleteListPrintsEveryItemOnceInNumberedRowsOverFivePag
             EXPECT_FALSE(QFile::exists(folder + name)) << name;
 }
 
-TEST_F(CallListTest, PictureItemsAndTheToolBarsSetNameInTheCompleteList)
+TEST_F(CallListTest, PictureItemsAndTheSessionsSetNameInTheCompleteList)
 {
     if (!HavePoppler())
         GTEST_SKIP() << "poppler-utils is not installed";
@@ -290,15 +290,17 @@ TEST_F(CallListTest, PictureItemsAndTheToolBarsSetNameInTheCompleteList)
     MakeSets({set, SetRecords("Animals")});
     BINGOCALLER* w = Open();
     ASSERT_NE(w, nullptr);
-    // The main tool bar's set choice reaches the active caller: only the
-    // name changes, which titles the complete list.
+    // The main tool bar's set choice reaches the active caller, which
+    // refuses it: the complete list is titled with the set of its items.
     choice = BINGOCALLER::SETCHOICE{true, "Animals"};
     EXPECT_TRUE(shell->DISPATCHCOMMAND(cmd::SELECTSET));
-    EXPECT_EQ(w->CSETN, "Animals");
+    EXPECT_EQ(w->CSETN, "Numbers (default)");
     Print(w, {"CHECKBOX2"});
     const PDFTEXT pdf = ReadPdf(pdfPath);
     ASSERT_EQ(pdf.PAGES, 2);
-    EXPECT_EQ(pdf.Find("Animals").size(), 2u);
+    EXPECT_TRUE(pdf.Find("Animals").isEmpty());
+    for (int page = 1; page <= 2; ++page)
+        EXPECT_TRUE(pdf.PageText(page).contains("Complete for Numbers (default)")) << page;
     EXPECT_TRUE(pdf.PageText(2).contains("Page 2 of 2"));
     // Rows of column B: a red item square and the header's letter B, never
     // the header's green picture; rows of column I: the item's number.

@@ -135,7 +135,8 @@ TEST_F(PrintDialogTest, NoBoardTableDisablesPrint)
         bool makeTable;
         const char* warning;
     } cases[] = {
-        {"no set kind fits", false, 40, false, nullptr},
+        // A greyed Print always says why.
+        {"no set kind fits", false, 40, false, "No boards for this set"},
         {"the delivered table is missing", true, 0, false, "Board table missing"},
         {"a table of 52 boxes made for complete sets", false, 52, true, "Board table does not fit the set"},
     };
@@ -154,6 +155,8 @@ TEST_F(PrintDialogTest, NoBoardTableDisablesPrint)
         if (c.warning) {
             ASSERT_EQ(GuiTest::Boxes().size(), 1);
             EXPECT_EQ(GuiTest::Boxes()[0].TITLE, c.warning);
+            if (c.boxes == 40)
+                EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.contains("holds 40 of 75 items")) << GuiTest::Boxes()[0].TEXT.toStdString();
         } else {
             EXPECT_TRUE(GuiTest::Boxes().isEmpty());
         }

@@ -64,3 +64,41 @@ void PostClick(const WINDOW* control)
     QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
                                                         Qt::NoButton, Qt::NoModifier));
 }
+
+// Qt's own entry for a key that may be a shortcut (what its test library
+// calls): the override to the focus widget, then the shortcuts of the
+// application; true when a shortcut took the key.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
+void PressAlt(const WINDOW* w, QChar letter)
+{
+    QWidget* widget = WindowWidget(w);
+    if (!widget || !letter.isLetterOrNumber())
+        return;
+    QWidget* target = QApplication::focusWidget();
+    if (!target || !widget->isAncestorOf(target)) {
+        target = CanvasWidget(w);
+        target->setFocus(Qt::OtherFocusReason);
+    }
+    const QChar upper = letter.toUpper();
+    const int key = upper.isDigit() ? Qt::Key_0 + upper.digitValue() : Qt::Key_A + (upper.unicode() - 'A');
+    const QString text(letter.toLower());
+    if (!qt_sendShortcutOverrideEvent(target, 0, key, Qt::AltModifier, text, false, 1)) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::AltModifier, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::AltModifier, text);
+        QApplication::sendEvent(target, &release);
+    }
+    QCoreApplication::processEvents();
+}
+
+bool CloseOpenPopup()
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup)
+        return false;
+    while (QWidget* p = QApplication::activePopupWidget())
+        p->close();
+    return true;
+}

@@ -231,4 +231,57 @@ TEST_F(TablesTest, SetRenameRewritesTheLayoutsThatUseTheSet)
     EXPECT_EQ(xtra, QStringList({"Beasts", "A new name longer than tw", "Animals2", "A new name longer than tw"}));
 }
 
+TEST_F(TablesTest, ASetsTableWithoutItsNameOrColumnFieldSaysWhy)
+{
+    auto without = [](const char* field, QChar newType = QChar()) {
+        DBSTRUCTURE s = BsetsStructure();
+        for (int i = 0; i < s.size(); ++i)
+            if (s[i].NAME == field) {
+                if (newType.isNull())
+                    s.removeAt(i);
+                else
+                    s[i] = DBSTRUCTROW{s[i].NAME, newType, 5, 0};
+                break;
+            }
+        return s;
+    };
+    const struct {
+        DBSTRUCTURE structure;
+        QStringList said;   // empty: no fault
+    } cases[] = {
+        {BsetsStructure(), {}},
+        {without("SETN"), {"has no field SETN (the set's name)", "no set can be read"}},
+        {without("SETC"), {"has no field SETC (the set's column)"}},
+        {without("SETC", 'N'), {"holds SETC (the set's column) as no character field"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString name = QString("bsets%1.dbf").arg(++n);
+        create(name, c.structure);
+        DBSERVER t(root + name, true, true);
+        ASSERT_TRUE(t.USED());
+        const QString fault = SetsTableFault(t);
+        EXPECT_EQ(fault.isEmpty(), c.said.isEmpty()) << fault.toStdString();
+        for (const QString& part : c.said)
+            EXPECT_TRUE(fault.contains(part)) << fault.toStdString();
+    }
+}
+
+TEST(SheetSize, ASheetIsOneToFiftyInchesEachWay)
+{
+    const struct {
+        double w, h;
+        bool ok;
+    } cases[] = {
+        {8.5, 11, true}, {11, 8.5, true}, {1, 1, true}, {50, 50, true}, {0, 0, false}, {8.5, 0, false},
+        {0, 11, false}, {-8.5, 11, false}, {8.5, 5000, false}, {0.5, 11, false}, {51, 11, false},
+    };
+    for (const auto& c : cases) {
+        const QString fault = SheetSizeFault(c.w, c.h);
+        EXPECT_EQ(fault.isEmpty(), c.ok) << c.w << " x " << c.h;
+        if (!c.ok)
+            EXPECT_TRUE(fault.contains(QString("%1 x %2 inches").arg(c.w).arg(c.h))) << fault.toStdString();
+    }
+}
+
 } // namespace

@@ -4,10 +4,12 @@
 #include "platform/gui/menu_p.h"
 #include "platform/gui/widgets_p.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
@@ -106,6 +108,70 @@ DATAWINDOW* windowOfSub(QMdiSubWindow* sub)
     auto* f = dynamic_cast<SubW*>(sub);
     return f ? dynamic_cast<DATAWINDOW*>(f->q) : nullptr;
 }
+
+// The mnemonics of an MDI child's own push buttons win over the frame's menu
+// bar while the focus is inside the child, as in a dialog: Alt+S in the
+// caller presses its "&Shake", not the main menu's "&Selection". To Qt both
+// are shortcuts of the one top-level window, and the menu bar would take the
+// key. Installed once on the application; it looks only at Alt (or
+// Alt+Shift) with a letter or digit whose receiver lies in an MDI child.
+class ChildMnemonics : public QObject {
+public:
+    explicit ChildMnemonics(QObject* parent) : QObject(parent) {}
+
+    static void install()
+    {
+        static QPointer<ChildMnemonics> installed;
+        if (qApp && !installed) {
+            installed = new ChildMnemonics(qApp);
+            qApp->installEventFilter(installed);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        if (mods != Qt::AltModifier && mods != (Qt::AltModifier | Qt::ShiftModifier))
+            return false;
+        const int key = k->key();
+        if (!((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)))
+            return false;
+        QAbstractButton* button = buttonFor(o, key);
+        if (!button)
+            return false;
+        // The override keeps the key from the shortcuts; the press that
+        // follows pushes the button, and no widget sees the letter.
+        e->accept();
+        if (e->type() == QEvent::KeyPress)
+            button->click();
+        return true;
+    }
+
+private:
+    // The enabled, shown push button of the MDI child holding `o` whose
+    // text marks `key` with '&'; null when there is none.
+    static QAbstractButton* buttonFor(QObject* o, int key)
+    {
+        QWidget* w = qobject_cast<QWidget*>(o);
+        while (w && !w->isWindow() && !dynamic_cast<SubW*>(w))
+            w = w->parentWidget();
+        auto* sub = dynamic_cast<SubW*>(w);
+        if (!sub)
+            return nullptr;
+        for (QPushButton* b : sub->findChildren<QPushButton*>()) {
+            if (b->window() != sub->window() || !b->isEnabled() || !b->isVisibleTo(sub))
+                continue;
+            const QKeySequence m = QKeySequence::mnemonic(b->text());
+            if (!m.isEmpty() && m[0].key() == Qt::Key(key))
+                return b;
+        }
+        return nullptr;
+    }
+};
 
 }  // namespace
 
@@ -429,6 +495,7 @@ DATAWINDOW::DATAWINDOW(WINDOW* owner, const QString& resourceName, int controlId
     auto* shell = dynamic_cast<SHELLWINDOW*>(owner);
     QMdiArea* mdi = shell ? mdiOf(shell) : nullptr;
     if (mdi) {
+        ChildMnemonics::install();
         auto* sub = new SubW();
         sub->q = this;
         sub->canvasRole = false;

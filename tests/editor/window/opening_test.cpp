@@ -4,6 +4,9 @@
 
 #include "shell/core/recent.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace {
 
 struct SELECTIONCASE {
@@ -113,6 +116,91 @@ TEST_F(BingoTest, AFormatMissingFromFormatsOpensViewOnlyWithAMessage)
     // Pressing and dragging on a canvas without a form divides by nothing.
     Drag(w, {10, 10}, {40, 40});
     EXPECT_FALSE(w->SAVE());
+}
+
+TEST_F(BingoTest, WhatALayoutsLoadingCannotUseIsToldOnceNamingTheTableTheLayoutAndTheSlot)
+{
+    // Slot 1 a picture that does not decode, slot 2 a card grid whose
+    // free-space picture claims 30000 x 30000 pixels, slot 3 a kind no object
+    // has, slot 4 a width that is no number, slot 5 a good text.
+    QDir(P("assets")).mkpath(".");
+    {
+        QFile f(P("assets/broken.bmp"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BM this is no bitmap at all");
+    }
+    {
+        // A PCX header claiming 30000 x 30000 pixels, without pixel data.
+        QByteArray pcx(128, '\0');
+        pcx[0] = 0x0A;
+        pcx[1] = 5;
+        pcx[2] = 1;
+        pcx[3] = 8;
+        pcx[8] = char(29999 & 0xFF);
+        pcx[9] = char(29999 >> 8);
+        pcx[10] = char(29999 & 0xFF);
+        pcx[11] = char(29999 >> 8);
+        pcx[65] = 1;
+        QFile f(P("assets/huge.pcx"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pcx);
+    }
+    QString badWidth = Spec(QString(), 10, 10, 100, 40, QString(), QLatin1Char('D'));
+    badWidth.replace(61, 5, "1o0  ");
+    StoreLayout("BI50", "Damaged",
+                {Spec(QString(), 10, 10, 100, 100, QString(), QLatin1Char('I')),
+                 Spec(QString(), 120, 10, 200, 200, QString(), QLatin1Char('B')),
+                 Spec(QString(), 10, 200, 100, 40, QString(), QLatin1Char('Z')), badWidth,
+                 Spec(QString(), 10, 300, 100, 40, QString(), QLatin1Char('D'))},
+                {"broken.bmp", "huge.pcx\r\nArial", "", "", "Hello"});
+    GuiTest::ClearBoxes();
+    Choose(1, "BI50", "Damaged");
+    BINGO* w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    QList<GuiTest::BoxRecord> told;
+    for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+        if (b.TEXT.contains("layout.dbf"))
+            told << b;
+    ASSERT_EQ(told.size(), 1);
+    const QStringList lines = told[0].TEXT.split('\n');
+    ASSERT_EQ(lines.size(), 5) << told[0].TEXT.toStdString();
+    EXPECT_EQ(lines[0], "layout.dbf, layout \"Damaged\" of format BI50:");
+    EXPECT_TRUE(lines[1].startsWith("Slot 1: the picture \"broken.bmp\" cannot be shown")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("Slot 2: the picture \"huge.pcx\" cannot be shown")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].contains("30000 x 30000")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].startsWith("Slot 3: the object kind \"Z\"")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].startsWith("Slot 4: the width \"1o0  \"")) << lines[4].toStdString();
+    // Painting again and switching modes tell nothing more.
+    w->EDITLAYOUT();
+    w->FORMVIEW();
+    w->UPDATEWINDOW();
+    int count = 0;
+    for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+        count += b.TEXT.contains("layout.dbf") ? 1 : 0;
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(BingoTest, AFormatWithoutASheetSizeIsToldAtOpeningAndRefusesToPrint)
+{
+    MakeTable(P("formats.dbf"), FormatsStructure(), {Format("BI50", "Custom", 450, 500, 4.5, 5)});
+    {
+        FORMATS f(std::nullopt, true, false);
+        ASSERT_TRUE(LocateFormat(f, "BI50"));
+        f.FIELDPUT("FWID", 0);
+        f.FIELDPUT("FHIG", 0);
+        f.COMMIT();
+    }
+    GuiTest::ClearBoxes();
+    BINGO* w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.startsWith("formats.dbf, format BI50:\nThe sheet size 0 x 0 inches"))
+        << GuiTest::Boxes()[0].TEXT.toStdString();
+    GuiTest::ClearBoxes();
+    w->PRINTIT();
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(GuiTest::Boxes()[0].TITLE, "Cannot print");
+    EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.contains("nothing is printed"));
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+#include "editor/core/loadcheck.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// A number field of a descriptor: blanks, an optional sign, digits, blanks.
+bool ReadableNumber(const QString& columns)
+{
+    static const QRegularExpression number(QStringLiteral("^ *[+-]?[0-9]+ *$"));
+    return number.match(columns).hasMatch();
+}
+
+QString Shown(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+QString DescriptorFault(const OBJECTSPEC& spec)
+{
+    if (spec.ISBLANK())
+        return {};
+    const QChar kind = spec.KIND();
+    if (!QStringLiteral("DNRBI").contains(kind))
+        return QStringLiteral("the object kind %1 (column 80) is none of D, N, R, B and I; the object is left out")
+            .arg(Shown(kind));
+    static const char* const names[] = {"left edge", "bottom edge", "width", "height"};
+    for (int i = 0; i < 4; ++i) {
+        const QString columns = spec.COLUMNS(52 + 5 * i, 5);
+        if (!ReadableNumber(columns))
+            return QStringLiteral("the %1 %2 (columns %3-%4) is not a number; the object is left out")
+                .arg(QLatin1String(names[i]), Shown(columns))
+                .arg(52 + 5 * i)
+                .arg(56 + 5 * i);
+    }
+    if (spec.NUMBER(62, 5) <= 0 || spec.NUMBER(67, 5) <= 0)
+        return QStringLiteral("the size %1 x %2 has no area; the object is left out")
+            .arg(spec.NUMBER(62, 5))
+            .arg(spec.NUMBER(67, 5));
+    return {};
+}
+
+QStringList SlotPictureFiles(const OBJECTSPEC& spec, const QString& slotText)
+{
+    QString file;
+    if (spec.KIND() == QLatin1Char('I'))
+        file = TrimBlanks(slotText);
+    else if (spec.KIND() == QLatin1Char('B'))
+        file = TrimBlanks(BoardFreePicture(slotText));
+    return file.isEmpty() ? QStringList() : QStringList{file};
+}
+
+QList<LOADPROBLEM> LayoutSlotProblems(const LAYOUTFIELDS& fields,
+                                      const std::function<QString(const QString& file)>& pictureFault)
+{
+    QList<LOADPROBLEM> out;
+    for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
+        const OBJECTSPEC spec(fields.OB.value(n - 1));
+        const QString fault = DescriptorFault(spec);
+        if (!fault.isEmpty()) {
+            out << LOADPROBLEM{n, fault};
+            continue;
+        }
+        if (!pictureFault || spec.ISBLANK())
+            continue;
+        for (const QString& file : SlotPictureFiles(spec, LoadedSlotText(spec, fields.OT.value(n - 1)))) {
+            const QString why = pictureFault(file);
+            if (!why.isEmpty())
+                out << LOADPROBLEM{n, QStringLiteral("the picture %1 cannot be shown: %2").arg(Shown(file), why)};
+        }
+    }
+    return out;
+}
+
+QString LoadProblemsText(const QString& table, const QString& record, const QList<LOADPROBLEM>& problems)
+{
+    QStringList lines;
+    lines << QStringLiteral("%1, %2:").arg(table, record);
+    for (const LOADPROBLEM& p : problems)
+        lines << (p.SLOT > 0 ? QStringLiteral("Slot %1: %2.").arg(p.SLOT).arg(p.WHAT)
+                             : p.WHAT.left(1).toUpper() + p.WHAT.mid(1) + QLatin1Char('.'));
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,42 @@
+// What a layout's loading cannot use, gathered while the layout is read so
+// that the window tells the user once, in one message, after the loading:
+// slots whose descriptor names no object kind or whose geometry cannot be
+// read, pictures that do not decode (the sheet size of formats.dbf is
+// checked by tables/lookups.h, SheetSizeFault).
+#pragma once
+
+#include "editor/core/layoutslots.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+struct LOADPROBLEM {
+    int SLOT = 0;       // the slot, 1 to 42; 0 for the record as a whole
+    QString WHAT;       // what is wrong, a sentence without the slot
+    bool operator==(const LOADPROBLEM&) const = default;
+};
+
+// Why a descriptor cannot be built; empty when it can (or is blank). The
+// kind is column 80, one of D, N, R, B and I; the geometry is columns 52-71,
+// four numbers of five columns (blanks, an optional sign, digits, blanks),
+// the width and height above 0.
+QString DescriptorFault(const OBJECTSPEC& spec);
+
+// The picture files a slot shows: an image's file, a card grid's
+// free-space picture; none for other kinds or a blank name.
+QStringList SlotPictureFiles(const OBJECTSPEC& spec, const QString& slotText);
+
+// The problems of a layout record's slots, slot 1 first: a descriptor that
+// cannot be built (the slot is left out), then, when pictureFault is given,
+// each picture file of a slot for which it gives a reason (a file that
+// exists but does not decode). pictureFault(file) returns "" for a usable
+// picture.
+QList<LOADPROBLEM> LayoutSlotProblems(const LAYOUTFIELDS& fields,
+                                      const std::function<QString(const QString& file)>& pictureFault = {});
+
+// The one message of a loading: the table and the record it read, then one
+// line per problem ("Slot 7: ...", a problem of the whole record as a
+// sentence of its own), each naming what was left out.
+QString LoadProblemsText(const QString& table, const QString& record, const QList<LOADPROBLEM>& problems);

@@ -1,0 +1,109 @@
+// What a layout's loading reports: slots it leaves out, pictures that do
+// not decode, in one message.
+#include "editor/core/loadcheck.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+OBJECTSPEC Obj(char kind, const CANVASBOX& box = {10, 20, 50, 60})
+{
+    OBJECTSPEC s;
+    s.SETGEOMETRY(box, true);
+    s.SETCOLUMN(80, QLatin1Char(kind));
+    return s;
+}
+
+OBJECTSPEC WithColumns(OBJECTSPEC s, int first, const QString& text)
+{
+    s.SETCOLUMNS(first, text.size(), text);
+    return s;
+}
+
+} // namespace
+
+TEST(LoadCheck, DescriptorsThatCannotBeBuiltAreNamedWithTheirFault)
+{
+    const struct {
+        OBJECTSPEC spec;
+        QString fault;   // a part of the reason; empty: buildable
+    } cases[] = {
+        {OBJECTSPEC(), ""},
+        {Obj('D'), ""},
+        {Obj('N'), ""},
+        {Obj('R'), ""},
+        {Obj('B'), ""},
+        {Obj('I', {-30, -5, 1, 1}), ""},
+        {WithColumns(Obj('I'), 52, "   12"), ""},
+        {WithColumns(Obj('I'), 52, "  +12"), ""},
+        {Obj('X'), "object kind \"X\" (column 80)"},
+        {Obj(' '), "object kind \" \" (column 80)"},
+        {Obj('d'), "object kind \"d\""},
+        {WithColumns(Obj('D'), 52, "12a45"), "left edge \"12a45\" (columns 52-56)"},
+        {WithColumns(Obj('D'), 57, "     "), "bottom edge \"     \" (columns 57-61)"},
+        {WithColumns(Obj('D'), 62, " 1 2 "), "width \" 1 2 \" (columns 62-66)"},
+        {WithColumns(Obj('D'), 67, "--300"), "height \"--300\" (columns 67-71)"},
+        {Obj('B', {0, 0, 0, 40}), "the size 0 x 40 has no area"},
+        {WithColumns(Obj('B'), 67, "  -40"), "the size 50 x -40 has no area"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spec.TEXT().toStdString());
+        const QString fault = DescriptorFault(c.spec);
+        if (c.fault.isEmpty()) {
+            EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+        } else {
+            EXPECT_TRUE(fault.contains(c.fault)) << fault.toStdString();
+            EXPECT_TRUE(fault.contains("left out"));
+        }
+    }
+}
+
+TEST(LoadCheck, SlotProblemsNameTheSlotAndEachPictureThatDoesNotDecode)
+{
+    LAYOUTFIELDS f;
+    for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
+        f.OB << QString();
+        f.OT << QString();
+    }
+    f.OB[0] = Obj('I').TEXT();
+    f.OT[0] = "  broken.bmp  ";
+    f.OB[1] = Obj('I').TEXT();
+    f.OT[1] = "fine.bmp";
+    f.OB[2] = Obj('B').TEXT();
+    f.OT[2] = "huge.pcx\r\nArial";
+    f.OB[6] = Obj('Q').TEXT();
+    f.OT[6] = "broken.bmp";            // left out: its picture is not looked at
+    f.OB[9] = WithColumns(Obj('R'), 62, "abcde").TEXT();
+    f.OB[10] = Obj('D').TEXT();
+    f.OT[10] = "broken.bmp";           // a text, not a picture
+    QStringList asked;
+    auto fault = [&](const QString& file) {
+        asked << file;
+        if (file == "broken.bmp")
+            return QString("not a picture this program can read");
+        if (file == "huge.pcx")
+            return QString("PCX picture of 30000 x 30000 pixels is too large");
+        return QString();
+    };
+    const QList<LOADPROBLEM> problems = LayoutSlotProblems(f, fault);
+    EXPECT_EQ(asked, QStringList({"broken.bmp", "fine.bmp", "huge.pcx"}));
+    ASSERT_EQ(problems.size(), 4);
+    EXPECT_EQ(problems[0].SLOT, 1);
+    EXPECT_EQ(problems[0].WHAT, "the picture \"broken.bmp\" cannot be shown: not a picture this program can read");
+    EXPECT_EQ(problems[1].SLOT, 3);
+    EXPECT_TRUE(problems[1].WHAT.contains("\"huge.pcx\" cannot be shown: PCX picture of 30000 x 30000"));
+    EXPECT_EQ(problems[2].SLOT, 7);
+    EXPECT_TRUE(problems[2].WHAT.contains("object kind \"Q\""));
+    EXPECT_EQ(problems[3].SLOT, 10);
+    EXPECT_TRUE(problems[3].WHAT.contains("width \"abcde\""));
+    // Without a picture check only the descriptors count.
+    EXPECT_EQ(LayoutSlotProblems(f).size(), 2);
+
+    const QString text = LoadProblemsText("layout.dbf", "layout \"Party\" of format BI10", problems);
+    const QStringList lines = text.split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], "layout.dbf, layout \"Party\" of format BI10:");
+    EXPECT_TRUE(lines[1].startsWith("Slot 1: the picture \"broken.bmp\""));
+    EXPECT_TRUE(lines[4].startsWith("Slot 10: "));
+    EXPECT_TRUE(lines[4].endsWith("."));
+}
