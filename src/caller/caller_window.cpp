@@ -2,7 +2,6 @@
 // of called items, the buttons, help and closing.
 #include "caller/caller.h"
 
-#include "editor/bingo.h"
 #include "platform/sys/shuffle.h"
 #include "sets/core/setstore.h"
 #include "tables/lookups.h"
@@ -63,10 +62,10 @@ void BINGOCALLER::POSTINIT()
     CSETN = DefaultSetName();
     bool layoutOpen = false;
     if (STANDARDSHELLWINDOW* s = shell())
-        if (auto* layout = dynamic_cast<BINGO*>(s->GETBINGOCHILD())) {
+        if (auto* layout = dynamic_cast<LAYOUTSETSOURCE*>(s->GETBINGOCHILD())) {
             layoutOpen = true;
-            if (!layout->CSETN.trimmed().isEmpty())
-                CSETN = layout->CSETN;
+            if (!layout->LAYOUTSETNAME().trimmed().isEmpty())
+                CSETN = layout->LAYOUTSETNAME();
         }
     NPICK = 0;
     if (!layoutOpen && !SELECTSET()) {

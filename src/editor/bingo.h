@@ -59,7 +59,7 @@ class PRINTSOURCE;
 class PACKEDDIB;
 class SCANNER;
 
-class BINGO : public DATAWINDOW, public LAYOUTOWNER, public RTFFONTTARGET, public FIELDHOST {
+class BINGO : public DATAWINDOW, public LAYOUTOWNER, public RTFFONTTARGET, public LAYOUTSETSOURCE, public FIELDHOST {
 public:
     // Creating the window runs the opening (POSTINIT). A window whose chooser
     // was cancelled shows itself minimized and asks to be closed.
@@ -203,6 +203,9 @@ public:
     int NTOPY() const override { return ntopy_; }
     void METADESC(DECONTROL* control, int slot, DC& dc) override;
     void METARICH(MULTIRICH* control, int slot, DC& dc) override;
+
+    // ---- LAYOUTSETSOURCE ----
+    QString LAYOUTSETNAME() const override { return CSETN; }
 
     // ---- RTFFONTTARGET ----
     CONTROL* SELECTEDRICHEDIT() const override;

@@ -37,6 +37,15 @@ public:
     virtual void RTFSETFONT(CONTROL* field, int attribute) = 0;
 };
 
+// A layout window implements this so that windows beside it (the caller)
+// can read the name of the set its layout uses without knowing the window.
+class LAYOUTSETSOURCE {
+public:
+    virtual ~LAYOUTSETSOURCE() = default;
+    // The set in use, as stored in the layout (may be blank).
+    virtual QString LAYOUTSETNAME() const = 0;
+};
+
 // Windows of later subsystems that the main window opens. Each hook is empty
 // until its subsystem plugs it in; an empty hook makes its command beep. A
 // hook returns a window made with new; the main window holds it at once (see
