@@ -17,6 +17,7 @@
 #include <sane/saneopts.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -61,6 +62,8 @@ namespace {
 // ends only once its list is in, and a new one starts only once the old one
 // has ended.
 
+void saneSessionWaitForWorker();
+
 struct Session {
     std::mutex mutex;
     std::condition_variable changed;
@@ -86,6 +89,12 @@ struct Session {
         std::lock_guard<std::mutex> lock(workerMutex);
         if (worker.joinable())
             worker.join();
+        // A program that ends meanwhile waits for the job before the
+        // backends' own static objects go: they are destroyed in the reverse
+        // order of their making, and SANE loads its backends as it starts
+        // and lists, so the wait is registered anew with every job (two a
+        // session).
+        std::atexit([] { saneSessionWaitForWorker(); });
         worker = std::thread(std::move(job));
     }
 
@@ -108,6 +117,14 @@ Session& saneSession()
 {
     static Session s;
     return s;
+}
+
+void saneSessionWaitForWorker()
+{
+    Session& s = saneSession();
+    std::lock_guard<std::mutex> lock(s.workerMutex);
+    if (s.worker.joinable())
+        s.worker.join();
 }
 
 bool joinSession()
@@ -159,7 +176,10 @@ void askForDevices()
         }
         QList<SCANDEVICE> found;
         const SANE_Device** list = nullptr;
-        if (sane_get_devices(&list, SANE_FALSE) == SANE_STATUS_GOOD && list) {
+        const SANE_Status status = sane_get_devices(&list, SANE_FALSE);
+        // The backends listing loaded: a program ending now waits for this job first.
+        std::atexit([] { saneSessionWaitForWorker(); });
+        if (status == SANE_STATUS_GOOD && list) {
             for (const SANE_Device** p = list; *p; ++p) {
                 const SANE_Device* dev = *p;
                 if (!dev->name)
