@@ -26,11 +26,18 @@ void DLGBIMAGES::BUTTONCLICK(const CONTROLEVENT& e)
 
 void DLGBIMAGES::SELECTIT()
 {
-    // A file that is not a picture is not handed out (its entry shows an
-    // empty preview and says why).
+    // A file that is not a picture is refused: the empty preview says why,
+    // and the dialog stays open for another choice or "&Cancel". Handing out
+    // the picture shown before would give the caller one it was not asked for.
     const QString selected = SELECTEDNAME();
-    if (PictureExists(selected) && !PICTURE::Load(PicturePath(selected)).IsNull())
+    if (PictureExists(selected)) {
+        if (PICTURE::Load(PicturePath(selected)).IsNull()) {
+            SHOWPREVIEW(selected);
+            BEEP();
+            return;
+        }
         CFILE = selected;
+    }
     ENDDIALOG(1);
 }
 

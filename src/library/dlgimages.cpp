@@ -26,14 +26,24 @@ void DLGIMAGES::POSTINIT(const QString& name)
 {
     OPENLIST(name);
     INVALIDATE();
-    // The scanner is made once; without one the Scan button stays disabled
-    // for the dialog's life.
-    // Looking for devices can take seconds: the busy pointer meanwhile.
-    BUSYPOINTER(true);
+    // The scanner is made once. Opening asks only whether scanning can work
+    // at all; the devices are listed on a worker thread (that can take
+    // seconds), and "S&can new image" is disabled for the dialog's life when
+    // none is found. Chosen before the answer, it waits for it.
     OSCANNER = SCANLINK::MAKE(this);
-    scanAvailable_ = OSCANNER && OSCANNER->AVAILABLE();
-    BUSYPOINTER(false);
-    if (!scanAvailable_)
+    if (!OSCANNER || !OSCANNER->PRESENT()) {
+        scanAnswered(false);
+        return;
+    }
+    scanAvailable_ = true;
+    OSCANNER->WHENLISTED([this](bool available) { scanAnswered(available); });
+}
+
+void DLGIMAGES::scanAnswered(bool available)
+{
+    scanKnown_ = true;
+    scanAvailable_ = available;
+    if (!available)
         if (CONTROL* scan = CONTROLBYNAME(QStringLiteral("PUSHBUTTON4")))
             scan->DISABLE();
 }
@@ -94,6 +104,14 @@ void DLGIMAGES::SCAN()
 {
     if (!OSCANNER || !scanAvailable_)
         return;
+    if (!scanKnown_) {
+        BUSYPOINTER(true);
+        const bool available = OSCANNER->AVAILABLE();
+        BUSYPOINTER(false);
+        scanAnswered(available);
+        if (!available)
+            return;
+    }
     OSCANNER->ACQUIRE();
 }
 

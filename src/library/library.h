@@ -107,15 +107,20 @@ public:
     // Disables "&Rename" when on.
     void SETNOSEL(bool flag);
     void QUICKHELP();
+    // Whether scanning is offered: true while the device list is still
+    // being asked for (SCANKNOWN false) and then when a scanner was found.
     bool SCANAVAILABLE() const { return scanAvailable_; }
+    bool SCANKNOWN() const { return scanKnown_; }
 
     // The scanner, made at opening and kept while the dialog lives.
     struct SCANLINK;
 
 private:
     void POSTINIT(const QString& name);
+    void scanAnswered(bool available);
     std::unique_ptr<SCANLINK> OSCANNER;
     bool scanAvailable_ = false;
+    bool scanKnown_ = false;
 };
 
 // "Rename file": the new name of one picture of the folder. Names with a
@@ -141,6 +146,8 @@ class DLGBIMAGES : public PICTURELISTDIALOG {
 public:
     DLGBIMAGES(WINDOW* owner, const QString& name);
     void BUTTONCLICK(const CONTROLEVENT& e) override;
-    // "&Select": CFILE becomes the selected entry when its file exists; ends with 1.
+    // "&Select": CFILE becomes the selected entry when its file exists; ends
+    // with 1. A selected file that does not decode is refused with a beep,
+    // the preview's note saying why, and the dialog stays open.
     void SELECTIT();
 };

@@ -12,13 +12,13 @@ struct SaneLink : DLGIMAGES::SCANLINK {
         : scanner(owner, [owner](const PACKEDDIB& p) { owner->ONTWAINDIBACQUIRE(p); },
                   [owner](int number) { owner->ONTWAINERROR(number); })
     {
-        available = scanner.ISAVAILABLE();
     }
-    bool AVAILABLE() const override { return available; }
+    bool AVAILABLE() override { return scanner.ISAVAILABLE(); }
+    bool PRESENT() override { return scanner.ISPRESENT(); }
+    void WHENLISTED(std::function<void(bool available)> done) override { scanner.WHENLISTED(std::move(done)); }
     void ACQUIRE() override { scanner.ACQUIRE(); }
 
     SCANNER scanner;
-    bool available = false;
 };
 
 } // namespace

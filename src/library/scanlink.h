@@ -1,5 +1,5 @@
 // The graphics manager's scanner OSCANNER: tells whether a scanner can be
-// reached and runs one acquisition, handing every picture delivered to the
+// reached (without holding up the opening) and runs one acquisition, handing every picture delivered to the
 // manager's ONTWAINDIBACQUIRE and every error to its ONTWAINERROR before
 // ACQUIRE returns.
 #pragma once
@@ -11,7 +11,14 @@
 
 struct DLGIMAGES::SCANLINK {
     virtual ~SCANLINK() = default;
-    virtual bool AVAILABLE() const = 0;
+    // Whether a scanner was found; waits for the device list when it is not in.
+    virtual bool AVAILABLE() = 0;
+    // Quick, for the opening: false when scanning cannot work at all.
+    virtual bool PRESENT() { return true; }
+    // The answer of AVAILABLE to `done` once the device list is in, without
+    // holding up the caller (at once here; the scanning layer's asks for the
+    // list on a worker thread).
+    virtual void WHENLISTED(std::function<void(bool available)> done) { done(AVAILABLE()); }
     virtual void ACQUIRE() = 0;
 
     // The scanner of a new graphics manager: the test factory's when one is

@@ -5,6 +5,9 @@
 #include "shell/quickhelp.h"
 #include "shell/shellwindow.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 DLGBACKUP::DLGBACKUP(WINDOW* owner, int mode) : DIALOGWINDOW(owner, QStringLiteral("DlgBackup"), true)
 {
     CAPTION(QStringLiteral("Backup data files"));
@@ -71,10 +74,23 @@ template <class Dialog, class... Args> int RunDialog(Args&&... args)
     return dialog->RESULT();
 }
 
-// The folder dialog's answer, blanks trimmed; "" when cancelled.
-QString ChooseFolder(WINDOW* owner, const QString& prompt)
+// The folder dialog's answer, blanks trimmed; "" when cancelled. It starts
+// in the folder "backup" of the data folder. A backup makes that folder
+// first when it is missing, so that it can be chosen at once; a restore
+// starts in the data folder then (there is nothing to restore from).
+QString ChooseFolder(WINDOW* owner, const QString& prompt, bool makeStart)
 {
-    return FOLDERDIALOG(owner, prompt, DataFolder() + QStringLiteral("backup")).trimmed();
+    const QString start = DataFolder() + QStringLiteral("backup");
+    if (makeStart && !QFileInfo(start).exists())
+        QDir().mkpath(start);
+    const bool there = QFileInfo(start).isDir();
+    return FOLDERDIALOG(owner, prompt, there ? start : DataFolder()).trimmed();
+}
+
+// A closing warning with the reason below it.
+QString WithReason(const QString& text, const QString& why, const QString& after)
+{
+    return why.isEmpty() ? text : text + QStringLiteral("\n\n") + why + QStringLiteral("\n\n") + after;
 }
 
 enum class FolderChoice { Cancelled, Refused, Chosen };
@@ -82,9 +98,10 @@ enum class FolderChoice { Cancelled, Refused, Chosen };
 // Asks for the other folder of a backup or restore. Once one is chosen the
 // busy pointer goes up; the data folder itself is refused with `sameFolder`
 // as the warning, the pointer down again.
-FolderChoice ChooseOtherFolder(WINDOW* owner, const QString& prompt, const QString& sameFolder, QString* folder)
+FolderChoice ChooseOtherFolder(WINDOW* owner, const QString& prompt, const QString& sameFolder, QString* folder,
+                               bool makeStart)
 {
-    const QString answer = ChooseFolder(owner, prompt);
+    const QString answer = ChooseFolder(owner, prompt, makeStart);
     if (answer.isEmpty())
         return FolderChoice::Cancelled;
     BUSYPOINTER(true);
@@ -107,7 +124,7 @@ bool STANDARDSHELLWINDOW::SAVEDATAFILES()
     switch (ChooseOtherFolder(this, QStringLiteral("Select folder to which data files will be copied."),
                               QStringLiteral("Backup FAILED! Destination folder can not be the same as the source folder. "
                                              "Choose another destination."),
-                              &folder)) {
+                              &folder, true)) {
     case FolderChoice::Cancelled: return true;
     case FolderChoice::Refused: return false;
     case FolderChoice::Chosen: break;
@@ -117,10 +134,13 @@ bool STANDARDSHELLWINDOW::SAVEDATAFILES()
         WARNINGBOX(this, kWarning, QStringLiteral("Data file missing, backup is unusable and will be terminated."));
         return true;
     }
-    const bool ok = CopyDataFilesTo(folder);
+    QString why;
+    const bool ok = CopyDataFilesTo(folder, &why);
     BUSYPOINTER(false);
     if (!ok) {
-        WARNINGBOX(this, kWarning, QStringLiteral("An error has occurred, backup is unusable and will be terminated."));
+        WARNINGBOX(this, kWarning,
+                   WithReason(QStringLiteral("An error has occurred, backup is unusable and will be terminated."), why,
+                              QStringLiteral("Nothing in the backup folder was changed.")));
         return true;
     }
     INFOBOX(this, QStringLiteral("Backup is complete"),
@@ -146,7 +166,7 @@ bool STANDARDSHELLWINDOW::GETDATAFILES()
     switch (ChooseOtherFolder(this, QStringLiteral("Select folder from which data files will be taken"),
                               QStringLiteral("Restore FAILED! Destination folder can not be the same as the source folder. "
                                              "Choose another source."),
-                              &folder)) {
+                              &folder, false)) {
     case FolderChoice::Cancelled: return true;
     case FolderChoice::Refused: return false;
     case FolderChoice::Chosen: break;
@@ -165,7 +185,9 @@ bool STANDARDSHELLWINDOW::GETDATAFILES()
     const bool ok = RestoreDataFilesFrom(folder, &why);
     BUSYPOINTER(false);
     if (!ok) {
-        WARNINGBOX(this, kWarning, QStringLiteral("An error has occurred, restore could not be completed."));
+        WARNINGBOX(this, kWarning,
+                   WithReason(QStringLiteral("An error has occurred, restore could not be completed."), why,
+                              QStringLiteral("The data files were left as they were.")));
         return true;
     }
     // The recent selections come from the restored layouts.

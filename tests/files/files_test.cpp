@@ -279,3 +279,70 @@ TEST_F(FilesTest, FileSpecCopyAndDates)
 }
 
 } // namespace
+
+// Several files replaced as one unit: all in place, or every one as it was.
+TEST_F(FilesTest, FileGroupReplacesAllOrNone)
+{
+    make("src/a.dbf", "new a");
+    make("src/a.dbt", "new memo");
+    make("src/c.dbf", "new c");
+    make("dst/a.dbf", "old a");
+    make("dst/a.dbt", "old memo");
+    auto names = [this] {
+        QStringList out = QDir(root + "dst").entryList(QDir::Files | QDir::Hidden);
+        out.sort();
+        return out;
+    };
+    {
+        // Staged, then dropped: nothing changes, nothing is left.
+        FILEGROUP group;
+        ASSERT_TRUE(group.STAGECOPY(root + "src/a.dbf", root + "dst/a.dbf"));
+        EXPECT_EQ(read(group.STAGED(root + "dst/a.dbf")), "new a");
+        EXPECT_EQ(read("dst/a.dbf"), "old a");
+    }
+    EXPECT_EQ(names(), (QStringList{"a.dbf", "a.dbt"}));
+    {
+        // A failed staging leaves the targets alone.
+        FILEGROUP group;
+        ASSERT_TRUE(group.STAGECOPY(root + "src/a.dbf", root + "dst/a.dbf"));
+        QString why;
+        EXPECT_FALSE(group.STAGECOPY(root + "src/missing.dbt", root + "dst/a.dbt", &why));
+        EXPECT_FALSE(why.isEmpty());
+    }
+    EXPECT_EQ(read("dst/a.dbf"), "old a");
+    EXPECT_EQ(names(), (QStringList{"a.dbf", "a.dbt"}));
+    {
+        // The third file cannot take its place (a folder holds its kept
+        // name): the first two are moved back.
+        QDir().mkpath(root + "dst/c.old/inside");
+        make("dst/c.dbf", "old c");
+        FILEGROUP group;
+        ASSERT_TRUE(group.STAGECOPY(root + "src/a.dbf", root + "dst/a.dbf"));
+        ASSERT_TRUE(group.STAGECOPY(root + "src/a.dbt", root + "dst/a.dbt"));
+        ASSERT_TRUE(group.STAGEBYTES(root + "dst/list.txt", "list"));
+        ASSERT_TRUE(group.STAGECOPY(root + "src/c.dbf", root + "dst/c.dbf"));
+        group.KEEP(root + "dst/c.dbf", root + "dst/c.old");
+        QString why;
+        EXPECT_FALSE(group.COMMIT(&why));
+        EXPECT_TRUE(why.contains("c.dbf")) << why.toStdString();
+        QDir(root + "dst/c.old").removeRecursively();
+    }
+    EXPECT_EQ(read("dst/a.dbf"), "old a");
+    EXPECT_EQ(read("dst/a.dbt"), "old memo");
+    EXPECT_EQ(read("dst/c.dbf"), "old c");
+    EXPECT_EQ(names(), (QStringList{"a.dbf", "a.dbt", "c.dbf"}));
+    {
+        FILEGROUP group;
+        ASSERT_TRUE(group.STAGECOPY(root + "src/a.dbf", root + "dst/A.DBF"));   // the existing a.dbf
+        ASSERT_TRUE(group.STAGECOPY(root + "src/a.dbt", root + "dst/a.dbt"));
+        group.KEEP(root + "dst/a.dbt", root + "dst/a.olt");
+        ASSERT_TRUE(group.STAGECOPY(root + "src/c.dbf", root + "dst/new.dbf"));
+        QString why;
+        ASSERT_TRUE(group.COMMIT(&why)) << why.toStdString();
+    }
+    EXPECT_EQ(read("dst/a.dbf"), "new a");
+    EXPECT_EQ(read("dst/a.dbt"), "new memo");
+    EXPECT_EQ(read("dst/a.olt"), "old memo");
+    EXPECT_EQ(read("dst/new.dbf"), "new c");
+    EXPECT_EQ(names(), (QStringList{"a.dbf", "a.dbt", "a.olt", "c.dbf", "new.dbf"}));
+}

@@ -40,6 +40,59 @@ TEST(ListBox, SortedListsIgnoreLetterCaseAndFindByText)
     EXPECT_EQ(plain.GETITEM(1), "b");
 }
 
+// Entries added one by one to a sorted list land where a walk from the top
+// puts them: after every entry that sorts before or equal to them, ignoring
+// letter case, so entries equal but for case keep the order they came in.
+TEST(ListBox, SortedListOfManyEntriesKeepsInsertionOrderAmongEquals)
+{
+    DIALOGWINDOW dlg(nullptr, "DlgBackup", false);
+    LISTBOX sorted(&dlg, 200, "LISTBOX1", QPoint(0, 0), QSize(100, 80), true);
+    // The reference: the walk from the top over a plain list of texts.
+    QStringList expected;
+    auto walk = [&expected](const QString& text) {
+        int at = 0;
+        while (at < expected.size() && QString::compare(expected[at], text, Qt::CaseInsensitive) <= 0)
+            ++at;
+        expected.insert(at, text);
+    };
+    const QStringList stems = {"Layout", "layout", "LAYOUT", "b", "", " ", "\u00e9t\u00e9", "Zebra", "10", "9", "a-b", "a_b"};
+    quint32 seed = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const QString& stem = stems[(seed >> 16) % stems.size()];
+        const QString text = (seed >> 8) % 3 == 0 ? stem : stem + QString::number((seed >> 4) % 50);
+        sorted.ADDITEM(text, QString::number(i));
+        walk(text);
+    }
+    // An entry renamed out of order: later entries still go where the walk puts them.
+    ASSERT_TRUE(sorted.SETITEM(2, "zzz rename"));
+    expected[1] = "zzz rename";
+    for (const QString& text : {"Layout7", "a", "zzz", "LAYOUT"}) {
+        sorted.ADDITEM(text);
+        walk(text);
+    }
+    ASSERT_EQ(sorted.ITEMCOUNT(), expected.size());
+    QStringList order;
+    for (int i = 1; i <= sorted.ITEMCOUNT(); ++i)
+        order << sorted.GETITEM(i);
+    EXPECT_EQ(order, expected);
+    // Equal texts keep the order they were added in: their values rise.
+    int last = -1;
+    for (int i = 1; i <= sorted.ITEMCOUNT(); ++i) {
+        if (sorted.GETITEM(i).compare("layout", Qt::CaseInsensitive) != 0 || sorted.GETITEMVALUE(i) == sorted.GETITEM(i))
+            continue;
+        const int value = sorted.GETITEMVALUE(i).toInt();
+        EXPECT_GT(value, last);
+        last = value;
+    }
+    EXPECT_GE(last, 0);
+    // Cleared, the list is in order again.
+    sorted.CLEAR();
+    sorted.FILLUSING({"b", "C", "a"});
+    EXPECT_EQ(sorted.GETITEM(1), "a");
+    EXPECT_EQ(sorted.GETITEM(3), "C");
+}
+
 TEST(MultiLineEdit, WrapsAtItsWidthEvenWhileHidden)
 {
     DATAWINDOW holder(nullptr, "MHold");

@@ -9,10 +9,13 @@
 #include "support/scripted.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -326,4 +329,50 @@ TEST_F(ScanTest, TheDeviceChoiceListsTheDevicesAndKeepsThePick)
     });
     EXPECT_FALSE(scanner.SELECTSOURCE());
     EXPECT_EQ(scanner.SOURCE(), "test:1");
+}
+
+// Listing the devices can wait on network time-outs: a window asks whether
+// SANE is there, and gets the list later from a worker thread.
+TEST_F(ScanTest, TheDeviceListIsAskedForOnAWorkerAndAnsweredOnTheGuiThread)
+{
+    ScanTesting::HoldDeviceListing(true);
+    QList<bool> answers;
+    {
+        SCANNER scanner(nullptr, {}, {});
+        EXPECT_TRUE(scanner.ISPRESENT());
+        EXPECT_FALSE(scanner.ISLISTED());
+        scanner.WHENLISTED([&](bool available) { answers << available; });
+        // While the list is held nothing is answered, however long the events run.
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(answers.isEmpty());
+        EXPECT_FALSE(scanner.ISLISTED());
+        ScanTesting::HoldDeviceListing(false);
+        for (int i = 0; i < 3000 && answers.isEmpty(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        EXPECT_EQ(answers, QList<bool>{true});
+        EXPECT_EQ(scanner.SOURCES().size(), 2);
+        // A second scanner of the same session has the list at once.
+        SCANNER second(nullptr, {}, {});
+        EXPECT_TRUE(second.ISLISTED());
+        second.WHENLISTED([&](bool available) { answers << available; });
+        EXPECT_EQ(answers, (QList<bool>{true, true}));
+    }
+    // A scanner gone before the answer: it is dropped.
+    ScanTesting::HoldDeviceListing(true);
+    {
+        SCANNER gone(nullptr, {}, {});
+        gone.WHENLISTED([&](bool available) { answers << available; });
+    }
+    ScanTesting::HoldDeviceListing(false);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(answers.size(), 2);
+    // The next session reads its configuration afresh.
+    Configure({}, 0);
+    SCANNER none(nullptr, {}, {});
+    EXPECT_FALSE(none.ISAVAILABLE());
+    EXPECT_TRUE(none.ISLISTED());
 }

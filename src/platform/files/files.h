@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,46 @@ bool FileRename(const QString& from, const QString& to);   // replaces the targe
 bool FileCopyAtomic(const QString& from, const QString& to, QString* error = nullptr);
 // Writes bytes to a file atomically (temporary file, flush, rename).
 bool FileWriteAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Several files replaced as one unit. Each file is first staged beside its
+// target under a temporary name ("<target>.cvdnew"), flushed to the disk;
+// nothing that exists changes while files are staged. COMMIT then moves the
+// staged files into place in the order they were staged: a file it replaces
+// is first moved aside, to the name given with KEEP or else to a temporary
+// name ("<target>.cvdold") removed once every file is in place. When a step
+// fails, what was already moved is moved back and the staged files are
+// removed: every target is as it was. A group dropped without a successful
+// COMMIT removes what it staged.
+class FILEGROUP {
+public:
+    FILEGROUP() = default;
+    ~FILEGROUP();
+    FILEGROUP(const FILEGROUP&) = delete;
+    FILEGROUP& operator=(const FILEGROUP&) = delete;
+
+    // A copy of `from` staged for `to`; false with the reason when it fails.
+    bool STAGECOPY(const QString& from, const QString& to, QString* error = nullptr);
+    // The bytes staged for `to`.
+    bool STAGEBYTES(const QString& to, const QByteArray& bytes, QString* error = nullptr);
+    // The staged file of a target ("" when none), to check it before COMMIT.
+    QString STAGED(const QString& to) const;
+    // Where the file that `to` replaces is kept (it is removed otherwise).
+    void KEEP(const QString& to, const QString& kept);
+    // Every staged file into place, or none; false with the reason.
+    bool COMMIT(QString* error = nullptr);
+    // Removes the staged files; the targets stay as they are.
+    void DISCARD();
+
+private:
+    struct Entry {
+        QString to, temp, kept, aside;
+        bool hadOld = false;
+    };
+    Entry* find(const QString& to);
+    Entry& entry(const QString& to);
+    QList<Entry> entries_;
+};
+
 // Names in a folder matching a wildcard pattern such as "*.dbf", case ignored.
 QStringList DirectoryList(const QString& folder, const QString& pattern);
 

@@ -552,9 +552,27 @@ void LISTBOX::ADDITEM(const QString& text, const QString& value)
     if (!value.isNull())
         item->setData(Qt::UserRole, value);
     if (l->property("cvdSorted").toBool()) {
+        // After the entries that sort before it or equal to it, ignoring
+        // letter case. The entries are in that order, so the place is found
+        // by halving; an entry renamed out of order (SETITEM) makes the list
+        // be walked from the top, as an unsorted list must be.
+        const auto after = [l, &text](int row) {
+            return QString::compare(l->item(row)->text(), text, Qt::CaseInsensitive) > 0;
+        };
         int at = 0;
-        while (at < l->count() && QString::compare(l->item(at)->text(), text, Qt::CaseInsensitive) <= 0)
-            ++at;
+        if (l->property("cvdOutOfOrder").toBool()) {
+            while (at < l->count() && !after(at))
+                ++at;
+        } else {
+            int hi = l->count();
+            while (at < hi) {
+                const int mid = at + (hi - at) / 2;
+                if (after(mid))
+                    hi = mid;
+                else
+                    at = mid + 1;
+            }
+        }
         const QSignalBlocker block(l);   // inserting is no selection by the user
         l->insertItem(at, item);
     } else {
@@ -578,6 +596,13 @@ bool LISTBOX::SETITEM(int itemNo, const QString& text, const QString& value)
     if (!l || itemNo < 1 || itemNo > l->count())
         return false;
     QListWidgetItem* it = l->item(itemNo - 1);
+    if (l->property("cvdSorted").toBool()) {
+        const auto order = [&text](QListWidgetItem* other) {
+            return QString::compare(other->text(), text, Qt::CaseInsensitive);
+        };
+        if ((itemNo > 1 && order(l->item(itemNo - 2)) > 0) || (itemNo < l->count() && order(l->item(itemNo)) < 0))
+            l->setProperty("cvdOutOfOrder", true);
+    }
     it->setText(text);
     it->setData(Qt::UserRole, value.isNull() ? QVariant() : QVariant(value));
     return true;
@@ -598,6 +623,7 @@ void LISTBOX::CLEAR()
     if (auto* l = listOf(this)) {
         const QSignalBlocker block(l);
         l->clear();
+        l->setProperty("cvdOutOfOrder", false);
     }
 }
 

@@ -18,7 +18,9 @@
 // nothing. When ACQUIRE returns the owner is enabled again.
 //
 // SANE itself is started when the first scanner object needs it and ended
-// when the last one goes. The devices are those SANE finds (its
+// when the last one goes (on a worker thread: ending can wait on network
+// time-outs). Listing the devices can take seconds for the same reason: a
+// window asks ISPRESENT when it opens and WHENLISTED for the rest. The devices are those SANE finds (its
 // configuration: SANE_CONFIG_DIR and dll.conf).
 #pragma once
 
@@ -67,9 +69,18 @@ public:
     SCANNER(const SCANNER&) = delete;
     SCANNER& operator=(const SCANNER&) = delete;
 
-    // True when SANE starts and lists at least one device (asked once; the
-    // list is kept for the object's life).
+    // True when SANE starts; quick, nothing is listed.
+    bool ISPRESENT();
+    // True when SANE starts and lists at least one device. The list is asked
+    // for once while SANE runs and kept for the object's life; when it is
+    // not in yet this waits for it, the windows repainting meanwhile.
     bool ISAVAILABLE();
+    // True once the device list is in (or SANE cannot start); never waits.
+    bool ISLISTED();
+    // Asks for the device list on a worker thread and calls `done` with the
+    // answer of ISAVAILABLE on the GUI thread when the list is in (at once
+    // when it already is). Not called once the object has gone.
+    void WHENLISTED(std::function<void(bool available)> done);
     QList<SCANDEVICE> SOURCES();
 
     // The device ACQUIRE uses: the one chosen (a device gone since is
@@ -101,3 +112,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+namespace ScanTesting {
+// While held, the device list is not asked for (the worker waits): a test
+// sees a window open before the answer comes.
+void HoldDeviceListing(bool hold);
+} // namespace ScanTesting

@@ -8,6 +8,8 @@
 #include "platform/gui/gui.h"
 #include "platform/scan/frames_p.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -15,6 +17,10 @@
 #include <sane/saneopts.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -50,28 +56,157 @@ namespace {
 // ---------------------------------------------------------------------------
 // SANE for the scanner objects that use it: started by the first, ended
 // when the last one goes (a later start reads the configuration afresh).
+// Starting is quick; listing the devices and ending can wait seconds on
+// network time-outs, so both run on a worker thread. The device list is
+// asked for once a session and shared by every scanner object; a session
+// ends only once its list is in, and a new one starts only once the old one
+// has ended.
 
-std::mutex g_sessionMutex;
-int g_sessionUsers = 0;
-bool g_sessionUp = false;
+void saneSessionWaitForWorker();
+
+struct Session {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int users = 0;
+    bool up = false;
+    bool ending = false;
+    enum class List { NotAsked, Asking, Known } list = List::NotAsked;
+    QList<SCANDEVICE> devices;
+    bool holdListing = false;     // tests: the worker waits before it lists
+    std::mutex workerMutex;
+    std::thread worker;
+
+    ~Session()
+    {
+        std::lock_guard<std::mutex> lock(workerMutex);
+        if (worker.joinable())
+            worker.join();
+    }
+
+    // Runs a job on the worker thread, after the one before it.
+    void background(std::function<void()> job)
+    {
+        std::lock_guard<std::mutex> lock(workerMutex);
+        if (worker.joinable())
+            worker.join();
+        // A program that ends meanwhile waits for the job before the
+        // backends' own static objects go: they are destroyed in the reverse
+        // order of their making, and SANE loads its backends as it starts
+        // and lists, so the wait is registered anew with every job (two a
+        // session).
+        std::atexit([] { saneSessionWaitForWorker(); });
+        worker = std::thread(std::move(job));
+    }
+
+    // The last user has gone (lock held): SANE ends, here on the worker.
+    void endLocked(std::unique_lock<std::mutex>& lock)
+    {
+        ending = true;
+        lock.unlock();
+        sane_exit();
+        lock.lock();
+        ending = false;
+        up = false;
+        list = List::NotAsked;
+        devices.clear();
+        changed.notify_all();
+    }
+};
+
+Session& saneSession()
+{
+    static Session s;
+    return s;
+}
+
+void saneSessionWaitForWorker()
+{
+    Session& s = saneSession();
+    std::lock_guard<std::mutex> lock(s.workerMutex);
+    if (s.worker.joinable())
+        s.worker.join();
+}
 
 bool joinSession()
 {
-    std::lock_guard<std::mutex> lock(g_sessionMutex);
-    if (g_sessionUsers++ == 0) {
+    Session& s = saneSession();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.changed.wait(lock, [&s] { return !s.ending; });
+    if (s.users++ == 0) {
         SANE_Int version = 0;
-        g_sessionUp = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+        s.up = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+        s.list = Session::List::NotAsked;
+        s.devices.clear();
     }
-    return g_sessionUp;
+    return s.up;
 }
 
 void leaveSession()
 {
-    std::lock_guard<std::mutex> lock(g_sessionMutex);
-    if (--g_sessionUsers == 0 && g_sessionUp) {
-        sane_exit();
-        g_sessionUp = false;
+    Session& s = saneSession();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (--s.users > 0)
+        return;
+    if (!s.up)
+        return;
+    s.ending = true;   // no new session before this one has ended
+    lock.unlock();
+    s.background([&s] {
+        std::unique_lock<std::mutex> l(s.mutex);
+        s.endLocked(l);
+    });
+}
+
+// Asks for the device list on the worker once a session (the caller has
+// joined it). The worker holds the session until the list is in.
+void askForDevices()
+{
+    Session& s = saneSession();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.up || s.list != Session::List::NotAsked)
+            return;
+        s.list = Session::List::Asking;
+        ++s.users;
     }
+    s.background([&s] {
+        {
+            std::unique_lock<std::mutex> lock(s.mutex);
+            s.changed.wait(lock, [&s] { return !s.holdListing; });
+        }
+        QList<SCANDEVICE> found;
+        const SANE_Device** list = nullptr;
+        const SANE_Status status = sane_get_devices(&list, SANE_FALSE);
+        // The backends listing loaded: a program ending now waits for this job first.
+        std::atexit([] { saneSessionWaitForWorker(); });
+        if (status == SANE_STATUS_GOOD && list) {
+            for (const SANE_Device** p = list; *p; ++p) {
+                const SANE_Device* dev = *p;
+                if (!dev->name)
+                    continue;
+                found.append({QString::fromLocal8Bit(dev->name), QString::fromLocal8Bit(dev->vendor ? dev->vendor : ""),
+                              QString::fromLocal8Bit(dev->model ? dev->model : ""),
+                              QString::fromLocal8Bit(dev->type ? dev->type : "")});
+            }
+        }
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.devices = found;
+        s.list = Session::List::Known;
+        s.changed.notify_all();
+        if (--s.users == 0 && s.up)
+            s.endLocked(lock);
+    });
+}
+
+// The device list when it is in (true), without waiting.
+bool devicesKnown(QList<SCANDEVICE>* devices)
+{
+    Session& s = saneSession();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.list != Session::List::Known)
+        return false;
+    *devices = s.devices;
+    return true;
 }
 
 QString statusText(SANE_Status status)
@@ -462,6 +597,7 @@ struct SCANNER::Impl {
     std::vector<std::pair<QString, QString>> options;
     QString lastStatus;
     Shared* running = nullptr;
+    std::unique_ptr<QTimer> poll;
 
     bool session()
     {
@@ -472,24 +608,26 @@ struct SCANNER::Impl {
         return sessionUp;
     }
 
+    // The device list, waited for when it is not in yet: the window keeps
+    // repainting meanwhile, its input held back.
     void list()
     {
         if (listed)
             return;
-        listed = true;
-        if (!session())
+        if (!session()) {
+            listed = true;
             return;
-        const SANE_Device** found = nullptr;
-        if (sane_get_devices(&found, SANE_FALSE) != SANE_STATUS_GOOD || !found)
-            return;
-        for (const SANE_Device** p = found; *p; ++p) {
-            const SANE_Device* dev = *p;
-            if (!dev->name)
-                continue;
-            devices.append({QString::fromLocal8Bit(dev->name), QString::fromLocal8Bit(dev->vendor ? dev->vendor : ""),
-                            QString::fromLocal8Bit(dev->model ? dev->model : ""),
-                            QString::fromLocal8Bit(dev->type ? dev->type : "")});
         }
+        askForDevices();
+        while (!devicesKnown(&devices)) {
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+            Session& s = saneSession();
+            std::unique_lock<std::mutex> lock(s.mutex);
+            s.changed.wait_for(lock, std::chrono::milliseconds(20),
+                               [&s] { return s.list == Session::List::Known; });
+        }
+        listed = true;
     }
 
     void cancel()
@@ -512,8 +650,41 @@ SCANNER::SCANNER(WINDOW* owner, PICTUREHANDLER onPicture, ERRORHANDLER onError) 
 
 SCANNER::~SCANNER()
 {
+    d->poll.reset();
     if (d->joined)
         leaveSession();
+}
+
+bool SCANNER::ISPRESENT()
+{
+    return d->session();
+}
+
+bool SCANNER::ISLISTED()
+{
+    if (!d->listed && (!d->session() || devicesKnown(&d->devices)))
+        d->listed = true;
+    return d->listed;
+}
+
+void SCANNER::WHENLISTED(std::function<void(bool available)> done)
+{
+    if (ISLISTED()) {
+        done(!d->devices.isEmpty());
+        return;
+    }
+    askForDevices();
+    // Asked on the GUI thread: the timer lives with this object, so an
+    // answer that comes after it has gone is dropped.
+    d->poll = std::make_unique<QTimer>();
+    d->poll->setInterval(50);
+    QObject::connect(d->poll.get(), &QTimer::timeout, d->poll.get(), [this, done = std::move(done)] {
+        if (!ISLISTED())
+            return;
+        d->poll->stop();
+        done(!d->devices.isEmpty());
+    });
+    d->poll->start();
 }
 
 bool SCANNER::ISAVAILABLE()
@@ -577,6 +748,16 @@ void SCANNER::CLEAROPTIONS()
 {
     d->options.clear();
 }
+
+namespace ScanTesting {
+void HoldDeviceListing(bool hold)
+{
+    Session& s = saneSession();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.holdListing = hold;
+    s.changed.notify_all();
+}
+} // namespace ScanTesting
 
 bool SCANNER::ISACQUIRING() const
 {

@@ -2,12 +2,15 @@
 
 #include "platform/files/files.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,6 +48,132 @@ bool isRequired(const QString& name)
 // The path a file of that name takes in a folder: the existing file of any
 // letter case, else the name as given.
 QString target(const QString& folder, const QString& name) { return ResolvePath(withSeparator(folder) + name); }
+
+const QByteArray kListHeader = QByteArrayLiteral("Calloverdyne backup files");
+
+// The SHA-256 checksum of a file in hex and its size; empty when it cannot be read.
+QByteArray fileDigest(const QString& path, qint64* size)
+{
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f) || f.error() != QFileDevice::NoError)
+        return QByteArray();
+    *size = f.size();
+    return hash.result().toHex();
+}
+
+struct Listed {
+    qint64 size = 0;
+    QByteArray digest;
+    QString name;
+};
+
+// The backup list of a folder, by lower-case name. False when the folder
+// has a list that cannot be read; *present says whether it has one.
+bool readBackupList(const QString& dir, QMap<QString, Listed>* out, bool* present)
+{
+    const QString path = dir + BackupListName();
+    *present = FileExists(path);
+    if (!*present)
+        return true;
+    QFile f(ResolvePath(path));
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 1024 * 1024)
+        return false;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    if (lines.isEmpty() || lines.first().trimmed() != kListHeader)
+        return false;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (line.isEmpty())
+            continue;
+        const int a = line.indexOf(' '), b = a < 0 ? -1 : line.indexOf(' ', a + 1);
+        if (b < 0)
+            return false;
+        Listed l;
+        bool ok = false;
+        l.size = line.left(a).toLongLong(&ok);
+        l.digest = line.mid(a + 1, b - a - 1);
+        l.name = QString::fromUtf8(line.mid(b + 1));
+        if (!ok || l.size < 0 || l.digest.size() != 64 || l.name.isEmpty() || l.name.contains(QLatin1Char('/'))
+            || l.name.contains(QLatin1Char('\\')))
+            return false;
+        out->insert(l.name.toLower(), l);
+    }
+    return true;
+}
+
+quint32 le16(const char* p) { return quint8(p[0]) | quint32(quint8(p[1])) << 8; }
+quint32 le32(const char* p) { return le16(p) | le16(p + 2) << 16; }
+
+// Why a table and its memo file cannot be restored together: the table has
+// memo fields and no memo file, or points at a memo past the memo file's
+// end (the memo file is from an older time than the table). "" when they fit.
+QString memoProblem(const QString& table, const QString& tableName, const QString& memo, const QString& memoName)
+{
+    QFile f(table);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1 in the backup folder cannot be read.").arg(tableName);
+    const QByteArray head = f.read(32);
+    if (head.size() < 32)
+        return QStringLiteral("%1 in the backup folder is not a table.").arg(tableName);
+    const quint32 count = le32(head.constData() + 4);
+    const qint64 headerLength = le16(head.constData() + 8), recordLength = le16(head.constData() + 10);
+    if (headerLength < 33 || recordLength < 1 || headerLength > f.size())
+        return QStringLiteral("%1 in the backup folder is not a table.").arg(tableName);
+    const QByteArray fields = f.read(headerLength - 32);
+    QList<QPair<int, int>> memoFields;   // offset in the record, width
+    int offset = 1;
+    for (int at = 0; at + 32 <= fields.size() && fields.at(at) != '\x0d'; at += 32) {
+        const int width = quint8(fields.at(at + 16));
+        if (fields.at(at + 11) == 'M')
+            memoFields << qMakePair(offset, width);
+        offset += width;
+    }
+    if (memoFields.isEmpty())
+        return QString();
+    if (memo.isEmpty())
+        return QStringLiteral("%1 has memo fields, but its memo file %2 is not in the backup folder.")
+            .arg(tableName, memoName);
+    const qint64 memoSize = QFileInfo(memo).size();
+    const qint64 records = std::min<qint64>(count, (f.size() - headerLength) / recordLength);
+    if (!f.seek(headerLength))
+        return QStringLiteral("%1 in the backup folder cannot be read.").arg(tableName);
+    constexpr qint64 kBatch = 4096;
+    for (qint64 done = 0; done < records;) {
+        const qint64 n = std::min(kBatch, records - done);
+        const QByteArray batch = f.read(n * recordLength);
+        if (batch.size() != n * recordLength)
+            return QStringLiteral("%1 in the backup folder cannot be read.").arg(tableName);
+        for (qint64 r = 0; r < n; ++r) {
+            const char* record = batch.constData() + r * recordLength;
+            for (const auto& [at, width] : memoFields) {
+                if (at + width > recordLength)
+                    continue;
+                bool ok = false;
+                const qint64 block = QByteArray(record + at, width).trimmed().toLongLong(&ok);
+                if (ok && block > 0 && block * 512 >= memoSize)
+                    return QStringLiteral("%1 and %2 are not of the same backup: the table names memo texts "
+                                          "past the end of the memo file.")
+                        .arg(tableName, memoName);
+            }
+        }
+        done += n;
+    }
+    return QString();
+}
+
+QString baseOf(const QString& name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? name : name.left(dot)).toLower();
+}
+
+bool isMemoName(const QString& name)
+{
+    return name.endsWith(QLatin1String(".dbt"), Qt::CaseInsensitive);
+}
 
 } // namespace
 
@@ -102,23 +231,48 @@ QString MissingRequiredFile(const QString& folder)
     return QString();
 }
 
-bool CopyDataFilesTo(const QString& targetFolder, QStringList* failed)
+QString BackupListName()
 {
+    return QStringLiteral("backupfiles.txt");
+}
+
+bool CopyDataFilesTo(const QString& targetFolder, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     const QString dir = withSeparator(targetFolder.trimmed());
+    // Never a file onto itself, whatever the folder texts say.
+    if (dir.isEmpty() || SameFolder(dir, DataFolder()))
+        return fail(QStringLiteral("The backup folder is the data folder."));
     const QString resolved = resolvedFolder(dir);
-    if (!resolved.isEmpty() && !QFileInfo(resolved).exists())
-        QDir().mkpath(resolved);
-    bool ok = true;
-    const QStringList names = RequiredDataFiles() + _GETFILES();
-    for (const QString& name : names) {
-        // Never a file onto itself, whatever the folder texts say.
-        if (SameFolder(dir, DataFolder()) || !FileCopyAtomic(DataFolder() + name, target(dir, name))) {
-            ok = false;
-            if (failed)
-                *failed << name;
-        }
+    if (resolved.isEmpty() || (!QFileInfo(resolved).isDir() && !QDir().mkpath(resolved)))
+        return fail(QStringLiteral("The folder %1 cannot be made.").arg(dir));
+
+    FILEGROUP group;
+    QByteArray list = kListHeader + '\n';
+    QSet<QString> seen;
+    for (const QString& name : RequiredDataFiles() + _GETFILES()) {
+        const QString to = target(dir, name);
+        if (seen.contains(to.toLower()))
+            continue;
+        seen.insert(to.toLower());
+        QString why;
+        if (!group.STAGECOPY(DataFolder() + name, to, &why))
+            return fail(why);
+        qint64 size = 0;
+        const QByteArray digest = fileDigest(group.STAGED(to), &size);
+        if (digest.isEmpty())
+            return fail(QStringLiteral("Cannot read the copy of %1.").arg(name));
+        list += QByteArray::number(size) + ' ' + digest + ' ' + QFileInfo(to).fileName().toUtf8() + '\n';
     }
-    return ok;
+    QString why;
+    // The list goes in last: a folder whose list is in place holds the files it names.
+    if (!group.STAGEBYTES(target(dir, BackupListName()), list, &why) || !group.COMMIT(&why))
+        return fail(why);
+    return true;
 }
 
 bool LocalDesignFilesNewer(const QString& source)
@@ -138,6 +292,59 @@ QString KeptFileName(const QString& name)
     return base + (memo ? QStringLiteral(".olt") : QStringLiteral(".olf"));
 }
 
+QString BackupFolderProblem(const QString& folder, const QStringList& names, const QMap<QString, QString>& files)
+{
+    const QString dir = folderOrData(folder);
+    auto pathOf = [&](const QString& name) { return files.value(name, ResolvePath(dir + name)); };
+
+    // Tables and memo files by base name.
+    QMap<QString, QString> tables, memos;
+    for (const QString& name : names)
+        (isMemoName(name) ? memos : tables).insert(baseOf(name), name);
+
+    QMap<QString, Listed> listed;
+    bool hasList = false;
+    if (!readBackupList(dir, &listed, &hasList))
+        return QStringLiteral("The backup's list of files (%1) cannot be read.").arg(BackupListName());
+    if (hasList) {
+        QSet<QString> present;
+        for (const QString& name : names)
+            present.insert(name.toLower());
+        for (const Listed& l : listed)
+            if (!present.contains(l.name.toLower()) && !FileExists(dir + l.name))
+                return QStringLiteral("%1 of this backup is missing from the backup folder.").arg(l.name);
+        for (const QString& name : names) {
+            const auto it = listed.constFind(name.toLower());
+            if (it == listed.constEnd()) {
+                // Beside a table or memo file of the backup, a file from another time.
+                const QString partner = isMemoName(name) ? tables.value(baseOf(name)) : memos.value(baseOf(name));
+                if (!partner.isEmpty() && listed.contains(partner.toLower()))
+                    return QStringLiteral("%1 is not of the same backup as %2.").arg(name, partner);
+                continue;
+            }
+            qint64 size = -1;
+            const QByteArray digest = fileDigest(pathOf(name), &size);
+            if (digest.isEmpty())
+                return QStringLiteral("%1 in the backup folder cannot be read.").arg(name);
+            if (size != it->size || digest != it->digest)
+                return QStringLiteral("%1 has changed since the backup was made: it is not the file of this backup.")
+                    .arg(name);
+        }
+    }
+    // With or without a list: each table with its own memo file.
+    for (auto it = memos.constBegin(); it != memos.constEnd(); ++it)
+        if (!tables.contains(it.key()))
+            return QStringLiteral("The memo file %1 has no table beside it in the backup folder.").arg(it.value());
+    for (auto it = tables.constBegin(); it != tables.constEnd(); ++it) {
+        const QString memo = memos.value(it.key());
+        const QString memoName = memo.isEmpty() ? QFileInfo(it.value()).completeBaseName() + QStringLiteral(".dbt") : memo;
+        const QString problem = memoProblem(pathOf(it.value()), it.value(), memo.isEmpty() ? QString() : pathOf(memo), memoName);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return QString();
+}
+
 bool RestoreDataFilesFrom(const QString& source, QString* error)
 {
     auto fail = [error](const QString& why) {
@@ -149,63 +356,37 @@ bool RestoreDataFilesFrom(const QString& source, QString* error)
     if (SameFolder(dir, DataFolder()))
         return fail(QStringLiteral("The backup folder is the data folder."));
 
-    struct Step {
-        QString from;       // the file in the backup folder
-        QString to;         // the file it replaces in the data folder
-        QString temp;       // its copy under a temporary name
-        QString kept;       // where the replaced file is kept
-        bool hadOld = false;
-        bool moved = false;
-    };
-    QList<Step> steps;
+    QStringList names;
     QSet<QString> seen;
     for (const QString& name : RequiredDataFiles() + _GETFILES(dir)) {
-        Step s;
-        s.from = dir + name;
-        s.to = target(DataFolder(), name);
-        if (s.to.isEmpty() || seen.contains(s.to))
+        const QString to = target(DataFolder(), name);
+        if (to.isEmpty() || seen.contains(to))
             continue;
-        seen.insert(s.to);
-        const QFileInfo info(s.to);
-        s.temp = info.absolutePath() + QLatin1Char('/') + info.fileName() + QStringLiteral(".rst");
-        s.kept = target(DataFolder(), KeptFileName(info.fileName()));
-        steps << s;
+        seen.insert(to);
+        names << name;
     }
+    // A folder that cannot be restored is refused before anything is copied.
+    if (const QString problem = BackupFolderProblem(dir, names); !problem.isEmpty())
+        return fail(problem);
 
-    auto removeTemps = [&steps] {
-        for (const Step& s : steps)
-            QFile::remove(s.temp);
-    };
     // 1. Every file to its temporary name; nothing of the data folder changes yet.
-    for (const Step& s : steps) {
+    FILEGROUP group;
+    QMap<QString, QString> staged;
+    for (const QString& name : names) {
+        const QString to = target(DataFolder(), name);
         QString why;
-        if (!FileCopyAtomic(s.from, s.temp, &why)) {
-            removeTemps();
-            return fail(why.isEmpty() ? QStringLiteral("Cannot copy %1").arg(s.from) : why);
-        }
+        if (!group.STAGECOPY(dir + name, to, &why))
+            return fail(why.isEmpty() ? QStringLiteral("Cannot copy %1").arg(dir + name) : why);
+        group.KEEP(to, target(DataFolder(), KeptFileName(QFileInfo(to).fileName())));
+        staged.insert(name, group.STAGED(to));
     }
-    // 2. Into place, each replaced file kept; undone in reverse on a failure.
-    for (int i = 0; i < steps.size(); ++i) {
-        Step& s = steps[i];
-        s.hadOld = QFileInfo(s.to).isFile();
-        bool ok = !s.hadOld || FileRename(s.to, s.kept);
-        if (ok && !FileRename(s.temp, s.to)) {
-            if (s.hadOld)
-                FileRename(s.kept, s.to);
-            ok = false;
-        }
-        if (!ok) {
-            for (int j = i - 1; j >= 0; --j) {
-                const Step& d = steps[j];
-                if (d.hadOld)
-                    FileRename(d.kept, d.to);
-                else
-                    QFile::remove(d.to);
-            }
-            removeTemps();
-            return fail(QStringLiteral("Cannot put %1 in place").arg(QFileInfo(s.to).fileName()));
-        }
-        s.moved = true;
-    }
+    // 2. The copies are what the backup holds (a file may have changed while
+    // it was copied).
+    if (const QString problem = BackupFolderProblem(dir, names, staged); !problem.isEmpty())
+        return fail(problem);
+    // 3. Into place, each replaced file kept; undone on a failure.
+    QString why;
+    if (!group.COMMIT(&why))
+        return fail(why);
     return true;
 }

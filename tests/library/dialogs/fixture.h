@@ -12,13 +12,17 @@
 #include "support/pictures.h"
 #include "support/scripted.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 class PictureDialogsTest : public DataFolderTest {
 protected:
@@ -114,6 +118,17 @@ protected:
         return e;
     }
 
+    // Lets the events run until the graphics manager knows whether a
+    // scanner is there (the device list comes from a worker thread).
+    static void WaitForScanAnswer(DLGIMAGES* d)
+    {
+        for (int i = 0; i < 6000 && !d->SCANKNOWN(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(d->SCANKNOWN());
+    }
+
     ScriptedGui gui;
 };
 
@@ -123,7 +138,7 @@ struct FakeScanner : DLGIMAGES::SCANLINK {
         : owner(owner), available(available), pictures(std::move(pictures)), errors(std::move(errors))
     {
     }
-    bool AVAILABLE() const override { return available; }
+    bool AVAILABLE() override { return available; }
     void ACQUIRE() override
     {
         for (int e : errors)

@@ -19,7 +19,9 @@ TEST_F(GraphicsManager, OpensOnTheSortedListWithTheFirstEntryPreviewed)
     EXPECT_TRUE(d.PREVIEWNOTE().isEmpty());
     for (int n = 1; n <= 4; ++n)
         EXPECT_TRUE(d.TYPEBOX(n)->CHECKED()) << n;
-    // No scanning layer: the Scan button is disabled as with no device.
+    // No scanning layer: once the (empty) device list is in, the Scan
+    // button is disabled as with no device.
+    WaitForScanAnswer(&d);
     EXPECT_FALSE(d.SCANAVAILABLE());
     EXPECT_FALSE(d.CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
     EXPECT_TRUE(d.CONTROLBYNAME("PUSHBUTTON1")->ISENABLED());

@@ -116,19 +116,51 @@ TEST_F(PicturePicker, APictureGoneBeforeSelectKeepsTheLastShownAndGivesNothingWh
     }), "");
 }
 
-TEST_F(PicturePicker, ABrokenPictureIsNotPicked)
+TEST_F(PicturePicker, ABrokenPictureIsRefusedAndThePickerStaysOpen)
 {
     Picture("apple.bmp");
     Junk("broken.bmp", QByteArray("BM") + QByteArray(60, '\xff'));
+    // Chosen after apple.bmp was shown: refused, the earlier picture is not
+    // handed out in its place; another choice is then taken.
     EXPECT_EQ(Pick("apple.bmp", [this](DLGBIMAGES* p) {
         Choose(p, "broken.bmp");
         EXPECT_TRUE(p->PREVIEWNOTE().startsWith("broken.bmp: "));
         EXPECT_TRUE(p->PREVIEWPATH().isEmpty());
+        const int beeps = GuiTest::BeepCount();
         Select(p);
+        EXPECT_EQ(p->RESULT(), 0);
+        EXPECT_EQ(GuiTest::BeepCount(), beeps + 1);
+        EXPECT_TRUE(p->PREVIEWNOTE().startsWith("broken.bmp: "));
+        Choose(p, "apple.bmp");
+        Select(p);
+        EXPECT_EQ(p->RESULT(), 1);
     }), "apple.bmp");
     EXPECT_TRUE(HasAsset("broken.bmp"));
-    // Opened on it: nothing shown, nothing picked.
-    EXPECT_EQ(Pick("broken.bmp", Select), "");
+    // Chosen and refused, then cancelled: nothing.
+    EXPECT_EQ(Pick("apple.bmp", [](DLGBIMAGES* p) {
+        Choose(p, "broken.bmp");
+        Select(p);
+        EXPECT_EQ(p->RESULT(), 0);
+        Click(p, "PUSHBUTTON3");
+    }), "");
+    // Entry 1 of a rebuilt list, never previewed: the note appears on Select.
+    Junk("bad.jpg");
+    EXPECT_EQ(Pick("apple.bmp", [](DLGBIMAGES* p) {
+        Click(p, "CHECKBOX1");
+        ASSERT_EQ(p->SELECTEDNAME(), "bad.jpg");
+        EXPECT_TRUE(p->PREVIEWNOTE().isEmpty());
+        Select(p);
+        EXPECT_EQ(p->RESULT(), 0);
+        EXPECT_TRUE(p->PREVIEWNOTE().startsWith("bad.jpg: "));
+        p->ENDDIALOG(0);
+    }), "");
+    // Opened on it: nothing shown; Select refuses it.
+    EXPECT_EQ(Pick("broken.bmp", [](DLGBIMAGES* p) {
+        Select(p);
+        EXPECT_EQ(p->RESULT(), 0);
+        EXPECT_TRUE(p->PREVIEWNOTE().startsWith("broken.bmp: "));
+        p->ENDDIALOG(0);
+    }), "");
     EXPECT_TRUE(shownPreview.isEmpty());
 }
 

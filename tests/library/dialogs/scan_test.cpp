@@ -1,6 +1,9 @@
 #include "fixture.h"
 
+#include "platform/scan/scan.h"
 #include "render/pictures.h"
+
+#include <QTimer>
 
 class ScanIntoLibrary : public PictureDialogsTest {
 protected:
@@ -184,6 +187,51 @@ TEST_F(ScanIntoLibrary, AScanFromSanesTestDeviceIsSavedIntoTheFolder)
 TEST_F(ScanIntoLibrary, WithoutASaneDeviceScanIsDisabled)
 {
     DLGIMAGES d;
+    WaitForScanAnswer(&d);
     EXPECT_FALSE(d.SCANAVAILABLE());
     EXPECT_FALSE(d.CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+}
+
+// Listing SANE's devices can take seconds: the manager opens without
+// waiting for the list, Scan enabled, and learns the answer later.
+TEST_F(ScanIntoLibrary, TheManagerOpensBeforeTheDevicesAreListed)
+{
+    UseSane(true);
+    ScanTesting::HoldDeviceListing(true);
+    {
+        DLGIMAGES d;
+        EXPECT_FALSE(d.SCANKNOWN());
+        EXPECT_TRUE(d.SCANAVAILABLE());
+        EXPECT_TRUE(d.CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_FALSE(d.SCANKNOWN());
+        ScanTesting::HoldDeviceListing(false);
+        WaitForScanAnswer(&d);
+        EXPECT_TRUE(d.SCANAVAILABLE());
+        EXPECT_TRUE(d.CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+    }
+    // Scan chosen before the answer: it waits for the list, then scans.
+    ScanTesting::HoldDeviceListing(true);
+    {
+        DLGIMAGES d;
+        EXPECT_FALSE(d.SCANKNOWN());
+        QTimer::singleShot(50, [] { ScanTesting::HoldDeviceListing(false); });
+        GuiTest::QueueFileAnswer(P("scans/early.bmp"));
+        Click(&d, "PUSHBUTTON4");
+        EXPECT_TRUE(d.SCANKNOWN());
+        EXPECT_TRUE(GuiTest::Boxes().isEmpty()) << GuiTest::Boxes().value(0).TEXT.toStdString();
+        EXPECT_TRUE(HasAsset("early.bmp"));
+    }
+    // No device: the answer disables Scan.
+    ScanTesting::HoldDeviceListing(true);
+    UseSane(false);
+    {
+        DLGIMAGES none;
+        EXPECT_TRUE(none.CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+        ScanTesting::HoldDeviceListing(false);
+        WaitForScanAnswer(&none);
+        EXPECT_FALSE(none.SCANAVAILABLE());
+        EXPECT_FALSE(none.CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+    }
 }

@@ -6,6 +6,11 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray Bytes(const QString& path)
@@ -59,8 +64,8 @@ TEST_F(BackupTest, BackupThenRestoreGivesByteIdenticalTables)
     QMap<QString, QByteArray> before;
     for (const QString& f : DataFiles())
         before[f] = Bytes(P(f));
-    QStringList failed;
-    ASSERT_TRUE(CopyDataFilesTo(backup, &failed)) << failed.join(',').toStdString();
+    QString why;
+    ASSERT_TRUE(CopyDataFilesTo(backup, &why)) << why.toStdString();
     for (const QString& f : DataFiles())
         EXPECT_EQ(Bytes(backup + f), before[f]) << f.toStdString();
     // Only tables and memo files are saved.
@@ -70,7 +75,6 @@ TEST_F(BackupTest, BackupThenRestoreGivesByteIdenticalTables)
     // The tables change, then come back from the backup.
     MakeTable(P("layout.dbf"), {F("LODE", 'C', 40), F("OT1", 'M', 10)}, {});
     Write(P("bsets.dbt"), "damaged");
-    QString why;
     ASSERT_TRUE(RestoreDataFilesFrom(backup, &why)) << why.toStdString();
     for (const QString& f : DataFiles())
         EXPECT_EQ(Bytes(P(f)), before[f]) << f.toStdString();
@@ -84,14 +88,15 @@ TEST_F(BackupTest, BackupThenRestoreGivesByteIdenticalTables)
 TEST_F(BackupTest, ExtraTablesOfTheBackupAreRestoredToo)
 {
     ASSERT_TRUE(CopyDataFilesTo(backup));
-    Write(backup + QStringLiteral("extra.dbf"), "extra table");
+    MakeTable(backup + QStringLiteral("extra.dbf"), {F("NAME", 'C', 10)}, {{{"NAME", QStringLiteral("extra")}}});
+    const QByteArray extra = Bytes(backup + QStringLiteral("extra.dbf"));
     Write(backup + QStringLiteral("LAYOUT.DBF"), Bytes(backup + QStringLiteral("layout.dbf")));
     QFile::remove(backup + QStringLiteral("layout.dbf"));
     // LAYOUT.DBF in capitals is still the required table, listed once.
     EXPECT_EQ(_GETFILES(backup), (QStringList{QStringLiteral("bsets.dbf"), QStringLiteral("extra.dbf"),
                                              QStringLiteral("bsets.dbt")}));
     ASSERT_TRUE(RestoreDataFilesFrom(backup));
-    EXPECT_EQ(Bytes(P("extra.dbf")), QByteArray("extra table"));
+    EXPECT_EQ(Bytes(P("extra.dbf")), extra);
     // The data folder's own layout.dbf is replaced, not joined by a second one.
     EXPECT_FALSE(Has(QStringLiteral("LAYOUT.DBF")));
 }
@@ -120,8 +125,7 @@ TEST_F(BackupTest, SameFolderIsFoundByIdentityNotByText)
         EXPECT_EQ(SameFolder(c.folder, DataFolder()), c.same) << c.folder.toStdString();
     // Neither command copies a file onto itself.
     const QByteArray layout = Bytes(P("layout.dbf"));
-    QStringList failed;
-    EXPECT_FALSE(CopyDataFilesTo(dir.path() + QStringLiteral("/link/"), &failed));
+    EXPECT_FALSE(CopyDataFilesTo(dir.path() + QStringLiteral("/link/")));
     EXPECT_FALSE(RestoreDataFilesFrom(dir.path() + QStringLiteral("/link/")));
     EXPECT_EQ(Bytes(P("layout.dbf")), layout);
 }
@@ -162,26 +166,160 @@ TEST_F(BackupTest, FailedCopyHalfWayLeavesTheOldTablesWhole)
 TEST_F(BackupTest, FailedRenameIntoPlaceIsUndone)
 {
     ASSERT_TRUE(CopyDataFilesTo(backup));
-    Write(backup + QStringLiteral("zz.dbf"), "new table");
+    MakeTable(backup + QStringLiteral("zz.dbf"), {F("NAME", 'C', 10)}, {{{"NAME", QStringLiteral("new")}}});
+    MakeTable(P("zz.dbf"), {F("NAME", 'C', 10)}, {{{"NAME", QStringLiteral("local")}}});
     MakeTable(P("layout.dbf"), {F("LODE", 'C', 40), F("OT1", 'M', 10)}, {{{"LODE", QStringLiteral("Local")}}});
     QMap<QString, QByteArray> before;
-    for (const QString& f : DataFiles())
+    for (const QString& f : DataFiles() + QStringList{QStringLiteral("zz.dbf")})
         before[f] = Bytes(P(f));
-    // zz.dbf cannot take its place: a folder of that name is in the way.
-    ASSERT_TRUE(QDir().mkpath(P("zz.dbf")));
-    EXPECT_FALSE(RestoreDataFilesFrom(backup));
-    for (const QString& f : DataFiles())
-        EXPECT_EQ(Bytes(P(f)), before[f]) << f.toStdString();
+    // The local zz.dbf cannot be moved aside: a folder holds its kept name.
+    // formats.dbf, layout.dbf, layout.dbt and bsets.dbf are in place by then.
+    ASSERT_TRUE(QDir().mkpath(P("zz.olf/inside")));
+    QString why;
+    EXPECT_FALSE(RestoreDataFilesFrom(backup, &why));
+    EXPECT_TRUE(why.contains(QLatin1String("zz.dbf"))) << why.toStdString();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(Bytes(P(it.key())), it.value()) << it.key().toStdString();
+    for (const QString& name : QDir(root).entryList(QDir::Files))
+        EXPECT_FALSE(name.contains(QLatin1String(".cvd")) || name.endsWith(QLatin1String(".olf"))) << name.toStdString();
 }
 
-TEST_F(BackupTest, BackupCopyFailureIsReportedAndOthersStillCopied)
+namespace {
+
+// Writes to files stop at `bytes`, as on a full disk (the write fails with
+// EFBIG instead of ENOSPC); lifted again when it goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        struct rlimit l = saved_;
+        l.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    struct rlimit saved_;
+};
+
+QMap<QString, QByteArray> FolderBytes(const QString& folder)
 {
-    // The backup folder holds a folder where layout.dbt should go.
-    ASSERT_TRUE(QDir().mkpath(backup + QStringLiteral("layout.dbt")));
-    QStringList failed;
-    EXPECT_FALSE(CopyDataFilesTo(backup, &failed));
-    EXPECT_EQ(failed, QStringList{QStringLiteral("layout.dbt")});
+    QMap<QString, QByteArray> out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        out[name] = Bytes(folder + QLatin1Char('/') + name);
+    return out;
+}
+
+} // namespace
+
+TEST_F(BackupTest, ABackupThatFailsLeavesTheEarlierBackupByteIdentical)
+{
+    ASSERT_TRUE(CopyDataFilesTo(backup));
+    const QMap<QString, QByteArray> earlier = FolderBytes(backup);
+    ASSERT_TRUE(earlier.contains(BackupListName()));
+    // The sets grow: their memo file is the last and largest copy.
+    std::vector<Record> sets;
+    for (int i = 0; i < 200; ++i)
+        sets.push_back({{"SETN", QStringLiteral("Set %1").arg(i)}, {"TT1", QString(600, QLatin1Char('a' + i % 26))}});
+    MakeTable(P("bsets.dbf"), {F("SETN", 'C', 25), F("TT1", 'M', 10)}, sets);
+    ASSERT_GT(QFileInfo(P("bsets.dbt")).size(), 100000);
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        rlim_t limit;
+    } cases[] = {
+        {"the disk fills up at bsets.dbt", [] {}, 60000},
+        {"a table that cannot be read",
+         [this] { ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), P("broken.dbf"))); }, RLIM_INFINITY},
+        {"a folder in the way of a copy", [this] {
+             QFile::remove(P("broken.dbf"));
+             ASSERT_TRUE(QDir().mkpath(backup + QStringLiteral("sets2.dbf")));
+             MakeTable(P("sets2.dbf"), {F("NAME", 'C', 10)}, {});
+         }, RLIM_INFINITY},
+    };
+    for (const auto& c : cases) {
+        c.arrange();
+        QString why;
+        {
+            const FileSizeLimit limit(c.limit);
+            EXPECT_FALSE(CopyDataFilesTo(backup, &why)) << c.what;
+        }
+        EXPECT_FALSE(why.isEmpty()) << c.what;
+        const QMap<QString, QByteArray> now = FolderBytes(backup);
+        EXPECT_EQ(now.keys(), earlier.keys()) << c.what;
+        EXPECT_TRUE(now == earlier) << c.what;
+    }
+    // The full disk is named.
+    QFile::remove(P("sets2.dbf"));
+    QString why;
+    {
+        const FileSizeLimit limit(60000);
+        EXPECT_FALSE(CopyDataFilesTo(backup, &why));
+    }
+    EXPECT_TRUE(why.contains(QLatin1String("bsets.dbt")) && why.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << why.toStdString();
+    // A backup that succeeds then holds the new sets, and restores.
+    QDir(backup + QStringLiteral("sets2.dbf")).removeRecursively();
+    ASSERT_TRUE(CopyDataFilesTo(backup, &why)) << why.toStdString();
     EXPECT_EQ(Bytes(backup + QStringLiteral("bsets.dbt")), Bytes(P("bsets.dbt")));
+    ASSERT_TRUE(RestoreDataFilesFrom(backup, &why)) << why.toStdString();
+}
+
+TEST_F(BackupTest, RestoreRefusesAFolderWhoseTablesAndMemoFilesAreNotOfOneBackup)
+{
+    ASSERT_TRUE(CopyDataFilesTo(backup));
+    const QByteArray olderMemo = Bytes(backup + QStringLiteral("bsets.dbt"));
+    MakeTable(P("bsets.dbf"), {F("SETN", 'C', 25), F("TT1", 'M', 10)},
+              {{{"SETN", QStringLiteral("One")}, {"TT1", QStringLiteral("first")}},
+               {{"SETN", QStringLiteral("Two")}, {"TT1", QStringLiteral("second")}},
+               {{"SETN", QStringLiteral("Three")}, {"TT1", QStringLiteral("third")}}});
+    ASSERT_TRUE(CopyDataFilesTo(backup));
+    const QString list = backup + BackupListName();
+    MakeTable(P("bsets.dbf"), {F("SETN", 'C', 25), F("TT1", 'M', 10)}, {{{"SETN", QStringLiteral("Local")}}});
+    const QMap<QString, QByteArray> data = FolderBytes(root);
+
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        const char* named;   // a file the reason names
+    } cases[] = {
+        // What a backup that broke off half-way used to leave.
+        {"a memo file of an older backup", [&] { Write(backup + "bsets.dbt", olderMemo); }, "bsets.dbt"},
+        {"the same without the backup's list",
+         [&] { Write(backup + "bsets.dbt", olderMemo); QFile::remove(list); }, "bsets.dbt"},
+        {"a memo file missing", [&] { QFile::remove(backup + "bsets.dbt"); }, "bsets.dbt"},
+        {"a memo file missing, no list", [&] { QFile::remove(backup + "bsets.dbt"); QFile::remove(list); }, "bsets.dbt"},
+        {"a memo file without its table", [&] { Write(backup + "old.dbt", olderMemo); }, "old.dbt"},
+        {"a table changed since", [&] {
+             MakeTable(backup + "bsets.dbf", {F("SETN", 'C', 25), F("TT1", 'M', 10)}, {{{"SETN", QStringLiteral("X")}}});
+         }, "bsets.dbf"},
+        {"a table that is not one", [&] { Write(backup + "extra.dbf", "not a table"); }, "extra.dbf"},
+        {"a list that cannot be read", [&] { Write(list, "garbage"); }, "backupfiles.txt"},
+    };
+    const QMap<QString, QByteArray> good = FolderBytes(backup);
+    auto putBack = [&] {
+        QDir(backup).removeRecursively();
+        for (auto it = good.cbegin(); it != good.cend(); ++it)
+            Write(backup + it.key(), it.value());
+    };
+    for (const auto& c : cases) {
+        putBack();
+        c.arrange();
+        QString why;
+        EXPECT_FALSE(RestoreDataFilesFrom(backup, &why)) << c.what;
+        EXPECT_TRUE(why.contains(QLatin1String(c.named))) << c.what << ": " << why.toStdString();
+        EXPECT_TRUE(FolderBytes(root) == data) << c.what;
+    }
+    // A backup made before backups had a list, whole: restored.
+    putBack();
+    QFile::remove(list);
+    QString why;
+    EXPECT_TRUE(RestoreDataFilesFrom(backup, &why)) << why.toStdString();
+    const auto sets = ReadTable(P("bsets.dbf"), {QStringLiteral("SETN"), QStringLiteral("TT1")});
+    ASSERT_EQ(sets.size(), 3u);
+    EXPECT_EQ(sets[2][1], QStringLiteral("third"));
 }
 
 TEST_F(BackupTest, NewerDateComparesDateThenTimeText)

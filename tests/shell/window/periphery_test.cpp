@@ -552,3 +552,31 @@ TEST_F(PeripheryTest, PictureWindowsOfThePeriphery)
     EXPECT_FALSE(made);
     EXPECT_FALSE(w->OIMGR);
 }
+
+TEST_F(PeripheryTest, TheOfferedBackupFolderIsMadeAndAFailedRestoreSaysWhy)
+{
+    STANDARDSHELLWINDOW* w = Start();
+    // The folder dialog starts in "backup": made before it is shown, so that
+    // it can be chosen at once.
+    ASSERT_FALSE(QFileInfo::exists(root + QStringLiteral("/backup")));
+    answers = {1};
+    GuiTest::QueueFileAnswer(QString());
+    EXPECT_TRUE(w->SAVEDATAFILES());
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/backup")).isDir());
+
+    // A backup whose memo file was replaced since: refused, with the reason.
+    const QString folder = root + QStringLiteral("/saved");
+    ASSERT_TRUE(CopyDataFilesTo(folder));
+    Write(folder + QStringLiteral("/layout.dbt"), QByteArray(512, '\0'));
+    const QByteArray layout = Bytes(P("layout.dbf"));
+    GuiTest::ClearBoxes();
+    answers = {1, 1};
+    GuiTest::QueueFileAnswer(folder);
+    EXPECT_TRUE(w->GETDATAFILES());
+    const QStringList boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("WARNING!!! / An error has occurred, restore could not be completed.\n\n")))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("layout.dbt"))) << boxes[0].toStdString();
+    EXPECT_EQ(Bytes(P("layout.dbf")), layout);
+}
