@@ -30,10 +30,11 @@ TEST_F(BingoTest, SavingWritesEverySlotAndReopeningFromTheRecentListGivesTheSame
     for (int n = 5; n < 42; ++n)
         EXPECT_EQ(ob.at(n), QString(80, QLatin1Char(' '))) << n + 1;
     // The picture keeps its name although its file is missing, the
-    // rotatable text its blanks, the card grid its free-space picture and
-    // header font; a number field has no text.
-    for (int n : {1, 2, 3, 4})
+    // rotatable text its blanks, the card grid its free-space picture (and
+    // an empty header font); a number field has no text.
+    for (int n : {1, 2, 3})
         EXPECT_EQ(ot.at(n), FiveKindTexts().at(n)) << n + 1;
+    EXPECT_EQ(ot.at(4), BoardFreePicture(FiveKindTexts().at(4)) + QStringLiteral("\r\n"));
     EXPECT_TRUE(ot.at(0).contains(QStringLiteral("Grand Prize Bingo")));
     {
         LAYOUTS t(std::nullopt, true, true);
