@@ -149,7 +149,8 @@ void DbSetHeaderDate(const QDate& date);
 // ("append:record-written", "pack:records-written", "pack:files-written",
 // "zap:...", "copy:...", "create:files-written", "replace:written",
 // "replace:journal", "replace:memo-renamed", "replace:table-renamed",
-// "move:journal", "move:memo-renamed", "move:table-renamed") so that
+// "move:journal", "move:memo-renamed", "move:table-renamed",
+// "putrecord:memo-written", "putrecord:record-written") so that
 // crash tests can stop a writer there. None by default.
 void DbSetTestHook(std::function<void(const char* point)> hook);
 
