@@ -1,8 +1,9 @@
 // Saving the layout to layout.dbf under the name the save dialog confirms:
 // the record of that name of the format is overwritten (under its record
 // lock), else a record is appended; the slots go to OB1-OB42 and OT1-OT42,
-// with DSTAMP, TSTAMP and XTRA. A save that cannot write says so and fails,
-// so a close that asked to save stays open.
+// with DSTAMP, TSTAMP and XTRA, as one change of the record. A save that
+// cannot write says so and fails, leaving layout.dbf and its memo file as
+// they were, so a close that asked to save stays open.
 #include "editor/bingo.h"
 #include "editor/dialogseam.h"
 #include "editor/layoutdialogs.h"
@@ -46,19 +47,14 @@ bool BINGO::SAVE()
     const QString key = LayoutNameKey(name);
     LAYOUTS& lsv = *OLSV;
 
-    if (LocateLayout(lsv, CFORMAT, key)) {
+    const bool found = LocateLayout(lsv, CFORMAT, key);
+    if (found) {
         // Another layout's record is overwritten only under its lock.
         if (lsv.RECNO() != loadedRecno_ && !lsv.RLOCK(lsv.RECNO()))
             return Refuse(this, QStringLiteral("Another workstation has the layout \"") + key +
                                     QStringLiteral("\" open; it can not be overwritten now."));
-    } else {
-        if (!lsv.APPEND())
-            return Refuse(this, QStringLiteral("No record could be added to layout.dbf: ") + lsv.LASTERROR());
-        if (!lsv.FOID(TrimBlanks(CFORMAT)) || !lsv.LODE(key)) {
-            lsv.DELETE();
-            lsv.COMMIT();
-            return Refuse(this, QStringLiteral("The layout could not be written to layout.dbf: ") + lsv.LASTERROR());
-        }
+    } else if (!lsv.APPEND()) {
+        return Refuse(this, QStringLiteral("No record could be added to layout.dbf: ") + lsv.LASTERROR());
     }
     const int recno = lsv.RECNO();
     const LAYOUTFIELDS fields = slots_.SAVEFIELDS([this](const WINDOW* c) {
@@ -67,19 +63,24 @@ bool BINGO::SAVE()
         const FIELDKIND* kind = FieldKindOfControl(c);
         return CONTROLVIEW{ControlBox(c), kind ? kind->TEXTOF(c, held) : held};
     });
-    bool written = true;
-    for (int n = 1; n <= LAYOUTSLOTS::COUNT && written; ++n) {
-        written = lsv.FIELDPUT(QStringLiteral("OB%1").arg(n), fields.OB.value(n - 1)) &&
-                  lsv.FIELDPUT(QStringLiteral("OT%1").arg(n), fields.OT.value(n - 1));
+    // The record is written whole or not at all: a field that cannot be
+    // written leaves the record (and a record being appended: none is) and
+    // the memo file as they were, and the window keeps its changes.
+    DBSERVER::FIELDVALUES values;
+    if (!found) {
+        values.append({QStringLiteral("FOID"), TrimBlanks(CFORMAT)});
+        values.append({QStringLiteral("LODE"), key});
+    }
+    for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
+        values.append({QStringLiteral("OB%1").arg(n), fields.OB.value(n - 1)});
+        values.append({QStringLiteral("OT%1").arg(n), fields.OT.value(n - 1)});
     }
     const QDateTime now = QDateTime::currentDateTime();
-    written = written && lsv.DSTAMP(SaveDateStamp(now.date())) && lsv.TSTAMP(SaveTimeStamp(now.time())) &&
-              lsv.XTRA(CSETN);
-    if (!written) {
-        const QString why = lsv.LASTERROR();
-        lsv.COMMIT();
-        return Refuse(this, QStringLiteral("The layout could not be written to layout.dbf: ") + why);
-    }
+    values.append({QStringLiteral("DSTAMP"), SaveDateStamp(now.date())});
+    values.append({QStringLiteral("TSTAMP"), SaveTimeStamp(now.time())});
+    values.append({QStringLiteral("XTRA"), CSETN});
+    if (!lsv.PUTRECORD(values))
+        return Refuse(this, QStringLiteral("The layout could not be written to layout.dbf: ") + lsv.LASTERROR());
     LCHANGE = false;
     CLAYOUT = name;
     CAPTION(CaptionAfterSave(APRINT(31).toString(), CLAYOUT));

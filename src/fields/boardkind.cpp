@@ -1,6 +1,7 @@
 // Kind "B": the card grid (BCONTROL), which deals its sample board from the
 // set in use when it is built. Its slot text: the free-space picture, CR LF,
-// the FONTSPEC of the column headers.
+// the FONTSPEC of the column headers (kept, never applied: squares and
+// headers are drawn in their set's text specs).
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
 
@@ -26,9 +27,8 @@ public:
         auto* c = dynamic_cast<BCONTROL*>(control);
         if (!c)
             return;
-        const QString header = TrimBlanks(BoardHeaderFont(text));
-        if (!header.isEmpty())
-            c->SETHFONT(header);
+        // Line 2 (the header FONTSPEC) stays in the slot for its readers: the
+        // squares and headers take their set's text specs.
         c->SETFREE(BoardFreePicture(text));
     }
     QString TEXTOF(const WINDOW* control, const QString& held) const override
@@ -37,11 +37,10 @@ public:
         if (!c)
             return held;
         // A free-space picture the control could not find keeps its name.
+        // The header font is the control's own override, which nothing sets:
+        // a save writes it empty.
         const QString free = TrimBlanks(c->CFREE).isEmpty() ? BoardFreePicture(held) : TrimBlanks(c->CFREE);
-        const QString header = TrimBlanks(c->CHFNT).isEmpty() ? TrimBlanks(BoardHeaderFont(held)) : TrimBlanks(c->CHFNT);
-        if (free.isEmpty() && header.isEmpty())
-            return held;
-        return BoardSlotText(free, header);
+        return BoardSlotText(free, c->CHFNT);
     }
     void PREVIEW(FIELDHOST&, WINDOW* control, const OBJECTSPEC&, DC& dc) const override
     {

@@ -78,8 +78,11 @@ TEST(SampleLayouts, EachIsAWholeFormOfItsFormat)
             EXPECT_LE(box.TOP(), shig) << n;
             switch (spec.KIND().unicode()) {
             case 'B':
-                EXPECT_EQ(BoardFreePicture(ot), QStringLiteral("freespot.bmp"));
-                EXPECT_EQ(BoardHeaderFont(ot), spec.STYLE().trimmed());
+                // As the layout window writes a card grid: the font columns of
+                // a new grid, the free-space picture and an empty header font
+                // (the headers show in the set's header specs).
+                EXPECT_EQ(spec.STYLE(), NewBoardFontSpec());
+                EXPECT_EQ(ot, QStringLiteral("freespot.bmp\r\n"));
                 break;
             case 'N':
                 EXPECT_FALSE(NumberIsRandom(spec));
@@ -122,8 +125,9 @@ TEST(SampleLayouts, UnsoundSourcesAreRefused)
         const char* why;
     } cases[] = {
         {head, "no objects"},
-        {head + QStringLiteral("card = 1 2 3; Arial; 10; bold; 0 0 0; freespot.bmp\n"), "line 5"},
-        {head + QStringLiteral("card = 1 2 300 300; Arial; 10; heavy; 0 0 0; freespot.bmp\n"), "line 5"},
+        {head + QStringLiteral("card = 1 2 3; freespot.bmp\n"), "line 5"},
+        {head + QStringLiteral("card = 1 2 300 300; Arial; 10; bold; 0 0 0; freespot.bmp\n"), "line 5"},
+        {head + QStringLiteral("card = 1 2 300 300;\n"), "line 5"},
         {head + QStringLiteral("text = 1 2 300 30; Arial; 10; bold; 0 0 0; X; Hello\n"), "alignment"},
         {head + QStringLiteral("shape = 1 2 300 30\n"), "unknown key"},
         {head + QStringLiteral("background = 0 0 100 100\n"), "line 5"},

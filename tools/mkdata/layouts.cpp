@@ -173,11 +173,15 @@ std::optional<QList<QVariant>> readLayout(const QString& text, const QString& so
                                    align + QStringLiteral("CA00000"), QLatin1Char('N')));
             }
         } else if (key == QLatin1String("card")) {
-            if (parts.size() != 6 || !readFont() || part(5).isEmpty())
-                return bad(QStringLiteral("card = X Y W H; face; points; bold|normal; R G B; free-space picture"));
-            const QString spec = fontSpec(font.face, font.points, font.bold, font.r, font.g, font.b);
-            put(ob, descriptor(spec, box, QStringLiteral("V0000000"), QLatin1Char('B')));
-            put(ot, part(5) + QStringLiteral("\r\n") + spec.trimmed());
+            if (parts.size() != 2 || part(1).isEmpty())
+                return bad(QStringLiteral("card = X Y W H; free-space picture"));
+            // The font columns as a new card grid has them (they are never
+            // read); the slot text as a save writes it: the free-space
+            // picture, CR LF and an empty header font. The squares and the
+            // headers show in the text specs of the layout's set.
+            put(ob, descriptor(QStringLiteral("!  7270000Times New Roman"), box, QStringLiteral("V0000000"),
+                               QLatin1Char('B')));
+            put(ot, part(1) + QStringLiteral("\r\n"));
         } else if (key == QLatin1String("background")) {
             if (parts.size() != 2 || part(1).isEmpty())
                 return bad(QStringLiteral("background = X Y W H; picture file"));

@@ -11,8 +11,9 @@
 //                (a rich-text field; "\n" in the text starts a new line)
 //   number     = X Y W H; face; points; bold|normal; R G B; L|C|R
 //                (a serial number field)
-//   card       = X Y W H; face; points; bold|normal; R G B; free-space picture
-//                (a card grid; the font is that of its column headers)
+//   card       = X Y W H; free-space picture
+//                (a card grid; its squares and column headers show in the
+//                text specs of the layout's set)
 //   background = X Y W H; picture file as the program names it (assets\...)
 // Boxes are in design pixels of the format's canvas, origin bottom-left, y up.
 #pragma once

@@ -67,6 +67,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -148,7 +149,8 @@ void DbSetHeaderDate(const QDate& date);
 // ("append:record-written", "pack:records-written", "pack:files-written",
 // "zap:...", "copy:...", "create:files-written", "replace:written",
 // "replace:journal", "replace:memo-renamed", "replace:table-renamed",
-// "move:journal", "move:memo-renamed", "move:table-renamed") so that
+// "move:journal", "move:memo-renamed", "move:table-renamed",
+// "putrecord:memo-written", "putrecord:record-written") so that
 // crash tests can stop a writer there. None by default.
 void DbSetTestHook(std::function<void(const char* point)> hook);
 
@@ -228,6 +230,21 @@ public:
     bool PACK();                         // exclusive use only; false and unchanged when shared
     bool ZAP();                          // exclusive use only
     bool COMMIT();                       // written through to the disk
+
+    // One change of the current record, all or nothing. The values are put
+    // as FIELDPUT puts them, the new memo texts after the end of the memo
+    // file under its lock (held to the end, so no other writer appends
+    // behind them) and on the disk before the record that names them; then
+    // the record goes out in one write (an appended record before the
+    // header's count) and is flushed to the disk. When anything fails the
+    // files keep the bytes they had: the memo file is cut back to its old
+    // end, the record keeps its old bytes and is read again (changes made
+    // to it before the call are dropped too), a record that APPEND added is
+    // taken back (the count unchanged, the table at its end), and LASTERROR
+    // says why. The header's date and an index file then follow as COMMIT
+    // writes them.
+    using FIELDVALUES = QList<QPair<QString, QVariant>>;
+    bool PUTRECORD(const FIELDVALUES& values);
 
     // Locks (open-file-description locks, held per table object until CLOSE)
     bool RLOCK();                        // the current record; the object's other locks released

@@ -274,7 +274,7 @@ bool DBSERVER::FIELDPUT(int pos, const QVariant& value)
             break;
         if (d->mfd < 0)
             return d->refuse(QStringLiteral("%1 has no memo file").arg(d->fileName()));
-        const quint32 block = d->writeMemo(text, d->mfd, d->memoPath, d->shared);
+        const quint32 block = d->writeMemo(text, d->mfd, d->memoPath, d->shared && !d->memoLockHeld);
         if (block == 0)
             return false;
         formatMemoPointer(block, p, f.len);

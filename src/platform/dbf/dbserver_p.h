@@ -11,6 +11,7 @@
 //   dbserver_append.cpp  writing records back, appends (batched under the
 //                        append lock), the header's count and date, COMMIT
 //   dbserver_memo.cpp    reading and appending memo texts
+//   dbserver_putrecord.cpp one change of a record, all or nothing
 //   dbserver_order.cpp   the controlling index: building, upkeep on writes,
 //                        saving, positions; CREATEINDEX, SETINDEX, CLEARINDEX
 //   dbserver_copy.cpp    new files through the atomic pair writer: PACK, ZAP,
@@ -125,6 +126,9 @@ struct DBSERVER::Impl {
     // The controlling index (dbserver_order.cpp)
     std::optional<cvd::dbfcore::Order> order;
 
+    // PUTRECORD holds the memo file's lock itself while it puts the values
+    bool memoLockHeld = false;
+
     // A damaged memo or an unreadable record is reported once per object
     bool memoErrorRaised = false;
     bool readErrorRaised = false;
@@ -226,6 +230,11 @@ struct DBSERVER::Impl {
     bool flush();
     bool writeAppends();
     bool sync();
+
+    // ---------------------------------------------------------------- one change of a record (dbserver_putrecord.cpp)
+
+    bool putRecordNow(QString* why);
+    void dropChange();
 
     // ---------------------------------------------------------------- memo texts (dbserver_memo.cpp)
 

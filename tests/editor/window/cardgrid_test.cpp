@@ -107,7 +107,58 @@ TEST_F(CardGridTest, TheFreeSpacePictureComesFromThePicker)
     // The chosen picture is saved with the layout and comes back.
     SaveAs("Free space");
     ASSERT_TRUE(w->SAVE());
-    EXPECT_EQ(Stored("BI50", "Free space", QStringLiteral("OT")).at(0), QStringLiteral("apple.bmp\r\n") + header);
+    // The header font is never applied and a save writes it empty.
+    EXPECT_EQ(Stored("BI50", "Free space", QStringLiteral("OT")).at(0), QStringLiteral("apple.bmp\r\n"));
+}
+
+// Line 2 of a grid's slot text (a header FONTSPEC) is never applied: the
+// column headers show in their set's header spec, blue here, both on a grid
+// just added (whose line 2 is the black default) and on one loaded with a red
+// Arial there; a save writes line 1, CR LF and an empty header font.
+TEST_F(CardGridTest, HeadersTakeTheSetsHeaderSpecWhateverTheSlotTextSays)
+{
+    const QString blue = QStringLiteral("!  7270000Times New Roman") + QString(17, QLatin1Char(' ')) +
+                         QStringLiteral("  0  0255   13    9  117  126C");
+    std::vector<Record> recs;
+    for (int c = 1; c <= 5; ++c) {
+        Record r{{"SETN", QStringLiteral("Numbers (default)")}, {"SETC", QString::number(c)},
+                 {"THD", blue}, {"TTH", QString(QStringLiteral("BINGO")[c - 1])}};
+        for (int i = 1; i <= 15; ++i) {
+            r[QStringLiteral("TO%1").arg(i)] = QStringLiteral("10-1370000Arial");
+            r[QStringLiteral("TT%1").arg(i)] = QString::number(15 * (c - 1) + i);
+        }
+        recs.push_back(r);
+    }
+    MakeTable(P("bsets.dbf"), BsetsStructure(), recs);
+    const QString red = QStringLiteral("10-1370000Arial") + QString(27, QLatin1Char(' ')) + QStringLiteral("255  0  0");
+    StoreLayout("BI50", "Red headers",
+                {Spec(QStringLiteral("!  7270000Times New Roman"), 40, 80, 277, 300, QStringLiteral("V0000000"),
+                      QLatin1Char('B'))},
+                {QStringLiteral("freespot.bmp\r\n") + red});
+    Choose(1, "BI50", "Red headers");
+    w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    w->EDITLAYOUT();
+    w->OADPOINT = QPoint(10, 10);
+    ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("ADDBINGOFIELD")));
+    ASSERT_EQ(w->__GETNUMBOARDS(), 2);
+    ASSERT_EQ(w->AHEAD().size(), 5);
+    EXPECT_EQ(w->AHEAD().at(0).TEXTSPEC, blue);
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n == 1 ? "added" : "loaded");
+        ASSERT_NE(Grid(n), nullptr);
+        EXPECT_TRUE(Grid(n)->CHFNT.isEmpty());
+        ASSERT_EQ(Grid(n)->AHD.size(), 5);
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(Grid(n)->AHD.at(c), w->AHEAD().at(c)) << c;
+    }
+    EXPECT_EQ(BoardHeaderFont(w->SLOTS().AT(2).TEXT), red);   // kept in the slot for its readers
+
+    SaveAs("Red headers");
+    ASSERT_TRUE(w->SAVE());
+    const QStringList ot = Stored("BI50", "Red headers", QStringLiteral("OT"));
+    EXPECT_EQ(ot.at(1), QStringLiteral("freespot.bmp\r\n"));
+    EXPECT_TRUE(ot.at(0).endsWith(QStringLiteral("assets\\freespot.bmp\r\n"))) << ot.at(0).toStdString();
 }
 
 // "Add &bingo card" places the 277 x 332 grid at the add point, kept 26

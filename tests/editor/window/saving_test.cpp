@@ -4,8 +4,11 @@
 
 #include "platform/sys/error.h"
 #include "shell/core/recent.h"
+#include "support/filefaults.h"
 
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -30,10 +33,11 @@ TEST_F(BingoTest, SavingWritesEverySlotAndReopeningFromTheRecentListGivesTheSame
     for (int n = 5; n < 42; ++n)
         EXPECT_EQ(ob.at(n), QString(80, QLatin1Char(' '))) << n + 1;
     // The picture keeps its name although its file is missing, the
-    // rotatable text its blanks, the card grid its free-space picture and
-    // header font; a number field has no text.
-    for (int n : {1, 2, 3, 4})
+    // rotatable text its blanks, the card grid its free-space picture (and
+    // an empty header font); a number field has no text.
+    for (int n : {1, 2, 3})
         EXPECT_EQ(ot.at(n), FiveKindTexts().at(n)) << n + 1;
+    EXPECT_EQ(ot.at(4), BoardFreePicture(FiveKindTexts().at(4)) + QStringLiteral("\r\n"));
     EXPECT_TRUE(ot.at(0).contains(QStringLiteral("Grand Prize Bingo")));
     {
         LAYOUTS t(std::nullopt, true, true);
@@ -97,6 +101,89 @@ TEST_F(BingoTest, ASaveThatCannotWriteSaysSoAndKeepsTheChanges)
     // "Yes" to the close question with a save that fails keeps the window.
     GuiTest::QueueBoxReply(BOXREPLYYES);
     EXPECT_FALSE(w->CLOSEWINDOW());
+}
+
+struct SAVEFAULT {
+    const char* NAME;
+    const char* SAVEAS;   // "Friday" overwrites the record, "Saturday" appends one
+    enum { MEMO_LOCKED, DISK_FULL_AT_SECOND_MEMO, DISK_FULL_AT_RECORD } HOW;
+};
+
+// A save that cannot write every field (another workstation holds the memo
+// file's lock, the disk fills up) leaves layout.dbf and its memo file byte
+// for byte as they were, appends no record, and keeps the window's changes;
+// the same save without the fault writes the changed layout whole.
+TEST_F(BingoTest, ASaveThatFailsPartWayLeavesTheStoredLayoutAsItWas)
+{
+    StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
+    Choose(1, "BI50", "Friday");
+    BINGO* w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    w->EDITLAYOUT();
+    // The rich text to the back: every other object moves up a slot, so each
+    // slot's descriptor and text change.
+    w->OSELEDIT = w->SLOTS().AT(1).CONTROL;
+    w->MOVETOBACK();
+    ASSERT_EQ(w->SLOTS().AT(5).SPEC.KIND(), QLatin1Char('R'));
+    ASSERT_TRUE(w->LCHANGE);
+    const QString caption = w->CAPTION();
+
+    const SAVEFAULT cases[] = {
+        {"memo file locked elsewhere, overwriting", "Friday", SAVEFAULT::MEMO_LOCKED},
+        {"memo file locked elsewhere, appending", "Saturday", SAVEFAULT::MEMO_LOCKED},
+        {"disk full at the second memo text, overwriting", "Friday", SAVEFAULT::DISK_FULL_AT_SECOND_MEMO},
+        {"disk full at the second memo text, appending", "Saturday", SAVEFAULT::DISK_FULL_AT_SECOND_MEMO},
+        {"disk full at the appended record", "Saturday", SAVEFAULT::DISK_FULL_AT_RECORD},
+    };
+    for (const SAVEFAULT& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        const QByteArray table = FileBytes(P("layout.dbf"));
+        const QByteArray memo = FileBytes(P("layout.dbt"));
+        ASSERT_FALSE(memo.isEmpty());
+        {
+            std::optional<filefaults::MemoLockedElsewhere> lock;
+            std::optional<filefaults::DiskFull> full;
+            if (c.HOW == SAVEFAULT::MEMO_LOCKED) {
+                lock.emplace(P("layout.dbt"));
+                ASSERT_TRUE(lock->held());
+            } else if (c.HOW == SAVEFAULT::DISK_FULL_AT_SECOND_MEMO) {
+                full.emplace(memo.size() + 512 + 100);   // one new block fits
+            } else {
+                DbSetTestHook([&](const char* point) {
+                    if (QByteArray(point) == "putrecord:memo-written")
+                        full.emplace(table.size());
+                });
+            }
+            SaveAs(c.SAVEAS);
+            GuiTest::ClearBoxes();
+            EXPECT_FALSE(w->SAVE());
+            full.reset();
+            DbSetTestHook(nullptr);
+        }
+        ASSERT_FALSE(GuiTest::Boxes().isEmpty());
+        EXPECT_EQ(GuiTest::Boxes().last().TITLE, QStringLiteral("Layout not saved"));
+        EXPECT_TRUE(w->LCHANGE);
+        EXPECT_EQ(w->CAPTION(), caption);
+        EXPECT_TRUE(FileBytes(P("layout.dbf")) == table);
+        EXPECT_TRUE(FileBytes(P("layout.dbt")) == memo);
+        EXPECT_EQ(LayoutCount(), 1);
+        EXPECT_EQ(Stored("BI50", "Friday", QStringLiteral("OB")).mid(0, 5), FiveKindSpecs());
+    }
+
+    SaveAs("Friday");
+    ASSERT_TRUE(w->SAVE());
+    EXPECT_FALSE(w->LCHANGE);
+    const QStringList ob = Stored("BI50", "Friday", QStringLiteral("OB"));
+    const QStringList ot = Stored("BI50", "Friday", QStringLiteral("OT"));
+    for (int n = 1; n <= 5; ++n) {
+        EXPECT_EQ(ob.at(n - 1), FiveKindSpecs().at(n % 5)) << n;
+        // The rich text went to the back with its own text; the others
+        // kept theirs (a number field has none).
+        EXPECT_EQ(OBJECTSPEC(ob.at(n - 1)).KIND() == QLatin1Char('R'), ot.at(n - 1).startsWith(QStringLiteral("{\\rtf")))
+            << n;
+    }
+    EXPECT_EQ(ot.at(0), QStringLiteral("logo.bmp"));
+    EXPECT_EQ(LayoutCount(), 1);
 }
 
 struct CLOSECASE {

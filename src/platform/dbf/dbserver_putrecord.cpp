@@ -1,0 +1,193 @@
+// DBSERVER: one change of the current record, all or nothing (PUTRECORD).
+// The memo texts go after the old end of the memo file and reach the disk
+// first; the record follows in one write. A failure puts back the bytes the
+// files held: the memo file is cut to its old length with its old header,
+// the record's bytes (and for an appended record the end of the table and
+// the header's count) are written back, and the change is dropped.
+
+#include "platform/dbf/dbserver_p.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+using namespace cvd::dbfcore;
+
+namespace {
+
+// The length of a file and the bytes of one of its ranges before a change.
+struct Before {
+    qint64 size = -1;
+    off_t at = 0;
+    QByteArray bytes;
+};
+
+Before Remember(int fd, off_t at, qint64 len)
+{
+    Before b;
+    b.size = fileSizeOf(fd);
+    b.at = at;
+    const qint64 have = std::clamp<qint64>(b.size - qint64(at), 0, len);
+    b.bytes.resize(have);
+    if (have > 0 && preadSome(fd, b.bytes.data(), have, at) != have)
+        b.size = -1;
+    return b;
+}
+
+// Puts the file back as it was; false when it could not be done.
+bool PutBack(int fd, const Before& b)
+{
+    if (b.size < 0)
+        return false;
+    bool ok = true;
+    if (fileSizeOf(fd) > b.size)
+        ok = ::ftruncate(fd, off_t(b.size)) == 0;
+    if (!b.bytes.isEmpty())
+        ok = pwriteAll(fd, b.bytes.constData(), b.bytes.size(), b.at) && ok;
+    return ::fdatasync(fd) == 0 && ok;
+}
+
+} // namespace
+
+// Writes the current record and flushes it to the disk; an appended record
+// then gets the header's count. On failure the table is put back.
+bool DBSERVER::Impl::putRecordNow(QString* why)
+{
+    const bool appended = recNew;
+    QByteArray out = rec;
+    if (appended && recno == count)
+        out.append('\x1A');
+    const off_t at = recOffset(recno);
+    const Before before = Remember(fd, at, out.size());
+    if (before.size < 0) {
+        *why = QStringLiteral("%1: cannot read record %2: %3").arg(path).arg(recno).arg(errnoText());
+        return false;
+    }
+    auto fail = [&](const QString& text) {
+        *why = text;
+        raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:PUTRECORD"), path, text);
+        PutBack(fd, before);
+        if (appended && pwriteAll(fd, headerBytes.constData() + 1, 7, 1))
+            ::fdatasync(fd);
+        cacheCount = 0;
+        map.forget();
+        return false;
+    };
+    if (!pwriteAll(fd, out.constData(), out.size(), at) || ::fdatasync(fd) != 0)
+        return fail(QStringLiteral("%1: cannot write record %2: %3").arg(path).arg(recno).arg(errnoText()));
+    testHook("putrecord:record-written");
+    if (appended) {
+        char h[32];
+        std::memcpy(h, headerBytes.constData(), 32);
+        putCountAndDate(h, count);
+        if (!pwriteAll(fd, h + 1, 7, 1) || ::fdatasync(fd) != 0)
+            return fail(QStringLiteral("%1: cannot write the header: %2").arg(path, errnoText()));
+        std::memcpy(headerBytes.data() + 1, h + 1, 7);
+        headerDirty = false;
+        cacheCount = 0;
+    } else {
+        cacheWrote(recno);
+        dateDirty = true;
+    }
+    if (order)
+        updateOrderFor();
+    orig = rec;
+    dirty = false;
+    recNew = false;
+    return true;
+}
+
+// Drops the change of the current record: an appended record is taken back
+// (the table stands at its end), any other is read again from the file.
+void DBSERVER::Impl::dropChange()
+{
+    if (!recNew) {
+        loadRecord(recno);
+        return;
+    }
+    const quint32 gone = recno;
+    if (order && !order->stale) {
+        order->entries.removeIf([gone](const cvd::ntx::Entry& e) { return e.recno == gone; });
+        order->dirty = true;
+    }
+    if (count == gone)
+        count = gone - 1;
+    const uchar* u = reinterpret_cast<const uchar*>(headerBytes.constData() + 4);
+    const quint32 stored = quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
+    headerDirty = count != stored;
+    goEof(false);
+    if (!headerDirty && appendBuf.isEmpty() && appendLockOwned) {
+        unlockRegion(fd, kLockBase, 1);
+        appendLockOwned = false;
+        appendBatch = false;
+    }
+}
+
+bool DBSERVER::PUTRECORD(const FIELDVALUES& values)
+{
+    if (!d->open)
+        return false;
+    if (d->readOnly)
+        return d->refuse(QStringLiteral("%1 is open read-only").arg(d->fileName()));
+    if (d->eof)
+        return d->refuse(QStringLiteral("%1: no current record to write").arg(d->fileName()));
+    Impl& m = *d;
+    // Records appended before this one go out first: only this one is at stake.
+    if (m.recNew && !m.writeAppends()) {
+        const QString why = m.lastError;
+        m.dropChange();
+        return m.refuse(why);
+    }
+    bool memoValues = false;
+    for (const auto& v : values) {
+        const int i = m.fieldIndex(v.first);
+        memoValues = memoValues || (i >= 0 && m.hdr.fields.at(i).type == 'M');
+    }
+    const bool lockMemo = memoValues && m.mfd >= 0 && m.shared;
+    if (lockMemo && lockRegionWait(m.mfd, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
+        NETERR(true);
+        m.dropChange();
+        return m.refuse(QStringLiteral("%1: the memo file is locked elsewhere").arg(m.memoPath));
+    }
+    // Only a change with memo values touches the memo file (and holds its
+    // lock in shared use): only then is the file put back after a failure.
+    const bool memoTouched = memoValues && m.mfd >= 0;
+    const Before memo = memoTouched ? Remember(m.mfd, 0, 4) : Before{};
+    bool ok = !memoTouched || memo.size >= 0;
+    QString why = ok ? QString() : QStringLiteral("%1: cannot read: %2").arg(m.memoPath, errnoText());
+    m.memoLockHeld = lockMemo;
+    for (const auto& v : values) {
+        if (!ok)
+            break;
+        ok = FIELDPUT(v.first, v.second);
+        if (!ok)
+            why = m.lastError;
+    }
+    m.memoLockHeld = false;
+    // The memo texts are on the disk before the record that names them.
+    if (ok && memoTouched && fileSizeOf(m.mfd) != memo.size) {
+        testHook("putrecord:memo-written");
+        if (::fdatasync(m.mfd) != 0) {
+            ok = false;
+            why = QStringLiteral("%1: cannot flush to the disk: %2").arg(m.memoPath, errnoText());
+            m.raise(EG_WRITE, 1011, QStringLiteral("COMMIT"), QStringLiteral("DBSERVER:PUTRECORD"), m.memoPath, why);
+        }
+    }
+    if (ok)
+        ok = m.putRecordNow(&why);
+    if (!ok) {
+        if (memoTouched && !PutBack(m.mfd, memo))
+            m.raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:PUTRECORD"), m.memoPath,
+                    QStringLiteral("%1: cannot be cut back to its old end: %2").arg(m.memoPath, errnoText()));
+        m.dropChange();
+    }
+    if (lockMemo)
+        unlockRegion(m.mfd, kLockBase, 1);
+    if (!ok)
+        return m.refuse(why);
+    // The rest of a COMMIT: the end of an append batch, the header's date,
+    // the index file.
+    m.sync();
+    m.saveOrder(QStringLiteral("DBSERVER:PUTRECORD"));
+    NETERR(false);
+    return true;
+}

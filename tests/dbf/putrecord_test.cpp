@@ -1,0 +1,169 @@
+// One change of a record, all or nothing (PUTRECORD): a change that cannot
+// be written whole leaves the table and memo files byte for byte as they
+// were, whether the memo file's lock is held elsewhere, the disk fills while
+// the memo texts are written, or the record itself cannot be written.
+#include "fixture.h"
+
+#include "support/filefaults.h"
+
+using namespace dbftest;
+using filefaults::DiskFull;
+using filefaults::MemoLockedElsewhere;
+
+namespace {
+
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+DBSTRUCTURE twoMemos()
+{
+    return {
+        {S("NAME"), QLatin1Char('C'), 20, 0},
+        {S("M1"), QLatin1Char('M'), 10, 0},
+        {S("M2"), QLatin1Char('M'), 10, 0},
+        {S("STAMP"), QLatin1Char('C'), 8, 0},
+    };
+}
+
+QString text(char c, int n) { return QString(n, QLatin1Char(c)); }
+
+} // namespace
+
+class DbfPutRecord : public DbfTest {
+protected:
+    QString table, memo;
+
+    void SetUp() override
+    {
+        DbfTest::SetUp();
+        table = path(S("two.dbf"));
+        memo = path(S("two.dbt"));
+        ASSERT_TRUE(DBSERVER::CREATE(table, twoMemos()));
+        DBSERVER t(table, false);
+        for (int i = 1; i <= 3; ++i) {
+            ASSERT_TRUE(t.APPEND());
+            t.FIELDPUT(S("NAME"), S("row%1").arg(i));
+            t.FIELDPUT(S("M1"), S("first memo of row %1").arg(i));
+            t.FIELDPUT(S("M2"), S("second memo of row %1").arg(i));
+        }
+        ASSERT_TRUE(t.CLOSE());
+    }
+
+    // The change the tests make: both memo texts (two blocks each), the name
+    // and the stamp.
+    static DBSERVER::FIELDVALUES change()
+    {
+        return {{S("NAME"), S("changed")}, {S("M1"), text('a', 900)}, {S("M2"), text('b', 900)}, {S("STAMP"), S("20260101")}};
+    }
+};
+
+TEST_F(DbfPutRecord, WritesTheWholeChangeAndLeavesTheOldMemoBlocksAlone)
+{
+    const QByteArray memoBefore = readBytes(memo);
+    DBSERVER t(table, true);
+    ASSERT_TRUE(t.GOTO(2));
+    ASSERT_TRUE(t.RLOCK());
+    ASSERT_TRUE(t.PUTRECORD(change()));
+    EXPECT_EQ(t.RECNO(), 2);
+    EXPECT_EQ(t.FIELDGET(S("M1")).toString(), text('a', 900));
+    t.CLOSE();
+
+    DBSERVER r(table, true, true);
+    ASSERT_TRUE(r.GOTO(2));
+    EXPECT_EQ(r.FIELDGET(S("NAME")).toString().trimmed(), S("changed"));
+    EXPECT_EQ(r.FIELDGET(S("M1")).toString(), text('a', 900));
+    EXPECT_EQ(r.FIELDGET(S("M2")).toString(), text('b', 900));
+    EXPECT_EQ(r.FIELDGET(S("STAMP")).toString(), S("20260101"));
+    // Every block that existed stays as it was; the new texts follow them.
+    const QByteArray memoAfter = readBytes(memo);
+    EXPECT_EQ(memoAfter.mid(4, memoBefore.size() - 4), memoBefore.mid(4));
+    EXPECT_EQ(memoAfter.size(), memoBefore.size() + 4 * 512);
+
+    // An appended record gets its fields and the count together.
+    DBSERVER a(table, true);
+    ASSERT_TRUE(a.APPEND());
+    ASSERT_TRUE(a.PUTRECORD(change()));
+    EXPECT_EQ(a.RECNO(), 4);
+    a.CLOSE();
+    DBSERVER again(table, true, true);
+    EXPECT_EQ(again.RECCOUNT(), 4);
+    ASSERT_TRUE(again.GOTO(4));
+    EXPECT_EQ(again.FIELDGET(S("M2")).toString(), text('b', 900));
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+struct FAILCASE {
+    const char* NAME;
+    bool APPENDED;
+    enum { LOCKED, FULL_AT_SECOND_MEMO, FULL_AT_RECORD } HOW;
+};
+
+TEST_F(DbfPutRecord, AChangeThatFailsPartWayLeavesBothFilesAsTheyWere)
+{
+    const FAILCASE cases[] = {
+        {"memo file locked elsewhere, existing record", false, FAILCASE::LOCKED},
+        {"memo file locked elsewhere, appended record", true, FAILCASE::LOCKED},
+        {"disk full at the second memo text, existing record", false, FAILCASE::FULL_AT_SECOND_MEMO},
+        {"disk full at the second memo text, appended record", true, FAILCASE::FULL_AT_SECOND_MEMO},
+        {"disk full at the appended record itself", true, FAILCASE::FULL_AT_RECORD},
+    };
+    for (const FAILCASE& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        const QByteArray tableBefore = readBytes(table);
+        const QByteArray memoBefore = readBytes(memo);
+        ASSERT_FALSE(tableBefore.isEmpty());
+        {
+            DBSERVER t(table, true);
+            ASSERT_TRUE(t.GOTO(2));
+            if (c.APPENDED)
+                ASSERT_TRUE(t.APPEND());
+            std::optional<MemoLockedElsewhere> lock;
+            std::optional<DiskFull> full;
+            switch (c.HOW) {
+            case FAILCASE::LOCKED:
+                lock.emplace(memo);
+                ASSERT_TRUE(lock->held());
+                break;
+            case FAILCASE::FULL_AT_SECOND_MEMO:
+                // Room for the first text's two blocks, not the second's.
+                full.emplace(memoBefore.size() + 1024 + 100);
+                break;
+            case FAILCASE::FULL_AT_RECORD:
+                // The memo texts are written; the record finds the disk full
+                // (one byte of room: a half-written record).
+                DbSetTestHook([&](const char* point) {
+                    if (QByteArray(point) == "putrecord:memo-written")
+                        full.emplace(tableBefore.size());
+                });
+                break;
+            }
+            EXPECT_FALSE(t.PUTRECORD(change()));
+            EXPECT_FALSE(t.LASTERROR().isEmpty());
+            full.reset();
+            DbSetTestHook(nullptr);
+            if (c.APPENDED) {
+                EXPECT_TRUE(t.ISEOF());
+                EXPECT_EQ(t.RECCOUNT(), 3);
+            } else {
+                // The record reads as the file holds it.
+                EXPECT_EQ(t.RECNO(), 2);
+                EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("row2"));
+                EXPECT_EQ(t.FIELDGET(S("M1")).toString(), S("first memo of row 2"));
+            }
+            // Closing writes nothing more.
+            t.CLOSE();
+        }
+        EXPECT_EQ(readBytes(table), tableBefore);
+        EXPECT_EQ(readBytes(memo), memoBefore);
+        DBSERVER r(table, true, true);
+        EXPECT_EQ(r.RECCOUNT(), 3);
+        ASSERT_TRUE(r.GOTO(2));
+        EXPECT_EQ(r.FIELDGET(S("M2")).toString(), S("second memo of row 2"));
+        // The table takes the same change once the fault is gone.
+        r.CLOSE();
+        DBSERVER w(table, true);
+        ASSERT_TRUE(w.GOTO(2));
+        EXPECT_TRUE(w.PUTRECORD(change()));
+        w.CLOSE();
+        SetUp();
+    }
+}
