@@ -50,6 +50,11 @@ void BINGO::POSTINIT(const QString& code)
     for (int i = 0; i < 32; ++i)
         APRINTS.append(QVariant());
     ACCEPTDROPPEDFILES(true);
+    // The window sizes itself to its canvas: the user can neither size nor
+    // maximize it. Around the canvas it is darker than the canvas's grey
+    // edge band, so the card shows to its very edge.
+    FIXEDFRAME();
+    SURROUNDCOLOR(LAYOUTSURROUNDRED, LAYOUTSURROUNDGREEN, LAYOUTSURROUNDBLUE);
 
     const SELECTIONCODE parsed = ParseSelectionCode(code);
     CFORMAT = parsed.CFORMAT;

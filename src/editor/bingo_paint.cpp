@@ -30,7 +30,7 @@ void BINGO::EXPOSE(DC& dc)
 
     const EDGEBAND edge = EdgeBand(nendx_, subw);
     if (edge.W > 0) {
-        dc.SelectPen(PEN{PS_SOLID, edge.W, RGBCOLOR(242, 242, 242)});
+        dc.SelectPen(PEN{PS_SOLID, edge.W, RGBCOLOR(EDGEBANDGREY, EDGEBANDGREY, EDGEBANDGREY)});
         const int h = edge.H;
         dc.MoveTo(nendx_ - h, 0);
         dc.LineTo(nendx_ - h, ntopy_);

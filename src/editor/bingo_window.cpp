@@ -105,6 +105,9 @@ void BINGO::CLOSE()
                 m->ENABLEITEM(item);
         }
         setStatus(QStringLiteral(" "));
+        // The selected object's position and size go with the window.
+        if (STATUSBAR* bar = shell->GETSTATUSBAR())
+            bar->CONTROLTEXT(QString());
     }
     const QString reopen = ReopenCommand(CFORMAT, NKEY, shell ? shell->LQUITING : true);
     DESTROY();

@@ -98,6 +98,8 @@ void SAVELAYOUT::SAVE()
     switch (check.RESULT) {
     case SAVENAME::BLANK:
         BEEP();
+        if (edit)
+            edit->SETFOCUS();
         return;
     case SAVENAME::NEW:
         ENDDIALOG(1);

@@ -208,4 +208,6 @@ private:
     OWNED<TOOLBAR> toolbar_;
     std::unique_ptr<MENU> imenu_;       // OIMENU
     std::unique_ptr<MENU> menu_;        // the window's current context menu
+    QString lastMessage_;               // what this window last wrote in the message area
+    void clearOwnMessage();
 };

@@ -78,7 +78,9 @@ void BINGOBOX::registerCommands()
 
 void BINGOBOX::POSTINIT()
 {
-    // The window is hidden while it is put together.
+    // The window is hidden while it is put together. It sizes itself: the
+    // user can neither size nor maximize it.
+    FIXEDFRAME();
     ACCEPTDROPPEDFILES(true);
     if (auto* shell = dynamic_cast<STANDARDSHELLWINDOW*>(OWNER()))
         shell->OBBOX = this;
@@ -149,8 +151,13 @@ void BINGOBOX::LOADFORM()
     const QSize limits = BoxCanvasLimits(fit, CANVASAREA().size(), whole.height(), BOXUNITS);
     NENDX = limits.width();
     NTOPY = limits.height();
+    // The canvas keeps its own size whatever becomes of the window: every
+    // position of the box is measured from its bottom edge, and would move
+    // with a canvas that grew with the window.
     if (LBSBAR || LRSBAR)
         CANVASSIZE(QSize(std::max(NENDX, whole.width()), std::max(NTOPY, whole.height())));
+    else
+        CANVASSIZE(CANVASAREA().size());
     SHOW();
     EDITLAYOUT();
 }
@@ -158,8 +165,22 @@ void BINGOBOX::LOADFORM()
 void BINGOBOX::statusMessage(const QString& text)
 {
     auto* shell = dynamic_cast<SHELLWINDOW*>(OWNER());
-    if (STATUSBAR* bar = shell ? shell->GETSTATUSBAR() : nullptr)
+    if (STATUSBAR* bar = shell ? shell->GETSTATUSBAR() : nullptr) {
         bar->SETMESSAGE(text);
+        lastMessage_ = text;
+    }
+}
+
+// The message area loses what this window wrote there (its mode, the
+// selected field's position and size) once the window is gone; what another
+// window wrote since stays.
+void BINGOBOX::clearOwnMessage()
+{
+    auto* shell = dynamic_cast<SHELLWINDOW*>(OWNER());
+    STATUSBAR* bar = shell ? shell->GETSTATUSBAR() : nullptr;
+    if (bar && !lastMessage_.isEmpty() && bar->MESSAGE() == lastMessage_)
+        bar->SETMESSAGE(QString());
+    lastMessage_.clear();
 }
 
 void BINGOBOX::statusPermanent(const QString& text)
@@ -287,6 +308,7 @@ bool BINGOBOX::QUERYCLOSE()
         }
     }
     statusPermanent(QStringLiteral(" "));
+    clearOwnMessage();
     if (BOXEDITHOST* host = OSETWIN()) {
         host->BOXEDITORCLOSING();
         if (WINDOW* w = host->HOSTWINDOW())
@@ -308,6 +330,7 @@ void BINGOBOX::DESTROY()
 {
     if (ISDESTROYED())
         return;
+    clearOwnMessage();
     ORECT.reset();
     CONTEXTMENU(nullptr);
     picture_.RESET();

@@ -16,16 +16,29 @@ QString TYPEDNAME(const WINDOW* dialog)
     return edit ? edit->TEXTVALUE() : QString();
 }
 
+namespace {
+
+// After a refusal the user types the name again: the name field has the focus.
+void focusNameEdit(WINDOW* dialog)
+{
+    if (auto* edit = dialog->CONTROLNAMED<SINGLELINEEDIT>(QStringLiteral("SINGLELINEEDIT1")))
+        edit->SETFOCUS();
+}
+
+}  // namespace
+
 bool NAMEACCEPTED(WINDOW* dialog, NAMECHECK check)
 {
     switch (check) {
     case NAMECHECK::TAKEN: {
         const SETMESSAGE m = DuplicateNameMessage();
         WARNINGBOX(dialog, m.TITLE, m.TEXT);
+        focusNameEdit(dialog);
         return false;
     }
     case NAMECHECK::EMPTY:
         BEEP();
+        focusNameEdit(dialog);
         return false;
     case NAMECHECK::FREE:
         break;

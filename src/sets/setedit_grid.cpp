@@ -50,7 +50,8 @@ void BINGOSET::EXPOSE(DC& dc)
 {
     if (ABOXS.size() != SETBOXCOUNT)
         return;
-    const int h = CANVASAREA().height();
+    // The height the cells were laid out against.
+    const int h = gridHeight_;
     auto down = [h](const GRIDRECT& r) { return QRect(r.X, h - r.Y - r.H, r.W, r.H); };
     const PEN oldPen = dc.SelectPen(kOutline);
     const BRUSH oldBrush = dc.SelectBrush(BRUSH{BS_SOLID, kItemFill});

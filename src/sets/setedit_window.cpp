@@ -17,6 +17,7 @@
 namespace {
 
 const QString kStatusHelp = QStringLiteral("Click '?' in toolbar above for help");
+const QString kClickToEdit = QStringLiteral("Click on box to edit");
 constexpr int kStatusHeight = 20;
 
 // The grid's size: 16 cells across and 5 strips, sharing their borders.
@@ -80,6 +81,8 @@ void BINGOSET::ignoreSetChoice()
 
 void BINGOSET::POSTINIT()
 {
+    // The window sizes itself: the user can neither size nor maximize it.
+    FIXEDFRAME();
     ACCEPTDROPPEDFILES(true);
     BUSYPOINTER(true);
     CSETN = DefaultSetName();
@@ -150,14 +153,14 @@ void BINGOSET::LOADFORM()
     const QSize outer = SIZE();
     ORIGIN(QPoint(outer.width() < main.width() ? (main.width() - outer.width()) / 2 : 0,
                   outer.height() < main.height() ? (main.height() - outer.height()) / 2 : 0));
-    // Where the window is smaller than the grid it scrolls.
+    // Where the window is smaller than the grid it scrolls. The canvas keeps
+    // its own size whatever becomes of the window: the cells are measured
+    // from its bottom edge and the pictures' controls stand in them.
     const QSize canvas = CANVASAREA().size();
     const QSize wanted(GridWidth() + 1, GridHeight() + 1 + kStatusHeight);
-    if (canvas.width() < wanted.width() || canvas.height() < wanted.height()) {
-        LBSBAR = LBSBAR || canvas.width() < wanted.width();
-        LRSBAR = LRSBAR || canvas.height() < wanted.height();
-        CANVASSIZE(QSize(std::max(canvas.width(), wanted.width()), std::max(canvas.height(), wanted.height())));
-    }
+    LBSBAR = LBSBAR || canvas.width() < wanted.width();
+    LRSBAR = LRSBAR || canvas.height() < wanted.height();
+    CANVASSIZE(QSize(std::max(canvas.width(), wanted.width()), std::max(canvas.height(), wanted.height())));
     statusLine_->SIZE(QSize(CANVASAREA().width(), kStatusHeight));
     statusLine_->ORIGIN(QPoint(0, 0));
     GETSET();
@@ -299,7 +302,7 @@ void BINGOSET::ACTIVATE()
     DATAWINDOW::ACTIVATE();
     if (STANDARDSHELLWINDOW* s = shell())
         if (STATUSBAR* bar = s->GETSTATUSBAR())
-            bar->SETMESSAGE(QStringLiteral("Click on box to edit"));
+            bar->SETMESSAGE(kClickToEdit);
 }
 
 void BINGOSET::EDITCHANGE(const CONTROLEVENT& e)
@@ -346,6 +349,13 @@ void BINGOSET::CLOSE()
             box->DESTROY();
         if (MENU* m = s->MENU_())
             m->ENABLEITEM(cmd::OPENBINGOSET);
+        // Its prompt goes with the window (another window's text stays).
+        if (STATUSBAR* bar = s->GETSTATUSBAR()) {
+            if (bar->MESSAGE() == kClickToEdit)
+                bar->SETMESSAGE(QString());
+            if (bar->PERMANENTTEXT() == kClickToEdit)
+                bar->PERMANENTTEXT(QStringLiteral(" "));
+        }
     }
     DESTROY();
 }

@@ -338,3 +338,20 @@ TEST(Toolbar, ABandControlOwnedElsewhereMayGoFirst)
     delete bar;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// Where a button's picture is not shown (the overflow menu of a window too
+// narrow for the bar) it reads as its tip; a button without a tip shows its
+// number.
+TEST(Toolbar, AButtonReadsAsItsTipWhereItsPictureIsNotShown)
+{
+    TOOLBAR tb;
+    tb.APPENDITEM(27, 13109);
+    tb.APPENDITEM(120, 13116);
+    tb.APPENDITEM(4, 13115);
+    tb.ADDTIPTEXT(27, 13109, "Format Set");
+    tb.ADDTIPTEXT(120, 13116, "Help");
+    EXPECT_EQ(tb.ITEMCAPTION(13109), "Format Set");
+    EXPECT_EQ(tb.ITEMCAPTION(13116), "Help");
+    EXPECT_EQ(tb.ITEMCAPTION(13115), "4");
+    EXPECT_EQ(tb.ITEMCAPTION(99999), "");
+}

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -429,4 +430,71 @@ TEST(DialogFrame, AFixedFrameKeepsItsSizeAndHasOnlyTheBoxesItsStyleNames)
     EXPECT_TRUE(sizable & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(sizable & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(DialogFrameFlags({"POPUP"}) & Qt::FramelessWindowHint);
+}
+
+// A data window with a fixed frame: no maximize box and no sizing by its
+// edges; neither SHOWMAXIMIZED nor the MDI area, which maximizes the child it
+// activates after a maximized one, changes its size. SIZE still sizes it.
+TEST(DataWindow, AFixedFrameIsNeverMaximized)
+{
+    SHELLWINDOW shell;
+    WindowWidget(&shell)->resize(1000, 800);
+    WindowWidget(&shell)->show();
+    auto* other = new DATAWINDOW(&shell);
+    auto* fixed = new DATAWINDOW(&shell, "BingoBox");
+    EXPECT_FALSE(fixed->ISFIXEDFRAME());
+    fixed->FIXEDFRAME();
+    fixed->SIZE(QSize(200, 250));
+    other->SHOW();
+    fixed->SHOW();
+    pump();
+    auto* sub = qobject_cast<QMdiSubWindow*>(WindowWidget(fixed));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(fixed->ISFIXEDFRAME());
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(sub->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+    EXPECT_TRUE(sub->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(sub->minimumSize(), QSize(200, 250));
+    EXPECT_EQ(sub->maximumSize(), QSize(200, 250));
+    fixed->SHOWMAXIMIZED();
+    pump();
+    EXPECT_FALSE(sub->isMaximized());
+    EXPECT_EQ(fixed->SIZE(), QSize(200, 250));
+    other->SHOWMAXIMIZED();
+    pump();
+    sub->mdiArea()->setActiveSubWindow(sub);
+    EXPECT_TRUE(waitFor([&] { return !sub->isMaximized(); }));
+    EXPECT_EQ(fixed->SIZE(), QSize(200, 250));
+    fixed->SIZE(QSize(240, 260));
+    EXPECT_EQ(fixed->SIZE(), QSize(240, 260));
+    shell.DESTROY();
+    pump();
+}
+
+// Where a window is larger than a canvas of its own size, the space around
+// the canvas shows the window's surround colour; the canvas keeps its own.
+TEST(DataWindow, TheSpaceAroundACanvasOfItsOwnSizeTakesTheSurroundColour)
+{
+    SHELLWINDOW shell;
+    WindowWidget(&shell)->resize(800, 600);
+    WindowWidget(&shell)->show();
+    auto* w = new DATAWINDOW(&shell);
+    w->SIZE(QSize(400, 300));
+    w->CANVASSIZE(QSize(120, 90));
+    w->SURROUNDCOLOR(90, 100, 110);
+    w->SHOW();
+    pump();
+    QWidget* sub = WindowWidget(w);
+    QWidget* canvas = CanvasWidget(w);
+    const QImage shot = sub->grab().toImage();
+    const QColor inside = shot.pixelColor(canvas->mapTo(sub, QPoint(60, 45)));
+    const QColor beside = shot.pixelColor(canvas->mapTo(sub, QPoint(200, 45)));
+    const QColor below = shot.pixelColor(canvas->mapTo(sub, QPoint(60, 150)));
+    EXPECT_EQ(beside, QColor(90, 100, 110));
+    EXPECT_EQ(below, QColor(90, 100, 110));
+    EXPECT_EQ(inside, canvas->palette().color(QPalette::Window));
+    EXPECT_NE(inside, QColor(90, 100, 110));
+    shell.DESTROY();
+    pump();
 }

@@ -7,6 +7,9 @@
 #include "resources/resources.h"
 
 #include <QColor>
+#include <QFontMetrics>
+
+#include <algorithm>
 
 TEST(Resources, EveryDialogTemplateParses)
 {
@@ -79,6 +82,49 @@ TEST(Resources, ShellDialogsCarryTheirTexts)
     ASSERT_TRUE(LoadDialogTemplate("FontSample", &fs));
     EXPECT_EQ(QSize(fs.CX, fs.CY), QSize(138, 64));
     EXPECT_TRUE(fs.HASSTYLE("CHILD"));
+}
+
+// A label on one line shows its whole text, and what stands to its right on
+// its row begins at least a blank's width after the text: no label runs into
+// the next label or into the box it names.
+TEST(Resources, OneLineLabelsFitAndKeepClearOfTheirRow)
+{
+    for (const QString& n : DialogTemplateNames()) {
+        DIALOGTEMPLATE t;
+        ASSERT_TRUE(LoadDialogTemplate(n, &t)) << n.toStdString();
+        const QSize units = DialogBaseUnits(t.FONTFACE, t.FONTPOINTS);
+        auto px = [&](const CONTROLTEMPLATE& c) { return DialogUnitsToPixels(QRect(c.X, c.Y, c.CX, c.CY), units); };
+        for (const CONTROLTEMPLATE& label : t.CONTROLS) {
+            if (label.KIND != QLatin1String("FIXEDTEXT") || label.TEXT.contains(QLatin1Char('\n')))
+                continue;
+            QFont font = DialogFont(t.FONTFACE, t.FONTPOINTS);
+            font.setBold(label.HASSTYLE(QStringLiteral("BOLD")));
+            for (const QString& st : label.STYLE)
+                if (st.startsWith(QLatin1String("POINTS")))
+                    font.setPixelSize(qMax(1, qRound(st.mid(6).toInt() * 96.0 / 72.0)));
+            const QFontMetrics fm(font);
+            const QRect r = px(label);
+            if (r.height() >= 2 * fm.height())
+                continue;   // a label of several lines wraps
+            const QString shown = label.TEXT;
+            QString text = shown;
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+            const int end = r.x() + fm.horizontalAdvance(text);
+            const std::string where = n.toStdString() + " " + label.NAME.toStdString();
+            EXPECT_LE(fm.horizontalAdvance(text), r.width()) << where << ": \"" << text.toStdString() << "\"";
+            for (const CONTROLTEMPLATE& other : t.CONTROLS) {
+                // On the label's row: to its right, sharing at least half its height.
+                const QRect o = px(other);
+                const int shared = std::min(o.bottom(), r.bottom()) - std::max(o.top(), r.top()) + 1;
+                if (&other == &label || other.KIND == QLatin1String("GROUPBOX") || o.x() <= r.x()
+                    || 2 * shared < r.height())
+                    continue;
+                EXPECT_GE(o.x() - end, fm.horizontalAdvance(QLatin1Char(' ')))
+                    << where << " runs into " << other.NAME.toStdString();
+            }
+        }
+    }
 }
 
 TEST(Resources, ResourceLookupRefusesOtherKindsAndPaths)

@@ -7,6 +7,10 @@
 #include "shell/quickhelp.h"
 #include "shell/shellwindow.h"
 
+#include <QCoreApplication>
+
+#include <functional>
+
 TEST_F(BoxEditTest, OpensSizedCentredInSelectModeWithItsToolBar)
 {
     BINGOBOX* b = Open(18);
@@ -20,6 +24,9 @@ TEST_F(BoxEditTest, OpensSizedCentredInSelectModeWithItsToolBar)
                                               cmd::FORMSET, cmd::QUICKHELP}));
     EXPECT_EQ(tb->TIPTEXT(cmd::FORMSET), QStringLiteral("Format Set"));
     EXPECT_EQ(tb->TIPTEXT(cmd::QUICKHELP), QStringLiteral("Help"));
+    // The buttons that overflow the narrow window read as their tips.
+    EXPECT_EQ(tb->ITEMCAPTION(cmd::FORMSET), QStringLiteral("Format Set"));
+    EXPECT_EQ(tb->ITEMCAPTION(cmd::QUICKHELP), QStringLiteral("Help"));
     // The window stands in the middle of the main window's client area, its
     // canvas holding the whole 150 x 150 box.
     const QRect client = shell->CANVASAREA();
@@ -303,4 +310,64 @@ TEST_F(BoxEditTest, TheMainWindowsReferenceIsWeakAndANewEditorFollows)
     EXPECT_EQ(main->OBBOX.GET(), nullptr);
     setWin.RESET();
     main.reset();
+}
+
+// Every position of the box is measured against the canvas's own size: the
+// frame cannot be maximized, and a window sized anew between the load and
+// the save writes the box back byte for byte as it was.
+TEST_F(BoxEditTest, SizingTheWindowMovesNothingInTheBox)
+{
+    Picture("assets/apple.bmp");
+    SETBOX& b7 = BoxAt(host->cols, 7);
+    b7.TEXTSPEC = SpecWithRect(TextOnlyItemSpec(), 10, 20, 60, 30);
+    b7.IMAGESPEC = ImageSpec(70, 80, 40, 50);
+    b7.IMAGEFILE = QStringLiteral("apple.bmp");
+    const SETBOX before = b7;
+    struct Case {
+        const char* what;
+        std::function<void(BINGOBOX*)> change;
+    } cases[] = {
+        {"maximized", [](BINGOBOX* w) { w->SHOWMAXIMIZED(); }},
+        {"made larger", [](BINGOBOX* w) { w->SIZE(w->SIZE() + QSize(300, 400)); }},
+        {"made smaller", [](BINGOBOX* w) { w->SIZE(w->SIZE() - QSize(40, 60)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        b7 = before;
+        box.RESET();
+        BINGOBOX* w = Open(7);
+        EXPECT_TRUE(w->ISFIXEDFRAME());
+        const QSize frame = w->SIZE();
+        const QRect canvas = w->CANVASAREA();
+        c.change(w);
+        QCoreApplication::processEvents();
+        if (QString::fromLatin1(c.what) == QLatin1String("maximized"))
+            EXPECT_EQ(w->SIZE(), frame);
+        EXPECT_EQ(w->CANVASAREA(), canvas);
+        EXPECT_EQ(RectOf(w->OEDIT1()), QRect(10, 20, 60, 30));
+        EXPECT_EQ(RectOf(w->OOLEO1()), QRect(70, 80, 40, 50));
+        ASSERT_TRUE(w->SAVE());
+        EXPECT_EQ(BoxAt(host->cols, 7), before);
+    }
+}
+
+// The selected field's position and size leave the status bar with the
+// window; a message another window wrote since stays.
+TEST_F(BoxEditTest, ClosingTakesItsPositionTextFromTheStatusBar)
+{
+    SETBOX& b7 = BoxAt(host->cols, 7);
+    b7.TEXTSPEC = SpecWithRect(TextOnlyItemSpec(), 10, 20, 60, 30);
+    for (bool otherSince : {false, true}) {
+        SCOPED_TRACE(otherSince ? "another message since" : "its own message");
+        BINGOBOX* w = Open(7);
+        w->EDITLAYOUT();
+        LeftClick(QPoint(40, 35));
+        ASSERT_TRUE(Message().startsWith(QStringLiteral("Position:"))) << Message().toStdString();
+        if (otherSince)
+            shell->GETSTATUSBAR()->SETMESSAGE(QStringLiteral("Another window"));
+        EXPECT_TRUE(w->CLOSEWINDOW());
+        box.RESET();
+        EXPECT_EQ(Message(), otherSince ? QStringLiteral("Another window") : QString());
+        EXPECT_EQ(Permanent(), QStringLiteral("Click on box to edit"));
+    }
 }

@@ -5,6 +5,9 @@
 
 #include "render/text_controls.h"
 
+#include <QCoreApplication>
+
+#include <functional>
 
 namespace {
 
@@ -210,4 +213,57 @@ TEST_F(SetEditTest, TextHelpersNoCommandReaches)
     w->CENTER();
     EXPECT_EQ(w->ACOLS, cols);
     EXPECT_FALSE(w->LCHANGE);
+}
+
+// The cells and the pictures in them are measured against the canvas's own
+// size: the frame cannot be maximized, and a window sized anew keeps every
+// picture in its cell, so a picture dropped where it shows lands in its box.
+TEST_F(SetEditTest, SizingTheWindowKeepsThePicturesInTheirCells)
+{
+    MakeSets({SetRecords("Fruit", PictureAndBlank())});
+    struct Case {
+        const char* what;
+        std::function<void(BINGOSET*)> change;
+    } cases[] = {
+        {"maximized", [](BINGOSET* w) { w->SHOWMAXIMIZED(); }},
+        {"made larger", [](BINGOSET* w) { w->SIZE(w->SIZE() + QSize(200, 300)); }},
+        {"made smaller", [](BINGOSET* w) { w->SIZE(w->SIZE() - QSize(100, 120)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor.RESET();
+        BINGOSET* w = Open("Fruit");
+        ASSERT_TRUE(w && w->OPENED());
+        EXPECT_TRUE(w->ISFIXEDFRAME());
+        const QRect canvas = w->CANVASAREA();
+        const QSize frame = w->SIZE();
+        c.change(w);
+        QCoreApplication::processEvents();
+        if (QString::fromLatin1(c.what) == QLatin1String("maximized"))
+            EXPECT_EQ(w->SIZE(), frame);
+        EXPECT_EQ(w->CANVASAREA(), canvas);
+        EXPECT_EQ(w->ABOXS, SetGridCells(canvas.height() - 1));
+        for (int col = 1; col <= 5; ++col) {
+            const int k = BoxNumber(col, 4);
+            ACONTROL* pic = w->AIHANS[size_t(k - 1)].GET();
+            ASSERT_TRUE(pic) << k;
+            EXPECT_EQ(pic->RECTIN(w), QRect(w->ABOXS[k - 1].X + 1, w->ABOXS[k - 1].Y + 1, 54, 55)) << k;
+        }
+    }
+}
+
+// The set editor's prompt leaves the status bar with the window.
+TEST_F(SetEditTest, ClosingTakesItsPromptFromTheStatusBar)
+{
+    MakeSets({SetRecords("Numbers (default)")});
+    BINGOSET* w = Open("Numbers (default)");
+    ASSERT_TRUE(w && w->OPENED());
+    w->ACTIVATE();
+    STATUSBAR* bar = shell->GETSTATUSBAR();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->MESSAGE(), "Click on box to edit");
+    bar->PERMANENTTEXT("Click on box to edit");   // as a closed box editor leaves it
+    EXPECT_TRUE(w->CLOSEWINDOW());
+    EXPECT_EQ(bar->MESSAGE(), "");
+    EXPECT_EQ(bar->PERMANENTTEXT().trimmed(), "");
 }

@@ -94,3 +94,8 @@ struct EDGEBAND {
     int H = 0;
 };
 EDGEBAND EdgeBand(int nendx, double subw);
+// The band's grey (red, green and blue alike), and the colour of the window
+// around the canvas: clearly darker, so that the band reads as the card's
+// own edge and not as the window behind it.
+constexpr int EDGEBANDGREY = 242;
+constexpr int LAYOUTSURROUNDRED = 112, LAYOUTSURROUNDGREEN = 112, LAYOUTSURROUNDBLUE = 120;

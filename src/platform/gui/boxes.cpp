@@ -145,7 +145,14 @@ int showBox(WINDOW* owner, const QString& title, const QString& text, int button
         sb |= b.b;
     box.setStandardButtons(sb);
     box.setDefaultButton(set.first().b);
+    QWidget* over = parentOf(owner);
+    QPointer<QWidget> returnTo = over;
     const int r = box.exec();
+    // The window the box stood over is active again, with the focus where
+    // it was or where the caller now puts it (no window manager does this
+    // for us on a bare X server).
+    if (returnTo && returnTo->isVisible())
+        returnTo->activateWindow();
     rec.REPLY = mustAnswer ? defaultReply(buttons) : escapeReply(buttons);
     for (const B& b : set)
         if (r == b.b)

@@ -568,6 +568,31 @@ void DATAWINDOW::SETTOOLBAR(TOOLBAR* toolbar)
 
 TOOLBAR* DATAWINDOW::GETTOOLBAR() const { return priv()->toolbar; }
 
+namespace {
+
+// The scroll area and its viewport, the space around a canvas of its own
+// size, take the window's surround colour; the canvas keeps its own colour
+// (set on it, so that it does not take the one around it).
+void applySurround(WindowPrivate* d, QScrollArea* area)
+{
+    if (!area || !d->surround.isValid())
+        return;
+    if (QWidget* canvas = d->canvas) {
+        QPalette own = canvas->palette();
+        own.setColor(QPalette::Window, own.color(QPalette::Window));
+        canvas->setPalette(own);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(area), area->viewport()}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, d->surround);
+        w->setPalette(pal);
+        w->setBackgroundRole(QPalette::Window);
+        w->setAutoFillBackground(true);
+    }
+}
+
+}  // namespace
+
 void DATAWINDOW::CANVASSIZE(QSize size)
 {
     WindowPrivate* d = priv();
@@ -592,6 +617,12 @@ void DATAWINDOW::CANVASSIZE(QSize size)
             lay->removeWidget(canvas);
             area->setWidget(canvas);
             lay->addWidget(area, 1);
+            applySurround(d, area);
+            // In a window already shown, the area and the canvas moved into
+            // it would stay hidden until the event loop ran: the canvas and
+            // its controls stay visible at once.
+            area->show();
+            canvas->show();
             std::weak_ptr<int> alive = d->alive;
             QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, area, [this, alive] {
                 if (!alive.expired() && !ISDESTROYED())
@@ -609,10 +640,57 @@ void DATAWINDOW::CANVASSIZE(QSize size)
         canvas->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         lay->removeWidget(area);
         lay->addWidget(canvas, 1);
+        canvas->show();
         area->setObjectName(QString());
         area->hide();
         area->deleteLater();
     }
+}
+
+
+void DATAWINDOW::SURROUNDCOLOR(int red, int green, int blue)
+{
+    WindowPrivate* d = priv();
+    d->surround = QColor(red, green, blue);
+    QWidget* o = d->outer;
+    applySurround(d, o ? o->findChild<QScrollArea*>(QStringLiteral("cvdCanvasScroll")) : nullptr);
+}
+
+void DATAWINDOW::FIXEDFRAME()
+{
+    WindowPrivate* d = priv();
+    d->fixedSize = true;
+    auto* sub = dynamic_cast<SubW*>(d->outer.data());
+    if (!sub)
+        return;
+    const bool visible = sub->isVisible();
+    if (sub->isMaximized())
+        sub->showNormal();
+    // No maximize box, and no sizing by the frame's edges.
+    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                        | Qt::MSWindowsFixedSizeDialogHint);
+    sub->setFixedSize(sub->size());
+    if (!sub->property("cvdFixedFrame").toBool()) {
+        sub->setProperty("cvdFixedFrame", true);
+        // The MDI area maximizes a child it activates after a maximized one:
+        // this frame goes back to its own size.
+        QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                         [sub](Qt::WindowStates, Qt::WindowStates now) {
+                             if (now & Qt::WindowMaximized)
+                                 QTimer::singleShot(0, sub, [sub] {
+                                     if (sub->isMaximized())
+                                         sub->showNormal();
+                                 });
+                         });
+    }
+    if (visible && !sub->isVisible())
+        sub->show();
+}
+
+bool DATAWINDOW::ISFIXEDFRAME() const
+{
+    return priv()->fixedSize;
 }
 
 QPoint DATAWINDOW::SCROLLPOSITION() const

@@ -560,6 +560,15 @@ public:
     // mouse events then refer to the whole canvas. An empty size ends it.
     void CANVASSIZE(QSize size);
     QPoint SCROLLPOSITION() const;              // top-left of the visible part, y down
+    // A frame the user can neither size nor maximize (no maximize box); the
+    // program still sizes it with SIZE. An MDI child that the frame would
+    // maximize (SHOWMAXIMIZED, or the MDI area maximizing each child it
+    // activates after a maximized one) keeps its size.
+    void FIXEDFRAME();
+    bool ISFIXEDFRAME() const;
+    // The colour shown around the canvas where the window is larger than a
+    // canvas of its own size (CANVASSIZE); the canvas keeps its own colour.
+    void SURROUNDCOLOR(int red, int green, int blue);
     void DESTROY() override;
 };
 
@@ -815,6 +824,9 @@ public:
     void UNCLICKITEM(int command, const QString& strip = QString());   // release
     bool ISCLICKED(int command, const QString& strip = QString()) const;
     QString TIPTEXT(int command, const QString& strip = QString()) const;
+    // The caption a button shows where its picture is not shown (the
+    // overflow menu): its tip once it has one, else its button number.
+    QString ITEMCAPTION(int command, const QString& strip = QString()) const;
 
     // Inspection: command numbers of a strip's items in order, 0 for separators.
     QList<int> ITEMCOMMANDS(const QString& strip = QString()) const;

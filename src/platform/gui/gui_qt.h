@@ -5,6 +5,7 @@
 
 #include "platform/gui/gui.h"
 
+#include <QColor>
 #include <QCursor>
 #include <QEventLoop>
 #include <QIcon>
@@ -90,6 +91,7 @@ struct WindowPrivate {
     bool modal = false;
     bool childPopup = false;
     bool fixedSize = false;       // a frame the user cannot size (SIZE still sets it)
+    QColor surround;              // data window: shown around a canvas of its own size (invalid: the style's)
     int result = 0;
     QEventLoop* loop = nullptr;
     MENU* menu = nullptr;         // shell menu bar

@@ -256,8 +256,14 @@ void TOOLBAR::ADDTIPTEXT(int buttonNo, int command, const QString& text, const Q
         for (Item& i : s.items)
             if (i.buttonNo == buttonNo && i.command == command && buttonNo != 0) {
                 i.tip = text;
-                if (i.action)
+                if (i.action) {
                     i.action->setToolTip(text);
+                    // Where the picture is not shown (the overflow menu of
+                    // a window too narrow for every button) the button
+                    // reads as its tip, not as its number.
+                    if (!text.isEmpty())
+                        i.action->setText(text);
+                }
             }
     };
     if (!strip.trimmed().isEmpty()) {
@@ -384,6 +390,12 @@ QString TOOLBAR::TIPTEXT(int command, const QString& strip) const
 {
     auto items = findItems(dataOf(this), command, strip);
     return items.isEmpty() ? QString() : items.first()->tip;
+}
+
+QString TOOLBAR::ITEMCAPTION(int command, const QString& strip) const
+{
+    auto items = findItems(dataOf(this), command, strip);
+    return items.isEmpty() || !items.first()->action ? QString() : items.first()->action->text();
 }
 
 QList<int> TOOLBAR::ITEMCOMMANDS(const QString& strip) const

@@ -3,6 +3,9 @@
 #include "fixture.h"
 
 #include "shell/core/recent.h"
+#include "support/capture.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
@@ -204,3 +207,40 @@ TEST_F(BingoTest, AFormatWithoutASheetSizeIsToldAtOpeningAndRefusesToPrint)
 }
 
 } // namespace
+
+// The window sizes itself to its card: the user can neither size nor
+// maximize it, and the card's objects keep their places whatever becomes of
+// the window. Where the window shows more than the card, what lies around it
+// is clearly darker than the card's grey edge band, so that the band reads
+// as the card's own edge.
+TEST_F(BingoTest, TheCardKeepsItsPlaceAndStandsOutFromTheWindowAroundIt)
+{
+    Choose(1, "BI10", "");
+    BINGO* w = Open("OPENBINGO1");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->ISFIXEDFRAME());
+    const QRect canvas = w->CANVASAREA();
+    const QSize frame = w->SIZE();
+    w->SHOWMAXIMIZED();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->SIZE(), frame);
+    w->SIZE(frame + QSize(60, 60));
+    w->FORMVIEW();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->CANVASAREA(), canvas);
+    EXPECT_EQ(w->SLOTS().AT(1).CONTROL->ORIGIN(), QPoint(90, 107));
+    // Along the middle row of the frame: the card's band, and to the right
+    // of the card the window around it.
+    const QImage shot = CaptureWindow(w);
+    ASSERT_FALSE(shot.isNull());
+    const int row = shot.height() / 2;
+    const QColor bandGrey(EDGEBANDGREY, EDGEBANDGREY, EDGEBANDGREY);
+    bool bandSeen = false;
+    for (int x = 0; x < shot.width() / 4 && !bandSeen; ++x)
+        bandSeen = shot.pixelColor(x, row) == bandGrey;
+    EXPECT_TRUE(bandSeen);
+    const QColor band = bandGrey;
+    const QColor around = shot.pixelColor(shot.width() - 20, row);
+    EXPECT_EQ(around, QColor(LAYOUTSURROUNDRED, LAYOUTSURROUNDGREEN, LAYOUTSURROUNDBLUE));
+    EXPECT_GE(band.lightness() - around.lightness(), 80);
+}
