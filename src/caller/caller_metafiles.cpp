@@ -22,11 +22,7 @@ HMETAFILE RecordBox(const std::function<void(DC&)>& draw)
         if (!dc.IsValid())
             return {};
         dc.SetBkMode(TRANSPARENT);
-        dc.SetMapMode(MM_ANISOTROPIC);
-        dc.SetWindowOrg(0, BOXUNITS);
-        dc.SetWindowExt(BOXUNITS, -BOXUNITS);
-        dc.SetViewportOrg(0, 0);
-        dc.SetViewportExt(BOXUNITS, BOXUNITS);
+        SelectYUpMapping(dc, BOXUNITS);
         draw(dc);
         dc.End();
     }

@@ -9,6 +9,7 @@
 #include "platform/sys/sys.h"
 #include "printing/inchprint.h"
 #include "printing/printabort.h"
+#include "printing/printdialog.h"
 #include "printing/printoutput.h"
 #include "sets/setlisting_print.h"   // ListingDateLine
 
@@ -76,8 +77,7 @@ void DLGPRINTLIST::BUTTONCLICK(const CONTROLEVENT& e)
         else if (complete && complete->CHECKED())
             ENDDIALOG(2);
     } else if (name == QLatin1String("PUSHBUTTON2")) {
-        if (device_)
-            device_->SETUP(this);
+        PrinterSetupButton(this, device_);
     } else if (name == QLatin1String("PUSHBUTTON3")) {
         ENDDIALOG(0);
     }

@@ -167,10 +167,8 @@ public:
     // The set item a group board's value addresses; an empty item for a
     // value beyond the set's items.
     SETITEM __GETGROUPSPEC(int value) const;
-    // The board-source print dialogs (BIPRINTDLG, BIPRINTDLG1 and
-    // BIPRINTDLG2 with the builder), each followed by the print.
-    void PRINTDELIVEREDBOARDS();
-    void PRINTCHOSENBOARDS();
+    // The board-source print dialog with the builder (BIPRINTDLG2),
+    // followed by the print.
     void PRINTNEWBOARDS();
 
     // ---- mouse (bingo_mouse.cpp) ----

@@ -79,16 +79,6 @@ SETITEM BINGO::__GETGROUPSPEC(int value) const
     return column.value(value - 15 * c - 1);
 }
 
-void BINGO::PRINTDELIVEREDBOARDS()
-{
-    printThrough([](PRINTSOURCE& source) { PRINTFROMBOARDSOURCE(source, BOARDSOURCEKIND::PLAIN); });
-}
-
-void BINGO::PRINTCHOSENBOARDS()
-{
-    printThrough([](PRINTSOURCE& source) { PRINTFROMBOARDSOURCE(source, BOARDSOURCEKIND::CHOICE); });
-}
-
 void BINGO::PRINTNEWBOARDS()
 {
     printThrough([this](PRINTSOURCE& source) {

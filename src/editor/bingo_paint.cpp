@@ -21,11 +21,7 @@ void BINGO::EXPOSE(DC& dc)
         return;
     const int saved = dc.SaveDC();
     // Design pixels, origin at the canvas's bottom-left, y upwards.
-    dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowOrg(0, ntopy_);
-    dc.SetWindowExt(nendx_, -ntopy_);
-    dc.SetViewportOrg(0, 0);
-    dc.SetViewportExt(nendx_, ntopy_);
+    SelectYUpMapping(dc, ntopy_);
     dc.FillRect(QRect(0, 0, nendx_, ntopy_), RGBCOLOR(255, 255, 255));
 
     const EDGEBAND edge = EdgeBand(nendx_, subw);

@@ -9,7 +9,6 @@
 //                     name a layout is saved under.
 //   _UPDATEADJ        the printer adjustments of APRINTS written back into
 //                     the format's record of formats.dbf.
-//   _SETPAPERSIZE     the sheet size put into the printing device.
 //
 // The name rules themselves (40-character keys, SAMPLE refusals, the rename
 // test, the preselected layout) are the free functions of
@@ -24,7 +23,6 @@
 #include <QVariant>
 
 class DBSERVER;
-class PRINTINGDEVICE;
 
 // ---------------------------------------------------------------------------
 // Shared steps over layout.dbf
@@ -145,7 +143,3 @@ private:
 bool _UPDATEADJ(const QList<QVariant>& aprints, const QString& format);
 // The same with the three values given.
 bool UpdateFormatAdjustments(const QString& format, int sdev, int xdev, int ydev);
-
-// Puts a sheet of length x width tenths of a millimetre into the device:
-// the standard legal paper for 8.5 by 14 inches either way, else a custom size.
-void _SETPAPERSIZE(PRINTINGDEVICE& device, int length, int width);

@@ -1,9 +1,7 @@
-// The printer adjustments written back to formats.dbf, and the sheet size
-// put into the printing device.
+// The printer adjustments written back to formats.dbf.
 #include "editor/layoutdialogs.h"
 
 #include "editor/core/printsetup.h"
-#include "platform/print/print.h"
 #include "tables/tables.h"
 
 bool UpdateFormatAdjustments(const QString& format, int sdev, int xdev, int ydev)
@@ -28,20 +26,4 @@ bool _UPDATEADJ(const QList<QVariant>& aprints, const QString& format)
     }
     table.CLOSE();
     return ok;
-}
-
-void _SETPAPERSIZE(PRINTINGDEVICE& device, int length, int width)
-{
-    DEVMODE mode = device.GETDEVMODE();
-    const PAPERCHOICE paper = PaperChoice(length, width);
-    if (paper.LEGAL) {
-        mode.dmPaperSize = DMPAPER_LEGAL;
-        mode.dmFields |= DM_PAPERSIZE;
-    } else {
-        mode.dmPaperSize = 0;
-        mode.dmPaperLength = paper.LENGTH;
-        mode.dmPaperWidth = paper.WIDTH;
-        mode.dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
-    }
-    device.UPDATEDEVMODE(mode);
 }

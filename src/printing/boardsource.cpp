@@ -248,8 +248,7 @@ void BOARDSOURCEDIALOG<BASE>::PUSHBUTTON1()
 template <class BASE>
 void BOARDSOURCEDIALOG<BASE>::PUSHBUTTON2()
 {
-    if (device_)
-        device_->SETUP(this);
+    PrinterSetupButton(this, device_);
 }
 
 template <class BASE>
@@ -387,8 +386,7 @@ void BIPRINTDLG::PUSHBUTTON1()
 
 void BIPRINTDLG::PUSHBUTTON2()
 {
-    if (device_)
-        device_->SETUP(this);
+    PrinterSetupButton(this, device_);
 }
 
 void BIPRINTDLG::PUSHBUTTON3()

@@ -176,10 +176,15 @@ bool BIPRINTDLGX::RECOUNT()
     return true;
 }
 
+void PrinterSetupButton(WINDOW* owner, PRINTINGDEVICE* device)
+{
+    if (device)
+        device->SETUP(owner);
+}
+
 void BIPRINTDLGX::PUSHBUTTON2()
 {
-    if (device_)
-        device_->SETUP(this);
+    PrinterSetupButton(this, device_);
 }
 
 void BIPRINTDLGX::PUSHBUTTON3()

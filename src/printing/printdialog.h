@@ -47,6 +47,10 @@ void SetAdjustmentsDialog(ADJUSTMENTSDIALOG dialog);
 // Opens it (or the test's stand-in) as the print dialogs do.
 bool AskAdjustments(WINDOW* owner, const QString& fode, ADJUSTMENTS& values);
 
+// The Setup button of every print dialog: the device's own setup dialog over
+// `owner`; nothing without a device.
+void PrinterSetupButton(WINDOW* owner, PRINTINGDEVICE* device);
+
 class BIPRINTDLGX : public DIALOGWINDOW {
 public:
     // Opening: the default quantity and adjustments, the board queue refilled

@@ -245,11 +245,7 @@ void BCONTROL::DRAW()
     const int W = client.width(), H = client.height();
     dc.FillRect(QRect(0, 0, W, H), RGBCOLOR(0, 0, 0));
     dc.SetBkMode(TRANSPARENT);
-    dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowOrg(0, H);
-    dc.SetWindowExt(W, -H);
-    dc.SetViewportOrg(0, 0);
-    dc.SetViewportExt(W, H);
+    SelectYUpMapping(dc, H);
     if (HEMF)
         dc.PlayMetafile(*HEMF, QRect(-1, H - 1, W - 1, -(H - 1)), false);
 }

@@ -37,8 +37,6 @@ HMETAFILE RICHEDIT20::GETMETA()
     return meta;
 }
 
-int RICHEDIT20::GETREDONAME() const { return CANREDO() ? 1 : 0; }
-
 bool RICHEDIT20::PASTE()
 {
     CTEXT = VALUE();

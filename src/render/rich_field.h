@@ -54,7 +54,6 @@ public:
     // A recording of the text rendered into the control's size less 6 pixels
     // each way.
     HMETAFILE GETMETA();
-    int GETREDONAME() const;     // 1 (typing) when something can be redone, else 0
     bool ISAUTOURL() const { return ISAUTOURLDETECT(); }
     bool PASTE();
     void REDO() { RICHEDIT::REDO(); }

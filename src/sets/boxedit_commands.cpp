@@ -17,19 +17,6 @@
 
 namespace {
 
-// Whether two files hold the same bytes.
-bool SameContents(const QString& a, const QString& b)
-{
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    while (!fa.atEnd()) {
-        if (fa.read(1 << 16) != fb.read(1 << 16))
-            return false;
-    }
-    return true;
-}
-
 // A picture file the program can show; otherwise the user is told and
 // nothing is taken.
 bool ShowablePicture(WINDOW* owner, const QString& path)
@@ -223,7 +210,7 @@ void BINGOBOX::DROPONPICTURE(const QStringList& files)
     PICIMPORT plan = IsPictureFileName(path) ? PlanPictureImport(path) : PICIMPORT::REFUSED;
     if (plan != PICIMPORT::REFUSED && !ShowablePicture(this, ResolvePath(path)))
         plan = PICIMPORT::REFUSED;
-    if (plan == PICIMPORT::REPLACE && SameContents(ResolvePath(path), PicturePath(DroppedFileName(path))))
+    if (plan == PICIMPORT::REPLACE && FileSameContents(ResolvePath(path), PicturePath(DroppedFileName(path))))
         plan = PICIMPORT::INPLACE;
     QString name;
     switch (plan) {

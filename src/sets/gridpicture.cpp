@@ -26,12 +26,3 @@ OWNED<ACONTROL> GridPictureControl(WINDOW* owner, const QString& imageSpec, int 
     const GRIDRECT r = SpecRectInCell(imageSpec, rect);
     return SetItemPictureControl(owner, 4100 + cell, QPoint(r.X, r.Y), QSize(r.W, r.H), file, visible);
 }
-
-void SelectYUpMapping(DC& dc, int height)
-{
-    dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowOrg(0, height);
-    dc.SetWindowExt(1, -1);
-    dc.SetViewportOrg(0, 0);
-    dc.SetViewportExt(1, 1);
-}

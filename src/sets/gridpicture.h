@@ -11,10 +11,6 @@
 #include <QSize>
 #include <QString>
 
-// Maps `dc` so that y runs up from the bottom of a surface `height` pixels
-// high, as the grid's texts are laid out (the caller restores the DC).
-void SelectYUpMapping(DC& dc, int height);
-
 // A set item's picture control: control number `id` with its lower-left
 // corner at `origin` in the owner's canvas, a bordered child control,
 // disabled; the file name, trimmed, is given when not empty, and the tooltip

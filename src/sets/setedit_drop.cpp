@@ -12,14 +12,6 @@
 
 namespace {
 
-bool SameBytes(const QString& a, const QString& b)
-{
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    return fa.readAll() == fb.readAll();
-}
-
 const QString kDropTitle = QStringLiteral("Picture not taken");
 
 } // namespace
@@ -85,14 +77,14 @@ void BINGOSET::DROPONBOX(int k, const QStringList& files)
         return;
     }
     const QString bare = BareFileName(ResolvePath(path));
-    if (plan == PICIMPORT::REPLACE && !SameBytes(ResolvePath(path), PicturePath(bare))
+    if (plan == PICIMPORT::REPLACE && !FileSameContents(ResolvePath(path), PicturePath(bare))
         && QUESTIONBOX(this, QStringLiteral("Replace picture"),
                        QStringLiteral("The picture folder already holds a different file named ") + bare
                            + QStringLiteral(".\r\nReplace it with the dropped picture?"),
                        BUTTONYESNO)
                != BOXREPLYYES)
         return;
-    const QString name = plan == PICIMPORT::REPLACE && SameBytes(ResolvePath(path), PicturePath(bare))
+    const QString name = plan == PICIMPORT::REPLACE && FileSameContents(ResolvePath(path), PicturePath(bare))
                              ? bare
                              : ImportPicture(path);
     if (name.isEmpty()) {

@@ -30,6 +30,3 @@ CVD_CONTEXTMENU(DAMENU, "DAMenu")
 CVD_CONTEXTMENU(BXMENU, "BXMenu")
 
 #undef CVD_CONTEXTMENU
-
-// The names of the context-menu resources, as their classes load them.
-QStringList ContextMenuNames();

@@ -163,7 +163,6 @@ public:
     void WINDOWCASCADE();
     void WINDOWICON();
     void WINDOWTILE();
-    void NOTYET();                     // commands whose subsystem is not here yet
 
     // Help, web, quick-help and file commands (helpcmds.cpp).
     WINDOWREF OHELP;                   // the help display while it is open

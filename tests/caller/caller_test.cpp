@@ -1,6 +1,7 @@
 // The caller window: opening over a set, the session table, shaking and
 // picking, the list of called items, the panels and closing.
 #include "fixture.h"
+#include "support/capture.h"
 #include "support/input.h"
 
 #include "platform/gui/systimer.h"
@@ -372,7 +373,7 @@ TEST_F(CallerTest, ASetsTableWithoutTheSetNameFieldIsToldOnceAtOpening)
     EXPECT_EQ(Session().size(), 0u);
     // Repainting and shaking tell nothing more.
     w->OCALLED->INVALIDATE();
-    w->OCALLED->UPDATEWINDOW();
+    (void)CaptureWindow(w->OCALLED);
     Click(w, "PUSHBUTTON1");
     int more = 0;
     for (const GuiTest::BoxRecord& b : GuiTest::Boxes())

@@ -196,6 +196,30 @@ TEST(DcMapping, AnisotropicAndIsotropicMapLogicalToDevice)
     EXPECT_EQ(dc.LPtoDP(QPointF(7, 9)), QPointF(7, 9));
 }
 
+TEST(DcMapping, YUpMappingPutsTheOriginBottomLeftOneUnitPerPixel)
+{
+    // Whatever mapping the surface had before, the canvas mapping replaces it.
+    for (int before : {MM_TEXT, MM_ISOTROPIC, MM_ANISOTROPIC}) {
+        SCOPED_TRACE(before);
+        QImage img = White(200, 100);
+        DC dc(&img);
+        dc.SetMapMode(before);
+        dc.SetWindowExt(1000, 1000);
+        dc.SetViewportExt(200, 100);
+        dc.SetWindowOrg(5, 7);
+        SelectYUpMapping(dc, 100);
+        EXPECT_EQ(dc.LPtoDP(QPointF(0, 0)), QPointF(0, 100));
+        EXPECT_EQ(dc.LPtoDP(QPointF(150, 30)), QPointF(150, 70));
+        EXPECT_EQ(dc.DPtoLP(QPointF(0, 0)), QPointF(0, 100));
+        dc.FillRect(QRect(0, 0, 10, 5), RGBCOLOR(0, 0, 0));
+        dc.End();
+        EXPECT_EQ(img.pixel(0, 99), qRgb(0, 0, 0));
+        EXPECT_EQ(img.pixel(9, 95), qRgb(0, 0, 0));
+        EXPECT_EQ(img.pixel(0, 94), qRgb(255, 255, 255));
+        EXPECT_EQ(img.pixel(0, 0), qRgb(255, 255, 255));
+    }
+}
+
 TEST(DcMapping, SaveAndRestoreBringBackMappingAndObjects)
 {
     QImage img = White(10, 10);

@@ -206,6 +206,35 @@ TEST_F(FilesTest, WriteAtomicRenameErase)
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
+TEST_F(FilesTest, SameContentsComparesEveryByte)
+{
+    QByteArray big(200000, 'a');
+    QByteArray bigLate = big;
+    bigLate[big.size() - 1] = 'b';   // differs beyond the first block read
+    const struct {
+        const char* name;
+        QByteArray a, b;
+        bool same;
+    } cases[] = {
+        {"equal", "picture", "picture", true},
+        {"both empty", "", "", true},
+        {"equal and long", big, big, true},
+        {"same size, one byte off late", big, bigLate, false},
+        {"same size, first byte off", "xbc", "abc", false},
+        {"one longer", "abc", "abcd", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make("a.bin", c.a);
+        make("b.bin", c.b);
+        EXPECT_EQ(FileSameContents(root + "a.bin", root + "b.bin"), c.same);
+    }
+    EXPECT_TRUE(FileSameContents(root + "a.bin", root + "a.bin"));
+    EXPECT_FALSE(FileSameContents(root + "a.bin", root + "missing.bin"));
+    EXPECT_FALSE(FileSameContents(root + "missing.bin", root + "missing.bin"));
+    EXPECT_FALSE(FileSameContents(root + "a.bin", root));   // a folder is no file
+}
+
 TEST_F(FilesTest, DirectoryListMatchesPatternIgnoringCase)
 {
     make("b.DBF");

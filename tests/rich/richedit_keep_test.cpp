@@ -90,7 +90,7 @@ TEST_F(RichKeep, AnUntouchedTextIsHandedBackByteForByte)
         {"move and size", [&] { r->ORIGIN(QPoint(40, 60)); r->SIZE(QSize(120, 90)); QCoreApplication::processEvents(); }},
         {"look", [&] {
              r->DISABLE(); r->ENABLE(); r->HIDE(); r->SHOW();
-             r->TRANSPARENTSTYLE(true); r->BACKGROUND(10, 20, 30); r->CLEARBACKGROUND(); r->CLIENTEDGE(false);
+             r->TRANSPARENTSTYLE(true); r->BACKGROUND(10, 20, 30); r->CLIENTEDGE(false);
              r->READONLY(true); r->READONLY(false); r->WORDWRAP(false); r->WORDWRAP(true);
          }},
         {"the widget's font changes", [&] { QFont f = edit->font(); f.setPointSize(17); edit->setFont(f); }},

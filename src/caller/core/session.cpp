@@ -54,7 +54,6 @@ SESSIONRECORD CurrentRecord(const DBSERVER& t)
 } // namespace
 
 QString SessionTableName() { return kTable; }
-QString SessionIndexName() { return kIndex; }
 
 DBSTRUCTURE SessionStructure()
 {

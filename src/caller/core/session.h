@@ -14,9 +14,9 @@
 #include <QList>
 #include <QString>
 
-// The session table's file name and its index on CORD, in the data folder.
+// The session table's file name in the data folder (its index on CORD is
+// bord.ntx).
 QString SessionTableName();      // "bcalled.dbf"
-QString SessionIndexName();      // "bord.ntx"
 
 // The structure the session table comes with (SETNAME C25, COL N1, ROW N2,
 // CALLED L, CORD N3, CDAT D, CTIM C8); the caller makes a missing table

@@ -30,8 +30,8 @@
 //   painting.h     what EXPOSE paints in each mode and in which order, the
 //                  picture rectangles, the card grid's preview box (BOARDSHOW)
 //                  and the rich-text preview boxes (RICHSHOW).
-//   printsetup.h   APRINTS (the format record's fields by element), the fields
-//                  _UPDATEADJ writes, and the paper of _SETPAPERSIZE.
+//   printsetup.h   APRINTS (the format record's fields by element) and the
+//                  fields _UPDATEADJ writes.
 //
 // The window keeps the controls, the tables and the dialogs; it hands these
 // functions plain values (descriptors, boxes, rows) and applies what they give.

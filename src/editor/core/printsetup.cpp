@@ -1,8 +1,5 @@
 #include "editor/core/printsetup.h"
 
-#include <cmath>
-#include <limits>
-
 const QStringList& AprintsFields()
 {
     static const QStringList fields = [] {
@@ -27,32 +24,4 @@ const QList<ADJUSTFIELD>& AdjustmentFields()
     static const QList<ADJUSTFIELD> fields = {
         {"SDEV", aprints::SDEV}, {"XDEV", aprints::XDEV}, {"YDEV", aprints::YDEV}};
     return fields;
-}
-
-PAPERCHOICE PaperChoice(int length, int width)
-{
-    const int legalShort = int(8.5 * 254);   // 2159
-    const int legalLong = 14 * 254;          // 3556
-    if ((length == legalShort && width == legalLong) || (length == legalLong && width == legalShort))
-        return {true, 0, 0};
-    return {false, length, width};
-}
-
-namespace {
-
-int Tenths(double inches)
-{
-    const double v = inches * 254;
-    if (!std::isfinite(v) || v <= 0)
-        return 0;
-    return v >= std::numeric_limits<short>::max() ? std::numeric_limits<short>::max() : int(v);
-}
-
-} // namespace
-
-PAPERCHOICE SheetPaper(double fhig, double fwid, bool landscape)
-{
-    const int h = Tenths(fhig);
-    const int w = Tenths(fwid);
-    return landscape ? PaperChoice(w, h) : PaperChoice(h, w);
 }

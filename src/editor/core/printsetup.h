@@ -1,6 +1,5 @@
-// The layout window's copy of its format record (APRINTS) and the two print
-// helpers' rules: the adjustments written back to formats.dbf and the paper
-// size of a sheet.
+// The layout window's copy of its format record (APRINTS) and the
+// adjustments written back to formats.dbf.
 #pragma once
 
 #include <QString>
@@ -33,17 +32,3 @@ struct ADJUSTFIELD {
     int ELEMENT;
 };
 const QList<ADJUSTFIELD>& AdjustmentFields();
-
-// _SETPAPERSIZE: the sheet in tenths of a millimetre. A legal sheet (8.5 by
-// 14 inches, upright or turned) is chosen as the standard legal paper; any
-// other as a custom length and width.
-struct PAPERCHOICE {
-    bool LEGAL = false;
-    int LENGTH = 0;   // tenths of a millimetre (custom sheets only)
-    int WIDTH = 0;
-    bool operator==(const PAPERCHOICE&) const = default;
-};
-PAPERCHOICE PaperChoice(int length, int width);
-// The length and width handed to it for a sheet of FHIG x FWID inches:
-// each times 254 as a whole number, swapped when printing landscape.
-PAPERCHOICE SheetPaper(double fhig, double fwid, bool landscape);

@@ -1,5 +1,7 @@
 #include "fields/core/images.h"
 
+#include "fields/core/addplace.h"
+
 #include "library/core/pictures.h"
 #include "platform/files/files.h"
 
@@ -13,10 +15,7 @@ QPoint NewImagePlace(const std::optional<QPoint>& addPoint, int nendx, int ntopy
     constexpr int low = 22;
     if (!addPoint)
         return {0, ntopy - reach};
-    const int px = addPoint->x(), py = addPoint->y();
-    const int x = px + reach > nendx ? nendx - reach : px < low ? low : px;
-    const int y = py + reach > ntopy - s ? ntopy - s - reach : py < low ? low : py - s;
-    return {x, y};
+    return ClampToAddPoint(*addPoint, QSize(reach, reach), low, nendx, ntopy, s);
 }
 
 QSize NewBackgroundSize(int nendx, int ntopy, bool scrollBar)

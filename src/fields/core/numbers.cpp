@@ -1,5 +1,6 @@
 #include "fields/core/numbers.h"
 
+#include "fields/core/addplace.h"
 #include "platform/sys/sys.h"
 #include "printing/core/printchecks.h"
 
@@ -103,8 +104,5 @@ QPoint NewNumberPlace(const std::optional<QPoint>& addPoint, int nendx, int ntop
     const int m = 0;
     if (!addPoint)
         return {0, ntopy - 52 - m};
-    const int px = addPoint->x(), py = addPoint->y();
-    const int x = px + 52 + m > nendx ? nendx - 52 - m : px < m ? m : px;
-    const int y = py + 52 + m > ntopy - s ? ntopy - s - 52 - m : py < m ? m : py - s;
-    return {x, y};
+    return ClampToAddPoint(*addPoint, QSize(52 + m, 52 + m), m, nendx, ntopy, s);
 }

@@ -1,6 +1,7 @@
 #include "fields/core/textfields.h"
 
 #include "editor/core/descriptor.h"
+#include "fields/core/addplace.h"
 
 #include <QRegularExpression>
 
@@ -8,10 +9,7 @@ QPoint NewRichPlace(const std::optional<QPoint>& addPoint, int nendx, int ntopy,
 {
     if (!addPoint)
         return {0, ntopy - 76};
-    const int px = addPoint->x(), py = addPoint->y();
-    const int x = px + 76 > nendx ? nendx - 76 : px < 22 ? 22 : px;
-    const int y = py + 76 > ntopy - s ? ntopy - s - 76 : py < 22 ? 22 : py - s;
-    return {x, y};
+    return ClampToAddPoint(*addPoint, QSize(76, 76), 22, nendx, ntopy, s);
 }
 
 QPoint NewDescPlace(const std::optional<QPoint>& addPoint, int nendx, int ntopy, int s)
@@ -19,10 +17,9 @@ QPoint NewDescPlace(const std::optional<QPoint>& addPoint, int nendx, int ntopy,
     const int m = 0;   // the add margin
     if (!addPoint)
         return {0, ntopy - 52 - m};
-    const int px = addPoint->x(), py = addPoint->y();
-    const int x = px + 52 + m > nendx ? nendx - 52 - m : px < 2 + m ? m : px;
-    const int y = py + 52 + m > ntopy - s ? ntopy - s - 52 - m : py < m ? m : py - s;
-    return {x, y};
+    // A press one pixel from the left edge is taken as the edge itself.
+    const QPoint press(addPoint->x() == 1 + m ? m : addPoint->x(), addPoint->y());
+    return ClampToAddPoint(press, QSize(52 + m, 52 + m), m, nendx, ntopy, s);
 }
 
 QStringList DescLines(const QString& text)

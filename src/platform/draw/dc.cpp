@@ -885,6 +885,15 @@ QSize DC::GetWindowExt() const { return m->map.wExt; }
 QPoint DC::GetViewportOrg() const { return m->map.vOrg; }
 QSize DC::GetViewportExt() const { return m->map.vExt; }
 
+void SelectYUpMapping(DC& dc, int height)
+{
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowOrg(0, height);
+    dc.SetWindowExt(1, -1);
+    dc.SetViewportOrg(0, 0);
+    dc.SetViewportExt(1, 1);
+}
+
 QPointF DC::LPtoDP(QPointF p) const
 {
     return m->state->xform.map(p);

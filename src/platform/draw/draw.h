@@ -364,6 +364,11 @@ private:
     std::unique_ptr<Impl> m;
 };
 
+// Maps `dc` so that logical (0, 0) is the bottom-left of a surface `height`
+// pixels high and y runs up, one unit per pixel: the canvases' own
+// coordinates. The caller saves and restores the DC around it.
+void SelectYUpMapping(DC& dc, int height);
+
 // A rectangle from its edges as the system gives them (left, top, right,
 // bottom; right and bottom are outside): width right - left, height bottom - top.
 inline QRect RECTFROMEDGES(int left, int top, int right, int bottom)

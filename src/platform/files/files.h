@@ -43,6 +43,9 @@ bool IsEscapingName(const QString& name);
 bool FileExists(const QString& name);           // resolved; a regular file
 bool FileErase(const QString& name);
 bool FileRename(const QString& from, const QString& to);   // replaces the target
+// Whether two files, named as given (not resolved), both open and hold the
+// same bytes; false when either cannot be read.
+bool FileSameContents(const QString& a, const QString& b);
 // Whole-file copy through a temporary file in the target's folder, flushed,
 // then renamed over the target. False (target untouched) on any failure.
 bool FileCopyAtomic(const QString& from, const QString& to, QString* error = nullptr);

@@ -327,7 +327,6 @@ public:
     // Repainting: the whole canvas, or one box of it (canvas y-up coordinates).
     void INVALIDATE();
     void REPAINTBOUNDINGBOX(QRect box);
-    void UPDATEWINDOW();                 // paint pending areas now
 
     // Mouse pointer: a cursor resource by name ("IDC_BUSYL", the sizing
     // pointers "IDC_SIZET", "IDC_SIZER", "IDC_SIZEDUR", "IDC_SIZEALL") or ""
@@ -358,7 +357,6 @@ public:
     // Named commands.
     bool HASCOMMAND(const QString& name) const;
     bool RUNCOMMAND(const QString& name);   // false when the window has none of that name
-    QStringList COMMANDNAMES() const;
 
     // Controls built from the window's template, and controls created in it.
     CONTROL* CONTROLBYID(int id) const;

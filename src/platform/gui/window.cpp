@@ -529,12 +529,6 @@ void WINDOW::REPAINTBOUNDINGBOX(QRect box)
         c->update(SystemToQtBox(box, c->height()));
 }
 
-void WINDOW::UPDATEWINDOW()
-{
-    if (QWidget* c = CanvasWidget(this))
-        c->repaint();
-}
-
 void WINDOW::POINTER(const QString& cursorName)
 {
     d_->pointerName = cursorName;
@@ -709,14 +703,6 @@ bool WINDOW::RUNCOMMAND(const QString& name)
     auto run = it->second;   // the command may replace the registry
     run();
     return true;
-}
-
-QStringList WINDOW::COMMANDNAMES() const
-{
-    QStringList names;
-    for (const auto& [k, v] : d_->commands)
-        names << k;
-    return names;
 }
 
 CONTROL* WINDOW::CONTROLBYID(int id) const

@@ -158,7 +158,6 @@ public:
     // Background colour: a colour, or none (the window colour, or nothing
     // when the control is transparent).
     void BACKGROUND(int red, int green, int blue);
-    void CLEARBACKGROUND();
     bool HASBACKGROUND() const;
     COLORREF BACKGROUNDCOLOR() const;
     void TRANSPARENTSTYLE(bool on);   // extended style "transparent": the owner's canvas shows through

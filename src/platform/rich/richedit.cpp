@@ -726,7 +726,6 @@ void RICHEDIT::BACKGROUND(int red, int green, int blue)
     r_->background = RGBCOLOR(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
     r_->applyLook();
 }
-void RICHEDIT::CLEARBACKGROUND() { r_->hasBackground = false; r_->applyLook(); }
 bool RICHEDIT::HASBACKGROUND() const { return r_->hasBackground; }
 COLORREF RICHEDIT::BACKGROUNDCOLOR() const { return r_->background; }
 void RICHEDIT::TRANSPARENTSTYLE(bool on) { r_->transparent = on; r_->applyLook(); }

@@ -92,11 +92,6 @@ SETMESSAGE DuplicateNameMessage()
     return {QStringLiteral("A set with that name already exists."), QStringLiteral("Please enter a different name.")};
 }
 
-SETMESSAGE IncompleteCopyMessage()
-{
-    return {QStringLiteral("Set is incomplete"), QStringLiteral("Can not copy incomplete set")};
-}
-
 bool IsStandardSetName(const QString& name)
 {
     BSETS bsets(std::nullopt, true, true);

@@ -38,7 +38,6 @@ SETMESSAGE StandardRenameMessage();      // "This Standard set can not be rename
 SETMESSAGE StandardDeleteMessage();      // "This Standard set can not be deleted."
 SETMESSAGE DeleteQuestion();             // "Delete the selected set?"
 SETMESSAGE DuplicateNameMessage();       // "A set with that name already exists."
-SETMESSAGE IncompleteCopyMessage();      // "Set is incomplete" / "Can not copy incomplete set"
 
 // The standard-set test before a rename or a delete: SETX of the set's column
 // "1" record is exactly "1".

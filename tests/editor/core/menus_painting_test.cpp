@@ -173,20 +173,4 @@ TEST(PrintSetup, FormatArrayAndAdjustments)
     EXPECT_EQ(QString::fromLatin1(AdjustmentFields().first().FIELD), L("SDEV"));
 }
 
-TEST(PrintSetup, PaperSizeOfTheSheet)
-{
-    const struct { double fhig, fwid; bool landscape; PAPERCHOICE paper; } cases[] = {
-        {14, 8.5, false, {true, 0, 0}},
-        {14, 8.5, true, {true, 0, 0}},
-        {8.5, 14, false, {true, 0, 0}},
-        {11, 8.5, false, {false, 2794, 2159}},
-        {11, 8.5, true, {false, 2159, 2794}},
-        {14, 14, false, {false, 3556, 3556}},
-        {0, -3, false, {false, 0, 0}},
-        {1e9, 5, false, {false, 32767, 1270}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SheetPaper(c.fhig, c.fwid, c.landscape), c.paper) << c.fhig << " x " << c.fwid;
-}
-
 } // namespace

@@ -1,6 +1,7 @@
 // Opening a layout window from the Selection commands and the recent list,
 // cancelling the chooser, and a format that formats.dbf lacks.
 #include "fixture.h"
+#include "support/capture.h"
 
 #include "shell/core/recent.h"
 #include "support/capture.h"
@@ -176,7 +177,7 @@ TEST_F(BingoTest, WhatALayoutsLoadingCannotUseIsToldOnceNamingTheTableTheLayoutA
     // Painting again and switching modes tell nothing more.
     w->EDITLAYOUT();
     w->FORMVIEW();
-    w->UPDATEWINDOW();
+    (void)CaptureWindow(w);
     int count = 0;
     for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
         count += b.TEXT.contains("layout.dbf") ? 1 : 0;

@@ -91,13 +91,9 @@ public:
 };
 
 // y-up mapping of a DC over an image of height h, one unit per pixel.
-inline void YUp(DC& dc, int w, int h)
+inline void YUp(DC& dc, int /*w*/, int h)
 {
-    dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowOrg(0, h);
-    dc.SetWindowExt(w, -h);
-    dc.SetViewportOrg(0, 0);
-    dc.SetViewportExt(w, h);
+    SelectYUpMapping(dc, h);
 }
 
 // Compares with tests/render/objects/reference/<name>.png: a pixel matches
