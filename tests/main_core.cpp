@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 
+// Test programs abort on a broken invariant of the table engine (in the
+// program the engine refuses the operation instead): no test passes over one.
+extern "C" {
+bool cvdAbortOnBrokenInvariant = true;
+}
+
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

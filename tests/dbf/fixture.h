@@ -5,6 +5,7 @@
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
+#include "support/dbhook.h"
 
 #include <QByteArray>
 #include <QDir>

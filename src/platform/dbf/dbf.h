@@ -145,15 +145,6 @@ void DbRegisterKeyFunction(const QString& name, std::function<QString(const QStr
 // from build to build set a fixed date.
 void DbSetHeaderDate(const QDate& date);
 
-// Testing aid: the engine calls the hook at named points of its writes
-// ("append:record-written", "pack:records-written", "pack:files-written",
-// "zap:...", "copy:...", "create:files-written", "replace:written",
-// "replace:journal", "replace:memo-renamed", "replace:table-renamed",
-// "move:journal", "move:memo-renamed", "move:table-renamed",
-// "putrecord:memo-written", "putrecord:record-written") so that
-// crash tests can stop a writer there. None by default.
-void DbSetTestHook(std::function<void(const char* point)> hook);
-
 // Moves the table `from` with its memo file into the place of the table `to`
 // (and its memo file) in the same folder, as one replacement: a crash leaves
 // either the old table and memo file at `to` and `from` whole, or the moved

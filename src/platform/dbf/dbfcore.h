@@ -134,6 +134,31 @@ struct Header {
     bool hasMemo() const;
 };
 
+// Little-endian integers of the header and the memo file.
+inline quint32 le32(const char* p)
+{
+    const uchar* u = reinterpret_cast<const uchar*>(p);
+    return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
+}
+
+inline quint16 le16(const char* p)
+{
+    const uchar* u = reinterpret_cast<const uchar*>(p);
+    return quint16(u[0] | (u[1] << 8));
+}
+
+inline void put32(char* p, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+inline void put16(char* p, quint16 v)
+{
+    p[0] = static_cast<char>(v & 0xFF);
+    p[1] = static_cast<char>(v >> 8);
+}
+
 constexpr int kFileHeaderSize = 32;
 constexpr int kDescriptorSize = 32;
 constexpr int kMaxFields = 1024;
@@ -302,8 +327,30 @@ bool recoverMove(const QString& tablePath, const QString& journal);
 bool tableInUse(const QString& path);
 
 // ---------------------------------------------------------------------------
+// Invariants.
+//
+// DBF_INVARIANT(cond, what) states a property the engine's own bookkeeping
+// guarantees at its core writes: a record number within the count, a count
+// the file holds, the append lock or the memo file's lock held by a shared
+// writer, a memo text placed past the blocks already in the memo file. The
+// checks are integer comparisons, always compiled in; the expression is true
+// when the property holds. When it does not, brokenInvariant() decides:
+//  - in the test programs (their main defines cvdAbortOnBrokenInvariant as
+//    true) it prints what broke and where, and aborts the run, so no test
+//    passes over it;
+//  - in the program it returns false, and the caller refuses the operation
+//    through the engine's normal error path before it writes anything.
+// A damaged file or another program must never get that far: files are
+// checked where they are read, and such a fault is an ordinary error.
+bool brokenInvariant(const char* what, const char* file, int line);
+
+#define DBF_INVARIANT(cond, what) (Q_LIKELY(cond) || ::cvd::dbfcore::brokenInvariant(what, __FILE__, __LINE__))
+
+// ---------------------------------------------------------------------------
 // Reports.
 
+// A named point of a write ("pack:files-written"): calls the test hook when a
+// test installed one (testhook_p.h), nothing otherwise.
 void testHook(const char* point);
 
 // Raises an error through the central handler (always ignorable). args: the

@@ -24,6 +24,13 @@ void DBSERVER::Impl::writeDateOnly()
 
 bool DBSERVER::Impl::writeHeaderCount()
 {
+    // The records counted are in the file, and a shared writer counts them
+    // under the append lock.
+    if (!DBF_INVARIANT(qint64(hdr.headerLen) + qint64(count) * hdr.recordLen <= fileSizeOf(fd),
+                       "the count of records the file holds"))
+        return refuseBroken("the count of records the file holds", QStringLiteral("DBSERVER:APPEND"));
+    if (!DBF_INVARIANT(!shared || appendLockOwned || flocked, "the append lock held by a shared writer"))
+        return refuseBroken("the append lock held by a shared writer", QStringLiteral("DBSERVER:APPEND"));
     char h[32];
     std::memcpy(h, headerBytes.constData(), 32);
     putCountAndDate(h, count);
@@ -60,6 +67,8 @@ bool DBSERVER::Impl::flush()
             return writeAppends();
         return true;
     }
+    if (!DBF_INVARIANT(recno >= 1 && recno <= count, "a record number within the count"))
+        return refuseBroken("a record number within the count", QStringLiteral("DBSERVER:COMMIT"));
     const bool ok = pwriteAll(fd, rec.constData(), rec.size(), recOffset(recno));
     cacheWrote(recno);
     dirty = false;
@@ -79,6 +88,14 @@ bool DBSERVER::Impl::writeAppends()
     if (appendBuf.isEmpty())
         return true;
     const quint32 n = quint32(appendBuf.size() / hdr.recordLen);
+    if (!DBF_INVARIANT(appendFirst >= 1 && appendFirst + n - 1 <= count, "appended record numbers within the count")) {
+        appendBuf.resize(0);
+        return refuseBroken("appended record numbers within the count", QStringLiteral("DBSERVER:APPEND"));
+    }
+    if (!DBF_INVARIANT(!shared || appendLockOwned || flocked, "the append lock held by a shared writer")) {
+        appendBuf.resize(0);
+        return refuseBroken("the append lock held by a shared writer", QStringLiteral("DBSERVER:APPEND"));
+    }
     cacheCount = 0;
     if (appendFirst + n - 1 == count)
         appendBuf.append('\x1A');

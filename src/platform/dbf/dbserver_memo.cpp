@@ -64,6 +64,16 @@ quint32 DBSERVER::Impl::writeMemo(const QByteArray& text, int targetFd, const QS
     const qint64 used = (std::max<qint64>(size, kMemoBlock) + kMemoBlock - 1) / kMemoBlock;
     if (qint64(next) != used)
         next = quint32(used);
+    // A new text goes past the header block and every block in the file; a
+    // shared writer appends under the memo file's lock.
+    if (!DBF_INVARIANT(next >= 1 && qint64(next) * kMemoBlock >= size, "a memo text placed past the blocks in the file")) {
+        refuseBroken("a memo text placed past the blocks in the file", QStringLiteral("DBSERVER:FIELDPUT"));
+        return done(0);
+    }
+    if (!DBF_INVARIANT(targetFd != mfd || !shared || lock || memoLockHeld, "the memo file's lock held by a shared writer")) {
+        refuseBroken("the memo file's lock held by a shared writer", QStringLiteral("DBSERVER:FIELDPUT"));
+        return done(0);
+    }
     const qint64 after = qint64(next) + blocks.size() / kMemoBlock;
     if (after > 0xFFFFFFFFLL) {
         lastError = QStringLiteral("%1: the memo file is full").arg(targetPath);

@@ -164,6 +164,15 @@ struct DBSERVER::Impl {
         return false;
     }
 
+    // A write refused because an invariant of the engine does not hold
+    // (DBF_INVARIANT in dbfcore.h): nothing was written.
+    bool refuseBroken(const char* what, const QString& func)
+    {
+        return failRaise(cvd::dbfcore::EG_CORRUPTION, 1099, QStringLiteral("WRITE"), func, path,
+                         QStringLiteral("%1: internal check failed (%2); nothing was written")
+                             .arg(path, QString::fromLatin1(what)));
+    }
+
     off_t recOffset(quint32 r) const { return off_t(hdr.headerLen) + off_t(r - 1) * hdr.recordLen; }
 
     int fieldIndex(QStringView name) const { return byName.find(name); }

@@ -56,6 +56,10 @@ bool DBSERVER::Impl::putRecordNow(QString* why)
     QByteArray out = rec;
     if (appended && recno == count)
         out.append('\x1A');
+    if (!DBF_INVARIANT(recno >= 1 && recno <= count, "a record number within the count")) {
+        *why = QStringLiteral("%1: internal check failed (a record number within the count); nothing was written").arg(path);
+        return false;
+    }
     const off_t at = recOffset(recno);
     const Before before = Remember(fd, at, out.size());
     if (before.size < 0) {

@@ -4,6 +4,7 @@
 
 #include "platform/sys/error.h"
 #include "shell/core/recent.h"
+#include "support/dbhook.h"
 #include "support/filefaults.h"
 
 #include <QRegularExpression>

@@ -1,4 +1,5 @@
 #include "support/datafolder.h"
+#include "support/dbhook.h"
 #include "shell/core/merge.h"
 
 namespace {

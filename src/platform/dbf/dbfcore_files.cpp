@@ -1,0 +1,131 @@
+// Descriptors and locks: open-file-description locks on byte regions (tried
+// once, or waited for), whole reads and writes at an offset that survive
+// interrupted and short transfers, opening, sizes and syncing folders.
+#include "platform/dbf/dbfcore.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace cvd::dbfcore {
+
+LockResult lockRegion(int fd, bool write, off_t start, off_t len)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = write ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
+        return LockResult::Ok;
+    return (errno == EAGAIN || errno == EACCES) ? LockResult::Busy : LockResult::Error;
+}
+
+LockResult lockRegionWait(int fd, bool write, off_t start, off_t len, int timeoutMs)
+{
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(timeoutMs);
+    int pauseUs = 200;
+    for (;;) {
+        const LockResult r = lockRegion(fd, write, start, len);
+        if (r != LockResult::Busy || clock::now() >= until)
+            return r;
+        std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
+        pauseUs = std::min(pauseUs * 2, 20000);
+    }
+}
+
+void unlockRegion(int fd, off_t start, off_t len)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+qint64 preadSome(int fd, char* buf, qint64 size, off_t offset)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, buf + done, static_cast<size_t>(size - done), offset + done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+bool preadAll(int fd, char* buf, qint64 size, off_t offset)
+{
+    return preadSome(fd, buf, size, offset) == size;
+}
+
+bool pwriteAll(int fd, const char* buf, qint64 size, off_t offset)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, buf + done, static_cast<size_t>(size - done), offset + done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+qint64 fileSizeOf(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+int openFile(const QString& path, int flags, int mode)
+{
+    const QByteArray p = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(p.constData(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+void fsyncDir(const QString& path)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    const int dfd = openFile(dir, O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace cvd::dbfcore

@@ -1,0 +1,44 @@
+// The table engine's test hook, for crash and all-or-nothing tests of its
+// writers: DbSetTestHook installs any callable that the engine calls at the
+// named points of its writes, where a test may stop (throw out of, or kill)
+// the writer or damage its files. The program keeps only a plain function
+// pointer at those points (platform/dbf/testhook_p.h); the callable lives here.
+//
+// The named points:
+//   append:record-written
+//   pack:records-written, pack:files-written
+//   zap:records-written, zap:files-written
+//   copy:records-written, copy:files-written
+//   create:files-written
+//   replace:written, replace:journal, replace:memo-renamed, replace:table-renamed
+//   move:journal, move:memo-renamed, move:table-renamed
+//   putrecord:memo-written, putrecord:record-written
+#pragma once
+
+#include "platform/dbf/testhook_p.h"
+
+#include <functional>
+#include <utility>
+
+namespace dbhook {
+
+inline std::function<void(const char* point)>& installed()
+{
+    static std::function<void(const char* point)> hook;
+    return hook;
+}
+
+inline void callInstalled(const char* point)
+{
+    if (auto& hook = installed())
+        hook(point);
+}
+
+} // namespace dbhook
+
+// Installs the hook (none: nullptr), replacing the one installed before.
+inline void DbSetTestHook(std::function<void(const char* point)> hook)
+{
+    dbhook::installed() = std::move(hook);
+    cvd::dbfcore::setTestHook(dbhook::installed() ? &dbhook::callInstalled : nullptr);
+}
