@@ -43,8 +43,10 @@ BINGOCALLED::~BINGOCALLED() = default;
 void BINGOCALLED::LOADFORM()
 {
     SHOW();
-    // The cells hang from the canvas top as the shown board measures it.
-    ABOXS = SetGridCells(SetEditorGridTop(CANVASAREA().height(), 0, 0));
+    // The cells hang from the canvas top as the shown board first measured it.
+    if (canvasHeight_ <= 0)
+        canvasHeight_ = CANVASAREA().height();
+    ABOXS = SetGridCells(SetEditorGridTop(canvasHeight_, 0, 0));
     GETSET();
     for (int i = 1; i <= SETBOXCOUNT; ++i) {
         const SETBOX& box = BoxAt(ACOLS, i);
@@ -86,7 +88,7 @@ void BINGOCALLED::EXPOSE(DC& dc)
     DATAWINDOW::EXPOSE(dc);
     if (ABOXS.size() != SETBOXCOUNT)
         return;
-    const int h = CANVASAREA().height();
+    const int h = canvasHeight_;
     const PEN oldPen = dc.SelectPen(kOutline);
     const BRUSH oldBrush = dc.SelectBrush(BRUSH{BS_SOLID, kItemFill});
     for (int k = 1; k <= SETBOXCOUNT; ++k) {

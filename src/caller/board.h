@@ -37,6 +37,11 @@ public:
     bool _SHOWIT(int column, int position) const;
     void EXPOSE(DC& dc) override;
     void DESTROY() override;
+
+private:
+    // The height of the board's canvas when it was first loaded: the cells,
+    // their pictures and their paint are all measured from that bottom edge.
+    int canvasHeight_ = 0;
 };
 
 // The called items of the session table as column * 100 + row.

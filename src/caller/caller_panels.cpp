@@ -59,6 +59,8 @@ OWNED<ACONTROL> BINGOCALLER::IMAGELOAD(const QString& imageSpec, int panel, cons
 void BINGOCALLER::EXPOSE(DC& dc)
 {
     DATAWINDOW::EXPOSE(dc);
+    // The canvas keeps its own size (POSTINIT): the frames are measured from
+    // its bottom edge as the panels' controls are.
     const int h = CANVASAREA().height();
     const PEN oldPen = dc.SelectPen(kFramePen);
     const BRUSH oldBrush = dc.SelectBrush(kFrameFill);

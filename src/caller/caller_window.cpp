@@ -59,6 +59,12 @@ LISTBOX* BINGOCALLER::LIST() const
 void BINGOCALLER::POSTINIT()
 {
     OCALLER = this;
+    // No maximize box and no sizing by the frame's edges; the canvas keeps
+    // the form's size whatever becomes of the frame, since the panels'
+    // frames, their controls and the board are all measured from its bottom
+    // edge.
+    FIXEDFRAME();
+    CANVASSIZE(CANVASAREA().size());
     CSETN = DefaultSetName();
     bool layoutOpen = false;
     if (STANDARDSHELLWINDOW* s = shell())

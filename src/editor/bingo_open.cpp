@@ -55,6 +55,7 @@ void BINGO::POSTINIT(const QString& code)
     // edge band, so the card shows to its very edge.
     FIXEDFRAME();
     SURROUNDCOLOR(LAYOUTSURROUNDRED, LAYOUTSURROUNDGREEN, LAYOUTSURROUNDBLUE);
+    SURROUNDMARGIN(LAYOUTSURROUNDMARGIN);
 
     const SELECTIONCODE parsed = ParseSelectionCode(code);
     CFORMAT = parsed.CFORMAT;
@@ -139,8 +140,9 @@ void BINGO::sizeCanvas()
 {
     const QSize outer = SIZE();
     const QSize client = CANVASAREA().size();
-    const int frameW = std::max(0, outer.width() - client.width());
-    const int frameH = std::max(0, outer.height() - client.height());
+    // The frame, and the surround shown on each side of the canvas.
+    const int frameW = std::max(0, outer.width() - client.width()) + 2 * SURROUNDMARGIN();
+    const int frameH = std::max(0, outer.height() - client.height()) + 2 * SURROUNDMARGIN();
     CANVASSIZE(QSize(nendx_, ntopy_));
     QSize main(nendx_ + frameW, ntopy_ + frameH);
     if (STANDARDSHELLWINDOW* shell = SHELLOWNER())

@@ -7,6 +7,7 @@
 #include "platform/gui/systimer.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTimer>
@@ -330,6 +331,51 @@ TEST_F(CallerTest, PanelControlsAreScaledFromTheBoxSpecs)
     }
     EXPECT_FALSE(w->IMAGELOAD(QString(72, ' '), 1, "lion.bmp"));
     EXPECT_FALSE(w->BLOCKLOAD(QString(72, ' '), 1));
+}
+
+// The caller sizes itself to its form: the user can neither size nor
+// maximize it, and its canvas keeps its own size whatever becomes of the
+// frame, so the painted panel frames and the panels' pictures, both measured
+// from the canvas's bottom edge, stay together.
+TEST_F(CallerTest, SizingTheWindowKeepsThePanelPicturesInTheirFrames)
+{
+    MakeSets({SetRecords("Pictures", {{"IM1", FullBoxImageSpec()}, {"IT1", "lion.bmp"}},
+                         {{"IHD", FullBoxImageSpec()}, {"ITH", "eagle.bmp"}})});
+    const struct {
+        const char* what;
+        std::function<void(BINGOCALLER*)> change;
+    } cases[] = {
+        {"maximized", [](BINGOCALLER* w) { w->SHOWMAXIMIZED(); }},
+        {"made larger", [](BINGOCALLER* w) { w->SIZE(w->SIZE() + QSize(200, 300)); }},
+        {"made smaller", [](BINGOCALLER* w) { w->SIZE(w->SIZE() - QSize(100, 120)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BINGOCALLER* w = Open("Pictures");
+        ASSERT_TRUE(w && w->OPENED());
+        w->SHOW();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->ISFIXEDFRAME());
+        const QRect canvas = w->CANVASAREA();
+        const QSize frame = w->SIZE();
+        c.change(w);
+        QCoreApplication::processEvents();
+        if (QString::fromLatin1(c.what) == QLatin1String("maximized"))
+            EXPECT_EQ(w->SIZE(), frame);
+        EXPECT_EQ(w->CANVASAREA(), canvas);
+        // The painted frames stand at the panels' corners of the canvas as
+        // it is now; each panel's picture stands there too.
+        for (int panel : {1, 2}) {
+            SCOPED_TRACE(panel);
+            ACONTROL* picture = (panel == 1 ? w->OIMAG1 : w->OIMAG2).GET();
+            ASSERT_TRUE(picture);
+            const QRect at = picture->RECTIN(w);
+            EXPECT_EQ(at.topLeft() - BINGOCALLER::PANELORIGIN(panel), QPoint(6, 6));
+            EXPECT_TRUE(QRect(BINGOCALLER::PANELORIGIN(panel), QSize(225, 225)).contains(at));
+        }
+        w->DESTROY();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(CallerTest, AltAndTheLetterOfAButtonPressesTheCallersButtonNotTheMainMenu)

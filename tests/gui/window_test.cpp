@@ -432,6 +432,55 @@ TEST(DialogFrame, AFixedFrameKeepsItsSizeAndHasOnlyTheBoxesItsStyleNames)
     EXPECT_TRUE(DialogFrameFlags({"POPUP"}) & Qt::FramelessWindowHint);
 }
 
+// A surround margin places the canvas that far inside its scroll area: the
+// surround shows on all four sides even where the window fits the canvas,
+// and the canvas, its controls and its y-up coordinates are unchanged.
+TEST(DataWindow, ASurroundMarginShowsOnEverySideOfTheCanvas)
+{
+    SHELLWINDOW shell;
+    WindowWidget(&shell)->resize(800, 600);
+    WindowWidget(&shell)->show();
+    auto* w = new DATAWINDOW(&shell);
+    w->SIZE(QSize(400, 300));
+    w->SURROUNDCOLOR(90, 100, 110);
+    const int m = 5;
+    for (bool marginFirst : {true, false}) {
+        SCOPED_TRACE(marginFirst);
+        if (marginFirst)
+            w->SURROUNDMARGIN(m);
+        w->CANVASSIZE(QSize(120, 90));
+        CUSTOMCONTROL c(w, 1, QPoint(10, 5), QSize(20, 20));
+        if (!marginFirst)
+            w->SURROUNDMARGIN(m);
+        EXPECT_EQ(w->SURROUNDMARGIN(), m);
+        w->SHOW();
+        pump();
+        QWidget* sub = WindowWidget(w);
+        QWidget* canvas = CanvasWidget(w);
+        EXPECT_EQ(w->CANVASAREA(), QRect(0, 0, 120, 90));
+        EXPECT_EQ(c.ORIGIN(), QPoint(10, 5));
+        EXPECT_EQ(WindowWidget(&c)->geometry(), QRect(10, 90 - 5 - 20, 20, 20));
+        EXPECT_EQ(w->SCROLLPOSITION(), QPoint(0, 0));
+        const QImage shot = sub->grab().toImage();
+        const QColor dark(90, 100, 110);
+        for (int d = 1; d <= m; ++d) {
+            EXPECT_EQ(shot.pixelColor(canvas->mapTo(sub, QPoint(-d, 45))), dark) << d;
+            EXPECT_EQ(shot.pixelColor(canvas->mapTo(sub, QPoint(119 + d, 45))), dark) << d;
+            EXPECT_EQ(shot.pixelColor(canvas->mapTo(sub, QPoint(60, -d))), dark) << d;
+            EXPECT_EQ(shot.pixelColor(canvas->mapTo(sub, QPoint(60, 89 + d))), dark) << d;
+        }
+        EXPECT_NE(shot.pixelColor(canvas->mapTo(sub, QPoint(60, 45))), dark);
+        // Ended, the canvas fills the window again.
+        w->CANVASSIZE(QSize());
+        pump();
+        EXPECT_EQ(canvas->parentWidget()->objectName(), QString());
+        EXPECT_GT(w->CANVASAREA().width(), 300);
+        w->SURROUNDMARGIN(0);
+    }
+    shell.DESTROY();
+    pump();
+}
+
 // A data window with a fixed frame: no maximize box and no sizing by its
 // edges; neither SHOWMAXIMIZED nor the MDI area, which maximizes the child it
 // activates after a maximized one, changes its size. SIZE still sizes it.

@@ -99,3 +99,6 @@ EDGEBAND EdgeBand(int nendx, double subw);
 // own edge and not as the window behind it.
 constexpr int EDGEBANDGREY = 242;
 constexpr int LAYOUTSURROUNDRED = 112, LAYOUTSURROUNDGREEN = 112, LAYOUTSURROUNDBLUE = 120;
+// Pixels of that colour always shown on each side of the canvas, the window
+// made that much larger, so that the band stands out on all four sides.
+constexpr int LAYOUTSURROUNDMARGIN = 4;

@@ -22,6 +22,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 void adopt(WINDOW* owner, WINDOW* w)
@@ -582,7 +584,11 @@ void applySurround(WindowPrivate* d, QScrollArea* area)
         own.setColor(QPalette::Window, own.color(QPalette::Window));
         canvas->setPalette(own);
     }
-    for (QWidget* w : {static_cast<QWidget*>(area), area->viewport()}) {
+    // The holder of a canvas placed with a margin inside the area.
+    QWidget* held = area->widget() != d->canvas ? area->widget() : nullptr;
+    for (QWidget* w : {static_cast<QWidget*>(area), area->viewport(), held}) {
+        if (!w)
+            continue;
         QPalette pal = w->palette();
         pal.setColor(QPalette::Window, d->surround);
         w->setPalette(pal);
@@ -615,7 +621,17 @@ void DATAWINDOW::CANVASSIZE(QSize size)
             area->setFrameShape(QFrame::NoFrame);
             area->setWidgetResizable(false);
             lay->removeWidget(canvas);
-            area->setWidget(canvas);
+            if (const int m = d->surroundMargin; m > 0) {
+                // The canvas stands inside a holder of the surround's colour,
+                // a margin from each of its edges.
+                auto* holder = new QWidget;
+                holder->setObjectName(QStringLiteral("cvdCanvasHolder"));
+                canvas->setParent(holder);
+                canvas->move(m, m);
+                area->setWidget(holder);
+            } else {
+                area->setWidget(canvas);
+            }
             lay->addWidget(area, 1);
             applySurround(d, area);
             // In a window already shown, the area and the canvas moved into
@@ -634,8 +650,13 @@ void DATAWINDOW::CANVASSIZE(QSize size)
             });
         }
         canvas->setFixedSize(size);
+        if (QWidget* holder = area->widget(); holder && holder != canvas)
+            holder->setFixedSize(size + QSize(2 * d->surroundMargin, 2 * d->surroundMargin));
     } else if (area) {
-        area->takeWidget();
+        if (QWidget* holder = area->takeWidget(); holder && holder != canvas) {
+            canvas->setParent(body);
+            holder->deleteLater();
+        }
         canvas->setMinimumSize(0, 0);
         canvas->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         lay->removeWidget(area);
@@ -654,6 +675,28 @@ void DATAWINDOW::SURROUNDCOLOR(int red, int green, int blue)
     d->surround = QColor(red, green, blue);
     QWidget* o = d->outer;
     applySurround(d, o ? o->findChild<QScrollArea*>(QStringLiteral("cvdCanvasScroll")) : nullptr);
+}
+
+void DATAWINDOW::SURROUNDMARGIN(int pixels)
+{
+    WindowPrivate* d = priv();
+    pixels = std::max(0, pixels);
+    if (d->surroundMargin == pixels)
+        return;
+    d->surroundMargin = pixels;
+    // A canvas already in its scroll area is put there anew.
+    QWidget* o = d->outer;
+    QWidget* canvas = d->canvas;
+    if (canvas && o && o->findChild<QScrollArea*>(QStringLiteral("cvdCanvasScroll"))) {
+        const QSize size = canvas->size();
+        CANVASSIZE(QSize());
+        CANVASSIZE(size);
+    }
+}
+
+int DATAWINDOW::SURROUNDMARGIN() const
+{
+    return priv()->surroundMargin;
 }
 
 void DATAWINDOW::FIXEDFRAME()
@@ -699,7 +742,9 @@ QPoint DATAWINDOW::SCROLLPOSITION() const
     auto* area = o ? o->findChild<QScrollArea*>(QStringLiteral("cvdCanvasScroll")) : nullptr;
     if (!area)
         return {};
-    return QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+    const int m = priv()->surroundMargin;
+    return QPoint(std::max(0, area->horizontalScrollBar()->value() - m),
+                  std::max(0, area->verticalScrollBar()->value() - m));
 }
 
 void DATAWINDOW::DESTROY()

@@ -567,6 +567,12 @@ public:
     // The colour shown around the canvas where the window is larger than a
     // canvas of its own size (CANVASSIZE); the canvas keeps its own colour.
     void SURROUNDCOLOR(int red, int green, int blue);
+    // A band of the surround this many pixels wide always shown around a
+    // canvas of its own size, the canvas placed that far inside its scroll
+    // area: whoever sizes the window makes it twice that much larger.
+    // CANVASAREA, controls and mouse events stay those of the canvas.
+    void SURROUNDMARGIN(int pixels);
+    int SURROUNDMARGIN() const;
     void DESTROY() override;
 };
 

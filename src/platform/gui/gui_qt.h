@@ -92,6 +92,7 @@ struct WindowPrivate {
     bool childPopup = false;
     bool fixedSize = false;       // a frame the user cannot size (SIZE still sets it)
     QColor surround;              // data window: shown around a canvas of its own size (invalid: the style's)
+    int surroundMargin = 0;       // data window: a band of the surround always shown around such a canvas
     int result = 0;
     QEventLoop* loop = nullptr;
     MENU* menu = nullptr;         // shell menu bar

@@ -245,3 +245,62 @@ TEST_F(BingoTest, TheCardKeepsItsPlaceAndStandsOutFromTheWindowAroundIt)
     EXPECT_EQ(around, QColor(LAYOUTSURROUNDRED, LAYOUTSURROUNDGREEN, LAYOUTSURROUNDBLUE));
     EXPECT_GE(band.lightness() - around.lightness(), 80);
 }
+
+// The card's light edge band meets a dark strip of the window on all four
+// sides, not the light frame of the window, so the card shows its whole
+// size; the window is larger by that strip, so the card needs no scrolling.
+TEST_F(BingoTest, ADarkStripSurroundsTheWholeCard)
+{
+    for (const char* format : {"BI10", "BI50"}) {
+        SCOPED_TRACE(format);
+        Choose(1, format, "");
+        BINGO* w = Open("OPENBINGO1");
+        ASSERT_NE(w, nullptr);
+        w->FORMVIEW();
+        QCoreApplication::processEvents();
+        const QImage shot = CaptureWindow(w);
+        ASSERT_FALSE(shot.isNull());
+        const QColor dark(LAYOUTSURROUNDRED, LAYOUTSURROUNDGREEN, LAYOUTSURROUNDBLUE);
+        const QColor band(EDGEBANDGREY, EDGEBANDGREY, EDGEBANDGREY);
+        const int cw = w->CANVASAREA().width(), ch = w->CANVASAREA().height();
+        EXPECT_EQ(w->SCROLLPOSITION(), QPoint(0, 0));
+        // The card's left and top edges: the first band pixel along the
+        // middle row and column of the capture.
+        int left = -1, top = -1;
+        for (int x = 0; x < shot.width() && left < 0; ++x)
+            if (shot.pixelColor(x, shot.height() / 2) == band)
+                left = x;
+        ASSERT_GE(left, 0);
+        for (int y = 0; y < shot.height() && top < 0; ++y)
+            if (shot.pixelColor(left + cw / 2, y) == band)
+                top = y;
+        ASSERT_GE(top, 0);
+        const QRect card(left, top, cw, ch);
+        ASSERT_TRUE(shot.rect().adjusted(LAYOUTSURROUNDMARGIN, LAYOUTSURROUNDMARGIN, -LAYOUTSURROUNDMARGIN,
+                                         -LAYOUTSURROUNDMARGIN).contains(card));
+        // Every pixel of the strip just outside each edge is dark.
+        int wrong = 0, seen = 0;
+        auto check = [&](int x, int y) {
+            ++seen;
+            wrong += shot.pixelColor(x, y) == dark ? 0 : 1;
+        };
+        for (int d = 1; d <= LAYOUTSURROUNDMARGIN; ++d) {
+            for (int x = card.left() - d; x <= card.right() + d; x += 7) {
+                check(x, card.top() - d);
+                check(x, card.bottom() + d);
+            }
+            for (int y = card.top() - d; y <= card.bottom() + d; y += 7) {
+                check(card.left() - d, y);
+                check(card.right() + d, y);
+            }
+        }
+        EXPECT_GT(seen, 100);
+        EXPECT_EQ(wrong, 0);
+        // Just inside each edge: the card's own light band.
+        for (const QPoint p : {QPoint(card.left(), card.center().y()), QPoint(card.right(), card.center().y()),
+                               QPoint(card.center().x(), card.top()), QPoint(card.center().x(), card.bottom())})
+            EXPECT_EQ(shot.pixelColor(p), band) << p.x() << "," << p.y();
+        w->DESTROY();
+        QCoreApplication::processEvents();
+    }
+}
