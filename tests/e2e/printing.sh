@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# printing.sh <program> <cvd_mkdata> <data sources> <output folder>
+# Under a virtual X server with no printer queue, as a user would:
+# "&3-on (fixed)", "&New" in the chooser, BACKGROUND MODE with a 300 dpi
+# picture (made with ImageMagick in the data folder's assets) chosen from the
+# background's menu, a serial number field added from the canvas menu and
+# made red and 20 points in its font dialog, the layout saved, then Print:
+# 10 sheets from serial 1001, the save dialog "Print to PDF file" answered
+# with a path. Checked: the PDF has 10 pages with the serials 1001 to 1010
+# once each, the background is one image object shared by every page (so a
+# page adds little), page 1 rendered shows the background and red digits.
+# Printing again proposes the layout's name in the folder printed into last;
+# naming the first file again asks before replacing it, and No then Cancel
+# leaves it as it was. Screenshots kept in the output folder
+# (e2e_printing_layout.png, e2e_printing_done.png, e2e_printing_page1.png,
+# e2e_printing_again.png).
+set -u
+prog=$1 mkdata=$2 sources=$3 out=$4
+
+for tool in pdfinfo pdftotext pdfimages pdftoppm convert; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+done
+. "$(dirname "$0")/prepare.sh"
+
+# A 300 dpi background with no red in it, so red on the page is the number's.
+convert -size 2400x1800 gradient:lightcyan-royalblue -units PixelsPerInch -density 300 \
+  "$data/assets/back300.png" || { echo "FAIL: convert"; exit 1; }
+
+cat >"$work/inside.sh" <<'INSIDE'
+set -u
+prog=$1 data=$2 out=$3 work=$4
+fail() { echo "FAIL: $*"; import -window root "$out/e2e_printing_failed.png" 2>/dev/null; cp "$work"/pdf/*.pdf "$work/sheets.txt" "$out/" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/xwindows.sh"
+# Without a window manager the main window sits at the screen's top-left:
+# its tool bar at y 70 (save 66, print 92, select 124, text 148, background
+# 174); the 3-on layout window's canvas from about (65, 135).
+pdfdir="$work/pdf"; mkdir -p "$pdfdir" "$work/home"
+pdf="$pdfdir/sheets.pdf"
+start HOME="$work/home"
+wait_window "$main" >/dev/null || fail "no main window"
+sleep 1
+keys_to "$main" alt+s 3
+wait_window "Select a bingo card" >/dev/null || fail "no chooser"
+keys_to "Select a bingo card" alt+n
+gone "Select a bingo card" || fail "the chooser stayed open"
+sleep 1.5; alive "new layout"
+# BACKGROUND MODE makes the background picture; its menu: "&Insert/replace image".
+xdotool mousemove 174 70 click 1; sleep 1.5
+xdotool mousemove 400 400 click 3; sleep 1; xdotool key i
+wait_window "Image files" >/dev/null || fail "no picture file dialog"
+keys_to "Image files" ctrl+a
+xdotool type --delay 40 "back300.png"; xdotool key Return
+gone "Image files" || fail "the picture file dialog stayed open"
+sleep 1.5; alive "background picture"
+# SELECT MODE, the canvas menu: "Add &number field", "&no rotation".
+xdotool mousemove 124 70 click 1; sleep 1
+xdotool mousemove 300 200 click 1; sleep 0.5
+xdotool click 3; sleep 1; xdotool key n; sleep 0.6; xdotool key n; sleep 1
+alive "number field"
+# TEXT MODE, the field's menu: "&Font": Red, 20 points.
+xdotool mousemove 148 70 click 1; sleep 1
+xdotool mousemove 325 180 click 3; sleep 1; xdotool key f
+wait_window "Font" >/dev/null || fail "no font dialog"
+sleep 0.5
+xdotool mousemove 147 455 click 1; sleep 0.8
+xdotool mousemove 125 629 click 1; sleep 0.6
+xdotool mousemove 349 362 click 1; sleep 0.6
+xdotool mousemove 421 240 click 1
+gone "Font" || fail "the font dialog stayed open"
+xdotool mousemove 124 70 click 1; sleep 1
+import -window root "$out/e2e_printing_layout.png"
+# Save under a name.
+xdotool mousemove 66 70 click 1
+wait_window "Save this Bingo layout" >/dev/null || fail "no save dialog"
+keys_to "Save this Bingo layout" ctrl+a
+xdotool type --delay 50 "E2E Red Numbers"; sleep 0.3; xdotool key alt+s
+gone "Save this Bingo layout" || fail "the save dialog stayed open"
+grep -aq "back300.png" layout.dbf layout.dbt || fail "the background was not saved"
+
+# Print: 10 sheets (the quantity box has the focus), serials from 1001.
+xdotool mousemove 92 70 click 1
+wait_window "Print Bingo sheets" >/dev/null || fail "no print dialog"
+keys_to "Print Bingo sheets" ctrl+a
+xdotool type "10"
+xdotool mousemove 431 365 click 1; sleep 0.3; xdotool type "1001"; sleep 0.3
+xdotool key alt+p
+wait_window "Print to PDF file" >/dev/null || fail "no save dialog for the PDF"
+keys_to "Print to PDF file" ctrl+a
+xdotool type --delay 30 "$pdf"; xdotool key Return
+gone "Print to PDF file" || fail "the PDF save dialog stayed open"
+gone "Print Bingo sheets" || fail "the print dialog stayed open"
+for _ in $(seq 1 60); do [ -s "$pdf" ] && break; sleep 0.5; done
+sleep 2; alive "print"
+import -window root "$out/e2e_printing_done.png"
+
+[ -s "$pdf" ] || fail "no PDF where chosen"
+pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
+[ "$pages" = 10 ] || fail "the PDF has $pages pages, not 10"
+# The serials: 1001 on page 1 up to 1010 on page 10 (the card numbers have
+# at most two digits).
+for p in $(seq 1 10); do
+  pdftotext -layout -f "$p" -l "$p" "$pdf" - | grep -oE '\b[0-9]{4}\b' >"$work/serials.txt" || true
+  [ "$(cat "$work/serials.txt")" = "$((1000 + p))" ] || fail "page $p has the serials: $(tr '\n' ' ' <"$work/serials.txt")"
+done
+# The background: one 300 ppi image object drawn on every page; each page
+# adds less than 60 KB beyond it.
+pdfimages -list "$pdf" | awk 'NR > 2 && $13 >= 290 {print $1, $13, $11}' >"$work/big.txt"
+[ "$(awk '{print $1}' "$work/big.txt" | sort -u | wc -l)" = 10 ] || fail "the 300 ppi background is not on every page"
+[ "$(awk '{print $3}' "$work/big.txt" | sort -u | wc -l)" = 1 ] || fail "the background is stored more than once"
+size=$(stat -c %s "$pdf")
+perpage=$(( (size - $(pdfimages -list "$pdf" | awk 'NR > 2 && $13 >= 290 {print $15; exit}' | numfmt --from=iec)) / 10 ))
+[ "$perpage" -lt 61440 ] || fail "each page adds $perpage bytes"
+# Page 1: the background's blue shows, and red digits.
+pdftoppm -r 60 -f 1 -l 1 -png "$pdf" "$work/page" || fail "pdftoppm"
+cp "$work/page-01.png" "$out/e2e_printing_page1.png" 2>/dev/null || cp "$work"/page-1.png "$out/e2e_printing_page1.png"
+red=$(convert "$out/e2e_printing_page1.png" -fx "(r > 0.8 && g < 0.25 && b < 0.25) ? 1 : 0" -format "%[fx:round(mean*w*h)]" info:)
+[ "$red" -ge 20 ] || fail "no red number on page 1 ($red red pixels)"
+blue=$(convert "$out/e2e_printing_page1.png" -fx "(b > 0.6 && r < 0.6) ? 1 : 0" -format "%[fx:round(mean*w*h)]" info:)
+[ "$blue" -ge 5000 ] || fail "no background on page 1 ($blue blue pixels)"
+
+# Again: the layout's name proposed in the folder printed into; taken as is.
+xdotool mousemove 92 70 click 1
+wait_window "Print Bingo sheets" >/dev/null || fail "no print dialog the second time"
+keys_to "Print Bingo sheets" ctrl+a
+xdotool type "1"; xdotool key alt+p
+wait_window "Print to PDF file" >/dev/null || fail "no save dialog the second time"
+sleep 0.5
+import -window root "$out/e2e_printing_again.png"
+keys_to "Print to PDF file" Return
+gone "Print to PDF file" || fail "the PDF save dialog stayed open the second time"
+for _ in $(seq 1 40); do [ -s "$pdfdir/E2E Red Numbers.pdf" ] && break; sleep 0.5; done
+[ -s "$pdfdir/E2E Red Numbers.pdf" ] || fail "the proposed file was not $pdfdir/E2E Red Numbers.pdf"
+sleep 1
+# A third time naming the first file: asked first; No, then Cancel.
+sum=$(md5sum <"$pdf")
+xdotool mousemove 92 70 click 1
+wait_window "Print Bingo sheets" >/dev/null || fail "no print dialog the third time"
+keys_to "Print Bingo sheets" alt+p
+wait_window "Print to PDF file" >/dev/null || fail "no save dialog the third time"
+keys_to "Print to PDF file" ctrl+a
+xdotool type --delay 30 "$pdf"; xdotool key Return; sleep 1.5
+asked=$(xdotool search --onlyvisible --name "Print to PDF file" 2>/dev/null | wc -l)
+[ "$asked" -ge 2 ] || fail "no question before replacing $pdf"
+import -window root "$out/e2e_printing_replace.png"
+xdotool key alt+n; sleep 1
+keys_to "Print to PDF file" Escape
+gone "Print to PDF file" || fail "the PDF save dialog stayed open after Cancel"
+sleep 1; alive "cancelled print"
+[ "$(md5sum <"$pdf")" = "$sum" ] || fail "$pdf was replaced"
+import -window root "$out/e2e_printing_cancelled.png"
+exit_program
+exit 0
+INSIDE
+run_inside
+finish e2e_printing_layout.png e2e_printing_done.png e2e_printing_page1.png e2e_printing_again.png e2e_printing_replace.png e2e_printing_cancelled.png
