@@ -21,7 +21,11 @@
 // when the last one goes (on a worker thread: ending can wait on network
 // time-outs). Listing the devices can take seconds for the same reason: a
 // window asks ISPRESENT when it opens and WHENLISTED for the rest. The devices are those SANE finds (its
-// configuration: SANE_CONFIG_DIR and dll.conf).
+// configuration: SANE_CONFIG_DIR and dll.conf). A program that ends while
+// that worker is still inside SANE waits for it about a second and a half at
+// most, then ends at once with its exit code, the exit handlers registered
+// before that point not run (the backends' among them, which would tear
+// down what the worker still uses).
 #pragma once
 
 #include "platform/draw/draw.h"

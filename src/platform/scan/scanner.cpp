@@ -17,11 +17,12 @@
 #include <sane/saneopts.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -61,8 +62,31 @@ namespace {
 // asked for once a session and shared by every scanner object; a session
 // ends only once its list is in, and a new one starts only once the old one
 // has ended.
+//
+// The worker is one thread, made with the first job and never ended, that
+// runs the jobs in turn. A program that ends while a job runs waits for it a
+// short while only: a job can sit in a backend for seconds. When it is still
+// inside SANE after that, the program ends there and then, with its own exit
+// status, before anything the worker uses is torn down under it: the exit
+// handlers of the backends, which register them as they are loaded during a
+// listing (a C++ backend's static objects), would otherwise run first, and the
+// worker would go on in a backend whose objects are gone. The wait comes
+// first of all in the program's end, as the GUI thread's thread-local objects
+// go (before every exit handler, whether main returns or exit is called). The
+// session itself is never destroyed for the same reason.
 
-void saneSessionWaitForWorker();
+// How long an ending program waits for a job of the worker.
+constexpr std::chrono::milliseconds WAITATEXIT{1500};
+
+void endingProgram(int status, void*);
+
+// Destroyed as the program ends, before every exit handler: waits for the
+// worker, and when it is still busy, has the program end before the other
+// exit handlers run.
+struct EndingGuard {
+    bool armed = false;
+    ~EndingGuard();
+};
 
 struct Session {
     std::mutex mutex;
@@ -73,29 +97,54 @@ struct Session {
     enum class List { NotAsked, Asking, Known } list = List::NotAsked;
     QList<SCANDEVICE> devices;
     bool holdListing = false;     // tests: the worker waits before it lists
-    std::mutex workerMutex;
-    std::thread worker;
+    std::deque<std::function<void()>> jobs;
+    bool working = false;         // a job runs
+    bool workerMade = false;
+    bool programEnding = false;   // no job starts any more
 
-    ~Session()
-    {
-        std::lock_guard<std::mutex> lock(workerMutex);
-        if (worker.joinable())
-            worker.join();
-    }
-
-    // Runs a job on the worker thread, after the one before it.
+    // Runs a job on the worker thread, after the ones before it; never waits.
     void background(std::function<void()> job)
     {
-        std::lock_guard<std::mutex> lock(workerMutex);
-        if (worker.joinable())
-            worker.join();
-        // A program that ends meanwhile waits for the job before the
-        // backends' own static objects go: they are destroyed in the reverse
-        // order of their making, and SANE loads its backends as it starts
-        // and lists, so the wait is registered anew with every job (two a
-        // session).
-        std::atexit([] { saneSessionWaitForWorker(); });
-        worker = std::thread(std::move(job));
+        std::lock_guard<std::mutex> lock(mutex);
+        jobs.push_back(std::move(job));
+        changed.notify_all();
+        if (workerMade)
+            return;
+        workerMade = true;
+        // The wait at the program's end (the thread that makes the worker
+        // is the GUI thread, which ends the program), and in case that is not
+        // reached, an exit handler made before the worker loads any backend.
+        static thread_local EndingGuard guard;
+        guard.armed = true;
+        on_exit(endingProgram, nullptr);
+        std::thread([this] { work(); }).detach();
+    }
+
+    void work()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return !jobs.empty() && !programEnding; });
+            std::function<void()> job = std::move(jobs.front());
+            jobs.pop_front();
+            working = true;
+            lock.unlock();
+            job();
+            lock.lock();
+            working = false;
+            changed.notify_all();
+        }
+    }
+
+    // The program ends: true when the worker has nothing more to do within
+    // the wait (no job starts after this), false when a job still runs.
+    bool quiet()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!programEnding)
+            changed.wait_for(lock, WAITATEXIT, [this] { return !working && jobs.empty(); });
+        programEnding = true;
+        return !working;
     }
 
     // The last user has gone (lock held): SANE ends, here on the worker.
@@ -115,16 +164,24 @@ struct Session {
 
 Session& saneSession()
 {
-    static Session s;
-    return s;
+    static Session* const s = new Session;   // never destroyed (see above)
+    return *s;
 }
 
-void saneSessionWaitForWorker()
+EndingGuard::~EndingGuard()
 {
-    Session& s = saneSession();
-    std::lock_guard<std::mutex> lock(s.workerMutex);
-    if (s.worker.joinable())
-        s.worker.join();
+    // An exit handler made now runs before all the others.
+    if (armed && !saneSession().quiet())
+        on_exit(endingProgram, nullptr);
+}
+
+void endingProgram(int status, void*)
+{
+    if (saneSession().quiet())
+        return;
+    // The worker is inside SANE: end before anything it uses is destroyed.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 bool joinSession()
@@ -176,10 +233,7 @@ void askForDevices()
         }
         QList<SCANDEVICE> found;
         const SANE_Device** list = nullptr;
-        const SANE_Status status = sane_get_devices(&list, SANE_FALSE);
-        // The backends listing loaded: a program ending now waits for this job first.
-        std::atexit([] { saneSessionWaitForWorker(); });
-        if (status == SANE_STATUS_GOOD && list) {
+        if (sane_get_devices(&list, SANE_FALSE) == SANE_STATUS_GOOD && list) {
             for (const SANE_Device** p = list; *p; ++p) {
                 const SANE_Device* dev = *p;
                 if (!dev->name)
