@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/gui.h"
+#include "support/scripted.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/gui_qt.h"
+#include "support/scripted.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>

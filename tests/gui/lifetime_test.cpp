@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/gui_qt.h"
+#include "support/scripted.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -4,6 +4,7 @@
 
 #include "platform/gui/gui_qt.h"
 #include "platform/gui/menu_p.h"
+#include "support/scripted.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>

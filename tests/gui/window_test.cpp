@@ -4,6 +4,7 @@
 
 #include "platform/draw/draw.h"
 #include "platform/gui/gui_qt.h"
+#include "support/scripted.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

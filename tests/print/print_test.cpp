@@ -7,6 +7,7 @@
 #include "platform/gui/gui.h"
 #include "platform/print/print.h"
 #include "support/testjob.h"
+#include "support/scripted.h"
 
 #include <QDir>
 #include <QImage>

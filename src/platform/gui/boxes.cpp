@@ -1,5 +1,5 @@
-// Message boxes, sounds, the busy pointer, the common dialogs and their
-// test hooks.
+// Message boxes, sounds, the busy pointer, the common dialogs, and the
+// answerer that may stand in for the user.
 #include "platform/gui/gui_qt.h"
 
 #include <QApplication>
@@ -18,16 +18,10 @@
 #include <cmath>
 
 namespace {
-bool g_scripted = false;
-QList<int> g_boxReplies;
-QList<GuiTest::BoxRecord> g_boxes;
-struct ColorAnswer { bool confirm; int r, g, b; };
-QList<ColorAnswer> g_colors;
-QStringList g_files;
-QList<GuiTest::FileDialogRecord> g_fileDialogs;
-int g_beeps = 0;
-QList<QPair<int, int>> g_tones;
+GuiAnswerer* g_answerer = nullptr;
 bool g_busy = false;
+
+GuiAnswerer* answering() { return g_answerer && g_answerer->Answering() ? g_answerer : nullptr; }
 
 QWidget* parentOf(WINDOW* owner)
 {
@@ -113,13 +107,9 @@ int showBox(WINDOW* owner, const QString& title, const QString& text, int button
         default: caption = QStringLiteral("Calloverdyne"); break;
         }
     }
-    GuiTest::BoxRecord rec{caption, text, buttons, icon, 0, mustAnswer};
-    if (g_scripted) {
-        rec.REPLY = !g_boxReplies.isEmpty() ? g_boxReplies.takeFirst()
-                  : mustAnswer ? defaultReply(buttons) : escapeReply(buttons);
-        g_boxes << rec;
-        return rec.REPLY;
-    }
+    const int unanswered = mustAnswer ? defaultReply(buttons) : escapeReply(buttons);
+    if (GuiAnswerer* a = answering())
+        return a->Box(caption, text, buttons, icon, mustAnswer, unanswered);
     AnswerBox box(parentOf(owner), mustAnswer);
     box.setWindowTitle(caption);
     box.setText(text);
@@ -153,11 +143,10 @@ int showBox(WINDOW* owner, const QString& title, const QString& text, int button
     // for us on a bare X server).
     if (returnTo && returnTo->isVisible())
         returnTo->activateWindow();
-    rec.REPLY = mustAnswer ? defaultReply(buttons) : escapeReply(buttons);
     for (const B& b : set)
         if (r == b.b)
-            rec.REPLY = b.reply;
-    return rec.REPLY;
+            return b.reply;
+    return unanswered;
 }
 
 // A short sine tone as a WAV file, played by the sound player when one is installed.
@@ -190,30 +179,9 @@ void playTone(int hertz, int ms)
 }
 }  // namespace
 
-bool GuiScripted() { return g_scripted; }
-
-namespace GuiTest {
-void SetScripted(bool on) { g_scripted = on; }
-bool IsScripted() { return g_scripted; }
-void QueueBoxReply(int reply) { g_boxReplies << reply; }
-QList<BoxRecord> Boxes() { return g_boxes; }
-// Forgets the recorded boxes and every scripted answer not used yet, so that
-// an answer one test queued but never used cannot reach the next test.
-void ClearBoxes()
-{
-    g_boxes.clear();
-    g_boxReplies.clear();
-    g_colors.clear();
-    g_files.clear();
-    g_fileDialogs.clear();
-}
-QList<FileDialogRecord> FileDialogs() { return g_fileDialogs; }
-void QueueColor(bool confirm, int red, int green, int blue) { g_colors << ColorAnswer{confirm, red, green, blue}; }
-void QueueFileAnswer(const QString& path) { g_files << path; }
-int BeepCount() { return g_beeps; }
-QList<QPair<int, int>> Tones() { return g_tones; }
-void ResetSounds() { g_beeps = 0; g_tones.clear(); }
-}  // namespace GuiTest
+void SetGuiAnswerer(GuiAnswerer* answerer) { g_answerer = answerer; }
+GuiAnswerer* CurrentGuiAnswerer() { return g_answerer; }
+bool GuiScripted() { return answering() != nullptr; }
 
 int WARNINGBOX(WINDOW* owner, const QString& title, const QString& text)
 {
@@ -242,17 +210,19 @@ int ANSWERBOX(WINDOW* owner, const QString& title, const QString& text, int butt
 
 void BEEP()
 {
-    ++g_beeps;
-    if (!g_scripted)
+    if (g_answerer)
+        g_answerer->Beep();
+    if (!answering())
         QApplication::beep();
 }
 
 void TONE(int hertz, int eighteenths)
 {
-    g_tones << qMakePair(hertz, eighteenths);
+    if (g_answerer)
+        g_answerer->Tone(hertz, eighteenths);
     // At most ten seconds: the tone is written out whole before it plays, and
     // a larger duration would overflow the sample count.
-    if (!g_scripted)
+    if (!answering())
         playTone(hertz, static_cast<int>(qBound(qint64(0), qint64(eighteenths) * 1000 / 18, qint64(10000))));
 }
 
@@ -273,17 +243,8 @@ bool ISBUSYPOINTER() { return g_busy; }
 
 bool COLORDIALOG(WINDOW* owner, int& red, int& green, int& blue)
 {
-    if (g_scripted) {
-        if (g_colors.isEmpty())
-            return false;
-        ColorAnswer a = g_colors.takeFirst();
-        if (!a.confirm)
-            return false;
-        red = a.r;
-        green = a.g;
-        blue = a.b;
-        return true;
-    }
+    if (GuiAnswerer* a = answering())
+        return a->Color(red, green, blue);
     QColor c = QColorDialog::getColor(QColor(red & 255, green & 255, blue & 255), parentOf(owner));
     if (!c.isValid())
         return false;
@@ -293,30 +254,24 @@ bool COLORDIALOG(WINDOW* owner, int& red, int& green, int& blue)
     return true;
 }
 
-static QString scriptedFile(const QString& caption, const QString& proposed)
-{
-    g_fileDialogs.append({caption, proposed});
-    return g_files.isEmpty() ? QString() : g_files.takeFirst();
-}
-
 QString OPENFILEDIALOG(WINDOW* owner, const QString& caption, const QString& folder, const QStringList& filters)
 {
-    if (g_scripted)
-        return scriptedFile(caption, folder);
+    if (GuiAnswerer* a = answering())
+        return a->File(caption, folder);
     return QFileDialog::getOpenFileName(parentOf(owner), caption, folder, filters.join(QStringLiteral(";;")));
 }
 
 QString SAVEFILEDIALOG(WINDOW* owner, const QString& caption, const QString& fileName, const QStringList& filters)
 {
-    if (g_scripted)
-        return scriptedFile(caption, fileName);
+    if (GuiAnswerer* a = answering())
+        return a->File(caption, fileName);
     return QFileDialog::getSaveFileName(parentOf(owner), caption, fileName, filters.join(QStringLiteral(";;")));
 }
 
 QString FOLDERDIALOG(WINDOW* owner, const QString& caption, const QString& folder)
 {
-    if (g_scripted)
-        return scriptedFile(caption, folder);
+    if (GuiAnswerer* a = answering())
+        return a->File(caption, folder);
     return QFileDialog::getExistingDirectory(parentOf(owner), caption, folder);
 }
 

@@ -785,14 +785,6 @@ Qt::WindowFlags DialogFrameFlags(const QStringList& style)
     return flags;
 }
 
-namespace {
-std::function<void(DIALOGWINDOW*)> g_modalHandler;
-}
-
-namespace GuiTest {
-void SetModalHandler(std::function<void(DIALOGWINDOW*)> handler) { g_modalHandler = std::move(handler); }
-}
-
 DIALOGWINDOW::DIALOGWINDOW(WINDOW* owner, const QString& resourceName, bool modal)
 {
     WindowPrivate* d = priv();
@@ -879,8 +871,7 @@ void DIALOGWINDOW::SHOW()
         QEventLoop loop;
         d->loop = &loop;
         d->result = 0;
-        if (g_modalHandler)
-            g_modalHandler(this);
+        CurrentGuiAnswerer()->Modal(this);
         if (alive.expired())
             return;
         d->loop = nullptr;

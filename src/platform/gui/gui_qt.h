@@ -113,7 +113,44 @@ struct WindowPrivate {
 // only with MINIMIZEBOX and MAXIMIZEBOX.
 Qt::WindowFlags DialogFrameFlags(const QStringList& style);
 
-// True while the test hooks answer boxes and dialogs (GuiTest::SetScripted).
+// The stand-in for the user that a harness may put in place: it answers the
+// layer's modal questions (message boxes, common dialogs, modal dialogs,
+// pop-up menus) and is told of what the user would otherwise hear or see
+// (sounds, file drags). None is put in place in the program.
+class GuiAnswerer {
+public:
+    virtual ~GuiAnswerer() = default;
+    // True while it answers everything: no box, dialog or menu is shown, no
+    // sound played, no drag run. The questions below marked "while answering"
+    // are asked only then.
+    virtual bool Answering() const = 0;
+    // While answering: the reply of a message box with the caption it
+    // carries; `unanswered` is the reply of a box nobody answers (its escape
+    // reply, or the default button of a box that must be answered).
+    virtual int Box(const QString& caption, const QString& text, int buttons, int icon, bool mustAnswer,
+                    int unanswered) = 0;
+    // While answering: the colour chosen, false when the dialog is cancelled.
+    virtual bool Color(int& red, int& green, int& blue) = 0;
+    // While answering: the path a file or folder dialog returns ("" when
+    // cancelled), given its caption and the folder or file it proposes.
+    virtual QString File(const QString& caption, const QString& proposed) = 0;
+    // While answering: a modal dialog starts its loop; it may set controls
+    // and call ENDDIALOG (without that the dialog ends with 0).
+    virtual void Modal(DIALOGWINDOW* dialog) = 0;
+    // A pop-up menu (by resource name) is about to show: the item number
+    // picked (0: none), or -1 to show the menu to the user.
+    virtual int Popup(const QString& menuName) = 0;
+    // What the user would hear or see: a beep, a tone, a file drag.
+    virtual void Beep() = 0;
+    virtual void Tone(int hertz, int eighteenths) = 0;
+    virtual void FileDrag(const QStringList& paths) = 0;
+    // Milliseconds a window timer counts for each of its seconds.
+    virtual int TimerMillisecondsPerSecond() const = 0;
+};
+// Puts an answerer in place (null: none); the caller keeps it alive while it is.
+void SetGuiAnswerer(GuiAnswerer* answerer);
+GuiAnswerer* CurrentGuiAnswerer();
+// True while an answerer answers everything.
 bool GuiScripted();
 
 // Enables or disables a window's widget; a disabled control passes mouse

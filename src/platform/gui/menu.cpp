@@ -10,10 +10,6 @@
 
 namespace {
 
-int g_queuedChoiceCount = 0;
-QList<int> g_queuedChoices;
-QStringList g_popupsShown;
-
 MenuNode nodeFromTemplate(const MENUITEMTEMPLATE& t, std::map<int, HYPERLABEL>& labels)
 {
     MenuNode n;
@@ -171,11 +167,6 @@ void syncAction(MenuPrivate* d, const MenuNode& n)
 }
 
 }  // namespace
-
-namespace GuiTest {
-void QueueMenuChoice(int number) { g_queuedChoices << number; ++g_queuedChoiceCount; }
-QStringList PopupsShown() { return g_popupsShown; }
-}
 
 void MenuAttach(MENU* menu, SHELLWINDOW* shell, QMainWindow* mw)
 {
@@ -413,17 +404,13 @@ int MENU::SHOWASPOPUP(WINDOW* owner)
     const std::vector<MenuNode>* items = &d_->top;
     if (d_->top.size() == 1 && d_->top[0].kind == MENUITEMTEMPLATE::POPUP)
         items = &d_->top[0].children;
-    g_popupsShown << d_->resourceName;
-
-    int chosen = 0;
-    if (!g_queuedChoices.isEmpty()) {
-        chosen = g_queuedChoices.takeFirst();
+    GuiAnswerer* answerer = CurrentGuiAnswerer();
+    int chosen = answerer ? answerer->Popup(d_->resourceName) : -1;
+    if (chosen > 0) {
         MenuNode* n = findNode(d_->top, chosen).node();
         if (!n || !n->enabled || n->kind != MENUITEMTEMPLATE::ITEM)
             chosen = 0;   // a disabled or missing item cannot be chosen
-    } else if (GuiScripted()) {
-        chosen = 0;
-    } else {
+    } else if (chosen < 0) {
         QMenu menu;
         int picked = 0;
         MenuPrivate scratch;   // actions of a pop-up are not tracked

@@ -18,14 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-int g_timerScale = 1000;
-}
-
-namespace GuiTest {
-void SetTimerScale(int msPerSecond) { g_timerScale = msPerSecond > 0 ? msPerSecond : 1000; }
-}
-
 void DetachForwarder(QWidget* w)
 {
     if (auto* f = dynamic_cast<CanvasW*>(w))
@@ -650,7 +642,8 @@ void WINDOW::REGISTERTIMER(int seconds, bool oneShot)
     }
     d_->timerOneShot = oneShot;
     d_->timer->setSingleShot(oneShot);
-    d_->timer->start(seconds * g_timerScale);
+    const GuiAnswerer* answerer = CurrentGuiAnswerer();
+    d_->timer->start(seconds * (answerer ? answerer->TimerMillisecondsPerSecond() : 1000));
 }
 
 void WINDOW::addCommand(const QString& name, std::function<void()> run)
@@ -782,20 +775,13 @@ void WINDOW::CONTROLNOTIFY(const CONTROLEVENT&) {}
 void WINDOW::VERTICALSCROLL() {}
 void WINDOW::HORIZONTALSCROLL() {}
 
-namespace {
-QList<QStringList> g_drags;
-}
-
-namespace GuiTest {
-QList<QStringList> FileDragsStarted() { return g_drags; }
-}
-
 void WINDOW::STARTFILEDRAG(const QStringList& paths)
 {
     QWidget* c = CanvasWidget(this);
     if (!c || paths.isEmpty())
         return;
-    g_drags << paths;
+    if (GuiAnswerer* answerer = CurrentGuiAnswerer())
+        answerer->FileDrag(paths);
     if (GuiScripted())
         return;
     auto* mime = new QMimeData();

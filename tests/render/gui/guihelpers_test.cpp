@@ -1,5 +1,6 @@
 // The windows forms of the helpers, on real tool bars and list boxes.
 #include "render/guihelpers.h"
+#include "support/scripted.h"
 
 #include <gtest/gtest.h>
 

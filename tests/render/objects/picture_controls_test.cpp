@@ -9,6 +9,7 @@
 #include "render/picture_controls.h"
 #include "render/pictures.h"
 #include "render/rich_field.h"
+#include "support/scripted.h"
 
 #include <QWidget>
 

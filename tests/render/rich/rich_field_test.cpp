@@ -2,6 +2,7 @@
 // format, formats written to a field survive its rich text, SETFONT, and the
 // key and mouse reactions.
 #include "render/rich_field.h"
+#include "support/scripted.h"
 
 #include <gtest/gtest.h>
 

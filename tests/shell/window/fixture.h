@@ -7,6 +7,7 @@
 #include "shell/shellwindow.h"
 
 #include "platform/gui/gui.h"
+#include "support/scripted.h"
 
 // A stand-in for the layout window: lists itself through the shell's hooks,
 // can refuse to close, and records the font requests it receives.
