@@ -19,7 +19,12 @@ set -u
 prog=$1 data=$2 out=$3 work=$4
 fail() { echo "FAIL: $*"; import -window root "$out/e2e_failed.png" 2>/dev/null; xdotool search --onlyvisible --name . 2>/dev/null | while read -r w; do echo "  window: $(xdotool getwindowname "$w")"; done; kill "$pid" 2>/dev/null; exit 1; }
 . "$(dirname "$0")/xwindows.sh"
-start
+# SANE without backends: the graphics manager learns at once that there is
+# no scanner. While it does not know yet, "S&can new image" shares Alt+C with
+# "&Cancel", and a shared mnemonic only moves the focus between the two.
+mkdir -p "$work/sane"
+: >"$work/sane/dll.conf"
+start SANE_CONFIG_DIR="$work/sane"
 MAIN=$(wait_window "$main") || fail "no main window"
 sleep 1
 # The menu of the main window: pop-up by its Alt key, then the item's key.
@@ -33,7 +38,7 @@ answer() { local name=$1; shift; wait_window "$name" >/dev/null || fail "\"$name
 for k in 1 2 3 c; do menu alt+s "$k"; xdotool key Escape; done
 # Utilities
 menu alt+s Right p; answer "Preferences" alt+c
-menu alt+s Right g; answer "Select an image" alt+c
+menu alt+s Right g; wait_window "Select an image" >/dev/null && sleep 1; answer "Select an image" alt+c
 # Backup: the dialog, its quick help, then the copy into a folder of our own.
 menu alt+s Right b
 wait_window "Backup data files" >/dev/null || fail "no backup dialog"

@@ -367,6 +367,17 @@ TEST_F(ScanTest, TheDeviceListIsAskedForOnAWorkerAndAnsweredOnTheGuiThread)
         gone.WHENLISTED([&](bool available) { answers << available; });
     }
     ScanTesting::HoldDeviceListing(false);
+    {
+        // The dropped answer's listing still runs on the worker: wait for it
+        // before the configuration below is rewritten (the test backend reads
+        // it as the listing loads it, and cannot offer no device).
+        SCANNER probe(nullptr, {}, {});
+        for (int i = 0; i < 3000 && !probe.ISLISTED(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        EXPECT_TRUE(probe.ISLISTED());
+    }
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(answers.size(), 2);
