@@ -42,6 +42,7 @@ inline QRect InkBox(const QImage& image, QRect within = QRect())
 #include "render/card_grid.h"
 #include "render/object_text_controls.h"
 #include "support/datafolder.h"
+#include "support/dbfbytes.h"
 #include "support/numbersset.h"
 
 #include <QDir>
@@ -224,26 +225,7 @@ protected:
     }
     // Records of boards.dbf not marked deleted, read from the file's bytes:
     // works while a run holds the queue for itself.
-    int LiveBoardsOnDisk()
-    {
-        QFile f(P(QStringLiteral("boards.dbf")));
-        if (!f.open(QIODevice::ReadOnly))
-            return -1;
-        const QByteArray b = f.readAll();
-        if (b.size() < 32)
-            return -1;
-        auto u = [&](int at, int n) {
-            quint32 v = 0;
-            for (int i = n - 1; i >= 0; --i)
-                v = v * 256 + quint8(b[at + i]);
-            return int(v);
-        };
-        const int count = u(4, 4), header = u(8, 2), length = u(10, 2);
-        int live = 0;
-        for (int r = 0; r < count && header + (r + 1) * length <= b.size(); ++r)
-            live += b[header + r * length] == '*' ? 0 : 1;
-        return live;
-    }
+    int LiveBoardsOnDisk() { return LiveRecordsOnDisk(P(QStringLiteral("boards.dbf"))); }
     // Records of boards.dbf still to deal, and all of them.
     int LiveBoards()
     {

@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include "platform/sys/error.h"
+#include "support/dbfbytes.h"
 
 #include <QFile>
 
@@ -11,28 +12,6 @@ const COLUMNCOUNTS kFull{15, 15, 15, 15, 15};
 
 class BoardQueueTest : public DataFolderTest {};
 
-// Records of a table not marked deleted, read from the file's bytes: a
-// running queue holds its table for itself, so no table object may open it.
-int LiveRecordsOnDisk(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray b = f.readAll();
-    if (b.size() < 32)
-        return -1;
-    auto u = [&](int at, int n) {
-        quint32 v = 0;
-        for (int i = n - 1; i >= 0; --i)
-            v = v * 256 + quint8(b[at + i]);
-        return int(v);
-    };
-    const int count = u(4, 4), header = u(8, 2), length = u(10, 2);
-    int live = 0;
-    for (int r = 0; r < count && header + (r + 1) * length <= b.size(); ++r)
-        live += b[header + r * length] == '*' ? 0 : 1;
-    return live;
-}
 
 } // namespace
 
