@@ -1,6 +1,7 @@
 // The caller window: opening over a set, the session table, shaking and
 // picking, the list of called items, the panels and closing.
 #include "fixture.h"
+#include "support/sizing.h"
 #include "support/capture.h"
 #include "support/input.h"
 
@@ -341,14 +342,7 @@ TEST_F(CallerTest, SizingTheWindowKeepsThePanelPicturesInTheirFrames)
 {
     MakeSets({SetRecords("Pictures", {{"IM1", FullBoxImageSpec()}, {"IT1", "lion.bmp"}},
                          {{"IHD", FullBoxImageSpec()}, {"ITH", "eagle.bmp"}})});
-    const struct {
-        const char* what;
-        std::function<void(BINGOCALLER*)> change;
-    } cases[] = {
-        {"maximized", [](BINGOCALLER* w) { w->SHOWMAXIMIZED(); }},
-        {"made larger", [](BINGOCALLER* w) { w->SIZE(w->SIZE() + QSize(200, 300)); }},
-        {"made smaller", [](BINGOCALLER* w) { w->SIZE(w->SIZE() - QSize(100, 120)); }},
-    };
+    const auto cases = WindowSizeChanges<BINGOCALLER>(QSize(200, 300), QSize(100, 120));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         BINGOCALLER* w = Open("Pictures");

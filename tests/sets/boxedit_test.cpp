@@ -1,6 +1,7 @@
 // The box editor's window: creation, modes, loading and saving one box,
 // "Format Set", quick help and closing.
 #include "fixture.h"
+#include "support/sizing.h"
 
 #include "render/rich_field.h"
 #include "shell/core/shelldefs.h"
@@ -323,15 +324,8 @@ TEST_F(BoxEditTest, SizingTheWindowMovesNothingInTheBox)
     b7.IMAGESPEC = ImageSpec(70, 80, 40, 50);
     b7.IMAGEFILE = QStringLiteral("apple.bmp");
     const SETBOX before = b7;
-    struct Case {
-        const char* what;
-        std::function<void(BINGOBOX*)> change;
-    } cases[] = {
-        {"maximized", [](BINGOBOX* w) { w->SHOWMAXIMIZED(); }},
-        {"made larger", [](BINGOBOX* w) { w->SIZE(w->SIZE() + QSize(300, 400)); }},
-        {"made smaller", [](BINGOBOX* w) { w->SIZE(w->SIZE() - QSize(40, 60)); }},
-    };
-    for (const Case& c : cases) {
+    const auto cases = WindowSizeChanges<BINGOBOX>(QSize(300, 400), QSize(40, 60));
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         b7 = before;
         box.RESET();

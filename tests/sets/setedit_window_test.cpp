@@ -2,6 +2,7 @@
 // its picture controls, clicks on the grid, painting, the main tool bar's
 // set choice and the members no command reaches.
 #include "setedit_fixture.h"
+#include "support/sizing.h"
 
 #include "render/text_controls.h"
 
@@ -221,15 +222,8 @@ TEST_F(SetEditTest, TextHelpersNoCommandReaches)
 TEST_F(SetEditTest, SizingTheWindowKeepsThePicturesInTheirCells)
 {
     MakeSets({SetRecords("Fruit", PictureAndBlank())});
-    struct Case {
-        const char* what;
-        std::function<void(BINGOSET*)> change;
-    } cases[] = {
-        {"maximized", [](BINGOSET* w) { w->SHOWMAXIMIZED(); }},
-        {"made larger", [](BINGOSET* w) { w->SIZE(w->SIZE() + QSize(200, 300)); }},
-        {"made smaller", [](BINGOSET* w) { w->SIZE(w->SIZE() - QSize(100, 120)); }},
-    };
-    for (const Case& c : cases) {
+    const auto cases = WindowSizeChanges<BINGOSET>(QSize(200, 300), QSize(100, 120));
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         editor.RESET();
         BINGOSET* w = Open("Fruit");
