@@ -11,21 +11,33 @@
 #include "render/picture_controls.h"
 #include "render/text_controls.h"
 #include "sets/core/boxfields.h"
+#include "sets/core/dropimport.h"
 #include "sets/core/pictures.h"
 
 #include <QFile>
 
 namespace {
 
+// Whether the file's contents are a picture the program can show.
+bool CanShowPicture(const QString& path)
+{
+    QString why;
+    return !PICTURE::Load(path, &why).IsNull();
+}
+
+void WarnNotShowable(WINDOW* owner, const QString& path)
+{
+    WARNINGBOX(owner, QStringLiteral("Invalid image file"),
+               QStringLiteral("%1 is not a picture that can be shown.").arg(DroppedFileName(path)));
+}
+
 // A picture file the program can show; otherwise the user is told and
 // nothing is taken.
 bool ShowablePicture(WINDOW* owner, const QString& path)
 {
-    QString why;
-    if (!PICTURE::Load(path, &why).IsNull())
+    if (CanShowPicture(path))
         return true;
-    WARNINGBOX(owner, QStringLiteral("Invalid image file"),
-               QStringLiteral("%1 is not a picture that can be shown.").arg(DroppedFileName(path)));
+    WarnNotShowable(owner, path);
     return false;
 }
 
@@ -206,36 +218,27 @@ void BINGOBOX::DROP(const QStringList& files)
 void BINGOBOX::DROPONPICTURE(const QStringList& files)
 {
     BEEP();
-    const QString path = files.isEmpty() ? QString() : files.first();
-    PICIMPORT plan = IsPictureFileName(path) ? PlanPictureImport(path) : PICIMPORT::REFUSED;
-    if (plan != PICIMPORT::REFUSED && !ShowablePicture(this, ResolvePath(path)))
-        plan = PICIMPORT::REFUSED;
-    if (plan == PICIMPORT::REPLACE && FileSameContents(ResolvePath(path), PicturePath(DroppedFileName(path))))
-        plan = PICIMPORT::INPLACE;
-    QString name;
-    switch (plan) {
-    case PICIMPORT::REFUSED:
+    const DROPIMPORT got = ImportDroppedPicture(files, CanShowPicture, [this](const QString& bare) {
+        return QUESTIONBOX(this, QStringLiteral("Replace picture"),
+                           QStringLiteral("Another picture named %1 is in the picture folder. Replace it?").arg(bare),
+                           BUTTONYESNO)
+               == BOXREPLYYES;
+    });
+    switch (got.result) {
+    case DROPPEDPICTURE::IGNORED:
+    case DROPPEDPICTURE::NOTLOCAL:
+    case DROPPEDPICTURE::DECLINED:
         break;
-    case PICIMPORT::INPLACE:
-        name = DroppedFileName(ResolvePath(path));
+    case DROPPEDPICTURE::NOTPICTURE:
+        WarnNotShowable(this, got.source);
         break;
-    case PICIMPORT::REPLACE: {
-        const QString bare = DroppedFileName(ResolvePath(path));
-        const int reply = QUESTIONBOX(this, QStringLiteral("Replace picture"),
-                                      QStringLiteral("Another picture named %1 is in the picture folder. Replace it?").arg(bare),
-                                      BUTTONYESNO);
-        if (reply == BOXREPLYYES)
-            name = ImportPicture(path);
+    case DROPPEDPICTURE::NOTCOPIED:
+        WARNINGBOX(this, QStringLiteral("Picture not copied"),
+                   QStringLiteral("The picture could not be copied into the picture folder."));
         break;
-    }
-    case PICIMPORT::COPY:
-        name = ImportPicture(path);
-        if (name.isEmpty())
-            WARNINGBOX(this, QStringLiteral("Picture not copied"),
-                       QStringLiteral("The picture could not be copied into the picture folder."));
+    case DROPPEDPICTURE::TAKEN:
+        takePicture(got.name, got.source);
         break;
     }
-    if (!name.isEmpty())
-        takePicture(name, ResolvePath(path));
     __DISABLEIMAGES();
 }

@@ -7,6 +7,7 @@
 #include "platform/draw/draw.h"
 #include "platform/files/files.h"
 #include "render/picture_controls.h"
+#include "sets/core/dropimport.h"
 
 #include <QFile>
 
@@ -66,31 +67,32 @@ void BINGOSET::DROPONBOX(int k, const QStringList& files)
     if (!control)
         return;
     BEEP();
-    const QString path = files.isEmpty() ? QString() : files.first();
-    if (path.trimmed().isEmpty() || !FileExists(path))
+    const DROPIMPORT got = ImportDroppedPicture(
+        files, [](const QString& path) { return !PICTURE::Load(path).IsNull(); },
+        [this](const QString& bare) {
+            return QUESTIONBOX(this, QStringLiteral("Replace picture"),
+                               QStringLiteral("The picture folder already holds a different file named ") + bare
+                                   + QStringLiteral(".\r\nReplace it with the dropped picture?"),
+                               BUTTONYESNO)
+                   == BOXREPLYYES;
+        });
+    switch (got.result) {
+    case DROPPEDPICTURE::IGNORED:
+    case DROPPEDPICTURE::DECLINED:
         return;
-    // Only a picture file of this machine is taken.
-    const PICIMPORT plan = PlanPictureImport(path);
-    if (plan == PICIMPORT::REFUSED || PICTURE::Load(ResolvePath(path)).IsNull()) {
+    case DROPPEDPICTURE::NOTLOCAL:
+    case DROPPEDPICTURE::NOTPICTURE:
+        // Only a picture file of this machine is taken.
         WARNINGBOX(this, kDropTitle,
-                   QStringLiteral("Only picture files of this computer can be dropped onto a box:\r\n") + path);
+                   QStringLiteral("Only picture files of this computer can be dropped onto a box:\r\n") + files.first());
         return;
-    }
-    const QString bare = BareFileName(ResolvePath(path));
-    if (plan == PICIMPORT::REPLACE && !FileSameContents(ResolvePath(path), PicturePath(bare))
-        && QUESTIONBOX(this, QStringLiteral("Replace picture"),
-                       QStringLiteral("The picture folder already holds a different file named ") + bare
-                           + QStringLiteral(".\r\nReplace it with the dropped picture?"),
-                       BUTTONYESNO)
-               != BOXREPLYYES)
-        return;
-    const QString name = plan == PICIMPORT::REPLACE && FileSameContents(ResolvePath(path), PicturePath(bare))
-                             ? bare
-                             : ImportPicture(path);
-    if (name.isEmpty()) {
+    case DROPPEDPICTURE::NOTCOPIED:
         WARNINGBOX(this, kDropTitle, QStringLiteral("The picture could not be copied into the picture folder."));
         return;
+    case DROPPEDPICTURE::TAKEN:
+        break;
     }
+    const QString& name = got.name;
     control->FILENAME(name);
     control->TOOLTIPTEXT(QStringLiteral("Image - ") + name);
     SETBOX& box = BoxAt(ACOLS, k);
