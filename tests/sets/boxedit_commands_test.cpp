@@ -171,6 +171,27 @@ TEST_F(BoxCommandTest, APictureDroppedFromElsewhereIsCopiedIntoThePictureFolder)
     EXPECT_EQ(QFileInfo(box->OOLEO1()->FILENAME()).fileName(), QStringLiteral("lion.bmp"));
 }
 
+TEST_F(BoxCommandTest, ADroppedFileIsToldAPictureByItsContentsNotItsName)
+{
+    // A picture under a name of no picture kind is taken, as the set editor takes it.
+    Picture("elsewhere/scan.picture");
+    GuiTest::ClearBoxes();
+    box->DROPONPICTURE({root + "elsewhere/scan.picture"});
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+    EXPECT_EQ(box->CINAME, QStringLiteral("scan.picture"));
+    EXPECT_EQ(Bytes("assets/scan.picture"), Bytes("elsewhere/scan.picture"));
+    // A file that is no picture is refused with the message, whatever its name.
+    QFile notes(root + "elsewhere/notes.txt");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("no picture");
+    notes.close();
+    box->DROPONPICTURE({notes.fileName()});
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(GuiTest::Boxes()[0].TITLE, QStringLiteral("Invalid image file"));
+    EXPECT_EQ(box->CINAME, QStringLiteral("scan.picture"));
+    EXPECT_FALSE(QFile::exists(root + "assets/notes.txt"));
+}
+
 TEST_F(BoxCommandTest, DropsThatAreRefusedChangeNothing)
 {
     QFile(root + "notes.txt").open(QIODevice::WriteOnly);
