@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scan/scan.h"
+#include "support/scanhook.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,6 +6,7 @@
 
 #include "platform/gui/gui.h"
 #include "platform/scan/scan.h"
+#include "support/scanhook.h"
 #include "support/scripted.h"
 
 #include <QApplication>

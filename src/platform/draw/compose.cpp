@@ -7,6 +7,7 @@
 // composed again.
 #include "platform/draw/changes.h"
 #include "platform/draw/dc_p.h"
+#include "platform/draw/testhook_p.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -23,18 +24,7 @@
 
 using namespace cvd::draw;
 
-namespace {
-
-// Compositions still to fail, for tests.
-std::atomic<int> g_failCompositions{0};
-
-}  // namespace
-
-
-void FailCompositionsForTests(int count)
-{
-    g_failCompositions.store(std::max(0, count));
-}
+std::atomic<int> cvd::draw::compositionsToFail{0};
 
 namespace {
 
@@ -271,8 +261,8 @@ void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
     }
     if (!found) {
         QImage canvas;
-        if (g_failCompositions.load() > 0)
-            g_failCompositions.fetch_sub(1);
+        if (compositionsToFail.load() > 0)
+            compositionsToFail.fetch_sub(1);
         else
             canvas = QImage(size, QImage::Format_RGB32);
         if (canvas.isNull()) {

@@ -380,9 +380,5 @@ inline QRect RECTFROMEDGES(int left, int top, int right, int bottom)
 int GETTXHGT(const DC* dc, const QString& text);
 int GETTXLEN(const DC* dc, const QString& text);
 
-// For tests: the next `count` compositions of blended pictures fail as if
-// there were no memory for their images.
-void FailCompositionsForTests(int count);
-
 // The screen's resolution for font heights, whatever the real screen.
 constexpr int SCREENLOGPIXELS = 96;

@@ -116,9 +116,3 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
-
-namespace ScanTesting {
-// While held, the device list is not asked for (the worker waits): a test
-// sees a window open before the answer comes.
-void HoldDeviceListing(bool hold);
-} // namespace ScanTesting

@@ -7,6 +7,7 @@
 
 #include "platform/gui/gui.h"
 #include "platform/scan/frames_p.h"
+#include "platform/scan/testhook_p.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -96,7 +97,6 @@ struct Session {
     bool ending = false;
     enum class List { NotAsked, Asking, Known } list = List::NotAsked;
     QList<SCANDEVICE> devices;
-    bool holdListing = false;     // tests: the worker waits before it lists
     std::deque<std::function<void()>> jobs;
     bool working = false;         // a job runs
     bool workerMade = false;
@@ -214,6 +214,9 @@ void leaveSession()
     });
 }
 
+// Called on the worker before it lists the devices (none: straight on).
+std::atomic<ListingGateFn> listingGate{nullptr};
+
 // Asks for the device list on the worker once a session (the caller has
 // joined it). The worker holds the session until the list is in.
 void askForDevices()
@@ -227,10 +230,8 @@ void askForDevices()
         ++s.users;
     }
     s.background([&s] {
-        {
-            std::unique_lock<std::mutex> lock(s.mutex);
-            s.changed.wait(lock, [&s] { return !s.holdListing; });
-        }
+        if (const ListingGateFn gate = listingGate.load(std::memory_order_acquire))
+            gate();
         QList<SCANDEVICE> found;
         const SANE_Device** list = nullptr;
         if (sane_get_devices(&list, SANE_FALSE) == SANE_STATUS_GOOD && list) {
@@ -803,15 +804,10 @@ void SCANNER::CLEAROPTIONS()
     d->options.clear();
 }
 
-namespace ScanTesting {
-void HoldDeviceListing(bool hold)
+void cvd::scan::setListingGate(ListingGateFn fn)
 {
-    Session& s = saneSession();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.holdListing = hold;
-    s.changed.notify_all();
+    listingGate.store(fn, std::memory_order_release);
 }
-} // namespace ScanTesting
 
 bool SCANNER::ISACQUIRING() const
 {

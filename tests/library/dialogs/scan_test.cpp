@@ -2,6 +2,7 @@
 
 #include "platform/scan/scan.h"
 #include "render/pictures.h"
+#include "support/scanhook.h"
 
 #include <QTimer>
 
