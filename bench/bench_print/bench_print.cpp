@@ -87,18 +87,7 @@ public:
     void METADESC(DECONTROL*, int, DC&) override {}
     void METARICH(MULTIRICH*, int, DC&) override {}
     WINDOW* PRINTWINDOW() override { return this; }
-    QVariant APRINT(int element) const override
-    {
-        switch (element) {
-        case 1: case 2: return 0.25;
-        case 21: return QStringLiteral("L");
-        case 22: case 24: return 8.5;
-        case 23: case 25: return 11.0;
-        case 26: return 1;
-        default: return 0;
-        }
-    }
-    void APRINT(int, const QVariant&) override {}
+    FORMATRECORD& FORMAT() override { return format_; }
     void UPFORMAT() override {}
     bool LSETCOMPLETE() const override { return true; }
     int NSETBOXES() const override { return 0; }
@@ -123,6 +112,18 @@ public:
     PRINTRUNSTATE state;
     bool red = false;
 private:
+    // One landscape form filling a letter sheet.
+    static FORMATRECORD LetterLandscape()
+    {
+        FORMATRECORD f;
+        f.ORIGINS[0] = {0.25, 0.25};
+        f.FORI = QStringLiteral("L");
+        f.FHIG = f.SUBH = 8.5;
+        f.FWID = f.SUBW = 11.0;
+        f.NSUB = 1;
+        return f;
+    }
+    FORMATRECORD format_ = LetterLandscape();
     QList<LAYOUTSLOT> slots_;
     TNCONTROL* number_ = nullptr;
 };

@@ -35,8 +35,10 @@
 #include "editor/core/layoutslots.h"
 #include "fields/fieldhost.h"
 #include "platform/gui/gui.h"
+#include "printing/printstate.h"
 #include "render/object_owner.h"
 #include "shell/shellwindow.h"
+#include "tables/formatrecord.h"
 
 #include <QList>
 #include <QPoint>
@@ -85,21 +87,14 @@ public:
     std::optional<QPoint> ODRAGORI;    // grab origin
     QSize ORECTSIZ;
     int NRECTNUM = 0;
-    QList<QVariant> APRINTS;           // the format record, elements 1-32 at 0-31
-    int NCARDS = 0;
-    int NLEFT = 0;
-    BIPRINTER* OPRNTR = nullptr;       // the running print job, if any
-    bool LBSBAR = false;               // never set: the canvas scrolls as a whole
+    FORMATRECORD FORMAT;               // the format's record, read when the layout loads
+    PRINTRUNSTATE PRINTRUN;            // the print run's counters, kept from run to run
     QString CSETN;
     bool LSETCOMPLETE = true;
     int NSETBOXES = 0;
     bool LSETCHANGE = false;           // a set was chosen since the window opened
     int NMARGIN = 0;
-    std::unique_ptr<DBSERVER> OBSERV;  // the board queue of a print run
     bool LLOCK = false;                // a SAMPLE layout
-    QList<qint64> ARA;                 // the last run's pool of random numbers
-    QString NSTART;
-    int NTIC = 0;
 
     // The slots (ALAYOUT).
     LAYOUTSLOTS& SLOTS() override { return slots_; }
@@ -296,9 +291,6 @@ public:
 
     // The main window that owns this one.
     STANDARDSHELLWINDOW* SHELLOWNER() const;
-    // The format record's element n (1-32).
-    QVariant APRINT(int n) const { return APRINTS.value(n - 1); }
-
     // The value of CLAYOUT of the window constructed last.
     static QString& CLASTLAYOUT();
 
@@ -333,8 +325,8 @@ private:
     void setStatus(const QString& permanent);
     void bandChanged(const std::optional<CANVASBOX>& before);
     void saveVoid() { SAVE(); }
-    // Runs a print over this window seen as a print source, then takes the
-    // run's counters back.
+    // Runs a print over this window seen as a print source, the run's
+    // counters in PRINTRUN.
     void printThrough(const std::function<void(PRINTSOURCE&)>& print);
     void editBackVoid() { EDITBACK(); }
 

@@ -40,7 +40,7 @@ QString RefusedPictureText(const QString& path)
 
 void BINGO::ADDIMAGE()
 {
-    const QPoint at = NewImagePlace(OADPOINT, nendx_, ntopy_, LBSBAR ? 17 : 0);
+    const QPoint at = NewImagePlace(OADPOINT, nendx_, ntopy_, 0);
     const int n = slots_.GETOPENLAYOUTNO();
     if (n <= 0)
         return;
@@ -59,7 +59,7 @@ WINDOW* BINGO::ADDBACKGROUND()
     const int n = slots_.GETOPENLAYOUTNO();
     if (n <= 0)
         return nullptr;
-    const QSize size = NewBackgroundSize(nendx_, ntopy_, LBSBAR);
+    const QSize size = NewBackgroundSize(nendx_, ntopy_, false);
     LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
     e.SPEC = NewBackgroundSpec(size.width(), size.height());
     e.TEXT.clear();

@@ -1,11 +1,10 @@
-// Loading a layout window from the tables: the format record into APRINTS,
+// Loading a layout window from the tables: the format record into FORMAT,
 // the layout record into the 42 slots with one control each under the
 // record lock (view only when the user declines to wait for it), and the
 // layout's set (GETSETS, bingo_set.cpp).
 #include "editor/bingo.h"
 
 #include "editor/core/loadcheck.h"
-#include "editor/core/printsetup.h"
 #include "editor/layoutdialogs.h"
 #include "platform/dbf/dbf.h"
 #include "render/pictures.h"
@@ -28,17 +27,18 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
 {
     w->DESTROYCONTROLS();
     w->slots_.CLEAR();
+    QStringList fieldFaults;
     {
         FORMATS formats(std::nullopt, true, true);
         if (!formats.USED() || !LocateFormat(formats, foid))
             return QString();
-        const QStringList& fields = AprintsFields();
-        for (int i = 0; i < fields.size() && i < w->APRINTS.size(); ++i)
-            w->APRINTS[i] = formats.FIELDGET(fields.at(i));
+        w->FORMAT = ReadFormatRecord(formats, &fieldFaults);
         formats.CLOSE();
     }
     QList<LOADPROBLEM> sheet;
-    const QString sheetFault = SheetSizeFault(w->APRINT(23).toDouble(), w->APRINT(22).toDouble());
+    for (const QString& fault : fieldFaults)
+        sheet << LOADPROBLEM{0, fault};
+    const QString sheetFault = w->FORMAT.SHEETFAULT();
     if (!sheetFault.isEmpty())
         sheet << LOADPROBLEM{0, sheetFault + QStringLiteral(", so the layouts of this format cannot be printed")};
     auto reportSheetAndSets = [&] {

@@ -46,7 +46,7 @@ void BINGO::SHOWPOSITION()
 {
     if (!ORECT || !OSELEDIT)
         return;
-    const QString text = PositionSizeText(*ORECT, APRINT(25).toDouble(), APRINT(24).toDouble(), nendx_, ntopy_);
+    const QString text = PositionSizeText(*ORECT, FORMAT.SUBW, FORMAT.SUBH, nendx_, ntopy_);
     if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
         if (STATUSBAR* bar = shell->GETSTATUSBAR())
             bar->CONTROLTEXT(text);

@@ -11,7 +11,7 @@
 
 void BINGO::addNumberField(QChar rotation)
 {
-    const QPoint at = NewNumberPlace(OADPOINT, nendx_, ntopy_, LBSBAR ? 17 : 0);
+    const QPoint at = NewNumberPlace(OADPOINT, nendx_, ntopy_, 0);
     const int n = slots_.GETOPENLAYOUTNO();
     if (n > 0) {
         LAYOUTSLOTS::ENTRY& e = slots_.AT(n);

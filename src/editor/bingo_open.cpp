@@ -46,9 +46,7 @@ void BINGO::POSTINIT(const QString& code)
 {
     OLSV = std::make_unique<LAYOUTS>(std::nullopt, true, false);
     slots_.CLEAR();
-    APRINTS.clear();
-    for (int i = 0; i < 32; ++i)
-        APRINTS.append(QVariant());
+    FORMAT = FORMATRECORD();
     ACCEPTDROPPEDFILES(true);
     // The window sizes itself to its canvas: the user can neither size nor
     // maximize it. Around the canvas it is darker than the canvas's grey
@@ -192,7 +190,7 @@ void BINGO::ADDBINGOFIELDAT(const CANVASBOX& wanted, bool useAddPoint)
 {
     CANVASBOX box = wanted;
     if (useAddPoint && OADPOINT) {
-        const QPoint at = NewCardGridPlace(OADPOINT, QPoint(box.X, box.Y), box.W, box.H, nendx_, ntopy_, LBSBAR ? 17 : 0);
+        const QPoint at = NewCardGridPlace(OADPOINT, QPoint(box.X, box.Y), box.W, box.H, nendx_, ntopy_, 0);
         box.X = at.x();
         box.Y = at.y();
     }

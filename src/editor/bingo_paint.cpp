@@ -16,7 +16,7 @@
 void BINGO::EXPOSE(DC& dc)
 {
     DATAWINDOW::EXPOSE(dc);
-    const double subw = APRINT(25).toDouble();
+    const double subw = FORMAT.SUBW;
     if (subw == 0 || nendx_ <= 0 || ntopy_ <= 0)
         return;
     const int saved = dc.SaveDC();

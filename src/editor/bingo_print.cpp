@@ -19,7 +19,7 @@ namespace {
 
 class BINGOPRINTSOURCE : public PRINTSOURCE {
 public:
-    explicit BINGOPRINTSOURCE(BINGO& w) : w_(w) { state_.NCARDS = w.NCARDS; }
+    explicit BINGOPRINTSOURCE(BINGO& w) : w_(w) {}
 
     QList<SETITEM> AHEAD() const override { return w_.AHEAD(); }
     QList<SETITEM> ACOL(int column) const override { return w_.ACOL(column); }
@@ -31,14 +31,8 @@ public:
     void METARICH(MULTIRICH* control, int slot, DC& dc) override { w_.METARICH(control, slot, dc); }
 
     WINDOW* PRINTWINDOW() override { return &w_; }
-    QVariant APRINT(int element) const override { return w_.APRINTS.value(element - 1); }
-    void APRINT(int element, const QVariant& value) override
-    {
-        while (w_.APRINTS.size() < element)
-            w_.APRINTS.append(QVariant());
-        w_.APRINTS[element - 1] = value;
-    }
-    void UPFORMAT() override { _UPDATEADJ(w_.APRINTS, w_.CFORMAT); }
+    FORMATRECORD& FORMAT() override { return w_.FORMAT; }
+    void UPFORMAT() override { _UPDATEADJ(w_.FORMAT, w_.CFORMAT); }
     bool LSETCOMPLETE() const override { return w_.LSETCOMPLETE; }
     int NSETBOXES() const override { return w_.NSETBOXES; }
     bool LSETCHANGE() const override { return w_.LSETCHANGE; }
@@ -48,13 +42,10 @@ public:
     bool __ISRAND() const override { return w_.__ISRAND(); }
     bool __ISNUM() const override { return w_.__ISNUM(); }
     bool __ISBACKGROUND() const override { return w_.__ISBACKGROUND(); }
-    PRINTRUNSTATE& PRINTSTATE() override { return state_; }
-    void FORMVIEW() override
-    {
-        // The window refuses to close while a job of the run prints.
-        w_.OPRNTR = dynamic_cast<BIPRINTER*>(state_.OPRNTR);
-        w_.FORMVIEW();
-    }
+    // The window's own run state: the window refuses to close while a run
+    // of it is going.
+    PRINTRUNSTATE& PRINTSTATE() override { return w_.PRINTRUN; }
+    void FORMVIEW() override { w_.FORMVIEW(); }
 
     // The number field's text for the form's serial: Roman numerals, the
     // serial, or the form's entry of the run's random pool.
@@ -64,13 +55,12 @@ public:
             return;
         const OBJECTSPEC spec(w_.ALAYOUT().value(slot - 1).OBJECTSPEC);
         const QString text =
-            PrintedNumberText(NumberIsRoman(spec), NumberIsRandom(spec), serial, state_.NSTART, state_.ARA);
+            PrintedNumberText(NumberIsRoman(spec), NumberIsRandom(spec), serial, w_.PRINTRUN.NSTART, w_.PRINTRUN.ARA);
         PrintNumberText(dc, control, spec, text, NTOPY());
     }
 
 private:
     BINGO& w_;
-    PRINTRUNSTATE state_;
 };
 
 }  // namespace
@@ -82,14 +72,8 @@ void BINGO::PRINTIT()
 
 void BINGO::printThrough(const std::function<void(PRINTSOURCE&)>& print)
 {
-    if (OPRNTR)
+    if (PRINTRUN.RUNNING)
         return;                          // a run of this window is printing
     BINGOPRINTSOURCE source(*this);
     print(source);
-    OPRNTR = nullptr;
-    NCARDS = source.PRINTSTATE().NCARDS;
-    NLEFT = source.PRINTSTATE().NLEFT;
-    NTIC = source.PRINTSTATE().NTIC;
-    NSTART = source.PRINTSTATE().NSTART;
-    ARA = source.PRINTSTATE().ARA;
 }

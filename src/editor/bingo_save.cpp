@@ -83,7 +83,7 @@ bool BINGO::SAVE()
         return Refuse(this, QStringLiteral("The layout could not be written to layout.dbf: ") + lsv.LASTERROR());
     LCHANGE = false;
     CLAYOUT = name;
-    CAPTION(CaptionAfterSave(APRINT(31).toString(), CLAYOUT));
+    CAPTION(CaptionAfterSave(FORMAT.FODE, CLAYOUT));
     LLOCK = lsv.XSIZ() == SAMPLE_LAYOUT_XSIZ;
     lsv.COMMIT();
     // The window now holds the record it wrote.

@@ -167,7 +167,7 @@ void BINGO::__RELOAD()
     LCHANGE = true;
     EDITLAYOUT();
     if (!CFORMAT.isEmpty())
-        CAPTION(CaptionAfterRebuild(APRINT(31).toString(), CLAYOUT));
+        CAPTION(CaptionAfterRebuild(FORMAT.FODE, CLAYOUT));
 }
 
 void BINGO::__REDRAW()

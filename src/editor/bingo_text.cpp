@@ -40,7 +40,7 @@ void BINGO::registerTextCommands()
 
 void BINGO::ADDRTEXTFIELD()
 {
-    const QPoint at = NewRichPlace(OADPOINT, nendx_, ntopy_, LBSBAR ? 17 : 0);
+    const QPoint at = NewRichPlace(OADPOINT, nendx_, ntopy_, 0);
     const int n = slots_.GETOPENLAYOUTNO();
     if (n > 0) {
         LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
@@ -159,7 +159,7 @@ void BINGO::EDITFOCUSCHANGE(const CONTROLEVENT& e, bool gotFocus)
 
 void BINGO::ADDDESCFIELD(const QString& flags)
 {
-    const QPoint at = NewDescPlace(OADPOINT, nendx_, ntopy_, LBSBAR ? 17 : 0);
+    const QPoint at = NewDescPlace(OADPOINT, nendx_, ntopy_, 0);
     const int n = slots_.GETOPENLAYOUTNO();
     if (n <= 0)
         return;

@@ -79,7 +79,7 @@ void BINGO::ACTIVATE()
 bool BINGO::QUERYCLOSE()
 {
     bool answer = DATAWINDOW::QUERYCLOSE();
-    switch (QueryCloseStep(OPRNTR != nullptr, ErrorBoxShowing(), LCHANGE && !CFORMAT.isEmpty() && !LVIEWONLY)) {
+    switch (QueryCloseStep(PRINTRUN.RUNNING, ErrorBoxShowing(), LCHANGE && !CFORMAT.isEmpty() && !LVIEWONLY)) {
     case CLOSESTEP::REFUSETONE:
         TONE(300, 1);
         return false;

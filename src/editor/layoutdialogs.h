@@ -7,7 +7,7 @@
 //                     family; its rename dialog RENAMELAYOUT.
 //   RunSaveLayout     the save-layout dialog SAVELAYOUT ("DlgSaveLayout"): the
 //                     name a layout is saved under.
-//   _UPDATEADJ        the printer adjustments of APRINTS written back into
+//   _UPDATEADJ        the printer adjustments of the format record written back into
 //                     the format's record of formats.dbf.
 //
 // The name rules themselves (40-character keys, SAMPLE refusals, the rename
@@ -23,6 +23,7 @@
 #include <QVariant>
 
 class DBSERVER;
+struct FORMATRECORD;
 
 // ---------------------------------------------------------------------------
 // Shared steps over layout.dbf
@@ -137,9 +138,9 @@ private:
 // ---------------------------------------------------------------------------
 // Printer adjustments and paper size
 
-// Writes SDEV, XDEV and YDEV of the format's record in formats.dbf from
-// APRINTS elements 30, 28 and 29 (1-based; a shorter list writes nothing).
-// False when the format is not there or a write failed; nothing is shown.
-bool _UPDATEADJ(const QList<QVariant>& aprints, const QString& format);
+// Writes SDEV, XDEV and YDEV of the format's record in formats.dbf from the
+// window's format record, all three or none. False when the format is not
+// there or the write failed; nothing is shown.
+bool _UPDATEADJ(const FORMATRECORD& record, const QString& format);
 // The same with the three values given.
 bool UpdateFormatAdjustments(const QString& format, int sdev, int xdev, int ydev);

@@ -51,12 +51,13 @@ void enableControl(WINDOW* w, const char* name, bool on)
 // quantity and the adjustments, the quantity box.
 void openCommon(WINDOW* dlg, PRINTSOURCE& owner, BOARDSOURCERESULT& r, int& forms, int& grids)
 {
-    forms = FormsPerPage(owner.APRINT(26).toInt());
+    const FORMATRECORD& format = owner.FORMAT();
+    forms = FormsPerPage(format.NSUB);
     grids = owner.__GETNUMBOARDS();
     r.NCARDS = owner.PRINTSTATE().NCARDS;
-    r.NSADJ = owner.APRINT(30).toInt();
-    r.NHADJ = owner.APRINT(28).toInt();
-    r.NVADJ = owner.APRINT(29).toInt();
+    r.NSADJ = format.SDEV;
+    r.NHADJ = format.XDEV;
+    r.NVADJ = format.YDEV;
     if (auto* q = dlg->CONTROLNAMED<SINGLELINEEDIT>(QStringLiteral("SINGLELINEEDIT1")))
         q->LIMITTEXT(5);
     setText(dlg, "SINGLELINEEDIT1", QStringLiteral("%1").arg(r.NCARDS, 5));
@@ -67,15 +68,16 @@ void openCommon(WINDOW* dlg, PRINTSOURCE& owner, BOARDSOURCERESULT& r, int& form
 void adjust(WINDOW* dlg, PRINTSOURCE& owner, BOARDSOURCERESULT& r)
 {
     ADJUSTMENTS a{r.NSADJ, r.NHADJ, r.NVADJ, false};
-    if (!AskAdjustments(dlg, owner.APRINT(31).toString().trimmed(), a))
+    if (!AskAdjustments(dlg, owner.FORMAT().DESCRIPTION(), a))
         return;
     r.NSADJ = a.NSADJ;
     r.NHADJ = a.NHADJ;
     r.NVADJ = a.NVADJ;
     if (a.SAVE) {
-        owner.APRINT(30, r.NSADJ);
-        owner.APRINT(28, r.NHADJ);
-        owner.APRINT(29, r.NVADJ);
+        FORMATRECORD& format = owner.FORMAT();
+        format.SDEV = r.NSADJ;
+        format.XDEV = r.NHADJ;
+        format.YDEV = r.NVADJ;
         owner.UPFORMAT();
     }
 }
@@ -414,8 +416,8 @@ PRINTOUTCOME PRINTFROMBOARDSOURCE(PRINTSOURCE& source, BOARDSOURCEKIND kind, BOA
         own = std::make_unique<PRINTINGDEVICE>();
         device = own.get();
     }
-    device->LANDSCAPE(source.APRINT(21).toString().trimmed().toUpper() == QLatin1String("L"));
-    source.PRINTSTATE().NCARDS = DefaultQuantity(source.APRINT(26).toInt());
+    device->LANDSCAPE(source.FORMAT().LANDSCAPE());
+    source.PRINTSTATE().NCARDS = DefaultQuantity(source.FORMAT().NSUB);
     std::optional<BOARDSOURCERESULT> result;
     auto run = [&](auto& dialog) {
         dialog.SHOW();

@@ -5,7 +5,7 @@
 //
 // The print dialog opens it through RunPrintAdjust with its current
 // adjustments and the format's description; after OK it takes the new
-// values, and with LUPDT it stores them into the layout window's APRINTS and
+// values, and with LUPDT it stores them into the layout's format record and
 // calls the window's UPFORMAT.
 #pragma once
 
@@ -18,7 +18,7 @@ struct PRINTADJUSTINPUT {
     int NHADJ = 0;     // across, 1/32 inch, positive to the right
     int NVADJ = 0;     // up, 1/32 inch, positive upwards
     int NSADJ = 0;     // scale change, percent, positive larger
-    QString FODE;      // the format's description (APRINTS element 31)
+    QString FODE;      // the format's description (its record's FODE, trimmed)
 };
 
 struct PRINTADJUSTOUTCOME {

@@ -204,13 +204,14 @@ void BIPRINTDLGX::PUSHBUTTON4() { ENDDIALOG(0); }
 PRINTDIALOGINPUT PrintDialogInput(PRINTSOURCE& source)
 {
     PRINTDIALOGINPUT in;
-    in.NSUB = source.APRINT(26).toInt();
+    const FORMATRECORD& format = source.FORMAT();
+    in.NSUB = format.NSUB;
     in.BOARDSPERFORM = source.__GETNUMBOARDS();
     in.NCARDS = source.PRINTSTATE().NCARDS;
-    in.NSADJ = source.APRINT(30).toInt();
-    in.NHADJ = source.APRINT(28).toInt();
-    in.NVADJ = source.APRINT(29).toInt();
-    in.FODE = source.APRINT(31).toString().trimmed();
+    in.NSADJ = format.SDEV;
+    in.NHADJ = format.XDEV;
+    in.NVADJ = format.YDEV;
+    in.FODE = format.DESCRIPTION();
     in.SETCOMPLETE = source.LSETCOMPLETE();
     in.GROUPSET = source.LGROUPSET();
     in.SETBOXES = source.NSETBOXES();
@@ -220,9 +221,10 @@ PRINTDIALOGINPUT PrintDialogInput(PRINTSOURCE& source)
     in.ISRAND = source.__ISRAND();
     PRINTSOURCE* s = &source;
     in.SAVEADJUSTMENTS = [s](int nsadj, int nhadj, int nvadj) {
-        s->APRINT(30, nsadj);
-        s->APRINT(28, nhadj);
-        s->APRINT(29, nvadj);
+        FORMATRECORD& format = s->FORMAT();
+        format.SDEV = nsadj;
+        format.XDEV = nhadj;
+        format.YDEV = nvadj;
         s->UPFORMAT();
     };
     return in;
@@ -239,9 +241,9 @@ PRINTOUTCOME PRINTIT(PRINTSOURCE& source, PRINTINGDEVICE* given)
         own = std::make_unique<PRINTINGDEVICE>();
         device = own.get();
     }
-    device->LANDSCAPE(source.APRINT(21).toString().trimmed().toUpper() == QLatin1String("L"));
+    device->LANDSCAPE(source.FORMAT().LANDSCAPE());
     PRINTRUNSTATE& run = source.PRINTSTATE();
-    run.NCARDS = DefaultQuantity(source.APRINT(26).toInt());
+    run.NCARDS = DefaultQuantity(source.FORMAT().NSUB);
     PRINTOUTCOME outcome;
     BIPRINTDLGX dialog(source.PRINTWINDOW(), device, PrintDialogInput(source));
     dialog.SHOW();

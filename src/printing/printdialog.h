@@ -15,10 +15,10 @@ struct PRINTOUTCOME;
 
 // What the dialog shows and checks.
 struct PRINTDIALOGINPUT {
-    int NSUB = 1;                  // forms per page (APRINTS 26)
+    int NSUB = 1;                  // forms per page (the format's NSUB)
     int BOARDSPERFORM = 0;         // card grids on the layout
     int NCARDS = 1;                // the default quantity
-    int NSADJ = 0;                 // stored adjustments (APRINTS 30, 28, 29)
+    int NSADJ = 0;                 // stored adjustments (the format's SDEV, XDEV, YDEV)
     int NHADJ = 0;
     int NVADJ = 0;
     QString FODE;                  // the format's description
@@ -28,7 +28,8 @@ struct PRINTDIALOGINPUT {
     COLUMNCOUNTS COUNTS{};         // usable items per column
     bool ISNUM = false;            // a serial-number field
     bool ISRAND = false;           // a random-number field
-    // Saves adjustments with the format at once (APRINTS and formats.dbf).
+    // Saves adjustments with the format at once (the source's format record
+    // and formats.dbf).
     std::function<void(int nsadj, int nhadj, int nvadj)> SAVEADJUSTMENTS;
 };
 

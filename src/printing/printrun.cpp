@@ -13,12 +13,15 @@
 
 FORMGEOMETRY SourceGeometry(const PRINTSOURCE& source)
 {
+    const FORMATRECORD& format = source.FORMAT();
     FORMGEOMETRY g;
-    for (int i = 0; i < 20; ++i)
-        g.ORIGINS[size_t(i)] = source.APRINT(i + 1).toDouble();
-    g.SUBH = source.APRINT(24).toDouble();
-    g.SUBW = source.APRINT(25).toDouble();
-    g.NSUB = source.APRINT(26).toInt();
+    for (int i = 0; i < FORMATRECORD::ORIGINCOUNT; ++i) {
+        g.ORIGINS[size_t(2 * i)] = format.ORIGINS[size_t(i)].X;
+        g.ORIGINS[size_t(2 * i + 1)] = format.ORIGINS[size_t(i)].Y;
+    }
+    g.SUBH = format.SUBH;
+    g.SUBW = format.SUBW;
+    g.NSUB = format.NSUB;
     return g;
 }
 
@@ -147,11 +150,11 @@ static bool StartsAfterInput(PRINTSOURCE& source, PRINTRUNSTATE& run, PRINTER& j
 
 bool RefuseDamagedSheet(PRINTSOURCE& source, PRINTOUTCOME& outcome)
 {
-    const QString sheet = SheetSizeFault(source.APRINT(23).toDouble(), source.APRINT(22).toDouble());
+    const QString sheet = source.FORMAT().SHEETFAULT();
     if (sheet.isEmpty())
         return false;
     outcome.ERROR = QStringLiteral("formats.dbf, format \"%1\": %2, so nothing is printed.")
-                        .arg(source.APRINT(31).toString().trimmed(), sheet);
+                        .arg(source.FORMAT().DESCRIPTION(), sheet);
     WARNINGBOX(source.PRINTWINDOW(), QStringLiteral("Cannot print"), outcome.ERROR);
     return true;
 }
@@ -166,7 +169,7 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     }
     PRINTRUNSTATE& run = source.PRINTSTATE();
     const RUNPLACEMENT place = RunPlacement(order.NSADJ, order.NHADJ, order.NVADJ, device.ORIENTATION() == 2,
-                                           source.APRINT(23).toDouble(), source.APRINT(22).toDouble(), settings);
+                                           source.FORMAT().FWID, source.FORMAT().FHIG, settings);
     if (place.SETPAPER)
         device.SETPAPERSIZE(place.PAPERLENGTH, place.PAPERWIDTH);
     run.NCARDS = order.NCARDS;
@@ -194,6 +197,7 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     // One abort box for the whole run: a click that comes while one job is
     // sent and the next is made lands on it and ends the run.
     OWNED<PRINTABORT> box;
+    run.RUNNING = true;
     while (run.NLEFT > 0 && !run.CANCELLED) {
         BIPRINTER job(QStringLiteral("Bingo cards"), &device, source, place.JOB.SCALE, place.JOB.HOFFSET,
                       place.JOB.VOFFSET, oneJob);
@@ -215,6 +219,7 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     }
     box.RESET();
     run.OPRNTR = nullptr;
+    run.RUNNING = false;
     run.OBSERV.CLOSE();
     outcome.CANCELLED = run.CANCELLED && run.ERROR.isEmpty();
     if (outcome.ERROR.isEmpty())

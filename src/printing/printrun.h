@@ -13,7 +13,8 @@
 class PRINTSOURCE;
 struct PRINTRUNSTATE;
 
-// The format's geometry the job reads of APRINTS (origins, SUBH, SUBW, NSUB).
+// The format's geometry the job reads of the source's format record (origins,
+// SUBH, SUBW, NSUB).
 FORMGEOMETRY SourceGeometry(const PRINTSOURCE& source);
 
 // One printer job of a run: its first page, and with `oneJob` (spooling

@@ -11,6 +11,7 @@
 
 #include "platform/draw/draw.h"
 #include "render/object_owner.h"
+#include "tables/formatrecord.h"
 
 #include <QList>
 #include <QString>
@@ -25,12 +26,13 @@ public:
     // The layout window: owner of the print dialog and the abort boxes.
     virtual WINDOW* PRINTWINDOW() = 0;
 
-    // The format record copy APRINTS by element (1 to 32): 1..20 the form
-    // origins, 21 FORI, 22 FHIG, 23 FWID, 24 SUBH, 25 SUBW, 26 NSUB, 28 XDEV,
-    // 29 YDEV, 30 SDEV, 31 FODE. The print dialog writes 28 to 30.
-    virtual QVariant APRINT(int element) const = 0;
-    virtual void APRINT(int element, const QVariant& value) = 0;
-    // Saves APRINTS 28 to 30 into the format's record of formats.dbf.
+    // The layout's format record: the form origins, sheet and form sizes,
+    // forms per sheet, description and the printer adjustments, which the
+    // print dialogs change when the user keeps new ones with the format.
+    virtual FORMATRECORD& FORMAT() = 0;
+    const FORMATRECORD& FORMAT() const { return const_cast<PRINTSOURCE*>(this)->FORMAT(); }
+    // Saves the record's printer adjustments (SDEV, XDEV, YDEV) into the
+    // format's record of formats.dbf.
     virtual void UPFORMAT() = 0;
 
     // The set in use: complete, its box count when incomplete (NSETBOXES),

@@ -18,6 +18,10 @@ struct PRINTRUNSTATE {
     QList<qint64> ARA;             // the shuffled pool of random numbers
     BOARDQUEUE OBSERV;             // the board queue, open while a run prints
     PRINTER* OPRNTR = nullptr;     // the printer job now running; none when idle
+    // A run is going, from its first printer job until it has ended, whatever
+    // Cancel did meanwhile: the window holding this state refuses to close
+    // and to start another run.
+    bool RUNNING = false;
     // The operator cancelled the run in its abort box: no further form is
     // composed or dealt and no further job starts.
     bool CANCELLED = false;

@@ -1,7 +1,7 @@
 // The printer adjustments written back to formats.dbf.
 #include "fixture.h"
 
-#include "editor/core/printsetup.h"
+#include "tables/formatrecord.h"
 
 namespace {
 
@@ -18,11 +18,11 @@ std::vector<QString> Adjustments(const QString& path, const char* foid)
 TEST_F(AdjustmentsTest, WritesTheThreeAdjustmentsOfTheFormatOnly)
 {
     StandardFormats();
-    QList<QVariant> aprints(32);
-    aprints[aprints::SDEV - 1] = -5;
-    aprints[aprints::XDEV - 1] = 12;
-    aprints[aprints::YDEV - 1] = -3;
-    EXPECT_TRUE(_UPDATEADJ(aprints, QStringLiteral(" BI11 ")));
+    FORMATRECORD record;
+    record.SDEV = -5;
+    record.XDEV = 12;
+    record.YDEV = -3;
+    EXPECT_TRUE(_UPDATEADJ(record, QStringLiteral(" BI11 ")));
     EXPECT_EQ(Adjustments(P("formats.dbf"), "BI11"), (std::vector<QString>{"-5", "12", "-3"}));
     EXPECT_EQ(Adjustments(P("formats.dbf"), "BI10"), (std::vector<QString>{"0", "0", "0"}));
 
@@ -37,7 +37,6 @@ TEST_F(AdjustmentsTest, WritesTheThreeAdjustmentsOfTheFormatOnly)
 
     // A format that formats.dbf does not hold changes nothing.
     EXPECT_FALSE(UpdateFormatAdjustments(QStringLiteral("BI99"), 1, 1, 1));
-    EXPECT_FALSE(_UPDATEADJ(QList<QVariant>(3), QStringLiteral("BI10")));
     EXPECT_EQ(ReadTable(P("formats.dbf"), {"FOID", "SDEV", "XDEV", "YDEV"}),
               (std::vector<std::vector<QString>>{{"BI10", "20", "-64", "64"}, {"BI11", "-5", "12", "-3"},
                                                  {"BI20", "0", "0", "0"}}));

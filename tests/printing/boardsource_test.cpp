@@ -222,7 +222,7 @@ TEST_F(BoardSourceTest, CountsAndMaximumSheets)
         SCOPED_TRACE(testing::Message() << c.grids << " grids, " << c.nsub << " a page");
         BOARDLAYOUT layout(c.grids);
         layout.setChange = true;
-        layout.aprints[26 - 1] = c.nsub;
+        layout.format.NSUB = c.nsub;
         BIPRINTDLG1 one(layout, nullptr);
         EXPECT_EQ(State(one).forms, c.formsPermitted);
         layout.setChange = false;
@@ -309,8 +309,8 @@ TEST_F(BoardSourceTest, AdjustmentsSavedWithTheFormat)
 {
     MakeQueue(10, QStringLiteral("bboards.dbf"));
     BOARDLAYOUT layout;
-    layout.aprints[28 - 1] = 3;
-    layout.aprints[31 - 1] = QStringLiteral("3-on   ");
+    layout.format.XDEV = 3;
+    layout.format.FODE = QStringLiteral("3-on   ");
     QString fode;
     QList<int> startedFrom;
     SetAdjustmentsDialog([&](WINDOW*, const QString& f, ADJUSTMENTS& a) {
@@ -329,9 +329,9 @@ TEST_F(BoardSourceTest, AdjustmentsSavedWithTheFormat)
     EXPECT_EQ(two.NSADJ, 4);
     EXPECT_EQ(two.NHADJ, -6);
     EXPECT_EQ(two.NVADJ, 2);
-    EXPECT_EQ(layout.APRINT(30).toInt(), 4);
-    EXPECT_EQ(layout.APRINT(28).toInt(), -6);
-    EXPECT_EQ(layout.APRINT(29).toInt(), 2);
+    EXPECT_EQ(layout.format.SDEV, 4);
+    EXPECT_EQ(layout.format.XDEV, -6);
+    EXPECT_EQ(layout.format.YDEV, 2);
     EXPECT_EQ(layout.upformats, 2);
 }
 
@@ -340,7 +340,7 @@ TEST_F(BoardSourceTest, PrintFollowsTheDialog)
     MakeQueue(40, QStringLiteral("bboards.dbf"));
     BOARDLAYOUT layout;
     layout.setChange = true;
-    layout.aprints[26 - 1] = 4;
+    layout.format.NSUB = 4;
     layout.AddNumber(2, QRect(0, 150, 150, 30));
     auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
     GuiTest::SetModalHandler([](DIALOGWINDOW* d) {

@@ -74,17 +74,14 @@ public:
         headers = numbersset::Headers();
         columns = numbersset::Columns();
         slots_.resize(42);
-        aprints.resize(32);
-        aprints[21 - 1] = QStringLiteral("P");
-        aprints[22 - 1] = 11.0;
-        aprints[23 - 1] = 8.5;
-        aprints[24 - 1] = 2.0;      // SUBH
-        aprints[25 - 1] = 2.0;      // SUBW
-        aprints[26 - 1] = 1;        // NSUB
-        for (int i = 0; i < 10; ++i) {
-            aprints[2 * i] = 0.25 + 2.0 * (i % 3);      // X: three across
-            aprints[2 * i + 1] = 0.25 + 2.0 * (i / 3);  // Y: rows upwards
-        }
+        format.FORI = QStringLiteral("P");
+        format.FHIG = 11.0;
+        format.FWID = 8.5;
+        format.SUBH = 2.0;
+        format.SUBW = 2.0;
+        format.NSUB = 1;
+        for (int i = 0; i < FORMATRECORD::ORIGINCOUNT; ++i)
+            format.ORIGINS[size_t(i)] = {0.25 + 2.0 * (i % 3), 0.25 + 2.0 * (i / 3)};   // three across, rows upwards
     }
 
     // Slots: a card grid or a number field at (x, y) of size (w, h), y up.
@@ -116,8 +113,7 @@ public:
 
     // PRINTSOURCE
     WINDOW* PRINTWINDOW() override { return this; }
-    QVariant APRINT(int element) const override { return aprints.value(element - 1); }
-    void APRINT(int element, const QVariant& value) override { aprints[element - 1] = value; }
+    FORMATRECORD& FORMAT() override { return format; }
     void UPFORMAT() override { ++upformats; }
     bool LSETCOMPLETE() const override { return complete; }
     int NSETBOXES() const override { return setBoxes; }
@@ -167,7 +163,7 @@ public:
 
     QList<SETITEM> headers;
     QList<QList<SETITEM>> columns;
-    QList<QVariant> aprints;
+    FORMATRECORD format;
     int endX = 192, topY = 192;         // two inches of display pixels
     bool complete = true;
     int setBoxes = 0;

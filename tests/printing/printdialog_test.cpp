@@ -170,7 +170,7 @@ TEST_F(PrintDialogTest, AdjustmentsSavedAtOnceEvenWhenCancelled)
     MakeQueue(10, QStringLiteral("bboards.dbf"));
     TESTLAYOUT layout;
     layout.AddGrid(1, QRect(0, 0, 90, 100));
-    layout.aprints[30 - 1] = 5;
+    layout.format.SDEV = 5;
     SetAdjustmentsDialog([](WINDOW*, const QString&, ADJUSTMENTS& a) {
         EXPECT_EQ(a.NSADJ, 5);
         a.NSADJ = -3;
@@ -183,9 +183,9 @@ TEST_F(PrintDialogTest, AdjustmentsSavedAtOnceEvenWhenCancelled)
     dlg.PUSHBUTTON3();
     SetAdjustmentsDialog({});
     EXPECT_EQ(dlg.NSADJ, -3);
-    EXPECT_EQ(layout.APRINT(30).toInt(), -3);
-    EXPECT_EQ(layout.APRINT(28).toInt(), 8);
-    EXPECT_EQ(layout.APRINT(29).toInt(), -2);
+    EXPECT_EQ(layout.format.SDEV, -3);
+    EXPECT_EQ(layout.format.XDEV, 8);
+    EXPECT_EQ(layout.format.YDEV, -2);
     EXPECT_EQ(layout.upformats, 1);
 }
 
@@ -193,7 +193,7 @@ TEST_F(PrintDialogTest, PrintCommandFromDialogToForms)
 {
     MakeQueue(40, QStringLiteral("bboards.dbf"));   // 40 / 1 / 4: ten sheets
     TESTLAYOUT layout;
-    layout.aprints[26 - 1] = 4;
+    layout.format.NSUB = 4;
     layout.AddGrid(1, QRect(0, 0, 90, 100));
     layout.AddNumber(2, QRect(0, 150, 150, 30));
     auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));

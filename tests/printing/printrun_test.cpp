@@ -58,7 +58,7 @@ TEST_F(PrintRunTest, JobsPagesAndSerials)
         SCOPED_TRACE(c.name);
         MakeQueue(20);
         TESTLAYOUT layout;
-        layout.aprints[26 - 1] = c.nsub;
+        layout.format.NSUB = c.nsub;
         layout.fillNumbers = true;
         layout.AddNumber(1, QRect(0, 0, 192, 192));
         auto dev = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(8.5, 11));
@@ -105,8 +105,7 @@ TEST_F(PrintRunTest, FormsLandOnTheirOriginsAtSeparateResolutions)
     TESTLAYOUT layout;
     layout.fillNumbers = true;
     layout.AddNumber(1, QRect(0, 0, 192, 192));
-    layout.aprints[0] = 1.25;            // X1UP
-    layout.aprints[1] = 1.25;            // Y1UP
+    layout.format.ORIGINS[0] = {1.25, 1.25};
     auto dev = PRINTINGDEVICE::IMAGES(600, 300, QSizeF(4.5, 4.5));
     PRINTSETTINGS settings;              // an 8.5 x 11 sheet: no edge placement
     struct Case {
@@ -261,6 +260,9 @@ TEST_F(PrintRunTest, CancelEndsTheWholeRunAlsoWithAJobAPage)
     layout.AddGrid(2, QRect(0, 0, 90, 100));
     layout.AddNumber(1, QRect(0, 150, 150, 30));
     // The operator clicks Cancel in the abort box while form 2 is composed.
+    // The job is let go at once, but the run goes on until it has ended: the
+    // layout must not close under it.
+    bool runningAfterCancel = false;
     layout.onNumber = [&](int serial) {
         if (serial != 2)
             return;
@@ -268,6 +270,8 @@ TEST_F(PrintRunTest, CancelEndsTheWholeRunAlsoWithAJobAPage)
             if (auto* box = dynamic_cast<PRINTABORT*>(w))
                 if (!box->ISDESTROYED())
                     static_cast<PUSHBUTTON*>(box->CONTROLBYID(101))->CLICK();
+        EXPECT_EQ(layout.state.OPRNTR, nullptr);
+        runningAfterCancel = layout.state.RUNNING;
     };
     auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
     PRINTORDER order;
@@ -280,6 +284,8 @@ TEST_F(PrintRunTest, CancelEndsTheWholeRunAlsoWithAJobAPage)
     EXPECT_EQ(dev->PAGEIMAGES().size(), 1) << "the cancelled page is dropped";
     EXPECT_EQ(LiveBoards(), 10 - 1) << "the cancelled form deals no board";
     EXPECT_EQ(layout.state.OPRNTR, nullptr);
+    EXPECT_TRUE(runningAfterCancel);
+    EXPECT_FALSE(layout.state.RUNNING);
 }
 
 TEST_F(PrintRunTest, ABoardThatCannotBeDealtStopsTheRun)
@@ -474,8 +480,7 @@ TEST_F(PrintRunTest, AFormNeverDrawsOutsideItsRectangle)
     TESTLAYOUT layout;
     layout.fillNumbers = true;
     layout.AddNumber(1, QRect(20, -100, 150, 150));     // 100 pixels below the canvas
-    layout.aprints[0] = 1.25;                            // X1UP
-    layout.aprints[1] = 1.25;                            // Y1UP
+    layout.format.ORIGINS[0] = {1.25, 1.25};
     auto dev = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(4.5, 4.5));
     PRINTSETTINGS settings;
     PRINTORDER order;

@@ -30,8 +30,6 @@
 //   painting.h     what EXPOSE paints in each mode and in which order, the
 //                  picture rectangles, the card grid's preview box (BOARDSHOW)
 //                  and the rich-text preview boxes (RICHSHOW).
-//   printsetup.h   APRINTS (the format record's fields by element) and the
-//                  fields _UPDATEADJ writes.
 //
 // The window keeps the controls, the tables and the dialogs; it hands these
 // functions plain values (descriptors, boxes, rows) and applies what they give.
@@ -45,4 +43,3 @@
 #include "editor/core/descriptor.h"
 #include "editor/core/opening.h"
 #include "editor/core/painting.h"
-#include "editor/core/printsetup.h"

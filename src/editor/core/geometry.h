@@ -79,7 +79,7 @@ std::optional<CANVASBOX> DragBand(const DRAGSTEP& drag, QPoint pointer, const CA
 CANVASBOX ReleaseBox(DRAGKIND kind, const CANVASBOX& band, const CANVASBOX& control);
 
 // "Position: " x " , " y "  Size: " width " , " height, in inches of the
-// printed form, from the band (SUBW = APRINTS[25], SUBH = APRINTS[24]):
+// printed form, from the band (SUBW and SUBH of the format record):
 // x = SUBW (bx + 2) / NENDX, y = SUBH (NTOPY - (by + 2)) / NTOPY (the distance
 // from the card's top down to the object's bottom), width = SUBW (bw - 6) /
 // NENDX and height = SUBH (bh - 6) / NTOPY (the control's size less 2), each

@@ -30,9 +30,9 @@ struct JOBPLACEMENT {
     double VOFFSET = 0.0;
 };
 
-// The format's geometry the job reads: `APRINTS` 1 to 20 (X1UP, Y1UP .. X10UP,
+// The format's geometry the job reads of the format record: the origins (X1UP, Y1UP .. X10UP,
 // Y10UP in inches, from a point a quarter inch left of and below the printable
-// area), 24 SUBH, 25 SUBW, 26 NSUB.
+// area), SUBH, SUBW, NSUB.
 struct FORMGEOMETRY {
     std::array<double, 20> ORIGINS{};
     double SUBH = 0.0;

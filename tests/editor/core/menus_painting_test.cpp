@@ -1,7 +1,6 @@
 #include "editor/core/menus.h"
 #include "editor/core/modes.h"
 #include "editor/core/painting.h"
-#include "editor/core/printsetup.h"
 
 #include <gtest/gtest.h>
 
@@ -157,20 +156,6 @@ TEST(Painting, PictureRectangles)
         s.SETCOLUMN(74, QLatin1Char(d.frame));
         EXPECT_EQ(PictureDrawing(s), d.how) << d.fit << d.frame;
     }
-}
-
-TEST(PrintSetup, FormatArrayAndAdjustments)
-{
-    ASSERT_EQ(AprintsFields().size(), 32);
-    const struct { const char* field; int element; } cases[] = {
-        {"X1UP", 1}, {"Y1UP", 2}, {"X10UP", 19}, {"Y10UP", 20}, {"FORI", 21}, {"SUBW", 25},
-        {"NSUB", 26}, {"SDEV", 30}, {"fode", 31}, {"FSCL", 32}, {"SHIG", 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(AprintsElement(L(c.field)), c.element) << c.field;
-    for (const ADJUSTFIELD& a : AdjustmentFields())
-        EXPECT_EQ(AprintsElement(L(a.FIELD)), a.ELEMENT) << a.FIELD;
-    EXPECT_EQ(QString::fromLatin1(AdjustmentFields().first().FIELD), L("SDEV"));
 }
 
 } // namespace

@@ -104,7 +104,8 @@ TEST_F(BingoBoardsTest, NewBoardsDialogRecalculatesForTheWindowsSet)
     GuiTest::SetModalHandler({});
     EXPECT_GT(counts.toInt(), 0);
     EXPECT_FALSE(w->LSETCHANGE) << "the recalculated boards permit forms";
-    EXPECT_EQ(w->OPRNTR, nullptr);
+    EXPECT_FALSE(w->PRINTRUN.RUNNING);
+    EXPECT_EQ(w->PRINTRUN.OPRNTR, nullptr);
 }
 
 TEST_F(BingoBoardsTest, BoardCheckWritesRowcheckAndTheConsole)

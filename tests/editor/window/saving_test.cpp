@@ -231,12 +231,11 @@ TEST_F(BingoTest, AWindowRefusesToCloseWhilePrintingOrWhileTheErrorBoxIsShown)
     Choose(1, "BI50", "");
     BINGO* w = Open("OPENBINGOCUSTOM");
     ASSERT_NE(w, nullptr);
-    alignas(8) static char job[8];
-    w->OPRNTR = reinterpret_cast<BIPRINTER*>(job);
+    w->PRINTRUN.RUNNING = true;
     EXPECT_FALSE(w->CLOSEWINDOW());
     ASSERT_FALSE(GuiTest::Tones().isEmpty());
     EXPECT_EQ(GuiTest::Tones().last(), qMakePair(300, 1));
-    w->OPRNTR = nullptr;
+    w->PRINTRUN.RUNNING = false;
 
     bool closed = true;
     SetErrorUi([&](const ERRORINFO&) {
