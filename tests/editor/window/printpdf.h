@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 // One card grid read from a page: its numbers column by column (B to O),
@@ -105,7 +106,8 @@ protected:
     // The window's Print command: the dialog's quantity and serial start
     // typed in and Print pressed, the save dialog answered with a file of
     // the test's own; the PDF read back and kept (`part` names it).
-    PRINTED Print(BINGO* w, int quantity, const QString& start, const QString& part = QString())
+    PRINTED Print(BINGO* w, int quantity, const QString& start, const QString& part = QString(),
+                  const std::function<void(BIPRINTDLGX*)>& fill = {})
     {
         PRINTED out;
         QDir().mkpath(dir.filePath(QStringLiteral("printed")));
@@ -124,6 +126,8 @@ protected:
             live = int(dlg->QUEUERECORDS());
             dlg->CONTROLBYID(107)->TEXTVALUE(QString::number(quantity));
             dlg->CONTROLBYID(114)->TEXTVALUE(start);
+            if (fill)
+                fill(dlg);
             dlg->PUSHBUTTON1();
         });
         w->PRINTIT();
