@@ -138,7 +138,8 @@ protected:
         EXPECT_EQ(GuiTest::FileDialogs().size(), 1) << "the PDF file was asked for once";
         EXPECT_EQ(LiveQueue(), live - out.DEALT.size()) << "the boards printed were dealt";
         out.PAGES = PdfPages(out.PDF, &out.ERROR);
-        KeepPdf(out.PDF, part);
+        if (keepPdf)
+            KeepPdf(out.PDF, part);
         return out;
     }
 
@@ -229,6 +230,7 @@ protected:
     }
 
     static inline QTemporaryDir* delivered = nullptr;
+    bool keepPdf = true;                  // Print keeps its PDF with CVD_KEEP_PDF
     QByteArray oldCups;
     std::unique_ptr<ScriptedGui> scripted;
     std::unique_ptr<STANDARDSHELLWINDOW> shell;

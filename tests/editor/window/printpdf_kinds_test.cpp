@@ -93,66 +93,77 @@ TEST_F(PrintPdfKindsTest, EveryKindOfObjectPrintsWhereTheLayoutPutsIt)
     BINGO* w = OpenLayout("BI50", "Every Kind", "OPENBINGOCUSTOM");
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->ALAYOUT().size() >= 10, true);
-    RandSeed(7);                          // the random pool's shuffle, the same at every run
-    const PRINTED out = Print(w, 3, QStringLiteral("0041"), QString(), [](BIPRINTDLGX* dlg) {
-        dlg->CONTROLBYID(116)->TEXTVALUE(QStringLiteral("501"));
-        dlg->CONTROLBYID(117)->TEXTVALUE(QStringLiteral("599"));
-    });
-    ASSERT_EQ(out.PAGES.size(), 3) << out.ERROR.toStdString();
-    ASSERT_EQ(out.DEALT.size(), 6);
-    const QMap<int, QStringList> pictures = PicturesByPage(out.PDF);
-    QSet<int> randoms;
-    for (int form = 0; form < 3; ++form) {
-        SCOPED_TRACE(form + 1);
-        const PDFPAGE& page = out.PAGES[form];
-        const QString text = page.Text();
-        EXPECT_LT(page.WIDTH, page.HEIGHT) << "portrait";
-        // The rich text at the top, across the middle.
-        EXPECT_NE(page.Find(QStringLiteral("Grand"), 0.1, 0, 0.9, 0.2), nullptr) << text.toStdString();
-        EXPECT_NE(page.Find(QStringLiteral("Jackpot"), 0.1, 0, 0.9, 0.2), nullptr) << text.toStdString();
-        // The turned texts down the left and the right edges.
-        EXPECT_NE(page.Find(QStringLiteral("Rightwards"), 0, 0.2, 0.12, 0.8), nullptr) << text.toStdString();
-        EXPECT_NE(page.Find(QStringLiteral("Leftwards"), 0.88, 0.2, 1, 0.8), nullptr) << text.toStdString();
-        for (const char* turned : {"Rightwards", "Leftwards"}) {
-            const PDFWORD* word = page.Find(QString::fromLatin1(turned));
-            if (word)
-                EXPECT_GT(word->Y1 - word->Y0, 2 * (word->X1 - word->X0)) << turned << " runs up or down";
+    // The run shuffles its random pool from the clock: the kept PDF is of
+    // one form whose random range holds one number; three forms then show
+    // three different numbers of a wide range (that PDF is not kept).
+    struct Case {
+        int forms;
+        int from, to;
+        bool keep;
+    } cases[] = {{1, 777, 777, true}, {3, 501, 599, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forms);
+        keepPdf = c.keep;
+        const PRINTED out = Print(w, c.forms, QStringLiteral("0041"), QString(), [&c](BIPRINTDLGX* dlg) {
+            dlg->CONTROLBYID(116)->TEXTVALUE(QString::number(c.from));
+            dlg->CONTROLBYID(117)->TEXTVALUE(QString::number(c.to));
+        });
+        ASSERT_EQ(out.PAGES.size(), c.forms) << out.ERROR.toStdString();
+        ASSERT_EQ(out.DEALT.size(), 2 * c.forms);
+        const QMap<int, QStringList> pictures = PicturesByPage(out.PDF);
+        QSet<int> randoms;
+        for (int form = 0; form < c.forms; ++form) {
+            SCOPED_TRACE(form + 1);
+            const PDFPAGE& page = out.PAGES[form];
+            const QString text = page.Text();
+            EXPECT_LT(page.WIDTH, page.HEIGHT) << "portrait";
+            // The rich text at the top, across the middle.
+            EXPECT_NE(page.Find(QStringLiteral("Grand"), 0.1, 0, 0.9, 0.2), nullptr) << text.toStdString();
+            EXPECT_NE(page.Find(QStringLiteral("Jackpot"), 0.1, 0, 0.9, 0.2), nullptr) << text.toStdString();
+            // The turned texts down the left and the right edges.
+            EXPECT_NE(page.Find(QStringLiteral("Rightwards"), 0, 0.2, 0.12, 0.8), nullptr) << text.toStdString();
+            EXPECT_NE(page.Find(QStringLiteral("Leftwards"), 0.88, 0.2, 1, 0.8), nullptr) << text.toStdString();
+            for (const char* turned : {"Rightwards", "Leftwards"}) {
+                const PDFWORD* word = page.Find(QString::fromLatin1(turned));
+                if (word)
+                    EXPECT_GT(word->Y1 - word->Y0, 2 * (word->X1 - word->X0)) << turned << " runs up or down";
+            }
+            // The serial at the bottom left, the random number at the bottom right.
+            const QString serial = QStringLiteral("%1").arg(41 + form, 4, 10, QLatin1Char('0'));
+            EXPECT_NE(page.Find(serial, 0, 0.85, 0.5, 1), nullptr) << text.toStdString();
+            const PDFWORD* random = nullptr;
+            for (const PDFWORD& word : page.WORDS)
+                if (word.CX() > 0.5 * page.WIDTH && word.CY() > 0.85 * page.HEIGHT && word.TEXT.toInt() >= c.from
+                    && word.TEXT.toInt() <= c.to)
+                    random = &word;
+            ASSERT_NE(random, nullptr) << text.toStdString();
+            randoms.insert(random->TEXT.toInt());
+            // Both card grids, each with a board dealt for this form.
+            const QList<CARDREAD> cards = Cards(page);
+            ASSERT_EQ(cards.size(), 2) << text.toStdString();
+            QList<QList<int>> printed{cards[0].NUMBERS, cards[1].NUMBERS};
+            QList<QList<int>> dealt{Expected(out.DEALT[2 * form]), Expected(out.DEALT[2 * form + 1])};
+            std::sort(printed.begin(), printed.end());
+            std::sort(dealt.begin(), dealt.end());
+            EXPECT_EQ(printed, dealt);
+            // The pictures: the plain one and the frame (16 x 16, the frame's key
+            // colour a mask), the free spaces of both cards (one picture, twice)
+            // and the background.
+            const QStringList onPage = pictures.value(form + 1);
+            const std::string listed = onPage.join(QLatin1String(", ")).toStdString();
+            EXPECT_EQ(onPage.count(QStringLiteral("image 16x16")), 2) << listed;
+            EXPECT_EQ(onPage.count(QStringLiteral("mask 16x16")), 1) << listed;
+            QStringList others;
+            for (const QString& pic : onPage)
+                if (!pic.endsWith(QLatin1String(" 16x16")))
+                    others << pic;
+            ASSERT_EQ(others.size(), 3) << listed;
+            std::sort(others.begin(), others.end(), [](const QString& l, const QString& r) { return l.size() < r.size(); });
+            EXPECT_EQ(others[0], others[1]) << "the free space of each card: " << listed;
+            EXPECT_NE(others[2], others[0]) << "the background: " << listed;
         }
-        // The serial at the bottom left, the random number at the bottom right.
-        const QString serial = QStringLiteral("%1").arg(41 + form, 4, 10, QLatin1Char('0'));
-        EXPECT_NE(page.Find(serial, 0, 0.85, 0.5, 1), nullptr) << text.toStdString();
-        const PDFWORD* random = nullptr;
-        for (const PDFWORD& word : page.WORDS)
-            if (word.CX() > 0.5 * page.WIDTH && word.CY() > 0.85 * page.HEIGHT && word.TEXT.toInt() >= 501
-                && word.TEXT.toInt() <= 599)
-                random = &word;
-        ASSERT_NE(random, nullptr) << text.toStdString();
-        randoms.insert(random->TEXT.toInt());
-        // Both card grids, each with a board dealt for this form.
-        const QList<CARDREAD> cards = Cards(page);
-        ASSERT_EQ(cards.size(), 2) << text.toStdString();
-        QList<QList<int>> printed{cards[0].NUMBERS, cards[1].NUMBERS};
-        QList<QList<int>> dealt{Expected(out.DEALT[2 * form]), Expected(out.DEALT[2 * form + 1])};
-        std::sort(printed.begin(), printed.end());
-        std::sort(dealt.begin(), dealt.end());
-        EXPECT_EQ(printed, dealt);
-        // The pictures: the plain one and the frame (16 x 16, the frame's key
-        // colour a mask), the free spaces of both cards (one picture, twice)
-        // and the background.
-        const QStringList onPage = pictures.value(form + 1);
-        const std::string listed = onPage.join(QLatin1String(", ")).toStdString();
-        EXPECT_EQ(onPage.count(QStringLiteral("image 16x16")), 2) << listed;
-        EXPECT_EQ(onPage.count(QStringLiteral("mask 16x16")), 1) << listed;
-        QStringList others;
-        for (const QString& pic : onPage)
-            if (!pic.endsWith(QLatin1String(" 16x16")))
-                others << pic;
-        ASSERT_EQ(others.size(), 3) << listed;
-        std::sort(others.begin(), others.end(), [](const QString& l, const QString& r) { return l.size() < r.size(); });
-        EXPECT_EQ(others[0], others[1]) << "the free space of each card: " << listed;
-        EXPECT_NE(others[2], others[0]) << "the background: " << listed;
+        EXPECT_EQ(randoms.size(), c.forms) << "each form draws its own random number";
     }
-    EXPECT_EQ(randoms.size(), 3) << "each form draws its own random number";
 }
 
 }  // namespace
