@@ -19,7 +19,7 @@ namespace {
 
 class BINGOPRINTSOURCE : public PRINTSOURCE {
 public:
-    explicit BINGOPRINTSOURCE(BINGO& w) : w_(w) {}
+    explicit BINGOPRINTSOURCE(BINGO& w) : w_(w), state_(w.PRINTRUN) {}
 
     QList<SETITEM> AHEAD() const override { return w_.AHEAD(); }
     QList<SETITEM> ACOL(int column) const override { return w_.ACOL(column); }
@@ -44,7 +44,7 @@ public:
     bool __ISBACKGROUND() const override { return w_.__ISBACKGROUND(); }
     // The window's own run state: the window refuses to close while a run
     // of it is going.
-    PRINTRUNSTATE& PRINTSTATE() override { return w_.PRINTRUN; }
+    PRINTRUNSTATE& PRINTSTATE() override { return state_; }
     void FORMVIEW() override { w_.FORMVIEW(); }
 
     // The number field's text for the form's serial: Roman numerals, the
@@ -55,12 +55,13 @@ public:
             return;
         const OBJECTSPEC spec(w_.ALAYOUT().value(slot - 1).OBJECTSPEC);
         const QString text =
-            PrintedNumberText(NumberIsRoman(spec), NumberIsRandom(spec), serial, w_.PRINTRUN.NSTART, w_.PRINTRUN.ARA);
+            PrintedNumberText(NumberIsRoman(spec), NumberIsRandom(spec), serial, state_.NSTART, state_.ARA);
         PrintNumberText(dc, control, spec, text, NTOPY());
     }
 
 private:
     BINGO& w_;
+    PRINTRUNSTATE& state_;               // the window's own
 };
 
 }  // namespace

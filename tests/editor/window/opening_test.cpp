@@ -207,6 +207,35 @@ TEST_F(BingoTest, AFormatWithoutASheetSizeIsToldAtOpeningAndRefusesToPrint)
     EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.contains("nothing is printed"));
 }
 
+// A damaged format record: what could not be read is named in the one box
+// of the opening, and the window opens with the rest.
+TEST_F(BingoTest, AFormatRecordWithMissingOrUnreadableFieldsIsToldAtOpening)
+{
+    DBSTRUCTURE s = FormatsStructure();
+    s.removeIf([](const DBSTRUCTROW& f) { return f.NAME == "X5UP" || f.NAME == "Y5UP"; });
+    for (DBSTRUCTROW& f : s) {
+        if (f.NAME == "FHIG") {
+            f.TYPE = QLatin1Char('C');
+            f.DEC = 0;
+        }
+    }
+    Record r = Format("BI50", "Custom", 450, 500, 4.5, 5);
+    r["FHIG"] = QStringLiteral("five");
+    MakeTable(P("formats.dbf"), s, {r});
+    GuiTest::ClearBoxes();
+    BINGO* w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    const QStringList lines = GuiTest::Boxes()[0].TEXT.split('\n');
+    ASSERT_EQ(lines.size(), 4) << GuiTest::Boxes()[0].TEXT.toStdString();
+    EXPECT_EQ(lines[0], "formats.dbf, format BI50:");
+    EXPECT_EQ(lines[1], "The table has no fields X5UP, Y5UP: they read as 0 or blank.");
+    EXPECT_EQ(lines[2], "FHIG holds \"five  \", which is no number: it reads as 0.");
+    EXPECT_TRUE(lines[3].startsWith("The sheet size 4.5 x 0 inches")) << lines[3].toStdString();
+    EXPECT_EQ(w->FORMAT.SUBW, 4.5);
+    EXPECT_EQ(w->FORMAT.DESCRIPTION(), "Custom");
+}
+
 } // namespace
 
 // The window sizes itself to its card: the user can neither size nor
