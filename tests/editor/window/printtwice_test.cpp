@@ -11,6 +11,7 @@ namespace {
 
 TEST_F(PrintPdfTest, ASecondPrintInTheSameWindowPrintsAsAFirstWithItsOwnSerials)
 {
+    keepPdf = false;                      // the prints of one window, not a baseline
     BINGO* w = OpenLayout("BI30", "SAMPLE Triple Bingo", "OPENBINGO3");
     ASSERT_NE(w, nullptr);
     const struct {
