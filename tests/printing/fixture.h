@@ -106,6 +106,9 @@ public:
         return n;
     }
 
+    // Any descriptor and control (none for a slot without one).
+    void SetSlot(int slot, const QString& spec, WINDOW* control) { slots_[slot - 1] = {spec, control}; }
+
     // LAYOUTOWNER
     QList<SETITEM> AHEAD() const override { return headers; }
     QList<SETITEM> ACOL(int column) const override { return columns.value(column - 1); }
