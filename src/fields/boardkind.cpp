@@ -79,6 +79,7 @@ public:
         const QString free = TrimBlanks(c->CFREE).isEmpty() ? BoardFreePicture(held) : TrimBlanks(c->CFREE);
         return BoardSlotText(free, c->CHFNT);
     }
+    FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::CARDGRID; }
     void PAINT(const PAINTJOB& job) const override
     {
         BCONTROL* c = GridOf(job);

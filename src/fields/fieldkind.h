@@ -14,6 +14,7 @@
 
 #include "editor/core/descriptor.h"
 #include "editor/core/layoutslots.h"
+#include "printing/core/composition.h"
 
 #include <QChar>
 #include <QHash>
@@ -105,6 +106,9 @@ public:
     // Paints the object of the job's slot for the job's purpose; nothing
     // for a slot without a control of this kind.
     virtual void PAINT(const PAINTJOB& job) const = 0;
+    // Which of the printed form's layers the object of a descriptor of this
+    // kind takes part in.
+    virtual FORMOBJECT FORMKIND(const OBJECTSPEC& spec) const = 0;
 };
 
 // The kind of a letter, or of a control; nullptr for none.

@@ -154,6 +154,10 @@ public:
             return t->FILENAME();
         return held;
     }
+    FORMOBJECT FORMKIND(const OBJECTSPEC& spec) const override
+    {
+        return ImageIsFrame(spec) ? FORMOBJECT::FRAMEPICTURE : FORMOBJECT::PICTURE;
+    }
     void PAINT(const PAINTJOB& job) const override
     {
         WINDOW* c = job.SLOT.CONTROL;

@@ -54,6 +54,7 @@ public:
     // A number field has no slot text.
     void PUTTEXT(WINDOW*, const OBJECTSPEC&, const QString&) const override {}
     QString TEXTOF(const WINDOW*, const QString&) const override { return {}; }
+    FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::NUMBER; }
     void PAINT(const PAINTJOB& job) const override
     {
         WINDOW* c = NumberControlOf(job);

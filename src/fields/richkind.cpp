@@ -126,6 +126,7 @@ public:
         auto* c = dynamic_cast<const MULTIRICH*>(control);
         return c ? c->VALUE() : held;
     }
+    FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::RICHTEXT; }
     void PAINT(const PAINTJOB& job) const override
     {
         MULTIRICH* c = RichOf(job);

@@ -74,6 +74,7 @@ public:
         auto* c = dynamic_cast<const DECONTROL*>(control);
         return c ? c->CTEXT : held;
     }
+    FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::ROTATABLETEXT; }
     void PAINT(const PAINTJOB& job) const override
     {
         PaintDesc(DescOf(job), job.SLOT.SPEC, job.SURFACE, job.PURPOSE == PAINTPURPOSE::PREVIEW, job.NTOPY());

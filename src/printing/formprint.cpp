@@ -79,21 +79,14 @@ QList<FORMSLOT> FormSlots(const LAYOUTOWNER& layout)
     QList<FORMSLOT> out;
     for (const LAYOUTSLOT& slot : layout.ALAYOUT()) {
         FORMSLOT s;
-        if (slot.CONTROL) {
-            switch (specChar(slot.OBJECTSPEC, 80).toLatin1()) {
-            case 'I': {
-                s.KIND = specChar(slot.OBJECTSPEC, 74) == QLatin1Char('T') ? FORMOBJECT::FRAMEPICTURE
-                                                                           : FORMOBJECT::PICTURE;
+        const OBJECTSPEC spec(slot.OBJECTSPEC);
+        const FIELDKIND* kind = slot.CONTROL ? FieldKindOf(spec.KIND()) : nullptr;
+        if (kind) {
+            s.KIND = kind->FORMKIND(spec);
+            if (kind->ISPICTURE()) {
                 s.LAYER = specChar(slot.OBJECTSPEC, 72);
                 const QString file = PictureFileOf(slot.CONTROL);
                 s.FILEEXISTS = !file.isEmpty() && FileExists(file);
-                break;
-            }
-            case 'D': s.KIND = FORMOBJECT::ROTATABLETEXT; break;
-            case 'N': s.KIND = FORMOBJECT::NUMBER; break;
-            case 'R': s.KIND = FORMOBJECT::RICHTEXT; break;
-            case 'B': s.KIND = FORMOBJECT::CARDGRID; break;
-            default: break;
             }
         }
         out.append(s);
