@@ -16,8 +16,8 @@
 // real path (measured before the bench makes any picture of its own).
 //
 // Then the stand-in layout of the same shape: a window of the bench's own
-// with three card grids and a serial (its METADESC and METARICH draw
-// nothing) printed straight through the print run: pages per second, the
+// with three card grids and a serial (it paints nothing beneath frame
+// pictures) printed straight through the print run: pages per second, the
 // peak memory of half and all of the pages, then the same run with a
 // full-form background picture at 300 dpi, last the background again with
 // the card numbers in red (coloured ink beneath the blended background):
