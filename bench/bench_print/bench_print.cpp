@@ -16,8 +16,8 @@
 // real path (measured before the bench makes any picture of its own).
 //
 // Then the stand-in layout of the same shape: a window of the bench's own
-// with three card grids and a serial (its METADESC and METARICH draw
-// nothing) printed straight through the print run: pages per second, the
+// with three card grids and a serial (it paints nothing beneath frame
+// pictures) printed straight through the print run: pages per second, the
 // peak memory of half and all of the pages, then the same run with a
 // full-form background picture at 300 dpi, last the background again with
 // the card numbers in red (coloured ink beneath the blended background):
@@ -92,20 +92,20 @@ public:
             a->FILENAME(background);
             QString spec(80, QLatin1Char(' '));
             spec[71] = QLatin1Char('B');
+            spec[79] = QLatin1Char('I');
             slots_[41] = {spec, a};
         }
         for (int k = 0; k < 3; ++k)
-            slots_[k] = {QString(80, QLatin1Char(' ')), new BCONTROL(this, 4001 + k, QPoint(48 + 336 * k, 150), QSize(288, 528))};
+            slots_[k] = {QString(79, QLatin1Char(' ')) + QLatin1Char('B'), new BCONTROL(this, 4001 + k, QPoint(48 + 336 * k, 150), QSize(288, 528))};
         number_ = new TNCONTROL(this, 5004, QPoint(48, 60), QSize(300, 40));
-        slots_[3] = {QString(80, QLatin1Char(' ')), number_};
+        slots_[3] = {QString(79, QLatin1Char(' ')) + QLatin1Char('N'), number_};
     }
     QList<SETITEM> AHEAD() const override { return headers; }
     QList<SETITEM> ACOL(int column) const override { return columns.value(column - 1); }
     QList<LAYOUTSLOT> ALAYOUT() const override { return slots_; }
     int NENDX() const override { return 1056; }
     int NTOPY() const override { return 816; }
-    void METADESC(DECONTROL*, int, DC&) override {}
-    void METARICH(MULTIRICH*, int, DC&) override {}
+    void PAINTUNDER(int, DC&) override {}
     WINDOW* PRINTWINDOW() override { return this; }
     FORMATRECORD& FORMAT() override { return format_; }
     void UPFORMAT() override {}

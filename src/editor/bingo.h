@@ -185,7 +185,6 @@ public:
 
     // ---- painting (bingo_paint.cpp) ----
     void EXPOSE(DC& dc) override;
-    bool RICHSHOW(MULTIRICH* control, int slot, DC& dc);
 
     // ---- LAYOUTOWNER / CARDOWNER ----
     QList<SETITEM> AHEAD() const override { return ahead_; }
@@ -194,8 +193,7 @@ public:
     QList<LAYOUTSLOT> ALAYOUT() const override;
     int NENDX() const override { return nendx_; }
     int NTOPY() const override { return ntopy_; }
-    void METADESC(DECONTROL* control, int slot, DC& dc) override;
-    void METARICH(MULTIRICH* control, int slot, DC& dc) override;
+    void PAINTUNDER(int slot, DC& dc) override;
 
     // ---- LAYOUTSETSOURCE ----
     QString LAYOUTSETNAME() const override { return CSETN; }

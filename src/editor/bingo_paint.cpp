@@ -7,11 +7,8 @@
 #include "editor/core/modes.h"
 #include "editor/core/painting.h"
 #include "fields/fieldkind.h"
-#include "fields/kinds.h"
-#include "fields/pictures.h"
 #include "platform/draw/draw.h"
 #include "render/guihelpers.h"
-#include "render/rich_field.h"
 
 void BINGO::EXPOSE(DC& dc)
 {
@@ -38,25 +35,16 @@ void BINGO::EXPOSE(DC& dc)
         dc.LineTo(h, ntopy_);
     }
 
-    const int mode = NMODE;
-    for (const PAINTSTEP& step : PaintPlan(mode, slots_)) {
+    // Each object by the painter of its kind, in the order of the mode's
+    // layers.
+    for (const PAINTSTEP& step : PaintPlan(NMODE, slots_)) {
         const LAYOUTSLOTS::ENTRY& e = slots_.AT(step.SLOT);
-        if (!e.CONTROL)
+        const FIELDKIND* kind = FieldKindOf(e.SPEC.KIND());
+        if (!e.CONTROL || !kind)
             continue;
-        switch (step.WHAT) {
-        case PAINTWHAT::PICTURE: PaintLayoutPicture(dc, e.CONTROL, e.SPEC, PICTUREPASS::LAYER); break;
-        case PAINTWHAT::BACKGROUND: PaintLayoutPicture(dc, e.CONTROL, e.SPEC, PICTUREPASS::BACKGROUND); break;
-        case PAINTWHAT::SELECTBACKGROUND:
-            PaintLayoutPicture(dc, e.CONTROL, e.SPEC, PICTUREPASS::SELECTBACKGROUND);
-            break;
-        case PAINTWHAT::RICH: RICHSHOW(dynamic_cast<MULTIRICH*>(e.CONTROL), step.SLOT, dc); break;
-        case PAINTWHAT::BOARD:
-        case PAINTWHAT::DESC:
-        case PAINTWHAT::NUMBER:
-            if (const FIELDKIND* kind = FieldKindOf(e.SPEC.KIND()))
-                kind->PREVIEW(*this, e.CONTROL, e.SPEC, dc);
-            break;
-        }
+        PAINTJOB job{PAINTPURPOSE::PREVIEW, dc, e, step.SLOT, QSize(nendx_, ntopy_)};
+        job.SELECTBACKGROUND = step.WHAT == PAINTWHAT::SELECTBACKGROUND;
+        kind->PAINT(job);
     }
 
     if (LEDLAY && ORECT) {
@@ -73,12 +61,4 @@ void BINGO::EXPOSE(DC& dc)
     dc.RestoreDC(saved);
     if (STANDARDSHELLWINDOW* shell = SHELLOWNER())
         setStatus(WINSTATUS(shell));
-}
-
-bool BINGO::RICHSHOW(MULTIRICH* control, int slot, DC& dc)
-{
-    if (!control || control->TEXTLENGTH() == 0)
-        return false;
-    RichKind().PREVIEW(*this, control, slots_.AT(slot).SPEC, dc);
-    return true;
 }

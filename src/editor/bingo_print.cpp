@@ -1,13 +1,10 @@
 // The layout window's Print command: the window seen as a print source (the
-// format record, the set in use, the number fields drawn for each serial),
-// handed to the print run.
+// format record, the set in use, the slots whose objects the kinds' painters
+// draw on each form), handed to the print run.
 #include "editor/bingo.h"
 
 #include "editor/core/descriptor.h"
 #include "editor/layoutdialogs.h"
-#include "fields/core/numbers.h"
-#include "fields/fieldkind.h"
-#include "fields/numberkind.h"
 #include "platform/draw/draw.h"
 #include "printing/printdialog.h"
 #include "printing/printrun.h"
@@ -27,8 +24,7 @@ public:
     QList<LAYOUTSLOT> ALAYOUT() const override { return w_.ALAYOUT(); }
     int NENDX() const override { return w_.NENDX(); }
     int NTOPY() const override { return w_.NTOPY(); }
-    void METADESC(DECONTROL* control, int slot, DC& dc) override { w_.METADESC(control, slot, dc); }
-    void METARICH(MULTIRICH* control, int slot, DC& dc) override { w_.METARICH(control, slot, dc); }
+    void PAINTUNDER(int slot, DC& dc) override { w_.PAINTUNDER(slot, dc); }
 
     WINDOW* PRINTWINDOW() override { return &w_; }
     FORMATRECORD& FORMAT() override { return w_.FORMAT; }
@@ -46,18 +42,6 @@ public:
     // of it is going.
     PRINTRUNSTATE& PRINTSTATE() override { return state_; }
     void FORMVIEW() override { w_.FORMVIEW(); }
-
-    // The number field's text for the form's serial: Roman numerals, the
-    // serial, or the form's entry of the run's random pool.
-    void METANUMBER(TNCONTROL* control, int slot, DC& dc, int serial) override
-    {
-        if (!control)
-            return;
-        const OBJECTSPEC spec(w_.ALAYOUT().value(slot - 1).OBJECTSPEC);
-        const QString text =
-            PrintedNumberText(NumberIsRoman(spec), NumberIsRandom(spec), serial, state_.NSTART, state_.ARA);
-        PrintNumberText(dc, control, spec, text, NTOPY());
-    }
 
 private:
     BINGO& w_;

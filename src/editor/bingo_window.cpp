@@ -152,16 +152,13 @@ QList<LAYOUTSLOT> BINGO::ALAYOUT() const
 {
     QList<LAYOUTSLOT> out;
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
-        out.append({slots_.AT(n).SPEC.TEXT(), slots_.AT(n).CONTROL});
+        out.append({slots_.AT(n).SPEC.TEXT(), slots_.AT(n).CONTROL, slots_.AT(n).TEXT});
     return out;
 }
 
-void BINGO::METADESC(DECONTROL* control, int slot, DC& dc)
+void BINGO::PAINTUNDER(int slot, DC& dc)
 {
-    DescKind().PRINT(*this, control, slots_.AT(slot).SPEC, dc);
-}
-
-void BINGO::METARICH(MULTIRICH* control, int slot, DC& dc)
-{
-    RichKind().PRINT(*this, control, slots_.AT(slot).SPEC, dc);
+    const LAYOUTSLOTS::ENTRY& e = slots_.AT(slot);
+    if (const FIELDKIND* kind = FieldKindOf(e.SPEC.KIND()))
+        kind->PAINT(PAINTJOB{PAINTPURPOSE::UNDERLAY, dc, e, slot, QSize(nendx_, ntopy_)});
 }

@@ -2,13 +2,50 @@
 // set in use when it is built. Its slot text: the free-space picture, CR LF,
 // the FONTSPEC of the column headers (kept, never applied: squares and
 // headers are drawn in their set's text specs).
+//
+// Its one painter plays the grid's card into its box: in the preview the
+// control's own sample board, into the box less 3 pixels at the top (y up);
+// on a printed form the next board of the run's board queue, into the box
+// from one pixel below its top edge (y down). A frame picture does not
+// compose card grids.
+#include "fields/boardkind.h"
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
 
+#include "fields/core/dealing.h"
 #include "platform/draw/draw.h"
+#include "platform/files/files.h"
 #include "render/card_grid.h"
+#include "render/object_owner.h"
 
 namespace {
+
+// What only the control holds: its sample board, the card's recorded
+// drawing (GETMETA, GETMETAP), its free-space picture and its box.
+BCONTROL* GridOf(const PAINTJOB& job)
+{
+    return dynamic_cast<BCONTROL*>(job.SLOT.CONTROL);
+}
+
+void PaintPreview(BCONTROL* c, DC& dc)
+{
+    const CANVASBOX b = ControlBox(c);
+    if (HMETAFILE m = c->GETMETA(c->ASET))
+        dc.PlayMetafile(*m, b.X, b.TOP() - 3, b.RIGHT(), b.Y);
+}
+
+// Every printed card grid deals one board of the queue, in the order the
+// form paints them.
+void PaintPrinted(BCONTROL* c, PAINTRUN& run, DC& dc, int ntopy)
+{
+    std::optional<std::array<int, 25>> board;
+    if (!run.NEXTBOARD(board))
+        return;
+    const CANVASBOX b = ControlBox(c);
+    HMETAFILE card = c->GETMETAP(DealtBoardItems(board, run.SET(), c->CFREE));
+    if (card)
+        dc.PlayMetafile(*card, b.X, ntopy - b.Y - b.H + 1, b.X + b.W, ntopy - b.Y);
+}
 
 class BOARDKIND : public FIELDKIND {
 public:
@@ -42,20 +79,40 @@ public:
         const QString free = TrimBlanks(c->CFREE).isEmpty() ? BoardFreePicture(held) : TrimBlanks(c->CFREE);
         return BoardSlotText(free, c->CHFNT);
     }
-    void PREVIEW(FIELDHOST&, WINDOW* control, const OBJECTSPEC&, DC& dc) const override
+    FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::CARDGRID; }
+    void PAINT(const PAINTJOB& job) const override
     {
-        auto* c = dynamic_cast<BCONTROL*>(control);
+        BCONTROL* c = GridOf(job);
         if (!c)
             return;
-        const CANVASBOX b = ControlBox(c);
-        if (HMETAFILE m = c->GETMETA(c->ASET))
-            dc.PlayMetafile(*m, b.X, b.TOP() - 3, b.RIGHT(), b.Y);
+        if (job.PURPOSE == PAINTPURPOSE::PREVIEW)
+            PaintPreview(c, job.SURFACE);
+        else if (job.PURPOSE == PAINTPURPOSE::PRINT && job.RUN)
+            PaintPrinted(c, *job.RUN, job.SURFACE, job.NTOPY());
     }
-    // Each printed card grid shows the next board of the print run.
-    void PRINT(FIELDHOST&, WINDOW*, const OBJECTSPEC&, DC&) const override {}
 };
 
 } // namespace
+
+BOARDARRAY DealtBoardItems(const std::optional<std::array<int, 25>>& board, const CARDOWNER& set,
+                           const QString& cfree)
+{
+    if (!board)
+        return BOARDARRAY(BOARDITEMS);
+    std::array<QList<SETITEM>, 5> columns;
+    for (int c = 0; c < 5; ++c)
+        columns[size_t(c)] = set.ACOL(c + 1);
+    SETITEM free;
+    free.TEXTSPEC = QString(72, QLatin1Char(' '));
+    free.IMAGESPEC = FreePrintImageSpec();
+    const QString own = DataFolder() + QStringLiteral("assets/") + cfree.trimmed();
+    free.IMAGEFILE = !cfree.trimmed().isEmpty() && FileExists(own)
+                         ? own
+                         : DataFolder() + QStringLiteral("assets/freespot.bmp");
+    // The queue was checked against the set; a value beyond its column
+    // still never indexes past it: that square stays blank.
+    return DealBoardItems(*board, columns, free, SETITEM{});
+}
 
 const FIELDKIND& BoardKind()
 {

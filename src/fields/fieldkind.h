@@ -3,21 +3,87 @@
 // field, "N" number field, "B" card grid.
 //
 // A kind builds the control that shows its object from the descriptor, hands
-// the control its slot text and reads it back, and paints the object on the
-// card canvas as it prints (the preview, on a surface whose y axis points up
-// in design pixels) and into a printed form (y down, the canvas top at 0).
+// the control its slot text and reads it back, and is the one painter of its
+// objects: on the card canvas as it prints (the preview), beneath a frame
+// picture (the underlay) and on a printed form. Each purpose's geometry is
+// the kind's own; the paintings that call it (the canvas, the frame picture,
+// the form) only keep the order of the layers.
 // The layout window owns the controls a kind builds: BUILD returns a window
 // made with new, which the caller holds at once.
 #pragma once
 
 #include "editor/core/descriptor.h"
+#include "editor/core/layoutslots.h"
+#include "printing/core/composition.h"
 
 #include <QChar>
+#include <QHash>
+#include <QList>
+#include <QSize>
 #include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
 
 class DC;
 class WINDOW;
 class FIELDHOST;
+class CARDOWNER;
+class METAFILE;
+
+// What a painting is for, and so the surface it draws on:
+//   PREVIEW   the layout window's canvas in PREVIEW MODE (design pixels,
+//             origin at the canvas's bottom-left, y up);
+//   UNDERLAY  the canvas a frame picture composes beneath itself (design
+//             pixels, y down, the canvas top at row 0);
+//   PRINT     a printed form (display pixels, y down, the card's top at 0).
+enum class PAINTPURPOSE { PREVIEW, UNDERLAY, PRINT };
+
+// Parts of a form that stay the same for a whole print run (a rich-text
+// title, a picture), recorded once by the painter that draws them and played
+// on every form, kept by slot. The run owns them; none is recorded yet.
+struct PAINTRECORDS {
+    QHash<int, std::shared_ptr<const METAFILE>> BYSLOT;
+};
+
+// What a printed form reads of the print run that composes it.
+class PAINTRUN {
+public:
+    virtual ~PAINTRUN() = default;
+    // The serial of the form; the serial-start text as the operator typed
+    // it; the run's shuffled pool of random numbers.
+    virtual int SERIAL() const = 0;
+    virtual QString NSTART() const = 0;
+    virtual const QList<qint64>& POOL() const = 0;
+    // The set in use, from which the card grids' items come.
+    virtual const CARDOWNER& SET() const = 0;
+    // Deals the next board of the run's board queue for a card grid: true
+    // with the board's 25 values, or none when the queue is at its end (an
+    // empty card); false when no card is drawn (the run was cancelled, or
+    // the board could not be dealt: the run then says why).
+    virtual bool NEXTBOARD(std::optional<std::array<int, 25>>& board) = 0;
+    // The run's recorded parts; none when the run keeps none.
+    virtual PAINTRECORDS* RECORDS() { return nullptr; }
+};
+
+// One object to paint.
+struct PAINTJOB {
+    PAINTPURPOSE PURPOSE = PAINTPURPOSE::PREVIEW;
+    DC& SURFACE;
+    // The slot: its descriptor, its text and its control.
+    const LAYOUTSLOTS::ENTRY& SLOT;
+    int SLOTNO = 0;
+    // The card canvas, NENDX x NTOPY design pixels.
+    QSize CANVAS;
+    // PRINT: the run composing the form.
+    PAINTRUN* RUN = nullptr;
+    // PREVIEW: the background picture as SELECT MODE shows it (one pixel
+    // higher, 2 pixels taller when stretched) instead of as it prints.
+    bool SELECTBACKGROUND = false;
+
+    int NTOPY() const { return CANVAS.height(); }
+};
 
 class FIELDKIND {
 public:
@@ -37,13 +103,17 @@ public:
     // the slot's text as loaded, kept where the control could not take it (a
     // picture or free-space picture whose file is missing keeps its name).
     virtual QString TEXTOF(const WINDOW* control, const QString& held) const = 0;
-    // The object as it prints, on the canvas (y up, design pixels).
-    virtual void PREVIEW(FIELDHOST& host, WINDOW* control, const OBJECTSPEC& spec, DC& dc) const = 0;
-    // The object on a printed form (y down, the canvas top at 0).
-    virtual void PRINT(FIELDHOST& host, WINDOW* control, const OBJECTSPEC& spec, DC& dc) const = 0;
+    // Paints the object of the job's slot for the job's purpose; nothing
+    // for a slot without a control of this kind.
+    virtual void PAINT(const PAINTJOB& job) const = 0;
+    // Which of the printed form's layers the object of a descriptor of this
+    // kind takes part in.
+    virtual FORMOBJECT FORMKIND(const OBJECTSPEC& spec) const = 0;
 };
 
 // The kind of a letter, or of a control; nullptr for none.
+// A slot's object is painted by the kind of its descriptor's letter (column
+// 80); FieldKindOfControl serves what starts from a control (a press, a drop).
 const FIELDKIND* FieldKindOf(QChar letter);
 const FIELDKIND* FieldKindOfControl(const WINDOW* control);
 

@@ -1,6 +1,9 @@
 // Kind "N": the number field (serial or random, Arabic or Roman), shown by a
-// TNCONTROL. The canvas shows a sample number; the printed number belongs
-// to the print run.
+// TNCONTROL. Its one painter draws a sample number on the canvas ("MM" for
+// Roman numerals, "000001" otherwise; CanvasNumberPlace) and on a printed
+// form the number of the form (the serial, Roman or zero-filled as the
+// serial-start text says, or the form's entry of the run's random pool;
+// PrintNumberPlace). A frame picture does not compose number fields.
 #include "fields/numberkind.h"
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
@@ -11,6 +14,24 @@
 #include "render/object_text_controls.h"
 
 namespace {
+
+// What only the control holds: the field's box on the canvas.
+WINDOW* NumberControlOf(const PAINTJOB& job)
+{
+    return dynamic_cast<TNCONTROL*>(job.SLOT.CONTROL);
+}
+
+// The sample on the canvas (y up).
+void PaintSample(DC& dc, WINDOW* control, const OBJECTSPEC& spec)
+{
+    const QString text = NumberSample(NumberIsRoman(spec));
+    const QChar rot = NumberRotation(spec);
+    const int esc = rot == QLatin1Char('R') ? 900 : rot == QLatin1Char('L') ? 2700 : 0;
+    TURNEDTEXT t(dc, FieldFontSpec(spec), esc);
+    const CANVASBOX b = ControlBox(control);
+    const NUMBERPLACE at = CanvasNumberPlace(rot, spec.COLUMN(72), b.X, b.Y, b.W, b.H, t.LENGTH(text));
+    t.OUT(at.X, at.Y, text);
+}
 
 class NUMBERKIND : public FIELDKIND {
 public:
@@ -33,22 +54,25 @@ public:
     // A number field has no slot text.
     void PUTTEXT(WINDOW*, const OBJECTSPEC&, const QString&) const override {}
     QString TEXTOF(const WINDOW*, const QString&) const override { return {}; }
-    // The sample: "MM" for Roman numerals, "000001" otherwise.
-    void PREVIEW(FIELDHOST&, WINDOW* control, const OBJECTSPEC& spec, DC& dc) const override
+    FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::NUMBER; }
+    void PAINT(const PAINTJOB& job) const override
     {
-        auto* c = dynamic_cast<TNCONTROL*>(control);
+        WINDOW* c = NumberControlOf(job);
         if (!c)
             return;
-        const QString text = NumberSample(NumberIsRoman(spec));
-        const QChar rot = NumberRotation(spec);
-        const int esc = rot == QLatin1Char('R') ? 900 : rot == QLatin1Char('L') ? 2700 : 0;
-        TURNEDTEXT t(dc, FieldFontSpec(spec), esc);
-        const CANVASBOX b = ControlBox(c);
-        const NUMBERPLACE at = CanvasNumberPlace(rot, spec.COLUMN(72), b.X, b.Y, b.W, b.H, t.LENGTH(text));
-        t.OUT(at.X, at.Y, text);
+        const OBJECTSPEC& spec = job.SLOT.SPEC;
+        switch (job.PURPOSE) {
+        case PAINTPURPOSE::PREVIEW: PaintSample(job.SURFACE, c, spec); break;
+        case PAINTPURPOSE::PRINT:
+            if (job.RUN) {
+                const QString text = PrintedNumberText(NumberIsRoman(spec), NumberIsRandom(spec), job.RUN->SERIAL(),
+                                                       job.RUN->NSTART(), job.RUN->POOL());
+                PrintNumberText(job.SURFACE, c, spec, text, job.NTOPY());
+            }
+            break;
+        case PAINTPURPOSE::UNDERLAY: break;
+        }
     }
-    // The printed number comes with the print run.
-    void PRINT(FIELDHOST&, WINDOW*, const OBJECTSPEC&, DC&) const override {}
 };
 
 } // namespace

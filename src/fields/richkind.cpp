@@ -1,35 +1,94 @@
 // Kind "R": the rich-text field, shown by a live rich-edit control
-// (MULTIRICH). In the preview and on printed forms the field's text is laid
-// out in its box less 3 pixels on the left, 4 on the right and 1 at the top,
-// over its background colour, which covers the box less 2 pixels on the
-// left, the right and the top.
+// (MULTIRICH). Its one painter fills the field's background colour, when it
+// has one, and lays out as much of its text as fits into its box:
+//
+//   purpose             colour fill (left, top, right, bottom; y down)      text rectangle (y down)
+//   PREVIEW             X + 2, T - (Y + H - 2), X + W - 2, T - Y            X + 3, T + 1 - (Y + H), X + W - 4, T - Y
+//   PRINT, UNDERLAY     X + 2, T - Y - H - 2,   X + W - 2, T - Y - 2        X + 3, T + 3 - (Y + H), X + W - 4, T - Y
+//
+// (T the canvas height; the text rectangle is handed over in twips of the
+// surface's resolution.) A frame picture composes the fields beneath it as
+// they print. An empty field paints nothing, not even its colour.
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
 
 #include "platform/draw/draw.h"
 #include "render/rich_field.h"
 
+#include <algorithm>
+
 namespace {
 
-// The field on a surface whose units are design pixels, y down, the canvas
-// top at row 0: a canvas y lies at row ntopy - y.
-void PaintRich(MULTIRICH* c, DC& dc, int ntopy)
+// What only the control holds: the field's rich text (laid out by the
+// control), its background colour and its box on the canvas.
+MULTIRICH* RichOf(const PAINTJOB& job)
 {
-    if (!c || c->TEXTLENGTH() == 0)
+    return dynamic_cast<MULTIRICH*>(job.SLOT.CONTROL);
+}
+
+// A length in pixels as twips of a surface's resolution (toward zero).
+int Twips(int pixels, int dpi)
+{
+    return int(double(pixels) / dpi * 1440.0);
+}
+
+// The fill and the text rectangle (pixels, y down) of a purpose.
+struct RICHPLACE {
+    QRect FILL;
+    int TEXTLEFT = 0, TEXTTOP = 0, TEXTRIGHT = 0, TEXTBOTTOM = 0;
+};
+
+RICHPLACE RichPlace(PAINTPURPOSE purpose, const CANVASBOX& b, int ntopy)
+{
+    RICHPLACE p;
+    p.TEXTLEFT = b.X + 3;
+    p.TEXTRIGHT = b.RIGHT() - 4;
+    p.TEXTBOTTOM = ntopy - b.Y;
+    if (purpose == PAINTPURPOSE::PREVIEW) {
+        p.FILL = RECTFROMEDGES(b.X + 2, ntopy - (b.TOP() - 2), b.RIGHT() - 2, ntopy - b.Y);
+        p.TEXTTOP = ntopy + 1 - b.TOP();
+    } else {
+        p.FILL = RECTFROMEDGES(b.X + 2, ntopy - b.Y - b.H - 2, b.RIGHT() - 2, ntopy - b.Y - 2);
+        p.TEXTTOP = ntopy + 3 - b.TOP();
+    }
+    return p;
+}
+
+// The field on a surface of pixels, y down, the canvas top at row 0.
+void PaintRich(MULTIRICH* c, DC& dc, int ntopy, PAINTPURPOSE purpose)
+{
+    if (!c)
         return;
-    const CANVASBOX b = ControlBox(c);
-    if (c->HASBACKGROUND())
-        dc.FillRect(QRect(QPoint(b.X + 2, ntopy - (b.TOP() - 2)), QPoint(b.RIGHT() - 2 - 1, ntopy - b.Y - 1)),
-                    c->BACKGROUNDCOLOR());
-    const int dpiX = std::max(1, dc.LogPixelsX());
-    const int dpiY = std::max(1, dc.LogPixelsY());
-    auto twx = [dpiX](int p) { return int(double(p) / dpiX * 1440.0); };
-    auto twy = [dpiY](int p) { return int(double(p) / dpiY * 1440.0); };
-    const int left = twx(b.X + 3), right = twx(b.RIGHT() - 4);
-    const int top = twy(ntopy + 1 - b.TOP()), bottom = twy(ntopy - b.Y);
-    if (right <= left || bottom <= top)
+    const int length = c->TEXTLENGTH();
+    if (length == 0)
         return;
-    c->FORMATRANGE(dc, QRect(left, top, right - left, bottom - top), 0, -1, true);
+    const RICHPLACE at = RichPlace(purpose, ControlBox(c), ntopy);
+    // The print run sets the control's transparent style while it renders a
+    // coloured field, as the rich-edit rendering expects; a paint of a
+    // window leaves the control alone.
+    const bool coloured = c->HASBACKGROUND();
+    const bool styled = coloured && purpose == PAINTPURPOSE::PRINT;
+    if (styled)
+        c->TRANSPARENTSTYLE(true);
+    if (coloured)
+        dc.FillRect(at.FILL, c->BACKGROUNDCOLOR());
+    const int dpiX = dc.LogPixelsX(), dpiY = dc.LogPixelsY();
+    if (dpiX > 0 && dpiY > 0) {
+        const QRect text = RECTFROMEDGES(Twips(at.TEXTLEFT, dpiX), Twips(at.TEXTTOP, dpiY),
+                                         Twips(at.TEXTRIGHT, dpiX), Twips(at.TEXTBOTTOM, dpiY));
+        // Measured first: only what fits into the rectangle is drawn.
+        const int fits = c->FORMATRANGE(dc, text, 0, -1, false);
+        const int end = std::min(length + 2, fits);
+        int p = 0;
+        while (p < end) {
+            const int q = p;
+            p = c->FORMATRANGE(dc, text, p, -1, true);
+            if (p <= q)
+                p = end;
+        }
+    }
+    if (styled)
+        c->TRANSPARENTSTYLE(false);
 }
 
 class RICHKIND : public FIELDKIND {
@@ -67,22 +126,25 @@ public:
         auto* c = dynamic_cast<const MULTIRICH*>(control);
         return c ? c->VALUE() : held;
     }
-    void PREVIEW(FIELDHOST& host, WINDOW* control, const OBJECTSPEC&, DC& dc) const override
+    FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::RICHTEXT; }
+    void PAINT(const PAINTJOB& job) const override
     {
-        auto* c = dynamic_cast<MULTIRICH*>(control);
+        MULTIRICH* c = RichOf(job);
         if (!c || c->TEXTLENGTH() == 0)
             return;
-        // The text is laid out in plain device pixels, y down.
+        DC& dc = job.SURFACE;
+        if (job.PURPOSE != PAINTPURPOSE::PREVIEW) {
+            PaintRich(c, dc, job.NTOPY(), job.PURPOSE);
+            return;
+        }
+        // The canvas's y-up design pixels become plain device pixels, y down,
+        // for the text's layout.
         dc.SaveDC();
         dc.SetMapMode(MM_TEXT);
         dc.SetWindowOrg(0, 0);
         dc.SetViewportOrg(0, 0);
-        PaintRich(c, dc, host.CANVASHEIGHT());
+        PaintRich(c, dc, job.NTOPY(), job.PURPOSE);
         dc.RestoreDC();
-    }
-    void PRINT(FIELDHOST& host, WINDOW* control, const OBJECTSPEC&, DC& dc) const override
-    {
-        PaintRich(dynamic_cast<MULTIRICH*>(control), dc, host.CANVASHEIGHT());
     }
 };
 

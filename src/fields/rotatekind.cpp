@@ -1,5 +1,10 @@
 // Kind "D": the rotatable-text field, turned right ("R", each line reading
 // from top to bottom) or left ("L", from bottom to top), shown by a DECONTROL.
+// Its one painter draws the lines in the canvas's y-up pixels for the
+// preview (3 pixels between an aligned line's end and the box's edge) and in
+// y-down pixels for a printed form and beneath a frame picture (the line's end
+// on the edge itself); the places are CanvasDescLinePlace and
+// PrintDescLinePlace.
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
 #include "fields/textpaint.h"
@@ -10,9 +15,16 @@
 
 namespace {
 
+// What only the control holds: the field's text as last edited and its box
+// on the canvas.
+DECONTROL* DescOf(const PAINTJOB& job)
+{
+    return dynamic_cast<DECONTROL*>(job.SLOT.CONTROL);
+}
+
 // The field's lines; yUp: the canvas (escapement 900 turns right there),
-// otherwise a printed form with the canvas top at row ntopy - y. A line is
-// drawn whole, however long.
+// otherwise a surface with the canvas top at row ntopy - y. A line is drawn
+// whole, however long.
 void PaintDesc(DECONTROL* c, const OBJECTSPEC& spec, DC& dc, bool yUp, int ntopy)
 {
     if (!c)
@@ -62,13 +74,10 @@ public:
         auto* c = dynamic_cast<const DECONTROL*>(control);
         return c ? c->CTEXT : held;
     }
-    void PREVIEW(FIELDHOST& host, WINDOW* control, const OBJECTSPEC& spec, DC& dc) const override
+    FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::ROTATABLETEXT; }
+    void PAINT(const PAINTJOB& job) const override
     {
-        PaintDesc(dynamic_cast<DECONTROL*>(control), spec, dc, true, host.CANVASHEIGHT());
-    }
-    void PRINT(FIELDHOST& host, WINDOW* control, const OBJECTSPEC& spec, DC& dc) const override
-    {
-        PaintDesc(dynamic_cast<DECONTROL*>(control), spec, dc, false, host.CANVASHEIGHT());
+        PaintDesc(DescOf(job), job.SLOT.SPEC, job.SURFACE, job.PURPOSE == PAINTPURPOSE::PREVIEW, job.NTOPY());
     }
 };
 

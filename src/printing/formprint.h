@@ -6,34 +6,27 @@
 // composed in an image, at the printer's resolution, when the form is played.
 #pragma once
 
+#include "fields/boardkind.h"
 #include "platform/draw/draw.h"
 #include "printing/core/boardqueue.h"
 #include "printing/core/composition.h"
-#include "render/card_grid.h"
 
 class LAYOUTOWNER;
 class PRINTSOURCE;
-class BCONTROL;
-class RICHEDIT;
-class CARDOWNER;
 
-// The slots of a layout as the layer order sees them (kind by the control's
-// class, picture layer from column 72, whether the picture file exists).
+// The slots of a layout as the layer order sees them: the object's kind by
+// its descriptor's letter (column 80; a slot without a control is none), and
+// for pictures the layer (column 72), frame pictures by column 74 "T", and
+// whether the picture file exists.
 QList<FORMSLOT> FormSlots(const LAYOUTOWNER& layout);
 
 // METAGET: one form for the serial, or none when the run was cancelled or a
 // board could not be dealt (the run's state then says why).
 HMETAFILE ComposeForm(PRINTSOURCE& source, int serial);
-// METASET: the eight layers drawn into a surface of canvas pixels, y down.
+// METASET: the eight layers drawn into a surface of canvas pixels, y down;
+// each object by the painter of its kind (number fields through the
+// source's METANUMBER).
 void DrawForm(PRINTSOURCE& source, DC& dc, int serial);
-
-// METABOARD: deals the next board and draws the card grid into its box.
-void PrintCardGrid(PRINTSOURCE& source, BCONTROL* grid, DC& dc);
-// The card's 25 items for a dealt board (values item + 15 x (column - 1));
-// the centre square is the free-space picture (the grid's CFREE in "assets\"
-// when it exists, else "assets\freespot.bmp"). An empty board for none.
-BOARDARRAY DealtBoardItems(const std::optional<BOARD>& board, const CARDOWNER& set, const QString& cfree);
-
-// METARICH: the field's background colour and as much of its text as fits
-// its box; false when the field holds no text (nothing is drawn).
-bool PrintRichField(RICHEDIT* field, DC& dc, int ntopy);
+// The object of one slot as it prints on the form of the serial, by the
+// painter of its kind; a card grid deals its board from the run's queue.
+void PaintFormObject(PRINTSOURCE& source, int slot, DC& dc, int serial);

@@ -1,12 +1,12 @@
 // What the print run reads of a layout: the interface the layout window
 // implements for its Print command, the print dialogs and the abort box.
 //
-// The layout itself (the 42 slots with their controls, the canvas, the set in
-// use, the rotatable-text and rich-text drawing) comes through LAYOUTOWNER;
-// this adds the format record, the set's kind, the number-field questions,
-// the number drawing, the print-run state and the window's print hooks. The
-// form composition (METAGET) is the printing subsystem's own; a source may
-// override it.
+// The layout itself (the 42 slots with their controls and texts, the canvas,
+// the set in use) comes through LAYOUTOWNER; this adds the format record, the
+// set's kind, the number-field questions, the print-run state and the
+// window's print hooks. The form composition (METAGET) is the printing
+// subsystem's own, each object drawn by the painter of its kind; a source
+// may override it.
 #pragma once
 
 #include "platform/draw/draw.h"
@@ -55,8 +55,10 @@ public:
     // upper bound, count the pool's length.
     virtual void SHAKE(QList<qint64>& pool, qint64 top, int count) = 0;
 
-    // Draws one number field into a form for the serial (y down, canvas pixels).
-    virtual void METANUMBER(TNCONTROL* control, int slot, DC& dc, int serial) = 0;
+    // Draws the number field of a slot into a form for the serial (y down,
+    // canvas pixels): the number kind's painter, with the run's serial-start
+    // text and random pool. A layout standing in for a window may draw its own.
+    virtual void METANUMBER(TNCONTROL* control, int slot, DC& dc, int serial);
 
     // The window's print-run state, and its switch to PREVIEW MODE before
     // every printer job.

@@ -10,8 +10,6 @@
 
 class DC;
 class WINDOW;
-class DECONTROL;
-class MULTIRICH;
 
 // The set in use, as the card grid deals from it.
 class CARDOWNER {
@@ -25,11 +23,12 @@ public:
     virtual bool LGROUPSET() const { return false; }
 };
 
-// One layout slot: its object descriptor and the object's control (none for
-// an empty slot).
+// One layout slot: its object descriptor, the object's control (none for an
+// empty slot) and the slot text.
 struct LAYOUTSLOT {
     QString OBJECTSPEC;
     WINDOW* CONTROL = nullptr;
+    QString TEXT;
 };
 
 // The layout as the frame picture control composes it.
@@ -40,8 +39,9 @@ public:
     // Card canvas size in design pixels.
     virtual int NENDX() const = 0;
     virtual int NTOPY() const = 0;
-    // Draw a rotatable-text field or a rich-text field at its place on the
-    // canvas into a surface whose y axis points down (canvas pixels).
-    virtual void METADESC(DECONTROL* control, int slot, DC& dc) = 0;
-    virtual void METARICH(MULTIRICH* control, int slot, DC& dc) = 0;
+    // Draws the object of a slot (a picture, a rotatable-text or a rich-text
+    // field) as it lies beneath a frame picture, at its place on the canvas,
+    // into a surface whose y axis points down (canvas pixels). The frame
+    // picture decides which slots and in which order.
+    virtual void PAINTUNDER(int slot, DC& dc) = 0;
 };

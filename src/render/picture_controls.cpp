@@ -18,19 +18,6 @@ QString FindPicture(const QString& path)
     return FindPictureFile(path);
 }
 
-// A number of the object descriptor at 1-based columns (leading blanks
-// skipped; no number reads 0).
-int SpecNumber(const QString& spec, int first, int width)
-{
-    const QString f = spec.mid(first - 1, width).trimmed();
-    int i = 0;
-    if (i < f.size() && (f[i] == QLatin1Char('-') || f[i] == QLatin1Char('+')))
-        ++i;
-    while (i < f.size() && f[i].isDigit())
-        ++i;
-    return f.left(i).toInt();
-}
-
 QChar SpecChar(const QString& spec, int column)
 {
     return column <= spec.size() ? spec.at(column - 1) : QLatin1Char(' ');
@@ -227,51 +214,27 @@ void TCONTROL::EXPOSEIT(DC& canvas)
 {
     if (!OWN)
         return;
+    // The owner paints each object; this keeps the order, by the kind letter
+    // of each slot's descriptor (column 80): pictures in four passes by layer
+    // (column 72), the last slot first, this frame left out of its own
+    // composition; then rotatable texts, the last slot first; then rich-text
+    // fields, the first slot first. Number fields and card grids stay out.
     const QList<LAYOUTSLOT> slotList = OWN->ALAYOUT();
-    const int topY = OWN->NTOPY();
+    auto kindOf = [&](int s) { return slotList[s].CONTROL ? SpecChar(slotList[s].OBJECTSPEC, 80) : QChar(); };
     const QChar layers[4] = {QLatin1Char('U'), QLatin1Char('B'), QLatin1Char('O'), QLatin1Char(' ')};
     for (QChar layer : layers) {
         for (int s = int(slotList.size()) - 1; s >= 0; --s) {
-            const LAYOUTSLOT& slot = slotList[s];
-            auto* a = dynamic_cast<ACONTROL*>(slot.CONTROL);
-            auto* t = dynamic_cast<TCONTROL*>(slot.CONTROL);
-            if ((!a && !t) || t == this)
-                continue;
-            if (SpecChar(slot.OBJECTSPEC, 72) != layer)
-                continue;
-            const QString file = (a ? a->FILENAME() : t->FILENAME()).trimmed();
-            if (file.isEmpty() || !FileExists(file))
-                continue;
-            canvas.SetStretchBltMode(COLORONCOLOR);
-            const int degrees = SpecNumber(slot.OBJECTSPEC, 77, 3);
-            const QPoint o = slot.CONTROL->ORIGIN();
-            const QSize sz = slot.CONTROL->SIZE();
-            const int X = o.x(), Y = o.y(), W = sz.width(), H = sz.height();
-            const bool fit = SpecChar(slot.OBJECTSPEC, 73) == QLatin1Char('B');
-            const bool frame = SpecChar(slot.OBJECTSPEC, 74) == QLatin1Char('T');
-            const int gzw = GETZOOMWIDTH(slot.CONTROL), gzh = GETZOOMHEIGHT(slot.CONTROL);
-            if (layer == QLatin1Char('B')) {
-                _STRETCHDIBA(&canvas, X + 1, topY - Y - H + 1, fit ? gzw : W, fit ? gzh + 1 : H + 1, file, degrees);
-            } else if (frame) {
-                _STRETCHDIBT(&canvas, X + 1, topY - Y - H - 2, fit ? gzw : W, fit ? gzh + 1 : H + 1, file, degrees);
-            } else {
-                const int w = fit ? gzw : W - 2, h = fit ? gzh : H - 2;
-                if (a) {
-                    a->IMAGE().GDIUSE(false);
-                    a->IMAGE().DRAW(canvas, X + 2, topY - Y - H, w, h);
-                    a->IMAGE().GDIUSE(true);
-                } else {
-                    canvas.DrawPicture(X + 2, topY - Y - H, w, h, t->PBITMAP);
-                }
-            }
+            if (kindOf(s) == QLatin1Char('I') && slotList[s].CONTROL != this
+                && SpecChar(slotList[s].OBJECTSPEC, 72) == layer)
+                OWN->PAINTUNDER(s + 1, canvas);
         }
     }
     for (int s = int(slotList.size()) - 1; s >= 0; --s)
-        if (auto* d = dynamic_cast<DECONTROL*>(slotList[s].CONTROL))
-            OWN->METADESC(d, s + 1, canvas);
+        if (kindOf(s) == QLatin1Char('D'))
+            OWN->PAINTUNDER(s + 1, canvas);
     for (int s = 0; s < slotList.size(); ++s)
-        if (auto* r = dynamic_cast<MULTIRICH*>(slotList[s].CONTROL))
-            OWN->METARICH(r, s + 1, canvas);
+        if (kindOf(s) == QLatin1Char('R'))
+            OWN->PAINTUNDER(s + 1, canvas);
 }
 
 void TCONTROL::__DRAW(DC& dc, const METAFILE* canvas)

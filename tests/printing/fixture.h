@@ -88,7 +88,7 @@ public:
     BCONTROL* AddGrid(int slot, QRect box)
     {
         auto* g = new BCONTROL(this, 4000 + slot, box.topLeft(), box.size());
-        slots_[slot - 1] = {QString(80, QLatin1Char(' ')), g};
+        slots_[slot - 1] = {QString(79, QLatin1Char(' ')) + QLatin1Char('B'), g};
         return g;
     }
     TNCONTROL* AddNumber(int slot, QRect box, bool random = false)
@@ -98,9 +98,13 @@ public:
         QString spec(80, QLatin1Char(' '));
         if (random)
             spec[74] = QLatin1Char('R');
+        spec[79] = QLatin1Char('N');
         slots_[slot - 1] = {spec, n};
         return n;
     }
+
+    // Any descriptor and control (none for a slot without one).
+    void SetSlot(int slot, const QString& spec, WINDOW* control) { slots_[slot - 1] = {spec, control}; }
 
     // LAYOUTOWNER
     QList<SETITEM> AHEAD() const override { return headers; }
@@ -108,8 +112,7 @@ public:
     QList<LAYOUTSLOT> ALAYOUT() const override { return slots_; }
     int NENDX() const override { return endX; }
     int NTOPY() const override { return topY; }
-    void METADESC(DECONTROL*, int, DC&) override {}
-    void METARICH(MULTIRICH*, int, DC&) override {}
+    void PAINTUNDER(int, DC&) override {}
 
     // PRINTSOURCE
     WINDOW* PRINTWINDOW() override { return this; }

@@ -497,3 +497,29 @@ TEST_F(PrintRunTest, AFormNeverDrawsOutsideItsRectangle)
         << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
     EXPECT_GE(ink.bottom(), form.bottom() - 1) << "the overhanging box is drawn up to the form's edge";
 }
+
+TEST_F(PrintRunTest, TheFormTellsItsObjectsByTheirDescriptorsKindLetter)
+{
+    TESTLAYOUT layout;
+    layout.AddGrid(1, QRect(0, 0, 90, 100));
+    layout.AddNumber(2, QRect(0, 150, 150, 30));
+    // A card grid's control under a descriptor of no kind is no object of
+    // the form; a descriptor of a kind without a control neither.
+    layout.SetSlot(3, QString(80, QLatin1Char(' ')), new BCONTROL(&layout, 4003, QPoint(100, 0), QSize(90, 100)));
+    layout.SetSlot(4, QString(79, QLatin1Char(' ')) + QLatin1Char('B'), nullptr);
+    // A picture: a frame picture by column 74, its layer from column 72.
+    QString frame(80, QLatin1Char(' '));
+    frame[71] = QLatin1Char('O');
+    frame[73] = QLatin1Char('T');
+    frame[79] = QLatin1Char('I');
+    layout.SetSlot(5, frame, new BCONTROL(&layout, 4005, QPoint(0, 0), QSize(10, 10)));
+    const QList<FORMSLOT> form = FormSlots(layout);
+    ASSERT_EQ(form.size(), 42);
+    EXPECT_EQ(form[0].KIND, FORMOBJECT::CARDGRID);
+    EXPECT_EQ(form[1].KIND, FORMOBJECT::NUMBER);
+    EXPECT_EQ(form[2].KIND, FORMOBJECT::NONE);
+    EXPECT_EQ(form[3].KIND, FORMOBJECT::NONE);
+    EXPECT_EQ(form[4].KIND, FORMOBJECT::FRAMEPICTURE);
+    EXPECT_EQ(form[4].LAYER, QLatin1Char('O'));
+    EXPECT_FALSE(form[4].FILEEXISTS);
+}

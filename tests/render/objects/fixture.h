@@ -60,17 +60,12 @@ public:
     QList<LAYOUTSLOT> ALAYOUT() const override { return layoutSlots; }
     int NENDX() const override { return endX; }
     int NTOPY() const override { return topY; }
-    void METADESC(DECONTROL* control, int slot, DC& dc) override
+    // The objects beneath a frame picture: every call recorded, in order.
+    void PAINTUNDER(int slot, DC& dc) override
     {
-        descCalls << slot;
-        if (onDesc)
-            onDesc(control, slot, dc);
-    }
-    void METARICH(MULTIRICH* control, int slot, DC& dc) override
-    {
-        (void)control;
-        (void)dc;
-        richCalls << slot;
+        underCalls << slot;
+        if (onUnder)
+            onUnder(slot, dc);
     }
 
     QList<SETITEM> headers;
@@ -78,8 +73,8 @@ public:
     bool groupSet = false;
     QList<LAYOUTSLOT> layoutSlots;
     int endX = 400, topY = 300;
-    QList<int> descCalls, richCalls;
-    std::function<void(DECONTROL*, int, DC&)> onDesc;
+    QList<int> underCalls;
+    std::function<void(int slot, DC&)> onUnder;
 
     void UseNumbers()
     {

@@ -41,7 +41,34 @@ QString ObjectSpec(QChar layer, bool fit, bool frame, int degrees = 0)
     s[73] = frame ? QLatin1Char('T') : QLatin1Char(' ');
     const QString d = QString::number(degrees).rightJustified(3, QLatin1Char(' '));
     s.replace(76, 3, d);
+    s[79] = QLatin1Char('I');
     return s;
+}
+
+// A descriptor of another kind (column 80).
+QString KindSpec(QChar kind)
+{
+    return QString(79, QLatin1Char(' ')) + kind;
+}
+
+// Stands in for the layout window's painters beneath a frame picture: the
+// picture of a picture slot at its box (y down), the background AND-blended,
+// a frame picture with its key colour left out.
+void PaintPictureBeneath(const TestOwner& owner, int slot, DC& dc)
+{
+    const LAYOUTSLOT s = owner.layoutSlots.value(slot - 1);
+    if (s.OBJECTSPEC.size() < 80 || s.OBJECTSPEC[79] != QLatin1Char('I'))
+        return;
+    const QPoint o = s.CONTROL->ORIGIN();
+    const QSize z = s.CONTROL->SIZE();
+    const int top = owner.topY - o.y() - z.height();
+    if (s.OBJECTSPEC[71] == QLatin1Char('B')) {
+        _STRETCHDIBA(&dc, o.x() + 1, top + 1, z.width(), z.height() + 1, dynamic_cast<ACONTROL*>(s.CONTROL)->FILENAME(), 0);
+    } else if (auto* t = dynamic_cast<TCONTROL*>(s.CONTROL)) {
+        _STRETCHDIBT(&dc, o.x() + 1, top - 2, z.width(), z.height() + 1, t->FILENAME(), 0);
+    } else if (auto* a = dynamic_cast<ACONTROL*>(s.CONTROL)) {
+        a->IMAGE().DRAW(dc, o.x() + 2, top, z.width() - 2, z.height() - 2);
+    }
 }
 
 }  // namespace
@@ -209,14 +236,15 @@ TEST_F(PictureControlTest, FrameShowsTheLayoutBeneathThroughTheKeyColour)
         {ObjectSpec(QLatin1Char('T'), false, true), frame},
         {ObjectSpec(QLatin1Char(' '), false, false), left},
         {ObjectSpec(QLatin1Char('B'), false, false), back},
-        {QString(80, QLatin1Char(' ')), text},
-        {QString(), rich5},
-        {QString(), rich6},
-        {QString(80, QLatin1Char(' ')), text2},
+        {KindSpec(QLatin1Char('D')), text},
+        {KindSpec(QLatin1Char('R')), rich5},
+        {KindSpec(QLatin1Char('R')), rich6},
+        {KindSpec(QLatin1Char('D')), text2},
         {ObjectSpec(QLatin1Char('U'), false, false), under},
         {ObjectSpec(QLatin1Char(' '), false, true), frame2},
         {QString(), nullptr},
     };
+    owner.onUnder = [&](int slot, DC& dc) { PaintPictureBeneath(owner, slot, dc); };
     const QImage shot = Shot(frame);
     ASSERT_EQ(shot.size(), QSize(100, 100));
     // Border stays black; inside, the left part shows the red picture, the
@@ -228,9 +256,12 @@ TEST_F(PictureControlTest, FrameShowsTheLayoutBeneathThroughTheKeyColour)
     EXPECT_TRUE(IsDark(shot.pixel(60, 80)));          // yellow AND blue
     EXPECT_TRUE(IsGreen(shot.pixel(70, 15)));         // the other frame's green
     EXPECT_FALSE(BoxOf(shot, [](QRgb c) { return c == qRgb(220, 196, 223); }).isValid());
-    // Rotatable texts from the last slot to the first, rich texts from the first.
-    EXPECT_EQ(owner.descCalls, (QList<int>{7, 4}));
-    EXPECT_EQ(owner.richCalls, (QList<int>{5, 6}));
+    // Pictures by layer (U, B, O, blank), each layer from the last slot to
+    // the first and without the frame itself; then rotatable texts from the
+    // last slot to the first, rich texts from the first. One paint of the
+    // frame composes once.
+    ASSERT_GE(owner.underCalls.size(), 8);
+    EXPECT_EQ(owner.underCalls.mid(0, 8), (QList<int>{8, 3, 9, 2, 7, 4, 5, 6}));
     EXPECT_TRUE(MatchesReference(shot, QStringLiteral("tcontrol_frame")));
 }
 
