@@ -16,6 +16,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 
 namespace {
 // Blackens a rectangle of the page given in device pixels.
@@ -190,3 +195,27 @@ TEST(PrinterJob, AJobIntoAMissingFolderIsNotValid)
     PRINTER none(QStringLiteral("x"), nullptr);
     EXPECT_FALSE(none.ISVALID());
 }
+
+#if defined(__GLIBC__)
+// Memory freed while a job prints stays with the process, for the next page:
+// the heap keeps a large free pad at its top instead of handing it back to
+// the system at once (which cost a third of a PDF print run).
+TEST(PrinterJob, TheHeapKeepsItsFreedTopWhileAJobPrints)
+{
+    // Free memory at the top of the heap after a burst of page-sized
+    // allocations is freed again.
+    auto keptAfterBurst = [] {
+        std::vector<void*> blocks;
+        for (int i = 0; i < 1280; ++i)   // 80 MB in blocks below the mapping threshold
+            blocks.push_back(malloc(64 * 1024));
+        for (void* b : blocks)
+            free(b);
+        return mallinfo2().keepcost;
+    };
+    size_t during = 0;
+    auto dev = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(3, 3));
+    TESTJOB job(dev.get(), [&](TESTJOB&) { during = keptAfterBurst(); });
+    ASSERT_TRUE(job.START());
+    EXPECT_GE(during, size_t(24) * 1024 * 1024);
+}
+#endif

@@ -18,6 +18,10 @@
 
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 enum { KIND_PRINTER = 0, KIND_IMAGES = 1 };
 
@@ -42,6 +46,34 @@ void pdfMargins(QPrinter* p)
     const double mm = PAGEMARGININCHES * 25.4;
     p->setPageMargins(QMarginsF(mm, mm, mm, mm), QPageLayout::Millimeter);
 }
+
+// While a job prints, the C library keeps a large pad of free memory at the
+// top of its heap instead of handing it back to the system after every page
+// (Qt's PDF engine frees each page's buffers when the page ends, and getting
+// the memory back for the next page cost a third of the run). Memory kept
+// free in the pad is not touched, so it adds little to what the process
+// holds; the usual pad comes back when the job ends.
+class HEAPPAD {
+public:
+    HEAPPAD()
+    {
+#if defined(__GLIBC__)
+        mallopt(M_TOP_PAD, JOBPAD);
+#endif
+    }
+    ~HEAPPAD()
+    {
+#if defined(__GLIBC__)
+        mallopt(M_TOP_PAD, USUALPAD);
+#endif
+    }
+    HEAPPAD(const HEAPPAD&) = delete;
+    HEAPPAD& operator=(const HEAPPAD&) = delete;
+
+private:
+    static constexpr int JOBPAD = 32 * 1024 * 1024;
+    static constexpr int USUALPAD = 128 * 1024;   // the C library's own default
+};
 
 void makePdf(QPrinter* p, const QString& path = QString())
 {
@@ -334,6 +366,7 @@ bool PRINTER::START()
 {
     if (d_->printing || !ISVALID())
         return false;
+    const HEAPPAD pad;
     d_->aborted = false;
     d_->pages = 0;
     if (d_->images()) {
