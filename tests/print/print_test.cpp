@@ -199,8 +199,10 @@ TEST(PrinterJob, AJobIntoAMissingFolderIsNotValid)
 #if defined(__GLIBC__)
 // Memory freed while a job prints stays with the process, for the next page:
 // the heap keeps a large free pad at its top instead of handing it back to
-// the system at once (which cost a third of a PDF print run).
-TEST(PrinterJob, TheHeapKeepsItsFreedTopWhileAJobPrints)
+// the system at once, and the large buffers of a PDF page come from the heap
+// rather than being mapped and unmapped for every page (which together cost
+// most of a PDF print run).
+TEST(PrinterJob, TheHeapKeepsItsFreedMemoryWhileAJobPrints)
 {
     // Free memory at the top of the heap after a burst of page-sized
     // allocations is freed again.
@@ -212,10 +214,26 @@ TEST(PrinterJob, TheHeapKeepsItsFreedTopWhileAJobPrints)
             free(b);
         return mallinfo2().keepcost;
     };
-    size_t during = 0;
+    // Memory mapped apart from the heap for one buffer of a PDF page when
+    // the free top of the heap cannot hold it.
+    auto mappedForBuffer = [] {
+        const size_t top = mallinfo2().keepcost;
+        void* filler = top > 1024 * 1024 ? malloc(top - 1024 * 1024) : nullptr;
+        const size_t before = mallinfo2().hblkhd;
+        void* buffer = malloc(10 * 1024 * 1024);
+        const size_t during = mallinfo2().hblkhd;
+        free(buffer);
+        free(filler);
+        return during - before;
+    };
+    size_t kept = 0, mapped = 0;
     auto dev = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(3, 3));
-    TESTJOB job(dev.get(), [&](TESTJOB&) { during = keptAfterBurst(); });
+    TESTJOB job(dev.get(), [&](TESTJOB&) {
+        kept = keptAfterBurst();
+        mapped = mappedForBuffer();
+    });
     ASSERT_TRUE(job.START());
-    EXPECT_GE(during, size_t(24) * 1024 * 1024);
+    EXPECT_GE(kept, size_t(24) * 1024 * 1024);
+    EXPECT_EQ(mapped, 0u);
 }
 #endif

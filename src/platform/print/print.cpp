@@ -48,23 +48,28 @@ void pdfMargins(QPrinter* p)
 }
 
 // While a job prints, the C library keeps a large pad of free memory at the
-// top of its heap instead of handing it back to the system after every page
-// (Qt's PDF engine frees each page's buffers when the page ends, and getting
-// the memory back for the next page cost a third of the run). Memory kept
-// free in the pad is not touched, so it adds little to what the process
-// holds; the usual pad comes back when the job ends.
+// top of its heap instead of handing it back to the system after every page,
+// and serves blocks up to 16 MB from the heap instead of mapping them afresh:
+// Qt's PDF engine takes two 10 MB buffers for every page it ends and frees
+// them again, and mapping, faulting in and unmapping them, then trimming the
+// heap, cost most of a PDF print run. Only the part of the pad that was used
+// stays with the process (the most a run holds grows by a few hundred
+// kilobytes for plain forms, by about 20 MB when pictures are composed at
+// device resolution); the usual settings come back when the job ends.
 class HEAPPAD {
 public:
     HEAPPAD()
     {
 #if defined(__GLIBC__)
         mallopt(M_TOP_PAD, JOBPAD);
+        mallopt(M_MMAP_THRESHOLD, JOBMAPPED);
 #endif
     }
     ~HEAPPAD()
     {
 #if defined(__GLIBC__)
-        mallopt(M_TOP_PAD, USUALPAD);
+        mallopt(M_MMAP_THRESHOLD, USUAL);
+        mallopt(M_TOP_PAD, USUAL);
 #endif
     }
     HEAPPAD(const HEAPPAD&) = delete;
@@ -72,7 +77,8 @@ public:
 
 private:
     static constexpr int JOBPAD = 32 * 1024 * 1024;
-    static constexpr int USUALPAD = 128 * 1024;   // the C library's own default
+    static constexpr int JOBMAPPED = 16 * 1024 * 1024;
+    static constexpr int USUAL = 128 * 1024;   // the C library's own default of both
 };
 
 void makePdf(QPrinter* p, const QString& path = QString())
