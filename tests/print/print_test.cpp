@@ -220,7 +220,7 @@ TEST(PrinterJob, TheHeapKeepsItsFreedMemoryWhileAJobPrints)
         const size_t top = mallinfo2().keepcost;
         void* filler = top > 1024 * 1024 ? malloc(top - 1024 * 1024) : nullptr;
         const size_t before = mallinfo2().hblkhd;
-        void* buffer = malloc(10 * 1024 * 1024);
+        void* buffer = malloc(16 * 1024 * 1024 + 64);   // as Qt takes them
         const size_t during = mallinfo2().hblkhd;
         free(buffer);
         free(filler);

@@ -49,8 +49,8 @@ void pdfMargins(QPrinter* p)
 
 // While a job prints, the C library keeps a large pad of free memory at the
 // top of its heap instead of handing it back to the system after every page,
-// and serves blocks up to 16 MB from the heap instead of mapping them afresh:
-// Qt's PDF engine takes two 10 MB buffers for every page it ends and frees
+// and serves blocks up to 32 MB from the heap instead of mapping them afresh:
+// Qt's PDF engine takes two 16 MB buffers for every page it ends and frees
 // them again, and mapping, faulting in and unmapping them, then trimming the
 // heap, cost most of a PDF print run. Only the part of the pad that was used
 // stays with the process (the most a run holds grows by a few hundred
@@ -77,7 +77,7 @@ public:
 
 private:
     static constexpr int JOBPAD = 32 * 1024 * 1024;
-    static constexpr int JOBMAPPED = 16 * 1024 * 1024;
+    static constexpr int JOBMAPPED = 32 * 1024 * 1024;   // the most the C library takes
     static constexpr int USUAL = 128 * 1024;   // the C library's own default of both
 };
 
