@@ -51,9 +51,11 @@ void pdfMargins(QPrinter* p)
 // top of its heap instead of handing it back to the system after every page,
 // and serves blocks up to 32 MB from the heap instead of mapping them afresh:
 // Qt's PDF engine takes two 16 MB buffers for every page it ends and frees
-// them again, and mapping, faulting in and unmapping them, then trimming the
-// heap, cost most of a PDF print run. Only the part of the pad that was used
-// stays with the process (the most a run holds grows by a few hundred
+// them again, and mapping, faulting in and unmapping them, or growing and
+// trimming the heap for them, cost most of a PDF print run. The pad holds
+// both buffers and what a page needs besides (a 32 MB pad still grew and
+// trimmed the heap for nearly every page). Only the part of the pad that was
+// used stays with the process (the most a run holds grows by a few hundred
 // kilobytes for plain forms, by about 20 MB when pictures are composed at
 // device resolution); the usual settings come back when the job ends.
 class HEAPPAD {
@@ -76,7 +78,7 @@ public:
     HEAPPAD& operator=(const HEAPPAD&) = delete;
 
 private:
-    static constexpr int JOBPAD = 32 * 1024 * 1024;
+    static constexpr int JOBPAD = 64 * 1024 * 1024;
     static constexpr int JOBMAPPED = 32 * 1024 * 1024;   // the most the C library takes
     static constexpr int USUAL = 128 * 1024;   // the C library's own default of both
 };
