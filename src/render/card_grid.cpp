@@ -5,6 +5,11 @@
 #include "render/fonts.h"
 #include "render/helpers.h"
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
 QString FreeImageSpec()
 {
     return QString(51, QLatin1Char(' ')) + QStringLiteral("00004000040014000140 ");
@@ -31,11 +36,15 @@ double CardGridSeed(quint32 ticks)
     return double(ticks % 10000000u);
 }
 
-void DrawCardGrid(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
-                  const QList<SETITEM>& headerPictures)
+namespace {
+
+const PEN GRIDPEN{PS_SOLID, 2, RGBCOLOR(0, 0, 0)};
+const BRUSH GRIDBRUSH{BS_SOLID, RGBCOLOR(255, 255, 255)};
+
+// The frame and the lines between the cells, with the grid's pen and brush
+// selected.
+void DrawCardFrame(DC& dc)
 {
-    const PEN oldPen = dc.SelectPen(PEN{PS_SOLID, 2, RGBCOLOR(0, 0, 0)});
-    const BRUSH oldBrush = dc.SelectBrush(BRUSH{BS_SOLID, RGBCOLOR(255, 255, 255)});
     dc.Rectangle(1, 391, 326, 0);
     for (int k = 1; k <= 5; ++k) {
         dc.MoveTo(1, CARDCELL * k + 1);
@@ -45,8 +54,89 @@ void DrawCardGrid(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerT
         dc.MoveTo(CARDCELL * k, 1);
         dc.LineTo(CARDCELL * k, 391);
     }
+}
 
-    // Pictures of every cell, then texts of every cell, in cell order.
+// The card's mapping on a recording: one unit a pixel of the frame, y up,
+// logical y 390 at the top, the window and viewport extents the control's.
+void SelectCardMapping(DC& dc, bool screen, QSize controlSize)
+{
+    const int w = controlSize.width() > 0 ? controlSize.width() : CARDFRAMEWIDTH;
+    const int h = controlSize.height() > 0 ? controlSize.height() : CARDFRAMEHEIGHT;
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetMapMode(screen ? MM_ISOTROPIC : MM_ANISOTROPIC);
+    dc.SetWindowOrg(0, 390);
+    dc.SetWindowExt(w, -h);
+    dc.SetViewportOrg(0, 0);
+    dc.SetViewportExt(w, h);
+}
+
+// What every card of one set of header texts, mapping and size draws the
+// same: the frame and the header texts, recorded once in the card's own
+// mapping and put into each card where the card draws them. The header
+// pictures are drawn for every card as the squares' are, so that a picture
+// file changed on disk shows on the next card.
+struct CARDPARTS {
+    QList<SETITEM> headerTexts;
+    bool screen = false;
+    QSize size;
+    METAFILE frame;
+    METAFILE texts[5];
+    // The text colour each header text leaves selected, as drawing it does.
+    std::optional<COLORREF> colours[5];
+};
+
+const CARDPARTS& CardParts(const QList<SETITEM>& headerTexts, bool screen, QSize controlSize)
+{
+    // A few grids' parts (painting runs on one thread).
+    static std::vector<std::unique_ptr<CARDPARTS>> kept;
+    for (const auto& parts : kept)
+        if (parts->screen == screen && parts->size == controlSize && parts->headerTexts == headerTexts)
+            return *parts;
+    auto parts = std::make_unique<CARDPARTS>();
+    parts->headerTexts = headerTexts;
+    parts->screen = screen;
+    parts->size = controlSize;
+    auto record = [&](METAFILE& into, const std::function<void(DC&)>& draw) {
+        DC dc(&into, QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT));
+        SelectCardMapping(dc, screen, controlSize);
+        dc.SelectPen(GRIDPEN);
+        dc.SelectBrush(GRIDBRUSH);
+        draw(dc);
+        dc.End();
+    };
+    record(parts->frame, DrawCardFrame);
+    for (int c = 0; c < 5 && c < headerTexts.size(); ++c) {
+        const SETITEM& item = headerTexts[c];
+        record(parts->texts[c], [&](DC& dc) {
+            // A colour no header draws in tells whether drawing the text selected one.
+            const COLORREF none = 0xFFFFFFFFu;
+            dc.SetTextColor(none);
+            BCONTROL::SHOWTEXTM(item.TEXTSPEC, item.TEXT, CardCellCorner(6 * c + 6), &dc);
+            if (dc.GetTextColor() != none)
+                parts->colours[c] = dc.GetTextColor();
+        });
+    }
+    if (kept.size() >= 8)
+        kept.erase(kept.begin());
+    kept.push_back(std::move(parts));
+    return *kept.back();
+}
+
+// The card on dc: the frame, then the pictures of every cell, then the texts
+// of every cell, in cell order; with parts, its frame and header texts are
+// put in from the recorded parts (dc records in the card's mapping).
+void DrawCard(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
+              const QList<SETITEM>& headerPictures, const CARDPARTS* parts)
+{
+    const PEN oldPen = dc.SelectPen(GRIDPEN);
+    const BRUSH oldBrush = dc.SelectBrush(GRIDBRUSH);
+    if (parts) {
+        dc.AppendRecording(parts->frame);
+        dc.MoveTo(CARDCELL * 4, 391);   // where drawing the frame leaves it
+    } else {
+        DrawCardFrame(dc);
+    }
+
     const SETITEM none;
     for (int pass = 0; pass < 2; ++pass) {
         for (int p = 1; p <= 30; ++p) {
@@ -55,6 +145,14 @@ void DrawCardGrid(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerT
             const SETITEM* item = &none;
             if (b == 0) {
                 const int c = p / 6 - 1;
+                if (pass == 1 && parts) {
+                    if (c < headerTexts.size()) {
+                        dc.AppendRecording(parts->texts[c]);
+                        if (parts->colours[c])
+                            dc.SetTextColor(*parts->colours[c]);
+                    }
+                    continue;
+                }
                 const QList<SETITEM>& headers = pass == 0 ? headerPictures : headerTexts;
                 if (c < headers.size())
                     item = &headers[c];
@@ -71,21 +169,23 @@ void DrawCardGrid(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerT
     dc.SelectPen(oldPen);
 }
 
+}  // namespace
+
+void DrawCardGrid(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
+                  const QList<SETITEM>& headerPictures)
+{
+    DrawCard(dc, board, headerTexts, headerPictures, nullptr);
+}
+
 HMETAFILE RecordCardMetafile(const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
                              const QList<SETITEM>& headerPictures, bool screen, QSize controlSize)
 {
+    const CARDPARTS& parts = CardParts(headerTexts, screen, controlSize);
     auto mf = std::make_shared<METAFILE>();
     {
         DC dc(mf.get(), QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT));
-        const int w = controlSize.width() > 0 ? controlSize.width() : CARDFRAMEWIDTH;
-        const int h = controlSize.height() > 0 ? controlSize.height() : CARDFRAMEHEIGHT;
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetMapMode(screen ? MM_ISOTROPIC : MM_ANISOTROPIC);
-        dc.SetWindowOrg(0, 390);
-        dc.SetWindowExt(w, -h);
-        dc.SetViewportOrg(0, 0);
-        dc.SetViewportExt(w, h);
-        DrawCardGrid(dc, board, headerTexts, headerPictures);
+        SelectCardMapping(dc, screen, controlSize);
+        DrawCard(dc, board, headerTexts, headerPictures, &parts);
         dc.End();
     }
     return mf;
