@@ -5,6 +5,8 @@
 #include "render/fonts.h"
 #include "render/helpers.h"
 
+#include <QHash>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,68 +72,100 @@ void SelectCardMapping(DC& dc, bool screen, QSize controlSize)
     dc.SetViewportExt(w, h);
 }
 
-// What every card of one set of header texts, mapping and size draws the
-// same: the frame and the header texts, recorded once in the card's own
-// mapping and put into each card where the card draws them. The header
-// pictures are drawn for every card as the squares' are, so that a picture
-// file changed on disk shows on the next card.
-struct CARDPARTS {
-    QList<SETITEM> headerTexts;
-    bool screen = false;
-    QSize size;
-    METAFILE frame;
-    METAFILE texts[5];
-    // The text colour each header text leaves selected, as drawing it does.
-    std::optional<COLORREF> colours[5];
+// A text drawn in one cell of a card, recorded in the card's mapping.
+struct CELLTEXT {
+    METAFILE drawing;
+    std::optional<COLORREF> colour;   // the text colour drawing it leaves selected
 };
 
-const CARDPARTS& CardParts(const QList<SETITEM>& headerTexts, bool screen, QSize controlSize)
+struct CELLKEY {
+    int cell = 0;
+    QString spec;
+    QString text;
+    bool operator==(const CELLKEY&) const = default;
+};
+
+size_t qHash(const CELLKEY& k, size_t seed = 0)
 {
-    // A few grids' parts (painting runs on one thread).
-    static std::vector<std::unique_ptr<CARDPARTS>> kept;
-    for (const auto& parts : kept)
-        if (parts->screen == screen && parts->size == controlSize && parts->headerTexts == headerTexts)
-            return *parts;
-    auto parts = std::make_unique<CARDPARTS>();
-    parts->headerTexts = headerTexts;
-    parts->screen = screen;
-    parts->size = controlSize;
-    auto record = [&](METAFILE& into, const std::function<void(DC&)>& draw) {
+    return qHashMulti(seed, k.cell, k.spec, k.text);
+}
+
+// What the cards of one mapping and size draw alike, recorded once and put
+// into each card: the frame, and each text in each cell it is drawn in (a
+// set's texts land in a few cells each, so a print run records each of them
+// once; the headers' land in the same cell on every card). Pictures are
+// drawn for every card, so that a picture file changed on disk shows on the
+// next card.
+class CARDPARTS {
+public:
+    CARDPARTS(bool screen, QSize size) : screen_(screen), size_(size)
+    {
+        Record(frame_, DrawCardFrame);
+    }
+    bool Fits(bool screen, QSize size) const { return screen == screen_ && size == size_; }
+    const METAFILE& Frame() const { return frame_; }
+
+    const CELLTEXT& Text(int p, const SETITEM& item)
+    {
+        CELLKEY key{p, item.TEXTSPEC, item.TEXT};
+        if (const auto it = texts_.constFind(key); it != texts_.constEnd())
+            return *it;
+        if (texts_.size() >= 4096)
+            texts_.clear();   // far more than a few sets hold
+        CELLTEXT text;
+        Record(text.drawing, [&](DC& dc) {
+            // A colour no text draws in tells whether drawing it selected one.
+            const COLORREF none = 0xFFFFFFFFu;
+            dc.SetTextColor(none);
+            BCONTROL::SHOWTEXTM(item.TEXTSPEC, item.TEXT, CardCellCorner(p), &dc);
+            if (dc.GetTextColor() != none)
+                text.colour = dc.GetTextColor();
+        });
+        return *texts_.insert(std::move(key), std::move(text));
+    }
+
+private:
+    // Records in the card's mapping, with the grid's pen and brush, as the
+    // card draws.
+    void Record(METAFILE& into, const std::function<void(DC&)>& draw) const
+    {
         DC dc(&into, QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT));
-        SelectCardMapping(dc, screen, controlSize);
+        SelectCardMapping(dc, screen_, size_);
         dc.SelectPen(GRIDPEN);
         dc.SelectBrush(GRIDBRUSH);
         draw(dc);
         dc.End();
-    };
-    record(parts->frame, DrawCardFrame);
-    for (int c = 0; c < 5 && c < headerTexts.size(); ++c) {
-        const SETITEM& item = headerTexts[c];
-        record(parts->texts[c], [&](DC& dc) {
-            // A colour no header draws in tells whether drawing the text selected one.
-            const COLORREF none = 0xFFFFFFFFu;
-            dc.SetTextColor(none);
-            BCONTROL::SHOWTEXTM(item.TEXTSPEC, item.TEXT, CardCellCorner(6 * c + 6), &dc);
-            if (dc.GetTextColor() != none)
-                parts->colours[c] = dc.GetTextColor();
-        });
     }
+
+    bool screen_;
+    QSize size_;
+    METAFILE frame_;
+    QHash<CELLKEY, CELLTEXT> texts_;
+};
+
+CARDPARTS& CardParts(bool screen, QSize controlSize)
+{
+    // The parts of a few mappings and sizes (painting runs on one thread).
+    static std::vector<std::unique_ptr<CARDPARTS>> kept;
+    for (const auto& parts : kept)
+        if (parts->Fits(screen, controlSize))
+            return *parts;
     if (kept.size() >= 8)
         kept.erase(kept.begin());
-    kept.push_back(std::move(parts));
+    kept.push_back(std::make_unique<CARDPARTS>(screen, controlSize));
     return *kept.back();
 }
 
 // The card on dc: the frame, then the pictures of every cell, then the texts
-// of every cell, in cell order; with parts, its frame and header texts are
-// put in from the recorded parts (dc records in the card's mapping).
+// of every cell, in cell order; with parts, its frame and texts are put in
+// from the recorded parts (dc records in the card's mapping).
 void DrawCard(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
-              const QList<SETITEM>& headerPictures, const CARDPARTS* parts)
+              const QList<SETITEM>& headerPictures, CARDPARTS* parts)
 {
     const PEN oldPen = dc.SelectPen(GRIDPEN);
     const BRUSH oldBrush = dc.SelectBrush(GRIDBRUSH);
     if (parts) {
-        dc.AppendRecording(parts->frame);
+        dc.AppendRecording(parts->Frame());
         dc.MoveTo(CARDCELL * 4, 391);   // where drawing the frame leaves it
     } else {
         DrawCardFrame(dc);
@@ -145,24 +179,22 @@ void DrawCard(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerTexts
             const SETITEM* item = &none;
             if (b == 0) {
                 const int c = p / 6 - 1;
-                if (pass == 1 && parts) {
-                    if (c < headerTexts.size()) {
-                        dc.AppendRecording(parts->texts[c]);
-                        if (parts->colours[c])
-                            dc.SetTextColor(*parts->colours[c]);
-                    }
-                    continue;
-                }
                 const QList<SETITEM>& headers = pass == 0 ? headerPictures : headerTexts;
                 if (c < headers.size())
                     item = &headers[c];
             } else if (b - 1 < board.size()) {
                 item = &board[b - 1];
             }
-            if (pass == 0)
+            if (pass == 0) {
                 BCONTROL::SHOWIMAGEM(item->IMAGESPEC, item->IMAGEFILE, corner, &dc);
-            else
+            } else if (parts) {
+                const CELLTEXT& text = parts->Text(p, *item);
+                dc.AppendRecording(text.drawing);
+                if (text.colour)
+                    dc.SetTextColor(*text.colour);
+            } else {
                 BCONTROL::SHOWTEXTM(item->TEXTSPEC, item->TEXT, corner, &dc);
+            }
         }
     }
     dc.SelectBrush(oldBrush);
@@ -180,7 +212,7 @@ void DrawCardGrid(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerT
 HMETAFILE RecordCardMetafile(const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
                              const QList<SETITEM>& headerPictures, bool screen, QSize controlSize)
 {
-    const CARDPARTS& parts = CardParts(headerTexts, screen, controlSize);
+    CARDPARTS& parts = CardParts(screen, controlSize);
     auto mf = std::make_shared<METAFILE>();
     {
         DC dc(mf.get(), QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT));

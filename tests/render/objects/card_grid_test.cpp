@@ -144,10 +144,10 @@ HMETAFILE RecordWholeCard(const BOARDARRAY& board, const QList<SETITEM>& headers
 
 }  // namespace
 
-// The frame and the header texts are recorded once for a grid's headers and
-// put into each card: every card comes out as the card drawn whole, for the
-// screen and the print form, at any control size, and headers that change
-// show on the next card.
+// The frame and each text in each cell are recorded once for a mapping and
+// size and put into every card: every card comes out as the card drawn
+// whole, for the screen and the print form, at any control size, and texts
+// that change (other headers, other colours) show on the next card.
 TEST(CardMetafile, CardsPutTogetherFromKeptPartsAreTheCardsDrawnWhole)
 {
     TempData data;
