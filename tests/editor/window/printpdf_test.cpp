@@ -57,8 +57,8 @@ TEST_F(PrintPdfTest, OtherDeliveredLayoutsPrintTheirBoards)
         bool landscape;
         const char* title;               // a word of the title
     } cases[] = {
-        {"BI10", "SAMPLE Bingo Night", "OPENBINGO1", 1, false, nullptr},
-        {"BI20", "SAMPLE Double Bingo", "OPENBINGO2", 2, true, nullptr},
+        {"BI10", "SAMPLE Bingo Night", "OPENBINGO1", 1, false, "NIGHT"},
+        {"BI20", "SAMPLE Double Bingo", "OPENBINGO2", 2, true, "DOUBLE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,6 +70,13 @@ TEST_F(PrintPdfTest, OtherDeliveredLayoutsPrintTheirBoards)
         for (int form = 0; form < 2; ++form) {
             const PDFPAGE& page = out.PAGES[form];
             EXPECT_EQ(page.WIDTH > page.HEIGHT, c.landscape);
+            // The title at the top; the serial beside "Card No." at the foot.
+            EXPECT_NE(page.Find(QString::fromLatin1(c.title), 0, 0, 1, 0.25), nullptr) << page.Text().toStdString();
+            const PDFWORD* no = page.Find(QStringLiteral("No."), 0, 0.8, 1, 1);
+            const PDFWORD* serial = page.Find(QStringLiteral("%1").arg(form + 1, 4, 10, QLatin1Char('0')), 0, 0.8, 1, 1);
+            ASSERT_NE(no, nullptr) << page.Text().toStdString();
+            ASSERT_NE(serial, nullptr) << page.Text().toStdString();
+            EXPECT_GT(serial->X0, no->X1);
             const QList<CARDREAD> cards = Cards(page);
             ASSERT_EQ(cards.size(), c.cards) << page.Text().toStdString();
             QList<QList<int>> printed, dealt;
