@@ -5,6 +5,13 @@
 #include "render/fonts.h"
 #include "render/helpers.h"
 
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
 QString FreeImageSpec()
 {
     return QString(51, QLatin1Char(' ')) + QStringLiteral("00004000040014000140 ");
@@ -31,11 +38,15 @@ double CardGridSeed(quint32 ticks)
     return double(ticks % 10000000u);
 }
 
-void DrawCardGrid(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
-                  const QList<SETITEM>& headerPictures)
+namespace {
+
+const PEN GRIDPEN{PS_SOLID, 2, RGBCOLOR(0, 0, 0)};
+const BRUSH GRIDBRUSH{BS_SOLID, RGBCOLOR(255, 255, 255)};
+
+// The frame and the lines between the cells, with the grid's pen and brush
+// selected.
+void DrawCardFrame(DC& dc)
 {
-    const PEN oldPen = dc.SelectPen(PEN{PS_SOLID, 2, RGBCOLOR(0, 0, 0)});
-    const BRUSH oldBrush = dc.SelectBrush(BRUSH{BS_SOLID, RGBCOLOR(255, 255, 255)});
     dc.Rectangle(1, 391, 326, 0);
     for (int k = 1; k <= 5; ++k) {
         dc.MoveTo(1, CARDCELL * k + 1);
@@ -45,8 +56,121 @@ void DrawCardGrid(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerT
         dc.MoveTo(CARDCELL * k, 1);
         dc.LineTo(CARDCELL * k, 391);
     }
+}
 
-    // Pictures of every cell, then texts of every cell, in cell order.
+// The card's mapping on a recording: one unit a pixel of the frame, y up,
+// logical y 390 at the top, the window and viewport extents the control's.
+void SelectCardMapping(DC& dc, bool screen, QSize controlSize)
+{
+    const int w = controlSize.width() > 0 ? controlSize.width() : CARDFRAMEWIDTH;
+    const int h = controlSize.height() > 0 ? controlSize.height() : CARDFRAMEHEIGHT;
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetMapMode(screen ? MM_ISOTROPIC : MM_ANISOTROPIC);
+    dc.SetWindowOrg(0, 390);
+    dc.SetWindowExt(w, -h);
+    dc.SetViewportOrg(0, 0);
+    dc.SetViewportExt(w, h);
+}
+
+// A text drawn in one cell of a card, recorded in the card's mapping.
+struct CELLTEXT {
+    METAFILE drawing;
+    std::optional<COLORREF> colour;   // the text colour drawing it leaves selected
+};
+
+struct CELLKEY {
+    int cell = 0;
+    QString spec;
+    QString text;
+    bool operator==(const CELLKEY&) const = default;
+};
+
+size_t qHash(const CELLKEY& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.cell, k.spec, k.text);
+}
+
+// What the cards of one mapping and size draw alike, recorded once and put
+// into each card: the frame, and each text in each cell it is drawn in (a
+// set's texts land in a few cells each, so a print run records each of them
+// once; the headers' land in the same cell on every card). Pictures are
+// drawn for every card, so that a picture file changed on disk shows on the
+// next card.
+class CARDPARTS {
+public:
+    CARDPARTS(bool screen, QSize size) : screen_(screen), size_(size)
+    {
+        Record(frame_, DrawCardFrame);
+    }
+    bool Fits(bool screen, QSize size) const { return screen == screen_ && size == size_; }
+    const METAFILE& Frame() const { return frame_; }
+
+    const CELLTEXT& Text(int p, const SETITEM& item)
+    {
+        CELLKEY key{p, item.TEXTSPEC, item.TEXT};
+        if (const auto it = texts_.constFind(key); it != texts_.constEnd())
+            return *it;
+        if (texts_.size() >= 4096)
+            texts_.clear();   // far more than a few sets hold
+        CELLTEXT text;
+        Record(text.drawing, [&](DC& dc) {
+            // A colour no text draws in tells whether drawing it selected one.
+            const COLORREF none = 0xFFFFFFFFu;
+            dc.SetTextColor(none);
+            BCONTROL::SHOWTEXTM(item.TEXTSPEC, item.TEXT, CardCellCorner(p), &dc);
+            if (dc.GetTextColor() != none)
+                text.colour = dc.GetTextColor();
+        });
+        return *texts_.insert(std::move(key), std::move(text));
+    }
+
+private:
+    // Records in the card's mapping, with the grid's pen and brush, as the
+    // card draws.
+    void Record(METAFILE& into, const std::function<void(DC&)>& draw) const
+    {
+        DC dc(&into, QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT));
+        SelectCardMapping(dc, screen_, size_);
+        dc.SelectPen(GRIDPEN);
+        dc.SelectBrush(GRIDBRUSH);
+        draw(dc);
+        dc.End();
+    }
+
+    bool screen_;
+    QSize size_;
+    METAFILE frame_;
+    QHash<CELLKEY, CELLTEXT> texts_;
+};
+
+CARDPARTS& CardParts(bool screen, QSize controlSize)
+{
+    // The parts of a few mappings and sizes (painting runs on one thread).
+    static std::vector<std::unique_ptr<CARDPARTS>> kept;
+    for (const auto& parts : kept)
+        if (parts->Fits(screen, controlSize))
+            return *parts;
+    if (kept.size() >= 8)
+        kept.erase(kept.begin());
+    kept.push_back(std::make_unique<CARDPARTS>(screen, controlSize));
+    return *kept.back();
+}
+
+// The card on dc: the frame, then the pictures of every cell, then the texts
+// of every cell, in cell order; with parts, its frame and texts are put in
+// from the recorded parts (dc records in the card's mapping).
+void DrawCard(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
+              const QList<SETITEM>& headerPictures, CARDPARTS* parts)
+{
+    const PEN oldPen = dc.SelectPen(GRIDPEN);
+    const BRUSH oldBrush = dc.SelectBrush(GRIDBRUSH);
+    if (parts) {
+        dc.AppendRecording(parts->Frame());
+        dc.MoveTo(CARDCELL * 4, 391);   // where drawing the frame leaves it
+    } else {
+        DrawCardFrame(dc);
+    }
+
     const SETITEM none;
     for (int pass = 0; pass < 2; ++pass) {
         for (int p = 1; p <= 30; ++p) {
@@ -61,31 +185,39 @@ void DrawCardGrid(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerT
             } else if (b - 1 < board.size()) {
                 item = &board[b - 1];
             }
-            if (pass == 0)
+            if (pass == 0) {
                 BCONTROL::SHOWIMAGEM(item->IMAGESPEC, item->IMAGEFILE, corner, &dc);
-            else
+            } else if (parts) {
+                const CELLTEXT& text = parts->Text(p, *item);
+                dc.AppendRecording(text.drawing);
+                if (text.colour)
+                    dc.SetTextColor(*text.colour);
+            } else {
                 BCONTROL::SHOWTEXTM(item->TEXTSPEC, item->TEXT, corner, &dc);
+            }
         }
     }
     dc.SelectBrush(oldBrush);
     dc.SelectPen(oldPen);
 }
 
+}  // namespace
+
+void DrawCardGrid(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
+                  const QList<SETITEM>& headerPictures)
+{
+    DrawCard(dc, board, headerTexts, headerPictures, nullptr);
+}
+
 HMETAFILE RecordCardMetafile(const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
                              const QList<SETITEM>& headerPictures, bool screen, QSize controlSize)
 {
+    CARDPARTS& parts = CardParts(screen, controlSize);
     auto mf = std::make_shared<METAFILE>();
     {
         DC dc(mf.get(), QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT));
-        const int w = controlSize.width() > 0 ? controlSize.width() : CARDFRAMEWIDTH;
-        const int h = controlSize.height() > 0 ? controlSize.height() : CARDFRAMEHEIGHT;
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetMapMode(screen ? MM_ISOTROPIC : MM_ANISOTROPIC);
-        dc.SetWindowOrg(0, 390);
-        dc.SetWindowExt(w, -h);
-        dc.SetViewportOrg(0, 0);
-        dc.SetViewportExt(w, h);
-        DrawCardGrid(dc, board, headerTexts, headerPictures);
+        SelectCardMapping(dc, screen, controlSize);
+        DrawCard(dc, board, headerTexts, headerPictures, &parts);
         dc.End();
     }
     return mf;

@@ -474,6 +474,65 @@ TEST(DcRecording, RecordingsNestAndShareTheirPictures)
     EXPECT_EQ(DarkBox(img), QRect(30, 0, 10, 20));
 }
 
+// A part recorded once and put into another recording draws as if the
+// recording had drawn it itself, in the mapping and states it was recorded
+// in, after what the recording held; the recording's own attributes stay.
+TEST(DcRecording, APartPutIntoARecordingDrawsAsRecorded)
+{
+    PICTURE pic = HalfWhiteHalfBlack();
+    auto map = [](DC& dc) {
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowOrg(0, 100);
+        dc.SetWindowExt(200, -100);
+        dc.SetViewportExt(200, 100);
+    };
+    auto first = [](DC& dc) { dc.FillRect(QRect(10, 10, 50, 50), RGBCOLOR(255, 0, 0)); };
+    auto part = [&](DC& dc) {
+        dc.SelectPen(PEN{PS_SOLID, 3, RGBCOLOR(0, 0, 255)});
+        dc.MoveTo(0, 0);
+        dc.LineTo(200, 100);
+        dc.DrawPicture(40, 40, 40, 40, pic);
+        Scene(dc);
+    };
+    auto last = [](DC& dc) { dc.FillRect(QRect(30, 30, 50, 50), RGBCOLOR(0, 160, 0)); };
+    METAFILE whole;
+    {
+        DC rec(&whole, QSize(200, 100));
+        map(rec);
+        first(rec);
+        part(rec);
+        last(rec);
+    }
+    METAFILE recordedPart;
+    {
+        DC rec(&recordedPart, QSize(200, 100));
+        map(rec);
+        part(rec);
+    }
+    METAFILE joined;
+    {
+        DC rec(&joined, QSize(200, 100));
+        map(rec);
+        first(rec);
+        EXPECT_TRUE(rec.AppendRecording(recordedPart));
+        EXPECT_EQ(rec.GetPen(), PEN{});   // the part's pen is not selected here
+        last(rec);
+        EXPECT_FALSE(rec.AppendRecording(joined));   // not into itself
+    }
+    EXPECT_EQ(joined.Count(), whole.Count());
+    auto play = [](const METAFILE& mf) {
+        QImage img = White(400, 200);
+        DC dc(&img);
+        dc.PlayMetafile(mf, QRect(0, 0, 400, 200));
+        return img;
+    };
+    EXPECT_EQ(play(joined), play(whole));
+    // Only a recording takes a part.
+    QImage img = White(20, 20);
+    DC painting(&img);
+    EXPECT_FALSE(painting.AppendRecording(recordedPart));
+}
+
 TEST(DcRecording, AnEndedRecordingIgnoresFurtherDrawing)
 {
     METAFILE mf;

@@ -16,6 +16,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 
 namespace {
 // Blackens a rectangle of the page given in device pixels.
@@ -190,3 +195,45 @@ TEST(PrinterJob, AJobIntoAMissingFolderIsNotValid)
     PRINTER none(QStringLiteral("x"), nullptr);
     EXPECT_FALSE(none.ISVALID());
 }
+
+#if defined(__GLIBC__)
+// Memory freed while a job prints stays with the process, for the next page:
+// the heap keeps a large free pad at its top instead of handing it back to
+// the system at once, and the large buffers of a PDF page come from the heap
+// rather than being mapped and unmapped for every page (which together cost
+// most of a PDF print run).
+TEST(PrinterJob, TheHeapKeepsItsFreedMemoryWhileAJobPrints)
+{
+    // Free memory at the top of the heap after a burst of page-sized
+    // allocations is freed again.
+    auto keptAfterBurst = [] {
+        std::vector<void*> blocks;
+        for (int i = 0; i < 1280; ++i)   // 80 MB in blocks below the mapping threshold
+            blocks.push_back(malloc(64 * 1024));
+        for (void* b : blocks)
+            free(b);
+        return mallinfo2().keepcost;
+    };
+    // Memory mapped apart from the heap for one buffer of a PDF page when
+    // the free top of the heap cannot hold it.
+    auto mappedForBuffer = [] {
+        const size_t top = mallinfo2().keepcost;
+        void* filler = top > 1024 * 1024 ? malloc(top - 1024 * 1024) : nullptr;
+        const size_t before = mallinfo2().hblkhd;
+        void* buffer = malloc(16 * 1024 * 1024 + 64);   // as Qt takes them
+        const size_t during = mallinfo2().hblkhd;
+        free(buffer);
+        free(filler);
+        return during - before;
+    };
+    size_t kept = 0, mapped = 0;
+    auto dev = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(3, 3));
+    TESTJOB job(dev.get(), [&](TESTJOB&) {
+        kept = keptAfterBurst();
+        mapped = mappedForBuffer();
+    });
+    ASSERT_TRUE(job.START());
+    EXPECT_GE(kept, size_t(24) * 1024 * 1024);
+    EXPECT_EQ(mapped, 0u);
+}
+#endif

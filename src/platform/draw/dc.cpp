@@ -781,6 +781,15 @@ bool DC::PlayMetafile(const METAFILE& drawing, const QRect& dest, bool isotropic
     return true;
 }
 
+bool DC::AppendRecording(const METAFILE& part)
+{
+    if (!m->Active() || !m->recording || part.d == m->recording->d)
+        return false;
+    std::vector<DCPRIM>& prims = m->recording->d->prims;
+    prims.insert(prims.end(), part.d->prims.begin(), part.d->prims.end());
+    return true;
+}
+
 void DC::Paint(const std::function<void(QPainter&)>& fn)
 {
     if (!fn)

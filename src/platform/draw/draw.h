@@ -354,6 +354,13 @@ public:
         return PlayMetafile(drawing, QRect(left, top, right - left, bottom - top), isotropic);
     }
 
+    // A recording takes the operations of another recording as they were
+    // recorded (the same units, states and pictures), after what it holds:
+    // a part drawn the same on many drawings is recorded once and put into
+    // each. The DC's own attributes do not change. False unless this DC
+    // records (and for a recording put into itself).
+    bool AppendRecording(const METAFILE& part);
+
     // Lets platform code paint with Qt directly, the painter mapped to this
     // DC's logical units and clip. Recorded too: the callback is kept (shared)
     // and called again at every playback.

@@ -18,6 +18,10 @@
 
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 enum { KIND_PRINTER = 0, KIND_IMAGES = 1 };
 
@@ -42,6 +46,42 @@ void pdfMargins(QPrinter* p)
     const double mm = PAGEMARGININCHES * 25.4;
     p->setPageMargins(QMarginsF(mm, mm, mm, mm), QPageLayout::Millimeter);
 }
+
+// While a job prints, the C library keeps a large pad of free memory at the
+// top of its heap instead of handing it back to the system after every page,
+// and serves blocks up to 32 MB from the heap instead of mapping them afresh:
+// Qt's PDF engine takes two 16 MB buffers for every page it ends and frees
+// them again, and mapping, faulting in and unmapping them, or growing and
+// trimming the heap for them, cost most of a PDF print run. The pad holds
+// both buffers and what a page needs besides (a 32 MB pad still grew and
+// trimmed the heap for nearly every page). Only the part of the pad that was
+// used stays with the process (the most a run holds grows by a few hundred
+// kilobytes for plain forms, by about 20 MB when pictures are composed at
+// device resolution); the usual settings come back when the job ends.
+class HEAPPAD {
+public:
+    HEAPPAD()
+    {
+#if defined(__GLIBC__)
+        mallopt(M_TOP_PAD, JOBPAD);
+        mallopt(M_MMAP_THRESHOLD, JOBMAPPED);
+#endif
+    }
+    ~HEAPPAD()
+    {
+#if defined(__GLIBC__)
+        mallopt(M_MMAP_THRESHOLD, USUAL);
+        mallopt(M_TOP_PAD, USUAL);
+#endif
+    }
+    HEAPPAD(const HEAPPAD&) = delete;
+    HEAPPAD& operator=(const HEAPPAD&) = delete;
+
+private:
+    static constexpr int JOBPAD = 64 * 1024 * 1024;
+    static constexpr int JOBMAPPED = 32 * 1024 * 1024;   // the most the C library takes
+    static constexpr int USUAL = 128 * 1024;   // the C library's own default of both
+};
 
 void makePdf(QPrinter* p, const QString& path = QString())
 {
@@ -334,6 +374,7 @@ bool PRINTER::START()
 {
     if (d_->printing || !ISVALID())
         return false;
+    const HEAPPAD pad;
     d_->aborted = false;
     d_->pages = 0;
     if (d_->images()) {

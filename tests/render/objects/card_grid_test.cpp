@@ -123,6 +123,73 @@ TEST(CardMetafile, EmptyBoardRendersGridOnly)
     EXPECT_LT(dark, 9000);
 }
 
+namespace {
+
+// A card recorded whole, every part drawn for it, in the mapping the card
+// metafile uses.
+HMETAFILE RecordWholeCard(const BOARDARRAY& board, const QList<SETITEM>& headers, bool screen, QSize size)
+{
+    auto mf = std::make_shared<METAFILE>();
+    DC dc(mf.get(), QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetMapMode(screen ? MM_ISOTROPIC : MM_ANISOTROPIC);
+    dc.SetWindowOrg(0, 390);
+    dc.SetWindowExt(size.width(), -size.height());
+    dc.SetViewportOrg(0, 0);
+    dc.SetViewportExt(size.width(), size.height());
+    DrawCardGrid(dc, board, headers, headers);
+    dc.End();
+    return mf;
+}
+
+}  // namespace
+
+// The frame and each text in each cell are recorded once for a mapping and
+// size and put into every card: every card comes out as the card drawn
+// whole, for the screen and the print form, at any control size, and texts
+// that change (other headers, other colours) show on the next card.
+TEST(CardMetafile, CardsPutTogetherFromKeptPartsAreTheCardsDrawnWhole)
+{
+    TempData data;
+    WritePicture(data.Path("assets/black.bmp"), 10, 10, [](int, int) { return qRgb(0, 0, 0); });
+    QList<SETITEM> others = NumbersHeaders();
+    for (SETITEM& h : others) {
+        h.TEXT = h.TEXT + QStringLiteral("!");
+        h.TEXTSPEC.replace(42, 9, QStringLiteral("  0128  0"));   // green
+    }
+    // A header that draws a picture and no text, over which the next
+    // square's text must keep its own colour.
+    others[2].TEXTSPEC = QString(72, QLatin1Char(' '));
+    others[2].IMAGESPEC = MakeImageSpec(10, 10, 100, 100);
+    others[2].IMAGEFILE = QStringLiteral("black.bmp");
+    struct Case {
+        QList<SETITEM> headers;
+        bool screen;
+        QSize size;
+    } cases[] = {
+        {NumbersHeaders(), false, QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT)},
+        {NumbersHeaders(), true, QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT)},
+        {NumbersHeaders(), false, QSize(288, 528)},
+        {others, false, QSize(288, 528)},
+        {NumbersHeaders(), false, QSize(288, 528)},
+        {{}, false, QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT)},
+    };
+    const BOARDARRAY board = OrderedNumbersBoard(QStringLiteral("freespot.bmp"), FreePrintImageSpec());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "screen " << c.screen << ", " << c.size.width() << " x "
+                                        << c.size.height() << ", " << c.headers.size() << " headers");
+        const HMETAFILE whole = RecordWholeCard(board, c.headers, c.screen, c.size);
+        for (int again = 0; again < 2; ++again) {
+            const HMETAFILE card = RecordCardMetafile(board, c.headers, c.headers, c.screen, c.size);
+            EXPECT_EQ(card->Count(), whole->Count());
+            // Three times the frame, so that a difference of a third of a
+            // unit shows.
+            const QSize big(3 * CARDFRAMEWIDTH, 3 * CARDFRAMEHEIGHT);
+            EXPECT_EQ(PlayCard(card, big), PlayCard(whole, big));
+        }
+    }
+}
+
 class CardGridTest : public ::testing::Test {
 protected:
     void SetUp() override
