@@ -33,6 +33,7 @@
 
 #include "editor/core/geometry.h"
 #include "editor/core/layoutslots.h"
+#include "fields/layoutdoc.h"
 #include "fields/fieldhost.h"
 #include "platform/gui/gui.h"
 #include "render/object_owner.h"
@@ -66,6 +67,14 @@ public:
     BINGO(STANDARDSHELLWINDOW* owner, const QString& selectionCode);
     ~BINGO() override;
 
+private:
+    LAYOUTDOC model_;                  // the layout; the controls are views of it
+
+public:
+    // The layout model: slots, canvas, set in use, format record.
+    LAYOUTDOC& MODEL() { return model_; }
+    const LAYOUTDOC& MODEL() const { return model_; }
+
     // ---- state ----
     std::unique_ptr<LAYOUTS> OLSV;     // the window's own layouts table (shared)
     bool LVIEWONLY = false;            // the record lock was declined: view and print only
@@ -90,9 +99,9 @@ public:
     int NLEFT = 0;
     BIPRINTER* OPRNTR = nullptr;       // the running print job, if any
     bool LBSBAR = false;               // never set: the canvas scrolls as a whole
-    QString CSETN;
-    bool LSETCOMPLETE = true;
-    int NSETBOXES = 0;
+    QString& CSETN = model_.CSETN;
+    bool& LSETCOMPLETE = model_.LSETCOMPLETE;
+    int& NSETBOXES = model_.NSETBOXES;
     bool LSETCHANGE = false;           // a set was chosen since the window opened
     int NMARGIN = 0;
     std::unique_ptr<DBSERVER> OBSERV;  // the board queue of a print run
@@ -193,7 +202,7 @@ public:
     bool RICHSHOW(MULTIRICH* control, int slot, DC& dc);
 
     // ---- LAYOUTOWNER / CARDOWNER ----
-    QList<SETITEM> AHEAD() const override { return ahead_; }
+    QList<SETITEM> AHEAD() const override { return model_.AHEAD(); }
     QList<SETITEM> ACOL(int column) const override;
     bool LGROUPSET() const override { return false; }
     QList<LAYOUTSLOT> ALAYOUT() const override;
@@ -340,13 +349,17 @@ private:
 
     friend QString _LOADFORM(BINGO* window, const QString& foid, const QString& name);
 
-    LAYOUTSLOTS slots_;
+    // Short names of the model's parts.
+    LAYOUTSLOTS& slots_ = model_.SLOTS;
     std::vector<OWNED<WINDOW>> controls_;   // the slots' controls
     std::unique_ptr<MENU> menu_;            // the context menu shown last
-    QList<SETITEM> ahead_ = QList<SETITEM>(5);
-    std::array<QList<SETITEM>, 5> acol_;
-    int nendx_ = 0;
-    int ntopy_ = 0;
+    QList<SETITEM>& ahead_ = model_.HEAD;
+    std::array<QList<SETITEM>, 5>& acol_ = model_.COLUMNS;
+    int& nendx_ = model_.NENDX;
+    int& ntopy_ = model_.NTOPY;
+    // After slot n's control was built or its picture changed: the model
+    // takes the picture file the object now uses.
+    void syncSlot(int n);
     bool opened_ = false;                   // the opening got past the chooser
     int loadedRecno_ = 0;                   // the record this window holds locked
     WINDOWREF scanTarget_;                  // the picture a running scan goes to

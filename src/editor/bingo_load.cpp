@@ -37,6 +37,7 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
             w->APRINTS[i] = formats.FIELDGET(fields.at(i));
         formats.CLOSE();
     }
+    w->model_.FORMAT = w->APRINTS;
     QList<LOADPROBLEM> sheet;
     const QString sheetFault = SheetSizeFault(w->APRINT(23).toDouble(), w->APRINT(22).toDouble());
     if (!sheetFault.isEmpty())
@@ -69,7 +70,7 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
             fields.OB << lsv.FIELDGET(QStringLiteral("OB%1").arg(n)).toString();
             fields.OT << lsv.FIELDGET(QStringLiteral("OT%1").arg(n)).toString();
         }
-        w->slots_.LOAD(fields);
+        w->model_.LOAD(fields);
         slotProblems = LayoutSlotProblems(fields, PictureFault);
         const BUILDPASSES passes = w->slots_.LOADPASSES();
         auto build = [w](const QList<int>& pass) {
