@@ -12,7 +12,7 @@ pkgs=(
   xvfb xauth poppler-utils file imagemagick xdotool
   fonts-liberation fonts-dejavu-core
   unrtf
-  cups-daemon cups-client printer-driver-cups-pdf python3-reportlab
+  cups-daemon cups-client printer-driver-cups-pdf python3-reportlab libcairo2-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,40 +1,57 @@
-// The print run against reportlab, in one run.
+// The print path against its yardsticks, in one run.
 //
-// The delivered 3-on layout's shape (BI30: an 11 x 8.5 inch landscape sheet,
-// one form a page, three card grids across and a serial-number field) prints
-// `pages` forms into a PDF through the whole print run: form composition,
-// every grid dealing and committing its board from boards.dbf (a copy of the
-// delivered bboards.dbf made by the data build), the page handler placing
-// the form. The peer (bench_print_peer.py, Debian's python3-reportlab) draws
-// the same number of pages of three 5 x 5 number cards and a serial. Prints
-// pages per second of both and their ratio, then the same run with a
-// full-form background picture at 300 dpi, then the peak resident memory of
-// printing the pages and twice the pages. Last the background again with the
-// card numbers in red (coloured ink beneath the blended background): pages
-// per second, and kilobytes a page after the first (a one-page run taken off).
+// First the real path: the delivered "SAMPLE Triple Bingo" (format BI30, an
+// 11 x 8.5 inch landscape sheet, one form a page: the title, three card
+// grids across, "Card No." and the serial field) opened in the layout window
+// from a data folder that the data tool makes, printed with the window's
+// Print command: the print dialog opening (the board queue refilled from the
+// delivered bboards.dbf), the quantity and the serial start typed in and
+// Print pressed, the save dialog answered with the PDF file (the offscreen
+// platform has no printer queue), and the whole run into the PDF. Timed in
+// rounds interleaved with two yardsticks drawing the same pages: the
+// reportlab peer (bench_print_peer.py, Debian's python3-reportlab) and, when
+// it was built (cairo found), bench_print_cairo on cairo's PDF surface. The
+// order of the three alternates from round to round; medians are printed,
+// with pages per second and the ratios, and the peak resident memory of the
+// real path (measured before the bench makes any picture of its own).
 //
-//   bench_print [pages=432] [all|plain|background|red]
+// Then the stand-in layout of the same shape: a window of the bench's own
+// with three card grids and a serial (its METADESC and METARICH draw
+// nothing) printed straight through the print run: pages per second, the
+// peak memory of half and all of the pages, then the same run with a
+// full-form background picture at 300 dpi, last the background again with
+// the card numbers in red (coloured ink beneath the blended background):
+// pages per second, and kilobytes a page after the first.
 //
+//   bench_print [pages=432] [all|real|plain|background|red] [rounds=5]
+//
+// BENCH_PRINT_ROUNDS sets the rounds when the third argument is absent.
 // With BENCH_PRINT_PHOTO set, the background has a photograph's grain.
-//
 // With BENCH_PRINT_KEEP set to a folder, the PDFs printed are copied there
-// (plain.pdf, background.pdf, red.pdf) to be compared between builds.
+// (real.pdf, reportlab.pdf, cairo.pdf, plain.pdf, background.pdf, red.pdf).
 #include "boards.h"
+#include "editor/bingo.h"
+#include "editor/dialogseam.h"
 #include "freespot.h"
 #include "platform/draw/draw.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
 #include "platform/print/print.h"
+#include "platform/sys/error.h"
 #include "printing/core/boardqueue.h"
+#include "printing/printdialog.h"
+#include "printing/printoutput.h"
 #include "printing/printrun.h"
 #include "printing/printsource.h"
 #include "printing/printstate.h"
 #include "render/card_grid.h"
 #include "render/object_text_controls.h"
 #include "render/picture_controls.h"
+#include "shell/shellwindow.h"
 
 #include "procstatus.h"
 #include "support/numbersset.h"
+#include "support/scripted.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -46,8 +63,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -161,6 +181,185 @@ double PrintRun(THREEON& layout, const QString& folder, int pages, qint64* bytes
     return s;
 }
 
+// The delivered sample in the real layout window over a data folder made by
+// the data tool; its Print command answered as a user would.
+class REALPATH {
+public:
+    // Makes the data folder in `folder` and opens the sample; false with the
+    // reason on the error stream.
+    bool Open(const QString& folder)
+    {
+        QProcess mkdata;
+        mkdata.setProcessChannelMode(QProcess::MergedChannels);
+        mkdata.start(QStringLiteral(BENCH_MKDATA), {QStringLiteral(BENCH_DATA_SOURCES), folder});
+        if (!mkdata.waitForFinished(-1) || mkdata.exitCode() != 0) {
+            std::fprintf(stderr, "the data tool failed: %s\n", mkdata.readAll().constData());
+            return false;
+        }
+        folder_ = folder;
+        Enter();
+        RegisterLayoutWindow();
+        LayoutDialogSeam().CHOOSE = [](BINGO*, const QString&, const QString&, const QString&, const QString&) {
+            return CHOOSERANSWER{1, QStringLiteral("BI30"), QStringLiteral("SAMPLE Triple Bingo"), false};
+        };
+        shell_ = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
+        OSHELL = shell_.get();
+        shell_->ENABLESTATUSBAR(true);
+        shell_->SIZE(QSize(1200, 1000));
+        shell_->SHOW();
+        shell_->RUNCOMMAND(QStringLiteral("OPENBINGO3"));
+        const auto& kids = shell_->ACHILDWINDOWS;
+        window_ = kids.isEmpty() ? nullptr : dynamic_cast<BINGO*>(kids.last().GET());
+        if (!window_ || window_->ALAYOUT().isEmpty()) {
+            std::fprintf(stderr, "the layout window did not open SAMPLE Triple Bingo\n");
+            return false;
+        }
+        return true;
+    }
+    // The data folder of the real path becomes the program's.
+    void Enter() const { SetDataFolder(folder_ + QLatin1Char('/')); }
+    // Print: `pages` forms from serial 0001 into `pdf`. Seconds from the
+    // command to the PDF written; negative when the run did not print them all.
+    double Print(int pages, const QString& pdf)
+    {
+        Enter();
+        QFile::remove(pdf);
+        GuiTest::ClearBoxes();
+        GuiTest::QueueFileAnswer(pdf);
+        GuiTest::SetModalHandler([pages](DIALOGWINDOW* d) {
+            auto* dlg = dynamic_cast<BIPRINTDLGX*>(d);
+            if (!dlg)
+                return;
+            dlg->CONTROLBYID(107)->TEXTVALUE(QString::number(pages));
+            dlg->CONTROLBYID(114)->TEXTVALUE(QStringLiteral("0001"));
+            dlg->PUSHBUTTON1();
+        });
+        QElapsedTimer t;
+        t.start();
+        window_->PRINTIT();
+        const double s = t.nsecsElapsed() / 1e9;
+        GuiTest::SetModalHandler({});
+        const QString status = shell_->GETSTATUSBAR() ? shell_->GETSTATUSBAR()->MESSAGE() : QString();
+        if (!status.startsWith(QStringLiteral("%1 forms printed").arg(pages))) {
+            std::fprintf(stderr, "the real path did not print %d forms: %s\n", pages, qPrintable(status));
+            for (const auto& b : GuiTest::Boxes())
+                std::fprintf(stderr, "  %s: %s\n", qPrintable(b.TITLE), qPrintable(b.TEXT));
+            return -1;
+        }
+        return s;
+    }
+    ~REALPATH()
+    {
+        if (shell_) {
+            shell_->LQUITING = true;
+            shell_->CLOSEALLCHILDREN();
+        }
+    }
+
+private:
+    QString folder_;
+    std::unique_ptr<STANDARDSHELLWINDOW> shell_;
+    BINGO* window_ = nullptr;
+};
+
+// A yardstick program run once: `program args...`, its printed seconds
+// (negative when it failed).
+double RunPeer(const QString& program, const QStringList& args, QString* error)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = p.errorString() + QLatin1Char(' ') + QString::fromLocal8Bit(p.readAllStandardError()).left(300);
+        return -1;
+    }
+    bool ok = false;
+    const double s = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().toDouble(&ok);
+    if (!ok)
+        *error = QStringLiteral("no time printed");
+    return ok ? s : -1;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void Keep(const QString& file, const char* name)
+{
+    const QString keep = qEnvironmentVariable("BENCH_PRINT_KEEP");
+    if (keep.isEmpty())
+        return;
+    QDir().mkpath(keep);
+    QFile::remove(keep + QLatin1Char('/') + QLatin1String(name));
+    QFile::copy(file, keep + QLatin1Char('/') + QLatin1String(name));
+}
+
+// The real path and its yardsticks in interleaved rounds; false when the
+// real path could not run.
+bool RealRounds(const QString& folder, int pages, int rounds)
+{
+    const long startKb = PeakKb();
+    REALPATH real;
+    if (!real.Open(folder + "/real"))
+        return false;
+    // The yardsticks draw the same free-space picture (as PNG: cairo reads no BMP).
+    const QString freePng = folder + "/freespot.png";
+    QImage(folder + "/real/assets/freespot.bmp").save(freePng);
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString cairo = dir + "/bench_print_cairo";
+    const bool haveCairo = QFileInfo(cairo).isExecutable();
+    std::vector<double> ours, theirs, cairos;
+    QString peerError, cairoError;
+    for (int r = 0; r < rounds; ++r) {
+        // The order alternates: real, reportlab, cairo; then cairo, reportlab, real.
+        for (int k = 0; k < 3; ++k) {
+            const int which = r % 2 ? 2 - k : k;
+            if (which == 0) {
+                const double s = real.Print(pages, folder + "/real.pdf");
+                if (s < 0)
+                    return false;
+                ours.push_back(s);
+            } else if (which == 1) {
+                const double s = RunPeer(QStringLiteral("/usr/bin/python3"),
+                                         {dir + "/bench_print_peer.py", QString::number(pages),
+                                          folder + "/reportlab.pdf", freePng},
+                                         &peerError);
+                if (s > 0)
+                    theirs.push_back(s);
+            } else if (haveCairo) {
+                const double s =
+                    RunPeer(cairo, {QString::number(pages), folder + "/cairo.pdf", freePng}, &cairoError);
+                if (s > 0)
+                    cairos.push_back(s);
+            }
+        }
+    }
+    const long peakKb = PeakKb();
+    Keep(folder + "/real.pdf", "real.pdf");
+    Keep(folder + "/reportlab.pdf", "reportlab.pdf");
+    Keep(folder + "/cairo.pdf", "cairo.pdf");
+    const double o = Median(ours), t = Median(theirs), c = Median(cairos);
+    std::printf("bench_print: SAMPLE Triple Bingo in the layout window, Print: dialog, queue fill and run, %d forms "
+                "to PDF; medians of %d rounds\n",
+                pages, rounds);
+    std::printf("  real path   %8.1f pages/s  (%.2f s)\n", pages / o, o);
+    if (t > 0)
+        std::printf("  reportlab   %8.1f pages/s  (%.2f s)  real / reportlab %.2f\n", pages / t, t, t / o);
+    else
+        std::printf("  reportlab   not run (python3-reportlab missing?): %s\n", qPrintable(peerError));
+    if (c > 0)
+        std::printf("  cairo       %8.1f pages/s  (%.2f s)  real / cairo %.2f\n", pages / c, c, c / o);
+    else
+        std::printf("  cairo       not run: %s\n",
+                    haveCairo ? qPrintable(cairoError) : "bench_print_cairo not built (no cairo found)");
+    std::printf("  peak memory %8ld kB of the real path (%ld kB before the window opened)\n", peakKb, startKb);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -169,9 +368,18 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     APP gui;
+    ScriptedGui scripted;                   // dialogs answered by the bench, boxes recorded
+    SetErrorUi([](const ERRORINFO& e) {
+        std::fprintf(stderr, "error: %s\n", qPrintable(e.DESCRIPTION));
+        return e.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
+    });
     const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 432;
     const QString part = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("all");
+    int rounds = argc > 3 ? atoi(argv[3]) : qEnvironmentVariableIntValue("BENCH_PRINT_ROUNDS");
+    if (rounds <= 0)
+        rounds = 5;
     const bool all = part == QLatin1String("all");
+    const bool realPart = all || part == QLatin1String("real");
     const bool plainPart = all || part == QLatin1String("plain");
     const bool backgroundPart = all || part == QLatin1String("background");
     const bool redPart = all || part == QLatin1String("red");
@@ -181,6 +389,10 @@ int main(int argc, char** argv)
     }
     QTemporaryDir dir;
     const QString folder = dir.path();
+    if (realPart && !RealRounds(folder, pages, rounds))
+        return 1;
+    if (!plainPart && !backgroundPart && !redPart)
+        return 0;
     SetDataFolder(folder + "/");
     QDir(folder).mkpath("assets");
     {
@@ -225,30 +437,21 @@ int main(int argc, char** argv)
     bg.save(folder + "/assets/background.bmp");
 
     if (plainPart) {
-        // Memory first: half the pages, then all of them; the peak should not
-        // grow with the pages printed.
+        // The stand-in (a second line beside the real path). Its memory:
+        // half the pages, then all of them; the peak should not grow with
+        // the pages printed (shown when the real path did not run first).
         THREEON plain{QString()};
         PrintRun(plain, folder, std::max(1, pages / 2));
         const long peakHalf = PeakKb();
         const double ours = PrintRun(plain, folder, pages);
         const long peakAll = PeakKb();
-
-        QProcess peer;
-        const QString script = QCoreApplication::applicationDirPath() + "/bench_print_peer.py";
-        peer.start("/usr/bin/python3", {script, QString::number(pages), folder + "/peer.pdf"});
-        peer.waitForFinished(-1);
-        const double theirs = QString::fromLocal8Bit(peer.readAllStandardOutput()).trimmed().toDouble();
-
-        std::printf("bench_print: %d forms, three card grids each, every board dealt and committed\n", pages);
-        std::printf("  print run   %8.1f pages/s  (%.2f s)\n", pages / ours, ours);
-        if (theirs > 0)
-            std::printf("  reportlab   %8.1f pages/s  (%.2f s)\n  ratio       %8.2f (goal >= 2)\n", pages / theirs, theirs,
-                        theirs / ours);
-        else
-            std::printf("  reportlab   not run (python3-reportlab missing?): %s\n",
-                        qPrintable(QString::fromLocal8Bit(peer.readAllStandardError()).left(300)));
-        std::printf("  peak memory %8ld kB after %d pages, %ld kB after %d (%+.1f %%, goal within 10 %%)\n", peakHalf,
-                    std::max(1, pages / 2), peakAll, pages, peakHalf > 0 ? 100.0 * (peakAll - peakHalf) / peakHalf : 0.0);
+        std::printf("  stand-in    %8.1f pages/s  (%.2f s; the bench's own three-grid layout, no window, "
+                    "printed straight through the run)\n",
+                    pages / ours, ours);
+        if (!realPart)
+            std::printf("  peak memory %8ld kB after %d pages, %ld kB after %d (%+.1f %%, goal within 10 %%)\n",
+                        peakHalf, std::max(1, pages / 2), peakAll, pages,
+                        peakHalf > 0 ? 100.0 * (peakAll - peakHalf) / peakHalf : 0.0);
     }
     if (backgroundPart) {
         THREEON withBackground(folder + "/assets/background.bmp");
