@@ -128,6 +128,7 @@ TEST_F(RichDocTest, ADocumentFormattedAsAControlHoldsAndDrawsTheSame)
         {"plain text, right", PFA_RIGHT, QStringLiteral("Card No.\r\nSecond line")},
         {"plain text, left", 0, QStringLiteral("Good luck")},
         {"empty, centred", PFA_CENTER, QString()},
+        {"a word longer than the line", 0, QStringLiteral("Congratulations") + QString(60, QLatin1Char('X')) + QStringLiteral(" end")},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.NAME);

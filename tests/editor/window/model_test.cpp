@@ -11,11 +11,14 @@
 #include "structures.h"
 
 #include "fields/layoutdoc.h"
+#include "library/library.h"
 #include "fields/pictures.h"
 #include "platform/draw/draw.h"
 #include "platform/rich/rich.h"
+#include "render/card_grid.h"
 #include "render/rich_field.h"
 #include "render/text_controls.h"
+#include "support/scripted.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,7 +199,7 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     const QStringList specs = FiveKindSpecs();
     QStringList texts = FiveKindTexts();
     QDir().mkpath(P("assets"));
-    for (const char* name : {"assets/logo.bmp", "assets/other.bmp"}) {
+    for (const char* name : {"assets/logo.bmp", "assets/other.bmp", "assets/freespot.bmp", "assets/pear.bmp"}) {
         QImage img(6, 4, QImage::Format_RGB32);
         img.fill(Qt::red);
         ASSERT_TRUE(img.save(P(QString::fromLatin1(name)), "BMP"));
@@ -253,9 +256,36 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     EXPECT_TRUE(m.PICTUREFILE(n).endsWith(QLatin1String("other.bmp"))) << m.PICTUREFILE(n).toStdString();
     EXPECT_EQ(m.ROTATION(n), 0);
 
-    // The rich-text field: typed text is the model's; clearing the
-    // background keeps it.
+    // The card grid's free-space picture, from the picture picker.
+    n = select(SLOTKIND::GRID);
+    EXPECT_EQ(m.FREEPICTURE(n), QStringLiteral("freespot.bmp"));
+    GuiTest::SetModalHandler([](DIALOGWINDOW* d) {
+        auto* picker = dynamic_cast<DLGBIMAGES*>(d);
+        if (!picker)
+            return;
+        const int item = picker->LIST()->FINDITEM(QStringLiteral("pear.bmp"));
+        picker->LIST()->CURRENTITEMNO(item);
+        CONTROLEVENT e;
+        e.CONTROL_ = picker->LIST();
+        e.ID = picker->LIST()->CONTROLID();
+        e.NAME = picker->LIST()->NAME();
+        e.NOTIFY = NOTIFYSELCHANGE;
+        e.ITEMNO = item;
+        picker->LISTBOXSELECT(e);
+        picker->CONTROLNAMED<PUSHBUTTON>(QStringLiteral("PUSHBUTTON1"))->CLICK();
+    });
+    ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("FREEIMAGE")));
+    GuiTest::SetModalHandler({});
+    EXPECT_EQ(m.FREEPICTURE(n), QStringLiteral("pear.bmp"));
+    EXPECT_EQ(m.FREEPICTURE(n), TrimBlanks(dynamic_cast<BCONTROL*>(m.SLOTS.AT(n).CONTROL)->CFREE));
+
+    // The rich-text field: its background colour; typed text is the
+    // model's; clearing the background keeps it.
     n = select(SLOTKIND::RICH);
+    GuiTest::QueueColor(true, 10, 200, 30);
+    w->BGCOLOR();
+    ASSERT_TRUE(m.BACKGROUND(n).has_value());
+    EXPECT_EQ(*m.BACKGROUND(n), (RGBVALUE{10, 200, 30}));
     auto* rich = dynamic_cast<MULTIRICH*>(m.SLOTS.AT(n).CONTROL);
     ASSERT_NE(rich, nullptr);
     rich->SETSELECTION(0, 0);
