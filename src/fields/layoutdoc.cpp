@@ -174,8 +174,9 @@ LAYOUTFIELDS LAYOUTDOC::SAVEFIELDS()
             out.OB << e.SPEC.TEXT();
             out.OT << SLOTTEXT(n);
         } else {
+            // Written as held; a rich text is held by its document.
             out.OB << e.SPEC.TEXT();
-            out.OT << e.TEXT;
+            out.OT << (e.RICH ? e.RICH->VALUE() : e.TEXT);
         }
     }
     return out;

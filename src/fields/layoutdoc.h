@@ -86,7 +86,9 @@ public:
     bool SETTEXT(int n, const QString& text);
 
     // The save: compresses the slots, then gives OB and OT of all 42 from
-    // the model alone.
+    // the model alone. An object shown by a control is written in the save's
+    // form (geometry blank-padded, also in the slot; SLOTTEXT); any other
+    // slot as held (a rich text as its document holds it).
     LAYOUTFIELDS SAVEFIELDS();
 
     // ---- the card canvas (design pixels) ----
