@@ -2,6 +2,14 @@
 // a card canvas of NENDX x NTOPY design pixels (origin bottom-left, y up),
 // its objects held in 42 layout slots with one control each.
 //
+// The layout itself is a document, the layout model (LAYOUTDOC,
+// fields/layoutdoc.h): the slots with their rich texts and picture files,
+// the canvas, the set in use. The loading fills it, the controls are built
+// from it and show it (a rich-text field edits the model's rich text), each
+// edit of an object writes it at once, and the save writes it. The window's
+// names of its parts (SLOTS, NENDX, NTOPY, AHEAD, ACOL, CSETN, ...) are the
+// model's.
+//
 // The class is spread over files by concern:
 //   bingo_open.cpp     opening: selection code, chooser, canvas size, default
 //                      card grids, the shell's hook
