@@ -2,6 +2,14 @@
 // a card canvas of NENDX x NTOPY design pixels (origin bottom-left, y up),
 // its objects held in 42 layout slots with one control each.
 //
+// The layout itself is a document, the layout model (LAYOUTDOC,
+// fields/layoutdoc.h): the slots with their rich texts and picture files,
+// the canvas, the set in use. The loading fills it, the controls are built
+// from it and show it (a rich-text field edits the model's rich text), each
+// edit of an object writes it at once, and the save writes it. The window's
+// names of its parts (SLOTS, NENDX, NTOPY, AHEAD, ACOL, CSETN, ...) are the
+// model's.
+//
 // The class is spread over files by concern:
 //   bingo_open.cpp     opening: selection code, chooser, canvas size, default
 //                      card grids, the shell's hook
@@ -33,6 +41,7 @@
 
 #include "editor/core/geometry.h"
 #include "editor/core/layoutslots.h"
+#include "fields/layoutdoc.h"
 #include "fields/fieldhost.h"
 #include "platform/gui/gui.h"
 #include "printing/printstate.h"
@@ -68,6 +77,14 @@ public:
     BINGO(STANDARDSHELLWINDOW* owner, const QString& selectionCode);
     ~BINGO() override;
 
+private:
+    LAYOUTDOC model_;                  // the layout; the controls are views of it
+
+public:
+    // The layout model: slots, canvas, set in use, format record.
+    LAYOUTDOC& MODEL() { return model_; }
+    const LAYOUTDOC& MODEL() const { return model_; }
+
     // ---- state ----
     std::unique_ptr<LAYOUTS> OLSV;     // the window's own layouts table (shared)
     bool LVIEWONLY = false;            // the record lock was declined: view and print only
@@ -87,11 +104,11 @@ public:
     std::optional<QPoint> ODRAGORI;    // grab origin
     QSize ORECTSIZ;
     int NRECTNUM = 0;
-    FORMATRECORD FORMAT;               // the format's record, read when the layout loads
+    FORMATRECORD& FORMAT = model_.FORMAT;  // the format's record, read when the layout loads
     PRINTRUNSTATE PRINTRUN;            // the print run's counters, kept from run to run
-    QString CSETN;
-    bool LSETCOMPLETE = true;
-    int NSETBOXES = 0;
+    QString& CSETN = model_.CSETN;
+    bool& LSETCOMPLETE = model_.LSETCOMPLETE;
+    int& NSETBOXES = model_.NSETBOXES;
     bool LSETCHANGE = false;           // a set was chosen since the window opened
     int NMARGIN = 0;
     bool LLOCK = false;                // a SAMPLE layout
@@ -187,7 +204,7 @@ public:
     void EXPOSE(DC& dc) override;
 
     // ---- LAYOUTOWNER / CARDOWNER ----
-    QList<SETITEM> AHEAD() const override { return ahead_; }
+    QList<SETITEM> AHEAD() const override { return model_.AHEAD(); }
     QList<SETITEM> ACOL(int column) const override;
     bool LGROUPSET() const override { return false; }
     QList<LAYOUTSLOT> ALAYOUT() const override;
@@ -330,13 +347,17 @@ private:
 
     friend QString _LOADFORM(BINGO* window, const QString& foid, const QString& name);
 
-    LAYOUTSLOTS slots_;
+    // Short names of the model's parts.
+    LAYOUTSLOTS& slots_ = model_.SLOTS;
     std::vector<OWNED<WINDOW>> controls_;   // the slots' controls
     std::unique_ptr<MENU> menu_;            // the context menu shown last
-    QList<SETITEM> ahead_ = QList<SETITEM>(5);
-    std::array<QList<SETITEM>, 5> acol_;
-    int nendx_ = 0;
-    int ntopy_ = 0;
+    QList<SETITEM>& ahead_ = model_.HEAD;
+    std::array<QList<SETITEM>, 5>& acol_ = model_.COLUMNS;
+    int& nendx_ = model_.NENDX;
+    int& ntopy_ = model_.NTOPY;
+    // After slot n's control was built or its picture changed: the model
+    // takes the picture file the object now uses.
+    void syncSlot(int n);
     bool opened_ = false;                   // the opening got past the chooser
     int loadedRecno_ = 0;                   // the record this window holds locked
     WINDOWREF scanTarget_;                  // the picture a running scan goes to

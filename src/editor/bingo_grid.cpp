@@ -28,6 +28,7 @@ void BINGO::FREEIMAGE()
     LAYOUTSLOTS::ENTRY& e = slots_.AT(slot);
     grid->SETFREE(name);
     e.TEXT = BoardSlotText(name, TrimBlanks(BoardHeaderFont(e.TEXT)));
+    syncSlot(slot);
     grid->INVALIDATE();
     REPAINTBOUNDINGBOX(QRect(grid->ORIGIN(), grid->SIZE()));
     LCHANGE = true;

@@ -84,6 +84,7 @@ bool BINGO::takePicture(WINDOW* control, const QString& path)
     if (!GivePicture(control, path))
         return false;
     ResetImageRotation(slots_.AT(n).SPEC);
+    syncSlot(n);
     LCHANGE = true;
     repaintControl(control);
     return true;
@@ -126,6 +127,7 @@ void BINGO::editSelectedPicture(const std::function<void(OBJECTSPEC&, WINDOW*)>&
     if (n <= 0)
         return;
     edit(slots_.AT(n).SPEC, c);
+    syncSlot(n);
     LCHANGE = true;
     repaintControl(c);
 }
@@ -152,6 +154,7 @@ void BINGO::setImageLayer(QChar layer)
     const int n = __GETLAYOUTBYOBJECT(c);
     if (n <= 0 || !SetImageLayer(slots_.AT(n).SPEC, layer))
         return;
+    syncSlot(n);
     LCHANGE = true;
     repaintControl(c);
 }

@@ -69,7 +69,7 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
             fields.OB << lsv.FIELDGET(QStringLiteral("OB%1").arg(n)).toString();
             fields.OT << lsv.FIELDGET(QStringLiteral("OT%1").arg(n)).toString();
         }
-        w->slots_.LOAD(fields);
+        w->model_.LOAD(fields);
         slotProblems = LayoutSlotProblems(fields, PictureFault);
         const BUILDPASSES passes = w->slots_.LOADPASSES();
         auto build = [w](const QList<int>& pass) {

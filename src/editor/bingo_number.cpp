@@ -43,6 +43,7 @@ void BINGO::changeField(bool textFieldsToo, const std::function<void(OBJECTSPEC&
         return;
     }
     change(slots_.AT(n).SPEC, c);
+    syncSlot(n);
     c->INVALIDATE();
     const QPoint o = c->ORIGIN();
     REPAINTBOUNDINGBOX(QRect(o, c->SIZE()));

@@ -10,7 +10,6 @@
 
 #include "editor/core/layoutnames.h"
 #include "editor/core/opening.h"
-#include "fields/fieldkind.h"
 #include "platform/dbf/dbf.h"
 #include "tables/tables.h"
 
@@ -57,12 +56,8 @@ bool BINGO::SAVE()
         return Refuse(this, QStringLiteral("No record could be added to layout.dbf: ") + lsv.LASTERROR());
     }
     const int recno = lsv.RECNO();
-    const LAYOUTFIELDS fields = slots_.SAVEFIELDS([this](const WINDOW* c) {
-        const int n = slots_.SLOTOF(c);
-        const QString held = n > 0 ? slots_.AT(n).TEXT : QString();
-        const FIELDKIND* kind = FieldKindOfControl(c);
-        return CONTROLVIEW{ControlBox(c), kind ? kind->TEXTOF(c, held) : held};
-    });
+    // Every edit of an object has written the model: the record is the model's.
+    const LAYOUTFIELDS fields = model_.SAVEFIELDS();
     // The record is written whole or not at all: a field that cannot be
     // written leaves the record (and a record being appended: none is) and
     // the memo file as they were, and the window keeps its changes.

@@ -21,7 +21,33 @@ WINDOW* BINGO::BUILDCONTROL(int n)
     controls_.emplace_back(c);
     e.CONTROL = c;
     kind->PUTTEXT(c, e.SPEC, e.TEXT);
+    // A rich-text field's control shows and edits the model's rich text; a
+    // new field's text becomes the model's.
+    if (auto* rich = dynamic_cast<RICHEDIT*>(c)) {
+        if (e.RICH)
+            rich->VIEWDOCUMENT(e.RICH);
+        else
+            e.RICH = rich->DOCUMENT();
+    }
+    syncSlot(n);
     return c;
+}
+
+void BINGO::syncSlot(int n)
+{
+    if (!slots_.VALID(n))
+        return;
+    LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
+    if (!e.CONTROL)
+        return;
+    // The picture file the object took (found, or kept by name).
+    const QChar letter = e.SPEC.KIND();
+    if (letter == QLatin1Char('I') || letter == QLatin1Char('B')) {
+        if (const FIELDKIND* k = FieldKindOf(letter)) {
+            const QString text = k->TEXTOF(e.CONTROL, e.TEXT);
+            e.FILE = letter == QLatin1Char('B') ? BoardFreePicture(text) : text;
+        }
+    }
 }
 
 void BINGO::RESTACK()

@@ -15,7 +15,9 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
+class RICHDOC;
 class WINDOW;
 
 // A layout record's slot fields: OB1..OB42 and OT1..OT42 (index n - 1).
@@ -48,6 +50,13 @@ public:
         OBJECTSPEC SPEC;
         WINDOW* CONTROL = nullptr;
         QString TEXT;
+        // The rich text of a rich-text field (the layout model's; its control
+        // shows it); none for the other kinds.
+        std::shared_ptr<RICHDOC> RICH;
+        // The picture file the object uses, as found (a picture's file, a
+        // card grid's free-space picture); the stored name when no file was
+        // found. Empty for the other kinds.
+        QString FILE;
         // Blank descriptor: the slot can take a new object.
         bool ISFREE() const { return SPEC.ISBLANK(); }
     };

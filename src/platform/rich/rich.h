@@ -79,7 +79,54 @@ struct PARAFORMAT {
     int wAlignment = 0;           // PFA_...; 0 when the selection's paragraphs differ
 };
 
+struct RichDocPrivate;
 struct RichEditPrivate;
+
+// A rich text without a window: the text with its character and paragraph
+// formats, as a layout holds it. A RICHEDIT shows and edits one (its own, or
+// one it is handed with VIEWDOCUMENT), so what the control shows and what is
+// printed from the document are the same text.
+class RICHDOC {
+public:
+    RICHDOC();
+    ~RICHDOC();
+    RICHDOC(const RICHDOC&) = delete;
+    RICHDOC& operator=(const RICHDOC&) = delete;
+
+    // The whole rich text as RTF, with the rule of RICHEDIT::VALUE: a
+    // document untouched since a (non-empty) assignment gives back the
+    // assigned text byte for byte. Assigning plain text gives it the
+    // paragraph format of the first paragraph and the insertion format.
+    QString VALUE() const;
+    void VALUE(const QString& text);
+    RtfReadResult LASTREAD() const;
+    // Plain text (paragraphs separated by "\r\n").
+    QString TEXTVALUE() const;
+    int TEXTLENGTH() const;       // characters, a paragraph break counting one
+    // The text or its formats changed since the latest assignment.
+    bool ISMODIFIED() const;
+
+    // The insertion format (what typed text takes), with the masked
+    // attributes of cf applied; an empty document's paragraph mark takes
+    // them too.
+    void SETINSERTIONFORMAT(const CHARFORMAT& cf);
+    // The alignment of every paragraph (PFA_...).
+    void SETALIGNMENT(int pfa);
+    // The first paragraph's alignment (PFA_...).
+    int ALIGNMENT() const;
+
+    // As RICHEDIT::FORMATRANGE: lays the text out into a rectangle given in
+    // twips of the surface's resolution and draws it when render is true.
+    int FORMATRANGE(DC& dc, QRect textTwips, int first = 0, int last = -1, bool render = true,
+                    int* bottomTwips = nullptr) const;
+
+    // For platform code only.
+    RichDocPrivate* docPriv() const { return d_.get(); }
+
+private:
+    std::unique_ptr<RichDocPrivate> d_;
+};
+
 
 // The rich-edit control. Multi-line always; the text is kept with its
 // character and paragraph formats, an undo history and a selection.
@@ -170,6 +217,13 @@ public:
     // full lines; *bottomTwips receives the bottom of the laid-out text.
     int FORMATRANGE(DC& dc, QRect textTwips, int first = 0, int last = -1, bool render = true,
                     int* bottomTwips = nullptr);
+
+    // The document the control shows and edits. VIEWDOCUMENT has the
+    // control show another one (a layout's) in place of its own; the
+    // control's look (background, edge, options) stays. A null document is
+    // refused.
+    std::shared_ptr<RICHDOC> DOCUMENT() const;
+    void VIEWDOCUMENT(const std::shared_ptr<RICHDOC>& doc);
 
     // The rich-edit widget's document, for platform code only.
     RichEditPrivate* richPriv() const { return r_.get(); }

@@ -35,6 +35,7 @@ class RichTextWidget : public QTextEdit {
 public:
     explicit RichTextWidget(RICHEDIT* q) : q_(q) {}
     RICHEDIT* q_;
+    std::shared_ptr<RICHDOC> shown;   // the document shown, kept while it is shown
     bool wantReturn = true;
     QString clickedLink;   // the target of the link pressed last
 
@@ -229,14 +230,8 @@ void ApplyCharFormat(QTextCharFormat& f, const CHARFORMAT& c)
 
 }  // namespace
 
-struct RichEditPrivate {
-    QPointer<RichTextWidget> edit;
-    bool autoUrl = false;
-    bool clientEdge = true;
-    bool typography = false;
-    bool transparent = false;
-    bool hasBackground = false;
-    COLORREF background = RGBCOLOR(255, 255, 255);
+struct RichDocPrivate {
+    QTextDocument doc;
     bool loading = false;
     RtfReadResult lastRead;
     // The text the latest VALUE assignment gave, kept as given while the
@@ -245,8 +240,185 @@ struct RichEditPrivate {
     // rich text of another writer keeps what the RTF writer does not write.
     QString loadedText;
     bool keepLoaded = false;
+    // What typed text takes when the document is not shown by a control.
+    QTextCharFormat insertion;
 
-    QTextDocument* doc() const { return edit ? edit->document() : nullptr; }
+    // The assignment of VALUE; placeCursor runs where a control showing the
+    // document puts its caret for plain text.
+    void assign(const QString& text, const std::function<void()>& placeCursor);
+};
+
+namespace {
+
+// The default face and size of a rich text that names none.
+void SetUpDocument(QTextDocument* doc)
+{
+    doc->setDocumentMargin(1);
+    QFont df;
+    df.setFamilies(QStringList{QStringLiteral("Arial")});
+    df.setPointSizeF(10);
+    doc->setDefaultFont(df);
+}
+
+} // namespace
+
+void RichDocPrivate::assign(const QString& text, const std::function<void()>& placeCursor)
+{
+    QTextDocument* d = &doc;
+    loading = true;
+    if (RtfLooksLike(text)) {
+        QTextDocument tmp;
+        tmp.setDefaultFont(d->defaultFont());
+        lastRead = RtfToDocument(text, &tmp);
+        if (lastRead.ok) {
+            // Copy the read document into this one.
+            d->clear();
+            QTextCursor cur(d);
+            QTextCursor all(&tmp);
+            all.select(QTextCursor::Document);
+            cur.insertFragment(all.selection());
+            // insertFragment leaves the first block's formats to the target
+            QTextCursor first(d);
+            first.setBlockFormat(tmp.begin().blockFormat());
+            first.setBlockCharFormat(tmp.begin().charFormat());
+            if (tmp.defaultFont().families() != d->defaultFont().families()) {
+                QFont f = d->defaultFont();
+                f.setFamilies(tmp.defaultFont().families());
+                d->setDefaultFont(f);
+            }
+        } else {
+            // Not readable: shown as its text, so nothing is lost on screen
+            // and the caller can tell from LASTREAD.
+            d->setPlainText(text);
+        }
+    } else {
+        // Plain text takes the paragraph format of the first paragraph and
+        // the insertion format: the alignment and starting format given to
+        // an empty field stay when its (empty) text is put in.
+        lastRead = RtfReadResult{true, QString(), false};
+        const QTextBlockFormat keepBlock = QTextCursor(d).blockFormat();
+        const QTextCharFormat keepChar = insertion;
+        QString t = text;
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        d->setPlainText(t);
+        QTextCursor all(d);
+        all.beginEditBlock();
+        all.select(QTextCursor::Document);
+        all.setBlockFormat(keepBlock);
+        all.setBlockCharFormat(keepChar);
+        all.setCharFormat(keepChar);
+        all.endEditBlock();
+        if (placeCursor)
+            placeCursor();
+    }
+    // The formats copied in above can leave blocks without a fresh layout,
+    // which then draw nothing: lay the whole text out again.
+    d->markContentsDirty(0, d->characterCount());
+    d->clearUndoRedoStacks();
+    d->setModified(false);
+    // An empty text is not kept: the document's own RTF carries the
+    // paragraph and starting formats it was given.
+    loadedText = text;
+    keepLoaded = !text.isEmpty();
+    loading = false;
+}
+
+RICHDOC::RICHDOC() : d_(std::make_unique<RichDocPrivate>())
+{
+    SetUpDocument(&d_->doc);
+    d_->doc.clearUndoRedoStacks();
+}
+
+RICHDOC::~RICHDOC() = default;
+
+QString RICHDOC::VALUE() const
+{
+    if (d_->keepLoaded && !d_->doc.isModified())
+        return d_->loadedText;
+    return DocumentToRtfText(&d_->doc);
+}
+
+void RICHDOC::VALUE(const QString& text) { d_->assign(text, {}); }
+
+RtfReadResult RICHDOC::LASTREAD() const { return d_->lastRead; }
+
+QString RICHDOC::TEXTVALUE() const
+{
+    QString t = d_->doc.toPlainText();
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return t;
+}
+
+int RICHDOC::TEXTLENGTH() const { return std::max(0, d_->doc.characterCount() - 1); }
+
+bool RICHDOC::ISMODIFIED() const { return d_->doc.isModified(); }
+
+void RICHDOC::SETINSERTIONFORMAT(const CHARFORMAT& cf)
+{
+    ApplyCharFormat(d_->insertion, cf);
+    if (d_->doc.isEmpty()) {
+        QTextCursor c(&d_->doc);
+        QTextCharFormat bf = c.blockCharFormat();
+        ApplyCharFormat(bf, cf);
+        c.setBlockCharFormat(bf);
+    }
+}
+
+namespace {
+
+Qt::Alignment AlignmentOf(int pfa, bool* ok)
+{
+    *ok = true;
+    switch (pfa) {
+    case PFA_RIGHT: return Qt::AlignRight | Qt::AlignAbsolute;
+    case PFA_CENTER: return Qt::AlignHCenter;
+    case PFA_JUSTIFY: return Qt::AlignJustify;
+    case PFA_LEFT: return Qt::AlignLeft | Qt::AlignAbsolute;
+    default: *ok = false; return Qt::AlignLeft;
+    }
+}
+
+int AlignmentCode(const QTextBlockFormat& f)
+{
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignJustify) return int(PFA_JUSTIFY);
+    if (a & Qt::AlignHCenter) return int(PFA_CENTER);
+    if (a & Qt::AlignRight) return int(PFA_RIGHT);
+    return int(PFA_LEFT);
+}
+
+} // namespace
+
+void RICHDOC::SETALIGNMENT(int pfa)
+{
+    bool ok = false;
+    const Qt::Alignment a = AlignmentOf(pfa, &ok);
+    if (!ok)
+        return;
+    QTextCursor cur(&d_->doc);
+    cur.select(QTextCursor::Document);
+    QTextBlockFormat f;
+    f.setAlignment(a);
+    cur.mergeBlockFormat(f);
+}
+
+int RICHDOC::ALIGNMENT() const { return AlignmentCode(d_->doc.begin().blockFormat()); }
+
+struct RichEditPrivate {
+    QPointer<RichTextWidget> edit;
+    std::shared_ptr<RICHDOC> model;
+    bool autoUrl = false;
+    bool clientEdge = true;
+    bool typography = false;
+    bool transparent = false;
+    bool hasBackground = false;
+    COLORREF background = RGBCOLOR(255, 255, 255);
+    bool loading = false;
+
+    QTextDocument* doc() const { return edit && model ? &model->docPriv()->doc : nullptr; }
+    RichDocPrivate* d() const { return model->docPriv(); }
+    bool quiet() const { return loading || (model && model->docPriv()->loading); }
 
     void applyLook()
     {
@@ -299,20 +471,19 @@ RICHEDIT::RICHEDIT(WINDOW* owner, const CONTROLTEMPLATE& t, QRect rectYDown)
 void RICHEDIT::setUp(WINDOW* owner, int id, const QString& name, QRect rectYDown)
 {
     r_ = std::make_unique<RichEditPrivate>();
+    r_->model = std::make_shared<RICHDOC>();
     auto* w = new RichTextWidget(this);
     r_->edit = w;
+    w->shown = r_->model;
+    w->setDocument(&r_->model->docPriv()->doc);
     w->setAcceptRichText(false);   // pasted text comes as plain text in the insertion format
     w->setContextMenuPolicy(Qt::DefaultContextMenu);
     w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     w->setLineWrapMode(QTextEdit::WidgetWidth);
-    w->document()->setDocumentMargin(1);
-    QFont df;
-    df.setFamilies(QStringList{QStringLiteral("Arial")});
-    df.setPointSizeF(10);
-    w->document()->setDefaultFont(df);
+    SetUpDocument(w->document());
     QObject::connect(w, &QTextEdit::textChanged, w, [this] {
-        if (r_ && !r_->loading && !ISDESTROYED())
+        if (r_ && !r_->quiet() && !ISDESTROYED())
             NotifyOwner(this, NOTIFYEDITCHANGE);
     });
     AttachControlWidget(this, owner, id, name, w, rectYDown);
@@ -328,11 +499,7 @@ RICHEDIT::~RICHEDIT()
 
 QString RICHEDIT::VALUE() const
 {
-    if (!r_->doc())
-        return QString();
-    if (r_->keepLoaded && !r_->doc()->isModified())
-        return r_->loadedText;
-    return DocumentToRtfText(r_->doc());
+    return r_->doc() ? r_->model->VALUE() : QString();
 }
 
 void RICHEDIT::VALUE(const QString& text)
@@ -341,66 +508,39 @@ void RICHEDIT::VALUE(const QString& text)
     if (!doc)
         return;
     r_->loading = true;
-    if (RtfLooksLike(text)) {
-        QTextDocument tmp;
-        tmp.setDefaultFont(doc->defaultFont());
-        r_->lastRead = RtfToDocument(text, &tmp);
-        if (r_->lastRead.ok) {
-            // Copy the read document into the control's own.
-            doc->clear();
-            QTextCursor cur(doc);
-            QTextCursor all(&tmp);
-            all.select(QTextCursor::Document);
-            cur.insertFragment(all.selection());
-            // insertFragment leaves the first block's formats to the target
-            QTextCursor first(doc);
-            first.setBlockFormat(tmp.begin().blockFormat());
-            first.setBlockCharFormat(tmp.begin().charFormat());
-            if (tmp.defaultFont().families() != doc->defaultFont().families()) {
-                QFont f = doc->defaultFont();
-                f.setFamilies(tmp.defaultFont().families());
-                doc->setDefaultFont(f);
-            }
-        } else {
-            // Not readable: shown as its text, so nothing is lost on screen
-            // and the caller can tell from LASTREAD.
-            doc->setPlainText(text);
-        }
-    } else {
-        // Plain text takes the paragraph format of the first paragraph and
-        // the insertion format: the alignment and starting format given to
-        // an empty control stay when its (empty) text is put in.
-        r_->lastRead = RtfReadResult{true, QString(), false};
-        const QTextBlockFormat keepBlock = QTextCursor(doc).blockFormat();
-        const QTextCharFormat keepChar = r_->edit->currentCharFormat();
-        QString t = text;
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        doc->setPlainText(t);
-        QTextCursor all(doc);
-        all.beginEditBlock();
-        all.select(QTextCursor::Document);
-        all.setBlockFormat(keepBlock);
-        all.setBlockCharFormat(keepChar);
-        all.setCharFormat(keepChar);
-        all.endEditBlock();
+    r_->d()->insertion = r_->edit->currentCharFormat();
+    r_->d()->assign(text, [this, doc] {
         QTextCursor start(doc);
         r_->edit->setTextCursor(start);
-        r_->edit->setCurrentCharFormat(keepChar);
-    }
-    // The formats copied in above can leave blocks without a fresh layout,
-    // which then draw nothing: lay the whole text out again.
-    doc->markContentsDirty(0, doc->characterCount());
-    doc->clearUndoRedoStacks();
-    doc->setModified(false);
-    // An empty text is not kept: the document's own RTF carries the
-    // paragraph and starting formats the control was given.
-    r_->loadedText = text;
-    r_->keepLoaded = !text.isEmpty();
+        r_->edit->setCurrentCharFormat(r_->d()->insertion);
+    });
     r_->loading = false;
 }
 
-RtfReadResult RICHEDIT::LASTREAD() const { return r_->lastRead; }
+std::shared_ptr<RICHDOC> RICHEDIT::DOCUMENT() const { return r_->model; }
+
+void RICHEDIT::VIEWDOCUMENT(const std::shared_ptr<RICHDOC>& doc)
+{
+    if (!doc || !r_->edit || doc == r_->model)
+        return;
+    r_->loading = true;
+    const QFont keep = doc->docPriv()->doc.defaultFont();
+    r_->model = doc;
+    r_->edit->setDocument(&doc->docPriv()->doc);
+    r_->edit->shown = doc;
+    doc->docPriv()->doc.setDefaultFont(keep);
+    QTextCursor at(&doc->docPriv()->doc);
+    if (doc->docPriv()->doc.isEmpty()) {
+        r_->edit->setTextCursor(at);
+        r_->edit->setCurrentCharFormat(doc->docPriv()->insertion);
+    } else {
+        at.movePosition(QTextCursor::End);
+        r_->edit->setTextCursor(at);
+    }
+    r_->loading = false;
+}
+
+RtfReadResult RICHEDIT::LASTREAD() const { return r_->model->LASTREAD(); }
 
 QString RICHEDIT::TEXTVALUE() const
 {
@@ -418,7 +558,7 @@ void RICHEDIT::TEXTVALUE(const QString& text)
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     r_->loading = true;
-    r_->keepLoaded = false;
+    r_->d()->keepLoaded = false;
     r_->edit->setPlainText(t);
     r_->doc()->clearUndoRedoStacks();
     r_->loading = false;
@@ -733,7 +873,17 @@ bool RICHEDIT::ISTRANSPARENTSTYLE() const { return r_->transparent; }
 
 int RICHEDIT::FORMATRANGE(DC& dc, QRect textTwips, int first, int last, bool render, int* bottomTwips)
 {
-    QTextDocument* doc = r_->doc();
+    if (!r_->doc()) {
+        if (bottomTwips)
+            *bottomTwips = textTwips.top();
+        return 0;
+    }
+    return r_->model->FORMATRANGE(dc, textTwips, first, last, render, bottomTwips);
+}
+
+int RICHDOC::FORMATRANGE(DC& dc, QRect textTwips, int first, int last, bool render, int* bottomTwips) const
+{
+    QTextDocument* doc = &d_->doc;
     const int len = TEXTLENGTH();
     if (bottomTwips)
         *bottomTwips = textTwips.top();

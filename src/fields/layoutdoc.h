@@ -1,0 +1,109 @@
+// The layout model: one card layout as a document, without a window. It
+// holds the 42 typed slots (descriptor, slot text, the rich text of a
+// rich-text field), the card canvas size, the set in use and the format
+// record. The layout window fills it when it loads a layout, builds its
+// object controls from it, writes every edit of an object into it at once
+// and saves from it; the painters of the preview, the frame underlay and the
+// printed form can ask it instead of a control.
+//
+// The slots keep the window's control pointer beside each object (so that
+// reordering and compression move it along); the model itself never touches
+// a control.
+#pragma once
+
+#include "editor/core/layoutslots.h"
+#include "render/object_owner.h"
+#include "tables/formatrecord.h"
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class RICHDOC;
+
+// The kind of a slot's object, from the descriptor's column 80.
+enum class SLOTKIND { FREE, RICH, IMAGE, TEXT, NUMBER, GRID, OTHER };
+
+
+class LAYOUTDOC : public CARDOWNER {
+public:
+    LAYOUTDOC();
+    ~LAYOUTDOC() override;
+
+    // ---- the slots ----
+    LAYOUTSLOTS SLOTS;
+
+    // Reads a layout record's slot fields (as LAYOUTSLOTS::LOAD) and gives
+    // every rich-text field its rich text, formatted as a new field of its
+    // descriptor would be (alignment, Arial 10 black) before the text is put
+    // in.
+    void LOAD(const LAYOUTFIELDS& fields);
+    // The rich text a rich-text field of this descriptor starts with when
+    // text is put into it.
+    static std::shared_ptr<RICHDOC> NEWRICHTEXT(const OBJECTSPEC& spec);
+
+    SLOTKIND KIND(int n) const;
+    const OBJECTSPEC& SPEC(int n) const { return SLOTS.AT(n).SPEC; }
+    // The object's place and size on the canvas (design pixels, y up).
+    CANVASBOX BOX(int n) const { return SLOTS.AT(n).SPEC.GEOMETRY(); }
+    // The slot text as a save writes it: a rich-text field's rich text, the
+    // picture file a picture uses, a rotatable text's lines, the free-space
+    // picture a card grid uses (with an empty header font line); empty for
+    // a number field. The slot's own TEXT is the text as loaded (or last
+    // given to the object), from which its control is built.
+    QString SLOTTEXT(int n) const;
+    // A rich-text field's rich text; none for any other slot.
+    std::shared_ptr<RICHDOC> RICH(int n) const;
+    // A rich-text field's background colour; none: transparent.
+    std::optional<RGBVALUE> BACKGROUND(int n) const;
+    // An image object's picture file (the file found for the stored name,
+    // else that name), its layer
+    // ("U", "B", "O"), fit (true) or stretch, frame picture, rotation.
+    QString PICTUREFILE(int n) const;
+    QChar IMAGELAYER(int n) const;
+    bool IMAGEFIT(int n) const;
+    bool ISFRAME(int n) const;
+    int ROTATION(int n) const;
+    // A card grid's free-space picture (as the grid uses it) and the header
+    // font its slot text names.
+    QString FREEPICTURE(int n) const;
+    QString HEADERFONT(int n) const;
+    // A number field's or rotatable text's font (FONTSPEC), alignment
+    // ("L", "C", "R") and rotation letter.
+    QString FONT(int n) const;
+    QChar ALIGNMENT(int n) const;
+    QChar ROTATIONLETTER(int n) const;
+
+    // Edits of one slot. False (nothing changes) when n is no slot.
+    bool SETSPEC(int n, const OBJECTSPEC& spec);
+    bool SETBOX(int n, const CANVASBOX& box);
+    bool SETTEXT(int n, const QString& text);
+
+    // The save: compresses the slots, then gives OB and OT of all 42 from
+    // the model alone. An object shown by a control is written in the save's
+    // form (geometry blank-padded, also in the slot; SLOTTEXT); any other
+    // slot as held (a rich text as its document holds it).
+    LAYOUTFIELDS SAVEFIELDS();
+
+    // ---- the card canvas (design pixels) ----
+    int NENDX = 0;
+    int NTOPY = 0;
+
+    // ---- the set in use ----
+    QString CSETN = QStringLiteral("Numbers (default)");
+    bool LSETCOMPLETE = true;      // all five column records were found
+    int NSETBOXES = 0;             // boxes of the set in use
+    QList<SETITEM> HEAD = QList<SETITEM>(5);
+    std::array<QList<SETITEM>, 5> COLUMNS;
+    QList<SETITEM> AHEAD() const override { return HEAD; }
+    QList<SETITEM> ACOL(int column) const override;
+    bool LGROUPSET() const override { return false; }
+
+    // ---- the format record ----
+    FORMATRECORD FORMAT;                // the record of the layout's sheet format
+};
