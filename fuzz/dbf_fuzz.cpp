@@ -3,6 +3,7 @@
 // the memo file. Both are written to a work folder, the table is opened shared
 // and read-only, walked both ways with every field read, then copied (which
 // reads every memo text) and indexed on its first field; the copy is read too.
+#include "app/services.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
@@ -30,8 +31,8 @@ void setUp()
         std::abort();
     workFolder() = dir.path() + QLatin1Char('/');
     SetDataFolder(dir.path());
-    SetErrorLogFolder(dir.path() + QStringLiteral("/no-log-here"));   // nothing grows while fuzzing
-    SetErrorUi([](const ERRORINFO&) { return ErrorChoice::Ignore; });
+    SERVICES::ERRORLOGFOLDER() = dir.path() + QStringLiteral("/no-log-here");   // nothing grows while fuzzing
+    SERVICES::ERRORUI() = [](const ERRORINFO&) { return ErrorChoice::Ignore; };
     SETDELETED(true);
 }
 

@@ -1,4 +1,6 @@
 // Test main for modules without windows.
+#include "app/services.h"
+
 #include <gtest/gtest.h>
 #include <cstdlib>
 
@@ -8,9 +10,20 @@ extern "C" {
 bool cvdAbortOnBrokenInvariant = true;
 }
 
+namespace {
+
+// After every test (its fixture torn down, its windows gone) every seam of
+// the program is back at its default: no test sees what another plugged in.
+class ResetServices : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { SERVICES::RESET(); }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetServices);
     return RUN_ALL_TESTS();
 }

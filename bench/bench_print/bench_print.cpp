@@ -29,6 +29,7 @@
 // With BENCH_PRINT_PHOTO set, the background has a photograph's grain.
 // With BENCH_PRINT_KEEP set to a folder, the PDFs printed are copied there
 // (real.pdf, reportlab.pdf, cairo.pdf, plain.pdf, background.pdf, red.pdf).
+#include "app/services.h"
 #include "boards.h"
 #include "editor/bingo.h"
 #include "editor/dialogseam.h"
@@ -199,8 +200,8 @@ public:
         }
         folder_ = folder;
         Enter();
-        RegisterLayoutWindow();
-        LayoutDialogSeam().CHOOSE = [](BINGO*, const QString&, const QString&, const QString&, const QString&) {
+        SERVICES::SHELL().CREATEBINGO = OpenLayoutWindow;
+        SERVICES::LAYOUTDIALOGS().CHOOSE = [](BINGO*, const QString&, const QString&, const QString&, const QString&) {
             return CHOOSERANSWER{1, QStringLiteral("BI30"), QStringLiteral("SAMPLE Triple Bingo"), false};
         };
         shell_ = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
@@ -370,10 +371,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     APP gui;
     ScriptedGui scripted;                   // dialogs answered by the bench, boxes recorded
-    SetErrorUi([](const ERRORINFO& e) {
+    SERVICES::ERRORUI() = [](const ERRORINFO& e) {
         std::fprintf(stderr, "error: %s\n", qPrintable(e.DESCRIPTION));
         return e.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
-    });
+    };
     const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 432;
     const QString part = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("all");
     int rounds = argc > 3 ? atoi(argv[3]) : qEnvironmentVariableIntValue("BENCH_PRINT_ROUNDS");

@@ -46,19 +46,15 @@ extern WEAK<BINGOCALLER> OCALLER;
 
 class BINGOCALLER : public DATAWINDOW {
 public:
-    // What the set manager gave: chosen or not and the set's name.
-    struct SETCHOICE {
-        bool CHOSEN = false;
-        QString SID;
-    };
-    using CHOOSER = std::function<SETCHOICE(WINDOW* owner, const QString& current)>;
-    // The set manager of the program; empty: the current set is taken.
-    static CHOOSER& SETCHOOSER();
-    // The clock of the picks' date and time (tests set it).
-    static std::function<QDateTime()>& CLOCK();
+    // The set is chosen through ASKSET (sets/setmanager_dlg.h).
+    // The clock of the picks' date and time; empty: the current time (tests
+    // plug in their own).
+    using CLOCKFN = std::function<QDateTime()>;
+    static SEAM<CLOCKFN>& CLOCK();
     // The printing device of each print command (tests print into PDF);
     // empty: the default printer.
-    static std::function<std::unique_ptr<PRINTINGDEVICE>()>& PRINTDEVICE();
+    using DEVICEMAKER = std::function<std::unique_ptr<PRINTINGDEVICE>()>;
+    static SEAM<DEVICEMAKER>& PRINTDEVICE();
 
     // owner: the main window. Runs the opening; OPENED() is false when the
     // set manager was cancelled or the session table could not be made
@@ -145,6 +141,8 @@ private:
     bool opened_ = false;
 };
 
-// Plugs the caller into the main window ("Bingo C&aller") with the set
-// manager as its set choice; the program calls it once at start.
-void RegisterCaller();
+class STANDARDSHELLWINDOW;
+// The caller the main window's "Bingo C&aller" opens over `owner`: the
+// window, or nullptr when its opening ended (the program plugs it into
+// ShellHooks().CREATECALLER).
+DATAWINDOW* OpenCaller(STANDARDSHELLWINDOW* owner);

@@ -14,15 +14,9 @@
 
 WEAK<BINGOCALLER> OCALLER;
 
-BINGOCALLER::CHOOSER& BINGOCALLER::SETCHOOSER()
+SEAM<BINGOCALLER::CLOCKFN>& BINGOCALLER::CLOCK()
 {
-    static CHOOSER chooser;
-    return chooser;
-}
-
-std::function<QDateTime()>& BINGOCALLER::CLOCK()
-{
-    static std::function<QDateTime()> clock;
+    static SEAM<CLOCKFN> clock("CallerClock");
     return clock;
 }
 
@@ -120,10 +114,7 @@ void BINGOCALLER::failOpening(const QString& text)
 
 bool BINGOCALLER::SELECTSET()
 {
-    const CHOOSER& chooser = SETCHOOSER();
-    if (!chooser)
-        return true;
-    const SETCHOICE choice = chooser(this, CSETN);
+    const SETCHOICE choice = ASKSET(this, CSETN);
     if (!choice.CHOSEN)
         return false;
     CSETN = choice.SID;
@@ -219,18 +210,12 @@ void BINGOCALLER::DESTROY()
     DATAWINDOW::DESTROY();
 }
 
-void RegisterCaller()
+DATAWINDOW* OpenCaller(STANDARDSHELLWINDOW* owner)
 {
-    BINGOCALLER::SETCHOOSER() = [](WINDOW* owner, const QString& current) {
-        const ::SETCHOICE c = CHOOSESET(owner, current);
-        return BINGOCALLER::SETCHOICE{c.CHOSEN, c.SID};
-    };
-    ShellHooks().CREATECALLER = [](STANDARDSHELLWINDOW* owner) -> DATAWINDOW* {
-        auto* w = new BINGOCALLER(owner);
-        if (!w->OPENED()) {
-            OWNED<BINGOCALLER>(w).RESET();
-            return nullptr;
-        }
-        return w;
-    };
+    auto* w = new BINGOCALLER(owner);
+    if (!w->OPENED()) {
+        OWNED<BINGOCALLER>(w).RESET();
+        return nullptr;
+    }
+    return w;
 }

@@ -189,9 +189,9 @@ bool CLPRINTER::PRINTEREXPOSE()
 // ---------------------------------------------------------------------------
 // The print command of the caller
 
-std::function<std::unique_ptr<PRINTINGDEVICE>()>& BINGOCALLER::PRINTDEVICE()
+SEAM<BINGOCALLER::DEVICEMAKER>& BINGOCALLER::PRINTDEVICE()
 {
-    static std::function<std::unique_ptr<PRINTINGDEVICE>()> maker;
+    static SEAM<DEVICEMAKER> maker("CallerPrintDevice");
     return maker;
 }
 

@@ -367,5 +367,6 @@ private:
 // the format id, or "" when formats.dbf lacks it.
 QString _LOADFORM(BINGO* window, const QString& foid, const QString& name);
 
-// Plugs the layout window into the main window (ShellHooks().CREATEBINGO).
-void RegisterLayoutWindow();
+// The layout window for a selection code, as the main window opens it (the
+// program plugs it into ShellHooks().CREATEBINGO).
+DATAWINDOW* OpenLayoutWindow(STANDARDSHELLWINDOW* owner, const QString& code);

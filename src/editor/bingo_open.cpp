@@ -15,9 +15,9 @@
 #include "shell/core/shelldefs.h"
 #include "tables/tables.h"
 
-LAYOUTDIALOGSEAM& LayoutDialogSeam()
+SEAM<LAYOUTDIALOGSEAM>& LayoutDialogSeam()
 {
-    static LAYOUTDIALOGSEAM seam;
+    static SEAM<LAYOUTDIALOGSEAM> seam("LayoutDialogs");
     return seam;
 }
 
@@ -114,7 +114,7 @@ bool BINGO::SELECTLAYOUT(bool init, bool direct)
     (void)init;
     if (direct)
         return true;
-    const auto& choose = LayoutDialogSeam().CHOOSE;
+    const auto& choose = LayoutDialogSeam()->CHOOSE;
     const QString caption = QStringLiteral("Select a bingo card");
     CHOOSERANSWER answer;
     if (choose) {
@@ -209,9 +209,7 @@ void BINGO::ADDBINGOFIELDAT(const CANVASBOX& wanted, bool useAddPoint)
     LCHANGE = true;
 }
 
-void RegisterLayoutWindow()
+DATAWINDOW* OpenLayoutWindow(STANDARDSHELLWINDOW* owner, const QString& code)
 {
-    ShellHooks().CREATEBINGO = [](STANDARDSHELLWINDOW* owner, const QString& code) -> DATAWINDOW* {
-        return new BINGO(owner, code);
-    };
+    return new BINGO(owner, code);
 }

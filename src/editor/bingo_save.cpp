@@ -31,7 +31,7 @@ bool BINGO::SAVE()
         return false;
     if (!CanSave(CFORMAT, LVIEWONLY))
         return Refuse(this, QStringLiteral("This layout is open to view only; it can not be saved."));
-    const auto& ask = LayoutDialogSeam().SAVENAME;
+    const auto& ask = LayoutDialogSeam()->SAVENAME;
     const QString caption = QStringLiteral("Save this Bingo layout");
     SAVEANSWER answer;
     if (ask) {

@@ -88,7 +88,7 @@ bool BINGO::GETSETS()
 
 bool BINGO::SELECTSET()
 {
-    const SETCHOICE choice = CHOOSESET(this, CSETN);
+    const SETCHOICE choice = ASKSET(this, CSETN);
     if (!choice.CHOSEN)
         return false;
     LSETCHANGE = true;

@@ -1,7 +1,10 @@
 // How the layout window asks for a layout (the chooser) and for the name to
 // save under (the save dialog): the dialogs of layoutdialogs.h unless an
-// answer is plugged in here (tests hand in scripted answers).
+// answer is plugged in here (tests hand in scripted answers through the
+// program's services, app/services.h).
 #pragma once
+
+#include "platform/sys/seam.h"
 
 #include <QString>
 
@@ -31,4 +34,4 @@ struct LAYOUTDIALOGSEAM {
     // the format id; it searches the owner's OLSV for the name.
     std::function<SAVEANSWER(BINGO* owner, const QString& caption, const QString& name, const QString& foid)> SAVENAME;
 };
-LAYOUTDIALOGSEAM& LayoutDialogSeam();
+SEAM<LAYOUTDIALOGSEAM>& LayoutDialogSeam();

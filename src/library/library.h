@@ -26,8 +26,10 @@ class PACKEDDIB;
 // closing, or when the chosen file is gone.
 QString SELECTIMAGE(WINDOW* owner, const QString& first, const QString& caption = QString());
 
-// Plugs the graphics manager into the main window ("&Graphics Manager").
-void RegisterPictureLibrary();
+// The graphics manager "&Graphics Manager" of the main window opens (the
+// program plugs it into ShellHooks().CREATEIMAGES).
+class STANDARDSHELLWINDOW;
+DIALOGWINDOW* OpenPictureLibrary(STANDARDSHELLWINDOW* owner);
 
 // What the graphics manager and the picture picker share: the picture list
 // with its four type check boxes, the preview of the selected entry, the

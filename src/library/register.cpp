@@ -1,10 +1,10 @@
-// The picture library's one registration: "&Graphics Manager" of the main
-// window makes a graphics manager without owner or name.
+// The graphics manager as "&Graphics Manager" of the main window opens it:
+// without owner or name.
 #include "library/library.h"
 
 #include "shell/shellwindow.h"
 
-void RegisterPictureLibrary()
+DIALOGWINDOW* OpenPictureLibrary(STANDARDSHELLWINDOW*)
 {
-    ShellHooks().CREATEIMAGES = [](STANDARDSHELLWINDOW*) -> DIALOGWINDOW* { return new DLGIMAGES(nullptr, QString()); };
+    return new DLGIMAGES(nullptr, QString());
 }

@@ -23,15 +23,15 @@ struct SaneLink : DLGIMAGES::SCANLINK {
 
 } // namespace
 
-DLGIMAGES::SCANLINK::FACTORY& DLGIMAGES::SCANLINK::TESTFACTORY()
+SEAM<DLGIMAGES::SCANLINK::FACTORY>& DLGIMAGES::SCANLINK::SCANNERFACTORY()
 {
-    static FACTORY factory;
+    static SEAM<FACTORY> factory("ScannerFactory");
     return factory;
 }
 
 std::unique_ptr<DLGIMAGES::SCANLINK> DLGIMAGES::SCANLINK::MAKE(DLGIMAGES* owner)
 {
-    if (const FACTORY& f = TESTFACTORY())
-        return f(owner);
+    if (SCANNERFACTORY())
+        return SCANNERFACTORY()(owner);
     return std::make_unique<SaneLink>(owner);
 }

@@ -21,10 +21,10 @@ struct DLGIMAGES::SCANLINK {
     virtual void WHENLISTED(std::function<void(bool available)> done) { done(AVAILABLE()); }
     virtual void ACQUIRE() = 0;
 
-    // The scanner of a new graphics manager: the test factory's when one is
-    // set, else the scanning layer's (SANE).
+    // The scanner of a new graphics manager: the factory's when one is
+    // plugged in, else the scanning layer's (SANE).
     static std::unique_ptr<SCANLINK> MAKE(DLGIMAGES* owner);
-    // Replaces the scanning layer (tests); an empty factory restores it.
+    // Replaces the scanning layer (tests); empty (the default): SANE.
     using FACTORY = std::function<std::unique_ptr<SCANLINK>(DLGIMAGES* owner)>;
-    static FACTORY& TESTFACTORY();
+    static SEAM<FACTORY>& SCANNERFACTORY();
 };

@@ -28,11 +28,6 @@ bool runPrintAdjust(WINDOW* owner, const QString& fode, ADJUSTMENTS& values)
     return true;
 }
 
-ADJUSTMENTSDIALOG& adjustmentsDialog()
-{
-    static ADJUSTMENTSDIALOG d = runPrintAdjust;
-    return d;
-}
 
 QString text(WINDOW* w, int id)
 {
@@ -53,12 +48,17 @@ void enable(WINDOW* w, int id, bool on)
 }
 }  // namespace
 
-void SetAdjustmentsDialog(ADJUSTMENTSDIALOG dialog) { adjustmentsDialog() = dialog ? std::move(dialog) : runPrintAdjust; }
+SEAM<ADJUSTMENTSDIALOG>& AdjustmentsDialog()
+{
+    static SEAM<ADJUSTMENTSDIALOG> d("AdjustmentsDialog");
+    return d;
+}
 
 bool AskAdjustments(WINDOW* owner, const QString& fode, ADJUSTMENTS& values)
 {
-    const ADJUSTMENTSDIALOG& dialog = adjustmentsDialog();
-    return dialog && dialog(owner, fode, values);
+    if (AdjustmentsDialog())
+        return AdjustmentsDialog()(owner, fode, values);
+    return runPrintAdjust(owner, fode, values);
 }
 
 BIPRINTDLGX::BIPRINTDLGX(WINDOW* owner, PRINTINGDEVICE* device, const PRINTDIALOGINPUT& input)

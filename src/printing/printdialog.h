@@ -44,7 +44,8 @@ struct ADJUSTMENTS {
     bool SAVE = false;
 };
 using ADJUSTMENTSDIALOG = std::function<bool(WINDOW* owner, const QString& fode, ADJUSTMENTS& values)>;
-void SetAdjustmentsDialog(ADJUSTMENTSDIALOG dialog);
+// A stand-in for the adjustments dialog (tests); empty (the default): the dialog.
+SEAM<ADJUSTMENTSDIALOG>& AdjustmentsDialog();
 // Opens it (or the test's stand-in) as the print dialogs do.
 bool AskAdjustments(WINDOW* owner, const QString& fode, ADJUSTMENTS& values);
 

@@ -153,5 +153,6 @@ private:
     RICHEDIT* sample_ = nullptr;
 };
 
-// Makes FONTSELECT open FONTSELECTDIALOG (the program does this at start).
-void UseFontSelectDialog();
+// The font dialog of FONTSELECT that shows FONTSELECTDIALOG (the program
+// plugs it in at start).
+FONTDIALOG FontSelectDialog();

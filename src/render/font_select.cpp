@@ -400,14 +400,14 @@ bool FONTSELECTDIALOG::confirm()
     return true;
 }
 
-void UseFontSelectDialog()
+FONTDIALOG FontSelectDialog()
 {
-    SetFontDialog([](WINDOW* owner, const FONTCHOICE& preset, FONTCHOICE& chosen) {
+    return [](WINDOW* owner, const FONTCHOICE& preset, FONTCHOICE& chosen) {
         FONTSELECTDIALOG d(owner, preset);
         d.SHOW();
         if (d.RESULT() != 1)
             return false;
         chosen = d.CHOSEN();
         return true;
-    });
+    };
 }

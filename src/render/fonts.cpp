@@ -41,11 +41,6 @@ bool FlagOn(const QString& spec, int column)
     return c != QLatin1Char('0') && c != QLatin1Char(' ') && c.unicode() != 0;
 }
 
-FONTDIALOG& Dialog()
-{
-    static FONTDIALOG dialog;
-    return dialog;
-}
 
 }  // namespace
 
@@ -189,9 +184,10 @@ FONT FONTOBJECT(const QString& spec, double scale)
     return f;
 }
 
-void SetFontDialog(FONTDIALOG dialog)
+SEAM<FONTDIALOG>& FontDialog()
 {
-    Dialog() = std::move(dialog);
+    static SEAM<FONTDIALOG> dialog("FontDialog");
+    return dialog;
 }
 
 FONTCHOICE FontSelectPreset(const QString& spec, int windowDpiY)
@@ -228,10 +224,10 @@ QString FontSelectResult(const FONTCHOICE& chosen)
 
 QString FONTSELECT(const QString& spec, WINDOW* owner)
 {
-    if (!Dialog())
+    if (!FontDialog())
         return spec;
     FONTCHOICE chosen;
-    if (!Dialog()(owner, FontSelectPreset(spec), chosen))
+    if (!FontDialog()(owner, FontSelectPreset(spec), chosen))
         return spec;
     return FontSelectResult(chosen);
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/draw/draw.h"
+#include "platform/sys/seam.h"
 
 #include <QString>
 #include <QStringList>
@@ -97,10 +98,11 @@ struct FONTCHOICE {
     int RED = 0, GREEN = 0, BLUE = 0;
 };
 // The dialog: shown modally over owner, preset from `preset`; fills `chosen`
-// and returns true when confirmed. The program installs FONTSELECTDIALOG
-// (UseFontSelectDialog, render/font_dialog.h); tests may install their own.
+// and returns true when confirmed. The program plugs in FONTSELECTDIALOG
+// (FontSelectDialog, render/font_dialog.h); tests may plug in their own.
+// Empty (the default): the spec stays as it is.
 using FONTDIALOG = std::function<bool(WINDOW* owner, const FONTCHOICE& preset, FONTCHOICE& chosen)>;
-void SetFontDialog(FONTDIALOG dialog);
+SEAM<FONTDIALOG>& FontDialog();
 
 // The preset of the font dialog for a spec (screen dpi for current-form sizes).
 FONTCHOICE FontSelectPreset(const QString& spec, int windowDpiY = SCREENLOGPIXELS);

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-TEXTFORMATHOOKS& TextFormatHooks()
+SEAM<TEXTFORMATHOOKS>& TextFormatHooks()
 {
-    static TEXTFORMATHOOKS hooks;
+    static SEAM<TEXTFORMATHOOKS> hooks("TextFormatHooks");
     return hooks;
 }
 
@@ -99,7 +99,7 @@ void MULTIRICH::init()
 void MULTIRICH::FORMATNOTIFY()
 {
     const CHARFORMAT cf = GETCHARFORMAT(true);
-    TEXTFORMAT f = TextFormatHooks().READ ? TextFormatHooks().READ() : TEXTFORMAT();
+    TEXTFORMAT f = TextFormatHooks()->READ ? TextFormatHooks()->READ() : TEXTFORMAT();
     f.NPTS = cf.yHeight / 20;
     f.LBOLD = cf.dwEffects & CFE_BOLD;
     f.LITALIC = cf.dwEffects & CFE_ITALIC;
@@ -108,11 +108,11 @@ void MULTIRICH::FORMATNOTIFY()
     f.NRED = GETRVALUE(cf.crTextColor);
     f.NGREEN = GETGVALUE(cf.crTextColor);
     f.NBLUE = GETBVALUE(cf.crTextColor);
-    if (TextFormatHooks().WRITEFONT)
-        TextFormatHooks().WRITEFONT(f);
+    if (TextFormatHooks()->WRITEFONT)
+        TextFormatHooks()->WRITEFONT(f);
     const PARAFORMAT pf = GETPARAFORMAT();
-    if (TextFormatHooks().WRITEALIGN)
-        TextFormatHooks().WRITEALIGN(pf.wAlignment);
+    if (TextFormatHooks()->WRITEALIGN)
+        TextFormatHooks()->WRITEALIGN(pf.wAlignment);
 }
 
 void MULTIRICH::KEYDOWN(const KEYEVENT& e)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/rich/rich.h"
+#include "platform/sys/seam.h"
 
 #include <QString>
 
@@ -22,7 +23,8 @@ struct TEXTFORMAT {
     int NALIGN = 0;              // PFA_LEFT 1, PFA_RIGHT 2, PFA_CENTER 3, PFA_JUSTIFY 4
 };
 
-// The main window plugs these in; each is optional. WRITEFONT writes SFACE,
+// The main window's text format (the program plugs in the shell's,
+// ShellTextFormat in shell/shellwindow.h); each is optional. WRITEFONT writes SFACE,
 // NPTS, LBOLD, LITALIC, LUNDERLINE, NRED, NGREEN, NBLUE and then shows them
 // (SETFONTINFO); WRITEALIGN writes NALIGN and shows it (SETALIGNMENT); READ
 // gives the whole format (for the font sample).
@@ -31,7 +33,7 @@ struct TEXTFORMATHOOKS {
     std::function<void(const TEXTFORMAT&)> WRITEFONT;
     std::function<void(int nAlign)> WRITEALIGN;
 };
-TEXTFORMATHOOKS& TextFormatHooks();
+SEAM<TEXTFORMATHOOKS>& TextFormatHooks();
 
 // Command numbers of the context-menu items the field touches.
 enum : int {

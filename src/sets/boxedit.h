@@ -181,7 +181,7 @@ public:
     // in "assets\") or "" when cancelled. Empty: the picture library's
     // picker SELECTIMAGE.
     using PICKER = std::function<QString(WINDOW* owner, const QString& preselect, const QString& caption)>;
-    static PICKER& PICTUREPICKER();
+    static SEAM<PICKER>& PICTUREPICKER();
 
 private:
     void registerCommands();

@@ -43,9 +43,9 @@ bool ShowablePicture(WINDOW* owner, const QString& path)
 
 }  // namespace
 
-BINGOBOX::PICKER& BINGOBOX::PICTUREPICKER()
+SEAM<BINGOBOX::PICKER>& BINGOBOX::PICTUREPICKER()
 {
-    static PICKER picker;
+    static SEAM<PICKER> picker("PicturePicker");
     return picker;
 }
 
@@ -98,7 +98,7 @@ void BINGOBOX::SELECTIMAGE()
 {
     if (!OOLEO1())
         return;
-    const PICKER& pick = PICTUREPICKER();
+    const SEAM<PICKER>& pick = PICTUREPICKER();
     const QString caption = QStringLiteral("Image files");
     const QString chosen = pick ? pick(this, CINAME, caption) : ::SELECTIMAGE(this, CINAME, caption);
     if (!chosen.isEmpty() && PictureExists(chosen) && ShowablePicture(this, PicturePath(chosen.trimmed())))

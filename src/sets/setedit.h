@@ -39,23 +39,15 @@ class STANDARDSHELLWINDOW;
 
 class BINGOSET : public DATAWINDOW, public BOXEDITHOST {
 public:
-    // What the set chooser SELECTSET gave: RESULT 1 when a set was chosen or
-    // added (SID its name, LNEW when added in the chooser), else 0.
-    struct SETCHOICE {
-        int RESULT = 0;
-        QString SID;
-        bool LNEW = false;
-    };
-    using CHOOSER = std::function<SETCHOICE(WINDOW* owner, const QString& current)>;
-    // The set chooser; empty: the set manager (CHOOSESET).
-    static CHOOSER& SETCHOOSER();
+    // The set is chosen through ASKSET (sets/setmanager_dlg.h).
     // The new-name dialog of the copy: the typed name, or "" when
     // cancelled; empty: DLGNEWCOPY (ASKNEWCOPYNAME).
     using NAMER = std::function<QString(WINDOW* owner)>;
-    static NAMER& NEWNAMEASKER();
-    // The set listing print-out of PRINTIT; empty: the command beeps.
+    static SEAM<NAMER>& NEWNAMEASKER();
+    // The set listing print-out of PRINTIT; empty: the command beeps. The
+    // program plugs in SetListingPrinter.
     using LISTER = std::function<void(BINGOSET* window)>;
-    static LISTER& LISTINGPRINTER();
+    static SEAM<LISTER>& LISTINGPRINTER();
 
     // owner: the main window. Runs the opening: asks for the set and, when
     // one was chosen, reads it, lays out the grid and shows the window.
@@ -174,5 +166,11 @@ private:
     int gridHeight_ = 0;                   // canvas height the grid was laid out for
 };
 
-// Plugs the set editor into the main window's "Bingo &Set Manager".
-void RegisterSetEditor();
+class STANDARDSHELLWINDOW;
+// The set editor the main window's "Bingo &Set Manager" opens over `owner`:
+// the window, or nullptr when the set choice was cancelled (the program
+// plugs it into ShellHooks().CREATEBINGOSET).
+DATAWINDOW* OpenSetEditor(STANDARDSHELLWINDOW* owner);
+// The set listing print-out of PRINTIT: the main window's printer, the
+// default printer unless the user chose another in the printer set-up.
+BINGOSET::LISTER SetListingPrinter();

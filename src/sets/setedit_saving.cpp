@@ -41,8 +41,8 @@ void BINGOSET::COPYSET()
         return;
     }
     QString name;
-    if (const NAMER& asker = NEWNAMEASKER())
-        name = asker(this);
+    if (NEWNAMEASKER())
+        name = NEWNAMEASKER()(this);
     else if (!ASKNEWCOPYNAME(this, &name))
         return;
     name = name.trimmed();

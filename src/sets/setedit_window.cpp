@@ -26,21 +26,15 @@ constexpr int GridHeight() { return SETCOLUMNCOUNT * GRIDSTEP + 1; }
 
 } // namespace
 
-BINGOSET::CHOOSER& BINGOSET::SETCHOOSER()
+SEAM<BINGOSET::NAMER>& BINGOSET::NEWNAMEASKER()
 {
-    static CHOOSER chooser;
-    return chooser;
-}
-
-BINGOSET::NAMER& BINGOSET::NEWNAMEASKER()
-{
-    static NAMER namer;
+    static SEAM<NAMER> namer("NewCopyNameAsker");
     return namer;
 }
 
-BINGOSET::LISTER& BINGOSET::LISTINGPRINTER()
+SEAM<BINGOSET::LISTER>& BINGOSET::LISTINGPRINTER()
 {
-    static LISTER lister;
+    static SEAM<LISTER> lister("SetListingPrinter");
     return lister;
 }
 
@@ -168,14 +162,8 @@ void BINGOSET::LOADFORM()
 
 bool BINGOSET::SELECTSET()
 {
-    SETCHOICE choice;
-    if (const CHOOSER& chooser = SETCHOOSER()) {
-        choice = chooser(this, CSETN);
-    } else {
-        const ::SETCHOICE chosen = CHOOSESET(this, CSETN);
-        choice = SETCHOICE{chosen.CHOSEN ? 1 : 0, chosen.SID, chosen.LNEW};
-    }
-    if (choice.RESULT != 1 || choice.SID.trimmed().isEmpty())
+    const SETCHOICE choice = ASKSET(this, CSETN);
+    if (!choice.CHOSEN || choice.SID.trimmed().isEmpty())
         return false;
     CSETN = choice.SID.trimmed();
     LNEWSET = choice.LNEW;
@@ -383,22 +371,20 @@ void BINGOSET::QUICKHELP()
 
 void BINGOSET::PRINTIT()
 {
-    if (const LISTER& lister = LISTINGPRINTER())
-        lister(this);
+    if (LISTINGPRINTER())
+        LISTINGPRINTER()(this);
     else
         BEEP();
 }
 
 // ---------------------------------------------------------------------------
 
-void RegisterSetEditor()
+DATAWINDOW* OpenSetEditor(STANDARDSHELLWINDOW* owner)
 {
-    ShellHooks().CREATEBINGOSET = [](STANDARDSHELLWINDOW* owner) -> DATAWINDOW* {
-        auto* w = new BINGOSET(owner);
-        if (!w->OPENED()) {
-            OWNED<BINGOSET>(w).RESET();
-            return nullptr;
-        }
-        return w;
-    };
+    auto* w = new BINGOSET(owner);
+    if (!w->OPENED()) {
+        OWNED<BINGOSET>(w).RESET();
+        return nullptr;
+    }
+    return w;
 }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What an opener gets back from the set manager.
 struct SETCHOICE {
     bool CHOSEN = false;   // the dialog ended with 1
@@ -22,10 +24,13 @@ struct SETCHOICE {
 // result and ends the dialog. Needs no set editor.
 SETCHOICE CHOOSESET(WINDOW* owner, const QString& current);
 
-// Plugs the set manager, the copy's name dialog DLGNEWCOPY and the set
-// listing into the set editor (its set choice, "&Copy to new set" and
-// PRINTIT); the program calls it once at start.
-void RegisterSetManager();
+// The one set choice of every opener (the layout window, the set editor and
+// the caller); empty (the default): the set manager CHOOSESET. Tests plug in
+// scripted choices.
+using SETCHOOSER = std::function<SETCHOICE(WINDOW* owner, const QString& current)>;
+SEAM<SETCHOOSER>& SetChooser();
+// The set choice an opener asks for: the chooser plugged in, else CHOOSESET.
+SETCHOICE ASKSET(WINDOW* owner, const QString& current);
 
 // The dialog as the template "DlgSelectSet" builds it.
 class DLGSELECTSET : public DIALOGWINDOW {

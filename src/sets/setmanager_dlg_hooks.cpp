@@ -1,24 +1,26 @@
-// The set editor reaches the set manager, the copy's name dialog and the set
-// listing through its hooks; the program plugs them in here.
-#include "sets/newcopy.h"
+// The set choice every opener asks through, and the set editor's listing
+// print-out as the program plugs it in.
 #include "sets/setedit.h"
 #include "sets/setlisting_print.h"
 #include "sets/setmanager_dlg.h"
 #include "shell/shellwindow.h"
 
-void RegisterSetManager()
+SEAM<SETCHOOSER>& SetChooser()
 {
-    BINGOSET::SETCHOOSER() = [](WINDOW* owner, const QString& current) {
-        const SETCHOICE got = CHOOSESET(owner, current);
-        return BINGOSET::SETCHOICE{got.CHOSEN ? 1 : 0, got.SID, got.LNEW};
-    };
-    BINGOSET::NEWNAMEASKER() = [](WINDOW* owner) {
-        QString name;
-        return ASKNEWCOPYNAME(owner, &name) ? name : QString();
-    };
-    // The listing goes to the main window's printer, the default printer
-    // unless the user chose another in the printer set-up.
-    BINGOSET::LISTINGPRINTER() = [](BINGOSET* window) {
+    static SEAM<SETCHOOSER> chooser("SetChooser");
+    return chooser;
+}
+
+SETCHOICE ASKSET(WINDOW* owner, const QString& current)
+{
+    if (SetChooser())
+        return SetChooser()(owner, current);
+    return CHOOSESET(owner, current);
+}
+
+BINGOSET::LISTER SetListingPrinter()
+{
+    return [](BINGOSET* window) {
         STANDARDSHELLWINDOW* shell = OSHELL.GET();
         PRINTSETLISTING(window, window->CSETN, window->ACOLS, shell ? shell->PRINTER() : nullptr);
     };

@@ -23,8 +23,6 @@ void CALLOVERDYNEAPP::START()
 {
     SetDataFolder(QDir::currentPath() + QLatin1Char('/'));
     SETDELETED(true);
-    InstallErrorHandlerUi();
-    UseFontSelectDialog();
 
     shell_ = MAKEOWNED<STANDARDSHELLWINDOW>(this);
     STANDARDSHELLWINDOW* shell = shell_.GETOBJECT();

@@ -111,7 +111,7 @@ void STANDARDSHELLWINDOW::MAINQUICKHELP() {}
 
 void STANDARDSHELLWINDOW::VIEWIMAGES()
 {
-    const auto& create = ShellHooks().CREATEIMAGES;
+    const auto& create = ShellHooks()->CREATEIMAGES;
     if (!create) {
         BEEP();
         return;

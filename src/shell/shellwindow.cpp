@@ -41,9 +41,27 @@ void OpenChild(STANDARDSHELLWINDOW* shell,
 
 } // namespace
 
-SHELLHOOKS& ShellHooks()
+SEAM<SHELLHOOKS>& ShellHooks()
 {
-    static SHELLHOOKS hooks;
+    static SEAM<SHELLHOOKS> hooks("ShellHooks");
+    return hooks;
+}
+
+TEXTFORMATHOOKS ShellTextFormat()
+{
+    TEXTFORMATHOOKS hooks;
+    hooks.READ = [] {
+        const STANDARDSHELLWINDOW* shell = OSHELL.GET();
+        return shell ? shell->TEXTFORMATNOW() : TEXTFORMAT();
+    };
+    hooks.WRITEFONT = [](const TEXTFORMAT& f) {
+        if (STANDARDSHELLWINDOW* shell = OSHELL.GET())
+            shell->WRITETEXTFONT(f);
+    };
+    hooks.WRITEALIGN = [](int nAlign) {
+        if (STANDARDSHELLWINDOW* shell = OSHELL.GET())
+            shell->WRITETEXTALIGN(nAlign);
+    };
     return hooks;
 }
 
@@ -118,35 +136,6 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask)
     registerCommand(QStringLiteral("OPENREFCAL"), &STANDARDSHELLWINDOW::OPENREFCAL);
     registerHelpCommands();
     RegisterShellDialogClasses();
-    // The rich-text fields report their format here and the font sample reads it.
-    TextFormatHooks().READ = [this] {
-        TEXTFORMAT f;
-        f.SFACE = SFACE;
-        f.NPTS = NPTS;
-        f.LBOLD = LBOLD;
-        f.LITALIC = LITALIC;
-        f.LUNDERLINE = LUNDERLINE;
-        f.NRED = NRED;
-        f.NGREEN = NGREEN;
-        f.NBLUE = NBLUE;
-        f.NALIGN = NALIGN;
-        return f;
-    };
-    TextFormatHooks().WRITEFONT = [this](const TEXTFORMAT& f) {
-        SFACE = f.SFACE;
-        NPTS = f.NPTS;
-        LBOLD = f.LBOLD;
-        LITALIC = f.LITALIC;
-        LUNDERLINE = f.LUNDERLINE;
-        NRED = f.NRED;
-        NGREEN = f.NGREEN;
-        NBLUE = f.NBLUE;
-        SETFONTINFO();
-    };
-    TextFormatHooks().WRITEALIGN = [this](int nAlign) {
-        NALIGN = nAlign;
-        SETALIGNMENT();
-    };
 
     SETDELETED(true);
     CVER = ProductVersion();
@@ -174,7 +163,6 @@ STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW()
     SETMENU(nullptr);
     toolbar_.RESET();
     menu_.reset();
-    TextFormatHooks() = TEXTFORMATHOOKS{};
     if (OSHELL.GET() == this)
         OSHELL = nullptr;
 }
@@ -256,7 +244,7 @@ void STANDARDSHELLWINDOW::GETLAST5(bool lDisable)
     face->TOOLTIPTEXT(QStringLiteral("Font name"));
     // The face list is taken anew at every build.
     _FILLAFONTS();
-    face->FILLUSING(ShellHooks().FACENAMES ? ShellHooks().FACENAMES() : AFONTNAMES);
+    face->FILLUSING(ShellHooks()->FACENAMES ? ShellHooks()->FACENAMES() : AFONTNAMES);
     CBSPECIALSIZE* size =
         MAKEOWNED<CBSPECIALSIZE>(this, toolbar.GET(), cmd::SIZEBOX, QPoint(0, 0), QSize(140, 22), 2, 256).DETACH();
     size->TOOLTIPTEXT(QStringLiteral("Font size"));
@@ -331,7 +319,7 @@ void STANDARDSHELLWINDOW::REMOVECHILD(WINDOW* window)
 
 WINDOW* STANDARDSHELLWINDOW::firstChildOf(const QString& className) const
 {
-    const auto& isInstance = ShellHooks().ISINSTANCE;
+    const auto& isInstance = ShellHooks()->ISINSTANCE;
     for (WINDOW* w : liveChildren()) {
         if (isInstance ? isInstance(w, className) : w->CLASSNAME().compare(className, Qt::CaseInsensitive) == 0)
             return w;
@@ -437,7 +425,7 @@ void STANDARDSHELLWINDOW::MENUSELECT(const MENUEVENT& e)
 
 void STANDARDSHELLWINDOW::openLayoutWindow(const QString& code)
 {
-    const auto& create = ShellHooks().CREATEBINGO;
+    const auto& create = ShellHooks()->CREATEBINGO;
     if (!create) {
         BEEP();
         return;
@@ -472,14 +460,14 @@ void STANDARDSHELLWINDOW::OPENITEM(int n)
         openLayoutWindow(code);
 }
 
-void STANDARDSHELLWINDOW::OPENBINGOSET() { OpenChild(this, ShellHooks().CREATEBINGOSET); }
+void STANDARDSHELLWINDOW::OPENBINGOSET() { OpenChild(this, ShellHooks()->CREATEBINGOSET); }
 
-void STANDARDSHELLWINDOW::OPENCALLER() { OpenChild(this, ShellHooks().CREATECALLER); }
+void STANDARDSHELLWINDOW::OPENCALLER() { OpenChild(this, ShellHooks()->CREATECALLER); }
 
 void STANDARDSHELLWINDOW::OPENIMAGES()
 {
     if (!OIMGR) {
-        const auto& create = ShellHooks().CREATEIMAGES;
+        const auto& create = ShellHooks()->CREATEIMAGES;
         if (!create) {
             BEEP();
             return;
@@ -562,16 +550,50 @@ void STANDARDSHELLWINDOW::SETALIGNMENT()
     }
 }
 
-std::function<WINDOW*(STANDARDSHELLWINDOW*)>& STANDARDSHELLWINDOW::FONTSAMPLEFACTORY()
+SEAM<STANDARDSHELLWINDOW::SAMPLEFACTORY>& STANDARDSHELLWINDOW::FONTSAMPLEFACTORY()
 {
-    static std::function<WINDOW*(STANDARDSHELLWINDOW*)> factory;
+    static SEAM<SAMPLEFACTORY> factory("FontSampleFactory");
     return factory;
 }
 
-std::function<void(WINDOW*, const QString&, int)>& STANDARDSHELLWINDOW::FONTSAMPLESET()
+SEAM<STANDARDSHELLWINDOW::SAMPLESETTER>& STANDARDSHELLWINDOW::FONTSAMPLESET()
 {
-    static std::function<void(WINDOW*, const QString&, int)> set;
+    static SEAM<SAMPLESETTER> set("FontSampleSetter");
     return set;
+}
+
+TEXTFORMAT STANDARDSHELLWINDOW::TEXTFORMATNOW() const
+{
+    TEXTFORMAT f;
+    f.SFACE = SFACE;
+    f.NPTS = NPTS;
+    f.LBOLD = LBOLD;
+    f.LITALIC = LITALIC;
+    f.LUNDERLINE = LUNDERLINE;
+    f.NRED = NRED;
+    f.NGREEN = NGREEN;
+    f.NBLUE = NBLUE;
+    f.NALIGN = NALIGN;
+    return f;
+}
+
+void STANDARDSHELLWINDOW::WRITETEXTFONT(const TEXTFORMAT& f)
+{
+    SFACE = f.SFACE;
+    NPTS = f.NPTS;
+    LBOLD = f.LBOLD;
+    LITALIC = f.LITALIC;
+    LUNDERLINE = f.LUNDERLINE;
+    NRED = f.NRED;
+    NGREEN = f.NGREEN;
+    NBLUE = f.NBLUE;
+    SETFONTINFO();
+}
+
+void STANDARDSHELLWINDOW::WRITETEXTALIGN(int nAlign)
+{
+    NALIGN = nAlign;
+    SETALIGNMENT();
 }
 
 void STANDARDSHELLWINDOW::FONTSHOW(QPoint point, const QString& face, int points)

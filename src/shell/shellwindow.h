@@ -47,7 +47,8 @@ public:
 };
 
 // Windows of later subsystems that the main window opens. Each hook is empty
-// until its subsystem plugs it in; an empty hook makes its command beep. A
+// until the program plugs its subsystem in (app/services.h); an empty hook
+// makes its command beep. A
 // hook returns a window made with new; the main window holds it at once (see
 // the lifetime rule of the GUI layer): an MDI child is left to free itself
 // once it is closed, the graphics manager is held in OIMGR.
@@ -68,7 +69,15 @@ struct SHELLHOOKS {
     // _FILLAFONTS at every build) when empty.
     std::function<QStringList()> FACENAMES;
 };
-SHELLHOOKS& ShellHooks();
+SEAM<SHELLHOOKS>& ShellHooks();
+
+struct TEXTFORMAT;
+struct TEXTFORMATHOOKS;
+// The text format of the main window OSHELL for the rich-text fields
+// (render/rich_field.h): READ gives its format, WRITEFONT and WRITEALIGN set
+// and show it; without a main window they read a plain format and write
+// nothing. The program plugs them in.
+TEXTFORMATHOOKS ShellTextFormat();
 
 // The main menu: a fresh menu from the resource "StandardShellMenu" with its
 // accelerator table (Alt+F4 gives 23955).
@@ -208,8 +217,14 @@ public:
     // Replacements of the font sample FONTSAMPLE (for tests; the factory
     // returns a window made with new, held in OFONTSHOW); empty: the real
     // sample window.
-    static std::function<WINDOW*(STANDARDSHELLWINDOW* owner)>& FONTSAMPLEFACTORY();
-    static std::function<void(WINDOW* sample, const QString& face, int points)>& FONTSAMPLESET();
+    using SAMPLEFACTORY = std::function<WINDOW*(STANDARDSHELLWINDOW* owner)>;
+    using SAMPLESETTER = std::function<void(WINDOW* sample, const QString& face, int points)>;
+    static SEAM<SAMPLEFACTORY>& FONTSAMPLEFACTORY();
+    static SEAM<SAMPLESETTER>& FONTSAMPLESET();
+    // The main window's text format, as the rich-text fields see it.
+    TEXTFORMAT TEXTFORMATNOW() const;
+    void WRITETEXTFONT(const TEXTFORMAT& f);
+    void WRITETEXTALIGN(int nAlign);
 
     MENU* MENU_() const { return menu_.get(); }
     MYTOOLBAR* TOOLBAR_() const { return toolbar_.GET(); }

@@ -38,12 +38,13 @@ ErrorChoice ShowErrorBox(const ERRORINFO& error)
     return ErrorChoice::Quit;
 }
 
-void InstallErrorHandlerUi()
+void QuitClosingTables(int code)
 {
-    SetErrorUi(ShowErrorBox);
-    SetErrorQuitAction([](int code) {
-        DBCLOSEALL();
-        std::exit(code);
-    });
-    SetWarningUi([](const QString& title, const QString& text) { WARNINGBOX(OSHELL, title, text); });
+    DBCLOSEALL();
+    std::exit(code);
+}
+
+void ShowWarningBox(const QString& title, const QString& text)
+{
+    WARNINGBOX(OSHELL, title, text);
 }

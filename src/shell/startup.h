@@ -15,6 +15,8 @@ QString NoDisplayMessage();
 // program.
 ErrorChoice ShowErrorBox(const ERRORINFO& error);
 
-// Installs the box above, the quit action (close every table, end the
-// process with the error's general code) and the warning box of ShowWarning.
-void InstallErrorHandlerUi();
+// The quit action of the error handler: closes every table and ends the
+// process with the given code.
+void QuitClosingTables(int code);
+// The warning box of ShowWarning, over the main window.
+void ShowWarningBox(const QString& title, const QString& text);

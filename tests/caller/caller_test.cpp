@@ -292,7 +292,7 @@ TEST_F(CallerTest, TheToolBarSetChoiceIsRefusedWhileTheCallerIsOpen)
 {
     BINGOCALLER* w = Open();
     ASSERT_NE(w, nullptr);
-    choice = BINGOCALLER::SETCHOICE{true, "Animals"};
+    choice = SETCHOICE{true, "Animals"};
     chooserAsked.clear();
     GuiTest::ResetSounds();
     // The main tool bar's command reaches the active caller, which keeps

@@ -1,6 +1,7 @@
 // The caller's "P&rint": the list choice, the session's call list and the
 // complete randomized call list printed into PDF files and read back with
 // pdftotext and pdftoppm (poppler-utils).
+#include "app/services.h"
 #include "fixture.h"
 
 #include "caller/calllist_print.h"
@@ -39,7 +40,7 @@ protected:
     {
         CallerTest::SetUp();
         pdfPath = root + "calls.pdf";
-        BINGOCALLER::PRINTDEVICE() = [this] {
+        SERVICES::CALLERPRINTDEVICE() = [this] {
             ++devicesMade;
             auto dev = PRINTINGDEVICE::PDF(pdfPath);
             dev->SETPAPERSIZE(int(paperInches * 254 + 0.5), 2159);
@@ -48,7 +49,6 @@ protected:
     }
     void TearDown() override
     {
-        BINGOCALLER::PRINTDEVICE() = {};
         GuiTest::SetModalHandler({});
         CallerTest::TearDown();
     }
@@ -292,7 +292,7 @@ TEST_F(CallListTest, PictureItemsAndTheSessionsSetNameInTheCompleteList)
     ASSERT_NE(w, nullptr);
     // The main tool bar's set choice reaches the active caller, which
     // refuses it: the complete list is titled with the set of its items.
-    choice = BINGOCALLER::SETCHOICE{true, "Animals"};
+    choice = SETCHOICE{true, "Animals"};
     EXPECT_TRUE(shell->DISPATCHCOMMAND(cmd::SELECTSET));
     EXPECT_EQ(w->CSETN, "Numbers (default)");
     Print(w, {"CHECKBOX2"});
@@ -395,7 +395,7 @@ TEST_F(CallListTest, WithoutAPrintQueueTheUserNamesTheListsFile)
 {
     // The device of a machine without a print queue: PDF into a file the
     // user names for each list.
-    BINGOCALLER::PRINTDEVICE() = [this] {
+    SERVICES::CALLERPRINTDEVICE() = [this] {
         ++devicesMade;
         return std::make_unique<PRINTINGDEVICE>(QStringLiteral("no such queue here"));
     };

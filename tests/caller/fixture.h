@@ -3,6 +3,7 @@
 // scripted set manager.
 #pragma once
 
+#include "app/services.h"
 #include "caller/caller.h"
 #include "caller/core/fixture.h"
 #include "shell/core/shelldefs.h"
@@ -18,15 +19,16 @@ protected:
         SessionTest::SetUp();
         MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
         scripted = std::make_unique<ScriptedGui>();
-        ShellHooks() = SHELLHOOKS{};
-        RegisterCaller();
-        BINGOCALLER::SETCHOOSER() = [this](WINDOW*, const QString& current) {
+        SERVICES::SHELL().CREATECALLER = OpenCaller;
+        SERVICES::SETPICKER() = [this](WINDOW*, const QString& current) {
             chooserAsked << current;
             return choice;
         };
-        BINGOCALLER::CLOCK() = [this] { return now; };
+        SERVICES::CALLERCLOCK() = [this] { return now; };
         shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
         OSHELL = shell.get();
+        // The main window reports its text format to the rich-text fields.
+        SERVICES::TEXTFORMAT() = ShellTextFormat();
         shell->SIZE(QSize(1200, 900));
         shell->SHOW();
     }
@@ -35,9 +37,6 @@ protected:
         if (BINGOCALLER* w = OCALLER.GET())
             w->DESTROY();
         shell.reset();
-        ShellHooks() = SHELLHOOKS{};
-        BINGOCALLER::SETCHOOSER() = {};
-        BINGOCALLER::CLOCK() = {};
         scripted.reset();
         SessionTest::TearDown();
     }
@@ -45,7 +44,7 @@ protected:
     // "Bingo C&aller" from the main window, with the set manager's choice.
     BINGOCALLER* Open(const QString& set = "Numbers (default)", bool chosen = true)
     {
-        choice = BINGOCALLER::SETCHOICE{chosen, set};
+        choice = SETCHOICE{chosen, set};
         shell->OPENCALLER();
         return OCALLER.GET();
     }
@@ -74,7 +73,7 @@ protected:
 
     std::unique_ptr<ScriptedGui> scripted;
     std::unique_ptr<STANDARDSHELLWINDOW> shell;
-    BINGOCALLER::SETCHOICE choice;
+    SETCHOICE choice;
     QStringList chooserAsked;
     QDateTime now{QDate(2026, 12, 14), QTime(17, 1, 2)};
 };

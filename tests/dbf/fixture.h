@@ -2,6 +2,7 @@
 // the central error handler captured, and small file utilities.
 #pragma once
 
+#include "app/services.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
@@ -151,12 +152,12 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         SetDataFolder(dir.path());
-        SetErrorLogFolder(dir.path());
+        SERVICES::ERRORLOGFOLDER() = dir.path();
         errors().clear();
-        SetErrorUi([](const ERRORINFO& e) {
+        SERVICES::ERRORUI() = [](const ERRORINFO& e) {
             errors().append(e);
             return ErrorChoice::Ignore;
-        });
+        };
         SETDELETED(true);
         SETEXCLUSIVE(false);
         NETERR(false);
@@ -167,7 +168,6 @@ protected:
     {
         DBCLOSEALL();
         DbSetTestHook(nullptr);
-        SetErrorUi(nullptr);
     }
 
     static QList<ERRORINFO>& errors()

@@ -2,6 +2,7 @@
 // boards, the delivered table, newly calculated boards), the check boxes and
 // Recalculate, the counts shown, Print's refusals (too many forms, boards
 // that do not fit the set, a missing table), and the print that follows.
+#include "app/services.h"
 #include <gtest/gtest.h>
 
 #include "printing/boardsource.h"
@@ -313,17 +314,17 @@ TEST_F(BoardSourceTest, AdjustmentsSavedWithTheFormat)
     layout.format.FODE = QStringLiteral("3-on   ");
     QString fode;
     QList<int> startedFrom;
-    SetAdjustmentsDialog([&](WINDOW*, const QString& f, ADJUSTMENTS& a) {
+    SERVICES::ADJUSTMENTSASKER() = [&](WINDOW*, const QString& f, ADJUSTMENTS& a) {
         fode = f;
         startedFrom << a.NHADJ;
         a = {4, -6, 2, true};
         return true;
-    });
+    };
     BIPRINTDLG2 two(layout, nullptr);
     two.PUSHBUTTON4();
     BIPRINTDLG plain(layout, nullptr);
     plain.PUSHBUTTON4();
-    SetAdjustmentsDialog({});
+    SERVICES::ADJUSTMENTSASKER() = {};
     EXPECT_EQ(fode, "3-on");
     EXPECT_EQ(startedFrom, (QList<int>{3, -6})) << "the second dialog opens with what the first saved";
     EXPECT_EQ(two.NSADJ, 4);

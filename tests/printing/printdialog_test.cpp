@@ -1,6 +1,7 @@
 // The print dialog: what it shows as it opens (grids, boards, sheets), the
 // checks of Print (boards, random range, serial start, overflow), a set no
 // board table fits, and the Print command from dialog to printed forms.
+#include "app/services.h"
 #include <gtest/gtest.h>
 
 #include "printing/fixture.h"
@@ -171,17 +172,17 @@ TEST_F(PrintDialogTest, AdjustmentsSavedAtOnceEvenWhenCancelled)
     TESTLAYOUT layout;
     layout.AddGrid(1, QRect(0, 0, 90, 100));
     layout.format.SDEV = 5;
-    SetAdjustmentsDialog([](WINDOW*, const QString&, ADJUSTMENTS& a) {
+    SERVICES::ADJUSTMENTSASKER() = [](WINDOW*, const QString&, ADJUSTMENTS& a) {
         EXPECT_EQ(a.NSADJ, 5);
         a.NSADJ = -3;
         a.NHADJ = 8;
         a.NVADJ = -2;
         a.SAVE = true;
         return true;
-    });
+    };
     BIPRINTDLGX dlg(nullptr, nullptr, PrintDialogInput(layout));
     dlg.PUSHBUTTON3();
-    SetAdjustmentsDialog({});
+    SERVICES::ADJUSTMENTSASKER() = {};
     EXPECT_EQ(dlg.NSADJ, -3);
     EXPECT_EQ(layout.format.SDEV, -3);
     EXPECT_EQ(layout.format.XDEV, 8);

@@ -1,3 +1,4 @@
+#include "app/services.h"
 #include "render/fonts.h"
 
 #include <gtest/gtest.h>
@@ -208,16 +209,16 @@ TEST(FontSelect, PresetFromEitherForm)
 TEST(FontSelect, DialogConfirmedOrCancelled)
 {
     const QString old = DefaultFieldFontSpec();
-    SetFontDialog({});
+    SERVICES::FONTPICKER() = {};
     EXPECT_EQ(FONTSELECT(old, nullptr), old);   // no dialog: unchanged
     bool confirm = false;
     FONTCHOICE seen;
-    SetFontDialog([&](WINDOW*, const FONTCHOICE& preset, FONTCHOICE& chosen) {
+    SERVICES::FONTPICKER() = [&](WINDOW*, const FONTCHOICE& preset, FONTCHOICE& chosen) {
         seen = preset;
         chosen = preset;
         chosen.POINTTENTHS = 140;
         return confirm;
-    });
+    };
     EXPECT_EQ(FONTSELECT(old, nullptr), old);
     EXPECT_EQ(seen.HEIGHT, -13);
     confirm = true;
@@ -226,7 +227,6 @@ TEST(FontSelect, DialogConfirmedOrCancelled)
     EXPECT_EQ(FontSpecPoints(now), 14);
     EXPECT_EQ(FontSpecWeight(now), 700);
     EXPECT_EQ(now.size(), 51);
-    SetFontDialog({});
 }
 
 // --- face list ------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The box editor's commands: adding and deleting the fields, the font, the
 // picture choice and the picture drop.
+#include "app/services.h"
 #include "fixture.h"
 
 #include "library/library.h"
@@ -76,7 +77,7 @@ TEST_F(BoxCommandTest, ThePictureChoiceNamesTheTextAndSavesAtOnce)
 {
     Picture("assets/b_tiger.bmp");
     QStringList asked;
-    BINGOBOX::PICTUREPICKER() = [&asked](WINDOW*, const QString& pre, const QString& caption) {
+    SERVICES::PICTUREPICKER() = [&asked](WINDOW*, const QString& pre, const QString& caption) {
         asked << pre + "|" + caption;
         return QStringLiteral("b_tiger.bmp");
     };
@@ -93,7 +94,7 @@ TEST_F(BoxCommandTest, ThePictureChoiceNamesTheTextAndSavesAtOnce)
 
     // A cancelled picker, or a picture that is gone, changes nothing.
     for (const QString& answer : {QString(), QStringLiteral("gone.bmp")}) {
-        BINGOBOX::PICTUREPICKER() = [answer](WINDOW*, const QString&, const QString&) { return answer; };
+        SERVICES::PICTUREPICKER() = [answer](WINDOW*, const QString&, const QString&) { return answer; };
         box->SELECTIMAGE();
         EXPECT_EQ(box->CINAME, QStringLiteral("b_tiger.bmp")) << answer.toStdString();
         EXPECT_FALSE(box->LCHANGE);
@@ -126,13 +127,13 @@ TEST_F(BoxCommandTest, ThePictureLibrarysPickerIsOpenedOnTheBoxsPicture)
 
 TEST_F(BoxCommandTest, TheFontChoiceRestylesTheText)
 {
-    SetFontDialog([](WINDOW*, const FONTCHOICE&, FONTCHOICE& chosen) {
+    SERVICES::FONTPICKER() = [](WINDOW*, const FONTCHOICE&, FONTCHOICE& chosen) {
         chosen.FACE = QStringLiteral("Times New Roman");
         chosen.POINTTENTHS = 240;
         chosen.WEIGHT = 700;
         chosen.RED = 255;
         return true;
-    });
+    };
     box->EDITFORM();
     box->OSELEDIT = box->OEDIT1();
     const QString tail = box->CTEXT.mid(51);
@@ -146,7 +147,7 @@ TEST_F(BoxCommandTest, TheFontChoiceRestylesTheText)
     EXPECT_EQ(box->CTEXT.mid(51), tail);
 
     // Cancelled: the BOXSPEC stays, the box is marked changed all the same.
-    SetFontDialog([](WINDOW*, const FONTCHOICE&, FONTCHOICE&) { return false; });
+    SERVICES::FONTPICKER() = [](WINDOW*, const FONTCHOICE&, FONTCHOICE&) { return false; };
     const QString before = box->CTEXT;
     box->LCHANGE = false;
     box->SELECTFONT();
@@ -237,7 +238,7 @@ TEST_F(BoxCommandTest, ABadPictureFileIsRefusedWithAMessageAndLosesNothing)
         {"dropped over a picture of the same name", [&] { box->DROPONPICTURE({bad("elsewhere/apple.bmp")}); }},
         {"chosen in the picker", [&] {
              bad("assets/broken2.bmp");
-             BINGOBOX::PICTUREPICKER() = [](WINDOW*, const QString&, const QString&) {
+             SERVICES::PICTUREPICKER() = [](WINDOW*, const QString&, const QString&) {
                  return QStringLiteral("broken2.bmp");
              };
              box->SELECTIMAGE();

@@ -4,6 +4,7 @@
 // what the box editor asks of it.
 #pragma once
 
+#include "app/services.h"
 #include "platform/draw/draw.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -60,12 +61,11 @@ protected:
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + QLatin1Char('/');
         SetDataFolder(root);
-        SetErrorLogFolder(root);
+        SERVICES::ERRORLOGFOLDER() = root;
         SETDELETED(true);
-        SetErrorUi([](const ERRORINFO& e) { return e.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit; });
+        SERVICES::ERRORUI() = [](const ERRORINFO& e) { return e.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit; };
         QDir().mkpath(root + "assets");
         QDir().mkpath(root + "qhfiles");
-        BINGOBOX::PICTUREPICKER() = {};
         shell = std::make_unique<SHELLWINDOW>();
         shell->SIZE(QSize(900, 700));
         shell->ENABLESTATUSBAR();
@@ -83,8 +83,6 @@ protected:
         box.RESET();
         hostHeld.RESET();
         shell.reset();
-        BINGOBOX::PICTUREPICKER() = {};
-        SetFontDialog({});
     }
 
     // Opens the box editor on box n as the set editor does.

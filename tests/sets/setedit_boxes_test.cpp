@@ -3,6 +3,7 @@
 // box editor the user closed is forgotten and the next click makes a new
 // one, closing the set editor covers the box editor's pending box, and a
 // picture dropped on the grid reaches a box editor open on that box.
+#include "app/services.h"
 #include "setedit_fixture.h"
 
 #include "render/text_controls.h"
@@ -112,7 +113,7 @@ TEST_F(SetEditTest, APictureDroppedOnTheGridReachesTheBoxEditorOpenOnThatBox)
 TEST_F(SetEditTest, TheSetManagerCancelledLeavesNoSetEditor)
 {
     MakeSets({SetRecords("Numbers (default)")});
-    BINGOSET::SETCHOOSER() = {};
+    SERVICES::SETPICKER() = {};
     int shown = 0;
     GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
         ++shown;

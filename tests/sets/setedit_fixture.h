@@ -3,6 +3,7 @@
 // a scripted set chooser.
 #pragma once
 
+#include "app/services.h"
 #include "sets/core/fixture.h"
 #include "sets/setedit.h"
 #include "shell/shellwindow.h"
@@ -19,16 +20,18 @@ protected:
     {
         SetsTest::SetUp();
         scripted = std::make_unique<ScriptedGui>();
-        ShellHooks() = SHELLHOOKS{};
-        RegisterSetEditor();
-        BINGOSET::SETCHOOSER() = [this](WINDOW*, const QString& current) {
+        SERVICES::SHELL() = SHELLHOOKS{};
+        SERVICES::SHELL().CREATEBINGOSET = OpenSetEditor;
+        SERVICES::SETPICKER() = [this](WINDOW*, const QString& current) {
             chooserAsked << current;
             return choice;
         };
-        BINGOSET::NEWNAMEASKER() = [this](WINDOW*) { return newName; };
-        BINGOSET::LISTINGPRINTER() = {};
+        SERVICES::NEWNAMEASKER() = [this](WINDOW*) { return newName; };
+        SERVICES::SETLISTING() = {};
         shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
         OSHELL = shell.get();
+        // The main window reports its text format to the rich-text fields.
+        SERVICES::TEXTFORMAT() = ShellTextFormat();
         shell->SIZE(QSize(1200, 700));
         shell->SHOW();
     }
@@ -36,9 +39,9 @@ protected:
     {
         editor.RESET();
         shell.reset();
-        ShellHooks() = SHELLHOOKS{};
-        BINGOSET::SETCHOOSER() = {};
-        BINGOSET::NEWNAMEASKER() = {};
+        SERVICES::SHELL() = SHELLHOOKS{};
+        SERVICES::SETPICKER() = {};
+        SERVICES::NEWNAMEASKER() = {};
         scripted.reset();
         SetsTest::TearDown();
     }
@@ -46,7 +49,7 @@ protected:
     // Opens the set editor on a set (as the chooser's choice).
     BINGOSET* Open(const QString& name, bool added = false)
     {
-        choice = BINGOSET::SETCHOICE{1, name, added};
+        choice = SETCHOICE{true, name, added};
         editor = MAKEOWNED<BINGOSET>(shell.get());
         return editor.GET();
     }
@@ -94,7 +97,7 @@ protected:
     std::unique_ptr<ScriptedGui> scripted;
     std::unique_ptr<STANDARDSHELLWINDOW> shell;
     OWNED<BINGOSET> editor;
-    BINGOSET::SETCHOICE choice;
+    SETCHOICE choice;
     QStringList chooserAsked;
     QString newName;
 };

@@ -69,13 +69,13 @@ TEST_F(SetEditTest, OpensTheChosenSetWithItsGridAndPictures)
 TEST_F(SetEditTest, CancelledChooserLeavesNoWindowAndTheMenuItemOn)
 {
     MakeSets({SetRecords("Numbers (default)")});
-    choice = BINGOSET::SETCHOICE{0, "Numbers (default)", false};
+    choice = SETCHOICE{false, "Numbers (default)", false};
     shell->OPENBINGOSET();
     EXPECT_EQ(chooserAsked.size(), 1);
     EXPECT_TRUE(shell->CHILDREN().isEmpty());
     EXPECT_TRUE(MenuItemEnabled());
     // Chosen: the main window shows it; the menu item stays off until it closes.
-    choice = BINGOSET::SETCHOICE{1, "Numbers (default)", false};
+    choice = SETCHOICE{true, "Numbers (default)", false};
     shell->OPENBINGOSET();
     ASSERT_EQ(shell->CHILDREN().size(), 1);
     auto* w = dynamic_cast<BINGOSET*>(shell->CHILDREN().first());
@@ -171,14 +171,14 @@ TEST_F(SetEditTest, PaintsHeaderAndItemFillsTheSelectionMarkAndTheTexts)
 TEST_F(SetEditTest, TheMainToolBarsSetChoiceLeavesTheOpenSetAlone)
 {
     MakeSets({SetRecords("Numbers (default)"), SetRecords("Fruit")});
-    choice = BINGOSET::SETCHOICE{1, "Numbers (default)", false};
+    choice = SETCHOICE{true, "Numbers (default)", false};
     shell->OPENBINGOSET();
     ASSERT_EQ(shell->CHILDREN().size(), 1);
     auto* w = dynamic_cast<BINGOSET*>(shell->CHILDREN().first());
     ASSERT_TRUE(w);
     const QString before = w->CSETN;
     const SETCOLUMNS cols = w->ACOLS;
-    choice = BINGOSET::SETCHOICE{1, "Fruit", false};
+    choice = SETCHOICE{true, "Fruit", false};
     chooserAsked.clear();
     GuiTest::ResetSounds();
     EXPECT_TRUE(w->HASCOMMAND("SELECTSET"));

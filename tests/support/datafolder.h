@@ -3,6 +3,7 @@
 // error handler that records and ignores.
 #pragma once
 
+#include "app/services.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
@@ -92,13 +93,13 @@ protected:
         ASSERT_TRUE(dir.isValid());
         root = dir.path();
         SetDataFolder(dir.path() + QLatin1Char('/'));
-        SetErrorLogFolder(dir.path() + QLatin1Char('/'));
+        SERVICES::ERRORLOGFOLDER() = dir.path() + QLatin1Char('/');
         SETDELETED(true);
-        SetErrorUi([this](const ERRORINFO& e) {
+        SERVICES::ERRORUI() = [this](const ERRORINFO& e) {
             errors.append(e.DESCRIPTION);
             return e.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
-        });
-        SetErrorQuitAction([this](int code) { quitCode = code; });
+        };
+        SERVICES::ERRORQUIT() = [this](int code) { quitCode = code; };
     }
     void TearDown() override { DBCLOSEALL(); }
 

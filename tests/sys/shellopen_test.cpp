@@ -1,5 +1,6 @@
 // Only web addresses of the http and https kinds and local PDF files are
 // handed to the desktop's opener.
+#include "app/services.h"
 #include "platform/sys/shellopen.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,10 @@
 TEST(ShellOpen, OnlyHttpAndHttpsAddressesAreOpened)
 {
     QList<QUrl> opened;
-    SetDesktopOpener([&](const QUrl& u) {
+    SERVICES::DESKTOPOPENER() = [&](const QUrl& u) {
         opened << u;
         return true;
-    });
+    };
     const struct {
         const char* address;
         bool accepted;
@@ -48,7 +49,6 @@ TEST(ShellOpen, OnlyHttpAndHttpsAddressesAreOpened)
     EXPECT_EQ(why, OpenRefusal::Empty);
     EXPECT_TRUE(CheckWebAddress(QStringLiteral("file:///x"), &why).isEmpty());
     EXPECT_EQ(why, OpenRefusal::NotWeb);
-    SetDesktopOpener({});
 }
 
 TEST(ShellOpen, OnlyAnExistingLocalPdfIsOpened)
@@ -65,10 +65,10 @@ TEST(ShellOpen, OnlyAnExistingLocalPdfIsOpened)
     const QString script = make("run.pdf", "#!/bin/sh\nrm -rf /\n");
     const QString notPdf = make("manual.txt", "%PDF-1.4\n");
     QList<QUrl> opened;
-    SetDesktopOpener([&](const QUrl& u) {
+    SERVICES::DESKTOPOPENER() = [&](const QUrl& u) {
         opened << u;
         return true;
-    });
+    };
     EXPECT_TRUE(OpenPdfFile(manual));
     EXPECT_TRUE(OpenPdfFile(upper));
     EXPECT_FALSE(OpenPdfFile(script));
@@ -78,5 +78,4 @@ TEST(ShellOpen, OnlyAnExistingLocalPdfIsOpened)
     EXPECT_FALSE(OpenPdfFile(QStringLiteral("https://example.org/x.pdf")));
     ASSERT_EQ(opened.size(), 2);
     EXPECT_TRUE(opened.first().isLocalFile());
-    SetDesktopOpener({});
 }

@@ -1,3 +1,4 @@
+#include "app/services.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
 #include "platform/sys/shuffle.h"
@@ -76,9 +77,9 @@ TEST(Sys, VersionAndPathOfTheProgram)
 TEST(Sys, WarningGoesToTheInstalledBox)
 {
     QString seen;
-    SetWarningUi([&](const QString& t, const QString& x) { seen = t + "|" + x; });
+    SERVICES::WARNINGUI() = [&](const QString& t, const QString& x) { seen = t + "|" + x; };
     ShowWarning("Invalid network path", "No data files could be found, local data files will be used.");
-    SetWarningUi(nullptr);
+    SERVICES::WARNINGUI() = nullptr;
     EXPECT_EQ(seen, "Invalid network path|No data files could be found, local data files will be used.");
     ShowWarning("to stderr", "no box installed");   // must not crash
 }
@@ -106,14 +107,10 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         SetDataFolder(tmp.path());
-        SetErrorLogFolder(QString());
-        SetErrorUi(nullptr);
-        SetErrorQuitAction([this](int code) { quitCodes.push_back(code); });
+        SERVICES::ERRORQUIT() = [this](int code) { quitCodes.push_back(code); };
     }
     void TearDown() override
     {
-        SetErrorUi(nullptr);
-        SetErrorQuitAction(nullptr);
     }
     QByteArray log()
     {
@@ -194,10 +191,10 @@ TEST_F(ErrorTest, LogIsAppendedInTheWorkFolder)
     EXPECT_EQ(text.count("Error Object created:\n"), 2);
 
     QTemporaryDir other;
-    SetErrorLogFolder(other.path());
+    SERVICES::ERRORLOGFOLDER() = other.path();
     EXPECT_TRUE(AppendErrorLog(e));
     EXPECT_TRUE(QFile::exists(other.path() + "/RTERROR.LOG"));
-    SetErrorLogFolder(other.path() + "/missing/folder");
+    SERVICES::ERRORLOGFOLDER() = other.path() + "/missing/folder";
     EXPECT_FALSE(AppendErrorLog(e));
 }
 
@@ -216,9 +213,9 @@ TEST_F(ErrorTest, ChoicesOfTheUserInterface)
         quitCodes.clear();
         int shown = 0;
         if (c.ui)
-            SetErrorUi([&](const ERRORINFO&) { ++shown; return c.asked; });
+            SERVICES::ERRORUI() = [&](const ERRORINFO&) { ++shown; return c.asked; };
         else
-            SetErrorUi(nullptr);
+            SERVICES::ERRORUI() = nullptr;
         ERRORINFO e = sampleError();
         e.CANRETRY = c.canRetry;
         e.CANDEFAULT = c.canDefault;
@@ -239,12 +236,12 @@ TEST_F(ErrorTest, QuitNeverEndsAsSuccessAndDoesNotRecurse)
     }
     // Closing the tables in the quit action raises another error: logged, no second quit.
     quitCodes.clear();
-    SetErrorQuitAction([this](int code) {
+    SERVICES::ERRORQUIT() = [this](int code) {
         quitCodes.push_back(code);
         ERRORINFO inner;
         inner.GENCODE = 9;
         EXPECT_EQ(RaiseError(inner), ErrorChoice::Quit);
-    });
+    };
     ERRORINFO e;
     e.GENCODE = 4;
     RaiseError(e);
@@ -254,7 +251,7 @@ TEST_F(ErrorTest, QuitNeverEndsAsSuccessAndDoesNotRecurse)
 
 TEST_F(ErrorTest, DefaultQuitEndsTheProcessWithTheCode)
 {
-    SetErrorQuitAction(nullptr);
+    SERVICES::ERRORQUIT() = nullptr;
     ERRORINFO e = sampleError();
     EXPECT_EXIT(RaiseError(e), ::testing::ExitedWithCode(21), "");
     e.GENCODE = 0;
@@ -271,10 +268,10 @@ TEST_F(ErrorTest, DefaultQuitEndsTheProcessWithTheCode)
 TEST_F(ErrorTest, CallStackAndArgumentsComeFromTheOpenFrames)
 {
     ERRORINFO seen;
-    SetErrorUi([&](const ERRORINFO& e) {
+    SERVICES::ERRORUI() = [&](const ERRORINFO& e) {
         seen = e;
         return ErrorChoice::Ignore;
-    });
+    };
     {
         const ERRORFRAME outer("SYSSET:UPDATE");
         const ERRORFRAME middle("DBUSEAREA", {".T.", "DBFNTX", "sysset.dbf"});

@@ -2,6 +2,7 @@
 // and holding the record layouts as the rest of the program relies on them.
 #pragma once
 
+#include "app/services.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/sys.h"
@@ -29,11 +30,10 @@ protected:
         SETEXCLUSIVE(false);
         SETDELETED(true);
         warnings.clear();
-        SetWarningUi([this](const QString& t, const QString& x) { warnings << t + "|" + x; });
+        SERVICES::WARNINGUI() = [this](const QString& t, const QString& x) { warnings << t + "|" + x; };
     }
     void TearDown() override
     {
-        SetWarningUi(nullptr);
         SetNetPath(QString());
         SETEXCLUSIVE(false);
     }

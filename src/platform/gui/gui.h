@@ -45,6 +45,7 @@
 #pragma once
 
 #include "platform/sys/hyperlabel.h"
+#include "platform/sys/seam.h"
 #include "platform/gui/templates.h"
 
 #include <QDate>
@@ -168,8 +169,9 @@ struct MENUEVENT {
 
 // What to do when the application object cannot reach a windowing system
 // (no display): the action writes its message; the process then ends with
-// code 1. Set it before the application object is made.
-void SETNODISPLAYACTION(std::function<void()> action);
+// code 1. Plugged in before the application object is made; empty: a plain
+// line of its own.
+SEAM<std::function<void()>>& NoDisplayAction();
 
 class APP {
 public:

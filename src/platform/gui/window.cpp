@@ -71,17 +71,12 @@ struct HeldMessage {
 };
 QtMessageHandler g_previousHandler = nullptr;
 QList<HeldMessage>* g_held = nullptr;
-std::function<void()>& noDisplayAction()
-{
-    static std::function<void()> action;
-    return action;
-}
 
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type == QtFatalMsg) {
-        if (noDisplayAction())
-            noDisplayAction()();
+        if (NoDisplayAction())
+            NoDisplayAction()();
         else
             std::fprintf(stderr, "No graphical display is available.\n");
         std::fflush(stderr);
@@ -111,7 +106,11 @@ std::unique_ptr<QApplication> connectApplication(int& argc, char** argv)
 }
 }  // namespace
 
-void SETNODISPLAYACTION(std::function<void()> action) { noDisplayAction() = std::move(action); }
+SEAM<std::function<void()>>& NoDisplayAction()
+{
+    static SEAM<std::function<void()>> action("NoDisplayAction");
+    return action;
+}
 
 APP::APP() : d_(std::make_unique<Private>())
 {

@@ -13,23 +13,8 @@
 
 namespace {
 
-QString& logFolder()
-{
-    static QString folder;
-    return folder;
-}
 
-std::function<ErrorChoice(const ERRORINFO&)>& errorUi()
-{
-    static std::function<ErrorChoice(const ERRORINFO&)> ui;
-    return ui;
-}
 
-std::function<void(int)>& quitAction()
-{
-    static std::function<void(int)> quit;
-    return quit;
-}
 
 bool& quitting()
 {
@@ -150,13 +135,14 @@ QString ErrorBoxText(const ERRORINFO& e)
 
 QString ErrorLogPath()
 {
-    const QString folder = logFolder().isEmpty() ? DataFolder() : logFolder();
+    const QString folder = ErrorLogFolder()->isEmpty() ? DataFolder() : *ErrorLogFolder();
     return QDir(folder).filePath(QStringLiteral("RTERROR.LOG"));
 }
 
-void SetErrorLogFolder(const QString& folder)
+SEAM<QString>& ErrorLogFolder()
 {
-    logFolder() = folder;
+    static SEAM<QString> folder("ErrorLogFolder");
+    return folder;
 }
 
 QString ErrorLogEntry(const ERRORINFO& e, const QDateTime& when)
@@ -195,14 +181,16 @@ bool AppendErrorLog(const ERRORINFO& error)
     return f.flush() && ok;
 }
 
-void SetErrorUi(std::function<ErrorChoice(const ERRORINFO&)> ui)
+SEAM<std::function<ErrorChoice(const ERRORINFO&)>>& ErrorUi()
 {
-    errorUi() = std::move(ui);
+    static SEAM<std::function<ErrorChoice(const ERRORINFO&)>> ui("ErrorUi");
+    return ui;
 }
 
-void SetErrorQuitAction(std::function<void(int)> quit)
+SEAM<std::function<void(int)>>& ErrorQuitAction()
 {
-    quitAction() = std::move(quit);
+    static SEAM<std::function<void(int)>> quit("ErrorQuitAction");
+    return quit;
 }
 
 namespace {
@@ -228,11 +216,11 @@ ErrorChoice RaiseError(const ERRORINFO& raised)
         return error.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
 
     ErrorChoice choice = ErrorChoice::Quit;
-    if (errorUi()) {
+    if (ErrorUi()) {
         // Windows ask while the box is up (a layout window then refuses to
         // close, so the table object that raised the error outlives it).
         ++errorBoxDepth();
-        choice = errorUi()(error);
+        choice = ErrorUi()(error);
         --errorBoxDepth();
     }
     else if (error.CANDEFAULT)
@@ -245,8 +233,8 @@ ErrorChoice RaiseError(const ERRORINFO& raised)
 
     const int code = exitCodeFor(error.GENCODE);
     quitting() = true;
-    if (quitAction())
-        quitAction()(code);
+    if (ErrorQuitAction())
+        ErrorQuitAction()(code);
     else
         std::exit(code);
     quitting() = false;      // an installed action that returns (tests) lets the program go on

@@ -6,6 +6,8 @@
 // the program ends with the error's general code.
 #pragma once
 
+#include "platform/sys/seam.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -76,18 +78,18 @@ QString ErrorLogEntry(const ERRORINFO& error, const QDateTime& when);
 // Appends one entry to the log file (RTERROR.LOG in the work folder).
 bool AppendErrorLog(const ERRORINFO& error);
 QString ErrorLogPath();
-void SetErrorLogFolder(const QString& folder);   // default: the data folder
+SEAM<QString>& ErrorLogFolder();   // default (empty): the data folder
 
 // True while the handler's user interface (the central error box) is shown.
 bool ErrorBoxShowing();
-// The user interface of the handler (the shell installs a message box). Without
-// one, errors are logged and ignored when they allow it, otherwise Quit.
-void SetErrorUi(std::function<ErrorChoice(const ERRORINFO&)> ui);
+// The user interface of the handler (the program plugs in a message box).
+// Without one, errors are logged and ignored when they allow it, otherwise Quit.
+SEAM<std::function<ErrorChoice(const ERRORINFO&)>>& ErrorUi();
 // What Quit does, given the exit code: GENCODE, or 1 when GENCODE is not a
 // failure code from 1 to 255 (so an error never ends the program as a success).
 // Default: std::exit(code). The handler cannot reach the table engine (the
-// engine raises errors here), so the program's start installs an action that
-// calls DBCLOSEALL() first and then std::exit(code). Tests replace it.
+// engine raises errors here), so the program plugs in an action that calls
+// DBCLOSEALL() first and then std::exit(code). Tests replace it.
 // A choice the error does not allow (Retry without CANRETRY, Ignore without
 // CANDEFAULT) is taken as Quit.
-void SetErrorQuitAction(std::function<void(int)> quit);
+SEAM<std::function<void(int)>>& ErrorQuitAction();

@@ -6,12 +6,6 @@
 
 namespace {
 
-std::function<bool(const QUrl&)>& opener()
-{
-    static std::function<bool(const QUrl&)> f;
-    return f;
-}
-
 QUrl refuse(OpenRefusal* why, OpenRefusal reason)
 {
     if (why)
@@ -21,8 +15,8 @@ QUrl refuse(OpenRefusal* why, OpenRefusal reason)
 
 bool launch(const QUrl& url)
 {
-    if (opener())
-        return opener()(url);
+    if (DesktopOpener())
+        return DesktopOpener()(url);
     // One argument, no shell: the address cannot become a command.
     return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }
@@ -97,4 +91,8 @@ bool OpenMailAddress(const QString& address)
     return !url.isEmpty() && launch(url);
 }
 
-void SetDesktopOpener(std::function<bool(const QUrl&)> f) { opener() = std::move(f); }
+SEAM<std::function<bool(const QUrl&)>>& DesktopOpener()
+{
+    static SEAM<std::function<bool(const QUrl&)>> f("DesktopOpener");
+    return f;
+}

@@ -4,6 +4,8 @@
 // refused here, so a mis-set address never starts a program.
 #pragma once
 
+#include "platform/sys/seam.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -30,5 +32,5 @@ bool OpenPdfFile(const QString& path);
 // A mailto address, handed to the desktop's mail program.
 bool OpenMailAddress(const QString& address);
 
-// Replaces the desktop's opener (tests); an empty function restores it.
-void SetDesktopOpener(std::function<bool(const QUrl&)> opener);
+// The desktop's opener; empty (the default): xdg-open. Tests replace it.
+SEAM<std::function<bool(const QUrl&)>>& DesktopOpener();

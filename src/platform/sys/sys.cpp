@@ -71,11 +71,6 @@ uint64_t seedBits(double seed)
     return std::bit_cast<uint64_t>(seed);
 }
 
-std::function<void(const QString&, const QString&)>& warningUi()
-{
-    static std::function<void(const QString&, const QString&)> ui;
-    return ui;
-}
 
 } // namespace
 
@@ -126,14 +121,15 @@ QString ApplicationPath()
 
 void ShowWarning(const QString& title, const QString& text)
 {
-    if (warningUi()) {
-        warningUi()(title, text);
+    if (WarningUi()) {
+        WarningUi()(title, text);
         return;
     }
     std::fprintf(stderr, "WARNING: %s: %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
 }
 
-void SetWarningUi(std::function<void(const QString& title, const QString& text)> ui)
+SEAM<std::function<void(const QString& title, const QString& text)>>& WarningUi()
 {
-    warningUi() = std::move(ui);
+    static SEAM<std::function<void(const QString& title, const QString& text)>> ui("WarningUi");
+    return ui;
 }

@@ -3,6 +3,8 @@
 // windows layer. The central error handler is in error.h.
 #pragma once
 
+#include "platform/sys/seam.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -30,7 +32,7 @@ QString ProductVersion();
 QString ApplicationPath();
 
 // A warning box with a title and a text. Code below the windows layer calls
-// ShowWarning; the shell installs the box. Without one, the warning is written
-// to the standard error stream.
+// ShowWarning; the program plugs in the box. Without one, the warning is
+// written to the standard error stream.
 void ShowWarning(const QString& title, const QString& text);
-void SetWarningUi(std::function<void(const QString& title, const QString& text)> ui);
+SEAM<std::function<void(const QString& title, const QString& text)>>& WarningUi();

@@ -2,6 +2,7 @@
 // with scripted boxes and scripted answers of the chooser and save dialog.
 #pragma once
 
+#include "app/services.h"
 #include "editor/bingo.h"
 #include "editor/dialogseam.h"
 
@@ -39,9 +40,7 @@ protected:
     {
         DataFolderTest::SetUp();
         scripted = std::make_unique<ScriptedGui>();
-        ShellHooks() = SHELLHOOKS{};
-        RegisterLayoutWindow();
-        LayoutDialogSeam() = LAYOUTDIALOGSEAM{};
+        SERVICES::SHELL().CREATEBINGO = OpenLayoutWindow;
         BINGO::CLASTLAYOUT().clear();
         MakeTable(P("formats.dbf"), FormatsStructure(),
                   {Format("BI10", "1-on portrait", 612, 792, 8.5, 11), Format("BI20", "2-on across", 792, 612, 11, 8.5),
@@ -49,10 +48,12 @@ protected:
         MakeTable(P("layout.dbf"), LayoutsStructure(), {});
         shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
         OSHELL = shell.get();
+        // The main window reports its text format to the rich-text fields.
+        SERVICES::TEXTFORMAT() = ShellTextFormat();
         shell->SIZE(QSize(1200, 1000));
         shell->SHOW();
         Choose(1, "BI50", "");
-        LayoutDialogSeam().SAVENAME = [this](BINGO*, const QString&, const QString& name, const QString&) {
+        SERVICES::LAYOUTDIALOGS().SAVENAME = [this](BINGO*, const QString&, const QString& name, const QString&) {
             saveAsked << name;
             return saveAnswer;
         };
@@ -64,8 +65,6 @@ protected:
             shell->CLOSEALLCHILDREN();
         }
         shell.reset();
-        LayoutDialogSeam() = LAYOUTDIALOGSEAM{};
-        ShellHooks() = SHELLHOOKS{};
         scripted.reset();
         DataFolderTest::TearDown();
     }
@@ -75,7 +74,7 @@ protected:
     {
         answers.clear();
         answers.append({result, QString::fromLatin1(fid), QString::fromLatin1(lde), false});
-        LayoutDialogSeam().CHOOSE = [this](BINGO*, const QString& foid, const QString&, const QString& family,
+        SERVICES::LAYOUTDIALOGS().CHOOSE = [this](BINGO*, const QString& foid, const QString&, const QString& family,
                                            const QString&) {
             chooserAsked << foid + QLatin1Char('/') + family;
             return answers.size() > 1 ? answers.takeFirst() : answers.first();

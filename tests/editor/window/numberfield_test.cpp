@@ -1,4 +1,5 @@
 // Number fields added from the canvas menu at the add point.
+#include "app/services.h"
 #include "fixture.h"
 
 #include "fields/numberkind.h"
@@ -60,11 +61,6 @@ protected:
         w = Open("OPENBINGOCUSTOM");
         ASSERT_NE(w, nullptr);
         w->EDITFORM();
-    }
-    void TearDown() override
-    {
-        SetFontDialog(nullptr);
-        BingoTest::TearDown();
     }
     // Selects slot n's field as a right press in TEXT MODE does, then runs
     // the command; the descriptor's columns 72-75 afterwards.
@@ -145,11 +141,11 @@ TEST_F(NumberCommandsTest, FontCommandTakesTheChosenFont)
     chosen.WEIGHT = 400;
     chosen.RED = 200;
     FONTCHOICE preset;
-    SetFontDialog([&](WINDOW*, const FONTCHOICE& p, FONTCHOICE& out) {
+    SERVICES::FONTPICKER() = [&](WINDOW*, const FONTCHOICE& p, FONTCHOICE& out) {
         preset = p;
         out = chosen;
         return true;
-    });
+    };
     const QString want = FontSelectResult(chosen);
     for (int slot : {1, 2}) {
         const QString rest = w->SLOTS().AT(slot).SPEC.COLUMNS(52, 29);
@@ -161,7 +157,7 @@ TEST_F(NumberCommandsTest, FontCommandTakesTheChosenFont)
         EXPECT_EQ(slot == 1 ? dynamic_cast<TNCONTROL*>(c)->CFNT : dynamic_cast<DECONTROL*>(c)->CFNT, want);
         EXPECT_TRUE(w->LCHANGE);
     }
-    SetFontDialog([](WINDOW*, const FONTCHOICE&, FONTCHOICE&) { return false; });
+    SERVICES::FONTPICKER() = [](WINDOW*, const FONTCHOICE&, FONTCHOICE&) { return false; };
     Run(3, "NUMFONT");
     EXPECT_EQ(w->SLOTS().AT(3).SPEC.STYLE().left(15), QStringLiteral("10-1370000Arial"));
     EXPECT_TRUE(w->LCHANGE);

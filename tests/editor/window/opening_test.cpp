@@ -1,5 +1,6 @@
 // Opening a layout window from the Selection commands and the recent list,
 // cancelling the chooser, and a format that formats.dbf lacks.
+#include "app/services.h"
 #include "fixture.h"
 #include "support/capture.h"
 
@@ -89,7 +90,7 @@ TEST_F(BingoTest, ClosingAWindowBringsBackTheChooserOfItsFamilyUntilItIsCancelle
 TEST_F(BingoTest, ARecentSelectionOpensItsLayoutWithoutTheChooserInPreviewMode)
 {
     StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
-    LayoutDialogSeam().CHOOSE = nullptr;
+    SERVICES::LAYOUTDIALOGS().CHOOSE = nullptr;
     ARECENT = {RECENTSLOT{QStringLiteral("BI50"), QStringLiteral("Friday").leftJustified(40)}};
     shell->OPENITEM(1);
     BINGO* w = Window();

@@ -4,6 +4,7 @@
 // PDF read back word by word (support/pdfprint.h) and kept with CVD_KEEP_PDF.
 #pragma once
 
+#include "app/services.h"
 #include "editor/bingo.h"
 #include "editor/dialogseam.h"
 
@@ -54,13 +55,13 @@ protected:
         oldCups = qgetenv("CUPS_SERVER");
         qputenv("CUPS_SERVER", QByteArray("/nonexistent/cups.sock"));
         scripted = std::make_unique<ScriptedGui>();
-        ShellHooks() = SHELLHOOKS{};
-        RegisterLayoutWindow();
-        LayoutDialogSeam() = LAYOUTDIALOGSEAM{};
+        SERVICES::SHELL().CREATEBINGO = OpenLayoutWindow;
         BINGO::CLASTLAYOUT().clear();
         PRINTFILEFOLDER() = dir.path();
         shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
         OSHELL = shell.get();
+        // The main window reports its text format to the rich-text fields.
+        SERVICES::TEXTFORMAT() = ShellTextFormat();
         shell->SIZE(QSize(1200, 1000));
         shell->SHOW();
     }
@@ -71,8 +72,6 @@ protected:
             shell->CLOSEALLCHILDREN();
         }
         shell.reset();
-        LayoutDialogSeam() = LAYOUTDIALOGSEAM{};
-        ShellHooks() = SHELLHOOKS{};
         PRINTFILEFOLDER().clear();
         scripted.reset();
         if (oldCups.isNull())
@@ -87,7 +86,7 @@ protected:
     BINGO* OpenLayout(const char* foid, const char* name, const char* command)
     {
         const CHOOSERANSWER answer{1, QString::fromLatin1(foid), QString::fromLatin1(name), false};
-        LayoutDialogSeam().CHOOSE = [answer](BINGO*, const QString&, const QString&, const QString&,
+        SERVICES::LAYOUTDIALOGS().CHOOSE = [answer](BINGO*, const QString&, const QString&, const QString&,
                                              const QString&) { return answer; };
         shell->RUNCOMMAND(QString::fromLatin1(command));
         const auto& kids = shell->ACHILDWINDOWS;

@@ -1,5 +1,6 @@
 // Saving a layout and opening it again, the close question, and the record
 // lock that makes a second window view-only.
+#include "app/services.h"
 #include "fixture.h"
 
 #include "platform/sys/error.h"
@@ -238,10 +239,10 @@ TEST_F(BingoTest, AWindowRefusesToCloseWhilePrintingOrWhileTheErrorBoxIsShown)
     w->PRINTRUN.RUNNING = false;
 
     bool closed = true;
-    SetErrorUi([&](const ERRORINFO&) {
+    SERVICES::ERRORUI() = [&](const ERRORINFO&) {
         closed = w->CLOSEWINDOW();
         return ErrorChoice::Ignore;
-    });
+    };
     ERRORINFO e;
     e.DESCRIPTION = QStringLiteral("write error");
     e.CANDEFAULT = true;

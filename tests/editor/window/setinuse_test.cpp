@@ -219,3 +219,27 @@ TEST_F(SetInUseTest, OpeningALayoutBindsItsSet)
 }
 
 } // namespace
+
+// The layout window asks for its set through the program's one set chooser,
+// as the set editor and the caller do: a chooser plugged in answers in place
+// of the set manager, which is not shown.
+TEST_F(SetInUseTest, TheLayoutWindowAsksTheOneSetChooser)
+{
+    Choose(1, "BI10", "");
+    BINGO* w = Open("OPENBINGO1");
+    ASSERT_NE(w, nullptr);
+    QStringList asked;
+    SERVICES::SETPICKER() = [&asked](WINDOW*, const QString& current) {
+        asked << current.trimmed();
+        return SETCHOICE{true, QStringLiteral("Animals"), false};
+    };
+    int dialogs = 0;
+    GuiTest::SetModalHandler([&dialogs](DIALOGWINDOW*) { ++dialogs; });
+    EXPECT_TRUE(w->SELECTSET());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Numbers (default)")});
+    EXPECT_EQ(w->CSETN, QStringLiteral("Animals"));
+    EXPECT_EQ(dialogs, 0);
+    SERVICES::SETPICKER() = [](WINDOW*, const QString&) { return SETCHOICE{}; };
+    EXPECT_FALSE(w->SELECTSET());
+    EXPECT_EQ(w->CSETN, QStringLiteral("Animals"));
+}

@@ -2,6 +2,7 @@
 // canvas menu at the add point, the rich-text field menu's commands, focus
 // and transparency, link clicks, the rotatable text's edit dialog and its
 // drawing, and a save and reopen of both.
+#include "app/services.h"
 #include "fixture.h"
 
 #include "fields/rotatedialog.h"
@@ -454,10 +455,10 @@ TEST_F(TextFieldTest, ANewRichTextFieldIsCentredAndShowsItsEdge)
 TEST_F(TextFieldTest, ALinkClickOpensOnlyThatLinksWebOrMailAddress)
 {
     QList<QUrl> opened;
-    SetDesktopOpener([&](const QUrl& u) {
+    SERVICES::DESKTOPOPENER() = [&](const QUrl& u) {
         opened << u;
         return true;
-    });
+    };
     const struct {
         const char* target;
         const char* opens;   // nullptr: nothing
@@ -495,7 +496,6 @@ TEST_F(TextFieldTest, ALinkClickOpensOnlyThatLinksWebOrMailAddress)
         }
         w->EDITLAYOUT();
     }
-    SetDesktopOpener({});
 }
 
 TEST_F(TextFieldTest, QuickHelpShowsThePageOfANewOrASavedLayout)

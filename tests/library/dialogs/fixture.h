@@ -3,6 +3,7 @@
 // the user's choice in a list made as the list box reports it.
 #pragma once
 
+#include "app/services.h"
 #include "library/library.h"
 #include "library/scanlink.h"
 #include "platform/draw/draw.h"
@@ -30,13 +31,7 @@ protected:
     {
         DataFolderTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(P("assets")));
-        DLGIMAGES::SCANLINK::TESTFACTORY() = {};
         UseSane(false);
-    }
-    void TearDown() override
-    {
-        DLGIMAGES::SCANLINK::TESTFACTORY() = {};
-        DataFolderTest::TearDown();
     }
 
     // SANE with its test backend only (two virtual devices delivering a small

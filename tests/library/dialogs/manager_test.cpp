@@ -1,3 +1,4 @@
+#include "app/services.h"
 #include "fixture.h"
 
 using GraphicsManager = PictureDialogsTest;
@@ -287,24 +288,23 @@ TEST_F(GraphicsManager, CancelEndsWithZeroAndHelpShowsItsPage)
 
 TEST_F(GraphicsManager, TheMainWindowMakesOneWithoutOwner)
 {
-    ShellHooks() = SHELLHOOKS{};
-    RegisterPictureLibrary();
-    ASSERT_TRUE(bool(ShellHooks().CREATEIMAGES));
-    const OWNED<DIALOGWINDOW> made(ShellHooks().CREATEIMAGES(nullptr));
+    SERVICES::SHELL().CREATEIMAGES = OpenPictureLibrary;
+    ASSERT_TRUE(bool(SERVICES::SHELL().CREATEIMAGES));
+    const OWNED<DIALOGWINDOW> made(SERVICES::SHELL().CREATEIMAGES(nullptr));
     ASSERT_NE(made.AS<DLGIMAGES>(), nullptr);
     EXPECT_EQ(made->OWNER(), nullptr);
     EXPECT_TRUE(made->ISMODAL());
-    ShellHooks() = SHELLHOOKS{};
 }
 
 TEST_F(GraphicsManager, TheMainWindowShowsTheSameManagerAfterCancelAndANewOneAfterClose)
 {
     Picture("apple.bmp");
     Picture("pear.bmp");
-    ShellHooks() = SHELLHOOKS{};
-    RegisterPictureLibrary();
+    SERVICES::SHELL().CREATEIMAGES = OpenPictureLibrary;
     auto shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
     OSHELL = shell.get();
+    // The main window reports its text format to the rich-text fields.
+    SERVICES::TEXTFORMAT() = ShellTextFormat();
 
     QList<DLGIMAGES*> shown;
     QList<QStringList> lists;
@@ -343,5 +343,4 @@ TEST_F(GraphicsManager, TheMainWindowShowsTheSameManagerAfterCancelAndANewOneAft
 
     GuiTest::SetModalHandler({});
     shell.reset();
-    ShellHooks() = SHELLHOOKS{};
 }

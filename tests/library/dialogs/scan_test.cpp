@@ -1,3 +1,4 @@
+#include "app/services.h"
 #include "fixture.h"
 
 #include "platform/scan/scan.h"
@@ -11,7 +12,7 @@ protected:
     // A graphics manager whose scanner delivers these pictures and errors.
     void UseScanner(QList<PACKEDDIB> pictures, QList<int> errors = {}, bool available = true)
     {
-        DLGIMAGES::SCANLINK::TESTFACTORY() = [=](DLGIMAGES* owner) {
+        SERVICES::SCANNERFACTORY() = [=](DLGIMAGES* owner) {
             return std::make_unique<FakeScanner>(owner, available, pictures, errors);
         };
     }

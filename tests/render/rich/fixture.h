@@ -4,8 +4,6 @@
 #include "render/rich_field.h"
 #include "support/scripted.h"
 
-// Scripted answers for a test, and the text-format hooks the windows set
-// cleared at its end.
-struct Scripted : ScriptedGui {
-    ~Scripted() { TextFormatHooks() = TEXTFORMATHOOKS(); }
-};
+// Scripted answers for a test (the test main puts the text-format hooks
+// back after it).
+struct Scripted : ScriptedGui {};

@@ -1,4 +1,5 @@
 // The "Font Selection" dialog and the font sample.
+#include "app/services.h"
 #include "fixture.h"
 #include "render/font_dialog.h"
 #include "render/fonts.h"
@@ -225,7 +226,7 @@ TEST(FontSample, ShowsFaceAndSizeWithTheCurrentStyle)
     current.LBOLD = true;
     current.LUNDERLINE = true;
     current.NBLUE = 200;
-    TextFormatHooks().READ = [&] { return current; };
+    SERVICES::TEXTFORMAT().READ = [&] { return current; };
     DATAWINDOW owner(nullptr);
     auto* sample = new FONTSAMPLE(&owner);
     ASSERT_NE(sample->SAMPLE(), nullptr);

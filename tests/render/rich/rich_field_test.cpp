@@ -1,6 +1,7 @@
 // The rich-text field: the format at the caret reaches the current text
 // format, formats written to a field survive its rich text, SETFONT, and the
 // key and mouse reactions.
+#include "app/services.h"
 #include "render/rich_field.h"
 #include "support/scripted.h"
 
@@ -27,11 +28,11 @@ struct Reports {
     int alignWrites = 0;
     Reports()
     {
-        TextFormatHooks().READ = [this] { return font; };
-        TextFormatHooks().WRITEFONT = [this](const TEXTFORMAT& f) { font = f; ++fontWrites; };
-        TextFormatHooks().WRITEALIGN = [this](int a) { align = a; ++alignWrites; };
+        SERVICES::TEXTFORMAT().READ = [this] { return font; };
+        SERVICES::TEXTFORMAT().WRITEFONT = [this](const TEXTFORMAT& f) { font = f; ++fontWrites; };
+        SERVICES::TEXTFORMAT().WRITEALIGN = [this](int a) { align = a; ++alignWrites; };
     }
-    ~Reports() { TextFormatHooks() = TEXTFORMATHOOKS(); }
+    ~Reports() { SERVICES::TEXTFORMAT() = TEXTFORMATHOOKS(); }
 };
 
 QString Rtf(const char* body)

@@ -2,6 +2,7 @@
 // set library's table logic, and python3-dbf to read them back independently.
 #pragma once
 
+#include "app/services.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
@@ -52,19 +53,19 @@ protected:
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + QLatin1Char('/');
         SetDataFolder(root);
-        SetErrorLogFolder(root);
+        SERVICES::ERRORLOGFOLDER() = root;
         SetNetPath(QString());
         SETEXCLUSIVE(false);
         SETDELETED(true);
-        SetErrorUi([this](const ERRORINFO& e) {
+        SERVICES::ERRORUI() = [this](const ERRORINFO& e) {
             errors.append(e.DESCRIPTION);
             return e.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
-        });
-        SetWarningUi([this](const QString& t, const QString& x) { warnings << t + "|" + x; });
+        };
+        SERVICES::WARNINGUI() = [this](const QString& t, const QString& x) { warnings << t + "|" + x; };
     }
     void TearDown() override
     {
-        SetWarningUi(nullptr);
+        SERVICES::WARNINGUI() = nullptr;
         DBCLOSEALL();
     }
 

@@ -4,6 +4,7 @@
 // from a queue and are recorded, over small bsets.dbf and layout.dbf tables.
 #pragma once
 
+#include "app/services.h"
 #include "sets/core/fixture.h"
 #include "sets/newcopy.h"
 #include "sets/setmanager_dlg.h"
@@ -81,7 +82,6 @@ protected:
     void TearDown() override
     {
         GuiTest::SetModalHandler({});
-        ShellHooks() = SHELLHOOKS{};
         OSHELL = nullptr;
         layout.RESET();
         shell.reset();
@@ -142,8 +142,10 @@ protected:
                   {{{"LPMFEDGE", true}}});
         shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
         OSHELL = shell.get();
+        // The main window reports its text format to the rich-text fields.
+        SERVICES::TEXTFORMAT() = ShellTextFormat();
         layout = MAKEOWNED<LayoutStandIn>(shell.get());
-        ShellHooks().ISINSTANCE = [](WINDOW* w, const QString& name) {
+        SERVICES::SHELL().ISINSTANCE = [](WINDOW* w, const QString& name) {
             return name.compare(QLatin1String("BINGO"), Qt::CaseInsensitive) == 0 && dynamic_cast<LayoutStandIn*>(w);
         };
         shell->ACHILDWINDOWS << WINDOWREF(layout.GET());

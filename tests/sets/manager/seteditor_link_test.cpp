@@ -1,6 +1,7 @@
 // "Bingo &Set Manager" of the main window opens the set editor, which asks
 // for its set with the set manager, names a copy with DLGNEWCOPY and prints
 // its listing: all three as the program plugs them in.
+#include "app/services.h"
 #include "fixture.h"
 
 #include "sets/setedit.h"
@@ -12,20 +13,14 @@ protected:
     void SetUp() override
     {
         SetManagerTest::SetUp();
-        ShellHooks() = SHELLHOOKS{};
-        RegisterSetEditor();
-        RegisterSetManager();
+        SERVICES::SHELL().CREATEBINGOSET = OpenSetEditor;
+        SERVICES::SETLISTING() = SetListingPrinter();
         shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
         OSHELL = shell.get();
+        // The main window reports its text format to the rich-text fields.
+        SERVICES::TEXTFORMAT() = ShellTextFormat();
         shell->SIZE(QSize(1200, 700));
         shell->SHOW();
-    }
-    void TearDown() override
-    {
-        BINGOSET::SETCHOOSER() = {};
-        BINGOSET::NEWNAMEASKER() = {};
-        BINGOSET::LISTINGPRINTER() = {};
-        SetManagerTest::TearDown();
     }
     BINGOSET* Editor() const
     {

@@ -2,6 +2,7 @@
 // tests of the main window.
 #pragma once
 
+#include "app/services.h"
 #include "support/datafolder.h"
 #include "shell/core/settings.h"
 #include "shell/shellwindow.h"
@@ -68,8 +69,7 @@ protected:
         GuiTest::ClearBoxes();
         GuiTest::ResetSounds();
         GuiTest::SetModalHandler({});
-        ShellHooks() = SHELLHOOKS{};
-        ShellHooks().CREATEBINGO = [this](STANDARDSHELLWINDOW* owner, const QString& code) -> DATAWINDOW* {
+        SERVICES::SHELL().CREATEBINGO = [this](STANDARDSHELLWINDOW* owner, const QString& code) -> DATAWINDOW* {
             codes.append(code);
             if (cancelChooser) {
                 auto* w = new FakeBingo(owner);
@@ -81,7 +81,7 @@ protected:
             opened.append(w);
             return w;
         };
-        ShellHooks().ISINSTANCE = [](WINDOW* w, const QString& name) {
+        SERVICES::SHELL().ISINSTANCE = [](WINDOW* w, const QString& name) {
             return name.compare(QLatin1String("BINGO"), Qt::CaseInsensitive) == 0 && dynamic_cast<FakeBingo*>(w);
         };
     }
@@ -89,7 +89,6 @@ protected:
     {
         shell.reset();
         GuiTest::SetModalHandler({});
-        ShellHooks() = SHELLHOOKS{};
         DataFolderTest::TearDown();
     }
 
@@ -104,6 +103,8 @@ protected:
     {
         shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr, std::move(ask));
         OSHELL = shell.get();
+        // The main window reports its text format to the rich-text fields.
+        SERVICES::TEXTFORMAT() = ShellTextFormat();
         return shell.get();
     }
 

@@ -1,6 +1,7 @@
 // The shell's periphery in real windows: the quick-help viewer, the backup
 // and restore commands with their dialogs, the help display, the web
 // commands and the table browse window.
+#include "app/services.h"
 #include "fixture.h"
 
 #include "support/window.h"
@@ -425,10 +426,10 @@ TEST_F(PeripheryTest, HelpContentsOpensOurOwnHelpWindow)
 TEST_F(PeripheryTest, WebCommandsOpenOnlySetWebAddresses)
 {
     QList<QUrl> opened;
-    SetDesktopOpener([&](const QUrl& u) {
+    SERVICES::DESKTOPOPENER() = [&](const QUrl& u) {
         opened << u;
         return true;
-    });
+    };
     STANDARDSHELLWINDOW* w = Start();
     // Nothing set: a clear message, nothing opened.
     EXPECT_TRUE(w->DISPATCHCOMMAND(23966));
@@ -459,7 +460,6 @@ TEST_F(PeripheryTest, WebCommandsOpenOnlySetWebAddresses)
     ASSERT_EQ(opened.size(), 3);
     EXPECT_TRUE(opened.last().isLocalFile());
     EXPECT_EQ(GuiTest::BeepCount(), 0);
-    SetDesktopOpener({});
 }
 
 // ---------------------------------------------------------------------------
@@ -543,7 +543,7 @@ TEST_F(PeripheryTest, PictureWindowsOfThePeriphery)
     EXPECT_EQ(pic->BITMAP(), QStringLiteral("IDT_WEXAM"));
     // VIEWIMAGES: a graphics manager of its own, gone when it returns; OIMGR untouched.
     WINDOWREF made;
-    ShellHooks().CREATEIMAGES = [&](STANDARDSHELLWINDOW* owner) -> DIALOGWINDOW* {
+    SERVICES::SHELL().CREATEIMAGES = [&](STANDARDSHELLWINDOW* owner) -> DIALOGWINDOW* {
         auto* d = new DLGNEWER(owner);
         made = d;
         return d;

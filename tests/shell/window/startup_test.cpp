@@ -1,3 +1,4 @@
+#include "app/services.h"
 #include "fixture.h"
 
 #include "platform/sys/sys.h"
@@ -199,7 +200,7 @@ TEST_F(ShellTest, SelectionCommandsListOpenedWindowsAndSkipCancelledOnes)
 TEST_F(ShellTest, CommandsOfLaterSubsystemsBeep)
 {
     STANDARDSHELLWINDOW* w = StartPlain();
-    ShellHooks().CREATEBINGOSET = nullptr;
+    SERVICES::SHELL().CREATEBINGOSET = nullptr;
     int before = GuiTest::BeepCount();
     for (int number : {23958, 23959, 23963})
         EXPECT_TRUE(w->DISPATCHCOMMAND(number)) << number;
@@ -362,11 +363,11 @@ TEST_F(ShellTest, SetEditorAndCallerOpenUnlistedAndLeaveTheListAlone)
     Settings(true, true, false, false);
     Layouts({});
     QList<DATAWINDOW*> made;
-    ShellHooks().CREATEBINGOSET = [&](STANDARDSHELLWINDOW* owner) -> DATAWINDOW* {
+    SERVICES::SHELL().CREATEBINGOSET = [&](STANDARDSHELLWINDOW* owner) -> DATAWINDOW* {
         made << new DATAWINDOW(owner);
         return made.last();
     };
-    ShellHooks().CREATECALLER = ShellHooks().CREATEBINGOSET;
+    SERVICES::SHELL().CREATECALLER = SERVICES::SHELL().CREATEBINGOSET;
     STANDARDSHELLWINDOW* w = Start();
     w->SHOW();
     w->OPENBINGO1();
@@ -387,7 +388,7 @@ TEST_F(ShellTest, ClosingTheMainWindowFirstEndsTheGraphicsManager)
     Settings(true, true, false, false);
     Layouts({});
     int created = 0;
-    ShellHooks().CREATEIMAGES = [&](STANDARDSHELLWINDOW*) -> DIALOGWINDOW* {
+    SERVICES::SHELL().CREATEIMAGES = [&](STANDARDSHELLWINDOW*) -> DIALOGWINDOW* {
         ++created;
         return new DIALOGWINDOW(nullptr, QStringLiteral("MHold"), false);
     };
@@ -520,7 +521,7 @@ TEST_F(ShellTest, ClosedWindowsAreFreedWhileTheMainWindowStays)
     opened.clear();
 
     int created = 0;
-    ShellHooks().CREATEIMAGES = [&](STANDARDSHELLWINDOW*) -> DIALOGWINDOW* {
+    SERVICES::SHELL().CREATEIMAGES = [&](STANDARDSHELLWINDOW*) -> DIALOGWINDOW* {
         ++created;
         return new DIALOGWINDOW(nullptr, QStringLiteral("MHold"), false);
     };

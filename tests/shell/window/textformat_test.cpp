@@ -1,3 +1,4 @@
+#include "app/services.h"
 #include "fixture.h"
 
 #include "render/font_dialog.h"
@@ -14,7 +15,7 @@ protected:
         ShellTest::SetUp();
         Settings(true, true, false, false);
         Layouts({});
-        ShellHooks().FACENAMES = [] {
+        SERVICES::SHELL().FACENAMES = [] {
             return QStringList{QStringLiteral("Arial").leftJustified(40), QStringLiteral("Courier New").leftJustified(40)};
         };
         w = Start();
@@ -112,12 +113,12 @@ TEST_F(TextFormatTest, FontSampleIsOneWindowPlacedBelowThePoint)
     int created = 0;
     QStringList faces;
     QList<int> sizes;
-    STANDARDSHELLWINDOW::FONTSAMPLEFACTORY() = [&](STANDARDSHELLWINDOW* owner) -> WINDOW* {
+    SERVICES::FONTSAMPLEFACTORY() = [&](STANDARDSHELLWINDOW* owner) -> WINDOW* {
         ++created;
         auto* sample = new CUSTOMCONTROL(owner, 900, QPoint(0, 0), QSize(120, 100));
         return sample;
     };
-    STANDARDSHELLWINDOW::FONTSAMPLESET() = [&](WINDOW*, const QString& face, int pts) {
+    SERVICES::FONTSAMPLESET() = [&](WINDOW*, const QString& face, int pts) {
         faces << face;
         sizes << pts;
     };
@@ -134,8 +135,6 @@ TEST_F(TextFormatTest, FontSampleIsOneWindowPlacedBelowThePoint)
     w->FONTSHOW(QPoint(10, 300), QStringLiteral("Arial"), 12);
     EXPECT_EQ(created, 2);
     w->ENDFONTSHOW();
-    STANDARDSHELLWINDOW::FONTSAMPLEFACTORY() = nullptr;
-    STANDARDSHELLWINDOW::FONTSAMPLESET() = nullptr;
 }
 
 TEST_F(TextFormatTest, RebuildGivesAFreshToolbarWithItemsReleased)
@@ -161,17 +160,17 @@ TEST_F(TextFormatTest, RichFieldReportsReachTheFormatThroughTheHooks)
     f.NPTS = 100;
     f.LITALIC = true;
     f.NRED = 200;
-    ASSERT_TRUE(TextFormatHooks().WRITEFONT);
-    TextFormatHooks().WRITEFONT(f);
+    ASSERT_TRUE(SERVICES::TEXTFORMAT().WRITEFONT);
+    SERVICES::TEXTFORMAT().WRITEFONT(f);
     EXPECT_EQ(w->SFACE, QStringLiteral("Courier New"));
     EXPECT_EQ(w->NPTS, 100);
     EXPECT_EQ(w->NRED, 200);
     EXPECT_EQ(w->O_SIZECB->CURRENTITEM(), QStringLiteral("**"));
     EXPECT_EQ(Pressed({13130, 13131, 13132}), (QList<bool>{false, true, false}));
-    TextFormatHooks().WRITEALIGN(3);
+    SERVICES::TEXTFORMAT().WRITEALIGN(3);
     EXPECT_EQ(w->NALIGN, 3);
     EXPECT_EQ(Pressed({13111, 13112, 13113, 13114}), (QList<bool>{false, true, false, false}));
-    const TEXTFORMAT back = TextFormatHooks().READ();
+    const TEXTFORMAT back = SERVICES::TEXTFORMAT().READ();
     EXPECT_EQ(back.SFACE, f.SFACE);
     EXPECT_EQ(back.NPTS, 100);
     EXPECT_TRUE(back.LITALIC);

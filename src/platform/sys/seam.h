@@ -1,0 +1,59 @@
+// The process-wide seams of the program: services a module asks for through
+// a replaceable value (a window's factory, a dialog, a clock, a printing
+// device) instead of calling it directly.
+//
+// Each seam is a SEAM<T> that its own module declares and reads. The value
+// starts as the module's default (what the module does with nothing plugged
+// in) and registers itself here. Nothing writes a seam but the services
+// object of the program (class SERVICES, app/services.h): it lists every
+// seam, plugs the program's real services in at start-up and offers the one
+// reset that puts every seam back to its default.
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+
+class SERVICES;   // app/services.h: the only writer of the seams
+
+// Every seam made so far, by name, with a way back to its default.
+class SEAMREGISTRY {
+public:
+    // The names of the seams made so far, in the order they were made.
+    static QStringList NAMES();
+
+private:
+    template <class T> friend class SEAM;
+    friend class SERVICES;
+    static void add(const char* name, std::function<void()> reset);
+    static void resetAll();
+};
+
+template <class T>
+class SEAM {
+public:
+    explicit SEAM(const char* name, T moduleDefault = T{})
+        : value_(moduleDefault), default_(std::move(moduleDefault))
+    {
+        SEAMREGISTRY::add(name, [this] { value_ = default_; });
+    }
+    SEAM(const SEAM&) = delete;
+    SEAM& operator=(const SEAM&) = delete;
+
+    const T& operator*() const { return value_; }
+    const T* operator->() const { return &value_; }
+    // A seam holding a function: whether one is plugged in, and the call.
+    explicit operator bool() const { return static_cast<bool>(value_); }
+    template <class... A>
+    decltype(auto) operator()(A&&... args) const
+    {
+        return value_(std::forward<A>(args)...);
+    }
+
+private:
+    friend class SERVICES;
+    T& edit() { return value_; }
+    T value_;
+    const T default_;
+};
