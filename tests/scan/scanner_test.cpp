@@ -371,13 +371,17 @@ TEST_F(ScanTest, TheDeviceListIsAskedForOnAWorkerAndAnsweredOnTheGuiThread)
     {
         // The dropped answer's listing still runs on the worker: wait for it
         // before the configuration below is rewritten (the test backend reads
-        // it as the listing loads it, and cannot offer no device).
+        // it as the listing loads it, and cannot offer no device). When that
+        // listing ended the session before the probe joined, the probe's own
+        // question lists anew; either way the worker has listed once answered.
         SCANNER probe(nullptr, {}, {});
-        for (int i = 0; i < 3000 && !probe.ISLISTED(); ++i) {
+        bool probed = false;
+        probe.WHENLISTED([&](bool) { probed = true; });
+        for (int i = 0; i < 3000 && !probed; ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(5);
         }
-        EXPECT_TRUE(probe.ISLISTED());
+        EXPECT_TRUE(probed);
     }
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

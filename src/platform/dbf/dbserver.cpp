@@ -104,26 +104,37 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
     shared = wantShared;
     readOnly = wantReadOnly;
 
-    const qint64 size = fileSizeOf(fd);
-    QByteArray head(int(std::min<qint64>(size, 4096)), '\0');
-    if (!preadAll(fd, head.data(), head.size(), 0)) {
-        status = QStringLiteral("%1: cannot read the header: %2").arg(path, errnoText());
-        closeFds();
-        *gencode = EG_READ;
-        return OpenResult::Failed;
-    }
+    // A shared table may grow while it is read: another program appends,
+    // writing the header's record count and the records one after the
+    // other. A header that does not fit the file is read again a few times
+    // before the table is called damaged.
+    std::optional<Header> h;
     QString why;
-    int needed = 0;
-    std::optional<Header> h = parseHeader(head, size, &why, &needed);
-    if (!h && needed > 0) {
-        head.resize(needed);
-        if (!preadAll(fd, head.data(), needed, 0)) {
+    QByteArray head;
+    for (int reading = 0;; ++reading) {
+        const qint64 size = fileSizeOf(fd);
+        head = QByteArray(int(std::min<qint64>(size, 4096)), '\0');
+        if (!preadAll(fd, head.data(), head.size(), 0)) {
             status = QStringLiteral("%1: cannot read the header: %2").arg(path, errnoText());
             closeFds();
             *gencode = EG_READ;
             return OpenResult::Failed;
         }
+        int needed = 0;
         h = parseHeader(head, size, &why, &needed);
+        if (!h && needed > 0) {
+            head.resize(needed);
+            if (!preadAll(fd, head.data(), needed, 0)) {
+                status = QStringLiteral("%1: cannot read the header: %2").arg(path, errnoText());
+                closeFds();
+                *gencode = EG_READ;
+                return OpenResult::Failed;
+            }
+            h = parseHeader(head, size, &why, &needed);
+        }
+        if (h || !wantShared || reading >= 20)
+            break;
+        ::usleep(2000);
     }
     if (!h) {
         status = QStringLiteral("%1: %2").arg(path, why);
