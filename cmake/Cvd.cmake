@@ -78,8 +78,11 @@ endfunction()
 # is untouched. GCC takes a precompiled header made by another target when
 # its options agree (CMake adds -Winvalid-pch, which warns when one is
 # refused); clang, which builds the fuzz targets, wants identical macros, so
-# there each target makes its own. CVD_PCH=OFF builds without them.
-option(CVD_PCH "Precompile the headers most sources include" ON)
+# there each target makes its own.
+# They are off unless asked for (-DCVD_PCH=ON, as scripts/test.sh does): a
+# precompiled header holds the path of its build folder, so with them the
+# compiler cache no longer shares the compiled sources between checkouts.
+option(CVD_PCH "Precompile the headers most sources include" OFF)
 set(CVD_PCH_HEADERS
   <algorithm> <functional> <map> <memory> <vector>
   <QString> <QStringList> <QList> <QHash> <QMap> <QVariant> <QObject>

@@ -7,7 +7,8 @@ bash scripts/deps.sh
 # CVD_JOBS: how many compiles and tests run at once (every core by default).
 jobs=${CVD_JOBS:-$(nproc)}
 export CVD_JOBS=$jobs
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Precompiled headers: a build from scratch parses the common headers once.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCVD_PCH=ON
 cmake --build build -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 fuzz=1
