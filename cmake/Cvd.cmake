@@ -28,6 +28,10 @@
 #     A libFuzzer target fuzz_<name>, built only with -DCVD_FUZZ=ON and clang.
 #     Every reader of outside files lives in the platform, so a fuzz target may
 #     use Qt's parts directly.
+#
+#   cvd_precompiled_headers()
+#     Called once, before the modules: makes the precompiled headers that
+#     every module and every test program reuses (see below).
 include_guard(GLOBAL)
 
 set(CVD_PLATFORM_QT Gui Widgets PrintSupport)
@@ -66,6 +70,51 @@ function(cvd_check_deps what)
   endforeach()
 endfunction()
 
+# Precompiled headers. Most of the compile time of a source here is spent
+# parsing the same standard, QtCore and GoogleTest headers, so they are
+# parsed once: one precompiled header for the modules (the build type's
+# optimisation) and one for the test programs (-O0, with GoogleTest). Only
+# QtCore is in them, which every module and test may use: the layering rule
+# is untouched. GCC takes a precompiled header made by another target when
+# its options agree (CMake adds -Winvalid-pch, which warns when one is
+# refused); clang, which builds the fuzz targets, wants identical macros, so
+# there each target makes its own.
+# They are off unless asked for (-DCVD_PCH=ON, as scripts/test.sh does): a
+# precompiled header holds the path of its build folder, so with them the
+# compiler cache no longer shares the compiled sources between checkouts.
+option(CVD_PCH "Precompile the headers most sources include" OFF)
+set(CVD_PCH_HEADERS
+  <algorithm> <functional> <map> <memory> <vector>
+  <QString> <QStringList> <QList> <QHash> <QMap> <QVariant> <QObject>
+  <QFile> <QDir> <QFileInfo>)
+
+function(cvd_precompiled_headers)
+  if(NOT CVD_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  add_library(cvd_pch_module OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  target_link_libraries(cvd_pch_module PRIVATE Qt6::Core)
+  target_precompile_headers(cvd_pch_module PRIVATE ${CVD_PCH_HEADERS})
+  set_target_properties(cvd_pch_module PROPERTIES AUTOMOC OFF)
+  if(NOT CVD_FUZZ)
+    add_library(cvd_pch_test OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+    target_link_libraries(cvd_pch_test PRIVATE GTest::gtest Qt6::Core)
+    target_compile_options(cvd_pch_test PRIVATE -O0)
+    target_precompile_headers(cvd_pch_test PRIVATE ${CVD_PCH_HEADERS} <gtest/gtest.h>)
+    set_target_properties(cvd_pch_test PROPERTIES AUTOMOC OFF)
+  endif()
+endfunction()
+
+# Gives <target> the precompiled headers of <donor> (one of the above), or
+# its own where they cannot be shared.
+function(cvd_use_pch target donor)
+  if(TARGET ${donor})
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  elseif(CVD_PCH)
+    target_precompile_headers(${target} PRIVATE ${CVD_PCH_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
 function(cvd_module name)
   cmake_parse_arguments(M "" "" "DEPS;QT" ${ARGN})
   cvd_check_deps(cvd_${name} ${M_DEPS})
@@ -83,6 +132,7 @@ function(cvd_module name)
   target_include_directories(cvd_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(cvd_${name} PUBLIC Qt6::Core ${M_DEPS} PRIVATE ${qt})
   target_compile_options(cvd_${name} PRIVATE -Wall -Wextra)
+  cvd_use_pch(cvd_${name} cvd_pch_module)
 endfunction()
 
 function(cvd_tests name)
@@ -116,6 +166,7 @@ function(cvd_tests name)
   # the test programs (GoogleTest's macros expand into much code), while the
   # libraries under test keep the build type's optimisation.
   target_compile_options(test_${name} PRIVATE -O0)
+  cvd_use_pch(test_${name} cvd_pch_test <gtest/gtest.h>)
   # TIMEOUT: seconds a test of this program may take before it is ended
   # (the run's own time-out otherwise).
   set(timeout)

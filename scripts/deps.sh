@@ -6,7 +6,7 @@ pkgs=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-image-formats-plugins libqt6printsupport6
   libgtest-dev libgmock-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   libsane-dev sane-utils
   python3-dbf libdbd-xbase-perl
   xvfb xauth poppler-utils file imagemagick xdotool

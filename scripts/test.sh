@@ -4,13 +4,36 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash scripts/deps.sh
-jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# CVD_JOBS: how many compiles and tests run at once (every core by default).
+jobs=${CVD_JOBS:-$(nproc)}
+export CVD_JOBS=$jobs
+# Precompiled headers: a build from scratch parses the common headers once.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCVD_PCH=ON
 cmake --build build -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
+fuzz=1
+[ "${CVD_SKIP_FUZZ:-0}" = "1" ] && fuzz=0
+# The fuzz targets are built (at a lower priority) while the tests run: the
+# tests leave cores idle, above all in their end-to-end part, which runs alone.
+if [ $fuzz = 1 ]; then
+  fuzzlog=$(mktemp)
+  trap 'rm -f "$fuzzlog"' EXIT
+  nice -n 10 bash scripts/fuzz.sh build >"$fuzzlog" 2>&1 &
+  fuzzbuild=$!
+fi
+status=0
 # A test that runs out of time is run again, twice at most: SANE's test
 # backend, which the scanning tests drive, can deadlock in its cancel.
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 --repeat after-timeout:3
-if [ "${CVD_SKIP_FUZZ:-0}" != "1" ]; then
-  bash scripts/fuzz.sh
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 --repeat after-timeout:3 || status=$?
+if [ $fuzz = 1 ]; then
+  built=0
+  wait $fuzzbuild || built=$?
+  cat "$fuzzlog"
+  if [ $built != 0 ]; then
+    echo "The fuzz targets did not build"; exit 1
+  fi
+  if [ $status = 0 ]; then
+    bash scripts/fuzz.sh run
+  fi
 fi
+exit $status
