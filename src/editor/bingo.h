@@ -7,8 +7,14 @@
 // the canvas, the set in use. The loading fills it, the controls are built
 // from it and show it (a rich-text field edits the model's rich text), each
 // edit of an object writes it at once, and the save writes it. The window's
-// names of its parts (SLOTS, NENDX, NTOPY, AHEAD, ACOL, CSETN, ...) are the
-// model's.
+// names of its parts (SLOTS, NENDX, NTOPY, AHEAD, ACOL) are the model's; the
+// set in use and the format record are read from MODEL().
+//
+// The window itself keeps the edit session (EDITSESSION: mode, selection,
+// band, add point, drag), the layout record it opened (OPENEDRECORD), the
+// print run's counters and its controls. They are private: other code reads
+// them through the accessors below and changes them through the window's
+// commands.
 //
 // The class is spread over files by concern:
 //   bingo_open.cpp     opening: selection code, chooser, canvas size, default
