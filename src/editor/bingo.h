@@ -7,8 +7,14 @@
 // the canvas, the set in use. The loading fills it, the controls are built
 // from it and show it (a rich-text field edits the model's rich text), each
 // edit of an object writes it at once, and the save writes it. The window's
-// names of its parts (SLOTS, NENDX, NTOPY, AHEAD, ACOL, CSETN, ...) are the
-// model's.
+// names of its parts (SLOTS, NENDX, NTOPY, AHEAD, ACOL) are the model's; the
+// set in use and the format record are read from MODEL().
+//
+// The window itself keeps the edit session (EDITSESSION: mode, selection,
+// band, add point, drag), the layout record it opened (OPENEDRECORD), the
+// print run's counters and its controls. They are private: other code reads
+// them through the accessors below and changes them through the window's
+// commands.
 //
 // The class is spread over files by concern:
 //   bingo_open.cpp     opening: selection code, chooser, canvas size, default
@@ -62,13 +68,42 @@
 #include <vector>
 
 class LAYOUTS;
-class DBSERVER;
-class BIPRINTER;
 class MENU;
 class MULTIRICH;
 class PRINTSOURCE;
 class PACKEDDIB;
 class SCANNER;
+
+// The edit session of a layout window: the mode, the selection with its band
+// and handles, the add point, the state of a drag and whether the layout
+// changed since it was loaded or saved.
+struct EDITSESSION {
+    int NMODE = 1;                      // 1 SELECT, 2 TEXT, 3 BACKGROUND, 4 PREVIEW
+    bool LEDLAY = false;                // objects are selected and moved
+    bool LTEDIT = false;                // rich texts are edited in place
+    WINDOWREF OSELEDIT;                 // the selected object control
+    WINDOWREF OSELIMAGE;                // the picture whose menu opened last
+    std::optional<CANVASBOX> ORECT;     // selection band
+    std::optional<BANDHANDLES> OHANDLES;   // its five handles
+    std::optional<QPoint> OMDPOINT;     // press point
+    std::optional<QPoint> OADPOINT;     // add point
+    std::optional<QPoint> ODRAGORI;     // grab origin
+    QSize ORECTSIZ;                     // band size at the press
+    int NRECTNUM = 0;                   // what the press grabbed (DRAGKIND)
+    int NMARGIN = 0;                    // the margin a drag keeps from the edges
+    bool LCHANGE = false;
+};
+
+// The layout record a layout window opened: which format and layout, the
+// layouts table it is read from and written to, and how it may be edited.
+struct OPENEDRECORD {
+    std::unique_ptr<LAYOUTS> OLSV;      // the window's own layouts table (shared)
+    QString CFORMAT;                    // format id; empty: no format
+    QString CLAYOUT;                    // layout name; empty for a new layout
+    int NKEY = -1;                      // 1-5 recent selection, 0 chooser, -1 none
+    bool LVIEWONLY = false;             // the record lock was declined: view and print only
+    bool LLOCK = false;                 // a SAMPLE layout
+};
 
 class BINGO : public DATAWINDOW, public LAYOUTOWNER, public RTFFONTTARGET, public LAYOUTSETSOURCE, public FIELDHOST {
 public:
@@ -85,33 +120,29 @@ public:
     LAYOUTDOC& MODEL() { return model_; }
     const LAYOUTDOC& MODEL() const { return model_; }
 
-    // ---- state ----
-    std::unique_ptr<LAYOUTS> OLSV;     // the window's own layouts table (shared)
-    bool LVIEWONLY = false;            // the record lock was declined: view and print only
-    QString CFORMAT;                   // format id; empty: no format
-    QString CLAYOUT;                   // layout name; empty for a new layout
-    WINDOWREF OSELEDIT;                // the selected object control
-    WINDOWREF OSELIMAGE;               // the picture whose menu opened last
-    int NKEY = -1;                     // 1-5 recent selection, 0 chooser, -1 none
-    int NMODE = 1;
-    bool LEDLAY = false;
-    bool LTEDIT = false;
-    std::optional<QPoint> OMDPOINT;    // press point
-    std::optional<QPoint> OADPOINT;    // add point
-    std::optional<CANVASBOX> ORECT;    // selection band
-    std::optional<BANDHANDLES> OHANDLES;   // its five handles
-    bool LCHANGE = false;
-    std::optional<QPoint> ODRAGORI;    // grab origin
-    QSize ORECTSIZ;
-    int NRECTNUM = 0;
-    FORMATRECORD& FORMAT = model_.FORMAT;  // the format's record, read when the layout loads
-    PRINTRUNSTATE PRINTRUN;            // the print run's counters, kept from run to run
-    QString& CSETN = model_.CSETN;
-    bool& LSETCOMPLETE = model_.LSETCOMPLETE;
-    int& NSETBOXES = model_.NSETBOXES;
-    bool LSETCHANGE = false;           // a set was chosen since the window opened
-    int NMARGIN = 0;
-    bool LLOCK = false;                // a SAMPLE layout
+    // ---- the window's state, read ----
+    // The edit session.
+    int NMODE() const { return edit_.NMODE; }
+    bool LEDLAY() const { return edit_.LEDLAY; }
+    WINDOW* OSELEDIT() const { return edit_.OSELEDIT.GET(); }
+    const std::optional<CANVASBOX>& ORECT() const { return edit_.ORECT; }
+    const std::optional<BANDHANDLES>& OHANDLES() const { return edit_.OHANDLES; }
+    int NRECTNUM() const { return edit_.NRECTNUM; }
+    bool LCHANGE() const { return edit_.LCHANGE; }
+    // The layout record the window opened.
+    const QString& CFORMAT() const { return record_.CFORMAT; }
+    int NKEY() const { return record_.NKEY; }
+    bool LVIEWONLY() const { return record_.LVIEWONLY; }
+    // The print run's counters, kept from run to run; the print source of
+    // this window runs on them.
+    PRINTRUNSTATE& PRINTRUN() { return printRun_; }
+    const PRINTRUNSTATE& PRINTRUN() const { return printRun_; }
+    // A set was chosen since the window opened; the print run clears it once
+    // the boards are recalculated.
+    bool LSETCHANGE() const { return setChanged_; }
+    void LSETCHANGE(bool on) { setChanged_ = on; }
+    // The scanner, made at the first scan; nullptr before.
+    const SCANNER* OSCANNER() const { return oscanner_.get(); }
 
     // The slots (ALAYOUT).
     LAYOUTSLOTS& SLOTS() override { return slots_; }
@@ -213,7 +244,7 @@ public:
     void PAINTUNDER(int slot, DC& dc) override;
 
     // ---- LAYOUTSETSOURCE ----
-    QString LAYOUTSETNAME() const override { return CSETN; }
+    QString LAYOUTSETNAME() const override { return model_.CSETN; }
 
     // ---- RTFFONTTARGET ----
     CONTROL* SELECTEDRICHEDIT() const override;
@@ -293,15 +324,14 @@ public:
     void ONTWAINDIBACQUIRE(const PACKEDDIB& picture);
     void ONTWAINERROR(int number);
     void SCANSAVE(const PACKEDDIB& picture);
-    std::shared_ptr<SCANNER> OSCANNER;   // made at the first scan, kept with the window
 
     // ---- FIELDHOST ----
     WINDOW* HOSTWINDOW() override { return this; }
     int CANVASWIDTH() const override { return nendx_; }
     int CANVASHEIGHT() const override { return ntopy_; }
     CARDOWNER* SETINUSE() override { return this; }
-    std::optional<QPoint> ADDPOINT() const override { return OADPOINT; }
-    void MARKCHANGED() override { LCHANGE = true; }
+    std::optional<QPoint> ADDPOINT() const override { return edit_.OADPOINT; }
+    void MARKCHANGED() override { edit_.LCHANGE = true; }
     void REDRAWOBJECTS() override { __REDRAW(); }
 
     // The main window that owns this one.
@@ -346,6 +376,14 @@ private:
     void editBackVoid() { EDITBACK(); }
 
     friend QString _LOADFORM(BINGO* window, const QString& foid, const QString& name);
+    // The tests' set-up of a session no command reaches (tests/support).
+    friend struct BINGOTESTACCESS;
+
+    EDITSESSION edit_;
+    OPENEDRECORD record_;
+    PRINTRUNSTATE printRun_;
+    bool setChanged_ = false;
+    std::shared_ptr<SCANNER> oscanner_;     // made at the first scan, kept with the window
 
     // Short names of the model's parts.
     LAYOUTSLOTS& slots_ = model_.SLOTS;

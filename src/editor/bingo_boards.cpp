@@ -38,7 +38,7 @@ bool runBuild(BINGO& w, const std::function<BUILDRESULT(const BOARDCOLUMNS&)>& b
 
 bool BINGO::ANALYZEPRINT()
 {
-    const bool complete = LSETCOMPLETE;
+    const bool complete = model_.LSETCOMPLETE;
     return runBuild(*this, [complete](const BOARDCOLUMNS& c) { return ::ANALYZEPRINT(c, complete); });
 }
 

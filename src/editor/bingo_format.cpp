@@ -41,7 +41,7 @@ void SetCurrent(STANDARDSHELLWINDOW& s, const TEXTFORMAT& f)
 
 CONTROL* BINGO::SELECTEDRICHEDIT() const
 {
-    return dynamic_cast<MULTIRICH*>(OSELEDIT.GET());
+    return dynamic_cast<MULTIRICH*>(edit_.OSELEDIT.GET());
 }
 
 void BINGO::RTFSETFONT(CONTROL* field, int attribute)
@@ -54,7 +54,7 @@ void BINGO::RTFSETFONT(CONTROL* field, int attribute)
     if (cf.dwMask == 0)
         return;
     rich->SETCHARFORMAT(cf, SCF_SELECTION | SCF_WORD);
-    LCHANGE = true;
+    edit_.LCHANGE = true;
 }
 
 void BINGO::alignText(int pfa)
@@ -62,14 +62,14 @@ void BINGO::alignText(int pfa)
     // The pressed button follows the alignment given; the field reports its
     // own alignment again when the caret next moves.
     STANDARDSHELLWINDOW* shell = SHELLOWNER();
-    auto* rich = dynamic_cast<MULTIRICH*>(OSELEDIT.GET());
+    auto* rich = dynamic_cast<MULTIRICH*>(edit_.OSELEDIT.GET());
     if (shell) {
         shell->NALIGN = rich ? pfa : 0;
         shell->SETALIGNMENT();
     }
     if (!rich)
         return;
-    LCHANGE = true;
+    edit_.LCHANGE = true;
     rich->ALIGNMENT(pfa);
     rich->SETFOCUS();
 }
@@ -110,7 +110,7 @@ void BINGO::FONTCOLOR()
 
 void BINGO::SELECTFONT()
 {
-    if (auto* rich = dynamic_cast<MULTIRICH*>(OSELEDIT.GET()))
+    if (auto* rich = dynamic_cast<MULTIRICH*>(edit_.OSELEDIT.GET()))
         RTFSELECTFONT(rich);
 }
 
@@ -157,5 +157,5 @@ void BINGO::RTFSELECTFONT(CONTROL* field)
     if (cf.dwMask == 0)
         return;
     rich->SETCHARFORMAT(cf, SCF_SELECTION | SCF_WORD);
-    LCHANGE = true;
+    edit_.LCHANGE = true;
 }

@@ -11,7 +11,7 @@
 
 void BINGO::FREEIMAGE()
 {
-    auto* grid = dynamic_cast<BCONTROL*>(OSELEDIT.GET());
+    auto* grid = dynamic_cast<BCONTROL*>(edit_.OSELEDIT.GET());
     const int n = grid ? __GETLAYOUTBYOBJECT(grid) : 0;
     // The picker starts on the grid's own picture: line 1 of the slot text,
     // whose folder (a full path when the grid was added) the list of
@@ -21,7 +21,7 @@ void BINGO::FREEIMAGE()
     const QString name = TrimBlanks(::SELECTIMAGE(this, first));
     if (name.isEmpty())
         return;
-    grid = dynamic_cast<BCONTROL*>(OSELEDIT.GET());
+    grid = dynamic_cast<BCONTROL*>(edit_.OSELEDIT.GET());
     const int slot = grid ? __GETLAYOUTBYOBJECT(grid) : 0;
     if (slot <= 0)
         return;
@@ -31,5 +31,5 @@ void BINGO::FREEIMAGE()
     syncSlot(slot);
     grid->INVALIDATE();
     REPAINTBOUNDINGBOX(QRect(grid->ORIGIN(), grid->SIZE()));
-    LCHANGE = true;
+    edit_.LCHANGE = true;
 }

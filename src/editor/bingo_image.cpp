@@ -40,7 +40,7 @@ QString RefusedPictureText(const QString& path)
 
 void BINGO::ADDIMAGE()
 {
-    const QPoint at = NewImagePlace(OADPOINT, nendx_, ntopy_, 0);
+    const QPoint at = NewImagePlace(edit_.OADPOINT, nendx_, ntopy_, 0);
     const int n = slots_.GETOPENLAYOUTNO();
     if (n <= 0)
         return;
@@ -51,7 +51,7 @@ void BINGO::ADDIMAGE()
         c->SHOW();
         c->DISABLE();
     }
-    LCHANGE = true;
+    edit_.LCHANGE = true;
 }
 
 WINDOW* BINGO::ADDBACKGROUND()
@@ -68,7 +68,7 @@ WINDOW* BINGO::ADDBACKGROUND()
         c->SHOW();
         c->DISABLE();
     }
-    LCHANGE = true;
+    edit_.LCHANGE = true;
     return c;
 }
 
@@ -85,7 +85,7 @@ bool BINGO::takePicture(WINDOW* control, const QString& path)
         return false;
     ResetImageRotation(slots_.AT(n).SPEC);
     syncSlot(n);
-    LCHANGE = true;
+    edit_.LCHANGE = true;
     repaintControl(control);
     return true;
 }
@@ -101,7 +101,7 @@ void BINGO::repaintControl(WINDOW* control)
 
 void BINGO::SELECTIMAGE()
 {
-    WINDOW* c = OSELIMAGE.GET();
+    WINDOW* c = edit_.OSELIMAGE.GET();
     if (!IsPictureControl(c))
         return;
     const int n = __GETLAYOUTBYOBJECT(c);
@@ -115,20 +115,20 @@ void BINGO::SELECTIMAGE()
                                     : QStringList{QStringLiteral("*.BMP (*.BMP)"), QStringLiteral("All files (*)")};
     const QString chosen = TrimBlanks(OPENFILEDIALOG(this, QStringLiteral("Image files"), start, filters));
     // The dialog may have outlived the picture (a modal loop runs).
-    c = OSELIMAGE.GET();
+    c = edit_.OSELIMAGE.GET();
     if (n > 0 && c && !chosen.isEmpty() && FileExists(chosen))
         takePicture(c, chosen);
 }
 
 void BINGO::editSelectedPicture(const std::function<void(OBJECTSPEC&, WINDOW*)>& edit)
 {
-    WINDOW* c = OSELEDIT.GET();
+    WINDOW* c = edit_.OSELEDIT.GET();
     const int n = IsPictureControl(c) ? __GETLAYOUTBYOBJECT(c) : 0;
     if (n <= 0)
         return;
     edit(slots_.AT(n).SPEC, c);
     syncSlot(n);
-    LCHANGE = true;
+    edit_.LCHANGE = true;
     repaintControl(c);
 }
 
@@ -150,12 +150,12 @@ void BINGO::IMAGEROTATE()
 
 void BINGO::setImageLayer(QChar layer)
 {
-    WINDOW* c = OSELIMAGE.GET();
+    WINDOW* c = edit_.OSELIMAGE.GET();
     const int n = __GETLAYOUTBYOBJECT(c);
     if (n <= 0 || !SetImageLayer(slots_.AT(n).SPEC, layer))
         return;
     syncSlot(n);
-    LCHANGE = true;
+    edit_.LCHANGE = true;
     repaintControl(c);
 }
 

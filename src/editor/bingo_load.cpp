@@ -32,13 +32,13 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         FORMATS formats(std::nullopt, true, true);
         if (!formats.USED() || !LocateFormat(formats, foid))
             return QString();
-        w->FORMAT = ReadFormatRecord(formats, &fieldFaults);
+        w->model_.FORMAT = ReadFormatRecord(formats, &fieldFaults);
         formats.CLOSE();
     }
     QList<LOADPROBLEM> sheet;
     for (const QString& fault : fieldFaults)
         sheet << LOADPROBLEM{0, fault};
-    const QString sheetFault = w->FORMAT.SHEETFAULT();
+    const QString sheetFault = w->model_.FORMAT.SHEETFAULT();
     if (!sheetFault.isEmpty())
         sheet << LOADPROBLEM{0, sheetFault + QStringLiteral(", so the layouts of this format cannot be printed")};
     auto reportSheetAndSets = [&] {
@@ -50,7 +50,7 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         const QString sets = SetsTableFault(bsets);
         bsets.CLOSE();
         if (!sets.isEmpty())
-            ReportLoadProblems(w, QStringLiteral("bsets.dbf"), QStringLiteral("set \"%1\"").arg(TrimBlanks(w->CSETN)),
+            ReportLoadProblems(w, QStringLiteral("bsets.dbf"), QStringLiteral("set \"%1\"").arg(TrimBlanks(w->MODEL().CSETN)),
                                {LOADPROBLEM{0, sets}});
     };
     w->INVALIDATE();
@@ -60,10 +60,10 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         return foid;
     }
     QList<LOADPROBLEM> slotProblems;
-    LAYOUTS& lsv = *w->OLSV;
+    LAYOUTS& lsv = *w->record_.OLSV;
     if (lsv.USED() && LocateLayoutExact(lsv, foid, name)) {
-        w->LVIEWONLY = !WaitForRecordLock(lsv, QStringLiteral("Press Cancel to view/print but not edit"));
-        w->loadedRecno_ = w->LVIEWONLY ? 0 : lsv.RECNO();
+        w->record_.LVIEWONLY = !WaitForRecordLock(lsv, QStringLiteral("Press Cancel to view/print but not edit"));
+        w->loadedRecno_ = w->record_.LVIEWONLY ? 0 : lsv.RECNO();
         LAYOUTFIELDS fields;
         for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
             fields.OB << lsv.FIELDGET(QStringLiteral("OB%1").arg(n)).toString();
@@ -80,14 +80,14 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         };
         build(passes.TEXTS);
         build(passes.RICH);
-        w->CSETN = TrimBlanks(lsv.FIELDGET(QStringLiteral("XTRA")).toString());
+        w->model_.CSETN = TrimBlanks(lsv.FIELDGET(QStringLiteral("XTRA")).toString());
         if (lsv.FIELDGET(QStringLiteral("XSIZ")).toDouble() == SAMPLE_LAYOUT_XSIZ)
-            w->LLOCK = true;
+            w->record_.LLOCK = true;
         w->GETSETS();
         build(passes.BOARDS);
         build(passes.IMAGES);
         w->RESTACK();
-        w->LCHANGE = false;
+        w->edit_.LCHANGE = false;
     }
     w->FORMVIEW();
     reportSheetAndSets();

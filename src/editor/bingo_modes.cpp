@@ -16,7 +16,7 @@ void BINGO::applyToolbar(int nmode)
     if (!shell)
         return;
     if (TOOLBAR* tb = shell->GETTOOLBAR()) {
-        for (const TOOLSTATE& t : ModeToolbar(nmode, LVIEWONLY)) {
+        for (const TOOLSTATE& t : ModeToolbar(nmode, record_.LVIEWONLY)) {
             if (t.ENABLED)
                 tb->ENABLEITEM(t.COMMAND);
             else
@@ -55,20 +55,20 @@ void BINGO::applyControls(int nmode)
 
 void BINGO::REMOVEBAND()
 {
-    if (!ORECT)
+    if (!edit_.ORECT)
         return;
-    const CANVASBOX box = BandRepaintBox(*ORECT);
-    ORECT.reset();
-    OHANDLES.reset();
+    const CANVASBOX box = BandRepaintBox(*edit_.ORECT);
+    edit_.ORECT.reset();
+    edit_.OHANDLES.reset();
     REPAINTBOUNDINGBOX(QRect(box.X, box.Y, box.W, box.H));
 }
 
 void BINGO::EDITLAYOUT()
 {
     applyToolbar(SELECTMODE);
-    LEDLAY = true;
-    LTEDIT = false;
-    NMODE = SELECTMODE;
+    edit_.LEDLAY = true;
+    edit_.LTEDIT = false;
+    edit_.NMODE = SELECTMODE;
     REMOVEBAND();
     applyControls(SELECTMODE);
     if (ISVISIBLE())
@@ -80,9 +80,9 @@ void BINGO::EDITLAYOUT()
 void BINGO::EDITFORM()
 {
     applyToolbar(TEXTMODE);
-    LEDLAY = false;
-    LTEDIT = true;
-    NMODE = TEXTMODE;
+    edit_.LEDLAY = false;
+    edit_.LTEDIT = true;
+    edit_.NMODE = TEXTMODE;
     CONTEXTMENU(nullptr);
     applyControls(TEXTMODE);
     REMOVEBAND();
@@ -98,7 +98,7 @@ void BINGO::EDITFORM()
                 shell->O_SIZECB->ENABLE();
         }
         first->SETFOCUS();
-        OSELEDIT = first;
+        edit_.OSELEDIT = first;
         first->FORMATNOTIFY();
     }
 }
@@ -119,9 +119,9 @@ bool BINGO::EDITBACK()
         return IsPlainPicture(e.CONTROL) && e.SPEC.COLUMN(72) == QLatin1Char('B');
     });
     applyToolbar(BACKGROUNDMODE);
-    LEDLAY = true;
-    LTEDIT = false;
-    NMODE = BACKGROUNDMODE;
+    edit_.LEDLAY = true;
+    edit_.LTEDIT = false;
+    edit_.NMODE = BACKGROUNDMODE;
     REMOVEBAND();
     if (bg > 0)
         SETRECT(slots_.AT(bg).CONTROL);
@@ -135,9 +135,9 @@ bool BINGO::EDITBACK()
 void BINGO::FORMVIEW()
 {
     applyToolbar(PREVIEWMODE);
-    LEDLAY = false;
-    LTEDIT = false;
-    NMODE = PREVIEWMODE;
+    edit_.LEDLAY = false;
+    edit_.LTEDIT = false;
+    edit_.NMODE = PREVIEWMODE;
     CONTEXTMENU(nullptr);
     REMOVEBAND();
     applyControls(PREVIEWMODE);

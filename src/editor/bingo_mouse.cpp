@@ -28,25 +28,25 @@ void BINGO::bandChanged(const std::optional<CANVASBOX>& before)
 {
     if (before)
         REPAINTBOUNDINGBOX(Box(BandRepaintBox(*before)));
-    if (ORECT)
-        REPAINTBOUNDINGBOX(Box(BandRepaintBox(*ORECT)));
+    if (edit_.ORECT)
+        REPAINTBOUNDINGBOX(Box(BandRepaintBox(*edit_.ORECT)));
 }
 
 void BINGO::SETRECT(WINDOW* control)
 {
     if (!control || !control->ISVISIBLE())
         return;
-    ORECT = SelectionBand(ControlBox(control));
-    OHANDLES = Handles(*ORECT);
-    OSELEDIT = control;
+    edit_.ORECT = SelectionBand(ControlBox(control));
+    edit_.OHANDLES = Handles(*edit_.ORECT);
+    edit_.OSELEDIT = control;
     bandChanged(std::nullopt);
 }
 
 void BINGO::SHOWPOSITION()
 {
-    if (!ORECT || !OSELEDIT)
+    if (!edit_.ORECT || !edit_.OSELEDIT)
         return;
-    const QString text = PositionSizeText(*ORECT, FORMAT.SUBW, FORMAT.SUBH, nendx_, ntopy_);
+    const QString text = PositionSizeText(*edit_.ORECT, model_.FORMAT.SUBW, model_.FORMAT.SUBH, nendx_, ntopy_);
     if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
         if (STATUSBAR* bar = shell->GETSTATUSBAR())
             bar->CONTROLTEXT(text);
@@ -64,31 +64,31 @@ void BINGO::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
 {
     DATAWINDOW::MOUSEBUTTONDOWN(e);
     const QPoint p = e.POSITION;
-    OMDPOINT = p;
-    OADPOINT = QPoint(0, ntopy_ - 100);
-    NRECTNUM = 0;
+    edit_.OMDPOINT = p;
+    edit_.OADPOINT = QPoint(0, ntopy_ - 100);
+    edit_.NRECTNUM = 0;
 
-    if (e.ISLEFTBUTTON() && LEDLAY) {
+    if (e.ISLEFTBUTTON() && edit_.LEDLAY) {
         // A press on the band arms a move or a resize; one outside it ends
         // the selection.
         auto arm = [this, p] {
-            if (!ORECT)
+            if (!edit_.ORECT)
                 return;
-            ORECTSIZ = QSize(ORECT->W, ORECT->H);
-            const PRESSHIT hit = PressOnBand(*ORECT, p);
+            edit_.ORECTSIZ = QSize(edit_.ORECT->W, edit_.ORECT->H);
+            const PRESSHIT hit = PressOnBand(*edit_.ORECT, p);
             if (hit.KIND == DRAGNONE) {
                 REMOVEBAND();
                 return;
             }
-            ODRAGORI = hit.GRAB;
-            NRECTNUM = hit.KIND;
+            edit_.ODRAGORI = hit.GRAB;
+            edit_.NRECTNUM = hit.KIND;
         };
         arm();
-        if (!ORECT) {
+        if (!edit_.ORECT) {
             WINDOW* o = __GETOBJECTBYPOINT(p);
             if (o && !IsPlainPicture(o) && IsPictureControl(o)) {
                 // A frame picture comes to the front before it is selected.
-                OSELEDIT = o;
+                edit_.OSELEDIT = o;
                 MOVETOFRONT();
             }
             if ((o = __GETOBJECTBYPOINT(p)))
@@ -98,10 +98,10 @@ void BINGO::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
         SHOWPOSITION();
         return;
     }
-    if (e.ISLEFTBUTTON() && LTEDIT) {
+    if (e.ISLEFTBUTTON() && edit_.LTEDIT) {
         // A rotatable text opens its edit dialog at once.
         if (auto* d = dynamic_cast<DECONTROL*>(__GETOBJECTBYPOINT(p))) {
-            OSELEDIT = d;
+            edit_.OSELEDIT = d;
             DESCEDIT();
         }
         return;
@@ -109,24 +109,24 @@ void BINGO::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
     if (!e.ISRIGHTBUTTON())
         return;
 
-    if (LEDLAY) {
-        OADPOINT = p;
+    if (edit_.LEDLAY) {
+        edit_.OADPOINT = p;
         const bool onObject = __POINTINIMAGE() || __POINTINTEXT();
-        const bool inside = ORECT && ORECT->CONTAINS(p.x(), p.y());
-        WINDOW* sel = OSELEDIT.GET();
+        const bool inside = edit_.ORECT && edit_.ORECT->CONTAINS(p.x(), p.y());
+        WINDOW* sel = edit_.OSELEDIT.GET();
         const int n = __GETLAYOUTBYOBJECT(sel);
         const QChar kind = sel ? (IsPictureControl(sel) ? QLatin1Char('I') : FieldKindOfControl(sel) ? FieldKindOfControl(sel)->LETTER() : QLatin1Char(' '))
                                : QLatin1Char(' ');
-        switch (RightPressMenu(NMODE, onObject, inside, kind)) {
+        switch (RightPressMenu(edit_.NMODE, onObject, inside, kind)) {
         case CANVASMENU::DAMENU: {
             auto* m = new DAMENU;
-            for (const MENUITEMSTATE& s : DaMenuStates(slots_.OUTOFOBJECTS(), CFORMAT, __GETNUMBOARDS()))
+            for (const MENUITEMSTATE& s : DaMenuStates(slots_.OUTOFOBJECTS(), record_.CFORMAT, __GETNUMBOARDS()))
                 s.ENABLED ? m->ENABLEITEM(s.ID) : m->DISABLEITEM(s.ID);
             showMenu(m);
             break;
         }
         case CANVASMENU::IDMENU: {
-            OSELIMAGE = sel;
+            edit_.OSELIMAGE = sel;
             auto* m = new IDMENU;
             if (n > 0) {
                 const IMAGEMENUSTATE s = ImageMenuState(slots_.AT(n).SPEC, __ISBACKGROUND());
@@ -143,7 +143,7 @@ void BINGO::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
         case CANVASMENU::ODMENU: showMenu(new ODMENU); break;
         case CANVASMENU::BMENU: {
             auto* m = new BMENU;
-            for (const MENUITEMSTATE& s : BMenuStates(CFORMAT, __GETNUMBOARDS()))
+            for (const MENUITEMSTATE& s : BMenuStates(record_.CFORMAT, __GETNUMBOARDS()))
                 s.ENABLED ? m->ENABLEITEM(s.ID) : m->DISABLEITEM(s.ID);
             showMenu(m);
             break;
@@ -152,13 +152,13 @@ void BINGO::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
         }
         return;
     }
-    if (LTEDIT) {
+    if (edit_.LTEDIT) {
         WINDOW* o = __GETOBJECTBYPOINT(p);
         if (dynamic_cast<DECONTROL*>(o)) {
-            OSELEDIT = o;
+            edit_.OSELEDIT = o;
             showMenu(new DEMENU);
         } else if (dynamic_cast<TNCONTROL*>(o)) {
-            OSELEDIT = o;
+            edit_.OSELEDIT = o;
             showMenu(new NMENU);
         }
         return;
@@ -169,23 +169,23 @@ void BINGO::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
 void BINGO::MOUSEDRAG(const MOUSEEVENT& e)
 {
     DATAWINDOW::MOUSEDRAG(e);
-    if (!(e.BUTTONS & MOUSELEFT) || !OMDPOINT || !LEDLAY || !ORECT || NRECTNUM == DRAGNONE)
+    if (!(e.BUTTONS & MOUSELEFT) || !edit_.OMDPOINT || !edit_.LEDLAY || !edit_.ORECT || edit_.NRECTNUM == DRAGNONE)
         return;
-    if (dynamic_cast<BCONTROL*>(OSELEDIT.GET()) && !CardGridsMove(CFORMAT))
+    if (dynamic_cast<BCONTROL*>(edit_.OSELEDIT.GET()) && !CardGridsMove(record_.CFORMAT))
         return;
     DRAGSTEP drag;
-    drag.KIND = DRAGKIND(NRECTNUM);
-    drag.GRAB = ODRAGORI.value_or(QPoint(ORECT->X, ORECT->Y));
-    drag.STARTW = ORECTSIZ.width();
-    drag.STARTH = ORECTSIZ.height();
-    drag.PRESS = *OMDPOINT;
-    const std::optional<CANVASBOX> band = DragBand(drag, e.POSITION, *ORECT, nendx_, ntopy_, NMARGIN);
+    drag.KIND = DRAGKIND(edit_.NRECTNUM);
+    drag.GRAB = edit_.ODRAGORI.value_or(QPoint(edit_.ORECT->X, edit_.ORECT->Y));
+    drag.STARTW = edit_.ORECTSIZ.width();
+    drag.STARTH = edit_.ORECTSIZ.height();
+    drag.PRESS = *edit_.OMDPOINT;
+    const std::optional<CANVASBOX> band = DragBand(drag, e.POSITION, *edit_.ORECT, nendx_, ntopy_, edit_.NMARGIN);
     if (!band)
         return;
-    LCHANGE = true;
-    const std::optional<CANVASBOX> before = ORECT;
-    ORECT = band;
-    OHANDLES = Handles(*band);
+    edit_.LCHANGE = true;
+    const std::optional<CANVASBOX> before = edit_.ORECT;
+    edit_.ORECT = band;
+    edit_.OHANDLES = Handles(*band);
     bandChanged(before);
     SHOWPOSITION();
 }
@@ -194,38 +194,38 @@ void BINGO::MOUSEBUTTONUP(const MOUSEEVENT& e)
 {
     DATAWINDOW::MOUSEBUTTONUP(e);
     POINTER(QString());
-    WINDOW* c = OSELEDIT.GET();
-    if (LEDLAY && ORECT && NRECTNUM != DRAGNONE && e.ISLEFTBUTTON() && c) {
-        const CANVASBOX box = ReleaseBox(DRAGKIND(NRECTNUM), *ORECT, ControlBox(c));
+    WINDOW* c = edit_.OSELEDIT.GET();
+    if (edit_.LEDLAY && edit_.ORECT && edit_.NRECTNUM != DRAGNONE && e.ISLEFTBUTTON() && c) {
+        const CANVASBOX box = ReleaseBox(DRAGKIND(edit_.NRECTNUM), *edit_.ORECT, ControlBox(c));
         c->ORIGIN(QPoint(box.X, box.Y));
         c->SIZE(QSize(box.W, box.H));
         c->INVALIDATE();
         if (const int n = __GETLAYOUTBYOBJECT(c))
             slots_.SETGEOMETRY(n, box);
         // The band follows the control where the release held it back.
-        const std::optional<CANVASBOX> before = ORECT;
-        ORECT = SelectionBand(box);
-        OHANDLES = Handles(*ORECT);
+        const std::optional<CANVASBOX> before = edit_.ORECT;
+        edit_.ORECT = SelectionBand(box);
+        edit_.OHANDLES = Handles(*edit_.ORECT);
         bandChanged(before);
         __REDRAW();
         SHOWPOSITION();
     }
-    ODRAGORI.reset();
-    NRECTNUM = DRAGNONE;
+    edit_.ODRAGORI.reset();
+    edit_.NRECTNUM = DRAGNONE;
 }
 
 void BINGO::MOUSEMOVE(const MOUSEEVENT& e)
 {
     DATAWINDOW::MOUSEMOVE(e);
     QString cursor;
-    if (LEDLAY && ORECT && OHANDLES)
-        cursor = HandleCursor(*ORECT, e.POSITION);
+    if (edit_.LEDLAY && edit_.ORECT && edit_.OHANDLES)
+        cursor = HandleCursor(*edit_.ORECT, e.POSITION);
     POINTER(cursor);
 }
 
 void BINGO::TIMER()
 {
-    if (LEDLAY && ORECT)
+    if (edit_.LEDLAY && edit_.ORECT)
         bandChanged(std::nullopt);
 }
 

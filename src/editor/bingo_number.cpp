@@ -11,7 +11,7 @@
 
 void BINGO::addNumberField(QChar rotation)
 {
-    const QPoint at = NewNumberPlace(OADPOINT, nendx_, ntopy_, 0);
+    const QPoint at = NewNumberPlace(edit_.OADPOINT, nendx_, ntopy_, 0);
     const int n = slots_.GETOPENLAYOUTNO();
     if (n > 0) {
         LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
@@ -22,7 +22,7 @@ void BINGO::addNumberField(QChar rotation)
             c->DISABLE();
         }
     }
-    LCHANGE = true;
+    edit_.LCHANGE = true;
 }
 
 void BINGO::ADDNUMBERFIELD() { addNumberField(QLatin1Char('C')); }
@@ -31,15 +31,15 @@ void BINGO::ADDNUMBERFIELD90() { addNumberField(QLatin1Char('L')); }
 
 void BINGO::changeField(bool textFieldsToo, const std::function<void(OBJECTSPEC&, WINDOW*)>& change)
 {
-    WINDOW* c = OSELEDIT.GET();
+    WINDOW* c = edit_.OSELEDIT.GET();
     const bool number = dynamic_cast<TNCONTROL*>(c) != nullptr;
     if (!number && !(textFieldsToo && dynamic_cast<DECONTROL*>(c)))
         return;
-    const bool was = LCHANGE;
-    LCHANGE = true;
+    const bool was = edit_.LCHANGE;
+    edit_.LCHANGE = true;
     const int n = __GETLAYOUTBYOBJECT(c);
     if (n <= 0) {
-        LCHANGE = was;
+        edit_.LCHANGE = was;
         return;
     }
     change(slots_.AT(n).SPEC, c);

@@ -44,9 +44,9 @@ STANDARDSHELLWINDOW* BINGO::SHELLOWNER() const
 
 void BINGO::POSTINIT(const QString& code)
 {
-    OLSV = std::make_unique<LAYOUTS>(std::nullopt, true, false);
+    record_.OLSV = std::make_unique<LAYOUTS>(std::nullopt, true, false);
     slots_.CLEAR();
-    FORMAT = FORMATRECORD();
+    model_.FORMAT = FORMATRECORD();
     ACCEPTDROPPEDFILES(true);
     // The window sizes itself to its canvas: the user can neither size nor
     // maximize it. Around the canvas it is darker than the canvas's grey
@@ -56,20 +56,20 @@ void BINGO::POSTINIT(const QString& code)
     SURROUNDMARGIN(LAYOUTSURROUNDMARGIN);
 
     const SELECTIONCODE parsed = ParseSelectionCode(code);
-    CFORMAT = parsed.CFORMAT;
-    NKEY = parsed.NKEY;
-    NMARGIN = 0;
-    CLAYOUT = QStringLiteral("Default");
-    CSETN = DefaultSetName();
+    record_.CFORMAT = parsed.CFORMAT;
+    record_.NKEY = parsed.NKEY;
+    edit_.NMARGIN = 0;
+    record_.CLAYOUT = QStringLiteral("Default");
+    model_.CSETN = DefaultSetName();
     CAPTION(CaptionOpening());
-    if (NKEY == 0) {
-        CLAYOUT.clear();
-    } else if (NKEY >= 1 && NKEY <= 5 && NKEY <= ARECENT.size()) {
-        CLAYOUT = ARECENT.at(NKEY - 1).LODE;
-        CFORMAT = ARECENT.at(NKEY - 1).FOID;
+    if (record_.NKEY == 0) {
+        record_.CLAYOUT.clear();
+    } else if (record_.NKEY >= 1 && record_.NKEY <= 5 && record_.NKEY <= ARECENT.size()) {
+        record_.CLAYOUT = ARECENT.at(record_.NKEY - 1).LODE;
+        record_.CFORMAT = ARECENT.at(record_.NKEY - 1).FOID;
     }
-    if (!SELECTLAYOUT(true, IsDirectOpening(NKEY))) {
-        CFORMAT.clear();
+    if (!SELECTLAYOUT(true, IsDirectOpening(record_.NKEY))) {
+        record_.CFORMAT.clear();
         SHOWMINIMIZED();
         ENDWINDOW();
         return;
@@ -81,7 +81,7 @@ void BINGO::POSTINIT(const QString& code)
     // window's own size.
     {
         FORMATS formats(std::nullopt, true, true);
-        if (formats.USED() && LocateFormat(formats, CFORMAT)) {
+        if (formats.USED() && LocateFormat(formats, record_.CFORMAT)) {
             ntopy_ = int(formats.FIELDGET(QStringLiteral("SHIG")).toDouble());
             nendx_ = int(formats.FIELDGET(QStringLiteral("SWID")).toDouble());
         }
@@ -91,7 +91,7 @@ void BINGO::POSTINIT(const QString& code)
         ntopy_ = std::max(1, SIZE().height());
         nendx_ = std::max(1, SIZE().width());
     }
-    LEDLAY = false;
+    edit_.LEDLAY = false;
     if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
         if (MENU* m = shell->MENU_()) {
             for (int item = 23947; item <= 23950; ++item)
@@ -102,11 +102,11 @@ void BINGO::POSTINIT(const QString& code)
     }
     GETSETS();
     LOADFORM();
-    if (TrimBlanks(CLAYOUT).isEmpty() && !CFORMAT.isEmpty()) {
-        for (const CANVASBOX& grid : DefaultCardGrids(CFORMAT))
+    if (TrimBlanks(record_.CLAYOUT).isEmpty() && !record_.CFORMAT.isEmpty()) {
+        for (const CANVASBOX& grid : DefaultCardGrids(record_.CFORMAT))
             ADDBINGOFIELDAT(grid, false);
     }
-    CLASTLAYOUT() = CLAYOUT;
+    CLASTLAYOUT() = record_.CLAYOUT;
 }
 
 bool BINGO::SELECTLAYOUT(bool init, bool direct)
@@ -118,9 +118,10 @@ bool BINGO::SELECTLAYOUT(bool init, bool direct)
     const QString caption = QStringLiteral("Select a bingo card");
     CHOOSERANSWER answer;
     if (choose) {
-        answer = choose(this, CFORMAT, caption, FormatFamily(CFORMAT), CLASTLAYOUT());
+        answer = choose(this, record_.CFORMAT, caption, FormatFamily(record_.CFORMAT), CLASTLAYOUT());
     } else {
-        const SELECTLAYOUTOUTCOME out = RunSelectLayout(this, {CFORMAT, caption, FormatFamily(CFORMAT), CLASTLAYOUT()});
+        const SELECTLAYOUTOUTCOME out =
+            RunSelectLayout(this, {record_.CFORMAT, caption, FormatFamily(record_.CFORMAT), CLASTLAYOUT()});
         answer = {out.RESULT, out.FID, out.LDE, out.LRNMDEL};
     }
     if (answer.LRNMDEL) {
@@ -129,8 +130,8 @@ bool BINGO::SELECTLAYOUT(bool init, bool direct)
     }
     if (answer.RESULT != 1)
         return false;
-    CFORMAT = TrimBlanks(answer.FID);
-    CLAYOUT = TrimBlanks(answer.LDE);
+    record_.CFORMAT = TrimBlanks(answer.FID);
+    record_.CLAYOUT = TrimBlanks(answer.LDE);
     return true;
 }
 
@@ -166,15 +167,15 @@ void BINGO::LOADFORM()
 {
     sizeCanvas();
     SHOW();
-    const QString wanted = CFORMAT;
-    CFORMAT = _LOADFORM(this, CFORMAT, CLAYOUT);
-    if (!CFORMAT.isEmpty()) {
-        CAPTION(CaptionAfterLoad(CLAYOUT));
+    const QString wanted = record_.CFORMAT;
+    record_.CFORMAT = _LOADFORM(this, record_.CFORMAT, record_.CLAYOUT);
+    if (!record_.CFORMAT.isEmpty()) {
+        CAPTION(CaptionAfterLoad(record_.CLAYOUT));
         return;
     }
     // A format that formats.dbf no longer holds: nothing can be placed or
     // printed on a canvas that has no form behind it.
-    LVIEWONLY = true;
+    record_.LVIEWONLY = true;
     WARNINGBOX(this, QStringLiteral("Sheet format not found"),
                QStringLiteral("The sheet format ") + TrimBlanks(wanted) +
                    QStringLiteral(" is not in formats.dbf; the layout can be viewed but not edited."));
@@ -189,8 +190,8 @@ void BINGO::ADDBINGOFIELD()
 void BINGO::ADDBINGOFIELDAT(const CANVASBOX& wanted, bool useAddPoint)
 {
     CANVASBOX box = wanted;
-    if (useAddPoint && OADPOINT) {
-        const QPoint at = NewCardGridPlace(OADPOINT, QPoint(box.X, box.Y), box.W, box.H, nendx_, ntopy_, 0);
+    if (useAddPoint && edit_.OADPOINT) {
+        const QPoint at = NewCardGridPlace(edit_.OADPOINT, QPoint(box.X, box.Y), box.W, box.H, nendx_, ntopy_, 0);
         box.X = at.x();
         box.Y = at.y();
     }
@@ -202,11 +203,11 @@ void BINGO::ADDBINGOFIELDAT(const CANVASBOX& wanted, bool useAddPoint)
         e.TEXT = BoardSlotText(free, NewBoardFontSpec());
         if (WINDOW* c = BUILDCONTROL(n)) {
             c->SHOW();
-            OSELEDIT = c;
+            edit_.OSELEDIT = c;
             MOVETOFRONT();
         }
     }
-    LCHANGE = true;
+    edit_.LCHANGE = true;
 }
 
 DATAWINDOW* OpenLayoutWindow(STANDARDSHELLWINDOW* owner, const QString& code)

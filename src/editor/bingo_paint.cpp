@@ -13,7 +13,7 @@
 void BINGO::EXPOSE(DC& dc)
 {
     DATAWINDOW::EXPOSE(dc);
-    const double subw = FORMAT.SUBW;
+    const double subw = MODEL().FORMAT.SUBW;
     if (subw == 0 || nendx_ <= 0 || ntopy_ <= 0)
         return;
     const int saved = dc.SaveDC();
@@ -37,7 +37,7 @@ void BINGO::EXPOSE(DC& dc)
 
     // Each object by the painter of its kind, in the order of the mode's
     // layers.
-    for (const PAINTSTEP& step : PaintPlan(NMODE, slots_)) {
+    for (const PAINTSTEP& step : PaintPlan(NMODE(), slots_)) {
         const LAYOUTSLOTS::ENTRY& e = slots_.AT(step.SLOT);
         const FIELDKIND* kind = FieldKindOf(e.SPEC.KIND());
         if (!e.CONTROL || !kind)
@@ -47,14 +47,14 @@ void BINGO::EXPOSE(DC& dc)
         kind->PAINT(job);
     }
 
-    if (LEDLAY && ORECT) {
+    if (LEDLAY() && ORECT()) {
         dc.SelectPen(PEN{PS_DOT, 0, RGBCOLOR(0, 0, 0)});
         dc.SelectBrush(BRUSH{BS_NULL, RGBCOLOR(255, 255, 255)});
-        dc.Rectangle(ORECT->X, ORECT->TOP(), ORECT->RIGHT(), ORECT->Y);
-        if (OHANDLES) {
+        dc.Rectangle(ORECT()->X, ORECT()->TOP(), ORECT()->RIGHT(), ORECT()->Y);
+        if (OHANDLES()) {
             dc.SelectPen(PEN{PS_SOLID, 0, RGBCOLOR(0, 0, 0)});
             dc.SelectBrush(BRUSH{BS_SOLID, RGBCOLOR(0, 0, 0)});
-            for (const CANVASBOX& h : {OHANDLES->TOP, OHANDLES->RIGHT, OHANDLES->BOTTOM, OHANDLES->LEFT, OHANDLES->CORNER})
+            for (const CANVASBOX& h : {OHANDLES()->TOP, OHANDLES()->RIGHT, OHANDLES()->BOTTOM, OHANDLES()->LEFT, OHANDLES()->CORNER})
                 dc.Rectangle(h.X, h.TOP(), h.RIGHT(), h.Y);
         }
     }

@@ -16,7 +16,7 @@ namespace {
 
 class BINGOPRINTSOURCE : public PRINTSOURCE {
 public:
-    explicit BINGOPRINTSOURCE(BINGO& w) : w_(w), state_(w.PRINTRUN) {}
+    explicit BINGOPRINTSOURCE(BINGO& w) : w_(w), state_(w.PRINTRUN()) {}
 
     QList<SETITEM> AHEAD() const override { return w_.AHEAD(); }
     QList<SETITEM> ACOL(int column) const override { return w_.ACOL(column); }
@@ -27,12 +27,12 @@ public:
     void PAINTUNDER(int slot, DC& dc) override { w_.PAINTUNDER(slot, dc); }
 
     WINDOW* PRINTWINDOW() override { return &w_; }
-    FORMATRECORD& FORMAT() override { return w_.FORMAT; }
-    void UPFORMAT() override { _UPDATEADJ(w_.FORMAT, w_.CFORMAT); }
-    bool LSETCOMPLETE() const override { return w_.LSETCOMPLETE; }
-    int NSETBOXES() const override { return w_.NSETBOXES; }
-    bool LSETCHANGE() const override { return w_.LSETCHANGE; }
-    void LSETCHANGE(bool on) override { w_.LSETCHANGE = on; }
+    FORMATRECORD& FORMAT() override { return w_.MODEL().FORMAT; }
+    void UPFORMAT() override { _UPDATEADJ(w_.MODEL().FORMAT, w_.CFORMAT()); }
+    bool LSETCOMPLETE() const override { return w_.MODEL().LSETCOMPLETE; }
+    int NSETBOXES() const override { return w_.MODEL().NSETBOXES; }
+    bool LSETCHANGE() const override { return w_.LSETCHANGE(); }
+    void LSETCHANGE(bool on) override { w_.LSETCHANGE(on); }
     void SHAKE(QList<qint64>& pool, qint64 top, int count) override { w_.SHAKE(pool, top, count); }
     int __GETNUMBOARDS() const override { return w_.__GETNUMBOARDS(); }
     bool __ISRAND() const override { return w_.__ISRAND(); }
@@ -57,7 +57,7 @@ void BINGO::PRINTIT()
 
 void BINGO::printThrough(const std::function<void(PRINTSOURCE&)>& print)
 {
-    if (PRINTRUN.RUNNING)
+    if (printRun_.RUNNING)
         return;                          // a run of this window is printing
     BINGOPRINTSOURCE source(*this);
     print(source);

@@ -27,26 +27,27 @@ bool Refuse(BINGO* w, const QString& text)
 
 bool BINGO::SAVE()
 {
-    if (CFORMAT.isEmpty() || !OLSV)
+    if (record_.CFORMAT.isEmpty() || !record_.OLSV)
         return false;
-    if (!CanSave(CFORMAT, LVIEWONLY))
+    if (!CanSave(record_.CFORMAT, record_.LVIEWONLY))
         return Refuse(this, QStringLiteral("This layout is open to view only; it can not be saved."));
     const auto& ask = LayoutDialogSeam()->SAVENAME;
     const QString caption = QStringLiteral("Save this Bingo layout");
     SAVEANSWER answer;
     if (ask) {
-        answer = ask(this, caption, CLAYOUT, CFORMAT);
+        answer = ask(this, caption, record_.CLAYOUT, record_.CFORMAT);
     } else {
-        const SAVELAYOUTOUTCOME out = RunSaveLayout(this, {caption, CLAYOUT, CFORMAT, LLOCK, OLSV.get()});
+        const SAVELAYOUTOUTCOME out =
+            RunSaveLayout(this, {caption, record_.CLAYOUT, record_.CFORMAT, record_.LLOCK, record_.OLSV.get()});
         answer = {out.RESULT, out.CLAY};
     }
     if (answer.RESULT != 1)
         return false;
     const QString name = TrimBlanks(answer.CLAY);
     const QString key = LayoutNameKey(name);
-    LAYOUTS& lsv = *OLSV;
+    LAYOUTS& lsv = *record_.OLSV;
 
-    const bool found = LocateLayout(lsv, CFORMAT, key);
+    const bool found = LocateLayout(lsv, record_.CFORMAT, key);
     if (found) {
         // Another layout's record is overwritten only under its lock.
         if (lsv.RECNO() != loadedRecno_ && !lsv.RLOCK(lsv.RECNO()))
@@ -63,7 +64,7 @@ bool BINGO::SAVE()
     // the memo file as they were, and the window keeps its changes.
     DBSERVER::FIELDVALUES values;
     if (!found) {
-        values.append({QStringLiteral("FOID"), TrimBlanks(CFORMAT)});
+        values.append({QStringLiteral("FOID"), TrimBlanks(record_.CFORMAT)});
         values.append({QStringLiteral("LODE"), key});
     }
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
@@ -73,13 +74,13 @@ bool BINGO::SAVE()
     const QDateTime now = QDateTime::currentDateTime();
     values.append({QStringLiteral("DSTAMP"), SaveDateStamp(now.date())});
     values.append({QStringLiteral("TSTAMP"), SaveTimeStamp(now.time())});
-    values.append({QStringLiteral("XTRA"), CSETN});
+    values.append({QStringLiteral("XTRA"), model_.CSETN});
     if (!lsv.PUTRECORD(values))
         return Refuse(this, QStringLiteral("The layout could not be written to layout.dbf: ") + lsv.LASTERROR());
-    LCHANGE = false;
-    CLAYOUT = name;
-    CAPTION(CaptionAfterSave(FORMAT.FODE, CLAYOUT));
-    LLOCK = lsv.XSIZ() == SAMPLE_LAYOUT_XSIZ;
+    edit_.LCHANGE = false;
+    record_.CLAYOUT = name;
+    CAPTION(CaptionAfterSave(model_.FORMAT.FODE, record_.CLAYOUT));
+    record_.LLOCK = lsv.XSIZ() == SAMPLE_LAYOUT_XSIZ;
     lsv.COMMIT();
     // The window now holds the record it wrote.
     if (recno != loadedRecno_ && lsv.RLOCK(recno))
@@ -88,7 +89,7 @@ bool BINGO::SAVE()
         shell->GETLAST5();
         if (TOOLBAR* tb = shell->GETTOOLBAR())
             tb->SHOW();
-        applyToolbar(NMODE);
+        applyToolbar(edit_.NMODE);
         // The rebuilt menu offers the Selection items again; this window is
         // still open.
         if (MENU* m = shell->MENU_()) {

@@ -17,16 +17,16 @@
 
 SCANNER& BINGO::scanner()
 {
-    if (!OSCANNER)
-        OSCANNER = std::make_shared<SCANNER>(
+    if (!oscanner_)
+        oscanner_ = std::make_shared<SCANNER>(
             this, [this](const PACKEDDIB& p) { ONTWAINDIBACQUIRE(p); }, [this](int number) { ONTWAINERROR(number); });
-    return *OSCANNER;
+    return *oscanner_;
 }
 
 void BINGO::SCANNEW()
 {
     // A frame picture is not scanned into.
-    WINDOW* c = OSELEDIT.GET();
+    WINDOW* c = edit_.OSELEDIT.GET();
     if (!IsPlainPicture(c) || __GETLAYOUTBYOBJECT(c) <= 0)
         return;
     scanTarget_ = c;
@@ -67,7 +67,7 @@ void BINGO::SCANSAVE(const PACKEDDIB& picture)
         ERRORBOX(this, ScanWriteErrorTitle(), ScanWriteErrorText(name));
         return;
     }
-    WINDOW* c = scanTarget_.GET() ? scanTarget_.GET() : OSELEDIT.GET();
+    WINDOW* c = scanTarget_.GET() ? scanTarget_.GET() : edit_.OSELEDIT.GET();
     if (FileExists(target) && IsPlainPicture(c))
         takePicture(c, target);
 }

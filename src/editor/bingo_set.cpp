@@ -66,13 +66,13 @@ void BINGO::takeSet(const READSET& set, bool keepMissing)
         }
     }
     const SETSTATE state = SetStateOf(set.READ);
-    LSETCOMPLETE = state.LSETCOMPLETE;
-    NSETBOXES = state.NSETBOXES;
+    model_.LSETCOMPLETE = state.LSETCOMPLETE;
+    model_.NSETBOXES = state.NSETBOXES;
 }
 
 bool BINGO::GETSETS()
 {
-    const READSET set = readSet(CSETN);
+    const READSET set = readSet(model_.CSETN);
     // A set that bsets.dbf does not hold at all (deleted since the layout was
     // saved) leaves the window with the set it held; a column that is missing
     // keeps its items but makes the set incomplete.
@@ -80,18 +80,18 @@ bool BINGO::GETSETS()
         takeSet(set, true);
     } else if (std::all_of(acol_.begin(), acol_.end(), [](const QList<SETITEM>& c) { return c.isEmpty(); })) {
         // No set was ever read: nothing to deal from.
-        LSETCOMPLETE = false;
-        NSETBOXES = 0;
+        model_.LSETCOMPLETE = false;
+        model_.NSETBOXES = 0;
     }
     return set.READ.FOUND == std::array<bool, 5>{true, true, true, true, true};
 }
 
 bool BINGO::SELECTSET()
 {
-    const SETCHOICE choice = ASKSET(this, CSETN);
+    const SETCHOICE choice = ASKSET(this, model_.CSETN);
     if (!choice.CHOSEN)
         return false;
-    LSETCHANGE = true;
+    setChanged_ = true;
     const QString name = TrimBlanks(choice.SID);
     const READSET set = readSet(name);
     // An incomplete set is refused before it replaces anything: the window
@@ -101,13 +101,13 @@ bool BINGO::SELECTSET()
                    QStringLiteral("The ") + name + QStringLiteral(" set is incomplete and can not be used."));
         return false;
     }
-    CSETN = name;
+    model_.CSETN = name;
     takeSet(set, false);
-    if (ORECT && dynamic_cast<BCONTROL*>(OSELEDIT.GET())) {
+    if (edit_.ORECT && dynamic_cast<BCONTROL*>(edit_.OSELEDIT.GET())) {
         REMOVEBAND();
-        OSELEDIT = nullptr;
+        edit_.OSELEDIT = nullptr;
     }
     __RELOAD();
-    LCHANGE = true;
+    edit_.LCHANGE = true;
     return true;
 }

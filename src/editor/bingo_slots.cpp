@@ -100,12 +100,12 @@ bool PointIn(const LAYOUTSLOTS& layout, const std::optional<QPoint>& point, bool
 
 bool BINGO::__POINTINIMAGE() const
 {
-    return PointIn(slots_, OMDPOINT, true);
+    return PointIn(slots_, edit_.OMDPOINT, true);
 }
 
 bool BINGO::__POINTINTEXT() const
 {
-    return PointIn(slots_, OMDPOINT, false);
+    return PointIn(slots_, edit_.OMDPOINT, false);
 }
 
 MULTIRICH* BINGO::__GETFIRSTTEXTOBJECT() const
@@ -140,24 +140,24 @@ bool BINGO::__ISRAND() const
 
 void BINGO::MOVETOFRONT()
 {
-    const int n = __GETLAYOUTBYOBJECT(OSELEDIT.GET());
+    const int n = __GETLAYOUTBYOBJECT(edit_.OSELEDIT.GET());
     if (n > 0 && slots_.MOVETOFRONT(n))
         __RELOAD();
 }
 
 void BINGO::MOVETOBACK()
 {
-    const int n = __GETLAYOUTBYOBJECT(OSELEDIT.GET());
+    const int n = __GETLAYOUTBYOBJECT(edit_.OSELEDIT.GET());
     if (n > 0 && slots_.MOVETOBACK(n))
         __RELOAD();
 }
 
 void BINGO::DELETEOBJECT()
 {
-    const int n = __GETLAYOUTBYOBJECT(OSELEDIT.GET());
+    const int n = __GETLAYOUTBYOBJECT(edit_.OSELEDIT.GET());
     REMOVEBAND();
     if (WINDOW* gone = slots_.DELETEOBJECT(n)) {
-        OSELEDIT = nullptr;
+        edit_.OSELEDIT = nullptr;
         const auto it = std::find_if(controls_.begin(), controls_.end(),
                                      [gone](const OWNED<WINDOW>& o) { return o.GETOBJECT() == gone; });
         if (it != controls_.end())
@@ -190,10 +190,10 @@ void BINGO::__RELOAD()
         }
     }
     RESTACK();
-    LCHANGE = true;
+    edit_.LCHANGE = true;
     EDITLAYOUT();
-    if (!CFORMAT.isEmpty())
-        CAPTION(CaptionAfterRebuild(FORMAT.FODE, CLAYOUT));
+    if (!record_.CFORMAT.isEmpty())
+        CAPTION(CaptionAfterRebuild(model_.FORMAT.FODE, record_.CLAYOUT));
 }
 
 void BINGO::__REDRAW()

@@ -40,7 +40,7 @@ void BINGO::registerTextCommands()
 
 void BINGO::ADDRTEXTFIELD()
 {
-    const QPoint at = NewRichPlace(OADPOINT, nendx_, ntopy_, 0);
+    const QPoint at = NewRichPlace(edit_.OADPOINT, nendx_, ntopy_, 0);
     const int n = slots_.GETOPENLAYOUTNO();
     if (n > 0) {
         LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
@@ -53,18 +53,18 @@ void BINGO::ADDRTEXTFIELD()
         }
     }
     // Marked changed also when no slot was free.
-    LCHANGE = true;
+    edit_.LCHANGE = true;
 }
 
 void BINGO::ALLSELECT()
 {
-    if (auto* rich = dynamic_cast<MULTIRICH*>(OSELEDIT.GET()))
+    if (auto* rich = dynamic_cast<MULTIRICH*>(edit_.OSELEDIT.GET()))
         rich->SETSELECTION(0, -1);
 }
 
 void BINGO::CLEAR()
 {
-    if (auto* rich = dynamic_cast<MULTIRICH*>(OSELEDIT.GET()))
+    if (auto* rich = dynamic_cast<MULTIRICH*>(edit_.OSELEDIT.GET()))
         rich->CLEAR();
 }
 
@@ -73,11 +73,11 @@ void BINGO::BGCOLOR()
     int r = 0, g = 0, b = 0;
     if (!COLORDIALOG(this, r, g, b))
         return;
-    auto* rich = dynamic_cast<MULTIRICH*>(OSELEDIT.GET());
+    auto* rich = dynamic_cast<MULTIRICH*>(edit_.OSELEDIT.GET());
     if (!rich)
         return;
     if (const int n = __GETLAYOUTBYOBJECT(rich)) {
-        LCHANGE = true;
+        edit_.LCHANGE = true;
         rich->BACKGROUND(r, g, b);
         rich->TRANSPARENTSTYLE(false);
         SetRichBackground(slots_.AT(n).SPEC, RGBVALUE{r, g, b});
@@ -87,18 +87,18 @@ void BINGO::BGCOLOR()
 
 void BINGO::BGCOLORCLEAR()
 {
-    auto* rich = dynamic_cast<MULTIRICH*>(OSELEDIT.GET());
+    auto* rich = dynamic_cast<MULTIRICH*>(edit_.OSELEDIT.GET());
     if (!rich)
         return;
     const int n = __GETLAYOUTBYOBJECT(rich);
     if (n > 0) {
-        LCHANGE = true;
+        edit_.LCHANGE = true;
         LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
         SetRichBackground(e.SPEC, std::nullopt);
         // The new control takes the old one's rich text.
         e.TEXT = rich->VALUE();
         e.CONTROL = nullptr;
-        OSELEDIT = nullptr;
+        edit_.OSELEDIT = nullptr;
         const auto it = std::find_if(controls_.begin(), controls_.end(),
                                      [rich](const OWNED<WINDOW>& o) { return o.GETOBJECT() == rich; });
         if (it != controls_.end())
@@ -111,8 +111,8 @@ void BINGO::BGCOLORCLEAR()
             // The focus makes it the field being edited (and opaque while
             // it has the focus).
             c->SETFOCUS();
-            if (LTEDIT && !LEDLAY)
-                OSELEDIT = c;
+            if (edit_.LTEDIT && !edit_.LEDLAY)
+                edit_.OSELEDIT = c;
         }
     }
     INVALIDATE();
@@ -142,8 +142,8 @@ void BINGO::EDITFOCUSCHANGE(const CONTROLEVENT& e, bool gotFocus)
     CONTROL* c = e.CONTROL_;
     if (!c)
         return;
-    if (gotFocus && c->ISVISIBLE() && !LEDLAY && LTEDIT)
-        OSELEDIT = c;
+    if (gotFocus && c->ISVISIBLE() && !edit_.LEDLAY && edit_.LTEDIT)
+        edit_.OSELEDIT = c;
     if (auto* rich = dynamic_cast<RICHEDIT20*>(c)) {
         // A field being edited is opaque; a field without a background colour
         // is transparent again when it loses the focus.
@@ -159,7 +159,7 @@ void BINGO::EDITFOCUSCHANGE(const CONTROLEVENT& e, bool gotFocus)
 
 void BINGO::ADDDESCFIELD(const QString& flags)
 {
-    const QPoint at = NewDescPlace(OADPOINT, nendx_, ntopy_, 0);
+    const QPoint at = NewDescPlace(edit_.OADPOINT, nendx_, ntopy_, 0);
     const int n = slots_.GETOPENLAYOUTNO();
     if (n <= 0)
         return;
@@ -171,7 +171,7 @@ void BINGO::ADDDESCFIELD(const QString& flags)
         c->SHOW();
         c->DISABLE();
     }
-    LCHANGE = true;
+    edit_.LCHANGE = true;
 }
 
 void BINGO::ADDDESC270() { ADDDESCFIELD(QStringLiteral("CRD")); }
@@ -179,14 +179,14 @@ void BINGO::ADDDESC90() { ADDDESCFIELD(QStringLiteral("CLD")); }
 
 void BINGO::DESCEDIT()
 {
-    auto* c = dynamic_cast<DECONTROL*>(OSELEDIT.GET());
+    auto* c = dynamic_cast<DECONTROL*>(edit_.OSELEDIT.GET());
     const int n = __GETLAYOUTBYOBJECT(c);
     if (!c || n <= 0)
         return;
     const OWNED<EDITDESC1> dlg = MAKEOWNED<EDITDESC1>(this, c->CTEXT);
     dlg->SHOW();
     // Cancel hands back the text it was given, and still marks the change.
-    LCHANGE = true;
+    edit_.LCHANGE = true;
     slots_.AT(n).TEXT = dlg->CTEXT;
     c->CTEXT = dlg->CTEXT;
     c->INVALIDATE();

@@ -63,7 +63,7 @@ void BINGO::ACTIVATE()
 {
     DATAWINDOW::ACTIVATE();
     if (ISVISIBLE() && opened_) {
-        switch (NMODE) {
+        switch (edit_.NMODE) {
         case 1: EDITLAYOUT(); break;
         case 2: EDITFORM(); break;
         case 3: EDITBACK(); break;
@@ -79,7 +79,8 @@ void BINGO::ACTIVATE()
 bool BINGO::QUERYCLOSE()
 {
     bool answer = DATAWINDOW::QUERYCLOSE();
-    switch (QueryCloseStep(PRINTRUN.RUNNING, ErrorBoxShowing(), LCHANGE && !CFORMAT.isEmpty() && !LVIEWONLY)) {
+    const bool unsaved = edit_.LCHANGE && !record_.CFORMAT.isEmpty() && !record_.LVIEWONLY;
+    switch (QueryCloseStep(printRun_.RUNNING, ErrorBoxShowing(), unsaved)) {
     case CLOSESTEP::REFUSETONE:
         TONE(300, 1);
         return false;
@@ -109,7 +110,7 @@ void BINGO::CLOSE()
         if (STATUSBAR* bar = shell->GETSTATUSBAR())
             bar->CONTROLTEXT(QString());
     }
-    const QString reopen = ReopenCommand(CFORMAT, NKEY, shell ? shell->LQUITING : true);
+    const QString reopen = ReopenCommand(record_.CFORMAT, record_.NKEY, shell ? shell->LQUITING : true);
     DESTROY();
     if (shell && !reopen.isEmpty())
         shell->RUNCOMMAND(reopen);
@@ -119,9 +120,9 @@ void BINGO::DESTROY()
 {
     if (ISDESTROYED())
         return;
-    if (OLSV)
-        OLSV->CLOSE();
-    OLSV.reset();
+    if (record_.OLSV)
+        record_.OLSV->CLOSE();
+    record_.OLSV.reset();
     menu_.reset();
     DESTROYCONTROLS();
     if (STANDARDSHELLWINDOW* shell = SHELLOWNER())
@@ -131,13 +132,13 @@ void BINGO::DESTROY()
 
 void BINGO::QUICKHELP()
 {
-    ::QUICKHELP::SHOWPAGE(this, QuickHelpPage(CLAYOUT), QStringLiteral("Quick help"));
+    ::QUICKHELP::SHOWPAGE(this, QuickHelpPage(record_.CLAYOUT), QStringLiteral("Quick help"));
 }
 
 void BINGO::EDITCHANGE(const CONTROLEVENT& e)
 {
     DATAWINDOW::EDITCHANGE(e);
-    LCHANGE = true;
+    edit_.LCHANGE = true;
 }
 
 // ---------------------------------------------------------------------------

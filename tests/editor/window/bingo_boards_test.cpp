@@ -45,7 +45,7 @@ TEST_F(BingoBoardsTest, BuildersReadTheSetInUse)
     BINGO* w = OpenWithGrid();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->ACOL(5).size(), 10);
-    EXPECT_FALSE(w->LSETCOMPLETE);
+    EXPECT_FALSE(w->MODEL().LSETCOMPLETE);
     // Values by column, the centre, and items beyond the short column.
     EXPECT_TRUE(w->CHECKCOL(0));
     EXPECT_TRUE(w->CHECKCOL(70));
@@ -89,7 +89,7 @@ TEST_F(BingoBoardsTest, NewBoardsDialogRecalculatesForTheWindowsSet)
     NumbersSet(5);
     BINGO* w = OpenWithGrid();
     ASSERT_NE(w, nullptr);
-    w->LSETCHANGE = true;
+    w->LSETCHANGE(true);
     QString counts;
     GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
         auto* dlg = dynamic_cast<BIPRINTDLG2*>(d);
@@ -103,9 +103,9 @@ TEST_F(BingoBoardsTest, NewBoardsDialogRecalculatesForTheWindowsSet)
     w->PRINTNEWBOARDS();
     GuiTest::SetModalHandler({});
     EXPECT_GT(counts.toInt(), 0);
-    EXPECT_FALSE(w->LSETCHANGE) << "the recalculated boards permit forms";
-    EXPECT_FALSE(w->PRINTRUN.RUNNING);
-    EXPECT_EQ(w->PRINTRUN.OPRNTR, nullptr);
+    EXPECT_FALSE(w->LSETCHANGE()) << "the recalculated boards permit forms";
+    EXPECT_FALSE(w->PRINTRUN().RUNNING);
+    EXPECT_EQ(w->PRINTRUN().OPRNTR, nullptr);
 }
 
 TEST_F(BingoBoardsTest, BoardCheckWritesRowcheckAndTheConsole)

@@ -5,6 +5,7 @@
 #include "library/library.h"
 #include "render/card_grid.h"
 #include "support/pictures.h"
+#include "support/layoutsession.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST_F(CardGridTest, TheFreeSpacePictureComesFromThePicker)
     w = Open("OPENBINGOCUSTOM");
     ASSERT_NE(w, nullptr);
     w->EDITLAYOUT();
-    w->OADPOINT = QPoint(10, 10);
+    LayoutTesting::SetAddPoint(w, QPoint(10, 10));
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("ADDBINGOFIELD")));
     ASSERT_NE(Grid(1), nullptr);
     EXPECT_EQ(w->SLOTS().AT(1).SPEC.TEXT(),
@@ -80,12 +81,12 @@ TEST_F(CardGridTest, TheFreeSpacePictureComesFromThePicker)
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.choice);
         const QString before = w->SLOTS().AT(1).TEXT;
-        w->OSELEDIT = Grid(1);
-        w->LCHANGE = false;
+        LayoutTesting::Select(w, Grid(1));
+        LayoutTesting::MarkUnchanged(w);
         Picker(QString::fromLatin1(c.choice));
         ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("FREEIMAGE")));
         EXPECT_EQ(preselected, QString::fromLatin1(c.preselected));
-        EXPECT_EQ(w->LCHANGE, c.changed);
+        EXPECT_EQ(w->LCHANGE(), c.changed);
         if (!c.changed) {
             EXPECT_EQ(w->SLOTS().AT(1).TEXT, before);
             continue;
@@ -96,12 +97,12 @@ TEST_F(CardGridTest, TheFreeSpacePictureComesFromThePicker)
 
     // Without a card grid selected the picker starts on its first entry and
     // its choice changes nothing.
-    w->OSELEDIT = nullptr;
-    w->LCHANGE = false;
+    LayoutTesting::Select(w, nullptr);
+    LayoutTesting::MarkUnchanged(w);
     Picker(QStringLiteral("pear.bmp"));
     w->RUNCOMMAND(QStringLiteral("FREEIMAGE"));
     EXPECT_EQ(preselected, QStringLiteral("apple.bmp"));
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
     EXPECT_EQ(BoardFreePicture(w->SLOTS().AT(1).TEXT), QStringLiteral("apple.bmp"));
 
     // The chosen picture is saved with the layout and comes back.
@@ -139,7 +140,7 @@ TEST_F(CardGridTest, HeadersTakeTheSetsHeaderSpecWhateverTheSlotTextSays)
     w = Open("OPENBINGOCUSTOM");
     ASSERT_NE(w, nullptr);
     w->EDITLAYOUT();
-    w->OADPOINT = QPoint(10, 10);
+    LayoutTesting::SetAddPoint(w, QPoint(10, 10));
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("ADDBINGOFIELD")));
     ASSERT_EQ(w->__GETNUMBOARDS(), 2);
     ASSERT_EQ(w->AHEAD().size(), 5);
@@ -181,10 +182,10 @@ TEST_F(CardGridTest, ANewGridStandsAtTheAddPointInsideTheCanvas)
     };
     int count = 0;
     for (const CASE& c : cases) {
-        w->OADPOINT = c.press;
-        w->LCHANGE = false;
+        LayoutTesting::SetAddPoint(w, c.press);
+        LayoutTesting::MarkUnchanged(w);
         ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("ADDBINGOFIELD")));
-        EXPECT_TRUE(w->LCHANGE);
+        EXPECT_TRUE(w->LCHANGE());
         EXPECT_EQ(w->__GETNUMBOARDS(), ++count);
         ASSERT_NE(Grid(1), nullptr);
         EXPECT_EQ(w->SLOTS().AT(1).SPEC.GEOMETRY(), c.stored) << c.press.x() << "," << c.press.y();

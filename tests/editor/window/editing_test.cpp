@@ -1,6 +1,7 @@
 // Selecting, moving and resizing objects with the mouse, the context menus,
 // stacking order and deletion.
 #include "fixture.h"
+#include "support/layoutsession.h"
 
 namespace {
 
@@ -28,16 +29,16 @@ TEST_F(EditingTest, APressSelectsTheObjectAndShowsItsPositionAndSizeInInches)
     BINGO* w = OpenEditing();
     ASSERT_NE(w, nullptr);
     w->MOUSEBUTTONDOWN(Press(150, 210));
-    ASSERT_TRUE(w->ORECT.has_value());
-    EXPECT_EQ(*w->ORECT, (CANVASBOX{98, 198, 124, 34}));
-    EXPECT_EQ(w->OSELEDIT.GET(), w->SLOTS().AT(1).CONTROL);
-    EXPECT_EQ(w->NRECTNUM, 1);
+    ASSERT_TRUE(w->ORECT().has_value());
+    EXPECT_EQ(*w->ORECT(), (CANVASBOX{98, 198, 124, 34}));
+    EXPECT_EQ(w->OSELEDIT(), w->SLOTS().AT(1).CONTROL);
+    EXPECT_EQ(w->NRECTNUM(), 1);
     // x 100 / 450 of 4.5 inches, y (500 - 200) / 500 of 5 inches, size less 2.
     EXPECT_EQ(StatusControl(), QStringLiteral("Position: 1.000 , 3.000  Size: 1.180 , 0.280"));
     w->MOUSEBUTTONUP(Press(150, 210));
     // A press on empty canvas ends the selection; the text stays.
     w->MOUSEBUTTONDOWN(Press(20, 450));
-    EXPECT_FALSE(w->ORECT.has_value());
+    EXPECT_FALSE(w->ORECT().has_value());
     EXPECT_EQ(StatusControl(), QStringLiteral("Position: 1.000 , 3.000  Size: 1.180 , 0.280"));
 }
 
@@ -71,9 +72,9 @@ TEST_F(EditingTest, DraggingMovesOrResizesTheObjectAndRewritesItsGeometryColumns
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(ControlBox(control), c.RESULT);
         EXPECT_EQ(w->SLOTS().AT(1).SPEC.GEOMETRY(), c.RESULT);
-        EXPECT_TRUE(w->LCHANGE);
+        EXPECT_TRUE(w->LCHANGE());
         EXPECT_GE(w->SLOTS().AT(1).SPEC.Y(), 0);
-        w->LCHANGE = false;
+        LayoutTesting::MarkUnchanged(w);
         shell->LQUITING = true;
         ASSERT_TRUE(w->CLOSEWINDOW());
         shell->LQUITING = false;
@@ -105,8 +106,8 @@ TEST_F(EditingTest, TheCanvasMenuAddsACardGridOnlyWhileTheFamilyHasRoomForOne)
     // is back in SELECT MODE with nothing selected.
     EXPECT_EQ(w->SLOTS().AT(1).SPEC.KIND(), QLatin1Char('B'));
     EXPECT_EQ(w->SLOTS().AT(1).SPEC.X(), 30);
-    EXPECT_FALSE(w->ORECT.has_value());
-    EXPECT_EQ(w->NMODE, 1);
+    EXPECT_FALSE(w->ORECT().has_value());
+    EXPECT_EQ(w->NMODE(), 1);
 }
 
 TEST_F(EditingTest, MoveToBackAndDeleteFromTheObjectsMenu)
@@ -126,7 +127,7 @@ TEST_F(EditingTest, MoveToBackAndDeleteFromTheObjectsMenu)
     w->MOUSEBUTTONDOWN(Press(150, 210, MOUSERIGHT));
     EXPECT_EQ(w->SLOTS().AT(1).SPEC.KIND(), QLatin1Char('B'));
     EXPECT_TRUE(w->SLOTS().AT(2).ISFREE());
-    EXPECT_TRUE(w->LCHANGE);
+    EXPECT_TRUE(w->LCHANGE());
 }
 
 TEST_F(EditingTest, TheModesSetTheToolBarAndTheStatusText)
@@ -152,8 +153,8 @@ TEST_F(EditingTest, TheModesSetTheToolBarAndTheStatusText)
     EXPECT_EQ(StatusMode(), QStringLiteral("BACKGROUND MODE - Click '?' for options"));
     // A background picture was made and is selected.
     EXPECT_TRUE(w->__ISBACKGROUND());
-    EXPECT_TRUE(w->ORECT.has_value());
-    EXPECT_TRUE(w->LCHANGE);
+    EXPECT_TRUE(w->ORECT().has_value());
+    EXPECT_TRUE(w->LCHANGE());
 }
 
 } // namespace
@@ -190,15 +191,15 @@ TEST_F(BingoTest, TextModeEditsTheFirstRichTextFieldAndTheMainWindowsFontReaches
     BINGO* w = Open("OPENBINGOCUSTOM");
     ASSERT_NE(w, nullptr);
     w->EDITFORM();
-    EXPECT_EQ(w->NMODE, 2);
+    EXPECT_EQ(w->NMODE(), 2);
     ASSERT_NE(w->SELECTEDRICHEDIT(), nullptr);
     EXPECT_EQ(static_cast<WINDOW*>(w->SELECTEDRICHEDIT()), w->SLOTS().AT(1).CONTROL);
     EXPECT_TRUE(w->SLOTS().AT(1).CONTROL->ISENABLED());
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
     shell->LBOLD = true;
     shell->OACTIVE = w;
     shell->CHECKFONT(4);
-    EXPECT_TRUE(w->LCHANGE);
+    EXPECT_TRUE(w->LCHANGE());
     // Back in SELECT MODE the field is an object again, disabled.
     w->EDITLAYOUT();
     EXPECT_FALSE(w->SLOTS().AT(1).CONTROL->ISENABLED());

@@ -4,6 +4,7 @@
 
 #include "render/font_dialog.h"
 #include "render/rich_field.h"
+#include "support/layoutsession.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
         auto* rich = dynamic_cast<MULTIRICH*>(w->SLOTS().AT(1).CONTROL);
         if (!rich)
             return nullptr;
-        w->OSELEDIT = rich;
+        LayoutTesting::Select(w, rich);
         rich->SELECTALL();
         CHARFORMAT cf;
         cf.dwMask = CFM_SIZE | CFM_STRIKEOUT | CFM_OFFSET | CFM_ITALIC;
@@ -30,7 +31,7 @@ protected:
         cf.yOffset = 40;
         cf.dwEffects = CFE_STRIKEOUT | CFE_ITALIC;
         rich->SETCHARFORMAT(cf, SCF_SELECTION);
-        w->LCHANGE = false;
+        LayoutTesting::MarkUnchanged(w);
         return rich;
     }
     static void ExpectKept(const CHARFORMAT& f)
@@ -53,13 +54,13 @@ TEST_F(FormattingTest, EachToggleWritesItsAttributeAloneAndMarksTheLayoutChanged
     ASSERT_NE(rich, nullptr);
     const TOGGLECASE cases[] = {{"FONTBOLD", CFE_BOLD}, {"FONTUNDERLINE", CFE_UNDERLINE}};
     for (const TOGGLECASE& c : cases) {
-        w->LCHANGE = false;
+        LayoutTesting::MarkUnchanged(w);
         w->RUNCOMMAND(QString::fromLatin1(c.COMMAND));
         const CHARFORMAT f = rich->GETCHARFORMAT(true);
         EXPECT_TRUE(f.dwEffects & c.EFFECT) << c.COMMAND;
         EXPECT_TRUE(f.dwEffects & CFE_ITALIC) << c.COMMAND;
         ExpectKept(f);
-        EXPECT_TRUE(w->LCHANGE) << c.COMMAND;
+        EXPECT_TRUE(w->LCHANGE()) << c.COMMAND;
     }
     EXPECT_TRUE(shell->LBOLD);
     // Bold again takes bold off and keeps the rest.
@@ -82,7 +83,7 @@ TEST_F(FormattingTest, FaceSizeAndColourOfTheCurrentFormat)
     CHARFORMAT f = rich->GETCHARFORMAT(true);
     EXPECT_EQ(f.crTextColor, RGBCOLOR(200, 10, 20));
     ExpectKept(f);
-    EXPECT_TRUE(w->LCHANGE);
+    EXPECT_TRUE(w->LCHANGE());
     shell->NPTS = 12;
     w->RTFSETFONT(rich, 2);
     f = rich->GETCHARFORMAT(true);
@@ -90,9 +91,9 @@ TEST_F(FormattingTest, FaceSizeAndColourOfTheCurrentFormat)
     EXPECT_TRUE(f.dwEffects & CFE_STRIKEOUT);
     EXPECT_EQ(f.yOffset, 40);
     // A control of another kind is left alone.
-    w->LCHANGE = false;
+    LayoutTesting::MarkUnchanged(w);
     w->RTFSETFONT(nullptr, 2);
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
 }
 
 TEST_F(FormattingTest, AlignmentCommandsSetTheParagraphsAndTheButtons)
@@ -102,11 +103,11 @@ TEST_F(FormattingTest, AlignmentCommandsSetTheParagraphsAndTheButtons)
     const std::pair<const char*, int> cases[] = {
         {"TEXTCENTER", PFA_CENTER}, {"TEXTRIGHT", PFA_RIGHT}, {"TEXTJUSTIFY", PFA_JUSTIFY}, {"TEXTLEFT", PFA_LEFT}};
     for (const auto& [command, pfa] : cases) {
-        w->LCHANGE = false;
+        LayoutTesting::MarkUnchanged(w);
         w->RUNCOMMAND(QString::fromLatin1(command));
         EXPECT_EQ(rich->ALIGNMENT(), pfa) << command;
         EXPECT_EQ(shell->NALIGN, pfa) << command;
-        EXPECT_TRUE(w->LCHANGE) << command;
+        EXPECT_TRUE(w->LCHANGE()) << command;
     }
 }
 
@@ -135,15 +136,15 @@ TEST_F(FormattingTest, TheFontDialogWritesOnlyWhatWasTouched)
     EXPECT_EQ(f.crTextColor, RGBCOLOR(0, 0, 255));
     EXPECT_TRUE(f.dwEffects & CFE_ITALIC);
     ExpectKept(f);
-    EXPECT_TRUE(w->LCHANGE);
+    EXPECT_TRUE(w->LCHANGE());
     EXPECT_EQ(shell->NBLUE, 255);
 
     // Cancel changes nothing.
-    w->LCHANGE = false;
+    LayoutTesting::MarkUnchanged(w);
     GuiTest::SetModalHandler([](DIALOGWINDOW* d) { d->ENDDIALOG(2); });
     w->RUNCOMMAND(QStringLiteral("SELECTFONT"));
     GuiTest::SetModalHandler({});
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
     EXPECT_EQ(rich->GETCHARFORMAT(true).crTextColor, RGBCOLOR(0, 0, 255));
 }
 

@@ -8,6 +8,7 @@
 #include "fields/pictures.h"
 #include "render/picture_controls.h"
 #include "support/pictures.h"
+#include "support/layoutsession.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ protected:
     {
         WINDOW* c = w->SLOTS().AT(n).CONTROL;
         w->SETRECT(c);
-        w->OSELIMAGE = c;
+        LayoutTesting::SetMenuPicture(w, c);
     }
     static QStringList BoxTitles()
     {
@@ -91,8 +92,8 @@ TEST_F(ImageTest, AddImageMakesAFittedPictureOnTopOfTheBackgroundAtTheAddPoint)
     } cases[] = {{{100, 200}, {100, 200}}, {{440, 490}, {374, 424}}, {{5, 10}, {22, 22}}};
     for (const auto& c : cases) {
         const QStringList before = Specs(w);
-        w->OADPOINT = c.press;
-        w->LCHANGE = false;
+        LayoutTesting::SetAddPoint(w, c.press);
+        LayoutTesting::MarkUnchanged(w);
         ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("ADDIMAGE")));
         const int n = NewImageSlot(w, before);
         ASSERT_GT(n, 0);
@@ -108,8 +109,8 @@ TEST_F(ImageTest, AddImageMakesAFittedPictureOnTopOfTheBackgroundAtTheAddPoint)
         EXPECT_TRUE(a->FILENAME().isEmpty());
         EXPECT_TRUE(e.TEXT.isEmpty());
         EXPECT_EQ(ControlBox(a), (CANVASBOX{c.at.x(), c.at.y(), 50, 50}));
-        EXPECT_TRUE(w->LCHANGE);
-        EXPECT_NE(w->OSELEDIT.GET(), a);
+        EXPECT_TRUE(w->LCHANGE());
+        EXPECT_NE(w->OSELEDIT(), a);
     }
 }
 
@@ -117,11 +118,11 @@ TEST_F(ImageTest, WithEverySlotTakenAddImageMakesNothingAndBackgroundModeSaysSo)
 {
     BINGO* w = OpenNew();
     ASSERT_NE(w, nullptr);
-    w->OADPOINT = QPoint(100, 100);
+    LayoutTesting::SetAddPoint(w, QPoint(100, 100));
     for (int i = 0; i < 42; ++i)
         w->RUNCOMMAND(QStringLiteral("ADDIMAGE"));
     const QStringList full = Specs(w);
-    w->LCHANGE = false;
+    LayoutTesting::MarkUnchanged(w);
     w->ADDIMAGE();
     EXPECT_EQ(Specs(w), full);
     EXPECT_TRUE(w->SLOTS().OUTOFOBJECTS());
@@ -144,7 +145,7 @@ TEST_F(ImageTest, BackgroundModeAddsOneStretchedBackgroundPictureAndSelectsIt)
     auto* a = dynamic_cast<ACONTROL*>(w->SLOTS().AT(n).CONTROL);
     ASSERT_NE(a, nullptr);
     EXPECT_FALSE(a->IMAGEFIT());
-    EXPECT_EQ(w->OSELEDIT.GET(), a);
+    EXPECT_EQ(w->OSELEDIT(), a);
     // A second visit makes no second background picture.
     w->EDITLAYOUT();
     ASSERT_TRUE(w->EDITBACK());
@@ -167,12 +168,12 @@ TEST_F(ImageTest, ThePictureMenuTurnsStretchesAndLayersThePicture)
     // bring it back, a fifth gives 90 again.
     const char* turns[] = {"090", "180", "270", "000", "090"};
     for (const char* t : turns) {
-        w->LCHANGE = false;
+        LayoutTesting::MarkUnchanged(w);
         ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("IMAGEROTATE")));
         EXPECT_EQ(w->SLOTS().AT(2).SPEC.COLUMNS(77, 3), QString::fromLatin1(t));
         EXPECT_EQ(a->IMAGE().ROTATION(), QString::fromLatin1(t).toInt());
         EXPECT_EQ(a->IMAGEWIDTH(), QString::fromLatin1(t).toInt() % 180 ? 8 : 4) << t;
-        EXPECT_TRUE(w->LCHANGE);
+        EXPECT_TRUE(w->LCHANGE());
     }
     // Stretch: "B" becomes "S", "S" and a blank become "B".
     for (const char* after : {"S", "B"}) {
@@ -186,21 +187,21 @@ TEST_F(ImageTest, ThePictureMenuTurnsStretchesAndLayersThePicture)
 
     // Beneath and on top of the background: column 72 alone changes.
     const QString before = w->SLOTS().AT(2).SPEC.TEXT();
-    w->LCHANGE = false;
+    LayoutTesting::MarkUnchanged(w);
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("SETUNDER")));
     EXPECT_EQ(w->SLOTS().AT(2).SPEC.TEXT(), before.left(71) + QLatin1Char('U') + before.mid(72));
-    EXPECT_TRUE(w->LCHANGE);
+    EXPECT_TRUE(w->LCHANGE());
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("SETOVER")));
     EXPECT_EQ(w->SLOTS().AT(2).SPEC.TEXT(), before);
 
     // A picture of another kind, or none selected: nothing changes.
-    w->OSELEDIT = nullptr;
-    w->OSELIMAGE = nullptr;
-    w->LCHANGE = false;
+    LayoutTesting::Select(w, nullptr);
+    LayoutTesting::SetMenuPicture(w, nullptr);
+    LayoutTesting::MarkUnchanged(w);
     for (const char* c : {"IMAGEROTATE", "IMAGESTRETCH", "SETOVER", "SETUNDER", "SELECTIMAGE"})
         w->RUNCOMMAND(QString::fromLatin1(c));
     EXPECT_EQ(w->SLOTS().AT(2).SPEC.TEXT(), before);
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
 }
 
 TEST_F(ImageTest, InsertReplaceTakesAPictureFileUnturnedAndRefusesAnythingElse)
@@ -235,7 +236,7 @@ TEST_F(ImageTest, InsertReplaceTakesAPictureFileUnturnedAndRefusesAnythingElse)
         const QString file = a->FILENAME();
         w->SLOTS().AT(1).SPEC.SETCOLUMNS(77, 3, QStringLiteral("090"));
         TurnPicture(a, 90);
-        w->LCHANGE = false;
+        LayoutTesting::MarkUnchanged(w);
         GuiTest::ClearBoxes();
         GuiTest::QueueFileAnswer(c.answer);
         ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("SELECTIMAGE")));
@@ -245,11 +246,11 @@ TEST_F(ImageTest, InsertReplaceTakesAPictureFileUnturnedAndRefusesAnythingElse)
             EXPECT_EQ(w->SLOTS().AT(1).SPEC.TEXT().left(76), spec.left(76)) << c.name;
             EXPECT_EQ(a->IMAGE().ROTATION(), 0) << c.name;
             EXPECT_EQ(a->IMAGEWIDTH(), 6) << c.name;
-            EXPECT_TRUE(w->LCHANGE) << c.name;
+            EXPECT_TRUE(w->LCHANGE()) << c.name;
         } else {
             EXPECT_EQ(a->FILENAME(), file) << c.name;
             EXPECT_EQ(w->SLOTS().AT(1).SPEC.COLUMNS(77, 3), QStringLiteral("090")) << c.name;
-            EXPECT_FALSE(w->LCHANGE) << c.name;
+            EXPECT_FALSE(w->LCHANGE()) << c.name;
         }
         EXPECT_EQ(BoxTitles(), QString::fromLatin1(c.name) == QLatin1String("words named .bmp")
                                    ? QStringList{QStringLiteral("Invalid image file")}
@@ -275,14 +276,14 @@ TEST_F(ImageTest, AFramePictureTakesANewFileUnturnedAndKeepsItsOwnWhenTheFileIsR
     Select(w, 1);
 
     // Refused: a file that is no picture changes nothing.
-    w->LCHANGE = false;
+    LayoutTesting::MarkUnchanged(w);
     GuiTest::QueueFileAnswer(P("elsewhere/broken.bmp"));
     w->SELECTIMAGE();
     EXPECT_EQ(ResolvePath(t->FILENAME()), ResolvePath(frame));
     EXPECT_EQ(t->NROTATION, 90);
     EXPECT_EQ(t->IMAGEWIDTH(), 10);
     EXPECT_EQ(w->SLOTS().AT(1).SPEC.COLUMNS(77, 3), QStringLiteral("090"));
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
     EXPECT_EQ(BoxTitles(), QStringList{QStringLiteral("Invalid image file")});
 
     // Taken: the control's ROTATION follows the descriptor back to 0.
@@ -292,7 +293,7 @@ TEST_F(ImageTest, AFramePictureTakesANewFileUnturnedAndKeepsItsOwnWhenTheFileIsR
     EXPECT_EQ(t->IMAGEWIDTH(), 12);
     EXPECT_EQ(t->NROTATION, 0);
     EXPECT_EQ(w->SLOTS().AT(1).SPEC.COLUMNS(77, 3), QStringLiteral("000"));
-    EXPECT_TRUE(w->LCHANGE);
+    EXPECT_TRUE(w->LCHANGE());
 
     // Rotate keeps them equal.
     w->IMAGEROTATE();
@@ -302,7 +303,7 @@ TEST_F(ImageTest, AFramePictureTakesANewFileUnturnedAndKeepsItsOwnWhenTheFileIsR
     GuiTest::ClearBoxes();
     w->SCANNEW();
     EXPECT_TRUE(GuiTest::Boxes().isEmpty());
-    EXPECT_EQ(w->OSCANNER, nullptr);
+    EXPECT_EQ(w->OSCANNER(), nullptr);
 }
 
 TEST_F(ImageTest, ADropGivesThePictureTheFirstFileWhenItIsAPictureByItsContent)
@@ -355,7 +356,7 @@ TEST_F(ImageTest, ADropGivesThePictureTheFirstFileWhenItIsAPictureByItsContent)
     for (const Case& c : cases) {
         w->SLOTS().AT(1).SPEC.SETCOLUMNS(77, 3, QStringLiteral("180"));
         const QString file = a->FILENAME();
-        w->LCHANGE = false;
+        LayoutTesting::MarkUnchanged(w);
         GuiTest::ClearBoxes();
         GuiTest::ResetSounds();
         w->DRAGOVER(c.files);
@@ -366,11 +367,11 @@ TEST_F(ImageTest, ADropGivesThePictureTheFirstFileWhenItIsAPictureByItsContent)
         if (!c.taken.isEmpty()) {
             EXPECT_EQ(ResolvePath(a->FILENAME()), ResolvePath(c.taken)) << c.name;
             EXPECT_EQ(w->SLOTS().AT(1).SPEC.COLUMNS(77, 3), QStringLiteral("000")) << c.name;
-            EXPECT_TRUE(w->LCHANGE) << c.name;
+            EXPECT_TRUE(w->LCHANGE()) << c.name;
         } else {
             EXPECT_EQ(a->FILENAME(), file) << c.name;
             EXPECT_EQ(w->SLOTS().AT(1).SPEC.COLUMNS(77, 3), QStringLiteral("180")) << c.name;
-            EXPECT_FALSE(w->LCHANGE) << c.name;
+            EXPECT_FALSE(w->LCHANGE()) << c.name;
         }
     }
     EXPECT_EQ(a->IMAGEWIDTH(), 2);
@@ -378,11 +379,11 @@ TEST_F(ImageTest, ADropGivesThePictureTheFirstFileWhenItIsAPictureByItsContent)
     // A drop that lands on no picture (here the window's corner) changes
     // nothing and does not beep.
     GuiTest::ResetSounds();
-    w->LCHANGE = false;
+    LayoutTesting::MarkUnchanged(w);
     w->DRAGOVER({two});
     w->DROP({two});
     EXPECT_EQ(GuiTest::BeepCount(), 0);
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
     EXPECT_EQ(ResolvePath(a->FILENAME()), ResolvePath(pcxNamedTxt));
     EXPECT_FALSE(a->ISENABLED());
 }
@@ -408,7 +409,7 @@ TEST_F(ImageTest, AMissingPictureKeepsItsStoredPathThroughRebuildsAndSaving)
     QStringList want = {ot.at(1), ot.at(2), ot.at(0)};   // slot 1 went to the back
     EXPECT_EQ(stored.mid(0, 3), want);
     // Opened again, the paths are still there.
-    w->LCHANGE = false;
+    LayoutTesting::MarkUnchanged(w);
     ASSERT_TRUE(w->CLOSEWINDOW());
     if (BINGO* again = Window()) {
         shell->LQUITING = true;
@@ -419,7 +420,7 @@ TEST_F(ImageTest, AMissingPictureKeepsItsStoredPathThroughRebuildsAndSaving)
     BINGO* r = Open("OPENBINGOCUSTOM");
     ASSERT_NE(r, nullptr);
     SaveAs("Pictures");
-    r->LCHANGE = true;
+    r->MARKCHANGED();
     ASSERT_TRUE(r->SAVE());
     EXPECT_EQ(Stored("BI50", "Pictures", QStringLiteral("OT")).mid(0, 3), want);
 }

@@ -19,6 +19,7 @@
 #include "render/rich_field.h"
 #include "render/text_controls.h"
 #include "support/scripted.h"
+#include "support/layoutsession.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,7 +127,6 @@ TEST_F(ModelTest, TheModelOfEachSampleLayoutHoldsWhatItsControlsShow)
         EXPECT_GT(m.NENDX, 0);
         EXPECT_EQ(m.CSETN, TrimBlanks(Field(rec, "XTRA").toString()));
         EXPECT_EQ(m.AHEAD(), w->AHEAD());
-        EXPECT_EQ(&m.FORMAT, &w->FORMAT);
         EXPECT_GT(m.FORMAT.SUBW, 0);
 
         // The same record read without a window.
@@ -219,8 +219,8 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     };
     auto select = [&](SLOTKIND k) {
         const int n = slotOf(k);
-        w->OSELEDIT = m.SLOTS.AT(n).CONTROL;
-        w->OSELIMAGE = m.SLOTS.AT(n).CONTROL;
+        LayoutTesting::Select(w, m.SLOTS.AT(n).CONTROL);
+        LayoutTesting::SetMenuPicture(w, m.SLOTS.AT(n).CONTROL);
         return n;
     };
 

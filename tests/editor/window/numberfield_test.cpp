@@ -6,6 +6,7 @@
 #include "render/fonts.h"
 #include "support/pictures.h"
 #include "render/object_text_controls.h"
+#include "support/layoutsession.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ TEST_F(NumberFieldTest, EachAddCommandMakesAFieldOfItsRotationAtTheAddPoint)
     w->EDITLAYOUT();
     int y = 100;
     for (const auto& [command, rotation] : cases) {
-        w->OADPOINT = QPoint(60, y);
-        w->LCHANGE = false;
+        LayoutTesting::SetAddPoint(w, QPoint(60, y));
+        LayoutTesting::MarkUnchanged(w);
         ASSERT_TRUE(w->RUNCOMMAND(QString::fromLatin1(command)));
-        EXPECT_TRUE(w->LCHANGE) << command;
+        EXPECT_TRUE(w->LCHANGE()) << command;
         const QString want = QStringLiteral("10-1370000Arial") + QString(27, QLatin1Char(' ')) +
                              QStringLiteral("000000000") + QStringLiteral("%1").arg(60, 5, 10, QLatin1Char('0')) +
                              QStringLiteral("%1").arg(y, 5, 10, QLatin1Char('0')) + QStringLiteral("0005000050C") +
@@ -66,8 +67,8 @@ protected:
     // the command; the descriptor's columns 72-75 afterwards.
     QString Run(int n, const char* command)
     {
-        w->OSELEDIT = w->SLOTS().AT(n).CONTROL;
-        w->LCHANGE = false;
+        LayoutTesting::Select(w, w->SLOTS().AT(n).CONTROL);
+        LayoutTesting::MarkUnchanged(w);
         EXPECT_TRUE(w->RUNCOMMAND(QString::fromLatin1(command))) << command;
         return w->SLOTS().AT(n).SPEC.COLUMNS(72, 4);
     }
@@ -104,7 +105,7 @@ TEST_F(NumberCommandsTest, RomanAndRandomExcludeEachOther)
                 columns = Run(c.slot, command);
         EXPECT_EQ(columns, QString::fromLatin1(c.columns)) << c.slot << c.commands[0];
         EXPECT_EQ(Number(c.slot)->WORD(), QString::fromLatin1(c.word)) << c.columns;
-        EXPECT_TRUE(w->LCHANGE);
+        EXPECT_TRUE(w->LCHANGE());
         EXPECT_EQ(w->__ISNUM(), c.num) << c.columns;
         EXPECT_EQ(w->__ISRAND(), c.rand) << c.columns;
     }
@@ -120,7 +121,7 @@ TEST_F(NumberCommandsTest, AlignmentServesNumberAndRotatableFields)
         for (const auto& [command, letter] : commands) {
             const QString before = w->SLOTS().AT(slot).SPEC.TEXT();
             EXPECT_EQ(Run(slot, command).at(0), letter) << slot << command;
-            EXPECT_TRUE(w->LCHANGE);
+            EXPECT_TRUE(w->LCHANGE());
             QString expected = before;
             expected[71] = letter;
             EXPECT_EQ(w->SLOTS().AT(slot).SPEC.TEXT(), expected) << "only column 72 changes";
@@ -155,12 +156,12 @@ TEST_F(NumberCommandsTest, FontCommandTakesTheChosenFont)
         EXPECT_EQ(w->SLOTS().AT(slot).SPEC.COLUMNS(52, 29), rest) << slot;
         WINDOW* c = w->SLOTS().AT(slot).CONTROL;
         EXPECT_EQ(slot == 1 ? dynamic_cast<TNCONTROL*>(c)->CFNT : dynamic_cast<DECONTROL*>(c)->CFNT, want);
-        EXPECT_TRUE(w->LCHANGE);
+        EXPECT_TRUE(w->LCHANGE());
     }
     SERVICES::FONTPICKER() = [](WINDOW*, const FONTCHOICE&, FONTCHOICE&) { return false; };
     Run(3, "NUMFONT");
     EXPECT_EQ(w->SLOTS().AT(3).SPEC.STYLE().left(15), QStringLiteral("10-1370000Arial"));
-    EXPECT_TRUE(w->LCHANGE);
+    EXPECT_TRUE(w->LCHANGE());
 }
 
 // Nothing selected, a field of another kind, or a control no visible slot
@@ -170,20 +171,20 @@ TEST_F(NumberCommandsTest, CommandsWithoutTheirFieldChangeNothing)
     const QString spec1 = w->SLOTS().AT(1).SPEC.TEXT();
     const QString spec2 = w->SLOTS().AT(2).SPEC.TEXT();
     for (const char* command : {"NUMCHANGE", "NUMCHANGER", "NUMBERLEFT", "NUMFONT"}) {
-        w->OSELEDIT = nullptr;
-        w->LCHANGE = false;
+        LayoutTesting::Select(w, nullptr);
+        LayoutTesting::MarkUnchanged(w);
         w->RUNCOMMAND(QString::fromLatin1(command));
-        EXPECT_FALSE(w->LCHANGE) << command;
+        EXPECT_FALSE(w->LCHANGE()) << command;
     }
     // The Roman and random toggles are for number fields only.
     for (const char* command : {"NUMCHANGE", "NUMCHANGER"}) {
         Run(2, command);
-        EXPECT_FALSE(w->LCHANGE) << command;
+        EXPECT_FALSE(w->LCHANGE()) << command;
     }
     // A hidden control is held by no visible slot.
     w->SLOTS().AT(1).CONTROL->HIDE();
     Run(1, "NUMCHANGE");
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
     EXPECT_EQ(w->SLOTS().AT(1).SPEC.TEXT(), spec1);
     EXPECT_EQ(w->SLOTS().AT(2).SPEC.TEXT(), spec2);
 }

@@ -6,6 +6,7 @@
 
 #include "shell/core/recent.h"
 #include "support/capture.h"
+#include "support/layoutsession.h"
 
 #include <QCoreApplication>
 
@@ -36,15 +37,15 @@ TEST_F(BingoTest, EachSelectionCommandOpensANewLayoutWithItsDefaultCardGrids)
         BINGO* w = Open(c.COMMAND);
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(chooserAsked.value(0).endsWith(QLatin1Char('/') + c.FAMILY));
-        EXPECT_EQ(w->CFORMAT, QString::fromLatin1(c.FORMAT));
-        EXPECT_EQ(w->NMODE, 1);
+        EXPECT_EQ(w->CFORMAT(), QString::fromLatin1(c.FORMAT));
+        EXPECT_EQ(w->NMODE(), 1);
         EXPECT_EQ(w->__GETNUMBOARDS(), c.GRIDS);
-        EXPECT_EQ(w->LCHANGE, c.CHANGED);
+        EXPECT_EQ(w->LCHANGE(), c.CHANGED);
         EXPECT_EQ(StatusMode(), QStringLiteral("SELECT MODE - Click '?' for options"));
         EXPECT_FALSE(shell->MENU_()->ISENABLED(23947));
         EXPECT_FALSE(shell->GETTOOLBAR()->ISENABLED(13121));
         EXPECT_TRUE(shell->GETTOOLBAR()->ISENABLED(13119));
-        w->LCHANGE = false;
+        LayoutTesting::MarkUnchanged(w);
         shell->LQUITING = true;   // no chooser comes back
         ASSERT_TRUE(w->CLOSEWINDOW());
         shell->LQUITING = false;
@@ -80,7 +81,7 @@ TEST_F(BingoTest, ClosingAWindowBringsBackTheChooserOfItsFamilyUntilItIsCancelle
     answers.append({0, QString(), QString(), false});
     BINGO* w = Open("OPENBINGO2");
     ASSERT_NE(w, nullptr);
-    w->LCHANGE = false;
+    LayoutTesting::MarkUnchanged(w);
     chooserAsked.clear();
     ASSERT_TRUE(w->CLOSEWINDOW());
     EXPECT_EQ(chooserAsked, QStringList{QStringLiteral("BI20/BI2")});
@@ -95,11 +96,11 @@ TEST_F(BingoTest, ARecentSelectionOpensItsLayoutWithoutTheChooserInPreviewMode)
     shell->OPENITEM(1);
     BINGO* w = Window();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->NKEY, 1);
-    EXPECT_EQ(w->NMODE, 4);
+    EXPECT_EQ(w->NKEY(), 1);
+    EXPECT_EQ(w->NMODE(), 4);
     EXPECT_EQ(w->CAPTION(), QStringLiteral("Bingo Card  -  Friday"));
     EXPECT_EQ(StatusMode(), QStringLiteral("PREVIEW MODE - Click '?' for options"));
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
     EXPECT_EQ(BINGO::CLASTLAYOUT(), QStringLiteral("Friday").leftJustified(40));
     for (int n = 1; n <= 5; ++n) {
         ASSERT_NE(w->SLOTS().AT(n).CONTROL, nullptr) << n;
@@ -113,8 +114,8 @@ TEST_F(BingoTest, AFormatMissingFromFormatsOpensViewOnlyWithAMessage)
     Choose(1, "BI59", "Gone");
     BINGO* w = Open("OPENBINGOCUSTOM");
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->CFORMAT.isEmpty());
-    EXPECT_TRUE(w->LVIEWONLY);
+    EXPECT_TRUE(w->CFORMAT().isEmpty());
+    EXPECT_TRUE(w->LVIEWONLY());
     ASSERT_FALSE(GuiTest::Boxes().isEmpty());
     EXPECT_EQ(GuiTest::Boxes().last().TITLE, QStringLiteral("Sheet format not found"));
     EXPECT_FALSE(shell->GETTOOLBAR()->ISENABLED(13115));
@@ -233,8 +234,8 @@ TEST_F(BingoTest, AFormatRecordWithMissingOrUnreadableFieldsIsToldAtOpening)
     EXPECT_EQ(lines[1], "The table has no fields X5UP, Y5UP: they read as 0 or blank.");
     EXPECT_EQ(lines[2], "FHIG holds \"five  \", which is no number: it reads as 0.");
     EXPECT_TRUE(lines[3].startsWith("The sheet size 4.5 x 0 inches")) << lines[3].toStdString();
-    EXPECT_EQ(w->FORMAT.SUBW, 4.5);
-    EXPECT_EQ(w->FORMAT.DESCRIPTION(), "Custom");
+    EXPECT_EQ(w->MODEL().FORMAT.SUBW, 4.5);
+    EXPECT_EQ(w->MODEL().FORMAT.DESCRIPTION(), "Custom");
 }
 
 } // namespace

@@ -35,13 +35,13 @@ TEST_F(PrintPdfTest, ASecondPrintInTheSameWindowPrintsAsAFirstWithItsOwnSerials)
         }
         // The window's run state after the run: the last serial, nothing
         // left, no job, no run going, the queue closed.
-        EXPECT_EQ(w->PRINTRUN.NTIC, run.firstSerial + run.forms - 1);
-        EXPECT_EQ(w->PRINTRUN.NSTART, QString::fromLatin1(run.start));
-        EXPECT_EQ(w->PRINTRUN.NCARDS, run.forms);
-        EXPECT_EQ(w->PRINTRUN.NLEFT, 0);
-        EXPECT_EQ(w->PRINTRUN.OPRNTR, nullptr);
-        EXPECT_FALSE(w->PRINTRUN.RUNNING);
-        EXPECT_FALSE(w->PRINTRUN.OBSERV.ISOPEN());
+        EXPECT_EQ(w->PRINTRUN().NTIC, run.firstSerial + run.forms - 1);
+        EXPECT_EQ(w->PRINTRUN().NSTART, QString::fromLatin1(run.start));
+        EXPECT_EQ(w->PRINTRUN().NCARDS, run.forms);
+        EXPECT_EQ(w->PRINTRUN().NLEFT, 0);
+        EXPECT_EQ(w->PRINTRUN().OPRNTR, nullptr);
+        EXPECT_FALSE(w->PRINTRUN().RUNNING);
+        EXPECT_FALSE(w->PRINTRUN().OBSERV.ISOPEN());
     }
 }
 

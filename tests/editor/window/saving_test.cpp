@@ -7,6 +7,7 @@
 #include "shell/core/recent.h"
 #include "support/dbhook.h"
 #include "support/filefaults.h"
+#include "support/layoutsession.h"
 
 #include <QRegularExpression>
 
@@ -20,10 +21,10 @@ TEST_F(BingoTest, SavingWritesEverySlotAndReopeningFromTheRecentListGivesTheSame
     Choose(1, "BI50", "Friday");
     BINGO* w = Open("OPENBINGOCUSTOM");
     ASSERT_NE(w, nullptr);
-    w->LCHANGE = true;
+    w->MARKCHANGED();
     SaveAs("Friday");
     ASSERT_TRUE(w->SAVE());
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
     EXPECT_EQ(w->CAPTION(), QStringLiteral("Bingo Card Custom  -  Friday"));
     EXPECT_EQ(LayoutCount(), 1);
 
@@ -54,7 +55,7 @@ TEST_F(BingoTest, SavingWritesEverySlotAndReopeningFromTheRecentListGivesTheSame
 
     ASSERT_TRUE(w->CLOSEWINDOW());   // not from the recent list: the chooser comes back
     if (BINGO* again = Window()) {
-        again->LCHANGE = false;
+        LayoutTesting::MarkUnchanged(again);
         shell->LQUITING = true;
         again->CLOSEWINDOW();
         shell->LQUITING = false;
@@ -97,7 +98,7 @@ TEST_F(BingoTest, ASaveThatCannotWriteSaysSoAndKeepsTheChanges)
     SaveAs("Broken");
     GuiTest::ClearBoxes();
     EXPECT_FALSE(w->SAVE());
-    EXPECT_TRUE(w->LCHANGE);
+    EXPECT_TRUE(w->LCHANGE());
     ASSERT_FALSE(GuiTest::Boxes().isEmpty());
     EXPECT_EQ(GuiTest::Boxes().last().TITLE, QStringLiteral("Layout not saved"));
     // "Yes" to the close question with a save that fails keeps the window.
@@ -124,10 +125,10 @@ TEST_F(BingoTest, ASaveThatFailsPartWayLeavesTheStoredLayoutAsItWas)
     w->EDITLAYOUT();
     // The rich text to the back: every other object moves up a slot, so each
     // slot's descriptor and text change.
-    w->OSELEDIT = w->SLOTS().AT(1).CONTROL;
+    LayoutTesting::Select(w, w->SLOTS().AT(1).CONTROL);
     w->MOVETOBACK();
     ASSERT_EQ(w->SLOTS().AT(5).SPEC.KIND(), QLatin1Char('R'));
-    ASSERT_TRUE(w->LCHANGE);
+    ASSERT_TRUE(w->LCHANGE());
     const QString caption = w->CAPTION();
 
     const SAVEFAULT cases[] = {
@@ -164,7 +165,7 @@ TEST_F(BingoTest, ASaveThatFailsPartWayLeavesTheStoredLayoutAsItWas)
         }
         ASSERT_FALSE(GuiTest::Boxes().isEmpty());
         EXPECT_EQ(GuiTest::Boxes().last().TITLE, QStringLiteral("Layout not saved"));
-        EXPECT_TRUE(w->LCHANGE);
+        EXPECT_TRUE(w->LCHANGE());
         EXPECT_EQ(w->CAPTION(), caption);
         EXPECT_TRUE(FileBytes(P("layout.dbf")) == table);
         EXPECT_TRUE(FileBytes(P("layout.dbt")) == memo);
@@ -174,7 +175,7 @@ TEST_F(BingoTest, ASaveThatFailsPartWayLeavesTheStoredLayoutAsItWas)
 
     SaveAs("Friday");
     ASSERT_TRUE(w->SAVE());
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
     const QStringList ob = Stored("BI50", "Friday", QStringLiteral("OB"));
     const QStringList ot = Stored("BI50", "Friday", QStringLiteral("OT"));
     for (int n = 1; n <= 5; ++n) {
@@ -209,7 +210,7 @@ TEST_F(BingoTest, TheCloseQuestion)
         Choose(1, "BI10", "");
         BINGO* w = Open("OPENBINGO1");
         ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(w->LCHANGE);
+        ASSERT_TRUE(w->LCHANGE());
         saveAnswer = {c.SAVERESULT, QString::fromLatin1(c.NAME)};
         shell->LQUITING = true;
         GuiTest::ClearBoxes();
@@ -220,7 +221,7 @@ TEST_F(BingoTest, TheCloseQuestion)
         EXPECT_EQ(GuiTest::Boxes().first().TEXT, QStringLiteral("Save those changes?"));
         EXPECT_EQ(LayoutCount(), c.SAVED);
         if (!c.CLOSES) {
-            w->LCHANGE = false;
+            LayoutTesting::MarkUnchanged(w);
             EXPECT_TRUE(w->CLOSEWINDOW());
         }
         shell->LQUITING = false;
@@ -232,11 +233,11 @@ TEST_F(BingoTest, AWindowRefusesToCloseWhilePrintingOrWhileTheErrorBoxIsShown)
     Choose(1, "BI50", "");
     BINGO* w = Open("OPENBINGOCUSTOM");
     ASSERT_NE(w, nullptr);
-    w->PRINTRUN.RUNNING = true;
+    LayoutTesting::SetPrintRunning(w, true);
     EXPECT_FALSE(w->CLOSEWINDOW());
     ASSERT_FALSE(GuiTest::Tones().isEmpty());
     EXPECT_EQ(GuiTest::Tones().last(), qMakePair(300, 1));
-    w->PRINTRUN.RUNNING = false;
+    LayoutTesting::SetPrintRunning(w, false);
 
     bool closed = true;
     SERVICES::ERRORUI() = [&](const ERRORINFO&) {
@@ -258,7 +259,7 @@ TEST_F(BingoTest, ASecondWindowOnALockedLayoutIsViewOnlyAndCannotSave)
     Choose(1, "BI50", "Friday");
     BINGO* first = Open("OPENBINGOCUSTOM");
     ASSERT_NE(first, nullptr);
-    EXPECT_FALSE(first->LVIEWONLY);
+    EXPECT_FALSE(first->LVIEWONLY());
 
     GuiTest::ClearBoxes();
     GuiTest::QueueBoxReply(BOXREPLYRETRY);   // then the box is cancelled
@@ -268,8 +269,8 @@ TEST_F(BingoTest, ASecondWindowOnALockedLayoutIsViewOnlyAndCannotSave)
     ASSERT_EQ(GuiTest::Boxes().size(), 2);
     EXPECT_EQ(GuiTest::Boxes().at(0).TITLE, QStringLiteral("Network lock unattainable"));
     EXPECT_EQ(GuiTest::Boxes().at(0).TEXT, QStringLiteral("Press Cancel to view/print but not edit"));
-    EXPECT_TRUE(second->LVIEWONLY);
-    EXPECT_EQ(second->NMODE, 4);
+    EXPECT_TRUE(second->LVIEWONLY());
+    EXPECT_EQ(second->NMODE(), 4);
     for (int button : {13121, 13122, 13123, 13124, 13115})
         EXPECT_FALSE(shell->GETTOOLBAR()->ISENABLED(button)) << button;
     EXPECT_EQ(StatusMode(), QStringLiteral("PREVIEW MODE - Click '?' for options"));
@@ -286,7 +287,7 @@ TEST_F(BingoTest, ASecondWindowOnALockedLayoutIsViewOnlyAndCannotSave)
     Choose(1, "BI50", "Saturday");
     BINGO* third = Open("OPENBINGOCUSTOM");
     ASSERT_NE(third, nullptr);
-    EXPECT_FALSE(third->LVIEWONLY);
+    EXPECT_FALSE(third->LVIEWONLY());
     SaveAs("saturday");
     GuiTest::ClearBoxes();
     EXPECT_FALSE(first->SAVE());

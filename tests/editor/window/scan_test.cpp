@@ -9,6 +9,7 @@
 #include "platform/draw/draw.h"
 #include "render/picture_controls.h"
 #include "support/pictures.h"
+#include "support/layoutsession.h"
 
 #include <QTemporaryDir>
 
@@ -52,7 +53,7 @@ protected:
         if (w) {
             w->EDITLAYOUT();
             w->SETRECT(w->SLOTS().AT(1).CONTROL);
-            w->OSELIMAGE = w->SLOTS().AT(1).CONTROL;
+            LayoutTesting::SetMenuPicture(w, w->SLOTS().AT(1).CONTROL);
         }
         return w;
     }
@@ -73,7 +74,7 @@ TEST_F(ScanIntoLayout, TheScanGoesIntoAssetsAsABmpFileAndBecomesThePictureUnturn
     ACONTROL* a = Plain(w);
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(a->IMAGE().ROTATION(), 90);
-    w->LCHANGE = false;
+    LayoutTesting::MarkUnchanged(w);
     // Chosen in another folder with the extension of another format.
     GuiTest::QueueFileAnswer(P("elsewhere/scan1.jpg"));
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("SCANNEW")));
@@ -89,7 +90,7 @@ TEST_F(ScanIntoLayout, TheScanGoesIntoAssetsAsABmpFileAndBecomesThePictureUnturn
     EXPECT_EQ(a->IMAGE().ROTATION(), 0);
     EXPECT_NEAR(a->IMAGEWIDTH(), 39, 1);
     EXPECT_EQ(w->SLOTS().AT(1).SPEC.TEXT().mid(71, 8), QStringLiteral("OB   000"));
-    EXPECT_TRUE(w->LCHANGE);
+    EXPECT_TRUE(w->LCHANGE());
     EXPECT_TRUE(w->ISENABLED());
     // Saved with the layout as the picture's path.
     SaveAs("Scan");
@@ -126,7 +127,7 @@ TEST_F(ScanIntoLayout, APictureOfThatNameInAssetsIsReplacedOnlyAfterAskingAboutI
         GuiTest::QueueFileAnswer(c.chosen);
         if (c.asked)
             GuiTest::QueueBoxReply(c.reply);
-        w->LCHANGE = false;
+        LayoutTesting::MarkUnchanged(w);
         w->SCANNEW();
         EXPECT_EQ(BoxTitles(), c.asked ? QStringList{QStringLiteral("Replace image file?")} : QStringList()) << c.name;
         if (c.asked) {
@@ -136,7 +137,7 @@ TEST_F(ScanIntoLayout, APictureOfThatNameInAssetsIsReplacedOnlyAfterAskingAboutI
                 << c.name;
         }
         EXPECT_EQ(FileBytes(P("assets/same.bmp")) != before, c.replaced) << c.name;
-        EXPECT_EQ(w->LCHANGE, c.replaced) << c.name;
+        EXPECT_EQ(w->LCHANGE(), c.replaced) << c.name;
         if (!c.replaced)
             EXPECT_EQ(a->FILENAME(), oldFile) << c.name;
         else
@@ -166,13 +167,13 @@ TEST_F(ScanIntoLayout, NamesOfNoUseFailedWritesAndACancelledSaveChangeNothing)
     for (const Case& c : cases) {
         GuiTest::ClearBoxes();
         GuiTest::QueueFileAnswer(c.chosen);
-        w->LCHANGE = false;
+        LayoutTesting::MarkUnchanged(w);
         w->SCANNEW();
         EXPECT_EQ(BoxTitles(), c.boxes) << c.name;
         EXPECT_EQ(QDir(P("assets")).entryList(QDir::Files), assetsBefore) << c.name;
         EXPECT_EQ(a->FILENAME(), oldFile) << c.name;
         EXPECT_EQ(w->SLOTS().AT(1).SPEC.COLUMNS(77, 3), QStringLiteral("090")) << c.name;
-        EXPECT_FALSE(w->LCHANGE) << c.name;
+        EXPECT_FALSE(w->LCHANGE()) << c.name;
     }
     // Writing fails (a folder stands where the file would go): reported, and
     // nothing is left behind.
@@ -184,7 +185,7 @@ TEST_F(ScanIntoLayout, NamesOfNoUseFailedWritesAndACancelledSaveChangeNothing)
     EXPECT_EQ(GuiTest::Boxes().last().TEXT, QStringLiteral("The scanned image could not be written to assets\\taken.bmp."));
     EXPECT_EQ(QDir(P("assets")).entryList(QDir::Files), assetsBefore);
     EXPECT_EQ(a->FILENAME(), oldFile);
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
     // The same without the picture folder at all.
     ASSERT_TRUE(QDir(P("assets")).removeRecursively());
     GuiTest::ClearBoxes();
@@ -192,7 +193,7 @@ TEST_F(ScanIntoLayout, NamesOfNoUseFailedWritesAndACancelledSaveChangeNothing)
     w->SCANNEW();
     EXPECT_EQ(BoxTitles(), QStringList{QStringLiteral("Error saving scanned image")});
     EXPECT_FALSE(Has("assets/fresh.bmp"));
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
 }
 
 TEST_F(ScanIntoLayout, WithoutADeviceTheErrorBoxSaysSoAndThePictureStays)
@@ -201,13 +202,13 @@ TEST_F(ScanIntoLayout, WithoutADeviceTheErrorBoxSaysSoAndThePictureStays)
     BINGO* w = OpenWithPicture();
     ASSERT_NE(w, nullptr);
     const QString oldFile = Plain(w)->FILENAME();
-    w->LCHANGE = false;
+    LayoutTesting::MarkUnchanged(w);
     w->SCANNEW();
     ASSERT_EQ(GuiTest::Boxes().size(), 1);
     EXPECT_EQ(GuiTest::Boxes().first().TEXT, QStringLiteral("Unable to load or open Source Manager"));
     EXPECT_EQ(GuiTest::Boxes().first().ICON, BOXICONHAND);
     EXPECT_EQ(Plain(w)->FILENAME(), oldFile);
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
     EXPECT_TRUE(w->ISENABLED());
     // Any number the table lacks is unknown.
     GuiTest::ClearBoxes();

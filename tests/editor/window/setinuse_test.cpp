@@ -6,6 +6,7 @@
 #include "render/card_grid.h"
 #include "sets/core/fixture.h"
 #include "sets/setmanager_dlg.h"
+#include "support/layoutsession.h"
 
 #include <vector>
 
@@ -67,7 +68,7 @@ protected:
     // Closes the window without its chooser coming back.
     void CloseQuietly(BINGO* w)
     {
-        w->LCHANGE = false;
+        LayoutTesting::MarkUnchanged(w);
         shell->LQUITING = true;
         w->CLOSE();
         shell->LQUITING = false;
@@ -82,8 +83,8 @@ TEST_F(SetInUseTest, TheSetCommandBindsUsableSetsAndRefusesTheOthers)
     Choose(1, "BI10", "");
     BINGO* w = Open("OPENBINGO1");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->CSETN, QStringLiteral("Numbers (default)"));
-    EXPECT_TRUE(w->LSETCOMPLETE);
+    EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Numbers (default)"));
+    EXPECT_TRUE(w->MODEL().LSETCOMPLETE);
     ASSERT_NE(Grid(w), nullptr);
 
     struct CASE {
@@ -109,18 +110,18 @@ TEST_F(SetInUseTest, TheSetCommandBindsUsableSetsAndRefusesTheOthers)
         Pick(name);
         GuiTest::ClearBoxes();
         const WINDOWREF before = Grid(w);
-        w->LCHANGE = false;
-        w->LSETCHANGE = false;
-        const QString previous = w->CSETN;
+        LayoutTesting::MarkUnchanged(w);
+        w->LSETCHANGE(false);
+        const QString previous = w->MODEL().CSETN;
         EXPECT_EQ(w->SELECTSET(), c.taken);
         EXPECT_EQ(managerCurrent, previous);
-        EXPECT_TRUE(w->LSETCHANGE);
-        EXPECT_EQ(w->CSETN, QString::fromLatin1(c.csetn));
-        EXPECT_EQ(w->LSETCOMPLETE, c.complete);
-        EXPECT_EQ(w->NSETBOXES, c.boxes);
+        EXPECT_TRUE(w->LSETCHANGE());
+        EXPECT_EQ(w->MODEL().CSETN, QString::fromLatin1(c.csetn));
+        EXPECT_EQ(w->MODEL().LSETCOMPLETE, c.complete);
+        EXPECT_EQ(w->MODEL().NSETBOXES, c.boxes);
         ASSERT_FALSE(w->ACOL(1).isEmpty());
         EXPECT_EQ(w->ACOL(1).first().TEXT, QString::fromLatin1(c.firstItem));
-        EXPECT_EQ(w->LCHANGE, c.taken);
+        EXPECT_EQ(w->LCHANGE(), c.taken);
         BCONTROL* after = Grid(w);
         ASSERT_NE(after, nullptr);
         // A taken set rebuilds the grids, which deal from it; a refused one
@@ -140,12 +141,12 @@ TEST_F(SetInUseTest, TheSetCommandBindsUsableSetsAndRefusesTheOthers)
 
     // Cancel changes nothing, the set-changed mark included.
     Pick(QString());
-    w->LSETCHANGE = false;
-    w->LCHANGE = false;
+    w->LSETCHANGE(false);
+    LayoutTesting::MarkUnchanged(w);
     EXPECT_FALSE(w->SELECTSET());
-    EXPECT_FALSE(w->LSETCHANGE);
-    EXPECT_FALSE(w->LCHANGE);
-    EXPECT_EQ(w->CSETN, QStringLiteral("Numbers (default)"));
+    EXPECT_FALSE(w->LSETCHANGE());
+    EXPECT_FALSE(w->LCHANGE());
+    EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Numbers (default)"));
 }
 
 // Choosing a set while a card grid is selected ends the selection.
@@ -156,13 +157,13 @@ TEST_F(SetInUseTest, ChoosingASetEndsTheGridSelection)
     ASSERT_NE(w, nullptr);
     w->EDITLAYOUT();
     w->SETRECT(Grid(w));
-    ASSERT_TRUE(w->ORECT.has_value());
+    ASSERT_TRUE(w->ORECT().has_value());
     Pick(QStringLiteral("Animals"));
     // The tool bar's command reaches the active layout window.
     EXPECT_TRUE(w->RUNCOMMAND(QStringLiteral("SELECTSET")));
-    EXPECT_EQ(w->CSETN, QStringLiteral("Animals"));
-    EXPECT_FALSE(w->ORECT.has_value());
-    EXPECT_EQ(w->OSELEDIT.GET(), nullptr);
+    EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Animals"));
+    EXPECT_FALSE(w->ORECT().has_value());
+    EXPECT_EQ(w->OSELEDIT(), nullptr);
 }
 
 // The layout's own set when it is opened: usable items in item order with
@@ -180,15 +181,15 @@ TEST_F(SetInUseTest, OpeningALayoutBindsItsSet)
     Choose(1, "BI50", "Gappy layout");
     BINGO* w = Open("OPENBINGOCUSTOM");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->CSETN, QStringLiteral("Gappy"));
+    EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Gappy"));
     const QList<SETITEM> col = w->ACOL(1);
     ASSERT_EQ(col.size(), 13);
     EXPECT_EQ(col[2].TEXT, QStringLiteral("5"));
     EXPECT_EQ(col[2].ITEM, 5);
     EXPECT_EQ(col[2].COLUMN, 1);
     EXPECT_EQ(w->ACOL(2).size(), 15);
-    EXPECT_FALSE(w->LSETCOMPLETE);
-    EXPECT_EQ(w->NSETBOXES, 0);
+    EXPECT_FALSE(w->MODEL().LSETCOMPLETE);
+    EXPECT_EQ(w->MODEL().NSETBOXES, 0);
     CloseQuietly(w);
 
     struct CASE {
@@ -209,9 +210,9 @@ TEST_F(SetInUseTest, OpeningALayoutBindsItsSet)
         Choose(1, "BI50", c.layout);
         w = Open("OPENBINGOCUSTOM");
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->CSETN, QString::fromLatin1(c.csetn));
-        EXPECT_EQ(w->LSETCOMPLETE, c.complete);
-        EXPECT_EQ(w->NSETBOXES, c.boxes);
+        EXPECT_EQ(w->MODEL().CSETN, QString::fromLatin1(c.csetn));
+        EXPECT_EQ(w->MODEL().LSETCOMPLETE, c.complete);
+        EXPECT_EQ(w->MODEL().NSETBOXES, c.boxes);
         EXPECT_EQ(w->ACOL(4).size(), c.column4);
         EXPECT_EQ(w->ACOL(1).first().TEXT, QStringLiteral("1"));
         CloseQuietly(w);
@@ -237,9 +238,9 @@ TEST_F(SetInUseTest, TheLayoutWindowAsksTheOneSetChooser)
     GuiTest::SetModalHandler([&dialogs](DIALOGWINDOW*) { ++dialogs; });
     EXPECT_TRUE(w->SELECTSET());
     EXPECT_EQ(asked, QStringList{QStringLiteral("Numbers (default)")});
-    EXPECT_EQ(w->CSETN, QStringLiteral("Animals"));
+    EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Animals"));
     EXPECT_EQ(dialogs, 0);
     SERVICES::SETPICKER() = [](WINDOW*, const QString&) { return SETCHOICE{}; };
     EXPECT_FALSE(w->SELECTSET());
-    EXPECT_EQ(w->CSETN, QStringLiteral("Animals"));
+    EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Animals"));
 }

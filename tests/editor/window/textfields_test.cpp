@@ -13,6 +13,7 @@
 #include "support/capture.h"
 #include "support/pictures.h"
 #include "support/input.h"
+#include "support/layoutsession.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +57,7 @@ protected:
     static T* Add(BINGO* w, void (BINGO::*command)(), QPoint at, int* slot = nullptr)
     {
         const int n = w->SLOTS().GETOPENLAYOUTNO();
-        w->OADPOINT = at;
+        LayoutTesting::SetAddPoint(w, at);
         (w->*command)();
         if (slot)
             *slot = n;
@@ -89,10 +90,10 @@ TEST_F(TextFieldTest, EachAddCommandMakesItsDescriptorAtTheAddPoint)
     BINGO* w = OpenCustom();
     ASSERT_NE(w, nullptr);
     for (const auto& c : cases) {
-        w->OADPOINT = c.press;
-        w->LCHANGE = false;
+        LayoutTesting::SetAddPoint(w, c.press);
+        LayoutTesting::MarkUnchanged(w);
         ASSERT_TRUE(w->RUNCOMMAND(QString::fromLatin1(c.command)));
-        EXPECT_TRUE(w->LCHANGE) << c.command;
+        EXPECT_TRUE(w->LCHANGE()) << c.command;
         const int n = SlotOf(w, c.spec);
         ASSERT_GT(n, 0) << c.command << " " << c.spec.toStdString();
         EXPECT_EQ(w->SLOTS().AT(n).SPEC.TEXT().size(), 80);
@@ -118,7 +119,7 @@ TEST_F(TextFieldTest, WithNoFreeSlotNothingIsAddedButARichTextAddStillMarksTheCh
 {
     BINGO* w = OpenCustom();
     ASSERT_NE(w, nullptr);
-    w->OADPOINT = QPoint(100, 100);
+    LayoutTesting::SetAddPoint(w, QPoint(100, 100));
     while (w->SLOTS().GETOPENLAYOUTNO() > 0)
         w->ADDDESC270();
     const QStringList before = [&] {
@@ -127,11 +128,11 @@ TEST_F(TextFieldTest, WithNoFreeSlotNothingIsAddedButARichTextAddStillMarksTheCh
             s << w->SLOTS().AT(n).SPEC.TEXT();
         return s;
     }();
-    w->LCHANGE = false;
+    LayoutTesting::MarkUnchanged(w);
     w->ADDDESC90();
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
     w->ADDRTEXTFIELD();
-    EXPECT_TRUE(w->LCHANGE);
+    EXPECT_TRUE(w->LCHANGE());
     EXPECT_TRUE(w->SLOTS().OUTOFOBJECTS());
     for (int n = 1; n <= 42; ++n)
         EXPECT_EQ(w->SLOTS().AT(n).SPEC.TEXT(), before.at(n - 1));
@@ -146,20 +147,20 @@ TEST_F(TextFieldTest, SelectAllAndDeleteActOnTheFieldBeingEdited)
     ASSERT_NE(rich, nullptr);
     rich->TEXTVALUE(QStringLiteral("Grand prize"));
     w->EDITFORM();
-    ASSERT_EQ(w->OSELEDIT.GET(), rich);
+    ASSERT_EQ(w->OSELEDIT(), rich);
     rich->SETSELECTION(0, 0);
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("ALLSELECT")));
     EXPECT_EQ(rich->SELECTEDTEXT(), QStringLiteral("Grand prize"));
-    w->LCHANGE = false;
+    LayoutTesting::MarkUnchanged(w);
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("CLEAR")));
     EXPECT_EQ(rich->TEXTVALUE(), QString());
-    EXPECT_TRUE(w->LCHANGE);   // the text change marks it
+    EXPECT_TRUE(w->LCHANGE());   // the text change marks it
 
     // With a rotatable text held as the selected object, neither acts.
-    w->OADPOINT = QPoint(300, 300);
+    LayoutTesting::SetAddPoint(w, QPoint(300, 300));
     w->ADDDESC270();
     rich->TEXTVALUE(QStringLiteral("kept"));
-    w->OSELEDIT = w->SLOTS().AT(FirstSlotOfKind(w, QLatin1Char('D'))).CONTROL;
+    LayoutTesting::Select(w, w->SLOTS().AT(FirstSlotOfKind(w, QLatin1Char('D'))).CONTROL);
     w->ALLSELECT();
     w->CLEAR();
     EXPECT_EQ(rich->TEXTVALUE(), QStringLiteral("kept"));
@@ -174,19 +175,19 @@ TEST_F(TextFieldTest, TheBackgroundColourIsSetAndClearedKeepingTheText)
     ASSERT_NE(rich, nullptr);
     rich->VALUE(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 plain \\b bold\\b0\\par}"));
     w->EDITFORM();
-    ASSERT_EQ(w->OSELEDIT.GET(), rich);
+    ASSERT_EQ(w->OSELEDIT(), rich);
 
     // Cancelled: nothing changes.
     GuiTest::QueueColor(false);
-    w->LCHANGE = false;
+    LayoutTesting::MarkUnchanged(w);
     w->BGCOLOR();
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
     EXPECT_FALSE(RichBackground(w->SLOTS().AT(n).SPEC).has_value());
 
     // Pure red: columns 43-51 "255  0  0", the control opaque on red.
     GuiTest::QueueColor(true, 255, 0, 0);
     w->BGCOLOR();
-    EXPECT_TRUE(w->LCHANGE);
+    EXPECT_TRUE(w->LCHANGE());
     EXPECT_EQ(w->SLOTS().AT(n).SPEC.TEXT().mid(42, 9), QStringLiteral("255  0  0"));
     EXPECT_TRUE(rich->HASBACKGROUND());
     EXPECT_EQ(rich->BACKGROUNDCOLOR(), RGBCOLOR(255, 0, 0));
@@ -194,9 +195,9 @@ TEST_F(TextFieldTest, TheBackgroundColourIsSetAndClearedKeepingTheText)
 
     // Cleared: a new control with the same rich text, enabled and edited.
     const QString value = rich->VALUE();
-    w->LCHANGE = false;
+    LayoutTesting::MarkUnchanged(w);
     w->BGCOLORCLEAR();
-    EXPECT_TRUE(w->LCHANGE);
+    EXPECT_TRUE(w->LCHANGE());
     EXPECT_EQ(w->SLOTS().AT(n).SPEC.TEXT().mid(42, 9), QString(9, QLatin1Char(' ')));
     auto* fresh = dynamic_cast<MULTIRICH*>(w->SLOTS().AT(n).CONTROL);
     ASSERT_NE(fresh, nullptr);
@@ -205,20 +206,20 @@ TEST_F(TextFieldTest, TheBackgroundColourIsSetAndClearedKeepingTheText)
     EXPECT_TRUE(fresh->ISVISIBLE());
     EXPECT_EQ(fresh->VALUE(), value);
     EXPECT_EQ(fresh->CONTROLID(), 4000 + n);
-    EXPECT_EQ(w->OSELEDIT.GET(), fresh);
+    EXPECT_EQ(w->OSELEDIT(), fresh);
     fresh->SETSELECTION(6, 10);
     EXPECT_TRUE(fresh->GETCHARFORMAT(true).dwEffects & CFE_BOLD);
 
     // A picture held as the selected object: the colour command changes nothing.
     w->EDITLAYOUT();
-    w->OADPOINT = QPoint(300, 300);
+    LayoutTesting::SetAddPoint(w, QPoint(300, 300));
     w->ADDDESC90();
-    w->OSELEDIT = w->SLOTS().AT(FirstSlotOfKind(w, QLatin1Char('D'))).CONTROL;
+    LayoutTesting::Select(w, w->SLOTS().AT(FirstSlotOfKind(w, QLatin1Char('D'))).CONTROL);
     GuiTest::QueueColor(true, 0, 0, 255);
-    w->LCHANGE = false;
+    LayoutTesting::MarkUnchanged(w);
     w->BGCOLOR();
     w->BGCOLORCLEAR();
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
 }
 
 TEST_F(TextFieldTest, AFieldIsOpaqueWhileItHasTheFocusAndEditedOnlyInTextMode)
@@ -230,13 +231,13 @@ TEST_F(TextFieldTest, AFieldIsOpaqueWhileItHasTheFocusAndEditedOnlyInTextMode)
     ASSERT_TRUE(first && second);
     GuiTest::QueueColor(true, 0, 0, 0);
     w->EDITFORM();
-    w->OSELEDIT = second;
+    LayoutTesting::Select(w, second);
     w->BGCOLOR();   // black is a colour
     CONTROLEVENT gain;
     gain.CONTROL_ = first;
     gain.NOTIFY = NOTIFYSETFOCUS;
     w->CONTROLNOTIFY(gain);
-    EXPECT_EQ(w->OSELEDIT.GET(), first);
+    EXPECT_EQ(w->OSELEDIT(), first);
     EXPECT_FALSE(first->ISTRANSPARENTSTYLE());
     CONTROLEVENT lose = gain;
     lose.NOTIFY = NOTIFYKILLFOCUS;
@@ -248,10 +249,10 @@ TEST_F(TextFieldTest, AFieldIsOpaqueWhileItHasTheFocusAndEditedOnlyInTextMode)
 
     // In SELECT MODE the focus does not make the field edited.
     w->EDITLAYOUT();
-    w->OSELEDIT = nullptr;
+    LayoutTesting::Select(w, nullptr);
     gain.CONTROL_ = second;
     w->CONTROLNOTIFY(gain);
-    EXPECT_EQ(w->OSELEDIT.GET(), nullptr);
+    EXPECT_EQ(w->OSELEDIT(), nullptr);
 }
 
 TEST_F(TextFieldTest, TheEditDialogKeepsTheTextOnCancelAndTrimsItOnOk)
@@ -288,11 +289,11 @@ TEST_F(TextFieldTest, TheEditDialogKeepsTheTextOnCancelAndTrimsItOnOk)
                 Click(dlg, "PUSHBUTTON2");
             }
         });
-        w->LCHANGE = false;
+        LayoutTesting::MarkUnchanged(w);
         // A left press on the field in TEXT MODE opens the dialog at once.
         const CANVASBOX b = ControlBox(d);
         w->MOUSEBUTTONDOWN(Press(b.X + 10, b.Y + 10));
-        EXPECT_TRUE(w->LCHANGE);
+        EXPECT_TRUE(w->LCHANGE());
         EXPECT_EQ(d->CTEXT, c.stored);
         EXPECT_EQ(w->SLOTS().AT(n).TEXT, c.stored);
     }
@@ -302,10 +303,10 @@ TEST_F(TextFieldTest, TheEditDialogKeepsTheTextOnCancelAndTrimsItOnOk)
 
     // Nothing happens for a field held by no visible slot.
     w->FORMVIEW();
-    w->OSELEDIT = d;
-    w->LCHANGE = false;
+    LayoutTesting::Select(w, d);
+    LayoutTesting::MarkUnchanged(w);
     w->DESCEDIT();
-    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(w->LCHANGE());
 }
 
 TEST_F(TextFieldTest, ALongRotatableLineIsDrawnWhole)
@@ -520,7 +521,7 @@ TEST_F(TextFieldTest, QuickHelpShowsThePageOfANewOrASavedLayout)
     // The tool bar's and the preview menu's quick help reach the window by name.
     ASSERT_TRUE(shell->DISPATCHCOMMAND(13116));
     SaveAs("Helped");
-    w->LCHANGE = true;
+    w->MARKCHANGED();
     ASSERT_TRUE(w->SAVE());
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("QUICKHELP")));
     GuiTest::SetModalHandler({});
