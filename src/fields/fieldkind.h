@@ -43,7 +43,8 @@ enum class PAINTPURPOSE { PREVIEW, UNDERLAY, PRINT };
 
 // Parts of a form that stay the same for a whole print run (a rich-text
 // title, a picture), recorded once by the painter that draws them and played
-// on every form, kept by slot. The run owns them; none is recorded yet.
+// on every form, kept by slot. The run owns them (the print run's state keeps
+// them from its start to its end); none is recorded yet.
 struct PAINTRECORDS {
     QHash<int, std::shared_ptr<const METAFILE>> BYSLOT;
 };

@@ -21,6 +21,7 @@ public:
     QString NSTART() const override { return run_.NSTART; }
     const QList<qint64>& POOL() const override { return run_.ARA; }
     const CARDOWNER& SET() const override { return source_; }
+    PAINTRECORDS* RECORDS() override { return &run_.RECORDS; }
     bool NEXTBOARD(std::optional<std::array<int, 25>>& board) override
     {
         board.reset();

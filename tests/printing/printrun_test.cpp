@@ -582,3 +582,28 @@ TEST_F(PrintRunTest, AFormIsDrawnFromTheLayoutModelAlone)
     EXPECT_EQ(layout.numbers[0], qMakePair(3, qint64(7)));
     EXPECT_TRUE(box([](QRgb c) { return qGray(c) < 128; }, QRect(100, 192 - 180, 80, 80)).isValid());
 }
+
+// The recorded parts of a run belong to that run: what a form's painters keep
+// is there for every later form of the run and gone when the run ends, so
+// that the next run (of a layout changed meanwhile) records anew.
+TEST_F(PrintRunTest, ARunsRecordedPartsLastForThatRunOnly)
+{
+    TESTLAYOUT layout;
+    layout.AddNumber(1, QRect(0, 0, 150, 30));
+    layout.state.RECORDS.BYSLOT.insert(9, std::make_shared<const METAFILE>());
+    QList<int> kept;
+    layout.onNumber = [&](int serial) {
+        PAINTRECORDS& records = layout.state.RECORDS;
+        kept << int(records.BYSLOT.size());
+        records.BYSLOT.insert(serial, std::make_shared<const METAFILE>());
+    };
+    auto dev = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(8.5, 11));
+    PRINTSETTINGS settings;
+    PRINTORDER order;
+    order.NCARDS = 3;
+    order.NSTART = QStringLiteral("1");
+    RUNPRINT(layout, *dev, order, settings);
+    // Nothing from before the run; each form sees what the earlier ones kept.
+    EXPECT_EQ(kept, (QList<int>{0, 1, 2}));
+    EXPECT_TRUE(layout.state.RECORDS.BYSLOT.isEmpty());
+}
