@@ -48,7 +48,8 @@ struct IMAGEPAINT {
     bool FRAME = false;
     QChar LAYER;
     // A plain picture's decoded picture, turned by the descriptor's rotation
-    // when the loader turns it.
+    // when the loader turns it, and the fitted size (both made only when a
+    // painting uses them).
     PICTURE HELD;
     int ZOOMW = 0, ZOOMH = 0;
 };
@@ -68,6 +69,11 @@ std::optional<IMAGEPAINT> ImageOf(const PAINTJOB& job)
     p.FIT = ImageFits(spec);
     p.FRAME = ImageIsFrame(spec);
     p.LAYER = ImageLayer(spec);
+    // The decoded picture is needed to draw a plain picture and to fit any
+    // picture; a stretched frame or background is drawn from its file.
+    const bool drawsHeld = !p.FRAME && p.LAYER != QLatin1Char('B');
+    if (!drawsHeld && !p.FIT)
+        return p;
     PICTURE sized;
     if (p.FRAME) {
         sized = DecodedPicture(p.FILE);
