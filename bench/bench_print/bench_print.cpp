@@ -33,6 +33,7 @@
 #include "boards.h"
 #include "editor/bingo.h"
 #include "editor/dialogseam.h"
+#include "fields/layoutdoc.h"
 #include "freespot.h"
 #include "platform/draw/draw.h"
 #include "platform/files/files.h"
@@ -48,6 +49,7 @@
 #include "render/card_grid.h"
 #include "render/object_text_controls.h"
 #include "render/picture_controls.h"
+#include "render/pictures.h"
 #include "shell/shellwindow.h"
 
 #include "procstatus.h"
@@ -87,23 +89,33 @@ public:
                 for (SETITEM& item : column)
                     item.TEXTSPEC.replace(42, 9, QStringLiteral("255  0  0"));   // colour columns 43-51
         red = redNumbers;
-        slots_.resize(42);
+        doc_.NENDX = NENDX();
+        doc_.NTOPY = NTOPY();
+        doc_.HEAD = headers;
+        for (int c = 0; c < 5; ++c)
+            doc_.COLUMNS[size_t(c)] = columns.value(c);
         if (!background.isEmpty()) {
-            auto* a = new ACONTROL(this, 4101, QPoint(0, 0), QSize(1056, 816));
-            a->FILENAME(background);
             QString spec(80, QLatin1Char(' '));
             spec[71] = QLatin1Char('B');
             spec[79] = QLatin1Char('I');
-            slots_[41] = {spec, a};
+            put(42, spec, CANVASBOX{0, 0, 1056, 816});
+            doc_.SLOTS.AT(42).FILE = FindPictureFile(background);
         }
         for (int k = 0; k < 3; ++k)
-            slots_[k] = {QString(79, QLatin1Char(' ')) + QLatin1Char('B'), new BCONTROL(this, 4001 + k, QPoint(48 + 336 * k, 150), QSize(288, 528))};
-        number_ = new TNCONTROL(this, 5004, QPoint(48, 60), QSize(300, 40));
-        slots_[3] = {QString(79, QLatin1Char(' ')) + QLatin1Char('N'), number_};
+            put(k + 1, QString(79, QLatin1Char(' ')) + QLatin1Char('B'), CANVASBOX{48 + 336 * k, 150, 288, 528});
+        put(4, QString(79, QLatin1Char(' ')) + QLatin1Char('N'), CANVASBOX{48, 60, 300, 40});
     }
+    bool HASBACKGROUND() const { return !doc_.SPEC(42).ISBLANK(); }
+    const LAYOUTDOC& DOCUMENT() const override { return doc_; }
     QList<SETITEM> AHEAD() const override { return headers; }
     QList<SETITEM> ACOL(int column) const override { return columns.value(column - 1); }
-    QList<LAYOUTSLOT> ALAYOUT() const override { return slots_; }
+    QList<LAYOUTSLOT> ALAYOUT() const override
+    {
+        QList<LAYOUTSLOT> out;
+        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
+            out.append({doc_.SPEC(n).TEXT(), doc_.SLOTS.AT(n).TEXT});
+        return out;
+    }
     int NENDX() const override { return 1056; }
     int NTOPY() const override { return 816; }
     void PAINTUNDER(int, DC&) override {}
@@ -116,15 +128,15 @@ public:
     bool __ISRAND() const override { return false; }
     void SHAKE(QList<qint64>&, qint64, int) override {}
     bool __ISNUM() const override { return true; }
-    void METANUMBER(TNCONTROL* control, int, DC& dc, int serial) override
+    void METANUMBER(int slot, DC& dc, int serial) override
     {
-        const QPoint o = control->ORIGIN();
+        const CANVASBOX b = doc_.BOX(slot);
         LOGFONT f;
         f.FACENAME = QStringLiteral("Arial");
         f.HEIGHT = -24;
         dc.SelectFont(f);
         dc.SetTextAlign(TA_LEFT | TA_TOP);
-        dc.TextOut(o.x(), NTOPY() - o.y() - control->SIZE().height(), QString::number(serial));
+        dc.TextOut(b.X, NTOPY() - b.Y - b.H, QString::number(serial));
     }
     PRINTRUNSTATE& PRINTSTATE() override { return state; }
 
@@ -145,8 +157,13 @@ private:
         return f;
     }
     FORMATRECORD format_ = LetterLandscape();
-    QList<LAYOUTSLOT> slots_;
-    TNCONTROL* number_ = nullptr;
+    void put(int n, const QString& text, const CANVASBOX& box)
+    {
+        OBJECTSPEC spec(text);
+        spec.SETGEOMETRY(box, true);
+        doc_.SETSPEC(n, spec);
+    }
+    LAYOUTDOC doc_;                   // the layout the forms are composed from
 };
 
 // Prints `pages` forms into out.pdf from a fresh queue; seconds (and the
@@ -176,7 +193,7 @@ double PrintRun(THREEON& layout, const QString& folder, int pages, qint64* bytes
     const QString keep = qEnvironmentVariable("BENCH_PRINT_KEEP");
     if (!keep.isEmpty()) {
         const QString copy =
-            keep + (layout.red ? "/red.pdf" : layout.ALAYOUT().at(41).CONTROL ? "/background.pdf" : "/plain.pdf");
+            keep + (layout.red ? "/red.pdf" : layout.HASBACKGROUND() ? "/background.pdf" : "/plain.pdf");
         QFile::remove(copy);
         QFile::copy(folder + "/out.pdf", copy);
     }

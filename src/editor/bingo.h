@@ -239,6 +239,7 @@ public:
     QList<SETITEM> ACOL(int column) const override;
     bool LGROUPSET() const override { return false; }
     QList<LAYOUTSLOT> ALAYOUT() const override;
+    int SLOTOF(const WINDOW* control) const override;
     int NENDX() const override { return nendx_; }
     int NTOPY() const override { return ntopy_; }
     void PAINTUNDER(int slot, DC& dc) override;

@@ -38,11 +38,10 @@ void BINGO::EXPOSE(DC& dc)
     // Each object by the painter of its kind, in the order of the mode's
     // layers.
     for (const PAINTSTEP& step : PaintPlan(NMODE(), slots_)) {
-        const LAYOUTSLOTS::ENTRY& e = slots_.AT(step.SLOT);
-        const FIELDKIND* kind = FieldKindOf(e.SPEC.KIND());
-        if (!e.CONTROL || !kind)
+        const FIELDKIND* kind = FieldKindOf(MODEL().SPEC(step.SLOT).KIND());
+        if (!kind)
             continue;
-        PAINTJOB job{PAINTPURPOSE::PREVIEW, dc, e, step.SLOT, QSize(nendx_, ntopy_)};
+        PAINTJOB job{PAINTPURPOSE::PREVIEW, dc, MODEL(), step.SLOT, QSize(nendx_, ntopy_)};
         job.SELECTBACKGROUND = step.WHAT == PAINTWHAT::SELECTBACKGROUND;
         kind->PAINT(job);
     }

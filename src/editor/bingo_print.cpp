@@ -1,6 +1,6 @@
 // The layout window's Print command: the window seen as a print source (the
-// format record, the set in use, the slots whose objects the kinds' painters
-// draw on each form), handed to the print run.
+// format record, the set in use, the layout model whose objects the kinds'
+// painters draw on each form), handed to the print run.
 #include "editor/bingo.h"
 
 #include "editor/core/descriptor.h"
@@ -10,7 +10,6 @@
 #include "printing/printrun.h"
 #include "printing/printsource.h"
 #include "printing/printstate.h"
-#include "render/object_text_controls.h"
 
 namespace {
 
@@ -21,7 +20,9 @@ public:
     QList<SETITEM> AHEAD() const override { return w_.AHEAD(); }
     QList<SETITEM> ACOL(int column) const override { return w_.ACOL(column); }
     bool LGROUPSET() const override { return w_.LGROUPSET(); }
+    const LAYOUTDOC& DOCUMENT() const override { return w_.MODEL(); }
     QList<LAYOUTSLOT> ALAYOUT() const override { return w_.ALAYOUT(); }
+    int SLOTOF(const WINDOW* control) const override { return w_.SLOTOF(control); }
     int NENDX() const override { return w_.NENDX(); }
     int NTOPY() const override { return w_.NTOPY(); }
     void PAINTUNDER(int slot, DC& dc) override { w_.PAINTUNDER(slot, dc); }

@@ -4,6 +4,7 @@
 
 #include "editor/core/opening.h"
 #include "fields/fieldkind.h"
+#include "fields/boardkind.h"
 #include "fields/pictures.h"
 #include "render/rich_field.h"
 
@@ -48,6 +49,9 @@ void BINGO::syncSlot(int n)
             e.FILE = letter == QLatin1Char('B') ? BoardFreePicture(text) : text;
         }
     }
+    // The preview shows the sample board the grid dealt when it was made.
+    if (const auto* grid = dynamic_cast<const BCONTROL*>(e.CONTROL))
+        e.SAMPLE = SampleBoardPlaces(grid->ASET, model_);
 }
 
 void BINGO::RESTACK()

@@ -153,13 +153,22 @@ QList<LAYOUTSLOT> BINGO::ALAYOUT() const
 {
     QList<LAYOUTSLOT> out;
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
-        out.append({slots_.AT(n).SPEC.TEXT(), slots_.AT(n).CONTROL, slots_.AT(n).TEXT});
+        out.append({slots_.AT(n).SPEC.TEXT(), slots_.AT(n).TEXT});
     return out;
+}
+
+int BINGO::SLOTOF(const WINDOW* control) const
+{
+    for (int n = 1; control && n <= LAYOUTSLOTS::COUNT; ++n)
+        if (slots_.AT(n).CONTROL == control)
+            return n;
+    return 0;
 }
 
 void BINGO::PAINTUNDER(int slot, DC& dc)
 {
-    const LAYOUTSLOTS::ENTRY& e = slots_.AT(slot);
-    if (const FIELDKIND* kind = FieldKindOf(e.SPEC.KIND()))
-        kind->PAINT(PAINTJOB{PAINTPURPOSE::UNDERLAY, dc, e, slot, QSize(nendx_, ntopy_)});
+    if (!slots_.VALID(slot))
+        return;
+    if (const FIELDKIND* kind = FieldKindOf(model_.SPEC(slot).KIND()))
+        kind->PAINT(PAINTJOB{PAINTPURPOSE::UNDERLAY, dc, model_, slot, QSize(nendx_, ntopy_)});
 }

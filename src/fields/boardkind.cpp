@@ -3,14 +3,15 @@
 // the FONTSPEC of the column headers (kept, never applied: squares and
 // headers are drawn in their set's text specs).
 //
-// Its one painter plays the grid's card into its box: in the preview the
-// control's own sample board, into the box less 3 pixels at the top (y up);
+// Its one painter plays the grid's card into its box: in the preview a
+// sample board of the set in use, into the box less 3 pixels at the top (y up);
 // on a printed form the next board of the run's board queue, into the box
 // from one pixel below its top edge (y down). A frame picture does not
 // compose card grids.
 #include "fields/boardkind.h"
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
+#include "fields/layoutdoc.h"
 
 #include "fields/core/dealing.h"
 #include "platform/draw/draw.h"
@@ -18,33 +19,83 @@
 #include "render/card_grid.h"
 #include "render/object_owner.h"
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
-// What only the control holds: its sample board, the card's recorded
-// drawing (GETMETA, GETMETAP), its free-space picture and its box.
-BCONTROL* GridOf(const PAINTJOB& job)
+// The free-space picture the grid uses: the model's, when it is found; none
+// otherwise (the centre square then takes the default picture).
+QString UsedFree(const LAYOUTDOC& layout, int n)
 {
-    return dynamic_cast<BCONTROL*>(job.SLOT.CONTROL);
+    const QString free = layout.FREEPICTURE(n);
+    if (BoxSpecIsBlank(free) || BoxPictureFile(free).isEmpty())
+        return QString();
+    return free;
 }
 
-void PaintPreview(BCONTROL* c, DC& dc)
+// The preview's sample board: five usable items of each column of the set
+// in use, in an order of the slot's own (the same on every paint, and
+// without touching the program's random sequence, which the print run's
+// shuffles use), and the free-space picture in the centre.
+BOARDARRAY SampleBoard(const CARDOWNER& set, const QString& free, int slot, const QList<int>& places)
 {
-    const CANVASBOX b = ControlBox(c);
-    if (HMETAFILE m = c->GETMETA(c->ASET))
-        dc.PlayMetafile(*m, b.X, b.TOP() - 3, b.RIGHT(), b.Y);
+    BOARDARRAY board(BOARDITEMS);
+    if (places.size() == BOARDITEMS) {
+        // The board the grid's control dealt, so that the preview shows the
+        // squares the grid shows in the other modes.
+        for (int b = 0; b < BOARDITEMS; ++b) {
+            const QList<SETITEM> column = set.ACOL(b / 5 + 1);
+            const int p = places.at(b);
+            if (p >= 0 && p < column.size())
+                board[b] = column.at(p);
+        }
+        SETITEM& centre = board[FREEITEM - 1];
+        centre.TEXTSPEC = QString(72, QLatin1Char(' '));
+        centre.TEXT.clear();
+        centre.IMAGESPEC = FreeImageSpec();
+        centre.IMAGEFILE = free;
+        return board;
+    }
+    std::mt19937 order(quint32(slot) * 2654435761u);
+    for (int c = 1; c <= 5; ++c) {
+        QList<SETITEM> column = set.ACOL(c);
+        std::shuffle(column.begin(), column.end(), order);
+        int placed = 0;
+        for (int k = 0; k < column.size() && k < 15 && placed < 5; ++k) {
+            if (column[k].ISUSABLE())
+                board[5 * (c - 1) + placed++] = column[k];
+        }
+    }
+    SETITEM& centre = board[FREEITEM - 1];
+    centre.TEXTSPEC = QString(72, QLatin1Char(' '));
+    centre.TEXT.clear();
+    centre.IMAGESPEC = FreeImageSpec();
+    centre.IMAGEFILE = free;
+    return board;
+}
+
+void PaintPreview(const PAINTJOB& job)
+{
+    const CANVASBOX b = job.BOX();
+    const BOARDARRAY board =
+        SampleBoard(job.LAYOUT, UsedFree(job.LAYOUT, job.SLOTNO), job.SLOTNO, job.ENTRY().SAMPLE);
+    if (HMETAFILE m = CardGridMetafile(QSize(b.W, b.H), job.LAYOUT, board, true))
+        job.SURFACE.PlayMetafile(*m, b.X, b.TOP() - 3, b.RIGHT(), b.Y);
 }
 
 // Every printed card grid deals one board of the queue, in the order the
 // form paints them.
-void PaintPrinted(BCONTROL* c, PAINTRUN& run, DC& dc, int ntopy)
+void PaintPrinted(const PAINTJOB& job, PAINTRUN& run)
 {
     std::optional<std::array<int, 25>> board;
     if (!run.NEXTBOARD(board))
         return;
-    const CANVASBOX b = ControlBox(c);
-    HMETAFILE card = c->GETMETAP(DealtBoardItems(board, run.SET(), c->CFREE));
-    if (card)
-        dc.PlayMetafile(*card, b.X, ntopy - b.Y - b.H + 1, b.X + b.W, ntopy - b.Y);
+    const CANVASBOX b = job.BOX();
+    const int ntopy = job.NTOPY();
+    const BOARDARRAY items = DealtBoardItems(board, run.SET(), UsedFree(job.LAYOUT, job.SLOTNO));
+    if (HMETAFILE card = CardGridMetafile(QSize(b.W, b.H), run.SET(), items))
+        job.SURFACE.PlayMetafile(*card, b.X, ntopy - b.Y - b.H + 1, b.X + b.W, ntopy - b.Y);
 }
 
 class BOARDKIND : public FIELDKIND {
@@ -82,13 +133,12 @@ public:
     FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::CARDGRID; }
     void PAINT(const PAINTJOB& job) const override
     {
-        BCONTROL* c = GridOf(job);
-        if (!c)
+        if (job.LAYOUT.KIND(job.SLOTNO) != SLOTKIND::GRID)
             return;
         if (job.PURPOSE == PAINTPURPOSE::PREVIEW)
-            PaintPreview(c, job.SURFACE);
+            PaintPreview(job);
         else if (job.PURPOSE == PAINTPURPOSE::PRINT && job.RUN)
-            PaintPrinted(c, *job.RUN, job.SURFACE, job.NTOPY());
+            PaintPrinted(job, *job.RUN);
     }
 };
 
@@ -112,6 +162,19 @@ BOARDARRAY DealtBoardItems(const std::optional<std::array<int, 25>>& board, cons
     // The queue was checked against the set; a value beyond its column
     // still never indexes past it: that square stays blank.
     return DealBoardItems(*board, columns, free, SETITEM{});
+}
+
+QList<int> SampleBoardPlaces(const BOARDARRAY& board, const CARDOWNER& set)
+{
+    QList<int> places;
+    if (board.size() != BOARDITEMS)
+        return places;
+    std::array<QList<SETITEM>, 5> columns;
+    for (int c = 0; c < 5; ++c)
+        columns[size_t(c)] = set.ACOL(c + 1);
+    for (int b = 0; b < BOARDITEMS; ++b)
+        places << (b == FREEITEM - 1 ? -1 : int(columns[size_t(b / 5)].indexOf(board.at(b))));
+    return places;
 }
 
 const FIELDKIND& BoardKind()

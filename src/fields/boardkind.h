@@ -3,6 +3,7 @@
 
 #include "render/card_grid.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -15,3 +16,9 @@ class CARDOWNER;
 // when it exists, else "assets\freespot.bmp"). An empty board for none.
 BOARDARRAY DealtBoardItems(const std::optional<std::array<int, 25>>& board, const CARDOWNER& set,
                            const QString& cfree);
+
+// A card grid's sample board as places in the set's columns (what the layout
+// model keeps of the board its control dealt): for each of the 25 squares
+// the place of its item in its column of the set (0-based), -1 for a square
+// without one and for the free centre.
+QList<int> SampleBoardPlaces(const BOARDARRAY& board, const CARDOWNER& set);

@@ -30,6 +30,7 @@ class DC;
 class WINDOW;
 class FIELDHOST;
 class CARDOWNER;
+class LAYOUTDOC;
 class METAFILE;
 
 // What a painting is for, and so the surface it draws on:
@@ -42,7 +43,8 @@ enum class PAINTPURPOSE { PREVIEW, UNDERLAY, PRINT };
 
 // Parts of a form that stay the same for a whole print run (a rich-text
 // title, a picture), recorded once by the painter that draws them and played
-// on every form, kept by slot. The run owns them; none is recorded yet.
+// on every form, kept by slot. The run owns them (the print run's state keeps
+// them from its start to its end); none is recorded yet.
 struct PAINTRECORDS {
     QHash<int, std::shared_ptr<const METAFILE>> BYSLOT;
 };
@@ -67,12 +69,13 @@ public:
     virtual PAINTRECORDS* RECORDS() { return nullptr; }
 };
 
-// One object to paint.
+// One object to paint: slot SLOTNO of the layout model, whose descriptor
+// (its box from the geometry, its kind's columns), slot text, rich text,
+// picture file and set in use are all a painter reads.
 struct PAINTJOB {
     PAINTPURPOSE PURPOSE = PAINTPURPOSE::PREVIEW;
     DC& SURFACE;
-    // The slot: its descriptor, its text and its control.
-    const LAYOUTSLOTS::ENTRY& SLOT;
+    const LAYOUTDOC& LAYOUT;
     int SLOTNO = 0;
     // The card canvas, NENDX x NTOPY design pixels.
     QSize CANVAS;
@@ -83,6 +86,11 @@ struct PAINTJOB {
     bool SELECTBACKGROUND = false;
 
     int NTOPY() const { return CANVAS.height(); }
+    // The slot's descriptor, its box on the canvas (design pixels, y up) and
+    // its slot entry.
+    const OBJECTSPEC& SPEC() const;
+    CANVASBOX BOX() const;
+    const LAYOUTSLOTS::ENTRY& ENTRY() const;
 };
 
 class FIELDKIND {
@@ -103,8 +111,8 @@ public:
     // the slot's text as loaded, kept where the control could not take it (a
     // picture or free-space picture whose file is missing keeps its name).
     virtual QString TEXTOF(const WINDOW* control, const QString& held) const = 0;
-    // Paints the object of the job's slot for the job's purpose; nothing
-    // for a slot without a control of this kind.
+    // Paints the object of the job's slot for the job's purpose, from the
+    // layout model alone; nothing for a slot of another kind.
     virtual void PAINT(const PAINTJOB& job) const = 0;
     // Which of the printed form's layers the object of a descriptor of this
     // kind takes part in.

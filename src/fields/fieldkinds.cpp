@@ -1,6 +1,7 @@
 // The table of field kinds, found by letter or by control.
 #include "fields/fieldkind.h"
 #include "fields/kinds.h"
+#include "fields/layoutdoc.h"
 
 #include "platform/gui/gui.h"
 
@@ -44,4 +45,19 @@ CANVASBOX ControlBox(const WINDOW* control)
     const QPoint o = control->ORIGIN();
     const QSize s = control->SIZE();
     return {o.x(), o.y(), s.width(), s.height()};
+}
+
+const OBJECTSPEC& PAINTJOB::SPEC() const
+{
+    return LAYOUT.SPEC(SLOTNO);
+}
+
+CANVASBOX PAINTJOB::BOX() const
+{
+    return LAYOUT.BOX(SLOTNO);
+}
+
+const LAYOUTSLOTS::ENTRY& PAINTJOB::ENTRY() const
+{
+    return LAYOUT.SLOTS.AT(SLOTNO);
 }

@@ -20,6 +20,7 @@
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
 #include "fields/pictures.h"
+#include "fields/layoutdoc.h"
 
 #include "editor/core/painting.h"
 #include "fields/core/images.h"
@@ -31,74 +32,127 @@
 
 namespace {
 
-// What only the control holds: the picture file in use, the decoded
-// picture (already turned as the control shows it) and its size, and the
-// control's box on the canvas.
-ACONTROL* PlainPictureOf(WINDOW* control) { return dynamic_cast<ACONTROL*>(control); }
-TCONTROL* FramePictureOf(WINDOW* control) { return dynamic_cast<TCONTROL*>(control); }
+// The preview's passes: a picture of layer "U" or "O" as it prints, the
+// background picture AND-blended, and the background picture in SELECT
+// MODE (one pixel higher, 2 pixels taller when stretched).
+enum class PICTUREPASS { LAYER, BACKGROUND, SELECTBACKGROUND };
 
-// The control's file, blanks around it removed.
-QString FileOf(WINDOW* control)
+// What the model holds of an image object: the picture file in use (blanks
+// around it removed), its box on the canvas, its drawing columns, and the
+// size of the picture as its painting fits it (a plain picture turned as it
+// is shown, a frame picture as loaded).
+struct IMAGEPAINT {
+    QString FILE;
+    CANVASBOX BOX;
+    bool FIT = false;
+    bool FRAME = false;
+    QChar LAYER;
+    // A plain picture's decoded picture, turned by the descriptor's rotation
+    // when the loader turns it, and the fitted size (both made only when a
+    // painting uses them).
+    PICTURE HELD;
+    int ZOOMW = 0, ZOOMH = 0;
+};
+
+std::optional<IMAGEPAINT> ImageOf(const PAINTJOB& job)
 {
-    if (ACONTROL* a = PlainPictureOf(control))
-        return a->FILENAME().trimmed();
-    if (TCONTROL* t = FramePictureOf(control))
-        return t->FILENAME().trimmed();
-    return QString();
+    const LAYOUTDOC& doc = job.LAYOUT;
+    const int n = job.SLOTNO;
+    if (doc.KIND(n) != SLOTKIND::IMAGE)
+        return std::nullopt;
+    IMAGEPAINT p;
+    p.FILE = TrimBlanks(doc.PICTUREFILE(n));
+    if (p.FILE.isEmpty() || !FileExists(p.FILE))
+        return std::nullopt;
+    const OBJECTSPEC& spec = doc.SPEC(n);
+    p.BOX = doc.BOX(n);
+    p.FIT = ImageFits(spec);
+    p.FRAME = ImageIsFrame(spec);
+    p.LAYER = ImageLayer(spec);
+    // The decoded picture is needed to draw a plain picture and to fit any
+    // picture; a stretched frame or background is drawn from its file.
+    const bool drawsHeld = !p.FRAME && p.LAYER != QLatin1Char('B');
+    if (!drawsHeld && !p.FIT)
+        return p;
+    PICTURE sized;
+    if (p.FRAME) {
+        sized = DecodedPicture(p.FILE);
+    } else {
+        p.HELD = DecodedPicture(p.FILE, ImageTurnsOnLoad(spec) ? ImageRotation(spec) : 0);
+        sized = p.HELD;
+    }
+    p.ZOOMW = GETZOOMWIDTH(p.BOX.W, p.BOX.H, sized.Width(), sized.Height());
+    p.ZOOMH = GETZOOMHEIGHT(p.BOX.W, p.BOX.H, sized.Width(), sized.Height());
+    return p;
 }
 
-// The control's own picture stretched into a rectangle of the surface.
-void DrawHeldPicture(ACONTROL* a, DC& dc, int x, int y, int w, int h)
+void PaintPrinted(const IMAGEPAINT& p, const OBJECTSPEC& spec, DC& dc, int ntopy)
 {
-    a->IMAGE().GDIUSE(false);
-    a->IMAGE().DRAW(dc, x, y, w, h);
-    a->IMAGE().GDIUSE(true);
-}
-
-void PaintPrinted(WINDOW* control, const OBJECTSPEC& spec, DC& dc, int ntopy)
-{
-    const QString file = FileOf(control);
-    if (file.isEmpty() || !FileExists(file))
-        return;
-    const CANVASBOX b = ControlBox(control);
-    const bool fit = ImageFits(spec);
-    const int w = fit ? GETZOOMWIDTH(control) : b.W, h = fit ? GETZOOMHEIGHT(control) : b.H;
+    const CANVASBOX& b = p.BOX;
+    const int w = p.FIT ? p.ZOOMW : b.W, h = p.FIT ? p.ZOOMH : b.H;
     const int degrees = FontSpecNumber(spec.TEXT(), 77, 3);
     const int top = ntopy - b.Y - b.H;
     dc.SetStretchBltMode(COLORONCOLOR);
-    if (ImageLayer(spec) == QLatin1Char('B')) {
-        _STRETCHDIBA(&dc, b.X + 1, top + 1, w, h + 1, file, degrees);
+    if (p.LAYER == QLatin1Char('B')) {
+        _STRETCHDIBA(&dc, b.X + 1, top + 1, w, h + 1, p.FILE, degrees);
         return;
     }
-    ACONTROL* a = PlainPictureOf(control);
-    if (ImageIsFrame(spec) || !a) {
-        _STRETCHDIBT(&dc, b.X + 1, top - 1, w, h, file, degrees);
+    if (p.FRAME) {
+        _STRETCHDIBT(&dc, b.X + 1, top - 1, w, h, p.FILE, degrees);
         return;
     }
-    DrawHeldPicture(a, dc, b.X + 1, top - 2, w, h);
+    dc.DrawPicture(b.X + 1, top - 2, w, h, p.HELD);
 }
 
-void PaintUnderlay(WINDOW* control, const OBJECTSPEC& spec, DC& dc, int ntopy)
+void PaintUnderlay(const IMAGEPAINT& p, const OBJECTSPEC& spec, DC& dc, int ntopy)
 {
-    const QString file = FileOf(control);
-    if (file.isEmpty() || !FileExists(file))
-        return;
     dc.SetStretchBltMode(COLORONCOLOR);
     const int degrees = FontSpecNumber(spec.TEXT(), 77, 3);
-    const CANVASBOX b = ControlBox(control);
+    const CANVASBOX& b = p.BOX;
     const int top = ntopy - b.Y - b.H;
-    const bool fit = ImageFits(spec);
-    const int gzw = GETZOOMWIDTH(control), gzh = GETZOOMHEIGHT(control);
-    if (ImageLayer(spec) == QLatin1Char('B')) {
-        _STRETCHDIBA(&dc, b.X + 1, top + 1, fit ? gzw : b.W, fit ? gzh + 1 : b.H + 1, file, degrees);
-    } else if (ImageIsFrame(spec)) {
-        _STRETCHDIBT(&dc, b.X + 1, top - 2, fit ? gzw : b.W, fit ? gzh + 1 : b.H + 1, file, degrees);
+    const bool fit = p.FIT;
+    const int gzw = p.ZOOMW, gzh = p.ZOOMH;
+    if (p.LAYER == QLatin1Char('B')) {
+        _STRETCHDIBA(&dc, b.X + 1, top + 1, fit ? gzw : b.W, fit ? gzh + 1 : b.H + 1, p.FILE, degrees);
+    } else if (p.FRAME) {
+        _STRETCHDIBT(&dc, b.X + 1, top - 2, fit ? gzw : b.W, fit ? gzh + 1 : b.H + 1, p.FILE, degrees);
     } else {
         const int w = fit ? gzw : b.W - 2, h = fit ? gzh : b.H - 2;
-        if (ACONTROL* a = PlainPictureOf(control))
-            DrawHeldPicture(a, dc, b.X + 2, top, w, h);
-        else if (TCONTROL* t = FramePictureOf(control))
-            dc.DrawPicture(b.X + 2, top, w, h, t->PBITMAP);
+        dc.DrawPicture(b.X + 2, top, w, h, p.HELD);
+    }
+}
+
+// The canvas in PREVIEW MODE (y up): each box is drawn from its top-left
+// corner with a height running down (a negative height on this surface).
+void PaintPreview(const IMAGEPAINT& p, const OBJECTSPEC& spec, DC& dc, PICTUREPASS pass)
+{
+    const QString path = ResolvePath(p.FILE);
+    dc.SetStretchBltMode(COLORONCOLOR);
+    const int degrees = ImageRotation(spec);
+    auto draw = [&](const CANVASBOX& b, auto&& fn) { return fn(b.X, b.TOP(), b.W, -b.H); };
+    switch (pass) {
+    case PICTUREPASS::LAYER: {
+        const PICTUREDRAW how = PictureDrawing(spec);
+        if (how == PICTUREDRAW::FRAMEFITTED || how == PICTUREDRAW::FRAMESTRETCHED) {
+            const CANVASBOX b = PictureBox(how == PICTUREDRAW::FRAMEFITTED ? PICTUREBOX::FITTED : PICTUREBOX::FRAMEBOX,
+                                           p.BOX, p.ZOOMW, p.ZOOMH);
+            draw(b, [&](int x, int y, int w, int h) { return _STRETCHDIBT(&dc, x, y, w, h, path, degrees); });
+            return;
+        }
+        const CANVASBOX b =
+            PictureBox(how == PICTUREDRAW::FITTED ? PICTUREBOX::FITTED : PICTUREBOX::BOX, p.BOX, p.ZOOMW, p.ZOOMH);
+        draw(b, [&](int x, int y, int w, int h) { return dc.DrawPicture(x, y, w, h, p.HELD); });
+        return;
+    }
+    case PICTUREPASS::BACKGROUND:
+    case PICTUREPASS::SELECTBACKGROUND: {
+        const bool select = pass == PICTUREPASS::SELECTBACKGROUND;
+        const PICTUREBOX which = select ? (p.FIT ? PICTUREBOX::SELECTFITTED : PICTUREBOX::SELECTBOX)
+                                        : (p.FIT ? PICTUREBOX::FITTED : PICTUREBOX::BOX);
+        const CANVASBOX b = PictureBox(which, p.BOX, p.ZOOMW, p.ZOOMH);
+        draw(b, [&](int x, int y, int w, int h) { return _STRETCHDIBA(&dc, x, y, w, h, path, degrees); });
+        return;
+    }
     }
 }
 
@@ -160,20 +214,20 @@ public:
     }
     void PAINT(const PAINTJOB& job) const override
     {
-        WINDOW* c = job.SLOT.CONTROL;
-        if (!IsPictureControl(c))
+        const std::optional<IMAGEPAINT> p = ImageOf(job);
+        if (!p)
             return;
-        const OBJECTSPEC& spec = job.SLOT.SPEC;
+        const OBJECTSPEC& spec = job.SPEC();
         switch (job.PURPOSE) {
         case PAINTPURPOSE::PREVIEW: {
-            const PICTUREPASS pass = ImageLayer(spec) != QLatin1Char('B') ? PICTUREPASS::LAYER
-                                     : job.SELECTBACKGROUND            ? PICTUREPASS::SELECTBACKGROUND
-                                                                       : PICTUREPASS::BACKGROUND;
-            PaintLayoutPicture(job.SURFACE, c, spec, pass);
+            const PICTUREPASS pass = p->LAYER != QLatin1Char('B') ? PICTUREPASS::LAYER
+                                     : job.SELECTBACKGROUND      ? PICTUREPASS::SELECTBACKGROUND
+                                                                 : PICTUREPASS::BACKGROUND;
+            PaintPreview(*p, spec, job.SURFACE, pass);
             break;
         }
-        case PAINTPURPOSE::PRINT: PaintPrinted(c, spec, job.SURFACE, job.NTOPY()); break;
-        case PAINTPURPOSE::UNDERLAY: PaintUnderlay(c, spec, job.SURFACE, job.NTOPY()); break;
+        case PAINTPURPOSE::PRINT: PaintPrinted(*p, spec, job.SURFACE, job.NTOPY()); break;
+        case PAINTPURPOSE::UNDERLAY: PaintUnderlay(*p, spec, job.SURFACE, job.NTOPY()); break;
         }
     }
 };
@@ -249,47 +303,4 @@ bool IsPictureControl(const WINDOW* c)
 bool IsPlainPicture(const WINDOW* c)
 {
     return dynamic_cast<const ACONTROL*>(c) != nullptr;
-}
-
-bool PaintLayoutPicture(DC& dc, WINDOW* control, const OBJECTSPEC& spec, PICTUREPASS pass)
-{
-    if (!IsPictureControl(control))
-        return false;
-    const QString file = PictureFileOf(control);
-    if (file.isEmpty() || !FileExists(file))
-        return false;
-    const QString path = ResolvePath(file);
-    dc.SetStretchBltMode(COLORONCOLOR);
-    const CANVASBOX c = ControlBox(control);
-    const bool fit = ImageFits(spec);
-    const int zw = GETZOOMWIDTH(control), zh = GETZOOMHEIGHT(control);
-    const int degrees = ImageRotation(spec);
-    // Each box is drawn from its top-left corner with a height running down
-    // (a negative height on this y-up surface).
-    auto draw = [&](const CANVASBOX& b, auto&& fn) { return fn(b.X, b.TOP(), b.W, -b.H); };
-    switch (pass) {
-    case PICTUREPASS::LAYER: {
-        const PICTUREDRAW how = PictureDrawing(spec);
-        if (how == PICTUREDRAW::FRAMEFITTED || how == PICTUREDRAW::FRAMESTRETCHED) {
-            const CANVASBOX b = PictureBox(how == PICTUREDRAW::FRAMEFITTED ? PICTUREBOX::FITTED : PICTUREBOX::FRAMEBOX,
-                                           c, zw, zh);
-            return draw(b, [&](int x, int y, int w, int h) { return _STRETCHDIBT(&dc, x, y, w, h, path, degrees); });
-        }
-        auto* a = dynamic_cast<ACONTROL*>(control);
-        if (!a)
-            return false;
-        const CANVASBOX b = PictureBox(how == PICTUREDRAW::FITTED ? PICTUREBOX::FITTED : PICTUREBOX::BOX, c, zw, zh);
-        return draw(b, [&](int x, int y, int w, int h) { return a->IMAGE().DRAW(dc, x, y, w, h); });
-    }
-    case PICTUREPASS::BACKGROUND:
-    case PICTUREPASS::SELECTBACKGROUND: {
-        control->HIDE();
-        const bool select = pass == PICTUREPASS::SELECTBACKGROUND;
-        const PICTUREBOX which = select ? (fit ? PICTUREBOX::SELECTFITTED : PICTUREBOX::SELECTBOX)
-                                        : (fit ? PICTUREBOX::FITTED : PICTUREBOX::BOX);
-        const CANVASBOX b = PictureBox(which, c, zw, zh);
-        return draw(b, [&](int x, int y, int w, int h) { return _STRETCHDIBA(&dc, x, y, w, h, path, degrees); });
-    }
-    }
-    return false;
 }

@@ -7,6 +7,7 @@
 #include "fields/numberkind.h"
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
+#include "fields/layoutdoc.h"
 #include "fields/core/numbers.h"
 #include "fields/textpaint.h"
 
@@ -15,20 +16,13 @@
 
 namespace {
 
-// What only the control holds: the field's box on the canvas.
-WINDOW* NumberControlOf(const PAINTJOB& job)
-{
-    return dynamic_cast<TNCONTROL*>(job.SLOT.CONTROL);
-}
-
 // The sample on the canvas (y up).
-void PaintSample(DC& dc, WINDOW* control, const OBJECTSPEC& spec)
+void PaintSample(DC& dc, const CANVASBOX& b, const OBJECTSPEC& spec)
 {
     const QString text = NumberSample(NumberIsRoman(spec));
     const QChar rot = NumberRotation(spec);
     const int esc = rot == QLatin1Char('R') ? 900 : rot == QLatin1Char('L') ? 2700 : 0;
     TURNEDTEXT t(dc, FieldFontSpec(spec), esc);
-    const CANVASBOX b = ControlBox(control);
     const NUMBERPLACE at = CanvasNumberPlace(rot, spec.COLUMN(72), b.X, b.Y, b.W, b.H, t.LENGTH(text));
     t.OUT(at.X, at.Y, text);
 }
@@ -57,17 +51,16 @@ public:
     FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::NUMBER; }
     void PAINT(const PAINTJOB& job) const override
     {
-        WINDOW* c = NumberControlOf(job);
-        if (!c)
+        if (job.LAYOUT.KIND(job.SLOTNO) != SLOTKIND::NUMBER)
             return;
-        const OBJECTSPEC& spec = job.SLOT.SPEC;
+        const OBJECTSPEC& spec = job.SPEC();
         switch (job.PURPOSE) {
-        case PAINTPURPOSE::PREVIEW: PaintSample(job.SURFACE, c, spec); break;
+        case PAINTPURPOSE::PREVIEW: PaintSample(job.SURFACE, job.BOX(), spec); break;
         case PAINTPURPOSE::PRINT:
             if (job.RUN) {
                 const QString text = PrintedNumberText(NumberIsRoman(spec), NumberIsRandom(spec), job.RUN->SERIAL(),
                                                        job.RUN->NSTART(), job.RUN->POOL());
-                PrintNumberText(job.SURFACE, c, spec, text, job.NTOPY());
+                PrintNumberText(job.SURFACE, job.BOX(), spec, text, job.NTOPY());
             }
             break;
         case PAINTPURPOSE::UNDERLAY: break;
@@ -77,15 +70,14 @@ public:
 
 } // namespace
 
-void PrintNumberText(DC& dc, WINDOW* control, const OBJECTSPEC& spec, const QString& text, int ntopy)
+void PrintNumberText(DC& dc, const CANVASBOX& b, const OBJECTSPEC& spec, const QString& text, int ntopy)
 {
-    if (!dynamic_cast<TNCONTROL*>(control) || text.isEmpty())
+    if (text.isEmpty())
         return;
     // On the form's y-down surface the turn right is escapement 2700.
     const QChar rot = NumberRotation(spec);
     const int esc = rot == QLatin1Char('R') ? 2700 : rot == QLatin1Char('L') ? 900 : 0;
     TURNEDTEXT t(dc, FieldFontSpec(spec), esc);
-    const CANVASBOX b = ControlBox(control);
     const NUMBERPLACE at = PrintNumberPlace(rot, spec.COLUMN(72), b.X, b.Y, b.W, b.H, t.LENGTH(text), ntopy);
     t.OUT(at.X, at.Y, text);
 }

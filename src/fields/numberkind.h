@@ -3,13 +3,12 @@
 
 #include <QString>
 
-class DC;
-class WINDOW;
-class OBJECTSPEC;
+#include "editor/core/descriptor.h"
 
-// Draws the text of a number field whose control is `control` (its box on the
-// canvas, y up) into a printed form (y down from the card's top, ntopy being
-// the canvas height): the descriptor's font, colour, rotation and alignment,
-// at the reference corner of the print placement. Nothing for a control that
-// is not a number field's.
-void PrintNumberText(DC& dc, WINDOW* control, const OBJECTSPEC& spec, const QString& text, int ntopy);
+class DC;
+
+// Draws the text of a number field whose box on the canvas (y up) is `box`
+// into a printed form (y down from the card's top, ntopy being the canvas
+// height): the descriptor's font, colour, rotation and alignment, at the
+// reference corner of the print placement. Nothing for an empty text.
+void PrintNumberText(DC& dc, const CANVASBOX& box, const OBJECTSPEC& spec, const QString& text, int ntopy);

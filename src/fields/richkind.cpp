@@ -11,6 +11,7 @@
 // they print. An empty field paints nothing, not even its colour.
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
+#include "fields/layoutdoc.h"
 
 #include "platform/draw/draw.h"
 #include "render/rich_field.h"
@@ -19,11 +20,12 @@
 
 namespace {
 
-// What only the control holds: the field's rich text (laid out by the
-// control), its background colour and its box on the canvas.
-MULTIRICH* RichOf(const PAINTJOB& job)
+// The field's rich text in the model; none for another kind or an empty
+// field.
+std::shared_ptr<RICHDOC> RichOf(const PAINTJOB& job)
 {
-    return dynamic_cast<MULTIRICH*>(job.SLOT.CONTROL);
+    std::shared_ptr<RICHDOC> doc = job.LAYOUT.RICH(job.SLOTNO);
+    return doc && doc->TEXTLENGTH() > 0 ? doc : nullptr;
 }
 
 // A length in pixels as twips of a surface's resolution (toward zero).
@@ -54,41 +56,32 @@ RICHPLACE RichPlace(PAINTPURPOSE purpose, const CANVASBOX& b, int ntopy)
     return p;
 }
 
-// The field on a surface of pixels, y down, the canvas top at row 0.
-void PaintRich(MULTIRICH* c, DC& dc, int ntopy, PAINTPURPOSE purpose)
+// The field on a surface of pixels, y down, the canvas top at row 0: its
+// background colour (none: transparent), then as much of its text as fits.
+void PaintRich(const RICHDOC& doc, const CANVASBOX& box, const std::optional<RGBVALUE>& background, DC& dc,
+               int ntopy, PAINTPURPOSE purpose)
 {
-    if (!c)
-        return;
-    const int length = c->TEXTLENGTH();
+    const int length = doc.TEXTLENGTH();
     if (length == 0)
         return;
-    const RICHPLACE at = RichPlace(purpose, ControlBox(c), ntopy);
-    // The print run sets the control's transparent style while it renders a
-    // coloured field, as the rich-edit rendering expects; a paint of a
-    // window leaves the control alone.
-    const bool coloured = c->HASBACKGROUND();
-    const bool styled = coloured && purpose == PAINTPURPOSE::PRINT;
-    if (styled)
-        c->TRANSPARENTSTYLE(true);
-    if (coloured)
-        dc.FillRect(at.FILL, c->BACKGROUNDCOLOR());
+    const RICHPLACE at = RichPlace(purpose, box, ntopy);
+    if (background)
+        dc.FillRect(at.FILL, RGBCOLOR(background->RED, background->GREEN, background->BLUE));
     const int dpiX = dc.LogPixelsX(), dpiY = dc.LogPixelsY();
     if (dpiX > 0 && dpiY > 0) {
         const QRect text = RECTFROMEDGES(Twips(at.TEXTLEFT, dpiX), Twips(at.TEXTTOP, dpiY),
                                          Twips(at.TEXTRIGHT, dpiX), Twips(at.TEXTBOTTOM, dpiY));
         // Measured first: only what fits into the rectangle is drawn.
-        const int fits = c->FORMATRANGE(dc, text, 0, -1, false);
+        const int fits = doc.FORMATRANGE(dc, text, 0, -1, false);
         const int end = std::min(length + 2, fits);
         int p = 0;
         while (p < end) {
             const int q = p;
-            p = c->FORMATRANGE(dc, text, p, -1, true);
+            p = doc.FORMATRANGE(dc, text, p, -1, true);
             if (p <= q)
                 p = end;
         }
     }
-    if (styled)
-        c->TRANSPARENTSTYLE(false);
 }
 
 class RICHKIND : public FIELDKIND {
@@ -129,12 +122,14 @@ public:
     FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::RICHTEXT; }
     void PAINT(const PAINTJOB& job) const override
     {
-        MULTIRICH* c = RichOf(job);
-        if (!c || c->TEXTLENGTH() == 0)
+        const std::shared_ptr<RICHDOC> doc = RichOf(job);
+        if (!doc)
             return;
         DC& dc = job.SURFACE;
+        const CANVASBOX box = job.BOX();
+        const std::optional<RGBVALUE> background = job.LAYOUT.BACKGROUND(job.SLOTNO);
         if (job.PURPOSE != PAINTPURPOSE::PREVIEW) {
-            PaintRich(c, dc, job.NTOPY(), job.PURPOSE);
+            PaintRich(*doc, box, background, dc, job.NTOPY(), job.PURPOSE);
             return;
         }
         // The canvas's y-up design pixels become plain device pixels, y down,
@@ -143,7 +138,7 @@ public:
         dc.SetMapMode(MM_TEXT);
         dc.SetWindowOrg(0, 0);
         dc.SetViewportOrg(0, 0);
-        PaintRich(c, dc, job.NTOPY(), job.PURPOSE);
+        PaintRich(*doc, box, background, dc, job.NTOPY(), job.PURPOSE);
         dc.RestoreDC();
     }
 };

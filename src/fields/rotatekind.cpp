@@ -7,6 +7,7 @@
 // PrintDescLinePlace.
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
+#include "fields/layoutdoc.h"
 #include "fields/textpaint.h"
 #include "fields/core/textfields.h"
 
@@ -15,20 +16,12 @@
 
 namespace {
 
-// What only the control holds: the field's text as last edited and its box
-// on the canvas.
-DECONTROL* DescOf(const PAINTJOB& job)
-{
-    return dynamic_cast<DECONTROL*>(job.SLOT.CONTROL);
-}
 
 // The field's lines; yUp: the canvas (escapement 900 turns right there),
 // otherwise a surface with the canvas top at row ntopy - y. A line is drawn
 // whole, however long.
-void PaintDesc(DECONTROL* c, const OBJECTSPEC& spec, DC& dc, bool yUp, int ntopy)
+void PaintDesc(const QString& text, const OBJECTSPEC& spec, const CANVASBOX& b, DC& dc, bool yUp, int ntopy)
 {
-    if (!c)
-        return;
     const QChar rot = spec.COLUMN(73);
     if (rot != QLatin1Char('R') && rot != QLatin1Char('L'))
         return;
@@ -36,10 +29,9 @@ void PaintDesc(DECONTROL* c, const OBJECTSPEC& spec, DC& dc, bool yUp, int ntopy
     const bool right = rot == QLatin1Char('R');
     const int esc = yUp ? (right ? 900 : 2700) : (right ? 2700 : 900);
     TURNEDTEXT t(dc, FieldFontSpec(spec), esc);
-    const CANVASBOX b = ControlBox(c);
     const DESCLINEBOX box{b.X, b.Y, b.W, b.H};
     int before = 0;
-    for (const QString& line : DescLines(c->CTEXT)) {
+    for (const QString& line : DescLines(text)) {
         const int w = t.LENGTH(line), h = t.HEIGHT(line);
         const QPoint at = yUp ? CanvasDescLinePlace(rot, align, box, w, before)
                               : PrintDescLinePlace(rot, align, box, w, before, ntopy);
@@ -77,7 +69,10 @@ public:
     FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::ROTATABLETEXT; }
     void PAINT(const PAINTJOB& job) const override
     {
-        PaintDesc(DescOf(job), job.SLOT.SPEC, job.SURFACE, job.PURPOSE == PAINTPURPOSE::PREVIEW, job.NTOPY());
+        if (job.LAYOUT.KIND(job.SLOTNO) != SLOTKIND::TEXT)
+            return;
+        PaintDesc(job.LAYOUT.SLOTTEXT(job.SLOTNO), job.SPEC(), job.BOX(), job.SURFACE,
+                  job.PURPOSE == PAINTPURPOSE::PREVIEW, job.NTOPY());
     }
 };
 

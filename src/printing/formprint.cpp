@@ -3,18 +3,13 @@
 
 #include "fields/boardkind.h"
 #include "fields/fieldkind.h"
+#include "fields/layoutdoc.h"
 #include "fields/pictures.h"
 #include "platform/files/files.h"
 #include "printing/printsource.h"
 #include "printing/printstate.h"
-#include "render/object_text_controls.h"
 
 namespace {
-
-QChar specChar(const QString& spec, int column)
-{
-    return column <= spec.size() ? spec.at(column - 1) : QLatin1Char(' ');
-}
 
 // The run as a form's painters see it: the form's serial, the serial-start
 // text, the random pool, the set and the board queue.
@@ -26,6 +21,7 @@ public:
     QString NSTART() const override { return run_.NSTART; }
     const QList<qint64>& POOL() const override { return run_.ARA; }
     const CARDOWNER& SET() const override { return source_; }
+    PAINTRECORDS* RECORDS() override { return &run_.RECORDS; }
     bool NEXTBOARD(std::optional<std::array<int, 25>>& board) override
     {
         board.reset();
@@ -52,40 +48,31 @@ private:
     int serial_;
 };
 
-LAYOUTSLOTS::ENTRY entryOf(const LAYOUTSLOT& slot)
-{
-    LAYOUTSLOTS::ENTRY e;
-    e.SPEC = OBJECTSPEC(slot.OBJECTSPEC);
-    e.CONTROL = slot.CONTROL;
-    e.TEXT = slot.TEXT;
-    return e;
-}
-
 // Slot n's object on the form, by the kind of its descriptor.
-void paintSlot(PRINTSOURCE& source, const LAYOUTSLOT& slot, int n, DC& dc, int serial)
+void paintSlot(PRINTSOURCE& source, int n, DC& dc, int serial)
 {
-    const LAYOUTSLOTS::ENTRY e = entryOf(slot);
-    const FIELDKIND* kind = FieldKindOf(e.SPEC.KIND());
-    if (!kind || !e.CONTROL)
+    const LAYOUTDOC& layout = source.DOCUMENT();
+    const FIELDKIND* kind = FieldKindOf(layout.SPEC(n).KIND());
+    if (!kind || layout.SPEC(n).ISBLANK())
         return;
     FORMRUN run(source, serial);
-    kind->PAINT(PAINTJOB{PAINTPURPOSE::PRINT, dc, e, n, QSize(source.NENDX(), source.NTOPY()), &run});
+    kind->PAINT(PAINTJOB{PAINTPURPOSE::PRINT, dc, layout, n, QSize(source.NENDX(), source.NTOPY()), &run});
 }
 
 }  // namespace
 
-QList<FORMSLOT> FormSlots(const LAYOUTOWNER& layout)
+QList<FORMSLOT> FormSlots(const LAYOUTDOC& layout)
 {
     QList<FORMSLOT> out;
-    for (const LAYOUTSLOT& slot : layout.ALAYOUT()) {
+    for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
         FORMSLOT s;
-        const OBJECTSPEC spec(slot.OBJECTSPEC);
-        const FIELDKIND* kind = slot.CONTROL ? FieldKindOf(spec.KIND()) : nullptr;
+        const OBJECTSPEC& spec = layout.SPEC(n);
+        const FIELDKIND* kind = spec.ISBLANK() ? nullptr : FieldKindOf(spec.KIND());
         if (kind) {
             s.KIND = kind->FORMKIND(spec);
             if (kind->ISPICTURE()) {
-                s.LAYER = specChar(slot.OBJECTSPEC, 72);
-                const QString file = PictureFileOf(slot.CONTROL);
+                s.LAYER = spec.COLUMN(72);
+                const QString file = TrimBlanks(layout.PICTUREFILE(n));
                 s.FILEEXISTS = !file.isEmpty() && FileExists(file);
             }
         }
@@ -120,25 +107,21 @@ HMETAFILE ComposeForm(PRINTSOURCE& source, int serial)
 
 void DrawForm(PRINTSOURCE& source, DC& dc, int serial)
 {
-    const QList<LAYOUTSLOT> layout = source.ALAYOUT();
-    for (const FORMSTEP& step : FormSteps(FormSlots(source))) {
-        const LAYOUTSLOT& slot = layout.at(step.SLOT - 1);
+    for (const FORMSTEP& step : FormSteps(FormSlots(source.DOCUMENT()))) {
         if (step.KIND == FORMOBJECT::NUMBER)
-            source.METANUMBER(dynamic_cast<TNCONTROL*>(slot.CONTROL), step.SLOT, dc, serial);
+            source.METANUMBER(step.SLOT, dc, serial);
         else
-            paintSlot(source, slot, step.SLOT, dc, serial);
+            paintSlot(source, step.SLOT, dc, serial);
     }
 }
 
 void PaintFormObject(PRINTSOURCE& source, int slot, DC& dc, int serial)
 {
-    const QList<LAYOUTSLOT> layout = source.ALAYOUT();
-    if (slot >= 1 && slot <= layout.size())
-        paintSlot(source, layout.at(slot - 1), slot, dc, serial);
+    if (slot >= 1 && slot <= LAYOUTSLOTS::COUNT)
+        paintSlot(source, slot, dc, serial);
 }
 
-void PRINTSOURCE::METANUMBER(TNCONTROL* control, int slot, DC& dc, int serial)
+void PRINTSOURCE::METANUMBER(int slot, DC& dc, int serial)
 {
-    if (control)
-        PaintFormObject(*this, slot, dc, serial);
+    PaintFormObject(*this, slot, dc, serial);
 }

@@ -11,14 +11,14 @@
 #include "printing/core/boardqueue.h"
 #include "printing/core/composition.h"
 
-class LAYOUTOWNER;
+class LAYOUTDOC;
 class PRINTSOURCE;
 
 // The slots of a layout as the layer order sees them: the object's kind by
-// its descriptor's letter (column 80; a slot without a control is none), and
-// for pictures the layer (column 72), frame pictures by column 74 "T", and
-// whether the picture file exists.
-QList<FORMSLOT> FormSlots(const LAYOUTOWNER& layout);
+// its descriptor's letter (column 80; a blank descriptor or a letter of no
+// kind is none), and for pictures the layer (column 72), frame pictures by
+// column 74 "T", and whether the picture file exists.
+QList<FORMSLOT> FormSlots(const LAYOUTDOC& layout);
 
 // METAGET: one form for the serial, or none when the run was cancelled or a
 // board could not be dealt (the run's state then says why).

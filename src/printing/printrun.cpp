@@ -198,6 +198,7 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     // sent and the next is made lands on it and ends the run.
     OWNED<PRINTABORT> box;
     run.RUNNING = true;
+    run.RECORDS = PAINTRECORDS{};
     while (run.NLEFT > 0 && !run.CANCELLED) {
         BIPRINTER job(QStringLiteral("Bingo cards"), &device, source, place.JOB.SCALE, place.JOB.HOFFSET,
                       place.JOB.VOFFSET, oneJob);
@@ -220,6 +221,7 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     box.RESET();
     run.OPRNTR = nullptr;
     run.RUNNING = false;
+    run.RECORDS = PAINTRECORDS{};
     run.OBSERV.CLOSE();
     outcome.CANCELLED = run.CANCELLED && run.ERROR.isEmpty();
     if (outcome.ERROR.isEmpty())

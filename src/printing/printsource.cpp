@@ -2,11 +2,12 @@
 // composition.
 #include "printing/printsource.h"
 
+#include "fields/layoutdoc.h"
 #include "printing/formprint.h"
 
 bool PRINTSOURCE::__ISBACKGROUND() const
 {
-    return HasBackground(FormSlots(*this));
+    return HasBackground(FormSlots(DOCUMENT()));
 }
 
 HMETAFILE PRINTSOURCE::METAGET(int serial)

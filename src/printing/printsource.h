@@ -1,12 +1,14 @@
 // What the print run reads of a layout: the interface the layout window
 // implements for its Print command, the print dialogs and the abort box.
 //
-// The layout itself (the 42 slots with their controls and texts, the canvas,
-// the set in use) comes through LAYOUTOWNER; this adds the format record, the
-// set's kind, the number-field questions, the print-run state and the
-// window's print hooks. The form composition (METAGET) is the printing
-// subsystem's own, each object drawn by the painter of its kind; a source
-// may override it.
+// The layout itself is the layout model (DOCUMENT: the 42 slots with their
+// descriptors, texts, rich texts and picture files, the canvas, the set in
+// use), from which every form is composed; the set the card grids deal from
+// and the canvas size also come through LAYOUTOWNER. This adds the format
+// record, the set's kind, the number-field questions, the print-run state
+// and the window's print hooks. The form composition (METAGET) is the
+// printing subsystem's own, each object drawn by the painter of its kind; a
+// source may override it.
 #pragma once
 
 #include "platform/draw/draw.h"
@@ -18,11 +20,14 @@
 #include <QVariant>
 
 class WINDOW;
-class TNCONTROL;
+class LAYOUTDOC;
 struct PRINTRUNSTATE;
 
 class PRINTSOURCE : public LAYOUTOWNER {
 public:
+    // The layout model the forms are composed from.
+    virtual const LAYOUTDOC& DOCUMENT() const = 0;
+
     // The layout window: owner of the print dialog and the abort boxes.
     virtual WINDOW* PRINTWINDOW() = 0;
 
@@ -58,7 +63,7 @@ public:
     // Draws the number field of a slot into a form for the serial (y down,
     // canvas pixels): the number kind's painter, with the run's serial-start
     // text and random pool. A layout standing in for a window may draw its own.
-    virtual void METANUMBER(TNCONTROL* control, int slot, DC& dc, int serial);
+    virtual void METANUMBER(int slot, DC& dc, int serial);
 
     // The window's print-run state, and its switch to PREVIEW MODE before
     // every printer job.

@@ -3,6 +3,7 @@
 // composition, the number fields, the card grids and the abort box.
 #pragma once
 
+#include "fields/fieldkind.h"
 #include "printing/core/boardqueue.h"
 
 #include <QList>
@@ -28,6 +29,10 @@ struct PRINTRUNSTATE {
     // Why the run stopped on its own (a board that could not be dealt); empty
     // while it goes well. Such a form is not printed nor counted.
     QString ERROR;
+    // The parts of a form that stay the same for the whole run, recorded by
+    // their painters on the first form and played on every later one; the
+    // run's own, emptied when it starts and when it ends.
+    PAINTRECORDS RECORDS;
 
     bool PRINTING() const { return OPRNTR != nullptr; }
 };

@@ -283,8 +283,15 @@ HMETAFILE BCONTROL::GETMETA(const BOARDARRAY& board) const
 HMETAFILE BCONTROL::GETMETAP(const BOARDARRAY& board) const
 {
     const_cast<BCONTROL*>(this)->NSIZ = 1;
-    CARDOWNER* set = owner();
-    return RecordCardMetafile(board, AHD, set ? set->AHEAD() : QList<SETITEM>(), false, SIZE());
+    if (CARDOWNER* set = owner())
+        return CardGridMetafile(SIZE(), *set, board);
+    return RecordCardMetafile(board, AHD, QList<SETITEM>(), false, SIZE());
+}
+
+HMETAFILE CardGridMetafile(QSize gridSize, const CARDOWNER& set, const BOARDARRAY& board, bool screen)
+{
+    const QList<SETITEM> headers = set.AHEAD();
+    return RecordCardMetafile(board, headers, headers, screen, gridSize);
 }
 
 void BCONTROL::SETFREE(const QString& file)

@@ -56,6 +56,13 @@ HMETAFILE RecordCardMetafile(const BOARDARRAY& board, const QList<SETITEM>& head
                              const QList<SETITEM>& headerPictures, bool screen,
                              QSize controlSize = QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT));
 
+// The card metafile of a board for a card grid of gridSize (the window and
+// viewport extents, 1:1): the screen form or the print form, the column
+// headers' texts and pictures from the set in use. The card grid control
+// records its print form with it; the print run's painter records every
+// dealt board with it from the layout's data alone.
+HMETAFILE CardGridMetafile(QSize gridSize, const CARDOWNER& set, const BOARDARRAY& board, bool screen = false);
+
 // The card grid control.
 class BCONTROL : public CUSTOMCONTROL {
 public:

@@ -23,11 +23,10 @@ public:
     virtual bool LGROUPSET() const { return false; }
 };
 
-// One layout slot: its object descriptor, the object's control (none for an
-// empty slot) and the slot text.
+// One layout slot: its object descriptor (blank for an empty slot) and the
+// slot text.
 struct LAYOUTSLOT {
     QString OBJECTSPEC;
-    WINDOW* CONTROL = nullptr;
     QString TEXT;
 };
 
@@ -36,6 +35,8 @@ class LAYOUTOWNER : public CARDOWNER {
 public:
     // The 42 slots, slot 1 first (in front).
     virtual QList<LAYOUTSLOT> ALAYOUT() const = 0;
+    // The slot whose object a control shows; 0 for none.
+    virtual int SLOTOF(const WINDOW* control) const { (void)control; return 0; }
     // Card canvas size in design pixels.
     virtual int NENDX() const = 0;
     virtual int NTOPY() const = 0;

@@ -7,6 +7,12 @@
 #include "render/pictures.h"
 #include "render/rich_field.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <cmath>
 
 namespace {
@@ -24,6 +30,73 @@ QChar SpecChar(const QString& spec, int column)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Decoded pictures
+
+namespace {
+
+struct KEPTPICTURE {
+    QDateTime MODIFIED;
+    qint64 SIZE = -1;
+    PICTURE LOADED;
+    QHash<int, PICTURE> TURNED;
+};
+
+// A layout shows a handful of pictures: the store is emptied when it grows
+// past this many files.
+constexpr int KEPTPICTURES = 64;
+
+QMutex& PictureStoreLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QHash<QString, KEPTPICTURE>& PictureStore()
+{
+    static QHash<QString, KEPTPICTURE> store;
+    return store;
+}
+
+}  // namespace
+
+PICTURE DecodedPicture(const QString& file, int degrees)
+{
+    const QString name = file.trimmed();
+    if (name.isEmpty())
+        return {};
+    const QString path = ResolvePath(name);
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    const QDateTime modified = info.lastModified();
+    const qint64 size = info.size();
+    QMutexLocker locked(&PictureStoreLock());
+    QHash<QString, KEPTPICTURE>& store = PictureStore();
+    auto it = store.find(path);
+    if (it == store.end() || it->MODIFIED != modified || it->SIZE != size) {
+        if (it == store.end() && store.size() >= KEPTPICTURES)
+            store.clear();
+        KEPTPICTURE kept;
+        kept.MODIFIED = modified;
+        kept.SIZE = size;
+        kept.LOADED = PICTURE::Load(path);
+        it = store.insert(path, kept);
+    }
+    if (degrees % 360 == 0 || it->LOADED.IsNull())
+        return it->LOADED;
+    auto turned = it->TURNED.find(degrees);
+    if (turned == it->TURNED.end())
+        turned = it->TURNED.insert(degrees, it->LOADED.Rotated(degrees));
+    return *turned;
+}
+
+void ForgetDecodedPictures()
+{
+    QMutexLocker locked(&PictureStoreLock());
+    PictureStore().clear();
+}
 
 // ---------------------------------------------------------------------------
 // IMAGEOBJECT
@@ -220,12 +293,15 @@ void TCONTROL::EXPOSEIT(DC& canvas)
     // composition; then rotatable texts, the last slot first; then rich-text
     // fields, the first slot first. Number fields and card grids stay out.
     const QList<LAYOUTSLOT> slotList = OWN->ALAYOUT();
-    auto kindOf = [&](int s) { return slotList[s].CONTROL ? SpecChar(slotList[s].OBJECTSPEC, 80) : QChar(); };
+    const int self = OWN->SLOTOF(this);
+    auto kindOf = [&](int s) {
+        const QString& spec = slotList[s].OBJECTSPEC;
+        return spec.trimmed().isEmpty() ? QChar() : SpecChar(spec, 80);
+    };
     const QChar layers[4] = {QLatin1Char('U'), QLatin1Char('B'), QLatin1Char('O'), QLatin1Char(' ')};
     for (QChar layer : layers) {
         for (int s = int(slotList.size()) - 1; s >= 0; --s) {
-            if (kindOf(s) == QLatin1Char('I') && slotList[s].CONTROL != this
-                && SpecChar(slotList[s].OBJECTSPEC, 72) == layer)
+            if (kindOf(s) == QLatin1Char('I') && s + 1 != self && SpecChar(slotList[s].OBJECTSPEC, 72) == layer)
                 OWN->PAINTUNDER(s + 1, canvas);
         }
     }

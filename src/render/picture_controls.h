@@ -116,6 +116,16 @@ private:
 int GETZOOMWIDTH(const WINDOW* control);
 int GETZOOMHEIGHT(const WINDOW* control);
 
+// The decoded picture of a picture file (the name resolved by the file
+// layer), turned counter-clockwise by whole degrees as IMAGEOBJECT turns it
+// (a whole turn: as loaded). Pictures are kept by file, with the file's
+// modification time and size, so that painting the same picture on every
+// form of a print run decodes it once; a changed file is decoded again. A
+// null picture for a file that is missing or does not decode.
+PICTURE DecodedPicture(const QString& file, int degrees = 0);
+// Forgets every kept picture.
+void ForgetDecodedPictures();
+
 // Registers the class "ACONTROL" for dialog templates' custom-control lines
 // (the picture dialogs' controls 110 and 111). Safe to call more than once;
 // done when this part of the program is linked in.

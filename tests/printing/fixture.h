@@ -31,10 +31,11 @@ inline QRect InkBox(const QImage& image, QRect within = QRect())
 }
 
 // ---------------------------------------------------------------------------
-// A layout standing in for the layout window: a hidden data window whose
-// slots hold real controls, with the "Numbers (default)" set, a board queue
+// A layout standing in for the layout window: a hidden data window holding a
+// layout model, with the "Numbers (default)" set, a board queue
 // in a temporary data folder and number fields that draw their serial.
 
+#include "fields/layoutdoc.h"
 #include "freespot.h"
 #include "printing/core/boardqueue.h"
 #include "printing/printsource.h"
@@ -73,7 +74,6 @@ public:
         SIZE(QSize(500, 500));
         headers = numbersset::Headers();
         columns = numbersset::Columns();
-        slots_.resize(42);
         format.FORI = QStringLiteral("P");
         format.FHIG = 11.0;
         format.FWID = 8.5;
@@ -84,37 +84,61 @@ public:
             format.ORIGINS[size_t(i)] = {0.25 + 2.0 * (i % 3), 0.25 + 2.0 * (i / 3)};   // three across, rows upwards
     }
 
-    // Slots: a card grid or a number field at (x, y) of size (w, h), y up.
+    // Slots: a card grid or a number field at (x, y) of size (w, h), y up,
+    // written into the layout model. A card grid also gets its control (the
+    // canvas's own drawing of a card).
     BCONTROL* AddGrid(int slot, QRect box)
     {
         auto* g = new BCONTROL(this, 4000 + slot, box.topLeft(), box.size());
-        slots_[slot - 1] = {QString(79, QLatin1Char(' ')) + QLatin1Char('B'), g};
+        SetSlot(slot, QString(79, QLatin1Char(' ')) + QLatin1Char('B'), box);
         return g;
     }
-    TNCONTROL* AddNumber(int slot, QRect box, bool random = false)
+    void AddNumber(int slot, QRect box, bool random = false)
     {
-        auto* n = new TNCONTROL(this, 5000 + slot, box.topLeft(), box.size());
-        n->LRAND = random;
         QString spec(80, QLatin1Char(' '));
         if (random)
             spec[74] = QLatin1Char('R');
         spec[79] = QLatin1Char('N');
-        slots_[slot - 1] = {spec, n};
-        return n;
+        SetSlot(slot, spec, box);
     }
 
-    // Any descriptor and control (none for a slot without one).
-    void SetSlot(int slot, const QString& spec, WINDOW* control) { slots_[slot - 1] = {spec, control}; }
+    // The layout model, for slots of any kind (their texts, rich texts and
+    // picture files).
+    LAYOUTDOC& MODEL() { return doc_; }
+
+    // Any descriptor, placed at the box.
+    void SetSlot(int slot, const QString& spec, QRect box = QRect())
+    {
+        OBJECTSPEC s(spec);
+        if (!s.ISBLANK())
+            s.SETGEOMETRY(CANVASBOX{box.x(), box.y(), box.width(), box.height()}, true);
+        doc_.SETSPEC(slot, s);
+    }
 
     // LAYOUTOWNER
     QList<SETITEM> AHEAD() const override { return headers; }
     QList<SETITEM> ACOL(int column) const override { return columns.value(column - 1); }
-    QList<LAYOUTSLOT> ALAYOUT() const override { return slots_; }
+    QList<LAYOUTSLOT> ALAYOUT() const override
+    {
+        QList<LAYOUTSLOT> out;
+        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
+            out.append({doc_.SPEC(n).TEXT(), doc_.SLOTS.AT(n).TEXT});
+        return out;
+    }
     int NENDX() const override { return endX; }
     int NTOPY() const override { return topY; }
     void PAINTUNDER(int, DC&) override {}
 
     // PRINTSOURCE
+    const LAYOUTDOC& DOCUMENT() const override
+    {
+        doc_.NENDX = endX;
+        doc_.NTOPY = topY;
+        doc_.HEAD = headers;
+        for (int c = 0; c < 5; ++c)
+            doc_.COLUMNS[size_t(c)] = columns.value(c);
+        return doc_;
+    }
     WINDOW* PRINTWINDOW() override { return this; }
     FORMATRECORD& FORMAT() override { return format; }
     void UPFORMAT() override { ++upformats; }
@@ -123,8 +147,8 @@ public:
     int __GETNUMBOARDS() const override
     {
         int n = 0;
-        for (const LAYOUTSLOT& s : slots_)
-            n += dynamic_cast<BCONTROL*>(s.CONTROL) ? 1 : 0;
+        for (int k = 1; k <= LAYOUTSLOTS::COUNT; ++k)
+            n += doc_.KIND(k) == SLOTKIND::GRID ? 1 : 0;
         return n;
     }
     bool __ISRAND() const override { return hasField(true); }
@@ -137,12 +161,13 @@ public:
     }
     // The number field: its box filled black when `fillNumbers`, and the
     // serial (or the random number) in large digits; every call recorded.
-    void METANUMBER(TNCONTROL* control, int slot, DC& dc, int serial) override
+    void METANUMBER(int slot, DC& dc, int serial) override
     {
-        const QPoint o = control->ORIGIN();
-        const QSize s = control->SIZE();
+        const CANVASBOX b = doc_.BOX(slot);
+        const QPoint o(b.X, b.Y);
+        const QSize s(b.W, b.H);
         qint64 value = serial;
-        if (control->LRAND) {
+        if (NumberIsRandom(doc_.SPEC(slot))) {
             const int k = serial - StartOf(state.NSTART) + 1;
             value = k >= 1 && k <= state.ARA.size() ? state.ARA[k - 1] : 0;
         }
@@ -185,13 +210,12 @@ public:
 private:
     bool hasField(bool random) const
     {
-        for (const LAYOUTSLOT& s : slots_)
-            if (auto* n = dynamic_cast<TNCONTROL*>(s.CONTROL))
-                if (n->LRAND == random)
-                    return true;
+        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
+            if (doc_.KIND(n) == SLOTKIND::NUMBER && NumberIsRandom(doc_.SPEC(n)) == random)
+                return true;
         return false;
     }
-    QList<LAYOUTSLOT> slots_;
+    mutable LAYOUTDOC doc_;          // the layout model the forms are composed from
 };
 
 // A data folder with assets\freespot.bmp and a board queue source.

@@ -503,17 +503,17 @@ TEST_F(PrintRunTest, TheFormTellsItsObjectsByTheirDescriptorsKindLetter)
     TESTLAYOUT layout;
     layout.AddGrid(1, QRect(0, 0, 90, 100));
     layout.AddNumber(2, QRect(0, 150, 150, 30));
-    // A card grid's control under a descriptor of no kind is no object of
-    // the form; a descriptor of a kind without a control neither.
-    layout.SetSlot(3, QString(80, QLatin1Char(' ')), new BCONTROL(&layout, 4003, QPoint(100, 0), QSize(90, 100)));
-    layout.SetSlot(4, QString(79, QLatin1Char(' ')) + QLatin1Char('B'), nullptr);
+    // A blank descriptor is no object of the form, whatever was there; a
+    // descriptor whose letter is of no kind neither.
+    layout.SetSlot(3, QString(80, QLatin1Char(' ')), QRect(100, 0, 90, 100));
+    layout.SetSlot(4, QString(79, QLatin1Char(' ')) + QLatin1Char('Q'), QRect(100, 0, 90, 100));
     // A picture: a frame picture by column 74, its layer from column 72.
     QString frame(80, QLatin1Char(' '));
     frame[71] = QLatin1Char('O');
     frame[73] = QLatin1Char('T');
     frame[79] = QLatin1Char('I');
-    layout.SetSlot(5, frame, new BCONTROL(&layout, 4005, QPoint(0, 0), QSize(10, 10)));
-    const QList<FORMSLOT> form = FormSlots(layout);
+    layout.SetSlot(5, frame, QRect(0, 0, 10, 10));
+    const QList<FORMSLOT> form = FormSlots(layout.DOCUMENT());
     ASSERT_EQ(form.size(), 42);
     EXPECT_EQ(form[0].KIND, FORMOBJECT::CARDGRID);
     EXPECT_EQ(form[1].KIND, FORMOBJECT::NUMBER);
@@ -522,4 +522,88 @@ TEST_F(PrintRunTest, TheFormTellsItsObjectsByTheirDescriptorsKindLetter)
     EXPECT_EQ(form[4].KIND, FORMOBJECT::FRAMEPICTURE);
     EXPECT_EQ(form[4].LAYER, QLatin1Char('O'));
     EXPECT_FALSE(form[4].FILEEXISTS);
+}
+
+// Every object of a form is drawn from the layout model: a picture from its
+// file, a rich-text field from its rich text with its background colour, a
+// rotatable text from its slot text, a number field and a card grid from
+// their descriptors; none of them has a control.
+TEST_F(PrintRunTest, AFormIsDrawnFromTheLayoutModelAlone)
+{
+    MakeQueue(2);
+    TESTLAYOUT layout;
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(red.save(P(QStringLiteral("assets/red.bmp")), "BMP"));
+    QString picture(80, QLatin1Char(' '));
+    picture[71] = QLatin1Char('O');
+    picture[79] = QLatin1Char('I');
+    layout.SetSlot(1, picture, QRect(10, 100, 60, 60));
+    layout.MODEL().SLOTS.AT(1).FILE = P(QStringLiteral("assets/red.bmp"));
+    QString rich(80, QLatin1Char(' '));
+    rich.replace(42, 9, QStringLiteral("  0  0255"));      // a blue background
+    rich[79] = QLatin1Char('R');
+    layout.SetSlot(2, rich, QRect(100, 10, 80, 60));
+    layout.MODEL().SLOTS.AT(2).RICH = LAYOUTDOC::NEWRICHTEXT(OBJECTSPEC(rich));
+    layout.MODEL().SLOTS.AT(2).RICH->VALUE(QStringLiteral("Hello"));
+    layout.AddNumber(3, QRect(10, 10, 80, 30));
+    QString grid(79, QLatin1Char(' '));
+    grid += QLatin1Char('B');
+    layout.SetSlot(4, grid, QRect(100, 100, 80, 80));
+    ASSERT_EQ(layout.__GETNUMBOARDS(), 1);
+
+    QImage form(192, 192, QImage::Format_RGB32);
+    form.fill(Qt::white);
+    ASSERT_TRUE(layout.state.OBSERV.OPEN());
+    {
+        DC dc(&form);
+        DrawForm(layout, dc, 7);
+    }
+    layout.state.OBSERV.CLOSE();
+    auto box = [&](auto test, QRect within) {
+        QRect r;
+        for (int y = within.top(); y <= within.bottom(); ++y)
+            for (int x = within.left(); x <= within.right(); ++x)
+                if (test(form.pixel(x, y)))
+                    r |= QRect(x, y, 1, 1);
+        return r;
+    };
+    // The picture stretched over its box, 2 pixels above it (y down).
+    EXPECT_EQ(box([](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }, form.rect()),
+              QRect(11, 192 - 160 - 2, 60, 60));
+    // The field's colour fills its box less 2 pixels left, right and at the
+    // bottom, 2 pixels above it; its text lies on it.
+    const QRect blue =
+        box([](QRgb c) { return qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60; }, QRect(0, 100, 192, 92));
+    EXPECT_EQ(blue, QRect(102, 192 - 70 - 2, 76, 60));
+    EXPECT_TRUE(box([](QRgb c) { return qGray(c) < 40; }, blue).isValid()) << "the text on its colour";
+    // The number field (the stand-in's serial) and the card grid's dealt card.
+    ASSERT_EQ(layout.numbers.size(), 1);
+    EXPECT_EQ(layout.numbers[0], qMakePair(3, qint64(7)));
+    EXPECT_TRUE(box([](QRgb c) { return qGray(c) < 128; }, QRect(100, 192 - 180, 80, 80)).isValid());
+}
+
+// The recorded parts of a run belong to that run: what a form's painters keep
+// is there for every later form of the run and gone when the run ends, so
+// that the next run (of a layout changed meanwhile) records anew.
+TEST_F(PrintRunTest, ARunsRecordedPartsLastForThatRunOnly)
+{
+    TESTLAYOUT layout;
+    layout.AddNumber(1, QRect(0, 0, 150, 30));
+    layout.state.RECORDS.BYSLOT.insert(9, std::make_shared<const METAFILE>());
+    QList<int> kept;
+    layout.onNumber = [&](int serial) {
+        PAINTRECORDS& records = layout.state.RECORDS;
+        kept << int(records.BYSLOT.size());
+        records.BYSLOT.insert(serial, std::make_shared<const METAFILE>());
+    };
+    auto dev = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(8.5, 11));
+    PRINTSETTINGS settings;
+    PRINTORDER order;
+    order.NCARDS = 3;
+    order.NSTART = QStringLiteral("1");
+    RUNPRINT(layout, *dev, order, settings);
+    // Nothing from before the run; each form sees what the earlier ones kept.
+    EXPECT_EQ(kept, (QList<int>{0, 1, 2}));
+    EXPECT_TRUE(layout.state.RECORDS.BYSLOT.isEmpty());
 }

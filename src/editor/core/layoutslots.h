@@ -57,6 +57,11 @@ public:
         // card grid's free-space picture); the stored name when no file was
         // found. Empty for the other kinds.
         QString FILE;
+        // A card grid's sample board as its control dealt it: for each of
+        // the 25 squares the place of its item in its column of the set in
+        // use (0-based), -1 for a square without one; empty when the grid
+        // has dealt none (the preview then deals its own).
+        QList<int> SAMPLE;
         // Blank descriptor: the slot can take a new object.
         bool ISFREE() const { return SPEC.ISBLANK(); }
     };

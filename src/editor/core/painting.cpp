@@ -77,18 +77,3 @@ CANVASBOX PictureBox(PICTUREBOX which, const CANVASBOX& c, int zoomW, int zoomH)
     }
     return c;
 }
-
-CANVASBOX BoardPreviewBox(const CANVASBOX& c)
-{
-    return {c.X, c.Y, c.W, std::max(0, c.H - 3)};
-}
-
-CANVASBOX RichFillBox(const CANVASBOX& c)
-{
-    return {c.X + 2, c.Y, std::max(0, c.W - 4), std::max(0, c.H - 2)};
-}
-
-CANVASBOX RichTextBox(const CANVASBOX& c)
-{
-    return {c.X + 3, c.Y, std::max(0, c.W - 7), std::max(0, c.H - 1)};
-}

@@ -49,12 +49,3 @@ PICTUREDRAW PictureDrawing(const OBJECTSPEC& spec);
 //   SELECTFITTED  top-left (X + 1, Y + H - 1), zoom
 enum class PICTUREBOX { BOX, FRAMEBOX, FITTED, SELECTBOX, SELECTFITTED };
 CANVASBOX PictureBox(PICTUREBOX which, const CANVASBOX& control, int zoomW = 0, int zoomH = 0);
-
-// The card grid in the preview: the control's box less 3 pixels at the top.
-CANVASBOX BoardPreviewBox(const CANVASBOX& control);
-
-// A rich-text field in the preview: its background colour covers the box
-// less 2 pixels on the left, the right and the top; its text is laid out in
-// the box less 3 pixels on the left, 4 on the right and 1 at the top.
-CANVASBOX RichFillBox(const CANVASBOX& control);
-CANVASBOX RichTextBox(const CANVASBOX& control);

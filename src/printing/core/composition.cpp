@@ -58,41 +58,6 @@ QList<FORMSTEP> FormSteps(const QList<FORMSLOT>& layout)
     return steps;
 }
 
-SURFACERECT PictureRect(const FORMBOX& box, int ntopy, int drawnW, int drawnH)
-{
-    return {box.X + 1, ntopy - box.Y - box.H - 2, drawnW, drawnH};
-}
-
-SURFACERECT FramePictureRect(const FORMBOX& box, int ntopy, int drawnW, int drawnH)
-{
-    return {box.X + 1, ntopy - box.Y - box.H - 1, drawnW, drawnH};
-}
-
-SURFACERECT BackgroundRect(const FORMBOX& box, int ntopy, int drawnW, int drawnH)
-{
-    return {box.X + 1, ntopy - box.Y - box.H + 1, drawnW, drawnH + 1};
-}
-
-TWIPRECT RichTextRect(const FORMBOX& box, int ntopy, int lpx, int lpy)
-{
-    if (lpx <= 0 || lpy <= 0)
-        return {};
-    return {whole(double(box.X + 3) / lpx * 1440), whole(double(ntopy + 3 - (box.Y + box.H)) / lpy * 1440),
-            whole(double(box.X + box.W - 4) / lpx * 1440), whole(double(ntopy - box.Y) / lpy * 1440)};
-}
-
-TWIPRECT RichPageRect(int horzres, int vertres, int lpx, int lpy)
-{
-    if (lpx <= 0 || lpy <= 0)
-        return {};
-    return {0, 0, (horzres / lpx) * 1440, (vertres / lpy) * 1440};
-}
-
-TWIPRECT RichFillRect(const FORMBOX& box, int ntopy)
-{
-    return {box.X + 2, ntopy - box.Y - box.H - 2, box.X + box.W - 2, ntopy - box.Y - 2};
-}
-
 TWIPRECT FormFrame(int nendx, int ntopy, int horzres, int vertres, int horzsize, int vertsize)
 {
     if (horzres <= 0 || vertres <= 0 || horzsize <= 0 || vertsize <= 0)

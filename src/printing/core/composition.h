@@ -1,7 +1,6 @@
 // What a printed form is made of, without drawing it: the order in which the
-// objects of the 42 slots are drawn (eight layers), where pictures, the
-// background and rich-text fields land on the form's surface, the form
-// surface's frame, and the texts and diagram of the printer adjustments.
+// objects of the 42 slots are drawn (eight layers), the form surface's
+// frame, and the texts and diagram of the printer adjustments.
 #pragma once
 
 #include <QList>
@@ -34,28 +33,6 @@ bool HasBackground(const QList<FORMSLOT>& layout);
 // boards in the order they appear here.
 QList<FORMSTEP> FormSteps(const QList<FORMSLOT>& layout);
 
-// An object's box on the canvas: bottom-left corner, y upwards.
-struct FORMBOX {
-    int X = 0;
-    int Y = 0;
-    int W = 0;
-    int H = 0;
-};
-
-// A rectangle on the form's surface: top-left corner, y downwards.
-struct SURFACERECT {
-    int X = 0;
-    int Y = 0;
-    int W = 0;
-    int H = 0;
-    bool operator==(const SURFACERECT&) const = default;
-};
-
-// drawnW x drawnH: the fitted size for a fitted picture, else the box's.
-SURFACERECT PictureRect(const FORMBOX& box, int ntopy, int drawnW, int drawnH);        // plain picture
-SURFACERECT FramePictureRect(const FORMBOX& box, int ntopy, int drawnW, int drawnH);   // key-colour frame
-SURFACERECT BackgroundRect(const FORMBOX& box, int ntopy, int drawnW, int drawnH);     // AND blend
-
 struct TWIPRECT {
     int LEFT = 0;
     int TOP = 0;
@@ -63,13 +40,6 @@ struct TWIPRECT {
     int BOTTOM = 0;
     bool operator==(const TWIPRECT&) const = default;
 };
-
-// Rich-text field: the text rectangle in twips (3 pixels in from the left
-// and top, 4 from the right), the page in whole inches of twips, and the
-// background colour's fill on the surface (left, top, right, bottom).
-TWIPRECT RichTextRect(const FORMBOX& box, int ntopy, int lpx, int lpy);
-TWIPRECT RichPageRect(int horzres, int vertres, int lpx, int lpy);
-TWIPRECT RichFillRect(const FORMBOX& box, int ntopy);
 
 // The form surface's frame in hundredths of a millimetre: the canvas in
 // display pixels of a display of horzres x vertres pixels and horzsize x

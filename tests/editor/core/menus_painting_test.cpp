@@ -142,9 +142,6 @@ TEST(Painting, PictureRectangles)
     // In SELECT MODE one pixel higher, and 2 pixels taller when stretched.
     EXPECT_EQ(PictureBox(PICTUREBOX::SELECTBOX, c), (CANVASBOX{11, 17, 100, 52}));
     EXPECT_EQ(PictureBox(PICTUREBOX::SELECTFITTED, c, 40, 30), (CANVASBOX{11, 39, 40, 30}));
-    EXPECT_EQ(BoardPreviewBox(c), (CANVASBOX{10, 20, 100, 47}));
-    EXPECT_EQ(RichFillBox(c), (CANVASBOX{12, 20, 96, 48}));
-    EXPECT_EQ(RichTextBox(c), (CANVASBOX{13, 20, 93, 49}));
 
     const struct { char fit; char frame; PICTUREDRAW how; } draws[] = {
         {'B', 'T', PICTUREDRAW::FRAMEFITTED}, {'B', ' ', PICTUREDRAW::FITTED},

@@ -2,6 +2,7 @@
 // picture picker, and the count of card grids the print dialog asks for.
 #include "fixture.h"
 
+#include "fields/fieldkind.h"
 #include "library/library.h"
 #include "render/card_grid.h"
 #include "support/pictures.h"
@@ -160,6 +161,49 @@ TEST_F(CardGridTest, HeadersTakeTheSetsHeaderSpecWhateverTheSlotTextSays)
     const QStringList ot = Stored("BI50", "Red headers", QStringLiteral("OT"));
     EXPECT_EQ(ot.at(1), QStringLiteral("freespot.bmp\r\n"));
     EXPECT_TRUE(ot.at(0).endsWith(QStringLiteral("assets\\freespot.bmp\r\n"))) << ot.at(0).toStdString();
+}
+
+// PREVIEW MODE shows each grid with the sample board its control dealt: the
+// squares the grid shows in the other modes.
+TEST_F(CardGridTest, ThePreviewShowsTheBoardEachGridDealt)
+{
+    std::vector<Record> recs;
+    for (int c = 1; c <= 5; ++c) {
+        Record r{{"SETN", QStringLiteral("Numbers (default)")}, {"SETC", QString::number(c)},
+                 {"THD", QStringLiteral("!  7270000Times New Roman")}, {"TTH", QString(QStringLiteral("BINGO")[c - 1])}};
+        for (int i = 1; i <= 15; ++i) {
+            r[QStringLiteral("TO%1").arg(i)] = QStringLiteral("10-1370000Arial");
+            r[QStringLiteral("TT%1").arg(i)] = QString::number(15 * (c - 1) + i);
+        }
+        recs.push_back(r);
+    }
+    MakeTable(P("bsets.dbf"), BsetsStructure(), recs);
+    const QString font = QStringLiteral("!  7270000Times New Roman");
+    StoreLayout("BI50", "Two grids",
+                {Spec(font, 10, 80, 200, 240, QStringLiteral("V0000000"), QLatin1Char('B')),
+                 Spec(font, 230, 80, 200, 240, QStringLiteral("V0000000"), QLatin1Char('B'))},
+                {QStringLiteral("freespot.bmp\r\n"), QStringLiteral("freespot.bmp\r\n")});
+    Choose(1, "BI50", "Two grids");
+    w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    const QSize canvas(w->NENDX(), w->NTOPY());
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        BCONTROL* grid = Grid(n);
+        ASSERT_NE(grid, nullptr);
+        const QImage preview = Draw(canvas, [&](DC& dc) {
+            SelectYUpMapping(dc, canvas.height());
+            FieldKindOf(QLatin1Char('B'))->PAINT(PAINTJOB{PAINTPURPOSE::PREVIEW, dc, w->MODEL(), n, canvas});
+        });
+        // The control's own picture of its board, where the preview puts a card.
+        const CANVASBOX b = w->MODEL().BOX(n);
+        const QImage own = Draw(canvas, [&](DC& dc) {
+            SelectYUpMapping(dc, canvas.height());
+            if (HMETAFILE m = grid->GETMETA(grid->ASET))
+                dc.PlayMetafile(*m, b.X, b.TOP() - 3, b.RIGHT(), b.Y);
+        });
+        EXPECT_EQ(preview, own);
+    }
 }
 
 // "Add &bingo card" places the 277 x 332 grid at the add point, kept 26

@@ -206,7 +206,7 @@ TEST_F(NumberFieldTest, PrintedNumbersStandAtTheirReferenceCorner)
     ASSERT_NE(w, nullptr);
     auto ink = [w](int slot) {
         const QImage img = Draw(QSize(450, 500), [&](DC& dc) {
-            PrintNumberText(dc, w->SLOTS().AT(slot).CONTROL, w->SLOTS().AT(slot).SPEC, QStringLiteral("000001"), 500);
+            PrintNumberText(dc, w->MODEL().BOX(slot), w->SLOTS().AT(slot).SPEC, QStringLiteral("000001"), 500);
         });
         return BoxOf(img, [](QRgb c) { return qGray(c) < 128; });
     };

@@ -41,8 +41,7 @@ protected:
         return Draw(canvas, [&](DC& dc) {
             if (purpose == PAINTPURPOSE::PREVIEW)
                 SelectYUpMapping(dc, canvas.height());
-            const LAYOUTSLOTS::ENTRY& e = w->SLOTS().AT(n);
-            FieldKindOf(e.SPEC.KIND())->PAINT(PAINTJOB{purpose, dc, e, n, canvas});
+            FieldKindOf(w->MODEL().SPEC(n).KIND())->PAINT(PAINTJOB{purpose, dc, w->MODEL(), n, canvas});
         });
     }
 };
@@ -111,6 +110,9 @@ TEST_F(PainterTest, ARichTextFieldLiesBeneathAFrameWhereItPrints)
     auto* field = dynamic_cast<MULTIRICH*>(w->SLOTS().AT(1).CONTROL);
     ASSERT_NE(field, nullptr);
     ASSERT_GT(field->TEXTLENGTH(), 0);
+    // The colour as the window gives it: into the descriptor, and shown by
+    // the control.
+    SetRichBackground(w->SLOTS().AT(1).SPEC, RGBVALUE{255, 0, 0});
     field->BACKGROUND(255, 0, 0);
     const CANVASBOX b = ControlBox(field);
     const int t = w->NTOPY();

@@ -320,7 +320,7 @@ TEST_F(TextFieldTest, ALongRotatableLineIsDrawnWhole)
     ASSERT_NE(d, nullptr);
     w->SLOTS().AT(n).SPEC.SETCOLUMN(72, QLatin1Char('L'));
     auto inkBottom = [&](int length) {
-        d->CTEXT = QString(length, QLatin1Char('I'));
+        w->SLOTS().AT(n).TEXT = d->CTEXT = QString(length, QLatin1Char('I'));
         const QImage img = Draw(QSize(450, 3000), [&](DC& dc) { w->PAINTUNDER(n, dc); });
         return BoxOf(img, [](QRgb c) { return qGray(c) < 128; }).bottom();
     };

@@ -55,19 +55,8 @@ TEST(Composition, LayerOrder)
     EXPECT_FALSE(HasBackground({picture('O'), object(FORMOBJECT::CARDGRID)}));
 }
 
-TEST(Composition, WhereObjectsLand)
+TEST(Composition, TheFormSurfacesFrame)
 {
-    const FORMBOX box{100, 50, 200, 80};
-    EXPECT_EQ(PictureRect(box, 400, 150, 80), (SURFACERECT{101, 268, 150, 80}));
-    EXPECT_EQ(FramePictureRect(box, 400, 200, 80), (SURFACERECT{101, 269, 200, 80}));
-    EXPECT_EQ(BackgroundRect(box, 400, 200, 80), (SURFACERECT{101, 271, 200, 81}));
-
-    // A field at (100, 50), 200 x 80, canvas 400 high, 96 pixels an inch.
-    EXPECT_EQ(RichTextRect(box, 400, 96, 96), (TWIPRECT{1545, 4095, 4440, 5250}));
-    EXPECT_EQ(RichFillRect(box, 400), (TWIPRECT{102, 268, 298, 348}));
-    EXPECT_EQ(RichPageRect(1000, 700, 96, 96), (TWIPRECT{0, 0, 10 * 1440, 7 * 1440}));
-    EXPECT_EQ(RichTextRect(box, 400, 0, 96), TWIPRECT{});
-
     // 1920 x 1080 pixels on 508 x 286 mm: 612 pixels are 16192 hundredths.
     EXPECT_EQ(FormFrame(612, 792, 1920, 1080, 508, 286), (TWIPRECT{0, 0, 16192, 20973}));
 }

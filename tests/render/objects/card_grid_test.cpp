@@ -316,6 +316,26 @@ TEST_F(CardGridTest, ScreenAndPrintCopiesAreNewAndDrawAlike)
     EXPECT_EQ(PlayCard(grid->GETMETAP(grid->ASET)), PlayCard(b));
 }
 
+// The print form of a board is made from the grid's size, the set and the
+// board alone: it is the control's own print form, and its headers are the
+// set's.
+TEST_F(CardGridTest, ThePrintedCardNeedsNoControl)
+{
+    owner.UseNumbers();
+    auto* grid = new BCONTROL(&owner, 5009, QPoint(10, 10), QSize(326, 392));
+    const BOARDARRAY board = OrderedNumbersBoard(data.Freespot());
+    const HMETAFILE made = CardGridMetafile(QSize(326, 392), owner, board);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(PlayCard(made), PlayCard(grid->GETMETAP(board)));
+    EXPECT_EQ(PlayCard(CardGridMetafile(QSize(326, 392), owner, board, true)), PlayCard(grid->GETMETA(board)));
+    // Other headers (none): the header row changes, the squares do not.
+    TestOwner bare;
+    bare.columns = owner.columns;
+    const QImage without = PlayCard(CardGridMetafile(QSize(326, 392), bare, board));
+    EXPECT_NE(without, PlayCard(made));
+    EXPECT_EQ(without.copy(0, 70, 326, 322), PlayCard(made).copy(0, 70, 326, 322));
+}
+
 TEST_F(CardGridTest, PaintsItsMetafileInARealWindow)
 {
     auto* grid = new BCONTROL(&owner, 5008, QPoint(20, 20), QSize(163, 196));

@@ -58,6 +58,11 @@ public:
     QList<SETITEM> ACOL(int column) const override { return columns.value(column - 1); }
     bool LGROUPSET() const override { return groupSet; }
     QList<LAYOUTSLOT> ALAYOUT() const override { return layoutSlots; }
+    int SLOTOF(const WINDOW* control) const override
+    {
+        const qsizetype i = slotControls.indexOf(const_cast<WINDOW*>(control));
+        return control && i >= 0 ? int(i) + 1 : 0;
+    }
     int NENDX() const override { return endX; }
     int NTOPY() const override { return topY; }
     // The objects beneath a frame picture: every call recorded, in order.
@@ -72,6 +77,7 @@ public:
     QList<QList<SETITEM>> columns;
     bool groupSet = false;
     QList<LAYOUTSLOT> layoutSlots;
+    QList<WINDOW*> slotControls;       // the control of each slot (none: nullptr)
     int endX = 400, topY = 300;
     QList<int> underCalls;
     std::function<void(int slot, DC&)> onUnder;

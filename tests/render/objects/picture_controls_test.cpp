@@ -57,16 +57,17 @@ QString KindSpec(QChar kind)
 void PaintPictureBeneath(const TestOwner& owner, int slot, DC& dc)
 {
     const LAYOUTSLOT s = owner.layoutSlots.value(slot - 1);
-    if (s.OBJECTSPEC.size() < 80 || s.OBJECTSPEC[79] != QLatin1Char('I'))
+    WINDOW* control = owner.slotControls.value(slot - 1);
+    if (s.OBJECTSPEC.size() < 80 || s.OBJECTSPEC[79] != QLatin1Char('I') || !control)
         return;
-    const QPoint o = s.CONTROL->ORIGIN();
-    const QSize z = s.CONTROL->SIZE();
+    const QPoint o = control->ORIGIN();
+    const QSize z = control->SIZE();
     const int top = owner.topY - o.y() - z.height();
     if (s.OBJECTSPEC[71] == QLatin1Char('B')) {
-        _STRETCHDIBA(&dc, o.x() + 1, top + 1, z.width(), z.height() + 1, dynamic_cast<ACONTROL*>(s.CONTROL)->FILENAME(), 0);
-    } else if (auto* t = dynamic_cast<TCONTROL*>(s.CONTROL)) {
+        _STRETCHDIBA(&dc, o.x() + 1, top + 1, z.width(), z.height() + 1, dynamic_cast<ACONTROL*>(control)->FILENAME(), 0);
+    } else if (auto* t = dynamic_cast<TCONTROL*>(control)) {
         _STRETCHDIBT(&dc, o.x() + 1, top - 2, z.width(), z.height() + 1, t->FILENAME(), 0);
-    } else if (auto* a = dynamic_cast<ACONTROL*>(s.CONTROL)) {
+    } else if (auto* a = dynamic_cast<ACONTROL*>(control)) {
         a->IMAGE().DRAW(dc, o.x() + 2, top, z.width() - 2, z.height() - 2);
     }
 }
@@ -85,6 +86,43 @@ protected:
     TempData data;
     TestOwner owner;
 };
+
+// A picture file is decoded once however often it is drawn: every ask gives
+// the same pixels (turned pictures too), until the file changes.
+TEST_F(PictureControlTest, DecodedPicturesAreKeptByFileUntilItChanges)
+{
+    ForgetDecodedPictures();
+    const QString pic = Solid(data.Path("assets/kept.bmp"), 50, 40, qRgb(255, 0, 0));
+    const PICTURE first = DecodedPicture(pic);
+    ASSERT_FALSE(first.IsNull());
+    EXPECT_EQ(DecodedPicture(pic).Handle(), first.Handle());
+    EXPECT_EQ(DecodedPicture(QStringLiteral("  ") + pic + QStringLiteral(" ")).Handle(), first.Handle());
+    // Turned as a picture object turns it; a whole turn is the picture itself.
+    const PICTURE turned = DecodedPicture(pic, 90);
+    EXPECT_EQ(QSize(turned.Width(), turned.Height()), QSize(40, 50));
+    EXPECT_EQ(DecodedPicture(pic, 90).Handle(), turned.Handle());
+    EXPECT_EQ(DecodedPicture(pic, 360).Handle(), first.Handle());
+    IMAGEOBJECT shown;
+    ASSERT_TRUE(shown.LOAD(pic));
+    shown.ROTATEDEG(90);
+    EXPECT_EQ(QSize(shown.WIDTH(), shown.HEIGHT()), QSize(40, 50));
+
+    // A new picture under the same name is decoded anew.
+    Solid(pic, 30, 20, qRgb(0, 0, 255));
+    const PICTURE changed = DecodedPicture(pic);
+    EXPECT_EQ(QSize(changed.Width(), changed.Height()), QSize(30, 20));
+    EXPECT_NE(changed.Handle(), first.Handle());
+    EXPECT_EQ(QSize(DecodedPicture(pic, 90).Width(), DecodedPicture(pic, 90).Height()), QSize(20, 30));
+
+    // Missing and undecodable files give no picture.
+    EXPECT_TRUE(DecodedPicture(data.Path("assets/none.bmp")).IsNull());
+    EXPECT_TRUE(DecodedPicture(QString()).IsNull());
+    QFile bad(data.Path("assets/bad.bmp"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("BM not a picture");
+    bad.close();
+    EXPECT_TRUE(DecodedPicture(bad.fileName()).IsNull());
+}
 
 TEST_F(PictureControlTest, ZoomSizes)
 {
@@ -233,17 +271,18 @@ TEST_F(PictureControlTest, FrameShowsTheLayoutBeneathThroughTheKeyColour)
     auto* rich5 = new MULTIRICH(&owner, 6005, QPoint(0, 0), QSize(30, 30));
     auto* rich6 = new MULTIRICH(&owner, 6006, QPoint(0, 0), QSize(30, 30));
     owner.layoutSlots = {
-        {ObjectSpec(QLatin1Char('T'), false, true), frame},
-        {ObjectSpec(QLatin1Char(' '), false, false), left},
-        {ObjectSpec(QLatin1Char('B'), false, false), back},
-        {KindSpec(QLatin1Char('D')), text},
-        {KindSpec(QLatin1Char('R')), rich5},
-        {KindSpec(QLatin1Char('R')), rich6},
-        {KindSpec(QLatin1Char('D')), text2},
-        {ObjectSpec(QLatin1Char('U'), false, false), under},
-        {ObjectSpec(QLatin1Char(' '), false, true), frame2},
-        {QString(), nullptr},
+        {ObjectSpec(QLatin1Char('T'), false, true)},
+        {ObjectSpec(QLatin1Char(' '), false, false)},
+        {ObjectSpec(QLatin1Char('B'), false, false)},
+        {KindSpec(QLatin1Char('D'))},
+        {KindSpec(QLatin1Char('R'))},
+        {KindSpec(QLatin1Char('R'))},
+        {KindSpec(QLatin1Char('D'))},
+        {ObjectSpec(QLatin1Char('U'), false, false)},
+        {ObjectSpec(QLatin1Char(' '), false, true)},
+        {QString()},
     };
+    owner.slotControls = {frame, left, back, text, rich5, rich6, text2, under, frame2, nullptr};
     owner.onUnder = [&](int slot, DC& dc) { PaintPictureBeneath(owner, slot, dc); };
     const QImage shot = Shot(frame);
     ASSERT_EQ(shot.size(), QSize(100, 100));
