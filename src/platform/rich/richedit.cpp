@@ -960,6 +960,13 @@ const RichDocPrivate::LaidOut& RichDocPrivate::makeLayout(int first, int end, QR
             cut.removeSelectedText();
         }
     }
+    // The lines keep their shaped glyphs, so that drawing the layout (at
+    // every playback of every recording that holds it) does not shape the
+    // text again.
+    for (QTextBlock b = layout->begin(); b.isValid(); b = b.next()) {
+        if (b.layout())
+            b.layout()->setCacheEnabled(true);
+    }
     layout->setTextWidth(widthPx / sx);
     const double limit = heightPx / sy;   // in layout pixels
 
