@@ -929,7 +929,8 @@ const RichDocPrivate::LaidOut* RichDocPrivate::findLayout(int first, int end, QR
             && it->dpiY == dpiY && it->font == doc.defaultFont() && it->option.alignment() == option.alignment()
             && it->option.wrapMode() == option.wrapMode() && it->option.flags() == option.flags()
             && it->option.tabStopDistance() == option.tabStopDistance()
-            && it->option.textDirection() == option.textDirection())
+            && it->option.textDirection() == option.textDirection()
+            && it->option.useDesignMetrics() == option.useDesignMetrics())
             return &*it;
     }
     return nullptr;
