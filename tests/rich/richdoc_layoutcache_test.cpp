@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <functional>
@@ -225,4 +229,56 @@ TEST_F(RichLayoutCacheTest, TextTypedIntoAControlShowingTheDocumentIsDrawn)
     }
     EXPECT_EQ(viaControl, after);
     EXPECT_EQ(Layouts(), kept);
+}
+
+// A blended picture over the title, on page after page of a PDF: drawn from
+// one document, the title is the same drawing on every page, so the
+// composition of the picture made for the first page serves again. Drawn
+// from a new document each time (laid out anew), the part under the picture
+// is composed again for each page and stored with it.
+TEST_F(RichLayoutCacheTest, ABlendedPictureOverAKeptTitleIsComposedOnce)
+{
+    QImage ink(120, 60, QImage::Format_RGB32);
+    ink.fill(Qt::white);
+    for (int y = 20; y < 40; ++y)
+        for (int x = 0; x < 120; ++x)
+            ink.setPixel(x, y, qRgb(128, 128, 128));
+    const PICTURE picture(ink);
+
+    // Bytes the PDF holds after each page.
+    auto print = [&](const std::function<const RICHDOC&(int)>& title, int pages) {
+        std::vector<qint64> sizes;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("forms.pdf");
+        for (int n = 1; n <= pages; ++n) {
+            QPdfWriter writer(path);
+            writer.setResolution(150);
+            writer.setPageSize(QPageSize(QPageSize::Letter));
+            DC dc(static_cast<QPaintDevice*>(&writer));
+            for (int i = 0; i < n; ++i) {
+                if (i > 0)
+                    dc.NewPage();
+                const QRect twips(1440, 1440, 6 * 1440, 2 * 1440);
+                DrawAsAField(title(i), dc, twips);
+                dc.DrawPicture(150, 150, 900, 300, picture, ROP::AND);
+                EXPECT_FALSE(dc.TakeCompositionFailure());
+            }
+            dc.End();
+            sizes.push_back(QFileInfo(path).size());
+        }
+        return sizes;
+    };
+    RICHDOC kept;
+    kept.VALUE(Sample());
+    std::vector<std::unique_ptr<RICHDOC>> fresh;
+    for (int i = 0; i < 4; ++i) {
+        fresh.push_back(std::make_unique<RICHDOC>());
+        fresh.back()->VALUE(Sample());
+    }
+    const auto same = print([&](int) -> const RICHDOC& { return kept; }, 4);
+    const auto anew = print([&](int i) -> const RICHDOC& { return *fresh[std::size_t(i)]; }, 4);
+    const qint64 sameGrowth = same[3] - same[1], anewGrowth = anew[3] - anew[1];
+    EXPECT_GT(anewGrowth, 0);
+    EXPECT_LT(sameGrowth * 2, anewGrowth) << "two more pages of the same title: " << sameGrowth
+                                          << " bytes; of a title laid out anew: " << anewGrowth;
 }

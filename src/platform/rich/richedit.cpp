@@ -266,14 +266,18 @@ struct RichDocPrivate {
         std::shared_ptr<QTextDocument> layout;
         int fitPos = 0;        // characters of the range that fit in full lines
         double fitBottom = 0;  // the bottom of those lines, layout pixels
+        // The drawing of the layout at a place (twips of the rectangle's
+        // top-left), made at its first drawing there.
+        std::shared_ptr<const std::function<void(QPainter&)>> hook;
+        QPoint hookAt;
     };
     std::vector<LaidOut> laidOut;   // newest last
     QMetaObject::Connection watch;  // drops laidOut on a change of the document
     ~RichDocPrivate() { QObject::disconnect(watch); }
     quint64 generation = 0;         // changes of the text or its formats seen
     static constexpr std::size_t KEPTLAYOUTS = 4;
-    const LaidOut* findLayout(int first, int end, QRect textTwips, int dpiX, int dpiY) const;
-    const LaidOut& makeLayout(int first, int end, QRect textTwips, int dpiX, int dpiY);
+    LaidOut* findLayout(int first, int end, QRect textTwips, int dpiX, int dpiY);
+    LaidOut& makeLayout(int first, int end, QRect textTwips, int dpiX, int dpiY);
 };
 
 namespace {
@@ -919,8 +923,7 @@ namespace cvd::rich {
 std::atomic<int> layoutsMade{0};
 } // namespace cvd::rich
 
-const RichDocPrivate::LaidOut* RichDocPrivate::findLayout(int first, int end, QRect textTwips, int dpiX,
-                                                          int dpiY) const
+RichDocPrivate::LaidOut* RichDocPrivate::findLayout(int first, int end, QRect textTwips, int dpiX, int dpiY)
 {
     const QTextOption option = doc.defaultTextOption();
     for (auto it = laidOut.rbegin(); it != laidOut.rend(); ++it) {
@@ -936,7 +939,7 @@ const RichDocPrivate::LaidOut* RichDocPrivate::findLayout(int first, int end, QR
     return nullptr;
 }
 
-const RichDocPrivate::LaidOut& RichDocPrivate::makeLayout(int first, int end, QRect textTwips, int dpiX, int dpiY)
+RichDocPrivate::LaidOut& RichDocPrivate::makeLayout(int first, int end, QRect textTwips, int dpiX, int dpiY)
 {
     ++cvd::rich::layoutsMade;
     const int len = std::max(0, doc.characterCount() - 1);
@@ -1034,7 +1037,7 @@ int RICHDOC::FORMATRANGE(DC& dc, QRect textTwips, int first, int last, bool rend
     if (widthPx <= 0 || heightPx <= 0)
         return first;
 
-    const RichDocPrivate::LaidOut* laid = d_->findLayout(first, end, textTwips, dpiX, dpiY);
+    RichDocPrivate::LaidOut* laid = d_->findLayout(first, end, textTwips, dpiX, dpiY);
     if (!laid)
         laid = &d_->makeLayout(first, end, textTwips, dpiX, dpiY);
     const std::shared_ptr<QTextDocument> layout = laid->layout;
@@ -1044,22 +1047,30 @@ int RICHDOC::FORMATRANGE(DC& dc, QRect textTwips, int first, int last, bool rend
     if (bottomTwips)
         *bottomTwips = textTwips.top() + int(std::lround(fitBottom * sy * 1440.0 / dpiY));
     if (render && fitPos > 0) {
-        const double left = textTwips.left() * dpiX / 1440.0;
-        const double top = textTwips.top() * dpiY / 1440.0;
-        const double clipH = fitBottom;
-        const double clipW = widthPx / sx;
-        dc.Paint([layout, left, top, sx, sy, clipW, clipH](QPainter& p) {
-            p.save();
-            p.translate(left, top);
-            p.scale(sx, sy);
-            const QRectF clip(0, 0, clipW, clipH);
-            p.setClipRect(clip, Qt::IntersectClip);
-            QAbstractTextDocumentLayout::PaintContext ctx;
-            ctx.clip = clip;
-            ctx.palette.setColor(QPalette::Text, Qt::black);
-            layout->documentLayout()->draw(&p, ctx);
-            p.restore();
-        });
+        // One drawing callback for each place of the layout, recorded again
+        // by every drawing of it there: drawings of the same forms hold the
+        // same callback and compare as the same.
+        if (!laid->hook || laid->hookAt != textTwips.topLeft()) {
+            const double left = textTwips.left() * dpiX / 1440.0;
+            const double top = textTwips.top() * dpiY / 1440.0;
+            const double clipH = fitBottom;
+            const double clipW = widthPx / sx;
+            // The surface saves the painter before the call and restores it
+            // after.
+            laid->hook = std::make_shared<const std::function<void(QPainter&)>>(
+                [layout, left, top, sx, sy, clipW, clipH](QPainter& p) {
+                    p.translate(left, top);
+                    p.scale(sx, sy);
+                    const QRectF clip(0, 0, clipW, clipH);
+                    p.setClipRect(clip, Qt::IntersectClip);
+                    QAbstractTextDocumentLayout::PaintContext ctx;
+                    ctx.clip = clip;
+                    ctx.palette.setColor(QPalette::Text, Qt::black);
+                    layout->documentLayout()->draw(&p, ctx);
+                });
+            laid->hookAt = textTwips.topLeft();
+        }
+        dc.Paint(laid->hook);
     }
     return result;
 }
