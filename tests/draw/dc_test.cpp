@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <memory>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -902,4 +904,40 @@ TEST(DcPdf, AndBlendShowsAPartComposedForAnEarlierPageAgain)
     EXPECT_FALSE(parts[2].isEmpty());
     EXPECT_EQ(parts[4], parts[2]);
     EXPECT_FALSE(parts[3].intersects(parts[2]));
+}
+
+// A drawing callback the caller keeps is recorded as it is: every recording
+// of it calls that one callback at each playback, drawn with the recording's
+// mapping; an empty callback records nothing.
+TEST(DcRecord, AKeptPaintCallbackIsCalledAtEveryPlayback)
+{
+    int calls = 0;
+    const auto fill = std::make_shared<const std::function<void(QPainter&)>>([&calls](QPainter& p) {
+        ++calls;
+        p.fillRect(QRect(0, 0, 10, 10), Qt::black);
+    });
+    METAFILE a, b;
+    for (METAFILE* mf : {&a, &b}) {
+        DC rec(mf, QSize(100, 100));
+        rec.SetMapMode(MM_ANISOTROPIC);
+        rec.SetWindowExt(50, 50);
+        rec.SetViewportExt(100, 100);
+        rec.Paint(fill);
+        rec.Paint(std::shared_ptr<const std::function<void(QPainter&)>>());
+        rec.Paint(std::make_shared<const std::function<void(QPainter&)>>());
+        rec.End();
+    }
+    EXPECT_EQ(a.Count(), 1);
+    EXPECT_EQ(b.Count(), 1);
+    EXPECT_EQ(calls, 0);
+    for (const METAFILE* mf : {&a, &b}) {
+        QImage img = White(100, 100);
+        DC dc(&img);
+        dc.PlayMetafile(*mf, QRect(0, 0, 100, 100));
+        dc.End();
+        // 10 logical units are 20 pixels.
+        EXPECT_EQ(img.pixel(19, 19), qRgb(0, 0, 0));
+        EXPECT_EQ(img.pixel(21, 21), qRgb(255, 255, 255));
+    }
+    EXPECT_EQ(calls, 2);
 }

@@ -796,3 +796,10 @@ void DC::Paint(const std::function<void(QPainter&)>& fn)
         return;
     m->EmitWithState(PHook{std::make_shared<const std::function<void(QPainter&)>>(fn)});
 }
+
+void DC::Paint(const std::shared_ptr<const std::function<void(QPainter&)>>& fn)
+{
+    if (!fn || !*fn)
+        return;
+    m->EmitWithState(PHook{fn});
+}

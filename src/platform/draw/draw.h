@@ -365,6 +365,12 @@ public:
     // DC's logical units and clip. Recorded too: the callback is kept (shared)
     // and called again at every playback.
     void Paint(const std::function<void(QPainter&)>& painter);
+    // The same with a callback the caller keeps: each drawing that records
+    // it holds the one callback, and drawings that hold the same callbacks
+    // (with the same states) compare as the same drawing, as a kept
+    // composition of a blended picture over them does. The callback must
+    // therefore draw the same every time it is called.
+    void Paint(const std::shared_ptr<const std::function<void(QPainter&)>>& painter);
 
 private:
     struct Impl;

@@ -1,6 +1,7 @@
 // The rich-edit control over QTextEdit (see rich.h).
 #include "platform/rich/rich.h"
 #include "platform/rich/rtf.h"
+#include "platform/rich/testhook_p.h"
 
 #include "platform/gui/gui_qt.h"
 
@@ -25,7 +26,9 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -246,6 +249,35 @@ struct RichDocPrivate {
     // The assignment of VALUE; placeCursor runs where a control showing the
     // document puts its caret for plain text.
     void assign(const QString& text, const std::function<void()>& placeCursor);
+
+    // Text laid out for drawing (FORMATRANGE), kept while the document stays
+    // as it was: a print run draws the same rich field on every form, and
+    // lays it out once. An entry holds a copy of the range laid out into a
+    // rectangle of one size at one resolution; the copy is never changed
+    // after it is made, so recorded drawings share it and play it as it is.
+    struct LaidOut {
+        quint64 generation = 0;
+        int revision = 0;
+        QFont font;
+        QTextOption option;
+        int first = 0, end = 0;
+        int widthTwips = 0, heightTwips = 0;
+        int dpiX = 0, dpiY = 0;
+        std::shared_ptr<QTextDocument> layout;
+        int fitPos = 0;        // characters of the range that fit in full lines
+        double fitBottom = 0;  // the bottom of those lines, layout pixels
+        // The drawing of the layout at a place (twips of the rectangle's
+        // top-left), made at its first drawing there.
+        std::shared_ptr<const std::function<void(QPainter&)>> hook;
+        QPoint hookAt;
+    };
+    std::vector<LaidOut> laidOut;   // newest last
+    QMetaObject::Connection watch;  // drops laidOut on a change of the document
+    ~RichDocPrivate() { QObject::disconnect(watch); }
+    quint64 generation = 0;         // changes of the text or its formats seen
+    static constexpr std::size_t KEPTLAYOUTS = 4;
+    LaidOut* findLayout(int first, int end, QRect textTwips, int dpiX, int dpiY);
+    LaidOut& makeLayout(int first, int end, QRect textTwips, int dpiX, int dpiY);
 };
 
 namespace {
@@ -328,6 +360,12 @@ RICHDOC::RICHDOC() : d_(std::make_unique<RichDocPrivate>())
 {
     SetUpDocument(&d_->doc);
     d_->doc.clearUndoRedoStacks();
+    // Any change of the text or its formats drops the kept layouts.
+    RichDocPrivate* p = d_.get();
+    p->watch = QObject::connect(&p->doc, &QTextDocument::contentsChange, &p->doc, [p](int, int, int) {
+        ++p->generation;
+        p->laidOut.clear();
+    });
 }
 
 RICHDOC::~RICHDOC() = default;
@@ -881,27 +919,37 @@ int RICHEDIT::FORMATRANGE(DC& dc, QRect textTwips, int first, int last, bool ren
     return r_->model->FORMATRANGE(dc, textTwips, first, last, render, bottomTwips);
 }
 
-int RICHDOC::FORMATRANGE(DC& dc, QRect textTwips, int first, int last, bool render, int* bottomTwips) const
+namespace cvd::rich {
+std::atomic<int> layoutsMade{0};
+} // namespace cvd::rich
+
+RichDocPrivate::LaidOut* RichDocPrivate::findLayout(int first, int end, QRect textTwips, int dpiX, int dpiY)
 {
-    QTextDocument* doc = &d_->doc;
-    const int len = TEXTLENGTH();
-    if (bottomTwips)
-        *bottomTwips = textTwips.top();
-    if (!doc || first >= len || !dc.IsValid())
-        return std::clamp(first, 0, len);
-    first = std::max(0, first);
-    const int end = (last < 0 || last > len) ? len : last;
-    const int dpiX = std::max(1, dc.LogPixelsX());
-    const int dpiY = std::max(1, dc.LogPixelsY());
+    const QTextOption option = doc.defaultTextOption();
+    for (auto it = laidOut.rbegin(); it != laidOut.rend(); ++it) {
+        if (it->generation == generation && it->revision == doc.revision() && it->first == first && it->end == end
+            && it->widthTwips == textTwips.width() && it->heightTwips == textTwips.height() && it->dpiX == dpiX
+            && it->dpiY == dpiY && it->font == doc.defaultFont() && it->option.alignment() == option.alignment()
+            && it->option.wrapMode() == option.wrapMode() && it->option.flags() == option.flags()
+            && it->option.tabStopDistance() == option.tabStopDistance()
+            && it->option.textDirection() == option.textDirection()
+            && it->option.useDesignMetrics() == option.useDesignMetrics())
+            return &*it;
+    }
+    return nullptr;
+}
+
+RichDocPrivate::LaidOut& RichDocPrivate::makeLayout(int first, int end, QRect textTwips, int dpiX, int dpiY)
+{
+    ++cvd::rich::layoutsMade;
+    const int len = std::max(0, doc.characterCount() - 1);
     // The text is laid out in 96-dpi pixels and scaled to the surface.
     const double sx = dpiX / 96.0;
     const double sy = dpiY / 96.0;
     const double widthPx = textTwips.width() * dpiX / 1440.0;
     const double heightPx = textTwips.height() * dpiY / 1440.0;
-    if (widthPx <= 0 || heightPx <= 0)
-        return first;
 
-    auto layout = std::shared_ptr<QTextDocument>(doc->clone());
+    auto layout = std::shared_ptr<QTextDocument>(doc.clone());
     layout->setDocumentMargin(0);
     {
         QTextCursor cut(layout.get());
@@ -915,6 +963,13 @@ int RICHDOC::FORMATRANGE(DC& dc, QRect textTwips, int first, int last, bool rend
             cut.setPosition(first, QTextCursor::KeepAnchor);
             cut.removeSelectedText();
         }
+    }
+    // The lines keep their shaped glyphs, so that drawing the layout (at
+    // every playback of every recording that holds it) does not shape the
+    // text again.
+    for (QTextBlock b = layout->begin(); b.isValid(); b = b.next()) {
+        if (b.layout())
+            b.layout()->setCacheEnabled(true);
     }
     layout->setTextWidth(widthPx / sx);
     const double limit = heightPx / sy;   // in layout pixels
@@ -941,26 +996,81 @@ int RICHDOC::FORMATRANGE(DC& dc, QRect textTwips, int first, int last, bool rend
                 fitPos = b.next().position();   // the paragraph mark fits with its line
         }
     }
+
+    LaidOut entry;
+    entry.generation = generation;
+    entry.revision = doc.revision();
+    entry.font = doc.defaultFont();
+    entry.option = doc.defaultTextOption();
+    entry.first = first;
+    entry.end = end;
+    entry.widthTwips = textTwips.width();
+    entry.heightTwips = textTwips.height();
+    entry.dpiX = dpiX;
+    entry.dpiY = dpiY;
+    entry.layout = std::move(layout);
+    entry.fitPos = fitPos;
+    entry.fitBottom = fitBottom;
+    if (laidOut.size() >= KEPTLAYOUTS)
+        laidOut.erase(laidOut.begin());
+    laidOut.push_back(std::move(entry));
+    return laidOut.back();
+}
+
+int RICHDOC::FORMATRANGE(DC& dc, QRect textTwips, int first, int last, bool render, int* bottomTwips) const
+{
+    QTextDocument* doc = &d_->doc;
+    const int len = TEXTLENGTH();
+    if (bottomTwips)
+        *bottomTwips = textTwips.top();
+    if (!doc || first >= len || !dc.IsValid())
+        return std::clamp(first, 0, len);
+    first = std::max(0, first);
+    const int end = (last < 0 || last > len) ? len : last;
+    const int dpiX = std::max(1, dc.LogPixelsX());
+    const int dpiY = std::max(1, dc.LogPixelsY());
+    // The text is laid out in 96-dpi pixels and scaled to the surface.
+    const double sx = dpiX / 96.0;
+    const double sy = dpiY / 96.0;
+    const double widthPx = textTwips.width() * dpiX / 1440.0;
+    const double heightPx = textTwips.height() * dpiY / 1440.0;
+    if (widthPx <= 0 || heightPx <= 0)
+        return first;
+
+    RichDocPrivate::LaidOut* laid = d_->findLayout(first, end, textTwips, dpiX, dpiY);
+    if (!laid)
+        laid = &d_->makeLayout(first, end, textTwips, dpiX, dpiY);
+    const std::shared_ptr<QTextDocument> layout = laid->layout;
+    const int fitPos = laid->fitPos;
+    const double fitBottom = laid->fitBottom;
     const int result = first + fitPos;
     if (bottomTwips)
         *bottomTwips = textTwips.top() + int(std::lround(fitBottom * sy * 1440.0 / dpiY));
     if (render && fitPos > 0) {
-        const double left = textTwips.left() * dpiX / 1440.0;
-        const double top = textTwips.top() * dpiY / 1440.0;
-        const double clipH = fitBottom;
-        const double clipW = widthPx / sx;
-        dc.Paint([layout, left, top, sx, sy, clipW, clipH](QPainter& p) {
-            p.save();
-            p.translate(left, top);
-            p.scale(sx, sy);
-            const QRectF clip(0, 0, clipW, clipH);
-            p.setClipRect(clip, Qt::IntersectClip);
-            QAbstractTextDocumentLayout::PaintContext ctx;
-            ctx.clip = clip;
-            ctx.palette.setColor(QPalette::Text, Qt::black);
-            layout->documentLayout()->draw(&p, ctx);
-            p.restore();
-        });
+        // One drawing callback for each place of the layout, recorded again
+        // by every drawing of it there: drawings of the same forms hold the
+        // same callback and compare as the same.
+        if (!laid->hook || laid->hookAt != textTwips.topLeft()) {
+            const double left = textTwips.left() * dpiX / 1440.0;
+            const double top = textTwips.top() * dpiY / 1440.0;
+            const double clipH = fitBottom;
+            const double clipW = widthPx / sx;
+            // The surface saves the painter before the call and restores it
+            // after.
+            laid->hook = std::make_shared<const std::function<void(QPainter&)>>(
+                [layout, left, top, sx, sy, clipW, clipH](QPainter& p) {
+                    p.translate(left, top);
+                    p.scale(sx, sy);
+                    const QRectF clip(0, 0, clipW, clipH);
+                    p.setClipRect(clip, Qt::IntersectClip);
+                    QAbstractTextDocumentLayout::PaintContext ctx;
+                    ctx.clip = clip;
+                    ctx.palette.setColor(QPalette::Text, Qt::black);
+                    layout->documentLayout()->draw(&p, ctx);
+                });
+            laid->hookAt = textTwips.topLeft();
+        }
+        dc.Paint(laid->hook);
     }
     return result;
 }
