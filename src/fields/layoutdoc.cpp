@@ -4,6 +4,7 @@
 #include "platform/rich/rich.h"
 #include "render/box_renderer.h"
 #include "render/pictures.h"
+#include "render/rich_field.h"
 
 // The picture file an image object takes from its slot text: the file found
 // for the name, or the name itself when none is found (kept for the save).
@@ -39,17 +40,7 @@ std::shared_ptr<RICHDOC> LAYOUTDOC::NEWRICHTEXT(const OBJECTSPEC& spec)
         doc->SETALIGNMENT(PFA_RIGHT);
     else if (align == RICHALIGN::CENTER)
         doc->SETALIGNMENT(PFA_CENTER);
-    // A new field's starting format: Arial, 10 points, black, no effects.
-    CHARFORMAT cf;
-    cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_SIZE | CFM_COLOR
-              | CFM_FACE | CFM_OFFSET | CFM_CHARSET;
-    cf.dwEffects = 0;
-    cf.yHeight = 200;
-    cf.yOffset = 0;
-    cf.crTextColor = RGBCOLOR(0, 0, 0);
-    cf.bCharSet = 0;
-    cf.szFaceName = QStringLiteral("Arial");
-    doc->SETINSERTIONFORMAT(cf);
+    doc->SETINSERTIONFORMAT(NewFieldCharFormat());
     return doc;
 }
 

@@ -159,6 +159,11 @@ void SETFONT(CONTROL* control)
     if (!rich)
         return;
     rich->CTEXT = rich->VALUE();
+    rich->SETCHARFORMAT(NewFieldCharFormat(), SCF_SELECTION | SCF_WORD);
+}
+
+CHARFORMAT NewFieldCharFormat()
+{
     CHARFORMAT cf;
     cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_SIZE | CFM_COLOR
               | CFM_FACE | CFM_OFFSET | CFM_CHARSET;
@@ -168,7 +173,7 @@ void SETFONT(CONTROL* control)
     cf.crTextColor = RGBCOLOR(0, 0, 0);
     cf.bCharSet = 0;
     cf.szFaceName = QStringLiteral("Arial");
-    rich->SETCHARFORMAT(cf, SCF_SELECTION | SCF_WORD);
+    return cf;
 }
 
 void RegisterRichEditClasses()

@@ -95,6 +95,9 @@ private:
 // black, no effects, for the selection, the word at the caret or the
 // insertion point. Does nothing for a control that is not a RICHEDIT20.
 void SETFONT(CONTROL* control);
+// The starting character format of a new rich-text field: Arial, 10 points,
+// black, no effects.
+CHARFORMAT NewFieldCharFormat();
 
 // Registers the classes that dialog templates' RICHEDIT lines build: a
 // MULTIRICH in the quick-help viewer ("QuickHelp"), a RICHEDIT20 elsewhere
