@@ -50,11 +50,7 @@ BOARDARRAY SampleBoard(const CARDOWNER& set, const QString& free, int slot, cons
             if (p >= 0 && p < column.size())
                 board[b] = column.at(p);
         }
-        SETITEM& centre = board[FREEITEM - 1];
-        centre.TEXTSPEC = QString(72, QLatin1Char(' '));
-        centre.TEXT.clear();
-        centre.IMAGESPEC = FreeImageSpec();
-        centre.IMAGEFILE = free;
+        SetFreeCentre(board, free);
         return board;
     }
     std::mt19937 order(quint32(slot) * 2654435761u);
@@ -67,11 +63,7 @@ BOARDARRAY SampleBoard(const CARDOWNER& set, const QString& free, int slot, cons
                 board[5 * (c - 1) + placed++] = column[k];
         }
     }
-    SETITEM& centre = board[FREEITEM - 1];
-    centre.TEXTSPEC = QString(72, QLatin1Char(' '));
-    centre.TEXT.clear();
-    centre.IMAGESPEC = FreeImageSpec();
-    centre.IMAGEFILE = free;
+    SetFreeCentre(board, free);
     return board;
 }
 

@@ -265,12 +265,19 @@ BOARDARRAY BCONTROL::GETBOARD()
         if (set->LGROUPSET())
             _SHAKEARRAYLONG(board);
     }
+    SetFreeCentre(board, CFREE);
+    return board;
+}
+
+void SetFreeCentre(BOARDARRAY& board, const QString& file)
+{
+    if (board.size() < FREEITEM)
+        return;
     SETITEM& free = board[FREEITEM - 1];
     free.TEXTSPEC = QString(72, QLatin1Char(' '));
     free.TEXT.clear();
     free.IMAGESPEC = FreeImageSpec();
-    free.IMAGEFILE = CFREE;
-    return board;
+    free.IMAGEFILE = file;
 }
 
 HMETAFILE BCONTROL::GETMETA(const BOARDARRAY& board) const

@@ -34,6 +34,9 @@ constexpr int CARDCELL = 65;
 // Image specs of the free centre square: on screen and on printed forms.
 QString FreeImageSpec();        // 51 blanks + "00004000040014000140 "
 QString FreePrintImageSpec();   // 51 blanks + "00004000040014200142 "
+// Makes the board's centre square the free space: no text, the free-space
+// picture `file` in its screen image spec.
+void SetFreeCentre(BOARDARRAY& board, const QString& file);
 
 // Cells: p = 6 i + j + 1 for column index i (0-4) and row index j (0-5); the
 // corner of a cell, and the board item it shows (0 for the headers p = 6,

@@ -12,6 +12,7 @@
 #include "freespot.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
+#include "support/everykind.h"
 #include "tables/tables.h"
 
 #include <QByteArray>
@@ -24,16 +25,6 @@
 #include <functional>
 
 namespace {
-
-QString Spec(const QString& style, int x, int y, int w, int h, const QString& flags, QChar kind)
-{
-    OBJECTSPEC s;
-    s.SETCOLUMNS(1, 51, style);
-    s.SETGEOMETRY({x, y, w, h}, false);
-    s.SETCOLUMNS(72, 8, flags);
-    s.SETCOLUMN(80, kind);
-    return s.TEXT();
-}
 
 // A 16 x 16 picture from a colour per pixel (red, green, blue), rows from the top.
 bool WritePicture(const QString& path, const std::function<std::array<int, 3>(int, int)>& colour)
@@ -75,34 +66,9 @@ int main(int argc, char** argv)
            }))
         return Fail("cannot write the pictures");
 
-    const QString font = QStringLiteral("14-1370000Arial");
-    OBJECTSPEC rich(Spec(QStringLiteral(".RTF"), 60, 680, 492, 70, QStringLiteral("C0000000"), QLatin1Char('R')));
-    SetRichBackground(rich, RGBVALUE{255, 230, 150});
-    const QStringList ob{
-        rich.TEXT(),
-        Spec(font, 8, 200, 40, 380, QStringLiteral("CRD00000"), QLatin1Char('D')),      // turned right
-        Spec(font, 564, 200, 40, 380, QStringLiteral("CLD00000"), QLatin1Char('D')),    // turned left
-        Spec(font, 60, 40, 200, 36, QStringLiteral("LCA00000"), QLatin1Char('N')),      // serial
-        Spec(font, 352, 40, 200, 36, QStringLiteral("RCAR0000"), QLatin1Char('N')),     // random
-        Spec(QString(), 60, 600, 60, 60, QStringLiteral("OB      "), QLatin1Char('I')), // plain picture
-        Spec(QString(), 492, 600, 60, 60, QStringLiteral("OBT     "), QLatin1Char('I')), // frame picture
-        Spec(NewBoardFontSpec(), 60, 150, 240, 300, QStringLiteral("V0000000"), QLatin1Char('B')),
-        Spec(NewBoardFontSpec(), 312, 150, 240, 300, QStringLiteral("V0000000"), QLatin1Char('B')),
-        Spec(QString(), 20, 20, 572, 752, QStringLiteral("B       "), QLatin1Char('I')),  // background
-    };
-    const QStringList ot{
-        QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue128;}"
-                       "\\f0\\fs40\\cf1 Grand Prize \\b Jackpot\\b0\\par}"),
-        QStringLiteral("Rightwards Words"),
-        QStringLiteral("Leftwards Words"),
-        QString(),
-        QString(),
-        QStringLiteral("assets\\plain.bmp"),
-        QStringLiteral("assets\\frame.bmp"),
-        BoardSlotText(QStringLiteral("freespot.bmp"), NewBoardFontSpec()),
-        BoardSlotText(QStringLiteral("freespot.bmp"), NewBoardFontSpec()),
-        QStringLiteral("assets\\backdrop.bmp"),
-    };
+    const EVERYKINDLAYOUT layout = EveryKindLayout();
+    const QStringList& ob = layout.OB;
+    const QStringList& ot = layout.OT;
 
     SetDataFolder(folder);
     SETDELETED(true);
