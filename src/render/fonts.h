@@ -100,7 +100,7 @@ struct FONTCHOICE {
 // The dialog: shown modally over owner, preset from `preset`; fills `chosen`
 // and returns true when confirmed. The program plugs in FONTSELECTDIALOG
 // (FontSelectDialog, render/font_dialog.h); tests may plug in their own.
-// Empty (the default): the spec stays as it is.
+// Empty (the default): the font spec stays as it is.
 using FONTDIALOG = std::function<bool(WINDOW* owner, const FONTCHOICE& preset, FONTCHOICE& chosen)>;
 SEAM<FONTDIALOG>& FontDialog();
 

@@ -2,6 +2,7 @@
 // the picture files the objects take, the rich texts, the set in use, and
 // the save's record.
 #include "support/datafolder.h"
+#include "support/objectspec.h"
 #include "support/pictures.h"
 
 #include "editor/core/descriptor.h"
@@ -13,16 +14,6 @@
 #include <QDir>
 
 namespace {
-
-QString Spec(const QString& style, int x, int y, int w, int h, const QString& flags, QChar kind, bool zeros = false)
-{
-    OBJECTSPEC s;
-    s.SETCOLUMNS(1, 51, style);
-    s.SETGEOMETRY({x, y, w, h}, zeros);
-    s.SETCOLUMNS(72, 8, flags);
-    s.SETCOLUMN(80, kind);
-    return s.TEXT();
-}
 
 const QString kRtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n\\pard\\qr\\f0\\fs28 Card No.\\par\r\n}\r\n");
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "editor/core/descriptor.h"
+#include "support/objectspec.h"
 
 #include <QStringList>
 
@@ -18,29 +19,21 @@ struct EVERYKINDLAYOUT {
 
 inline EVERYKINDLAYOUT EveryKindLayout()
 {
-    auto spec = [](const QString& style, int x, int y, int w, int h, const QString& flags, QChar kind) {
-        OBJECTSPEC s;
-        s.SETCOLUMNS(1, 51, style);
-        s.SETGEOMETRY({x, y, w, h}, false);
-        s.SETCOLUMNS(72, 8, flags);
-        s.SETCOLUMN(80, kind);
-        return s.TEXT();
-    };
     const QString font = QStringLiteral("14-1370000Arial");
-    OBJECTSPEC rich(spec(QStringLiteral(".RTF"), 60, 680, 492, 70, QStringLiteral("C0000000"), QLatin1Char('R')));
+    OBJECTSPEC rich(Spec(QStringLiteral(".RTF"), 60, 680, 492, 70, QStringLiteral("C0000000"), QLatin1Char('R')));
     SetRichBackground(rich, RGBVALUE{255, 230, 150});
     EVERYKINDLAYOUT l;
     l.OB = QStringList{
         rich.TEXT(),
-        spec(font, 8, 200, 40, 380, QStringLiteral("CRD00000"), QLatin1Char('D')),      // turned right
-        spec(font, 564, 200, 40, 380, QStringLiteral("CLD00000"), QLatin1Char('D')),    // turned left
-        spec(font, 60, 40, 200, 36, QStringLiteral("LCA00000"), QLatin1Char('N')),      // serial
-        spec(font, 352, 40, 200, 36, QStringLiteral("RCAR0000"), QLatin1Char('N')),     // random
-        spec(QString(), 60, 600, 60, 60, QStringLiteral("OB      "), QLatin1Char('I')), // plain picture
-        spec(QString(), 492, 600, 60, 60, QStringLiteral("OBT     "), QLatin1Char('I')), // frame picture
-        spec(NewBoardFontSpec(), 60, 150, 240, 300, QStringLiteral("V0000000"), QLatin1Char('B')),
-        spec(NewBoardFontSpec(), 312, 150, 240, 300, QStringLiteral("V0000000"), QLatin1Char('B')),
-        spec(QString(), 20, 20, 572, 752, QStringLiteral("B       "), QLatin1Char('I')),  // background
+        Spec(font, 8, 200, 40, 380, QStringLiteral("CRD00000"), QLatin1Char('D')),      // turned right
+        Spec(font, 564, 200, 40, 380, QStringLiteral("CLD00000"), QLatin1Char('D')),    // turned left
+        Spec(font, 60, 40, 200, 36, QStringLiteral("LCA00000"), QLatin1Char('N')),      // serial
+        Spec(font, 352, 40, 200, 36, QStringLiteral("RCAR0000"), QLatin1Char('N')),     // random
+        Spec(QString(), 60, 600, 60, 60, QStringLiteral("OB      "), QLatin1Char('I')), // plain picture
+        Spec(QString(), 492, 600, 60, 60, QStringLiteral("OBT     "), QLatin1Char('I')), // frame picture
+        Spec(NewBoardFontSpec(), 60, 150, 240, 300, QStringLiteral("V0000000"), QLatin1Char('B')),
+        Spec(NewBoardFontSpec(), 312, 150, 240, 300, QStringLiteral("V0000000"), QLatin1Char('B')),
+        Spec(QString(), 20, 20, 572, 752, QStringLiteral("B       "), QLatin1Char('I')),  // background
     };
     l.OT = QStringList{
         QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue128;}"

@@ -10,6 +10,7 @@
 #include "fields/fieldkind.h"
 #include "shell/shellwindow.h"
 #include "support/datafolder.h"
+#include "support/objectspec.h"
 #include "support/scripted.h"
 #include "tables/structures.h"
 #include "tables/tables.h"
@@ -22,16 +23,6 @@ inline Record Format(const char* foid, const char* fode, int w, int h, double su
     return {{"FOID", QString::fromLatin1(foid)}, {"FODE", QString::fromLatin1(fode)}, {"SWID", w},
             {"SHIG", h},        {"SUBW", subw},                      {"SUBH", subh},
             {"FWID", subw},     {"FHIG", subh},                      {"NSUB", 1}};
-}
-
-inline QString Spec(const QString& style, int x, int y, int w, int h, const QString& flags, QChar kind)
-{
-    OBJECTSPEC s;
-    s.SETCOLUMNS(1, 51, style);
-    s.SETGEOMETRY({x, y, w, h}, false);
-    s.SETCOLUMNS(72, 8, flags);
-    s.SETCOLUMN(80, kind);
-    return s.TEXT();
 }
 
 class BingoTest : public DataFolderTest {
