@@ -23,7 +23,14 @@
 // the card numbers in red (coloured ink beneath the blended background):
 // pages per second, and kilobytes a page after the first.
 //
-//   bench_print [pages=432] [all|real|plain|background|red] [rounds=5]
+// Then the real path again in a crowded data folder: the same sample printed
+// from a clean data folder and from one holding 2,000 other files (sheets
+// and backups saved there), in alternating rounds; the ratio of the medians
+// (goal: within 10 %). Last the memory a 300 dpi background costs the real
+// window: the peak resident memory while the sample is shown and printed,
+// without and then with a full-sheet background picture at 300 dpi.
+//
+//   bench_print [pages=432] [all|real|plain|background|red|crowded|picture] [rounds=5]
 //
 // BENCH_PRINT_ROUNDS sets the rounds when the third argument is absent.
 // With BENCH_PRINT_PHOTO set, the background has a photograph's grain.
@@ -65,6 +72,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -75,6 +83,14 @@
 namespace {
 
 long PeakKb() { return ProcStatusKb("VmHWM:"); }
+long ResidentKb() { return ProcStatusKb("VmRSS:"); }
+// Starts the peak over from what is resident now.
+void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
 
 // The 3-on layout: 1056 x 816 display pixels (11 x 8.5 inches), three card
 // grids across, a serial number below them, optionally a background.
@@ -267,6 +283,19 @@ public:
         }
         return s;
     }
+    BINGO* WINDOWOPEN() const { return window_; }
+    // Lets the window paint what it shows, as the screen would ask it to.
+    void Show() const
+    {
+        if (!window_)
+            return;
+        window_->FORMVIEW();
+        window_->INVALIDATE();
+        for (int k = 0; k < 5; ++k) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+    }
     ~REALPATH()
     {
         if (shell_) {
@@ -379,6 +408,95 @@ bool RealRounds(const QString& folder, int pages, int rounds)
     return true;
 }
 
+
+// The real path from a clean data folder and from one with 2,000 other files
+// in it, in alternating rounds.
+bool CrowdedRounds(const QString& folder, int pages, int rounds)
+{
+    const QString data = folder + "/crowded";
+    REALPATH real;
+    if (!real.Open(data))
+        return false;
+    auto crowd = [&](bool on) {
+        for (int k = 0; k < 2000; ++k) {
+            const QString name = data + QStringLiteral("/Sheet %1.pdf").arg(k, 4, 10, QLatin1Char('0'));
+            if (on) {
+                QFile f(name);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write("%PDF-1.4\n");
+            } else {
+                QFile::remove(name);
+            }
+        }
+    };
+    std::vector<double> clean, crowded;
+    real.Print(pages, folder + "/crowded.pdf");   // the first run warms what every run shares
+    for (int r = 0; r < rounds; ++r) {
+        for (int k = 0; k < 2; ++k) {
+            const bool many = (r + k) % 2 == 1;
+            crowd(many);
+            const double s = real.Print(pages, folder + "/crowded.pdf");
+            if (s < 0)
+                return false;
+            (many ? crowded : clean).push_back(s);
+        }
+    }
+    crowd(false);
+    const double a = Median(clean), b = Median(crowded);
+    std::printf("bench_print: SAMPLE Triple Bingo, %d forms to PDF, medians of %d rounds\n", pages, rounds);
+    std::printf("  clean data folder        %8.1f pages/s  (%.3f s)\n", pages / a, a);
+    std::printf("  with 2,000 other files   %8.1f pages/s  (%.3f s)  crowded / clean %.3f (goal <= 1.10)\n",
+                pages / b, b, b / a);
+    return true;
+}
+
+// The peak memory of the real window showing and printing the sample,
+// without and then with a 300 dpi background picture over the whole sheet.
+bool PictureMemory(const QString& folder, int pages)
+{
+    const QString data = folder + "/picture";
+    REALPATH real;
+    if (!real.Open(data))
+        return false;
+    QImage bg(3300, 2550, QImage::Format_RGB32);
+    for (int y = 0; y < bg.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(bg.scanLine(y));
+        for (int x = 0; x < bg.width(); ++x)
+            row[x] = qRgb(200 + (x / 40) % 56, 230, 200 + (y / 40) % 56);
+    }
+    const QString picture = data + "/assets/back300.bmp";
+    bg.save(picture);
+    bg = QImage();
+    ResetPeak();
+    real.Show();
+    const long shownPlain = PeakKb(), heldPlain = ResidentKb();
+    ResetPeak();
+    if (real.Print(pages, folder + "/picture.pdf") < 0)
+        return false;
+    const long printedPlain = PeakKb();
+    ResetPeak();
+    WINDOW* back = real.WINDOWOPEN()->ADDBACKGROUND();
+    if (!back) {
+        std::fprintf(stderr, "no background could be added to the sample\n");
+        return false;
+    }
+    real.WINDOWOPEN()->DROPONPICTURE(back, {picture});
+    real.Show();
+    const long shownBack = PeakKb(), heldBack = ResidentKb();
+    ResetPeak();
+    if (real.Print(pages, folder + "/picture.pdf") < 0)
+        return false;
+    const long printedBack = PeakKb();
+    std::printf("bench_print: peak resident memory of the real window, SAMPLE Triple Bingo shown, then %d forms "
+                "printed\n", pages);
+    std::printf("  without background      shown: peak %7.1f MB, held %7.1f MB   printing: peak %7.1f MB\n",
+                shownPlain / 1024.0, heldPlain / 1024.0, printedPlain / 1024.0);
+    std::printf("  300 dpi background      shown: peak %7.1f MB, held %7.1f MB   printing: peak %7.1f MB\n"
+                "  (the picture decoded is %.1f MB, its file %.1f MB)\n",
+                shownBack / 1024.0, heldBack / 1024.0, printedBack / 1024.0, 3300.0 * 2550 * 4 / 1024 / 1024,
+                QFileInfo(picture).size() / 1024.0 / 1024);
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -402,6 +520,8 @@ int main(int argc, char** argv)
     const bool plainPart = all || part == QLatin1String("plain");
     const bool backgroundPart = all || part == QLatin1String("background");
     const bool redPart = all || part == QLatin1String("red");
+    const bool crowdedPart = all || part == QLatin1String("crowded");
+    const bool picturePart = all || part == QLatin1String("picture");
     if (pages * 3 > 1296) {
         std::fprintf(stderr, "at most 432 pages: the delivered table holds 1,296 boards\n");
         return 2;
@@ -409,6 +529,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString folder = dir.path();
     if (realPart && !RealRounds(folder, pages, rounds))
+        return 1;
+    if (crowdedPart && !CrowdedRounds(folder, pages, rounds))
+        return 1;
+    if (picturePart && !PictureMemory(folder, pages))
         return 1;
     if (!plainPart && !backgroundPart && !redPart)
         return 0;

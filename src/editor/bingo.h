@@ -99,6 +99,7 @@ struct EDITSESSION {
 struct OPENEDRECORD {
     std::unique_ptr<LAYOUTS> OLSV;      // the window's own layouts table (shared)
     QString CFORMAT;                    // format id; empty: no format
+    QString MISSINGFORMAT;              // the format id asked for when formats.dbf lacks it
     QString CLAYOUT;                    // layout name; empty for a new layout
     int NKEY = -1;                      // 1-5 recent selection, 0 chooser, -1 none
     bool LVIEWONLY = false;             // the record lock was declined: view and print only
@@ -131,6 +132,7 @@ public:
     bool LCHANGE() const { return edit_.LCHANGE; }
     // The layout record the window opened.
     const QString& CFORMAT() const { return record_.CFORMAT; }
+    const QString& MISSINGFORMAT() const { return record_.MISSINGFORMAT; }
     int NKEY() const { return record_.NKEY; }
     bool LVIEWONLY() const { return record_.LVIEWONLY; }
     // The print run's counters, kept from run to run; the print source of

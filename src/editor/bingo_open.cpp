@@ -169,6 +169,7 @@ void BINGO::LOADFORM()
     SHOW();
     const QString wanted = record_.CFORMAT;
     record_.CFORMAT = _LOADFORM(this, record_.CFORMAT, record_.CLAYOUT);
+    record_.MISSINGFORMAT = record_.CFORMAT.isEmpty() ? TrimBlanks(wanted) : QString();
     if (!record_.CFORMAT.isEmpty()) {
         CAPTION(CaptionAfterLoad(record_.CLAYOUT));
         return;

@@ -29,6 +29,7 @@ public:
 
     WINDOW* PRINTWINDOW() override { return &w_; }
     FORMATRECORD& FORMAT() override { return w_.MODEL().FORMAT; }
+    QString MISSINGFORMAT() const override { return w_.MISSINGFORMAT(); }
     void UPFORMAT() override { _UPDATEADJ(w_.MODEL().FORMAT, w_.CFORMAT()); }
     bool LSETCOMPLETE() const override { return w_.MODEL().LSETCOMPLETE; }
     int NSETBOXES() const override { return w_.MODEL().NSETBOXES; }

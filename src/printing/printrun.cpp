@@ -11,6 +11,10 @@
 #include "shell/core/settings.h"
 #include "tables/lookups.h"
 
+#include <QDir>
+
+#include <utility>
+
 FORMGEOMETRY SourceGeometry(const PRINTSOURCE& source)
 {
     const FORMATRECORD& format = source.FORMAT();
@@ -35,6 +39,59 @@ BIPRINTER::BIPRINTER(const QString& jobName, PRINTINGDEVICE* device, PRINTSOURCE
     vppi_ = LOGPIXELSY();
 }
 
+BIPRINTER::~BIPRINTER()
+{
+    putBack();
+}
+
+bool BIPRINTER::compose(HMETAFILE& form)
+{
+    PRINTRUNSTATE& run = owner_.PRINTSTATE();
+    form.reset();
+    if (run.CANCELLED || ISABORTED() || !run.ERROR.isEmpty())
+        return false;
+    const int grids = owner_.__GETNUMBOARDS();
+    if (grids > 0 && run.OBSERV.ISOPEN() && run.OBSERV.LEFT() < grids) {
+        // Its card grids would print empty: the form is not printed.
+        run.ERROR = BoardQueueRanOut(run.NCARDS - run.NLEFT + 1, grids, run.OBSERV.LEFT());
+        return false;
+    }
+    run.OBSERV.MARK();
+    pending_ = true;
+    form = owner_.METAGET(run.NTIC);
+    if (!form && (!run.ERROR.isEmpty() || run.CANCELLED)) {
+        putBack();                       // not printed, not counted
+        return false;
+    }
+    return true;
+}
+
+void BIPRINTER::putBack()
+{
+    if (!pending_)
+        return;
+    pending_ = false;
+    PRINTRUNSTATE& run = owner_.PRINTSTATE();
+    QString error;
+    if (run.OBSERV.ISOPEN() && !run.OBSERV.PUTBACK(&error) && run.ERROR.isEmpty())
+        run.ERROR = error;
+}
+
+bool BIPRINTER::PREPARE()
+{
+    if (prepared_)
+        return true;
+    prepared_ = compose(first_);
+    return prepared_;
+}
+
+void BIPRINTER::DISCARD()
+{
+    first_.reset();
+    prepared_ = false;
+    putBack();
+}
+
 bool BIPRINTER::PRINTEREXPOSE()
 {
     PRINTRUNSTATE& run = owner_.PRINTSTATE();
@@ -44,45 +101,49 @@ bool BIPRINTER::PRINTEREXPOSE()
     device.LOGPIXELSX = LOGPIXELSX();
     device.LOGPIXELSY = vppi_;
     device.VERTRES = VERTRES();
-    const int grids = owner_.__GETNUMBOARDS();
-    for (;;) {
+    for (bool firstPage = true;; firstPage = false) {
         for (int i = 1; i <= n; ++i) {
-            if (run.CANCELLED || ISABORTED())
+            HMETAFILE form;
+            if (firstPage && i == 1 && prepared_) {
+                form = std::exchange(first_, nullptr);
+                prepared_ = false;
+            } else if (!compose(form)) {
                 return false;
-            if (grids > 0 && run.OBSERV.ISOPEN() && run.OBSERV.LEFT() < grids) {
-                // Its card grids would print empty: the form is not printed.
-                run.ERROR = BoardQueueRanOut(run.NCARDS - run.NLEFT + 1, grids, run.OBSERV.LEFT());
+            }
+            if (run.CANCELLED || ISABORTED()) {
+                putBack();
+                return false;
+            }
+            // A page begins for a form that was composed, never before.
+            if (!firstPage && i == 1 && !NEWPAGE()) {
+                putBack();
                 return false;
             }
             const DEVRECT r = FormRect(format, i, placement_, device);
-            HMETAFILE form = owner_.METAGET(run.NTIC);
-            if (!form && !run.ERROR.isEmpty())
-                return false;            // not printed, not counted
+            bool whole = true;
             if (form && CANVAS()) {
                 // A form never draws beyond its own rectangle onto its
                 // neighbours, whatever lies outside its canvas.
                 CANVAS()->IntersectClipRect(r.LEFT, r.TOP, r.RIGHT, r.BOTTOM);
                 CANVAS()->PlayMetafile(*form, r.LEFT, r.TOP, r.RIGHT, r.BOTTOM);
                 CANVAS()->ResetClip();
-                if (CANVAS()->TakeCompositionFailure()) {
-                    // The form lacks what lies beneath its blended picture.
-                    run.ERROR = QStringLiteral("There is not enough memory to compose form %1 with its background "
-                                               "picture. The forms before it were printed.")
-                                    .arg(run.NCARDS - run.NLEFT + 1);
-                    return false;        // not counted
-                }
+                // A blended picture that could not be composed is missing
+                // from the form; the rest of it is on the page with its
+                // boards, so it counts as printed, and the run stops.
+                whole = !CANVAS()->TakeCompositionFailure();
             }
             form.reset();
+            pending_ = false;            // its boards are on the page
             ++printed_;
+            if (!whole)
+                run.ERROR = CompositionFailed(run.NCARDS - run.NLEFT + 1);
             run.NLEFT -= 1;
             PROCESSEVENTS();
-            if (run.NLEFT <= 0)
-                break;
+            if (run.NLEFT <= 0 || !whole)
+                return false;
             run.NTIC += 1;
         }
         if (!oneJob_ || run.NLEFT <= 0 || run.CANCELLED || ISABORTED())
-            break;
-        if (!NEWPAGE())
             break;
     }
     return false;
@@ -96,6 +157,14 @@ QString BoardQueueRanOut(int form, int grids, int left)
         .arg(form)
         .arg(grids)
         .arg(left == 0 ? QStringLiteral("none is") : boards + (left == 1 ? QStringLiteral(" is") : QStringLiteral(" are")));
+}
+
+QString CompositionFailed(int form)
+{
+    return QStringLiteral("There is not enough memory to compose form %1 with its background picture: form %1 was "
+                          "printed without it. The forms before it were printed whole; the forms after it were not "
+                          "printed.")
+        .arg(form);
 }
 
 QList<qint64> FilledRandomPool(PRINTSOURCE& source, qint64 from, qint64 to, int count)
@@ -148,8 +217,32 @@ static bool StartsAfterInput(PRINTSOURCE& source, PRINTRUNSTATE& run, PRINTER& j
     return !run.CANCELLED;
 }
 
+// The sheet size into the device's mode: Legal paper by its standard number
+// (length and width left as they were), any other sheet as a custom length
+// and width; the other members of the mode stay as they were.
+static void SetRunPaper(PRINTINGDEVICE& device, const RUNPLACEMENT& place)
+{
+    DEVMODE mode = device.GETDEVMODE();
+    if (place.LEGAL) {
+        mode.dmPaperSize = DMPAPER_LEGAL;
+        mode.dmFields |= DM_PAPERSIZE;
+    } else {
+        mode.dmPaperSize = 0;
+        mode.dmPaperLength = place.PAPERLENGTH;
+        mode.dmPaperWidth = place.PAPERWIDTH;
+        mode.dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
+    }
+    device.UPDATEDEVMODE(mode);
+}
+
 bool RefuseDamagedSheet(PRINTSOURCE& source, PRINTOUTCOME& outcome)
 {
+    const QString missing = source.MISSINGFORMAT().trimmed();
+    if (!missing.isEmpty()) {
+        outcome.ERROR = QStringLiteral("The sheet format %1 is not in formats.dbf, so nothing is printed.").arg(missing);
+        WARNINGBOX(source.PRINTWINDOW(), QStringLiteral("Cannot print"), outcome.ERROR);
+        return true;
+    }
     const QString sheet = source.FORMAT().SHEETFAULT();
     if (sheet.isEmpty())
         return false;
@@ -171,7 +264,7 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     const RUNPLACEMENT place = RunPlacement(order.NSADJ, order.NHADJ, order.NVADJ, device.ORIENTATION() == 2,
                                            source.FORMAT().FWID, source.FORMAT().FHIG, settings);
     if (place.SETPAPER)
-        device.SETPAPERSIZE(place.PAPERLENGTH, place.PAPERWIDTH);
+        SetRunPaper(device, place);
     run.NCARDS = order.NCARDS;
     if (source.__ISRAND()) {
         RandSeed(ClockSeed());
@@ -199,7 +292,10 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     OWNED<PRINTABORT> box;
     run.RUNNING = true;
     run.RECORDS = PAINTRECORDS{};
-    while (run.NLEFT > 0 && !run.CANCELLED) {
+    // A job for a queue without spooling prints one page; a PDF file is one
+    // job. A run that stopped (its state says why) starts no further job: a
+    // second job on a PDF file would replace what the first one printed.
+    while (run.NLEFT > 0 && !run.CANCELLED && run.ERROR.isEmpty()) {
         BIPRINTER job(QStringLiteral("Bingo cards"), &device, source, place.JOB.SCALE, place.JOB.HOFFSET,
                       place.JOB.VOFFSET, oneJob);
         run.OPRNTR = &job;
@@ -208,14 +304,31 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
             break;
         if (!StartsAfterInput(source, run, job, box))
             break;
+        // The job's first form is composed before the job begins its
+        // output: a run that cannot print it starts no job at all, nor does
+        // a Cancel clicked while it was composed.
+        if (!job.PREPARE())
+            break;
+        if (run.CANCELLED) {
+            job.DISCARD();
+            break;
+        }
         const bool started = job.START();
+        if (!started) {
+            job.DISCARD();
+            if (run.ERROR.isEmpty())
+                run.ERROR = QStringLiteral("Printing could not start: %1 cannot be opened.")
+                                .arg(device.ISPDF() ? QDir::toNativeSeparators(device.OUTPUTFILE())
+                                                    : QStringLiteral("the printer ") + device.DEVICE());
+            break;
+        }
         outcome.JOBS += 1;
         outcome.PAGES += job.PAGECOUNT();
         outcome.FORMS += job.FORMSPRINTED();
         job.DESTROY();
         if (box.GET())
             box->JOB(nullptr);
-        if (!started || job.FORMSPRINTED() == 0)
+        if (oneJob || job.FORMSPRINTED() == 0)
             break;
     }
     box.RESET();
@@ -226,6 +339,10 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     outcome.CANCELLED = run.CANCELLED && run.ERROR.isEmpty();
     if (outcome.ERROR.isEmpty())
         outcome.ERROR = run.ERROR;
-    SAYWHEREPRINTED(source.PRINTWINDOW(), device, FormsText(outcome.FORMS), outcome.CANCELLED);
+    // A run that printed no form names no file: none was written for it.
+    if (outcome.FORMS == 0 && !device.ISIMAGES())
+        PRINTSTATUS(source.PRINTWINDOW(), NoFormPrintedText(outcome.CANCELLED));
+    else
+        SAYWHEREPRINTED(source.PRINTWINDOW(), device, FormsText(outcome.FORMS), outcome.CANCELLED);
     return outcome;
 }

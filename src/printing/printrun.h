@@ -2,6 +2,7 @@
 // printer job BIPRINTER, which places up to ten forms on a page.
 #pragma once
 
+#include "platform/draw/draw.h"
 #include "platform/print/print.h"
 #include "printing/core/placement.h"
 
@@ -19,10 +20,25 @@ FORMGEOMETRY SourceGeometry(const PRINTSOURCE& source);
 
 // One printer job of a run: its first page, and with `oneJob` (spooling
 // allowed, or one PDF document) further pages until no forms are left.
+//
+// Every form is composed (its boards dealt) before anything of it reaches the
+// output, and a page is begun only for a form that was composed: a run that
+// stops (the board queue ran out, a board that does not fit the set) leaves
+// no empty page behind, and the boards of a form that was composed but not
+// printed go back into the queue. So the output holds exactly the forms
+// counted, and the boards dealt are exactly theirs.
 class BIPRINTER : public PRINTER {
 public:
     BIPRINTER(const QString& jobName, PRINTINGDEVICE* device, PRINTSOURCE& owner, double scale, double hoffset,
               double voffset, bool oneJob);
+    ~BIPRINTER() override;
+    // Composes the job's first form before the job starts; false when the run
+    // stops there (its state says why, or it was cancelled): the job is then
+    // not to be started, and nothing was dealt for it.
+    bool PREPARE();
+    // A prepared form that will not be printed (the job is not started after
+    // all): its boards go back into the queue.
+    void DISCARD();
     // The page handler: forms at the format's origins, each composed for the
     // serial NTIC, played into its rectangle and counted off (NLEFT down,
     // NTIC up after every form but the last). Window events are let through
@@ -31,11 +47,19 @@ public:
     bool PRINTEREXPOSE() override;
     int FORMSPRINTED() const { return printed_; }
 private:
+    // The next form, composed: false when the run stops before it.
+    bool compose(HMETAFILE& form);
+    // The boards of the form composed last go back into the queue.
+    void putBack();
+
     PRINTSOURCE& owner_;
     JOBPLACEMENT placement_;
     bool oneJob_ = false;
     int vppi_ = 0;
     int printed_ = 0;
+    HMETAFILE first_;                // the form PREPARE composed
+    bool prepared_ = false;
+    bool pending_ = false;           // a composed form's boards are not yet printed
 };
 
 // What a run asks of the print dialog.
@@ -59,11 +83,12 @@ struct PRINTOUTCOME {
     QString ERROR;
 };
 
-// Before a print dialog opens: a format record whose sheet size cannot be
-// printed (tables/lookups.h, SheetSizeFault) would print on whatever paper
-// the printer holds. Then the warning "Cannot print" names formats.dbf, the
-// format and the sheet size, `outcome` gets the same text as its ERROR, and
-// the answer is true: nothing is printed.
+// Before a print dialog opens: a layout whose format formats.dbf does not
+// hold, or a format record whose sheet size cannot be printed
+// (tables/lookups.h, SheetSizeFault), which would print on whatever paper the
+// printer holds. Then the warning "Cannot print" names the missing format, or
+// formats.dbf, the format and the sheet size; `outcome` gets the same text as
+// its ERROR, and the answer is true: nothing is printed.
 bool RefuseDamagedSheet(PRINTSOURCE& source, PRINTOUTCOME& outcome);
 
 // The run after the dialog ended with Print: scale and offsets from the
@@ -84,6 +109,10 @@ QList<qint64> FilledRandomPool(PRINTSOURCE& source, qint64 from, qint64 to, int 
 // The message of a run whose board queue cannot give form `form` its `grids`
 // boards (`left` are left).
 QString BoardQueueRanOut(int form, int grids, int left);
+// The message of a run whose form `form` was printed without its blended
+// picture (no memory to compose it): that form is printed and counted, the
+// forms after it are not.
+QString CompositionFailed(int form);
 
 // The settings the run reads (the process-wide copies of sysset.dbf).
 PRINTSETTINGS CurrentPrintSettings();

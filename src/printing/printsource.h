@@ -36,6 +36,9 @@ public:
     // print dialogs change when the user keeps new ones with the format.
     virtual FORMATRECORD& FORMAT() = 0;
     const FORMATRECORD& FORMAT() const { return const_cast<PRINTSOURCE*>(this)->FORMAT(); }
+    // The format id the layout names when formats.dbf does not hold it (the
+    // window opened without a format record); empty when the record was read.
+    virtual QString MISSINGFORMAT() const { return {}; }
     // Saves the record's printer adjustments (SDEV, XDEV, YDEV) into the
     // format's record of formats.dbf.
     virtual void UPFORMAT() = 0;

@@ -7,13 +7,15 @@
 #include "render/pictures.h"
 #include "render/rich_field.h"
 
-#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -36,12 +38,20 @@ QChar SpecChar(const QString& spec, int column)
 
 namespace {
 
+// A kept picture with its file's identity (device, inode, size, modification
+// and change times): a file that changes in any way is decoded again.
 struct KEPTPICTURE {
-    QDateTime MODIFIED;
-    qint64 SIZE = -1;
+    struct stat ST {};
     PICTURE LOADED;
     QHash<int, PICTURE> TURNED;
 };
+
+bool SameFileState(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+           && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+           && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
 
 // A layout shows a handful of pictures: the store is emptied when it grows
 // past this many files.
@@ -67,20 +77,20 @@ PICTURE DecodedPicture(const QString& file, int degrees)
     if (name.isEmpty())
         return {};
     const QString path = ResolvePath(name);
-    const QFileInfo info(path);
-    if (!info.isFile())
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    const QDateTime modified = info.lastModified();
-    const qint64 size = info.size();
     QMutexLocker locked(&PictureStoreLock());
     QHash<QString, KEPTPICTURE>& store = PictureStore();
     auto it = store.find(path);
-    if (it == store.end() || it->MODIFIED != modified || it->SIZE != size) {
+    if (it == store.end() || !SameFileState(it->ST, st)) {
         if (it == store.end() && store.size() >= KEPTPICTURES)
             store.clear();
         KEPTPICTURE kept;
-        kept.MODIFIED = modified;
-        kept.SIZE = size;
+        kept.ST = st;
+        // A replaced picture's pixels go before the new ones are decoded.
+        if (it != store.end())
+            store.erase(it);
         kept.LOADED = PICTURE::Load(path);
         it = store.insert(path, kept);
     }
@@ -103,7 +113,9 @@ void ForgetDecodedPictures()
 
 bool IMAGEOBJECT::LOAD(const QString& file)
 {
-    loaded_ = PICTURE::Load(ResolvePath(file));
+    // The decoded copy of the file that the painters draw too: a 300 dpi
+    // background is held once, not once by the control and again by them.
+    loaded_ = DecodedPicture(file);
     degrees_ = 0;
     shown_ = loaded_;
     return !loaded_.IsNull();
@@ -221,7 +233,7 @@ TCONTROL::~TCONTROL() = default;
 
 bool TCONTROL::load(const QString& path)
 {
-    const PICTURE p = PICTURE::Load(ResolvePath(path)).To32();
+    const PICTURE p = DecodedPicture(path).To32();
     if (p.IsNull()) {
         WARNINGBOX(nullptr, QStringLiteral("Invalid image file"),
                    QStringLiteral("File chosen is invalid for use as frame image."));

@@ -1,6 +1,7 @@
 #include "render/pictures.h"
 
 #include "platform/files/files.h"
+#include "render/picture_controls.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -96,7 +97,10 @@ PICTURE LoadPicture32(const QString& file, int degrees)
             c.used = ++g_useClock;
             return c.picture;
         }
-    PICTURE p = PICTURE::Load(path).To32();
+    // The one decoded copy the layout's controls and painters share (a
+    // 32-bit picture, as the readers give every file without alpha, is that
+    // very copy).
+    PICTURE p = DecodedPicture(path).To32();
     if (p.IsNull())
         return p;
     p = p.Rotated(degrees);

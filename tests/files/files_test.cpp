@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,51 @@ TEST_F(FilesTest, PrefersExactCaseThenFirstInNameOrder)
     // No exact match: always the same one, the first in code-unit order.
     EXPECT_EQ(ResolvePath("dAtA.tXt"), root + "DATA.TXT");
     EXPECT_EQ(ResolvePath("dAtA.tXt"), root + "DATA.TXT");
+}
+
+// The listing of a folder that names are looked up in is kept while the
+// folder is unchanged: a name added, removed or renamed since is seen, also
+// when the folder's modification time is set back to what it was (as a copy
+// keeping times, or a clock coarser than the changes, would leave it).
+TEST_F(FilesTest, ALookupSeesEveryChangeOfTheFolderSinceTheLastOne)
+{
+    for (int k = 0; k < 50; ++k)
+        make(QStringLiteral("Other%1.dat").arg(k));
+    const QByteArray folder = QFile::encodeName(root);
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.constData(), &st), 0);
+    // The folder last changed a minute ago: its listing is kept.
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec -= 60;
+    auto setBack = [&] { ASSERT_EQ(::utimensat(AT_FDCWD, folder.constData(), times, 0), 0); };
+    setBack();
+    EXPECT_EQ(ResolvePath("ABC.TXT"), root + "ABC.TXT");
+    EXPECT_EQ(ResolvePath("OTHER7.DAT"), root + "Other7.dat");
+
+    make("abc.txt");
+    EXPECT_EQ(ResolvePath("ABC.TXT"), root + "abc.txt") << "a file added";
+    setBack();
+    EXPECT_EQ(ResolvePath("ABC.TXT"), root + "abc.txt");
+
+    make("Xyz.txt");
+    setBack();                           // the same modification time as before
+    EXPECT_EQ(ResolvePath("XYZ.TXT"), root + "Xyz.txt") << "a file added, the folder's time set back";
+    ASSERT_EQ(::rename(QFile::encodeName(root + "abc.txt").constData(),
+                       QFile::encodeName(root + "aBc.txt").constData()), 0);
+    setBack();
+    EXPECT_EQ(ResolvePath("ABC.TXT"), root + "aBc.txt") << "a file renamed";
+    ASSERT_TRUE(QFile::remove(root + "aBc.txt"));
+    setBack();
+    EXPECT_EQ(ResolvePath("ABC.TXT"), root + "ABC.TXT") << "a file removed";
+    EXPECT_FALSE(FileExists("abc.txt"));
+
+    // Another folder put in its place under the same name.
+    make("sub/One.txt");
+    EXPECT_TRUE(FileExists("SUB\\ONE.TXT"));
+    ASSERT_TRUE(QDir(root + "sub").removeRecursively());
+    make("sub/Two.txt");
+    EXPECT_FALSE(FileExists("SUB\\ONE.TXT"));
+    EXPECT_TRUE(FileExists("SUB\\TWO.TXT"));
 }
 
 TEST_F(FilesTest, DrivePathsAndNetworkNamesNeverExistHere)

@@ -1,8 +1,11 @@
 // A real CUPS queue: a private cupsd on a loopback port with its own
 // configuration in a temporary folder, a cups-pdf queue as the default
 // printer, and a print run through it; the PDF the queue writes is read back
-// (its pages, each with its own serial and board). Skips with a message when cupsd,
-// the cups-pdf backend or the queue cannot be set up.
+// (its pages, each with its own serial and board). The queue has a cups-pdf
+// configuration of its own that writes into the temporary folder, so what
+// anything else prints through cups-pdf meanwhile is never taken for its
+// output. Skips with a message when cupsd, the cups-pdf backend or the queue
+// cannot be set up.
 #include <gtest/gtest.h>
 
 #include "printing/fixture.h"
@@ -13,13 +16,11 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLockFile>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
-#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -88,6 +89,16 @@ public:
             return false;
         }
         server_ = QStringLiteral("127.0.0.1:%1").arg(port_);
+        // cups-pdf reads the configuration named after the device's URI
+        // ("cups-pdf:/NAME" reads cups-pdf-NAME.conf) from its fixed folder:
+        // this queue's own, writing into the temporary folder.
+        configName_ = QStringLiteral("cvdtest%1").arg(QCoreApplication::applicationPid());
+        config_ = QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(configName_);
+        if (!writeFile(config_, QStringLiteral("Out %1\nAnonDirName %1\nLabel 1\n").arg(OutFolder()))) {
+            *why = QStringLiteral("cannot write ") + config_;
+            config_.clear();
+            return false;
+        }
         // Wait for the server to answer, then add the queue.
         QElapsedTimer t;
         t.start();
@@ -99,7 +110,7 @@ public:
                 return false;
             }
             out = run(QStringLiteral("/usr/sbin/lpadmin"),
-                      {"-h", server_, "-p", "CvdTest", "-E", "-v", "cups-pdf:/", "-P", ppd}, &code);
+                      {"-h", server_, "-p", "CvdTest", "-E", "-v", "cups-pdf:/" + configName_, "-P", ppd}, &code);
             if (code == 0)
                 break;
             QThread::msleep(200);
@@ -120,15 +131,15 @@ public:
             if (!cupsd_.waitForFinished(5000))
                 cupsd_.kill();
         }
+        if (!config_.isEmpty())
+            QFile::remove(config_);
     }
-    // The PDFs the queue has written since it started: cups-pdf writes into
-    // the "PDF" folder of the job owner's home (its delivered setting).
+    // The PDFs the queue has written: its own output folder holds nothing else.
     QStringList Outputs() const
     {
         QStringList files;
         for (const QString& f : QDir(OutFolder()).entryList({"*.pdf"}, QDir::Files))
-            if (!before_.contains(f))
-                files << OutFolder() + "/" + f;
+            files << OutFolder() + "/" + f;
         return files;
     }
     void RemoveOutputs() const
@@ -136,11 +147,7 @@ public:
         for (const QString& f : Outputs())
             QFile::remove(f);
     }
-    static QString OutFolder()
-    {
-        const passwd* pw = getpwuid(getuid());
-        return QString::fromLocal8Bit(pw ? pw->pw_dir : "/root") + QStringLiteral("/PDF");
-    }
+    QString OutFolder() const { return root_ + QStringLiteral("/out"); }
     QString Log() const
     {
         QFile f(root_ + "/log/error_log");
@@ -148,8 +155,7 @@ public:
     }
 private:
     QTemporaryDir dir_;
-    QStringList before_ = QDir(OutFolder()).entryList({"*.pdf"}, QDir::Files);
-    QString root_, server_;
+    QString root_, server_, configName_, config_;
     int port_ = 0;
     QProcess cupsd_;
 };
@@ -165,11 +171,6 @@ TEST_F(CupsTest, ARunThroughACupsPdfQueue)
 {
     if (getuid() != 0)
         GTEST_SKIP() << "a private cupsd needs to run as root here";
-    // cups-pdf writes into one folder of the user's home, so runs of this
-    // test in other build folders at the same time take turns.
-    QLockFile turn(QDir::temp().filePath(QStringLiteral("calloverdyne-cups-test.lock")));
-    turn.setStaleLockTime(0);
-    ASSERT_TRUE(turn.lock());
     PrivateCups cups;
     QString why;
     if (!cups.Start(&why))

@@ -142,3 +142,40 @@ TEST_F(PrintFileTest, AFileIsReplacedOnlyWhenTheUserSaysSo)
         EXPECT_EQ(Status(), "1 form printed to " + QDir::toNativeSeparators(P(c.printedTo)) + ".");
     }
 }
+
+// A run that prints no form (the queue cannot give the first form its boards,
+// or another run holds it) names no file: none was written for it, and a file
+// of that name stays as it was.
+TEST_F(PrintFileTest, ARunThatPrintsNoFormSaysSoAndNamesNoFile)
+{
+    struct Case {
+        const char* name;
+        int boards;
+        bool held;                       // another run holds the queue
+    } cases[] = {
+        {"the queue is short of the first form's boards", 1, false},
+        {"another run holds the queue", 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeQueue(c.boards);
+        GuiTest::ClearBoxes();
+        TESTLAYOUT layout(&frame);
+        layout.AddGrid(1, QRect(0, 0, 90, 100));
+        layout.AddGrid(2, QRect(90, 0, 90, 100));
+        BOARDQUEUE other;
+        if (c.held)
+            ASSERT_TRUE(other.OPEN());
+        Write(P("mine/x.pdf"), "kept");
+        PRINTINGDEVICE dev(QStringLiteral("no such queue here"));
+        GuiTest::QueueFileAnswer(P("mine/x.pdf"));
+        const PRINTOUTCOME out = Print(layout, dev, 3);
+        EXPECT_EQ(out.FORMS, 0);
+        EXPECT_EQ(out.JOBS, 0);
+        EXPECT_FALSE(out.ERROR.isEmpty());
+        EXPECT_EQ(Status(), "Nothing was printed.");
+        EXPECT_EQ(Read(P("mine/x.pdf")), "kept");
+        other.CLOSE();
+        EXPECT_EQ(LiveBoards(), c.boards) << "no board dealt";
+    }
+}

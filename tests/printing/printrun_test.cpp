@@ -279,7 +279,9 @@ TEST_F(PrintRunTest, CancelEndsTheWholeRunAlsoWithAJobAPage)
     order.NSTART = QStringLiteral("1");
     const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, PRINTSETTINGS{});   // spooling off
     EXPECT_TRUE(out.CANCELLED);
-    EXPECT_EQ(out.JOBS, 2) << "no job starts after Cancel";
+    // Form 2 is composed before its job starts: the Cancel clicked meanwhile
+    // starts no job for it.
+    EXPECT_EQ(out.JOBS, 1) << "no job starts after Cancel";
     EXPECT_EQ(serialsOf(layout), (QList<int>{1, 2}));
     EXPECT_EQ(dev->PAGEIMAGES().size(), 1) << "the cancelled page is dropped";
     EXPECT_EQ(LiveBoards(), 10 - 1) << "the cancelled form deals no board";
@@ -354,7 +356,7 @@ public:
 
 }  // namespace
 
-TEST_F(PrintRunTest, AFormThatCannotBeComposedStopsTheRunUncounted)
+TEST_F(PrintRunTest, AFormThatCannotBeComposedStopsTheRunAfterIt)
 {
     BlendedLayout layout;
     auto dev = PRINTINGDEVICE::PDF(P("blend.pdf"));
@@ -371,7 +373,10 @@ TEST_F(PrintRunTest, AFormThatCannotBeComposedStopsTheRunUncounted)
     auto dev2 = PRINTINGDEVICE::PDF(P("blend2.pdf"));
     const PRINTOUTCOME out = RUNPRINT(layout, *dev2, order, spooled);
     FailCompositionsForTests(0);
-    EXPECT_EQ(out.FORMS, 0) << "the form that could not be composed is not counted";
+    // The form is on the page without its picture: counted, and the run
+    // goes no further.
+    EXPECT_EQ(out.FORMS, 1);
+    EXPECT_EQ(out.PAGES, 1);
     EXPECT_TRUE(out.ERROR.contains(QStringLiteral("not enough memory"))) << out.ERROR.toStdString();
     EXPECT_FALSE(out.CANCELLED);
 }

@@ -5,13 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -63,29 +67,138 @@ bool normalisedParts(const QString& slashed, bool absolute, QStringList* out)
     return true;
 }
 
+// The names of a folder by their case-folded form, each the first in
+// code-unit order of the names that fold to it, kept with what identifies the
+// folder's state when it was listed: a folder whose entries change gets a new
+// modification and change time (a name added, removed or renamed), and one
+// replaced by another is another inode.
+struct FOLDERLISTING {
+    dev_t DEV = 0;
+    ino_t INO = 0;
+    timespec MTIME{};
+    timespec CTIME{};
+    QHash<QString, QString> BYFOLDED;
+};
+
+bool sameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A file system stamps a folder's times from a clock that may be coarse (a
+// jiffy of a few milliseconds here; 2 seconds on FAT): a listing made within
+// that much of the folder's last change might miss a further change stamped
+// with the same time. Such a listing is used once and not kept. On a network
+// file system the times come from the server's clock: nothing is kept.
+qint64 settleNs(const QString& dir)
+{
+    struct statfs fs {};
+    if (::statfs(QFile::encodeName(dir).constData(), &fs) != 0)
+        return -1;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x4d44UL:          // FAT
+    case 0x2011BAB0UL:      // exFAT
+    case 0x5346544EUL:      // NTFS (ntfs-3g reports fuseblk; the kernel driver this)
+    case 0x7366746EUL:      // ntfs3
+        return 2'100'000'000;
+    case 0x6969UL:          // NFS
+    case 0x517BUL:          // SMB
+    case 0xFF534D42UL:      // CIFS
+    case 0xFE534D42UL:      // SMB2
+    case 0x65735546UL:      // FUSE
+        return -1;
+    default:
+        return 50'000'000;
+    }
+}
+
+bool settled(const timespec& changed, const timespec& listed, qint64 settle)
+{
+    if (settle < 0)
+        return false;
+    const qint64 d = (qint64(listed.tv_sec) - qint64(changed.tv_sec)) * 1'000'000'000
+                     + (qint64(listed.tv_nsec) - qint64(changed.tv_nsec));
+    return d >= settle;
+}
+
+std::mutex& listingLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+QHash<QString, FOLDERLISTING>& listings()
+{
+    static QHash<QString, FOLDERLISTING> cache;
+    return cache;
+}
+
+// The folder's names by folded form, listed anew only when the folder has
+// changed since it was listed last (or that listing was not settled).
+bool folderNames(const QString& dir, QHash<QString, QString>* names)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    {
+        const std::lock_guard<std::mutex> lock(listingLock());
+        const auto it = listings().constFind(dir);
+        if (it != listings().constEnd() && it->DEV == st.st_dev && it->INO == st.st_ino
+            && sameTime(it->MTIME, st.st_mtim) && sameTime(it->CTIME, st.st_ctim)) {
+            *names = it->BYFOLDED;
+            return true;
+        }
+    }
+    timespec listed{};
+    ::clock_gettime(CLOCK_REALTIME, &listed);
+    QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                              QDir::Unsorted);
+    std::sort(entries.begin(), entries.end());
+    FOLDERLISTING l;
+    l.DEV = st.st_dev;
+    l.INO = st.st_ino;
+    l.MTIME = st.st_mtim;
+    l.CTIME = st.st_ctim;
+    l.BYFOLDED.reserve(entries.size());
+    for (const QString& e : entries) {
+        const QString folded = e.toCaseFolded();
+        if (!l.BYFOLDED.contains(folded))
+            l.BYFOLDED.insert(folded, e);
+    }
+    *names = l.BYFOLDED;
+    // Every change of the folder's entries stamps both times anew, so a
+    // listing made well after the last stamp sees any later change as new
+    // times (a modification time set back by hand still moves the change
+    // time, which is compared too).
+    if (settled(st.st_mtim, listed, settleNs(dir))) {
+        const std::lock_guard<std::mutex> lock(listingLock());
+        // The folders a program looks names up in are few; a run over many
+        // starts the cache again rather than letting it grow.
+        if (listings().size() >= 64)
+            listings().clear();
+        listings().insert(dir, std::move(l));
+    }
+    return true;
+}
+
 // The real name of `component` in `dir` (which ends with '/'): the exact name
 // when it exists, otherwise the first entry equal to it ignoring case, in
 // code-unit order of the names so that the choice is always the same.
 bool matchEntry(const QString& dir, const QString& component, QString* real)
 {
-    QFileInfo exact(dir + component);
-    if (exact.exists() || exact.isSymLink()) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(dir + component).constData(), &st) == 0) {
         *real = component;
         return true;
     }
-    QDir d(dir);
-    if (!d.exists())
+    QHash<QString, QString> names;
+    if (!folderNames(dir, &names))
         return false;
-    QStringList entries = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                      QDir::Unsorted);
-    std::sort(entries.begin(), entries.end());
-    for (const QString& e : entries) {
-        if (e.compare(component, Qt::CaseInsensitive) == 0) {
-            *real = e;
-            return true;
-        }
-    }
-    return false;
+    const auto it = names.constFind(component.toCaseFolded());
+    if (it == names.constEnd())
+        return false;
+    *real = *it;
+    return true;
 }
 
 bool writeAll(int fd, const char* data, qint64 size)

@@ -263,8 +263,11 @@ void PRINTINGDEVICE::UPDATEDEVMODE(const DEVMODE& mode)
     }
     if (!page.isValid())
         return;
+    d_->paper = page.size(QPageSize::Inch);
     printer_->setPageSize(page);
     printer_->setPageOrientation(orientation);
+    if (ISPDF())
+        pdfMargins(printer_.get());
 }
 
 int PRINTINGDEVICE::LOGPIXELSX() const { return ISIMAGES() ? d_->dpiX : printer_->logicalDpiX(); }

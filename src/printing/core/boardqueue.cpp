@@ -4,6 +4,7 @@
 #include "platform/files/files.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -260,11 +261,45 @@ std::optional<BOARD> BOARDQUEUE::DEAL(const COLUMNCOUNTS& counts, bool groupSet,
             *error = QStringLiteral("The dealt board could not be marked in boards.dbf: %1").arg(db_->LASTERROR());
         return std::nullopt;
     }
+    sinceMark_.append(db_->RECNO());
     // Moving on writes the changed record to the file; the next board is
     // the next one not yet dealt.
     db_->SKIP();
     left_ = std::max(0, left_ - 1);
     return b;
+}
+
+void BOARDQUEUE::MARK()
+{
+    sinceMark_.clear();
+}
+
+bool BOARDQUEUE::PUTBACK(QString* error)
+{
+    if (sinceMark_.isEmpty())
+        return true;
+    if (!db_) {
+        if (error)
+            *error = QStringLiteral("The board queue boards.dbf is closed: %1 dealt boards cannot be put back.")
+                         .arg(sinceMark_.size());
+        return false;
+    }
+    const QList<int> dealt = std::exchange(sinceMark_, {});
+    bool ok = true;
+    for (const int recno : dealt) {
+        if (db_->GOTO(recno) && db_->RECALL()) {
+            left_ += 1;
+        } else {
+            ok = false;
+            if (error)
+                *error = QStringLiteral("Board %1 of boards.dbf could not be put back into the queue: %2")
+                             .arg(recno)
+                             .arg(db_->LASTERROR());
+        }
+    }
+    // Standing on the first of them writes the last recall to the file.
+    db_->GOTO(dealt.first());
+    return ok && db_->COMMIT();
 }
 
 void BOARDQUEUE::CLOSE()
@@ -273,4 +308,5 @@ void BOARDQUEUE::CLOSE()
         db_->CLOSE();
     db_.reset();
     left_ = 0;
+    sinceMark_.clear();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/dbf/dbf.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -92,11 +93,23 @@ public:
     // says why; the board is left in the queue).
     std::optional<BOARD> DEAL(const COLUMNCOUNTS& counts, bool groupSet = false, QString* error = nullptr);
 
+    // A form begins: the boards dealt from here on are its own until the
+    // next MARK.
+    void MARK();
+    // Boards dealt since the last MARK.
+    int DEALTSINCEMARK() const { return int(sinceMark_.size()); }
+    // The form was not printed: its boards go back into the queue (their
+    // records recalled, written through) and the queue stands on the first
+    // of them again, so that the next form deals them. False with the
+    // reason when a record could not be recalled.
+    bool PUTBACK(QString* error = nullptr);
+
     void CLOSE();
 
 private:
     std::unique_ptr<DBSERVER> db_;
     int left_ = 0;
+    QList<int> sinceMark_;       // record numbers dealt since MARK
 };
 
 // Reads B1 .. B25 of the table's current record.

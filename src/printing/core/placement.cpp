@@ -40,6 +40,12 @@ DEVRECT FormRect(const FORMGEOMETRY& format, int origin, const JOBPLACEMENT& job
     return r;
 }
 
+bool IsLegalPaper(int length, int width)
+{
+    constexpr int narrow = 2159, tall = 3556;   // 8.5 and 14 inches
+    return (length == narrow && width == tall) || (length == tall && width == narrow);
+}
+
 RUNPLACEMENT RunPlacement(int nsadj, int nhadj, int nvadj, bool landscape, double fwid, double fhig,
                           const PRINTSETTINGS& settings)
 {
@@ -57,6 +63,7 @@ RUNPLACEMENT RunPlacement(int nsadj, int nhadj, int nvadj, bool landscape, doubl
             p.SETPAPER = true;
             p.PAPERLENGTH = whole(fwid * 254);
             p.PAPERWIDTH = whole(fhig * 254);
+            p.LEGAL = IsLegalPaper(p.PAPERLENGTH, p.PAPERWIDTH);
             return p;
         }
         if (fwid > 0 && fwid < 11 && settings.LRITEDGE)
@@ -73,6 +80,7 @@ RUNPLACEMENT RunPlacement(int nsadj, int nhadj, int nvadj, bool landscape, doubl
         p.SETPAPER = true;
         p.PAPERLENGTH = whole(fhig * 254);
         p.PAPERWIDTH = whole(fwid * 254);
+        p.LEGAL = IsLegalPaper(p.PAPERLENGTH, p.PAPERWIDTH);
         return p;
     }
     if (fhig > 0 && fhig < 11)

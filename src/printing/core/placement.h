@@ -70,7 +70,14 @@ struct RUNPLACEMENT {
     bool SETPAPER = false;
     int PAPERLENGTH = 0;
     int PAPERWIDTH = 0;
+    // The paper is the standard Legal paper (8.5 x 14 inches, upright or
+    // turned): the printer is asked for Legal, not for a custom size.
+    bool LEGAL = false;
 };
+
+// A sheet of length x width tenths of a millimetre is Legal paper: 2159 x
+// 3556 either way round.
+bool IsLegalPaper(int length, int width);
 
 // nsadj percent, nhadj and nvadj in 1/32 inch; landscape is the device's
 // orientation after the dialog; fwid and fhig the sheet in inches.

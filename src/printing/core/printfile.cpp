@@ -61,6 +61,12 @@ QString NothingPrintedText(const QString& what)
     return QStringLiteral("Nothing was printed: no file was chosen for ") + what + QLatin1Char('.');
 }
 
+QString NoFormPrintedText(bool cancelled)
+{
+    return cancelled ? QStringLiteral("Printing cancelled: nothing was printed.")
+                     : QStringLiteral("Nothing was printed.");
+}
+
 QString FormsText(int forms)
 {
     return forms == 1 ? QStringLiteral("1 form") : QStringLiteral("%1 forms").arg(forms);

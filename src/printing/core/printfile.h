@@ -27,6 +27,9 @@ QString PrintedToFileText(const QString& what, const QString& file, bool cancell
 QString PrintedToQueueText(const QString& what, const QString& queue, bool cancelled = false);
 // The line when the save dialog was cancelled: nothing was printed.
 QString NothingPrintedText(const QString& what);
+// The line after a run that printed no form (refused, stopped or cancelled
+// before its first form): it names no file and no printer.
+QString NoFormPrintedText(bool cancelled = false);
 // "1 form", "3 forms".
 QString FormsText(int forms);
 

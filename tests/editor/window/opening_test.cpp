@@ -122,6 +122,12 @@ TEST_F(BingoTest, AFormatMissingFromFormatsOpensViewOnlyWithAMessage)
     // Pressing and dragging on a canvas without a form divides by nothing.
     Drag(w, {10, 10}, {40, 40});
     EXPECT_FALSE(w->SAVE());
+    // A print asked of it names the format it lacks.
+    GuiTest::ClearBoxes();
+    w->PRINTIT();
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(GuiTest::Boxes()[0].TITLE, "Cannot print");
+    EXPECT_EQ(GuiTest::Boxes()[0].TEXT, "The sheet format BI59 is not in formats.dbf, so nothing is printed.");
 }
 
 TEST_F(BingoTest, WhatALayoutsLoadingCannotUseIsToldOnceNamingTheTableTheLayoutAndTheSlot)

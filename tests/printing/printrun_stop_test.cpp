@@ -1,0 +1,243 @@
+// A run that stops before every form asked for is printed keeps what it
+// printed: the board queue running out, a board that does not fit the set and
+// a form whose blended picture cannot be composed. The PDF holds exactly the
+// forms the run counts (no second job replaces it, no empty page follows the
+// last form), and the boards deleted from boards.dbf are exactly theirs.
+#include <gtest/gtest.h>
+
+#include "printing/fixture.h"
+#include "printing/formprint.h"
+#include "printing/printrun.h"
+#include "support/drawhook.h"
+#include "support/scripted.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+class PrintRunStopTest : public PrintFolderTest {
+protected:
+    ScriptedGui scripted;
+};
+
+QString tool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return QString();
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+bool haveTools()
+{
+    return !tool("which", {"pdftotext"}).isEmpty() && !tool("which", {"pdfinfo"}).isEmpty();
+}
+
+int pdfPages(const QString& pdf)
+{
+    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(tool("pdfinfo", {pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The serials printed on each page of the PDF ("Serial n" of the test
+// layout's number field).
+QList<QList<int>> pdfSerials(const QString& pdf, int pages)
+{
+    QList<QList<int>> out;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text =
+            tool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+        QList<int> serials;
+        auto it = QRegularExpression("Serial (\\d+)").globalMatch(text);
+        while (it.hasNext())
+            serials << it.next().captured(1).toInt();
+        out << serials;
+    }
+    return out;
+}
+
+// Deleted records of boards.dbf, in record order (1-based).
+QList<int> deletedRecords(const QString& file)
+{
+    DBSERVER t(file, true, true);
+    QList<int> out;
+    SETDELETED(false);
+    for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+        if (t.DELETED())
+            out << t.RECNO();
+    SETDELETED(true);
+    return out;
+}
+
+QList<int> firstRecords(int n)
+{
+    QList<int> out;
+    for (int k = 1; k <= n; ++k)
+        out << k;
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PrintRunStopTest, AQueueThatRunsOutLeavesAPdfOfExactlyTheFormsCounted)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    struct Case {
+        const char* name;
+        int nsub, boards, grids, asked;
+        bool spool;
+        int forms;
+        QList<int> perPage;              // forms on each page of the PDF
+    } cases[] = {
+        {"30 boards, 3 grids, 100 asked", 1, 30, 3, 100, false, 10, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"spooling on", 1, 30, 3, 100, true, 10, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"3 a page, the queue ends with a full page", 3, 12, 2, 9, false, 6, {3, 3}},
+        {"3 a page, the queue ends mid-page", 3, 8, 2, 9, false, 4, {3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeQueue(c.boards);
+        TESTLAYOUT layout;
+        layout.format.NSUB = c.nsub;
+        for (int g = 0; g < c.grids; ++g)
+            layout.AddGrid(2 + g, QRect(60 * g, 0, 60, 60));
+        layout.AddNumber(1, QRect(0, 150, 150, 30));
+        const QString pdf = P(QStringLiteral("out.pdf"));
+        QFile::remove(pdf);
+        auto dev = PRINTINGDEVICE::PDF(pdf);
+        PRINTORDER order;
+        order.NCARDS = c.asked;
+        order.NSTART = QStringLiteral("1");
+        PRINTSETTINGS settings;
+        settings.LPJSPOOL = c.spool;
+        const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, settings);
+        EXPECT_EQ(out.FORMS, c.forms);
+        EXPECT_EQ(out.JOBS, 1) << "no second job on the PDF file";
+        EXPECT_TRUE(out.ERROR.contains(QStringLiteral("form %1 ").arg(c.forms + 1))) << out.ERROR.toStdString();
+        const int pages = pdfPages(pdf);
+        ASSERT_EQ(pages, c.perPage.size());
+        const QList<QList<int>> serials = pdfSerials(pdf, pages);
+        int next = 1;
+        for (int p = 0; p < pages; ++p) {
+            QList<int> expected;
+            for (int k = 0; k < c.perPage[p]; ++k)
+                expected << next++;
+            EXPECT_EQ(serials[p], expected) << "page " << p + 1;
+        }
+        DBCLOSEALL();
+        EXPECT_EQ(deletedRecords(P("boards.dbf")), firstRecords(c.forms * c.grids))
+            << "the boards deleted are those of the forms printed";
+    }
+}
+
+// A board that does not fit the set on the second grid of form 2: the board
+// form 2 dealt to its first grid goes back into the queue, and the next run
+// deals it first.
+TEST_F(PrintRunStopTest, TheBoardsOfAFormNotPrintedGoBackIntoTheQueue)
+{
+    MakeQueue(6);
+    {
+        DBSERVER t(P("boards.dbf"), false);
+        t.GOTO(4);
+        t.FIELDPUT(QStringLiteral("B2"), 20);   // item 20 of column B
+        t.CLOSE();
+    }
+    TESTLAYOUT layout;
+    layout.AddGrid(1, QRect(0, 0, 90, 100));
+    layout.AddGrid(2, QRect(90, 0, 90, 100));
+    auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
+    PRINTORDER order;
+    order.NCARDS = 3;
+    const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, PRINTSETTINGS{});
+    EXPECT_EQ(out.FORMS, 1);
+    EXPECT_EQ(dev->PAGEIMAGES().size(), 1) << "no page for the form that was not printed";
+    EXPECT_TRUE(out.ERROR.contains(QStringLiteral("column B"))) << out.ERROR.toStdString();
+    DBCLOSEALL();
+    EXPECT_EQ(deletedRecords(P("boards.dbf")), QList<int>({1, 2}));
+    BOARDQUEUE queue;
+    ASSERT_TRUE(queue.OPEN());
+    EXPECT_EQ(queue.LEFT(), 4);
+    const std::optional<BOARD> next = queue.DEAL(COLUMNCOUNTS{15, 15, 15, 15, 15});
+    ASSERT_TRUE(next);
+    EXPECT_EQ((*next)[0], 3) << "board 3 is dealt again";
+}
+
+namespace {
+
+// The test layout's forms under a picture blended over all of them.
+class BlendedGrids : public TESTLAYOUT {
+public:
+    HMETAFILE METAGET(int serial) override
+    {
+        HMETAFILE inner = PRINTSOURCE::METAGET(serial);
+        if (!inner)
+            return inner;
+        auto form = std::make_shared<METAFILE>();
+        DC dc(form.get(), QSize(endX, topY));
+        dc.PlayMetafile(*inner, 0, 0, endX, topY);
+        QImage picture(20, 20, QImage::Format_RGB32);
+        picture.fill(QColor(255, 255, 128));
+        dc.DrawPicture(0, 0, endX, topY, PICTURE(picture), ROP::AND);
+        dc.End();
+        return form;
+    }
+};
+
+}  // namespace
+
+// No memory to compose the blended picture of form 1: the form is on the
+// page without it and its boards are dealt, so it is counted and its boards
+// stay deleted; the run stops there and says so.
+TEST_F(PrintRunStopTest, AFormPrintedWithoutItsBlendedPictureIsCountedWithItsBoards)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    MakeQueue(20);
+    BlendedGrids layout;
+    layout.AddGrid(2, QRect(0, 0, 90, 100));
+    layout.AddGrid(3, QRect(90, 0, 90, 100));
+    layout.AddNumber(1, QRect(0, 150, 150, 30));
+    const QString pdf = P(QStringLiteral("blend.pdf"));
+    auto dev = PRINTINGDEVICE::PDF(pdf);
+    PRINTORDER order;
+    order.NCARDS = 5;
+    order.NSTART = QStringLiteral("1");
+    FailCompositionsForTests(1);
+    const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, PRINTSETTINGS{});
+    FailCompositionsForTests(0);
+    EXPECT_EQ(out.FORMS, 1);
+    EXPECT_EQ(out.JOBS, 1);
+    EXPECT_FALSE(out.CANCELLED);
+    EXPECT_TRUE(out.ERROR.contains(QStringLiteral("not enough memory to compose form 1"))) << out.ERROR.toStdString();
+    EXPECT_TRUE(out.ERROR.contains(QStringLiteral("printed without it"))) << out.ERROR.toStdString();
+    ASSERT_EQ(pdfPages(pdf), 1);
+    EXPECT_EQ(pdfSerials(pdf, 1), QList<QList<int>>({{1}}));
+    DBCLOSEALL();
+    EXPECT_EQ(deletedRecords(P("boards.dbf")), firstRecords(2));
+}
+
+// With a printer queue each page is a job of its own when spooling is off:
+// the run stops after the last page it could fill and starts no job for a
+// form it cannot print.
+TEST_F(PrintRunStopTest, AJobAPageStartsNoJobForAFormThatCannotBePrinted)
+{
+    MakeQueue(5);
+    TESTLAYOUT layout;
+    layout.AddGrid(1, QRect(0, 0, 60, 60));
+    layout.AddGrid(2, QRect(60, 0, 60, 60));
+    auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
+    PRINTORDER order;
+    order.NCARDS = 4;
+    const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, PRINTSETTINGS{});
+    EXPECT_EQ(out.FORMS, 2);
+    EXPECT_EQ(out.JOBS, 2);
+    EXPECT_EQ(out.PAGES, 2);
+    EXPECT_EQ(dev->PAGEIMAGES().size(), 2);
+    EXPECT_TRUE(out.ERROR.contains(QStringLiteral("form 3 needs 2 boards and 1 board is left")))
+        << out.ERROR.toStdString();
+    DBCLOSEALL();
+    EXPECT_EQ(deletedRecords(P("boards.dbf")), firstRecords(4));
+}
