@@ -265,16 +265,18 @@ TEST_F(ScanTest, FailuresReportTheirErrorNumbers)
 // a failed read cancels that thread asynchronously: landing inside the
 // thread's malloc, it leaves the thread deadlocked at its exit, and the
 // backend's cancel waits for it for ever (a fault of the backend, seen about
-// once in a few hundred runs on a loaded machine). So these cases run in a
-// child process of this test program, and a child that hangs is ended and
-// run again.
+// once in a hundred runs). The acquisition reports the failure all the same;
+// the device the backend keeps stays open, so each case scans a device of its
+// own. The cases run in a child process of this test program, which a
+// backend thread left behind does not outlive; a child that has not ended
+// in time is ended and fails the test.
 TEST_F(ScanTest, TransferFailuresReportTheirErrorNumbers)
 {
     const std::vector<FailureCase> cases = {
-        {"a paper jam during the transfer", {QStringLiteral("read-status-code \"SANE_STATUS_JAMMED\"")}, {}, {},
-         SCANERRORTRANSFER},
-        {"no memory during the transfer", {QStringLiteral("read-status-code \"SANE_STATUS_NO_MEM\"")}, {}, {},
-         SCANERRORNOMEMORY},
+        {"a paper jam during the transfer", {QStringLiteral("read-status-code \"SANE_STATUS_JAMMED\"")},
+         QStringLiteral("test:0"), {}, SCANERRORTRANSFER},
+        {"no memory during the transfer", {QStringLiteral("read-status-code \"SANE_STATUS_NO_MEM\"")},
+         QStringLiteral("test:1"), {}, SCANERRORNOMEMORY},
     };
     if (qEnvironmentVariableIsSet("CVD_SCAN_TRANSFER_CHILD")) {
         ExpectFailures(cases);
@@ -284,23 +286,19 @@ TEST_F(ScanTest, TransferFailuresReportTheirErrorNumbers)
     const QString filter = QStringLiteral("--gtest_filter=ScanTest.TransferFailuresReportTheirErrorNumbers");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CVD_SCAN_TRANSFER_CHILD"), QStringLiteral("1"));
-    bool finished = false;
-    for (int attempt = 0; attempt < 3 && !finished; ++attempt) {
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(self, {filter});
-        ASSERT_TRUE(child.waitForStarted()) << child.errorString().toStdString();
-        if (!child.waitForFinished(30000)) {
-            child.kill();
-            child.waitForFinished();
-            continue;
-        }
-        finished = true;
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(self, {filter});
+    ASSERT_TRUE(child.waitForStarted(30000)) << child.errorString().toStdString();
+    const bool finished = child.waitForFinished(60000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished(10000);
     }
-    EXPECT_TRUE(finished) << "the test backend hung in every attempt";
+    EXPECT_TRUE(finished) << "an acquisition did not end\n" << child.readAll().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
 }
 
 TEST_F(ScanTest, TheDeviceChoiceListsTheDevicesAndKeepsThePick)
