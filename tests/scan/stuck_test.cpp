@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -168,6 +169,19 @@ QPushButton* ProgressCancelButton()
     return nullptr;
 }
 
+// The progress box's text, "" when the box is not up.
+QString ProgressText()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowTitle() != QLatin1String("Scanning"))
+            continue;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                return l->text();
+    }
+    return QString();
+}
+
 bool ProgressBoxShown()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -303,7 +317,8 @@ TEST(ScanStuck, AScanThatNeverStopsEndsTheAcquisitionAndTheProgramStillEnds)
 }
 
 // A scan left inside its backend owns what it uses: when the backend comes
-// back it ends by itself and lets SANE go, and the next scan works.
+// back it ends by itself and lets SANE go, and the next scan works. While
+// it waits, the progress box says what it waits for.
 TEST(ScanStuck, AScanLeftInsideItsBackendEndsWhenTheBackendComesBack)
 {
     ConfigureSane({}, 1);
@@ -312,15 +327,22 @@ TEST(ScanStuck, AScanLeftInsideItsBackendEndsWhenTheBackendComesBack)
     QList<int> errors;
     int pictures = 0;
     SCANNER scanner(nullptr, [&](const PACKEDDIB&) { ++pictures; }, [&](int e) { errors << e; });
+    // Cancelled once the box says the picture is being scanned; the texts
+    // the box shows are kept.
+    QStringList texts;
     QTimer cancel;
     cancel.setInterval(20);
     QObject::connect(&cancel, &QTimer::timeout, [&] {
-        if (Entered("sane_read"))
+        const QString text = ProgressText();
+        if (!text.isEmpty() && !texts.contains(text))
+            texts << text;
+        if (Entered("sane_read") && texts.contains(QStringLiteral("Scanning picture 1 . . .")))
             scanner.CANCEL();
     });
     cancel.start();
     EXPECT_EQ(scanner.ACQUIRE(), 0);
     cancel.stop();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Stopping the scanner . . ."))) << texts.join(" | ").toStdString();
     EXPECT_EQ(errors, QList<int>{SCANERRORTRANSFER});
     EXPECT_FALSE(scanner.LASTSTATUS().isEmpty());
     EXPECT_FALSE(scanner.ISACQUIRING());

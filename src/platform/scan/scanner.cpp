@@ -704,8 +704,8 @@ public:
         const QString text = stopping      ? QStringLiteral("Stopping the scanner . . .")
                              : percent > 0 ? QStringLiteral("Scanning picture %1 . . . %2 %").arg(page).arg(percent)
                                            : QStringLiteral("Scanning picture %1 . . .").arg(page);
-        if (CONTROL* c = CONTROLBYNAME(QStringLiteral("FIXEDTEXT1")); c && c->CAPTION() != text)
-            c->CAPTION(text);
+        if (CONTROL* c = CONTROLBYNAME(QStringLiteral("FIXEDTEXT1")); c && c->TEXTVALUE() != text)
+            c->TEXTVALUE(text);
     }
 
 private:
