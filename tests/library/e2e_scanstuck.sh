@@ -7,7 +7,8 @@
 # ($out/sane/libsane-cvdjam.so.1): the "Scanning" box waits, Cancel ends it
 # with the error a few seconds on, and Exit still ends the program at once.
 # Screenshots: e2e_scanstuck_jammed.png, e2e_scanstuck_scanning.png,
-# e2e_scanstuck_error.png, e2e_scanstuck_after.png.
+# e2e_scanstuck_stopping.png (just after Cancel), e2e_scanstuck_error.png,
+# e2e_scanstuck_after.png.
 set -u
 prog=$1 mkdata=$2 sources=$3 out=$4
 
@@ -71,6 +72,7 @@ gone_now() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 gone_now "Scanning" && fail "the scan of the jammed device ended by itself"
 shot e2e_scanstuck_scanning.png
 keys_to "Scanning" alt+c
+shot e2e_scanstuck_stopping.png
 wait_window "Scanner error" >/dev/null || fail "no error box after Cancel"
 shot e2e_scanstuck_error.png
 keys_to "Scanner error" Return
@@ -86,4 +88,4 @@ echo "Exit ended the program $(( (t1 - t0) / 1000000 )) ms after the menu keys"
 exit 0
 INSIDE
 run_inside
-finish e2e_scanstuck_jammed.png e2e_scanstuck_scanning.png e2e_scanstuck_error.png e2e_scanstuck_after.png
+finish e2e_scanstuck_jammed.png e2e_scanstuck_scanning.png e2e_scanstuck_stopping.png e2e_scanstuck_error.png e2e_scanstuck_after.png
