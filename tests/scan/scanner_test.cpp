@@ -6,6 +6,7 @@
 
 #include "platform/gui/gui.h"
 #include "platform/scan/scan.h"
+#include "platform/scan/testhook_p.h"
 #include "support/scanhook.h"
 #include "support/scripted.h"
 
@@ -81,6 +82,16 @@ protected:
     QList<bool> ownerEnabledAtPicture;
 
     void ExpectFailures(const std::vector<FailureCase>& cases);
+
+    // A cancelled scan reports nothing, unless SANE's test backend
+    // deadlocked in the cancel itself (see TransferFailures below, about once
+    // in a few hundred cancels): then the scan's thread is left inside the
+    // backend and a scan that had not stopped reports the device's failure.
+    static bool NothingReportedUnlessTheBackendHung(const QList<int>& errors)
+    {
+        return errors.isEmpty() ||
+               (cvd::scan::scansInsideSane() > 0 && errors == QList<int>{SCANERRORTRANSFER});
+    }
 };
 
 }  // namespace
@@ -189,7 +200,7 @@ TEST_F(ScanTest, CancelEndsTheScanWithoutAnErrorKeepingWhatWasDelivered)
     EXPECT_EQ(delivered, pictures.size());
     EXPECT_GE(delivered, 2);
     EXPECT_LT(delivered, 10);
-    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(NothingReportedUnlessTheBackendHung(errors)) << errors.value(0);
 }
 
 TEST_F(ScanTest, TheProgressBoxCancelButtonStopsASlowScan)
@@ -221,7 +232,7 @@ TEST_F(ScanTest, TheProgressBoxCancelButtonStopsASlowScan)
     click.stop();
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(pictures.isEmpty());
-    EXPECT_TRUE(errors.isEmpty()) << errors.value(0);
+    EXPECT_TRUE(NothingReportedUnlessTheBackendHung(errors)) << errors.value(0);
     EXPECT_TRUE(owner->ISENABLED());
     // No progress box is left behind.
     for (QWidget* w : QApplication::topLevelWidgets())

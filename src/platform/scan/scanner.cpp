@@ -349,13 +349,17 @@ struct Shared {
     std::atomic<bool> transferred{false};   // no more pictures come; the device is let go
     std::atomic<bool> finished{false};      // the device is closed
 
-    // The open device. Every cancel of the scan is sent under this lock, once,
-    // and the handle is let go under it before the device is closed: a
-    // cancel from another thread never reaches a closed device. Only the
-    // scan's own threads take it (a backend's cancel can wait for ever).
+    // The open device. Every cancel of the scan is sent under this lock, and
+    // the handle is let go under it before the device is closed: a cancel
+    // from another thread never reaches a closed device. The user's cancel
+    // reaches the device only while the scan's thread waits in a read (a
+    // cancel that crosses the start of a scan can leave a backend's reader
+    // thread running after the backend has gone). Only the scan's own
+    // threads take the lock (a backend's cancel can wait for ever).
     std::mutex deviceMutex;
     SANE_Handle handle = nullptr;
-    bool cancelSent = false;
+    bool reading = false;      // the scan's thread is in a read
+    bool cancelSent = false;   // the user's cancel
 
     // A failure once the user cancelled is the cancel's doing: not reported.
     void fail(int number, const QString& why)
@@ -367,15 +371,33 @@ struct Shared {
         }
     }
 
-    // Asks the open device to stop, unless that was asked already.
-    void stopDevice()
+    // Asks the open device to stop: for the user, once, when the scan's
+    // thread is in a read (it sees the cancel before any other call); for
+    // the scan's own end, always.
+    void stopDevice(bool scanEnds)
     {
         std::lock_guard<std::mutex> lock(deviceMutex);
-        if (!handle || cancelSent)
+        if (!handle || (!scanEnds && (cancelSent || !reading)))
             return;
         cancelSent = true;
         atBackend("sane_cancel");
         sane_cancel(handle);
+    }
+
+    // Before and after each read: false when the scan was cancelled (no
+    // read then).
+    bool beginRead()
+    {
+        std::lock_guard<std::mutex> lock(deviceMutex);
+        if (cancelled)
+            return false;
+        reading = true;
+        return true;
+    }
+    void endRead()
+    {
+        std::lock_guard<std::mutex> lock(deviceMutex);
+        reading = false;
     }
 };
 
@@ -384,7 +406,7 @@ struct Shared {
 void stopOffThisThread(const std::shared_ptr<Shared>& s)
 {
     try {
-        std::thread([s] { s->stopDevice(); }).detach();
+        std::thread([s] { s->stopDevice(false); }).detach();
     } catch (const std::system_error&) {
         // No thread to spare: the scan stops at its next read.
     }
@@ -556,8 +578,11 @@ bool readPicture(SANE_Handle h, Shared* s, QImage* out)
         }
         for (;;) {
             SANE_Int len = 0;
+            if (!s->beginRead())
+                return false;
             atBackend("sane_read");
             st = sane_read(h, reinterpret_cast<SANE_Byte*>(buf.data()), SANE_Int(buf.size()), &len);
+            s->endRead();
             if (st == SANE_STATUS_EOF)
                 break;
             if (st == SANE_STATUS_CANCELLED || s->cancelled)
@@ -661,7 +686,7 @@ void scanDevice(Shared* s, const QByteArray& device, const std::vector<std::pair
     // the device to let go (SANE's reader-thread code can hang in the cancel
     // that ends every scan).
     s->transferred = true;
-    s->stopDevice();
+    s->stopDevice(true);
     {
         std::lock_guard<std::mutex> lock(s->deviceMutex);
         s->handle = nullptr;
