@@ -659,6 +659,8 @@ void scanDevice(Shared* s, const QByteArray& device, const std::vector<std::pair
             s->percent = 0;
         }
         atBackend("sane_start");
+        if (s->cancelled)
+            break;   // cancelled before the sheet was started
         st = sane_start(h);
         if (st == SANE_STATUS_NO_DOCS && sheet > 1)
             break;   // the feeder is empty
