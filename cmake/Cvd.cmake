@@ -20,9 +20,8 @@
 #     sees QtCore only). QT: the tests use those Qt parts directly; only tests
 #     of platform modules (declared in their module's folder) may, and the
 #     test programs named in CVD_TESTS_STILL_USING_QT until they shed it.
-#     TIMEOUT: how long one of its tests may run before it is ended (and,
-#     under scripts/test.sh, run again: SANE's test backend can deadlock in
-#     a cancel, which the scanning tests cannot rule out).
+#     TIMEOUT: how long one of its tests may run before it is ended (and
+#     counted as failed).
 #
 #   cvd_fuzz(<name> <source> [QT <parts>...] [DEPS <targets>...])
 #     A libFuzzer target fuzz_<name>, built only with -DCVD_FUZZ=ON and clang.

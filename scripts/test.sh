@@ -22,9 +22,7 @@ if [ $fuzz = 1 ]; then
   fuzzbuild=$!
 fi
 status=0
-# A test that runs out of time is run again, twice at most: SANE's test
-# backend, which the scanning tests drive, can deadlock in its cancel.
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 --repeat after-timeout:3 || status=$?
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 || status=$?
 if [ $fuzz = 1 ]; then
   built=0
   wait $fuzzbuild || built=$?

@@ -6,6 +6,7 @@
 
 #include "platform/gui/gui.h"
 #include "platform/scan/scan.h"
+#include "platform/scan/testhook_p.h"
 #include "support/scanhook.h"
 #include "support/scripted.h"
 
@@ -81,6 +82,16 @@ protected:
     QList<bool> ownerEnabledAtPicture;
 
     void ExpectFailures(const std::vector<FailureCase>& cases);
+
+    // A cancelled scan reports nothing, unless SANE's test backend
+    // deadlocked in the cancel itself (see TransferFailures below, about once
+    // in a few hundred cancels): then the scan's thread is left inside the
+    // backend and a scan that had not stopped reports the device's failure.
+    static bool NothingReportedUnlessTheBackendHung(const QList<int>& errors)
+    {
+        return errors.isEmpty() ||
+               (cvd::scan::scansInsideSane() > 0 && errors == QList<int>{SCANERRORTRANSFER});
+    }
 };
 
 }  // namespace
@@ -189,7 +200,7 @@ TEST_F(ScanTest, CancelEndsTheScanWithoutAnErrorKeepingWhatWasDelivered)
     EXPECT_EQ(delivered, pictures.size());
     EXPECT_GE(delivered, 2);
     EXPECT_LT(delivered, 10);
-    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(NothingReportedUnlessTheBackendHung(errors)) << errors.value(0);
 }
 
 TEST_F(ScanTest, TheProgressBoxCancelButtonStopsASlowScan)
@@ -221,7 +232,7 @@ TEST_F(ScanTest, TheProgressBoxCancelButtonStopsASlowScan)
     click.stop();
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(pictures.isEmpty());
-    EXPECT_TRUE(errors.isEmpty()) << errors.value(0);
+    EXPECT_TRUE(NothingReportedUnlessTheBackendHung(errors)) << errors.value(0);
     EXPECT_TRUE(owner->ISENABLED());
     // No progress box is left behind.
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -265,16 +276,18 @@ TEST_F(ScanTest, FailuresReportTheirErrorNumbers)
 // a failed read cancels that thread asynchronously: landing inside the
 // thread's malloc, it leaves the thread deadlocked at its exit, and the
 // backend's cancel waits for it for ever (a fault of the backend, seen about
-// once in a few hundred runs on a loaded machine). So these cases run in a
-// child process of this test program, and a child that hangs is ended and
-// run again.
+// once in a hundred runs). The acquisition reports the failure all the same;
+// the device the backend keeps stays open, so each case scans a device of its
+// own. The cases run in a child process of this test program, which a
+// backend thread left behind does not outlive; a child that has not ended
+// in time is ended and fails the test.
 TEST_F(ScanTest, TransferFailuresReportTheirErrorNumbers)
 {
     const std::vector<FailureCase> cases = {
-        {"a paper jam during the transfer", {QStringLiteral("read-status-code \"SANE_STATUS_JAMMED\"")}, {}, {},
-         SCANERRORTRANSFER},
-        {"no memory during the transfer", {QStringLiteral("read-status-code \"SANE_STATUS_NO_MEM\"")}, {}, {},
-         SCANERRORNOMEMORY},
+        {"a paper jam during the transfer", {QStringLiteral("read-status-code \"SANE_STATUS_JAMMED\"")},
+         QStringLiteral("test:0"), {}, SCANERRORTRANSFER},
+        {"no memory during the transfer", {QStringLiteral("read-status-code \"SANE_STATUS_NO_MEM\"")},
+         QStringLiteral("test:1"), {}, SCANERRORNOMEMORY},
     };
     if (qEnvironmentVariableIsSet("CVD_SCAN_TRANSFER_CHILD")) {
         ExpectFailures(cases);
@@ -284,23 +297,19 @@ TEST_F(ScanTest, TransferFailuresReportTheirErrorNumbers)
     const QString filter = QStringLiteral("--gtest_filter=ScanTest.TransferFailuresReportTheirErrorNumbers");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CVD_SCAN_TRANSFER_CHILD"), QStringLiteral("1"));
-    bool finished = false;
-    for (int attempt = 0; attempt < 3 && !finished; ++attempt) {
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(self, {filter});
-        ASSERT_TRUE(child.waitForStarted()) << child.errorString().toStdString();
-        if (!child.waitForFinished(30000)) {
-            child.kill();
-            child.waitForFinished();
-            continue;
-        }
-        finished = true;
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(self, {filter});
+    ASSERT_TRUE(child.waitForStarted(30000)) << child.errorString().toStdString();
+    const bool finished = child.waitForFinished(60000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished(10000);
     }
-    EXPECT_TRUE(finished) << "the test backend hung in every attempt";
+    EXPECT_TRUE(finished) << "an acquisition did not end\n" << child.readAll().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
 }
 
 TEST_F(ScanTest, TheDeviceChoiceListsTheDevicesAndKeepsThePick)

@@ -17,6 +17,15 @@
 // numbers below (ScanErrorText gives its text); a cancelled scan reports
 // nothing. When ACQUIRE returns the owner is enabled again.
 //
+// ACQUIRE never waits unbounded on a device: a cancel is sent from a thread
+// of its own; a device that has not stopped a few seconds after a cancel
+// ends the acquisition with SCANERRORTRANSFER, and one that does not let go
+// a few seconds after its pictures are in (a failed transfer included)
+// ends it with what the scan reported. The scan's thread is then left
+// inside its backend, owning what it uses, and SANE is not ended under it.
+// An event loop ended from outside (the program quits) ends the acquisition
+// at once, the scan cancelled and not waited for.
+//
 // SANE itself is started when the first scanner object needs it and ended
 // when the last one goes (on a worker thread: ending can wait on network
 // time-outs). Listing the devices can take seconds for the same reason: a
@@ -25,7 +34,9 @@
 // that worker is still inside SANE waits for it about a second and a half at
 // most, then ends at once with its exit code, the exit handlers registered
 // before that point not run (the backends' among them, which would tear
-// down what the worker still uses).
+// down what the worker still uses). A program that ends while a scan's
+// thread is still inside SANE does not wait for it at all: it ends at once
+// in the same way.
 #pragma once
 
 #include "platform/draw/draw.h"

@@ -26,6 +26,7 @@
 #include <functional>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -75,6 +76,12 @@ namespace {
 // first of all in the program's end, as the GUI thread's thread-local objects
 // go (before every exit handler, whether main returns or exit is called). The
 // session itself is never destroyed for the same reason.
+//
+// A scan runs on a thread of its own, which holds the session (as a user)
+// while it is inside SANE, so SANE is never ended under it. A backend can
+// keep such a thread for ever (SANE's reader-thread code can deadlock in a
+// cancel): the acquisition then ends without it, and the program, when it
+// ends, does not wait for it at all but ends at once, as above.
 
 // How long an ending program waits for a job of the worker.
 constexpr std::chrono::milliseconds WAITATEXIT{1500};
@@ -101,6 +108,7 @@ struct Session {
     bool working = false;         // a job runs
     bool workerMade = false;
     bool programEnding = false;   // no job starts any more
+    int scans = 0;                // scan threads inside SANE (each one a user)
 
     // Runs a job on the worker thread, after the ones before it; never waits.
     void background(std::function<void()> job)
@@ -137,14 +145,16 @@ struct Session {
     }
 
     // The program ends: true when the worker has nothing more to do within
-    // the wait (no job starts after this), false when a job still runs.
+    // the wait (no job starts after this) and no scan is inside SANE, false
+    // otherwise. A scan inside SANE is not waited for: its backend may never
+    // come back.
     bool quiet()
     {
         std::unique_lock<std::mutex> lock(mutex);
-        if (!programEnding)
-            changed.wait_for(lock, WAITATEXIT, [this] { return !working && jobs.empty(); });
+        if (!programEnding && scans == 0)
+            changed.wait_for(lock, WAITATEXIT, [this] { return scans > 0 || (!working && jobs.empty()); });
         programEnding = true;
-        return !working;
+        return !working && scans == 0;
     }
 
     // The last user has gone (lock held): SANE ends, here on the worker.
@@ -214,8 +224,39 @@ void leaveSession()
     });
 }
 
+// A scan's thread holds the session from its start until it leaves SANE
+// (the caller has joined the session).
+void holdForScan()
+{
+    Session& s = saneSession();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    ++s.users;
+    ++s.scans;
+}
+
+void releaseAfterScan()
+{
+    Session& s = saneSession();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        --s.scans;
+        s.changed.notify_all();
+    }
+    leaveSession();
+}
+
 // Called on the worker before it lists the devices (none: straight on).
 std::atomic<ListingGateFn> listingGate{nullptr};
+
+// Called before each call of a scan into a backend that can wait (none:
+// straight on).
+std::atomic<BackendGateFn> backendGate{nullptr};
+
+void atBackend(const char* call)
+{
+    if (const BackendGateFn gate = backendGate.load(std::memory_order_acquire))
+        gate(call);
+}
 
 // Asks for the device list on the worker once a session (the caller has
 // joined it). The worker holds the session until the list is in.
@@ -293,18 +334,32 @@ bool isFeeder(const QString& source)
 }
 
 // ---------------------------------------------------------------------------
-// What the worker and the GUI thread share during one acquisition.
+// What the scan's thread and the GUI thread share during one acquisition.
+// Each thread holds it by a shared pointer: a scan's thread that a backend
+// keeps beyond the acquisition still owns everything it touches.
 
 struct Shared {
     std::mutex mutex;
     std::deque<QImage> pictures;     // finished, not yet handed over
-    SANE_Handle handle = nullptr;    // open device (for a cancel from the GUI thread)
     int page = 0;                    // the picture being scanned (1-based)
     int percent = 0;
     int error = -1;                  // -1: none
     QString status;
     std::atomic<bool> cancelled{false};
-    std::atomic<bool> finished{false};
+    std::atomic<bool> transferred{false};   // no more pictures come; the device is let go
+    std::atomic<bool> finished{false};      // the device is closed
+
+    // The open device. Every cancel of the scan is sent under this lock, and
+    // the handle is let go under it before the device is closed: a cancel
+    // from another thread never reaches a closed device. The user's cancel
+    // reaches the device only while the scan's thread waits in a read (a
+    // cancel that crosses the start of a scan can leave a backend's reader
+    // thread running after the backend has gone). Only the scan's own
+    // threads take the lock (a backend's cancel can wait for ever).
+    std::mutex deviceMutex;
+    SANE_Handle handle = nullptr;
+    bool reading = false;      // the scan's thread is in a read
+    bool cancelSent = false;   // the user's cancel
 
     // A failure once the user cancelled is the cancel's doing: not reported.
     void fail(int number, const QString& why)
@@ -315,7 +370,47 @@ struct Shared {
             status = why;
         }
     }
+
+    // Asks the open device to stop: for the user, once, when the scan's
+    // thread is in a read (it sees the cancel before any other call); for
+    // the scan's own end, always.
+    void stopDevice(bool scanEnds)
+    {
+        std::lock_guard<std::mutex> lock(deviceMutex);
+        if (!handle || (!scanEnds && (cancelSent || !reading)))
+            return;
+        cancelSent = true;
+        atBackend("sane_cancel");
+        sane_cancel(handle);
+    }
+
+    // Before and after each read: false when the scan was cancelled (no
+    // read then).
+    bool beginRead()
+    {
+        std::lock_guard<std::mutex> lock(deviceMutex);
+        if (cancelled)
+            return false;
+        reading = true;
+        return true;
+    }
+    void endRead()
+    {
+        std::lock_guard<std::mutex> lock(deviceMutex);
+        reading = false;
+    }
 };
+
+// Asks the scan to stop on a thread of its own, which holds the shared
+// state for as long as the backend keeps it.
+void stopOffThisThread(const std::shared_ptr<Shared>& s)
+{
+    try {
+        std::thread([s] { s->stopDevice(false); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the scan stops at its next read.
+    }
+}
 
 // The option of that name of an open device and its number, null when the
 // device has none.
@@ -449,6 +544,7 @@ bool readPicture(SANE_Handle h, Shared* s, QImage* out)
     for (int frame = 0;; ++frame) {
         if (frame > 0) {
             // The next pass of a three-pass picture.
+            atBackend("sane_start");
             const SANE_Status st = sane_start(h);
             if (st == SANE_STATUS_CANCELLED || s->cancelled)
                 return false;
@@ -482,7 +578,11 @@ bool readPicture(SANE_Handle h, Shared* s, QImage* out)
         }
         for (;;) {
             SANE_Int len = 0;
+            if (!s->beginRead())
+                return false;
+            atBackend("sane_read");
             st = sane_read(h, reinterpret_cast<SANE_Byte*>(buf.data()), SANE_Int(buf.size()), &len);
+            s->endRead();
             if (st == SANE_STATUS_EOF)
                 break;
             if (st == SANE_STATUS_CANCELLED || s->cancelled)
@@ -523,19 +623,22 @@ bool readPicture(SANE_Handle h, Shared* s, QImage* out)
     return true;
 }
 
-// The worker: opens the device, sets the options, scans one picture (or
-// every sheet of a feeder) and closes it.
-void scanWorker(Shared* s, QByteArray device, std::vector<std::pair<QString, QString>> options)
+// The scan's thread: opens the device, sets the options, scans one picture
+// (or every sheet of a feeder) and closes it. It holds the session (taken
+// for it by the acquisition) and lets it go as it leaves SANE.
+void scanDevice(Shared* s, const QByteArray& device, const std::vector<std::pair<QString, QString>>& options)
 {
     SANE_Handle h = nullptr;
+    atBackend("sane_open");
     SANE_Status st = sane_open(device.constData(), &h);
     if (st != SANE_STATUS_GOOD || !h) {
         s->fail(SCANERROROPENSOURCE, QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(device), statusText(st)));
+        s->transferred = true;
         s->finished = true;
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(s->mutex);
+        std::lock_guard<std::mutex> lock(s->deviceMutex);
         s->handle = h;
     }
     bool ok = true;
@@ -555,6 +658,9 @@ void scanWorker(Shared* s, QByteArray device, std::vector<std::pair<QString, QSt
             s->page = sheet;
             s->percent = 0;
         }
+        atBackend("sane_start");
+        if (s->cancelled)
+            break;   // cancelled before the sheet was started
         st = sane_start(h);
         if (st == SANE_STATUS_NO_DOCS && sheet > 1)
             break;   // the feeder is empty
@@ -578,13 +684,24 @@ void scanWorker(Shared* s, QByteArray device, std::vector<std::pair<QString, QSt
         if (!feeder)
             break;
     }
-    sane_cancel(h);
+    // No more pictures: the acquisition may end without waiting long for
+    // the device to let go (SANE's reader-thread code can hang in the cancel
+    // that ends every scan).
+    s->transferred = true;
+    s->stopDevice(true);
     {
-        std::lock_guard<std::mutex> lock(s->mutex);
+        std::lock_guard<std::mutex> lock(s->deviceMutex);
         s->handle = nullptr;
     }
+    atBackend("sane_close");
     sane_close(h);
     s->finished = true;
+}
+
+void scanWorker(std::shared_ptr<Shared> s, QByteArray device, std::vector<std::pair<QString, QString>> options)
+{
+    scanDevice(s.get(), device, options);
+    releaseAfterScan();
 }
 
 // ---------------------------------------------------------------------------
@@ -609,12 +726,13 @@ public:
             cancel_();
         return false;
     }
-    void show(int page, int percent)
+    void show(int page, int percent, bool stopping = false)
     {
-        const QString text = percent > 0 ? QStringLiteral("Scanning picture %1 . . . %2 %").arg(page).arg(percent)
-                                         : QStringLiteral("Scanning picture %1 . . .").arg(page);
-        if (CONTROL* c = CONTROLBYNAME(QStringLiteral("FIXEDTEXT1")); c && c->CAPTION() != text)
-            c->CAPTION(text);
+        const QString text = stopping      ? QStringLiteral("Stopping the scanner . . .")
+                             : percent > 0 ? QStringLiteral("Scanning picture %1 . . . %2 %").arg(page).arg(percent)
+                                           : QStringLiteral("Scanning picture %1 . . .").arg(page);
+        if (CONTROL* c = CONTROLBYNAME(QStringLiteral("FIXEDTEXT1")); c && c->TEXTVALUE() != text)
+            c->TEXTVALUE(text);
     }
 
 private:
@@ -651,7 +769,8 @@ struct SCANNER::Impl {
     QString chosen;
     std::vector<std::pair<QString, QString>> options;
     QString lastStatus;
-    Shared* running = nullptr;
+    std::shared_ptr<Shared> running;
+    QElapsedTimer cancelAsked;   // since the running scan was cancelled
     std::unique_ptr<QTimer> poll;
 
     bool session()
@@ -685,14 +804,13 @@ struct SCANNER::Impl {
         listed = true;
     }
 
+    // Never waits: the device is asked to stop from a thread of its own.
     void cancel()
     {
-        if (!running)
+        if (!running || running->cancelled.exchange(true))
             return;
-        running->cancelled = true;
-        std::lock_guard<std::mutex> lock(running->mutex);
-        if (running->handle)
-            sane_cancel(running->handle);
+        cancelAsked.start();
+        stopOffThisThread(running);
     }
 };
 
@@ -809,6 +927,18 @@ void cvd::scan::setListingGate(ListingGateFn fn)
     listingGate.store(fn, std::memory_order_release);
 }
 
+void cvd::scan::setBackendGate(BackendGateFn fn)
+{
+    backendGate.store(fn, std::memory_order_release);
+}
+
+int cvd::scan::scansInsideSane()
+{
+    Session& s = saneSession();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.scans;
+}
+
 bool SCANNER::ISACQUIRING() const
 {
     return d->running != nullptr;
@@ -824,6 +954,10 @@ QString SCANNER::LASTSTATUS() const
     return d->lastStatus;
 }
 
+// How long an acquisition waits for a device to stop after a cancel, or to
+// let go once its pictures are in, before it ends without it.
+constexpr qint64 kStopWaitMs = 3000;
+
 int SCANNER::ACQUIRE()
 {
     if (d->running)
@@ -837,8 +971,21 @@ int SCANNER::ACQUIRE()
     }
     const QByteArray device = SOURCE().toLocal8Bit();
 
-    Shared shared;
-    d->running = &shared;
+    // The scan's thread is never joined: it owns what it uses, and one that
+    // a backend keeps is left to itself.
+    auto shared = std::make_shared<Shared>();
+    holdForScan();
+    try {
+        std::thread(scanWorker, shared, device, d->options).detach();
+    } catch (const std::system_error&) {
+        releaseAfterScan();
+        d->lastStatus = QStringLiteral("no thread could be started for the scan");
+        if (d->onError)
+            d->onError(SCANERRORNOMEMORY);
+        return 0;
+    }
+    d->running = shared;
+    d->cancelAsked.invalidate();
     WEAK<WINDOW> owner = d->owner;
     const bool ownerWasEnabled = owner && owner->ISENABLED();
     if (owner && ownerWasEnabled)
@@ -847,8 +994,12 @@ int SCANNER::ACQUIRE()
     box->show(1, 0);
     box->SHOW();
 
-    std::thread worker(scanWorker, &shared, device, d->options);
-
+    // How the wait ended: the loop ended from outside (the program ends),
+    // the device closed, the pictures are in but the device did not let go
+    // in time, or a cancel was not honoured in time.
+    enum class Ending { Outside, Closed, NotLetGo, NotStopped };
+    Ending ending = Ending::Outside;
+    QElapsedTimer lettingGo;
     int delivered = 0;
     bool delivering = false;
     QEventLoop loop;
@@ -857,27 +1008,30 @@ int SCANNER::ACQUIRE()
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (delivering)
             return;   // a picture handler's own dialog is running
+        // Read before the pictures are taken: every picture comes before these.
+        const bool transferred = shared->transferred;
+        const bool finished = shared->finished;
         int page, percent;
         {
-            std::lock_guard<std::mutex> lock(shared.mutex);
-            page = shared.page;
-            percent = shared.percent;
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            page = shared->page;
+            percent = shared->percent;
         }
         if (box)
-            box->show(std::max(1, page), percent);
+            box->show(std::max(1, page), percent, d->cancelAsked.isValid() && !transferred);
         for (;;) {
             QImage picture;
             {
-                std::lock_guard<std::mutex> lock(shared.mutex);
-                if (shared.pictures.empty())
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                if (shared->pictures.empty())
                     break;
-                picture = std::move(shared.pictures.front());
-                shared.pictures.pop_front();
+                picture = std::move(shared->pictures.front());
+                shared->pictures.pop_front();
             }
             const PACKEDDIB dib = PACKEDDIB::FromImage(picture);
             picture = QImage();
             if (dib.IsNull()) {
-                shared.fail(SCANERRORNOMEMORY, QStringLiteral("the picture is too large"));
+                shared->fail(SCANERRORNOMEMORY, QStringLiteral("the picture is too large"));
                 continue;
             }
             ++delivered;
@@ -886,25 +1040,48 @@ int SCANNER::ACQUIRE()
                 d->onPicture(dib);
             delivering = false;
         }
-        if (shared.finished) {
-            std::lock_guard<std::mutex> lock(shared.mutex);
-            if (shared.pictures.empty())
+        if (finished) {
+            ending = Ending::Closed;
+            loop.quit();
+        } else if (transferred) {
+            if (!lettingGo.isValid())
+                lettingGo.start();
+            else if (lettingGo.hasExpired(kStopWaitMs)) {
+                ending = Ending::NotLetGo;
                 loop.quit();
+            }
+        } else if (d->cancelAsked.isValid() && d->cancelAsked.hasExpired(kStopWaitMs)) {
+            ending = Ending::NotStopped;
+            loop.quit();
         }
     });
     poll.start();
     loop.exec();
     poll.stop();
-    worker.join();
+    if (ending == Ending::Outside)
+        d->cancel();   // the program ends: the scan is stopped, not waited for
 
     box.RESET();
     if (owner && ownerWasEnabled)
         owner->ENABLE();
-    d->running = nullptr;
-    if (shared.error >= 0) {
-        d->lastStatus = shared.status;
-        if (d->onError)
-            d->onError(shared.error);
+    d->running.reset();
+    int error = -1;
+    switch (ending) {
+    case Ending::Outside:
+        break;
+    case Ending::NotStopped:
+        error = SCANERRORTRANSFER;
+        d->lastStatus = QStringLiteral("the scanner did not stop when the scan was cancelled");
+        break;
+    case Ending::Closed:
+    case Ending::NotLetGo: {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        error = shared->error;
+        d->lastStatus = shared->status;
+        break;
     }
+    }
+    if (error >= 0 && d->onError)
+        d->onError(error);
     return delivered;
 }

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# e2e_scanstuck.sh <program> <cvd_mkdata> <data sources> <output folder>
+# Under a virtual X server, scans into the picture library from "&Graphics
+# Manager" twice, each time in a program of its own that then ends by Exit:
+# first from SANE's test device with its transfer jammed (the error is
+# shown), then from a device whose read and whose cancel never return
+# ($out/sane/libsane-cvdjam.so.1): the "Scanning" box waits, Cancel ends it
+# with the error a few seconds on, and Exit still ends the program at once.
+# Screenshots: e2e_scanstuck_jammed.png, e2e_scanstuck_scanning.png,
+# e2e_scanstuck_stopping.png (just after Cancel), e2e_scanstuck_error.png,
+# e2e_scanstuck_after.png.
+set -u
+prog=$1 mkdata=$2 sources=$3 out=$4
+
+[ -f "$out/sane/libsane-cvdjam.so.1" ] || { echo "FAIL: the jammed backend was not built"; exit 1; }
+. "$(dirname "$0")/../e2e/prepare.sh"
+# SANE's test backend, every read of its transfers failing with a paper jam.
+mkdir -p "$work/jammed" "$work/stuck"
+echo test >"$work/jammed/dll.conf"
+printf 'number_of_devices 1\nresolution 25.0\nbr_x 40.0\nbr_y 20.0\nread-status-code "SANE_STATUS_JAMMED"\n' \
+  >"$work/jammed/test.conf"
+# Only the device that never stops.
+echo cvdjam >"$work/stuck/dll.conf"
+
+cat >"$work/inside.sh" <<'INSIDE'
+set -u
+prog=$1 data=$2 out=$3 work=$4
+fail() { echo "FAIL: $*"; import -window root "$out/e2e_scanstuck_failed.png" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
+. "$work/xwindows.sh"
+click_in() {
+  local id; id=$(wait_window "$1") || fail "no window \"$1\""
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  xdotool mousemove --window "$id" "$2" "$3" click 1
+  sleep 0.5
+  alive "click in $1"
+}
+shot() { sleep 0.6; import -window root "$out/$1"; }
+mgr="Select an image"
+open_manager() {
+  wait_window "$main" >/dev/null || fail "no main window"
+  sleep 1
+  keys_to "$main" alt+s Right g
+  wait_window "$mgr" >/dev/null || fail "\"&Graphics Manager\" opened nothing"
+  sleep 1   # the device list comes from a worker thread
+}
+# "S&can new image" and "&Cancel" share Alt+C: the buttons are clicked (the
+# dialog font's base units are 6 x 13: Scan at 8,213 74x12, Cancel at
+# 102,192 34x12 dialog units).
+scan() { click_in "$mgr" 67 356; }
+close_manager() { click_in "$mgr" 178 322; gone "$mgr" || fail "Cancel left the manager open"; }
+
+# 1. A jammed transfer: its error is shown, the progress box goes.
+start SANE_CONFIG_DIR="$work/jammed"
+open_manager
+scan
+wait_window "Scanner error" >/dev/null || fail "no error box after a jammed transfer"
+shot e2e_scanstuck_jammed.png
+keys_to "Scanner error" Return
+gone "Scanner error" || fail "the error box stayed open"
+gone "Scanning" || fail "the progress box stayed after the jammed transfer"
+ls "$data/assets" | grep -qi '^scan' && fail "a jammed transfer left a picture"
+close_manager
+exit_program
+
+# 2. A device that never stops: the box waits until Cancel, then the error.
+start SANE_CONFIG_DIR="$work/stuck" LD_LIBRARY_PATH="$out/sane"
+open_manager
+scan
+wait_window "Scanning" >/dev/null || fail "no progress box"
+sleep 2
+gone_now() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+gone_now "Scanning" && fail "the scan of the jammed device ended by itself"
+shot e2e_scanstuck_scanning.png
+keys_to "Scanning" alt+c
+shot e2e_scanstuck_stopping.png
+wait_window "Scanner error" >/dev/null || fail "no error box after Cancel"
+shot e2e_scanstuck_error.png
+keys_to "Scanner error" Return
+gone "Scanner error" || fail "the error box stayed open"
+gone "Scanning" || fail "the progress box stayed after Cancel"
+alive "the cancelled scan"
+shot e2e_scanstuck_after.png
+close_manager
+t0=$(date +%s%N)
+exit_program
+t1=$(date +%s%N)
+echo "Exit ended the program $(( (t1 - t0) / 1000000 )) ms after the menu keys"
+exit 0
+INSIDE
+run_inside
+finish e2e_scanstuck_jammed.png e2e_scanstuck_scanning.png e2e_scanstuck_stopping.png e2e_scanstuck_error.png e2e_scanstuck_after.png
