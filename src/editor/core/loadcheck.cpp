@@ -24,7 +24,8 @@ QString DescriptorFault(const OBJECTSPEC& spec)
         return {};
     const QChar kind = spec.KIND();
     if (!QStringLiteral("DNRBI").contains(kind))
-        return QStringLiteral("the object kind %1 (column 80) is none of D, N, R, B and I; the object is left out")
+        return QStringLiteral("the object kind %1 (column 80) is none of D, N, R, B and I; the object is not shown; "
+                              "kept as stored")
             .arg(Shown(kind));
     static const char* const names[] = {"left edge", "bottom edge", "width", "height"};
     for (int i = 0; i < 4; ++i) {

@@ -53,7 +53,12 @@ TEST(LoadCheck, DescriptorsThatCannotBeBuiltAreNamedWithTheirFault)
             EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
         } else {
             EXPECT_TRUE(fault.contains(c.fault)) << fault.toStdString();
-            EXPECT_TRUE(fault.contains("left out"));
+            // An object of a kind this program does not know is kept byte
+            // for byte and only not drawn: the message says so.
+            const bool known = QStringLiteral("DNRBI").contains(c.spec.KIND());
+            EXPECT_TRUE(fault.contains(known ? "left out" : "the object is not shown; kept as stored"))
+                << fault.toStdString();
+            EXPECT_EQ(fault.contains("left out"), known) << fault.toStdString();
         }
     }
 }
