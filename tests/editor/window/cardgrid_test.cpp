@@ -1,6 +1,8 @@
 // Card grids in the layout window: the free-space picture chosen in the
 // picture picker, and the count of card grids the print dialog asks for.
 #include "fixture.h"
+#include "support/paintrun.h"
+#include "fields/boardkind.h"
 
 #include "fields/fieldkind.h"
 #include "library/library.h"
@@ -163,8 +165,9 @@ TEST_F(CardGridTest, HeadersTakeTheSetsHeaderSpecWhateverTheSlotTextSays)
     EXPECT_TRUE(ot.at(0).endsWith(QStringLiteral("assets\\freespot.bmp\r\n"))) << ot.at(0).toStdString();
 }
 
-// PREVIEW MODE shows each grid with the sample board its control dealt: the
-// squares the grid shows in the other modes.
+// PREVIEW MODE shows each grid with the sample board its control dealt (the
+// squares the grid shows in the other modes), exactly as a form prints a card
+// that is dealt that board: the same drawing in the same box.
 TEST_F(CardGridTest, ThePreviewShowsTheBoardEachGridDealt)
 {
     std::vector<Record> recs;
@@ -195,14 +198,14 @@ TEST_F(CardGridTest, ThePreviewShowsTheBoardEachGridDealt)
             SelectYUpMapping(dc, canvas.height());
             FieldKindOf(QLatin1Char('B'))->PAINT(PAINTJOB{PAINTPURPOSE::PREVIEW, dc, w->MODEL(), n, canvas});
         });
-        // The control's own picture of its board, where the preview puts a card.
-        const CANVASBOX b = w->MODEL().BOX(n);
-        const QImage own = Draw(canvas, [&](DC& dc) {
-            SelectYUpMapping(dc, canvas.height());
-            if (HMETAFILE m = grid->GETMETA(grid->ASET))
-                dc.PlayMetafile(*m, b.X, b.TOP() - 3, b.RIGHT(), b.Y);
+        const QList<int> places = SampleBoardPlaces(grid->ASET, w->MODEL());
+        ASSERT_EQ(places.size(), 25);
+        EXPECT_EQ(places.count(-1), 1) << "every square but the centre is an item of the set";
+        TESTPAINTRUN run(w->MODEL(), 1, QStringLiteral("1"), {}, {BoardValuesOfPlaces(places)});
+        const QImage printed = Draw(canvas, [&](DC& dc) {
+            FieldKindOf(QLatin1Char('B'))->PAINT(PAINTJOB{PAINTPURPOSE::PRINT, dc, w->MODEL(), n, canvas, &run});
         });
-        EXPECT_EQ(preview, own);
+        EXPECT_EQ(preview, printed);
     }
 }
 
