@@ -104,7 +104,8 @@ public:
     bool OWNS(const WINDOW* c) const override { return dynamic_cast<const BCONTROL*>(c) != nullptr; }
     WINDOW* BUILD(FIELDHOST& host, const OBJECTSPEC& spec, int slot) const override
     {
-        if (spec.ISBLANK() || spec.KIND() != QLatin1Char('B'))
+        // A grid of a damaged size is kept as stored and not shown.
+        if (spec.ISBLANK() || spec.KIND() != QLatin1Char('B') || CardGridSizeAbsurd(spec))
             return nullptr;
         auto* c = new BCONTROL(host.HOSTWINDOW(), 5000 + slot, SpecOrigin(spec), SpecSize(spec));
         c->DISABLE();
@@ -133,7 +134,7 @@ public:
     FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::CARDGRID; }
     void PAINT(const PAINTJOB& job) const override
     {
-        if (job.LAYOUT.KIND(job.SLOTNO) != SLOTKIND::GRID)
+        if (job.LAYOUT.KIND(job.SLOTNO) != SLOTKIND::GRID || CardGridSizeAbsurd(job.SPEC()))
             return;
         if (job.PURPOSE == PAINTPURPOSE::PREVIEW)
             PaintPreview(job);

@@ -209,6 +209,49 @@ TEST_F(CardGridTest, ThePreviewShowsTheBoardEachGridDealt)
     }
 }
 
+// A stored card grid of an absurd size (60000 x 60000 design pixels) is
+// named once, with its layout and slot, when the layout opens; it is neither
+// shown nor painted (no black bands over the canvas or the form) and the
+// save keeps it as stored.
+TEST_F(CardGridTest, AGridOfAnAbsurdSizeIsNamedOnceAndNotDrawn)
+{
+    const QString font = QStringLiteral("!  7270000Times New Roman");
+    const QString huge = Spec(font, 10, 10, 60000, 60000, QStringLiteral("V0000000"), QLatin1Char('B'));
+    StoreLayout("BI50", "Huge", {Spec(font, 230, 80, 200, 240, QStringLiteral("V0000000"), QLatin1Char('B')), huge},
+                {QStringLiteral("freespot.bmp\r\n"), QStringLiteral("freespot.bmp\r\n")});
+    GuiTest::ClearBoxes();
+    Choose(1, "BI50", "Huge");
+    w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    const QString text = GuiTest::Boxes().at(0).TEXT;
+    EXPECT_TRUE(text.contains(QStringLiteral("layout \"Huge\" of format BI50"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Slot 2: the card grid's size 60000 x 60000 is beyond any sheet")))
+        << text.toStdString();
+    EXPECT_NE(w->SLOTS().AT(1).CONTROL, nullptr);
+    EXPECT_EQ(w->SLOTS().AT(2).CONTROL, nullptr);
+    w->FORMVIEW();
+    const QSize canvas(w->NENDX(), w->NTOPY());
+    auto dark = [](QRgb c) { return qGray(c) < 60; };
+    for (const PAINTPURPOSE purpose : {PAINTPURPOSE::PREVIEW, PAINTPURPOSE::PRINT}) {
+        TESTPAINTRUN run(w->MODEL(), 1, QStringLiteral("1"), {}, {BoardValuesOfPlaces({})});
+        const QImage painted = Draw(canvas, [&](DC& dc) {
+            if (purpose == PAINTPURPOSE::PREVIEW)
+                SelectYUpMapping(dc, canvas.height());
+            FieldKindOf(QLatin1Char('B'))->PAINT(PAINTJOB{purpose, dc, w->MODEL(), 2, canvas, &run});
+        });
+        EXPECT_EQ(CountPixels(painted, dark), 0);
+    }
+    // The whole canvas as the window paints it: the good grid's ink, no band.
+    const QImage shown = Draw(canvas, [&](DC& dc) { w->EXPOSE(dc); });
+    EXPECT_LT(CountPixels(shown, dark), canvas.width() * canvas.height() / 10);
+    SaveAs("Huge");
+    w->MARKCHANGED();
+    ASSERT_TRUE(w->SAVE());
+    EXPECT_EQ(Stored("BI50", "Huge", QStringLiteral("OB")).value(1), huge);
+    EXPECT_EQ(GuiTest::Boxes().size(), 1) << "told once";
+}
+
 // "Add &bingo card" places the 277 x 332 grid at the add point, kept 26
 // pixels inside the right and top edges and at least 22 from the left and
 // bottom ones (a custom canvas of 450 x 500), and brings it to the front.
