@@ -81,8 +81,6 @@ QString LAYOUTDOC::SLOTTEXT(int n) const
 {
     const LAYOUTSLOTS::ENTRY& e = SLOTS.AT(n);
     switch (KIND(n)) {
-    case SLOTKIND::NUMBER:
-        return QString();
     case SLOTKIND::RICH:
         return e.RICH ? e.RICH->VALUE() : e.TEXT;
     case SLOTKIND::IMAGE:

@@ -82,13 +82,14 @@ TEST_F(LayoutDocTest, LoadingGivesEachSlotItsKindAndTypedParts)
     EXPECT_FALSE(m.ISFRAME(2));
     EXPECT_TRUE(m.PICTUREFILE(4).isEmpty());
 
-    // The rotatable text keeps its lines as stored; the number field has no text.
+    // The rotatable text keeps its lines as stored; the number field shows
+    // no text and keeps the one its record held.
     EXPECT_EQ(m.SLOTTEXT(4), QStringLiteral(" Turned\r\ntext "));
     EXPECT_EQ(TrimBlanks(m.FONT(4)), QStringLiteral("10-1370000Arial"));
     EXPECT_EQ(m.ALIGNMENT(4), QLatin1Char('L'));
     EXPECT_EQ(m.ALIGNMENT(6), QLatin1Char('R'));
     EXPECT_EQ(m.ROTATIONLETTER(6), QLatin1Char('C'));
-    EXPECT_TRUE(m.SLOTTEXT(6).isEmpty());
+    EXPECT_EQ(m.SLOTTEXT(6), QStringLiteral("ignored"));
 
     // The card grid: a free-space picture found elsewhere goes by its bare
     // name; the header font is what the slot text names.
@@ -115,8 +116,9 @@ TEST_F(LayoutDocTest, TheSaveCompressesAndWritesWhatIsHeldForObjectsWithoutACont
     EXPECT_EQ(out.OT.at(0), kRtf);
     EXPECT_EQ(out.OT.at(1), QStringLiteral("logo.bmp"));   // blank-trimmed when loaded
     EXPECT_EQ(out.OT.at(3), QStringLiteral(" Turned\r\ntext "));
-    EXPECT_EQ(out.OT.at(4), QString());
+    EXPECT_EQ(out.OT.at(4), QStringLiteral("ignored"));   // the number field's, as its record held it
     EXPECT_EQ(out.OT.at(5), QStringLiteral("C:\\elsewhere\\freespot.bmp\r\n!  7270000Times New Roman"));
+    EXPECT_EQ(out.OT.at(6), QStringLiteral("other"));     // an object of an unknown kind, as stored
     // An edited rich text saves as it is now.
     m.RICH(1)->SETALIGNMENT(PFA_LEFT);
     EXPECT_NE(m.SAVEFIELDS().OT.at(0), kRtf);

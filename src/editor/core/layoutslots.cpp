@@ -34,7 +34,8 @@ QString LoadedSlotText(const OBJECTSPEC& spec, const QString& stored)
     case 'I':
         return TrimBlanks(stored);
     default:
-        return QString();
+        // A number field's OT and an unknown object's are kept as stored.
+        return stored;
     }
 }
 
@@ -191,8 +192,8 @@ LAYOUTFIELDS LAYOUTSLOTS::SAVEFIELDS(const std::function<CONTROLVIEW(const WINDO
             const CONTROLVIEW v = view(e.CONTROL);
             e.SPEC.SETGEOMETRY(v.BOX, false);
             out.OB << e.SPEC.TEXT();
-            // A number field has no slot text: its OT is written empty.
-            out.OT << (e.SPEC.KIND() == QLatin1Char('N') ? QString() : v.TEXT);
+            // A number field shows no slot text: its OT is written as held.
+            out.OT << (e.SPEC.KIND() == QLatin1Char('N') ? e.TEXT : v.TEXT);
         } else {
             out.OB << e.SPEC.TEXT();
             out.OT << e.TEXT;

@@ -28,7 +28,8 @@ struct LAYOUTFIELDS {
 
 // What the save reads of a slot's control: its box on the canvas and the slot
 // text it holds (the picture file, the rotatable text, the rich text, the card
-// grid's free-space picture + CR LF + header font; empty for a number field).
+// grid's free-space picture + CR LF + header font). A number field shows no
+// text: the save writes the text its slot held.
 struct CONTROLVIEW {
     CANVASBOX BOX;
     QString TEXT;
@@ -78,8 +79,10 @@ public:
 
     // Reads a layout record's OB and OT fields into the slots (no controls):
     // a blank descriptor gives a free slot; the slot text is OTn as stored for
-    // "D" and "R", blank-trimmed for "B" and "I", empty for "N" and for any
-    // other kind letter. Missing fields read as empty.
+    // "D" and "R", blank-trimmed for "B" and "I", and kept as stored for "N"
+    // (which shows none) and for any other kind letter (an object this
+    // program does not show, written back as it was). Missing fields read as
+    // empty.
     void LOAD(const LAYOUTFIELDS& fields);
 
     // The first free slot, or 0; a failed search sets OUTOFOBJECTS.
