@@ -17,6 +17,8 @@ void SERVICES::INSTALL()
     ERRORUI() = ShowErrorBox;
     ERRORQUIT() = QuitClosingTables;
     WARNINGUI() = ShowWarningBox;
+    // A wait for a lock held elsewhere: the busy pointer and the status bar.
+    BUSYWAITUI() = SHOWWAITING;
     FONTPICKER() = FontSelectDialog();
     TEXTFORMAT() = ShellTextFormat();
     // The windows of the subsystems the main window opens.

@@ -36,11 +36,13 @@ public:
     // ---- Every seam of the program, bottom up by module ----
     // platform/sys: the central error handler's log folder (empty: the data
     // folder), its box, its quit action; the warning box; the desktop's
-    // opener of web pages and files.
+    // opener of web pages and files; what a wait for a lock held elsewhere
+    // shows.
     static QString& ERRORLOGFOLDER() { return ErrorLogFolder().edit(); }
     static auto& ERRORUI() { return ErrorUi().edit(); }
     static auto& ERRORQUIT() { return ErrorQuitAction().edit(); }
     static auto& WARNINGUI() { return WarningUi().edit(); }
+    static auto& BUSYWAITUI() { return BusyWaitUi().edit(); }
     static auto& DESKTOPOPENER() { return DesktopOpener().edit(); }
     // platform/gui: what the program says when no display can be reached.
     static auto& NODISPLAY() { return NoDisplayAction().edit(); }

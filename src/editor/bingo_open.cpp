@@ -10,6 +10,7 @@
 #include "fields/core/gridplace.h"
 #include "fields/fieldkind.h"
 #include "platform/files/files.h"
+#include "platform/sys/error.h"
 #include "render/card_grid.h"
 #include "shell/core/recent.h"
 #include "shell/core/shelldefs.h"
@@ -44,6 +45,9 @@ STANDARDSHELLWINDOW* BINGO::SHELLOWNER() const
 
 void BINGO::POSTINIT(const QString& code)
 {
+    // The opening meets layout.dbf several times (the window's own table
+    // object, the chooser's lists, the loading): a damaged file is told once.
+    const ERRORONCE opening;
     record_.OLSV = std::make_unique<LAYOUTS>(std::nullopt, true, false);
     slots_.CLEAR();
     model_.FORMAT = FORMATRECORD();

@@ -11,9 +11,12 @@
 #include "editor/core/layoutnames.h"
 #include "editor/core/opening.h"
 #include "platform/dbf/dbf.h"
+#include "platform/sys/error.h"
 #include "tables/tables.h"
 
 #include <QDateTime>
+
+#include <optional>
 
 namespace {
 
@@ -46,15 +49,23 @@ bool BINGO::SAVE()
     const QString name = TrimBlanks(answer.CLAY);
     const QString key = LayoutNameKey(name);
     LAYOUTS& lsv = *record_.OLSV;
+    // The save reports its own failure: an error of its writes goes to
+    // "Layout not saved", never to the error box in the middle of the save.
+    std::optional<ERRORCAPTURE> writing(std::in_place);
+    auto fail = [&](const QString& text) {
+        const QString told = writing->WITHCAUSE(text);
+        writing.reset();
+        return Refuse(this, told);
+    };
 
     const bool found = LocateLayout(lsv, record_.CFORMAT, key);
     if (found) {
         // Another layout's record is overwritten only under its lock.
         if (lsv.RECNO() != loadedRecno_ && !lsv.RLOCK(lsv.RECNO()))
-            return Refuse(this, QStringLiteral("Another workstation has the layout \"") + key +
-                                    QStringLiteral("\" open; it can not be overwritten now."));
+            return fail(QStringLiteral("Another workstation has the layout \"") + key +
+                        QStringLiteral("\" open; it can not be overwritten now."));
     } else if (!lsv.APPEND()) {
-        return Refuse(this, QStringLiteral("No record could be added to layout.dbf: ") + lsv.LASTERROR());
+        return fail(QStringLiteral("No record could be added to layout.dbf: ") + lsv.LASTERROR());
     }
     const int recno = lsv.RECNO();
     // Every edit of an object has written the model: the record is the model's.
@@ -76,7 +87,7 @@ bool BINGO::SAVE()
     values.append({QStringLiteral("TSTAMP"), SaveTimeStamp(now.time())});
     values.append({QStringLiteral("XTRA"), model_.CSETN});
     if (!lsv.PUTRECORD(values))
-        return Refuse(this, QStringLiteral("The layout could not be written to layout.dbf: ") + lsv.LASTERROR());
+        return fail(QStringLiteral("The layout could not be written to layout.dbf: ") + lsv.LASTERROR());
     edit_.LCHANGE = false;
     record_.CLAYOUT = name;
     CAPTION(CaptionAfterSave(model_.FORMAT.FODE, record_.CLAYOUT));
@@ -85,6 +96,7 @@ bool BINGO::SAVE()
     // The window now holds the record it wrote.
     if (recno != loadedRecno_ && lsv.RLOCK(recno))
         loadedRecno_ = recno;
+    writing.reset();
     if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
         shell->GETLAST5();
         if (TOOLBAR* tb = shell->GETTOOLBAR())

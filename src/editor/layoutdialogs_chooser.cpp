@@ -9,6 +9,7 @@
 
 #include "editor/core/layoutnames.h"
 #include "editor/core/descriptor.h"
+#include "platform/sys/error.h"
 #include "render/guihelpers.h"
 #include "tables/tables.h"
 
@@ -34,6 +35,9 @@ struct FormatLayouts {
 
 SELECTLAYOUTOUTCOME RunSelectLayout(WINDOW* owner, const SELECTLAYOUTINPUT& in)
 {
+    // Each list opens the tables anew: a damaged file is told once while the
+    // chooser is open.
+    const ERRORONCE opening;
     const auto dialog = MAKEOWNED<SELECTLAYOUT>(owner, in);
     dialog->SHOW();
     return dialog->OUTCOME();

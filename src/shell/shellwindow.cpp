@@ -177,6 +177,9 @@ PRINTINGDEVICE* STANDARDSHELLWINDOW::PRINTER()
 bool STANDARDSHELLWINDOW::POSTINIT()
 {
     const ERRORFRAME frame(QStringLiteral("STANDARDSHELLWINDOW:POSTINIT"));
+    // The start meets the tables several times (the merge, the recent
+    // list): a damaged file is told once.
+    const ERRORONCE opening;
     RunSettingsStep();
     SetFilesAsker ask = ask_;
     if (!ask) {
@@ -201,6 +204,7 @@ bool STANDARDSHELLWINDOW::POSTINIT()
 void STANDARDSHELLWINDOW::GETLAST5(bool lDisable)
 {
     const ERRORFRAME frame(QStringLiteral("STANDARDSHELLWINDOW:GETLAST5"), {ErrorArg(lDisable)});
+    const ERRORONCE rebuilding;
     RebuildRecent();
 
     auto menu = std::make_unique<STANDARDSHELLMENU>(this);

@@ -1,6 +1,8 @@
 #include "tables/formatrecord.h"
 
 #include "platform/dbf/dbf.h"
+#include "platform/sys/error.h"
+#include "platform/sys/sys.h"
 #include "tables/lookups.h"
 #include "tables/tables.h"
 
@@ -28,9 +30,12 @@ bool FORMATRECORD::operator==(const FORMATRECORD& o) const
 
 bool FORMATRECORD::SAVEADJUSTMENTS(DBSERVER& formats, const QString& foid, QString* error) const
 {
-    auto fail = [error](const QString& why) {
+    // The write reports its own failure, with the cause of an error of the
+    // engine; the error box never comes up in the middle of it.
+    const ERRORCAPTURE capture;
+    auto fail = [&](const QString& why) {
         if (error)
-            *error = why;
+            *error = capture.WITHCAUSE(why);
         return false;
     };
     if (!formats.USED())
@@ -47,10 +52,22 @@ bool FORMATRECORD::SAVEADJUSTMENTS(DBSERVER& formats, const QString& foid, QStri
 
 bool FORMATRECORD::SAVEADJUSTMENTS(const QString& foid, QString* error) const
 {
-    FORMATS formats;
-    const bool ok = SAVEADJUSTMENTS(formats, foid, error);
-    formats.CLOSE();
-    return ok;
+    QString why;
+    bool ok = false;
+    {
+        const ERRORCAPTURE capture;
+        FORMATS formats;
+        ok = SAVEADJUSTMENTS(formats, foid, &why);
+        formats.CLOSE();
+        why = capture.WITHCAUSE(why);
+    }
+    if (ok)
+        return true;
+    if (error)
+        *error = why;
+    else
+        ShowWarning(QStringLiteral("Printer adjustments not saved"), why);
+    return false;
 }
 
 const QStringList& FormatRecordFields()

@@ -47,7 +47,9 @@ struct FORMATRECORD {
     // into the record of format `foid` of the open formats.dbf, all or
     // nothing: on failure the record keeps its bytes and *error says why.
     bool SAVEADJUSTMENTS(DBSERVER& formats, const QString& foid, QString* error = nullptr) const;
-    // The same through formats.dbf of the data folder, opened and closed here.
+    // The same through formats.dbf of the data folder, opened and closed here;
+    // without `error` a failure is told in the warning box "Printer
+    // adjustments not saved".
     bool SAVEADJUSTMENTS(const QString& foid, QString* error = nullptr) const;
 
     bool operator==(const FORMATRECORD& other) const;

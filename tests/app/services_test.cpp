@@ -29,6 +29,7 @@ QList<SEAMCASE> EverySeam()
         {"ErrorQuitAction", [] { SERVICES::ERRORQUIT() = [](int) {}; }, [] { return bool(ErrorQuitAction()); }},
         {"WarningUi", [] { SERVICES::WARNINGUI() = [](const QString&, const QString&) {}; },
          [] { return bool(WarningUi()); }},
+        {"BusyWaitUi", [] { SERVICES::BUSYWAITUI() = [](const QString&) {}; }, [] { return bool(BusyWaitUi()); }},
         {"DesktopOpener", [] { SERVICES::DESKTOPOPENER() = [](const QUrl&) { return true; }; },
          [] { return bool(DesktopOpener()); }},
         {"NoDisplayAction", [] { SERVICES::NODISPLAY() = [] {}; }, [] { return bool(NoDisplayAction()); }},
@@ -108,6 +109,7 @@ TEST(Services, InstallPlugsInTheProgramsServicesAndResetTakesThemOut)
     EXPECT_TRUE(bool(ErrorUi()));
     EXPECT_TRUE(bool(ErrorQuitAction()));
     EXPECT_TRUE(bool(WarningUi()));
+    EXPECT_TRUE(bool(BusyWaitUi()));
     EXPECT_TRUE(bool(NoDisplayAction()));
     EXPECT_TRUE(bool(FontDialog()));
     EXPECT_TRUE(bool(TextFormatHooks()->READ));

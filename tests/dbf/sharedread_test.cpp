@@ -96,3 +96,54 @@ TEST_F(DbfSharedRead, ATableCutShortUnderAReaderGivesAReadErrorNotACrash)
     reader.GOTO(2);
     EXPECT_EQ(name(reader), S("name2"));
 }
+
+// A shared open of a header that counts more records than the file holds
+// reads the header again only while the file grows (another program's append
+// under way): a file that keeps its size is damaged at once, one that grows
+// to fit opens.
+TEST_F(DbfSharedRead, AHeaderThatDoesNotFitIsReadAgainOnlyWhileTheFileGrows)
+{
+    struct Case {
+        const char* name;
+        int missing;        // records the header counts beyond the file's end
+        bool appendsGoOn;   // each new reading finds one more record written
+    };
+    const Case cases[] = {
+        {"damaged: two records short, nothing grows", 2, false},
+        {"one record short, the append ends", 1, true},
+        {"three records short, the append goes on", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = makeMixed(S("grow.dbf"), 10);
+        const QByteArray whole = readBytes(p);
+        const int headerLen = int(uchar(whole.at(8))) | (int(uchar(whole.at(9))) << 8);
+        const int recordLen = int(uchar(whole.at(10))) | (int(uchar(whole.at(11))) << 8);
+        const int kept = headerLen + (10 - c.missing) * recordLen;
+        ASSERT_TRUE(writeBytes(p, whole.left(kept)));
+        int readings = 0;
+        DbSetTestHook([&](const char* point) {
+            if (QByteArray(point) != "open:header-unfit")
+                return;
+            ++readings;
+            if (c.appendsGoOn && readings <= c.missing)
+                ASSERT_TRUE(writeBytes(p, whole.left(kept + readings * recordLen)));
+        });
+        errors().clear();
+        {
+            DBSERVER t(p, true, true);
+            if (c.appendsGoOn) {
+                EXPECT_TRUE(t.USED()) << t.STATUS().toStdString();
+                EXPECT_EQ(t.RECCOUNT(), 10);
+                EXPECT_EQ(readings, c.missing);
+            } else {
+                EXPECT_FALSE(t.USED());
+                EXPECT_TRUE(t.STATUS().contains(S("grow.dbf"))) << t.STATUS().toStdString();
+                EXPECT_EQ(readings, 1);
+            }
+        }
+        DbSetTestHook(nullptr);
+        QFile::remove(p);
+        QFile::remove(path(S("grow.dbt")));
+    }
+}

@@ -13,6 +13,8 @@
 //   replace:written, replace:journal, replace:memo-renamed, replace:table-renamed
 //   move:journal, move:memo-renamed, move:table-renamed
 //   putrecord:memo-written, putrecord:record-written
+//   open:header-unfit (a shared open read a header that does not fit the file)
+//   lock:waiting (a wait for a lock held elsewhere, at each try that failed)
 #pragma once
 
 #include "platform/dbf/testhook_p.h"

@@ -348,3 +348,91 @@ TEST(Shuffle, OneFormulaForListsAndVectors)
     _SHAKEARRAY(none);
     EXPECT_EQ(Rand(), next) << "an empty array draws nothing";
 }
+
+// A writer that reports its own failure captures the errors of its writes:
+// no box, no end of the program (even for an error that cannot be ignored),
+// the operation fails as when ignored, the entry is still logged, and the
+// innermost capture keeps the error for the writer's message.
+TEST_F(ErrorTest, ACaptureKeepsTheErrorsOfItsScopeFromTheBox)
+{
+    int shown = 0;
+    SERVICES::ERRORUI() = [&](const ERRORINFO&) {
+        ++shown;
+        return ErrorChoice::Quit;
+    };
+    ERRORINFO full;
+    full.GENCODE = 24;
+    full.DESCRIPTION = "layout.dbt: No space left on device";
+    full.CANDEFAULT = false;
+    {
+        ERRORCAPTURE outer;
+        {
+            ERRORCAPTURE inner;
+            EXPECT_EQ(RaiseError(full), ErrorChoice::Ignore);
+            ERRORINFO second;
+            second.GENCODE = 21;
+            second.DESCRIPTION = "second";
+            RaiseError(second);
+            ASSERT_EQ(inner.ERRORS().size(), 2);
+            EXPECT_EQ(inner.CAUSE(), "layout.dbt: No space left on device");
+            EXPECT_EQ(inner.WITHCAUSE("Layout not saved"), "Layout not saved\nlayout.dbt: No space left on device");
+            EXPECT_EQ(inner.WITHCAUSE("layout.dbt: No space left on device"), "layout.dbt: No space left on device");
+        }
+        EXPECT_TRUE(outer.ERRORS().isEmpty());
+        EXPECT_TRUE(outer.CAUSE().isEmpty());
+        EXPECT_EQ(outer.WITHCAUSE("text"), "text");
+    }
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(quitCodes.empty());
+    EXPECT_EQ(log().count("GENCODE     : 24\n"), 1);
+    // Outside every capture the box is asked again.
+    RaiseError(full);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(quitCodes, std::vector<int>{24});
+}
+
+// While a window opens, each damaged file is told once: a second error about
+// the same file (however its name is spelled) is logged only and ignored;
+// another file is told; a retry the user asked for is asked about again; a
+// new opening tells the file again.
+TEST_F(ErrorTest, AnOpeningTellsEachDamagedFileOnce)
+{
+    QStringList shown;
+    ErrorChoice answer = ErrorChoice::Ignore;
+    SERVICES::ERRORUI() = [&](const ERRORINFO& e) {
+        shown << e.FILENAME;
+        return answer;
+    };
+    auto raise = [](const QString& file) {
+        ERRORINFO e;
+        e.GENCODE = 41;
+        e.FILENAME = file;
+        e.DESCRIPTION = file + ": the header counts 20 records, the file holds 3";
+        e.CANDEFAULT = true;
+        e.CANRETRY = true;
+        return RaiseError(e);
+    };
+    {
+        ERRORONCE opening;
+        EXPECT_EQ(raise("layout.dbf"), ErrorChoice::Ignore);
+        EXPECT_EQ(raise("layout.dbf"), ErrorChoice::Ignore);
+        EXPECT_EQ(raise(tmp.path() + "/LAYOUT.DBF"), ErrorChoice::Ignore);
+        EXPECT_EQ(raise("formats.dbf"), ErrorChoice::Ignore);
+        answer = ErrorChoice::Retry;
+        EXPECT_EQ(raise("bsets.dbf"), ErrorChoice::Retry);
+        EXPECT_EQ(raise("bsets.dbf"), ErrorChoice::Retry);
+        answer = ErrorChoice::Ignore;
+        EXPECT_EQ(raise(""), ErrorChoice::Ignore);   // no file: always told
+        EXPECT_EQ(raise(""), ErrorChoice::Ignore);
+    }
+    EXPECT_EQ(shown, (QStringList{"layout.dbf", "formats.dbf", "bsets.dbf", "bsets.dbf", "", ""}));
+    EXPECT_EQ(log().count("FILENAME    : layout.dbf\n"), 2);   // every error is still logged
+    shown.clear();
+    {
+        ERRORONCE next;
+        raise("layout.dbf");
+    }
+    raise("layout.dbf");
+    raise("layout.dbf");
+    EXPECT_EQ(shown, (QStringList{"layout.dbf", "layout.dbf", "layout.dbf"}));
+}

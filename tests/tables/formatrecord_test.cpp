@@ -1,6 +1,7 @@
 // The format record read from formats.dbf, and its printer adjustments
 // written back.
 #include "fixture.h"
+#include "support/filefaults.h"
 
 #include "tables/formatrecord.h"
 #include "tables/lookups.h"
@@ -194,6 +195,29 @@ TEST_F(FormatRecordTest, AFailedAdjustmentWriteLeavesTheFileAsItWas)
         EXPECT_FALSE(r.SAVEADJUSTMENTS(QString::fromLatin1(c.foid), &error)) << c.what;
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.says))) << c.what << ": " << error.toStdString();
         EXPECT_EQ(FileBytes(root + "formats.dbf"), before) << c.what;
+    }
+    // A write that fails on the disk (as when it is full) is told in the
+    // adjustments' own warning naming the cause, never by the error box in
+    // the middle of the write; the record keeps its bytes.
+    {
+        int boxes = 0;
+        SERVICES::ERRORUI() = [&](const ERRORINFO&) {
+            ++boxes;
+            return ErrorChoice::Ignore;
+        };
+        FORMATRECORD r;
+        r.SDEV = 5;
+        warnings.clear();
+        {
+            const filefaults::DiskFull full(64);
+            EXPECT_FALSE(r.SAVEADJUSTMENTS(QStringLiteral("BI30")));
+        }
+        EXPECT_EQ(boxes, 0);
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings[0].startsWith("Printer adjustments not saved|")) << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains("File too large")) << warnings[0].toStdString();
+        EXPECT_EQ(FileBytes(root + "formats.dbf"), before);
+        SERVICES::ERRORUI() = nullptr;
     }
     // Without formats.dbf at all: false, and no table is made.
     QFile::remove(root + "formats.dbf");

@@ -192,6 +192,10 @@ constexpr off_t kOpenLockPos = 3000000000LL;
 enum class LockResult { Ok, Busy, Error };
 LockResult lockRegion(int fd, bool write, off_t start, off_t len);
 LockResult lockRegionWait(int fd, bool write, off_t start, off_t len, int timeoutMs);
+// The same, told to the user: when the lock is held elsewhere the wait shows
+// the busy pointer and "Waiting for <file name>, locked by another
+// workstation …" in the status bar for its length (BUSYWAIT).
+LockResult lockRegionWaitTold(int fd, const QString& path, bool write, off_t start, off_t len, int timeoutMs);
 void unlockRegion(int fd, off_t start, off_t len);
 
 bool preadAll(int fd, char* buf, qint64 size, off_t offset);

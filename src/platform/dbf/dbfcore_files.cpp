@@ -3,6 +3,8 @@
 // interrupted and short transfers, opening, sizes and syncing folders.
 #include "platform/dbf/dbfcore.h"
 
+#include "platform/sys/sys.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -38,9 +40,19 @@ LockResult lockRegionWait(int fd, bool write, off_t start, off_t len, int timeou
         const LockResult r = lockRegion(fd, write, start, len);
         if (r != LockResult::Busy || clock::now() >= until)
             return r;
+        testHook("lock:waiting");
         std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
         pauseUs = std::min(pauseUs * 2, 20000);
     }
+}
+
+LockResult lockRegionWaitTold(int fd, const QString& path, bool write, off_t start, off_t len, int timeoutMs)
+{
+    const LockResult r = lockRegion(fd, write, start, len);
+    if (r != LockResult::Busy)
+        return r;
+    const BUSYWAIT wait(QStringLiteral("Waiting for %1, locked by another workstation …").arg(QFileInfo(path).fileName()));
+    return lockRegionWait(fd, write, start, len, timeoutMs);
 }
 
 void unlockRegion(int fd, off_t start, off_t len)

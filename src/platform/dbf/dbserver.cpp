@@ -106,13 +106,14 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
 
     // A shared table may grow while it is read: another program appends,
     // writing the header's record count and the records one after the
-    // other. A header that does not fit the file is read again a few times
-    // before the table is called damaged.
+    // other. A header that does not fit the file is read again only while
+    // the file is seen to grow (an append under way), a few times at most;
+    // a file that keeps its size is damaged, and is called so at once.
     std::optional<Header> h;
     QString why;
     QByteArray head;
+    qint64 size = fileSizeOf(fd);
     for (int reading = 0;; ++reading) {
-        const qint64 size = fileSizeOf(fd);
         head = QByteArray(int(std::min<qint64>(size, 4096)), '\0');
         if (!preadAll(fd, head.data(), head.size(), 0)) {
             status = QStringLiteral("%1: cannot read the header: %2").arg(path, errnoText());
@@ -134,7 +135,16 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         }
         if (h || !wantShared || reading >= 20)
             break;
-        ::usleep(2000);
+        testHook("open:header-unfit");
+        qint64 now = fileSizeOf(fd);
+        if (now == size && reading > 0) {
+            // It grew before: give the writer a moment to go on.
+            ::usleep(2000);
+            now = fileSizeOf(fd);
+        }
+        if (now == size)
+            break;
+        size = now;
     }
     if (!h) {
         status = QStringLiteral("%1: %2").arg(path, why);

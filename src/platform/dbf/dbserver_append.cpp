@@ -142,7 +142,7 @@ bool DBSERVER::APPEND()
     if (!d->appendBatch) {
         if (d->shared) {
             if (!d->flocked) {
-                if (lockRegionWait(d->fd, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
+                if (lockRegionWaitTold(d->fd, d->path, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
                     NETERR(true);
                     return d->refuse(QStringLiteral("%1: the table is locked for appending elsewhere").arg(d->fileName()));
                 }

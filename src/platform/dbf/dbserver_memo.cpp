@@ -42,7 +42,7 @@ QByteArray DBSERVER::Impl::memoBytes(const char* record, const Field& f, quint32
 quint32 DBSERVER::Impl::writeMemo(const QByteArray& text, int targetFd, const QString& targetPath, bool lock)
 {
     const QByteArray blocks = memoBlocks(text);
-    if (lock && lockRegionWait(targetFd, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
+    if (lock && lockRegionWaitTold(targetFd, targetPath, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
         lastError = QStringLiteral("%1: the memo file is locked elsewhere").arg(targetPath);
         NETERR(true);
         return 0;

@@ -147,7 +147,7 @@ bool DBSERVER::PUTRECORD(const FIELDVALUES& values)
         memoValues = memoValues || (i >= 0 && m.hdr.fields.at(i).type == 'M');
     }
     const bool lockMemo = memoValues && m.mfd >= 0 && m.shared;
-    if (lockMemo && lockRegionWait(m.mfd, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
+    if (lockMemo && lockRegionWaitTold(m.mfd, m.memoPath, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
         NETERR(true);
         m.dropChange();
         return m.refuse(QStringLiteral("%1: the memo file is locked elsewhere").arg(m.memoPath));

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -41,11 +42,19 @@ QString ClockText()
     return QLocale::system().toString(QTime::currentTime(), format.trimmed());
 }
 
+class StatusBarImpl;
+std::vector<StatusBarImpl*>& statusBars()
+{
+    static std::vector<StatusBarImpl*> bars;
+    return bars;
+}
+
 // The status bar of a frame: message area, control text, permanent text, clock.
 class StatusBarImpl : public STATUSBAR {
 public:
     explicit StatusBarImpl(QMainWindow* mw)
     {
+        statusBars().push_back(this);
         bar_ = mw->statusBar();
         message_ = new QLabel(bar_);
         control_ = new QLabel(bar_);
@@ -64,9 +73,41 @@ public:
         QObject::connect(timer_, &QTimer::timeout, clock, [clock] { clock->setText(ClockText()); });
         bar_->show();
     }
-    ~StatusBarImpl() override { delete timer_.data(); }
-    void SETMESSAGE(const QString& t) override { if (message_) message_->setText(t); }
+    ~StatusBarImpl() override
+    {
+        std::erase(statusBars(), this);
+        delete timer_.data();
+    }
+    void SETMESSAGE(const QString& t) override
+    {
+        if (!message_)
+            return;
+        if (waiting_)
+            held_ = t;      // shown when the wait ends
+        else
+            message_->setText(t);
+    }
     QString MESSAGE() const override { return message_ ? message_->text() : QString(); }
+    // A wait for a lock held elsewhere: its text stands in the message area,
+    // drawn at once (the wait blocks the event loop); "" puts back the
+    // message the bar held, or was given meanwhile.
+    void SHOWWAIT(const QString& text)
+    {
+        if (!message_)
+            return;
+        if (!text.isEmpty()) {
+            if (!waiting_)
+                held_ = message_->text();
+            waiting_ = true;
+            message_->setText(text);
+        } else if (waiting_) {
+            waiting_ = false;
+            message_->setText(held_);
+            held_.clear();
+        }
+        if (bar_ && bar_->isVisible())
+            bar_->repaint();
+    }
     void PERMANENTTEXT(const QString& t) override { if (permanent_) permanent_->setText(t); }
     QString PERMANENTTEXT() const override { return permanent_ ? permanent_->text() : QString(); }
     void CONTROLTEXT(const QString& t) override { if (control_) control_->setText(t); }
@@ -92,6 +133,8 @@ private:
     QPointer<QLabel> message_, control_, permanent_, clock_;
     QPointer<QTimer> timer_;
     bool timeOn_ = false;
+    bool waiting_ = false;
+    QString held_;
 };
 
 std::map<QString, DIALOGFACTORY>& dialogClasses()
@@ -930,4 +973,20 @@ bool OKCANCELCLICK(DIALOGWINDOW* dialog, const CONTROLEVENT& e, const std::funct
     if (!accept || accept())
         dialog->ENDDIALOG(1);
     return true;
+}
+
+void SHOWWAITING(const QString& text)
+{
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
+    static bool pointerSet = false;
+    if (!text.isEmpty() && !ISBUSYPOINTER()) {
+        BUSYPOINTER(true);
+        pointerSet = true;
+    } else if (text.isEmpty() && pointerSet) {
+        BUSYPOINTER(false);
+        pointerSet = false;
+    }
+    for (StatusBarImpl* bar : statusBars())
+        bar->SHOWWAIT(text);
 }

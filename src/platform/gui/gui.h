@@ -870,6 +870,12 @@ void TONE(int hertz, int eighteenths);          // duration in 1/18 second
 // The busy pointer "IDC_BUSYL" for the whole application, set or reset.
 void BUSYPOINTER(bool on);
 bool ISBUSYPOINTER();
+// A wait of the user-interface thread for a lock held elsewhere (what the
+// program plugs into BusyWaitUi): the busy pointer, and the text in the
+// message area of every frame's status bar, drawn at once; "" ends the wait,
+// puts the pointer and the messages back. Calls from other threads are
+// ignored.
+void SHOWWAITING(const QString& text);
 
 // Colour dialog opened on (red, green, blue); true and the chosen colour when confirmed.
 bool COLORDIALOG(WINDOW* owner, int& red, int& green, int& blue);

@@ -206,14 +206,89 @@ bool ErrorBoxShowing()
     return errorBoxDepth() > 0;
 }
 
+namespace {
+ERRORCAPTURE*& innermostCapture()
+{
+    thread_local ERRORCAPTURE* inner = nullptr;
+    return inner;
+}
+} // namespace
+
+ERRORCAPTURE::ERRORCAPTURE() : outer_(innermostCapture())
+{
+    innermostCapture() = this;
+}
+
+ERRORCAPTURE::~ERRORCAPTURE()
+{
+    innermostCapture() = outer_;
+}
+
+QString ERRORCAPTURE::CAUSE() const
+{
+    for (const ERRORINFO& e : errors_)
+        if (!e.DESCRIPTION.isEmpty())
+            return e.DESCRIPTION;
+    return QString();
+}
+
+QString ERRORCAPTURE::WITHCAUSE(const QString& text) const
+{
+    const QString cause = CAUSE();
+    if (cause.isEmpty() || text.contains(cause))
+        return text;
+    return text + QLatin1Char('\n') + cause;
+}
+
+namespace {
+ERRORONCE*& innermostOnce()
+{
+    thread_local ERRORONCE* inner = nullptr;
+    return inner;
+}
+
+// The file an error is about, as one key however its name was spelled.
+QString fileKey(const QString& file)
+{
+    if (file.trimmed().isEmpty())
+        return QString();
+    return QDir::cleanPath(QDir(DataFolder()).absoluteFilePath(file)).toLower();
+}
+} // namespace
+
+ERRORONCE::ERRORONCE() : outer_(innermostOnce())
+{
+    innermostOnce() = this;
+}
+
+ERRORONCE::~ERRORONCE()
+{
+    innermostOnce() = outer_;
+}
+
 ErrorChoice RaiseError(const ERRORINFO& raised)
 {
     const ERRORINFO error = WithCallContext(raised);
     AppendErrorLog(error);
+    // A writer that reports its own failure keeps the error for its message:
+    // no box, and the operation fails as when the error is ignored.
+    if (ERRORCAPTURE* capture = innermostCapture()) {
+        capture->errors_.append(error);
+        return ErrorChoice::Ignore;
+    }
     // An error raised while the program is already ending (for example by closing
     // the tables) is logged only; the end already under way goes on.
     if (quitting())
         return error.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
+
+    // A file already told (and ignored) in this opening of a window is not
+    // told again; a retry the user asked for is asked about again.
+    ERRORONCE* const once = error.CANDEFAULT ? innermostOnce() : nullptr;
+    const QString key = once ? fileKey(error.FILENAME) : QString();
+    if (!key.isEmpty())
+        for (const ERRORONCE* o = once; o; o = o->outer_)
+            if (o->shown_.contains(key))
+                return ErrorChoice::Ignore;
 
     ErrorChoice choice = ErrorChoice::Quit;
     if (ErrorUi()) {
@@ -228,6 +303,8 @@ ErrorChoice RaiseError(const ERRORINFO& raised)
     // A choice the error does not allow ends the program.
     if ((choice == ErrorChoice::Retry && !error.CANRETRY) || (choice == ErrorChoice::Ignore && !error.CANDEFAULT))
         choice = ErrorChoice::Quit;
+    if (choice == ErrorChoice::Ignore && !key.isEmpty())
+        once->shown_.append(key);
     if (choice != ErrorChoice::Quit)
         return choice;
 

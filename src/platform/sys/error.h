@@ -9,6 +9,7 @@
 #include "platform/sys/seam.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <functional>
 
@@ -79,6 +80,53 @@ QString ErrorLogEntry(const ERRORINFO& error, const QDateTime& when);
 bool AppendErrorLog(const ERRORINFO& error);
 QString ErrorLogPath();
 SEAM<QString>& ErrorLogFolder();   // default (empty): the data folder
+
+// A write that reports its own failure (a save that is all or nothing) opens
+// an ERRORCAPTURE around its writes: an error raised on this thread while the
+// capture lives is logged and kept here instead of being shown; the failing
+// operation goes on as when the user ignores the error (it fails with false
+// or an empty value), and nothing ends the program. The writer then names the
+// cause in its own message. Captures nest; the innermost one keeps the errors.
+class ERRORCAPTURE {
+public:
+    ERRORCAPTURE();
+    ~ERRORCAPTURE();
+    ERRORCAPTURE(const ERRORCAPTURE&) = delete;
+    ERRORCAPTURE& operator=(const ERRORCAPTURE&) = delete;
+    // The errors raised so far, in order.
+    const QList<ERRORINFO>& ERRORS() const { return errors_; }
+    // The first error's description ("" when none was raised): the cause of
+    // the failure, for the writer's message.
+    QString CAUSE() const;
+    // `text`, followed by the cause on a line of its own when one was raised
+    // and `text` does not already hold it.
+    QString WITHCAUSE(const QString& text) const;
+
+private:
+    friend ErrorChoice RaiseError(const ERRORINFO& error);
+    QList<ERRORINFO> errors_;
+    ERRORCAPTURE* outer_ = nullptr;
+};
+
+// A window that meets one damaged file several times while it opens (each
+// of its lists opens the table anew) tells it once: while an ERRORONCE lives
+// on this thread, an error about a file that the handler has already shown
+// in its scope is logged only, and the operation fails as when the error is
+// ignored (or, when it cannot be ignored, the box is shown as always). The
+// window that meets the files opens one for the length of its opening.
+// Scopes nest: a file told in an enclosing scope is not told again either.
+class ERRORONCE {
+public:
+    ERRORONCE();
+    ~ERRORONCE();
+    ERRORONCE(const ERRORONCE&) = delete;
+    ERRORONCE& operator=(const ERRORONCE&) = delete;
+
+private:
+    friend ErrorChoice RaiseError(const ERRORINFO& error);
+    QStringList shown_;     // the files told so far
+    ERRORONCE* outer_ = nullptr;
+};
 
 // True while the handler's user interface (the central error box) is shown.
 bool ErrorBoxShowing();

@@ -133,3 +133,36 @@ SEAM<std::function<void(const QString& title, const QString& text)>>& WarningUi(
     static SEAM<std::function<void(const QString& title, const QString& text)>> ui("WarningUi");
     return ui;
 }
+
+namespace {
+QString& busyWaitText()
+{
+    thread_local QString text;
+    return text;
+}
+} // namespace
+
+BUSYWAIT::BUSYWAIT(const QString& text) : outer_(busyWaitText())
+{
+    busyWaitText() = text;
+    if (BusyWaitUi())
+        BusyWaitUi()(text);
+}
+
+BUSYWAIT::~BUSYWAIT()
+{
+    busyWaitText() = outer_;
+    if (BusyWaitUi())
+        BusyWaitUi()(outer_);
+}
+
+QString BusyWaitText()
+{
+    return busyWaitText();
+}
+
+SEAM<std::function<void(const QString& text)>>& BusyWaitUi()
+{
+    static SEAM<std::function<void(const QString& text)>> ui("BusyWaitUi");
+    return ui;
+}

@@ -36,3 +36,25 @@ QString ApplicationPath();
 // written to the standard error stream.
 void ShowWarning(const QString& title, const QString& text);
 SEAM<std::function<void(const QString& title, const QString& text)>>& WarningUi();
+
+// A wait of the calling thread for something held elsewhere (a table's or
+// memo file's lock that another workstation holds). For its length the
+// program shows the busy pointer and says in the status bar what is waited
+// for; the wait blocks the thread, so the user interface draws the text at
+// once. BUSYWAIT announces the wait for its scope; waits nest, and the end of
+// an inner one puts the outer one's text back. The user interface gets the
+// text, "" when the last wait ends; the program plugs in one that acts on the
+// user-interface thread only. Without one nothing is shown.
+class BUSYWAIT {
+public:
+    explicit BUSYWAIT(const QString& text);
+    ~BUSYWAIT();
+    BUSYWAIT(const BUSYWAIT&) = delete;
+    BUSYWAIT& operator=(const BUSYWAIT&) = delete;
+
+private:
+    QString outer_;
+};
+SEAM<std::function<void(const QString& text)>>& BusyWaitUi();
+// The text of the wait under way on this thread ("" when none).
+QString BusyWaitText();

@@ -1,10 +1,13 @@
 #include "sets/core/setstore.h"
 
 #include "platform/dbf/dbf.h"
+#include "platform/sys/error.h"
 #include "platform/sys/sys.h"
 #include "tables/tables.h"
 
 #include <QList>
+
+#include <optional>
 
 namespace {
 
@@ -45,16 +48,17 @@ void GETCOL(SETCOLUMN& column, const DBSERVER& bsets)
 
 bool SAVCOL(const SETCOLUMN& column, DBSERVER& bsets)
 {
-    bool ok = true;
+    // The column's record is written whole or not at all.
+    DBSERVER::FIELDVALUES values;
     for (int p = 1; p <= COLUMNBOXES; ++p) {
         const BOXFIELDS f = fieldsOf(p);
         const SETBOX& box = column[size_t(p - 1)];
-        ok = bsets.FIELDPUT(f.TEXTSPEC, box.TEXTSPEC) && ok;
-        ok = bsets.FIELDPUT(f.TEXT, box.TEXT) && ok;
-        ok = bsets.FIELDPUT(f.IMAGESPEC, box.IMAGESPEC) && ok;
-        ok = bsets.FIELDPUT(f.IMAGEFILE, box.IMAGEFILE) && ok;
+        values.append({f.TEXTSPEC, box.TEXTSPEC});
+        values.append({f.TEXT, box.TEXT});
+        values.append({f.IMAGESPEC, box.IMAGESPEC});
+        values.append({f.IMAGEFILE, box.IMAGEFILE});
     }
-    return ok;
+    return bsets.PUTRECORD(values);
 }
 
 namespace {
@@ -92,11 +96,18 @@ LOADEDSET GETSET(const QString& name)
 
 bool SAVESET(const QString& name, const SETCOLUMNS& cols)
 {
-    BSETS bsets(std::nullopt, true, false);
-    if (!bsets.USED()) {
-        ShowWarning(kNotSaved, QStringLiteral("The sets table bsets.dbf could not be opened."));
+    // The save reports its own failure, with the cause of an error of its
+    // writes; the error box never comes up in the middle of it.
+    std::optional<ERRORCAPTURE> writing(std::in_place);
+    auto fail = [&](const QString& text) {
+        const QString told = writing->WITHCAUSE(text);
+        writing.reset();
+        ShowWarning(kNotSaved, told);
         return false;
-    }
+    };
+    BSETS bsets(std::nullopt, true, false);
+    if (!bsets.USED())
+        return fail(QStringLiteral("The sets table bsets.dbf could not be opened."));
     int written = 0;
     for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
         bsets.GOTOP();
@@ -110,10 +121,8 @@ bool SAVESET(const QString& name, const SETCOLUMNS& cols)
     }
     bsets.COMMIT();
     bsets.CLOSE();
-    if (written < SETCOLUMNCOUNT) {
-        ShowWarning(kNotSaved, QStringLiteral("Only %1 of the five columns of the set could be written.").arg(written));
-        return false;
-    }
+    if (written < SETCOLUMNCOUNT)
+        return fail(QStringLiteral("Only %1 of the five columns of the set could be written.").arg(written));
     return true;
 }
 
@@ -121,11 +130,16 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
 {
     COPYRESULT result;
     const QString stored = StoredText(newName, SETN_WIDTH);
-    BSETS bsets(std::nullopt, true, false);
-    if (!bsets.USED()) {
-        ShowWarning(kNotCopied, QStringLiteral("The sets table bsets.dbf could not be opened."));
+    std::optional<ERRORCAPTURE> writing(std::in_place);
+    auto fail = [&](const QString& text) {
+        const QString told = writing->WITHCAUSE(text);
+        writing.reset();
+        ShowWarning(kNotCopied, told);
         return result;
-    }
+    };
+    BSETS bsets(std::nullopt, true, false);
+    if (!bsets.USED())
+        return fail(QStringLiteral("The sets table bsets.dbf could not be opened."));
     // The five records are written where they were appended, never looked up
     // by name, so no other set's records can be touched.
     QList<int> records;
@@ -144,10 +158,10 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
                 bsets.DELETE();
         bsets.COMMIT();
         bsets.CLOSE();
-        ShowWarning(kNotCopied, QStringLiteral("The new set could not be written to bsets.dbf."));
-        return result;
+        return fail(QStringLiteral("The new set could not be written to bsets.dbf."));
     }
     bsets.COMMIT();
+    writing.reset();
     // Read back what was written, as the window goes on editing the new set.
     LOADEDSET& set = result.SET;
     set.OPENED = true;

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 namespace {
 
 struct SELECTIONCASE {
@@ -73,6 +75,43 @@ TEST_F(BingoTest, CancellingTheChooserOpensNoWindowAndLeavesTheSelectionItemsEna
     EXPECT_TRUE(shell->ACHILDWINDOWS.isEmpty());
     EXPECT_TRUE(shell->MENU_()->ISENABLED(23947));
     EXPECT_TRUE(shell->MENU_()->ISENABLED(23950));
+}
+
+// A damaged layouts table is told once when a layout window opens with its
+// chooser, though the window, the chooser's format and layout lists and the
+// recent list each open the table anew; the next opening tells it again.
+TEST_F(BingoTest, ADamagedLayoutsTableIsToldOncePerOpening)
+{
+    struct DAMAGE {
+        const char* NAME;
+        std::function<void()> DO;
+    };
+    const DAMAGE damages[] = {
+        {"the header counts more records than the file holds",
+         [&] {
+             QFile f(P("layout.dbf"));
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(4);
+             const char count[4] = {char(200), 0, 0, 0};
+             f.write(count, 4);
+         }},
+        {"the memo file is missing", [&] { ASSERT_TRUE(QFile::remove(P("layout.dbt"))); }},
+    };
+    for (const DAMAGE& d : damages) {
+        SCOPED_TRACE(d.NAME);
+        DBCLOSEALL();
+        MakeTable(P("layout.dbf"), LayoutsStructure(), {});
+        StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
+        d.DO();
+        // The chooser itself, cancelled.
+        SERVICES::LAYOUTDIALOGS().CHOOSE = nullptr;
+        for (int opening = 1; opening <= 2; ++opening) {
+            errors.clear();
+            EXPECT_EQ(Open("OPENBINGO1"), nullptr);
+            ASSERT_EQ(errors.size(), 1) << opening << ": " << errors.join(" | ").toStdString();
+            EXPECT_TRUE(errors[0].contains(QStringLiteral("layout.db"))) << errors[0].toStdString();
+        }
+    }
 }
 
 TEST_F(BingoTest, ClosingAWindowBringsBackTheChooserOfItsFamilyUntilItIsCancelled)

@@ -196,12 +196,19 @@ TEST_F(BingoTest, ASaveThatFailsPartWayLeavesTheStoredLayoutAsItWas)
             }
             SaveAs(c.SAVEAS);
             GuiTest::ClearBoxes();
+            errors.clear();
             EXPECT_FALSE(w->SAVE());
             full.reset();
             DbSetTestHook(nullptr);
         }
-        ASSERT_FALSE(GuiTest::Boxes().isEmpty());
+        // The save's own message names the cause; the error box never comes
+        // up in the middle of the save (its No would end the program).
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
         EXPECT_EQ(GuiTest::Boxes().last().TITLE, QStringLiteral("Layout not saved"));
+        if (c.HOW != SAVEFAULT::MEMO_LOCKED)
+            EXPECT_TRUE(GuiTest::Boxes().last().TEXT.contains(QStringLiteral("File too large")))
+                << GuiTest::Boxes().last().TEXT.toStdString();
         EXPECT_TRUE(w->LCHANGE());
         EXPECT_EQ(w->CAPTION(), caption);
         EXPECT_TRUE(FileBytes(P("layout.dbf")) == table);

@@ -1,4 +1,7 @@
 #include "fixture.h"
+#include "support/filefaults.h"
+
+#include <optional>
 
 using SetStore = SetsTest;
 
@@ -89,9 +92,12 @@ TEST_F(SetStore, SaveWarnsAndFailsWhenColumnsAreMissingOrNoTable)
     EXPECT_EQ(warnings.value(0), "Set not saved|Only 0 of the five columns of the set could be written.");
 
     warnings.clear();
+    errors.clear();
     QFile::remove(root + "bsets.dbf");
     EXPECT_FALSE(SAVESET("Short", set.COLUMNS));
-    EXPECT_EQ(warnings.value(0), "Set not saved|The sets table bsets.dbf could not be opened.");
+    EXPECT_TRUE(warnings.value(0).startsWith("Set not saved|The sets table bsets.dbf could not be opened.\n"))
+        << warnings.value(0).toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
 }
 
 TEST_F(SetStore, SaveSkipsARecordLockedElsewhere)
@@ -103,6 +109,32 @@ TEST_F(SetStore, SaveSkipsARecordLockedElsewhere)
     ASSERT_TRUE(other.RLOCK());
     EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
     EXPECT_EQ(warnings.value(0), "Set not saved|Only 4 of the five columns of the set could be written.");
+}
+
+// On a full disk the save and the copy say so in their own message, naming
+// the cause; the error box never comes up in the middle of the write, and a
+// column whose record could not be written whole keeps its bytes.
+TEST_F(SetStore, AFullDiskIsToldByTheSaveItselfAndLeavesTheFilesAsTheyWere)
+{
+    MakeSets({SetRecords("Numbers")});
+    LOADEDSET set = GETSET("Numbers");
+    for (SETCOLUMN& column : set.COLUMNS)
+        for (SETBOX& box : column)
+            box.TEXT = QString(600, 'x');   // every text needs new memo blocks
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+    {
+        const filefaults::DiskFull full(dbt.size());
+        EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
+        EXPECT_FALSE(COPYSET("Numbers 2", set.COLUMNS).OK);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_TRUE(warnings[0].startsWith("Set not saved|Only 0 of the five columns")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[1].startsWith("Set not copied|")) << warnings[1].toStdString();
+    for (const QString& w : warnings)
+        EXPECT_TRUE(w.contains("File too large")) << w.toStdString();
+    EXPECT_EQ(Bytes("bsets.dbf").mid(32), dbf.mid(32));
+    EXPECT_EQ(Bytes("bsets.dbt"), dbt);
 }
 
 TEST_F(SetStore, CopyAppendsFiveRecordsAndReadsThemBack)
@@ -141,5 +173,9 @@ TEST_F(SetStore, CopyWithoutTableChangesNothing)
     const COPYRESULT copy = COPYSET("New", SETCOLUMNS{});
     EXPECT_FALSE(copy.OK);
     EXPECT_TRUE(copy.CSETN.isEmpty());
-    EXPECT_EQ(warnings.value(0), "Set not copied|The sets table bsets.dbf could not be opened.");
+    // The cause of the failed open follows, on a line of its own; the error
+    // box does not come first.
+    EXPECT_TRUE(warnings.value(0).startsWith("Set not copied|The sets table bsets.dbf could not be opened.\n"))
+        << warnings.value(0).toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
 }
