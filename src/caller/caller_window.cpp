@@ -121,12 +121,21 @@ bool BINGOCALLER::SELECTSET()
     return true;
 }
 
+namespace {
+
+QString RefusedSetChoiceText()
+{
+    return QStringLiteral("The caller keeps the set of its session: close it to call another set");
+}
+
+} // namespace
+
 void BINGOCALLER::refuseSetChoice()
 {
     BEEP();
     if (STANDARDSHELLWINDOW* s = shell())
         if (STATUSBAR* bar = s->GETSTATUSBAR())
-            bar->SETMESSAGE(QStringLiteral("The caller keeps the set of its session: close it to call another set"));
+            bar->SETMESSAGE(RefusedSetChoiceText());
 }
 
 bool BINGOCALLER::GETSET()
@@ -203,6 +212,10 @@ void BINGOCALLER::DESTROY()
     if (STANDARDSHELLWINDOW* s = shell()) {
         if (MENU* m = s->MENU_())
             m->ENABLEITEM(cmd::OPENCALLER);
+        // The refusal speaks of this window: it goes with it (a later text
+        // of another window stays).
+        if (STATUSBAR* bar = s->GETSTATUSBAR(); bar && bar->MESSAGE() == RefusedSetChoiceText())
+            bar->SETMESSAGE(QString());
         s->REMOVECHILD(this);
     }
     if (OCALLER.GET() == this)

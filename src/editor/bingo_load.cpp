@@ -7,6 +7,7 @@
 #include "editor/core/loadcheck.h"
 #include "editor/layoutdialogs.h"
 #include "platform/dbf/dbf.h"
+#include "platform/rich/rich.h"
 #include "render/pictures.h"
 #include "tables/lookups.h"
 #include "platform/dbf/dbquiet.h"
@@ -70,7 +71,15 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
             fields.OT << lsv.FIELDGET(QStringLiteral("OT%1").arg(n)).toString();
         }
         w->model_.LOAD(fields);
-        slotProblems = LayoutSlotProblems(fields, PictureFault);
+        slotProblems = LayoutSlotProblems(fields, PictureFault, [](const QString& text) {
+            const RtfReadResult read = CHECKRICHTEXT(text);
+            QString why = read.ok ? QString() : read.error.trimmed();
+            if (why.endsWith(QLatin1Char('.')))
+                why.chop(1);
+            if (!why.isEmpty())
+                why[0] = why[0].toLower();
+            return why;
+        });
         const BUILDPASSES passes = w->slots_.LOADPASSES();
         auto build = [w](const QList<int>& pass) {
             for (int n : pass) {

@@ -69,8 +69,14 @@ void SELECTSET::fillList()
     if (!OLIST)
         return;
     OLIST->CLEAR();
-    for (const QString& name : FillSetList())
+    QString fault;
+    for (const QString& name : FillSetList(&fault))
         OLIST->ADDITEM(name, name);
+    // A table the list cannot be read from is told once per opening.
+    if (!fault.isEmpty() && !faultTold_) {
+        faultTold_ = true;
+        warn(this, SetsTableFaultMessage(fault));
+    }
 }
 
 void SELECTSET::selectEntry(int entry)

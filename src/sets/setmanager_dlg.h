@@ -68,6 +68,7 @@ private:
     void addNew();
     void rename();
     void remove();
+    bool faultTold_ = false;     // a sets table the list cannot come from was told
 };
 
 // "Name a new set": the name and square type of a new set; the name must not

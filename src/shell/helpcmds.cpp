@@ -6,6 +6,9 @@
 #include "shell/helpwindow.h"
 #include "shell/quickhelp.h"
 #include "shell/shellwindow.h"
+#include "platform/gui/htmlview.h"
+
+#include <QFile>
 
 void STANDARDSHELLWINDOW::registerHelpCommands()
 {
@@ -35,8 +38,23 @@ void STANDARDSHELLWINDOW::bindHelp()
 
 void STANDARDSHELLWINDOW::showHelpEntry(const QString& entry)
 {
-    if (HELPFILE().isEmpty())
+    // A page that is missing or is no HTML page is told by name, once per
+    // command, and shown neither as an empty window nor as garbled text.
+    const QString page = HelpFolderName() + QLatin1Char('\\') + HelpEntryPage(entry);
+    QString why;
+    if (HELPFILE().isEmpty() || !FileExists(page)) {
+        why = QStringLiteral("the file is missing");
+    } else {
+        QFile f(ResolvePath(page));
+        if (!f.open(QIODevice::ReadOnly))
+            why = QStringLiteral("the file cannot be read (%1)").arg(f.errorString());
+        else
+            why = HelpPageFault(f.read(HtmlViewMaxFileBytes));
+    }
+    if (!why.isEmpty()) {
+        WARNINGBOX(this, QStringLiteral("Help"), PageFaultMessage(QStringLiteral("help page"), page, why));
         return;
+    }
     auto* help = OHELP.AS<HELPDISPLAY>();
     if (!help) {
         // Modeless: it frees itself when the user closes it.

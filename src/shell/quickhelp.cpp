@@ -3,6 +3,7 @@
 #include "platform/files/files.h"
 #include "platform/sys/cp1252.h"
 #include "render/rich_field.h"
+#include "shell/core/helpcmds.h"
 
 #include <QFile>
 
@@ -23,15 +24,20 @@ MULTIRICH* QUICKHELP::PAGE() const { return CONTROLWITHID<MULTIRICH>(100); }
 void QUICKHELP::POSTINIT(WINDOW* owner, const QString& file)
 {
     (void)owner;
+    pageRead_ = false;
+    fault_.clear();
     MULTIRICH* page = PAGE();
-    if (page && !file.trimmed().isEmpty() && FileExists(file)) {
-        QFile f(ResolvePath(file));
-        if (f.size() <= QuickHelpMaxPageBytes && f.open(QIODevice::ReadOnly)) {
-            // The page's bytes as the rich-edit control reads them: one
-            // character per byte of the code page.
-            page->VALUE(cp1252::Decode(f.readAll()));
-            pageRead_ = page->LASTREAD().ok;
-            page->SETSELECTION(0, 0);
+    if (page && !file.trimmed().isEmpty()) {
+        if (!FileExists(file)) {
+            fault_ = QStringLiteral("the file is missing");
+        } else {
+            QFile f(ResolvePath(file));
+            if (f.size() > QuickHelpMaxPageBytes)
+                fault_ = QStringLiteral("the file is larger than any page (%1 bytes)").arg(f.size());
+            else if (!f.open(QIODevice::ReadOnly))
+                fault_ = QStringLiteral("the file cannot be read (%1)").arg(f.errorString());
+            else
+                showPage(page, f.readAll());
         }
     }
     // The focus holder takes the focus, so the page shows no caret.
@@ -39,9 +45,40 @@ void QUICKHELP::POSTINIT(WINDOW* owner, const QString& file)
         holder->SETFOCUS();
 }
 
+void QUICKHELP::showPage(MULTIRICH* page, const QByteArray& bytes)
+{
+    fault_ = QuickHelpPageFault(bytes);
+    if (!fault_.isEmpty())
+        return;
+    // The page's bytes as the rich-edit control reads them: one character
+    // per byte of the code page.
+    page->VALUE(cp1252::Decode(bytes));
+    const RtfReadResult read = page->LASTREAD();
+    pageRead_ = read.ok;
+    if (!read.ok) {
+        // Rich text the reader refuses is never shown as its raw text.
+        fault_ = QStringLiteral("the rich-text reader refuses it (%1)").arg(read.error.trimmed().chopped(
+            read.error.trimmed().endsWith(QLatin1Char('.')) ? 1 : 0));
+        page->VALUE(QString());
+        return;
+    }
+    page->SETSELECTION(0, 0);
+}
+
+QString QUICKHELP::FAULTMESSAGE(const QString& page) const
+{
+    return fault_.isEmpty() ? QString() : PageFaultMessage(QStringLiteral("quick-help page"), page, fault_);
+}
+
 void QUICKHELP::SHOWPAGE(WINDOW* owner, const QString& page, const QString& caption)
 {
     const auto viewer = MAKEOWNED<QUICKHELP>(owner, DataFolder() + page);
     viewer->CAPTION(caption);
+    // A page that cannot be shown is told once, by name, in place of an
+    // empty or garbled viewer.
+    if (const QString message = viewer->FAULTMESSAGE(page); !message.isEmpty()) {
+        WARNINGBOX(owner, caption, message);
+        return;
+    }
     viewer->SHOW();
 }

@@ -152,6 +152,23 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask)
     CVER = CVER.trimmed().isEmpty() ? QString() : QStringLiteral(" - (Version ") + CVER.trimmed() + QLatin1Char(')');
     CAPTION(QStringLiteral("Calloverdyne") + CVER);
     POSTINIT();
+    sizeForChildren();
+}
+
+void STANDARDSHELLWINDOW::sizeForChildren()
+{
+    // Room for the largest child whose frame keeps its form's size, so that
+    // it opens whole, its close box in view.
+    QSize largest;
+    for (const QString& name : FixedChildTemplates()) {
+        DIALOGTEMPLATE t;
+        if (!LoadDialogTemplate(name, &t))
+            continue;
+        const QSize canvas =
+            DialogUnitsToPixels(QRect(0, 0, t.CX, t.CY), DialogBaseUnits(t.FONTFACE, t.FONTPOINTS)).size();
+        largest = largest.expandedTo(FRAMESIZEFORCHILD(canvas));
+    }
+    OPENINGSIZE(MainWindowOpeningSize(SCREENAVAILABLESIZE(), largest));
 }
 
 STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW()

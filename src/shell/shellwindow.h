@@ -232,6 +232,7 @@ public:
 private:
     void registerHelpCommands();
     void bindHelp();
+    void sizeForChildren();
     void showHelpEntry(const QString& entry);
     void openSelection(const QString& command);
     void openLayoutWindow(const QString& code);

@@ -306,6 +306,29 @@ TEST_F(CallerTest, TheToolBarSetChoiceIsRefusedWhileTheCallerIsOpen)
     EXPECT_EQ(Session().size(), 75u);
 }
 
+TEST_F(CallerTest, TheRefusalTextGoesWithTheCallerAndOtherTextsStay)
+{
+    const struct {
+        const char* label;
+        const char* laterText;   // a text another window put up after the refusal
+        const char* after;
+    } cases[] = {
+        {"refusal last", nullptr, ""},
+        {"another text last", "Position 1.00, 2.00", "Position 1.00, 2.00"},
+    };
+    for (const auto& c : cases) {
+        BINGOCALLER* w = Open();
+        ASSERT_NE(w, nullptr) << c.label;
+        EXPECT_TRUE(shell->DISPATCHCOMMAND(cmd::SELECTSET));
+        ASSERT_TRUE(shell->GETSTATUSBAR()->MESSAGE().contains("keeps the set of its session")) << c.label;
+        if (c.laterText)
+            shell->GETSTATUSBAR()->SETMESSAGE(QString::fromLatin1(c.laterText));
+        w->DESTROY();
+        EXPECT_EQ(OCALLER.GET(), nullptr) << c.label;
+        EXPECT_EQ(shell->GETSTATUSBAR()->MESSAGE(), QString::fromLatin1(c.after)) << c.label;
+    }
+}
+
 TEST_F(CallerTest, PanelControlsAreScaledFromTheBoxSpecs)
 {
     BINGOCALLER* w = Open();

@@ -438,3 +438,86 @@ TEST(PictureFiles, AScanSizedPictureLoads)
     EXPECT_EQ(p.Width(), 5100);
     EXPECT_EQ(p.To32().Image().pixel(100, 100), qRgb(200, 200, 200));
 }
+
+TEST(PictureFiles, AFileCutShortIsRefusedAsDamagedNotShownInPart)
+{
+    // Qt's readers decode what is there of a BMP or JPEG cut short and fill
+    // the rest with black or grey; the decoder refuses such a file and says
+    // why. A picture large enough that each cut leaves whole lines and a
+    // readable JPEG header.
+    QTemporaryDir dir;
+    QImage src(200, 150, QImage::Format_RGB32);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+            src.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (y * 8 ^ x) & 255, (x * y) & 255));
+    const struct {
+        const char* format;
+        QImage::Format pixels;
+        double kept;
+        const char* why;
+    } cases[] = {
+        {"bmp", QImage::Format_RGB32, 0.5, "cut short"},
+        {"bmp", QImage::Format_RGB32, 0.99, "cut short"},
+        {"bmp", QImage::Format_Indexed8, 0.6, "cut short"},
+        {"bmp", QImage::Format_Mono, 0.8, "cut short"},
+        {"jpg", QImage::Format_RGB32, 0.5, "cut short"},
+        {"jpg", QImage::Format_RGB32, 0.97, "cut short"},
+        {"png", QImage::Format_RGB32, 0.5, ""},
+        {"png", QImage::Format_RGB32, 0.97, ""},
+    };
+    for (const auto& c : cases) {
+        const QString label = QStringLiteral("%1 %2 %3").arg(c.format).arg(int(c.pixels)).arg(c.kept);
+        QImage picture = c.pixels == QImage::Format_RGB32 ? src : src.convertToFormat(c.pixels);
+        const QString whole = dir.filePath(QStringLiteral("whole.") + c.format);
+        ASSERT_TRUE(picture.save(whole, c.format)) << label.toStdString();
+        QFile f(whole);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        ASSERT_FALSE(PICTURE::Load(whole).IsNull()) << label.toStdString();
+        const QString cut = Write(dir, QStringLiteral("cut.") + c.format, bytes.left(int(bytes.size() * c.kept)));
+        QString err;
+        EXPECT_TRUE(PICTURE::Load(cut, &err).IsNull()) << label.toStdString();
+        EXPECT_TRUE(err.startsWith(cut)) << label.toStdString() << ": " << err.toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String(c.why))) << label.toStdString() << ": " << err.toStdString();
+    }
+    // A PCX cut short was refused before; it still is.
+    PcxSpec s;
+    s.width = 64;
+    s.height = 64;
+    std::vector<QByteArray> lines;
+    for (int y = 0; y < 64; ++y) {
+        QByteArray l;
+        for (int x = 0; x < 64; ++x)
+            l.append(char((x * 7 + y * 3) & 0x3F));
+        lines.push_back(l);
+    }
+    const QByteArray pcx = EncodePcx(s, lines);
+    QString err;
+    EXPECT_TRUE(PICTURE::Load(Write(dir, "cut.pcx", pcx.left(pcx.size() * 2 / 3)), &err).IsNull());
+    EXPECT_TRUE(err.contains("truncated")) << err.toStdString();
+}
+
+TEST(PictureFiles, MessagesOutsideDecodingStillReachTheHandlerBefore)
+{
+    // The decoders listen to the readers' warnings only while they decode:
+    // afterwards, and for other messages, the handler that was there hears
+    // them.
+    static QStringList heard;
+    heard.clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { heard << text; });
+    QTemporaryDir dir;
+    QImage src(64, 64, QImage::Format_RGB32);
+    src.fill(qRgb(10, 200, 30));
+    const QString whole = dir.filePath("p.jpg");
+    ASSERT_TRUE(src.save(whole, "jpg"));
+    QFile f(whole);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(PICTURE::Load(Write(dir, "cut.jpg", bytes.left(bytes.size() * 9 / 10))).IsNull());
+    qWarning("after the picture");
+    qInstallMessageHandler(before);
+    EXPECT_TRUE(heard.contains("after the picture")) << heard.join('|').toStdString();
+    for (const QString& h : heard)
+        EXPECT_FALSE(h.contains("JPEG")) << h.toStdString();
+}

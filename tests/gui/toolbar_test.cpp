@@ -153,6 +153,37 @@ TEST_F(ToolbarTest, PicturesAreTheStockAndStripPicturesWhenDrawn)
     EXPECT_TRUE(none->icon().isNull());
 }
 
+TEST_F(ToolbarTest, ADisabledButtonLooksDisabledWhateverItsColours)
+{
+    // Black-and-white pictures (the arrow of "Select object", the grid of
+    // "Select Set") as much as coloured ones: a disabled button shows its
+    // strokes grey on no ground, never its black strokes and white fill.
+    for (int command : {13121, 13119, 13115, 13122}) {
+        QAction* a = actionFor(tb, "MAINTOOLBAR", command);
+        ASSERT_NE(a, nullptr) << command;
+        const QImage normal = a->icon().pixmap(QSize(16, 16), QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage off = a->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(off.size(), normal.size()) << command;
+        int black = 0, grey = 0, whiteOnGround = 0;
+        for (int y = 0; y < off.height(); ++y)
+            for (int x = 0; x < off.width(); ++x) {
+                const QRgb c = off.pixel(x, y);
+                if (qAlpha(c) < 128)
+                    continue;
+                if (qGray(c) < 100)
+                    ++black;
+                else if (qGray(c) < 200)
+                    ++grey;
+                else if (qAlpha(normal.pixel(x, y)) >= 128 && qGray(normal.pixel(x, y)) >= 160 &&
+                         !(x > 0 && y > 0 && qGray(normal.pixel(x - 1, y - 1)) < 160))
+                    ++whiteOnGround;
+            }
+        EXPECT_EQ(black, 0) << command;
+        EXPECT_GT(grey, 8) << command;
+        EXPECT_EQ(whiteOnGround, 0) << command;   // the white ground is left out
+    }
+}
+
 TEST(ToolbarStyle, ExtensionButtonPicturesAreTheBaseStylesReadWhenDrawn)
 {
     QStyle* before = QApplication::style();

@@ -360,6 +360,37 @@ TEST(DataWindow, AnMdiChildOpensWithTheCanvasOfItsTemplate)
     pump();
 }
 
+TEST(DataWindow, AnMdiChildShowsTheFramesIconNotTheToolkitsLogo)
+{
+    SHELLWINDOW shell;
+    WindowWidget(&shell)->show();
+    auto* early = new DATAWINDOW(&shell, "BingoCaller");
+    early->SHOW();
+    shell.SETICON(101);
+    auto* later = new DATAWINDOW(&shell, "BingoCaller");
+    later->SHOW();
+    const QImage program = IconResource(101).pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(program.isNull());
+    // Children made before the icon was set and those made after show it.
+    for (DATAWINDOW* w : {early, later}) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(WindowWidget(w));
+        ASSERT_NE(sub, nullptr);
+        // A child frame takes the icon its title shows when it is made,
+        // before it has a parent: it must be given the icon itself, not
+        // merely inherit it from the frame.
+        EXPECT_TRUE(sub->testAttribute(Qt::WA_SetWindowIcon));
+        EXPECT_EQ(sub->windowIcon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32), program);
+    }
+    // The frame that measures a child's frame answers for a canvas of the
+    // caller's form: larger than the canvas by the child's and its own bars.
+    const QSize canvas(966, 613);
+    const QSize frame = shell.FRAMESIZEFORCHILD(canvas);
+    EXPECT_GT(frame.width(), canvas.width());
+    EXPECT_GT(frame.height(), canvas.height() + 20);
+    shell.DESTROY();
+    pump();
+}
+
 namespace {
 class Receiver : public CUSTOMCONTROL {
 public:

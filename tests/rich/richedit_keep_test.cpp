@@ -132,6 +132,51 @@ TEST_F(RichKeep, UnreadableAndPlainTextComeBackAsGiven)
     EXPECT_TRUE(r->VALUE().startsWith("{\\rtf1"));
 }
 
+// Rich text the reader refuses is never shown as its raw text: a large one
+// would be laid out as one huge paragraph. The control shows nothing, says
+// why, and still hands the text back as it was given.
+TEST_F(RichKeep, RefusedRichTextIsNotShownAsRawText)
+{
+    const QString deep = QStringLiteral("{\\rtf1\\ansi Words ") + QString(RtfMaxDepth + 10, QLatin1Char('{')) +
+                         QString(200 * 1024, QLatin1Char('x')) + QStringLiteral(" more words");
+    QString manyParagraphs = QStringLiteral("{\\rtf1 ");
+    for (int i = 0; i <= RtfMaxParagraphs; ++i)
+        manyParagraphs += QStringLiteral("\\par ");
+    for (const QString& bad : {deep, manyParagraphs}) {
+        r->VALUE(QStringLiteral("{\\rtf1\\ansi Before\\par}"));
+        r->VALUE(bad);
+        EXPECT_FALSE(r->LASTREAD().ok);
+        EXPECT_FALSE(r->LASTREAD().error.isEmpty());
+        EXPECT_EQ(r->TEXTLENGTH(), 0);
+        EXPECT_EQ(edit->document()->blockCount(), 1);
+        EXPECT_EQ(r->VALUE(), bad);
+        // What a load check sees is what the control read.
+        const RtfReadResult check = CHECKRICHTEXT(bad);
+        EXPECT_FALSE(check.ok);
+        EXPECT_EQ(check.error, r->LASTREAD().error);
+    }
+}
+
+TEST(RichCheck, PlainAndReadableTextPassAndRefusedRichTextSaysWhy)
+{
+    const struct {
+        QString text;
+        bool ok;
+        const char* why;
+    } cases[] = {
+        {QStringLiteral("Just words"), true, ""},
+        {QString(), true, ""},
+        {QStringLiteral("{\\rtf1\\ansi Hello\\par}"), true, ""},
+        {QStringLiteral("{\\rtf1\\ansi Hello {\\b cut"), true, "ends early"},
+        {QStringLiteral("{\\rtf1 ") + QString(RtfMaxDepth + 1, QLatin1Char('{')), false, "nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        const RtfReadResult r = CHECKRICHTEXT(c.text);
+        EXPECT_EQ(r.ok, c.ok) << c.text.left(30).toStdString();
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.why))) << c.text.left(30).toStdString() << ": " << r.error.toStdString();
+    }
+}
+
 // Every kind of change makes the control write its document: the text the
 // sample came with is not handed back, and what is written still holds the
 // sample's tab stops, line spacing, character spacing, capitals and fonts.

@@ -60,7 +60,8 @@ QStringList SlotPictureFiles(const OBJECTSPEC& spec, const QString& slotText)
 }
 
 QList<LOADPROBLEM> LayoutSlotProblems(const LAYOUTFIELDS& fields,
-                                      const std::function<QString(const QString& file)>& pictureFault)
+                                      const std::function<QString(const QString& file)>& pictureFault,
+                                      const std::function<QString(const QString& text)>& richFault)
 {
     QList<LOADPROBLEM> out;
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
@@ -69,6 +70,13 @@ QList<LOADPROBLEM> LayoutSlotProblems(const LAYOUTFIELDS& fields,
         if (!fault.isEmpty()) {
             out << LOADPROBLEM{n, fault};
             continue;
+        }
+        if (richFault && spec.KIND() == QLatin1Char('R')) {
+            const QString text = LoadedSlotText(spec, fields.OT.value(n - 1));
+            const QString why = text.isEmpty() ? QString() : richFault(text);
+            if (!why.isEmpty())
+                out << LOADPROBLEM{n, QStringLiteral("the rich text cannot be read (%1); the field shows no text and "
+                                                     "keeps its stored text").arg(why)};
         }
         if (!pictureFault || spec.ISBLANK())
             continue;

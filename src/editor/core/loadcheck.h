@@ -32,9 +32,13 @@ QStringList SlotPictureFiles(const OBJECTSPEC& spec, const QString& slotText);
 // cannot be built (the slot is left out), then, when pictureFault is given,
 // each picture file of a slot for which it gives a reason (a file that
 // exists but does not decode). pictureFault(file) returns "" for a usable
-// picture.
+// picture. When richFault is given, each rich-text field's stored text for
+// which it gives a reason (rich text the reader refuses) is named too: the
+// field shows no text and keeps its stored text. richFault(text) returns ""
+// for a readable text.
 QList<LOADPROBLEM> LayoutSlotProblems(const LAYOUTFIELDS& fields,
-                                      const std::function<QString(const QString& file)>& pictureFault = {});
+                                      const std::function<QString(const QString& file)>& pictureFault = {},
+                                      const std::function<QString(const QString& text)>& richFault = {});
 
 // The one message of a loading: the table and the record it read, then one
 // line per problem ("Slot 7: ...", a problem of the whole record as a

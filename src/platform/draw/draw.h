@@ -175,7 +175,9 @@ private:
 // Picture decoders for outside data. Each returns a null image and sets error
 // on anything it cannot decode; none of them trusts sizes or offsets in the
 // data. Pictures are capped at MAXPICTUREPIXELS pixels and MAXPICTURESIDE
-// pixels a side.
+// pixels a side. A file cut short, or one whose decoder reports damage on the
+// way (a partly decoded picture would show as a black or grey area), is
+// refused as damaged, with the reason.
 constexpr int MAXPICTURESIDE = 32768;
 constexpr qint64 MAXPICTUREPIXELS = 64LL * 1024 * 1024;
 QImage DecodePcx(const QByteArray& data, QString* error = nullptr);

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 // ---------------------------------------------------------------------------
 // PICTURE
@@ -315,6 +316,125 @@ QImage DecodePcx(const QByteArray& data, QString* error)
     return img;
 }
 
+namespace {
+
+// A BMP file whose pixel data ends before the size its header gives: Qt's
+// reader then decodes the lines that are there and leaves the rest black.
+// Returns why the file is damaged, or "" when its data is whole (or it is
+// no BMP file).
+QString BmpShortfall(const QByteArray& data)
+{
+    if (data.size() < 2 || data[0] != 'B' || data[1] != 'M')
+        return {};
+    if (data.size() < 14 + 12)
+        return QStringLiteral("the BMP file is cut short: it ends inside its header");
+    const uchar* p = reinterpret_cast<const uchar*>(data.constData());
+    const quint32 offset = U32(p + 10);
+    const quint32 headerSize = U32(p + 14);
+    qint64 width = 0, height = 0;
+    int bits = 0;
+    quint32 compression = 0, sizeImage = 0;
+    if (headerSize == 12) {
+        width = U16(p + 18);
+        height = U16(p + 20);
+        bits = U16(p + 24);
+    } else if (headerSize >= 40) {
+        if (data.size() < 14 + 40)
+            return QStringLiteral("the BMP file is cut short: it ends inside its header");
+        width = I32(p + 18);
+        height = std::abs(qint64(I32(p + 22)));
+        bits = U16(p + 28);
+        compression = U32(p + 30);
+        sizeImage = U32(p + 34);
+    } else {
+        return {};   // the reader refuses a header it does not know
+    }
+    qint64 needed = 0;
+    if (compression == 0 || compression == 3) {   // plain pixels, or bit fields
+        if (width <= 0 || height <= 0 || bits <= 0 || bits > 32)
+            return {};
+        needed = qint64(offset) + ((width * bits + 31) / 32) * 4 * height;
+    } else {
+        // Run-length and embedded pictures: the size of the data the
+        // header gives, when it gives one.
+        needed = sizeImage == 0 ? 0 : qint64(offset) + sizeImage;
+    }
+    if (needed > data.size())
+        return QStringLiteral("the BMP file is cut short: it holds %1 bytes where its header gives %2")
+            .arg(data.size())
+            .arg(needed);
+    return {};
+}
+
+// What the picture readers report while they decode. Qt's readers log
+// damage they work around (a JPEG cut short is filled with grey) as warnings
+// of their logging categories and still hand back a picture: those warnings
+// are collected on the thread that decodes, and every other message goes on
+// to the handler that was there before.
+struct DecoderWarnings {
+    DecoderWarnings()
+    {
+        const std::lock_guard<std::mutex> lock(mutex());
+        if (users()++ == 0)
+            previous() = qInstallMessageHandler(&DecoderWarnings::handler);
+        saved_ = current();
+        current() = &lines;
+    }
+    ~DecoderWarnings()
+    {
+        current() = saved_;
+        const std::lock_guard<std::mutex> lock(mutex());
+        if (--users() == 0)
+            qInstallMessageHandler(previous());
+    }
+    DecoderWarnings(const DecoderWarnings&) = delete;
+    DecoderWarnings& operator=(const DecoderWarnings&) = delete;
+
+    QStringList lines;
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        const bool fromReader = context.category && std::strncmp(context.category, "qt.gui.imageio", 14) == 0;
+        if (QStringList* sink = current(); sink && fromReader && (type == QtWarningMsg || type == QtCriticalMsg)) {
+            sink->append(text);
+            return;
+        }
+        QtMessageHandler next = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(mutex());
+            next = previous();
+        }
+        if (next)
+            next(type, context, text);
+        else
+            qt_message_output(type, context, text);
+    }
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static int& users()
+    {
+        static int n = 0;
+        return n;
+    }
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler h = nullptr;
+        return h;
+    }
+    static QStringList*& current()
+    {
+        thread_local QStringList* sink = nullptr;
+        return sink;
+    }
+    QStringList* saved_ = nullptr;
+};
+
+}  // namespace
+
 QImage DecodePictureData(const QByteArray& data, QString* error)
 {
     if (data.isEmpty()) {
@@ -343,9 +463,27 @@ QImage DecodePictureData(const QByteArray& data, QString* error)
         Fail(error, QStringLiteral("picture of %1 x %2 pixels is too large").arg(size.width()).arg(size.height()));
         return QImage();
     }
-    QImage img = reader.read();
+    const QString shortfall = BmpShortfall(data);
+    if (!shortfall.isEmpty()) {
+        Fail(error, shortfall);
+        return QImage();
+    }
+    QImage img;
+    QStringList warnings;
+    {
+        DecoderWarnings watch;
+        img = reader.read();
+        warnings = watch.lines;
+    }
     if (img.isNull()) {
         Fail(error, reader.errorString());
+        return QImage();
+    }
+    if (!warnings.isEmpty()) {
+        const QString first = warnings.first().trimmed();
+        const bool cut = first.contains(QLatin1String("premature end"), Qt::CaseInsensitive);
+        Fail(error, cut ? QStringLiteral("the picture file is cut short (%1)").arg(first)
+                        : QStringLiteral("the picture file is damaged (%1)").arg(first));
         return QImage();
     }
     if (!SizeAllowed(img.width(), img.height())) {

@@ -365,8 +365,75 @@ STATUSBAR* SHELLWINDOW::GETSTATUSBAR() const { return priv()->statusbar; }
 
 void SHELLWINDOW::SETICON(int iconResource)
 {
+    const QIcon icon = IconResource(iconResource);
     if (QWidget* o = WindowWidget(this))
-        o->setWindowIcon(IconResource(iconResource));
+        o->setWindowIcon(icon);
+    // An MDI child takes its icon when it is made, before it has a parent:
+    // without the program's icon set for the application it shows the
+    // toolkit's logo.
+    if (priv()->isMainShell)
+        QApplication::setWindowIcon(icon);
+    if (QMdiArea* mdi = mdiOf(this))
+        for (QMdiSubWindow* sub : mdi->subWindowList())
+            sub->setWindowIcon(icon);
+}
+
+QSize SHELLWINDOW::SCREENAVAILABLESIZE() const
+{
+    QScreen* screen = nullptr;
+    if (QWidget* o = WindowWidget(this))
+        screen = o->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize(1024, 768);
+}
+
+QSize SHELLWINDOW::FRAMESIZEFORCHILD(QSize canvas) const
+{
+    auto* mw = qobject_cast<QMainWindow*>(priv()->outer);
+    QMdiArea* mdi = mdiOf(this);
+    if (!mw || !mdi)
+        return canvas;
+    // The child's frame, measured as an MDI child is sized around its canvas
+    // (a hidden child of the area, taken out again).
+    auto* probe = new QMdiSubWindow();
+    auto* body = new QWidget();
+    auto* lay = new QVBoxLayout(body);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* inner = new QWidget(body);
+    inner->setMinimumSize(canvas);
+    lay->addWidget(inner, 1);
+    probe->setWidget(body);
+    mdi->addSubWindow(probe);
+    probe->hide();
+    probe->adjustSize();
+    const QSize child = probe->size().expandedTo(canvas);
+    mdi->removeSubWindow(probe);
+    delete probe;
+    // The MDI area's own frame, then the bars above and below it.
+    const int areaFrame = 2 * mdi->frameWidth();
+    int bars = 0;
+    if (QWidget* menu = mw->menuWidget())
+        bars += menu->sizeHint().height();
+    if (QStatusBar* status = mw->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+        bars += status->sizeHint().height();
+    if (TOOLBAR* tb = priv()->toolbar)
+        if (QWidget* w = WindowWidget(tb))
+            bars += w->sizeHint().height();
+    return QSize(child.width() + areaFrame, child.height() + areaFrame + bars);
+}
+
+void SHELLWINDOW::OPENINGSIZE(QSize size)
+{
+    QWidget* o = WindowWidget(this);
+    if (!o)
+        return;
+    QRect avail(QPoint(0, 0), SCREENAVAILABLESIZE());
+    if (QScreen* screen = o->screen() ? o->screen() : QGuiApplication::primaryScreen())
+        avail = screen->availableGeometry();
+    const QSize s = size.boundedTo(avail.size());
+    o->resize(s);
+    o->move(avail.topLeft() + QPoint((avail.width() - s.width()) / 8, (avail.height() - s.height()) / 8));
 }
 
 void SHELLWINDOW::HELPFILE(const QString& file) { priv()->helpFile = file; }
@@ -551,6 +618,9 @@ DATAWINDOW::DATAWINDOW(WINDOW* owner, const QString& resourceName, int controlId
         lay->setSpacing(0);
         lay->addWidget(canvas, 1);
         sub->setWidget(body);
+        // The frame's icon (the program's), not the toolkit's logo.
+        if (QWidget* frame = WindowWidget(shell); frame && !frame->windowIcon().isNull())
+            sub->setWindowIcon(frame->windowIcon());
         mdi->addSubWindow(sub);
         sub->hide();
         d->outer = sub;

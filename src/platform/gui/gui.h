@@ -524,7 +524,17 @@ public:
     void SETTOOLBAR(TOOLBAR* toolbar);          // not owned
     void ENABLESTATUSBAR(bool on = true);
     STATUSBAR* GETSTATUSBAR() const;            // nullptr until enabled
-    void SETICON(int iconResource);             // e.g. 101
+    void SETICON(int iconResource);             // e.g. 101; MDI children show it too
+    // The available area of the screen the frame opens on (without task
+    // bars), in pixels.
+    QSize SCREENAVAILABLESIZE() const;
+    // The size of the frame that shows an MDI child with a canvas of this
+    // size whole beside the menu bar, the tool bar (when one is set, shown
+    // or not) and the status bar.
+    QSize FRAMESIZEFORCHILD(QSize canvas) const;
+    // Gives the frame its size before it is first shown and places it on the
+    // available area as the desktop places a new window.
+    void OPENINGSIZE(QSize size);
     void HELPFILE(const QString& file);         // the bound help file ("" none)
     QString HELPFILE() const;
 

@@ -75,6 +75,40 @@ QIcon DeferredIcon(std::function<QIcon()> make)
     return QIcon(new DeferredIconEngine(std::move(make)));
 }
 
+// A button's picture as a disabled button shows it, whatever its colours:
+// its dark strokes grey with a white edge below and right of them, its
+// light parts and ground left out. (The style's own disabled picture keeps
+// a black-and-white picture nearly as it is.)
+QImage DisabledPicture(const QImage& picture)
+{
+    const QImage src = picture.convertToFormat(QImage::Format_ARGB32);
+    QImage out(src.size(), QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    auto dark = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= src.width() || y >= src.height())
+            return false;
+        const QRgb c = src.pixel(x, y);
+        return qAlpha(c) >= 128 && qGray(c) < 160;
+    };
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) {
+            if (dark(x, y))
+                out.setPixel(x, y, qRgb(128, 128, 128));
+            else if (dark(x - 1, y - 1))
+                out.setPixel(x, y, qRgb(255, 255, 255));
+        }
+    return out;
+}
+
+QIcon ButtonIcon(const QImage& picture)
+{
+    if (picture.isNull())
+        return QIcon();
+    QIcon icon(QPixmap::fromImage(picture));
+    icon.addPixmap(QPixmap::fromImage(DisabledPicture(picture)), QIcon::Disabled);
+    return icon;
+}
+
 class DeferredIconStyle : public QProxyStyle {
 public:
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
@@ -227,7 +261,7 @@ void TOOLBAR::APPENDITEM(int buttonNo, int command, const QString& bitmapName, i
         a->setText(QString::number(buttonNo));
         a->setIcon(DeferredIcon([stock, buttonNo, bitmapName, picturePos] {
             const QImage img = stock ? StockToolbarImage(buttonNo) : PictureFromStrip(bitmapName, picturePos);
-            return img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
+            return ButtonIcon(img);
         }));
         a->setCheckable(true);
         a->setData(command);

@@ -128,6 +128,11 @@ private:
 };
 
 
+// What assigning the text to a rich text would read, without keeping it:
+// ok for plain text and for rich text the reader takes (truncated set when
+// it ends early); otherwise error says why the reader refuses it.
+RtfReadResult CHECKRICHTEXT(const QString& text);
+
 // The rich-edit control. Multi-line always; the text is kept with its
 // character and paragraph formats, an undo history and a selection.
 class RICHEDIT : public CONTROL {
@@ -144,7 +149,8 @@ public:
     // history. While neither the text nor its formats have changed since a
     // (non-empty) assignment, or every change was undone, VALUE gives the
     // assigned text itself, byte for byte: RTF of another writer keeps what
-    // this one would not write, and unreadable RTF is not lost.
+    // this one would not write, and unreadable RTF is not lost (the control
+    // then shows no text; LASTREAD says why).
     QString VALUE() const;
     void VALUE(const QString& text);
     // The result of the latest assignment of VALUE (error when RTF was bad).

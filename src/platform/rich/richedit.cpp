@@ -319,9 +319,12 @@ void RichDocPrivate::assign(const QString& text, const std::function<void()>& pl
                 d->setDefaultFont(f);
             }
         } else {
-            // Not readable: shown as its text, so nothing is lost on screen
-            // and the caller can tell from LASTREAD.
-            d->setPlainText(text);
+            // Rich text the reader refuses is not shown as its raw text (a
+            // large one would take seconds to lay out as one paragraph): the
+            // document stays empty, VALUE still gives the text as assigned,
+            // so nothing is lost, and the caller tells the fault from
+            // LASTREAD.
+            d->clear();
         }
     } else {
         // Plain text takes the paragraph format of the first paragraph and
@@ -380,6 +383,14 @@ QString RICHDOC::VALUE() const
 void RICHDOC::VALUE(const QString& text) { d_->assign(text, {}); }
 
 RtfReadResult RICHDOC::LASTREAD() const { return d_->lastRead; }
+
+RtfReadResult CHECKRICHTEXT(const QString& text)
+{
+    if (!RtfLooksLike(text))
+        return RtfReadResult{true, QString(), false};
+    QTextDocument scratch;
+    return RtfToDocument(text, &scratch);
+}
 
 QString RICHDOC::TEXTVALUE() const
 {

@@ -3,6 +3,7 @@
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "sets/core/setdata.h"
+#include "tables/lookups.h"
 #include "tables/tables.h"
 
 #include <QList>
@@ -23,12 +24,20 @@ bool sameName(const QString& a, const QString& b)
 
 } // namespace
 
-QStringList FillSetList()
+QStringList FillSetList(QString* fault)
 {
     QStringList list;
     BSETS bsets;
     if (!bsets.USED())
         return list;
+    // A table without a usable set-name field lists no set; indexing it on
+    // SETN would only raise the engine's error.
+    if (const QString why = SetsTableFault(bsets); !why.isEmpty()) {
+        if (fault)
+            *fault = why;
+        bsets.CLOSE();
+        return list;
+    }
     bsets.GOTOP();
     if (bsets.CREATEINDEX(DataFolder() + QStringLiteral("usets.ntx"), QStringLiteral("SETN"), true)) {
         for (bsets.GOTOP(); !bsets.ISEOF(); bsets.SKIP(1))
@@ -64,6 +73,11 @@ int InitialSetEntry(const QStringList& list, const QString& current)
         return 0;
     const int found = current.trimmed().isEmpty() ? 0 : FindSetEntry(list, current);
     return found > 0 ? found : 1;
+}
+
+SETMESSAGE SetsTableFaultMessage(const QString& fault)
+{
+    return {QStringLiteral("Select bingo set"), QStringLiteral("bsets.dbf: %1.").arg(fault)};
 }
 
 SETMESSAGE CloseLayoutsMessage()
@@ -122,6 +136,10 @@ bool ADDSET(const QString& name, int type)
     BSETS bsets;
     if (!bsets.USED())
         return false;
+    if (!SetsTableFault(bsets).isEmpty()) {
+        bsets.CLOSE();
+        return false;
+    }
     const QString stored = key(name);
     QList<int> records;
     bool ok = true;

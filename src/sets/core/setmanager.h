@@ -12,8 +12,10 @@
 
 // The list of the set manager: one entry per distinct SETN as stored (blank-
 // padded to 25), in the order of the unique index "usets" on "SETN", which is
-// written anew in the data folder. Empty when bsets.dbf cannot be opened.
-QStringList FillSetList();
+// written anew in the data folder. Empty when bsets.dbf cannot be opened,
+// and when it has no usable set-name or column field: *fault (when given)
+// then says what the table lacks (tables/lookups.h, SetsTableFault).
+QStringList FillSetList(QString* fault = nullptr);
 
 // The list box keeps its entries sorted without regard to case: the order the
 // window shows and the positions the functions below take (1-based).
@@ -38,6 +40,9 @@ SETMESSAGE StandardRenameMessage();      // "This Standard set can not be rename
 SETMESSAGE StandardDeleteMessage();      // "This Standard set can not be deleted."
 SETMESSAGE DeleteQuestion();             // "Delete the selected set?"
 SETMESSAGE DuplicateNameMessage();       // "A set with that name already exists."
+// A sets table FillSetList refuses: title and text naming bsets.dbf and what
+// it lacks.
+SETMESSAGE SetsTableFaultMessage(const QString& fault);
 
 // The standard-set test before a rename or a delete: SETX of the set's column
 // "1" record is exactly "1".

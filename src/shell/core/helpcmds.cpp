@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 bool IsDbfFileName(const QString& file)
 {
     return file.size() > 3 && file.right(4).toUpper() == QLatin1String(".DBF");
@@ -77,4 +79,53 @@ QList<QUICKHELPPAGE> QuickHelpPages()
         {QStringLiteral("qhfiles\\QHBackup.rtf"), QStringLiteral("Quick help for backup/restore")},
         {QStringLiteral("qhfiles\\QH1.rtf"), QStringLiteral("Quick help")},
     };
+}
+
+namespace {
+
+// Bytes that text never holds: NUL, and control characters other than tab,
+// line feed, form feed and carriage return (escape is allowed as some
+// editors write it). A few in a large file are tolerated; binary data holds
+// them throughout.
+bool LooksBinary(const QByteArray& bytes)
+{
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 64 * 1024);
+    qsizetype odd = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar c = uchar(bytes[i]);
+        if (c == 0)
+            return true;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1B)
+            ++odd;
+    }
+    return odd > 0 && odd * 100 >= n;   // one byte in a hundred or more
+}
+
+} // namespace
+
+QString HelpPageFault(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral("the file is empty");
+    if (LooksBinary(bytes))
+        return QStringLiteral("the file is not HTML (it holds binary data)");
+    // An HTML page names one of its elements early on.
+    const QByteArray head = bytes.left(16 * 1024).toLower();
+    static const char* const marks[] = {"<!doctype html", "<html", "<head", "<body", "<title", "<p>", "<h1", "<div"};
+    for (const char* m : marks)
+        if (head.contains(m))
+            return {};
+    return QStringLiteral("the file is not HTML (no HTML element in it)");
+}
+
+QString QuickHelpPageFault(const QByteArray& bytes)
+{
+    if (LooksBinary(bytes))
+        return QStringLiteral("the file is not rich text (RTF) but binary data");
+    return {};
+}
+
+QString PageFaultMessage(const QString& what, const QString& file, const QString& why)
+{
+    return QStringLiteral("The %1 %2 cannot be shown: %3.").arg(what, file, why);
 }

@@ -27,6 +27,19 @@ QString WebPageAddress(const QString& command, const QString& iniFile = QStringL
 QString HelpFolderName();                     // "cvd_help"
 QString HelpEntryPage(const QString& entry);  // "Contents" -> "contents.html"
 
+// Why the bytes of a help page cannot be shown as one, "" when they can: an
+// empty file, binary data (NUL or other control bytes, text that is neither
+// UTF-8 nor Windows-1252), or text with no HTML element in its first part.
+QString HelpPageFault(const QByteArray& bytes);
+// Why the bytes of a quick-help page cannot be shown, "" when they can be
+// given to the rich-edit control (rich text, which its reader then judges, or
+// plain text): binary data.
+QString QuickHelpPageFault(const QByteArray& bytes);
+// The one message for a page that cannot be shown: "The help page <file>
+// cannot be shown: <why>." (what names the kind of page, "help page" or
+// "quick-help page").
+QString PageFaultMessage(const QString& what, const QString& file, const QString& why);
+
 // The quick-help pages with the captions their windows show them under.
 struct QUICKHELPPAGE {
     QString PAGE;      // "qhfiles\QHBackup.rtf"

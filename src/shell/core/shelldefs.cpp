@@ -112,3 +112,17 @@ int AlignmentCommand(int nalign)
     default: return 0;
     }
 }
+
+QSize MainWindowOpeningSize(QSize available, QSize forLargestChild)
+{
+    const QSize desktop = QSize(800, 600).expandedTo(available * 3 / 4);
+    return desktop.expandedTo(forLargestChild).boundedTo(available);
+}
+
+QStringList FixedChildTemplates()
+{
+    // The caller's form (its board and panels are measured from the form's
+    // bottom edge); the layout window and the set editor fit themselves into
+    // the main window and scroll.
+    return {QStringLiteral("BingoCaller")};
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -94,3 +95,12 @@ QString SizeBoxText(int points);
 QString FaceBoxText(const QString& face);
 // The alignment button pressed for NALIGN (0 when none is).
 int AlignmentCommand(int nalign);
+
+// The main window's opening size: what a desktop gives a new main window
+// (three quarters of the available area, at least 800 x 600), made larger
+// where the frame that shows the largest MDI child whole needs more, and
+// never larger than the available area.
+QSize MainWindowOpeningSize(QSize available, QSize forLargestChild);
+// The MDI children whose frames keep the size of their form's template:
+// the dialog templates the main window's opening size makes room for.
+QStringList FixedChildTemplates();

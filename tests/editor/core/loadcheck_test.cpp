@@ -107,6 +107,26 @@ TEST(LoadCheck, SlotProblemsNameTheSlotAndEachPictureThatDoesNotDecode)
     EXPECT_TRUE(problems[3].WHAT.contains("width \"abcde\""));
     // Without a picture check only the descriptors count.
     EXPECT_EQ(LayoutSlotProblems(f).size(), 2);
+    // With a rich-text check, each rich-text field whose stored text it
+    // refuses is named; other kinds and empty texts are not asked about.
+    f.OB[4] = Obj('R').TEXT();
+    f.OT[4] = "{\\rtf1 refused";
+    f.OB[5] = Obj('R').TEXT();
+    f.OT[5] = "{\\rtf1 fine}";
+    f.OB[7] = Obj('R').TEXT();
+    QStringList read;
+    auto rich = [&](const QString& text) {
+        read << text;
+        return text.contains("refused") ? QString("the rich text is nested too deeply") : QString();
+    };
+    const QList<LOADPROBLEM> withRich = LayoutSlotProblems(f, {}, rich);
+    EXPECT_EQ(read, QStringList({"{\\rtf1 refused", "{\\rtf1 fine}"}));
+    ASSERT_EQ(withRich.size(), 3);
+    EXPECT_EQ(withRich[0].SLOT, 5);
+    EXPECT_EQ(withRich[0].WHAT, "the rich text cannot be read (the rich text is nested too deeply); the field shows no "
+                                "text and keeps its stored text");
+    f.OB[4] = f.OB[5] = f.OB[7] = QString();
+    f.OT[4] = f.OT[5] = QString();
 
     const QString text = LoadProblemsText("layout.dbf", "layout \"Party\" of format BI10", problems);
     const QStringList lines = text.split('\n');

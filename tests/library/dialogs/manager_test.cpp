@@ -269,6 +269,7 @@ TEST_F(GraphicsManager, DragsThePreviewedFileFromAPressOverThePreviewOnly)
 TEST_F(GraphicsManager, CancelEndsWithZeroAndHelpShowsItsPage)
 {
     Picture("apple.bmp");
+    WriteFile(P("qhfiles/image_help.rtf"), "{\\rtf1\\ansi Choosing a picture\\par}");
     DLGIMAGES d;
     QStringList shown;
     GuiTest::SetModalHandler([&](DIALOGWINDOW* dlg) {

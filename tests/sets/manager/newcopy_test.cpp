@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "support/input.h"
 
 using NewCopyTest = SetManagerTest;
 
@@ -61,4 +62,42 @@ TEST_F(NewCopyTest, CancelAndCheckName)
     EXPECT_FALSE(d.CHECKNAME());
     Type(&d, "Animals too");
     EXPECT_TRUE(d.CHECKNAME());
+}
+
+// "&OK" is the default button of both "Name a new set" dialogs: Return in
+// the name field presses it, with the same checks as a click.
+TEST_F(NewCopyTest, ReturnInTheNameFieldPressesOk)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
+    auto typeAndReturn = [](const char* typed) {
+        return [typed](DIALOGWINDOW* d) {
+            EXPECT_EQ(d->CAPTION(), "Name a new set");
+            Type(d, QString::fromLatin1(typed));
+            CONTROL* edit = d->CONTROLBYNAME(QStringLiteral("SINGLELINEEDIT1"));
+            ASSERT_NE(edit, nullptr);
+            PressReturn(edit);
+            if (d->RESULT() != 1)
+                Click(d, "PUSHBUTTON2");   // refused: it stayed open
+        };
+    };
+    // The copy's name.
+    const struct {
+        const char* typed;
+        bool accepted;
+        int warnings;
+    } cases[] = {{"Birds", true, 0}, {"animals", false, 1}};
+    for (const auto& c : cases) {
+        GuiTest::ClearBoxes();
+        Script({typeAndReturn(c.typed)});
+        QString name;
+        EXPECT_EQ(ASKNEWCOPYNAME(nullptr, &name), c.accepted) << c.typed;
+        EXPECT_EQ(name, c.accepted ? QString::fromLatin1(c.typed) : QString()) << c.typed;
+        EXPECT_EQ(GuiTest::Boxes().size(), c.warnings) << c.typed;
+    }
+    // A new set from the set manager's "&Add New".
+    Script({Manager([](SELECTSET* d) { Click(d, "PUSHBUTTON5"); }), typeAndReturn("Fish")});
+    const SETCHOICE got = CHOOSESET(nullptr, "Animals");
+    EXPECT_TRUE(got.CHOSEN);
+    EXPECT_TRUE(got.LNEW);
+    EXPECT_EQ(got.SID, "Fish");
 }

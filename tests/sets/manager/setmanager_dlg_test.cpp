@@ -338,3 +338,43 @@ TEST_F(SetManagerTest, DeleteRefusesAStandardSetAndReportsATableInUse)
     EXPECT_EQ(BoxTitles(), (QStringList{"Delete the selected set?", "Set not deleted"}));
     EXPECT_EQ(Tables(), before);
 }
+
+// ---- a sets table the list cannot be read from ----
+
+TEST_F(SetManagerTest, ASetsTableWithoutTheSetNameFieldIsToldOnceByName)
+{
+    DBSTRUCTURE s = BsetsStructure();
+    s.removeIf([](const DBSTRUCTROW& r) { return r.NAME == "SETN"; });
+    QFile::remove(root + "bsets.dbf");
+    QFile::remove(root + "bsets.dbt");
+    MakeTable("bsets.dbf", s, {{{"SETC", QStringLiteral("1")}}});
+    const auto before = Tables();
+    GuiTest::ClearBoxes();
+    int boxesAtOpening = -1;
+    // Opened, then "&Add New" (refused: the list is refilled), then Select.
+    Script({Manager([&](SELECTSET* d) {
+                boxesAtOpening = int(GuiTest::Boxes().size());
+                EXPECT_EQ(d->OLIST->ITEMCOUNT(), 0);
+                Click(d, "PUSHBUTTON5");
+                Click(d, "PUSHBUTTON3");
+                Click(d, "PUSHBUTTON4");
+                Click(d, "PUSHBUTTON1");
+            }),
+            Name("Birds")});
+    const SETCHOICE got = CHOOSESET(nullptr, "Numbers (default)");
+    EXPECT_TRUE(got.CHOSEN);
+    EXPECT_EQ(got.SID, "");
+    EXPECT_EQ(boxesAtOpening, 1);
+    QStringList told;
+    for (const auto& b : GuiTest::Boxes())
+        told << b.TITLE + " / " + b.TEXT;
+    // The table is named with what it lacks, once; the refused new set is
+    // told as not added; the engine's own error never shows.
+    ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith("Select bingo set / bsets.dbf: ")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("has no field SETN (the set's name)")) << told[0].toStdString();
+    EXPECT_TRUE(told[1].startsWith("Set not added")) << told[1].toStdString();
+    for (const QString& t : told)
+        EXPECT_FALSE(t.contains("index key")) << t.toStdString();
+    EXPECT_EQ(Tables(), before);
+}

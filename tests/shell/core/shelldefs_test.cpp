@@ -83,3 +83,29 @@ TEST(ShellDefs, FormatFamiliesMapToTheirSelectionCommands)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShellDefs, TheMainWindowOpensLargeEnoughForItsLargestChildWithinTheScreen)
+{
+    const struct {
+        QSize available, child, opening;
+    } cases[] = {
+        // The caller's frame is wider than three quarters of a 1280 x 1024
+        // screen: the main window takes its width, and keeps the desktop's
+        // height where that is enough.
+        {{1280, 1024}, {1000, 700}, {1000, 768}},
+        {{1280, 1024}, {1000, 800}, {1000, 800}},
+        // A small child leaves the desktop's size.
+        {{1920, 1080}, {1000, 700}, {1440, 810}},
+        {{1280, 1024}, {}, {960, 768}},
+        // Never beyond the available area.
+        {{1024, 700}, {1100, 750}, {1024, 700}},
+        {{640, 480}, {}, {640, 480}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MainWindowOpeningSize(c.available, c.child), c.opening)
+            << c.available.width() << "x" << c.available.height();
+}
+
+} // namespace

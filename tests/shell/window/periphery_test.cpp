@@ -182,6 +182,92 @@ TEST_F(PeripheryTest, BrokenPageShowsWhatCanBeRead)
     }
 }
 
+TEST_F(PeripheryTest, AQuickHelpPageThatCannotBeShownIsToldByNameOnce)
+{
+    QByteArray binary(5000, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 151 + 7) & 0xFF);
+    const QByteArray tooDeep = "{\\rtf1\\ansi " + QByteArray(400, '{') + "text" + QByteArray(400, '}') + "}";
+    const struct {
+        const char* label;
+        bool present;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"missing", false, {}, "the file is missing"},
+        {"binary", true, binary, "the file is not rich text (RTF) but binary data"},
+        {"refused", true, tooDeep, "the rich-text reader refuses it (The rich text is nested too deeply)"},
+    };
+    STANDARDSHELLWINDOW* w = Start();
+    for (const auto& c : cases) {
+        QFile::remove(P("qhfiles/QH1.rtf"));
+        if (c.present)
+            Write(P("qhfiles/QH1.rtf"), c.bytes);
+        seen.clear();
+        GuiTest::ClearBoxes();
+        w->RUNCOMMAND(QStringLiteral("HELPQUICKHELP"));
+        // No viewer, empty or garbled: one warning naming the page.
+        EXPECT_TRUE(seen.isEmpty()) << c.label;
+        ASSERT_EQ(GuiTest::Boxes().size(), 1) << c.label;
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE, QStringLiteral("Quick help")) << c.label;
+        EXPECT_EQ(GuiTest::Boxes()[0].TEXT,
+                  QStringLiteral("The quick-help page qhfiles\\QH1.rtf cannot be shown: %1.").arg(QLatin1String(c.why)))
+            << c.label << ": " << GuiTest::Boxes()[0].TEXT.toStdString();
+        // The viewer made for such a page holds no text of the file.
+        auto viewer = MAKEOWNED<QUICKHELP>(w, DataFolder() + QStringLiteral("qhfiles\\QH1.rtf"));
+        EXPECT_TRUE(viewer->PAGE()->TEXTVALUE().isEmpty()) << c.label;
+        EXPECT_FALSE(viewer->FAULT().isEmpty()) << c.label;
+    }
+    // A good page again: the viewer, no box.
+    Write(P("qhfiles/QH1.rtf"), "{\\rtf1\\ansi Welcome page\\par}");
+    seen.clear();
+    GuiTest::ClearBoxes();
+    w->RUNCOMMAND(QStringLiteral("HELPQUICKHELP"));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].text.trimmed(), QStringLiteral("Welcome page"));
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+}
+
+TEST_F(PeripheryTest, HelpContentsThatAreMissingOrNotHtmlAreToldByName)
+{
+    Write(P("cvd_help/contents.html"), "<html><body><h1>Contents</h1></body></html>");
+    STANDARDSHELLWINDOW* w = Start();
+    QByteArray binary(5000, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 151 + 7) & 0xFF);
+    const struct {
+        const char* label;
+        bool present;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"binary", true, binary, "the file is not HTML (it holds binary data)"},
+        {"text", true, "Contents, in words only", "the file is not HTML (no HTML element in it)"},
+        {"missing", false, {}, "the file is missing"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(P("cvd_help/contents.html"));
+        if (c.present)
+            Write(P("cvd_help/contents.html"), c.bytes);
+        GuiTest::ClearBoxes();
+        w->DISPATCHCOMMAND(23965);
+        EXPECT_FALSE(w->OHELP) << c.label;
+        ASSERT_EQ(GuiTest::Boxes().size(), 1) << c.label;
+        EXPECT_EQ(GuiTest::Boxes()[0].TEXT,
+                  QStringLiteral("The help page cvd_help\\contents.html cannot be shown: %1.").arg(QLatin1String(c.why)))
+            << c.label;
+    }
+    // No help at all at start: the command says so too.
+    shell.reset();
+    QDir(P("cvd_help")).removeRecursively();
+    w = Start();
+    GuiTest::ClearBoxes();
+    w->DISPATCHCOMMAND(23965);
+    EXPECT_FALSE(w->OHELP);
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.contains("cvd_help\\contents.html cannot be shown: the file is missing"));
+}
+
 // ---------------------------------------------------------------------------
 // Backup and restore
 
