@@ -64,7 +64,10 @@ TEST_F(SetEditTest, SaveOfASetWhoseTableCannotBeOpenedWarnsAndKeepsTheWindowOpen
     EXPECT_FALSE(w->CLOSEWINDOW());
     EXPECT_FALSE(w->ISDESTROYED());
     EXPECT_EQ(BoxTitles(), QStringList{"Changes have been made."});
-    EXPECT_EQ(warnings.filter("Set not").join(";"), "Set not saved|The sets table bsets.dbf could not be opened.");
+    // One warning, the cause of the failed open on its second line.
+    ASSERT_EQ(warnings.filter("Set not").size(), 1);
+    EXPECT_TRUE(warnings.filter("Set not")[0].startsWith("Set not saved|The sets table bsets.dbf could not be opened.\n"))
+        << warnings.filter("Set not")[0].toStdString();
     EXPECT_EQ(GuiTest::BeepCount(), 0);
     EXPECT_TRUE(w->LCHANGE);
 }
