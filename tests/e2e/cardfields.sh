@@ -74,7 +74,7 @@ sleep 0.5
 for want in "E2E Fields" "Words (standard)" "backdrop.bmp" "CCAR0000N" "!  1670000Arial"; do
   grep -aq "$want" layout.dbf layout.dbt || fail "not saved: $want"
 done
-xdotool mousemove 823 101 click 1
+xdotool mousemove 830 101 click 1
 wait_window "Select a bingo card" >/dev/null || fail "the chooser did not come back"
 keys_to "Select a bingo card" Escape
 gone "Select a bingo card" || fail "the chooser stayed open"
@@ -86,7 +86,7 @@ sleep 1
 keys_to "$main" alt+s e Return
 sleep 2.5; alive "recent selection"
 import -window root "$out/e2e_cardfields_reopened.png"
-xdotool mousemove 823 101 click 1; sleep 1
+xdotool mousemove 830 101 click 1; sleep 1
 alive "close the reopened layout"
 exit_program
 exit 0

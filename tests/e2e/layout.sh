@@ -46,7 +46,7 @@ grep -q "E2E Night" layout.dbf || fail "the layout was not saved"
 xdotool mousemove 199 69 click 1; sleep 1
 import -window root "$out/e2e_layout_preview.png"
 # Close the window: saved, no question; the chooser of the family comes back.
-xdotool mousemove 823 101 click 1
+xdotool mousemove 830 101 click 1
 wait_window "Select a bingo card" >/dev/null || fail "the chooser did not come back"
 keys_to "Select a bingo card" Escape
 gone "Select a bingo card" || fail "the chooser stayed open"
@@ -60,7 +60,7 @@ sleep 1
 keys_to "$main" alt+s e Return
 sleep 2; alive "recent selection"
 import -window root "$out/e2e_layout_recent.png"
-xdotool mousemove 823 101 click 1; sleep 1
+xdotool mousemove 830 101 click 1; sleep 1
 alive "close the recent layout"
 # A recent layout brings no chooser back.
 gone "Select a bingo card" || fail "a chooser came back after a recent layout"
