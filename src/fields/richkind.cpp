@@ -11,7 +11,7 @@
 // they print. An empty field paints nothing, not even its colour.
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
-#include "fields/layoutdoc.h"
+#include "layout/layoutdoc.h"
 
 #include "platform/draw/draw.h"
 #include "render/rich_field.h"

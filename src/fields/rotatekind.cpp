@@ -7,7 +7,7 @@
 // PrintDescLinePlace.
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
-#include "fields/layoutdoc.h"
+#include "layout/layoutdoc.h"
 #include "fields/textpaint.h"
 #include "fields/core/textfields.h"
 

@@ -44,7 +44,7 @@ protected:
             picker->CONTROLNAMED<PUSHBUTTON>(QStringLiteral("PUSHBUTTON1"))->CLICK();
         });
     }
-    BCONTROL* Grid(int n) const { return dynamic_cast<BCONTROL*>(w->SLOTS().AT(n).CONTROL); }
+    BCONTROL* Grid(int n) const { return dynamic_cast<BCONTROL*>(w->CONTROLOF(n)); }
     BINGO* w = nullptr;
     QString preselected;
 };
@@ -110,7 +110,7 @@ TEST_F(CardGridTest, TheFreeSpacePictureComesFromThePicker)
     SaveAs("Free space");
     ASSERT_TRUE(w->SAVE());
     // The header font is never applied and a save writes it empty.
-    EXPECT_EQ(Stored("BI50", "Free space", QStringLiteral("OT")).at(0), QStringLiteral("apple.bmp\r\n"));
+    EXPECT_EQ(Stored("BI50", "Free space", &LAYOUTFIELDS::OT).at(0), QStringLiteral("apple.bmp\r\n"));
 }
 
 // Line 2 of a grid's slot text (a header FONTSPEC) is never applied: the
@@ -158,7 +158,7 @@ TEST_F(CardGridTest, HeadersTakeTheSetsHeaderSpecWhateverTheSlotTextSays)
 
     SaveAs("Red headers");
     ASSERT_TRUE(w->SAVE());
-    const QStringList ot = Stored("BI50", "Red headers", QStringLiteral("OT"));
+    const QStringList ot = Stored("BI50", "Red headers", &LAYOUTFIELDS::OT);
     EXPECT_EQ(ot.at(1), QStringLiteral("freespot.bmp\r\n"));
     EXPECT_TRUE(ot.at(0).endsWith(QStringLiteral("assets\\freespot.bmp\r\n"))) << ot.at(0).toStdString();
 }

@@ -31,7 +31,7 @@ TEST_F(EditingTest, APressSelectsTheObjectAndShowsItsPositionAndSizeInInches)
     w->MOUSEBUTTONDOWN(Press(150, 210));
     ASSERT_TRUE(w->ORECT().has_value());
     EXPECT_EQ(*w->ORECT(), (CANVASBOX{98, 198, 124, 34}));
-    EXPECT_EQ(w->OSELEDIT(), w->SLOTS().AT(1).CONTROL);
+    EXPECT_EQ(w->OSELEDIT(), w->CONTROLOF(1));
     EXPECT_EQ(w->NRECTNUM(), 1);
     // x 100 / 450 of 4.5 inches, y (500 - 200) / 500 of 5 inches, size less 2.
     EXPECT_EQ(StatusControl(), QStringLiteral("Position: 1.000 , 3.000  Size: 1.180 , 0.280"));
@@ -68,7 +68,7 @@ TEST_F(EditingTest, DraggingMovesOrResizesTheObjectAndRewritesItsGeometryColumns
         w->MOUSEBUTTONDOWN(Press(150, 210));   // select
         w->MOUSEBUTTONUP(Press(150, 210));
         Drag(w, c.FROM, c.TO);
-        WINDOW* control = w->SLOTS().AT(1).CONTROL;
+        WINDOW* control = w->CONTROLOF(1);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(ControlBox(control), c.RESULT);
         EXPECT_EQ(w->SLOTS().AT(1).SPEC.GEOMETRY(), c.RESULT);
@@ -193,8 +193,8 @@ TEST_F(BingoTest, TextModeEditsTheFirstRichTextFieldAndTheMainWindowsFontReaches
     w->EDITFORM();
     EXPECT_EQ(w->NMODE(), 2);
     ASSERT_NE(w->SELECTEDRICHEDIT(), nullptr);
-    EXPECT_EQ(static_cast<WINDOW*>(w->SELECTEDRICHEDIT()), w->SLOTS().AT(1).CONTROL);
-    EXPECT_TRUE(w->SLOTS().AT(1).CONTROL->ISENABLED());
+    EXPECT_EQ(static_cast<WINDOW*>(w->SELECTEDRICHEDIT()), w->CONTROLOF(1));
+    EXPECT_TRUE(w->CONTROLOF(1)->ISENABLED());
     EXPECT_FALSE(w->LCHANGE());
     shell->LBOLD = true;
     shell->OACTIVE = w;
@@ -202,7 +202,7 @@ TEST_F(BingoTest, TextModeEditsTheFirstRichTextFieldAndTheMainWindowsFontReaches
     EXPECT_TRUE(w->LCHANGE());
     // Back in SELECT MODE the field is an object again, disabled.
     w->EDITLAYOUT();
-    EXPECT_FALSE(w->SLOTS().AT(1).CONTROL->ISENABLED());
+    EXPECT_FALSE(w->CONTROLOF(1)->ISENABLED());
 }
 
 } // namespace

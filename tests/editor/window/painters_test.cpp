@@ -58,7 +58,7 @@ TEST_F(PainterTest, EachPurposePlacesAPictureWhereItsPaintingPutsIt)
     ASSERT_NE(w, nullptr);
     const int t = w->NTOPY();
     enum { PLAIN = 1, FRAME = 2, BACKGROUND = 3 };
-    auto box = [w](int n) { return ControlBox(w->SLOTS().AT(n).CONTROL); };
+    auto box = [w](int n) { return ControlBox(w->CONTROLOF(n)); };
     // Edges as each painting gives them, for a box at (X, Y), W x H (y up),
     // on a surface T high: (left, top) inclusive, (right, bottom) exclusive.
     auto edges = [](int l, int top, int r, int bottom) { return QRect(QPoint(l, top), QPoint(r - 1, bottom - 1)); };
@@ -107,7 +107,7 @@ TEST_F(PainterTest, ARichTextFieldLiesBeneathAFrameWhereItPrints)
     BINGO* w = OpenStored({Spec(QStringLiteral(".RTF"), 60, 200, 200, 80, QStringLiteral("C0000000"), QLatin1Char('R'))},
                           {rtf});
     ASSERT_NE(w, nullptr);
-    auto* field = dynamic_cast<MULTIRICH*>(w->SLOTS().AT(1).CONTROL);
+    auto* field = dynamic_cast<MULTIRICH*>(w->CONTROLOF(1));
     ASSERT_NE(field, nullptr);
     ASSERT_GT(field->TEXTLENGTH(), 0);
     // The colour as the window gives it: into the descriptor, and shown by
