@@ -126,6 +126,12 @@ bool BINGO::EDITBACK()
     REMOVEBAND();
     if (bg > 0)
         SETRECT(CONTROLOF(bg));
+    // The status bar tells where the background picture is, not the object
+    // selected before.
+    if (edit_.ORECT)
+        SHOWPOSITION();
+    else
+        showPositionText(QString());
     if (ISVISIBLE())
         INVALIDATE();
     else

@@ -46,7 +46,12 @@ void BINGO::SHOWPOSITION()
 {
     if (!edit_.ORECT || !edit_.OSELEDIT)
         return;
-    const QString text = PositionSizeText(*edit_.ORECT, model_.FORMAT.SUBW, model_.FORMAT.SUBH, model_.NENDX, model_.NTOPY);
+    showPositionText(PositionSizeText(*edit_.ORECT, model_.FORMAT.SUBW, model_.FORMAT.SUBH, model_.NENDX, model_.NTOPY));
+}
+
+void BINGO::showPositionText(const QString& text)
+{
+    positionText_ = text;
     if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
         if (STATUSBAR* bar = shell->GETSTATUSBAR())
             bar->CONTROLTEXT(text);
@@ -195,7 +200,10 @@ void BINGO::MOUSEBUTTONUP(const MOUSEEVENT& e)
     DATAWINDOW::MOUSEBUTTONUP(e);
     POINTER(QString());
     WINDOW* c = edit_.OSELEDIT.GET();
-    if (edit_.LEDLAY && edit_.ORECT && edit_.NRECTNUM != DRAGNONE && e.ISLEFTBUTTON() && c) {
+    // A release writes back what the drag made: a plain click (the band
+    // where the press found it) changes nothing stored.
+    if (edit_.LEDLAY && edit_.ORECT && edit_.NRECTNUM != DRAGNONE && e.ISLEFTBUTTON() && c &&
+        *edit_.ORECT != SelectionBand(ControlBox(c))) {
         const CANVASBOX box = ReleaseBox(DRAGKIND(edit_.NRECTNUM), *edit_.ORECT, ControlBox(c));
         c->ORIGIN(QPoint(box.X, box.Y));
         c->SIZE(QSize(box.W, box.H));

@@ -75,6 +75,10 @@ void BINGO::ACTIVATE()
     if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
         shell->OACTIVE = this;
         setStatus(WINSTATUS(shell));
+        // The position text shown is this window's own (none before its
+        // first selection), never another window's.
+        if (STATUSBAR* bar = shell->GETSTATUSBAR())
+            bar->CONTROLTEXT(positionText_);
     }
 }
 
@@ -127,8 +131,13 @@ void BINGO::DESTROY()
     record_.OLSV.reset();
     menu_.reset();
     DESTROYCONTROLS();
-    if (STANDARDSHELLWINDOW* shell = SHELLOWNER())
+    if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
+        // The position text goes with the window, however it ends.
+        if (STATUSBAR* bar = shell->GETSTATUSBAR(); bar && !positionText_.isEmpty() &&
+                                                    bar->CONTROLTEXT() == positionText_)
+            bar->CONTROLTEXT(QString());
         shell->REMOVECHILD(this);
+    }
     DATAWINDOW::DESTROY();
 }
 

@@ -3,11 +3,11 @@
 // the FONTSPEC of the column headers (kept, never applied: squares and
 // headers are drawn in their set's text specs).
 //
-// Its one painter plays the grid's card into its box: in the preview a
-// sample board of the set in use, into the box less 3 pixels at the top (y up);
-// on a printed form the next board of the run's board queue, into the box
-// from one pixel below its top edge (y down). A frame picture does not
-// compose card grids.
+// Its one painter plays the grid's printed card into its box from one pixel
+// below its top edge (y down): on a printed form with the next board of the
+// run's board queue, in the preview (at the canvas's scale) with the sample
+// board the grid dealt and the free centre the form prints. A frame picture
+// does not compose card grids.
 #include "fields/boardkind.h"
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
@@ -67,13 +67,24 @@ BOARDARRAY SampleBoard(const CARDOWNER& set, const QString& free, int slot, cons
     return board;
 }
 
+// The card as the form prints it, into the box the form gives it.
+void PlayPrintedCard(DC& dc, const CANVASBOX& b, int ntopy, const CARDOWNER& set, const BOARDARRAY& items)
+{
+    if (HMETAFILE card = CardGridMetafile(QSize(b.W, b.H), set, items))
+        dc.PlayMetafile(*card, b.X, ntopy - b.Y - b.H + 1, b.X + b.W, ntopy - b.Y);
+}
+
 void PaintPreview(const PAINTJOB& job)
 {
-    const CANVASBOX b = job.BOX();
-    const BOARDARRAY board =
-        SampleBoard(job.LAYOUT, UsedFree(job.LAYOUT, job.SLOTNO), job.SLOTNO, job.ENTRY().SAMPLE);
-    if (HMETAFILE m = CardGridMetafile(QSize(b.W, b.H), job.LAYOUT, board, true))
-        job.SURFACE.PlayMetafile(*m, b.X, b.TOP() - 3, b.RIGHT(), b.Y);
+    const QString free = UsedFree(job.LAYOUT, job.SLOTNO);
+    BOARDARRAY board = SampleBoard(job.LAYOUT, free, job.SLOTNO, job.ENTRY().SAMPLE);
+    // The free centre as a printed board has it (its picture and its box).
+    board[FREESQUARE - 1] = DealtBoardItems(BOARD{}, job.LAYOUT, free).at(FREESQUARE - 1);
+    DC& dc = job.SURFACE;
+    const int saved = dc.SaveDC();
+    SelectFormMapping(dc);
+    PlayPrintedCard(dc, job.BOX(), job.NTOPY(), job.LAYOUT, board);
+    dc.RestoreDC(saved);
 }
 
 // Every printed card grid deals one board of the queue, in the order the
@@ -83,11 +94,8 @@ void PaintPrinted(const PAINTJOB& job, PAINTRUN& run)
     std::optional<BOARD> board;
     if (!run.NEXTBOARD(board))
         return;
-    const CANVASBOX b = job.BOX();
-    const int ntopy = job.NTOPY();
     const BOARDARRAY items = DealtBoardItems(board, run.SET(), UsedFree(job.LAYOUT, job.SLOTNO));
-    if (HMETAFILE card = CardGridMetafile(QSize(b.W, b.H), run.SET(), items))
-        job.SURFACE.PlayMetafile(*card, b.X, ntopy - b.Y - b.H + 1, b.X + b.W, ntopy - b.Y);
+    PlayPrintedCard(job.SURFACE, job.BOX(), job.NTOPY(), run.SET(), items);
 }
 
 class BOARDKIND : public FIELDKIND {
@@ -96,7 +104,8 @@ public:
     bool OWNS(const WINDOW* c) const override { return dynamic_cast<const BCONTROL*>(c) != nullptr; }
     WINDOW* BUILD(FIELDHOST& host, const OBJECTSPEC& spec, int slot) const override
     {
-        if (spec.ISBLANK() || spec.KIND() != QLatin1Char('B'))
+        // A grid of a damaged size is kept as stored and not shown.
+        if (spec.ISBLANK() || spec.KIND() != QLatin1Char('B') || CardGridSizeAbsurd(spec))
             return nullptr;
         auto* c = new BCONTROL(host.HOSTWINDOW(), 5000 + slot, SpecOrigin(spec), SpecSize(spec));
         c->DISABLE();
@@ -125,7 +134,7 @@ public:
     FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::CARDGRID; }
     void PAINT(const PAINTJOB& job) const override
     {
-        if (job.LAYOUT.KIND(job.SLOTNO) != SLOTKIND::GRID)
+        if (job.LAYOUT.KIND(job.SLOTNO) != SLOTKIND::GRID || CardGridSizeAbsurd(job.SPEC()))
             return;
         if (job.PURPOSE == PAINTPURPOSE::PREVIEW)
             PaintPreview(job);

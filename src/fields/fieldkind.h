@@ -5,9 +5,12 @@
 // A kind builds the control that shows its object from the descriptor, hands
 // the control its slot text and reads it back, and is the one painter of its
 // objects: on the card canvas as it prints (the preview), beneath a frame
-// picture (the underlay) and on a printed form. Each purpose's geometry is
-// the kind's own; the paintings that call it (the canvas, the frame picture,
-// the form) only keep the order of the layers.
+// picture (the underlay) and on a printed form. The preview draws each object
+// with the printed form's geometry, at the canvas's scale (SelectFormMapping),
+// with sample contents where the form has the run's (a sample number, the
+// grid's sample board); only the background picture as SELECT MODE shows it
+// keeps a place of its own. The paintings that call a kind (the canvas, the
+// frame picture, the form) only keep the order of the layers.
 // The layout window owns the controls a kind builds: BUILD returns a window
 // made with new, which the caller holds at once.
 #pragma once

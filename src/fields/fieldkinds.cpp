@@ -3,6 +3,7 @@
 #include "fields/kinds.h"
 #include "layout/layoutdoc.h"
 
+#include "platform/draw/draw.h"
 #include "platform/gui/gui.h"
 
 #include <array>
@@ -36,6 +37,14 @@ const FIELDKIND* FieldKindOfControl(const WINDOW* control)
             return k;
     }
     return nullptr;
+}
+
+void SelectFormMapping(DC& dc)
+{
+    // The canvas's viewport stays; only its y axis turns and starts at the top.
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowOrg(0, 0);
+    dc.SetWindowExt(1, 1);
 }
 
 CANVASBOX ControlBox(const WINDOW* control)

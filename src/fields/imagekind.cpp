@@ -8,12 +8,11 @@
 // the rotation of columns 77-79. For a control at (X, Y), W x H, with the
 // fitted size GZW x GZH and T the canvas height, the top-left corner and size:
 //
-//   PREVIEW (y up; PictureBox): pictures and frames from (X + 1, Y + H - 2);
-//     a picture W x H, a frame (W - 2) x (H - 2), fitted GZW x GZH; in
-//     SELECT MODE the background from (X + 1, Y + H - 1), W x (H + 2).
 //   PRINT (y down): a picture at (X + 1, T - Y - H - 2), a frame at
 //     (X + 1, T - Y - H - 1), the box's or the fitted size; the background
 //     at (X + 1, T - Y - H + 1), width x (height + 1).
+//   PREVIEW: as PRINT, at the canvas's scale; only the background in SELECT
+//     MODE (y up; PictureBox) from (X + 1, Y + H - 1), W x (H + 2) or fitted.
 //   UNDERLAY (y down): the background at (X + 1, T - Y - H + 1) and a frame
 //     at (X + 1, T - Y - H - 2), W x (H + 1) or GZW x (GZH + 1); a picture at
 //     (X + 2, T - Y - H), (W - 2) x (H - 2) or GZW x GZH.
@@ -31,11 +30,6 @@
 #include "render/pictures.h"
 
 namespace {
-
-// The preview's passes: a picture of layer "U" or "O" as it prints, the
-// background picture AND-blended, and the background picture in SELECT
-// MODE (one pixel higher, 2 pixels taller when stretched).
-enum class PICTUREPASS { LAYER, BACKGROUND, SELECTBACKGROUND };
 
 // What the model holds of an image object: the picture file in use (blanks
 // around it removed), its box on the canvas, its drawing columns, and the
@@ -122,38 +116,16 @@ void PaintUnderlay(const IMAGEPAINT& p, const OBJECTSPEC& spec, DC& dc, int ntop
     }
 }
 
-// The canvas in PREVIEW MODE (y up): each box is drawn from its top-left
-// corner with a height running down (a negative height on this surface).
-void PaintPreview(const IMAGEPAINT& p, const OBJECTSPEC& spec, DC& dc, PICTUREPASS pass)
+// The background picture as SELECT MODE shows it on the canvas (y up): one
+// pixel higher than it prints and, stretched, 2 pixels taller than its box;
+// the box is drawn from its top-left corner with a height running down (a
+// negative height on this surface).
+void PaintSelectBackground(const IMAGEPAINT& p, const OBJECTSPEC& spec, DC& dc)
 {
-    const QString path = ResolvePath(p.FILE);
     dc.SetStretchBltMode(COLORONCOLOR);
-    const int degrees = ImageRotation(spec);
-    auto draw = [&](const CANVASBOX& b, auto&& fn) { return fn(b.X, b.TOP(), b.W, -b.H); };
-    switch (pass) {
-    case PICTUREPASS::LAYER: {
-        const PICTUREDRAW how = PictureDrawing(spec);
-        if (how == PICTUREDRAW::FRAMEFITTED || how == PICTUREDRAW::FRAMESTRETCHED) {
-            const CANVASBOX b = PictureBox(how == PICTUREDRAW::FRAMEFITTED ? PICTUREBOX::FITTED : PICTUREBOX::FRAMEBOX,
-                                           p.BOX, p.ZOOMW, p.ZOOMH);
-            draw(b, [&](int x, int y, int w, int h) { return _STRETCHDIBT(&dc, x, y, w, h, path, degrees); });
-            return;
-        }
-        const CANVASBOX b =
-            PictureBox(how == PICTUREDRAW::FITTED ? PICTUREBOX::FITTED : PICTUREBOX::BOX, p.BOX, p.ZOOMW, p.ZOOMH);
-        draw(b, [&](int x, int y, int w, int h) { return dc.DrawPicture(x, y, w, h, p.HELD); });
-        return;
-    }
-    case PICTUREPASS::BACKGROUND:
-    case PICTUREPASS::SELECTBACKGROUND: {
-        const bool select = pass == PICTUREPASS::SELECTBACKGROUND;
-        const PICTUREBOX which = select ? (p.FIT ? PICTUREBOX::SELECTFITTED : PICTUREBOX::SELECTBOX)
-                                        : (p.FIT ? PICTUREBOX::FITTED : PICTUREBOX::BOX);
-        const CANVASBOX b = PictureBox(which, p.BOX, p.ZOOMW, p.ZOOMH);
-        draw(b, [&](int x, int y, int w, int h) { return _STRETCHDIBA(&dc, x, y, w, h, path, degrees); });
-        return;
-    }
-    }
+    const CANVASBOX b =
+        PictureBox(p.FIT ? PICTUREBOX::SELECTFITTED : PICTUREBOX::SELECTBOX, p.BOX, p.ZOOMW, p.ZOOMH);
+    _STRETCHDIBA(&dc, b.X, b.TOP(), b.W, -b.H, ResolvePath(p.FILE), ImageRotation(spec));
 }
 
 class IMAGEKIND : public FIELDKIND {
@@ -220,10 +192,16 @@ public:
         const OBJECTSPEC& spec = job.SPEC();
         switch (job.PURPOSE) {
         case PAINTPURPOSE::PREVIEW: {
-            const PICTUREPASS pass = p->LAYER != QLatin1Char('B') ? PICTUREPASS::LAYER
-                                     : job.SELECTBACKGROUND      ? PICTUREPASS::SELECTBACKGROUND
-                                                                 : PICTUREPASS::BACKGROUND;
-            PaintPreview(*p, spec, job.SURFACE, pass);
+            if (p->LAYER == QLatin1Char('B') && job.SELECTBACKGROUND) {
+                PaintSelectBackground(*p, spec, job.SURFACE);
+                break;
+            }
+            // Where the form prints it, at the canvas's scale.
+            DC& dc = job.SURFACE;
+            const int saved = dc.SaveDC();
+            SelectFormMapping(dc);
+            PaintPrinted(*p, spec, dc, job.NTOPY());
+            dc.RestoreDC(saved);
             break;
         }
         case PAINTPURPOSE::PRINT: PaintPrinted(*p, spec, job.SURFACE, job.NTOPY()); break;

@@ -1,9 +1,9 @@
 // Kind "N": the number field (serial or random, Arabic or Roman), shown by a
-// TNCONTROL. Its one painter draws a sample number on the canvas ("MM" for
-// Roman numerals, "000001" otherwise; CanvasNumberPlace) and on a printed
-// form the number of the form (the serial, Roman or zero-filled as the
-// serial-start text says, or the form's entry of the run's random pool;
-// PrintNumberPlace). A frame picture does not compose number fields.
+// TNCONTROL. Its one painter draws on a printed form the number of the form
+// (the serial, Roman or zero-filled as the serial-start text says, or the
+// form's entry of the run's random pool) and on the canvas a sample number
+// ("MM" for Roman numerals, "000001" otherwise), both where the form prints
+// it (PrintNumberPlace). A frame picture does not compose number fields.
 #include "fields/numberkind.h"
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
@@ -16,15 +16,13 @@
 
 namespace {
 
-// The sample on the canvas (y up).
-void PaintSample(DC& dc, const CANVASBOX& b, const OBJECTSPEC& spec)
+// The sample on the canvas, where the form prints the number.
+void PaintSample(DC& dc, const CANVASBOX& b, const OBJECTSPEC& spec, int ntopy)
 {
-    const QString text = NumberSample(NumberIsRoman(spec));
-    const QChar rot = NumberRotation(spec);
-    const int esc = rot == QLatin1Char('R') ? 900 : rot == QLatin1Char('L') ? 2700 : 0;
-    TURNEDTEXT t(dc, FieldFontSpec(spec), esc);
-    const NUMBERPLACE at = CanvasNumberPlace(rot, spec.COLUMN(72), b.X, b.Y, b.W, b.H, t.LENGTH(text));
-    t.OUT(at.X, at.Y, text);
+    const int saved = dc.SaveDC();
+    SelectFormMapping(dc);
+    PrintNumberText(dc, b, spec, NumberSample(NumberIsRoman(spec)), ntopy);
+    dc.RestoreDC(saved);
 }
 
 class NUMBERKIND : public FIELDKIND {
@@ -45,9 +43,9 @@ public:
         c->DISABLE();
         return c;
     }
-    // A number field has no slot text.
+    // A number field shows no slot text; the text its slot held is kept.
     void PUTTEXT(WINDOW*, const OBJECTSPEC&, const QString&) const override {}
-    QString TEXTOF(const WINDOW*, const QString&) const override { return {}; }
+    QString TEXTOF(const WINDOW*, const QString& held) const override { return held; }
     FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::NUMBER; }
     void PAINT(const PAINTJOB& job) const override
     {
@@ -55,7 +53,7 @@ public:
             return;
         const OBJECTSPEC& spec = job.SPEC();
         switch (job.PURPOSE) {
-        case PAINTPURPOSE::PREVIEW: PaintSample(job.SURFACE, job.BOX(), spec); break;
+        case PAINTPURPOSE::PREVIEW: PaintSample(job.SURFACE, job.BOX(), spec, job.NTOPY()); break;
         case PAINTPURPOSE::PRINT:
             if (job.RUN) {
                 const QString text = PrintedNumberText(NumberIsRoman(spec), NumberIsRandom(spec), job.RUN->SERIAL(),

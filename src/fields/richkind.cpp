@@ -1,14 +1,15 @@
 // Kind "R": the rich-text field, shown by a live rich-edit control
 // (MULTIRICH). Its one painter fills the field's background colour, when it
-// has one, and lays out as much of its text as fits into its box:
+// has one, and lays out as much of its text as fits into its box, for every
+// purpose where the printed form has them (y down, T the canvas height):
 //
-//   purpose             colour fill (left, top, right, bottom; y down)      text rectangle (y down)
-//   PREVIEW             X + 2, T - (Y + H - 2), X + W - 2, T - Y            X + 3, T + 1 - (Y + H), X + W - 4, T - Y
-//   PRINT, UNDERLAY     X + 2, T - Y - H - 2,   X + W - 2, T - Y - 2        X + 3, T + 3 - (Y + H), X + W - 4, T - Y
+//   colour fill (left, top, right, bottom)      X + 2, T - Y - H - 2, X + W - 2, T - Y - 2
+//   text rectangle                              X + 3, T + 3 - (Y + H), X + W - 4, T - Y
 //
-// (T the canvas height; the text rectangle is handed over in twips of the
-// surface's resolution.) A frame picture composes the fields beneath it as
-// they print. An empty field paints nothing, not even its colour.
+// (the text rectangle is handed over in twips of the surface's resolution).
+// The preview draws it so at the canvas's scale; a frame picture composes the
+// fields beneath it as they print. An empty field paints nothing, not even
+// its colour.
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
 #include "layout/layoutdoc.h"
@@ -34,37 +35,32 @@ int Twips(int pixels, int dpi)
     return int(double(pixels) / dpi * 1440.0);
 }
 
-// The fill and the text rectangle (pixels, y down) of a purpose.
+// The fill and the text rectangle (pixels, y down) on the printed form.
 struct RICHPLACE {
     QRect FILL;
     int TEXTLEFT = 0, TEXTTOP = 0, TEXTRIGHT = 0, TEXTBOTTOM = 0;
 };
 
-RICHPLACE RichPlace(PAINTPURPOSE purpose, const CANVASBOX& b, int ntopy)
+RICHPLACE RichPlace(const CANVASBOX& b, int ntopy)
 {
     RICHPLACE p;
     p.TEXTLEFT = b.X + 3;
     p.TEXTRIGHT = b.RIGHT() - 4;
     p.TEXTBOTTOM = ntopy - b.Y;
-    if (purpose == PAINTPURPOSE::PREVIEW) {
-        p.FILL = RECTFROMEDGES(b.X + 2, ntopy - (b.TOP() - 2), b.RIGHT() - 2, ntopy - b.Y);
-        p.TEXTTOP = ntopy + 1 - b.TOP();
-    } else {
-        p.FILL = RECTFROMEDGES(b.X + 2, ntopy - b.Y - b.H - 2, b.RIGHT() - 2, ntopy - b.Y - 2);
-        p.TEXTTOP = ntopy + 3 - b.TOP();
-    }
+    p.FILL = RECTFROMEDGES(b.X + 2, ntopy - b.Y - b.H - 2, b.RIGHT() - 2, ntopy - b.Y - 2);
+    p.TEXTTOP = ntopy + 3 - b.TOP();
     return p;
 }
 
 // The field on a surface of pixels, y down, the canvas top at row 0: its
 // background colour (none: transparent), then as much of its text as fits.
 void PaintRich(const RICHDOC& doc, const CANVASBOX& box, const std::optional<RGBVALUE>& background, DC& dc,
-               int ntopy, PAINTPURPOSE purpose)
+               int ntopy)
 {
     const int length = doc.TEXTLENGTH();
     if (length == 0)
         return;
-    const RICHPLACE at = RichPlace(purpose, box, ntopy);
+    const RICHPLACE at = RichPlace(box, ntopy);
     if (background)
         dc.FillRect(at.FILL, RGBCOLOR(background->RED, background->GREEN, background->BLUE));
     const int dpiX = dc.LogPixelsX(), dpiY = dc.LogPixelsY();
@@ -129,17 +125,14 @@ public:
         const CANVASBOX box = job.BOX();
         const std::optional<RGBVALUE> background = job.LAYOUT.BACKGROUND(job.SLOTNO);
         if (job.PURPOSE != PAINTPURPOSE::PREVIEW) {
-            PaintRich(*doc, box, background, dc, job.NTOPY(), job.PURPOSE);
+            PaintRich(*doc, box, background, dc, job.NTOPY());
             return;
         }
-        // The canvas's y-up design pixels become plain device pixels, y down,
-        // for the text's layout.
-        dc.SaveDC();
-        dc.SetMapMode(MM_TEXT);
-        dc.SetWindowOrg(0, 0);
-        dc.SetViewportOrg(0, 0);
-        PaintRich(*doc, box, background, dc, job.NTOPY(), job.PURPOSE);
-        dc.RestoreDC();
+        // The canvas's y-up design pixels become the form's, y down.
+        const int saved = dc.SaveDC();
+        SelectFormMapping(dc);
+        PaintRich(*doc, box, background, dc, job.NTOPY());
+        dc.RestoreDC(saved);
     }
 };
 

@@ -1,10 +1,8 @@
 // Kind "D": the rotatable-text field, turned right ("R", each line reading
 // from top to bottom) or left ("L", from bottom to top), shown by a DECONTROL.
-// Its one painter draws the lines in the canvas's y-up pixels for the
-// preview (3 pixels between an aligned line's end and the box's edge) and in
-// y-down pixels for a printed form and beneath a frame picture (the line's end
-// on the edge itself); the places are CanvasDescLinePlace and
-// PrintDescLinePlace.
+// Its one painter draws the lines in y-down pixels where a printed form has
+// them (the line's end on the box's edge itself; PrintDescLinePlace): on the
+// form, beneath a frame picture and, at the canvas's scale, in the preview.
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
 #include "layout/layoutdoc.h"
@@ -17,24 +15,22 @@
 namespace {
 
 
-// The field's lines; yUp: the canvas (escapement 900 turns right there),
-// otherwise a surface with the canvas top at row ntopy - y. A line is drawn
-// whole, however long.
-void PaintDesc(const QString& text, const OBJECTSPEC& spec, const CANVASBOX& b, DC& dc, bool yUp, int ntopy)
+// The field's lines on a surface with the canvas top at row 0 and y down
+// (escapement 2700 turns right there). A line is drawn whole, however long.
+void PaintDesc(const QString& text, const OBJECTSPEC& spec, const CANVASBOX& b, DC& dc, int ntopy)
 {
     const QChar rot = spec.COLUMN(73);
     if (rot != QLatin1Char('R') && rot != QLatin1Char('L'))
         return;
     const QChar align = spec.COLUMN(72);
     const bool right = rot == QLatin1Char('R');
-    const int esc = yUp ? (right ? 900 : 2700) : (right ? 2700 : 900);
+    const int esc = right ? 2700 : 900;
     TURNEDTEXT t(dc, FieldFontSpec(spec), esc);
     const DESCLINEBOX box{b.X, b.Y, b.W, b.H};
     int before = 0;
     for (const QString& line : DescLines(text)) {
         const int w = t.LENGTH(line), h = t.HEIGHT(line);
-        const QPoint at = yUp ? CanvasDescLinePlace(rot, align, box, w, before)
-                              : PrintDescLinePlace(rot, align, box, w, before, ntopy);
+        const QPoint at = PrintDescLinePlace(rot, align, box, w, before, ntopy);
         t.OUT(at.x(), at.y(), line);
         before += h;
     }
@@ -71,8 +67,14 @@ public:
     {
         if (job.LAYOUT.KIND(job.SLOTNO) != SLOTKIND::TEXT)
             return;
-        PaintDesc(job.LAYOUT.SLOTTEXT(job.SLOTNO), job.SPEC(), job.BOX(), job.SURFACE,
-                  job.PURPOSE == PAINTPURPOSE::PREVIEW, job.NTOPY());
+        DC& dc = job.SURFACE;
+        const bool preview = job.PURPOSE == PAINTPURPOSE::PREVIEW;
+        const int saved = preview ? dc.SaveDC() : 0;
+        if (preview)
+            SelectFormMapping(dc);
+        PaintDesc(job.LAYOUT.SLOTTEXT(job.SLOTNO), job.SPEC(), job.BOX(), dc, job.NTOPY());
+        if (preview)
+            dc.RestoreDC(saved);
     }
 };
 

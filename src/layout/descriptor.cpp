@@ -301,6 +301,11 @@ OBJECTSPEC NewNumberSpec(int x, int y, QChar rotation)
                 QStringLiteral("C") + rotation + QStringLiteral("A00000"), QLatin1Char('N'));
 }
 
+bool CardGridSizeAbsurd(const OBJECTSPEC& spec)
+{
+    return spec.KIND() == QLatin1Char('B') && (spec.WIDTH() > MAXCARDGRIDSIDE || spec.HEIGHT() > MAXCARDGRIDSIDE);
+}
+
 OBJECTSPEC NewBoardSpec(const CANVASBOX& box)
 {
     return Made(NewBoardFontSpec(), box, QStringLiteral("V0000000"), QLatin1Char('B'));

@@ -168,6 +168,13 @@ OBJECTSPEC NewDescSpec(int x, int y, const QString& flags);
 OBJECTSPEC NewNumberSpec(int x, int y, QChar rotation);
 // The card grid font, X, Y, width, height, "V", "0000000", "B".
 OBJECTSPEC NewBoardSpec(const CANVASBOX& box);
+// The largest card grid a layout may hold, each way, in design pixels: ten
+// times the largest sheet's canvas. A stored grid beyond it (the five
+// geometry columns hold up to 99999) is damaged: drawn, its card would be
+// lines and letters thousands of pixels thick, black bands over the canvas
+// and the form. It is neither shown nor printed, and kept as stored.
+constexpr int MAXCARDGRIDSIDE = 10000;
+bool CardGridSizeAbsurd(const OBJECTSPEC& spec);
 
 // "10-1370000Arial" + 27 blanks + "000000000": the style area of a new
 // rotatable-text or number field.

@@ -81,8 +81,6 @@ QString LAYOUTDOC::SLOTTEXT(int n) const
 {
     const LAYOUTSLOTS::ENTRY& e = SLOTS.AT(n);
     switch (KIND(n)) {
-    case SLOTKIND::NUMBER:
-        return QString();
     case SLOTKIND::RICH:
         return e.RICH ? e.RICH->VALUE() : e.TEXT;
     case SLOTKIND::IMAGE:
@@ -158,8 +156,9 @@ LAYOUTFIELDS LAYOUTDOC::SAVEFIELDS()
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
         LAYOUTSLOTS::ENTRY& e = SLOTS.AT(n);
         const SLOTKIND kind = KIND(n);
-        if (kind == SLOTKIND::FREE || kind == SLOTKIND::OTHER) {
-            // Written as held.
+        if (kind == SLOTKIND::FREE || kind == SLOTKIND::OTHER
+            || (kind == SLOTKIND::GRID && CardGridSizeAbsurd(e.SPEC))) {
+            // Written as held: nothing of the program shows such an object.
             out.OB << e.SPEC.TEXT();
             out.OT << e.TEXT;
         } else {

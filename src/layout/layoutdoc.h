@@ -52,8 +52,8 @@ public:
     CANVASBOX BOX(int n) const { return SLOTS.AT(n).SPEC.GEOMETRY(); }
     // The slot text as a save writes it: a rich-text field's rich text, the
     // picture file a picture uses, a rotatable text's lines, the free-space
-    // picture a card grid uses (with an empty header font line); empty for
-    // a number field. The slot's own TEXT is the text as loaded (or last
+    // picture a card grid uses (with an empty header font line); for a
+    // number field, which shows none, the text its slot held. The slot's own TEXT is the text as loaded (or last
     // given to the object), from which its control is built.
     QString SLOTTEXT(int n) const;
     // A rich-text field's rich text; none for any other slot.
@@ -85,8 +85,9 @@ public:
 
     // The save: compresses the slots, then gives OB and OT of all 42 from
     // the model alone. An object of a known kind is written in the save's
-    // form (geometry blank-padded, also in the slot; SLOTTEXT); a free slot
-    // and an object of an unknown kind letter as held.
+    // form (geometry blank-padded, also in the slot; SLOTTEXT); a free slot,
+    // an object of an unknown kind letter and a card grid of an absurd size
+    // (which nothing shows) as held.
     LAYOUTFIELDS SAVEFIELDS();
 
     // ---- the card canvas (design pixels) ----

@@ -42,7 +42,8 @@ QString LoadedSlotText(const OBJECTSPEC& spec, const QString& stored)
     case 'I':
         return TrimBlanks(stored);
     default:
-        return QString();
+        // A number field's OT and an unknown object's are kept as stored.
+        return stored;
     }
 }
 

@@ -75,8 +75,10 @@ public:
 
     // Reads a layout record's OB and OT fields into the slots:
     // a blank descriptor gives a free slot; the slot text is OTn as stored for
-    // "D" and "R", blank-trimmed for "B" and "I", empty for "N" and for any
-    // other kind letter. Missing fields read as empty.
+    // "D" and "R", blank-trimmed for "B" and "I", and kept as stored for "N"
+    // (which shows none) and for any other kind letter (an object this
+    // program does not show, written back as it was). Missing fields read as
+    // empty.
     void LOAD(const LAYOUTFIELDS& fields);
 
     // The first free slot, or 0; a failed search sets OUTOFOBJECTS.

@@ -33,9 +33,9 @@ int CardCellItem(int p)
     return p % 6 == 0 ? 0 : p - p / 6;
 }
 
-double CardGridSeed(quint32 ticks)
+double CardGridSeed(quint32 ticks, int id)
 {
-    return double(ticks % 10000000u);
+    return double(ticks % 10000000u) + 10000000.0 * double(id);
 }
 
 namespace {
@@ -230,9 +230,14 @@ BCONTROL::BCONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style)
     : CUSTOMCONTROL(owner, id, QStringLiteral("BCONTROL%1").arg(id), origin, size, style)
 {
     AHD = QList<SETITEM>(5);
-    RandSeed(CardGridSeed(TickCount()));
-    ASET = GETBOARD();
+    DEALSAMPLE(TickCount());
     HEMF = GETMETA(ASET);
+}
+
+void BCONTROL::DEALSAMPLE(quint32 ticks)
+{
+    RandSeed(CardGridSeed(ticks, CONTROLID()));
+    ASET = GETBOARD();
 }
 
 BCONTROL::~BCONTROL() = default;

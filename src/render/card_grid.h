@@ -70,10 +70,16 @@ HMETAFILE CardGridMetafile(QSize gridSize, const CARDOWNER& set, const BOARDARRA
 class BCONTROL : public CUSTOMCONTROL {
 public:
     // owner: the layout window (its CARDOWNER interface is used when it has
-    // one; without one the set is empty). Reseeds the process-wide random
-    // generator from the tick count, deals the sample board and records it.
+    // one; without one the set is empty). Deals the sample board for the
+    // tick count (DEALSAMPLE) and records it.
     BCONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style = 0);
     ~BCONTROL() override;
+
+    // Reseeds the process-wide random generator from the tick count and the
+    // control's id (CardGridSeed), so that the grids of one window made in
+    // the same tick each deal a board of their own, and deals the sample
+    // board into ASET.
+    void DEALSAMPLE(quint32 ticks);
 
     QString CFNT;             // square-font override (SETFONT)
     QString CHFNT;            // header-font override (SETHFONT)
@@ -114,5 +120,7 @@ private:
     DC* hdc_ = nullptr;
 };
 
-// The card grid's reseed: the tick count in milliseconds modulo ten million.
-double CardGridSeed(quint32 ticks);
+// The card grid's reseed: the tick count in milliseconds modulo ten million,
+// plus ten million times the control's id, so that no two grids of one window
+// (ids 5001 to 5042) seed alike, whatever their ticks.
+double CardGridSeed(quint32 ticks, int id = 0);

@@ -82,13 +82,14 @@ TEST_F(LayoutDocTest, LoadingGivesEachSlotItsKindAndTypedParts)
     EXPECT_FALSE(m.ISFRAME(2));
     EXPECT_TRUE(m.PICTUREFILE(4).isEmpty());
 
-    // The rotatable text keeps its lines as stored; the number field has no text.
+    // The rotatable text keeps its lines as stored; the number field shows
+    // no text and keeps the one its record held.
     EXPECT_EQ(m.SLOTTEXT(4), QStringLiteral(" Turned\r\ntext "));
     EXPECT_EQ(TrimBlanks(m.FONT(4)), QStringLiteral("10-1370000Arial"));
     EXPECT_EQ(m.ALIGNMENT(4), QLatin1Char('L'));
     EXPECT_EQ(m.ALIGNMENT(6), QLatin1Char('R'));
     EXPECT_EQ(m.ROTATIONLETTER(6), QLatin1Char('C'));
-    EXPECT_TRUE(m.SLOTTEXT(6).isEmpty());
+    EXPECT_EQ(m.SLOTTEXT(6), QStringLiteral("ignored"));
 
     // The card grid: a free-space picture found elsewhere goes by its bare
     // name; the header font is what the slot text names.
@@ -120,11 +121,11 @@ TEST_F(LayoutDocTest, TheSaveCompressesAndWritesEachObjectFromTheModelAlone)
     EXPECT_EQ(out.OT.at(1), m.PICTUREFILE(2));                                      // the file found
     EXPECT_EQ(out.OT.at(2), QStringLiteral("gone.bmp"));                            // none found: the name
     EXPECT_EQ(out.OT.at(3), QStringLiteral(" Turned\r\ntext "));
-    EXPECT_EQ(out.OT.at(4), QString());                                             // a number field
+    EXPECT_EQ(out.OT.at(4), QStringLiteral("ignored"));   // the number field's, as its record held it
     EXPECT_EQ(out.OT.at(5), QStringLiteral("freespot.bmp\r\n"));
     // An object of an unknown kind is written as held.
     EXPECT_EQ(out.OB.at(6), OBJECTSPEC(ob.at(6)).TEXT());
-    EXPECT_EQ(out.OT.at(6), QString());
+    EXPECT_EQ(out.OT.at(6), QStringLiteral("other"));
     EXPECT_TRUE(OBJECTSPEC(out.OB.at(7)).ISBLANK());
     // An edited rich text saves as it is now.
     m.RICH(1)->SETALIGNMENT(PFA_LEFT);

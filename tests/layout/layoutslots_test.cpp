@@ -212,11 +212,11 @@ TEST(LayoutSlots, LoadingKeepsDescriptorsAndTheTextOfEachKind)
     s.LOAD(Record());
     const struct { int n; QString text; QChar kind; } cases[] = {
         {1, L("  two\r\nlines  "), 'D'},                                    // as stored
-        {2, QString(), 'N'},                                                  // none
+        {2, L("rich text of an earlier field"), 'N'},                         // as stored, not shown
         {3, L("{\\rtf1 hello }  "), 'R'},                                     // as stored
         {4, L("freespot.bmp\r\n") + TrimBlanks(NewBoardFontSpec()), 'B'},    // trimmed
         {5, L("C:\\pics\\a.bmp"), 'I'},                                       // trimmed
-        {6, QString(), 'Z'},                                                  // unknown kind: no text
+        {6, L("kept?"), 'Z'},                                                 // unknown kind: as stored
         {7, QString(), ' '},
         {9, L("later"), 'R'},
     };
@@ -265,17 +265,19 @@ TEST(LayoutSlots, TheModelsSaveAndReloadAreByteExact)
     EXPECT_EQ(saved.OB[6], NewRichSpec(1, 2).TEXT().left(51) + L("    1    2   50   50C0000000R"));
     EXPECT_EQ(saved.OT[6], first.RICH(7)->VALUE());
     EXPECT_TRUE(first.RICH(7)->TEXTVALUE().contains(L("later")));
-    // Geometry is written blank-padded; a number field writes an empty OT;
-    // a picture the file it uses (the name, when none is found); a card
-    // grid its free-space picture and an empty header font line.
+    // Geometry is written blank-padded; a number field writes the OT its
+    // record held; a picture the file it uses (the name, when none is
+    // found); a card grid its free-space picture and an empty header font
+    // line.
     EXPECT_EQ(saved.OB[0].mid(51, 20), L("   10   20   50   50"));
     EXPECT_EQ(saved.OT[0], L("  two\r\nlines  "));
-    EXPECT_EQ(saved.OT[1], QString());
+    EXPECT_EQ(saved.OT[1], L("rich text of an earlier field"));
     EXPECT_EQ(saved.OT[3], L("freespot.bmp\r\n"));
     EXPECT_EQ(saved.OT[4], L("C:\\pics\\a.bmp"));
-    // An unknown kind is written as held; free slots are 80 blanks and empty.
+    // An unknown kind keeps its descriptor and its text; free slots are 80
+    // blanks and empty.
     EXPECT_EQ(saved.OB[5], QString(79, '-') + L("Z"));
-    EXPECT_EQ(saved.OT[5], QString());
+    EXPECT_EQ(saved.OT[5], L("kept?"));
     for (int n = 8; n <= 42; ++n) {
         EXPECT_EQ(saved.OB[n - 1], QString(80, ' '));
         EXPECT_EQ(saved.OT[n - 1], QString());

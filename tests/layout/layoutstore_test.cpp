@@ -87,9 +87,10 @@ TEST(LayoutStore, ARecordIntoTheModelAndTheModelsSaveBack)
     EXPECT_EQ(saved.fields.value(L("DSTAMP")).toString(), L("20261214"));
     EXPECT_EQ(saved.fields.value(L("TSTAMP")).toString(), L("09:05:07"));
     EXPECT_EQ(saved.fields.value(L("XTRA")).toString(), L("Colours"));
-    // Compressed: the number field moves up to slot 2 and writes no text.
+    // Compressed: the number field moves up to slot 2 with the text its
+    // record held.
     EXPECT_EQ(OBJECTSPEC(saved.fields.value(L("OB2")).toString()).KIND(), QLatin1Char('N'));
-    EXPECT_EQ(saved.fields.value(L("OT2")).toString(), QString());
+    EXPECT_EQ(saved.fields.value(L("OT2")).toString(), L("left over"));
     EXPECT_EQ(saved.fields.value(L("OT1")).toString(), L(" Turned\r\ntext "));
     EXPECT_TRUE(OBJECTSPEC(saved.fields.value(L("OB3")).toString()).ISBLANK());
 

@@ -180,7 +180,6 @@ CANVASBOX ReleaseBox(DRAGKIND kind, const CANVASBOX& band, const CANVASBOX& cont
         c.W = std::max(c.W, MINOBJECTSIZE);
         c.H = std::max(c.H, MINOBJECTSIZE);
     }
-    c.Y = std::max(c.Y, 0);
     return c;
 }
 

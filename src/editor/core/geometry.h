@@ -74,8 +74,10 @@ std::optional<CANVASBOX> DragBand(const DRAGSTEP& drag, QPoint pointer, const CA
 
 // The release: the control's new box from the band (a move keeps the
 // control's size; a resize takes the band's size less 4, the bottom and left
-// handles also its origin plus 2). A box below y 0 is lifted to 0 and a
-// resized object is at least MINOBJECTSIZE each way.
+// handles also its origin plus 2). A resized object is at least
+// MINOBJECTSIZE each way. The box is where the drag put the band: an object
+// taller than the canvas keeps its top on the canvas (its bottom then lies
+// below y 0), as the drag held it.
 CANVASBOX ReleaseBox(DRAGKIND kind, const CANVASBOX& band, const CANVASBOX& control);
 
 // "Position: " x " , " y "  Size: " width " , " height, in inches of the

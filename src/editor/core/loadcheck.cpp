@@ -24,7 +24,8 @@ QString DescriptorFault(const OBJECTSPEC& spec)
         return {};
     const QChar kind = spec.KIND();
     if (!QStringLiteral("DNRBI").contains(kind))
-        return QStringLiteral("the object kind %1 (column 80) is none of D, N, R, B and I; the object is left out")
+        return QStringLiteral("the object kind %1 (column 80) is none of D, N, R, B and I; the object is not shown; "
+                              "kept as stored")
             .arg(Shown(kind));
     static const char* const names[] = {"left edge", "bottom edge", "width", "height"};
     for (int i = 0; i < 4; ++i) {
@@ -35,6 +36,12 @@ QString DescriptorFault(const OBJECTSPEC& spec)
                 .arg(52 + 5 * i)
                 .arg(56 + 5 * i);
     }
+    if (CardGridSizeAbsurd(spec))
+        return QStringLiteral("the card grid's size %1 x %2 is beyond any sheet (at most %3 x %3); the card grid is "
+                              "not shown; kept as stored")
+            .arg(spec.WIDTH())
+            .arg(spec.HEIGHT())
+            .arg(MAXCARDGRIDSIDE);
     if (spec.NUMBER(62, 5) <= 0 || spec.NUMBER(67, 5) <= 0)
         return QStringLiteral("the size %1 x %2 has no area; the object is left out")
             .arg(spec.NUMBER(62, 5))

@@ -121,10 +121,13 @@ TEST(Geometry, NoResizeShrinksAnObjectBelowFourByFour)
 
 TEST(Geometry, NothingIsEverPlacedBelowTheCanvas)
 {
-    // A canvas lower than the object: the move's top limit would put it below 0.
+    // A canvas lower than the object: the move's top limit holds its top 4
+    // pixels inside the canvas (the band's 2 inside), and the release keeps
+    // it there, its bottom below 0, so that its top and handles stay in reach.
     const auto tall = DragAndRelease({{10, 10, 50, 300}, DRAGMOVE, {0, 50}}, 640, 200);
     ASSERT_TRUE(tall.has_value());
-    EXPECT_EQ(tall->Y, 0);
+    EXPECT_EQ(tall->TOP(), 200 - 4);
+    EXPECT_EQ(tall->Y, 200 - 4 - 300);
     for (const DRAGKIND k : {DRAGTOP, DRAGRIGHT, DRAGCORNER, DRAGBOTTOM, DRAGLEFT, DRAGMOVE})
         for (int dy : {-1000, -50, -3, 0, 3, 1000})
             for (int dx : {-1000, -7, 0, 7, 1000}) {

@@ -45,6 +45,10 @@ TEST(LoadCheck, DescriptorsThatCannotBeBuiltAreNamedWithTheirFault)
         {WithColumns(Obj('D'), 67, "--300"), "height \"--300\" (columns 67-71)"},
         {Obj('B', {0, 0, 0, 40}), "the size 0 x 40 has no area"},
         {WithColumns(Obj('B'), 67, "  -40"), "the size 50 x -40 has no area"},
+        {Obj('B', {0, 0, 10000, 10000}), ""},
+        {Obj('B', {0, 0, 60000, 40}), "the card grid's size 60000 x 40 is beyond any sheet (at most 10000 x 10000)"},
+        {Obj('B', {-5, -5, 300, 99999}), "the card grid's size 300 x 99999 is beyond any sheet"},
+        {Obj('R', {0, 0, 60000, 40}), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.spec.TEXT().toStdString());
@@ -53,7 +57,12 @@ TEST(LoadCheck, DescriptorsThatCannotBeBuiltAreNamedWithTheirFault)
             EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
         } else {
             EXPECT_TRUE(fault.contains(c.fault)) << fault.toStdString();
-            EXPECT_TRUE(fault.contains("left out"));
+            // An object of a kind this program does not know is kept byte
+            // for byte and only not drawn: the message says so.
+            // So is a card grid of a damaged size.
+            const bool kept = !QStringLiteral("DNRBI").contains(c.spec.KIND()) || c.fault.contains("beyond any sheet");
+            EXPECT_TRUE(fault.contains(kept ? "is not shown; kept as stored" : "left out")) << fault.toStdString();
+            EXPECT_EQ(fault.contains("left out"), !kept) << fault.toStdString();
         }
     }
 }

@@ -1,6 +1,8 @@
 // Card grids in the layout window: the free-space picture chosen in the
 // picture picker, and the count of card grids the print dialog asks for.
 #include "fixture.h"
+#include "support/paintrun.h"
+#include "fields/boardkind.h"
 
 #include "fields/fieldkind.h"
 #include "library/library.h"
@@ -163,8 +165,9 @@ TEST_F(CardGridTest, HeadersTakeTheSetsHeaderSpecWhateverTheSlotTextSays)
     EXPECT_TRUE(ot.at(0).endsWith(QStringLiteral("assets\\freespot.bmp\r\n"))) << ot.at(0).toStdString();
 }
 
-// PREVIEW MODE shows each grid with the sample board its control dealt: the
-// squares the grid shows in the other modes.
+// PREVIEW MODE shows each grid with the sample board its control dealt (the
+// squares the grid shows in the other modes), exactly as a form prints a card
+// that is dealt that board: the same drawing in the same box.
 TEST_F(CardGridTest, ThePreviewShowsTheBoardEachGridDealt)
 {
     std::vector<Record> recs;
@@ -195,15 +198,58 @@ TEST_F(CardGridTest, ThePreviewShowsTheBoardEachGridDealt)
             SelectYUpMapping(dc, canvas.height());
             FieldKindOf(QLatin1Char('B'))->PAINT(PAINTJOB{PAINTPURPOSE::PREVIEW, dc, w->MODEL(), n, canvas});
         });
-        // The control's own picture of its board, where the preview puts a card.
-        const CANVASBOX b = w->MODEL().BOX(n);
-        const QImage own = Draw(canvas, [&](DC& dc) {
-            SelectYUpMapping(dc, canvas.height());
-            if (HMETAFILE m = grid->GETMETA(grid->ASET))
-                dc.PlayMetafile(*m, b.X, b.TOP() - 3, b.RIGHT(), b.Y);
+        const QList<int> places = SampleBoardPlaces(grid->ASET, w->MODEL());
+        ASSERT_EQ(places.size(), 25);
+        EXPECT_EQ(places.count(-1), 1) << "every square but the centre is an item of the set";
+        TESTPAINTRUN run(w->MODEL(), 1, QStringLiteral("1"), {}, {BoardValuesOfPlaces(places)});
+        const QImage printed = Draw(canvas, [&](DC& dc) {
+            FieldKindOf(QLatin1Char('B'))->PAINT(PAINTJOB{PAINTPURPOSE::PRINT, dc, w->MODEL(), n, canvas, &run});
         });
-        EXPECT_EQ(preview, own);
+        EXPECT_EQ(preview, printed);
     }
+}
+
+// A stored card grid of an absurd size (60000 x 60000 design pixels) is
+// named once, with its layout and slot, when the layout opens; it is neither
+// shown nor painted (no black bands over the canvas or the form) and the
+// save keeps it as stored.
+TEST_F(CardGridTest, AGridOfAnAbsurdSizeIsNamedOnceAndNotDrawn)
+{
+    const QString font = QStringLiteral("!  7270000Times New Roman");
+    const QString huge = Spec(font, 10, 10, 60000, 60000, QStringLiteral("V0000000"), QLatin1Char('B'));
+    StoreLayout("BI50", "Huge", {Spec(font, 230, 80, 200, 240, QStringLiteral("V0000000"), QLatin1Char('B')), huge},
+                {QStringLiteral("freespot.bmp\r\n"), QStringLiteral("freespot.bmp\r\n")});
+    GuiTest::ClearBoxes();
+    Choose(1, "BI50", "Huge");
+    w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    const QString text = GuiTest::Boxes().at(0).TEXT;
+    EXPECT_TRUE(text.contains(QStringLiteral("layout \"Huge\" of format BI50"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Slot 2: the card grid's size 60000 x 60000 is beyond any sheet")))
+        << text.toStdString();
+    EXPECT_NE(w->CONTROLOF(1), nullptr);
+    EXPECT_EQ(w->CONTROLOF(2), nullptr);
+    w->FORMVIEW();
+    const QSize canvas(w->NENDX(), w->NTOPY());
+    auto dark = [](QRgb c) { return qGray(c) < 60; };
+    for (const PAINTPURPOSE purpose : {PAINTPURPOSE::PREVIEW, PAINTPURPOSE::PRINT}) {
+        TESTPAINTRUN run(w->MODEL(), 1, QStringLiteral("1"), {}, {BoardValuesOfPlaces({})});
+        const QImage painted = Draw(canvas, [&](DC& dc) {
+            if (purpose == PAINTPURPOSE::PREVIEW)
+                SelectYUpMapping(dc, canvas.height());
+            FieldKindOf(QLatin1Char('B'))->PAINT(PAINTJOB{purpose, dc, w->MODEL(), 2, canvas, &run});
+        });
+        EXPECT_EQ(CountPixels(painted, dark), 0);
+    }
+    // The whole canvas as the window paints it: the good grid's ink, no band.
+    const QImage shown = Draw(canvas, [&](DC& dc) { w->EXPOSE(dc); });
+    EXPECT_LT(CountPixels(shown, dark), canvas.width() * canvas.height() / 10);
+    SaveAs("Huge");
+    w->MARKCHANGED();
+    ASSERT_TRUE(w->SAVE());
+    EXPECT_EQ(Stored("BI50", "Huge", &LAYOUTFIELDS::OB).value(1), huge);
+    EXPECT_EQ(GuiTest::Boxes().size(), 1) << "told once";
 }
 
 // "Add &bingo card" places the 277 x 332 grid at the add point, kept 26

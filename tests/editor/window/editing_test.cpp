@@ -2,6 +2,7 @@
 // stacking order and deletion.
 #include "fixture.h"
 #include "support/layoutsession.h"
+#include "editor/core/geometry.h"
 
 namespace {
 
@@ -92,6 +93,73 @@ TEST_F(EditingTest, ACardGridOfAFixedFormStaysWhereItIs)
     ASSERT_NE(w, nullptr);
     Drag(w, {200, 300}, {260, 360});
     EXPECT_EQ(w->SLOTS().AT(1).SPEC.GEOMETRY(), (CANVASBOX{90, 107, 433, 522}));
+}
+
+// On the 10-forms format (a canvas of 306 x 158) a new card grid stands at
+// y -200, its top on the canvas: a plain click on it (a press and a release
+// without a drag) stores nothing, so the saved record stays byte for byte.
+TEST_F(EditingTest, APlainClickOnACardGridOfTheTenFormsFormatChangesNothingStored)
+{
+    MakeTable(P("formats.dbf"), FormatsStructure(), {Format("BI53", "Custom, 10 forms of 4.25 x 2.2", 306, 158, 4.25, 2.2)});
+    Choose(1, "BI53", "");
+    BINGO* w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    w->EDITLAYOUT();
+    ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("ADDBINGOFIELD")));
+    ASSERT_NE(w->CONTROLOF(1), nullptr);
+    const CANVASBOX added{0, 158 - 358, 277, 332};
+    ASSERT_EQ(ControlBox(w->CONTROLOF(1)), added);
+    SaveAs("Ten");
+    ASSERT_TRUE(w->SAVE());
+    const QStringList ob = Stored("BI53", "Ten", &LAYOUTFIELDS::OB);
+    const QStringList ot = Stored("BI53", "Ten", &LAYOUTFIELDS::OT);
+    ASSERT_EQ(OBJECTSPEC(ob.value(0)).GEOMETRY(), added);
+    // Select it, then click it again on its band (the move's grip).
+    for (int click = 0; click < 2; ++click) {
+        w->MOUSEBUTTONDOWN(Press(100, 60));
+        w->MOUSEBUTTONUP(Press(100, 60));
+    }
+    ASSERT_EQ(w->OSELEDIT(), w->CONTROLOF(1));
+    EXPECT_EQ(ControlBox(w->CONTROLOF(1)), added);
+    EXPECT_EQ(w->SLOTS().AT(1).SPEC.GEOMETRY(), added);
+    w->MARKCHANGED();
+    ASSERT_TRUE(w->SAVE());
+    EXPECT_EQ(Stored("BI53", "Ten", &LAYOUTFIELDS::OB), ob);
+    EXPECT_EQ(Stored("BI53", "Ten", &LAYOUTFIELDS::OT), ot);
+}
+
+// The position text: BACKGROUND MODE tells where the background picture is,
+// not the object selected before; a second layout window shows its own
+// (none), and the text goes with the window that wrote it.
+TEST_F(EditingTest, ThePositionTextBelongsToItsWindowAndToTheSelectedObject)
+{
+    BINGO* w = OpenEditing();
+    ASSERT_NE(w, nullptr);
+    w->MOUSEBUTTONDOWN(Press(150, 210));
+    w->MOUSEBUTTONUP(Press(150, 210));
+    const QString number = QStringLiteral("Position: 1.000 , 3.000  Size: 1.180 , 0.280");
+    ASSERT_EQ(StatusControl(), number);
+    ASSERT_TRUE(w->EDITBACK());
+    ASSERT_TRUE(w->ORECT().has_value()) << "the background picture is selected";
+    EXPECT_EQ(StatusControl(), PositionSizeText(*w->ORECT(), 4.5, 5, 450, 500));
+    EXPECT_NE(StatusControl(), number);
+
+    w->EDITLAYOUT();
+    w->MOUSEBUTTONDOWN(Press(150, 210));
+    w->MOUSEBUTTONUP(Press(150, 210));
+    ASSERT_EQ(StatusControl(), number);
+    Choose(1, "BI50", "");
+    BINGO* second = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, w);
+    second->ACTIVATE();
+    EXPECT_EQ(StatusControl(), QString()) << "the new window has selected nothing";
+    w->ACTIVATE();
+    EXPECT_EQ(StatusControl(), number);
+    LayoutTesting::MarkUnchanged(w);
+    shell->LQUITING = true;
+    ASSERT_TRUE(w->CLOSEWINDOW());
+    EXPECT_EQ(StatusControl(), QString());
 }
 
 TEST_F(EditingTest, TheCanvasMenuAddsACardGridOnlyWhileTheFamilyHasRoomForOne)

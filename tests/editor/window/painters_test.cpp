@@ -5,7 +5,12 @@
 
 #include "fields/fieldkind.h"
 #include "render/rich_field.h"
+#include "support/everykind.h"
+#include "support/paintrun.h"
 #include "support/pictures.h"
+#include "fields/boardkind.h"
+#include "render/card_grid.h"
+#include "tables/structures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,14 +73,13 @@ TEST_F(PainterTest, EachPurposePlacesAPictureWhereItsPaintingPutsIt)
         PAINTPURPOSE purpose;
         std::function<QRect(const CANVASBOX&)> expected;
     } cases[] = {
-        // Canvas (y up): a plain picture covers x X+1..X+W+1, y Y-2..Y+H-2;
-        // a frame X+1..X+W-1, Y..Y+H-2; the background as a plain picture.
+        // The canvas in PREVIEW MODE shows each where the form prints it.
         {"plain, preview", PLAIN, PAINTPURPOSE::PREVIEW,
-         [&](const CANVASBOX& b) { return edges(b.X + 1, t - (b.Y + b.H - 2), b.X + b.W + 1, t - (b.Y - 2)); }},
+         [&](const CANVASBOX& b) { return QRect(b.X + 1, t - b.Y - b.H - 2, b.W, b.H); }},
         {"frame, preview", FRAME, PAINTPURPOSE::PREVIEW,
-         [&](const CANVASBOX& b) { return edges(b.X + 1, t - (b.Y + b.H - 2), b.X + b.W - 1, t - b.Y); }},
+         [&](const CANVASBOX& b) { return QRect(b.X + 1, t - b.Y - b.H - 1, b.W, b.H); }},
         {"background, preview", BACKGROUND, PAINTPURPOSE::PREVIEW,
-         [&](const CANVASBOX& b) { return edges(b.X + 1, t - (b.Y + b.H - 2), b.X + b.W + 1, t - (b.Y - 2)); }},
+         [&](const CANVASBOX& b) { return QRect(b.X + 1, t - b.Y - b.H + 1, b.W, b.H + 1); }},
         // Printed form (y down): a picture from (X+1, T-Y-H-2), a frame from
         // (X+1, T-Y-H-1), both W x H; the background from (X+1, T-Y-H+1),
         // W x (H+1).
@@ -116,20 +120,74 @@ TEST_F(PainterTest, ARichTextFieldLiesBeneathAFrameWhereItPrints)
     field->BACKGROUND(255, 0, 0);
     const CANVASBOX b = ControlBox(field);
     const int t = w->NTOPY();
-    // The colour covers the box less 2 pixels on the left and the right; in
-    // the preview also less 2 at the top, on a form and beneath a frame
-    // picture it is raised by 2 pixels against the box.
-    const QRect preview(QPoint(b.X + 2, t - (b.Y + b.H - 2)), QPoint(b.X + b.W - 3, t - b.Y - 1));
+    // The colour covers the box less 2 pixels on the left and the right,
+    // raised by 2 pixels against the box: on a form, beneath a frame picture
+    // and in the preview alike.
     const QRect printed(QPoint(b.X + 2, t - b.Y - b.H - 2), QPoint(b.X + b.W - 3, t - b.Y - 3));
-    EXPECT_EQ(RedBox(Painted(w, 1, PAINTPURPOSE::PREVIEW)), preview);
     EXPECT_EQ(RedBox(Painted(w, 1, PAINTPURPOSE::PRINT)), printed);
     const QImage beneath = Painted(w, 1, PAINTPURPOSE::UNDERLAY);
     EXPECT_EQ(RedBox(beneath), printed);
-    // And its text lies where it prints, to the pixel.
+    // And its text lies where it prints, to the pixel, beneath a frame and
+    // in the preview.
     EXPECT_EQ(beneath, Painted(w, 1, PAINTPURPOSE::PRINT));
+    EXPECT_EQ(Painted(w, 1, PAINTPURPOSE::PREVIEW), Painted(w, 1, PAINTPURPOSE::PRINT));
     // The window's own composition beneath a frame picture asks the same
     // painter.
     EXPECT_EQ(Draw(QSize(w->NENDX(), t), [&](DC& dc) { w->PAINTUNDER(1, dc); }), beneath);
+}
+
+// PREVIEW MODE is the paper: every kind of object (the layout of every kind
+// on a letter-size canvas) is painted on the canvas where and as a form
+// prints it, to the pixel, when the form shows what the preview samples: the
+// serial 000001, a random pool of one 1, and each card grid dealt the board
+// its control shows.
+TEST_F(PainterTest, ThePreviewPaintsEveryKindWhereTheFormPrintsIt)
+{
+    std::vector<Record> sets;
+    for (int c = 1; c <= 5; ++c) {
+        Record r{{"SETN", QStringLiteral("Numbers (default)")}, {"SETC", QString::number(c)},
+                 {"THD", QStringLiteral("!  7270000Times New Roman")}, {"TTH", QString(QStringLiteral("BINGO")[c - 1])}};
+        for (int i = 1; i <= 15; ++i) {
+            r[QStringLiteral("TO%1").arg(i)] = QStringLiteral("10-1370000Arial");
+            r[QStringLiteral("TT%1").arg(i)] = QString::number(15 * (c - 1) + i);
+        }
+        sets.push_back(r);
+    }
+    MakeTable(P("bsets.dbf"), BsetsStructure(), sets);
+    QDir().mkpath(P("assets"));
+    WritePicture(P("assets/plain.bmp"), 8, 8, [](int x, int) { return x < 4 ? qRgb(200, 0, 0) : qRgb(0, 0, 200); });
+    WritePicture(P("assets/frame.bmp"), 8, 8, [](int x, int y) {
+        return x == 0 || y == 0 || x == 7 || y == 7 ? qRgb(0, 160, 0) : qRgb(220, 196, 223);
+    });
+    WritePicture(P("assets/backdrop.bmp"), 8, 8, [](int x, int y) {
+        return x == 0 || y == 0 || x == 7 || y == 7 ? qRgb(178, 34, 34) : qRgb(255, 255, 255);
+    });
+    WritePicture(P("assets/freespot.bmp"), 8, 8, [](int, int) { return qRgb(0, 120, 0); });
+    const EVERYKINDLAYOUT layout = EveryKindLayout();
+    StoreLayout("BI10", "Every Kind", layout.OB, layout.OT);
+    Choose(1, "BI10", "Every Kind");
+    BINGO* w = Open("OPENBINGO1");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->NENDX(), 612);
+    const QSize canvas(w->NENDX(), w->NTOPY());
+    auto ink = [](QRgb c) { return c != qRgb(255, 255, 255); };
+    for (int n = 1; n <= layout.OB.size(); ++n) {
+        const LAYOUTSLOTS::ENTRY& e = w->SLOTS().AT(n);
+        SCOPED_TRACE(QStringLiteral("slot %1, kind %2").arg(n).arg(e.SPEC.KIND()).toStdString());
+        WINDOW* control = w->CONTROLOF(n);
+        ASSERT_NE(control, nullptr);
+        QList<BOARD> boards;
+        if (auto* grid = dynamic_cast<const BCONTROL*>(control))
+            boards << BoardValuesOfPlaces(SampleBoardPlaces(grid->ASET, w->MODEL()));
+        TESTPAINTRUN run(w->MODEL(), 1, QStringLiteral("000001"), {1}, boards);
+        const QImage preview = Painted(w, n, PAINTPURPOSE::PREVIEW);
+        const QImage printed = Draw(canvas, [&](DC& dc) {
+            FieldKindOf(e.SPEC.KIND())->PAINT(PAINTJOB{PAINTPURPOSE::PRINT, dc, w->MODEL(), n, canvas, &run});
+        });
+        EXPECT_GT(CountPixels(printed, ink), 0) << "the form shows the object";
+        EXPECT_EQ(BoxOf(preview, ink), BoxOf(printed, ink));
+        EXPECT_EQ(preview, printed);
+    }
 }
 
 } // namespace

@@ -39,7 +39,7 @@ TEST_F(PrintPdfTest, SampleTripleBingoPrintsTheDealtBoardsAndSerials)
         ASSERT_NE(no, nullptr) << page.Text().toStdString();
         ASSERT_NE(number, nullptr) << page.Text().toStdString();
         EXPECT_GT(number->X0, no->X1) << "the serial stands right of \"Card No.\"";
-        EXPECT_NEAR(number->CY(), no->CY(), 6);
+        EXPECT_NEAR(number->CY(), no->CY(), 1) << "the serial stands level with \"Card No.\"";
         // The cards' header row (B I N G O) lies above their numbers.
         for (const CARDREAD& card : cards)
             EXPECT_LT(card.HEADERY, card.TOPY);
@@ -59,6 +59,8 @@ TEST_F(PrintPdfTest, OtherDeliveredLayoutsPrintTheirBoards)
     } cases[] = {
         {"BI10", "SAMPLE Bingo Night", "OPENBINGO1", 1, false, "NIGHT"},
         {"BI20", "SAMPLE Double Bingo", "OPENBINGO2", 2, true, "DOUBLE"},
+        {"BI40", "SAMPLE Pop-out Bingo", "OPENBINGOPOPOUT", 1, false, "POP-OUT"},
+        {"BI50", "SAMPLE Custom Bingo", "OPENBINGOCUSTOM", 1, false, "CALLOVERDYNE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,6 +79,7 @@ TEST_F(PrintPdfTest, OtherDeliveredLayoutsPrintTheirBoards)
             ASSERT_NE(no, nullptr) << page.Text().toStdString();
             ASSERT_NE(serial, nullptr) << page.Text().toStdString();
             EXPECT_GT(serial->X0, no->X1);
+            EXPECT_NEAR(serial->CY(), no->CY(), 1) << "the serial stands level with \"Card No.\"";
             const QList<CARDREAD> cards = Cards(page);
             ASSERT_EQ(cards.size(), c.cards) << page.Text().toStdString();
             QList<QList<int>> printed, dealt;

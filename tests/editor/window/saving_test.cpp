@@ -74,6 +74,43 @@ TEST_F(BingoTest, SavingWritesEverySlotAndReopeningFromTheRecentListGivesTheSame
     EXPECT_EQ(Stored("BI50", "Friday", &LAYOUTFIELDS::OT), ot);
 }
 
+// A number field shows no text and an object of a kind this program does not
+// know is not shown; the save writes both back as the record held them, under
+// the layout's own name and under a new one.
+TEST_F(BingoTest, ANumberFieldsTextAndAnUnknownObjectAreWrittenBackAsStored)
+{
+    QStringList ob = FiveKindSpecs(), ot = FiveKindTexts();
+    const QString unknown = Spec(QStringLiteral("future kind"), 60, 60, 40, 40, QStringLiteral("ZZZZZZZZ"), QLatin1Char('Q'));
+    ob << unknown;
+    ot[3] = QStringLiteral("text the record held for the number field");
+    ot << QStringLiteral("  text of the unknown object\r\n ");
+    StoreLayout("BI50", "Friday", ob, ot);
+    GuiTest::ClearBoxes();
+    Choose(1, "BI50", "Friday");
+    BINGO* w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    // One message names the slot, and says that the object is kept.
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_TRUE(GuiTest::Boxes().at(0).TEXT.contains(
+        QStringLiteral("Slot 6: the object kind \"Q\" (column 80) is none of D, N, R, B and I; the object is not "
+                       "shown; kept as stored.")))
+        << GuiTest::Boxes().at(0).TEXT.toStdString();
+    EXPECT_FALSE(GuiTest::Boxes().at(0).TEXT.contains(QStringLiteral("left out")));
+    for (const char* name : {"Friday", "Friday copy"}) {
+        SCOPED_TRACE(name);
+        w->MARKCHANGED();
+        SaveAs(name);
+        ASSERT_TRUE(w->SAVE());
+        const QStringList sob = Stored("BI50", name, &LAYOUTFIELDS::OB);
+        const QStringList sot = Stored("BI50", name, &LAYOUTFIELDS::OT);
+        ASSERT_EQ(sob.size(), 42);
+        EXPECT_EQ(sob.at(5), unknown);
+        EXPECT_EQ(sot.at(5), ot.at(5));
+        EXPECT_EQ(sot.at(3), ot.at(3));
+    }
+    EXPECT_EQ(LayoutCount(), 2);
+}
+
 TEST_F(BingoTest, ANewNameAppendsARecordAndANameCutTo40CharactersFindsItAgain)
 {
     Choose(1, "BI10", "");

@@ -54,6 +54,7 @@ TEST(CardMetafile, CellsAndTheirItems)
     EXPECT_EQ(FreePrintImageSpec(), QString(51, QLatin1Char(' ')) + "00004000040014200142 ");
     EXPECT_EQ(CardGridSeed(4294967295u), 4967295.0);
     EXPECT_EQ(CardGridSeed(12345), 12345.0);
+    EXPECT_EQ(CardGridSeed(12345, 5002), 50020012345.0);
 }
 
 TEST(CardMetafile, NumbersDefaultBoardMatchesReference)
@@ -223,6 +224,28 @@ TEST_F(CardGridTest, DealsFiveUsableItemsPerColumnAndTheFreeCentre)
     ASSERT_TRUE(grid->HEMF);
     // The owner's arrays are dealt from copies.
     EXPECT_EQ(owner.columns[0], NumbersColumn(1));
+}
+
+// Grids made in the same tick (a layout's grids are built one after another)
+// each show a board of their own.
+TEST_F(CardGridTest, GridsMadeInOneTickDealBoardsOfTheirOwn)
+{
+    QList<BCONTROL*> grids;
+    for (int slot = 1; slot <= 4; ++slot)
+        grids << new BCONTROL(&owner, 5000 + slot, QPoint(10, 10), QSize(163, 196));
+    for (const quint32 tick : {0u, 1u, 4711u, 9999999u, 4294967295u}) {
+        QList<BOARDARRAY> boards;
+        for (BCONTROL* g : grids) {
+            g->DEALSAMPLE(tick);
+            boards << g->ASET;
+        }
+        for (int a = 0; a < boards.size(); ++a)
+            for (int b = a + 1; b < boards.size(); ++b)
+                EXPECT_NE(boards[a], boards[b]) << "slots " << a + 1 << " and " << b + 1 << ", tick " << tick;
+        // The same tick deals a grid the same board again.
+        grids[0]->DEALSAMPLE(tick);
+        EXPECT_EQ(grids[0]->ASET, boards[0]);
+    }
 }
 
 TEST_F(CardGridTest, ShortAndUnusableColumns)
