@@ -40,7 +40,7 @@
 #include "boards.h"
 #include "editor/bingo.h"
 #include "editor/dialogseam.h"
-#include "fields/layoutdoc.h"
+#include "layout/layoutdoc.h"
 #include "freespot.h"
 #include "platform/draw/draw.h"
 #include "platform/files/files.h"

@@ -54,8 +54,8 @@ public:
 BOARDARRAY PrintBoard(BCONTROL& grid, const QString& freePicture)
 {
     BOARDARRAY b = grid.GETBOARD();
-    b[FREEITEM - 1].IMAGESPEC = FreePrintImageSpec();
-    b[FREEITEM - 1].IMAGEFILE = freePicture;
+    b[FREESQUARE - 1].IMAGESPEC = FreePrintImageSpec();
+    b[FREESQUARE - 1].IMAGEFILE = freePicture;
     return b;
 }
 

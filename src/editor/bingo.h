@@ -1,14 +1,16 @@
 // The card layout window BINGO: one layout of one sheet format, designed on
 // a card canvas of NENDX x NTOPY design pixels (origin bottom-left, y up),
-// its objects held in 42 layout slots with one control each.
+// its objects held in 42 layout slots, each shown by a control of its own.
 //
 // The layout itself is a document, the layout model (LAYOUTDOC,
-// fields/layoutdoc.h): the slots with their rich texts and picture files,
+// layout/layoutdoc.h): the slots with their rich texts and picture files,
 // the canvas, the set in use. The loading fills it, the controls are built
 // from it and show it (a rich-text field edits the model's rich text), each
 // edit of an object writes it at once, and the save writes it. The window's
 // names of its parts (SLOTS, NENDX, NTOPY, AHEAD, ACOL) are the model's; the
-// set in use and the format record are read from MODEL().
+// set in use and the format record are read from MODEL(). The model holds no
+// control: the window keeps its controls by the key of the object each
+// shows (CONTROLOF, SLOTOF).
 //
 // The window itself keeps the edit session (EDITSESSION: mode, selection,
 // band, add point, drag), the layout record it opened (OPENEDRECORD), the
@@ -46,8 +48,8 @@
 #pragma once
 
 #include "editor/core/geometry.h"
-#include "editor/core/layoutslots.h"
-#include "fields/layoutdoc.h"
+#include "layout/layoutslots.h"
+#include "layout/layoutdoc.h"
 #include "fields/fieldhost.h"
 #include "platform/gui/gui.h"
 #include "printing/printstate.h"
@@ -55,6 +57,7 @@
 #include "shell/shellwindow.h"
 #include "tables/formatrecord.h"
 
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QSize>
@@ -147,8 +150,11 @@ public:
     const SCANNER* OSCANNER() const { return oscanner_.get(); }
 
     // The slots (ALAYOUT).
-    LAYOUTSLOTS& SLOTS() override { return slots_; }
-    const LAYOUTSLOTS& SLOTS() const { return slots_; }
+    LAYOUTSLOTS& SLOTS() override { return model_.SLOTS; }
+    const LAYOUTSLOTS& SLOTS() const { return model_.SLOTS; }
+    // The control that shows the object of slot n; none for a free slot or
+    // an object without a control.
+    WINDOW* CONTROLOF(int n) const;
 
     // ---- opening (bingo_open.cpp) ----
     bool SELECTLAYOUT(bool init, bool direct);
@@ -241,9 +247,12 @@ public:
     QList<SETITEM> ACOL(int column) const override;
     bool LGROUPSET() const override { return false; }
     QList<LAYOUTSLOT> ALAYOUT() const override;
+    // The slot whose object the control shows; 0 for none.
     int SLOTOF(const WINDOW* control) const override;
-    int NENDX() const override { return nendx_; }
-    int NTOPY() const override { return ntopy_; }
+    int NENDX() const override { return model_.NENDX; }
+    int NTOPY() const override { return model_.NTOPY; }
+    // Beneath a frame picture: the layout's layer order for the underlay.
+    QList<int> UNDERLAY(const WINDOW* frame) const override;
     void PAINTUNDER(int slot, DC& dc) override;
 
     // ---- LAYOUTSETSOURCE ----
@@ -330,8 +339,8 @@ public:
 
     // ---- FIELDHOST ----
     WINDOW* HOSTWINDOW() override { return this; }
-    int CANVASWIDTH() const override { return nendx_; }
-    int CANVASHEIGHT() const override { return ntopy_; }
+    int CANVASWIDTH() const override { return model_.NENDX; }
+    int CANVASHEIGHT() const override { return model_.NTOPY; }
     CARDOWNER* SETINUSE() override { return this; }
     std::optional<QPoint> ADDPOINT() const override { return edit_.OADPOINT; }
     void MARKCHANGED() override { edit_.LCHANGE = true; }
@@ -388,14 +397,13 @@ private:
     bool setChanged_ = false;
     std::shared_ptr<SCANNER> oscanner_;     // made at the first scan, kept with the window
 
-    // Short names of the model's parts.
-    LAYOUTSLOTS& slots_ = model_.SLOTS;
-    std::vector<OWNED<WINDOW>> controls_;   // the slots' controls
+    // The slots' controls: each shows the object of a slot and is kept by
+    // that object's key (the model holds no control).
+    std::vector<OWNED<WINDOW>> controls_;
+    QHash<quint64, WINDOW*> viewOf_;
+    // Ends a control of the slots (none: nothing).
+    void endControl(WINDOW* control);
     std::unique_ptr<MENU> menu_;            // the context menu shown last
-    QList<SETITEM>& ahead_ = model_.HEAD;
-    std::array<QList<SETITEM>, 5>& acol_ = model_.COLUMNS;
-    int& nendx_ = model_.NENDX;
-    int& ntopy_ = model_.NTOPY;
     // After slot n's control was built or its picture changed: the model
     // takes the picture file the object now uses.
     void syncSlot(int n);

@@ -3,7 +3,7 @@
 // selected card grid, which becomes line 1 of the grid's slot text.
 #include "editor/bingo.h"
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 #include "library/library.h"
 #include "render/card_grid.h"
 
@@ -16,7 +16,7 @@ void BINGO::FREEIMAGE()
     // The picker starts on the grid's own picture: line 1 of the slot text,
     // whose folder (a full path when the grid was added) the list of
     // "assets\" never shows.
-    QString first = n > 0 ? BoardFreePicture(slots_.AT(n).TEXT) : QString();
+    QString first = n > 0 ? BoardFreePicture(model_.SLOTS.AT(n).TEXT) : QString();
     first = first.mid(std::max(first.lastIndexOf(QLatin1Char('\\')), first.lastIndexOf(QLatin1Char('/'))) + 1);
     const QString name = TrimBlanks(::SELECTIMAGE(this, first));
     if (name.isEmpty())
@@ -25,7 +25,7 @@ void BINGO::FREEIMAGE()
     const int slot = grid ? __GETLAYOUTBYOBJECT(grid) : 0;
     if (slot <= 0)
         return;
-    LAYOUTSLOTS::ENTRY& e = slots_.AT(slot);
+    LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(slot);
     grid->SETFREE(name);
     e.TEXT = BoardSlotText(name, TrimBlanks(BoardHeaderFont(e.TEXT)));
     syncSlot(slot);

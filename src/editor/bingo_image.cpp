@@ -6,7 +6,7 @@
 // its content) is refused and changes nothing.
 #include "editor/bingo.h"
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 #include "fields/core/images.h"
 #include "fields/fieldkind.h"
 #include "fields/pictures.h"
@@ -40,11 +40,11 @@ QString RefusedPictureText(const QString& path)
 
 void BINGO::ADDIMAGE()
 {
-    const QPoint at = NewImagePlace(edit_.OADPOINT, nendx_, ntopy_, 0);
-    const int n = slots_.GETOPENLAYOUTNO();
+    const QPoint at = NewImagePlace(edit_.OADPOINT, model_.NENDX, model_.NTOPY, 0);
+    const int n = model_.SLOTS.GETOPENLAYOUTNO();
     if (n <= 0)
         return;
-    LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
+    LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(n);
     e.SPEC = NewImageSpec(at.x(), at.y());
     e.TEXT.clear();
     if (WINDOW* c = BUILDCONTROL(n)) {
@@ -56,11 +56,11 @@ void BINGO::ADDIMAGE()
 
 WINDOW* BINGO::ADDBACKGROUND()
 {
-    const int n = slots_.GETOPENLAYOUTNO();
+    const int n = model_.SLOTS.GETOPENLAYOUTNO();
     if (n <= 0)
         return nullptr;
-    const QSize size = NewBackgroundSize(nendx_, ntopy_, false);
-    LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
+    const QSize size = NewBackgroundSize(model_.NENDX, model_.NTOPY, false);
+    LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(n);
     e.SPEC = NewBackgroundSpec(size.width(), size.height());
     e.TEXT.clear();
     WINDOW* c = BUILDCONTROL(n);
@@ -74,7 +74,7 @@ WINDOW* BINGO::ADDBACKGROUND()
 
 bool BINGO::takePicture(WINDOW* control, const QString& path)
 {
-    const int n = slots_.SLOTOF(control);
+    const int n = SLOTOF(control);
     if (n <= 0 || !IsPictureControl(control))
         return false;
     if (!IsPictureFile(path)) {
@@ -83,7 +83,7 @@ bool BINGO::takePicture(WINDOW* control, const QString& path)
     }
     if (!GivePicture(control, path))
         return false;
-    ResetImageRotation(slots_.AT(n).SPEC);
+    ResetImageRotation(model_.SLOTS.AT(n).SPEC);
     syncSlot(n);
     edit_.LCHANGE = true;
     repaintControl(control);
@@ -126,7 +126,7 @@ void BINGO::editSelectedPicture(const std::function<void(OBJECTSPEC&, WINDOW*)>&
     const int n = IsPictureControl(c) ? __GETLAYOUTBYOBJECT(c) : 0;
     if (n <= 0)
         return;
-    edit(slots_.AT(n).SPEC, c);
+    edit(model_.SLOTS.AT(n).SPEC, c);
     syncSlot(n);
     edit_.LCHANGE = true;
     repaintControl(c);
@@ -152,7 +152,7 @@ void BINGO::setImageLayer(QChar layer)
 {
     WINDOW* c = edit_.OSELIMAGE.GET();
     const int n = __GETLAYOUTBYOBJECT(c);
-    if (n <= 0 || !SetImageLayer(slots_.AT(n).SPEC, layer))
+    if (n <= 0 || !SetImageLayer(model_.SLOTS.AT(n).SPEC, layer))
         return;
     syncSlot(n);
     edit_.LCHANGE = true;
@@ -190,7 +190,7 @@ void BINGO::DROP(const QStringList& files)
 
 void BINGO::DROPONPICTURE(WINDOW* control, const QStringList& files)
 {
-    if (!IsPictureControl(control) || slots_.SLOTOF(control) <= 0)
+    if (!IsPictureControl(control) || SLOTOF(control) <= 0)
         return;
     BEEP();
     // Only the first of several files counts.
@@ -203,13 +203,13 @@ void BINGO::DROPONPICTURE(WINDOW* control, const QStringList& files)
 void BINGO::__ENABLEIMAGES()
 {
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
-        if (WINDOW* c = slots_.AT(n).CONTROL; IsPictureControl(c))
+        if (WINDOW* c = CONTROLOF(n); IsPictureControl(c))
             c->ENABLE();
 }
 
 void BINGO::__DISABLEIMAGES()
 {
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
-        if (WINDOW* c = slots_.AT(n).CONTROL; IsPictureControl(c))
+        if (WINDOW* c = CONTROLOF(n); IsPictureControl(c))
             c->DISABLE();
 }

@@ -5,6 +5,7 @@
 #include "editor/bingo.h"
 
 #include "editor/core/loadcheck.h"
+#include "layout/layoutstore.h"
 #include "editor/layoutdialogs.h"
 #include "platform/dbf/dbf.h"
 #include "platform/rich/rich.h"
@@ -27,7 +28,7 @@ void ReportLoadProblems(BINGO* w, const QString& table, const QString& record, c
 QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
 {
     w->DESTROYCONTROLS();
-    w->slots_.CLEAR();
+    w->model_.SLOTS.CLEAR();
     QStringList fieldFaults;
     {
         FORMATS formats(std::nullopt, true, true);
@@ -65,12 +66,8 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
     if (lsv.USED() && LocateLayoutExact(lsv, foid, name)) {
         w->record_.LVIEWONLY = !WaitForRecordLock(lsv, QStringLiteral("Press Cancel to view/print but not edit"));
         w->loadedRecno_ = w->record_.LVIEWONLY ? 0 : lsv.RECNO();
-        LAYOUTFIELDS fields;
-        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
-            fields.OB << lsv.FIELDGET(QStringLiteral("OB%1").arg(n)).toString();
-            fields.OT << lsv.FIELDGET(QStringLiteral("OT%1").arg(n)).toString();
-        }
-        w->model_.LOAD(fields);
+        const LAYOUTFIELDS fields =
+            LoadLayoutRecord([&lsv](const QString& field) { return lsv.FIELDGET(field); }, w->model_);
         slotProblems = LayoutSlotProblems(fields, PictureFault, [](const QString& text) {
             const RtfReadResult read = CHECKRICHTEXT(text);
             QString why = read.ok ? QString() : read.error.trimmed();
@@ -80,7 +77,7 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
                 why[0] = why[0].toLower();
             return why;
         });
-        const BUILDPASSES passes = w->slots_.LOADPASSES();
+        const BUILDPASSES passes = w->model_.SLOTS.LOADPASSES();
         auto build = [w](const QList<int>& pass) {
             for (int n : pass) {
                 if (WINDOW* c = w->BUILDCONTROL(n))
@@ -89,7 +86,6 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         };
         build(passes.TEXTS);
         build(passes.RICH);
-        w->model_.CSETN = TrimBlanks(lsv.FIELDGET(QStringLiteral("XTRA")).toString());
         if (lsv.FIELDGET(QStringLiteral("XSIZ")).toDouble() == SAMPLE_LAYOUT_XSIZ)
             w->record_.LLOCK = true;
         w->GETSETS();

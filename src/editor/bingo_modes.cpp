@@ -5,7 +5,7 @@
 #include "editor/bingo.h"
 
 #include "editor/core/modes.h"
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 #include "fields/pictures.h"
 #include "render/guihelpers.h"
 #include "render/rich_field.h"
@@ -35,21 +35,22 @@ void BINGO::applyToolbar(int nmode)
 void BINGO::applyControls(int nmode)
 {
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
-        const LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
-        if (!e.CONTROL)
+        const LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(n);
+        WINDOW* control = CONTROLOF(n);
+        if (!control)
             continue;
         const CONTROLSTATE s = ModeControlState(nmode, e.SPEC);
         // A frame picture is never the background picture's stand-in.
         const bool show = s.SHOW == CONTROLSHOW::SHOW &&
-                          !(nmode == BACKGROUNDMODE && s.SELECT && !IsPlainPicture(e.CONTROL));
+                          !(nmode == BACKGROUNDMODE && s.SELECT && !IsPlainPicture(control));
         if (s.ENABLE == CONTROLENABLE::ENABLE)
-            e.CONTROL->ENABLE();
+            control->ENABLE();
         else if (s.ENABLE == CONTROLENABLE::DISABLE)
-            e.CONTROL->DISABLE();
+            control->DISABLE();
         if (show)
-            e.CONTROL->SHOW();
+            control->SHOW();
         else
-            e.CONTROL->HIDE();
+            control->HIDE();
     }
 }
 
@@ -106,7 +107,7 @@ void BINGO::EDITFORM()
 bool BINGO::EDITBACK()
 {
     if (!__ISBACKGROUND()) {
-        if (slots_.OUTOFOBJECTS()) {
+        if (model_.SLOTS.OUTOFOBJECTS()) {
             WARNINGBOX(this, QStringLiteral("Background can not be selected."),
                        QStringLiteral("No image objects available."));
             return false;
@@ -115,8 +116,8 @@ bool BINGO::EDITBACK()
         ADDBACKGROUND();
     }
     applyControls(BACKGROUNDMODE);
-    const int bg = slots_.FIND([](int, const LAYOUTSLOTS::ENTRY& e) {
-        return IsPlainPicture(e.CONTROL) && e.SPEC.COLUMN(72) == QLatin1Char('B');
+    const int bg = model_.SLOTS.FIND([this](int n, const LAYOUTSLOTS::ENTRY& e) {
+        return IsPlainPicture(CONTROLOF(n)) && e.SPEC.COLUMN(72) == QLatin1Char('B');
     });
     applyToolbar(BACKGROUNDMODE);
     edit_.LEDLAY = true;
@@ -124,7 +125,7 @@ bool BINGO::EDITBACK()
     edit_.NMODE = BACKGROUNDMODE;
     REMOVEBAND();
     if (bg > 0)
-        SETRECT(slots_.AT(bg).CONTROL);
+        SETRECT(CONTROLOF(bg));
     // The status bar tells where the background picture is, not the object
     // selected before.
     if (edit_.ORECT)

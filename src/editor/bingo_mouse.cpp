@@ -46,7 +46,7 @@ void BINGO::SHOWPOSITION()
 {
     if (!edit_.ORECT || !edit_.OSELEDIT)
         return;
-    showPositionText(PositionSizeText(*edit_.ORECT, model_.FORMAT.SUBW, model_.FORMAT.SUBH, nendx_, ntopy_));
+    showPositionText(PositionSizeText(*edit_.ORECT, model_.FORMAT.SUBW, model_.FORMAT.SUBH, model_.NENDX, model_.NTOPY));
 }
 
 void BINGO::showPositionText(const QString& text)
@@ -70,7 +70,7 @@ void BINGO::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
     DATAWINDOW::MOUSEBUTTONDOWN(e);
     const QPoint p = e.POSITION;
     edit_.OMDPOINT = p;
-    edit_.OADPOINT = QPoint(0, ntopy_ - 100);
+    edit_.OADPOINT = QPoint(0, model_.NTOPY - 100);
     edit_.NRECTNUM = 0;
 
     if (e.ISLEFTBUTTON() && edit_.LEDLAY) {
@@ -125,7 +125,7 @@ void BINGO::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
         switch (RightPressMenu(edit_.NMODE, onObject, inside, kind)) {
         case CANVASMENU::DAMENU: {
             auto* m = new DAMENU;
-            for (const MENUITEMSTATE& s : DaMenuStates(slots_.OUTOFOBJECTS(), record_.CFORMAT, __GETNUMBOARDS()))
+            for (const MENUITEMSTATE& s : DaMenuStates(model_.SLOTS.OUTOFOBJECTS(), record_.CFORMAT, __GETNUMBOARDS()))
                 s.ENABLED ? m->ENABLEITEM(s.ID) : m->DISABLEITEM(s.ID);
             showMenu(m);
             break;
@@ -134,7 +134,7 @@ void BINGO::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
             edit_.OSELIMAGE = sel;
             auto* m = new IDMENU;
             if (n > 0) {
-                const IMAGEMENUSTATE s = ImageMenuState(slots_.AT(n).SPEC, __ISBACKGROUND());
+                const IMAGEMENUSTATE s = ImageMenuState(model_.SLOTS.AT(n).SPEC, __ISBACKGROUND());
                 s.STRETCHCHECKED ? m->CHECKITEM(idmenu::IMAGESTRETCH) : m->UNCHECKITEM(idmenu::IMAGESTRETCH);
                 s.OVERCHECKED ? m->CHECKITEM(idmenu::SETOVER) : m->UNCHECKITEM(idmenu::SETOVER);
                 s.UNDERCHECKED ? m->CHECKITEM(idmenu::SETUNDER) : m->UNCHECKITEM(idmenu::SETUNDER);
@@ -184,7 +184,7 @@ void BINGO::MOUSEDRAG(const MOUSEEVENT& e)
     drag.STARTW = edit_.ORECTSIZ.width();
     drag.STARTH = edit_.ORECTSIZ.height();
     drag.PRESS = *edit_.OMDPOINT;
-    const std::optional<CANVASBOX> band = DragBand(drag, e.POSITION, *edit_.ORECT, nendx_, ntopy_, edit_.NMARGIN);
+    const std::optional<CANVASBOX> band = DragBand(drag, e.POSITION, *edit_.ORECT, model_.NENDX, model_.NTOPY, edit_.NMARGIN);
     if (!band)
         return;
     edit_.LCHANGE = true;
@@ -209,7 +209,7 @@ void BINGO::MOUSEBUTTONUP(const MOUSEEVENT& e)
         c->SIZE(QSize(box.W, box.H));
         c->INVALIDATE();
         if (const int n = __GETLAYOUTBYOBJECT(c))
-            slots_.SETGEOMETRY(n, box);
+            model_.SLOTS.SETGEOMETRY(n, box);
         // The band follows the control where the release held it back.
         const std::optional<CANVASBOX> before = edit_.ORECT;
         edit_.ORECT = SelectionBand(box);

@@ -4,17 +4,17 @@
 // alignment commands serve rotatable-text fields too.
 #include "editor/bingo.h"
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 #include "fields/core/numbers.h"
 #include "render/fonts.h"
 #include "render/object_text_controls.h"
 
 void BINGO::addNumberField(QChar rotation)
 {
-    const QPoint at = NewNumberPlace(edit_.OADPOINT, nendx_, ntopy_, 0);
-    const int n = slots_.GETOPENLAYOUTNO();
+    const QPoint at = NewNumberPlace(edit_.OADPOINT, model_.NENDX, model_.NTOPY, 0);
+    const int n = model_.SLOTS.GETOPENLAYOUTNO();
     if (n > 0) {
-        LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
+        LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(n);
         e.SPEC = NewNumberSpec(at.x(), at.y(), rotation);
         e.TEXT.clear();
         if (WINDOW* c = BUILDCONTROL(n)) {
@@ -42,7 +42,7 @@ void BINGO::changeField(bool textFieldsToo, const std::function<void(OBJECTSPEC&
         edit_.LCHANGE = was;
         return;
     }
-    change(slots_.AT(n).SPEC, c);
+    change(model_.SLOTS.AT(n).SPEC, c);
     syncSlot(n);
     c->INVALIDATE();
     const QPoint o = c->ORIGIN();

@@ -6,7 +6,7 @@
 #include "editor/layoutdialogs.h"
 
 #include "editor/core/opening.h"
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 #include "fields/core/gridplace.h"
 #include "fields/fieldkind.h"
 #include "platform/files/files.h"
@@ -49,7 +49,7 @@ void BINGO::POSTINIT(const QString& code)
     // object, the chooser's lists, the loading): a damaged file is told once.
     const ERRORONCE opening;
     record_.OLSV = std::make_unique<LAYOUTS>(std::nullopt, true, false);
-    slots_.CLEAR();
+    model_.SLOTS.CLEAR();
     model_.FORMAT = FORMATRECORD();
     ACCEPTDROPPEDFILES(true);
     // The window sizes itself to its canvas: the user can neither size nor
@@ -86,14 +86,14 @@ void BINGO::POSTINIT(const QString& code)
     {
         FORMATS formats(std::nullopt, true, true);
         if (formats.USED() && LocateFormat(formats, record_.CFORMAT)) {
-            ntopy_ = int(formats.FIELDGET(QStringLiteral("SHIG")).toDouble());
-            nendx_ = int(formats.FIELDGET(QStringLiteral("SWID")).toDouble());
+            model_.NTOPY = int(formats.FIELDGET(QStringLiteral("SHIG")).toDouble());
+            model_.NENDX = int(formats.FIELDGET(QStringLiteral("SWID")).toDouble());
         }
         formats.CLOSE();
     }
-    if (ntopy_ <= 0 || nendx_ <= 0) {
-        ntopy_ = std::max(1, SIZE().height());
-        nendx_ = std::max(1, SIZE().width());
+    if (model_.NTOPY <= 0 || model_.NENDX <= 0) {
+        model_.NTOPY = std::max(1, SIZE().height());
+        model_.NENDX = std::max(1, SIZE().width());
     }
     edit_.LEDLAY = false;
     if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
@@ -146,15 +146,15 @@ void BINGO::sizeCanvas()
     // The frame, and the surround shown on each side of the canvas.
     const int frameW = std::max(0, outer.width() - client.width()) + 2 * SURROUNDMARGIN();
     const int frameH = std::max(0, outer.height() - client.height()) + 2 * SURROUNDMARGIN();
-    CANVASSIZE(QSize(nendx_, ntopy_));
-    QSize main(nendx_ + frameW, ntopy_ + frameH);
+    CANVASSIZE(QSize(model_.NENDX, model_.NTOPY));
+    QSize main(model_.NENDX + frameW, model_.NTOPY + frameH);
     if (STANDARDSHELLWINDOW* shell = SHELLOWNER())
         main = shell->CANVASAREA().size();
     // A canvas larger than the main window's client area scrolls; the
     // scroll bars take room of the window, never of the canvas.
     const int scroll = 18;
-    int width = nendx_ + frameW;
-    int height = ntopy_ + frameH;
+    int width = model_.NENDX + frameW;
+    int height = model_.NTOPY + frameH;
     const bool wide = width > main.width();
     const bool tall = height > main.height();
     if (wide)
@@ -189,20 +189,20 @@ void BINGO::LOADFORM()
 
 void BINGO::ADDBINGOFIELD()
 {
-    ADDBINGOFIELDAT(CANVASBOX{0, ntopy_ - 26 - 332, 277, 332}, true);
+    ADDBINGOFIELDAT(CANVASBOX{0, model_.NTOPY - 26 - 332, 277, 332}, true);
 }
 
 void BINGO::ADDBINGOFIELDAT(const CANVASBOX& wanted, bool useAddPoint)
 {
     CANVASBOX box = wanted;
     if (useAddPoint && edit_.OADPOINT) {
-        const QPoint at = NewCardGridPlace(edit_.OADPOINT, QPoint(box.X, box.Y), box.W, box.H, nendx_, ntopy_, 0);
+        const QPoint at = NewCardGridPlace(edit_.OADPOINT, QPoint(box.X, box.Y), box.W, box.H, model_.NENDX, model_.NTOPY, 0);
         box.X = at.x();
         box.Y = at.y();
     }
-    const int n = slots_.GETOPENLAYOUTNO();
+    const int n = model_.SLOTS.GETOPENLAYOUTNO();
     if (n > 0) {
-        LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
+        LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(n);
         e.SPEC = NewBoardSpec(box);
         const QString free = DataFolder() + QStringLiteral("assets\\freespot.bmp");
         e.TEXT = BoardSlotText(free, NewBoardFontSpec());

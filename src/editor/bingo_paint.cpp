@@ -8,40 +8,41 @@
 #include "editor/core/painting.h"
 #include "fields/fieldkind.h"
 #include "platform/draw/draw.h"
+#include "printing/formprint.h"
 #include "render/guihelpers.h"
 
 void BINGO::EXPOSE(DC& dc)
 {
     DATAWINDOW::EXPOSE(dc);
     const double subw = MODEL().FORMAT.SUBW;
-    if (subw == 0 || nendx_ <= 0 || ntopy_ <= 0)
+    if (subw == 0 || model_.NENDX <= 0 || model_.NTOPY <= 0)
         return;
     const int saved = dc.SaveDC();
     // Design pixels, origin at the canvas's bottom-left, y upwards.
-    SelectYUpMapping(dc, ntopy_);
-    dc.FillRect(QRect(0, 0, nendx_, ntopy_), RGBCOLOR(255, 255, 255));
+    SelectYUpMapping(dc, model_.NTOPY);
+    dc.FillRect(QRect(0, 0, model_.NENDX, model_.NTOPY), RGBCOLOR(255, 255, 255));
 
-    const EDGEBAND edge = EdgeBand(nendx_, subw);
+    const EDGEBAND edge = EdgeBand(model_.NENDX, subw);
     if (edge.W > 0) {
         dc.SelectPen(PEN{PS_SOLID, edge.W, RGBCOLOR(EDGEBANDGREY, EDGEBANDGREY, EDGEBANDGREY)});
         const int h = edge.H;
-        dc.MoveTo(nendx_ - h, 0);
-        dc.LineTo(nendx_ - h, ntopy_);
-        dc.MoveTo(0, ntopy_ - h);
-        dc.LineTo(nendx_, ntopy_ - h);
+        dc.MoveTo(model_.NENDX - h, 0);
+        dc.LineTo(model_.NENDX - h, model_.NTOPY);
+        dc.MoveTo(0, model_.NTOPY - h);
+        dc.LineTo(model_.NENDX, model_.NTOPY - h);
         dc.MoveTo(0, h);
-        dc.LineTo(nendx_, h);
+        dc.LineTo(model_.NENDX, h);
         dc.MoveTo(h, 0);
-        dc.LineTo(h, ntopy_);
+        dc.LineTo(h, model_.NTOPY);
     }
 
     // Each object by the painter of its kind, in the order of the mode's
     // layers.
-    for (const PAINTSTEP& step : PaintPlan(NMODE(), slots_)) {
+    for (const PAINTSTEP& step : PaintPlan(NMODE(), FormSlots(model_))) {
         const FIELDKIND* kind = FieldKindOf(MODEL().SPEC(step.SLOT).KIND());
         if (!kind)
             continue;
-        PAINTJOB job{PAINTPURPOSE::PREVIEW, dc, MODEL(), step.SLOT, QSize(nendx_, ntopy_)};
+        PAINTJOB job{PAINTPURPOSE::PREVIEW, dc, MODEL(), step.SLOT, QSize(model_.NENDX, model_.NTOPY)};
         job.SELECTBACKGROUND = step.WHAT == PAINTWHAT::SELECTBACKGROUND;
         kind->PAINT(job);
     }

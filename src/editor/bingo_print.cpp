@@ -3,7 +3,7 @@
 // painters draw on each form), handed to the print run.
 #include "editor/bingo.h"
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 #include "editor/layoutdialogs.h"
 #include "platform/draw/draw.h"
 #include "printing/printdialog.h"

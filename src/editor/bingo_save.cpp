@@ -1,7 +1,7 @@
 // Saving the layout to layout.dbf under the name the save dialog confirms:
 // the record of that name of the format is overwritten (under its record
-// lock), else a record is appended; the slots go to OB1-OB42 and OT1-OT42,
-// with DSTAMP, TSTAMP and XTRA, as one change of the record. A save that
+// lock), else a record is appended; the layout store gives what the model
+// writes into it (layout/layoutstore.h), as one change of the record. A save that
 // cannot write says so and fails, leaving layout.dbf and its memo file as
 // they were, so a close that asked to save stays open.
 #include "editor/bingo.h"
@@ -10,6 +10,7 @@
 
 #include "editor/core/layoutnames.h"
 #include "editor/core/opening.h"
+#include "layout/layoutstore.h"
 #include "platform/dbf/dbf.h"
 #include "platform/sys/error.h"
 #include "tables/tables.h"
@@ -68,24 +69,16 @@ bool BINGO::SAVE()
         return fail(QStringLiteral("No record could be added to layout.dbf: ") + lsv.LASTERROR());
     }
     const int recno = lsv.RECNO();
-    // Every edit of an object has written the model: the record is the model's.
-    const LAYOUTFIELDS fields = model_.SAVEFIELDS();
     // The record is written whole or not at all: a field that cannot be
     // written leaves the record (and a record being appended: none is) and
-    // the memo file as they were, and the window keeps its changes.
+    // the memo file as they were, and the window keeps its changes. Every
+    // edit of an object has written the model: the record is the model's.
     DBSERVER::FIELDVALUES values;
     if (!found) {
         values.append({QStringLiteral("FOID"), TrimBlanks(record_.CFORMAT)});
         values.append({QStringLiteral("LODE"), key});
     }
-    for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
-        values.append({QStringLiteral("OB%1").arg(n), fields.OB.value(n - 1)});
-        values.append({QStringLiteral("OT%1").arg(n), fields.OT.value(n - 1)});
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    values.append({QStringLiteral("DSTAMP"), SaveDateStamp(now.date())});
-    values.append({QStringLiteral("TSTAMP"), SaveTimeStamp(now.time())});
-    values.append({QStringLiteral("XTRA"), model_.CSETN});
+    values += SaveLayoutValues(model_, QDateTime::currentDateTime());
     if (!lsv.PUTRECORD(values))
         return fail(QStringLiteral("The layout could not be written to layout.dbf: ") + lsv.LASTERROR());
     edit_.LCHANGE = false;

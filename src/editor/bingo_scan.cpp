@@ -7,7 +7,7 @@
 // own, and reports a file it could not write (none is left behind).
 #include "editor/bingo.h"
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 #include "fields/core/images.h"
 #include "fields/pictures.h"
 #include "library/core/pictures.h"

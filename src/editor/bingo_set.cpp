@@ -54,15 +54,15 @@ BINGO::READSET BINGO::readSet(const QString& name)
 
 void BINGO::takeSet(const READSET& set, bool keepMissing)
 {
-    while (ahead_.size() < 5)
-        ahead_.append(SETITEM{});
+    while (model_.HEAD.size() < 5)
+        model_.HEAD.append(SETITEM{});
     for (size_t i = 0; i < 5; ++i) {
         if (set.HEAD[i]) {
-            ahead_[qsizetype(i)] = *set.HEAD[i];
-            acol_[i] = set.COLUMNS[i];
+            model_.HEAD[qsizetype(i)] = *set.HEAD[i];
+            model_.COLUMNS[i] = set.COLUMNS[i];
         } else if (!keepMissing) {
-            ahead_[qsizetype(i)] = SETITEM{};
-            acol_[i].clear();
+            model_.HEAD[qsizetype(i)] = SETITEM{};
+            model_.COLUMNS[i].clear();
         }
     }
     const SETSTATE state = SetStateOf(set.READ);
@@ -78,7 +78,7 @@ bool BINGO::GETSETS()
     // keeps its items but makes the set incomplete.
     if (set.READ.ANYFOUND()) {
         takeSet(set, true);
-    } else if (std::all_of(acol_.begin(), acol_.end(), [](const QList<SETITEM>& c) { return c.isEmpty(); })) {
+    } else if (std::all_of(model_.COLUMNS.begin(), model_.COLUMNS.end(), [](const QList<SETITEM>& c) { return c.isEmpty(); })) {
         // No set was ever read: nothing to deal from.
         model_.LSETCOMPLETE = false;
         model_.NSETBOXES = 0;

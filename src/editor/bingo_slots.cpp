@@ -12,15 +12,16 @@
 
 WINDOW* BINGO::BUILDCONTROL(int n)
 {
-    LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
+    LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(n);
     const FIELDKIND* kind = FieldKindOf(e.SPEC.KIND());
-    if (!kind || !slots_.VALID(n))
+    if (!kind || !model_.SLOTS.VALID(n))
         return nullptr;
     WINDOW* c = kind->BUILD(*this, e.SPEC, n);
     if (!c)
         return nullptr;
+    endControl(CONTROLOF(n));
     controls_.emplace_back(c);
-    e.CONTROL = c;
+    viewOf_.insert(e.KEY, c);
     kind->PUTTEXT(c, e.SPEC, e.TEXT);
     // A rich-text field's control shows and edits the model's rich text; a
     // new field's text becomes the model's.
@@ -36,21 +37,22 @@ WINDOW* BINGO::BUILDCONTROL(int n)
 
 void BINGO::syncSlot(int n)
 {
-    if (!slots_.VALID(n))
+    if (!model_.SLOTS.VALID(n))
         return;
-    LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
-    if (!e.CONTROL)
+    LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(n);
+    WINDOW* control = CONTROLOF(n);
+    if (!control)
         return;
     // The picture file the object took (found, or kept by name).
     const QChar letter = e.SPEC.KIND();
     if (letter == QLatin1Char('I') || letter == QLatin1Char('B')) {
         if (const FIELDKIND* k = FieldKindOf(letter)) {
-            const QString text = k->TEXTOF(e.CONTROL, e.TEXT);
+            const QString text = k->TEXTOF(control, e.TEXT);
             e.FILE = letter == QLatin1Char('B') ? BoardFreePicture(text) : text;
         }
     }
     // The preview shows the sample board the grid dealt when it was made.
-    if (const auto* grid = dynamic_cast<const BCONTROL*>(e.CONTROL))
+    if (const auto* grid = dynamic_cast<const BCONTROL*>(control))
         e.SAMPLE = SampleBoardPlaces(grid->ASET, model_);
 }
 
@@ -58,45 +60,73 @@ void BINGO::RESTACK()
 {
     // Slot 1 is in front: the controls are raised from the last slot to the first.
     for (int n = LAYOUTSLOTS::COUNT; n >= 1; --n) {
-        if (WINDOW* c = slots_.AT(n).CONTROL)
+        if (WINDOW* c = CONTROLOF(n))
             c->RAISE();
     }
 }
 
 void BINGO::DESTROYCONTROLS()
 {
-    slots_.TAKECONTROLS();
+    viewOf_.clear();
     controls_.clear();
+}
+
+void BINGO::endControl(WINDOW* control)
+{
+    if (!control)
+        return;
+    for (auto it = viewOf_.begin(); it != viewOf_.end();) {
+        if (it.value() == control)
+            it = viewOf_.erase(it);
+        else
+            ++it;
+    }
+    const auto it = std::find_if(controls_.begin(), controls_.end(),
+                                 [control](const OWNED<WINDOW>& o) { return o.GETOBJECT() == control; });
+    if (it != controls_.end())
+        controls_.erase(it);
+}
+
+WINDOW* BINGO::CONTROLOF(int n) const
+{
+    if (!model_.SLOTS.VALID(n) || model_.SLOTS.AT(n).ISFREE())
+        return nullptr;
+    return viewOf_.value(model_.SLOTS.AT(n).KEY, nullptr);
+}
+
+int BINGO::SLOTOF(const WINDOW* control) const
+{
+    if (!control)
+        return 0;
+    return model_.SLOTS.FIND([this, control](int n, const LAYOUTSLOTS::ENTRY&) { return CONTROLOF(n) == control; });
 }
 
 int BINGO::__GETLAYOUTBYOBJECT(const WINDOW* control) const
 {
-    if (!control)
-        return 0;
-    return slots_.FIND([control](int, const LAYOUTSLOTS::ENTRY& e) {
-        return e.CONTROL == control && e.CONTROL->ISVISIBLE();
-    });
+    const int n = SLOTOF(control);
+    return n > 0 && control->ISVISIBLE() ? n : 0;
 }
 
 WINDOW* BINGO::__GETOBJECTBYPOINT(QPoint p) const
 {
-    const int n = slots_.FIND([p](int, const LAYOUTSLOTS::ENTRY& e) {
-        return e.CONTROL && e.CONTROL->ISVISIBLE() && ControlBox(e.CONTROL).CONTAINS(p.x(), p.y());
+    const int n = model_.SLOTS.FIND([this, p](int n, const LAYOUTSLOTS::ENTRY&) {
+        const WINDOW* c = CONTROLOF(n);
+        return c && c->ISVISIBLE() && ControlBox(c).CONTAINS(p.x(), p.y());
     });
-    return n > 0 ? slots_.AT(n).CONTROL : nullptr;
+    return n > 0 ? CONTROLOF(n) : nullptr;
 }
 
 namespace {
 
 // A visible control of the slots, pictures or not as asked, holding the point.
-bool PointIn(const LAYOUTSLOTS& layout, const std::optional<QPoint>& point, bool pictures)
+bool PointIn(const BINGO& w, const std::optional<QPoint>& point, bool pictures)
 {
     if (!point)
         return false;
     const QPoint p = *point;
-    return layout.FIND([p, pictures](int, const LAYOUTSLOTS::ENTRY& e) {
-               return e.CONTROL && IsPictureControl(e.CONTROL) == pictures && e.CONTROL->ISVISIBLE() &&
-                      ControlBox(e.CONTROL).CONTAINS(p.x(), p.y());
+    return w.SLOTS().FIND([&w, p, pictures](int n, const LAYOUTSLOTS::ENTRY&) {
+               const WINDOW* c = w.CONTROLOF(n);
+               return c && IsPictureControl(c) == pictures && c->ISVISIBLE() && ControlBox(c).CONTAINS(p.x(), p.y());
            }) > 0;
 }
 
@@ -104,55 +134,54 @@ bool PointIn(const LAYOUTSLOTS& layout, const std::optional<QPoint>& point, bool
 
 bool BINGO::__POINTINIMAGE() const
 {
-    return PointIn(slots_, edit_.OMDPOINT, true);
+    return PointIn(*this, edit_.OMDPOINT, true);
 }
 
 bool BINGO::__POINTINTEXT() const
 {
-    return PointIn(slots_, edit_.OMDPOINT, false);
+    return PointIn(*this, edit_.OMDPOINT, false);
 }
 
 MULTIRICH* BINGO::__GETFIRSTTEXTOBJECT() const
 {
-    const int n = slots_.FIND([](int, const LAYOUTSLOTS::ENTRY& e) {
-        return dynamic_cast<MULTIRICH*>(e.CONTROL) && e.CONTROL->ISVISIBLE();
+    const int n = model_.SLOTS.FIND([this](int n, const LAYOUTSLOTS::ENTRY&) {
+        const WINDOW* c = CONTROLOF(n);
+        return dynamic_cast<const MULTIRICH*>(c) && c->ISVISIBLE();
     });
-    return n > 0 ? dynamic_cast<MULTIRICH*>(slots_.AT(n).CONTROL) : nullptr;
+    return n > 0 ? dynamic_cast<MULTIRICH*>(CONTROLOF(n)) : nullptr;
 }
 
 bool BINGO::__ISBACKGROUND() const
 {
-    return slots_.FIND([](int, const LAYOUTSLOTS::ENTRY& e) {
-               return IsPlainPicture(e.CONTROL) && e.SPEC.COLUMN(72) == QLatin1Char('B');
-           }) > 0;
+    return model_.SLOTS.ISBACKGROUND();
 }
 
 int BINGO::__GETNUMBOARDS() const
 {
-    return slots_.GETNUMBOARDS();
+    return model_.SLOTS.GETNUMBOARDS();
 }
 
 bool BINGO::__ISNUM() const
 {
-    return slots_.ISNUM();
+    return model_.SLOTS.ISNUM();
 }
 
 bool BINGO::__ISRAND() const
 {
-    return slots_.ISRAND();
+    return model_.SLOTS.ISRAND();
 }
 
 void BINGO::MOVETOFRONT()
 {
     const int n = __GETLAYOUTBYOBJECT(edit_.OSELEDIT.GET());
-    if (n > 0 && slots_.MOVETOFRONT(n))
+    if (n > 0 && model_.SLOTS.MOVETOFRONT(n))
         __RELOAD();
 }
 
 void BINGO::MOVETOBACK()
 {
     const int n = __GETLAYOUTBYOBJECT(edit_.OSELEDIT.GET());
-    if (n > 0 && slots_.MOVETOBACK(n))
+    if (n > 0 && model_.SLOTS.MOVETOBACK(n))
         __RELOAD();
 }
 
@@ -160,12 +189,10 @@ void BINGO::DELETEOBJECT()
 {
     const int n = __GETLAYOUTBYOBJECT(edit_.OSELEDIT.GET());
     REMOVEBAND();
-    if (WINDOW* gone = slots_.DELETEOBJECT(n)) {
+    WINDOW* gone = CONTROLOF(n);
+    if (model_.SLOTS.DELETEOBJECT(n) && gone) {
         edit_.OSELEDIT = nullptr;
-        const auto it = std::find_if(controls_.begin(), controls_.end(),
-                                     [gone](const OWNED<WINDOW>& o) { return o.GETOBJECT() == gone; });
-        if (it != controls_.end())
-            controls_.erase(it);
+        endControl(gone);
     }
     __RELOAD();
 }
@@ -174,19 +201,20 @@ void BINGO::__RELOAD()
 {
     // The slot texts catch up with what the controls hold.
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
-        LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
-        if (!e.CONTROL)
+        LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(n);
+        WINDOW* control = CONTROLOF(n);
+        if (!control)
             continue;
         const QChar kind = e.SPEC.KIND();
         if (kind == QLatin1Char('R') || kind == QLatin1Char('I')) {
             if (const FIELDKIND* k = FieldKindOf(kind))
-                e.TEXT = k->TEXTOF(e.CONTROL, e.TEXT);
+                e.TEXT = k->TEXTOF(control, e.TEXT);
         }
     }
     REMOVEBAND();
     DESTROYCONTROLS();
     INVALIDATE();
-    const BUILDPASSES passes = slots_.RELOADPASSES();
+    const BUILDPASSES passes = model_.SLOTS.RELOADPASSES();
     for (const QList<int>* pass : {&passes.TEXTS, &passes.RICH, &passes.BOARDS, &passes.IMAGES}) {
         for (int n : *pass) {
             if (WINDOW* c = BUILDCONTROL(n))
@@ -204,7 +232,7 @@ void BINGO::__REDRAW()
 {
     for (int pass = 0; pass < 2; ++pass) {
         for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
-            WINDOW* c = slots_.AT(n).CONTROL;
+            WINDOW* c = CONTROLOF(n);
             if (c && IsPictureControl(c) == (pass == 0))
                 c->INVALIDATE();
         }

@@ -4,7 +4,7 @@
 // link clicks, and the edit dialog of a rotatable text.
 #include "editor/bingo.h"
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 #include "editor/core/opening.h"
 #include "fields/core/textfields.h"
 #include "fields/fieldkind.h"
@@ -40,10 +40,10 @@ void BINGO::registerTextCommands()
 
 void BINGO::ADDRTEXTFIELD()
 {
-    const QPoint at = NewRichPlace(edit_.OADPOINT, nendx_, ntopy_, 0);
-    const int n = slots_.GETOPENLAYOUTNO();
+    const QPoint at = NewRichPlace(edit_.OADPOINT, model_.NENDX, model_.NTOPY, 0);
+    const int n = model_.SLOTS.GETOPENLAYOUTNO();
     if (n > 0) {
-        LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
+        LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(n);
         e.SPEC = NewRichSpec(at.x(), at.y());
         e.TEXT.clear();
         if (WINDOW* c = BUILDCONTROL(n)) {
@@ -80,7 +80,7 @@ void BINGO::BGCOLOR()
         edit_.LCHANGE = true;
         rich->BACKGROUND(r, g, b);
         rich->TRANSPARENTSTYLE(false);
-        SetRichBackground(slots_.AT(n).SPEC, RGBVALUE{r, g, b});
+        SetRichBackground(model_.SLOTS.AT(n).SPEC, RGBVALUE{r, g, b});
     }
     INVALIDATE();
 }
@@ -93,16 +93,12 @@ void BINGO::BGCOLORCLEAR()
     const int n = __GETLAYOUTBYOBJECT(rich);
     if (n > 0) {
         edit_.LCHANGE = true;
-        LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
+        LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(n);
         SetRichBackground(e.SPEC, std::nullopt);
         // The new control takes the old one's rich text.
         e.TEXT = rich->VALUE();
-        e.CONTROL = nullptr;
         edit_.OSELEDIT = nullptr;
-        const auto it = std::find_if(controls_.begin(), controls_.end(),
-                                     [rich](const OWNED<WINDOW>& o) { return o.GETOBJECT() == rich; });
-        if (it != controls_.end())
-            controls_.erase(it);
+        endControl(rich);
         if (auto* c = dynamic_cast<MULTIRICH*>(BUILDCONTROL(n))) {
             RESTACK();
             c->SHOW();
@@ -159,11 +155,11 @@ void BINGO::EDITFOCUSCHANGE(const CONTROLEVENT& e, bool gotFocus)
 
 void BINGO::ADDDESCFIELD(const QString& flags)
 {
-    const QPoint at = NewDescPlace(edit_.OADPOINT, nendx_, ntopy_, 0);
-    const int n = slots_.GETOPENLAYOUTNO();
+    const QPoint at = NewDescPlace(edit_.OADPOINT, model_.NENDX, model_.NTOPY, 0);
+    const int n = model_.SLOTS.GETOPENLAYOUTNO();
     if (n <= 0)
         return;
-    LAYOUTSLOTS::ENTRY& e = slots_.AT(n);
+    LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(n);
     e.SPEC = NewDescSpec(at.x(), at.y(), flags);
     e.TEXT = QStringLiteral("TEXT");
     if (WINDOW* c = BUILDCONTROL(n)) {
@@ -187,7 +183,7 @@ void BINGO::DESCEDIT()
     dlg->SHOW();
     // Cancel hands back the text it was given, and still marks the change.
     edit_.LCHANGE = true;
-    slots_.AT(n).TEXT = dlg->CTEXT;
+    model_.SLOTS.AT(n).TEXT = dlg->CTEXT;
     c->CTEXT = dlg->CTEXT;
     c->INVALIDATE();
     const CANVASBOX b = ControlBox(c);

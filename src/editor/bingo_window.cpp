@@ -6,8 +6,10 @@
 #include "editor/core/opening.h"
 #include "fields/fieldkind.h"
 #include "fields/kinds.h"
+#include "layout/layerorder.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
+#include "printing/formprint.h"
 #include "render/guihelpers.h"
 #include "render/object_text_controls.h"
 #include "render/rich_field.h"
@@ -155,29 +157,29 @@ void BINGO::EDITCHANGE(const CONTROLEVENT& e)
 
 QList<SETITEM> BINGO::ACOL(int column) const
 {
-    return column >= 1 && column <= 5 ? acol_[size_t(column - 1)] : QList<SETITEM>();
+    return column >= 1 && column <= 5 ? model_.COLUMNS[size_t(column - 1)] : QList<SETITEM>();
 }
 
 QList<LAYOUTSLOT> BINGO::ALAYOUT() const
 {
     QList<LAYOUTSLOT> out;
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
-        out.append({slots_.AT(n).SPEC.TEXT(), slots_.AT(n).TEXT});
+        out.append({model_.SLOTS.AT(n).SPEC.TEXT(), model_.SLOTS.AT(n).TEXT});
     return out;
 }
 
-int BINGO::SLOTOF(const WINDOW* control) const
+QList<int> BINGO::UNDERLAY(const WINDOW* frame) const
 {
-    for (int n = 1; control && n <= LAYOUTSLOTS::COUNT; ++n)
-        if (slots_.AT(n).CONTROL == control)
-            return n;
-    return 0;
+    QList<int> out;
+    for (const FORMSTEP& step : LayerOrder(FormSlots(model_), LAYERUSE::UNDERLAY, SLOTOF(frame)))
+        out << step.SLOT;
+    return out;
 }
 
 void BINGO::PAINTUNDER(int slot, DC& dc)
 {
-    if (!slots_.VALID(slot))
+    if (!model_.SLOTS.VALID(slot))
         return;
     if (const FIELDKIND* kind = FieldKindOf(model_.SPEC(slot).KIND()))
-        kind->PAINT(PAINTJOB{PAINTPURPOSE::UNDERLAY, dc, model_, slot, QSize(nendx_, ntopy_)});
+        kind->PAINT(PAINTJOB{PAINTPURPOSE::UNDERLAY, dc, model_, slot, QSize(model_.NENDX, model_.NTOPY)});
 }

@@ -8,7 +8,7 @@
 #include "editor/layoutdialogs.h"
 
 #include "editor/core/layoutnames.h"
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 #include "platform/sys/error.h"
 #include "render/guihelpers.h"
 #include "tables/tables.h"

@@ -3,7 +3,7 @@
 #include "editor/layoutdialogs.h"
 
 #include "editor/core/layoutnames.h"
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 #include "tables/tables.h"
 
 QList<LAYOUTROW> ReadLayoutRows(DBSERVER& table, QList<int>* recnos)

@@ -11,7 +11,7 @@
 #include "fields/boardkind.h"
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
-#include "fields/layoutdoc.h"
+#include "layout/layoutdoc.h"
 
 #include "fields/core/dealing.h"
 #include "platform/draw/draw.h"
@@ -40,11 +40,11 @@ QString UsedFree(const LAYOUTDOC& layout, int n)
 // shuffles use), and the free-space picture in the centre.
 BOARDARRAY SampleBoard(const CARDOWNER& set, const QString& free, int slot, const QList<int>& places)
 {
-    BOARDARRAY board(BOARDITEMS);
-    if (places.size() == BOARDITEMS) {
+    BOARDARRAY board(BOARDSQUARES);
+    if (places.size() == BOARDSQUARES) {
         // The board the grid's control dealt, so that the preview shows the
         // squares the grid shows in the other modes.
-        for (int b = 0; b < BOARDITEMS; ++b) {
+        for (int b = 0; b < BOARDSQUARES; ++b) {
             const QList<SETITEM> column = set.ACOL(b / 5 + 1);
             const int p = places.at(b);
             if (p >= 0 && p < column.size())
@@ -79,7 +79,7 @@ void PaintPreview(const PAINTJOB& job)
     const QString free = UsedFree(job.LAYOUT, job.SLOTNO);
     BOARDARRAY board = SampleBoard(job.LAYOUT, free, job.SLOTNO, job.ENTRY().SAMPLE);
     // The free centre as a printed board has it (its picture and its box).
-    board[FREEITEM - 1] = DealtBoardItems(std::array<int, 25>{}, job.LAYOUT, free).at(FREEITEM - 1);
+    board[FREESQUARE - 1] = DealtBoardItems(BOARD{}, job.LAYOUT, free).at(FREESQUARE - 1);
     DC& dc = job.SURFACE;
     const int saved = dc.SaveDC();
     SelectFormMapping(dc);
@@ -91,7 +91,7 @@ void PaintPreview(const PAINTJOB& job)
 // form paints them.
 void PaintPrinted(const PAINTJOB& job, PAINTRUN& run)
 {
-    std::optional<std::array<int, 25>> board;
+    std::optional<BOARD> board;
     if (!run.NEXTBOARD(board))
         return;
     const BOARDARRAY items = DealtBoardItems(board, run.SET(), UsedFree(job.LAYOUT, job.SLOTNO));
@@ -145,11 +145,11 @@ public:
 
 } // namespace
 
-BOARDARRAY DealtBoardItems(const std::optional<std::array<int, 25>>& board, const CARDOWNER& set,
+BOARDARRAY DealtBoardItems(const std::optional<BOARD>& board, const CARDOWNER& set,
                            const QString& cfree)
 {
     if (!board)
-        return BOARDARRAY(BOARDITEMS);
+        return BOARDARRAY(BOARDSQUARES);
     std::array<QList<SETITEM>, 5> columns;
     for (int c = 0; c < 5; ++c)
         columns[size_t(c)] = set.ACOL(c + 1);
@@ -168,13 +168,13 @@ BOARDARRAY DealtBoardItems(const std::optional<std::array<int, 25>>& board, cons
 QList<int> SampleBoardPlaces(const BOARDARRAY& board, const CARDOWNER& set)
 {
     QList<int> places;
-    if (board.size() != BOARDITEMS)
+    if (board.size() != BOARDSQUARES)
         return places;
     std::array<QList<SETITEM>, 5> columns;
     for (int c = 0; c < 5; ++c)
         columns[size_t(c)] = set.ACOL(c + 1);
-    for (int b = 0; b < BOARDITEMS; ++b)
-        places << (b == FREEITEM - 1 ? -1 : int(columns[size_t(b / 5)].indexOf(board.at(b))));
+    for (int b = 0; b < BOARDSQUARES; ++b)
+        places << (b == FREESQUARE - 1 ? -1 : int(columns[size_t(b / BOARDROWCOUNT)].indexOf(board.at(b))));
     return places;
 }
 

@@ -14,7 +14,7 @@ class CARDOWNER;
 // The card's 25 items for a dealt board (values item + 15 x (column - 1));
 // the centre square is the free-space picture (the grid's CFREE in "assets\"
 // when it exists, else "assets\freespot.bmp"). An empty board for none.
-BOARDARRAY DealtBoardItems(const std::optional<std::array<int, 25>>& board, const CARDOWNER& set,
+BOARDARRAY DealtBoardItems(const std::optional<BOARD>& board, const CARDOWNER& set,
                            const QString& cfree);
 
 // A card grid's sample board as places in the set's columns (what the layout

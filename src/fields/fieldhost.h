@@ -3,7 +3,7 @@
 // point, and the window's repaint. The layout window implements it.
 #pragma once
 
-#include "editor/core/layoutslots.h"
+#include "layout/layoutslots.h"
 
 #include <QPoint>
 #include <QString>

@@ -15,9 +15,10 @@
 // made with new, which the caller holds at once.
 #pragma once
 
-#include "editor/core/descriptor.h"
-#include "editor/core/layoutslots.h"
-#include "printing/core/composition.h"
+#include "layout/descriptor.h"
+#include "layout/layoutslots.h"
+#include "layout/layerorder.h"
+#include "tables/boardshape.h"
 
 #include <QChar>
 #include <QHash>
@@ -67,7 +68,7 @@ public:
     // with the board's 25 values, or none when the queue is at its end (an
     // empty card); false when no card is drawn (the run was cancelled, or
     // the board could not be dealt: the run then says why).
-    virtual bool NEXTBOARD(std::optional<std::array<int, 25>>& board) = 0;
+    virtual bool NEXTBOARD(std::optional<BOARD>& board) = 0;
     // The run's recorded parts; none when the run keeps none.
     virtual PAINTRECORDS* RECORDS() { return nullptr; }
 };

@@ -1,7 +1,7 @@
 // The table of field kinds, found by letter or by control.
 #include "fields/fieldkind.h"
 #include "fields/kinds.h"
-#include "fields/layoutdoc.h"
+#include "layout/layoutdoc.h"
 
 #include "platform/draw/draw.h"
 #include "platform/gui/gui.h"

@@ -19,7 +19,7 @@
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
 #include "fields/pictures.h"
-#include "fields/layoutdoc.h"
+#include "layout/layoutdoc.h"
 
 #include "editor/core/painting.h"
 #include "fields/core/images.h"

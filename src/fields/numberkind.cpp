@@ -7,7 +7,7 @@
 #include "fields/numberkind.h"
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
-#include "fields/layoutdoc.h"
+#include "layout/layoutdoc.h"
 #include "fields/core/numbers.h"
 #include "fields/textpaint.h"
 

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 
 class DC;
 

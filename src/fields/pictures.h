@@ -2,7 +2,7 @@
 // each holds, and the picture commands that change them.
 #pragma once
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 
 #include <QString>
 

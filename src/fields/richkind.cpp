@@ -12,7 +12,7 @@
 // its colour.
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
-#include "fields/layoutdoc.h"
+#include "layout/layoutdoc.h"
 
 #include "platform/draw/draw.h"
 #include "render/rich_field.h"

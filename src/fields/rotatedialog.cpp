@@ -1,6 +1,6 @@
 #include "fields/rotatedialog.h"
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 
 EDITDESC1::EDITDESC1(WINDOW* owner, const QString& text) : DIALOGWINDOW(owner, QStringLiteral("EditDesc1"), true)
 {

@@ -5,7 +5,7 @@
 // form, beneath a frame picture and, at the canvas's scale, in the preview.
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
-#include "fields/layoutdoc.h"
+#include "layout/layoutdoc.h"
 #include "fields/textpaint.h"
 #include "fields/core/textfields.h"
 

@@ -3,7 +3,7 @@
 
 #include "fields/boardkind.h"
 #include "fields/fieldkind.h"
-#include "fields/layoutdoc.h"
+#include "layout/layoutdoc.h"
 #include "fields/pictures.h"
 #include "platform/files/files.h"
 #include "printing/printsource.h"
@@ -22,13 +22,13 @@ public:
     const QList<qint64>& POOL() const override { return run_.ARA; }
     const CARDOWNER& SET() const override { return source_; }
     PAINTRECORDS* RECORDS() override { return &run_.RECORDS; }
-    bool NEXTBOARD(std::optional<std::array<int, 25>>& board) override
+    bool NEXTBOARD(std::optional<BOARD>& board) override
     {
         board.reset();
         if (run_.CANCELLED)
             return false;                    // no board is dealt after Cancel
         COLUMNCOUNTS counts{};
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < BOARDCOLUMNCOUNT; ++c)
             counts[size_t(c)] = int(source_.ACOL(c + 1).size());
         if (run_.OBSERV.ISOPEN() && !run_.OBSERV.ATEND()) {
             QString error;
@@ -107,7 +107,7 @@ HMETAFILE ComposeForm(PRINTSOURCE& source, int serial)
 
 void DrawForm(PRINTSOURCE& source, DC& dc, int serial)
 {
-    for (const FORMSTEP& step : FormSteps(FormSlots(source.DOCUMENT()))) {
+    for (const FORMSTEP& step : LayerOrder(FormSlots(source.DOCUMENT()), LAYERUSE::PRINT)) {
         if (step.KIND == FORMOBJECT::NUMBER)
             source.METANUMBER(step.SLOT, dc, serial);
         else

@@ -1,12 +1,13 @@
 // Form composition: every printed form is recorded anew as a drawing of the
-// whole card canvas (display pixels, y down) for its serial, in eight layers
-// (printing/core/composition.h), with each card grid dealt its own board from
+// whole card canvas (display pixels, y down) for its serial, in the layout's
+// layer order (layout/layerorder.h), with each card grid dealt its own board from
 // the run's board queue. Text and grids stay vector; only the areas a raster
 // operation touches (the background's AND blend, key-colour frames) are
 // composed in an image, at the printer's resolution, when the form is played.
 #pragma once
 
 #include "fields/boardkind.h"
+#include "layout/layerorder.h"
 #include "platform/draw/draw.h"
 #include "printing/core/boardqueue.h"
 #include "printing/core/composition.h"

@@ -2,7 +2,7 @@
 // composition.
 #include "printing/printsource.h"
 
-#include "fields/layoutdoc.h"
+#include "layout/layoutdoc.h"
 #include "printing/formprint.h"
 
 bool PRINTSOURCE::__ISBACKGROUND() const

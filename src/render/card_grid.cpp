@@ -256,7 +256,7 @@ BOARDARRAY BCONTROL::GETBOARD()
 {
     CARDOWNER* set = owner();
     AHD = set ? set->AHEAD() : QList<SETITEM>();
-    BOARDARRAY board(BOARDITEMS);
+    BOARDARRAY board(BOARDSQUARES);
     if (set) {
         for (int c = 1; c <= 5; ++c) {
             QList<SETITEM> column = set->ACOL(c);
@@ -276,9 +276,9 @@ BOARDARRAY BCONTROL::GETBOARD()
 
 void SetFreeCentre(BOARDARRAY& board, const QString& file)
 {
-    if (board.size() < FREEITEM)
+    if (board.size() < FREESQUARE)
         return;
-    SETITEM& free = board[FREEITEM - 1];
+    SETITEM& free = board[FREESQUARE - 1];
     free.TEXTSPEC = QString(72, QLatin1Char(' '));
     free.TEXT.clear();
     free.IMAGESPEC = FreeImageSpec();
@@ -316,9 +316,9 @@ void BCONTROL::SETFREE(const QString& file)
         return;
     chosen = found == file ? file : BareFileName(file);
     CFREE = chosen;
-    if (ASET.size() >= FREEITEM) {
-        ASET[FREEITEM - 1].IMAGESPEC = FreeImageSpec();
-        ASET[FREEITEM - 1].IMAGEFILE = CFREE;
+    if (ASET.size() >= FREESQUARE) {
+        ASET[FREESQUARE - 1].IMAGESPEC = FreeImageSpec();
+        ASET[FREESQUARE - 1].IMAGEFILE = CFREE;
     }
     HEMF = GETMETA(ASET);
     REDRAW();

@@ -17,15 +17,15 @@
 #include "render/box_renderer.h"
 #include "render/object_owner.h"
 
+#include "tables/boardshape.h"
+
 #include <QList>
 #include <QSize>
 #include <QString>
 
-// The 25 set items of one card, column by column, each column from the bottom
-// square up; item 13 (index 12) is the free centre square.
+// The set items of one card (BOARDSQUARES of them), column by column, each
+// column from the bottom square up; item FREESQUARE is the free centre.
 using BOARDARRAY = QList<SETITEM>;
-constexpr int BOARDITEMS = 25;
-constexpr int FREEITEM = 13;
 
 constexpr int CARDFRAMEWIDTH = 326;
 constexpr int CARDFRAMEHEIGHT = 392;

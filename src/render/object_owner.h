@@ -40,9 +40,11 @@ public:
     // Card canvas size in design pixels.
     virtual int NENDX() const = 0;
     virtual int NTOPY() const = 0;
+    // The slots whose objects lie beneath the frame picture control, in the
+    // order they are drawn (the owner's layer order); none by default.
+    virtual QList<int> UNDERLAY(const WINDOW* frame) const { (void)frame; return {}; }
     // Draws the object of a slot (a picture, a rotatable-text or a rich-text
     // field) as it lies beneath a frame picture, at its place on the canvas,
-    // into a surface whose y axis points down (canvas pixels). The frame
-    // picture decides which slots and in which order.
+    // into a surface whose y axis points down (canvas pixels).
     virtual void PAINTUNDER(int slot, DC& dc) = 0;
 };

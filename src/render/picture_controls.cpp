@@ -26,11 +26,6 @@ QString FindPicture(const QString& path)
     return FindPictureFile(path);
 }
 
-QChar SpecChar(const QString& spec, int column)
-{
-    return column <= spec.size() ? spec.at(column - 1) : QLatin1Char(' ');
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -299,30 +294,10 @@ void TCONTROL::EXPOSEIT(DC& canvas)
 {
     if (!OWN)
         return;
-    // The owner paints each object; this keeps the order, by the kind letter
-    // of each slot's descriptor (column 80): pictures in four passes by layer
-    // (column 72), the last slot first, this frame left out of its own
-    // composition; then rotatable texts, the last slot first; then rich-text
-    // fields, the first slot first. Number fields and card grids stay out.
-    const QList<LAYOUTSLOT> slotList = OWN->ALAYOUT();
-    const int self = OWN->SLOTOF(this);
-    auto kindOf = [&](int s) {
-        const QString& spec = slotList[s].OBJECTSPEC;
-        return spec.trimmed().isEmpty() ? QChar() : SpecChar(spec, 80);
-    };
-    const QChar layers[4] = {QLatin1Char('U'), QLatin1Char('B'), QLatin1Char('O'), QLatin1Char(' ')};
-    for (QChar layer : layers) {
-        for (int s = int(slotList.size()) - 1; s >= 0; --s) {
-            if (kindOf(s) == QLatin1Char('I') && s + 1 != self && SpecChar(slotList[s].OBJECTSPEC, 72) == layer)
-                OWN->PAINTUNDER(s + 1, canvas);
-        }
-    }
-    for (int s = int(slotList.size()) - 1; s >= 0; --s)
-        if (kindOf(s) == QLatin1Char('D'))
-            OWN->PAINTUNDER(s + 1, canvas);
-    for (int s = 0; s < slotList.size(); ++s)
-        if (kindOf(s) == QLatin1Char('R'))
-            OWN->PAINTUNDER(s + 1, canvas);
+    // The owner says which objects lie beneath this frame and in which
+    // order, and paints each.
+    for (int slot : OWN->UNDERLAY(this))
+        OWN->PAINTUNDER(slot, canvas);
 }
 
 void TCONTROL::__DRAW(DC& dc, const METAFILE* canvas)

@@ -96,8 +96,8 @@ public:
 
     void EXPOSE(DC& dc) override;
     // Composes the layout beneath the frame on a canvas of the whole card
-    // (y down, one unit per design pixel): the order of the objects is the
-    // control's, each object is painted by the owner (PAINTUNDER).
+    // (y down, one unit per design pixel): the owner gives the objects in
+    // their order (UNDERLAY) and paints each (PAINTUNDER).
     void EXPOSEIT(DC& canvas);
     // Draws the control from the composed canvas (none: white) and its own
     // picture with the key colour transparent.

@@ -6,8 +6,8 @@
 #include "sources.h"
 #include "structures.h"
 
-#include "editor/core/layoutslots.h"
-#include "editor/core/descriptor.h"
+#include "layout/layoutstore.h"
+#include "layout/descriptor.h"
 #include "editor/core/opening.h"
 #include "platform/rich/rtf.h"
 
@@ -63,9 +63,11 @@ TEST(SampleLayouts, EachIsAWholeFormOfItsFormat)
         const int shig = formats->records[row][mkdata::fieldIndex(formats->structure, QStringLiteral("SHIG"))].toInt();
 
         QMap<QChar, int> kinds;
-        for (int n = 1; n <= 42; ++n) {
-            const QString ob = field(*rec, QStringLiteral("OB%1").arg(n).toLatin1().constData()).toString();
-            const QString ot = field(*rec, QStringLiteral("OT%1").arg(n).toLatin1().constData()).toString();
+        const LAYOUTFIELDS stored = ReadSlotFields(
+            [&rec](const QString& f) { return rec->value(mkdata::fieldIndex(LayoutsStructure(), f)); });
+        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
+            const QString ob = stored.OB.at(n - 1);
+            const QString ot = stored.OT.at(n - 1);
             if (ob.isEmpty())
                 continue;
             ASSERT_EQ(ob.size(), OBJECTSPEC::LENGTH) << n;

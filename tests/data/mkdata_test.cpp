@@ -5,6 +5,8 @@
 #include "platform/dbf/dbf.h"
 #include "tables/structures.h"
 
+#include "tables/boardshape.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -115,14 +117,14 @@ protected:
     }
 
     // Board values in physical order, with SEQ checked to run 1..n in that order.
-    static std::vector<std::array<int, 25>> readBoards(const char* file)
+    static std::vector<BOARD> readBoards(const char* file)
     {
-        std::vector<std::array<int, 25>> boards;
+        std::vector<BOARD> boards;
         DBSERVER db(out(QLatin1String(file)), true, true);
         EXPECT_TRUE(db.STATUS().isEmpty()) << db.STATUS().toStdString();
         int seq = 0;
         for (db.GOTOP(); !db.ISEOF(); db.SKIP()) {
-            std::array<int, 25> b{};
+            BOARD b{};
             for (int f = 0; f < 25; ++f)
                 b[f] = qRound(db.FIELDGET(QStringLiteral("B%1").arg(f + 1)).toDouble());
             EXPECT_EQ(qRound(db.FIELDGET(QStringLiteral("SEQ")).toDouble()), ++seq);
@@ -136,7 +138,7 @@ protected:
 
 QTemporaryDir* MkData::dir_ = nullptr;
 
-QString lineKey(const std::array<int, 25>& b, const std::array<int, 5>& fields1Based)
+QString lineKey(const BOARD& b, const std::array<int, 5>& fields1Based)
 {
     QStringList parts;
     for (int f : fields1Based)
@@ -151,7 +153,7 @@ const std::array<int, 5> kLines[13] = {
     {1, 2, 3, 4, 5},    {6, 7, 8, 9, 10},   {11, 12, 13, 14, 15}, {16, 17, 18, 19, 20}, {21, 22, 23, 24, 25},
 };
 
-void expectValuesWithin(const std::vector<std::array<int, 25>>& boards, const int (&items)[5])
+void expectValuesWithin(const std::vector<BOARD>& boards, const int (&items)[5])
 {
     for (const auto& b : boards) {
         ASSERT_EQ(b[12], 0);

@@ -8,7 +8,8 @@
 // grids and the background picture; and the two pictures it names in
 // assets/. The layout is stamped as saved last, so the chooser of the custom
 // family offers it first. Written through the program's own table classes.
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
+#include "layout/layoutstore.h"
 #include "freespot.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
@@ -67,20 +68,17 @@ int main(int argc, char** argv)
         return Fail("cannot write the pictures");
 
     const EVERYKINDLAYOUT layout = EveryKindLayout();
-    const QStringList& ob = layout.OB;
-    const QStringList& ot = layout.OT;
 
     SetDataFolder(folder);
     SETDELETED(true);
     LAYOUTS t(std::nullopt, true, false);
     if (!t.USED() || !t.APPEND())
         return Fail("cannot add a record to layout.dbf");
+    const RECORDVALUES values = SetValues(QStringLiteral("Numbers (default)"))
+                                + StampValues(QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)))
+                                + SlotFieldValues({layout.OB, layout.OT});
     bool ok = t.FOID(QStringLiteral("BI50")) && t.LODE(QStringLiteral("Every Kind"))
-              && t.XTRA(QStringLiteral("Numbers (default)")) && t.DSTAMP(QStringLiteral("20991231"))
-              && t.TSTAMP(QStringLiteral("23:59:59"));
-    for (int n = 1; ok && n <= ob.size(); ++n)
-        ok = t.FIELDPUT(QStringLiteral("OB%1").arg(n), ob.at(n - 1))
-             && t.FIELDPUT(QStringLiteral("OT%1").arg(n), ot.at(n - 1));
+              && PutValues(values, [&t](const QString& f, const QVariant& v) { return t.FIELDPUT(f, v); });
     ok = ok && t.COMMIT();
     t.CLOSE();
     return ok ? 0 : Fail("cannot write the layout record");

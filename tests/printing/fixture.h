@@ -35,7 +35,7 @@ inline QRect InkBox(const QImage& image, QRect within = QRect())
 // layout model, with the "Numbers (default)" set, a board queue
 // in a temporary data folder and number fields that draw their serial.
 
-#include "fields/layoutdoc.h"
+#include "layout/layoutdoc.h"
 #include "freespot.h"
 #include "printing/core/boardqueue.h"
 #include "printing/printsource.h"

@@ -7,7 +7,7 @@
 // backdrop.bmp, which the users write).
 #pragma once
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 #include "support/objectspec.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 // kind letter in column 80.
 #pragma once
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 
 inline QString Spec(const QString& style, int x, int y, int w, int h, const QString& flags, QChar kind,
                     bool zeros = false)

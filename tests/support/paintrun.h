@@ -12,7 +12,7 @@
 class TESTPAINTRUN : public PAINTRUN {
 public:
     TESTPAINTRUN(const CARDOWNER& set, int serial, const QString& nstart, const QList<qint64>& pool = {},
-                 const QList<std::array<int, 25>>& boards = {})
+                 const QList<BOARD>& boards = {})
         : set_(set), serial_(serial), nstart_(nstart), pool_(pool), boards_(boards)
     {
     }
@@ -20,7 +20,7 @@ public:
     QString NSTART() const override { return nstart_; }
     const QList<qint64>& POOL() const override { return pool_; }
     const CARDOWNER& SET() const override { return set_; }
-    bool NEXTBOARD(std::optional<std::array<int, 25>>& board) override
+    bool NEXTBOARD(std::optional<BOARD>& board) override
     {
         board.reset();
         if (!boards_.isEmpty())
@@ -33,15 +33,15 @@ private:
     int serial_;
     QString nstart_;
     QList<qint64> pool_;
-    QList<std::array<int, 25>> boards_;
+    QList<BOARD> boards_;
 };
 
 // The board values (B1..B25 of a board table) that deal a card grid the
 // squares of its sample board, given as places in the set's columns (-1 for
 // the centre or an empty square): value = place + 1 + 15 x column index.
-inline std::array<int, 25> BoardValuesOfPlaces(const QList<int>& places)
+inline BOARD BoardValuesOfPlaces(const QList<int>& places)
 {
-    std::array<int, 25> values{};
+    BOARD values{};
     for (int b = 0; b < 25 && b < places.size(); ++b)
         values[size_t(b)] = places.at(b) < 0 ? 0 : places.at(b) + 1 + 15 * (b / 5);
     return values;

@@ -13,6 +13,8 @@
 // only with the same line of the other boards.
 #pragma once
 
+#include "tables/boardshape.h"
+
 #include <QString>
 
 #include <array>
@@ -22,8 +24,8 @@
 
 namespace mkdata {
 
-using Board = std::array<int, 25>;
-using Line = std::array<int, 5>;      // 0-based field indices (B1 = 0)
+using Board = BOARD;
+using Line = std::array<int, BOARDROWCOUNT>;     // 0-based field indices (B1 = 0)
 
 // Rows 1-5, diagonal from B1, diagonal from B5, corners, columns 1-5: the
 // thirteen lines in this order.

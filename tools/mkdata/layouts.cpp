@@ -3,6 +3,7 @@
 #include "freespot.h"
 #include "structures.h"
 
+#include "layout/layoutstore.h"
 #include "platform/sys/cp1252.h"
 
 #include <QRegularExpression>
@@ -92,6 +93,7 @@ std::optional<QList<QVariant>> readLayout(const QString& text, const QString& so
     };
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QString name, format, set, saved;
+    LAYOUTFIELDS fields;
     int slot = 0;
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
         ++lineNo;
@@ -155,8 +157,10 @@ std::optional<QList<QVariant>> readLayout(const QString& text, const QString& so
             font.b = rgb[2].toInt();
             return true;
         };
-        const QString ob = QStringLiteral("OB%1").arg(slot);
-        const QString ot = QStringLiteral("OT%1").arg(slot);
+        // The slot's descriptor and its slot text (none: empty).
+        auto ob = [&](const QString& spec) { fields.OB << spec; };
+        auto ot = [&](const QString& text) { fields.OT[slot - 1] = text; };
+        fields.OT << QString();
         if (key == QLatin1String("text") || key == QLatin1String("number")) {
             const bool rich = key == QLatin1String("text");
             if (parts.size() != (rich ? 7 : 6) || !readFont())
@@ -166,10 +170,10 @@ std::optional<QList<QVariant>> readLayout(const QString& text, const QString& so
             if (align != QLatin1String("L") && align != QLatin1String("C") && align != QLatin1String("R"))
                 return bad(QStringLiteral("the alignment is L, C or R"));
             if (rich) {
-                put(ob, descriptor(QStringLiteral(".RTF"), box, align + QStringLiteral("0000000"), QLatin1Char('R')));
-                put(ot, richText(part(6), font.face, font.points, font.bold, font.r, font.g, font.b, align[0]));
+                ob(descriptor(QStringLiteral(".RTF"), box, align + QStringLiteral("0000000"), QLatin1Char('R')));
+                ot(richText(part(6), font.face, font.points, font.bold, font.r, font.g, font.b, align[0]));
             } else {
-                put(ob, descriptor(fontSpec(font.face, font.points, font.bold, font.r, font.g, font.b), box,
+                ob(descriptor(fontSpec(font.face, font.points, font.bold, font.r, font.g, font.b), box,
                                    align + QStringLiteral("CA00000"), QLatin1Char('N')));
             }
         } else if (key == QLatin1String("card")) {
@@ -179,14 +183,14 @@ std::optional<QList<QVariant>> readLayout(const QString& text, const QString& so
             // read); the slot text as a save writes it: the free-space
             // picture, CR LF and an empty header font. The squares and the
             // headers show in the text specs of the layout's set.
-            put(ob, descriptor(QStringLiteral("!  7270000Times New Roman"), box, QStringLiteral("V0000000"),
-                               QLatin1Char('B')));
-            put(ot, part(1) + QStringLiteral("\r\n"));
+            ob(descriptor(QStringLiteral("!  7270000Times New Roman"), box, QStringLiteral("V0000000"),
+                          QLatin1Char('B')));
+            ot(part(1) + QStringLiteral("\r\n"));
         } else if (key == QLatin1String("background")) {
             if (parts.size() != 2 || part(1).isEmpty())
                 return bad(QStringLiteral("background = X Y W H; picture file"));
-            put(ob, descriptor(QString(), box, QStringLiteral("B"), QLatin1Char('I')));
-            put(ot, part(1));
+            ob(descriptor(QString(), box, QStringLiteral("B"), QLatin1Char('I')));
+            ot(part(1));
         } else {
             return bad(QStringLiteral("unknown key \"%1\"").arg(key));
         }
@@ -206,10 +210,15 @@ std::optional<QList<QVariant>> readLayout(const QString& text, const QString& so
         return bad(QStringLiteral("no objects"));
     put(QStringLiteral("LODE"), name);
     put(QStringLiteral("FOID"), format);
-    put(QStringLiteral("XTRA"), set);
+    const QDateTime when(QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd")),
+                         QTime::fromString(m.captured(2), QStringLiteral("HH:mm:ss")));
+    if (!when.isValid())
+        return bad(QStringLiteral("saved = yyyymmdd hh:mm:ss, a date and a time that exist"));
     put(QStringLiteral("XSIZ"), -1.0);
-    put(QStringLiteral("DSTAMP"), m.captured(1));
-    put(QStringLiteral("TSTAMP"), m.captured(2));
+    PutValues(SlotFieldValues(fields) + SetValues(set) + StampValues(when), [&](const QString& field, const QVariant& v) {
+        put(field, v);
+        return true;
+    });
     return rec;
 }
 

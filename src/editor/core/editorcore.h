@@ -1,13 +1,5 @@
 // What the layout window BINGO computes without a window, in one place.
 //
-//   descriptor.h   OBJECTSPEC: the 80 columns of an object descriptor, the
-//                  kinds' own columns, the descriptors of new objects, the card
-//                  grid's slot text (free-space picture, header font).
-//   layoutslots.h  LAYOUTSLOTS: ALAYOUT, the 42 slots: loading a record's OB/OT
-//                  fields, __GETOPENLAYOUTNO, __COMPRESSLAYOUT, MOVETOFRONT,
-//                  MOVETOBACK, DELETEOBJECT, __ISBACKGROUND, __GETNUMBOARDS,
-//                  __ISNUM, __ISRAND, the order in which the loading and
-//                  __RELOAD build controls, and the fields SAVE writes.
 //   geometry.h     the selection band and its handles (SETRECT), what a left
 //                  press arms (NRECTNUM), the handle pointers of MOUSEMOVE, the
 //                  drag step of MOUSEDRAG, the control's box at MOUSEBUTTONUP,
@@ -23,23 +15,23 @@
 //                  click in a rich-text field may open (DISPATCH).
 //   layoutnames.h  the chooser's and the save dialog's name rules over rows of
 //                  layout.dbf: the 40-character key, overwrite and SAMPLE
-//                  refusals, the rename test, the preselected layout and format,
-//                  DSTAMP and TSTAMP.
+//                  refusals, the rename test, the preselected layout and format.
 //   menus.h        which context menu a right press opens (MOUSEBUTTONDOWN) and
 //                  the states of the DAMENU, BMENU and IDMENU items.
-//   painting.h     what EXPOSE paints in each mode and in which order, the
+//   painting.h     what EXPOSE paints in each mode (in the layout's layer
+//                  order, layout/layerorder.h), the
 //                  picture rectangles, the card grid's preview box (BOARDSHOW)
 //                  and the rich-text preview boxes (RICHSHOW).
 //
-// The window keeps the controls, the tables and the dialogs; it hands these
+// The layout itself (descriptor, slots, model, record store, layer order)
+// lives in the layout module (src/layout). The window keeps the controls,
+// the tables and the dialogs; it hands these
 // functions plain values (descriptors, boxes, rows) and applies what they give.
 #pragma once
 
 #include "editor/core/geometry.h"
 #include "editor/core/layoutnames.h"
-#include "editor/core/layoutslots.h"
 #include "editor/core/menus.h"
 #include "editor/core/modes.h"
-#include "editor/core/descriptor.h"
 #include "editor/core/opening.h"
 #include "editor/core/painting.h"

@@ -8,7 +8,7 @@
 // box less 2 pixels on every side.
 #pragma once
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 
 #include <QPoint>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "editor/core/layoutnames.h"
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 
 QString LayoutNameKey(const QString& name)
 {
@@ -107,12 +107,3 @@ int PreselectFormat(const QList<QString>& listValues, const QString& foid)
     return 0;
 }
 
-QString SaveDateStamp(const QDate& date)
-{
-    return date.toString(QStringLiteral("yyyyMMdd"));
-}
-
-QString SaveTimeStamp(const QTime& time)
-{
-    return time.toString(QStringLiteral("HH:mm:ss"));
-}

@@ -7,10 +7,8 @@
 // again by the same long name.
 #pragma once
 
-#include <QDate>
 #include <QList>
 #include <QString>
-#include <QTime>
 
 struct LAYOUTROW {
     QString FOID;
@@ -82,6 +80,3 @@ int NewestLayoutOfFamily(const QList<LAYOUTROW>& rows, const QString& family);
 // empty list.
 int PreselectFormat(const QList<QString>& listValues, const QString& foid);
 
-// DSTAMP and TSTAMP of a save: "yyyymmdd" and "hh:mm:ss" on the 24-hour clock.
-QString SaveDateStamp(const QDate& date);
-QString SaveTimeStamp(const QTime& time);

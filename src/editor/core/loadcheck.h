@@ -5,7 +5,7 @@
 // checked by tables/lookups.h, SheetSizeFault).
 #pragma once
 
-#include "editor/core/layoutslots.h"
+#include "layout/layoutslots.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 // states of their items.
 #pragma once
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 
 #include <QList>
 #include <QString>

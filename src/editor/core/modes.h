@@ -2,7 +2,7 @@
 // each one sets, and what each does to the object controls.
 #pragma once
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 // and the quick-help page.
 #pragma once
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 
 #include <QList>
 #include <QString>

@@ -2,56 +2,40 @@
 
 #include "editor/core/modes.h"
 
-#include <algorithm>
-
 namespace {
 
-// Slots 42 down to 1 (downwards) or 1 up to 42 holding a control for which test holds.
-template <class TEST>
-void Add(QList<PAINTSTEP>& out, const LAYOUTSLOTS& layout, bool downwards, PAINTWHAT what, TEST test)
+PAINTWHAT What(const FORMSTEP& step)
 {
-    for (int k = 0; k < LAYOUTSLOTS::COUNT; ++k) {
-        const int n = downwards ? LAYOUTSLOTS::COUNT - k : k + 1;
-        const auto& e = layout.AT(n);
-        if (e.CONTROL && test(e.SPEC))
-            out.append({what, n});
+    switch (step.KIND) {
+    case FORMOBJECT::CARDGRID: return PAINTWHAT::BOARD;
+    case FORMOBJECT::ROTATABLETEXT: return PAINTWHAT::DESC;
+    case FORMOBJECT::RICHTEXT: return PAINTWHAT::RICH;
+    case FORMOBJECT::NUMBER: return PAINTWHAT::NUMBER;
+    default: return step.LAYER == 3 ? PAINTWHAT::BACKGROUND : PAINTWHAT::PICTURE;
     }
 }
 
-bool Kind(const OBJECTSPEC& s, char k) { return s.KIND() == QLatin1Char(k); }
-
 } // namespace
 
-QList<PAINTSTEP> PaintPlan(int nmode, const LAYOUTSLOTS& layout)
+QList<PAINTSTEP> PaintPlan(int nmode, const QList<FORMSLOT>& layout)
 {
     QList<PAINTSTEP> out;
-    const bool preview = nmode != SELECTMODE && nmode != TEXTMODE && nmode != BACKGROUNDMODE;
-    const bool pictures = preview || nmode == TEXTMODE;
-    const bool background = layout.ISBACKGROUND();
-    auto layer = [](char l) {
-        return [l](const OBJECTSPEC& s) { return Kind(s, 'I') && ImageLayer(s) == QLatin1Char(l); };
-    };
-    if (pictures)
-        Add(out, layout, true, PAINTWHAT::PICTURE, layer('U'));
-    if (preview && background)
-        Add(out, layout, false, PAINTWHAT::BOARD, [](const OBJECTSPEC& s) { return Kind(s, 'B'); });
-    if (pictures) {
-        Add(out, layout, true, PAINTWHAT::BACKGROUND, layer('B'));
-        Add(out, layout, true, PAINTWHAT::PICTURE, layer('O'));
-    }
-    if (nmode == SELECTMODE)
-        Add(out, layout, false, PAINTWHAT::SELECTBACKGROUND, [](const OBJECTSPEC& s) { return IsBackgroundImage(s); });
-    if (preview) {
-        Add(out, layout, true, PAINTWHAT::DESC, [](const OBJECTSPEC& s) { return Kind(s, 'D'); });
-        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
-            const auto& e = layout.AT(n);
-            if (e.CONTROL && Kind(e.SPEC, 'R'))
-                out.append({PAINTWHAT::RICH, n});
-            else if (e.CONTROL && Kind(e.SPEC, 'N'))
-                out.append({PAINTWHAT::NUMBER, n});
+    if (nmode == SELECTMODE) {
+        // The background picture, whose control SELECT MODE hides.
+        for (int n = 1; n <= layout.size(); ++n) {
+            const FORMSLOT& s = layout.at(n - 1);
+            if (s.KIND == FORMOBJECT::PICTURE && s.LAYER == QLatin1Char('B'))
+                out.append({PAINTWHAT::SELECTBACKGROUND, n});
         }
-        if (!background)
-            Add(out, layout, false, PAINTWHAT::BOARD, [](const OBJECTSPEC& s) { return Kind(s, 'B'); });
+        return out;
+    }
+    if (nmode == BACKGROUNDMODE)
+        return out;
+    const bool picturesOnly = nmode == TEXTMODE;
+    for (const FORMSTEP& step : LayerOrder(layout, LAYERUSE::PREVIEW)) {
+        if (picturesOnly && !IsPictureSlot(layout.at(step.SLOT - 1)))
+            continue;
+        out.append({What(step), step.SLOT});
     }
     return out;
 }

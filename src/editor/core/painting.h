@@ -2,8 +2,8 @@
 // (canvas coordinates: design pixels, origin bottom-left, y upwards).
 #pragma once
 
-#include "editor/core/layoutslots.h"
-#include "editor/core/descriptor.h"
+#include "layout/layerorder.h"
+#include "layout/descriptor.h"
 
 #include <QList>
 
@@ -22,14 +22,13 @@ struct PAINTSTEP {
     bool operator==(const PAINTSTEP&) const = default;
 };
 
-// The painting of one mode over the slots that hold a control, in order
-// (what is later lies on top): pictures beneath the background, card grids
-// when the layout has a background picture, the background picture,
-// pictures on top, in SELECT MODE the background picture, then rotatable
-// texts, rich-text and number fields and card grids (without a background
-// picture). Picture layers run from the last slot to the first. The window
-// still skips a picture whose file does not exist.
-QList<PAINTSTEP> PaintPlan(int nmode, const LAYOUTSLOTS& layout);
+// The painting of one mode over the slots as the layer order sees them
+// (what is later lies on top). PREVIEW MODE paints every layer in the
+// layout's layer order for the preview (layout/layerorder.h); TEXT MODE its
+// picture layers alone (beneath the background, the background, on top);
+// SELECT MODE the background picture, whose control is hidden; BACKGROUND
+// MODE nothing.
+QList<PAINTSTEP> PaintPlan(int nmode, const QList<FORMSLOT>& layout);
 
 // How a picture is drawn, by columns 73 (fit) and 74 (frame).
 enum class PICTUREDRAW {

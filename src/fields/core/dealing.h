@@ -3,12 +3,11 @@
 // column arrays of the set in use (its usable items in item order).
 #pragma once
 
+#include "tables/boardshape.h"
+
 #include <QList>
 
 #include <array>
-
-constexpr int BOARDSQUARES = 25;
-constexpr int FREESQUARE = 13;
 
 // Where square `square` (1-25) finds its item for the record value `value`:
 // the column (1-5) and the 1-based position in that column's array, value
@@ -25,7 +24,7 @@ BOARDPLACE BoardPlace(int square, int value);
 // (0, negative, beyond the column) deals `blank` there and never indexes past
 // the column. The free square gets `free`.
 template <typename ITEM>
-QList<ITEM> DealBoardItems(const std::array<int, BOARDSQUARES>& values, const std::array<QList<ITEM>, 5>& columns,
+QList<ITEM> DealBoardItems(const BOARD& values, const std::array<QList<ITEM>, 5>& columns,
                            const ITEM& free, const ITEM& blank)
 {
     QList<ITEM> items;

@@ -1,6 +1,6 @@
 #include "fields/core/textfields.h"
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 #include "fields/core/addplace.h"
 
 #include <QRegularExpression>

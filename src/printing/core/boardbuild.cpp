@@ -81,7 +81,7 @@ void appendBoards(DBSERVER& db, const std::vector<BOARD>& boards)
 {
     for (const BOARD& b : boards) {
         must(db.APPEND(), db, QStringLiteral("Appending a board"));
-        for (int n = 1; n <= 25; ++n)
+        for (int n = 1; n <= BOARDSQUARES; ++n)
             must(db.FIELDPUT(field(n), b[size_t(n - 1)]), db, QStringLiteral("Writing %1").arg(field(n)));
     }
     must(db.COMMIT(), db, QStringLiteral("Committing the boards"));
@@ -93,7 +93,7 @@ void usabilityFilter(DBSERVER& db, const BOARDCOLUMNS& columns)
     db.GOTOP();
     while (!db.ISEOF()) {
         const BOARD b = ReadBoard(db);
-        for (int n = 1; n <= 25; ++n) {
+        for (int n = 1; n <= BOARDSQUARES; ++n) {
             if (!CHECKCOL(columns, b[size_t(n - 1)])) {
                 must(db.DELETE(), db, QStringLiteral("Deleting an unusable board"));
                 break;

@@ -24,7 +24,7 @@ const char* columnLetter(int c)
 DBSTRUCTURE BoardStructure()
 {
     DBSTRUCTURE s;
-    for (int n = 1; n <= 25; ++n)
+    for (int n = 1; n <= BOARDSQUARES; ++n)
         s << DBSTRUCTROW{fieldName(n), QLatin1Char('N'), 2, 0};
     s << DBSTRUCTROW{QStringLiteral("SEQ"), QLatin1Char('N'), 4, 0};
     return s;
@@ -54,7 +54,7 @@ QString BoardSourceFile(BOARDSOURCE source)
 
 QString BoardMisfit(const BOARD& board, const COLUMNCOUNTS& counts, bool groupSet, int* field)
 {
-    for (int n = 1; n <= 25; ++n) {
+    for (int n = 1; n <= BOARDSQUARES; ++n) {
         if (n == 13)
             continue;
         const int v = board[size_t(n - 1)];
@@ -76,7 +76,7 @@ QString BoardMisfit(const BOARD& board, const COLUMNCOUNTS& counts, bool groupSe
 BOARD ReadBoard(const DBSERVER& db)
 {
     BOARD b{};
-    for (int n = 1; n <= 25; ++n)
+    for (int n = 1; n <= BOARDSQUARES; ++n)
         b[size_t(n - 1)] = db.FIELDGET(fieldName(n)).toInt();
     return b;
 }
@@ -85,7 +85,7 @@ namespace {
 
 bool hasBoardFields(const DBSERVER& db)
 {
-    for (int n = 1; n <= 25; ++n) {
+    for (int n = 1; n <= BOARDSQUARES; ++n) {
         const int pos = db.FIELDPOS(fieldName(n));
         if (pos == 0)
             return false;

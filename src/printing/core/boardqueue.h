@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/dbf/dbf.h"
+#include "tables/boardshape.h"
 
 #include <QList>
 #include <QString>
@@ -12,15 +13,12 @@
 #include <memory>
 #include <optional>
 
-// B1 .. B25 of one board record, as stored (element 12, B13, is the centre).
-using BOARD = std::array<int, 25>;
-
 // The board table record: B1 .. B25 N2 and SEQ N4 (the structure of the
 // delivered tables; analyze.dbf is made with it when it is missing).
 DBSTRUCTURE BoardStructure();
 
 // Usable items of the set's columns (ACOL1 .. ACOL5 lengths).
-using COLUMNCOUNTS = std::array<int, 5>;
+using COLUMNCOUNTS = std::array<int, BOARDCOLUMNCOUNT>;
 
 enum class BOARDSOURCE { NONE, BBOARDS, GBOARDS, BBOARDS52 };
 

@@ -14,9 +14,8 @@
 //   boardqueue.h   the board record, the choice of the delivered table, the
 //                  refill of boards.dbf and the dealing of boards
 //   inchhelpers.h  positions of _PRNC, _PRNL, _PRNR and _LINL in dots
-//   composition.h  the layer order of a form's objects, where pictures, the
-//                  background and rich-text fields land, the form's frame,
-//                  the printer adjustments' texts and diagram
+//   composition.h  the form's frame, the printer adjustments' texts and
+//                  diagram
 //   printfile.h    the PDF file a print proposes and the name an answer
 //                  stands for, the status bar lines after a print
 //   boardbuild.h   CHECKCOL, the board table builders (boards.dbf,

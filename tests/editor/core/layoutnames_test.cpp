@@ -121,11 +121,4 @@ TEST(LayoutNames, PreselectionOfTheChooser)
     EXPECT_EQ(PreselectFormat({}, L("BI10")), -1);
 }
 
-TEST(LayoutNames, SaveStamps)
-{
-    EXPECT_EQ(SaveDateStamp(QDate(2026, 12, 4)), L("20261204"));
-    EXPECT_EQ(SaveTimeStamp(QTime(14, 5, 9)), L("14:05:09"));
-    EXPECT_EQ(SaveTimeStamp(QTime(0, 0, 0)), L("00:00:00"));
-}
-
 } // namespace

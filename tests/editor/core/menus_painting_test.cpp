@@ -1,18 +1,13 @@
 #include "editor/core/menus.h"
 #include "editor/core/modes.h"
 #include "editor/core/painting.h"
+#include "layout/layoutslots.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 QString L(const char* s) { return QString::fromLatin1(s); }
-
-WINDOW* Control(int i)
-{
-    static char cells[64];
-    return reinterpret_cast<WINDOW*>(&cells[i]);
-}
 
 TEST(Menus, WhichMenuARightPressOpens)
 {
@@ -87,27 +82,19 @@ TEST(Menus, PictureMenuByLayerAndFit)
 }
 
 // A layout: U picture (1), O picture (2), frame in layer O (3), rich (4),
-// number (5), rotatable text (6), card grid (7), rich (8), O picture (9).
-LAYOUTSLOTS Layout(bool withBackground)
+// number (5), rotatable text (6), card grid (7), rich (8), O picture (9);
+// with a background picture in slot 12.
+QList<FORMSLOT> Layout(bool withBackground)
 {
-    LAYOUTSLOTS s;
-    OBJECTSPEC u = NewImageSpec(1, 1);
-    u.SETCOLUMN(72, QLatin1Char('U'));
-    OBJECTSPEC frame = NewImageSpec(1, 1);
-    frame.SETCOLUMN(74, QLatin1Char('T'));
-    const OBJECTSPEC specs[] = {u, NewImageSpec(1, 1), frame, NewRichSpec(1, 1), NewNumberSpec(1, 1, QLatin1Char('C')),
-                                NewDescSpec(1, 1, L("CRD")), NewBoardSpec({1, 1, 5, 5}), NewRichSpec(1, 1),
-                                NewImageSpec(1, 1)};
-    for (int i = 0; i < 9; ++i) {
-        s.AT(i + 1).SPEC = specs[i];
-        s.AT(i + 1).CONTROL = Control(i);
-    }
-    if (withBackground) {
-        s.AT(12).SPEC = NewBackgroundSpec(10, 10);
-        s.AT(12).CONTROL = Control(12);
-    }
-    // A descriptor without a control paints nothing.
-    s.AT(20).SPEC = NewImageSpec(1, 1);
+    using K = FORMOBJECT;
+    QList<FORMSLOT> s(LAYOUTSLOTS::COUNT);
+    const FORMSLOT objects[] = {{K::PICTURE, QLatin1Char('U')}, {K::PICTURE, QLatin1Char('O')},
+                                {K::FRAMEPICTURE, QLatin1Char('O')}, {K::RICHTEXT}, {K::NUMBER},
+                                {K::ROTATABLETEXT}, {K::CARDGRID}, {K::RICHTEXT}, {K::PICTURE, QLatin1Char('O')}};
+    for (int i = 0; i < 9; ++i)
+        s[i] = objects[i];
+    if (withBackground)
+        s[11] = {K::PICTURE, QLatin1Char('B')};
     return s;
 }
 

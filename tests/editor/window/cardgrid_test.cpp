@@ -46,7 +46,7 @@ protected:
             picker->CONTROLNAMED<PUSHBUTTON>(QStringLiteral("PUSHBUTTON1"))->CLICK();
         });
     }
-    BCONTROL* Grid(int n) const { return dynamic_cast<BCONTROL*>(w->SLOTS().AT(n).CONTROL); }
+    BCONTROL* Grid(int n) const { return dynamic_cast<BCONTROL*>(w->CONTROLOF(n)); }
     BINGO* w = nullptr;
     QString preselected;
 };
@@ -112,7 +112,7 @@ TEST_F(CardGridTest, TheFreeSpacePictureComesFromThePicker)
     SaveAs("Free space");
     ASSERT_TRUE(w->SAVE());
     // The header font is never applied and a save writes it empty.
-    EXPECT_EQ(Stored("BI50", "Free space", QStringLiteral("OT")).at(0), QStringLiteral("apple.bmp\r\n"));
+    EXPECT_EQ(Stored("BI50", "Free space", &LAYOUTFIELDS::OT).at(0), QStringLiteral("apple.bmp\r\n"));
 }
 
 // Line 2 of a grid's slot text (a header FONTSPEC) is never applied: the
@@ -160,7 +160,7 @@ TEST_F(CardGridTest, HeadersTakeTheSetsHeaderSpecWhateverTheSlotTextSays)
 
     SaveAs("Red headers");
     ASSERT_TRUE(w->SAVE());
-    const QStringList ot = Stored("BI50", "Red headers", QStringLiteral("OT"));
+    const QStringList ot = Stored("BI50", "Red headers", &LAYOUTFIELDS::OT);
     EXPECT_EQ(ot.at(1), QStringLiteral("freespot.bmp\r\n"));
     EXPECT_TRUE(ot.at(0).endsWith(QStringLiteral("assets\\freespot.bmp\r\n"))) << ot.at(0).toStdString();
 }
@@ -228,8 +228,8 @@ TEST_F(CardGridTest, AGridOfAnAbsurdSizeIsNamedOnceAndNotDrawn)
     EXPECT_TRUE(text.contains(QStringLiteral("layout \"Huge\" of format BI50"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Slot 2: the card grid's size 60000 x 60000 is beyond any sheet")))
         << text.toStdString();
-    EXPECT_NE(w->SLOTS().AT(1).CONTROL, nullptr);
-    EXPECT_EQ(w->SLOTS().AT(2).CONTROL, nullptr);
+    EXPECT_NE(w->CONTROLOF(1), nullptr);
+    EXPECT_EQ(w->CONTROLOF(2), nullptr);
     w->FORMVIEW();
     const QSize canvas(w->NENDX(), w->NTOPY());
     auto dark = [](QRgb c) { return qGray(c) < 60; };
@@ -248,7 +248,7 @@ TEST_F(CardGridTest, AGridOfAnAbsurdSizeIsNamedOnceAndNotDrawn)
     SaveAs("Huge");
     w->MARKCHANGED();
     ASSERT_TRUE(w->SAVE());
-    EXPECT_EQ(Stored("BI50", "Huge", QStringLiteral("OB")).value(1), huge);
+    EXPECT_EQ(Stored("BI50", "Huge", &LAYOUTFIELDS::OB).value(1), huge);
     EXPECT_EQ(GuiTest::Boxes().size(), 1) << "told once";
 }
 

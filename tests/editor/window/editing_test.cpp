@@ -32,7 +32,7 @@ TEST_F(EditingTest, APressSelectsTheObjectAndShowsItsPositionAndSizeInInches)
     w->MOUSEBUTTONDOWN(Press(150, 210));
     ASSERT_TRUE(w->ORECT().has_value());
     EXPECT_EQ(*w->ORECT(), (CANVASBOX{98, 198, 124, 34}));
-    EXPECT_EQ(w->OSELEDIT(), w->SLOTS().AT(1).CONTROL);
+    EXPECT_EQ(w->OSELEDIT(), w->CONTROLOF(1));
     EXPECT_EQ(w->NRECTNUM(), 1);
     // x 100 / 450 of 4.5 inches, y (500 - 200) / 500 of 5 inches, size less 2.
     EXPECT_EQ(StatusControl(), QStringLiteral("Position: 1.000 , 3.000  Size: 1.180 , 0.280"));
@@ -69,7 +69,7 @@ TEST_F(EditingTest, DraggingMovesOrResizesTheObjectAndRewritesItsGeometryColumns
         w->MOUSEBUTTONDOWN(Press(150, 210));   // select
         w->MOUSEBUTTONUP(Press(150, 210));
         Drag(w, c.FROM, c.TO);
-        WINDOW* control = w->SLOTS().AT(1).CONTROL;
+        WINDOW* control = w->CONTROLOF(1);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(ControlBox(control), c.RESULT);
         EXPECT_EQ(w->SLOTS().AT(1).SPEC.GEOMETRY(), c.RESULT);
@@ -106,26 +106,26 @@ TEST_F(EditingTest, APlainClickOnACardGridOfTheTenFormsFormatChangesNothingStore
     ASSERT_NE(w, nullptr);
     w->EDITLAYOUT();
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("ADDBINGOFIELD")));
-    ASSERT_NE(w->SLOTS().AT(1).CONTROL, nullptr);
+    ASSERT_NE(w->CONTROLOF(1), nullptr);
     const CANVASBOX added{0, 158 - 358, 277, 332};
-    ASSERT_EQ(ControlBox(w->SLOTS().AT(1).CONTROL), added);
+    ASSERT_EQ(ControlBox(w->CONTROLOF(1)), added);
     SaveAs("Ten");
     ASSERT_TRUE(w->SAVE());
-    const QStringList ob = Stored("BI53", "Ten", QStringLiteral("OB"));
-    const QStringList ot = Stored("BI53", "Ten", QStringLiteral("OT"));
+    const QStringList ob = Stored("BI53", "Ten", &LAYOUTFIELDS::OB);
+    const QStringList ot = Stored("BI53", "Ten", &LAYOUTFIELDS::OT);
     ASSERT_EQ(OBJECTSPEC(ob.value(0)).GEOMETRY(), added);
     // Select it, then click it again on its band (the move's grip).
     for (int click = 0; click < 2; ++click) {
         w->MOUSEBUTTONDOWN(Press(100, 60));
         w->MOUSEBUTTONUP(Press(100, 60));
     }
-    ASSERT_EQ(w->OSELEDIT(), w->SLOTS().AT(1).CONTROL);
-    EXPECT_EQ(ControlBox(w->SLOTS().AT(1).CONTROL), added);
+    ASSERT_EQ(w->OSELEDIT(), w->CONTROLOF(1));
+    EXPECT_EQ(ControlBox(w->CONTROLOF(1)), added);
     EXPECT_EQ(w->SLOTS().AT(1).SPEC.GEOMETRY(), added);
     w->MARKCHANGED();
     ASSERT_TRUE(w->SAVE());
-    EXPECT_EQ(Stored("BI53", "Ten", QStringLiteral("OB")), ob);
-    EXPECT_EQ(Stored("BI53", "Ten", QStringLiteral("OT")), ot);
+    EXPECT_EQ(Stored("BI53", "Ten", &LAYOUTFIELDS::OB), ob);
+    EXPECT_EQ(Stored("BI53", "Ten", &LAYOUTFIELDS::OT), ot);
 }
 
 // The position text: BACKGROUND MODE tells where the background picture is,
@@ -261,8 +261,8 @@ TEST_F(BingoTest, TextModeEditsTheFirstRichTextFieldAndTheMainWindowsFontReaches
     w->EDITFORM();
     EXPECT_EQ(w->NMODE(), 2);
     ASSERT_NE(w->SELECTEDRICHEDIT(), nullptr);
-    EXPECT_EQ(static_cast<WINDOW*>(w->SELECTEDRICHEDIT()), w->SLOTS().AT(1).CONTROL);
-    EXPECT_TRUE(w->SLOTS().AT(1).CONTROL->ISENABLED());
+    EXPECT_EQ(static_cast<WINDOW*>(w->SELECTEDRICHEDIT()), w->CONTROLOF(1));
+    EXPECT_TRUE(w->CONTROLOF(1)->ISENABLED());
     EXPECT_FALSE(w->LCHANGE());
     shell->LBOLD = true;
     shell->OACTIVE = w;
@@ -270,7 +270,7 @@ TEST_F(BingoTest, TextModeEditsTheFirstRichTextFieldAndTheMainWindowsFontReaches
     EXPECT_TRUE(w->LCHANGE());
     // Back in SELECT MODE the field is an object again, disabled.
     w->EDITLAYOUT();
-    EXPECT_FALSE(w->SLOTS().AT(1).CONTROL->ISENABLED());
+    EXPECT_FALSE(w->CONTROLOF(1)->ISENABLED());
 }
 
 } // namespace

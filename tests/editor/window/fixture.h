@@ -6,7 +6,8 @@
 #include "editor/bingo.h"
 #include "editor/dialogseam.h"
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
+#include "layout/layoutstore.h"
 #include "fields/fieldkind.h"
 #include "shell/shellwindow.h"
 #include "support/datafolder.h"
@@ -88,7 +89,7 @@ protected:
         return Window();
     }
 
-    // A stored layout record with the given OB/OT fields (slot 1 first).
+    // A stored layout record with the given descriptors and slot texts (slot 1 first).
     void StoreLayout(const char* foid, const char* name, const QStringList& ob, const QStringList& ot,
                      const char* set = "Numbers (default)", double xsiz = 0)
     {
@@ -98,23 +99,18 @@ protected:
         t.LODE(QString::fromLatin1(name));
         t.XTRA(QString::fromLatin1(set));
         t.XSIZ(xsiz);
-        for (int n = 1; n <= ob.size(); ++n) {
-            t.FIELDPUT(QStringLiteral("OB%1").arg(n), ob.at(n - 1));
-            t.FIELDPUT(QStringLiteral("OT%1").arg(n), ot.value(n - 1));
-        }
+        PutValues(SlotFieldValues({ob, ot}), [&t](const QString& f, const QVariant& v) { return t.FIELDPUT(f, v); });
         t.COMMIT();
         t.CLOSE();
     }
-    // The stored OB/OT fields and stamps of the layout of that name.
-    QStringList Stored(const char* foid, const char* name, const QString& prefix)
+    // The stored descriptors (&LAYOUTFIELDS::OB) or slot texts
+    // (&LAYOUTFIELDS::OT) of the layout of that name, slot 1 first.
+    QStringList Stored(const char* foid, const char* name, QStringList LAYOUTFIELDS::*which)
     {
-        QStringList out;
         LAYOUTS t(std::nullopt, true, true);
         if (!LocateLayoutExact(t, QString::fromLatin1(foid), QString::fromLatin1(name)))
-            return out;
-        for (int n = 1; n <= 42; ++n)
-            out << t.FIELDGET(prefix + QString::number(n)).toString();
-        return out;
+            return {};
+        return ReadSlotFields([&t](const QString& f) { return t.FIELDGET(f); }).*which;
     }
     int LayoutCount()
     {

@@ -20,7 +20,7 @@ protected:
         if (!w)
             return nullptr;
         w->EDITFORM();
-        auto* rich = dynamic_cast<MULTIRICH*>(w->SLOTS().AT(1).CONTROL);
+        auto* rich = dynamic_cast<MULTIRICH*>(w->CONTROLOF(1));
         if (!rich)
             return nullptr;
         LayoutTesting::Select(w, rich);

@@ -51,7 +51,7 @@ protected:
     // Selects the object of slot n as a right press on it would (OSELEDIT and OSELIMAGE).
     static void Select(BINGO* w, int n)
     {
-        WINDOW* c = w->SLOTS().AT(n).CONTROL;
+        WINDOW* c = w->CONTROLOF(n);
         w->SETRECT(c);
         LayoutTesting::SetMenuPicture(w, c);
     }
@@ -100,7 +100,7 @@ TEST_F(ImageTest, AddImageMakesAFittedPictureOnTopOfTheBackgroundAtTheAddPoint)
         const LAYOUTSLOTS::ENTRY& e = w->SLOTS().AT(n);
         EXPECT_EQ(e.SPEC.TEXT(), kBlank51 + QStringLiteral("%1%2").arg(c.at.x(), 5, 10, QLatin1Char('0')).arg(c.at.y(), 5, 10, QLatin1Char('0')) +
                                      QStringLiteral("0005000050OB      I"));
-        auto* a = dynamic_cast<ACONTROL*>(e.CONTROL);
+        auto* a = dynamic_cast<ACONTROL*>(w->CONTROLOF(n));
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->CONTROLID(), 4100 + n);
         EXPECT_TRUE(a->IMAGEFIT());
@@ -142,7 +142,7 @@ TEST_F(ImageTest, BackgroundModeAddsOneStretchedBackgroundPictureAndSelectsIt)
     ASSERT_GT(n, 0);
     EXPECT_EQ(w->SLOTS().AT(n).SPEC.TEXT(), kBlank51 + QStringLiteral("00040000400037000420B       I"));
     EXPECT_TRUE(w->__ISBACKGROUND());
-    auto* a = dynamic_cast<ACONTROL*>(w->SLOTS().AT(n).CONTROL);
+    auto* a = dynamic_cast<ACONTROL*>(w->CONTROLOF(n));
     ASSERT_NE(a, nullptr);
     EXPECT_FALSE(a->IMAGEFIT());
     EXPECT_EQ(w->OSELEDIT(), a);
@@ -160,7 +160,7 @@ TEST_F(ImageTest, ThePictureMenuTurnsStretchesAndLayersThePicture)
     ASSERT_NE(w, nullptr);
     // Slot 1 is the background picture, hidden in SELECT MODE; slot 2 a picture.
     Select(w, 2);
-    auto* a = dynamic_cast<ACONTROL*>(w->SLOTS().AT(2).CONTROL);
+    auto* a = dynamic_cast<ACONTROL*>(w->CONTROLOF(2));
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(a->IMAGEWIDTH(), 4);
 
@@ -215,7 +215,7 @@ TEST_F(ImageTest, InsertReplaceTakesAPictureFileUnturnedAndRefusesAnythingElse)
     BINGO* w = OpenStored({ImageSpec(100, 100, 80, 80, "OB   090")}, {old});
     ASSERT_NE(w, nullptr);
     Select(w, 1);
-    auto* a = dynamic_cast<ACONTROL*>(w->SLOTS().AT(1).CONTROL);
+    auto* a = dynamic_cast<ACONTROL*>(w->CONTROLOF(1));
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(a->IMAGE().ROTATION(), 90);
 
@@ -269,7 +269,7 @@ TEST_F(ImageTest, AFramePictureTakesANewFileUnturnedAndKeepsItsOwnWhenTheFileIsR
     WriteFile(P("elsewhere/broken.bmp"), QByteArray("BM") + QByteArray(60, '\x7f'));
     BINGO* w = OpenStored({ImageSpec(100, 100, 80, 80, "OST  090")}, {frame});
     ASSERT_NE(w, nullptr);
-    auto* t = dynamic_cast<TCONTROL*>(w->SLOTS().AT(1).CONTROL);
+    auto* t = dynamic_cast<TCONTROL*>(w->CONTROLOF(1));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->CONTROLID(), 4701);
     EXPECT_EQ(t->NROTATION, 90);
@@ -332,7 +332,7 @@ TEST_F(ImageTest, ADropGivesThePictureTheFirstFileWhenItIsAPictureByItsContent)
     BINGO* w = OpenStored({ImageSpec(100, 100, 80, 80, "OB   180"), Spec(font, 300, 300, 100, 40, QStringLiteral("CCAS0000"), QLatin1Char('N'))},
                           {old, QString()});
     ASSERT_NE(w, nullptr);
-    auto* a = dynamic_cast<ACONTROL*>(w->SLOTS().AT(1).CONTROL);
+    auto* a = dynamic_cast<ACONTROL*>(w->CONTROLOF(1));
     ASSERT_NE(a, nullptr);
 
     // Dragging over the window enables the pictures until it leaves.
@@ -397,7 +397,7 @@ TEST_F(ImageTest, AMissingPictureKeepsItsStoredPathThroughRebuildsAndSaving)
     BINGO* w = OpenStored(ob, ot);
     ASSERT_NE(w, nullptr);
     for (int n = 1; n <= 3; ++n)
-        EXPECT_EQ(PictureFileOf(w->SLOTS().AT(n).CONTROL), ot.at(n - 1)) << n;
+        EXPECT_EQ(PictureFileOf(w->CONTROLOF(n)), ot.at(n - 1)) << n;
     // A rebuild of the controls, a refused replacement, then a save.
     Select(w, 1);
     GuiTest::QueueFileAnswer(P("nothing-here.bmp"));
@@ -405,7 +405,7 @@ TEST_F(ImageTest, AMissingPictureKeepsItsStoredPathThroughRebuildsAndSaving)
     w->MOVETOBACK();
     SaveAs("Pictures");
     ASSERT_TRUE(w->SAVE());
-    QStringList stored = Stored("BI50", "Pictures", QStringLiteral("OT"));
+    QStringList stored = Stored("BI50", "Pictures", &LAYOUTFIELDS::OT);
     QStringList want = {ot.at(1), ot.at(2), ot.at(0)};   // slot 1 went to the back
     EXPECT_EQ(stored.mid(0, 3), want);
     // Opened again, the paths are still there.
@@ -422,7 +422,7 @@ TEST_F(ImageTest, AMissingPictureKeepsItsStoredPathThroughRebuildsAndSaving)
     SaveAs("Pictures");
     r->MARKCHANGED();
     ASSERT_TRUE(r->SAVE());
-    EXPECT_EQ(Stored("BI50", "Pictures", QStringLiteral("OT")).mid(0, 3), want);
+    EXPECT_EQ(Stored("BI50", "Pictures", &LAYOUTFIELDS::OT).mid(0, 3), want);
 }
 
 // The canvas in PREVIEW MODE, painted into an image of the canvas's size.

@@ -10,7 +10,7 @@
 #include "sources.h"
 #include "structures.h"
 
-#include "fields/layoutdoc.h"
+#include "layout/layoutdoc.h"
 #include "library/library.h"
 #include "fields/pictures.h"
 #include "platform/draw/draw.h"
@@ -130,35 +130,33 @@ TEST_F(ModelTest, TheModelOfEachSampleLayoutHoldsWhatItsControlsShow)
         EXPECT_GT(m.FORMAT.SUBW, 0);
 
         // The same record read without a window.
-        LAYOUTFIELDS fields;
-        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
-            fields.OB << Field(rec, QStringLiteral("OB%1").arg(n).toLatin1().constData()).toString();
-            fields.OT << Field(rec, QStringLiteral("OT%1").arg(n).toLatin1().constData()).toString();
-        }
         LAYOUTDOC alone;
-        alone.LOAD(fields);
+        const LAYOUTFIELDS fields = LoadLayoutRecord(
+            [&rec](const QString& f) { return Field(rec, f.toLatin1().constData()); }, alone);
+        EXPECT_EQ(alone.CSETN, m.CSETN);
 
         for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
             SCOPED_TRACE(n);
             const LAYOUTSLOTS::ENTRY& e = m.SLOTS.AT(n);
+            WINDOW* control = w->CONTROLOF(n);
             EXPECT_EQ(m.KIND(n), alone.KIND(n));
             EXPECT_EQ(m.BOX(n), alone.BOX(n));
-            if (!e.CONTROL) {
+            if (!control) {
                 EXPECT_EQ(m.KIND(n), SLOTKIND::FREE);
                 continue;
             }
-            EXPECT_EQ(m.BOX(n), ControlBox(e.CONTROL));
-            const FIELDKIND* kind = FieldKindOfControl(e.CONTROL);
+            EXPECT_EQ(m.BOX(n), ControlBox(control));
+            const FIELDKIND* kind = FieldKindOfControl(control);
             ASSERT_NE(kind, nullptr);
-            EXPECT_EQ(m.SLOTTEXT(n), kind->TEXTOF(e.CONTROL, e.TEXT));
+            EXPECT_EQ(m.SLOTTEXT(n), kind->TEXTOF(control, e.TEXT));
             switch (m.KIND(n)) {
             case SLOTKIND::RICH: {
                 ++rich;
-                auto* c = dynamic_cast<MULTIRICH*>(e.CONTROL);
+                auto* c = dynamic_cast<MULTIRICH*>(control);
                 ASSERT_NE(c, nullptr);
                 EXPECT_EQ(c->DOCUMENT(), m.RICH(n));
                 EXPECT_EQ(m.RICH(n)->VALUE(), alone.RICH(n)->VALUE());
-                EXPECT_EQ(m.RICH(n)->VALUE(), Field(rec, QStringLiteral("OT%1").arg(n).toLatin1().constData()).toString());
+                EXPECT_EQ(m.RICH(n)->VALUE(), fields.OT.at(n - 1));
                 EXPECT_EQ(m.BACKGROUND(n).has_value(), c->HASBACKGROUND());
                 // The window-free rich text draws as the control draws.
                 EXPECT_TRUE(DrawnRich([&](DC& dc, QRect t) { return alone.RICH(n)->FORMATRANGE(dc, t); }) ==
@@ -167,7 +165,7 @@ TEST_F(ModelTest, TheModelOfEachSampleLayoutHoldsWhatItsControlsShow)
             }
             case SLOTKIND::IMAGE:
                 ++pictures;
-                EXPECT_EQ(m.PICTUREFILE(n), PictureFileOf(e.CONTROL));
+                EXPECT_EQ(m.PICTUREFILE(n), PictureFileOf(control));
                 EXPECT_EQ(m.PICTUREFILE(n), alone.PICTUREFILE(n));
                 EXPECT_EQ(m.ROTATION(n), alone.ROTATION(n));
                 EXPECT_EQ(m.IMAGEFIT(n), alone.IMAGEFIT(n));
@@ -219,8 +217,8 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     };
     auto select = [&](SLOTKIND k) {
         const int n = slotOf(k);
-        LayoutTesting::Select(w, m.SLOTS.AT(n).CONTROL);
-        LayoutTesting::SetMenuPicture(w, m.SLOTS.AT(n).CONTROL);
+        LayoutTesting::Select(w, w->CONTROLOF(n));
+        LayoutTesting::SetMenuPicture(w, w->CONTROLOF(n));
         return n;
     };
 
@@ -231,7 +229,7 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     w->MOUSEBUTTONUP(Press(40, 40));
     Drag(w, {40, 40}, {70, 90});
     EXPECT_EQ(m.BOX(n), (CANVASBOX{60, 80, 120, 30}));
-    EXPECT_EQ(m.BOX(n), ControlBox(m.SLOTS.AT(n).CONTROL));
+    EXPECT_EQ(m.BOX(n), ControlBox(w->CONTROLOF(n)));
     // Its alignment and kind of number.
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("NUMBERLEFT")));
     EXPECT_EQ(m.ALIGNMENT(n), QLatin1Char('L'));
@@ -252,8 +250,8 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     EXPECT_NE(m.IMAGEFIT(n), fit);
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("SETUNDER")));
     EXPECT_EQ(m.IMAGELAYER(n), QLatin1Char('U'));
-    w->DROPONPICTURE(m.SLOTS.AT(n).CONTROL, {P("assets/other.bmp")});
-    EXPECT_EQ(m.PICTUREFILE(n), PictureFileOf(m.SLOTS.AT(n).CONTROL));
+    w->DROPONPICTURE(w->CONTROLOF(n), {P("assets/other.bmp")});
+    EXPECT_EQ(m.PICTUREFILE(n), PictureFileOf(w->CONTROLOF(n)));
     EXPECT_TRUE(m.PICTUREFILE(n).endsWith(QLatin1String("other.bmp"))) << m.PICTUREFILE(n).toStdString();
     EXPECT_EQ(m.ROTATION(n), 0);
 
@@ -278,7 +276,7 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("FREEIMAGE")));
     GuiTest::SetModalHandler({});
     EXPECT_EQ(m.FREEPICTURE(n), QStringLiteral("pear.bmp"));
-    EXPECT_EQ(m.FREEPICTURE(n), TrimBlanks(dynamic_cast<BCONTROL*>(m.SLOTS.AT(n).CONTROL)->CFREE));
+    EXPECT_EQ(m.FREEPICTURE(n), TrimBlanks(dynamic_cast<BCONTROL*>(w->CONTROLOF(n))->CFREE));
 
     // The rich-text field: its background colour; typed text is the
     // model's; clearing the background keeps it.
@@ -287,7 +285,7 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     w->BGCOLOR();
     ASSERT_TRUE(m.BACKGROUND(n).has_value());
     EXPECT_EQ(*m.BACKGROUND(n), (RGBVALUE{10, 200, 30}));
-    auto* rich = dynamic_cast<MULTIRICH*>(m.SLOTS.AT(n).CONTROL);
+    auto* rich = dynamic_cast<MULTIRICH*>(w->CONTROLOF(n));
     ASSERT_NE(rich, nullptr);
     rich->SETSELECTION(0, 0);
     rich->REPLACESELECTION(QStringLiteral("New "));
@@ -297,8 +295,8 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     n = slotOf(SLOTKIND::RICH);
     EXPECT_FALSE(m.BACKGROUND(n).has_value());
     EXPECT_EQ(m.RICH(n), doc);
-    ASSERT_NE(m.SLOTS.AT(n).CONTROL, nullptr);
-    EXPECT_EQ(dynamic_cast<MULTIRICH*>(m.SLOTS.AT(n).CONTROL)->DOCUMENT(), doc);
+    ASSERT_NE(w->CONTROLOF(n), nullptr);
+    EXPECT_EQ(dynamic_cast<MULTIRICH*>(w->CONTROLOF(n))->DOCUMENT(), doc);
 
     // To the back, to the front, deleted: the model's slots follow.
     n = select(SLOTKIND::TEXT);
@@ -322,15 +320,16 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     }();
     SaveAs("Model");
     ASSERT_TRUE(w->SAVE());
-    EXPECT_EQ(Stored("BI50", "Model", QStringLiteral("OB")), before.OB);
-    EXPECT_EQ(Stored("BI50", "Model", QStringLiteral("OT")), before.OT);
+    EXPECT_EQ(Stored("BI50", "Model", &LAYOUTFIELDS::OB), before.OB);
+    EXPECT_EQ(Stored("BI50", "Model", &LAYOUTFIELDS::OT), before.OT);
     for (int k = 1; k <= LAYOUTSLOTS::COUNT; ++k) {
         const LAYOUTSLOTS::ENTRY& e = m.SLOTS.AT(k);
-        if (!e.CONTROL)
+        WINDOW* control = w->CONTROLOF(k);
+        if (!control)
             continue;
         SCOPED_TRACE(k);
-        EXPECT_EQ(m.BOX(k), ControlBox(e.CONTROL));
-        EXPECT_EQ(m.SLOTTEXT(k), FieldKindOfControl(e.CONTROL)->TEXTOF(e.CONTROL, e.TEXT));
+        EXPECT_EQ(m.BOX(k), ControlBox(control));
+        EXPECT_EQ(m.SLOTTEXT(k), FieldKindOfControl(control)->TEXTOF(control, e.TEXT));
     }
 }
 
@@ -348,14 +347,14 @@ TEST_F(ModelTest, AnUntouchedRichTextIsSavedByteForByteAndAnEditedOneAsTheFieldS
     ASSERT_NE(w, nullptr);
     SaveAs("Foreign");
     ASSERT_TRUE(w->SAVE());
-    EXPECT_EQ(Stored("BI50", "Foreign", QStringLiteral("OT")).value(0), foreign);
+    EXPECT_EQ(Stored("BI50", "Foreign", &LAYOUTFIELDS::OT).value(0), foreign);
 
-    auto* rich = dynamic_cast<MULTIRICH*>(w->SLOTS().AT(1).CONTROL);
+    auto* rich = dynamic_cast<MULTIRICH*>(w->CONTROLOF(1));
     ASSERT_NE(rich, nullptr);
     rich->SETSELECTION(-1, -1);
     rich->REPLACESELECTION(QStringLiteral("!"));
     ASSERT_TRUE(w->SAVE());
-    const QString saved = Stored("BI50", "Foreign", QStringLiteral("OT")).value(0);
+    const QString saved = Stored("BI50", "Foreign", &LAYOUTFIELDS::OT).value(0);
     EXPECT_NE(saved, foreign);
     EXPECT_EQ(saved, rich->VALUE());
     EXPECT_EQ(saved, w->MODEL().RICH(1)->VALUE());

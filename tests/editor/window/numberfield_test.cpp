@@ -35,7 +35,7 @@ TEST_F(NumberFieldTest, EachAddCommandMakesAFieldOfItsRotationAtTheAddPoint)
             if (w->SLOTS().AT(n).SPEC.TEXT() == want)
                 found = n;
         ASSERT_GT(found, 0) << command;
-        auto* c = dynamic_cast<TNCONTROL*>(w->SLOTS().AT(found).CONTROL);
+        auto* c = dynamic_cast<TNCONTROL*>(w->CONTROLOF(found));
         ASSERT_NE(c, nullptr) << command;
         EXPECT_FALSE(c->LROMAN);
         EXPECT_FALSE(c->LRAND);
@@ -67,12 +67,12 @@ protected:
     // the command; the descriptor's columns 72-75 afterwards.
     QString Run(int n, const char* command)
     {
-        LayoutTesting::Select(w, w->SLOTS().AT(n).CONTROL);
+        LayoutTesting::Select(w, w->CONTROLOF(n));
         LayoutTesting::MarkUnchanged(w);
         EXPECT_TRUE(w->RUNCOMMAND(QString::fromLatin1(command))) << command;
         return w->SLOTS().AT(n).SPEC.COLUMNS(72, 4);
     }
-    TNCONTROL* Number(int n) const { return dynamic_cast<TNCONTROL*>(w->SLOTS().AT(n).CONTROL); }
+    TNCONTROL* Number(int n) const { return dynamic_cast<TNCONTROL*>(w->CONTROLOF(n)); }
     BINGO* w = nullptr;
 };
 
@@ -125,7 +125,7 @@ TEST_F(NumberCommandsTest, AlignmentServesNumberAndRotatableFields)
             QString expected = before;
             expected[71] = letter;
             EXPECT_EQ(w->SLOTS().AT(slot).SPEC.TEXT(), expected) << "only column 72 changes";
-            WINDOW* c = w->SLOTS().AT(slot).CONTROL;
+            WINDOW* c = w->CONTROLOF(slot);
             const QString calign = slot == 1 ? dynamic_cast<TNCONTROL*>(c)->CALIGN : dynamic_cast<DECONTROL*>(c)->CALIGN;
             EXPECT_EQ(calign, QString(letter)) << slot << command;
         }
@@ -154,7 +154,7 @@ TEST_F(NumberCommandsTest, FontCommandTakesTheChosenFont)
         EXPECT_EQ(preset.FACE, QStringLiteral("Arial")) << slot;
         EXPECT_EQ(w->SLOTS().AT(slot).SPEC.STYLE(), want) << slot;
         EXPECT_EQ(w->SLOTS().AT(slot).SPEC.COLUMNS(52, 29), rest) << slot;
-        WINDOW* c = w->SLOTS().AT(slot).CONTROL;
+        WINDOW* c = w->CONTROLOF(slot);
         EXPECT_EQ(slot == 1 ? dynamic_cast<TNCONTROL*>(c)->CFNT : dynamic_cast<DECONTROL*>(c)->CFNT, want);
         EXPECT_TRUE(w->LCHANGE());
     }
@@ -182,7 +182,7 @@ TEST_F(NumberCommandsTest, CommandsWithoutTheirFieldChangeNothing)
         EXPECT_FALSE(w->LCHANGE()) << command;
     }
     // A hidden control is held by no visible slot.
-    w->SLOTS().AT(1).CONTROL->HIDE();
+    w->CONTROLOF(1)->HIDE();
     Run(1, "NUMCHANGE");
     EXPECT_FALSE(w->LCHANGE());
     EXPECT_EQ(w->SLOTS().AT(1).SPEC.TEXT(), spec1);

@@ -63,8 +63,8 @@ TEST_F(BingoTest, TheDefaultGridOfA1OnLayoutStandsWhereTheFormatPutsIt)
     ASSERT_NE(w, nullptr);
     const LAYOUTSLOTS::ENTRY& e = w->SLOTS().AT(1);
     EXPECT_EQ(e.SPEC.GEOMETRY(), (CANVASBOX{90, 107, 433, 522}));
-    ASSERT_NE(e.CONTROL, nullptr);
-    EXPECT_EQ(e.CONTROL->ORIGIN(), QPoint(90, 107));
+    ASSERT_NE(w->CONTROLOF(1), nullptr);
+    EXPECT_EQ(w->CONTROLOF(1)->ORIGIN(), QPoint(90, 107));
     EXPECT_EQ(w->CAPTION(), QStringLiteral("Bingo 1-on portrait  -  "));
 }
 
@@ -142,8 +142,8 @@ TEST_F(BingoTest, ARecentSelectionOpensItsLayoutWithoutTheChooserInPreviewMode)
     EXPECT_FALSE(w->LCHANGE());
     EXPECT_EQ(BINGO::CLASTLAYOUT(), QStringLiteral("Friday").leftJustified(40));
     for (int n = 1; n <= 5; ++n) {
-        ASSERT_NE(w->SLOTS().AT(n).CONTROL, nullptr) << n;
-        EXPECT_FALSE(w->SLOTS().AT(n).CONTROL->ISVISIBLE()) << n;
+        ASSERT_NE(w->CONTROLOF(n), nullptr) << n;
+        EXPECT_FALSE(w->CONTROLOF(n)->ISVISIBLE()) << n;
     }
 }
 
@@ -305,7 +305,7 @@ TEST_F(BingoTest, TheCardKeepsItsPlaceAndStandsOutFromTheWindowAroundIt)
     w->FORMVIEW();
     QCoreApplication::processEvents();
     EXPECT_EQ(w->CANVASAREA(), canvas);
-    EXPECT_EQ(w->SLOTS().AT(1).CONTROL->ORIGIN(), QPoint(90, 107));
+    EXPECT_EQ(w->CONTROLOF(1)->ORIGIN(), QPoint(90, 107));
     // Along the middle row of the frame: the card's band, and to the right
     // of the card the window around it.
     const QImage shot = CaptureWindow(w);

@@ -63,7 +63,7 @@ TEST_F(PainterTest, EachPurposePlacesAPictureWhereItsPaintingPutsIt)
     ASSERT_NE(w, nullptr);
     const int t = w->NTOPY();
     enum { PLAIN = 1, FRAME = 2, BACKGROUND = 3 };
-    auto box = [w](int n) { return ControlBox(w->SLOTS().AT(n).CONTROL); };
+    auto box = [w](int n) { return ControlBox(w->CONTROLOF(n)); };
     // Edges as each painting gives them, for a box at (X, Y), W x H (y up),
     // on a surface T high: (left, top) inclusive, (right, bottom) exclusive.
     auto edges = [](int l, int top, int r, int bottom) { return QRect(QPoint(l, top), QPoint(r - 1, bottom - 1)); };
@@ -111,7 +111,7 @@ TEST_F(PainterTest, ARichTextFieldLiesBeneathAFrameWhereItPrints)
     BINGO* w = OpenStored({Spec(QStringLiteral(".RTF"), 60, 200, 200, 80, QStringLiteral("C0000000"), QLatin1Char('R'))},
                           {rtf});
     ASSERT_NE(w, nullptr);
-    auto* field = dynamic_cast<MULTIRICH*>(w->SLOTS().AT(1).CONTROL);
+    auto* field = dynamic_cast<MULTIRICH*>(w->CONTROLOF(1));
     ASSERT_NE(field, nullptr);
     ASSERT_GT(field->TEXTLENGTH(), 0);
     // The colour as the window gives it: into the descriptor, and shown by
@@ -174,9 +174,10 @@ TEST_F(PainterTest, ThePreviewPaintsEveryKindWhereTheFormPrintsIt)
     for (int n = 1; n <= layout.OB.size(); ++n) {
         const LAYOUTSLOTS::ENTRY& e = w->SLOTS().AT(n);
         SCOPED_TRACE(QStringLiteral("slot %1, kind %2").arg(n).arg(e.SPEC.KIND()).toStdString());
-        ASSERT_NE(e.CONTROL, nullptr);
-        QList<std::array<int, 25>> boards;
-        if (auto* grid = dynamic_cast<const BCONTROL*>(e.CONTROL))
+        WINDOW* control = w->CONTROLOF(n);
+        ASSERT_NE(control, nullptr);
+        QList<BOARD> boards;
+        if (auto* grid = dynamic_cast<const BCONTROL*>(control))
             boards << BoardValuesOfPlaces(SampleBoardPlaces(grid->ASET, w->MODEL()));
         TESTPAINTRUN run(w->MODEL(), 1, QStringLiteral("000001"), {1}, boards);
         const QImage preview = Painted(w, n, PAINTPURPOSE::PREVIEW);

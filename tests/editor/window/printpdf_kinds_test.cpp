@@ -7,7 +7,8 @@
 #include "fixture.h"
 #include "printpdf.h"
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
+#include "layout/layoutstore.h"
 #include "platform/sys/sys.h"
 #include "support/everykind.h"
 #include "support/pictures.h"
@@ -38,10 +39,7 @@ protected:
         t.FOID(QStringLiteral("BI50"));
         t.LODE(QStringLiteral("Every Kind"));
         t.XTRA(QStringLiteral("Numbers (default)"));
-        for (int n = 1; n <= ob.size(); ++n) {
-            t.FIELDPUT(QStringLiteral("OB%1").arg(n), ob.at(n - 1));
-            t.FIELDPUT(QStringLiteral("OT%1").arg(n), ot.at(n - 1));
-        }
+        PutValues(SlotFieldValues({ob, ot}), [&t](const QString& f, const QVariant& v) { return t.FIELDPUT(f, v); });
         t.COMMIT();
         t.CLOSE();
     }

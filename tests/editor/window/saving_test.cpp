@@ -28,8 +28,8 @@ TEST_F(BingoTest, SavingWritesEverySlotAndReopeningFromTheRecentListGivesTheSame
     EXPECT_EQ(w->CAPTION(), QStringLiteral("Bingo Card Custom  -  Friday"));
     EXPECT_EQ(LayoutCount(), 1);
 
-    const QStringList ob = Stored("BI50", "Friday", QStringLiteral("OB"));
-    const QStringList ot = Stored("BI50", "Friday", QStringLiteral("OT"));
+    const QStringList ob = Stored("BI50", "Friday", &LAYOUTFIELDS::OB);
+    const QStringList ot = Stored("BI50", "Friday", &LAYOUTFIELDS::OT);
     ASSERT_EQ(ob.size(), 42);
     for (int n = 0; n < 5; ++n)
         EXPECT_EQ(ob.at(n), FiveKindSpecs().at(n)) << n + 1;
@@ -65,13 +65,13 @@ TEST_F(BingoTest, SavingWritesEverySlotAndReopeningFromTheRecentListGivesTheSame
     ASSERT_NE(r, nullptr);
     for (int n = 1; n <= 5; ++n) {
         EXPECT_EQ(r->SLOTS().AT(n).SPEC.TEXT(), ob.at(n - 1)) << n;
-        EXPECT_NE(r->SLOTS().AT(n).CONTROL, nullptr) << n;
+        EXPECT_NE(r->CONTROLOF(n), nullptr) << n;
     }
     // Saved again unchanged, the record stays as it was.
     SaveAs("Friday");
     ASSERT_TRUE(r->SAVE());
-    EXPECT_EQ(Stored("BI50", "Friday", QStringLiteral("OB")), ob);
-    EXPECT_EQ(Stored("BI50", "Friday", QStringLiteral("OT")), ot);
+    EXPECT_EQ(Stored("BI50", "Friday", &LAYOUTFIELDS::OB), ob);
+    EXPECT_EQ(Stored("BI50", "Friday", &LAYOUTFIELDS::OT), ot);
 }
 
 // A number field shows no text and an object of a kind this program does not
@@ -101,8 +101,8 @@ TEST_F(BingoTest, ANumberFieldsTextAndAnUnknownObjectAreWrittenBackAsStored)
         w->MARKCHANGED();
         SaveAs(name);
         ASSERT_TRUE(w->SAVE());
-        const QStringList sob = Stored("BI50", name, QStringLiteral("OB"));
-        const QStringList sot = Stored("BI50", name, QStringLiteral("OT"));
+        const QStringList sob = Stored("BI50", name, &LAYOUTFIELDS::OB);
+        const QStringList sot = Stored("BI50", name, &LAYOUTFIELDS::OT);
         ASSERT_EQ(sob.size(), 42);
         EXPECT_EQ(sob.at(5), unknown);
         EXPECT_EQ(sot.at(5), ot.at(5));
@@ -121,7 +121,7 @@ TEST_F(BingoTest, ANewNameAppendsARecordAndANameCutTo40CharactersFindsItAgain)
     ASSERT_TRUE(w->SAVE());
     ASSERT_TRUE(w->SAVE());
     EXPECT_EQ(LayoutCount(), 1);
-    EXPECT_EQ(Stored("BI10", longName.left(40).constData(), QStringLiteral("OB")).value(0).right(1), QStringLiteral("B"));
+    EXPECT_EQ(Stored("BI10", longName.left(40).constData(), &LAYOUTFIELDS::OB).value(0).right(1), QStringLiteral("B"));
 }
 
 TEST_F(BingoTest, ASaveThatCannotWriteSaysSoAndKeepsTheChanges)
@@ -162,7 +162,7 @@ TEST_F(BingoTest, ASaveThatFailsPartWayLeavesTheStoredLayoutAsItWas)
     w->EDITLAYOUT();
     // The rich text to the back: every other object moves up a slot, so each
     // slot's descriptor and text change.
-    LayoutTesting::Select(w, w->SLOTS().AT(1).CONTROL);
+    LayoutTesting::Select(w, w->CONTROLOF(1));
     w->MOVETOBACK();
     ASSERT_EQ(w->SLOTS().AT(5).SPEC.KIND(), QLatin1Char('R'));
     ASSERT_TRUE(w->LCHANGE());
@@ -214,14 +214,14 @@ TEST_F(BingoTest, ASaveThatFailsPartWayLeavesTheStoredLayoutAsItWas)
         EXPECT_TRUE(FileBytes(P("layout.dbf")) == table);
         EXPECT_TRUE(FileBytes(P("layout.dbt")) == memo);
         EXPECT_EQ(LayoutCount(), 1);
-        EXPECT_EQ(Stored("BI50", "Friday", QStringLiteral("OB")).mid(0, 5), FiveKindSpecs());
+        EXPECT_EQ(Stored("BI50", "Friday", &LAYOUTFIELDS::OB).mid(0, 5), FiveKindSpecs());
     }
 
     SaveAs("Friday");
     ASSERT_TRUE(w->SAVE());
     EXPECT_FALSE(w->LCHANGE());
-    const QStringList ob = Stored("BI50", "Friday", QStringLiteral("OB"));
-    const QStringList ot = Stored("BI50", "Friday", QStringLiteral("OT"));
+    const QStringList ob = Stored("BI50", "Friday", &LAYOUTFIELDS::OB);
+    const QStringList ot = Stored("BI50", "Friday", &LAYOUTFIELDS::OT);
     for (int n = 1; n <= 5; ++n) {
         EXPECT_EQ(ob.at(n - 1), FiveKindSpecs().at(n % 5)) << n;
         // The rich text went to the back with its own text; the others

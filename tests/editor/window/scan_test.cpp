@@ -52,12 +52,12 @@ protected:
         BINGO* w = Open("OPENBINGOCUSTOM");
         if (w) {
             w->EDITLAYOUT();
-            w->SETRECT(w->SLOTS().AT(1).CONTROL);
-            LayoutTesting::SetMenuPicture(w, w->SLOTS().AT(1).CONTROL);
+            w->SETRECT(w->CONTROLOF(1));
+            LayoutTesting::SetMenuPicture(w, w->CONTROLOF(1));
         }
         return w;
     }
-    ACONTROL* Plain(BINGO* w) const { return dynamic_cast<ACONTROL*>(w->SLOTS().AT(1).CONTROL); }
+    ACONTROL* Plain(BINGO* w) const { return dynamic_cast<ACONTROL*>(w->CONTROLOF(1)); }
     static QStringList BoxTitles()
     {
         QStringList t;
@@ -95,7 +95,7 @@ TEST_F(ScanIntoLayout, TheScanGoesIntoAssetsAsABmpFileAndBecomesThePictureUnturn
     // Saved with the layout as the picture's path.
     SaveAs("Scan");
     ASSERT_TRUE(w->SAVE());
-    EXPECT_EQ(ResolvePath(Stored("BI50", "Scan", QStringLiteral("OT")).at(0)), ResolvePath(P("assets/scan1.bmp")));
+    EXPECT_EQ(ResolvePath(Stored("BI50", "Scan", &LAYOUTFIELDS::OT).at(0)), ResolvePath(P("assets/scan1.bmp")));
 }
 
 TEST_F(ScanIntoLayout, APictureOfThatNameInAssetsIsReplacedOnlyAfterAskingAboutIt)

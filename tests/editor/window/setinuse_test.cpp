@@ -61,7 +61,7 @@ protected:
     BCONTROL* Grid(BINGO* w) const
     {
         for (int n = 1; n <= 42; ++n)
-            if (auto* g = dynamic_cast<BCONTROL*>(w->SLOTS().AT(n).CONTROL))
+            if (auto* g = dynamic_cast<BCONTROL*>(w->CONTROLOF(n)))
                 return g;
         return nullptr;
     }

@@ -61,7 +61,7 @@ protected:
         (w->*command)();
         if (slot)
             *slot = n;
-        return n > 0 ? dynamic_cast<T*>(w->SLOTS().AT(n).CONTROL) : nullptr;
+        return n > 0 ? dynamic_cast<T*>(w->CONTROLOF(n)) : nullptr;
     }
     static QString Digits5(int v) { return QStringLiteral("%1").arg(v, 5, 10, QLatin1Char('0')); }
 };
@@ -98,7 +98,7 @@ TEST_F(TextFieldTest, EachAddCommandMakesItsDescriptorAtTheAddPoint)
         ASSERT_GT(n, 0) << c.command << " " << c.spec.toStdString();
         EXPECT_EQ(w->SLOTS().AT(n).SPEC.TEXT().size(), 80);
         EXPECT_EQ(w->SLOTS().AT(n).TEXT, QString::fromLatin1(c.text)) << c.command;
-        auto* control = dynamic_cast<CONTROL*>(w->SLOTS().AT(n).CONTROL);
+        auto* control = dynamic_cast<CONTROL*>(w->CONTROLOF(n));
         ASSERT_NE(control, nullptr) << c.command;
         EXPECT_EQ(control->CONTROLID(), c.idBase + n);
         EXPECT_TRUE(control->ISVISIBLE());
@@ -160,7 +160,7 @@ TEST_F(TextFieldTest, SelectAllAndDeleteActOnTheFieldBeingEdited)
     LayoutTesting::SetAddPoint(w, QPoint(300, 300));
     w->ADDDESC270();
     rich->TEXTVALUE(QStringLiteral("kept"));
-    LayoutTesting::Select(w, w->SLOTS().AT(FirstSlotOfKind(w, QLatin1Char('D'))).CONTROL);
+    LayoutTesting::Select(w, w->CONTROLOF(FirstSlotOfKind(w, QLatin1Char('D'))));
     w->ALLSELECT();
     w->CLEAR();
     EXPECT_EQ(rich->TEXTVALUE(), QStringLiteral("kept"));
@@ -199,7 +199,7 @@ TEST_F(TextFieldTest, TheBackgroundColourIsSetAndClearedKeepingTheText)
     w->BGCOLORCLEAR();
     EXPECT_TRUE(w->LCHANGE());
     EXPECT_EQ(w->SLOTS().AT(n).SPEC.TEXT().mid(42, 9), QString(9, QLatin1Char(' ')));
-    auto* fresh = dynamic_cast<MULTIRICH*>(w->SLOTS().AT(n).CONTROL);
+    auto* fresh = dynamic_cast<MULTIRICH*>(w->CONTROLOF(n));
     ASSERT_NE(fresh, nullptr);
     EXPECT_FALSE(fresh->HASBACKGROUND());
     EXPECT_TRUE(fresh->ISENABLED());
@@ -214,7 +214,7 @@ TEST_F(TextFieldTest, TheBackgroundColourIsSetAndClearedKeepingTheText)
     w->EDITLAYOUT();
     LayoutTesting::SetAddPoint(w, QPoint(300, 300));
     w->ADDDESC90();
-    LayoutTesting::Select(w, w->SLOTS().AT(FirstSlotOfKind(w, QLatin1Char('D'))).CONTROL);
+    LayoutTesting::Select(w, w->CONTROLOF(FirstSlotOfKind(w, QLatin1Char('D'))));
     GuiTest::QueueColor(true, 0, 0, 255);
     LayoutTesting::MarkUnchanged(w);
     w->BGCOLOR();
@@ -341,8 +341,8 @@ TEST_F(TextFieldTest, AddedFieldsAreSavedAndReopened)
     const QStringList specs = {w->SLOTS().AT(1).SPEC.TEXT(), w->SLOTS().AT(2).SPEC.TEXT()};
     SaveAs("Text fields");
     ASSERT_TRUE(w->SAVE());
-    const QStringList ob = Stored("BI50", "Text fields", QStringLiteral("OB"));
-    const QStringList ot = Stored("BI50", "Text fields", QStringLiteral("OT"));
+    const QStringList ob = Stored("BI50", "Text fields", &LAYOUTFIELDS::OB);
+    const QStringList ot = Stored("BI50", "Text fields", &LAYOUTFIELDS::OT);
     ASSERT_EQ(ob.size(), 42);
     // A save writes the geometry blank-padded.
     for (int n = 0; n < 2; ++n) {
@@ -361,10 +361,10 @@ TEST_F(TextFieldTest, AddedFieldsAreSavedAndReopened)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->SLOTS().AT(1).SPEC.TEXT(), ob.at(0));
     EXPECT_EQ(again->SLOTS().AT(2).SPEC.TEXT(), ob.at(1));
-    auto* back = dynamic_cast<MULTIRICH*>(again->SLOTS().AT(1).CONTROL);
+    auto* back = dynamic_cast<MULTIRICH*>(again->CONTROLOF(1));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->TEXTVALUE(), QStringLiteral("Welcome"));
-    auto* d = dynamic_cast<DECONTROL*>(again->SLOTS().AT(2).CONTROL);
+    auto* d = dynamic_cast<DECONTROL*>(again->CONTROLOF(2));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->CTEXT, QStringLiteral("TEXT"));
     EXPECT_EQ(d->CROT, QStringLiteral("L"));
@@ -397,7 +397,7 @@ TEST_F(TextFieldTest, AnUntouchedRichTextIsSavedAsStoredAndAnEditedOneKeepsItsFo
     Drag(w, {321, 241}, {351, 241});   // the right handle
     ASSERT_EQ(w->SLOTS().AT(1).SPEC.GEOMETRY(), (CANVASBOX{120, 180, 230, 120}));
     w->EDITFORM();
-    auto* rich = dynamic_cast<MULTIRICH*>(w->SLOTS().AT(1).CONTROL);
+    auto* rich = dynamic_cast<MULTIRICH*>(w->CONTROLOF(1));
     ASSERT_NE(rich, nullptr);
     rich->SETSELECTION(2, 9);
     rich->FORMATNOTIFY();
@@ -406,15 +406,15 @@ TEST_F(TextFieldTest, AnUntouchedRichTextIsSavedAsStoredAndAnEditedOneKeepsItsFo
     w->EDITLAYOUT();
     SaveAs("Kept");
     ASSERT_TRUE(w->SAVE());
-    EXPECT_EQ(Stored("BI50", "Kept", QStringLiteral("OT")).at(0), foreign);
+    EXPECT_EQ(Stored("BI50", "Kept", &LAYOUTFIELDS::OT).at(0), foreign);
 
     w->EDITFORM();
-    rich = dynamic_cast<MULTIRICH*>(w->SLOTS().AT(1).CONTROL);
+    rich = dynamic_cast<MULTIRICH*>(w->CONTROLOF(1));
     ASSERT_NE(rich, nullptr);
     rich->SETSELECTION(0, 0);
     rich->REPLACESELECTION(QStringLiteral("Big "));
     ASSERT_TRUE(w->SAVE());
-    const QString edited = Stored("BI50", "Kept", QStringLiteral("OT")).at(0);
+    const QString edited = Stored("BI50", "Kept", &LAYOUTFIELDS::OT).at(0);
     EXPECT_NE(edited, foreign);
     EXPECT_TRUE(edited.contains(QLatin1String("Big Name")));
     for (const char* kept : {"\\tx720\\tqc\\tx2880\\tqr\\tx4320\\tqdec\\tx5760", "\\sl360\\slmult1", "\\sl-300\\slmult0",
@@ -450,7 +450,7 @@ TEST_F(TextFieldTest, ANewRichTextFieldIsCentredAndShowsItsEdge)
     EXPECT_EQ(rich->ALIGNMENT(), PFA_CENTER);
     SaveAs("Centred");
     ASSERT_TRUE(w->SAVE());
-    EXPECT_TRUE(Stored("BI50", "Centred", QStringLiteral("OT")).at(0).contains(QLatin1String("\\qc")));
+    EXPECT_TRUE(Stored("BI50", "Centred", &LAYOUTFIELDS::OT).at(0).contains(QLatin1String("\\qc")));
 }
 
 TEST_F(TextFieldTest, ALinkClickOpensOnlyThatLinksWebOrMailAddress)

@@ -17,10 +17,10 @@ std::array<QList<QString>, 5> Columns(const QList<int>& missingFromColumn1 = {})
     return columns;
 }
 
-std::array<int, BOARDSQUARES> Straight()
+BOARD Straight()
 {
     // 1..5 | 16..20 | 31 32 (free) 34 35 | 46..50 | 61..65
-    std::array<int, BOARDSQUARES> v{};
+    BOARD v{};
     for (int s = 1; s <= BOARDSQUARES; ++s)
         v[size_t(s - 1)] = 15 * ((s - 1) / 5) + (s - 1) % 5 + 1;
     return v;
@@ -61,7 +61,7 @@ TEST(BoardDealing, PositionCountsUsableItemsOnly)
 // A value that names no usable item of its column deals a blank square.
 TEST(BoardDealing, ValueOutsideTheColumnDealsBlank)
 {
-    std::array<int, BOARDSQUARES> v = Straight();
+    BOARD v = Straight();
     v[0] = 15;    // column 1 has lost items: only 13 usable
     v[1] = 0;
     v[5] = 40;    // belongs to column 3, not column 2

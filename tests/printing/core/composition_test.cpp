@@ -1,59 +1,7 @@
-// The layer order of a printed form, where its objects land, and the
-// printer adjustments' texts.
+// Where a printed form's objects land, and the printer adjustments' texts.
 #include "printing/core/composition.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-FORMSLOT picture(char layer, bool exists = true, bool frame = false)
-{
-    return {frame ? FORMOBJECT::FRAMEPICTURE : FORMOBJECT::PICTURE, QLatin1Char(layer), exists};
-}
-
-FORMSLOT object(FORMOBJECT k)
-{
-    return {k, QChar(), true};
-}
-
-// "layer:slot" of every step.
-QString order(const QList<FORMSTEP>& steps)
-{
-    QStringList s;
-    for (const FORMSTEP& f : steps)
-        s << QStringLiteral("%1:%2").arg(f.LAYER).arg(f.SLOT);
-    return s.join(QLatin1Char(' '));
-}
-
-} // namespace
-
-TEST(Composition, LayerOrder)
-{
-    using K = FORMOBJECT;
-    struct Case {
-        const char* what;
-        QList<FORMSLOT> layout;
-        const char* want;
-    };
-    const Case cases[] = {
-        {"pictures on top in layout 2 and 5: slot 2 drawn last",
-         {{}, picture('O'), {}, {}, picture('O')}, "4:5 4:2"},
-        {"rich text in layout 2 and 5: slot 5 drawn last",
-         {{}, object(K::RICHTEXT), {}, {}, object(K::RICHTEXT)}, "7:2 7:5"},
-        {"no background: grids last, in slot order (slot 3 deals first)",
-         {picture('U'), {}, object(K::CARDGRID), object(K::NUMBER), picture('O', true, true), object(K::ROTATABLETEXT),
-          object(K::CARDGRID), object(K::NUMBER)},
-         "1:1 4:5 5:6 6:8 6:4 8:3 8:7"},
-        {"background: grids under it, the missing background file left out",
-         {object(K::CARDGRID), picture('B', false), object(K::RICHTEXT), picture('U')}, "1:4 2:1 7:3"},
-        {"background drawn over the grids", {picture('B'), object(K::CARDGRID), picture('U', false)}, "2:2 3:1"},
-        {"an empty layout", {}, ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(order(FormSteps(c.layout)), QString::fromLatin1(c.want)) << c.what;
-    EXPECT_TRUE(HasBackground({picture('B', false)}));
-    EXPECT_FALSE(HasBackground({picture('O'), object(FORMOBJECT::CARDGRID)}));
-}
 
 TEST(Composition, TheFormSurfacesFrame)
 {

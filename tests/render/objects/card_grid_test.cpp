@@ -90,8 +90,8 @@ TEST(CardMetafile, PicturesFirstThenTexts)
     WritePicture(data.Path("assets/black.bmp"), 10, 10, [](int, int) { return qRgb(0, 0, 0); });
     // Every square's picture covers the whole square; a text over it in red
     // stays visible because texts are drawn after all pictures.
-    BOARDARRAY board(BOARDITEMS);
-    for (int i = 0; i < BOARDITEMS; ++i) {
+    BOARDARRAY board(BOARDSQUARES);
+    for (int i = 0; i < BOARDSQUARES; ++i) {
         board[i].IMAGESPEC = MakeImageSpec(0, 0, 150, 150);
         board[i].IMAGEFILE = QStringLiteral("black.bmp");
     }
@@ -113,7 +113,7 @@ TEST(CardMetafile, PicturesFirstThenTexts)
 
 TEST(CardMetafile, EmptyBoardRendersGridOnly)
 {
-    const QImage card = PlayCard(RecordCardMetafile(BOARDARRAY(BOARDITEMS), {}, {}, true));
+    const QImage card = PlayCard(RecordCardMetafile(BOARDARRAY(BOARDSQUARES), {}, {}, true));
     const QImage none = PlayCard(RecordCardMetafile(BOARDARRAY(), {}, {}, false));
     EXPECT_EQ(card, none);
     int dark = 0;
@@ -210,7 +210,7 @@ TEST_F(CardGridTest, DealsFiveUsableItemsPerColumnAndTheFreeCentre)
     std::set<QString> seen;
     for (int b = 1; b <= 25; ++b) {
         const SETITEM& it = grid->ASET[b - 1];
-        if (b == FREEITEM) {
+        if (b == FREESQUARE) {
             EXPECT_EQ(it.TEXTSPEC, QString(72, QLatin1Char(' ')));
             EXPECT_TRUE(it.TEXT.isEmpty());
             EXPECT_EQ(it.IMAGESPEC, FreeImageSpec());

@@ -63,6 +63,11 @@ public:
         const qsizetype i = slotControls.indexOf(const_cast<WINDOW*>(control));
         return control && i >= 0 ? int(i) + 1 : 0;
     }
+    QList<int> UNDERLAY(const WINDOW* frame) const override
+    {
+        underlayAsked << frame;
+        return underlay;
+    }
     int NENDX() const override { return endX; }
     int NTOPY() const override { return topY; }
     // The objects beneath a frame picture: every call recorded, in order.
@@ -78,6 +83,8 @@ public:
     bool groupSet = false;
     QList<LAYOUTSLOT> layoutSlots;
     QList<WINDOW*> slotControls;       // the control of each slot (none: nullptr)
+    QList<int> underlay;               // the slots beneath a frame, in order
+    mutable QList<const WINDOW*> underlayAsked;   // the frames that asked for it
     int endX = 400, topY = 300;
     QList<int> underCalls;
     std::function<void(int slot, DC&)> onUnder;

@@ -283,6 +283,11 @@ TEST_F(PictureControlTest, FrameShowsTheLayoutBeneathThroughTheKeyColour)
         {QString()},
     };
     owner.slotControls = {frame, left, back, text, rich5, rich6, text2, under, frame2, nullptr};
+    // The layout's layer order beneath the frame of slot 1: pictures by
+    // layer (U, B, O, blank), each from the last slot to the first, then
+    // rotatable texts from the last slot to the first, rich texts from the
+    // first.
+    owner.underlay = {8, 3, 9, 2, 7, 4, 5, 6};
     owner.onUnder = [&](int slot, DC& dc) { PaintPictureBeneath(owner, slot, dc); };
     const QImage shot = Shot(frame);
     ASSERT_EQ(shot.size(), QSize(100, 100));
@@ -295,12 +300,12 @@ TEST_F(PictureControlTest, FrameShowsTheLayoutBeneathThroughTheKeyColour)
     EXPECT_TRUE(IsDark(shot.pixel(60, 80)));          // yellow AND blue
     EXPECT_TRUE(IsGreen(shot.pixel(70, 15)));         // the other frame's green
     EXPECT_FALSE(BoxOf(shot, [](QRgb c) { return c == qRgb(220, 196, 223); }).isValid());
-    // Pictures by layer (U, B, O, blank), each layer from the last slot to
-    // the first and without the frame itself; then rotatable texts from the
-    // last slot to the first, rich texts from the first. One paint of the
-    // frame composes once.
+    // The frame asks its owner what lies beneath it and paints that in the
+    // owner's order. One paint of the frame composes once.
     ASSERT_GE(owner.underCalls.size(), 8);
-    EXPECT_EQ(owner.underCalls.mid(0, 8), (QList<int>{8, 3, 9, 2, 7, 4, 5, 6}));
+    EXPECT_EQ(owner.underCalls.mid(0, 8), owner.underlay);
+    ASSERT_FALSE(owner.underlayAsked.isEmpty());
+    EXPECT_EQ(owner.underlayAsked.first(), frame);
     EXPECT_TRUE(MatchesReference(shot, QStringLiteral("tcontrol_frame")));
 }
 

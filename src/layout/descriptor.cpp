@@ -1,4 +1,4 @@
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include "support/objectspec.h"
 #include "support/pictures.h"
 
-#include "editor/core/descriptor.h"
-#include "fields/layoutdoc.h"
+#include "layout/descriptor.h"
+#include "layout/layoutdoc.h"
 #include "platform/rich/rich.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +98,7 @@ TEST_F(LayoutDocTest, LoadingGivesEachSlotItsKindAndTypedParts)
     EXPECT_EQ(m.SLOTTEXT(7), QStringLiteral("freespot.bmp\r\n"));
 }
 
-TEST_F(LayoutDocTest, TheSaveCompressesAndWritesWhatIsHeldForObjectsWithoutAControlARichTextAsItIsNow)
+TEST_F(LayoutDocTest, TheSaveCompressesAndWritesEachObjectFromTheModelAlone)
 {
     LAYOUTDOC m;
     const LAYOUTFIELDS in = Fields();
@@ -106,19 +106,27 @@ TEST_F(LayoutDocTest, TheSaveCompressesAndWritesWhatIsHeldForObjectsWithoutACont
     const LAYOUTFIELDS out = m.SAVEFIELDS();
     ASSERT_EQ(out.OB.size(), LAYOUTSLOTS::COUNT);
     ASSERT_EQ(out.OT.size(), LAYOUTSLOTS::COUNT);
-    // The free slot 5 goes to the end; nothing is shown, so every object is
-    // written as loaded.
+    // The free slot 5 goes to the end; every object is written in the
+    // save's form though no window ever showed it: the descriptor with its
+    // geometry blank-padded, the slot text as SLOTTEXT gives it.
     QStringList ob = in.OB;
     ob.removeAt(4);
-    for (int n = 0; n < ob.size(); ++n)
-        EXPECT_EQ(out.OB.at(n), OBJECTSPEC(ob.at(n)).TEXT()) << n;
-    EXPECT_TRUE(OBJECTSPEC(out.OB.at(7)).ISBLANK());
+    for (int n = 0; n < 6; ++n) {
+        OBJECTSPEC padded(ob.at(n));
+        padded.SETGEOMETRY(padded.GEOMETRY(), false);
+        EXPECT_EQ(out.OB.at(n), padded.TEXT()) << n;
+        EXPECT_EQ(out.OT.at(n), m.SLOTTEXT(n + 1)) << n;
+    }
     EXPECT_EQ(out.OT.at(0), kRtf);
-    EXPECT_EQ(out.OT.at(1), QStringLiteral("logo.bmp"));   // blank-trimmed when loaded
+    EXPECT_EQ(out.OT.at(1), m.PICTUREFILE(2));                                      // the file found
+    EXPECT_EQ(out.OT.at(2), QStringLiteral("gone.bmp"));                            // none found: the name
     EXPECT_EQ(out.OT.at(3), QStringLiteral(" Turned\r\ntext "));
     EXPECT_EQ(out.OT.at(4), QStringLiteral("ignored"));   // the number field's, as its record held it
-    EXPECT_EQ(out.OT.at(5), QStringLiteral("C:\\elsewhere\\freespot.bmp\r\n!  7270000Times New Roman"));
-    EXPECT_EQ(out.OT.at(6), QStringLiteral("other"));     // an object of an unknown kind, as stored
+    EXPECT_EQ(out.OT.at(5), QStringLiteral("freespot.bmp\r\n"));
+    // An object of an unknown kind is written as held.
+    EXPECT_EQ(out.OB.at(6), OBJECTSPEC(ob.at(6)).TEXT());
+    EXPECT_EQ(out.OT.at(6), QStringLiteral("other"));
+    EXPECT_TRUE(OBJECTSPEC(out.OB.at(7)).ISBLANK());
     // An edited rich text saves as it is now.
     m.RICH(1)->SETALIGNMENT(PFA_LEFT);
     EXPECT_NE(m.SAVEFIELDS().OT.at(0), kRtf);

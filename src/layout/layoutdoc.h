@@ -1,17 +1,16 @@
 // The layout model: one card layout as a document, without a window. It
 // holds the 42 typed slots (descriptor, slot text, the rich text of a
 // rich-text field), the card canvas size, the set in use and the format
-// record. The layout window fills it when it loads a layout, builds its
-// object controls from it, writes every edit of an object into it at once
-// and saves from it; the painters of the preview, the frame underlay and the
-// printed form can ask it instead of a control.
+// record. The layout window fills it when it loads a layout (through the
+// layout store, layoutstore.h), builds its object controls from it, writes
+// every edit of an object into it at once and saves from it; the painters
+// of the preview, the frame underlay and the printed form read it alone.
 //
-// The slots keep the window's control pointer beside each object (so that
-// reordering and compression move it along); the model itself never touches
-// a control.
+// The model holds no control: the window keeps its controls by the key of
+// the object each shows.
 #pragma once
 
-#include "editor/core/layoutslots.h"
+#include "layout/layoutslots.h"
 #include "render/object_owner.h"
 #include "tables/formatrecord.h"
 
@@ -85,9 +84,10 @@ public:
     bool SETTEXT(int n, const QString& text);
 
     // The save: compresses the slots, then gives OB and OT of all 42 from
-    // the model alone. An object shown by a control is written in the save's
-    // form (geometry blank-padded, also in the slot; SLOTTEXT); any other
-    // slot as held (a rich text as its document holds it).
+    // the model alone. An object of a known kind is written in the save's
+    // form (geometry blank-padded, also in the slot; SLOTTEXT); a free slot,
+    // an object of an unknown kind letter and a card grid of an absurd size
+    // (which nothing shows) as held.
     LAYOUTFIELDS SAVEFIELDS();
 
     // ---- the card canvas (design pixels) ----

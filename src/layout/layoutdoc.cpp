@@ -1,4 +1,4 @@
-#include "fields/layoutdoc.h"
+#include "layout/layoutdoc.h"
 
 #include "platform/files/files.h"
 #include "platform/rich/rich.h"
@@ -155,17 +155,19 @@ LAYOUTFIELDS LAYOUTDOC::SAVEFIELDS()
     LAYOUTFIELDS out;
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
         LAYOUTSLOTS::ENTRY& e = SLOTS.AT(n);
-        if (e.CONTROL) {
-            // An object that is shown is written in the save's own form:
-            // its geometry blank-padded (the padded form also stays in the
-            // slot), its text as it is now.
+        const SLOTKIND kind = KIND(n);
+        if (kind == SLOTKIND::FREE || kind == SLOTKIND::OTHER
+            || (kind == SLOTKIND::GRID && CardGridSizeAbsurd(e.SPEC))) {
+            // Written as held: nothing of the program shows such an object.
+            out.OB << e.SPEC.TEXT();
+            out.OT << e.TEXT;
+        } else {
+            // An object is written in the save's own form: its geometry
+            // blank-padded (the padded form also stays in the slot), its
+            // text as it is now.
             e.SPEC.SETGEOMETRY(e.SPEC.GEOMETRY(), false);
             out.OB << e.SPEC.TEXT();
             out.OT << SLOTTEXT(n);
-        } else {
-            // Written as held; a rich text is held by its document.
-            out.OB << e.SPEC.TEXT();
-            out.OT << (e.RICH ? e.RICH->VALUE() : e.TEXT);
         }
     }
     return out;

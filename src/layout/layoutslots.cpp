@@ -1,6 +1,13 @@
-#include "editor/core/layoutslots.h"
+#include "layout/layoutslots.h"
 
 #include <algorithm>
+#include <atomic>
+
+quint64 LAYOUTSLOTS::NEWKEY()
+{
+    static std::atomic<quint64> next{1};
+    return next++;
+}
 
 const LAYOUTSLOTS::ENTRY& LAYOUTSLOTS::AT(int n) const
 {
@@ -19,7 +26,8 @@ LAYOUTSLOTS::ENTRY& LAYOUTSLOTS::AT(int n)
 
 void LAYOUTSLOTS::CLEAR()
 {
-    m_slots.fill(ENTRY());
+    for (ENTRY& e : m_slots)
+        e = ENTRY();
 }
 
 QString LoadedSlotText(const OBJECTSPEC& spec, const QString& stored)
@@ -62,10 +70,9 @@ int LAYOUTSLOTS::GETOPENLAYOUTNO()
 
 void LAYOUTSLOTS::COMPRESSLAYOUT()
 {
-    std::stable_partition(m_slots.begin(), m_slots.end(),
-                          [](const ENTRY& e) { return !(e.SPEC.ISBLANK() && e.CONTROL == nullptr); });
+    std::stable_partition(m_slots.begin(), m_slots.end(), [](const ENTRY& e) { return !e.SPEC.ISBLANK(); });
     for (ENTRY& e : m_slots)
-        if (e.SPEC.ISBLANK() && e.CONTROL == nullptr)
+        if (e.SPEC.ISBLANK())
             e = ENTRY();
 }
 
@@ -87,27 +94,16 @@ bool LAYOUTSLOTS::MOVETOBACK(int n)
     return true;
 }
 
-WINDOW* LAYOUTSLOTS::DELETEOBJECT(int n)
+bool LAYOUTSLOTS::DELETEOBJECT(int n)
 {
-    WINDOW* gone = nullptr;
+    bool gone = false;
     if (VALID(n)) {
-        gone = m_slots[size_t(n - 1)].CONTROL;
+        gone = !m_slots[size_t(n - 1)].SPEC.ISBLANK();
         m_slots[size_t(n - 1)] = ENTRY();
         m_outOfObjects = false;
     }
     COMPRESSLAYOUT();
     return gone;
-}
-
-QList<WINDOW*> LAYOUTSLOTS::TAKECONTROLS()
-{
-    QList<WINDOW*> out;
-    for (ENTRY& e : m_slots)
-        if (e.CONTROL) {
-            out << e.CONTROL;
-            e.CONTROL = nullptr;
-        }
-    return out;
 }
 
 int LAYOUTSLOTS::FIND(const std::function<bool(int n, const ENTRY&)>& test) const
@@ -118,35 +114,34 @@ int LAYOUTSLOTS::FIND(const std::function<bool(int n, const ENTRY&)>& test) cons
     return 0;
 }
 
-int LAYOUTSLOTS::SLOTOF(const WINDOW* control) const
+int LAYOUTSLOTS::SLOTOFKEY(quint64 key) const
 {
-    if (!control)
-        return 0;
-    return FIND([control](int, const ENTRY& e) { return e.CONTROL == control; });
+    return FIND([key](int, const ENTRY& e) { return e.KEY == key; });
 }
 
 bool LAYOUTSLOTS::ISBACKGROUND() const
 {
-    return FIND([](int, const ENTRY& e) { return e.CONTROL && IsBackgroundImage(e.SPEC); }) > 0;
+    return FIND([](int, const ENTRY& e) { return IsBackgroundImage(e.SPEC); }) > 0;
 }
 
 int LAYOUTSLOTS::GETNUMBOARDS() const
 {
-    return int(std::count_if(m_slots.begin(), m_slots.end(),
-                             [](const ENTRY& e) { return e.CONTROL && e.SPEC.KIND() == QLatin1Char('B'); }));
+    return int(std::count_if(m_slots.begin(), m_slots.end(), [](const ENTRY& e) {
+        return !e.SPEC.ISBLANK() && e.SPEC.KIND() == QLatin1Char('B');
+    }));
 }
 
 bool LAYOUTSLOTS::ISNUM() const
 {
     return FIND([](int, const ENTRY& e) {
-               return e.CONTROL && e.SPEC.KIND() == QLatin1Char('N') && !NumberIsRandom(e.SPEC);
+               return !e.SPEC.ISBLANK() && e.SPEC.KIND() == QLatin1Char('N') && !NumberIsRandom(e.SPEC);
            }) > 0;
 }
 
 bool LAYOUTSLOTS::ISRAND() const
 {
     return FIND([](int, const ENTRY& e) {
-               return e.CONTROL && e.SPEC.KIND() == QLatin1Char('N') && NumberIsRandom(e.SPEC);
+               return !e.SPEC.ISBLANK() && e.SPEC.KIND() == QLatin1Char('N') && NumberIsRandom(e.SPEC);
            }) > 0;
 }
 
@@ -181,25 +176,6 @@ BUILDPASSES LAYOUTSLOTS::RELOADPASSES() const
     p.TEXTS.clear();
     Collect(m_slots, p.TEXTS, QStringLiteral("DN"), true);
     return p;
-}
-
-LAYOUTFIELDS LAYOUTSLOTS::SAVEFIELDS(const std::function<CONTROLVIEW(const WINDOW*)>& view)
-{
-    COMPRESSLAYOUT();
-    LAYOUTFIELDS out;
-    for (ENTRY& e : m_slots) {
-        if (e.CONTROL) {
-            const CONTROLVIEW v = view(e.CONTROL);
-            e.SPEC.SETGEOMETRY(v.BOX, false);
-            out.OB << e.SPEC.TEXT();
-            // A number field shows no slot text: its OT is written as held.
-            out.OT << (e.SPEC.KIND() == QLatin1Char('N') ? e.TEXT : v.TEXT);
-        } else {
-            out.OB << e.SPEC.TEXT();
-            out.OT << e.TEXT;
-        }
-    }
-    return out;
 }
 
 bool LAYOUTSLOTS::SETGEOMETRY(int n, const CANVASBOX& box)

@@ -1,13 +1,14 @@
-// The 42 layout slots of a layout window (its ALAYOUT): each slot holds an
-// object descriptor, the object's control (or none) and the slot text. Slot
-// order is stacking order, slot 1 in front.
+// The 42 layout slots of a layout (its ALAYOUT): each slot holds an object
+// descriptor, the slot text and what the object holds beside them (a rich
+// text, the picture file it uses, a card grid's sample board). Slot order is
+// stacking order, slot 1 in front.
 //
-// The model never touches a control: it only keeps the window's pointer with
-// its slot, so that reordering and compression move the control along. The
-// window builds, shows and destroys the controls.
+// The slots hold no control: each object keeps a key of its own, which
+// moves with it when the slots are reordered or compressed, and a window
+// keeps its controls by that key.
 #pragma once
 
-#include "editor/core/descriptor.h"
+#include "layout/descriptor.h"
 
 #include <QList>
 #include <QString>
@@ -18,21 +19,11 @@
 #include <memory>
 
 class RICHDOC;
-class WINDOW;
 
 // A layout record's slot fields: OB1..OB42 and OT1..OT42 (index n - 1).
 struct LAYOUTFIELDS {
     QStringList OB;
     QStringList OT;
-};
-
-// What the save reads of a slot's control: its box on the canvas and the slot
-// text it holds (the picture file, the rotatable text, the rich text, the card
-// grid's free-space picture + CR LF + header font). A number field shows no
-// text: the save writes the text its slot held.
-struct CONTROLVIEW {
-    CANVASBOX BOX;
-    QString TEXT;
 };
 
 // The slot numbers whose controls a pass builds, in the order of building.
@@ -47,9 +38,14 @@ class LAYOUTSLOTS {
 public:
     static constexpr int COUNT = 42;
 
+    // A key no entry has taken yet.
+    static quint64 NEWKEY();
+
     struct ENTRY {
+        // The object's key while the layout is held: every new entry takes
+        // one of its own; a copy and a move keep it.
+        quint64 KEY = NEWKEY();
         OBJECTSPEC SPEC;
-        WINDOW* CONTROL = nullptr;
         QString TEXT;
         // The rich text of a rich-text field (the layout model's; its control
         // shows it); none for the other kinds.
@@ -74,10 +70,10 @@ public:
     ENTRY& AT(int n);
     bool VALID(int n) const { return n >= 1 && n <= COUNT; }
 
-    // All 42 slots become free.
+    // All 42 slots become free (each a new entry).
     void CLEAR();
 
-    // Reads a layout record's OB and OT fields into the slots (no controls):
+    // Reads a layout record's OB and OT fields into the slots:
     // a blank descriptor gives a free slot; the slot text is OTn as stored for
     // "D" and "R", blank-trimmed for "B" and "I", and kept as stored for "N"
     // (which shows none) and for any other kind letter (an object this
@@ -90,8 +86,8 @@ public:
     bool OUTOFOBJECTS() const { return m_outOfObjects; }
     void SETOUTOFOBJECTS(bool v) { m_outOfObjects = v; }
 
-    // Free slots (blank descriptor and no control) move to the end; the used
-    // slots keep their order.
+    // Free slots (blank descriptor) move to the end, each a new entry; the
+    // used slots keep their order.
     void COMPRESSLAYOUT();
 
     // Slot n to the front (slot 1) or the back, then compression. False (and
@@ -99,29 +95,22 @@ public:
     bool MOVETOFRONT(int n);
     bool MOVETOBACK(int n);
 
-    // Deletes the object of slot n (when n is a slot): its descriptor becomes
-    // blank, its text empty, its control none, OUTOFOBJECTS false. Then,
-    // always, compression. Gives the control that was in the slot, for the
-    // window to destroy.
-    WINDOW* DELETEOBJECT(int n);
-
-    // Every slot lets go of its control (a rebuild destroys them all and
-    // builds new ones); gives the controls, slot 1 first, for the window to
-    // destroy. Descriptors and texts stay.
-    QList<WINDOW*> TAKECONTROLS();
+    // Deletes the object of slot n (when n is a slot): the slot becomes a
+    // new free entry, OUTOFOBJECTS false. Then, always, compression. True
+    // when an object was deleted.
+    bool DELETEOBJECT(int n);
 
     // The first slot, in slot order, for which test holds; 0 when none.
     int FIND(const std::function<bool(int n, const ENTRY&)>& test) const;
-    // The slot holding the control, 0 when none (the window adds its own test
-    // of visibility).
-    int SLOTOF(const WINDOW* control) const;
+    // The slot holding the object of that key, 0 when none.
+    int SLOTOFKEY(quint64 key) const;
 
-    // Any slot whose control is a plain picture in layer "B".
+    // Any slot holding a plain picture in layer "B".
     bool ISBACKGROUND() const;
-    // The slots with a control that is a card grid.
+    // The slots holding a card grid.
     int GETNUMBOARDS() const;
-    // Number fields with a control: any with column 75 "R" (ISRAND), any with
-    // anything else there (ISNUM).
+    // Number fields: any with column 75 "R" (ISRAND), any with anything else
+    // there (ISNUM).
     bool ISNUM() const;
     bool ISRAND() const;
 
@@ -133,15 +122,8 @@ public:
     // fields from slot 1 up.
     BUILDPASSES RELOADPASSES() const;
 
-    // The save: compresses, then gives OB and OT of all 42 slots. A slot with
-    // a control has its geometry columns rewritten from the control's box
-    // (blank-padded; the rewritten descriptor also stays in the slot) and
-    // takes the control's text; a slot without a control is written as held.
-    // view is asked only for slots that hold a control.
-    LAYOUTFIELDS SAVEFIELDS(const std::function<CONTROLVIEW(const WINDOW*)>& view);
-
     // The release of a move or resize: the slot's geometry columns take the
-    // control's new box (blank-padded). False when n is no slot.
+    // object's new box (blank-padded). False when n is no slot.
     bool SETGEOMETRY(int n, const CANVASBOX& box);
 
 private:

@@ -1,19 +1,16 @@
-#include "editor/core/layoutslots.h"
+#include "layout/layoutdoc.h"
+#include "layout/layoutslots.h"
+#include "platform/rich/rich.h"
 
 #include <gtest/gtest.h>
+
+#include <QSet>
 
 #include <map>
 
 namespace {
 
 QString L(const char* s) { return QString::fromLatin1(s); }
-
-// Stand-ins for the window's controls: distinct addresses, never used.
-WINDOW* Control(int i)
-{
-    static char cells[64];
-    return reinterpret_cast<WINDOW*>(&cells[i]);
-}
 
 // A descriptor of a kind with a recognisable X.
 OBJECTSPEC Obj(char kind, int x)
@@ -35,16 +32,25 @@ QString Order(const LAYOUTSLOTS& layout)
     return out.join(' ');
 }
 
-LAYOUTSLOTS With(const QList<int>& xs)   // 0 = free slot; each used slot gets a control
+LAYOUTSLOTS With(const QList<int>& xs)   // 0 = free slot
 {
     LAYOUTSLOTS s;
     for (int i = 0; i < xs.size(); ++i)
         if (xs[i]) {
             s.AT(i + 1).SPEC = Obj('D', xs[i]);
-            s.AT(i + 1).CONTROL = Control(i);
             s.AT(i + 1).TEXT = QString::number(xs[i]);
         }
     return s;
+}
+
+// The key of each used slot by its X.
+std::map<int, quint64> Keys(const LAYOUTSLOTS& s)
+{
+    std::map<int, quint64> out;
+    for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
+        if (!s.AT(n).SPEC.ISBLANK())
+            out[s.AT(n).SPEC.X()] = s.AT(n).KEY;
+    return out;
 }
 
 TEST(LayoutSlots, FreeSlotSearchAndOutOfObjects)
@@ -86,6 +92,11 @@ TEST(LayoutSlots, StackingOperations)
     };
     for (const auto& c : cases) {
         LAYOUTSLOTS s = With(c.start);
+        const std::map<int, quint64> keys = Keys(s);
+        QSet<quint64> freeKeys;
+        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
+            if (s.AT(n).SPEC.ISBLANK())
+                freeKeys << s.AT(n).KEY;
         const QString op = L(c.op);
         if (op == L("compress"))
             s.COMPRESSLAYOUT();
@@ -96,61 +107,58 @@ TEST(LayoutSlots, StackingOperations)
         else
             s.DELETEOBJECT(c.n);
         EXPECT_EQ(Order(s), L(c.order)) << c.op << " " << c.n;
-        // Controls and texts travel with their descriptors.
+        // Keys and texts travel with their descriptors; a free slot left by
+        // the operation is a new entry with a key of its own.
+        QSet<quint64> seen;
         for (int n = 1; n <= 42; ++n) {
             const auto& e = s.AT(n);
+            EXPECT_FALSE(seen.contains(e.KEY)) << n;
+            seen << e.KEY;
             if (e.SPEC.ISBLANK()) {
-                EXPECT_EQ(e.CONTROL, nullptr);
                 EXPECT_TRUE(e.TEXT.isEmpty());
             } else {
                 EXPECT_EQ(e.TEXT, QString::number(e.SPEC.X()));
+                EXPECT_EQ(e.KEY, keys.at(e.SPEC.X())) << c.op << " " << n;
+                EXPECT_FALSE(freeKeys.contains(e.KEY));
             }
         }
     }
 }
 
-TEST(LayoutSlots, DeleteGivesTheControlAndCompressionKeepsControlledBlankSlots)
+TEST(LayoutSlots, DeleteSaysWhetherAnObjectWentAndKeysFindTheirSlots)
 {
     LAYOUTSLOTS s = With({1, 2, 3});
-    EXPECT_EQ(s.DELETEOBJECT(2), Control(1));
-    EXPECT_EQ(s.AT(2).CONTROL, Control(2));
-    EXPECT_EQ(s.DELETEOBJECT(0), nullptr);
+    const quint64 third = s.AT(3).KEY;
+    const quint64 second = s.AT(2).KEY;
+    EXPECT_EQ(s.SLOTOFKEY(third), 3);
+    EXPECT_TRUE(s.DELETEOBJECT(2));
+    EXPECT_EQ(s.SLOTOFKEY(third), 2);
+    EXPECT_EQ(s.SLOTOFKEY(second), 0);
+    EXPECT_FALSE(s.DELETEOBJECT(0));
+    EXPECT_FALSE(s.DELETEOBJECT(30));   // a free slot
+    EXPECT_EQ(s.SLOTOFKEY(0), 0);
 
-    // A rebuild takes every control; the slots keep descriptors and texts.
-    LAYOUTSLOTS r = With({1, 0, 3});
-    EXPECT_EQ(r.TAKECONTROLS(), (QList<WINDOW*>{Control(0), Control(2)}));
-    EXPECT_EQ(r.AT(1).CONTROL, nullptr);
-    EXPECT_EQ(r.AT(3).TEXT, L("3"));
-    EXPECT_TRUE(r.TAKECONTROLS().isEmpty());
-
-    // A slot whose descriptor is blank but still holds a control is not free
-    // for the compression.
-    LAYOUTSLOTS t = With({1, 0, 3});
-    t.AT(2).CONTROL = Control(7);
-    t.COMPRESSLAYOUT();
-    EXPECT_EQ(t.AT(2).CONTROL, Control(7));
-    EXPECT_EQ(t.AT(3).SPEC.X(), 3);
+    // A copy keeps the keys; a cleared layout has new ones.
+    LAYOUTSLOTS copy = s;
+    EXPECT_EQ(copy.AT(1).KEY, s.AT(1).KEY);
+    copy.CLEAR();
+    EXPECT_EQ(s.SLOTOFKEY(copy.AT(1).KEY), 0);
+    EXPECT_NE(copy.AT(1).KEY, copy.AT(2).KEY);
 }
 
 TEST(LayoutSlots, QuestionsAboutTheLayout)
 {
     LAYOUTSLOTS s;
-    auto put = [&](int n, OBJECTSPEC spec, bool control) {
-        s.AT(n).SPEC = spec;
-        s.AT(n).CONTROL = control ? Control(n) : nullptr;
-    };
+    auto put = [&](int n, OBJECTSPEC spec, bool = true) { s.AT(n).SPEC = spec; };
     OBJECTSPEC frameBackground = NewBackgroundSpec(10, 10);
     frameBackground.SETCOLUMN(74, QLatin1Char('T'));
-    put(1, frameBackground, true);
-    EXPECT_FALSE(s.ISBACKGROUND());
-    put(2, NewBackgroundSpec(10, 10), false);
-    EXPECT_FALSE(s.ISBACKGROUND());   // no control, no background
-    put(2, NewBackgroundSpec(10, 10), true);
+    put(1, frameBackground);
+    EXPECT_FALSE(s.ISBACKGROUND());   // a frame picture is no background
+    put(2, NewBackgroundSpec(10, 10));
     EXPECT_TRUE(s.ISBACKGROUND());
 
-    put(3, NewBoardSpec({1, 1, 5, 5}), true);
-    put(4, NewBoardSpec({1, 1, 5, 5}), true);
-    put(5, NewBoardSpec({1, 1, 5, 5}), false);
+    put(3, NewBoardSpec({1, 1, 5, 5}));
+    put(4, NewBoardSpec({1, 1, 5, 5}));
     EXPECT_EQ(s.GETNUMBOARDS(), 2);
 
     EXPECT_FALSE(s.ISNUM());
@@ -170,10 +178,6 @@ TEST(LayoutSlots, QuestionsAboutTheLayout)
     put(6, both, true);
     EXPECT_FALSE(s.ISNUM());
     EXPECT_TRUE(s.ISRAND());
-
-    EXPECT_EQ(s.SLOTOF(Control(4)), 4);
-    EXPECT_EQ(s.SLOTOF(Control(40)), 0);
-    EXPECT_EQ(s.SLOTOF(nullptr), 0);
 }
 
 LAYOUTFIELDS Record()
@@ -219,7 +223,6 @@ TEST(LayoutSlots, LoadingKeepsDescriptorsAndTheTextOfEachKind)
     for (const auto& c : cases) {
         EXPECT_EQ(s.AT(c.n).TEXT, c.text) << c.n;
         EXPECT_EQ(s.AT(c.n).SPEC.KIND(), c.kind) << c.n;
-        EXPECT_EQ(s.AT(c.n).CONTROL, nullptr);
     }
     EXPECT_EQ(s.AT(1).SPEC.TEXT(), Record().OB[0]);
     EXPECT_TRUE(s.AT(7).ISFREE());
@@ -248,38 +251,29 @@ TEST(LayoutSlots, BuildOrderOfLoadingAndRebuild)
     EXPECT_EQ(reload.IMAGES, (QList<int>{9, 5}));
 }
 
-// The save as the layout window makes it: every slot with a kind gets its
-// control, which holds the slot's text and stands where the descriptor says.
-LAYOUTFIELDS SaveAsBuilt(LAYOUTSLOTS& s, const std::map<const WINDOW*, CONTROLVIEW>& moved = {})
+// The save is the model's alone (LAYOUTDOC::SAVEFIELDS): what the window
+// writes, whether or not a window ever showed the layout.
+TEST(LayoutSlots, TheModelsSaveAndReloadAreByteExact)
 {
-    std::map<const WINDOW*, CONTROLVIEW> views;
-    int i = 0;
-    for (int n = 1; n <= 42; ++n) {
-        auto& e = s.AT(n);
-        if (e.SPEC.ISBLANK() || !QString(L("DNRBI")).contains(e.SPEC.KIND()))
-            continue;
-        e.CONTROL = Control(i++);
-        views[e.CONTROL] = {e.SPEC.GEOMETRY(), e.TEXT};
-    }
-    for (const auto& [c, v] : moved)
-        views[c] = v;
-    return s.SAVEFIELDS([&](const WINDOW* c) { return views.at(c); });
-}
-
-TEST(LayoutSlots, SaveAndReloadAreByteExact)
-{
-    LAYOUTSLOTS first;
+    LAYOUTDOC first;
     first.LOAD(Record());
-    const LAYOUTFIELDS saved = SaveAsBuilt(first);
+    const LAYOUTFIELDS saved = first.SAVEFIELDS();
     ASSERT_EQ(saved.OB.size(), 42);
     ASSERT_EQ(saved.OT.size(), 42);
-    // Compressed: slot 9 moved up behind the six used slots.
+    // Compressed: slot 9 moved up behind the six used slots; its rich text
+    // is written as its document holds it.
     EXPECT_EQ(saved.OB[6], NewRichSpec(1, 2).TEXT().left(51) + L("    1    2   50   50C0000000R"));
-    EXPECT_EQ(saved.OT[6], L("later"));
+    EXPECT_EQ(saved.OT[6], first.RICH(7)->VALUE());
+    EXPECT_TRUE(first.RICH(7)->TEXTVALUE().contains(L("later")));
     // Geometry is written blank-padded; a number field writes the OT its
-    // record held.
+    // record held; a picture the file it uses (the name, when none is
+    // found); a card grid its free-space picture and an empty header font
+    // line.
     EXPECT_EQ(saved.OB[0].mid(51, 20), L("   10   20   50   50"));
+    EXPECT_EQ(saved.OT[0], L("  two\r\nlines  "));
     EXPECT_EQ(saved.OT[1], L("rich text of an earlier field"));
+    EXPECT_EQ(saved.OT[3], L("freespot.bmp\r\n"));
+    EXPECT_EQ(saved.OT[4], L("C:\\pics\\a.bmp"));
     // An unknown kind keeps its descriptor and its text; free slots are 80
     // blanks and empty.
     EXPECT_EQ(saved.OB[5], QString(79, '-') + L("Z"));
@@ -290,30 +284,28 @@ TEST(LayoutSlots, SaveAndReloadAreByteExact)
     }
 
     // What was saved loads and saves again to the same bytes.
-    LAYOUTSLOTS second;
+    LAYOUTDOC second;
     second.LOAD(saved);
-    const LAYOUTFIELDS again = SaveAsBuilt(second);
+    const LAYOUTFIELDS again = second.SAVEFIELDS();
     EXPECT_EQ(again.OB, saved.OB);
     EXPECT_EQ(again.OT, saved.OT);
 }
 
-TEST(LayoutSlots, SaveTakesGeometryAndTextFromTheControls)
+TEST(LayoutSlots, TheModelsSaveWritesItsEdits)
 {
-    LAYOUTSLOTS s;
-    s.LOAD(Record());
-    s.AT(1).CONTROL = Control(50);
-    std::map<const WINDOW*, CONTROLVIEW> views = {{Control(50), {{11, 22, 33, 44}, L("new text")}}};
-    const LAYOUTFIELDS f = s.SAVEFIELDS([&](const WINDOW* c) {
-        return views.count(c) ? views.at(c) : CONTROLVIEW{};
-    });
+    LAYOUTDOC m;
+    m.LOAD(Record());
+    EXPECT_TRUE(m.SETBOX(1, {11, 22, 33, 44}));
+    EXPECT_TRUE(m.SETTEXT(1, L("new text")));
+    const LAYOUTFIELDS f = m.SAVEFIELDS();
     EXPECT_EQ(f.OB[0].mid(51, 20), L("   11   22   33   44"));
     EXPECT_EQ(f.OT[0], L("new text"));
-    // The refreshed descriptor stays in the slot; slots without controls are
-    // written as held.
-    EXPECT_EQ(s.AT(1).SPEC.GEOMETRY(), (CANVASBOX{11, 22, 33, 44}));
-    EXPECT_EQ(f.OB[2], Record().OB[2]);
-    EXPECT_EQ(f.OT[4], L("C:\\pics\\a.bmp"));
+    // The blank-padded descriptor stays in the slot.
+    EXPECT_EQ(m.SPEC(1).GEOMETRY(), (CANVASBOX{11, 22, 33, 44}));
+    EXPECT_EQ(m.SPEC(1).TEXT(), f.OB[0]);
 
+    LAYOUTSLOTS s;
+    s.LOAD(Record());
     EXPECT_TRUE(s.SETGEOMETRY(3, {1, 2, 3, 4}));
     EXPECT_EQ(s.AT(3).SPEC.COLUMNS(52, 20), L("    1    2    3    4"));
     EXPECT_FALSE(s.SETGEOMETRY(0, {1, 2, 3, 4}));
