@@ -121,15 +121,19 @@ QString ApplicationPath()
 
 void ShowWarning(const QString& title, const QString& text)
 {
-    if (WarningUi()) {
-        WarningUi()(title, text);
-        return;
-    }
+    WarningUi()(title, text);
+}
+
+namespace {
+// Without a window to show it in, a warning is one line on the error output.
+void warningLine(const QString& title, const QString& text)
+{
     std::fprintf(stderr, "WARNING: %s: %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
 }
+} // namespace
 
 SEAM<std::function<void(const QString& title, const QString& text)>>& WarningUi()
 {
-    static SEAM<std::function<void(const QString& title, const QString& text)>> ui("WarningUi");
+    static SEAM<std::function<void(const QString& title, const QString& text)>> ui("WarningUi", warningLine);
     return ui;
 }
