@@ -4,6 +4,7 @@
 // so its module calls it without asking whether something is plugged in.
 #include "app/services.h"
 
+#include "editor/bingo.h"
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>

@@ -7,13 +7,13 @@
 TEST(LayoutSlotCheck, ASlotNumberOutOfRangeIsABrokenCheck)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    LAYOUTSLOTS slots;
-    const LAYOUTSLOTS& read = slots;
+    LAYOUTSLOTS layout;
+    const LAYOUTSLOTS& read = layout;
     for (int n : {0, -1, 43}) {
         SCOPED_TRACE(n);
-        EXPECT_DEATH((void)slots.AT(n), "invariant broken: a slot number from 1 to 42");
+        EXPECT_DEATH((void)layout.AT(n), "invariant broken: a slot number from 1 to 42");
         EXPECT_DEATH((void)read.AT(n), "invariant broken: a slot number from 1 to 42");
     }
-    EXPECT_TRUE(slots.AT(1).ISFREE());
+    EXPECT_TRUE(layout.AT(1).ISFREE());
     EXPECT_TRUE(read.AT(42).ISFREE());
 }
