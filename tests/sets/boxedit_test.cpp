@@ -278,8 +278,7 @@ TEST_F(BoxEditTest, CloseQuestionSavesDiscardsOrStays)
 TEST_F(BoxEditTest, TheMainWindowsReferenceIsWeakAndANewEditorFollows)
 {
     // A real main window records the box editor in OBBOX.
-    auto& hooks = TESTSEAMS::SET(ShellHooks());
-    hooks = SHELLHOOKS{};
+    TESTSEAMS::DEFAULT(ShellHooks());
     box.RESET();
     hostHeld.RESET();
     shell.reset();
