@@ -9,9 +9,19 @@
 #
 #   cvd_module(<name> [QT <Gui|Widgets|PrintSupport>...] [DEPS <targets>...])
 #     Builds every *.cpp of the calling folder (not recursive) into the static
-#     library cvd_<name>; the folder is on the include path of its users as
-#     <module>/..., e.g. #include "platform/dbf/dbf.h". QT only under
-#     src/platform.
+#     library cvd_<name>. Its headers are on the include path of the module
+#     itself and of the targets that link it, and of no other, as
+#     <module>/..., e.g. #include "platform/dbf/dbf.h" (see
+#     cvd_include_root). QT only under src/platform.
+#
+#   cvd_include_root(<target>)
+#     Gives <target> (a library whose sources lie in a folder under src/) its
+#     own include root: a folder of the build tree that holds a link to each
+#     header of the target's folder, and nothing else, under the header's
+#     usual path (build/include/<target>/<module>/<header>.h). The root is a
+#     public include directory of the target, so the compiler finds a
+#     module's headers only from the module and the targets that link it: a
+#     header of a module above (or beside) is not found.
 #
 #   cvd_tests(<name> DIR <folder> [GUI] [TIMEOUT <seconds>] [QT <parts>...] [DEPS <targets>...])
 #     Builds every *.cpp of <folder> into the test program test_<name> with
@@ -26,7 +36,11 @@
 #   cvd_fuzz(<name> <source> [QT <parts>...] [DEPS <targets>...])
 #     A libFuzzer target fuzz_<name>, built only with -DCVD_FUZZ=ON and clang.
 #     Every reader of outside files lives in the platform, so a fuzz target may
-#     use Qt's parts directly.
+#     use Qt's parts directly. A broken soft check aborts it
+#     (fuzz/softcheck_abort.cpp).
+#
+#   cvd_link_closure(<target> <out>)
+#     The project's libraries <target> links, directly or through them.
 #
 #   cvd_precompiled_headers()
 #     Called once, before the modules: makes the precompiled headers that
@@ -114,6 +128,41 @@ function(cvd_use_pch target donor)
   endif()
 endfunction()
 
+function(cvd_include_root target)
+  get_target_property(dir ${target} SOURCE_DIR)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${dir})
+  if(rel MATCHES "^\\.\\.")
+    message(FATAL_ERROR "${target}: its folder ${dir} is not under src/")
+  endif()
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  # Made afresh at every configure: a header removed leaves no stale link.
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root}/${rel})
+  file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+  foreach(h IN LISTS headers)
+    get_filename_component(n ${h} NAME)
+    file(CREATE_LINK ${h} ${root}/${rel}/${n} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+function(cvd_link_closure target out)
+  set(seen "")
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo t)
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    get_target_property(ilibs ${t} INTERFACE_LINK_LIBRARIES)
+    foreach(l IN LISTS libs ilibs)
+      if(l MATCHES "^cvd_" AND TARGET ${l} AND NOT l IN_LIST seen)
+        list(APPEND seen ${l})
+        list(APPEND todo ${l})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
 function(cvd_module name)
   cmake_parse_arguments(M "" "" "DEPS;QT" ${ARGN})
   cvd_check_deps(cvd_${name} ${M_DEPS})
@@ -128,7 +177,7 @@ function(cvd_module name)
   endif()
   add_library(cvd_${name} STATIC ${srcs})
   set_property(GLOBAL APPEND PROPERTY CVD_MODULE_TARGETS cvd_${name})
-  target_include_directories(cvd_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  cvd_include_root(cvd_${name})
   target_link_libraries(cvd_${name} PUBLIC Qt6::Core ${M_DEPS} PRIVATE ${qt})
   target_compile_options(cvd_${name} PRIVATE -Wall -Wextra)
   cvd_use_pch(cvd_${name} cvd_pch_module)
@@ -153,7 +202,8 @@ function(cvd_tests name)
     message(FATAL_ERROR "test_${name}: no test sources in ${T_DIR}")
   endif()
   add_executable(test_${name} ${srcs})
-  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  # The module headers a test reaches are those of the libraries it links.
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(T_GUI)
     target_link_libraries(test_${name} PRIVATE cvd_testmain_gui ${T_DEPS} ${qt})
   else()
@@ -182,8 +232,8 @@ function(cvd_fuzz name src)
   cmake_parse_arguments(F "" "" "DEPS;QT" ${ARGN})
   cvd_check_deps(fuzz_${name} ${F_DEPS})
   cvd_qt_targets(qt fuzz_${name} ${F_QT})
-  add_executable(fuzz_${name} ${src})
-  target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  add_executable(fuzz_${name} ${src} ${PROJECT_SOURCE_DIR}/fuzz/softcheck_abort.cpp)
+  target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(fuzz_${name} PRIVATE ${F_DEPS} ${qt})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY CVD_FUZZ_TARGETS fuzz_${name})

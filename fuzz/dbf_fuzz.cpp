@@ -3,7 +3,7 @@
 // the memo file. Both are written to a work folder, the table is opened shared
 // and read-only, walked both ways with every field read, then copied (which
 // reads every memo text) and indexed on its first field; the copy is read too.
-#include "app/services.h"
+#include "support/seams.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
@@ -31,8 +31,8 @@ void setUp()
         std::abort();
     workFolder() = dir.path() + QLatin1Char('/');
     SetDataFolder(dir.path());
-    SERVICES::ERRORLOGFOLDER() = dir.path() + QStringLiteral("/no-log-here");   // nothing grows while fuzzing
-    SERVICES::ERRORUI() = [](const ERRORINFO&) { return ErrorChoice::Ignore; };
+    TESTSEAMS::SET(ErrorLogFolder()) = dir.path() + QStringLiteral("/no-log-here");   // nothing grows while fuzzing
+    TESTSEAMS::SET(ErrorUi()) = [](const ERRORINFO&) { return ErrorChoice::Ignore; };
     SETDELETED(true);
 }
 

@@ -2,8 +2,11 @@
 // Windows-1252 text, then again as UTF-8) becomes an OBJECTSPEC and the slot
 // text of one slot. The descriptor always has 80 columns, never a negative
 // width or height, its geometry written back reads the same, and a record
-// loaded into the slots and saved again is unchanged.
+// loaded into the layout model and saved again is unchanged.
 #include "editor/core/editorcore.h"
+#include "layout/layoutdoc.h"
+
+#include <QGuiApplication>
 
 #include <cstdint>
 #include <cstdlib>
@@ -44,24 +47,17 @@ void check(const QString& text)
     (void)BoardFreePicture(text);
     (void)BoardHeaderFont(text);
 
-    // The record of one slot, saved as the window saves it (its control where
-    // the descriptor says, holding the slot text), loads and saves the same.
+    // The record of one slot, loaded into the layout model and saved from
+    // it as the window saves, loads and saves the same.
     LAYOUTFIELDS fields;
     fields.OB << spec.TEXT();
     fields.OT << text;
-    LAYOUTSLOTS loaded;
+    LAYOUTDOC loaded;
     loaded.LOAD(fields);
-    static char control;
-    auto save = [](LAYOUTSLOTS& layout) {
-        auto& e = layout.AT(1);
-        if (!e.SPEC.ISBLANK() && QStringLiteral("DNRBI").contains(e.SPEC.KIND()))
-            e.CONTROL = reinterpret_cast<WINDOW*>(&control);
-        return layout.SAVEFIELDS([&](const WINDOW*) { return CONTROLVIEW{e.SPEC.GEOMETRY(), e.TEXT}; });
-    };
-    const LAYOUTFIELDS first = save(loaded);
-    LAYOUTSLOTS reloaded;
+    const LAYOUTFIELDS first = loaded.SAVEFIELDS();
+    LAYOUTDOC reloaded;
     reloaded.LOAD(first);
-    const LAYOUTFIELDS second = save(reloaded);
+    const LAYOUTFIELDS second = reloaded.SAVEFIELDS();
     if (first.OB != second.OB || first.OT != second.OT)
         std::abort();
     for (const QString& ob : first.OB)
@@ -73,6 +69,15 @@ void check(const QString& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
+    // A rich-text slot's text becomes a rich document, which lays out text.
+    static int argc = 1;
+    static char arg0[] = "fuzz_descriptor";
+    static char* argv[] = {arg0, nullptr};
+    static QGuiApplication* app = [] {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
     if (size > 400)
         return 0;
     const QByteArray raw(reinterpret_cast<const char*>(bytes), static_cast<int>(size));

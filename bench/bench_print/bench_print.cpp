@@ -36,7 +36,7 @@
 // With BENCH_PRINT_PHOTO set, the background has a photograph's grain.
 // With BENCH_PRINT_KEEP set to a folder, the PDFs printed are copied there
 // (real.pdf, reportlab.pdf, cairo.pdf, plain.pdf, background.pdf, red.pdf).
-#include "app/services.h"
+#include "support/seams.h"
 #include "boards.h"
 #include "editor/bingo.h"
 #include "editor/dialogseam.h"
@@ -233,8 +233,8 @@ public:
         }
         folder_ = folder;
         Enter();
-        SERVICES::SHELL().CREATEBINGO = OpenLayoutWindow;
-        SERVICES::LAYOUTDIALOGS().CHOOSE = [](BINGO*, const QString&, const QString&, const QString&, const QString&) {
+        TESTSEAMS::SET(ShellHooks()).CREATEBINGO = OpenLayoutWindow;
+        TESTSEAMS::SET(LayoutDialogSeam()).CHOOSE = [](BINGO*, const QString&, const QString&, const QString&, const QString&) {
             return CHOOSERANSWER{1, QStringLiteral("BI30"), QStringLiteral("SAMPLE Triple Bingo"), false};
         };
         shell_ = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
@@ -506,7 +506,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     APP gui;
     ScriptedGui scripted;                   // dialogs answered by the bench, boxes recorded
-    SERVICES::ERRORUI() = [](const ERRORINFO& e) {
+    TESTSEAMS::SET(ErrorUi()) = [](const ERRORINFO& e) {
         std::fprintf(stderr, "error: %s\n", qPrintable(e.DESCRIPTION));
         return e.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
     };

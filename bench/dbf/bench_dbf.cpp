@@ -19,7 +19,7 @@
 //
 // Usage: bench_dbf [records] [our runs] [python runs]   (100000 7 3)
 // CVD_BENCH_OURS_ONLY=1 skips python3-dbf.
-#include "app/services.h"
+#include "support/seams.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
@@ -420,7 +420,7 @@ int main(int argc, char** argv)
     if (!dir.isValid() || n <= 0 || n > 9999999 || ourRuns <= 0 || pyRuns <= 0)
         return 1;
     SetDataFolder(dir.path());
-    SERVICES::ERRORLOGFOLDER() = dir.path();
+    TESTSEAMS::SET(ErrorLogFolder()) = dir.path();
     std::printf("Table engine against python3-dbf: %d board records (B1..B25 N2, SEQ N5), medians of %d runs"
                 " (python3-dbf: %d)\n", n, ourRuns, pyRuns);
     std::fflush(stdout);

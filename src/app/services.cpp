@@ -1,7 +1,6 @@
 #include "app/services.h"
 
 #include "editor/bingo.h"
-#include "render/font_dialog.h"
 #include "shell/startup.h"
 
 #include <cstdio>
@@ -19,13 +18,10 @@ void SERVICES::INSTALL()
     WARNINGUI() = ShowWarningBox;
     // A wait for a lock held elsewhere: the busy pointer and the status bar.
     BUSYWAITUI() = SHOWWAITING;
-    FONTPICKER() = FontSelectDialog();
     TEXTFORMAT() = ShellTextFormat();
     // The windows of the subsystems the main window opens.
     SHELL().CREATEBINGO = OpenLayoutWindow;
     SHELL().CREATEBINGOSET = OpenSetEditor;
     SHELL().CREATECALLER = OpenCaller;
     SHELL().CREATEIMAGES = OpenPictureLibrary;
-    // The set editor's listing goes to the main window's printer.
-    SETLISTING() = SetListingPrinter();
 }

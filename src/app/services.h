@@ -3,15 +3,16 @@
 // every seam back to its default.
 //
 // A seam's type and its default stay in its module (platform/sys/seam.h);
-// its value is written here and nowhere else. The default of each seam is
-// what its module does with nothing plugged in: the real dialog, the current
-// time, the default printer, the scanning layer. INSTALL adds what only the
+// its value is written here (and, in tests, through support/seams.h). The
+// default of each seam is real, what its module does with nothing plugged
+// in: the real dialog, the current time, the default printer, the scanning
+// layer, a beep for a window of a module above. INSTALL adds what only the
 // program can join: the windows of the subsystems the main window opens, the
-// error and warning boxes, the font dialog and the main window's text format.
+// error and warning boxes and the main window's text format.
 //
-// Tests write a seam through the accessors below (SERVICES::SHELL().CREATEBINGO
-// = ...); the test mains call RESET after every test, so no test leaves a seam
-// behind for the next one.
+// Only the program (src/app) and the test mains read this header. Tests write
+// a seam through support/seams.h; the test mains call RESET after every test,
+// so no test leaves a seam behind for the next one.
 #pragma once
 
 #include "caller/caller.h"
@@ -71,7 +72,7 @@ public:
     static BINGOCALLER::DEVICEMAKER& CALLERPRINTDEVICE() { return BINGOCALLER::PRINTDEVICE().edit(); }
 
     // ---- The one reset ----
-    // Every seam back to its module's default (nothing plugged in).
+    // Every seam back to its module's default.
     static void RESET() { SEAMREGISTRY::resetAll(); }
 
     // ---- The program ----

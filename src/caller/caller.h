@@ -47,12 +47,12 @@ extern WEAK<BINGOCALLER> OCALLER;
 class BINGOCALLER : public DATAWINDOW {
 public:
     // The set is chosen through ASKSET (sets/setmanager_dlg.h).
-    // The clock of the picks' date and time; empty: the current time (tests
-    // plug in their own).
+    // The clock of the picks' date and time; by default the current time
+    // (tests plug in their own).
     using CLOCKFN = std::function<QDateTime()>;
     static SEAM<CLOCKFN>& CLOCK();
-    // The printing device of each print command (tests print into PDF);
-    // empty: the default printer.
+    // The printing device of each print command (tests print into PDF); by
+    // default the default printer.
     using DEVICEMAKER = std::function<std::unique_ptr<PRINTINGDEVICE>()>;
     static SEAM<DEVICEMAKER>& PRINTDEVICE();
 

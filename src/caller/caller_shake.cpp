@@ -74,7 +74,7 @@ void BINGOCALLER::PICKBUTTON()
 
 void BINGOCALLER::SETPICKED(int recno)
 {
-    const QDateTime now = CLOCK() ? CLOCK()() : QDateTime::currentDateTime();
+    const QDateTime now = CLOCK()();
     const SESSIONRESULT r = WritePick(recno, NPICK + 1, now);
     if (r.OK) {
         ++NPICK;

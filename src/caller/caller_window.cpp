@@ -16,7 +16,7 @@ WEAK<BINGOCALLER> OCALLER;
 
 SEAM<BINGOCALLER::CLOCKFN>& BINGOCALLER::CLOCK()
 {
-    static SEAM<CLOCKFN> clock("CallerClock");
+    static SEAM<CLOCKFN> clock("CallerClock", [] { return QDateTime::currentDateTime(); });
     return clock;
 }
 

@@ -191,7 +191,7 @@ bool CLPRINTER::PRINTEREXPOSE()
 
 SEAM<BINGOCALLER::DEVICEMAKER>& BINGOCALLER::PRINTDEVICE()
 {
-    static SEAM<DEVICEMAKER> maker("CallerPrintDevice");
+    static SEAM<DEVICEMAKER> maker("CallerPrintDevice", [] { return std::make_unique<PRINTINGDEVICE>(); });
     return maker;
 }
 
@@ -233,8 +233,7 @@ bool BINGOCALLER::RUNLISTJOB(PRINTER& job)
 
 void BINGOCALLER::PRINTLIST()
 {
-    std::unique_ptr<PRINTINGDEVICE> device =
-        PRINTDEVICE() ? PRINTDEVICE()() : std::make_unique<PRINTINGDEVICE>();
+    std::unique_ptr<PRINTINGDEVICE> device = PRINTDEVICE()();
     if (!device)
         return;
     int choice = 0;
@@ -244,7 +243,7 @@ void BINGOCALLER::PRINTLIST()
         choice = dlg.RESULT();
         dlg.DESTROY();
     }
-    auto clock = [] { return CLOCK() ? CLOCK()() : QDateTime::currentDateTime(); };
+    auto clock = [] { return CLOCK()(); };
     if (choice == 1) {
         LISTBOX* list = LIST();
         if (!list || list->ITEMCOUNT() == 0) {

@@ -138,6 +138,8 @@ public:
     const QString& MISSINGFORMAT() const { return record_.MISSINGFORMAT; }
     int NKEY() const { return record_.NKEY; }
     bool LVIEWONLY() const { return record_.LVIEWONLY; }
+    bool LLOCK() const { return record_.LLOCK; }
+    LAYOUTS* OLSV() const { return record_.OLSV.get(); }
     // The print run's counters, kept from run to run; the print source of
     // this window runs on them.
     PRINTRUNSTATE& PRINTRUN() { return printRun_; }

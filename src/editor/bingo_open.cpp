@@ -16,9 +16,27 @@
 #include "shell/core/shelldefs.h"
 #include "tables/tables.h"
 
+namespace {
+// The layout window's own chooser and save dialog (editor/layoutdialogs.h).
+LAYOUTDIALOGSEAM LayoutDialogs()
+{
+    LAYOUTDIALOGSEAM d;
+    d.CHOOSE = [](BINGO* owner, const QString& foid, const QString& caption, const QString& family,
+                  const QString& name) {
+        const SELECTLAYOUTOUTCOME out = RunSelectLayout(owner, {foid, caption, family, name});
+        return CHOOSERANSWER{out.RESULT, out.FID, out.LDE, out.LRNMDEL};
+    };
+    d.SAVENAME = [](BINGO* owner, const QString& caption, const QString& name, const QString& foid) {
+        const SAVELAYOUTOUTCOME out = RunSaveLayout(owner, {caption, name, foid, owner->LLOCK(), owner->OLSV()});
+        return SAVEANSWER{out.RESULT, out.CLAY};
+    };
+    return d;
+}
+} // namespace
+
 SEAM<LAYOUTDIALOGSEAM>& LayoutDialogSeam()
 {
-    static SEAM<LAYOUTDIALOGSEAM> seam("LayoutDialogs");
+    static SEAM<LAYOUTDIALOGSEAM> seam("LayoutDialogs", LayoutDialogs());
     return seam;
 }
 
@@ -118,16 +136,8 @@ bool BINGO::SELECTLAYOUT(bool init, bool direct)
     (void)init;
     if (direct)
         return true;
-    const auto& choose = LayoutDialogSeam()->CHOOSE;
-    const QString caption = QStringLiteral("Select a bingo card");
-    CHOOSERANSWER answer;
-    if (choose) {
-        answer = choose(this, record_.CFORMAT, caption, FormatFamily(record_.CFORMAT), CLASTLAYOUT());
-    } else {
-        const SELECTLAYOUTOUTCOME out =
-            RunSelectLayout(this, {record_.CFORMAT, caption, FormatFamily(record_.CFORMAT), CLASTLAYOUT()});
-        answer = {out.RESULT, out.FID, out.LDE, out.LRNMDEL};
-    }
+    const CHOOSERANSWER answer = LayoutDialogSeam()->CHOOSE(this, record_.CFORMAT, QStringLiteral("Select a bingo card"),
+                                                            FormatFamily(record_.CFORMAT), CLASTLAYOUT());
     if (answer.LRNMDEL) {
         if (STANDARDSHELLWINDOW* shell = SHELLOWNER())
             shell->GETLAST5();

@@ -35,16 +35,8 @@ bool BINGO::SAVE()
         return false;
     if (!CanSave(record_.CFORMAT, record_.LVIEWONLY))
         return Refuse(this, QStringLiteral("This layout is open to view only; it can not be saved."));
-    const auto& ask = LayoutDialogSeam()->SAVENAME;
-    const QString caption = QStringLiteral("Save this Bingo layout");
-    SAVEANSWER answer;
-    if (ask) {
-        answer = ask(this, caption, record_.CLAYOUT, record_.CFORMAT);
-    } else {
-        const SAVELAYOUTOUTCOME out =
-            RunSaveLayout(this, {caption, record_.CLAYOUT, record_.CFORMAT, record_.LLOCK, record_.OLSV.get()});
-        answer = {out.RESULT, out.CLAY};
-    }
+    const SAVEANSWER answer =
+        LayoutDialogSeam()->SAVENAME(this, QStringLiteral("Save this Bingo layout"), record_.CLAYOUT, record_.CFORMAT);
     if (answer.RESULT != 1)
         return false;
     const QString name = TrimBlanks(answer.CLAY);

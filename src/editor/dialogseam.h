@@ -1,7 +1,6 @@
 // How the layout window asks for a layout (the chooser) and for the name to
-// save under (the save dialog): the dialogs of layoutdialogs.h unless an
-// answer is plugged in here (tests hand in scripted answers through the
-// program's services, app/services.h).
+// save under (the save dialog): by default the dialogs of layoutdialogs.h
+// (tests hand in scripted answers, support/seams.h).
 #pragma once
 
 #include "platform/sys/seam.h"

@@ -64,6 +64,8 @@ void LAYOUTDOC::LOAD(const LAYOUTFIELDS& fields)
 
 SLOTKIND LAYOUTDOC::KIND(int n) const
 {
+    if (!SLOTS.VALID(n))
+        return SLOTKIND::FREE;   // the kind asked of no slot (0): free
     const OBJECTSPEC& s = SPEC(n);
     if (s.ISBLANK())
         return SLOTKIND::FREE;

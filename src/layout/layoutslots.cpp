@@ -1,5 +1,7 @@
 #include "layout/layoutslots.h"
 
+#include "platform/sys/softcheck.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -12,13 +14,13 @@ quint64 LAYOUTSLOTS::NEWKEY()
 const LAYOUTSLOTS::ENTRY& LAYOUTSLOTS::AT(int n) const
 {
     static const ENTRY none;
-    return VALID(n) ? m_slots[size_t(n - 1)] : none;
+    return CVD_CHECK(VALID(n), "a slot number from 1 to 42") ? m_slots[size_t(n - 1)] : none;
 }
 
 LAYOUTSLOTS::ENTRY& LAYOUTSLOTS::AT(int n)
 {
     static ENTRY scratch;
-    if (VALID(n))
+    if (CVD_CHECK(VALID(n), "a slot number from 1 to 42"))
         return m_slots[size_t(n - 1)];
     scratch = ENTRY();
     return scratch;

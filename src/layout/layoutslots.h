@@ -65,7 +65,8 @@ public:
 
     LAYOUTSLOTS() = default;
 
-    // Slot n, 1 to 42. Out of range: a free slot that is not stored.
+    // Slot n, 1 to 42. Out of range is a broken soft check (CVD_CHECK); the
+    // program then gets a free slot that is not stored.
     const ENTRY& AT(int n) const;
     ENTRY& AT(int n);
     bool VALID(int n) const { return n >= 1 && n <= COUNT; }

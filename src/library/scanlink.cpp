@@ -25,13 +25,12 @@ struct SaneLink : DLGIMAGES::SCANLINK {
 
 SEAM<DLGIMAGES::SCANLINK::FACTORY>& DLGIMAGES::SCANLINK::SCANNERFACTORY()
 {
-    static SEAM<FACTORY> factory("ScannerFactory");
+    static SEAM<FACTORY> factory("ScannerFactory",
+                                 [](DLGIMAGES* owner) -> std::unique_ptr<SCANLINK> { return std::make_unique<SaneLink>(owner); });
     return factory;
 }
 
 std::unique_ptr<DLGIMAGES::SCANLINK> DLGIMAGES::SCANLINK::MAKE(DLGIMAGES* owner)
 {
-    if (SCANNERFACTORY())
-        return SCANNERFACTORY()(owner);
-    return std::make_unique<SaneLink>(owner);
+    return SCANNERFACTORY()(owner);
 }

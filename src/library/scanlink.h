@@ -21,10 +21,9 @@ struct DLGIMAGES::SCANLINK {
     virtual void WHENLISTED(std::function<void(bool available)> done) { done(AVAILABLE()); }
     virtual void ACQUIRE() = 0;
 
-    // The scanner of a new graphics manager: the factory's when one is
-    // plugged in, else the scanning layer's (SANE).
+    // The scanner of a new graphics manager, from the factory.
     static std::unique_ptr<SCANLINK> MAKE(DLGIMAGES* owner);
-    // Replaces the scanning layer (tests); empty (the default): SANE.
+    // The scanning layer's (SANE) by default; tests replace it.
     using FACTORY = std::function<std::unique_ptr<SCANLINK>(DLGIMAGES* owner)>;
     static SEAM<FACTORY>& SCANNERFACTORY();
 };

@@ -50,15 +50,13 @@ void enable(WINDOW* w, int id, bool on)
 
 SEAM<ADJUSTMENTSDIALOG>& AdjustmentsDialog()
 {
-    static SEAM<ADJUSTMENTSDIALOG> d("AdjustmentsDialog");
+    static SEAM<ADJUSTMENTSDIALOG> d("AdjustmentsDialog", runPrintAdjust);
     return d;
 }
 
 bool AskAdjustments(WINDOW* owner, const QString& fode, ADJUSTMENTS& values)
 {
-    if (AdjustmentsDialog())
-        return AdjustmentsDialog()(owner, fode, values);
-    return runPrintAdjust(owner, fode, values);
+    return AdjustmentsDialog()(owner, fode, values);
 }
 
 BIPRINTDLGX::BIPRINTDLGX(WINDOW* owner, PRINTINGDEVICE* device, const PRINTDIALOGINPUT& input)

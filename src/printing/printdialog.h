@@ -44,7 +44,7 @@ struct ADJUSTMENTS {
     bool SAVE = false;
 };
 using ADJUSTMENTSDIALOG = std::function<bool(WINDOW* owner, const QString& fode, ADJUSTMENTS& values)>;
-// A stand-in for the adjustments dialog (tests); empty (the default): the dialog.
+// The adjustments dialog; tests plug in a stand-in.
 SEAM<ADJUSTMENTSDIALOG>& AdjustmentsDialog();
 // Opens it (or the test's stand-in) as the print dialogs do.
 bool AskAdjustments(WINDOW* owner, const QString& fode, ADJUSTMENTS& values);

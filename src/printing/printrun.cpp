@@ -1,6 +1,7 @@
 // The print run and its printer job.
 #include "printing/printrun.h"
 
+#include "platform/sys/softcheck.h"
 #include "platform/sys/sys.h"
 #include "printing/core/printchecks.h"
 #include "printing/core/printfile.h"
@@ -119,6 +120,8 @@ bool BIPRINTER::PRINTEREXPOSE()
                 putBack();
                 return false;
             }
+            if (!CVD_CHECK(run.NLEFT >= 1 && run.NLEFT <= run.NCARDS, "a form within the run's count"))
+                return false;
             const DEVRECT r = FormRect(format, i, placement_, device);
             bool whole = true;
             if (form && CANVAS()) {

@@ -340,7 +340,7 @@ void FONTSAMPLE::POSTINIT()
 {
     if (sample_)
         sample_->TEXTVALUE(QStringLiteral("AaBbCc..."));
-    const TEXTFORMAT f = TextFormatHooks()->READ ? TextFormatHooks()->READ() : TEXTFORMAT();
+    const TEXTFORMAT f = TextFormatHooks()->READ();
     FONTSET(f.SFACE, 0);
 }
 
@@ -350,7 +350,7 @@ void FONTSAMPLE::FONTSET(const QString& face, int points)
         return;
     if (points == 0)
         points = 12;
-    const TEXTFORMAT f = TextFormatHooks()->READ ? TextFormatHooks()->READ() : TEXTFORMAT();
+    const TEXTFORMAT f = TextFormatHooks()->READ();
     ShowFontSample(sample_, SampleFormat(face, points, f.LBOLD, f.LITALIC, f.LUNDERLINE, false, f.NRED, f.NGREEN, f.NBLUE),
                    SCF_SELECTION | SCF_WORD);
 }

@@ -1,5 +1,7 @@
 #include "render/fonts.h"
 
+#include "render/font_dialog.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -186,7 +188,7 @@ FONT FONTOBJECT(const QString& spec, double scale)
 
 SEAM<FONTDIALOG>& FontDialog()
 {
-    static SEAM<FONTDIALOG> dialog("FontDialog");
+    static SEAM<FONTDIALOG> dialog("FontDialog", FontSelectDialog());
     return dialog;
 }
 
@@ -224,8 +226,6 @@ QString FontSelectResult(const FONTCHOICE& chosen)
 
 QString FONTSELECT(const QString& spec, WINDOW* owner)
 {
-    if (!FontDialog())
-        return spec;
     FONTCHOICE chosen;
     if (!FontDialog()(owner, FontSelectPreset(spec), chosen))
         return spec;

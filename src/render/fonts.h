@@ -98,9 +98,8 @@ struct FONTCHOICE {
     int RED = 0, GREEN = 0, BLUE = 0;
 };
 // The dialog: shown modally over owner, preset from `preset`; fills `chosen`
-// and returns true when confirmed. The program plugs in FONTSELECTDIALOG
+// and returns true when confirmed. The default is FONTSELECTDIALOG
 // (FontSelectDialog, render/font_dialog.h); tests may plug in their own.
-// Empty (the default): the font spec stays as it is.
 using FONTDIALOG = std::function<bool(WINDOW* owner, const FONTCHOICE& preset, FONTCHOICE& chosen)>;
 SEAM<FONTDIALOG>& FontDialog();
 

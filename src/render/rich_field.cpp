@@ -5,7 +5,9 @@
 
 SEAM<TEXTFORMATHOOKS>& TextFormatHooks()
 {
-    static SEAM<TEXTFORMATHOOKS> hooks("TextFormatHooks");
+    // Without a main window: a plain format read, nothing written.
+    static SEAM<TEXTFORMATHOOKS> hooks("TextFormatHooks", TEXTFORMATHOOKS{[] { return TEXTFORMAT(); },
+                                                                          [](const TEXTFORMAT&) {}, [](int) {}});
     return hooks;
 }
 
@@ -99,7 +101,7 @@ void MULTIRICH::init()
 void MULTIRICH::FORMATNOTIFY()
 {
     const CHARFORMAT cf = GETCHARFORMAT(true);
-    TEXTFORMAT f = TextFormatHooks()->READ ? TextFormatHooks()->READ() : TEXTFORMAT();
+    TEXTFORMAT f = TextFormatHooks()->READ();
     f.NPTS = cf.yHeight / 20;
     f.LBOLD = cf.dwEffects & CFE_BOLD;
     f.LITALIC = cf.dwEffects & CFE_ITALIC;
@@ -108,11 +110,9 @@ void MULTIRICH::FORMATNOTIFY()
     f.NRED = GETRVALUE(cf.crTextColor);
     f.NGREEN = GETGVALUE(cf.crTextColor);
     f.NBLUE = GETBVALUE(cf.crTextColor);
-    if (TextFormatHooks()->WRITEFONT)
-        TextFormatHooks()->WRITEFONT(f);
+    TextFormatHooks()->WRITEFONT(f);
     const PARAFORMAT pf = GETPARAFORMAT();
-    if (TextFormatHooks()->WRITEALIGN)
-        TextFormatHooks()->WRITEALIGN(pf.wAlignment);
+    TextFormatHooks()->WRITEALIGN(pf.wAlignment);
 }
 
 void MULTIRICH::KEYDOWN(const KEYEVENT& e)

@@ -24,7 +24,8 @@ struct TEXTFORMAT {
 };
 
 // The main window's text format (the program plugs in the shell's,
-// ShellTextFormat in shell/shellwindow.h); each is optional. WRITEFONT writes SFACE,
+// ShellTextFormat in shell/shellwindow.h); by default, with no main window,
+// READ gives a plain format and the writes do nothing. WRITEFONT writes SFACE,
 // NPTS, LBOLD, LITALIC, LUNDERLINE, NRED, NGREEN, NBLUE and then shows them
 // (SETFONTINFO); WRITEALIGN writes NALIGN and shows it (SETALIGNMENT); READ
 // gives the whole format (for the font sample).

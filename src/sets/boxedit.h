@@ -178,7 +178,7 @@ public:
 
     // The picture picker the picture command opens: given the owner, the
     // name to preselect and the caption, it returns the chosen name (bare,
-    // in "assets\") or "" when cancelled. Empty: the picture library's
+    // in "assets\") or "" when cancelled. By default the picture library's
     // picker SELECTIMAGE.
     using PICKER = std::function<QString(WINDOW* owner, const QString& preselect, const QString& caption)>;
     static SEAM<PICKER>& PICTUREPICKER();

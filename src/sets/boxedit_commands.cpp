@@ -45,7 +45,9 @@ bool ShowablePicture(WINDOW* owner, const QString& path)
 
 SEAM<BINGOBOX::PICKER>& BINGOBOX::PICTUREPICKER()
 {
-    static SEAM<PICKER> picker("PicturePicker");
+    static SEAM<PICKER> picker("PicturePicker", [](WINDOW* owner, const QString& preselect, const QString& caption) {
+        return ::SELECTIMAGE(owner, preselect, caption);
+    });
     return picker;
 }
 
@@ -98,9 +100,7 @@ void BINGOBOX::SELECTIMAGE()
 {
     if (!OOLEO1())
         return;
-    const SEAM<PICKER>& pick = PICTUREPICKER();
-    const QString caption = QStringLiteral("Image files");
-    const QString chosen = pick ? pick(this, CINAME, caption) : ::SELECTIMAGE(this, CINAME, caption);
+    const QString chosen = PICTUREPICKER()(this, CINAME, QStringLiteral("Image files"));
     if (!chosen.isEmpty() && PictureExists(chosen) && ShowablePicture(this, PicturePath(chosen.trimmed())))
         takePicture(chosen.trimmed(), QString());
 }

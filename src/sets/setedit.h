@@ -41,11 +41,10 @@ class BINGOSET : public DATAWINDOW, public BOXEDITHOST {
 public:
     // The set is chosen through ASKSET (sets/setmanager_dlg.h).
     // The new-name dialog of the copy: the typed name, or "" when
-    // cancelled; empty: DLGNEWCOPY (ASKNEWCOPYNAME).
+    // cancelled; by default DLGNEWCOPY (ASKNEWCOPYNAME).
     using NAMER = std::function<QString(WINDOW* owner)>;
     static SEAM<NAMER>& NEWNAMEASKER();
-    // The set listing print-out of PRINTIT; empty: the command beeps. The
-    // program plugs in SetListingPrinter.
+    // The set listing print-out of PRINTIT; by default SetListingPrinter.
     using LISTER = std::function<void(BINGOSET* window)>;
     static SEAM<LISTER>& LISTINGPRINTER();
 

@@ -40,12 +40,7 @@ void BINGOSET::COPYSET()
         WARNINGBOX(this, QStringLiteral("Set is incomplete"), QStringLiteral("Can not copy incomplete set"));
         return;
     }
-    QString name;
-    if (NEWNAMEASKER())
-        name = NEWNAMEASKER()(this);
-    else if (!ASKNEWCOPYNAME(this, &name))
-        return;
-    name = name.trimmed();
+    const QString name = NEWNAMEASKER()(this).trimmed();
     if (name.isEmpty())
         return;
     // The new set's five records are appended and written first; the window

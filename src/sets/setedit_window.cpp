@@ -28,13 +28,16 @@ constexpr int GridHeight() { return SETCOLUMNCOUNT * GRIDSTEP + 1; }
 
 SEAM<BINGOSET::NAMER>& BINGOSET::NEWNAMEASKER()
 {
-    static SEAM<NAMER> namer("NewCopyNameAsker");
+    static SEAM<NAMER> namer("NewCopyNameAsker", [](WINDOW* owner) {
+        QString name;
+        return ASKNEWCOPYNAME(owner, &name) ? name : QString();
+    });
     return namer;
 }
 
 SEAM<BINGOSET::LISTER>& BINGOSET::LISTINGPRINTER()
 {
-    static SEAM<LISTER> lister("SetListingPrinter");
+    static SEAM<LISTER> lister("SetListingPrinter", SetListingPrinter());
     return lister;
 }
 
@@ -371,10 +374,7 @@ void BINGOSET::QUICKHELP()
 
 void BINGOSET::PRINTIT()
 {
-    if (LISTINGPRINTER())
-        LISTINGPRINTER()(this);
-    else
-        BEEP();
+    LISTINGPRINTER()(this);
 }
 
 // ---------------------------------------------------------------------------

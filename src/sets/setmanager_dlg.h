@@ -25,11 +25,11 @@ struct SETCHOICE {
 SETCHOICE CHOOSESET(WINDOW* owner, const QString& current);
 
 // The one set choice of every opener (the layout window, the set editor and
-// the caller); empty (the default): the set manager CHOOSESET. Tests plug in
-// scripted choices.
+// the caller); by default the set manager CHOOSESET. Tests plug in scripted
+// choices.
 using SETCHOOSER = std::function<SETCHOICE(WINDOW* owner, const QString& current)>;
 SEAM<SETCHOOSER>& SetChooser();
-// The set choice an opener asks for: the chooser plugged in, else CHOOSESET.
+// The set choice an opener asks for, through the chooser.
 SETCHOICE ASKSET(WINDOW* owner, const QString& current);
 
 // The dialog as the template "DlgSelectSet" builds it.

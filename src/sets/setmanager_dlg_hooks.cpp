@@ -7,15 +7,13 @@
 
 SEAM<SETCHOOSER>& SetChooser()
 {
-    static SEAM<SETCHOOSER> chooser("SetChooser");
+    static SEAM<SETCHOOSER> chooser("SetChooser", CHOOSESET);
     return chooser;
 }
 
 SETCHOICE ASKSET(WINDOW* owner, const QString& current)
 {
-    if (SetChooser())
-        return SetChooser()(owner, current);
-    return CHOOSESET(owner, current);
+    return SetChooser()(owner, current);
 }
 
 BINGOSET::LISTER SetListingPrinter()

@@ -130,10 +130,6 @@ void STANDARDSHELLWINDOW::MAINQUICKHELP() {}
 void STANDARDSHELLWINDOW::VIEWIMAGES()
 {
     const auto& create = ShellHooks()->CREATEIMAGES;
-    if (!create) {
-        BEEP();
-        return;
-    }
     // Modal: shown, then ended and freed here.
     const OWNED<DIALOGWINDOW> manager(create(this));
     if (DIALOGWINDOW* w = manager.GET())

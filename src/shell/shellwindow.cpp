@@ -25,25 +25,46 @@ HYPERLABEL Label(const QString& name, const QString& caption, const QString& des
     return HYPERLABEL{name, caption, description, QString()};
 }
 
-// Makes and shows an MDI child through the hook that creates it; a beep
-// when no subsystem plugged one in.
+// Makes and shows an MDI child through the hook that creates it.
 void OpenChild(STANDARDSHELLWINDOW* shell,
                const std::function<DATAWINDOW*(STANDARDSHELLWINDOW* owner)>& create)
 {
-    if (!create) {
-        BEEP();
-        return;
-    }
     OWNED<DATAWINDOW> made(create(shell));
     if (DATAWINDOW* w = made.DETACH())
         w->SHOW();
+}
+
+// The main window alone: a window of a subsystem that is not plugged in is
+// a beep; a window is an instance of the class its CLASSNAME() names; the
+// face names are AFONTNAMES.
+SHELLHOOKS ShellAlone()
+{
+    SHELLHOOKS hooks;
+    hooks.CREATEBINGO = [](STANDARDSHELLWINDOW*, const QString&) -> DATAWINDOW* {
+        BEEP();
+        return nullptr;
+    };
+    hooks.CREATEBINGOSET = [](STANDARDSHELLWINDOW*) -> DATAWINDOW* {
+        BEEP();
+        return nullptr;
+    };
+    hooks.CREATECALLER = hooks.CREATEBINGOSET;
+    hooks.CREATEIMAGES = [](STANDARDSHELLWINDOW*) -> DIALOGWINDOW* {
+        BEEP();
+        return nullptr;
+    };
+    hooks.ISINSTANCE = [](WINDOW* window, const QString& className) {
+        return window->CLASSNAME().compare(className, Qt::CaseInsensitive) == 0;
+    };
+    hooks.FACENAMES = [] { return AFONTNAMES; };
+    return hooks;
 }
 
 } // namespace
 
 SEAM<SHELLHOOKS>& ShellHooks()
 {
-    static SEAM<SHELLHOOKS> hooks("ShellHooks");
+    static SEAM<SHELLHOOKS> hooks("ShellHooks", ShellAlone());
     return hooks;
 }
 
@@ -265,7 +286,7 @@ void STANDARDSHELLWINDOW::GETLAST5(bool lDisable)
     face->TOOLTIPTEXT(QStringLiteral("Font name"));
     // The face list is taken anew at every build.
     _FILLAFONTS();
-    face->FILLUSING(ShellHooks()->FACENAMES ? ShellHooks()->FACENAMES() : AFONTNAMES);
+    face->FILLUSING(ShellHooks()->FACENAMES());
     CBSPECIALSIZE* size =
         MAKEOWNED<CBSPECIALSIZE>(this, toolbar.GET(), cmd::SIZEBOX, QPoint(0, 0), QSize(140, 22), 2, 256).DETACH();
     size->TOOLTIPTEXT(QStringLiteral("Font size"));
@@ -342,7 +363,7 @@ WINDOW* STANDARDSHELLWINDOW::firstChildOf(const QString& className) const
 {
     const auto& isInstance = ShellHooks()->ISINSTANCE;
     for (WINDOW* w : liveChildren()) {
-        if (isInstance ? isInstance(w, className) : w->CLASSNAME().compare(className, Qt::CaseInsensitive) == 0)
+        if (isInstance(w, className))
             return w;
     }
     return nullptr;
@@ -447,10 +468,6 @@ void STANDARDSHELLWINDOW::MENUSELECT(const MENUEVENT& e)
 void STANDARDSHELLWINDOW::openLayoutWindow(const QString& code)
 {
     const auto& create = ShellHooks()->CREATEBINGO;
-    if (!create) {
-        BEEP();
-        return;
-    }
     // The new window frees itself once it is closed. One whose chooser was
     // cancelled is left minimised and ended, and is not listed.
     OWNED<DATAWINDOW> made(create(this, code));
@@ -489,10 +506,6 @@ void STANDARDSHELLWINDOW::OPENIMAGES()
 {
     if (!OIMGR) {
         const auto& create = ShellHooks()->CREATEIMAGES;
-        if (!create) {
-            BEEP();
-            return;
-        }
         // A manager the user has closed is freed here.
         OIMGR = OWNED<DIALOGWINDOW>(create(this));
     }
@@ -573,13 +586,17 @@ void STANDARDSHELLWINDOW::SETALIGNMENT()
 
 SEAM<STANDARDSHELLWINDOW::SAMPLEFACTORY>& STANDARDSHELLWINDOW::FONTSAMPLEFACTORY()
 {
-    static SEAM<SAMPLEFACTORY> factory("FontSampleFactory");
+    static SEAM<SAMPLEFACTORY> factory("FontSampleFactory",
+                                       [](STANDARDSHELLWINDOW* owner) -> WINDOW* { return new FONTSAMPLE(owner); });
     return factory;
 }
 
 SEAM<STANDARDSHELLWINDOW::SAMPLESETTER>& STANDARDSHELLWINDOW::FONTSAMPLESET()
 {
-    static SEAM<SAMPLESETTER> set("FontSampleSetter");
+    static SEAM<SAMPLESETTER> set("FontSampleSetter", [](WINDOW* sample, const QString& face, int points) {
+        if (auto* fs = dynamic_cast<FONTSAMPLE*>(sample))
+            fs->FONTSET(face, points);
+    });
     return set;
 }
 
@@ -619,20 +636,13 @@ void STANDARDSHELLWINDOW::WRITETEXTALIGN(int nAlign)
 
 void STANDARDSHELLWINDOW::FONTSHOW(QPoint point, const QString& face, int points)
 {
-    if (!OFONTSHOW) {
-        if (FONTSAMPLEFACTORY())
-            OFONTSHOW = OWNED<WINDOW>(FONTSAMPLEFACTORY()(this));
-        else
-            OFONTSHOW = MAKEOWNED<FONTSAMPLE>(this);
-    }
+    if (!OFONTSHOW)
+        OFONTSHOW = OWNED<WINDOW>(FONTSAMPLEFACTORY()(this));
     WINDOW* sample = OFONTSHOW.GET();
     if (!sample)
         return;
     sample->ORIGIN(QPoint(point.x(), point.y() - sample->SIZE().height()));
-    if (FONTSAMPLESET())
-        FONTSAMPLESET()(sample, face.trimmed(), points);
-    else if (auto* fs = dynamic_cast<FONTSAMPLE*>(sample))
-        fs->FONTSET(face.trimmed(), points);
+    FONTSAMPLESET()(sample, face.trimmed(), points);
     sample->SHOW();
 }
 

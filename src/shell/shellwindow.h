@@ -46,10 +46,9 @@ public:
     virtual QString LAYOUTSETNAME() const = 0;
 };
 
-// Windows of later subsystems that the main window opens. Each hook is empty
-// until the program plugs its subsystem in (app/services.h); an empty hook
-// makes its command beep. A
-// hook returns a window made with new; the main window holds it at once (see
+// Windows of later subsystems that the main window opens. Until the program
+// plugs its subsystem in (app/services.h) a hook beeps and makes nothing. A
+// hook returns a window made with new (or nothing); the main window holds it at once (see
 // the lifetime rule of the GUI layer): an MDI child is left to free itself
 // once it is closed, the graphics manager is held in OIMGR.
 struct SHELLHOOKS {
@@ -65,8 +64,8 @@ struct SHELLHOOKS {
     // Whether a window is an instance of a class named by the program
     // ("BINGO"); by default a window's CLASSNAME() is compared.
     std::function<bool(WINDOW* window, const QString& className)> ISINSTANCE;
-    // The face names for the face box; AFONTNAMES (refreshed by
-    // _FILLAFONTS at every build) when empty.
+    // The face names for the face box; by default AFONTNAMES (refreshed by
+    // _FILLAFONTS at every build).
     std::function<QStringList()> FACENAMES;
 };
 SEAM<SHELLHOOKS>& ShellHooks();
@@ -215,8 +214,8 @@ public:
     // the box's right edge), where the font sample hangs.
     QPoint SAMPLEPOINT(const CONTROL* box) const;
     // Replacements of the font sample FONTSAMPLE (for tests; the factory
-    // returns a window made with new, held in OFONTSHOW); empty: the real
-    // sample window.
+    // returns a window made with new, held in OFONTSHOW); by default the
+    // real sample window.
     using SAMPLEFACTORY = std::function<WINDOW*(STANDARDSHELLWINDOW* owner)>;
     using SAMPLESETTER = std::function<void(WINDOW* sample, const QString& face, int points)>;
     static SEAM<SAMPLEFACTORY>& FONTSAMPLEFACTORY();

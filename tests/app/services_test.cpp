@@ -1,7 +1,11 @@
 // The services object: every seam is written through it, its one reset puts
 // every seam back to its module's default, and INSTALL plugs in the
-// program's own services.
+// program's own services. Every seam holding functions has a real default,
+// so its module calls it without asking whether something is plugged in.
 #include "app/services.h"
+
+#include "editor/bingo.h"
+#include "shell/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +13,41 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
-// One seam as the tests see it: plug something in, and whether something is
-// plugged in (read through the module's own seam, as the module reads it).
+// A stand-in for a seam holding std::function<R(A...)>: a plain function of
+// that signature, told apart from every module's default by its address.
+template <class F> struct MARK;
+template <class R, class... A> struct MARK<std::function<R(A...)>> {
+    static R call(A...)
+    {
+        if constexpr (!std::is_void_v<R>)
+            return R();
+    }
+};
+
+template <class R, class... A> void Plug(std::function<R(A...)>& f)
+{
+    f = &MARK<std::function<R(A...)>>::call;
+}
+
+template <class R, class... A> bool Plugged(const std::function<R(A...)>& f)
+{
+    const auto* target = f.template target<R (*)(A...)>();
+    return target && *target == &MARK<std::function<R(A...)>>::call;
+}
+
+// Whether a function seam holds the named function of the program.
+template <class R, class... A, class P> bool Holds(const std::function<R(A...)>& f, P* function)
+{
+    const auto* target = f.template target<P*>();
+    return target && *target == function;
+}
+
+// One seam as the tests see it: plug something in, and whether it is plugged
+// in (read through the module's own seam, as the module reads it).
 struct SEAMCASE {
     const char* name;
     std::function<void()> plug;
@@ -24,44 +58,69 @@ QList<SEAMCASE> EverySeam()
 {
     return {
         {"ErrorLogFolder", [] { SERVICES::ERRORLOGFOLDER() = "/tmp/x"; }, [] { return !ErrorLogFolder()->isEmpty(); }},
-        {"ErrorUi", [] { SERVICES::ERRORUI() = [](const ERRORINFO&) { return ErrorChoice::Ignore; }; },
-         [] { return bool(ErrorUi()); }},
-        {"ErrorQuitAction", [] { SERVICES::ERRORQUIT() = [](int) {}; }, [] { return bool(ErrorQuitAction()); }},
-        {"WarningUi", [] { SERVICES::WARNINGUI() = [](const QString&, const QString&) {}; },
-         [] { return bool(WarningUi()); }},
-        {"BusyWaitUi", [] { SERVICES::BUSYWAITUI() = [](const QString&) {}; }, [] { return bool(BusyWaitUi()); }},
-        {"DesktopOpener", [] { SERVICES::DESKTOPOPENER() = [](const QUrl&) { return true; }; },
-         [] { return bool(DesktopOpener()); }},
-        {"NoDisplayAction", [] { SERVICES::NODISPLAY() = [] {}; }, [] { return bool(NoDisplayAction()); }},
-        {"FontDialog", [] { SERVICES::FONTPICKER() = [](WINDOW*, const FONTCHOICE&, FONTCHOICE&) { return false; }; },
-         [] { return bool(FontDialog()); }},
-        {"TextFormatHooks", [] { SERVICES::TEXTFORMAT().WRITEALIGN = [](int) {}; },
-         [] { return bool(TextFormatHooks()->WRITEALIGN); }},
-        {"ShellHooks", [] { SERVICES::SHELL().FACENAMES = [] { return QStringList(); }; },
-         [] { return bool(ShellHooks()->FACENAMES); }},
-        {"FontSampleFactory", [] { SERVICES::FONTSAMPLEFACTORY() = [](STANDARDSHELLWINDOW*) { return nullptr; }; },
-         [] { return bool(STANDARDSHELLWINDOW::FONTSAMPLEFACTORY()); }},
-        {"FontSampleSetter", [] { SERVICES::FONTSAMPLESET() = [](WINDOW*, const QString&, int) {}; },
-         [] { return bool(STANDARDSHELLWINDOW::FONTSAMPLESET()); }},
-        {"ScannerFactory", [] { SERVICES::SCANNERFACTORY() = [](DLGIMAGES*) { return nullptr; }; },
-         [] { return bool(DLGIMAGES::SCANLINK::SCANNERFACTORY()); }},
-        {"AdjustmentsDialog",
-         [] { SERVICES::ADJUSTMENTSASKER() = [](WINDOW*, const QString&, ADJUSTMENTS&) { return false; }; },
-         [] { return bool(AdjustmentsDialog()); }},
-        {"SetChooser", [] { SERVICES::SETPICKER() = [](WINDOW*, const QString&) { return SETCHOICE{}; }; },
-         [] { return bool(SetChooser()); }},
-        {"NewCopyNameAsker", [] { SERVICES::NEWNAMEASKER() = [](WINDOW*) { return QString(); }; },
-         [] { return bool(BINGOSET::NEWNAMEASKER()); }},
-        {"SetListingPrinter", [] { SERVICES::SETLISTING() = [](BINGOSET*) {}; },
-         [] { return bool(BINGOSET::LISTINGPRINTER()); }},
-        {"PicturePicker", [] { SERVICES::PICTUREPICKER() = [](WINDOW*, const QString&, const QString&) { return QString(); }; },
-         [] { return bool(BINGOBOX::PICTUREPICKER()); }},
-        {"LayoutDialogs", [] { SERVICES::LAYOUTDIALOGS().SAVENAME = [](BINGO*, const QString&, const QString&, const QString&) { return SAVEANSWER{}; }; },
-         [] { return bool(LayoutDialogSeam()->SAVENAME); }},
-        {"CallerClock", [] { SERVICES::CALLERCLOCK() = [] { return QDateTime(); }; },
-         [] { return bool(BINGOCALLER::CLOCK()); }},
-        {"CallerPrintDevice", [] { SERVICES::CALLERPRINTDEVICE() = [] { return std::unique_ptr<PRINTINGDEVICE>(); }; },
-         [] { return bool(BINGOCALLER::PRINTDEVICE()); }},
+        {"ErrorUi", [] { Plug(SERVICES::ERRORUI()); }, [] { return Plugged(*ErrorUi()); }},
+        {"ErrorQuitAction", [] { Plug(SERVICES::ERRORQUIT()); }, [] { return Plugged(*ErrorQuitAction()); }},
+        {"WarningUi", [] { Plug(SERVICES::WARNINGUI()); }, [] { return Plugged(*WarningUi()); }},
+        {"BusyWaitUi", [] { Plug(SERVICES::BUSYWAITUI()); }, [] { return Plugged(*BusyWaitUi()); }},
+        {"DesktopOpener", [] { Plug(SERVICES::DESKTOPOPENER()); }, [] { return Plugged(*DesktopOpener()); }},
+        {"NoDisplayAction", [] { Plug(SERVICES::NODISPLAY()); }, [] { return Plugged(*NoDisplayAction()); }},
+        {"FontDialog", [] { Plug(SERVICES::FONTPICKER()); }, [] { return Plugged(*FontDialog()); }},
+        {"TextFormatHooks", [] { Plug(SERVICES::TEXTFORMAT().WRITEALIGN); },
+         [] { return Plugged(TextFormatHooks()->WRITEALIGN); }},
+        {"ShellHooks", [] { Plug(SERVICES::SHELL().FACENAMES); }, [] { return Plugged(ShellHooks()->FACENAMES); }},
+        {"FontSampleFactory", [] { Plug(SERVICES::FONTSAMPLEFACTORY()); },
+         [] { return Plugged(*STANDARDSHELLWINDOW::FONTSAMPLEFACTORY()); }},
+        {"FontSampleSetter", [] { Plug(SERVICES::FONTSAMPLESET()); },
+         [] { return Plugged(*STANDARDSHELLWINDOW::FONTSAMPLESET()); }},
+        {"ScannerFactory", [] { Plug(SERVICES::SCANNERFACTORY()); },
+         [] { return Plugged(*DLGIMAGES::SCANLINK::SCANNERFACTORY()); }},
+        {"AdjustmentsDialog", [] { Plug(SERVICES::ADJUSTMENTSASKER()); }, [] { return Plugged(*AdjustmentsDialog()); }},
+        {"SetChooser", [] { Plug(SERVICES::SETPICKER()); }, [] { return Plugged(*SetChooser()); }},
+        {"NewCopyNameAsker", [] { Plug(SERVICES::NEWNAMEASKER()); },
+         [] { return Plugged(*BINGOSET::NEWNAMEASKER()); }},
+        {"SetListingPrinter", [] { Plug(SERVICES::SETLISTING()); },
+         [] { return Plugged(*BINGOSET::LISTINGPRINTER()); }},
+        {"PicturePicker", [] { Plug(SERVICES::PICTUREPICKER()); }, [] { return Plugged(*BINGOBOX::PICTUREPICKER()); }},
+        {"LayoutDialogs", [] { Plug(SERVICES::LAYOUTDIALOGS().SAVENAME); },
+         [] { return Plugged(LayoutDialogSeam()->SAVENAME); }},
+        {"CallerClock", [] { Plug(SERVICES::CALLERCLOCK()); }, [] { return Plugged(*BINGOCALLER::CLOCK()); }},
+        {"CallerPrintDevice", [] { Plug(SERVICES::CALLERPRINTDEVICE()); },
+         [] { return Plugged(*BINGOCALLER::PRINTDEVICE()); }},
+    };
+}
+
+// Every function a seam holds, by name: none may be empty at its default.
+QList<QPair<const char*, bool>> EveryFunctionHeld()
+{
+    return {
+        {"ErrorUi", bool(*ErrorUi())},
+        {"ErrorQuitAction", bool(*ErrorQuitAction())},
+        {"WarningUi", bool(*WarningUi())},
+        {"BusyWaitUi", bool(*BusyWaitUi())},
+        {"DesktopOpener", bool(*DesktopOpener())},
+        {"NoDisplayAction", bool(*NoDisplayAction())},
+        {"FontDialog", bool(*FontDialog())},
+        {"TextFormatHooks.READ", bool(TextFormatHooks()->READ)},
+        {"TextFormatHooks.WRITEFONT", bool(TextFormatHooks()->WRITEFONT)},
+        {"TextFormatHooks.WRITEALIGN", bool(TextFormatHooks()->WRITEALIGN)},
+        {"ShellHooks.CREATEBINGO", bool(ShellHooks()->CREATEBINGO)},
+        {"ShellHooks.CREATEBINGOSET", bool(ShellHooks()->CREATEBINGOSET)},
+        {"ShellHooks.CREATECALLER", bool(ShellHooks()->CREATECALLER)},
+        {"ShellHooks.CREATEIMAGES", bool(ShellHooks()->CREATEIMAGES)},
+        {"ShellHooks.ISINSTANCE", bool(ShellHooks()->ISINSTANCE)},
+        {"ShellHooks.FACENAMES", bool(ShellHooks()->FACENAMES)},
+        {"FontSampleFactory", bool(*STANDARDSHELLWINDOW::FONTSAMPLEFACTORY())},
+        {"FontSampleSetter", bool(*STANDARDSHELLWINDOW::FONTSAMPLESET())},
+        {"ScannerFactory", bool(*DLGIMAGES::SCANLINK::SCANNERFACTORY())},
+        {"AdjustmentsDialog", bool(*AdjustmentsDialog())},
+        {"SetChooser", bool(*SetChooser())},
+        {"NewCopyNameAsker", bool(*BINGOSET::NEWNAMEASKER())},
+        {"SetListingPrinter", bool(*BINGOSET::LISTINGPRINTER())},
+        {"PicturePicker", bool(*BINGOBOX::PICTUREPICKER())},
+        {"LayoutDialogs.CHOOSE", bool(LayoutDialogSeam()->CHOOSE)},
+        {"LayoutDialogs.SAVENAME", bool(LayoutDialogSeam()->SAVENAME)},
+        {"CallerClock", bool(*BINGOCALLER::CLOCK())},
+        {"CallerPrintDevice", bool(*BINGOCALLER::PRINTDEVICE())},
     };
 }
 
@@ -83,6 +142,19 @@ TEST(Services, TheOneResetPutsEverySeamBackToItsDefault)
     }
 }
 
+// A module calls its seams without asking whether something is plugged in:
+// every function a seam holds is there at the module's default, and again
+// after the reset.
+TEST(Services, EverySeamHoldsARealDefault)
+{
+    for (const auto& [name, held] : EveryFunctionHeld())
+        EXPECT_TRUE(held) << name << " is empty at its default";
+    SERVICES::INSTALL();
+    SERVICES::RESET();
+    for (const auto& [name, held] : EveryFunctionHeld())
+        EXPECT_TRUE(held) << name << " is empty after the reset";
+}
+
 // Every seam the program has made is one the services object lists (a seam
 // added to a module without a place here is caught), and each is listed once.
 TEST(Services, ListsEverySeamTheProgramMakes)
@@ -102,23 +174,21 @@ TEST(Services, ListsEverySeamTheProgramMakes)
 TEST(Services, InstallPlugsInTheProgramsServicesAndResetTakesThemOut)
 {
     SERVICES::INSTALL();
-    EXPECT_TRUE(bool(ShellHooks()->CREATEBINGO));
-    EXPECT_TRUE(bool(ShellHooks()->CREATEBINGOSET));
-    EXPECT_TRUE(bool(ShellHooks()->CREATECALLER));
-    EXPECT_TRUE(bool(ShellHooks()->CREATEIMAGES));
-    EXPECT_TRUE(bool(ErrorUi()));
-    EXPECT_TRUE(bool(ErrorQuitAction()));
-    EXPECT_TRUE(bool(WarningUi()));
-    EXPECT_TRUE(bool(BusyWaitUi()));
-    EXPECT_TRUE(bool(NoDisplayAction()));
-    EXPECT_TRUE(bool(FontDialog()));
-    EXPECT_TRUE(bool(TextFormatHooks()->READ));
-    EXPECT_TRUE(bool(BINGOSET::LISTINGPRINTER()));
+    EXPECT_TRUE(Holds(ShellHooks()->CREATEBINGO, &OpenLayoutWindow));
+    EXPECT_TRUE(Holds(ShellHooks()->CREATEBINGOSET, &OpenSetEditor));
+    EXPECT_TRUE(Holds(ShellHooks()->CREATECALLER, &OpenCaller));
+    EXPECT_TRUE(Holds(ShellHooks()->CREATEIMAGES, &OpenPictureLibrary));
+    EXPECT_TRUE(Holds(*ErrorUi(), &ShowErrorBox));
+    EXPECT_TRUE(Holds(*ErrorQuitAction(), &QuitClosingTables));
+    EXPECT_TRUE(Holds(*WarningUi(), &ShowWarningBox));
+    EXPECT_TRUE(Holds(*BusyWaitUi(), &SHOWWAITING));
+    EXPECT_TRUE(bool(*NoDisplayAction()));
     // Without a main window the text format reads plainly and writes nothing.
     EXPECT_EQ(TextFormatHooks()->READ().NPTS, TEXTFORMAT().NPTS);
     TextFormatHooks()->WRITEALIGN(3);
     SERVICES::RESET();
-    EXPECT_FALSE(bool(ShellHooks()->CREATEBINGO));
-    EXPECT_FALSE(bool(ErrorUi()));
-    EXPECT_FALSE(bool(TextFormatHooks()->READ));
+    EXPECT_FALSE(Holds(ShellHooks()->CREATEBINGO, &OpenLayoutWindow));
+    EXPECT_FALSE(Holds(*ErrorUi(), &ShowErrorBox));
+    EXPECT_FALSE(Holds(*ErrorQuitAction(), &QuitClosingTables));
+    EXPECT_FALSE(Holds(*WarningUi(), &ShowWarningBox));
 }

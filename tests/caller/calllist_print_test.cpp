@@ -1,7 +1,8 @@
 // The caller's "P&rint": the list choice, the session's call list and the
 // complete randomized call list printed into PDF files and read back with
 // pdftotext and pdftoppm (poppler-utils).
-#include "app/services.h"
+#include "caller/caller.h"
+#include "support/seams.h"
 #include "fixture.h"
 
 #include "caller/calllist_print.h"
@@ -40,7 +41,7 @@ protected:
     {
         CallerTest::SetUp();
         pdfPath = root + "calls.pdf";
-        SERVICES::CALLERPRINTDEVICE() = [this] {
+        TESTSEAMS::SET(BINGOCALLER::PRINTDEVICE()) = [this] {
             ++devicesMade;
             auto dev = PRINTINGDEVICE::PDF(pdfPath);
             dev->SETPAPERSIZE(int(paperInches * 254 + 0.5), 2159);
@@ -395,7 +396,7 @@ TEST_F(CallListTest, WithoutAPrintQueueTheUserNamesTheListsFile)
 {
     // The device of a machine without a print queue: PDF into a file the
     // user names for each list.
-    SERVICES::CALLERPRINTDEVICE() = [this] {
+    TESTSEAMS::SET(BINGOCALLER::PRINTDEVICE()) = [this] {
         ++devicesMade;
         return std::make_unique<PRINTINGDEVICE>(QStringLiteral("no such queue here"));
     };

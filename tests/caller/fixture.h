@@ -3,7 +3,9 @@
 // scripted set manager.
 #pragma once
 
-#include "app/services.h"
+#include "render/rich_field.h"
+#include "sets/setmanager_dlg.h"
+#include "support/seams.h"
 #include "caller/caller.h"
 #include "caller/core/fixture.h"
 #include "shell/core/shelldefs.h"
@@ -19,16 +21,16 @@ protected:
         SessionTest::SetUp();
         MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
         scripted = std::make_unique<ScriptedGui>();
-        SERVICES::SHELL().CREATECALLER = OpenCaller;
-        SERVICES::SETPICKER() = [this](WINDOW*, const QString& current) {
+        TESTSEAMS::SET(ShellHooks()).CREATECALLER = OpenCaller;
+        TESTSEAMS::SET(SetChooser()) = [this](WINDOW*, const QString& current) {
             chooserAsked << current;
             return choice;
         };
-        SERVICES::CALLERCLOCK() = [this] { return now; };
+        TESTSEAMS::SET(BINGOCALLER::CLOCK()) = [this] { return now; };
         shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
         OSHELL = shell.get();
         // The main window reports its text format to the rich-text fields.
-        SERVICES::TEXTFORMAT() = ShellTextFormat();
+        TESTSEAMS::SET(TextFormatHooks()) = ShellTextFormat();
         shell->SIZE(QSize(1200, 900));
         shell->SHOW();
     }

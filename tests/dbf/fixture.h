@@ -2,7 +2,7 @@
 // the central error handler captured, and small file utilities.
 #pragma once
 
-#include "app/services.h"
+#include "support/seams.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
@@ -152,9 +152,9 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         SetDataFolder(dir.path());
-        SERVICES::ERRORLOGFOLDER() = dir.path();
+        TESTSEAMS::SET(ErrorLogFolder()) = dir.path();
         errors().clear();
-        SERVICES::ERRORUI() = [](const ERRORINFO& e) {
+        TESTSEAMS::SET(ErrorUi()) = [](const ERRORINFO& e) {
             errors().append(e);
             return ErrorChoice::Ignore;
         };

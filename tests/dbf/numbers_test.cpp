@@ -2,7 +2,7 @@
 // digits, blanks, NULs, signs, points and garbage reads as a plain reading of
 // the text says (blanks and NULs around it ignored, a clean decimal number
 // its value, anything else 0 and not clean).
-#include "app/services.h"
+#include "support/seams.h"
 #include "platform/dbf/dbf.h"
 #include "platform/dbf/dbfcore.h"
 #include "platform/files/files.h"
@@ -84,7 +84,7 @@ TEST(DbfNumbers, TwoByteFieldsReadThroughTheTableAsTheirPlainReading)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     SetDataFolder(dir.path() + QLatin1Char('/'));
-    SERVICES::ERRORLOGFOLDER() = dir.path() + QLatin1Char('/');
+    TESTSEAMS::SET(ErrorLogFolder()) = dir.path() + QLatin1Char('/');
     const QByteArray alphabet("0123456789 \0-+.x*", 18);
     QList<QByteArray> texts;
     for (char a : alphabet)

@@ -3,8 +3,9 @@
 // both go when the wait ends.
 #include <gtest/gtest.h>
 
-#include "app/services.h"
+#include "support/seams.h"
 #include "platform/dbf/dbf.h"
+#include "platform/sys/sys.h"
 #include "platform/gui/gui_qt.h"
 #include "support/dbhook.h"
 
@@ -85,7 +86,7 @@ TEST(BusyWait, AWaitForALockHeldElsewhereIsShownUntilItEnds)
     STATUSBAR* bar = shell.GETSTATUSBAR();
     ASSERT_NE(bar, nullptr);
     bar->SETMESSAGE("Ready");
-    SERVICES::BUSYWAITUI() = SHOWWAITING;
+    TESTSEAMS::SET(BusyWaitUi()) = SHOWWAITING;
 
     DBSERVER t(table, true);
     ASSERT_TRUE(t.USED());
@@ -107,7 +108,7 @@ TEST(BusyWait, AWaitForALockHeldElsewhereIsShownUntilItEnds)
     });
     EXPECT_TRUE(t.PUTRECORD({{"NAME", "x"}, {"TXT", "a memo text"}})) << t.LASTERROR().toStdString();
     DbSetTestHook(nullptr);
-    SERVICES::BUSYWAITUI() = nullptr;
+    TESTSEAMS::DEFAULT(BusyWaitUi());
 
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen[0], QString::fromUtf8("Waiting for layout.dbt, locked by another workstation \u2026"));

@@ -2,7 +2,7 @@
 // boards, the delivered table, newly calculated boards), the check boxes and
 // Recalculate, the counts shown, Print's refusals (too many forms, boards
 // that do not fit the set, a missing table), and the print that follows.
-#include "app/services.h"
+#include "support/seams.h"
 #include <gtest/gtest.h>
 
 #include "printing/boardsource.h"
@@ -314,7 +314,7 @@ TEST_F(BoardSourceTest, AdjustmentsSavedWithTheFormat)
     layout.format.FODE = QStringLiteral("3-on   ");
     QString fode;
     QList<int> startedFrom;
-    SERVICES::ADJUSTMENTSASKER() = [&](WINDOW*, const QString& f, ADJUSTMENTS& a) {
+    TESTSEAMS::SET(AdjustmentsDialog()) = [&](WINDOW*, const QString& f, ADJUSTMENTS& a) {
         fode = f;
         startedFrom << a.NHADJ;
         a = {4, -6, 2, true};
@@ -324,7 +324,7 @@ TEST_F(BoardSourceTest, AdjustmentsSavedWithTheFormat)
     two.PUSHBUTTON4();
     BIPRINTDLG plain(layout, nullptr);
     plain.PUSHBUTTON4();
-    SERVICES::ADJUSTMENTSASKER() = {};
+    TESTSEAMS::DEFAULT(AdjustmentsDialog());
     EXPECT_EQ(fode, "3-on");
     EXPECT_EQ(startedFrom, (QList<int>{3, -6})) << "the second dialog opens with what the first saved";
     EXPECT_EQ(two.NSADJ, 4);

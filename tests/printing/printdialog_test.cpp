@@ -1,7 +1,7 @@
 // The print dialog: what it shows as it opens (grids, boards, sheets), the
 // checks of Print (boards, random range, serial start, overflow), a set no
 // board table fits, and the Print command from dialog to printed forms.
-#include "app/services.h"
+#include "support/seams.h"
 #include <gtest/gtest.h>
 
 #include "printing/fixture.h"
@@ -172,7 +172,7 @@ TEST_F(PrintDialogTest, AdjustmentsSavedAtOnceEvenWhenCancelled)
     TESTLAYOUT layout;
     layout.AddGrid(1, QRect(0, 0, 90, 100));
     layout.format.SDEV = 5;
-    SERVICES::ADJUSTMENTSASKER() = [](WINDOW*, const QString&, ADJUSTMENTS& a) {
+    TESTSEAMS::SET(AdjustmentsDialog()) = [](WINDOW*, const QString&, ADJUSTMENTS& a) {
         EXPECT_EQ(a.NSADJ, 5);
         a.NSADJ = -3;
         a.NHADJ = 8;
@@ -182,7 +182,7 @@ TEST_F(PrintDialogTest, AdjustmentsSavedAtOnceEvenWhenCancelled)
     };
     BIPRINTDLGX dlg(nullptr, nullptr, PrintDialogInput(layout));
     dlg.PUSHBUTTON3();
-    SERVICES::ADJUSTMENTSASKER() = {};
+    TESTSEAMS::DEFAULT(AdjustmentsDialog());
     EXPECT_EQ(dlg.NSADJ, -3);
     EXPECT_EQ(layout.format.SDEV, -3);
     EXPECT_EQ(layout.format.XDEV, 8);

@@ -8,6 +8,7 @@
 #include "printing/formprint.h"
 #include "printing/printabort.h"
 #include "printing/printrun.h"
+#include "platform/rich/rich.h"
 #include "support/drawhook.h"
 #include "support/scripted.h"
 

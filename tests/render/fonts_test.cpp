@@ -1,4 +1,4 @@
-#include "app/services.h"
+#include "support/seams.h"
 #include "render/fonts.h"
 
 #include <gtest/gtest.h>
@@ -209,11 +209,10 @@ TEST(FontSelect, PresetFromEitherForm)
 TEST(FontSelect, DialogConfirmedOrCancelled)
 {
     const QString old = DefaultFieldFontSpec();
-    SERVICES::FONTPICKER() = {};
-    EXPECT_EQ(FONTSELECT(old, nullptr), old);   // no dialog: unchanged
+    EXPECT_TRUE(bool(*FontDialog()));   // by default the font dialog itself
     bool confirm = false;
     FONTCHOICE seen;
-    SERVICES::FONTPICKER() = [&](WINDOW*, const FONTCHOICE& preset, FONTCHOICE& chosen) {
+    TESTSEAMS::SET(FontDialog()) = [&](WINDOW*, const FONTCHOICE& preset, FONTCHOICE& chosen) {
         seen = preset;
         chosen = preset;
         chosen.POINTTENTHS = 140;

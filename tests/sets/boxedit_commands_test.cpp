@@ -1,6 +1,8 @@
 // The box editor's commands: adding and deleting the fields, the font, the
 // picture choice and the picture drop.
-#include "app/services.h"
+#include "render/fonts.h"
+#include "sets/boxedit.h"
+#include "support/seams.h"
 #include "fixture.h"
 
 #include "library/library.h"
@@ -77,7 +79,7 @@ TEST_F(BoxCommandTest, ThePictureChoiceNamesTheTextAndSavesAtOnce)
 {
     Picture("assets/b_tiger.bmp");
     QStringList asked;
-    SERVICES::PICTUREPICKER() = [&asked](WINDOW*, const QString& pre, const QString& caption) {
+    TESTSEAMS::SET(BINGOBOX::PICTUREPICKER()) = [&asked](WINDOW*, const QString& pre, const QString& caption) {
         asked << pre + "|" + caption;
         return QStringLiteral("b_tiger.bmp");
     };
@@ -94,7 +96,7 @@ TEST_F(BoxCommandTest, ThePictureChoiceNamesTheTextAndSavesAtOnce)
 
     // A cancelled picker, or a picture that is gone, changes nothing.
     for (const QString& answer : {QString(), QStringLiteral("gone.bmp")}) {
-        SERVICES::PICTUREPICKER() = [answer](WINDOW*, const QString&, const QString&) { return answer; };
+        TESTSEAMS::SET(BINGOBOX::PICTUREPICKER()) = [answer](WINDOW*, const QString&, const QString&) { return answer; };
         box->SELECTIMAGE();
         EXPECT_EQ(box->CINAME, QStringLiteral("b_tiger.bmp")) << answer.toStdString();
         EXPECT_FALSE(box->LCHANGE);
@@ -127,7 +129,7 @@ TEST_F(BoxCommandTest, ThePictureLibrarysPickerIsOpenedOnTheBoxsPicture)
 
 TEST_F(BoxCommandTest, TheFontChoiceRestylesTheText)
 {
-    SERVICES::FONTPICKER() = [](WINDOW*, const FONTCHOICE&, FONTCHOICE& chosen) {
+    TESTSEAMS::SET(FontDialog()) = [](WINDOW*, const FONTCHOICE&, FONTCHOICE& chosen) {
         chosen.FACE = QStringLiteral("Times New Roman");
         chosen.POINTTENTHS = 240;
         chosen.WEIGHT = 700;
@@ -147,7 +149,7 @@ TEST_F(BoxCommandTest, TheFontChoiceRestylesTheText)
     EXPECT_EQ(box->CTEXT.mid(51), tail);
 
     // Cancelled: the BOXSPEC stays, the box is marked changed all the same.
-    SERVICES::FONTPICKER() = [](WINDOW*, const FONTCHOICE&, FONTCHOICE&) { return false; };
+    TESTSEAMS::SET(FontDialog()) = [](WINDOW*, const FONTCHOICE&, FONTCHOICE&) { return false; };
     const QString before = box->CTEXT;
     box->LCHANGE = false;
     box->SELECTFONT();
@@ -238,7 +240,7 @@ TEST_F(BoxCommandTest, ABadPictureFileIsRefusedWithAMessageAndLosesNothing)
         {"dropped over a picture of the same name", [&] { box->DROPONPICTURE({bad("elsewhere/apple.bmp")}); }},
         {"chosen in the picker", [&] {
              bad("assets/broken2.bmp");
-             SERVICES::PICTUREPICKER() = [](WINDOW*, const QString&, const QString&) {
+             TESTSEAMS::SET(BINGOBOX::PICTUREPICKER()) = [](WINDOW*, const QString&, const QString&) {
                  return QStringLiteral("broken2.bmp");
              };
              box->SELECTIMAGE();

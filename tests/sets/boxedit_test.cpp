@@ -1,6 +1,6 @@
 // The box editor's window: creation, modes, loading and saving one box,
 // "Format Set", quick help and closing.
-#include "app/services.h"
+#include "support/seams.h"
 #include "fixture.h"
 #include "support/sizing.h"
 
@@ -278,8 +278,7 @@ TEST_F(BoxEditTest, CloseQuestionSavesDiscardsOrStays)
 TEST_F(BoxEditTest, TheMainWindowsReferenceIsWeakAndANewEditorFollows)
 {
     // A real main window records the box editor in OBBOX.
-    auto& hooks = SERVICES::SHELL();
-    hooks = SHELLHOOKS{};
+    TESTSEAMS::DEFAULT(ShellHooks());
     box.RESET();
     hostHeld.RESET();
     shell.reset();

@@ -4,7 +4,7 @@
 // what the box editor asks of it.
 #pragma once
 
-#include "app/services.h"
+#include "support/seams.h"
 #include "platform/draw/draw.h"
 #include "platform/files/files.h"
 #include "platform/gui/gui.h"
@@ -61,9 +61,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + QLatin1Char('/');
         SetDataFolder(root);
-        SERVICES::ERRORLOGFOLDER() = root;
+        TESTSEAMS::SET(ErrorLogFolder()) = root;
         SETDELETED(true);
-        SERVICES::ERRORUI() = [](const ERRORINFO& e) { return e.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit; };
+        TESTSEAMS::SET(ErrorUi()) = [](const ERRORINFO& e) { return e.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit; };
         QDir().mkpath(root + "assets");
         QDir().mkpath(root + "qhfiles");
         shell = std::make_unique<SHELLWINDOW>();

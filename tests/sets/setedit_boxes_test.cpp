@@ -3,7 +3,8 @@
 // box editor the user closed is forgotten and the next click makes a new
 // one, closing the set editor covers the box editor's pending box, and a
 // picture dropped on the grid reaches a box editor open on that box.
-#include "app/services.h"
+#include "sets/setmanager_dlg.h"
+#include "support/seams.h"
 #include "setedit_fixture.h"
 
 #include "render/text_controls.h"
@@ -113,7 +114,7 @@ TEST_F(SetEditTest, APictureDroppedOnTheGridReachesTheBoxEditorOpenOnThatBox)
 TEST_F(SetEditTest, TheSetManagerCancelledLeavesNoSetEditor)
 {
     MakeSets({SetRecords("Numbers (default)")});
-    SERVICES::SETPICKER() = {};
+    TESTSEAMS::DEFAULT(SetChooser());
     int shown = 0;
     GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
         ++shown;

@@ -3,7 +3,9 @@
 // a scripted set chooser.
 #pragma once
 
-#include "app/services.h"
+#include "render/rich_field.h"
+#include "sets/setmanager_dlg.h"
+#include "support/seams.h"
 #include "sets/core/fixture.h"
 #include "sets/setedit.h"
 #include "shell/shellwindow.h"
@@ -20,18 +22,18 @@ protected:
     {
         SetsTest::SetUp();
         scripted = std::make_unique<ScriptedGui>();
-        SERVICES::SHELL() = SHELLHOOKS{};
-        SERVICES::SHELL().CREATEBINGOSET = OpenSetEditor;
-        SERVICES::SETPICKER() = [this](WINDOW*, const QString& current) {
+        TESTSEAMS::DEFAULT(ShellHooks());
+        TESTSEAMS::SET(ShellHooks()).CREATEBINGOSET = OpenSetEditor;
+        TESTSEAMS::SET(SetChooser()) = [this](WINDOW*, const QString& current) {
             chooserAsked << current;
             return choice;
         };
-        SERVICES::NEWNAMEASKER() = [this](WINDOW*) { return newName; };
-        SERVICES::SETLISTING() = {};
+        TESTSEAMS::SET(BINGOSET::NEWNAMEASKER()) = [this](WINDOW*) { return newName; };
+        TESTSEAMS::DEFAULT(BINGOSET::LISTINGPRINTER());
         shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
         OSHELL = shell.get();
         // The main window reports its text format to the rich-text fields.
-        SERVICES::TEXTFORMAT() = ShellTextFormat();
+        TESTSEAMS::SET(TextFormatHooks()) = ShellTextFormat();
         shell->SIZE(QSize(1200, 700));
         shell->SHOW();
     }
@@ -39,9 +41,9 @@ protected:
     {
         editor.RESET();
         shell.reset();
-        SERVICES::SHELL() = SHELLHOOKS{};
-        SERVICES::SETPICKER() = {};
-        SERVICES::NEWNAMEASKER() = {};
+        TESTSEAMS::DEFAULT(ShellHooks());
+        TESTSEAMS::DEFAULT(SetChooser());
+        TESTSEAMS::DEFAULT(BINGOSET::NEWNAMEASKER());
         scripted.reset();
         SetsTest::TearDown();
     }

@@ -3,7 +3,7 @@
 // error handler that records and ignores.
 #pragma once
 
-#include "app/services.h"
+#include "support/seams.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
@@ -93,13 +93,13 @@ protected:
         ASSERT_TRUE(dir.isValid());
         root = dir.path();
         SetDataFolder(dir.path() + QLatin1Char('/'));
-        SERVICES::ERRORLOGFOLDER() = dir.path() + QLatin1Char('/');
+        TESTSEAMS::SET(ErrorLogFolder()) = dir.path() + QLatin1Char('/');
         SETDELETED(true);
-        SERVICES::ERRORUI() = [this](const ERRORINFO& e) {
+        TESTSEAMS::SET(ErrorUi()) = [this](const ERRORINFO& e) {
             errors.append(e.DESCRIPTION);
             return e.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
         };
-        SERVICES::ERRORQUIT() = [this](int code) { quitCode = code; };
+        TESTSEAMS::SET(ErrorQuitAction()) = [this](int code) { quitCode = code; };
     }
     void TearDown() override { DBCLOSEALL(); }
 

@@ -1,6 +1,6 @@
 // Only web addresses of the http and https kinds and local PDF files are
 // handed to the desktop's opener.
-#include "app/services.h"
+#include "support/seams.h"
 #include "platform/sys/shellopen.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 TEST(ShellOpen, OnlyHttpAndHttpsAddressesAreOpened)
 {
     QList<QUrl> opened;
-    SERVICES::DESKTOPOPENER() = [&](const QUrl& u) {
+    TESTSEAMS::SET(DesktopOpener()) = [&](const QUrl& u) {
         opened << u;
         return true;
     };
@@ -65,7 +65,7 @@ TEST(ShellOpen, OnlyAnExistingLocalPdfIsOpened)
     const QString script = make("run.pdf", "#!/bin/sh\nrm -rf /\n");
     const QString notPdf = make("manual.txt", "%PDF-1.4\n");
     QList<QUrl> opened;
-    SERVICES::DESKTOPOPENER() = [&](const QUrl& u) {
+    TESTSEAMS::SET(DesktopOpener()) = [&](const QUrl& u) {
         opened << u;
         return true;
     };

@@ -1,4 +1,4 @@
-#include "app/services.h"
+#include "support/seams.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
 #include "platform/sys/shuffle.h"
@@ -77,9 +77,9 @@ TEST(Sys, VersionAndPathOfTheProgram)
 TEST(Sys, WarningGoesToTheInstalledBox)
 {
     QString seen;
-    SERVICES::WARNINGUI() = [&](const QString& t, const QString& x) { seen = t + "|" + x; };
+    TESTSEAMS::SET(WarningUi()) = [&](const QString& t, const QString& x) { seen = t + "|" + x; };
     ShowWarning("Invalid network path", "No data files could be found, local data files will be used.");
-    SERVICES::WARNINGUI() = nullptr;
+    TESTSEAMS::DEFAULT(WarningUi());
     EXPECT_EQ(seen, "Invalid network path|No data files could be found, local data files will be used.");
     ShowWarning("to stderr", "no box installed");   // must not crash
 }
@@ -107,7 +107,7 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         SetDataFolder(tmp.path());
-        SERVICES::ERRORQUIT() = [this](int code) { quitCodes.push_back(code); };
+        TESTSEAMS::SET(ErrorQuitAction()) = [this](int code) { quitCodes.push_back(code); };
     }
     void TearDown() override
     {
@@ -191,10 +191,10 @@ TEST_F(ErrorTest, LogIsAppendedInTheWorkFolder)
     EXPECT_EQ(text.count("Error Object created:\n"), 2);
 
     QTemporaryDir other;
-    SERVICES::ERRORLOGFOLDER() = other.path();
+    TESTSEAMS::SET(ErrorLogFolder()) = other.path();
     EXPECT_TRUE(AppendErrorLog(e));
     EXPECT_TRUE(QFile::exists(other.path() + "/RTERROR.LOG"));
-    SERVICES::ERRORLOGFOLDER() = other.path() + "/missing/folder";
+    TESTSEAMS::SET(ErrorLogFolder()) = other.path() + "/missing/folder";
     EXPECT_FALSE(AppendErrorLog(e));
 }
 
@@ -213,9 +213,9 @@ TEST_F(ErrorTest, ChoicesOfTheUserInterface)
         quitCodes.clear();
         int shown = 0;
         if (c.ui)
-            SERVICES::ERRORUI() = [&](const ERRORINFO&) { ++shown; return c.asked; };
+            TESTSEAMS::SET(ErrorUi()) = [&](const ERRORINFO&) { ++shown; return c.asked; };
         else
-            SERVICES::ERRORUI() = nullptr;
+            TESTSEAMS::DEFAULT(ErrorUi());
         ERRORINFO e = sampleError();
         e.CANRETRY = c.canRetry;
         e.CANDEFAULT = c.canDefault;
@@ -236,7 +236,7 @@ TEST_F(ErrorTest, QuitNeverEndsAsSuccessAndDoesNotRecurse)
     }
     // Closing the tables in the quit action raises another error: logged, no second quit.
     quitCodes.clear();
-    SERVICES::ERRORQUIT() = [this](int code) {
+    TESTSEAMS::SET(ErrorQuitAction()) = [this](int code) {
         quitCodes.push_back(code);
         ERRORINFO inner;
         inner.GENCODE = 9;
@@ -251,7 +251,7 @@ TEST_F(ErrorTest, QuitNeverEndsAsSuccessAndDoesNotRecurse)
 
 TEST_F(ErrorTest, DefaultQuitEndsTheProcessWithTheCode)
 {
-    SERVICES::ERRORQUIT() = nullptr;
+    TESTSEAMS::DEFAULT(ErrorQuitAction());
     ERRORINFO e = sampleError();
     EXPECT_EXIT(RaiseError(e), ::testing::ExitedWithCode(21), "");
     e.GENCODE = 0;
@@ -268,7 +268,7 @@ TEST_F(ErrorTest, DefaultQuitEndsTheProcessWithTheCode)
 TEST_F(ErrorTest, CallStackAndArgumentsComeFromTheOpenFrames)
 {
     ERRORINFO seen;
-    SERVICES::ERRORUI() = [&](const ERRORINFO& e) {
+    TESTSEAMS::SET(ErrorUi()) = [&](const ERRORINFO& e) {
         seen = e;
         return ErrorChoice::Ignore;
     };
@@ -356,7 +356,7 @@ TEST(Shuffle, OneFormulaForListsAndVectors)
 TEST_F(ErrorTest, ACaptureKeepsTheErrorsOfItsScopeFromTheBox)
 {
     int shown = 0;
-    SERVICES::ERRORUI() = [&](const ERRORINFO&) {
+    TESTSEAMS::SET(ErrorUi()) = [&](const ERRORINFO&) {
         ++shown;
         return ErrorChoice::Quit;
     };
@@ -399,7 +399,7 @@ TEST_F(ErrorTest, AnOpeningTellsEachDamagedFileOnce)
 {
     QStringList shown;
     ErrorChoice answer = ErrorChoice::Ignore;
-    SERVICES::ERRORUI() = [&](const ERRORINFO& e) {
+    TESTSEAMS::SET(ErrorUi()) = [&](const ERRORINFO& e) {
         shown << e.FILENAME;
         return answer;
     };

@@ -2,7 +2,7 @@
 // and holding the record layouts as the rest of the program relies on them.
 #pragma once
 
-#include "app/services.h"
+#include "support/seams.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/sys.h"
@@ -30,7 +30,7 @@ protected:
         SETEXCLUSIVE(false);
         SETDELETED(true);
         warnings.clear();
-        SERVICES::WARNINGUI() = [this](const QString& t, const QString& x) { warnings << t + "|" + x; };
+        TESTSEAMS::SET(WarningUi()) = [this](const QString& t, const QString& x) { warnings << t + "|" + x; };
     }
     void TearDown() override
     {

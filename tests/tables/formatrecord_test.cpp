@@ -1,8 +1,10 @@
 // The format record read from formats.dbf, and its printer adjustments
 // written back.
 #include "fixture.h"
+#include "support/seams.h"
 #include "support/filefaults.h"
 
+#include "platform/sys/error.h"
 #include "tables/formatrecord.h"
 #include "tables/lookups.h"
 
@@ -201,7 +203,7 @@ TEST_F(FormatRecordTest, AFailedAdjustmentWriteLeavesTheFileAsItWas)
     // the middle of the write; the record keeps its bytes.
     {
         int boxes = 0;
-        SERVICES::ERRORUI() = [&](const ERRORINFO&) {
+        TESTSEAMS::SET(ErrorUi()) = [&](const ERRORINFO&) {
             ++boxes;
             return ErrorChoice::Ignore;
         };
@@ -217,7 +219,7 @@ TEST_F(FormatRecordTest, AFailedAdjustmentWriteLeavesTheFileAsItWas)
         EXPECT_TRUE(warnings[0].startsWith("Printer adjustments not saved|")) << warnings[0].toStdString();
         EXPECT_TRUE(warnings[0].contains("File too large")) << warnings[0].toStdString();
         EXPECT_EQ(FileBytes(root + "formats.dbf"), before);
-        SERVICES::ERRORUI() = nullptr;
+        TESTSEAMS::DEFAULT(ErrorUi());
     }
     // Without formats.dbf at all: false, and no table is made.
     QFile::remove(root + "formats.dbf");

@@ -6,6 +6,7 @@
 
 #include "platform/dbf/dbf.h"
 #include "platform/sys/error.h"
+#include "platform/sys/softcheck.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -337,18 +338,14 @@ bool tableInUse(const QString& path);
 // guarantees at its core writes: a record number within the count, a count
 // the file holds, the append lock or the memo file's lock held by a shared
 // writer, a memo text placed past the blocks already in the memo file. The
-// checks are integer comparisons, always compiled in; the expression is true
-// when the property holds. When it does not, brokenInvariant() decides:
-//  - in the test programs (their main defines cvdAbortOnBrokenInvariant as
-//    true) it prints what broke and where, and aborts the run, so no test
-//    passes over it;
-//  - in the program it returns false, and the caller refuses the operation
-//    through the engine's normal error path before it writes anything.
-// A damaged file or another program must never get that far: files are
-// checked where they are read, and such a fault is an ordinary error.
-bool brokenInvariant(const char* what, const char* file, int line);
-
-#define DBF_INVARIANT(cond, what) (Q_LIKELY(cond) || ::cvd::dbfcore::brokenInvariant(what, __FILE__, __LINE__))
+// checks are the program's soft check (CVD_CHECK, platform/sys/softcheck.h):
+// the test programs and the fuzz targets abort on a broken one, so no test
+// passes over it; in the program it is logged and the expression is false,
+// and the caller refuses the operation through the engine's normal error path
+// before it writes anything. A damaged file or another program must never
+// get that far: files are checked where they are read, and such a fault is
+// an ordinary error.
+#define DBF_INVARIANT(cond, what) CVD_CHECK(cond, what)
 
 // ---------------------------------------------------------------------------
 // Reports.

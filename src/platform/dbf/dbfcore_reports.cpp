@@ -1,19 +1,12 @@
-// Reports of the table engine: errors raised through the central handler,
-// broken invariants (see DBF_INVARIANT in dbfcore.h: an abort in the test
-// programs, a refusal in the program), and the named points of its writes
-// where a test may stop a writer.
+// Reports of the table engine: errors raised through the central handler
+// and the named points of its writes where a test may stop a writer. (Its
+// invariants are the program's soft check, DBF_INVARIANT in dbfcore.h.)
 #include "platform/dbf/dbfcore.h"
 
 #include "platform/dbf/testhook_p.h"
 #include "platform/sys/error.h"
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
-
-// Defined (true) by the main of the test programs only; in the program the
-// weak reference stays null.
-extern "C" bool cvdAbortOnBrokenInvariant __attribute__((weak));
 
 namespace cvd::dbfcore {
 
@@ -26,16 +19,6 @@ std::atomic<TestHookFn> hookFn{nullptr};
 void setTestHook(TestHookFn fn)
 {
     hookFn.store(fn, std::memory_order_release);
-}
-
-bool brokenInvariant(const char* what, const char* file, int line)
-{
-    if (&cvdAbortOnBrokenInvariant != nullptr && cvdAbortOnBrokenInvariant) {
-        std::fprintf(stderr, "table engine: invariant broken: %s (%s:%d)\n", what, file, line);
-        std::fflush(stderr);
-        std::abort();
-    }
-    return false;
 }
 
 void testHook(const char* point)

@@ -169,8 +169,8 @@ struct MENUEVENT {
 
 // What to do when the application object cannot reach a windowing system
 // (no display): the action writes its message; the process then ends with
-// code 1. Plugged in before the application object is made; empty: a plain
-// line of its own.
+// code 1. Plugged in before the application object is made; the default
+// writes a plain line of its own.
 SEAM<std::function<void()>>& NoDisplayAction();
 
 class APP {

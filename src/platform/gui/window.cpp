@@ -75,10 +75,7 @@ QList<HeldMessage>* g_held = nullptr;
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type == QtFatalMsg) {
-        if (NoDisplayAction())
-            NoDisplayAction()();
-        else
-            std::fprintf(stderr, "No graphical display is available.\n");
+        NoDisplayAction()();
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -108,7 +105,8 @@ std::unique_ptr<QApplication> connectApplication(int& argc, char** argv)
 
 SEAM<std::function<void()>>& NoDisplayAction()
 {
-    static SEAM<std::function<void()>> action("NoDisplayAction");
+    static SEAM<std::function<void()>> action(
+        "NoDisplayAction", [] { std::fprintf(stderr, "No graphical display is available.\n"); });
     return action;
 }
 

@@ -181,15 +181,28 @@ bool AppendErrorLog(const ERRORINFO& error)
     return f.flush() && ok;
 }
 
+namespace {
+// With no box to ask in, an error is ignored when it allows it (it is in the
+// log already), otherwise the program ends.
+ErrorChoice noBox(const ERRORINFO& error)
+{
+    return error.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
+}
+void exitWith(int code)
+{
+    std::exit(code);
+}
+} // namespace
+
 SEAM<std::function<ErrorChoice(const ERRORINFO&)>>& ErrorUi()
 {
-    static SEAM<std::function<ErrorChoice(const ERRORINFO&)>> ui("ErrorUi");
+    static SEAM<std::function<ErrorChoice(const ERRORINFO&)>> ui("ErrorUi", noBox);
     return ui;
 }
 
 SEAM<std::function<void(int)>>& ErrorQuitAction()
 {
-    static SEAM<std::function<void(int)>> quit("ErrorQuitAction");
+    static SEAM<std::function<void(int)>> quit("ErrorQuitAction", exitWith);
     return quit;
 }
 
@@ -290,16 +303,11 @@ ErrorChoice RaiseError(const ERRORINFO& raised)
             if (o->shown_.contains(key))
                 return ErrorChoice::Ignore;
 
-    ErrorChoice choice = ErrorChoice::Quit;
-    if (ErrorUi()) {
-        // Windows ask while the box is up (a layout window then refuses to
-        // close, so the table object that raised the error outlives it).
-        ++errorBoxDepth();
-        choice = ErrorUi()(error);
-        --errorBoxDepth();
-    }
-    else if (error.CANDEFAULT)
-        choice = ErrorChoice::Ignore;
+    // Windows ask while the box is up (a layout window then refuses to
+    // close, so the table object that raised the error outlives it).
+    ++errorBoxDepth();
+    ErrorChoice choice = ErrorUi()(error);
+    --errorBoxDepth();
     // A choice the error does not allow ends the program.
     if ((choice == ErrorChoice::Retry && !error.CANRETRY) || (choice == ErrorChoice::Ignore && !error.CANDEFAULT))
         choice = ErrorChoice::Quit;
@@ -310,10 +318,7 @@ ErrorChoice RaiseError(const ERRORINFO& raised)
 
     const int code = exitCodeFor(error.GENCODE);
     quitting() = true;
-    if (ErrorQuitAction())
-        ErrorQuitAction()(code);
-    else
-        std::exit(code);
+    ErrorQuitAction()(code);
     quitting() = false;      // an installed action that returns (tests) lets the program go on
     return ErrorChoice::Quit;
 }

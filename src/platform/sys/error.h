@@ -130,8 +130,8 @@ private:
 
 // True while the handler's user interface (the central error box) is shown.
 bool ErrorBoxShowing();
-// The user interface of the handler (the program plugs in a message box).
-// Without one, errors are logged and ignored when they allow it, otherwise Quit.
+// The user interface of the handler (the program plugs in a message box);
+// by default errors are logged and ignored when they allow it, otherwise Quit.
 SEAM<std::function<ErrorChoice(const ERRORINFO&)>>& ErrorUi();
 // What Quit does, given the exit code: GENCODE, or 1 when GENCODE is not a
 // failure code from 1 to 255 (so an error never ends the program as a success).

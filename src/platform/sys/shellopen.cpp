@@ -15,9 +15,13 @@ QUrl refuse(OpenRefusal* why, OpenRefusal reason)
 
 bool launch(const QUrl& url)
 {
-    if (DesktopOpener())
-        return DesktopOpener()(url);
-    // One argument, no shell: the address cannot become a command.
+    return DesktopOpener()(url);
+}
+
+// The desktop's opener: one argument, no shell, so the address cannot become
+// a command.
+bool xdgOpen(const QUrl& url)
+{
     return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }
 
@@ -93,6 +97,6 @@ bool OpenMailAddress(const QString& address)
 
 SEAM<std::function<bool(const QUrl&)>>& DesktopOpener()
 {
-    static SEAM<std::function<bool(const QUrl&)>> f("DesktopOpener");
+    static SEAM<std::function<bool(const QUrl&)>> f("DesktopOpener", xdgOpen);
     return f;
 }

@@ -32,5 +32,5 @@ bool OpenPdfFile(const QString& path);
 // A mailto address, handed to the desktop's mail program.
 bool OpenMailAddress(const QString& address);
 
-// The desktop's opener; empty (the default): xdg-open. Tests replace it.
+// The desktop's opener; the default starts xdg-open. Tests replace it.
 SEAM<std::function<bool(const QUrl&)>>& DesktopOpener();

@@ -121,16 +121,20 @@ QString ApplicationPath()
 
 void ShowWarning(const QString& title, const QString& text)
 {
-    if (WarningUi()) {
-        WarningUi()(title, text);
-        return;
-    }
+    WarningUi()(title, text);
+}
+
+namespace {
+// Without a window to show it in, a warning is one line on the error output.
+void warningLine(const QString& title, const QString& text)
+{
     std::fprintf(stderr, "WARNING: %s: %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
 }
+} // namespace
 
 SEAM<std::function<void(const QString& title, const QString& text)>>& WarningUi()
 {
-    static SEAM<std::function<void(const QString& title, const QString& text)>> ui("WarningUi");
+    static SEAM<std::function<void(const QString& title, const QString& text)>> ui("WarningUi", warningLine);
     return ui;
 }
 
@@ -145,15 +149,13 @@ QString& busyWaitText()
 BUSYWAIT::BUSYWAIT(const QString& text) : outer_(busyWaitText())
 {
     busyWaitText() = text;
-    if (BusyWaitUi())
-        BusyWaitUi()(text);
+    BusyWaitUi()(text);
 }
 
 BUSYWAIT::~BUSYWAIT()
 {
     busyWaitText() = outer_;
-    if (BusyWaitUi())
-        BusyWaitUi()(outer_);
+    BusyWaitUi()(outer_);
 }
 
 QString BusyWaitText()
@@ -163,6 +165,7 @@ QString BusyWaitText()
 
 SEAM<std::function<void(const QString& text)>>& BusyWaitUi()
 {
-    static SEAM<std::function<void(const QString& text)>> ui("BusyWaitUi");
+    // Nothing to show without a window system: the wait goes on unseen.
+    static SEAM<std::function<void(const QString& text)>> ui("BusyWaitUi", [](const QString&) {});
     return ui;
 }

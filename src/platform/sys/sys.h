@@ -32,8 +32,8 @@ QString ProductVersion();
 QString ApplicationPath();
 
 // A warning box with a title and a text. Code below the windows layer calls
-// ShowWarning; the program plugs in the box. Without one, the warning is
-// written to the standard error stream.
+// ShowWarning; the program plugs in the box. The default writes the warning
+// to the standard error stream.
 void ShowWarning(const QString& title, const QString& text);
 SEAM<std::function<void(const QString& title, const QString& text)>>& WarningUi();
 

@@ -2,7 +2,8 @@
 // with scripted boxes and scripted answers of the chooser and save dialog.
 #pragma once
 
-#include "app/services.h"
+#include "render/rich_field.h"
+#include "support/seams.h"
 #include "editor/bingo.h"
 #include "editor/dialogseam.h"
 
@@ -32,7 +33,7 @@ protected:
     {
         DataFolderTest::SetUp();
         scripted = std::make_unique<ScriptedGui>();
-        SERVICES::SHELL().CREATEBINGO = OpenLayoutWindow;
+        TESTSEAMS::SET(ShellHooks()).CREATEBINGO = OpenLayoutWindow;
         BINGO::CLASTLAYOUT().clear();
         MakeTable(P("formats.dbf"), FormatsStructure(),
                   {Format("BI10", "1-on portrait", 612, 792, 8.5, 11), Format("BI20", "2-on across", 792, 612, 11, 8.5),
@@ -41,11 +42,11 @@ protected:
         shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
         OSHELL = shell.get();
         // The main window reports its text format to the rich-text fields.
-        SERVICES::TEXTFORMAT() = ShellTextFormat();
+        TESTSEAMS::SET(TextFormatHooks()) = ShellTextFormat();
         shell->SIZE(QSize(1200, 1000));
         shell->SHOW();
         Choose(1, "BI50", "");
-        SERVICES::LAYOUTDIALOGS().SAVENAME = [this](BINGO*, const QString&, const QString& name, const QString&) {
+        TESTSEAMS::SET(LayoutDialogSeam()).SAVENAME = [this](BINGO*, const QString&, const QString& name, const QString&) {
             saveAsked << name;
             return saveAnswer;
         };
@@ -66,7 +67,7 @@ protected:
     {
         answers.clear();
         answers.append({result, QString::fromLatin1(fid), QString::fromLatin1(lde), false});
-        SERVICES::LAYOUTDIALOGS().CHOOSE = [this](BINGO*, const QString& foid, const QString&, const QString& family,
+        TESTSEAMS::SET(LayoutDialogSeam()).CHOOSE = [this](BINGO*, const QString& foid, const QString&, const QString& family,
                                            const QString&) {
             chooserAsked << foid + QLatin1Char('/') + family;
             return answers.size() > 1 ? answers.takeFirst() : answers.first();

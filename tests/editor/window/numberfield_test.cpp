@@ -1,5 +1,5 @@
 // Number fields added from the canvas menu at the add point.
-#include "app/services.h"
+#include "support/seams.h"
 #include "fixture.h"
 
 #include "fields/numberkind.h"
@@ -142,7 +142,7 @@ TEST_F(NumberCommandsTest, FontCommandTakesTheChosenFont)
     chosen.WEIGHT = 400;
     chosen.RED = 200;
     FONTCHOICE preset;
-    SERVICES::FONTPICKER() = [&](WINDOW*, const FONTCHOICE& p, FONTCHOICE& out) {
+    TESTSEAMS::SET(FontDialog()) = [&](WINDOW*, const FONTCHOICE& p, FONTCHOICE& out) {
         preset = p;
         out = chosen;
         return true;
@@ -158,7 +158,7 @@ TEST_F(NumberCommandsTest, FontCommandTakesTheChosenFont)
         EXPECT_EQ(slot == 1 ? dynamic_cast<TNCONTROL*>(c)->CFNT : dynamic_cast<DECONTROL*>(c)->CFNT, want);
         EXPECT_TRUE(w->LCHANGE());
     }
-    SERVICES::FONTPICKER() = [](WINDOW*, const FONTCHOICE&, FONTCHOICE&) { return false; };
+    TESTSEAMS::SET(FontDialog()) = [](WINDOW*, const FONTCHOICE&, FONTCHOICE&) { return false; };
     Run(3, "NUMFONT");
     EXPECT_EQ(w->SLOTS().AT(3).SPEC.STYLE().left(15), QStringLiteral("10-1370000Arial"));
     EXPECT_TRUE(w->LCHANGE());

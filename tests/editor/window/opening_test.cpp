@@ -1,6 +1,7 @@
 // Opening a layout window from the Selection commands and the recent list,
 // cancelling the chooser, and a format that formats.dbf lacks.
-#include "app/services.h"
+#include "editor/dialogseam.h"
+#include "support/seams.h"
 #include "fixture.h"
 #include "support/capture.h"
 
@@ -104,7 +105,7 @@ TEST_F(BingoTest, ADamagedLayoutsTableIsToldOncePerOpening)
         StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
         d.DO();
         // The chooser itself, cancelled.
-        SERVICES::LAYOUTDIALOGS().CHOOSE = nullptr;
+        TESTSEAMS::SET(LayoutDialogSeam()).CHOOSE = TESTSEAMS::DEFAULTOF(LayoutDialogSeam()).CHOOSE;
         for (int opening = 1; opening <= 2; ++opening) {
             errors.clear();
             EXPECT_EQ(Open("OPENBINGO1"), nullptr);
@@ -130,7 +131,7 @@ TEST_F(BingoTest, ClosingAWindowBringsBackTheChooserOfItsFamilyUntilItIsCancelle
 TEST_F(BingoTest, ARecentSelectionOpensItsLayoutWithoutTheChooserInPreviewMode)
 {
     StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
-    SERVICES::LAYOUTDIALOGS().CHOOSE = nullptr;
+    TESTSEAMS::SET(LayoutDialogSeam()).CHOOSE = TESTSEAMS::DEFAULTOF(LayoutDialogSeam()).CHOOSE;
     ARECENT = {RECENTSLOT{QStringLiteral("BI50"), QStringLiteral("Friday").leftJustified(40)}};
     shell->OPENITEM(1);
     BINGO* w = Window();

@@ -4,7 +4,8 @@
 // PDF read back word by word (support/pdfprint.h) and kept with CVD_KEEP_PDF.
 #pragma once
 
-#include "app/services.h"
+#include "render/rich_field.h"
+#include "support/seams.h"
 #include "editor/bingo.h"
 #include "editor/dialogseam.h"
 
@@ -55,13 +56,13 @@ protected:
         oldCups = qgetenv("CUPS_SERVER");
         qputenv("CUPS_SERVER", QByteArray("/nonexistent/cups.sock"));
         scripted = std::make_unique<ScriptedGui>();
-        SERVICES::SHELL().CREATEBINGO = OpenLayoutWindow;
+        TESTSEAMS::SET(ShellHooks()).CREATEBINGO = OpenLayoutWindow;
         BINGO::CLASTLAYOUT().clear();
         PRINTFILEFOLDER() = dir.path();
         shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
         OSHELL = shell.get();
         // The main window reports its text format to the rich-text fields.
-        SERVICES::TEXTFORMAT() = ShellTextFormat();
+        TESTSEAMS::SET(TextFormatHooks()) = ShellTextFormat();
         shell->SIZE(QSize(1200, 1000));
         shell->SHOW();
     }
@@ -86,7 +87,7 @@ protected:
     BINGO* OpenLayout(const char* foid, const char* name, const char* command)
     {
         const CHOOSERANSWER answer{1, QString::fromLatin1(foid), QString::fromLatin1(name), false};
-        SERVICES::LAYOUTDIALOGS().CHOOSE = [answer](BINGO*, const QString&, const QString&, const QString&,
+        TESTSEAMS::SET(LayoutDialogSeam()).CHOOSE = [answer](BINGO*, const QString&, const QString&, const QString&,
                                              const QString&) { return answer; };
         shell->RUNCOMMAND(QString::fromLatin1(command));
         const auto& kids = shell->ACHILDWINDOWS;

@@ -1,6 +1,6 @@
 // Saving a layout and opening it again, the close question, and the record
 // lock that makes a second window view-only.
-#include "app/services.h"
+#include "support/seams.h"
 #include "fixture.h"
 
 #include "platform/sys/error.h"
@@ -284,7 +284,7 @@ TEST_F(BingoTest, AWindowRefusesToCloseWhilePrintingOrWhileTheErrorBoxIsShown)
     LayoutTesting::SetPrintRunning(w, false);
 
     bool closed = true;
-    SERVICES::ERRORUI() = [&](const ERRORINFO&) {
+    TESTSEAMS::SET(ErrorUi()) = [&](const ERRORINFO&) {
         closed = w->CLOSEWINDOW();
         return ErrorChoice::Ignore;
     };

@@ -230,7 +230,7 @@ TEST_F(SetInUseTest, TheLayoutWindowAsksTheOneSetChooser)
     BINGO* w = Open("OPENBINGO1");
     ASSERT_NE(w, nullptr);
     QStringList asked;
-    SERVICES::SETPICKER() = [&asked](WINDOW*, const QString& current) {
+    TESTSEAMS::SET(SetChooser()) = [&asked](WINDOW*, const QString& current) {
         asked << current.trimmed();
         return SETCHOICE{true, QStringLiteral("Animals"), false};
     };
@@ -240,7 +240,7 @@ TEST_F(SetInUseTest, TheLayoutWindowAsksTheOneSetChooser)
     EXPECT_EQ(asked, QStringList{QStringLiteral("Numbers (default)")});
     EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Animals"));
     EXPECT_EQ(dialogs, 0);
-    SERVICES::SETPICKER() = [](WINDOW*, const QString&) { return SETCHOICE{}; };
+    TESTSEAMS::SET(SetChooser()) = [](WINDOW*, const QString&) { return SETCHOICE{}; };
     EXPECT_FALSE(w->SELECTSET());
     EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Animals"));
 }

@@ -2,7 +2,7 @@
 // canvas menu at the add point, the rich-text field menu's commands, focus
 // and transparency, link clicks, the rotatable text's edit dialog and its
 // drawing, and a save and reopen of both.
-#include "app/services.h"
+#include "support/seams.h"
 #include "fixture.h"
 
 #include "fields/rotatedialog.h"
@@ -456,7 +456,7 @@ TEST_F(TextFieldTest, ANewRichTextFieldIsCentredAndShowsItsEdge)
 TEST_F(TextFieldTest, ALinkClickOpensOnlyThatLinksWebOrMailAddress)
 {
     QList<QUrl> opened;
-    SERVICES::DESKTOPOPENER() = [&](const QUrl& u) {
+    TESTSEAMS::SET(DesktopOpener()) = [&](const QUrl& u) {
         opened << u;
         return true;
     };

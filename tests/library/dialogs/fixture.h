@@ -3,7 +3,7 @@
 // the user's choice in a list made as the list box reports it.
 #pragma once
 
-#include "app/services.h"
+#include "support/seams.h"
 #include "library/library.h"
 #include "library/scanlink.h"
 #include "platform/draw/draw.h"

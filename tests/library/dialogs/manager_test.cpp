@@ -1,4 +1,6 @@
-#include "app/services.h"
+#include "render/rich_field.h"
+#include "shell/shellwindow.h"
+#include "support/seams.h"
 #include "fixture.h"
 
 using GraphicsManager = PictureDialogsTest;
@@ -289,9 +291,9 @@ TEST_F(GraphicsManager, CancelEndsWithZeroAndHelpShowsItsPage)
 
 TEST_F(GraphicsManager, TheMainWindowMakesOneWithoutOwner)
 {
-    SERVICES::SHELL().CREATEIMAGES = OpenPictureLibrary;
-    ASSERT_TRUE(bool(SERVICES::SHELL().CREATEIMAGES));
-    const OWNED<DIALOGWINDOW> made(SERVICES::SHELL().CREATEIMAGES(nullptr));
+    TESTSEAMS::SET(ShellHooks()).CREATEIMAGES = OpenPictureLibrary;
+    ASSERT_TRUE(bool(TESTSEAMS::SET(ShellHooks()).CREATEIMAGES));
+    const OWNED<DIALOGWINDOW> made(TESTSEAMS::SET(ShellHooks()).CREATEIMAGES(nullptr));
     ASSERT_NE(made.AS<DLGIMAGES>(), nullptr);
     EXPECT_EQ(made->OWNER(), nullptr);
     EXPECT_TRUE(made->ISMODAL());
@@ -301,11 +303,11 @@ TEST_F(GraphicsManager, TheMainWindowShowsTheSameManagerAfterCancelAndANewOneAft
 {
     Picture("apple.bmp");
     Picture("pear.bmp");
-    SERVICES::SHELL().CREATEIMAGES = OpenPictureLibrary;
+    TESTSEAMS::SET(ShellHooks()).CREATEIMAGES = OpenPictureLibrary;
     auto shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
     OSHELL = shell.get();
     // The main window reports its text format to the rich-text fields.
-    SERVICES::TEXTFORMAT() = ShellTextFormat();
+    TESTSEAMS::SET(TextFormatHooks()) = ShellTextFormat();
 
     QList<DLGIMAGES*> shown;
     QList<QStringList> lists;

@@ -1,4 +1,5 @@
-#include "app/services.h"
+#include "library/scanlink.h"
+#include "support/seams.h"
 #include "fixture.h"
 
 #include "platform/scan/scan.h"
@@ -12,7 +13,7 @@ protected:
     // A graphics manager whose scanner delivers these pictures and errors.
     void UseScanner(QList<PACKEDDIB> pictures, QList<int> errors = {}, bool available = true)
     {
-        SERVICES::SCANNERFACTORY() = [=](DLGIMAGES* owner) {
+        TESTSEAMS::SET(DLGIMAGES::SCANLINK::SCANNERFACTORY()) = [=](DLGIMAGES* owner) {
             return std::make_unique<FakeScanner>(owner, available, pictures, errors);
         };
     }

@@ -1,5 +1,6 @@
 // The "Font Selection" dialog and the font sample.
-#include "app/services.h"
+#include "render/rich_field.h"
+#include "support/seams.h"
 #include "fixture.h"
 #include "render/font_dialog.h"
 #include "render/fonts.h"
@@ -226,7 +227,7 @@ TEST(FontSample, ShowsFaceAndSizeWithTheCurrentStyle)
     current.LBOLD = true;
     current.LUNDERLINE = true;
     current.NBLUE = 200;
-    SERVICES::TEXTFORMAT().READ = [&] { return current; };
+    TESTSEAMS::SET(TextFormatHooks()).READ = [&] { return current; };
     DATAWINDOW owner(nullptr);
     auto* sample = new FONTSAMPLE(&owner);
     ASSERT_NE(sample->SAMPLE(), nullptr);

@@ -1,6 +1,6 @@
 // The font dialog of FONTSELECT, driven as a user drives it: real clicks and
 // key presses on its widgets while it runs its own modal loop.
-#include "app/services.h"
+#include "support/seams.h"
 #include "render/font_dialog.h"
 #include "render/fonts.h"
 
@@ -218,7 +218,7 @@ TEST(FontSelectDialog, AFaceThatIsNotListedIsRefusedAndTheDialogStaysOpen)
 
 TEST(FontSelectDialog, FontSelectOpensTheDialog)
 {
-    SERVICES::FONTPICKER() = FontSelectDialog();
+    TESTSEAMS::SET(FontDialog()) = FontSelectDialog();
     const QString spec = "!  1270000Times New Roman" + B(17) + "  0  0  0";
     QTimer::singleShot(0, [] {
         QWidget* dialog = QApplication::activeModalWidget();

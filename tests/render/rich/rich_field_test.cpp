@@ -1,7 +1,7 @@
 // The rich-text field: the format at the caret reaches the current text
 // format, formats written to a field survive its rich text, SETFONT, and the
 // key and mouse reactions.
-#include "app/services.h"
+#include "support/seams.h"
 #include "render/rich_field.h"
 #include "support/scripted.h"
 
@@ -28,11 +28,11 @@ struct Reports {
     int alignWrites = 0;
     Reports()
     {
-        SERVICES::TEXTFORMAT().READ = [this] { return font; };
-        SERVICES::TEXTFORMAT().WRITEFONT = [this](const TEXTFORMAT& f) { font = f; ++fontWrites; };
-        SERVICES::TEXTFORMAT().WRITEALIGN = [this](int a) { align = a; ++alignWrites; };
+        TESTSEAMS::SET(TextFormatHooks()).READ = [this] { return font; };
+        TESTSEAMS::SET(TextFormatHooks()).WRITEFONT = [this](const TEXTFORMAT& f) { font = f; ++fontWrites; };
+        TESTSEAMS::SET(TextFormatHooks()).WRITEALIGN = [this](int a) { align = a; ++alignWrites; };
     }
-    ~Reports() { SERVICES::TEXTFORMAT() = TEXTFORMATHOOKS(); }
+    ~Reports() { TESTSEAMS::DEFAULT(TextFormatHooks()); }
 };
 
 QString Rtf(const char* body)

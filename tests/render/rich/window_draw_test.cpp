@@ -1,7 +1,7 @@
 // Each control of this folder draws its content in a real window under the
 // offscreen platform: the caller's and the box editor's multi-line panels,
 // the rich-text field, the font sample and the "Font Selection" dialog.
-#include "app/services.h"
+#include "support/seams.h"
 #include "render/font_dialog.h"
 #include "render/rich_field.h"
 #include "render/text_controls.h"
@@ -86,7 +86,7 @@ TEST(ControlsInAWindow, FontSampleDrawsTheSampleText)
     TEXTFORMAT current;
     current.SFACE = QStringLiteral("Arial");
     current.NBLUE = 255;
-    SERVICES::TEXTFORMAT().READ = [&] { return current; };
+    TESTSEAMS::SET(TextFormatHooks()).READ = [&] { return current; };
     Owner owner;
     owner.SHOW();
     auto* sample = new FONTSAMPLE(&owner);

@@ -2,7 +2,7 @@
 // set library's table logic, and python3-dbf to read them back independently.
 #pragma once
 
-#include "app/services.h"
+#include "support/seams.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
@@ -53,19 +53,19 @@ protected:
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + QLatin1Char('/');
         SetDataFolder(root);
-        SERVICES::ERRORLOGFOLDER() = root;
+        TESTSEAMS::SET(ErrorLogFolder()) = root;
         SetNetPath(QString());
         SETEXCLUSIVE(false);
         SETDELETED(true);
-        SERVICES::ERRORUI() = [this](const ERRORINFO& e) {
+        TESTSEAMS::SET(ErrorUi()) = [this](const ERRORINFO& e) {
             errors.append(e.DESCRIPTION);
             return e.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
         };
-        SERVICES::WARNINGUI() = [this](const QString& t, const QString& x) { warnings << t + "|" + x; };
+        TESTSEAMS::SET(WarningUi()) = [this](const QString& t, const QString& x) { warnings << t + "|" + x; };
     }
     void TearDown() override
     {
-        SERVICES::WARNINGUI() = nullptr;
+        TESTSEAMS::DEFAULT(WarningUi());
         DBCLOSEALL();
     }
 

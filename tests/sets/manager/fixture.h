@@ -4,7 +4,8 @@
 // from a queue and are recorded, over small bsets.dbf and layout.dbf tables.
 #pragma once
 
-#include "app/services.h"
+#include "render/rich_field.h"
+#include "support/seams.h"
 #include "sets/core/fixture.h"
 #include "sets/newcopy.h"
 #include "sets/setmanager_dlg.h"
@@ -143,9 +144,9 @@ protected:
         shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
         OSHELL = shell.get();
         // The main window reports its text format to the rich-text fields.
-        SERVICES::TEXTFORMAT() = ShellTextFormat();
+        TESTSEAMS::SET(TextFormatHooks()) = ShellTextFormat();
         layout = MAKEOWNED<LayoutStandIn>(shell.get());
-        SERVICES::SHELL().ISINSTANCE = [](WINDOW* w, const QString& name) {
+        TESTSEAMS::SET(ShellHooks()).ISINSTANCE = [](WINDOW* w, const QString& name) {
             return name.compare(QLatin1String("BINGO"), Qt::CaseInsensitive) == 0 && dynamic_cast<LayoutStandIn*>(w);
         };
         shell->ACHILDWINDOWS << WINDOWREF(layout.GET());

@@ -1,7 +1,9 @@
 // "Bingo &Set Manager" of the main window opens the set editor, which asks
 // for its set with the set manager, names a copy with DLGNEWCOPY and prints
 // its listing: all three as the program plugs them in.
-#include "app/services.h"
+#include "render/rich_field.h"
+#include "shell/shellwindow.h"
+#include "support/seams.h"
 #include "fixture.h"
 
 #include "sets/setedit.h"
@@ -13,12 +15,12 @@ protected:
     void SetUp() override
     {
         SetManagerTest::SetUp();
-        SERVICES::SHELL().CREATEBINGOSET = OpenSetEditor;
-        SERVICES::SETLISTING() = SetListingPrinter();
+        TESTSEAMS::SET(ShellHooks()).CREATEBINGOSET = OpenSetEditor;
+        TESTSEAMS::SET(BINGOSET::LISTINGPRINTER()) = SetListingPrinter();
         shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
         OSHELL = shell.get();
         // The main window reports its text format to the rich-text fields.
-        SERVICES::TEXTFORMAT() = ShellTextFormat();
+        TESTSEAMS::SET(TextFormatHooks()) = ShellTextFormat();
         shell->SIZE(QSize(1200, 700));
         shell->SHOW();
     }

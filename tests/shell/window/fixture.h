@@ -2,7 +2,8 @@
 // tests of the main window.
 #pragma once
 
-#include "app/services.h"
+#include "render/rich_field.h"
+#include "support/seams.h"
 #include "support/datafolder.h"
 #include "shell/core/settings.h"
 #include "shell/shellwindow.h"
@@ -69,7 +70,7 @@ protected:
         GuiTest::ClearBoxes();
         GuiTest::ResetSounds();
         GuiTest::SetModalHandler({});
-        SERVICES::SHELL().CREATEBINGO = [this](STANDARDSHELLWINDOW* owner, const QString& code) -> DATAWINDOW* {
+        TESTSEAMS::SET(ShellHooks()).CREATEBINGO = [this](STANDARDSHELLWINDOW* owner, const QString& code) -> DATAWINDOW* {
             codes.append(code);
             if (cancelChooser) {
                 auto* w = new FakeBingo(owner);
@@ -81,7 +82,7 @@ protected:
             opened.append(w);
             return w;
         };
-        SERVICES::SHELL().ISINSTANCE = [](WINDOW* w, const QString& name) {
+        TESTSEAMS::SET(ShellHooks()).ISINSTANCE = [](WINDOW* w, const QString& name) {
             return name.compare(QLatin1String("BINGO"), Qt::CaseInsensitive) == 0 && dynamic_cast<FakeBingo*>(w);
         };
     }
@@ -104,7 +105,7 @@ protected:
         shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr, std::move(ask));
         OSHELL = shell.get();
         // The main window reports its text format to the rich-text fields.
-        SERVICES::TEXTFORMAT() = ShellTextFormat();
+        TESTSEAMS::SET(TextFormatHooks()) = ShellTextFormat();
         return shell.get();
     }
 

@@ -1,7 +1,8 @@
 // The shell's periphery in real windows: the quick-help viewer, the backup
 // and restore commands with their dialogs, the help display, the web
 // commands and the table browse window.
-#include "app/services.h"
+#include "shell/shellwindow.h"
+#include "support/seams.h"
 #include "fixture.h"
 
 #include "support/window.h"
@@ -512,7 +513,7 @@ TEST_F(PeripheryTest, HelpContentsOpensOurOwnHelpWindow)
 TEST_F(PeripheryTest, WebCommandsOpenOnlySetWebAddresses)
 {
     QList<QUrl> opened;
-    SERVICES::DESKTOPOPENER() = [&](const QUrl& u) {
+    TESTSEAMS::SET(DesktopOpener()) = [&](const QUrl& u) {
         opened << u;
         return true;
     };
@@ -629,7 +630,7 @@ TEST_F(PeripheryTest, PictureWindowsOfThePeriphery)
     EXPECT_EQ(pic->BITMAP(), QStringLiteral("IDT_WEXAM"));
     // VIEWIMAGES: a graphics manager of its own, gone when it returns; OIMGR untouched.
     WINDOWREF made;
-    SERVICES::SHELL().CREATEIMAGES = [&](STANDARDSHELLWINDOW* owner) -> DIALOGWINDOW* {
+    TESTSEAMS::SET(ShellHooks()).CREATEIMAGES = [&](STANDARDSHELLWINDOW* owner) -> DIALOGWINDOW* {
         auto* d = new DLGNEWER(owner);
         made = d;
         return d;

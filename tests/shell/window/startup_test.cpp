@@ -1,4 +1,5 @@
-#include "app/services.h"
+#include "shell/shellwindow.h"
+#include "support/seams.h"
 #include "fixture.h"
 
 #include "platform/sys/sys.h"
@@ -200,7 +201,7 @@ TEST_F(ShellTest, SelectionCommandsListOpenedWindowsAndSkipCancelledOnes)
 TEST_F(ShellTest, CommandsOfLaterSubsystemsBeep)
 {
     STANDARDSHELLWINDOW* w = StartPlain();
-    SERVICES::SHELL().CREATEBINGOSET = nullptr;
+    TESTSEAMS::SET(ShellHooks()).CREATEBINGOSET = TESTSEAMS::DEFAULTOF(ShellHooks()).CREATEBINGOSET;
     int before = GuiTest::BeepCount();
     for (int number : {23958, 23959, 23963})
         EXPECT_TRUE(w->DISPATCHCOMMAND(number)) << number;
@@ -363,11 +364,11 @@ TEST_F(ShellTest, SetEditorAndCallerOpenUnlistedAndLeaveTheListAlone)
     Settings(true, true, false, false);
     Layouts({});
     QList<DATAWINDOW*> made;
-    SERVICES::SHELL().CREATEBINGOSET = [&](STANDARDSHELLWINDOW* owner) -> DATAWINDOW* {
+    TESTSEAMS::SET(ShellHooks()).CREATEBINGOSET = [&](STANDARDSHELLWINDOW* owner) -> DATAWINDOW* {
         made << new DATAWINDOW(owner);
         return made.last();
     };
-    SERVICES::SHELL().CREATECALLER = SERVICES::SHELL().CREATEBINGOSET;
+    TESTSEAMS::SET(ShellHooks()).CREATECALLER = TESTSEAMS::SET(ShellHooks()).CREATEBINGOSET;
     STANDARDSHELLWINDOW* w = Start();
     w->SHOW();
     w->OPENBINGO1();
@@ -388,7 +389,7 @@ TEST_F(ShellTest, ClosingTheMainWindowFirstEndsTheGraphicsManager)
     Settings(true, true, false, false);
     Layouts({});
     int created = 0;
-    SERVICES::SHELL().CREATEIMAGES = [&](STANDARDSHELLWINDOW*) -> DIALOGWINDOW* {
+    TESTSEAMS::SET(ShellHooks()).CREATEIMAGES = [&](STANDARDSHELLWINDOW*) -> DIALOGWINDOW* {
         ++created;
         return new DIALOGWINDOW(nullptr, QStringLiteral("MHold"), false);
     };
@@ -521,7 +522,7 @@ TEST_F(ShellTest, ClosedWindowsAreFreedWhileTheMainWindowStays)
     opened.clear();
 
     int created = 0;
-    SERVICES::SHELL().CREATEIMAGES = [&](STANDARDSHELLWINDOW*) -> DIALOGWINDOW* {
+    TESTSEAMS::SET(ShellHooks()).CREATEIMAGES = [&](STANDARDSHELLWINDOW*) -> DIALOGWINDOW* {
         ++created;
         return new DIALOGWINDOW(nullptr, QStringLiteral("MHold"), false);
     };

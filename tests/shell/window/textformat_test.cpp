@@ -1,4 +1,5 @@
-#include "app/services.h"
+#include "shell/shellwindow.h"
+#include "support/seams.h"
 #include "fixture.h"
 
 #include "render/font_dialog.h"
@@ -15,7 +16,7 @@ protected:
         ShellTest::SetUp();
         Settings(true, true, false, false);
         Layouts({});
-        SERVICES::SHELL().FACENAMES = [] {
+        TESTSEAMS::SET(ShellHooks()).FACENAMES = [] {
             return QStringList{QStringLiteral("Arial").leftJustified(40), QStringLiteral("Courier New").leftJustified(40)};
         };
         w = Start();
@@ -113,12 +114,12 @@ TEST_F(TextFormatTest, FontSampleIsOneWindowPlacedBelowThePoint)
     int created = 0;
     QStringList faces;
     QList<int> sizes;
-    SERVICES::FONTSAMPLEFACTORY() = [&](STANDARDSHELLWINDOW* owner) -> WINDOW* {
+    TESTSEAMS::SET(STANDARDSHELLWINDOW::FONTSAMPLEFACTORY()) = [&](STANDARDSHELLWINDOW* owner) -> WINDOW* {
         ++created;
         auto* sample = new CUSTOMCONTROL(owner, 900, QPoint(0, 0), QSize(120, 100));
         return sample;
     };
-    SERVICES::FONTSAMPLESET() = [&](WINDOW*, const QString& face, int pts) {
+    TESTSEAMS::SET(STANDARDSHELLWINDOW::FONTSAMPLESET()) = [&](WINDOW*, const QString& face, int pts) {
         faces << face;
         sizes << pts;
     };
@@ -160,17 +161,17 @@ TEST_F(TextFormatTest, RichFieldReportsReachTheFormatThroughTheHooks)
     f.NPTS = 100;
     f.LITALIC = true;
     f.NRED = 200;
-    ASSERT_TRUE(SERVICES::TEXTFORMAT().WRITEFONT);
-    SERVICES::TEXTFORMAT().WRITEFONT(f);
+    ASSERT_TRUE(TESTSEAMS::SET(TextFormatHooks()).WRITEFONT);
+    TESTSEAMS::SET(TextFormatHooks()).WRITEFONT(f);
     EXPECT_EQ(w->SFACE, QStringLiteral("Courier New"));
     EXPECT_EQ(w->NPTS, 100);
     EXPECT_EQ(w->NRED, 200);
     EXPECT_EQ(w->O_SIZECB->CURRENTITEM(), QStringLiteral("**"));
     EXPECT_EQ(Pressed({13130, 13131, 13132}), (QList<bool>{false, true, false}));
-    SERVICES::TEXTFORMAT().WRITEALIGN(3);
+    TESTSEAMS::SET(TextFormatHooks()).WRITEALIGN(3);
     EXPECT_EQ(w->NALIGN, 3);
     EXPECT_EQ(Pressed({13111, 13112, 13113, 13114}), (QList<bool>{false, true, false, false}));
-    const TEXTFORMAT back = SERVICES::TEXTFORMAT().READ();
+    const TEXTFORMAT back = TESTSEAMS::SET(TextFormatHooks()).READ();
     EXPECT_EQ(back.SFACE, f.SFACE);
     EXPECT_EQ(back.NPTS, 100);
     EXPECT_TRUE(back.LITALIC);

@@ -1,0 +1,2 @@
+// The layout window of the fixture tree.
+#pragma once
