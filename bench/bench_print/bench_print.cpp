@@ -123,18 +123,9 @@ public:
     }
     bool HASBACKGROUND() const { return !doc_.SPEC(42).ISBLANK(); }
     const LAYOUTDOC& DOCUMENT() const override { return doc_; }
-    QList<SETITEM> AHEAD() const override { return headers; }
-    QList<SETITEM> ACOL(int column) const override { return columns.value(column - 1); }
-    QList<LAYOUTSLOT> ALAYOUT() const override
-    {
-        QList<LAYOUTSLOT> out;
-        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
-            out.append({doc_.SPEC(n).TEXT(), doc_.SLOTS.AT(n).TEXT});
-        return out;
-    }
-    int NENDX() const override { return 1056; }
-    int NTOPY() const override { return 816; }
-    void PAINTUNDER(int, DC&) override {}
+    // The canvas, also held by the model the run reads.
+    int NENDX() const { return 1056; }
+    int NTOPY() const { return 816; }
     WINDOW* PRINTWINDOW() override { return this; }
     FORMATRECORD& FORMAT() override { return format_; }
     void UPFORMAT() override {}

@@ -1,11 +1,12 @@
-// The layout window's Print command: the window seen as a print source (the
-// format record, the set in use, the layout model whose objects the kinds'
-// painters draw on each form), handed to the print run.
+// The layout window's Print command: the window hands the print run its
+// layout model (with the format record), its run state and a narrow host
+// through which the run owns its dialogs, switches the window to PREVIEW
+// MODE and keeps the printer adjustments; the run reads nothing else of the
+// window.
 #include "editor/bingo.h"
 
 #include "layout/descriptor.h"
 #include "editor/layoutdialogs.h"
-#include "platform/draw/draw.h"
 #include "printing/printdialog.h"
 #include "printing/printrun.h"
 #include "printing/printsource.h"
@@ -13,41 +14,19 @@
 
 namespace {
 
-class BINGOPRINTSOURCE : public PRINTSOURCE {
+class BINGOPRINTHOST : public PRINTHOST {
 public:
-    explicit BINGOPRINTSOURCE(BINGO& w) : w_(w), state_(w.PRINTRUN()) {}
+    explicit BINGOPRINTHOST(BINGO& w) : w_(w) {}
 
-    QList<SETITEM> AHEAD() const override { return w_.AHEAD(); }
-    QList<SETITEM> ACOL(int column) const override { return w_.ACOL(column); }
-    bool LGROUPSET() const override { return w_.LGROUPSET(); }
-    const LAYOUTDOC& DOCUMENT() const override { return w_.MODEL(); }
-    QList<LAYOUTSLOT> ALAYOUT() const override { return w_.ALAYOUT(); }
-    int SLOTOF(const WINDOW* control) const override { return w_.SLOTOF(control); }
-    int NENDX() const override { return w_.NENDX(); }
-    int NTOPY() const override { return w_.NTOPY(); }
-    void PAINTUNDER(int slot, DC& dc) override { w_.PAINTUNDER(slot, dc); }
-
-    WINDOW* PRINTWINDOW() override { return &w_; }
-    FORMATRECORD& FORMAT() override { return w_.MODEL().FORMAT; }
-    QString MISSINGFORMAT() const override { return w_.MISSINGFORMAT(); }
+    WINDOW* DIALOGOWNER() override { return &w_; }
+    void FORMVIEW() override { w_.FORMVIEW(); }
     void UPFORMAT() override { _UPDATEADJ(w_.MODEL().FORMAT, w_.CFORMAT()); }
-    bool LSETCOMPLETE() const override { return w_.MODEL().LSETCOMPLETE; }
-    int NSETBOXES() const override { return w_.MODEL().NSETBOXES; }
+    QString MISSINGFORMAT() const override { return w_.MISSINGFORMAT(); }
     bool LSETCHANGE() const override { return w_.LSETCHANGE(); }
     void LSETCHANGE(bool on) override { w_.LSETCHANGE(on); }
-    void SHAKE(QList<qint64>& pool, qint64 top, int count) override { w_.SHAKE(pool, top, count); }
-    int __GETNUMBOARDS() const override { return w_.__GETNUMBOARDS(); }
-    bool __ISRAND() const override { return w_.__ISRAND(); }
-    bool __ISNUM() const override { return w_.__ISNUM(); }
-    bool __ISBACKGROUND() const override { return w_.__ISBACKGROUND(); }
-    // The window's own run state: the window refuses to close while a run
-    // of it is going.
-    PRINTRUNSTATE& PRINTSTATE() override { return state_; }
-    void FORMVIEW() override { w_.FORMVIEW(); }
 
 private:
     BINGO& w_;
-    PRINTRUNSTATE& state_;               // the window's own
 };
 
 }  // namespace
@@ -61,6 +40,7 @@ void BINGO::printThrough(const std::function<void(PRINTSOURCE&)>& print)
 {
     if (printRun_.RUNNING)
         return;                          // a run of this window is printing
-    BINGOPRINTSOURCE source(*this);
+    BINGOPRINTHOST host(*this);
+    LAYOUTPRINT source(model_, printRun_, &host);
     print(source);
 }

@@ -25,7 +25,7 @@ COLUMNCOUNTS countsOf(const PRINTSOURCE& owner)
 {
     COLUMNCOUNTS counts{};
     for (int c = 0; c < 5; ++c)
-        counts[size_t(c)] = int(owner.ACOL(c + 1).size());
+        counts[size_t(c)] = owner.COLUMNITEMS(c + 1);
     return counts;
 }
 

@@ -20,7 +20,7 @@ public:
     int SERIAL() const override { return serial_; }
     QString NSTART() const override { return run_.NSTART; }
     const QList<qint64>& POOL() const override { return run_.ARA; }
-    const CARDOWNER& SET() const override { return source_; }
+    const CARDOWNER& SET() const override { return source_.DOCUMENT(); }
     PAINTRECORDS* RECORDS() override { return &run_.RECORDS; }
     bool NEXTBOARD(std::optional<BOARD>& board) override
     {
@@ -29,7 +29,7 @@ public:
             return false;                    // no board is dealt after Cancel
         COLUMNCOUNTS counts{};
         for (int c = 0; c < BOARDCOLUMNCOUNT; ++c)
-            counts[size_t(c)] = int(source_.ACOL(c + 1).size());
+            counts[size_t(c)] = source_.COLUMNITEMS(c + 1);
         if (run_.OBSERV.ISOPEN() && !run_.OBSERV.ATEND()) {
             QString error;
             board = run_.OBSERV.DEAL(counts, source_.LGROUPSET(), &error);
@@ -56,7 +56,7 @@ void paintSlot(PRINTSOURCE& source, int n, DC& dc, int serial)
     if (!kind || layout.SPEC(n).ISBLANK())
         return;
     FORMRUN run(source, serial);
-    kind->PAINT(PAINTJOB{PAINTPURPOSE::PRINT, dc, layout, n, QSize(source.NENDX(), source.NTOPY()), &run});
+    kind->PAINT(PAINTJOB{PAINTPURPOSE::PRINT, dc, layout, n, source.CANVAS(), &run});
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ HMETAFILE ComposeForm(PRINTSOURCE& source, int serial)
         return nullptr;
     auto form = std::make_shared<METAFILE>();
     {
-        DC dc(form.get(), QSize(source.NENDX(), source.NTOPY()));
+        DC dc(form.get(), source.CANVAS());
         if (!dc.IsValid())
             return nullptr;
         PEN pen;

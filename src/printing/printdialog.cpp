@@ -214,7 +214,7 @@ PRINTDIALOGINPUT PrintDialogInput(PRINTSOURCE& source)
     in.GROUPSET = source.LGROUPSET();
     in.SETBOXES = source.NSETBOXES();
     for (int c = 0; c < 5; ++c)
-        in.COUNTS[size_t(c)] = int(source.ACOL(c + 1).size());
+        in.COUNTS[size_t(c)] = source.COLUMNITEMS(c + 1);
     in.ISNUM = source.__ISNUM();
     in.ISRAND = source.__ISRAND();
     PRINTSOURCE* s = &source;

@@ -1,13 +1,98 @@
-// The print source's defaults: the background question and the form
-// composition.
+// The print source's defaults, read from the layout model, and the run's
+// input over a model (LAYOUTPRINT).
 #include "printing/printsource.h"
 
+#include "fields/core/numbers.h"
 #include "layout/layoutdoc.h"
 #include "printing/formprint.h"
 
-bool PRINTSOURCE::__ISBACKGROUND() const
+bool PRINTSOURCE::LSETCOMPLETE() const
 {
-    return HasBackground(FormSlots(DOCUMENT()));
+    return DOCUMENT().LSETCOMPLETE;
+}
+
+int PRINTSOURCE::NSETBOXES() const
+{
+    return DOCUMENT().NSETBOXES;
+}
+
+bool PRINTSOURCE::LGROUPSET() const
+{
+    return DOCUMENT().LGROUPSET();
+}
+
+int PRINTSOURCE::COLUMNITEMS(int column) const
+{
+    const LAYOUTDOC& layout = DOCUMENT();
+    return column >= 1 && column <= int(layout.COLUMNS.size()) ? int(layout.COLUMNS[size_t(column - 1)].size()) : 0;
+}
+
+QSize PRINTSOURCE::CANVAS() const
+{
+    return QSize(DOCUMENT().NENDX, DOCUMENT().NTOPY);
+}
+
+int PRINTSOURCE::__GETNUMBOARDS() const
+{
+    return DOCUMENT().SLOTS.GETNUMBOARDS();
+}
+
+bool PRINTSOURCE::__ISRAND() const
+{
+    return DOCUMENT().SLOTS.ISRAND();
+}
+
+bool PRINTSOURCE::__ISNUM() const
+{
+    return DOCUMENT().SLOTS.ISNUM();
+}
+
+void PRINTSOURCE::SHAKE(QList<qint64>& pool, qint64 top, int count)
+{
+    ::SHAKE(pool, top, count);
+}
+
+LAYOUTPRINT::LAYOUTPRINT(LAYOUTDOC& layout, PRINTRUNSTATE& state, PRINTHOST* host)
+    : layout_(layout), state_(state), host_(host)
+{
+}
+
+WINDOW* LAYOUTPRINT::PRINTWINDOW()
+{
+    return host_ ? host_->DIALOGOWNER() : nullptr;
+}
+
+FORMATRECORD& LAYOUTPRINT::FORMAT()
+{
+    return layout_.FORMAT;
+}
+
+QString LAYOUTPRINT::MISSINGFORMAT() const
+{
+    return host_ ? host_->MISSINGFORMAT() : QString();
+}
+
+void LAYOUTPRINT::UPFORMAT()
+{
+    if (host_)
+        host_->UPFORMAT();
+}
+
+bool LAYOUTPRINT::LSETCHANGE() const
+{
+    return host_ && host_->LSETCHANGE();
+}
+
+void LAYOUTPRINT::LSETCHANGE(bool on)
+{
+    if (host_)
+        host_->LSETCHANGE(on);
+}
+
+void LAYOUTPRINT::FORMVIEW()
+{
+    if (host_)
+        host_->FORMVIEW();
 }
 
 HMETAFILE PRINTSOURCE::METAGET(int serial)

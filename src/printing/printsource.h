@@ -1,35 +1,57 @@
-// What the print run reads of a layout: the interface the layout window
-// implements for its Print command, the print dialogs and the abort box.
-//
-// The layout itself is the layout model (DOCUMENT: the 42 slots with their
+// What a print run takes: the layout model it prints (the 42 slots with their
 // descriptors, texts, rich texts and picture files, the canvas, the set in
-// use), from which every form is composed; the set the card grids deal from
-// and the canvas size also come through LAYOUTOWNER. This adds the format
-// record, the set's kind, the number-field questions, the print-run state
-// and the window's print hooks. The form composition (METAGET) is the
-// printing subsystem's own, each object drawn by the painter of its kind; a
-// source may override it.
+// use), the typed format record, the run's state (counters, random pool,
+// board queue) and, when a window asked for the run, the window's side of it
+// (PRINTHOST: the owner of the dialogs and the abort box, its switch to
+// PREVIEW MODE, where the printer adjustments are kept). The run's settings
+// (quantity, serial start, random range) come from the print dialog as a
+// PRINTORDER. Nothing here reads a window: LAYOUTPRINT prints a model that no
+// window shows.
+//
+// The form composition (METAGET) is the printing subsystem's own, each object
+// drawn by the painter of its kind; a source may override it.
 #pragma once
 
 #include "platform/draw/draw.h"
-#include "render/object_owner.h"
 #include "tables/formatrecord.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
-#include <QVariant>
 
 class WINDOW;
 class LAYOUTDOC;
 struct PRINTRUNSTATE;
 
-class PRINTSOURCE : public LAYOUTOWNER {
+// The window's side of a run it asked for.
+class PRINTHOST {
 public:
+    virtual ~PRINTHOST() = default;
+    // The owner of the print dialogs, the abort box and the status text.
+    virtual WINDOW* DIALOGOWNER() = 0;
+    // The switch to PREVIEW MODE before every printer job.
+    virtual void FORMVIEW() {}
+    // Saves the record's printer adjustments (SDEV, XDEV, YDEV) into the
+    // format's record of formats.dbf.
+    virtual void UPFORMAT() {}
+    // The format id the layout names when formats.dbf does not hold it.
+    virtual QString MISSINGFORMAT() const { return {}; }
+    // Whether the set was changed since the window opened (read and cleared
+    // by the board-source dialogs).
+    virtual bool LSETCHANGE() const { return false; }
+    virtual void LSETCHANGE(bool on) { (void)on; }
+};
+
+class PRINTSOURCE {
+public:
+    virtual ~PRINTSOURCE() = default;
+
     // The layout model the forms are composed from.
     virtual const LAYOUTDOC& DOCUMENT() const = 0;
 
-    // The layout window: owner of the print dialog and the abort boxes.
-    virtual WINDOW* PRINTWINDOW() = 0;
+    // The owner of the print dialog, the abort box and the status text; none
+    // for a run that no window asked for.
+    virtual WINDOW* PRINTWINDOW() { return nullptr; }
 
     // The layout's format record: the form origins, sheet and form sizes,
     // forms per sheet, description and the printer adjustments, which the
@@ -43,36 +65,64 @@ public:
     // format's record of formats.dbf.
     virtual void UPFORMAT() = 0;
 
-    // The set in use: complete, its box count when incomplete (NSETBOXES),
-    // and whether the set was changed since the window opened (LSETCHANGE,
-    // read and cleared by the board-source dialogs).
-    virtual bool LSETCOMPLETE() const = 0;
-    virtual int NSETBOXES() const = 0;
+    // The set in use, read from the model: complete, its box count when
+    // incomplete (NSETBOXES), the group-set flag, the usable items of column
+    // 1 to 5; and whether the set was changed since the window opened
+    // (LSETCHANGE, read and cleared by the board-source dialogs).
+    virtual bool LSETCOMPLETE() const;
+    virtual int NSETBOXES() const;
+    bool LGROUPSET() const;
+    int COLUMNITEMS(int column) const;
     virtual bool LSETCHANGE() const { return false; }
     virtual void LSETCHANGE(bool on) { (void)on; }
 
-    // The layout's questions: card grids on it, a random-number field, a
-    // serial-number field, a background picture.
-    virtual int __GETNUMBOARDS() const = 0;
-    virtual bool __ISRAND() const = 0;
-    virtual bool __ISNUM() const = 0;
-    virtual bool __ISBACKGROUND() const;
+    // The card canvas (design pixels), read from the model.
+    QSize CANVAS() const;
+
+    // The layout's questions, answered by the model's slots: card grids on
+    // it, a random-number field, a serial-number field.
+    virtual int __GETNUMBOARDS() const;
+    virtual bool __ISRAND() const;
+    virtual bool __ISNUM() const;
 
     // The shuffle of the run's random pool (SHAKE): the pool, filled with the
     // range in ascending order, is shuffled in place; top is the range's
     // upper bound, count the pool's length.
-    virtual void SHAKE(QList<qint64>& pool, qint64 top, int count) = 0;
+    virtual void SHAKE(QList<qint64>& pool, qint64 top, int count);
 
     // Draws the number field of a slot into a form for the serial (y down,
     // canvas pixels): the number kind's painter, with the run's serial-start
-    // text and random pool. A layout standing in for a window may draw its own.
+    // text and random pool. A source standing in for a layout may draw its own.
     virtual void METANUMBER(int slot, DC& dc, int serial);
 
-    // The window's print-run state, and its switch to PREVIEW MODE before
-    // every printer job.
+    // The run's state, and the switch to PREVIEW MODE before every printer
+    // job (nothing without a window).
     virtual PRINTRUNSTATE& PRINTSTATE() = 0;
     virtual void FORMVIEW() {}
 
     // One composed form for the serial, or none when it cannot be made.
     virtual HMETAFILE METAGET(int serial);
+};
+
+// A run's input: the layout model with its format record, the run's state,
+// and the window's side when a window asked for the run (none: the run shows
+// no dialog owner, keeps no adjustments and switches no view).
+class LAYOUTPRINT : public PRINTSOURCE {
+public:
+    LAYOUTPRINT(LAYOUTDOC& layout, PRINTRUNSTATE& state, PRINTHOST* host = nullptr);
+
+    const LAYOUTDOC& DOCUMENT() const override { return layout_; }
+    WINDOW* PRINTWINDOW() override;
+    FORMATRECORD& FORMAT() override;
+    QString MISSINGFORMAT() const override;
+    void UPFORMAT() override;
+    bool LSETCHANGE() const override;
+    void LSETCHANGE(bool on) override;
+    PRINTRUNSTATE& PRINTSTATE() override { return state_; }
+    void FORMVIEW() override;
+
+private:
+    LAYOUTDOC& layout_;
+    PRINTRUNSTATE& state_;
+    PRINTHOST* host_;
 };

@@ -1,6 +1,7 @@
-// The print-run state of a layout window: the counters and references a
-// running print shares between the run, its printer jobs, the form
-// composition, the number fields, the card grids and the abort box.
+// The state of a print run (a layout window keeps one, a run with no window
+// its own): the counters and references a running print shares between the
+// run, its printer jobs, the form composition, the number fields, the card
+// grids and the abort box.
 #pragma once
 
 #include "fields/fieldkind.h"

@@ -41,6 +41,7 @@ inline QRect InkBox(const QImage& image, QRect within = QRect())
 #include "printing/printsource.h"
 #include "printing/printstate.h"
 #include "render/card_grid.h"
+#include "render/object_owner.h"
 #include "render/object_text_controls.h"
 #include "support/datafolder.h"
 #include "support/dbfbytes.h"
@@ -67,7 +68,7 @@ int PressPrintWhileShown(DLG& dlg)
     return result;
 }
 
-class TESTLAYOUT : public DATAWINDOW, public PRINTSOURCE {
+class TESTLAYOUT : public DATAWINDOW, public PRINTSOURCE, public LAYOUTOWNER {
 public:
     explicit TESTLAYOUT(WINDOW* owner = nullptr) : DATAWINDOW(owner)
     {
@@ -115,7 +116,7 @@ public:
         doc_.SETSPEC(slot, s);
     }
 
-    // LAYOUTOWNER
+    // LAYOUTOWNER: the card grids' controls draw the set through it
     QList<SETITEM> AHEAD() const override { return headers; }
     QList<SETITEM> ACOL(int column) const override { return columns.value(column - 1); }
     QList<LAYOUTSLOT> ALAYOUT() const override
