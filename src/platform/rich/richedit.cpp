@@ -932,6 +932,7 @@ int RICHEDIT::FORMATRANGE(DC& dc, QRect textTwips, int first, int last, bool ren
 
 namespace cvd::rich {
 std::atomic<int> layoutsMade{0};
+std::atomic<long long> charactersLaidOut{0};
 } // namespace cvd::rich
 
 RichDocPrivate::LaidOut* RichDocPrivate::findLayout(int first, int end, QRect textTwips, int dpiX, int dpiY)
@@ -960,52 +961,69 @@ RichDocPrivate::LaidOut& RichDocPrivate::makeLayout(int first, int end, QRect te
     const double widthPx = textTwips.width() * dpiX / 1440.0;
     const double heightPx = textTwips.height() * dpiY / 1440.0;
 
-    auto layout = std::shared_ptr<QTextDocument>(doc.clone());
-    layout->setDocumentMargin(0);
-    {
-        QTextCursor cut(layout.get());
-        if (end < len) {
-            cut.setPosition(end);
-            cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-            cut.removeSelectedText();
-        }
-        if (first > 0) {
-            cut.setPosition(0);
-            cut.setPosition(first, QTextCursor::KeepAnchor);
-            cut.removeSelectedText();
-        }
-    }
-    // The lines keep their shaped glyphs, so that drawing the layout (at
-    // every playback of every recording that holds it) does not shape the
-    // text again.
-    for (QTextBlock b = layout->begin(); b.isValid(); b = b.next()) {
-        if (b.layout())
-            b.layout()->setCacheEnabled(true);
-    }
-    layout->setTextWidth(widthPx / sx);
+    // Only what can show in the rectangle is laid out: the range is cut
+    // after `cap` characters, and the cut is widened until the first line
+    // that does not fit lies before the line the cut falls in (lines before
+    // that one break and stand as they would in the whole range). A very
+    // long paragraph in a small box is so laid out only as far as it shows.
     const double limit = heightPx / sy;   // in layout pixels
-
-    // The last full line that fits, and the position after it.
-    QAbstractTextDocumentLayout* dl = layout->documentLayout();
-    (void)dl->documentSize();
+    std::shared_ptr<QTextDocument> layout;
     int fitPos = 0;
     double fitBottom = 0;
-    bool stop = false;
-    for (QTextBlock b = layout->begin(); b.isValid() && !stop; b = b.next()) {
-        const QRectF br = dl->blockBoundingRect(b);
-        QTextLayout* tl = b.layout();
-        for (int i = 0; tl && i < tl->lineCount(); ++i) {
-            const QTextLine line = tl->lineAt(i);
-            const double bottom = br.top() + line.y() + line.height();
-            if (bottom > limit + 0.01) {
-                stop = true;
-                break;
+    for (int cap = 4096;; cap = cap > (end - first) / 2 ? end - first : cap * 2) {
+        const int cutEnd = (end - first > cap) ? first + cap : end;
+        const bool cut = cutEnd < end;
+        layout = std::shared_ptr<QTextDocument>(doc.clone());
+        layout->setDocumentMargin(0);
+        {
+            QTextCursor c(layout.get());
+            if (cutEnd < len) {
+                c.setPosition(cutEnd);
+                c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+                c.removeSelectedText();
             }
-            fitBottom = bottom;
-            fitPos = b.position() + line.textStart() + line.textLength();
-            if (i == tl->lineCount() - 1 && b.next().isValid())
-                fitPos = b.next().position();   // the paragraph mark fits with its line
+            if (first > 0) {
+                c.setPosition(0);
+                c.setPosition(first, QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+            }
         }
+        cvd::rich::charactersLaidOut += layout->characterCount();
+        // The lines keep their shaped glyphs, so that drawing the layout (at
+        // every playback of every recording that holds it) does not shape
+        // the text again.
+        for (QTextBlock b = layout->begin(); b.isValid(); b = b.next()) {
+            if (b.layout())
+                b.layout()->setCacheEnabled(true);
+        }
+        layout->setTextWidth(widthPx / sx);
+
+        // The last full line that fits, and the position after it.
+        QAbstractTextDocumentLayout* dl = layout->documentLayout();
+        (void)dl->documentSize();
+        fitPos = 0;
+        fitBottom = 0;
+        bool stop = false;
+        bool overflowOnCutLine = false;
+        for (QTextBlock b = layout->begin(); b.isValid() && !stop; b = b.next()) {
+            const QRectF br = dl->blockBoundingRect(b);
+            QTextLayout* tl = b.layout();
+            for (int i = 0; tl && i < tl->lineCount(); ++i) {
+                const QTextLine line = tl->lineAt(i);
+                const double bottom = br.top() + line.y() + line.height();
+                if (bottom > limit + 0.01) {
+                    stop = true;
+                    overflowOnCutLine = !b.next().isValid() && i == tl->lineCount() - 1;
+                    break;
+                }
+                fitBottom = bottom;
+                fitPos = b.position() + line.textStart() + line.textLength();
+                if (i == tl->lineCount() - 1 && b.next().isValid())
+                    fitPos = b.next().position();   // the paragraph mark fits with its line
+            }
+        }
+        if (!cut || (stop && !overflowOnCutLine))
+            break;
     }
 
     LaidOut entry;

@@ -8,5 +8,7 @@
 namespace cvd::rich {
 
 extern std::atomic<int> layoutsMade;
+// The characters handed to those layouts, all told.
+extern std::atomic<long long> charactersLaidOut;
 
 } // namespace cvd::rich
