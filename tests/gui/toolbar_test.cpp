@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QCoreApplication>
 #include <QToolBar>
+#include <QScrollBar>
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST(ToolbarStyle, ExtensionButtonPicturesAreTheBaseStylesReadWhenDrawn)
 {
     QStyle* before = QApplication::style();
     const QImage want = before->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(QSize(16, 16)).toImage();
-    InstallDeferredStandardIcons();
+    InstallProgramStyle();
     auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
     ASSERT_NE(proxy, nullptr);
     for (const auto which : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
@@ -205,6 +206,33 @@ TEST(ToolbarStyle, ExtensionButtonPicturesAreTheBaseStylesReadWhenDrawn)
     QMenuBar bar;
     bar.addMenu(QStringLiteral("&Selection"));
     EXPECT_GT(bar.sizeHint().height(), 0);
+}
+
+// A scroll bar under the program's style: its thumb is darker than its
+// track, at the top with the start in view and at the bottom with the end
+// in view, for either direction and whatever the base style.
+TEST(ToolbarStyle, AScrollBarsThumbIsDarkerThanItsTrackAndStandsWhereTheViewIs)
+{
+    InstallProgramStyle();
+    struct CASE { Qt::Orientation orientation; int value; bool thumbAtStart; };
+    for (const CASE c : {CASE{Qt::Vertical, 0, true}, CASE{Qt::Vertical, 300, false},
+                         CASE{Qt::Horizontal, 0, true}, CASE{Qt::Horizontal, 300, false}}) {
+        QScrollBar bar(c.orientation);
+        bar.setRange(0, 300);
+        bar.setPageStep(400);
+        bar.resize(c.orientation == Qt::Vertical ? QSize(16, 300) : QSize(300, 16));
+        bar.setValue(c.value);
+        const QImage picture = bar.grab().toImage();
+        // Grey levels along the middle of the bar, a quarter and three
+        // quarters of the way.
+        auto level = [&](double at) {
+            const QPoint p = c.orientation == Qt::Vertical ? QPoint(8, int(300 * at)) : QPoint(int(300 * at), 8);
+            return qGray(picture.pixel(p));
+        };
+        const int start = level(0.25), end = level(0.75);
+        const int thumb = c.thumbAtStart ? start : end, track = c.thumbAtStart ? end : start;
+        EXPECT_LT(thumb + 30, track) << "orientation " << int(c.orientation) << " value " << c.value;
+    }
 }
 
 TEST_F(ToolbarTest, HiddenUntilShownAndSetAsTheFramesToolbar)

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOptionSlider>
 #include <QToolBar>
 
 namespace {
@@ -109,7 +110,12 @@ QIcon ButtonIcon(const QImage& picture)
     return icon;
 }
 
-class DeferredIconStyle : public QProxyStyle {
+// The program's style over the platform's own: the tool-bar extension
+// pictures read only when first drawn, and scroll bars whose thumb is
+// unmistakable. (Some styles draw the thumb lighter than its track, which
+// reads as a bar running the wrong way: the track is drawn light and the
+// thumb a darker grey, as operators know it.)
+class ProgramStyle : public QProxyStyle {
 public:
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
     {
@@ -118,6 +124,31 @@ public:
             return DeferredIcon([base, which] { return base ? base->standardIcon(which) : QIcon(); });
         }
         return QProxyStyle::standardIcon(which, option, widget);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar || !painter)
+            return;
+        const QRect groove = subControlRect(control, bar, SC_ScrollBarGroove, widget);
+        const QRect thumb = subControlRect(control, bar, SC_ScrollBarSlider, widget);
+        if (!groove.isValid())
+            return;
+        painter->save();
+        painter->fillRect(groove, QColor(240, 240, 240));
+        const bool enabled = bar->state & State_Enabled;
+        if (enabled && bar->maximum > bar->minimum && thumb.isValid()) {
+            const QRect t = bar->orientation == Qt::Vertical ? thumb.adjusted(2, 0, -2, 0) : thumb.adjusted(0, 2, 0, -2);
+            const bool held = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & State_Sunken);
+            painter->fillRect(t, held ? QColor(150, 150, 150) : QColor(192, 192, 192));
+            painter->setPen(QColor(128, 128, 128));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(t.adjusted(0, 0, -1, -1));
+        }
+        painter->restore();
     }
 };
 
@@ -509,9 +540,9 @@ void TOOLBAR::CLICKCOMMAND(int command)
     }
 }
 
-void InstallDeferredStandardIcons()
+void InstallProgramStyle()
 {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        app->setStyle(new DeferredIconStyle);
+        app->setStyle(new ProgramStyle);
 }
 

@@ -214,6 +214,8 @@ void DetachForwarder(QWidget* w);
 // buttons (which every menu bar and tool bar makes when it is built) read
 // only when one is first drawn: reading them at once would load every
 // picture-format plug-in of Qt while the main window is still being built.
-// Installed on an application the GUI layer creates (toolbar.cpp).
-void InstallDeferredStandardIcons();
+// Its scroll bars draw a light track and a darker thumb, whatever the
+// platform's style. Installed on an application the GUI layer creates
+// (toolbar.cpp).
+void InstallProgramStyle();
 

@@ -89,7 +89,7 @@ std::unique_ptr<QApplication> connectApplication(int& argc, char** argv)
     g_held = &held;
     g_previousHandler = qInstallMessageHandler(startupMessageHandler);
     auto app = std::make_unique<QApplication>(argc, argv);
-    InstallDeferredStandardIcons();
+    InstallProgramStyle();
     qInstallMessageHandler(g_previousHandler);
     g_held = nullptr;
     for (const HeldMessage& m : held) {
