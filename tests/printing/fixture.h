@@ -68,7 +68,7 @@ int PressPrintWhileShown(DLG& dlg)
     return result;
 }
 
-class TESTLAYOUT : public DATAWINDOW, public PRINTSOURCE, public LAYOUTOWNER {
+class TESTLAYOUT : public DATAWINDOW, public PRINTSOURCE, public PRINTHOST, public LAYOUTOWNER {
 public:
     explicit TESTLAYOUT(WINDOW* owner = nullptr) : DATAWINDOW(owner)
     {
@@ -140,9 +140,8 @@ public:
             doc_.COLUMNS[size_t(c)] = columns.value(c);
         return doc_;
     }
-    WINDOW* PRINTWINDOW() override { return this; }
+    PRINTHOST* HOST() override { return this; }
     FORMATRECORD& FORMAT() override { return format; }
-    void UPFORMAT() override { ++upformats; }
     bool LSETCOMPLETE() const override { return complete; }
     int NSETBOXES() const override { return setBoxes; }
     int __GETNUMBOARDS() const override
@@ -186,6 +185,10 @@ public:
         dc.TextOut(box.x() + 2, box.y() + 2, QStringLiteral("Serial %1").arg(value));
     }
     PRINTRUNSTATE& PRINTSTATE() override { return state; }
+
+    // PRINTHOST
+    WINDOW* DIALOGOWNER() override { return this; }
+    void UPFORMAT() override { ++upformats; }
     void FORMVIEW() override { ++formviews; }
 
     static int StartOf(const QString& nstart) { return nstart.trimmed().toInt(); }
