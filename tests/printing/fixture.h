@@ -140,8 +140,10 @@ public:
             doc_.COLUMNS[size_t(c)] = columns.value(c);
         return doc_;
     }
-    PRINTHOST* HOST() override { return this; }
+    PRINTHOST* HOST() override { return this; }     // the stand-in is the window side too
+    WINDOW* DIALOGOWNER() override { return this; }
     FORMATRECORD& FORMAT() override { return format; }
+    void UPFORMAT() override { ++upformats; }
     bool LSETCOMPLETE() const override { return complete; }
     int NSETBOXES() const override { return setBoxes; }
     int __GETNUMBOARDS() const override
@@ -185,10 +187,6 @@ public:
         dc.TextOut(box.x() + 2, box.y() + 2, QStringLiteral("Serial %1").arg(value));
     }
     PRINTRUNSTATE& PRINTSTATE() override { return state; }
-
-    // PRINTHOST
-    WINDOW* DIALOGOWNER() override { return this; }
-    void UPFORMAT() override { ++upformats; }
     void FORMVIEW() override { ++formviews; }
 
     static int StartOf(const QString& nstart) { return nstart.trimmed().toInt(); }
