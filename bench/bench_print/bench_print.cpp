@@ -94,7 +94,7 @@ void ResetPeak()
 
 // The 3-on layout: 1056 x 816 display pixels (11 x 8.5 inches), three card
 // grids across, a serial number below them, optionally a background.
-class THREEON : public DATAWINDOW, public PRINTSOURCE {
+class THREEON : public DATAWINDOW, public PRINTSOURCE, public PRINTHOST {
 public:
     explicit THREEON(const QString& background, bool redNumbers = false) : DATAWINDOW(nullptr)
     {
@@ -126,9 +126,9 @@ public:
     // The canvas, also held by the model the run reads.
     int NENDX() const { return 1056; }
     int NTOPY() const { return 816; }
-    WINDOW* PRINTWINDOW() override { return this; }
+    PRINTHOST* HOST() override { return this; }
+    WINDOW* DIALOGOWNER() override { return this; }
     FORMATRECORD& FORMAT() override { return format_; }
-    void UPFORMAT() override {}
     bool LSETCOMPLETE() const override { return true; }
     int NSETBOXES() const override { return 0; }
     int __GETNUMBOARDS() const override { return 3; }

@@ -300,8 +300,6 @@ public:
     void NUMBERLEFT();
     void NUMBERRIGHT();
     void NUMBERCENTER();
-    // Shuffles the print run's pool of random numbers in place.
-    QList<qint64>& SHAKE(QList<qint64>& pool, qint64 top, int count);
 
     // ---- Card grids and the set in use (bingo_grid.cpp, bingo_set.cpp) ----
     void FREEIMAGE();

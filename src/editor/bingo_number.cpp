@@ -103,11 +103,6 @@ void BINGO::NUMCHANGER()
     });
 }
 
-QList<qint64>& BINGO::SHAKE(QList<qint64>& pool, qint64 top, int count)
-{
-    return ::SHAKE(pool, top, count);
-}
-
 void BINGO::registerFieldCommands()
 {
     struct ENTRY {

@@ -1,5 +1,7 @@
 #include "layout/descriptor.h"
 
+#include "render/fonts.h"
+
 #include <algorithm>
 
 namespace {
@@ -24,24 +26,6 @@ QString Normalised(const QString& text)
     if (out.size() < OBJECTSPEC::LENGTH)
         out += QString(OBJECTSPEC::LENGTH - out.size(), kBlank);
     return out;
-}
-
-int ReadNumber(const QString& col)
-{
-    qsizetype i = 0;
-    while (i < col.size() && col.at(i) == kBlank)
-        ++i;
-    bool negative = false;
-    if (i < col.size() && (col.at(i) == QLatin1Char('-') || col.at(i) == QLatin1Char('+'))) {
-        negative = col.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    long long v = 0;
-    while (i < col.size() && col.at(i) >= QLatin1Char('0') && col.at(i) <= QLatin1Char('9') && v < 1000000000LL) {
-        v = v * 10 + (col.at(i).unicode() - '0');
-        ++i;
-    }
-    return int(negative ? -v : v);
 }
 
 } // namespace
@@ -86,7 +70,7 @@ void OBJECTSPEC::SETCOLUMNS(int first, int width, const QString& text)
 
 int OBJECTSPEC::NUMBER(int first, int width) const
 {
-    return ReadNumber(COLUMNS(first, width));
+    return SpecColumnNumber(COLUMNS(first, width));
 }
 
 int OBJECTSPEC::WIDTH() const { return std::max(0, NUMBER(62, 5)); }

@@ -29,6 +29,13 @@ COLUMNCOUNTS countsOf(const PRINTSOURCE& owner)
     return counts;
 }
 
+// Whether the window's set was changed since it opened; no window, no change.
+bool setChanged(PRINTSOURCE& owner)
+{
+    PRINTHOST* host = owner.HOST();
+    return host && host->LSETCHANGE();
+}
+
 QString textOf(const WINDOW* w, const char* name)
 {
     CONTROL* c = w->CONTROLBYNAME(QLatin1String(name));
@@ -78,7 +85,8 @@ void adjust(WINDOW* dlg, PRINTSOURCE& owner, BOARDSOURCERESULT& r)
         format.SDEV = r.NSADJ;
         format.XDEV = r.NHADJ;
         format.YDEV = r.NVADJ;
-        owner.UPFORMAT();
+        if (PRINTHOST* host = owner.HOST())
+            host->UPFORMAT();
     }
 }
 
@@ -122,11 +130,11 @@ BISTDPRINTDLG2::BISTDPRINTDLG2(WINDOW* owner) : DIALOGWINDOW(owner, QStringLiter
 
 template <class BASE>
 BOARDSOURCEDIALOG<BASE>::BOARDSOURCEDIALOG(PRINTSOURCE& owner, PRINTINGDEVICE* device, BOARDBUILDER builder)
-    : BASE(owner.PRINTWINDOW()), owner_(owner), device_(device), builder_(std::move(builder))
+    : BASE(RunOwner(owner)), owner_(owner), device_(device), builder_(std::move(builder))
 {
     openCommon(this, owner_, *this, forms_, grids_);
     bool unused = false;
-    if (!owner_.LSETCHANGE()) {
+    if (!setChanged(owner_)) {
         const TABLECOUNT t = CountBoardTable(BOARDS, true);
         if (t.EXISTS && !t.OK)
             WARNINGBOX(this, QStringLiteral("Board queue unreadable"), t.TEXT);
@@ -281,7 +289,8 @@ void BOARDSOURCEDIALOG<BASE>::PUSHBUTTON5()
     enable("PUSHBUTTON1", permits);
     enable("CHECKBOX3", permits);
     if (permits)
-        owner_.LSETCHANGE(false);
+        if (PRINTHOST* host = owner_.HOST())
+            host->LSETCHANGE(false);
 }
 
 template <class BASE>
@@ -344,7 +353,7 @@ BIPRINTDLG2::BIPRINTDLG2(PRINTSOURCE& owner, PRINTINGDEVICE* device, BOARDBUILDE
 // BIPRINTDLG
 
 BIPRINTDLG::BIPRINTDLG(PRINTSOURCE& owner, PRINTINGDEVICE* device)
-    : DIALOGWINDOW(owner.PRINTWINDOW(), QStringLiteral("BIPrintDlg"), true), owner_(owner), device_(device)
+    : DIALOGWINDOW(RunOwner(owner), QStringLiteral("BIPrintDlg"), true), owner_(owner), device_(device)
 {
     POSTINIT();
 }
@@ -356,7 +365,7 @@ void BIPRINTDLG::POSTINIT()
     if (!fill.OK) {
         enableControl(this, "PUSHBUTTON1", false);
         WARNINGBOX(this, fill.TITLE, fill.TEXT);
-    } else if (!owner_.LSETCHANGE() && fill.RECORDS > 0) {
+    } else if (!setChanged(owner_) && fill.RECORDS > 0) {
         setText(this, "SINGLELINEEDIT2", QString::number(grids_));
         setText(this, "SINGLELINEEDIT3", QString::number(MaxSheetsByQuotient(fill.RECORDS, grids_, forms_)));
     }
@@ -453,6 +462,6 @@ PRINTOUTCOME PRINTFROMBOARDSOURCE(PRINTSOURCE& source, BOARDSOURCEKIND kind, BOA
     order.NVADJ = result->NVADJ;
     PRINTOUTCOME outcome = RUNPRINT(source, *device, order, CurrentPrintSettings());
     if (!outcome.ERROR.isEmpty())
-        WARNINGBOX(source.PRINTWINDOW(), QStringLiteral("Printing stopped"), outcome.ERROR);
+        WARNINGBOX(RunOwner(source), QStringLiteral("Printing stopped"), outcome.ERROR);
     return outcome;
 }

@@ -223,7 +223,8 @@ PRINTDIALOGINPUT PrintDialogInput(PRINTSOURCE& source)
         format.SDEV = nsadj;
         format.XDEV = nhadj;
         format.YDEV = nvadj;
-        s->UPFORMAT();
+        if (PRINTHOST* host = s->HOST())
+            host->UPFORMAT();
     };
     return in;
 }
@@ -243,7 +244,7 @@ PRINTOUTCOME PRINTIT(PRINTSOURCE& source, PRINTINGDEVICE* given)
     PRINTRUNSTATE& run = source.PRINTSTATE();
     run.NCARDS = DefaultQuantity(source.FORMAT().NSUB);
     PRINTOUTCOME outcome;
-    BIPRINTDLGX dialog(source.PRINTWINDOW(), device, PrintDialogInput(source));
+    BIPRINTDLGX dialog(RunOwner(source), device, PrintDialogInput(source));
     dialog.SHOW();
     if (dialog.RESULT() != 1)
         return outcome;
@@ -257,6 +258,6 @@ PRINTOUTCOME PRINTIT(PRINTSOURCE& source, PRINTINGDEVICE* given)
     order.NVADJ = dialog.NVADJ;
     outcome = RUNPRINT(source, *device, order, CurrentPrintSettings());
     if (!outcome.ERROR.isEmpty())
-        WARNINGBOX(source.PRINTWINDOW(), QStringLiteral("Printing stopped"), outcome.ERROR);
+        WARNINGBOX(RunOwner(source), QStringLiteral("Printing stopped"), outcome.ERROR);
     return outcome;
 }

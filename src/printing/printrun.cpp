@@ -200,7 +200,7 @@ PRINTSETTINGS CurrentPrintSettings()
 // the layout's name; false when the save dialog was cancelled.
 static bool ChooseRunOutput(PRINTSOURCE& source, PRINTINGDEVICE& device)
 {
-    WINDOW* owner = source.PRINTWINDOW();
+    WINDOW* owner = RunOwner(source);
     const QString title = owner ? LayoutNameOfCaption(owner->CAPTION()) : QString();
     return CHOOSEPRINTFILE(owner, device, title, QStringLiteral("the sheets"));
 }
@@ -211,7 +211,7 @@ static bool ChooseRunOutput(PRINTSOURCE& source, PRINTINGDEVICE& device)
 static bool StartsAfterInput(PRINTSOURCE& source, PRINTRUNSTATE& run, PRINTER& job, OWNED<PRINTABORT>& box)
 {
     if (!box.GET() && !run.CANCELLED) {
-        box = MAKEOWNED<PRINTABORT>(source.PRINTWINDOW(), &job, &run);
+        box = MAKEOWNED<PRINTABORT>(RunOwner(source), &job, &run);
         box->SHOW();
     } else if (box.GET()) {
         box->JOB(&job);
@@ -240,10 +240,11 @@ static void SetRunPaper(PRINTINGDEVICE& device, const RUNPLACEMENT& place)
 
 bool RefuseDamagedSheet(PRINTSOURCE& source, PRINTOUTCOME& outcome)
 {
-    const QString missing = source.MISSINGFORMAT().trimmed();
+    PRINTHOST* host = source.HOST();
+    const QString missing = host ? host->MISSINGFORMAT().trimmed() : QString();
     if (!missing.isEmpty()) {
         outcome.ERROR = QStringLiteral("The sheet format %1 is not in formats.dbf, so nothing is printed.").arg(missing);
-        WARNINGBOX(source.PRINTWINDOW(), QStringLiteral("Cannot print"), outcome.ERROR);
+        WARNINGBOX(RunOwner(source), QStringLiteral("Cannot print"), outcome.ERROR);
         return true;
     }
     const QString sheet = source.FORMAT().SHEETFAULT();
@@ -251,7 +252,7 @@ bool RefuseDamagedSheet(PRINTSOURCE& source, PRINTOUTCOME& outcome)
         return false;
     outcome.ERROR = QStringLiteral("formats.dbf, format \"%1\": %2, so nothing is printed.")
                         .arg(source.FORMAT().DESCRIPTION(), sheet);
-    WARNINGBOX(source.PRINTWINDOW(), QStringLiteral("Cannot print"), outcome.ERROR);
+    WARNINGBOX(RunOwner(source), QStringLiteral("Cannot print"), outcome.ERROR);
     return true;
 }
 
@@ -302,7 +303,8 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
         BIPRINTER job(QStringLiteral("Bingo cards"), &device, source, place.JOB.SCALE, place.JOB.HOFFSET,
                       place.JOB.VOFFSET, oneJob);
         run.OPRNTR = &job;
-        source.FORMVIEW();
+        if (PRINTHOST* host = source.HOST())
+            host->FORMVIEW();
         if (!job.ISVALID())
             break;
         if (!StartsAfterInput(source, run, job, box))
@@ -344,8 +346,8 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
         outcome.ERROR = run.ERROR;
     // A run that printed no form names no file: none was written for it.
     if (outcome.FORMS == 0 && !device.ISIMAGES())
-        PRINTSTATUS(source.PRINTWINDOW(), NoFormPrintedText(outcome.CANCELLED));
+        PRINTSTATUS(RunOwner(source), NoFormPrintedText(outcome.CANCELLED));
     else
-        SAYWHEREPRINTED(source.PRINTWINDOW(), device, FormsText(outcome.FORMS), outcome.CANCELLED);
+        SAYWHEREPRINTED(RunOwner(source), device, FormsText(outcome.FORMS), outcome.CANCELLED);
     return outcome;
 }

@@ -57,42 +57,15 @@ LAYOUTPRINT::LAYOUTPRINT(LAYOUTDOC& layout, PRINTRUNSTATE& state, PRINTHOST* hos
 {
 }
 
-WINDOW* LAYOUTPRINT::PRINTWINDOW()
-{
-    return host_ ? host_->DIALOGOWNER() : nullptr;
-}
-
 FORMATRECORD& LAYOUTPRINT::FORMAT()
 {
     return layout_.FORMAT;
 }
 
-QString LAYOUTPRINT::MISSINGFORMAT() const
+WINDOW* RunOwner(PRINTSOURCE& source)
 {
-    return host_ ? host_->MISSINGFORMAT() : QString();
-}
-
-void LAYOUTPRINT::UPFORMAT()
-{
-    if (host_)
-        host_->UPFORMAT();
-}
-
-bool LAYOUTPRINT::LSETCHANGE() const
-{
-    return host_ && host_->LSETCHANGE();
-}
-
-void LAYOUTPRINT::LSETCHANGE(bool on)
-{
-    if (host_)
-        host_->LSETCHANGE(on);
-}
-
-void LAYOUTPRINT::FORMVIEW()
-{
-    if (host_)
-        host_->FORMVIEW();
+    PRINTHOST* host = source.HOST();
+    return host ? host->DIALOGOWNER() : nullptr;
 }
 
 HMETAFILE PRINTSOURCE::METAGET(int serial)

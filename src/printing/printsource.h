@@ -1,12 +1,13 @@
 // What a print run takes: the layout model it prints (the 42 slots with their
 // descriptors, texts, rich texts and picture files, the canvas, the set in
 // use), the typed format record, the run's state (counters, random pool,
-// board queue) and, when a window asked for the run, the window's side of it
-// (PRINTHOST: the owner of the dialogs and the abort box, its switch to
-// PREVIEW MODE, where the printer adjustments are kept). The run's settings
-// (quantity, serial start, random range) come from the print dialog as a
-// PRINTORDER. Nothing here reads a window: LAYOUTPRINT prints a model that no
-// window shows.
+// board queue) and the set's answers. The window's side of a run (the owner
+// of the dialogs and the abort box, its switch to PREVIEW MODE, where the
+// printer adjustments are kept) is a PRINTHOST, reached through HOST() and
+// absent when no window asked for the run. The run's settings (quantity,
+// serial start, random range) come from the print dialog as a PRINTORDER.
+// Nothing here reads a window: LAYOUTPRINT prints a model that no window
+// shows.
 //
 // The form composition (METAGET) is the printing subsystem's own, each object
 // drawn by the painter of its kind; a source may override it.
@@ -34,7 +35,8 @@ public:
     // Saves the record's printer adjustments (SDEV, XDEV, YDEV) into the
     // format's record of formats.dbf.
     virtual void UPFORMAT() {}
-    // The format id the layout names when formats.dbf does not hold it.
+    // The format id the layout names when formats.dbf does not hold it (the
+    // window opened without a format record); empty when the record was read.
     virtual QString MISSINGFORMAT() const { return {}; }
     // Whether the set was changed since the window opened (read and cleared
     // by the board-source dialogs).
@@ -49,32 +51,22 @@ public:
     // The layout model the forms are composed from.
     virtual const LAYOUTDOC& DOCUMENT() const = 0;
 
-    // The owner of the print dialog, the abort box and the status text; none
-    // for a run that no window asked for.
-    virtual WINDOW* PRINTWINDOW() { return nullptr; }
+    // The window's side of the run; none for a run that no window asked for.
+    virtual PRINTHOST* HOST() { return nullptr; }
 
     // The layout's format record: the form origins, sheet and form sizes,
     // forms per sheet, description and the printer adjustments, which the
     // print dialogs change when the user keeps new ones with the format.
     virtual FORMATRECORD& FORMAT() = 0;
     const FORMATRECORD& FORMAT() const { return const_cast<PRINTSOURCE*>(this)->FORMAT(); }
-    // The format id the layout names when formats.dbf does not hold it (the
-    // window opened without a format record); empty when the record was read.
-    virtual QString MISSINGFORMAT() const { return {}; }
-    // Saves the record's printer adjustments (SDEV, XDEV, YDEV) into the
-    // format's record of formats.dbf.
-    virtual void UPFORMAT() = 0;
 
     // The set in use, read from the model: complete, its box count when
     // incomplete (NSETBOXES), the group-set flag, the usable items of column
-    // 1 to 5; and whether the set was changed since the window opened
-    // (LSETCHANGE, read and cleared by the board-source dialogs).
+    // 1 to 5.
     virtual bool LSETCOMPLETE() const;
     virtual int NSETBOXES() const;
     bool LGROUPSET() const;
     int COLUMNITEMS(int column) const;
-    virtual bool LSETCHANGE() const { return false; }
-    virtual void LSETCHANGE(bool on) { (void)on; }
 
     // The card canvas (design pixels), read from the model.
     QSize CANVAS() const;
@@ -95,14 +87,16 @@ public:
     // text and random pool. A source standing in for a layout may draw its own.
     virtual void METANUMBER(int slot, DC& dc, int serial);
 
-    // The run's state, and the switch to PREVIEW MODE before every printer
-    // job (nothing without a window).
+    // The run's state: counters, random pool, board queue.
     virtual PRINTRUNSTATE& PRINTSTATE() = 0;
-    virtual void FORMVIEW() {}
 
     // One composed form for the serial, or none when it cannot be made.
     virtual HMETAFILE METAGET(int serial);
 };
+
+// The owner of a run's dialogs, abort box and status text: the host's window,
+// none without a host.
+WINDOW* RunOwner(PRINTSOURCE& source);
 
 // A run's input: the layout model with its format record, the run's state,
 // and the window's side when a window asked for the run (none: the run shows
@@ -112,14 +106,9 @@ public:
     LAYOUTPRINT(LAYOUTDOC& layout, PRINTRUNSTATE& state, PRINTHOST* host = nullptr);
 
     const LAYOUTDOC& DOCUMENT() const override { return layout_; }
-    WINDOW* PRINTWINDOW() override;
+    PRINTHOST* HOST() override { return host_; }
     FORMATRECORD& FORMAT() override;
-    QString MISSINGFORMAT() const override;
-    void UPFORMAT() override;
-    bool LSETCHANGE() const override;
-    void LSETCHANGE(bool on) override;
     PRINTRUNSTATE& PRINTSTATE() override { return state_; }
-    void FORMVIEW() override;
 
 private:
     LAYOUTDOC& layout_;

@@ -46,10 +46,9 @@ bool FlagOn(const QString& spec, int column)
 
 }  // namespace
 
-int FontSpecNumber(const QString& spec, int first, int width)
+int SpecColumnNumber(const QString& col)
 {
-    const QString col = Columns(spec, first, width);
-    int i = 0;
+    qsizetype i = 0;
     while (i < col.size() && col.at(i) == QLatin1Char(' '))
         ++i;
     bool negative = false;
@@ -58,15 +57,16 @@ int FontSpecNumber(const QString& spec, int first, int width)
         ++i;
     }
     long long v = 0;
-    bool any = false;
-    while (i < col.size() && col.at(i) >= QLatin1Char('0') && col.at(i) <= QLatin1Char('9')) {
+    while (i < col.size() && col.at(i) >= QLatin1Char('0') && col.at(i) <= QLatin1Char('9') && v < 1000000000LL) {
         v = v * 10 + (col.at(i).unicode() - '0');
-        any = true;
         ++i;
     }
-    if (!any)
-        return 0;
     return int(negative ? -v : v);
+}
+
+int FontSpecNumber(const QString& spec, int first, int width)
+{
+    return SpecColumnNumber(Columns(spec, first, width));
 }
 
 bool FontSpecIsCurrent(const QString& spec)

@@ -24,6 +24,11 @@ class WINDOW;
 // ---------------------------------------------------------------------------
 // Reading a spec
 
+// The number at the start of a spec's column text, as every fixed-column spec
+// (font specs, object descriptors) reads one: leading blanks, an optional
+// sign, then digits up to the first other character (at most ten of them);
+// 0 when there are none.
+int SpecColumnNumber(const QString& columns);
 // The number at the start of columns first..first+width-1 (1-based).
 int FontSpecNumber(const QString& spec, int first, int width);
 bool FontSpecIsCurrent(const QString& spec);

@@ -16,20 +16,14 @@ prog=$1 mkdata=$2 sources=$3 out=$4
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
-prog=$1 data=$2 out=$3 work=$4
-fail() { echo "FAIL: $*"; import -window root "$out/e2e_cardfields_failed.png" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
+tag=e2e_cardfields
 . "$(dirname "$0")/xwindows.sh"
 # Without a window manager the main window sits at the screen's top-left:
 # its tool bar at y 70 (save 66, print 92, select 124, text 148, preview 199,
 # set 224); the 1-on layout window's canvas from about (222, 114), its card
 # grid from y 277, its close box at (823, 101).
-start
-wait_window "$main" >/dev/null || fail "no main window"
-sleep 1
-keys_to "$main" alt+s 1
-wait_window "Select a bingo card" >/dev/null || fail "no chooser"
-keys_to "Select a bingo card" alt+n
-gone "Select a bingo card" || fail "the chooser stayed open"
+start_main
+choose_layout 1 n
 sleep 1.5; alive "new layout"
 # The set: the last entry of the set manager's list.
 xdotool mousemove 224 70 click 1
@@ -65,11 +59,7 @@ sleep 0.5; alive "number commands"
 xdotool mousemove 199 70 click 1; sleep 1.5
 import -window root "$out/e2e_cardfields_preview.png"
 # Save under a name.
-xdotool mousemove 66 70 click 1
-wait_window "Save this Bingo layout" >/dev/null || fail "no save dialog"
-keys_to "Save this Bingo layout" ctrl+a
-xdotool type --delay 50 "E2E Fields"; sleep 0.3; xdotool key alt+s
-gone "Save this Bingo layout" || fail "the save dialog stayed open"
+save_layout "E2E Fields"
 sleep 0.5
 for want in "E2E Fields" "Words (standard)" "backdrop.bmp" "CCAR0000N" "!  1670000Arial"; do
   grep -aq "$want" layout.dbf layout.dbt || fail "not saved: $want"

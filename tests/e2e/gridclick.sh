@@ -16,9 +16,9 @@ prog=$1 mkdata=$2 sources=$3 out=$4
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
-prog=$1 data=$2 out=$3 work=$4
-fail() { echo "FAIL: $*"; import -window root "$out/e2e_gridclick_failed.png" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
+tag=e2e_gridclick
 . "$(dirname "$0")/xwindows.sh"
+. "$(dirname "$0")/sheets.sh"
 # The OB and OT fields and the format of the layout "E2E Ten", one per line.
 record() {
   /usr/bin/python3 - "$data/layout.dbf" <<'PY'
@@ -43,9 +43,7 @@ save() {
   if wait_window "Name already exists." >/dev/null; then keys_to "Name already exists." Return; fi
   gone "Save this Bingo layout" || fail "the save dialog stayed open"
 }
-start
-wait_window "$main" >/dev/null || fail "no main window"
-sleep 1
+start_main
 keys_to "$main" alt+s c
 wait_window "Select a bingo card" >/dev/null || fail "no chooser"
 # The formats list has the focus, in the order of its descriptions:
@@ -57,10 +55,8 @@ sleep 1; alive "new layout"
 import -window root "$work/empty.png"
 # The canvas: the grey edge band's bounding box below the tool bar.
 convert "$work/empty.png" -crop 1280x900+0+100 +repage "$work/below.png"
-page=$(convert "$work/below.png" -alpha off \( +clone -fill "rgb(242,242,242)" -colorize 100 \) -compose difference \
-  -composite -colorspace gray -threshold 0% -negate -bordercolor black -border 1 -trim -format '%w %h %X %Y' info: \
-  | awk '{printf "%d %d %d %d", $1, $2, $3 - 1, $4 - 1 + 100}')
-read -r cw ch cx cy <<<"$page"
+read -r cw ch cx cy < <(bbox "$work/below.png" "rgb(242,242,242)" | tr 'x+' '  ')
+cy=$((cy + 100))
 [ "$cw" = 306 ] && [ "$ch" = 158 ] || fail "the canvas shows as $cw x $ch, not the 10-forms canvas of 306 x 158"
 # "Add &bingo card" from the canvas menu.
 xdotool mousemove $((cx + 150)) $((cy + 80)) click 3; sleep 1; xdotool key b; sleep 1.5; alive "add a card grid"

@@ -20,34 +20,17 @@
 set -u
 prog=$1 mkdata=$2 sources=$3 out=$4 helper=$5
 
-for tool in pdfinfo pdftotext pdftoppm convert montage; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
+need="pdfinfo pdftotext pdftoppm convert montage"
 . "$(dirname "$0")/prepare.sh"
 [ -x "$helper" ] || { echo "FAIL: layout helper missing: $helper"; exit 1; }
 "$helper" "$data" >"$work/helper.log" 2>&1 || { echo "FAIL: layout helper"; cat "$work/helper.log"; exit 1; }
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
-prog=$1 data=$2 out=$3 work=$4
-fail() { echo "FAIL: $*"; import -window root "$out/e2e_kinds_failed.png" 2>/dev/null; cp "$work"/pdf/*.pdf "$out/" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
+tag=e2e_kinds
 . "$(dirname "$0")/xwindows.sh"
-# The bounding box "WxH+X+Y" of the pixels of colour $2 in picture $1 (empty
-# when there is none); $3: how far a pixel may differ, in per cent (none).
-bbox() {
-  convert "$1" -alpha off \( +clone -fill "$2" -colorize 100 \) -compose difference -composite \
-    -colorspace gray -threshold "${3:-0}%" -negate -bordercolor black -border 1 -trim \
-    -format '%w %h %X %Y' info: 2>/dev/null | awk '$1 > 1 {printf "%dx%d+%d+%d", $1, $2, $3 - 1, $4 - 1}'
-}
-# The same within the region $3 (WxH+X+Y) of the picture, in its coordinates;
-# $4 as $3 of bbox.
-rbbox() {
-  local w h x y b bw bh bx by; read -r w h x y < <(echo "$3" | tr 'x+' '  ')
-  convert "$1" -crop "$3" +repage "$work/region.png" 2>/dev/null || return 0
-  b=$(bbox "$work/region.png" "$2" "${4:-0}"); [ -n "$b" ] || return 0
-  read -r bw bh bx by < <(echo "$b" | tr 'x+' '  ')
-  echo "${bw}x${bh}+$((bx + x))+$((by + y))"
-}
+on_fail() { cp "$work"/pdf/*.pdf "$out/" 2>/dev/null; }
+. "$(dirname "$0")/sheets.sh"
 near() { # box, x, y: the box's top-left lies within 8 pixels of (x, y)
   local w h x y; read -r w h x y < <(echo "$1" | tr 'x+' '  ')
   [ -n "$1" ] && [ $((x - $2)) -ge -8 ] && [ $((x - $2)) -le 8 ] && [ $((y - $3)) -ge -8 ] && [ $((y - $3)) -le 8 ]
@@ -57,16 +40,10 @@ near() { # box, x, y: the box's top-left lies within 8 pixels of (x, y)
 # tall enough that the letter-size canvas (612 x 792) shows whole.
 pdfdir="$work/pdf"; mkdir -p "$pdfdir" "$work/home"
 pdf="$pdfdir/kinds.pdf"
-start HOME="$work/home" CUPS_SERVER=/nonexistent/cups.sock
-MAIN=$(wait_window "$main") || fail "no main window"
-sleep 1
-xdotool windowsize --sync "$MAIN" 1000 1120 2>/dev/null || xdotool windowsize "$MAIN" 1000 1120
-sleep 1
+start_main HOME="$work/home" CUPS_SERVER=/nonexistent/cups.sock
+tall_main
 # "&Custom (any size, any qty)": the chooser offers the layout saved last.
-keys_to "$main" alt+s c
-wait_window "Select a bingo card" >/dev/null || fail "no chooser"
-keys_to "Select a bingo card" alt+o
-gone "Select a bingo card" || fail "the chooser stayed open"
+choose_layout c o
 # The layout window lies inside the main window: no X window of its own.
 sleep 2; alive "open the layout"
 # SELECT MODE, then PREVIEW MODE.
@@ -75,15 +52,8 @@ xdotool mousemove 199 70 click 1; sleep 1.5
 xdotool mousemove 5 5; sleep 0.5
 import -window root "$out/e2e_kinds_preview.png"
 
-# The canvas on the screen: the layout window shows the whole letter page
-# (612 x 792 design pixels, one a screen pixel), the printer's margins in
-# the surround's grey and the printable area white; so the page's corner is
-# the corner of the grey (looked for beneath the tool bar).
-convert "$out/e2e_kinds_preview.png" -crop 1280x1000+0+100 +repage "$work/below.png"
-page=$(bbox "$work/below.png" "rgb(242,242,242)")
-[ "${page%%+*}" = 612x792 ] || fail "the canvas shows as \"$page\" on the screen, not 612x792 whole"
-read -r _ _ cx cy < <(echo "$page" | tr 'x+' '  ')
-convert "$out/e2e_kinds_preview.png" -crop "612x792+$cx+$((cy + 100))" +repage "$work/canvas.png" || fail "crop the canvas"
+# The canvas on the screen: the whole letter page, the printable area white.
+letter_canvas "$out/e2e_kinds_preview.png" "$work/canvas.png"
 # The rich field's background at (60, 42) from the page's top-left, 492 x 70.
 rich=$(bbox "$work/canvas.png" "rgb(255,230,150)")
 near "$rich" 60 42 || fail "the rich field's background is at \"$rich\" in the preview, not at (60, 42)"
@@ -99,27 +69,15 @@ near "$green" 492 132 || fail "the frame's green is at \"$green\" in the preview
 
 # Print: 2 sheets (the quantity box has the focus), serials from 0041,
 # random numbers from 501 to 599; the boxes found from the dialog's corner.
-xdotool mousemove 92 70 click 1
-DLG=$(wait_window "Print Bingo sheets") || fail "no print dialog"
-keys_to "Print Bingo sheets" ctrl+a
-xdotool type "2"
-field() { xdotool mousemove --window "$DLG" "$1" "$2" click 1; sleep 0.3; xdotool key ctrl+a; xdotool type "$3"; sleep 0.3; }
-field 241 142 0041
-field 302 173 501
-field 392 173 599
+print_dialog 2
+dialog_field 241 142 0041
+dialog_field 302 173 501
+dialog_field 392 173 599
 import -window root "$out/e2e_kinds_printdialog.png"
-xdotool key alt+p
-wait_window "Print to PDF file" >/dev/null || fail "no save dialog for the PDF"
-keys_to "Print to PDF file" ctrl+a
-xdotool type --delay 30 "$pdf"; xdotool key Return
-gone "Print to PDF file" || fail "the PDF save dialog stayed open"
-gone "Print Bingo sheets" || fail "the print dialog stayed open"
-for _ in $(seq 1 60); do [ -s "$pdf" ] && break; sleep 0.5; done
-sleep 2; alive "print"
-[ -s "$pdf" ] || fail "no PDF where chosen"
+print_pdf "$pdf"
 cp "$pdf" "$out/e2e_kinds.pdf"
 
-pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
+pages=$(pdf_pages "$pdf")
 [ "$pages" = 2 ] || fail "the PDF has $pages pages, not 2"
 randoms=""
 for p in 1 2; do
@@ -136,11 +94,9 @@ done
 
 # Page 1 at the canvas's scale (72 dpi: one design pixel a point) beside the
 # preview's canvas, and where each coloured object stands on both.
-pdftoppm -r 72 -f 1 -l 1 -png "$pdf" "$work/page" || fail "pdftoppm"
-page1=$(ls "$work"/page-*1.png | head -1)
-cp "$page1" "$out/e2e_kinds_page1.png"
-montage -label 'PREVIEW MODE (screen)' "$work/canvas.png" -label 'Printed page 1 (PDF, 72 dpi)' "$page1" \
-  -tile 2x1 -geometry +8+8 -pointsize 16 "$out/e2e_kinds_side_by_side.png" || fail "montage"
+page1="$out/e2e_kinds_page1.png"
+page_png "$pdf" 1 72 "$page1"
+side_by_side "$work/canvas.png" "$page1" "$out/e2e_kinds_side_by_side.png"
 {
   echo "Where each object stands: WxH+X+Y in page pixels (72 dpi) from the page's top-left"
   printf '%-34s %-14s %s\n' "object (colour, region looked in)" "preview" "page 1"
@@ -170,11 +126,7 @@ exit_program
 exit 0
 INSIDE
 # A screen taller than the others' so that the whole letter-size canvas fits.
-xvfb-run -a -s "-screen 0 1280x1200x24" bash "$work/inside.sh" "$prog" "$data" "$out" "$work"
-rc=$?
-if [ $rc -ne 0 ]; then
-  grep -v XDG_RUNTIME "$work/prog.err" 2>/dev/null | head -20
-  exit $rc
-fi
+screen=1280x1200x24
+run_inside
 cat "$out/e2e_kinds_positions.txt"
 finish e2e_kinds_preview.png e2e_kinds_page1.png e2e_kinds_side_by_side.png e2e_kinds_positions.txt

@@ -15,19 +15,13 @@ prog=$1 mkdata=$2 sources=$3 out=$4
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
-prog=$1 data=$2 out=$3 work=$4
-fail() { echo "FAIL: $*"; import -window root "$out/e2e_layout_failed.png" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
+tag=e2e_layout
 . "$(dirname "$0")/xwindows.sh"
 # The main window sits at the screen's top-left without a window manager:
 # its tool bar at y 69 (save at x 66, select at 124, preview at 199), the
 # layout window's canvas from about (222, 134), its close box at (823, 101).
-start
-wait_window "$main" >/dev/null || fail "no main window"
-sleep 1
-keys_to "$main" alt+s c
-wait_window "Select a bingo card" >/dev/null || fail "no chooser"
-keys_to "Select a bingo card" alt+n
-gone "Select a bingo card" || fail "the chooser stayed open"
+start_main
+choose_layout c n
 sleep 1; alive "new layout"
 # The canvas menu: "Add &bingo card".
 xdotool mousemove 350 300 click 3; sleep 1; xdotool key b; sleep 1.5; alive "add a card grid"
@@ -37,11 +31,9 @@ for step in 10 20 30 40; do xdotool mousemove $((480 + step)) $((450 + step)); s
 xdotool mouseup 1; sleep 1; alive "move"
 import -window root "$out/e2e_layout_select.png"
 # Save under a name.
-xdotool mousemove 66 69 click 1
-wait_window "Save this Bingo layout" >/dev/null || fail "no save dialog"
-keys_to "Save this Bingo layout" ctrl+a
-xdotool type --delay 50 "E2E Night"; sleep 0.3; xdotool key alt+s
-gone "Save this Bingo layout" || fail "the save dialog stayed open"
+save_layout "E2E Night"
+# The record is written once the dialog has closed: given a few seconds.
+for _ in $(seq 1 20); do grep -q "E2E Night" layout.dbf && break; sleep 0.25; done
 grep -q "E2E Night" layout.dbf || fail "the layout was not saved"
 xdotool mousemove 199 69 click 1; sleep 1
 import -window root "$out/e2e_layout_preview.png"

@@ -16,17 +16,15 @@ mkdir -p "$work/saved"
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
-prog=$1 data=$2 out=$3 work=$4
-fail() { echo "FAIL: $*"; import -window root "$out/e2e_failed.png" 2>/dev/null; xdotool search --onlyvisible --name . 2>/dev/null | while read -r w; do echo "  window: $(xdotool getwindowname "$w")"; done; kill "$pid" 2>/dev/null; exit 1; }
+tag=e2e
 . "$(dirname "$0")/xwindows.sh"
+on_fail() { xdotool search --onlyvisible --name . 2>/dev/null | while read -r w; do echo "  window: $(xdotool getwindowname "$w")"; done; }
 # SANE without backends: the graphics manager learns at once that there is
 # no scanner. While it does not know yet, "S&can new image" shares Alt+C with
 # "&Cancel", and a shared mnemonic only moves the focus between the two.
 mkdir -p "$work/sane"
 : >"$work/sane/dll.conf"
-start SANE_CONFIG_DIR="$work/sane"
-MAIN=$(wait_window "$main") || fail "no main window"
-sleep 1
+start_main SANE_CONFIG_DIR="$work/sane"
 # The menu of the main window: pop-up by its Alt key, then the item's key.
 # "&Utilities" and "&Updates" share Alt+U, "Bingo C&aller" and "&About"
 # Alt+A: those are reached from "&Selection" with the arrow keys.

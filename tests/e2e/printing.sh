@@ -17,9 +17,7 @@
 set -u
 prog=$1 mkdata=$2 sources=$3 out=$4
 
-for tool in pdfinfo pdftotext pdfimages pdftoppm convert; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
+need="pdfinfo pdftotext pdfimages pdftoppm convert"
 . "$(dirname "$0")/prepare.sh"
 
 # A 300 dpi background with no red in it, so red on the page is the number's.
@@ -28,21 +26,17 @@ convert -size 2400x1800 gradient:lightcyan-royalblue -units PixelsPerInch -densi
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
-prog=$1 data=$2 out=$3 work=$4
-fail() { echo "FAIL: $*"; import -window root "$out/e2e_printing_failed.png" 2>/dev/null; cp "$work"/pdf/*.pdf "$work/sheets.txt" "$out/" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
+tag=e2e_printing
 . "$(dirname "$0")/xwindows.sh"
+on_fail() { cp "$work"/pdf/*.pdf "$work/sheets.txt" "$out/" 2>/dev/null; }
+. "$(dirname "$0")/sheets.sh"
 # Without a window manager the main window sits at the screen's top-left:
 # its tool bar at y 70 (save 66, print 92, select 124, text 148, background
 # 174); the 3-on layout window's canvas from about (65, 135).
 pdfdir="$work/pdf"; mkdir -p "$pdfdir" "$work/home"
 pdf="$pdfdir/sheets.pdf"
-start HOME="$work/home"
-wait_window "$main" >/dev/null || fail "no main window"
-sleep 1
-keys_to "$main" alt+s 3
-wait_window "Select a bingo card" >/dev/null || fail "no chooser"
-keys_to "Select a bingo card" alt+n
-gone "Select a bingo card" || fail "the chooser stayed open"
+start_main HOME="$work/home"
+choose_layout 3 n
 sleep 1.5; alive "new layout"
 # BACKGROUND MODE makes the background picture; its menu: "&Insert/replace image".
 xdotool mousemove 174 70 click 1; sleep 1.5
@@ -70,31 +64,16 @@ gone "Font" || fail "the font dialog stayed open"
 xdotool mousemove 124 70 click 1; sleep 1
 import -window root "$out/e2e_printing_layout.png"
 # Save under a name.
-xdotool mousemove 66 70 click 1
-wait_window "Save this Bingo layout" >/dev/null || fail "no save dialog"
-keys_to "Save this Bingo layout" ctrl+a
-xdotool type --delay 50 "E2E Red Numbers"; sleep 0.3; xdotool key alt+s
-gone "Save this Bingo layout" || fail "the save dialog stayed open"
+save_layout "E2E Red Numbers"
 grep -aq "back300.png" layout.dbf layout.dbt || fail "the background was not saved"
 
 # Print: 10 sheets (the quantity box has the focus), serials from 1001.
-xdotool mousemove 92 70 click 1
-wait_window "Print Bingo sheets" >/dev/null || fail "no print dialog"
-keys_to "Print Bingo sheets" ctrl+a
-xdotool type "10"
-xdotool mousemove 431 365 click 1; sleep 0.3; xdotool type "1001"; sleep 0.3
-xdotool key alt+p
-wait_window "Print to PDF file" >/dev/null || fail "no save dialog for the PDF"
-keys_to "Print to PDF file" ctrl+a
-xdotool type --delay 30 "$pdf"; xdotool key Return
-gone "Print to PDF file" || fail "the PDF save dialog stayed open"
-gone "Print Bingo sheets" || fail "the print dialog stayed open"
-for _ in $(seq 1 60); do [ -s "$pdf" ] && break; sleep 0.5; done
-sleep 2; alive "print"
+print_dialog 10
+dialog_field 241 142 1001
+print_pdf "$pdf"
 import -window root "$out/e2e_printing_done.png"
 
-[ -s "$pdf" ] || fail "no PDF where chosen"
-pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
+pages=$(pdf_pages "$pdf")
 [ "$pages" = 10 ] || fail "the PDF has $pages pages, not 10"
 # The serials: 1001 on page 1 up to 1010 on page 10 (the card numbers have
 # at most two digits).
@@ -111,18 +90,15 @@ size=$(stat -c %s "$pdf")
 perpage=$(( (size - $(pdfimages -list "$pdf" | awk 'NR > 2 && $13 >= 290 {print $15; exit}' | numfmt --from=iec)) / 10 ))
 [ "$perpage" -lt 61440 ] || fail "each page adds $perpage bytes"
 # Page 1: the background's blue shows, and red digits.
-pdftoppm -r 60 -f 1 -l 1 -png "$pdf" "$work/page" || fail "pdftoppm"
-cp "$work/page-01.png" "$out/e2e_printing_page1.png" 2>/dev/null || cp "$work"/page-1.png "$out/e2e_printing_page1.png"
+page_png "$pdf" 1 60 "$out/e2e_printing_page1.png"
 red=$(convert "$out/e2e_printing_page1.png" -fx "(r > 0.8 && g < 0.25 && b < 0.25) ? 1 : 0" -format "%[fx:round(mean*w*h)]" info:)
 [ "$red" -ge 20 ] || fail "no red number on page 1 ($red red pixels)"
 blue=$(convert "$out/e2e_printing_page1.png" -fx "(b > 0.6 && r < 0.6) ? 1 : 0" -format "%[fx:round(mean*w*h)]" info:)
 [ "$blue" -ge 5000 ] || fail "no background on page 1 ($blue blue pixels)"
 
 # Again: the layout's name proposed in the folder printed into; taken as is.
-xdotool mousemove 92 70 click 1
-wait_window "Print Bingo sheets" >/dev/null || fail "no print dialog the second time"
-keys_to "Print Bingo sheets" ctrl+a
-xdotool type "1"; xdotool key alt+p
+print_dialog 1 "the second time"
+xdotool key alt+p
 wait_window "Print to PDF file" >/dev/null || fail "no save dialog the second time"
 sleep 0.5
 import -window root "$out/e2e_printing_again.png"
@@ -133,8 +109,7 @@ for _ in $(seq 1 40); do [ -s "$pdfdir/E2E Red Numbers.pdf" ] && break; sleep 0.
 sleep 1
 # A third time naming the first file: asked first; No, then Cancel.
 sum=$(md5sum <"$pdf")
-xdotool mousemove 92 70 click 1
-wait_window "Print Bingo sheets" >/dev/null || fail "no print dialog the third time"
+print_dialog "" "the third time"
 keys_to "Print Bingo sheets" alt+p
 wait_window "Print to PDF file" >/dev/null || fail "no save dialog the third time"
 keys_to "Print to PDF file" ctrl+a

@@ -16,9 +16,7 @@
 set -u
 prog=$1 mkdata=$2 sources=$3 out=$4
 
-for tool in pdfinfo pdftotext pdftoppm; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
+need="pdfinfo pdftotext pdftoppm"
 . "$(dirname "$0")/prepare.sh"
 
 # Marks every record of a dBASE table past the first $2 live ones deleted
@@ -47,18 +45,14 @@ PY
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
-prog=$1 data=$2 out=$3 work=$4
-fail() { echo "FAIL: $*"; import -window root "$out/e2e_runout_failed.png" 2>/dev/null; cp "$work"/pdf/*.pdf "$out/" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
+tag=e2e_runout
 . "$(dirname "$0")/xwindows.sh"
+on_fail() { cp "$work"/pdf/*.pdf "$out/" 2>/dev/null; }
+. "$(dirname "$0")/sheets.sh"
 pdfdir="$work/pdf"; mkdir -p "$pdfdir" "$work/home"
 pdf="$pdfdir/runout.pdf"
-start HOME="$work/home"
-wait_window "$main" >/dev/null || fail "no main window"
-sleep 1
-keys_to "$main" alt+s 3
-wait_window "Select a bingo card" >/dev/null || fail "no chooser"
-keys_to "Select a bingo card" alt+n
-gone "Select a bingo card" || fail "the chooser stayed open"
+start_main HOME="$work/home"
+choose_layout 3 n
 sleep 1.5; alive "new layout"
 # SELECT MODE, the canvas menu: "Add &number field", "&no rotation".
 xdotool mousemove 124 70 click 1; sleep 1
@@ -66,26 +60,17 @@ xdotool mousemove 300 200 click 1; sleep 0.5
 xdotool click 3; sleep 1; xdotool key n; sleep 0.6; xdotool key n; sleep 1
 alive "number field"
 # Saved under a name, so that Exit asks nothing at the end.
-xdotool mousemove 66 70 click 1
-wait_window "Save this Bingo layout" >/dev/null || fail "no save dialog"
-keys_to "Save this Bingo layout" ctrl+a
-xdotool type --delay 50 "E2E Run Out"; sleep 0.3; xdotool key alt+s
-gone "Save this Bingo layout" || fail "the save dialog stayed open"
+save_layout "E2E Run Out"
 
 # Print: 100 sheets from serial 1001.
-xdotool mousemove 92 70 click 1
-wait_window "Print Bingo sheets" >/dev/null || fail "no print dialog"
-keys_to "Print Bingo sheets" ctrl+a
-xdotool type "100"
-xdotool mousemove 431 365 click 1; sleep 0.3; xdotool type "1001"; sleep 0.3
+print_dialog 100
+dialog_field 241 142 1001
 xdotool key alt+p
 wait_window "Print to PDF file" >/dev/null || fail "no save dialog for the PDF"
 # Meanwhile the queue is used elsewhere: 30 boards are left.
 read -r live before <<<"$(/usr/bin/python3 "$work/queue.py" "$data/boards.dbf" 30)"
 [ "$live" = 30 ] || fail "the queue could not be cut to 30 boards ($live live)"
-keys_to "Print to PDF file" ctrl+a
-xdotool type --delay 30 "$pdf"; xdotool key Return
-gone "Print to PDF file" || fail "the PDF save dialog stayed open"
+name_pdf "$pdf"
 wait_window "Printing stopped" >/dev/null || fail "no message that printing stopped"
 sleep 1
 import -window root "$out/e2e_runout_message.png"
@@ -95,7 +80,7 @@ sleep 1; alive "the stopped run"
 import -window root "$out/e2e_runout_after.png"
 
 [ -s "$pdf" ] || fail "no PDF where chosen"
-pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
+pages=$(pdf_pages "$pdf")
 forms=$pages
 [ "$forms" -gt 0 ] && [ "$forms" -lt 30 ] || fail "the PDF has $pages pages"
 pdftotext -layout "$pdf" - | grep -oE '\b1[0-9]{3}\b' >"$work/serials.txt" || true
@@ -112,8 +97,7 @@ dealt=$((after - before))
 grids=$((dealt / forms))
 [ "$grids" -gt 0 ] && [ "$live" -eq $((30 - dealt)) ] && [ "$live" -lt "$grids" ] ||
   fail "$dealt boards deleted for $forms forms, $live left"
-pdftoppm -r 60 -f 1 -l 1 -png "$pdf" "$work/page" || fail "pdftoppm"
-cp "$work/page-01.png" "$out/e2e_runout_page1.png" 2>/dev/null || cp "$work"/page-1.png "$out/e2e_runout_page1.png"
+page_png "$pdf" 1 60 "$out/e2e_runout_page1.png"
 echo "forms printed: $forms of $grids grids; PDF pages: $pages"
 exit_program
 exit 0

@@ -18,15 +18,13 @@ records() { grep -ao -- "$1" "$data/bsets.dbf" | wc -l; }
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
-prog=$1 data=$2 out=$3 work=$4 step=$5
-fail() { echo "FAIL: $*"; import -window root "$out/e2e_setmanager_failed.png" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
+tag=e2e_setmanager
 . "$(dirname "$0")/xwindows.sh"
+step=$5
 # A box that must appear, answered with keys, and must then close.
 answer() { wait_window "$1" >/dev/null || fail "\"$1\" did not open"; keys_to "$@"; gone "$1" || fail "\"$1\" stayed open"; }
 typed() { xdotool type --delay 30 "$1"; sleep 0.3; }
-start
-wait_window "$main" >/dev/null || fail "no main window"
-sleep 1
+start_main
 manager="Select bingo set"
 keys_to "$main" alt+s Right s
 wait_window "$manager" >/dev/null || fail "no set manager"

@@ -21,10 +21,9 @@ printf 'number_of_devices 1\nresolution 25.0\nbr_x 40.0\nbr_y 20.0\n' >"$work/sa
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
-prog=$1 data=$2 out=$3 work=$4
-fail() { echo "FAIL: $*"; import -window root "$out/e2e_pictures_failed.png" 2>/dev/null; ls "$data/assets"; kill "$pid" 2>/dev/null; exit 1; }
-. "$work/xwindows.sh"
-start SANE_CONFIG_DIR="$work/sane"
+tag=e2e_pictures
+. "$(dirname "$0")/xwindows.sh"
+on_fail() { ls "$data/assets"; }
 type_to() {
   local id; id=$(wait_window "$1") || fail "no window \"$1\""
   xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
@@ -33,19 +32,9 @@ type_to() {
   xdotool type --delay 30 "$2"
   sleep 0.3
 }
-# A click at a point of a window's client area (pixels from its top-left).
-click_in() {
-  local id; id=$(wait_window "$1") || fail "no window \"$1\""
-  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-  xdotool mousemove --window "$id" "$2" "$3" click 1
-  sleep 0.5
-  alive "click in $1"
-}
-shot() { sleep 0.6; import -window root "$out/$1"; }
 has() { [ -f "$data/assets/$1" ]; }
 
-wait_window "$main" >/dev/null || fail "no main window"
-sleep 1
+start_main SANE_CONFIG_DIR="$work/sane"
 mgr="Select an image"
 keys_to "$main" alt+s Right g
 wait_window "$mgr" >/dev/null || fail "\"&Graphics Manager\" opened nothing"

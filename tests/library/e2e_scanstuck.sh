@@ -24,21 +24,10 @@ echo cvdjam >"$work/stuck/dll.conf"
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
-prog=$1 data=$2 out=$3 work=$4
-fail() { echo "FAIL: $*"; import -window root "$out/e2e_scanstuck_failed.png" 2>/dev/null; kill "$pid" 2>/dev/null; exit 1; }
-. "$work/xwindows.sh"
-click_in() {
-  local id; id=$(wait_window "$1") || fail "no window \"$1\""
-  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-  xdotool mousemove --window "$id" "$2" "$3" click 1
-  sleep 0.5
-  alive "click in $1"
-}
-shot() { sleep 0.6; import -window root "$out/$1"; }
+tag=e2e_scanstuck
+. "$(dirname "$0")/xwindows.sh"
 mgr="Select an image"
 open_manager() {
-  wait_window "$main" >/dev/null || fail "no main window"
-  sleep 1
   keys_to "$main" alt+s Right g
   wait_window "$mgr" >/dev/null || fail "\"&Graphics Manager\" opened nothing"
   sleep 1   # the device list comes from a worker thread
@@ -50,7 +39,7 @@ scan() { click_in "$mgr" 67 356; }
 close_manager() { click_in "$mgr" 178 322; gone "$mgr" || fail "Cancel left the manager open"; }
 
 # 1. A jammed transfer: its error is shown, the progress box goes.
-start SANE_CONFIG_DIR="$work/jammed"
+start_main SANE_CONFIG_DIR="$work/jammed"
 open_manager
 scan
 wait_window "Scanner error" >/dev/null || fail "no error box after a jammed transfer"
@@ -63,7 +52,7 @@ close_manager
 exit_program
 
 # 2. A device that never stops: the box waits until Cancel, then the error.
-start SANE_CONFIG_DIR="$work/stuck" LD_LIBRARY_PATH="$out/sane"
+start_main SANE_CONFIG_DIR="$work/stuck" LD_LIBRARY_PATH="$out/sane"
 open_manager
 scan
 wait_window "Scanning" >/dev/null || fail "no progress box"

@@ -68,7 +68,7 @@ int PressPrintWhileShown(DLG& dlg)
     return result;
 }
 
-class TESTLAYOUT : public DATAWINDOW, public PRINTSOURCE, public LAYOUTOWNER {
+class TESTLAYOUT : public DATAWINDOW, public PRINTSOURCE, public PRINTHOST, public LAYOUTOWNER {
 public:
     explicit TESTLAYOUT(WINDOW* owner = nullptr) : DATAWINDOW(owner)
     {
@@ -140,7 +140,8 @@ public:
             doc_.COLUMNS[size_t(c)] = columns.value(c);
         return doc_;
     }
-    WINDOW* PRINTWINDOW() override { return this; }
+    PRINTHOST* HOST() override { return this; }     // the stand-in is the window side too
+    WINDOW* DIALOGOWNER() override { return this; }
     FORMATRECORD& FORMAT() override { return format; }
     void UPFORMAT() override { ++upformats; }
     bool LSETCOMPLETE() const override { return complete; }

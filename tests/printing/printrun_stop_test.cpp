@@ -5,41 +5,13 @@
 // last form), and the boards deleted from boards.dbf are exactly theirs.
 #include <gtest/gtest.h>
 
-#include "printing/fixture.h"
 #include "printing/formprint.h"
-#include "printing/printrun.h"
+#include "printing/runfixture.h"
 #include "support/drawhook.h"
-#include "support/scripted.h"
-
-#include <QProcess>
-#include <QRegularExpression>
 
 namespace {
 
-class PrintRunStopTest : public PrintFolderTest {
-protected:
-    ScriptedGui scripted;
-};
-
-QString tool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-bool haveTools()
-{
-    return !tool("which", {"pdftotext"}).isEmpty() && !tool("which", {"pdfinfo"}).isEmpty();
-}
-
-int pdfPages(const QString& pdf)
-{
-    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(tool("pdfinfo", {pdf}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
+class PrintRunStopTest : public PrintRunFixture {};
 
 // The serials printed on each page of the PDF ("Serial n" of the test
 // layout's number field).
@@ -47,8 +19,7 @@ QList<QList<int>> pdfSerials(const QString& pdf, int pages)
 {
     QList<QList<int>> out;
     for (int page = 1; page <= pages; ++page) {
-        const QString text =
-            tool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+        const QString text = PdfPageText(pdf, page);
         QList<int> serials;
         auto it = QRegularExpression("Serial (\\d+)").globalMatch(text);
         while (it.hasNext())
@@ -83,7 +54,7 @@ QList<int> firstRecords(int n)
 
 TEST_F(PrintRunStopTest, AQueueThatRunsOutLeavesAPdfOfExactlyTheFormsCounted)
 {
-    if (!haveTools())
+    if (!HavePdfTools())
         GTEST_SKIP() << "poppler-utils are not installed";
     struct Case {
         const char* name;
@@ -108,16 +79,14 @@ TEST_F(PrintRunStopTest, AQueueThatRunsOutLeavesAPdfOfExactlyTheFormsCounted)
         const QString pdf = P(QStringLiteral("out.pdf"));
         QFile::remove(pdf);
         auto dev = PRINTINGDEVICE::PDF(pdf);
-        PRINTORDER order;
-        order.NCARDS = c.asked;
-        order.NSTART = QStringLiteral("1");
+        const PRINTORDER order = RunOrder(c.asked, QStringLiteral("1"));
         PRINTSETTINGS settings;
         settings.LPJSPOOL = c.spool;
         const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, settings);
         EXPECT_EQ(out.FORMS, c.forms);
         EXPECT_EQ(out.JOBS, 1) << "no second job on the PDF file";
         EXPECT_TRUE(out.ERROR.contains(QStringLiteral("form %1 ").arg(c.forms + 1))) << out.ERROR.toStdString();
-        const int pages = pdfPages(pdf);
+        const int pages = PdfPageCount(pdf);
         ASSERT_EQ(pages, c.perPage.size());
         const QList<QList<int>> serials = pdfSerials(pdf, pages);
         int next = 1;
@@ -149,8 +118,7 @@ TEST_F(PrintRunStopTest, TheBoardsOfAFormNotPrintedGoBackIntoTheQueue)
     layout.AddGrid(1, QRect(0, 0, 90, 100));
     layout.AddGrid(2, QRect(90, 0, 90, 100));
     auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
-    PRINTORDER order;
-    order.NCARDS = 3;
+    const PRINTORDER order = RunOrder(3);
     const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, PRINTSETTINGS{});
     EXPECT_EQ(out.FORMS, 1);
     EXPECT_EQ(dev->PAGEIMAGES().size(), 1) << "no page for the form that was not printed";
@@ -193,7 +161,7 @@ public:
 // stay deleted; the run stops there and says so.
 TEST_F(PrintRunStopTest, AFormPrintedWithoutItsBlendedPictureIsCountedWithItsBoards)
 {
-    if (!haveTools())
+    if (!HavePdfTools())
         GTEST_SKIP() << "poppler-utils are not installed";
     MakeQueue(20);
     BlendedGrids layout;
@@ -202,9 +170,7 @@ TEST_F(PrintRunStopTest, AFormPrintedWithoutItsBlendedPictureIsCountedWithItsBoa
     layout.AddNumber(1, QRect(0, 150, 150, 30));
     const QString pdf = P(QStringLiteral("blend.pdf"));
     auto dev = PRINTINGDEVICE::PDF(pdf);
-    PRINTORDER order;
-    order.NCARDS = 5;
-    order.NSTART = QStringLiteral("1");
+    const PRINTORDER order = RunOrder(5, QStringLiteral("1"));
     FailCompositionsForTests(1);
     const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, PRINTSETTINGS{});
     FailCompositionsForTests(0);
@@ -213,7 +179,7 @@ TEST_F(PrintRunStopTest, AFormPrintedWithoutItsBlendedPictureIsCountedWithItsBoa
     EXPECT_FALSE(out.CANCELLED);
     EXPECT_TRUE(out.ERROR.contains(QStringLiteral("not enough memory to compose form 1"))) << out.ERROR.toStdString();
     EXPECT_TRUE(out.ERROR.contains(QStringLiteral("printed without it"))) << out.ERROR.toStdString();
-    ASSERT_EQ(pdfPages(pdf), 1);
+    ASSERT_EQ(PdfPageCount(pdf), 1);
     EXPECT_EQ(pdfSerials(pdf, 1), QList<QList<int>>({{1}}));
     DBCLOSEALL();
     EXPECT_EQ(deletedRecords(P("boards.dbf")), firstRecords(2));
@@ -229,8 +195,7 @@ TEST_F(PrintRunStopTest, AJobAPageStartsNoJobForAFormThatCannotBePrinted)
     layout.AddGrid(1, QRect(0, 0, 60, 60));
     layout.AddGrid(2, QRect(60, 0, 60, 60));
     auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
-    PRINTORDER order;
-    order.NCARDS = 4;
+    const PRINTORDER order = RunOrder(4);
     const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, PRINTSETTINGS{});
     EXPECT_EQ(out.FORMS, 2);
     EXPECT_EQ(out.JOBS, 2);

@@ -4,23 +4,15 @@
 // Cancel ending the whole run, and a board that cannot be dealt.
 #include <gtest/gtest.h>
 
-#include "printing/fixture.h"
 #include "printing/formprint.h"
 #include "printing/printabort.h"
-#include "printing/printrun.h"
+#include "printing/runfixture.h"
 #include "platform/rich/rich.h"
 #include "support/drawhook.h"
-#include "support/scripted.h"
-
-#include <QProcess>
-#include <QRegularExpression>
 
 namespace {
 
-class PrintRunTest : public PrintFolderTest {
-protected:
-    ScriptedGui scripted;
-};
+class PrintRunTest : public PrintRunFixture {};
 
 QList<int> serialsOf(const TESTLAYOUT& layout)
 {
@@ -28,15 +20,6 @@ QList<int> serialsOf(const TESTLAYOUT& layout)
     for (const auto& n : layout.numbers)
         out << int(n.second);
     return out;
-}
-
-QString tool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
 }  // namespace
@@ -66,9 +49,7 @@ TEST_F(PrintRunTest, JobsPagesAndSerials)
         PRINTSETTINGS settings;
         settings.LPJSPOOL = c.spool;
         settings.LPSETSIZ = true;        // no edge placement
-        PRINTORDER order;
-        order.NCARDS = c.forms;
-        order.NSTART = QStringLiteral("1");
+        const PRINTORDER order = RunOrder(c.forms, QStringLiteral("1"));
         const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, settings);
         EXPECT_EQ(out.JOBS, c.jobs);
         EXPECT_EQ(out.PAGES, c.pages);
@@ -154,9 +135,7 @@ TEST_F(PrintRunTest, EveryGridDealsItsOwnBoardAndTheDealIsWrittenAtOnce)
     };
     auto dev = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(8.5, 11));
     PRINTSETTINGS settings;
-    PRINTORDER order;
-    order.NCARDS = 3;
-    order.NSTART = QStringLiteral("0007");
+    const PRINTORDER order = RunOrder(3, QStringLiteral("0007"));
     const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, settings);
     EXPECT_EQ(out.FORMS, 3);
     EXPECT_EQ(LiveBoards(), 10 - 6);
@@ -275,9 +254,7 @@ TEST_F(PrintRunTest, CancelEndsTheWholeRunAlsoWithAJobAPage)
         runningAfterCancel = layout.state.RUNNING;
     };
     auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
-    PRINTORDER order;
-    order.NCARDS = 5;
-    order.NSTART = QStringLiteral("1");
+    const PRINTORDER order = RunOrder(5, QStringLiteral("1"));
     const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, PRINTSETTINGS{});   // spooling off
     EXPECT_TRUE(out.CANCELLED);
     // Form 2 is composed before its job starts: the Cancel clicked meanwhile
@@ -304,8 +281,7 @@ TEST_F(PrintRunTest, ABoardThatCannotBeDealtStopsTheRun)
     TESTLAYOUT layout;
     layout.AddGrid(1, QRect(0, 0, 90, 100));
     auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
-    PRINTORDER order;
-    order.NCARDS = 4;
+    const PRINTORDER order = RunOrder(4);
     const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, PRINTSETTINGS{});
     EXPECT_EQ(out.FORMS, 2) << "the spoiled form is not counted";
     EXPECT_FALSE(out.ERROR.isEmpty());
@@ -315,21 +291,19 @@ TEST_F(PrintRunTest, ABoardThatCannotBeDealtStopsTheRun)
 
 TEST_F(PrintRunTest, APdfRunIsOneDocumentWithItsSerials)
 {
-    if (tool("which", {"pdftotext"}).isEmpty())
+    if (!HavePdfTools())
         GTEST_SKIP() << "poppler-utils are not installed";
     MakeQueue(10);
     TESTLAYOUT layout;
     layout.AddGrid(2, QRect(0, 0, 90, 100));
     layout.AddNumber(1, QRect(0, 150, 150, 30));
     auto dev = PRINTINGDEVICE::PDF(P("run.pdf"));
-    PRINTORDER order;
-    order.NCARDS = 3;
-    order.NSTART = QStringLiteral("1");
+    const PRINTORDER order = RunOrder(3, QStringLiteral("1"));
     const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, PRINTSETTINGS{});   // spooling off
     EXPECT_EQ(out.JOBS, 1);
-    EXPECT_TRUE(tool("pdfinfo", {P("run.pdf")}).contains(QRegularExpression("Pages:\\s+3\\b")));
+    EXPECT_EQ(PdfPageCount(P("run.pdf")), 3);
     for (int page = 1; page <= 3; ++page) {
-        const QString text = tool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), P("run.pdf"), "-"});
+        const QString text = PdfPageText(P("run.pdf"), page);
         EXPECT_TRUE(text.contains(QStringLiteral("Serial %1").arg(page))) << text.toStdString();
         // The card grid stays text: its headers and numbers are in the PDF.
         EXPECT_TRUE(text.contains(QStringLiteral("B"))) << text.toStdString();
@@ -361,8 +335,7 @@ TEST_F(PrintRunTest, AFormThatCannotBeComposedStopsTheRunAfterIt)
 {
     BlendedLayout layout;
     auto dev = PRINTINGDEVICE::PDF(P("blend.pdf"));
-    PRINTORDER order;
-    order.NCARDS = 6;
+    const PRINTORDER order = RunOrder(6);
     PRINTSETTINGS spooled;
     spooled.LPJSPOOL = true;
     {
@@ -429,9 +402,7 @@ TEST_F(PrintRunTest, ASecondRunWhileOneIsPrintingPrintsNothingAndSaysSo)
     second.AddGrid(1, QRect(0, 0, 90, 100));
     auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
     auto dev2 = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
-    PRINTORDER order;
-    order.NCARDS = 3;
-    order.NSTART = QStringLiteral("1");
+    const PRINTORDER order = RunOrder(3, QStringLiteral("1"));
     PRINTOUTCOME inner;
     bool ran = false;
     first.onNumber = [&](int serial) {
@@ -465,8 +436,7 @@ TEST_F(PrintRunTest, AQueueThatRunsOutStopsTheRunInsteadOfPrintingEmptyBoards)
         auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
         PRINTSETTINGS settings;
         settings.LPJSPOOL = spool;
-        PRINTORDER order;
-        order.NCARDS = 3;
+        const PRINTORDER order = RunOrder(3);
         const PRINTOUTCOME out = RUNPRINT(layout, *dev, order, settings);
         EXPECT_EQ(out.FORMS, 1);
         EXPECT_FALSE(out.CANCELLED);
@@ -489,8 +459,7 @@ TEST_F(PrintRunTest, AFormNeverDrawsOutsideItsRectangle)
     layout.format.ORIGINS[0] = {1.25, 1.25};
     auto dev = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(4.5, 4.5));
     PRINTSETTINGS settings;
-    PRINTORDER order;
-    order.NCARDS = 1;
+    const PRINTORDER order = RunOrder(1);
     RUNPRINT(layout, *dev, order, settings);
     ASSERT_EQ(dev->PAGEIMAGES().size(), 1);
     const QImage page = dev->PAGEIMAGES()[0];
@@ -605,9 +574,7 @@ TEST_F(PrintRunTest, ARunsRecordedPartsLastForThatRunOnly)
     };
     auto dev = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(8.5, 11));
     PRINTSETTINGS settings;
-    PRINTORDER order;
-    order.NCARDS = 3;
-    order.NSTART = QStringLiteral("1");
+    const PRINTORDER order = RunOrder(3, QStringLiteral("1"));
     RUNPRINT(layout, *dev, order, settings);
     // Nothing from before the run; each form sees what the earlier ones kept.
     EXPECT_EQ(kept, (QList<int>{0, 1, 2}));

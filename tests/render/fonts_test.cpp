@@ -39,6 +39,34 @@ TEST(FontSpec, ColumnsReadByTheNumericRule)
     EXPECT_EQ(FontSpecNumber(" 12x", 1, 4), 12);
 }
 
+// The column reader every fixed-column spec shares (font specs and object
+// descriptors).
+TEST(FontSpec, ColumnNumbers)
+{
+    const struct {
+        const char* columns;
+        int number;
+    } cases[] = {
+        {"", 0},
+        {"   ", 0},
+        {"  42", 42},
+        {"0042", 42},
+        {" -17", -17},
+        {" +17", 17},
+        {"-", 0},
+        {"12 3", 12},
+        {"7x9", 7},
+        {" - 5", 0},
+        {"123456789012", 1234567890},   // read as far as ten digits
+        {"-123456789012", -1234567890},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        EXPECT_EQ(SpecColumnNumber(QString::fromLatin1(c.columns)), c.number);
+    }
+    EXPECT_EQ(FontSpecNumber("!  12400", 2, 4), SpecColumnNumber("  12"));
+}
+
 TEST(FontSpec, DefaultsAreFiftyOneColumns)
 {
     for (const QString& s : {DefaultControlFontSpec(), DefaultCardGridFontSpec(), DefaultFieldFontSpec(),

@@ -78,7 +78,7 @@ TEST_F(PrintNoWindowTest, ARunWithoutAWindowPrintsWhatTheWindowPrints)
         // The run alone: the model, its format record, the run's settings.
         PRINTRUNSTATE state;
         LAYOUTPRINT source(layout, state);
-        ASSERT_EQ(source.PRINTWINDOW(), nullptr);
+        ASSERT_EQ(source.HOST(), nullptr);
         PRINTINGDEVICE device;
         device.LANDSCAPE(layout.FORMAT.LANDSCAPE());
         const QString pdf = dir.filePath(QStringLiteral("printed/nowindow-") + QString::fromLatin1(c.foid) + ".pdf");
