@@ -5,7 +5,9 @@
 //
 // The slots hold no control: each object keeps a key of its own, which
 // moves with it when the slots are reordered or compressed, and a window
-// keeps its controls by that key.
+// keeps its controls by that key. What the slots do by an object's kind (the
+// slot text a loading keeps, the build passes, the counts a print run needs)
+// they ask of the kind in the table of kinds (kindtable.h).
 #pragma once
 
 #include "layout/descriptor.h"
