@@ -1,22 +1,23 @@
 // The kinds of layout object as the painting and the window see them. The
 // table of kinds (layout/kindtable.h) finds a kind by its letter (column 80
 // of the descriptor): "D" rotatable-text field, "N" number field, "R"
-// rich-text field, "B" card grid, "I" image object; each kind is one file of
-// this module, put into the table by one line of kindtable.cpp.
+// rich-text field, "B" card grid, "I" image object. Each kind is one file of
+// this module that defines its FIELDKIND and its KINDCONTROL and a function
+// giving both (FIELDKINDENTRY); one line of kindlist.cpp puts them into the
+// table. A kind of a test's own goes in with AddFieldKind.
 //
 // FIELDKIND is the model's side of a kind (LAYOUTKIND) with its painter: the
 // one painter of its objects, from the layout model alone, on the card
 // canvas as it prints (the preview), beneath a frame picture (the underlay)
 // and on a printed form. KINDCONTROL (kindcontrol.h) is the window's side:
 // it builds the control that shows the object, hands the control its slot
-// text and reads it back. The preview draws each object
-// with the printed form's geometry, at the canvas's scale (SelectFormMapping),
-// with sample contents where the form has the run's (a sample number, the
-// grid's sample board); only the background picture as SELECT MODE shows it
-// keeps a place of its own. The paintings that call a kind (the canvas, the
-// frame picture, the form) only keep the order of the layers.
-// The layout window owns the controls a kind builds: BUILD returns a window
-// made with new, which the caller holds at once.
+// text and reads it back. The preview draws each object with the printed
+// form's geometry, at the canvas's scale (SelectFormMapping), with sample
+// contents where the form has the run's (a sample number, the grid's sample
+// board); only the background picture as SELECT MODE shows it keeps a place
+// of its own. The paintings that call a kind (the canvas, the frame picture,
+// the form) only keep the order of the layers and call PaintObject, which
+// finds the slot's kind in the table.
 #pragma once
 
 #include "fields/kindcontrol.h"
