@@ -85,9 +85,3 @@ void DrawForm(PRINTSOURCE& source, DC& dc, int serial)
         paintSlot(source, step.SLOT, dc, serial);
 }
 
-void PaintFormObject(PRINTSOURCE& source, int slot, DC& dc, int serial)
-{
-    if (slot >= 1 && slot <= LAYOUTSLOTS::COUNT)
-        paintSlot(source, slot, dc, serial);
-}
-

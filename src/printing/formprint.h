@@ -23,6 +23,3 @@ HMETAFILE ComposeForm(PRINTSOURCE& source, int serial);
 // METASET: the eight layers drawn into a surface of canvas pixels, y down;
 // each object by the painter of its kind.
 void DrawForm(PRINTSOURCE& source, DC& dc, int serial);
-// The object of one slot as it prints on the form of the serial, by the
-// painter of its kind; a card grid deals its board from the run's queue.
-void PaintFormObject(PRINTSOURCE& source, int slot, DC& dc, int serial);
