@@ -4,6 +4,7 @@
 // width or height, its geometry written back reads the same, and a record
 // loaded into the layout model and saved again is unchanged.
 #include "editor/core/editorcore.h"
+#include "fields/kindlist.h"
 #include "layout/layoutdoc.h"
 
 #include <QGuiApplication>
@@ -75,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     static char* argv[] = {arg0, nullptr};
     static QGuiApplication* app = [] {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The layout model asks the table of kinds for every object.
+        InstallFieldKinds();
         return new QGuiApplication(argc, argv);
     }();
     (void)app;

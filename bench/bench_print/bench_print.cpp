@@ -40,6 +40,7 @@
 #include "boards.h"
 #include "editor/bingo.h"
 #include "editor/dialogseam.h"
+#include "fields/kindlist.h"
 #include "layout/layoutdoc.h"
 #include "freespot.h"
 #include "platform/draw/draw.h"
@@ -135,16 +136,6 @@ public:
     bool __ISRAND() const override { return false; }
     void SHAKE(QList<qint64>&, qint64, int) override {}
     bool __ISNUM() const override { return true; }
-    void METANUMBER(int slot, DC& dc, int serial) override
-    {
-        const CANVASBOX b = doc_.BOX(slot);
-        LOGFONT f;
-        f.FACENAME = QStringLiteral("Arial");
-        f.HEIGHT = -24;
-        dc.SelectFont(f);
-        dc.SetTextAlign(TA_LEFT | TA_TOP);
-        dc.TextOut(b.X, NTOPY() - b.Y - b.H, QString::number(serial));
-    }
     PRINTRUNSTATE& PRINTSTATE() override { return state; }
 
     QList<SETITEM> headers;
@@ -494,6 +485,7 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    InstallFieldKinds();
     QApplication app(argc, argv);
     APP gui;
     ScriptedGui scripted;                   // dialogs answered by the bench, boxes recorded

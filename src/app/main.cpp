@@ -3,12 +3,15 @@
 //
 // The services of the program (the windows of the subsystems, the error
 // boxes, the dialogs) are plugged in through the one services object
-// (app/services.h) before anything else runs.
+// (app/services.h) before anything else runs, after the table of kinds of
+// layout object is filled.
 #include "app/services.h"
+#include "fields/kindlist.h"
 #include "shell/application.h"
 
 int main()
 {
+    InstallFieldKinds();
     SERVICES::INSTALL();
     CALLOVERDYNEAPP app;
     app.START();

@@ -77,20 +77,26 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
                 why[0] = why[0].toLower();
             return why;
         });
-        const BUILDPASSES passes = w->model_.SLOTS.LOADPASSES();
-        auto build = [w](const QList<int>& pass) {
-            for (int n : pass) {
+        // The controls pass by pass, as the kinds order them; the set in use
+        // is bound before the first pass that needs it (the card grids).
+        bool setBound = false;
+        auto bindSet = [&] {
+            if (setBound)
+                return;
+            setBound = true;
+            if (lsv.FIELDGET(QStringLiteral("XSIZ")).toDouble() == SAMPLE_LAYOUT_XSIZ)
+                w->record_.LLOCK = true;
+            w->GETSETS();
+        };
+        for (const BUILDPASS& pass : w->model_.SLOTS.LOADPASSES()) {
+            if (pass.AFTERSET)
+                bindSet();
+            for (int n : pass.SLOTS) {
                 if (WINDOW* c = w->BUILDCONTROL(n))
                     c->SHOW();
             }
-        };
-        build(passes.TEXTS);
-        build(passes.RICH);
-        if (lsv.FIELDGET(QStringLiteral("XSIZ")).toDouble() == SAMPLE_LAYOUT_XSIZ)
-            w->record_.LLOCK = true;
-        w->GETSETS();
-        build(passes.BOARDS);
-        build(passes.IMAGES);
+        }
+        bindSet();
         w->RESTACK();
         w->edit_.LCHANGE = false;
     }

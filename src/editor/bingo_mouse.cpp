@@ -120,8 +120,8 @@ void BINGO::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
         const bool inside = edit_.ORECT && edit_.ORECT->CONTAINS(p.x(), p.y());
         WINDOW* sel = edit_.OSELEDIT.GET();
         const int n = __GETLAYOUTBYOBJECT(sel);
-        const QChar kind = sel ? (IsPictureControl(sel) ? QLatin1Char('I') : FieldKindOfControl(sel) ? FieldKindOfControl(sel)->LETTER() : QLatin1Char(' '))
-                               : QLatin1Char(' ');
+        const KINDCONTROL* selKind = KindControlOfControl(sel);
+        const QChar kind = selKind ? selKind->LETTER() : QLatin1Char(' ');
         switch (RightPressMenu(edit_.NMODE, onObject, inside, kind)) {
         case CANVASMENU::DAMENU: {
             auto* m = new DAMENU;

@@ -8,7 +8,7 @@
 #include "editor/core/painting.h"
 #include "fields/fieldkind.h"
 #include "platform/draw/draw.h"
-#include "printing/formprint.h"
+#include "layout/layerorder.h"
 #include "render/guihelpers.h"
 
 void BINGO::EXPOSE(DC& dc)
@@ -39,12 +39,9 @@ void BINGO::EXPOSE(DC& dc)
     // Each object by the painter of its kind, in the order of the mode's
     // layers.
     for (const PAINTSTEP& step : PaintPlan(NMODE(), FormSlots(model_))) {
-        const FIELDKIND* kind = FieldKindOf(MODEL().SPEC(step.SLOT).KIND());
-        if (!kind)
-            continue;
         PAINTJOB job{PAINTPURPOSE::PREVIEW, dc, MODEL(), step.SLOT, QSize(model_.NENDX, model_.NTOPY)};
-        job.SELECTBACKGROUND = step.WHAT == PAINTWHAT::SELECTBACKGROUND;
-        kind->PAINT(job);
+        job.SELECTBACKGROUND = step.SELECTBACKGROUND;
+        PaintObject(job);
     }
 
     if (LEDLAY() && ORECT()) {

@@ -13,7 +13,7 @@
 WINDOW* BINGO::BUILDCONTROL(int n)
 {
     LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(n);
-    const FIELDKIND* kind = FieldKindOf(e.SPEC.KIND());
+    const KINDCONTROL* kind = e.SPEC.ISBLANK() ? nullptr : KindControlOf(e.SPEC.KIND());
     if (!kind || !model_.SLOTS.VALID(n))
         return nullptr;
     WINDOW* c = kind->BUILD(*this, e.SPEC, n);
@@ -43,17 +43,11 @@ void BINGO::syncSlot(int n)
     WINDOW* control = CONTROLOF(n);
     if (!control)
         return;
-    // The picture file the object took (found, or kept by name).
-    const QChar letter = e.SPEC.KIND();
-    if (letter == QLatin1Char('I') || letter == QLatin1Char('B')) {
-        if (const FIELDKIND* k = FieldKindOf(letter)) {
-            const QString text = k->TEXTOF(control, e.TEXT);
-            e.FILE = letter == QLatin1Char('B') ? BoardFreePicture(text) : text;
-        }
-    }
-    // The preview shows the sample board the grid dealt when it was made.
-    if (const auto* grid = dynamic_cast<const BCONTROL*>(control))
-        e.SAMPLE = SampleBoardPlaces(grid->ASET, model_);
+    // What the model keeps of what the control made of the slot (the
+    // picture file it took, found or kept by name; the sample board a grid
+    // dealt, which the preview shows).
+    if (const KINDCONTROL* k = KindControlOfControl(control))
+        k->SYNC(control, e, model_);
 }
 
 void BINGO::RESTACK()
@@ -205,18 +199,15 @@ void BINGO::__RELOAD()
         WINDOW* control = CONTROLOF(n);
         if (!control)
             continue;
-        const QChar kind = e.SPEC.KIND();
-        if (kind == QLatin1Char('R') || kind == QLatin1Char('I')) {
-            if (const FIELDKIND* k = FieldKindOf(kind))
-                e.TEXT = k->TEXTOF(control, e.TEXT);
-        }
+        const KINDCONTROL* k = KindControlOfControl(control);
+        if (k && k->TEXTFOLLOWSCONTROL())
+            e.TEXT = k->TEXTOF(control, e.TEXT);
     }
     REMOVEBAND();
     DESTROYCONTROLS();
     INVALIDATE();
-    const BUILDPASSES passes = model_.SLOTS.RELOADPASSES();
-    for (const QList<int>* pass : {&passes.TEXTS, &passes.RICH, &passes.BOARDS, &passes.IMAGES}) {
-        for (int n : *pass) {
+    for (const BUILDPASS& pass : model_.SLOTS.RELOADPASSES()) {
+        for (int n : pass.SLOTS) {
             if (WINDOW* c = BUILDCONTROL(n))
                 c->SHOW();
         }

@@ -180,6 +180,5 @@ void BINGO::PAINTUNDER(int slot, DC& dc)
 {
     if (!model_.SLOTS.VALID(slot))
         return;
-    if (const FIELDKIND* kind = FieldKindOf(model_.SPEC(slot).KIND()))
-        kind->PAINT(PAINTJOB{PAINTPURPOSE::UNDERLAY, dc, model_, slot, QSize(model_.NENDX, model_.NTOPY)});
+    PaintObject(PAINTJOB{PAINTPURPOSE::UNDERLAY, dc, model_, slot, QSize(model_.NENDX, model_.NTOPY)});
 }

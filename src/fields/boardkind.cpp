@@ -8,6 +8,14 @@
 // run's board queue, in the preview (at the canvas's scale) with the sample
 // board the grid dealt and the free centre the form prints. A frame picture
 // does not compose card grids.
+//
+// In the model a grid keeps its slot text blank-trimmed and the free-space
+// picture found for it; a save writes the picture with an empty header font
+// line, and a grid of an absurd size (which nothing shows, and the load
+// check names) as held. On a form the grids go in layer 2, beneath the
+// background picture, when the layout has one, else in layer 8, from the
+// first slot to the last; each deals a board of the run's queue. Their
+// controls are built once the set in use is bound, from slot 1 up.
 #include "fields/boardkind.h"
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
@@ -101,6 +109,57 @@ void PaintPrinted(const PAINTJOB& job, PAINTRUN& run)
 class BOARDKIND : public FIELDKIND {
 public:
     QChar LETTER() const override { return QLatin1Char('B'); }
+    QString NAME() const override { return QStringLiteral("card grid"); }
+    QString LOADEDTEXT(const OBJECTSPEC&, const QString& stored) const override { return TrimBlanks(stored); }
+    void PREPARE(LAYOUTSLOTS::ENTRY& e) const override { e.FILE = UsedFreePicture(e.TEXT); }
+    // The header font is the grid's own override, which nothing sets.
+    QString SAVEDTEXT(const LAYOUTSLOTS::ENTRY& e) const override { return BoardSlotText(e.FILE, QString()); }
+    bool KEPTASSTORED(const OBJECTSPEC& spec) const override { return CardGridSizeAbsurd(spec); }
+    QString DESCRIPTORFAULT(const OBJECTSPEC& spec) const override
+    {
+        if (!CardGridSizeAbsurd(spec))
+            return {};
+        return QStringLiteral("the card grid's size %1 x %2 is beyond any sheet (at most %3 x %3); the card grid is "
+                              "not shown; kept as stored")
+            .arg(spec.WIDTH())
+            .arg(spec.HEIGHT())
+            .arg(MAXCARDGRIDSIDE);
+    }
+    QStringList PICTUREFILES(const OBJECTSPEC&, const QString& text) const override
+    {
+        const QString file = TrimBlanks(BoardFreePicture(text));
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
+    BUILDORDER BUILDPASS() const override { return {2, false, false, true}; }
+    std::optional<LAYERPLACE> LAYER(const FORMSLOT&, bool background, LAYERUSE use) const override
+    {
+        if (use == LAYERUSE::UNDERLAY)
+            return std::nullopt;
+        return LAYERPLACE{background ? 2 : 8, 0, false};
+    }
+    bool DEALSBOARD(const OBJECTSPEC&) const override { return true; }
+    void PAINT(const PAINTJOB& job) const override
+    {
+        if (CardGridSizeAbsurd(job.SPEC()))
+            return;
+        if (job.PURPOSE == PAINTPURPOSE::PREVIEW)
+            PaintPreview(job);
+        else if (job.PURPOSE == PAINTPURPOSE::PRINT && job.RUN)
+            PaintPrinted(job, *job.RUN);
+    }
+};
+
+class BOARDCONTROL : public KINDCONTROL {
+public:
+    QChar LETTER() const override { return QLatin1Char('B'); }
+    void SYNC(const WINDOW* control, LAYOUTSLOTS::ENTRY& e, const CARDOWNER& set) const override
+    {
+        // The free-space picture the grid took (found, or kept by name), and
+        // the sample board it dealt, which the preview shows.
+        e.FILE = BoardFreePicture(TEXTOF(control, e.TEXT));
+        if (const auto* grid = dynamic_cast<const BCONTROL*>(control))
+            e.SAMPLE = SampleBoardPlaces(grid->ASET, set);
+    }
     bool OWNS(const WINDOW* c) const override { return dynamic_cast<const BCONTROL*>(c) != nullptr; }
     WINDOW* BUILD(FIELDHOST& host, const OBJECTSPEC& spec, int slot) const override
     {
@@ -130,16 +189,6 @@ public:
         // a save writes it empty.
         const QString free = TrimBlanks(c->CFREE).isEmpty() ? BoardFreePicture(held) : TrimBlanks(c->CFREE);
         return BoardSlotText(free, c->CHFNT);
-    }
-    FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::CARDGRID; }
-    void PAINT(const PAINTJOB& job) const override
-    {
-        if (job.LAYOUT.KIND(job.SLOTNO) != SLOTKIND::GRID || CardGridSizeAbsurd(job.SPEC()))
-            return;
-        if (job.PURPOSE == PAINTPURPOSE::PREVIEW)
-            PaintPreview(job);
-        else if (job.PURPOSE == PAINTPURPOSE::PRINT && job.RUN)
-            PaintPrinted(job, *job.RUN);
     }
 };
 
@@ -178,8 +227,9 @@ QList<int> SampleBoardPlaces(const BOARDARRAY& board, const CARDOWNER& set)
     return places;
 }
 
-const FIELDKIND& BoardKind()
+FIELDKINDENTRY BoardKindEntry()
 {
     static const BOARDKIND kind;
-    return kind;
+    static const BOARDCONTROL control;
+    return {kind, &control};
 }

@@ -1,21 +1,28 @@
-// The kinds of layout object, found by their kind letter (column 80 of the
-// descriptor): "R" rich-text field, "I" image object, "D" rotatable-text
-// field, "N" number field, "B" card grid.
+// The kinds of layout object as the painting and the window see them. The
+// table of kinds (layout/kindtable.h) finds a kind by its letter (column 80
+// of the descriptor): "D" rotatable-text field, "N" number field, "R"
+// rich-text field, "B" card grid, "I" image object. Each kind is one file of
+// this module that defines its FIELDKIND and its KINDCONTROL and a function
+// giving both (FIELDKINDENTRY); one line of kindlist.cpp puts them into the
+// table. A kind of a test's own goes in with AddFieldKind.
 //
-// A kind builds the control that shows its object from the descriptor, hands
-// the control its slot text and reads it back, and is the one painter of its
-// objects: on the card canvas as it prints (the preview), beneath a frame
-// picture (the underlay) and on a printed form. The preview draws each object
-// with the printed form's geometry, at the canvas's scale (SelectFormMapping),
-// with sample contents where the form has the run's (a sample number, the
-// grid's sample board); only the background picture as SELECT MODE shows it
-// keeps a place of its own. The paintings that call a kind (the canvas, the
-// frame picture, the form) only keep the order of the layers.
-// The layout window owns the controls a kind builds: BUILD returns a window
-// made with new, which the caller holds at once.
+// FIELDKIND is the model's side of a kind (LAYOUTKIND) with its painter: the
+// one painter of its objects, from the layout model alone, on the card
+// canvas as it prints (the preview), beneath a frame picture (the underlay)
+// and on a printed form. KINDCONTROL (kindcontrol.h) is the window's side:
+// it builds the control that shows the object, hands the control its slot
+// text and reads it back. The preview draws each object with the printed
+// form's geometry, at the canvas's scale (SelectFormMapping), with sample
+// contents where the form has the run's (a sample number, the grid's sample
+// board); only the background picture as SELECT MODE shows it keeps a place
+// of its own. The paintings that call a kind (the canvas, the frame picture,
+// the form) only keep the order of the layers and call PaintObject, which
+// finds the slot's kind in the table.
 #pragma once
 
+#include "fields/kindcontrol.h"
 #include "layout/descriptor.h"
+#include "layout/kindtable.h"
 #include "layout/layoutslots.h"
 #include "layout/layerorder.h"
 #include "tables/boardshape.h"
@@ -31,8 +38,6 @@
 #include <optional>
 
 class DC;
-class WINDOW;
-class FIELDHOST;
 class CARDOWNER;
 class LAYOUTDOC;
 class METAFILE;
@@ -97,37 +102,32 @@ struct PAINTJOB {
     const LAYOUTSLOTS::ENTRY& ENTRY() const;
 };
 
-class FIELDKIND {
+class FIELDKIND : public LAYOUTKIND {
 public:
-    virtual ~FIELDKIND() = default;
-    virtual QChar LETTER() const = 0;
-    // Whether a control is of this kind.
-    virtual bool OWNS(const WINDOW* control) const = 0;
-    // Image objects are hit-tested and painted as pictures.
-    virtual bool ISPICTURE() const { return false; }
-    // The control of the object in slot `slot`, placed at the stored
-    // geometry; nullptr for a blank descriptor. Made with new; disabled.
-    virtual WINDOW* BUILD(FIELDHOST& host, const OBJECTSPEC& spec, int slot) const = 0;
-    // Hands the control its slot text (the rich text, the picture file with
-    // the descriptor's rotation, the rotatable text, the free-space picture).
-    virtual void PUTTEXT(WINDOW* control, const OBJECTSPEC& spec, const QString& slotText) const = 0;
-    // The slot text the control holds now (what a save writes); `held` is
-    // the slot's text as loaded, kept where the control could not take it (a
-    // picture or free-space picture whose file is missing keeps its name).
-    virtual QString TEXTOF(const WINDOW* control, const QString& held) const = 0;
     // Paints the object of the job's slot for the job's purpose, from the
-    // layout model alone; nothing for a slot of another kind.
+    // layout model alone.
     virtual void PAINT(const PAINTJOB& job) const = 0;
-    // Which of the printed form's layers the object of a descriptor of this
-    // kind takes part in.
-    virtual FORMOBJECT FORMKIND(const OBJECTSPEC& spec) const = 0;
 };
 
-// The kind of a letter, or of a control; nullptr for none.
-// A slot's object is painted by the kind of its descriptor's letter (column
-// 80); FieldKindOfControl serves what starts from a control (a press, a drop).
-const FIELDKIND* FieldKindOf(QChar letter);
-const FIELDKIND* FieldKindOfControl(const WINDOW* control);
+// A kind and its control, as one line of the table puts them in; control
+// none for a kind without a control of its own.
+struct FIELDKINDENTRY {
+    const FIELDKIND& KIND;
+    const KINDCONTROL* CONTROL = nullptr;
+};
 
-// The control's box on the card canvas (origin bottom-left, y up).
-CANVASBOX ControlBox(const WINDOW* control);
+// Puts the kind into the table of kinds and its control beside it; false
+// (nothing added) when the letter is taken. RemoveFieldKind takes a letter's
+// kind and control out again (a test's own kind).
+bool AddFieldKind(const FIELDKINDENTRY& entry);
+bool RemoveFieldKind(QChar letter);
+
+// The kind of a letter (the table's), of a descriptor (none for a blank
+// one), of a table entry; nullptr for none.
+const FIELDKIND* FieldKindOf(QChar letter);
+const FIELDKIND* FieldKindOf(const OBJECTSPEC& spec);
+const FIELDKIND* FieldKindOf(const LAYOUTKIND* kind);
+
+// Paints the object of the job's slot by the painter of its kind; nothing
+// for a free slot or a letter of no kind.
+void PaintObject(const PAINTJOB& job);

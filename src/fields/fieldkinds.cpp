@@ -1,4 +1,5 @@
-// The table of field kinds, found by letter or by control.
+// The kinds' controls beside the table of kinds, found by letter or by
+// control; the kinds found as FIELDKINDs; the painter of a slot by its kind.
 #include "fields/fieldkind.h"
 #include "fields/kinds.h"
 #include "layout/layoutdoc.h"
@@ -6,36 +7,74 @@
 #include "platform/draw/draw.h"
 #include "platform/gui/gui.h"
 
-#include <array>
+#include <vector>
 
 namespace {
 
-const std::array<const FIELDKIND*, 5>& Kinds()
+std::vector<const KINDCONTROL*>& Controls()
 {
-    static const std::array<const FIELDKIND*, 5> kinds = {&RichKind(), &ImageKind(), &DescKind(), &NumberKind(),
-                                                          &BoardKind()};
-    return kinds;
+    static std::vector<const KINDCONTROL*> controls;
+    return controls;
 }
 
 } // namespace
 
+bool AddFieldKind(const FIELDKINDENTRY& entry)
+{
+    if (!LAYOUTKINDS::ADD(entry.KIND))
+        return false;
+    if (entry.CONTROL)
+        Controls().push_back(entry.CONTROL);
+    return true;
+}
+
+bool RemoveFieldKind(QChar letter)
+{
+    std::vector<const KINDCONTROL*>& controls = Controls();
+    std::erase_if(controls, [letter](const KINDCONTROL* c) { return c->LETTER() == letter; });
+    return LAYOUTKINDS::REMOVE(letter);
+}
+
+const FIELDKIND* FieldKindOf(const LAYOUTKIND* kind)
+{
+    return dynamic_cast<const FIELDKIND*>(kind);
+}
+
 const FIELDKIND* FieldKindOf(QChar letter)
 {
-    for (const FIELDKIND* k : Kinds()) {
-        if (k->LETTER() == letter)
-            return k;
-    }
+    return FieldKindOf(LAYOUTKINDS::OF(letter));
+}
+
+const FIELDKIND* FieldKindOf(const OBJECTSPEC& spec)
+{
+    return FieldKindOf(LAYOUTKINDS::OF(spec));
+}
+
+void PaintObject(const PAINTJOB& job)
+{
+    if (!job.LAYOUT.SLOTS.VALID(job.SLOTNO))
+        return;
+    if (const FIELDKIND* kind = FieldKindOf(job.SPEC()))
+        kind->PAINT(job);
+}
+
+void KINDCONTROL::SYNC(const WINDOW*, LAYOUTSLOTS::ENTRY&, const CARDOWNER&) const {}
+
+const KINDCONTROL* KindControlOf(QChar letter)
+{
+    for (const KINDCONTROL* c : Controls())
+        if (c->LETTER() == letter)
+            return c;
     return nullptr;
 }
 
-const FIELDKIND* FieldKindOfControl(const WINDOW* control)
+const KINDCONTROL* KindControlOfControl(const WINDOW* control)
 {
     if (!control)
         return nullptr;
-    for (const FIELDKIND* k : Kinds()) {
-        if (k->OWNS(control))
-            return k;
-    }
+    for (const KINDCONTROL* c : Controls())
+        if (c->OWNS(control))
+            return c;
     return nullptr;
 }
 

@@ -16,6 +16,13 @@
 //   UNDERLAY (y down): the background at (X + 1, T - Y - H + 1) and a frame
 //     at (X + 1, T - Y - H - 2), W x (H + 1) or GZW x (GZH + 1); a picture at
 //     (X + 2, T - Y - H), (W - 2) x (H - 2) or GZW x GZH.
+//
+// In the model an image keeps its slot text blank-trimmed and the picture
+// file found for it, which a save writes. Its layer on a form: "U" layer 1,
+// "B" layer 3 (the background: card grids then go beneath it), "O" layer 4,
+// each from the last slot to the first; a picture of no layer only beneath
+// a frame picture, after those of layer "O"; a picture whose file is missing
+// not at all. Its controls are built last, from slot 42 down.
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
 #include "fields/pictures.h"
@@ -52,7 +59,7 @@ std::optional<IMAGEPAINT> ImageOf(const PAINTJOB& job)
 {
     const LAYOUTDOC& doc = job.LAYOUT;
     const int n = job.SLOTNO;
-    if (doc.KIND(n) != SLOTKIND::IMAGE)
+    if (!doc.KIND(n) || !doc.KIND(n)->ISPICTURE())
         return std::nullopt;
     IMAGEPAINT p;
     p.FILE = TrimBlanks(doc.PICTUREFILE(n));
@@ -131,8 +138,79 @@ void PaintSelectBackground(const IMAGEPAINT& p, const OBJECTSPEC& spec, DC& dc)
 class IMAGEKIND : public FIELDKIND {
 public:
     QChar LETTER() const override { return QLatin1Char('I'); }
-    bool OWNS(const WINDOW* c) const override { return IsPictureControl(c); }
+    QString NAME() const override { return QStringLiteral("image"); }
+    QString LOADEDTEXT(const OBJECTSPEC&, const QString& stored) const override { return TrimBlanks(stored); }
+    void PREPARE(LAYOUTSLOTS::ENTRY& e) const override { e.FILE = UsedPictureFile(e.TEXT); }
+    QString SAVEDTEXT(const LAYOUTSLOTS::ENTRY& e) const override { return e.FILE; }
+    QStringList PICTUREFILES(const OBJECTSPEC&, const QString& text) const override
+    {
+        const QString file = TrimBlanks(text);
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
+    BUILDORDER BUILDPASS() const override { return {3, true, true, true}; }
+    std::optional<LAYERPLACE> LAYER(const FORMSLOT& slot, bool, LAYERUSE use) const override
+    {
+        if (!slot.DRAWABLE)
+            return std::nullopt;
+        switch (slot.SPEC.COLUMN(72).unicode()) {
+        case 'U': return LAYERPLACE{1, 0, true};
+        case 'B': return LAYERPLACE{3, 0, true};
+        case 'O': return LAYERPLACE{4, 0, true};
+        case ' ':
+            if (use == LAYERUSE::UNDERLAY)
+                return LAYERPLACE{4, 1, true};
+            break;
+        }
+        return std::nullopt;
+    }
+    bool DRAWABLE(const LAYOUTSLOTS::ENTRY& e) const override
+    {
+        const QString file = TrimBlanks(e.FILE);
+        return !file.isEmpty() && FileExists(file);
+    }
     bool ISPICTURE() const override { return true; }
+    bool GIVESBACKGROUND(const OBJECTSPEC& spec) const override { return spec.COLUMN(72) == QLatin1Char('B'); }
+    bool SHOWNINSELECTMODE(const OBJECTSPEC& spec) const override
+    {
+        return !ImageIsFrame(spec) && spec.COLUMN(72) == QLatin1Char('B');
+    }
+    void PAINT(const PAINTJOB& job) const override
+    {
+        const std::optional<IMAGEPAINT> p = ImageOf(job);
+        if (!p)
+            return;
+        const OBJECTSPEC& spec = job.SPEC();
+        switch (job.PURPOSE) {
+        case PAINTPURPOSE::PREVIEW: {
+            if (p->LAYER == QLatin1Char('B') && job.SELECTBACKGROUND) {
+                PaintSelectBackground(*p, spec, job.SURFACE);
+                break;
+            }
+            // Where the form prints it, at the canvas's scale.
+            DC& dc = job.SURFACE;
+            const int saved = dc.SaveDC();
+            SelectFormMapping(dc);
+            PaintPrinted(*p, spec, dc, job.NTOPY());
+            dc.RestoreDC(saved);
+            break;
+        }
+        case PAINTPURPOSE::PRINT: PaintPrinted(*p, spec, job.SURFACE, job.NTOPY()); break;
+        case PAINTPURPOSE::UNDERLAY: PaintUnderlay(*p, spec, job.SURFACE, job.NTOPY()); break;
+        }
+    }
+};
+
+
+class IMAGECONTROL : public KINDCONTROL {
+public:
+    QChar LETTER() const override { return QLatin1Char('I'); }
+    bool OWNS(const WINDOW* c) const override { return IsPictureControl(c); }
+    bool TEXTFOLLOWSCONTROL() const override { return true; }
+    // The picture file the control took (found, or kept by name).
+    void SYNC(const WINDOW* control, LAYOUTSLOTS::ENTRY& e, const CARDOWNER&) const override
+    {
+        e.FILE = TEXTOF(control, e.TEXT);
+    }
     WINDOW* BUILD(FIELDHOST& host, const OBJECTSPEC& spec, int slot) const override
     {
         if (spec.ISBLANK())
@@ -179,34 +257,6 @@ public:
         if (auto* t = dynamic_cast<const TCONTROL*>(control))
             return t->FILENAME();
         return held;
-    }
-    FORMOBJECT FORMKIND(const OBJECTSPEC& spec) const override
-    {
-        return ImageIsFrame(spec) ? FORMOBJECT::FRAMEPICTURE : FORMOBJECT::PICTURE;
-    }
-    void PAINT(const PAINTJOB& job) const override
-    {
-        const std::optional<IMAGEPAINT> p = ImageOf(job);
-        if (!p)
-            return;
-        const OBJECTSPEC& spec = job.SPEC();
-        switch (job.PURPOSE) {
-        case PAINTPURPOSE::PREVIEW: {
-            if (p->LAYER == QLatin1Char('B') && job.SELECTBACKGROUND) {
-                PaintSelectBackground(*p, spec, job.SURFACE);
-                break;
-            }
-            // Where the form prints it, at the canvas's scale.
-            DC& dc = job.SURFACE;
-            const int saved = dc.SaveDC();
-            SelectFormMapping(dc);
-            PaintPrinted(*p, spec, dc, job.NTOPY());
-            dc.RestoreDC(saved);
-            break;
-        }
-        case PAINTPURPOSE::PRINT: PaintPrinted(*p, spec, job.SURFACE, job.NTOPY()); break;
-        case PAINTPURPOSE::UNDERLAY: PaintUnderlay(*p, spec, job.SURFACE, job.NTOPY()); break;
-        }
     }
 };
 
@@ -267,10 +317,11 @@ void TurnPicture(WINDOW* control, int degrees)
     }
 }
 
-const FIELDKIND& ImageKind()
+FIELDKINDENTRY ImageKindEntry()
 {
     static const IMAGEKIND kind;
-    return kind;
+    static const IMAGECONTROL control;
+    return {kind, &control};
 }
 
 bool IsPictureControl(const WINDOW* c)

@@ -1,16 +1,11 @@
-// The five kinds (one file each) and the helpers they share.
+// The helpers the kinds' files share (each kind is one file, put into the
+// table of kinds by one line of kindlist.cpp).
 #pragma once
 
 #include "fields/fieldkind.h"
 
 #include <QPoint>
 #include <QSize>
-
-const FIELDKIND& RichKind();
-const FIELDKIND& ImageKind();
-const FIELDKIND& DescKind();
-const FIELDKIND& NumberKind();
-const FIELDKIND& BoardKind();
 
 // Maps the card canvas, set up y-up by its painting, as a printed form's
 // surface: design pixels at the canvas's own scale, y down, the canvas's top

@@ -4,6 +4,10 @@
 // form's entry of the run's random pool) and on the canvas a sample number
 // ("MM" for Roman numerals, "000001" otherwise), both where the form prints
 // it (PrintNumberPlace). A frame picture does not compose number fields.
+// In the layers a printed form draws number fields in layer 6 from the last
+// slot to the first, the preview with the rich-text fields in layer 7 from
+// the first slot to the last. Its controls are built with the rotatable
+// texts, from slot 42 down (a rebuild: from slot 1 up).
 #include "fields/numberkind.h"
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
@@ -28,6 +32,39 @@ void PaintSample(DC& dc, const CANVASBOX& b, const OBJECTSPEC& spec, int ntopy)
 class NUMBERKIND : public FIELDKIND {
 public:
     QChar LETTER() const override { return QLatin1Char('N'); }
+    QString NAME() const override { return QStringLiteral("number field"); }
+    BUILDORDER BUILDPASS() const override { return {0, true, false, false}; }
+    std::optional<LAYERPLACE> LAYER(const FORMSLOT&, bool, LAYERUSE use) const override
+    {
+        switch (use) {
+        case LAYERUSE::PRINT: return LAYERPLACE{6, 0, true};
+        case LAYERUSE::PREVIEW: return LAYERPLACE{7, 0, false};
+        case LAYERUSE::UNDERLAY: break;
+        }
+        return std::nullopt;
+    }
+    bool PRINTSSERIAL(const OBJECTSPEC& spec) const override { return !NumberIsRandom(spec); }
+    bool PRINTSRANDOM(const OBJECTSPEC& spec) const override { return NumberIsRandom(spec); }
+    void PAINT(const PAINTJOB& job) const override
+    {
+        const OBJECTSPEC& spec = job.SPEC();
+        switch (job.PURPOSE) {
+        case PAINTPURPOSE::PREVIEW: PaintSample(job.SURFACE, job.BOX(), spec, job.NTOPY()); break;
+        case PAINTPURPOSE::PRINT:
+            if (job.RUN) {
+                const QString text = PrintedNumberText(NumberIsRoman(spec), NumberIsRandom(spec), job.RUN->SERIAL(),
+                                                       job.RUN->NSTART(), job.RUN->POOL());
+                PrintNumberText(job.SURFACE, job.BOX(), spec, text, job.NTOPY());
+            }
+            break;
+        case PAINTPURPOSE::UNDERLAY: break;
+        }
+    }
+};
+
+class NUMBERCONTROL : public KINDCONTROL {
+public:
+    QChar LETTER() const override { return QLatin1Char('N'); }
     bool OWNS(const WINDOW* c) const override { return dynamic_cast<const TNCONTROL*>(c) != nullptr; }
     WINDOW* BUILD(FIELDHOST& host, const OBJECTSPEC& spec, int slot) const override
     {
@@ -46,24 +83,6 @@ public:
     // A number field shows no slot text; the text its slot held is kept.
     void PUTTEXT(WINDOW*, const OBJECTSPEC&, const QString&) const override {}
     QString TEXTOF(const WINDOW*, const QString& held) const override { return held; }
-    FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::NUMBER; }
-    void PAINT(const PAINTJOB& job) const override
-    {
-        if (job.LAYOUT.KIND(job.SLOTNO) != SLOTKIND::NUMBER)
-            return;
-        const OBJECTSPEC& spec = job.SPEC();
-        switch (job.PURPOSE) {
-        case PAINTPURPOSE::PREVIEW: PaintSample(job.SURFACE, job.BOX(), spec, job.NTOPY()); break;
-        case PAINTPURPOSE::PRINT:
-            if (job.RUN) {
-                const QString text = PrintedNumberText(NumberIsRoman(spec), NumberIsRandom(spec), job.RUN->SERIAL(),
-                                                       job.RUN->NSTART(), job.RUN->POOL());
-                PrintNumberText(job.SURFACE, job.BOX(), spec, text, job.NTOPY());
-            }
-            break;
-        case PAINTPURPOSE::UNDERLAY: break;
-        }
-    }
 };
 
 } // namespace
@@ -80,8 +99,9 @@ void PrintNumberText(DC& dc, const CANVASBOX& b, const OBJECTSPEC& spec, const Q
     t.OUT(at.X, at.Y, text);
 }
 
-const FIELDKIND& NumberKind()
+FIELDKINDENTRY NumberKindEntry()
 {
     static const NUMBERKIND kind;
-    return kind;
+    static const NUMBERCONTROL control;
+    return {kind, &control};
 }

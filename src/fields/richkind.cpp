@@ -10,6 +10,12 @@
 // The preview draws it so at the canvas's scale; a frame picture composes the
 // fields beneath it as they print. An empty field paints nothing, not even
 // its colour.
+//
+// In the model a loaded field gets its rich text from its slot text (the
+// slot text as stored); a save writes the rich text. The load check names a
+// rich text the reader refuses. In every use the fields take layer 7, from
+// the first slot to the last; their controls are built after the rotatable
+// texts and number fields, from slot 1 up.
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
 #include "layout/layoutdoc.h"
@@ -83,6 +89,47 @@ void PaintRich(const RICHDOC& doc, const CANVASBOX& box, const std::optional<RGB
 class RICHKIND : public FIELDKIND {
 public:
     QChar LETTER() const override { return QLatin1Char('R'); }
+    QString NAME() const override { return QStringLiteral("rich-text field"); }
+    void PREPARE(LAYOUTSLOTS::ENTRY& e) const override
+    {
+        e.RICH = LAYOUTDOC::NEWRICHTEXT(e.SPEC);
+        e.RICH->VALUE(e.TEXT);
+    }
+    QString SAVEDTEXT(const LAYOUTSLOTS::ENTRY& e) const override { return e.RICH ? e.RICH->VALUE() : e.TEXT; }
+    QStringList SLOTPROBLEMS(const OBJECTSPEC&, const QString& text, const LOADCHECKS& checks) const override
+    {
+        const QString why = !checks.RICH || text.isEmpty() ? QString() : checks.RICH(text);
+        if (why.isEmpty())
+            return {};
+        return {QStringLiteral("the rich text cannot be read (%1); the field shows no text and keeps its stored text")
+                    .arg(why)};
+    }
+    BUILDORDER BUILDPASS() const override { return {1, false, false, false}; }
+    std::optional<LAYERPLACE> LAYER(const FORMSLOT&, bool, LAYERUSE) const override { return LAYERPLACE{7, 0, false}; }
+    void PAINT(const PAINTJOB& job) const override
+    {
+        const std::shared_ptr<RICHDOC> doc = RichOf(job);
+        if (!doc)
+            return;
+        DC& dc = job.SURFACE;
+        const CANVASBOX box = job.BOX();
+        const std::optional<RGBVALUE> background = job.LAYOUT.BACKGROUND(job.SLOTNO);
+        if (job.PURPOSE != PAINTPURPOSE::PREVIEW) {
+            PaintRich(*doc, box, background, dc, job.NTOPY());
+            return;
+        }
+        // The canvas's y-up design pixels become the form's, y down.
+        const int saved = dc.SaveDC();
+        SelectFormMapping(dc);
+        PaintRich(*doc, box, background, dc, job.NTOPY());
+        dc.RestoreDC(saved);
+    }
+};
+
+class RICHCONTROL : public KINDCONTROL {
+public:
+    QChar LETTER() const override { return QLatin1Char('R'); }
+    bool TEXTFOLLOWSCONTROL() const override { return true; }
     bool OWNS(const WINDOW* c) const override { return dynamic_cast<const MULTIRICH*>(c) != nullptr; }
     WINDOW* BUILD(FIELDHOST& host, const OBJECTSPEC& spec, int slot) const override
     {
@@ -115,31 +162,13 @@ public:
         auto* c = dynamic_cast<const MULTIRICH*>(control);
         return c ? c->VALUE() : held;
     }
-    FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::RICHTEXT; }
-    void PAINT(const PAINTJOB& job) const override
-    {
-        const std::shared_ptr<RICHDOC> doc = RichOf(job);
-        if (!doc)
-            return;
-        DC& dc = job.SURFACE;
-        const CANVASBOX box = job.BOX();
-        const std::optional<RGBVALUE> background = job.LAYOUT.BACKGROUND(job.SLOTNO);
-        if (job.PURPOSE != PAINTPURPOSE::PREVIEW) {
-            PaintRich(*doc, box, background, dc, job.NTOPY());
-            return;
-        }
-        // The canvas's y-up design pixels become the form's, y down.
-        const int saved = dc.SaveDC();
-        SelectFormMapping(dc);
-        PaintRich(*doc, box, background, dc, job.NTOPY());
-        dc.RestoreDC(saved);
-    }
 };
 
 } // namespace
 
-const FIELDKIND& RichKind()
+FIELDKINDENTRY RichKindEntry()
 {
     static const RICHKIND kind;
-    return kind;
+    static const RICHCONTROL control;
+    return {kind, &control};
 }

@@ -3,6 +3,9 @@
 // Its one painter draws the lines in y-down pixels where a printed form has
 // them (the line's end on the box's edge itself; PrintDescLinePlace): on the
 // form, beneath a frame picture and, at the canvas's scale, in the preview.
+// In every use it takes layer 5, from the last slot to the first. Its
+// controls are built first, with the number fields, from slot 42 down (a
+// rebuild: from slot 1 up).
 #include "fields/kinds.h"
 #include "fields/fieldhost.h"
 #include "layout/layoutdoc.h"
@@ -39,6 +42,25 @@ void PaintDesc(const QString& text, const OBJECTSPEC& spec, const CANVASBOX& b, 
 class DESCKIND : public FIELDKIND {
 public:
     QChar LETTER() const override { return QLatin1Char('D'); }
+    QString NAME() const override { return QStringLiteral("rotatable text"); }
+    BUILDORDER BUILDPASS() const override { return {0, true, false, false}; }
+    std::optional<LAYERPLACE> LAYER(const FORMSLOT&, bool, LAYERUSE) const override { return LAYERPLACE{5, 0, true}; }
+    void PAINT(const PAINTJOB& job) const override
+    {
+        DC& dc = job.SURFACE;
+        const bool preview = job.PURPOSE == PAINTPURPOSE::PREVIEW;
+        const int saved = preview ? dc.SaveDC() : 0;
+        if (preview)
+            SelectFormMapping(dc);
+        PaintDesc(job.LAYOUT.SLOTTEXT(job.SLOTNO), job.SPEC(), job.BOX(), dc, job.NTOPY());
+        if (preview)
+            dc.RestoreDC(saved);
+    }
+};
+
+class DESCCONTROL : public KINDCONTROL {
+public:
+    QChar LETTER() const override { return QLatin1Char('D'); }
     bool OWNS(const WINDOW* c) const override { return dynamic_cast<const DECONTROL*>(c) != nullptr; }
     WINDOW* BUILD(FIELDHOST& host, const OBJECTSPEC& spec, int slot) const override
     {
@@ -62,26 +84,13 @@ public:
         auto* c = dynamic_cast<const DECONTROL*>(control);
         return c ? c->CTEXT : held;
     }
-    FORMOBJECT FORMKIND(const OBJECTSPEC&) const override { return FORMOBJECT::ROTATABLETEXT; }
-    void PAINT(const PAINTJOB& job) const override
-    {
-        if (job.LAYOUT.KIND(job.SLOTNO) != SLOTKIND::TEXT)
-            return;
-        DC& dc = job.SURFACE;
-        const bool preview = job.PURPOSE == PAINTPURPOSE::PREVIEW;
-        const int saved = preview ? dc.SaveDC() : 0;
-        if (preview)
-            SelectFormMapping(dc);
-        PaintDesc(job.LAYOUT.SLOTTEXT(job.SLOTNO), job.SPEC(), job.BOX(), dc, job.NTOPY());
-        if (preview)
-            dc.RestoreDC(saved);
-    }
 };
 
 } // namespace
 
-const FIELDKIND& DescKind()
+FIELDKINDENTRY DescKindEntry()
 {
     static const DESCKIND kind;
-    return kind;
+    static const DESCCONTROL control;
+    return {kind, &control};
 }

@@ -7,49 +7,36 @@
 // grids when the layout has a background picture, (3) the background
 // picture, (4) pictures on top, (5) rotatable texts, (6) number fields,
 // (7) rich-text fields, (8) card grids when there is no background picture.
-// Pictures, rotatable texts and number fields are drawn from the last slot
-// to the first (slot 1 ends on top), rich-text fields and card grids from
-// the first slot to the last; the card grids deal their boards in the order
-// they come. Pictures whose file is missing are left out.
+// The order does not know these kinds: each slot's kind (the table of kinds,
+// kindtable.h) says where its object goes for the use (its LAYERPLACE: the
+// layer, the pass within it, the direction); the order draws the places in
+// ascending order, each pass from the last slot to the first or from the
+// first to the last. Pictures, rotatable texts and number fields are drawn
+// from the last slot to the first (slot 1 ends on top), rich-text fields and
+// card grids from the first slot to the last; the card grids deal their
+// boards in the order they come. Pictures whose file is missing are left out.
 #pragma once
 
-#include <QChar>
+#include "layout/kindtable.h"
+
 #include <QList>
 
-// The object a slot holds, as the layer order sees it.
-enum class FORMOBJECT { NONE, PICTURE, FRAMEPICTURE, ROTATABLETEXT, NUMBER, RICHTEXT, CARDGRID };
-
-struct FORMSLOT {
-    FORMOBJECT KIND = FORMOBJECT::NONE;
-    QChar LAYER;                   // pictures: column 72, 'U', 'B' or 'O'
-    bool FILEEXISTS = true;        // pictures: the picture file exists
-};
+class LAYOUTDOC;
 
 struct FORMSTEP {
     int LAYER = 0;                 // 1 to 8, as above
     int SLOT = 0;                  // 1-based
-    FORMOBJECT KIND = FORMOBJECT::NONE;
+    const LAYOUTKIND* KIND = nullptr;
     bool operator==(const FORMSTEP&) const = default;
 };
 
-// Who draws the layers.
-enum class LAYERUSE {
-    // A printed form: every layer.
-    PRINT,
-    // The layout window's preview: every layer, but number fields and
-    // rich-text fields in one pass from the first slot to the last (both
-    // in layer 7).
-    PREVIEW,
-    // What lies beneath a frame picture: the pictures of layers 1, 3 and 4,
-    // then those of no layer (column 72 blank, in layer 4), then rotatable
-    // texts and rich-text fields; no number fields, no card grids, and the
-    // frame picture itself (the slot left out) not at all.
-    UNDERLAY,
-};
+// The slots of a layout model as the layer order sees them (slot 1 first):
+// each object's kind by its descriptor's letter (none for a free slot or a
+// letter of no kind) and whether its kind can draw it.
+QList<FORMSLOT> FormSlots(const LAYOUTDOC& layout);
 
-// A picture or a frame picture.
-bool IsPictureSlot(const FORMSLOT& slot);
-// A slot holds a picture of layer "B" (whether or not its file exists).
+// A slot's object makes the layout's background (whether or not its file
+// exists).
 bool HasBackground(const QList<FORMSLOT>& layout);
 
 // The drawing steps of one use over the slots (slot 1 first), in order;

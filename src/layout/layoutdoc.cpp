@@ -6,8 +6,6 @@
 #include "render/pictures.h"
 #include "render/rich_field.h"
 
-// The picture file an image object takes from its slot text: the file found
-// for the name, or the name itself when none is found (kept for the save).
 QString UsedPictureFile(const QString& slotText)
 {
     const QString name = TrimBlanks(slotText);
@@ -15,9 +13,6 @@ QString UsedPictureFile(const QString& slotText)
     return found.isEmpty() ? name : found;
 }
 
-// The free-space picture a card grid takes from its slot text's first line:
-// the name as written when it is found as written, else its bare file name
-// when found elsewhere; the name itself when none is found.
 QString UsedFreePicture(const QString& slotText)
 {
     const QString name = BoardFreePicture(slotText);
@@ -49,65 +44,37 @@ void LAYOUTDOC::LOAD(const LAYOUTFIELDS& fields)
     SLOTS.LOAD(fields);
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
         LAYOUTSLOTS::ENTRY& e = SLOTS.AT(n);
-        if (e.SPEC.ISBLANK())
-            continue;
-        if (e.SPEC.KIND() == QLatin1Char('R')) {
-            e.RICH = NEWRICHTEXT(e.SPEC);
-            e.RICH->VALUE(e.TEXT);
-        } else if (e.SPEC.KIND() == QLatin1Char('I')) {
-            e.FILE = UsedPictureFile(e.TEXT);
-        } else if (e.SPEC.KIND() == QLatin1Char('B')) {
-            e.FILE = UsedFreePicture(e.TEXT);
-        }
+        if (const LAYOUTKIND* kind = LAYOUTKINDS::OF(e.SPEC))
+            kind->PREPARE(e);
     }
 }
 
-SLOTKIND LAYOUTDOC::KIND(int n) const
+const LAYOUTKIND* LAYOUTDOC::KIND(int n) const
 {
-    if (!SLOTS.VALID(n))
-        return SLOTKIND::FREE;   // the kind asked of no slot (0): free
-    const OBJECTSPEC& s = SPEC(n);
-    if (s.ISBLANK())
-        return SLOTKIND::FREE;
-    switch (s.KIND().unicode()) {
-    case 'R': return SLOTKIND::RICH;
-    case 'I': return SLOTKIND::IMAGE;
-    case 'D': return SLOTKIND::TEXT;
-    case 'N': return SLOTKIND::NUMBER;
-    case 'B': return SLOTKIND::GRID;
-    default: return SLOTKIND::OTHER;
-    }
+    // The kind asked of no slot (0): none.
+    return SLOTS.VALID(n) ? LAYOUTKINDS::OF(SPEC(n)) : nullptr;
 }
 
 QString LAYOUTDOC::SLOTTEXT(int n) const
 {
     const LAYOUTSLOTS::ENTRY& e = SLOTS.AT(n);
-    switch (KIND(n)) {
-    case SLOTKIND::RICH:
-        return e.RICH ? e.RICH->VALUE() : e.TEXT;
-    case SLOTKIND::IMAGE:
-        return e.FILE;
-    case SLOTKIND::GRID:
-        // The header font is the grid's own override, which nothing sets.
-        return BoardSlotText(e.FILE, QString());
-    default:
-        return e.TEXT;
-    }
+    const LAYOUTKIND* kind = KIND(n);
+    return kind ? kind->SAVEDTEXT(e) : e.TEXT;
 }
 
 std::shared_ptr<RICHDOC> LAYOUTDOC::RICH(int n) const
 {
-    return KIND(n) == SLOTKIND::RICH ? SLOTS.AT(n).RICH : nullptr;
+    return SLOTS.VALID(n) ? SLOTS.AT(n).RICH : nullptr;
 }
 
 std::optional<RGBVALUE> LAYOUTDOC::BACKGROUND(int n) const
 {
-    return KIND(n) == SLOTKIND::RICH ? RichBackground(SPEC(n)) : std::nullopt;
+    return RICH(n) ? RichBackground(SPEC(n)) : std::nullopt;
 }
 
 QString LAYOUTDOC::PICTUREFILE(int n) const
 {
-    return KIND(n) == SLOTKIND::IMAGE ? SLOTS.AT(n).FILE : QString();
+    return SLOTS.AT(n).FILE;
 }
 
 QChar LAYOUTDOC::IMAGELAYER(int n) const { return ImageLayer(SPEC(n)); }
@@ -117,21 +84,16 @@ int LAYOUTDOC::ROTATION(int n) const { return ImageRotation(SPEC(n)); }
 
 QString LAYOUTDOC::FREEPICTURE(int n) const
 {
-    return KIND(n) == SLOTKIND::GRID ? SLOTS.AT(n).FILE : QString();
+    return SLOTS.AT(n).FILE;
 }
 
 QString LAYOUTDOC::HEADERFONT(int n) const
 {
-    return KIND(n) == SLOTKIND::GRID ? BoardHeaderFont(SLOTS.AT(n).TEXT) : QString();
+    return BoardHeaderFont(SLOTS.AT(n).TEXT);
 }
 
 QString LAYOUTDOC::FONT(int n) const { return FieldFontSpec(SPEC(n)); }
 QChar LAYOUTDOC::ALIGNMENT(int n) const { return FieldAlignment(SPEC(n)); }
-
-QChar LAYOUTDOC::ROTATIONLETTER(int n) const
-{
-    return KIND(n) == SLOTKIND::NUMBER ? NumberRotation(SPEC(n)) : DescRotation(SPEC(n));
-}
 
 bool LAYOUTDOC::SETSPEC(int n, const OBJECTSPEC& spec)
 {
@@ -157,9 +119,8 @@ LAYOUTFIELDS LAYOUTDOC::SAVEFIELDS()
     LAYOUTFIELDS out;
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
         LAYOUTSLOTS::ENTRY& e = SLOTS.AT(n);
-        const SLOTKIND kind = KIND(n);
-        if (kind == SLOTKIND::FREE || kind == SLOTKIND::OTHER
-            || (kind == SLOTKIND::GRID && CardGridSizeAbsurd(e.SPEC))) {
+        const LAYOUTKIND* kind = KIND(n);
+        if (!kind || kind->KEPTASSTORED(e.SPEC)) {
             // Written as held: nothing of the program shows such an object.
             out.OB << e.SPEC.TEXT();
             out.OT << e.TEXT;

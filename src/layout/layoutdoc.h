@@ -7,9 +7,12 @@
 // of the preview, the frame underlay and the printed form read it alone.
 //
 // The model holds no control: the window keeps its controls by the key of
-// the object each shows.
+// the object each shows. It treats no object by its letter: what the loading
+// prepares, what a save writes and which objects are kept as stored are
+// asked of the slot's kind in the table of kinds (kindtable.h).
 #pragma once
 
+#include "layout/kindtable.h"
 #include "layout/layoutslots.h"
 #include "render/object_owner.h"
 #include "tables/formatrecord.h"
@@ -25,9 +28,13 @@
 
 class RICHDOC;
 
-// The kind of a slot's object, from the descriptor's column 80.
-enum class SLOTKIND { FREE, RICH, IMAGE, TEXT, NUMBER, GRID, OTHER };
-
+// The picture file an image object takes from its slot text: the file found
+// for the name, or the name itself when none is found (kept for the save).
+QString UsedPictureFile(const QString& slotText);
+// The free-space picture a card grid takes from its slot text's first line:
+// the name as written when it is found as written, else its bare file name
+// when found elsewhere; the name itself when none is found.
+QString UsedFreePicture(const QString& slotText);
 
 class LAYOUTDOC : public CARDOWNER {
 public:
@@ -37,46 +44,50 @@ public:
     // ---- the slots ----
     LAYOUTSLOTS SLOTS;
 
-    // Reads a layout record's slot fields (as LAYOUTSLOTS::LOAD) and gives
-    // every rich-text field its rich text, formatted as a new field of its
-    // descriptor would be (alignment, Arial 10 black) before the text is put
-    // in.
+    // Reads a layout record's slot fields (as LAYOUTSLOTS::LOAD), then each
+    // object's kind prepares what the model holds beside the slot text
+    // (LAYOUTKIND::PREPARE): a rich-text field its rich text, formatted as a
+    // new field of its descriptor would be (alignment, Arial 10 black) before
+    // the text is put in; a picture or a card grid the picture file found.
     void LOAD(const LAYOUTFIELDS& fields);
     // The rich text a rich-text field of this descriptor starts with when
     // text is put into it.
     static std::shared_ptr<RICHDOC> NEWRICHTEXT(const OBJECTSPEC& spec);
 
-    SLOTKIND KIND(int n) const;
+    // The kind of a slot's object; none for a free slot, no slot, or a
+    // letter of no kind.
+    const LAYOUTKIND* KIND(int n) const;
     const OBJECTSPEC& SPEC(int n) const { return SLOTS.AT(n).SPEC; }
     // The object's place and size on the canvas (design pixels, y up).
     CANVASBOX BOX(int n) const { return SLOTS.AT(n).SPEC.GEOMETRY(); }
-    // The slot text as a save writes it: a rich-text field's rich text, the
-    // picture file a picture uses, a rotatable text's lines, the free-space
-    // picture a card grid uses (with an empty header font line); for a
-    // number field, which shows none, the text its slot held. The slot's own TEXT is the text as loaded (or last
+    // The slot text as a save writes it, as the kind says (SAVEDTEXT): a
+    // rich-text field's rich text, the picture file a picture uses, a
+    // rotatable text's lines, the free-space picture a card grid uses (with
+    // an empty header font line); for a number field, which shows none, the
+    // text its slot held. The slot's own TEXT is the text as loaded (or last
     // given to the object), from which its control is built.
     QString SLOTTEXT(int n) const;
-    // A rich-text field's rich text; none for any other slot.
+    // A rich-text field's rich text; none for a slot that holds none.
     std::shared_ptr<RICHDOC> RICH(int n) const;
-    // A rich-text field's background colour; none: transparent.
+    // A rich-text field's background colour; none: transparent (and for a
+    // slot without rich text).
     std::optional<RGBVALUE> BACKGROUND(int n) const;
     // An image object's picture file (the file found for the stored name,
-    // else that name), its layer
+    // else that name; what the slot holds as its file), its layer
     // ("U", "B", "O"), fit (true) or stretch, frame picture, rotation.
     QString PICTUREFILE(int n) const;
     QChar IMAGELAYER(int n) const;
     bool IMAGEFIT(int n) const;
     bool ISFRAME(int n) const;
     int ROTATION(int n) const;
-    // A card grid's free-space picture (as the grid uses it) and the header
-    // font its slot text names.
+    // A card grid's free-space picture (as the grid uses it; what the slot
+    // holds as its file) and the header font its slot text names.
     QString FREEPICTURE(int n) const;
     QString HEADERFONT(int n) const;
-    // A number field's or rotatable text's font (FONTSPEC), alignment
-    // ("L", "C", "R") and rotation letter.
+    // A number field's or rotatable text's font (FONTSPEC) and alignment
+    // ("L", "C", "R").
     QString FONT(int n) const;
     QChar ALIGNMENT(int n) const;
-    QChar ROTATIONLETTER(int n) const;
 
     // Edits of one slot. False (nothing changes) when n is no slot.
     bool SETSPEC(int n, const OBJECTSPEC& spec);
@@ -84,10 +95,10 @@ public:
     bool SETTEXT(int n, const QString& text);
 
     // The save: compresses the slots, then gives OB and OT of all 42 from
-    // the model alone. An object of a known kind is written in the save's
-    // form (geometry blank-padded, also in the slot; SLOTTEXT); a free slot,
-    // an object of an unknown kind letter and a card grid of an absurd size
-    // (which nothing shows) as held.
+    // the model alone. An object of a kind is written in the save's form
+    // (geometry blank-padded, also in the slot; SLOTTEXT); a free slot, an
+    // object of a letter of no kind and an object its kind keeps as stored
+    // (a card grid of an absurd size, which nothing shows) as held.
     LAYOUTFIELDS SAVEFIELDS();
 
     // ---- the card canvas (design pixels) ----

@@ -1,9 +1,11 @@
 #include "layout/layoutslots.h"
 
+#include "layout/kindtable.h"
 #include "platform/sys/softcheck.h"
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 
 quint64 LAYOUTSLOTS::NEWKEY()
 {
@@ -30,23 +32,6 @@ void LAYOUTSLOTS::CLEAR()
 {
     for (ENTRY& e : m_slots)
         e = ENTRY();
-}
-
-QString LoadedSlotText(const OBJECTSPEC& spec, const QString& stored)
-{
-    if (spec.ISBLANK())
-        return QString();
-    switch (spec.KIND().unicode()) {
-    case 'D':
-    case 'R':
-        return stored;
-    case 'B':
-    case 'I':
-        return TrimBlanks(stored);
-    default:
-        // A number field's OT and an unknown object's are kept as stored.
-        return stored;
-    }
 }
 
 void LAYOUTSLOTS::LOAD(const LAYOUTFIELDS& fields)
@@ -129,55 +114,66 @@ bool LAYOUTSLOTS::ISBACKGROUND() const
 int LAYOUTSLOTS::GETNUMBOARDS() const
 {
     return int(std::count_if(m_slots.begin(), m_slots.end(), [](const ENTRY& e) {
-        return !e.SPEC.ISBLANK() && e.SPEC.KIND() == QLatin1Char('B');
+        const LAYOUTKIND* kind = LAYOUTKINDS::OF(e.SPEC);
+        return kind && kind->DEALSBOARD(e.SPEC);
     }));
 }
 
 bool LAYOUTSLOTS::ISNUM() const
 {
     return FIND([](int, const ENTRY& e) {
-               return !e.SPEC.ISBLANK() && e.SPEC.KIND() == QLatin1Char('N') && !NumberIsRandom(e.SPEC);
+               const LAYOUTKIND* kind = LAYOUTKINDS::OF(e.SPEC);
+               return kind && kind->PRINTSSERIAL(e.SPEC);
            }) > 0;
 }
 
 bool LAYOUTSLOTS::ISRAND() const
 {
     return FIND([](int, const ENTRY& e) {
-               return !e.SPEC.ISBLANK() && e.SPEC.KIND() == QLatin1Char('N') && NumberIsRandom(e.SPEC);
+               const LAYOUTKIND* kind = LAYOUTKINDS::OF(e.SPEC);
+               return kind && kind->PRINTSRANDOM(e.SPEC);
            }) > 0;
 }
 
 namespace {
 
-void Collect(const std::array<LAYOUTSLOTS::ENTRY, LAYOUTSLOTS::COUNT>& all, QList<int>& out,
-             const QString& kinds, bool upwards)
+// One pass per build order of the kinds present, in ascending order; the
+// members of a pass in its direction.
+QList<BUILDPASS> Passes(const std::array<LAYOUTSLOTS::ENTRY, LAYOUTSLOTS::COUNT>& all, bool reload)
 {
-    for (int k = 0; k < LAYOUTSLOTS::COUNT; ++k) {
-        const int n = upwards ? k + 1 : LAYOUTSLOTS::COUNT - k;
-        const OBJECTSPEC& spec = all[size_t(n - 1)].SPEC;
-        if (!spec.ISBLANK() && kinds.contains(spec.KIND()))
-            out << n;
+    struct KEY {
+        int ORDER;
+        bool DOWNWARDS;
+        bool AFTERSET;
+        auto operator<=>(const KEY&) const = default;
+    };
+    std::map<KEY, QList<int>> passes;
+    for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
+        const LAYOUTKIND* kind = LAYOUTKINDS::OF(all[size_t(n - 1)].SPEC);
+        if (!kind)
+            continue;
+        const BUILDORDER b = kind->BUILDPASS();
+        passes[KEY{b.ORDER, reload ? b.RELOADDOWNWARDS : b.LOADDOWNWARDS, b.AFTERSET}] << n;
     }
+    QList<BUILDPASS> out;
+    for (auto& [key, members] : passes) {
+        if (key.DOWNWARDS)
+            std::reverse(members.begin(), members.end());
+        out.append({members, key.AFTERSET});
+    }
+    return out;
 }
 
 } // namespace
 
-BUILDPASSES LAYOUTSLOTS::LOADPASSES() const
+QList<BUILDPASS> LAYOUTSLOTS::LOADPASSES() const
 {
-    BUILDPASSES p;
-    Collect(m_slots, p.TEXTS, QStringLiteral("DN"), false);
-    Collect(m_slots, p.RICH, QStringLiteral("R"), true);
-    Collect(m_slots, p.BOARDS, QStringLiteral("B"), true);
-    Collect(m_slots, p.IMAGES, QStringLiteral("I"), false);
-    return p;
+    return Passes(m_slots, false);
 }
 
-BUILDPASSES LAYOUTSLOTS::RELOADPASSES() const
+QList<BUILDPASS> LAYOUTSLOTS::RELOADPASSES() const
 {
-    BUILDPASSES p = LOADPASSES();
-    p.TEXTS.clear();
-    Collect(m_slots, p.TEXTS, QStringLiteral("DN"), true);
-    return p;
+    return Passes(m_slots, true);
 }
 
 bool LAYOUTSLOTS::SETGEOMETRY(int n, const CANVASBOX& box)

@@ -5,7 +5,9 @@
 //
 // The slots hold no control: each object keeps a key of its own, which
 // moves with it when the slots are reordered or compressed, and a window
-// keeps its controls by that key.
+// keeps its controls by that key. What the slots do by an object's kind (the
+// slot text a loading keeps, the build passes, the counts a print run needs)
+// they ask of the kind in the table of kinds (kindtable.h).
 #pragma once
 
 #include "layout/descriptor.h"
@@ -26,12 +28,12 @@ struct LAYOUTFIELDS {
     QStringList OT;
 };
 
-// The slot numbers whose controls a pass builds, in the order of building.
-struct BUILDPASSES {
-    QList<int> TEXTS;     // "D" rotatable texts and "N" number fields
-    QList<int> RICH;      // "R" rich-text fields
-    QList<int> BOARDS;    // "B" card grids (after the set is bound)
-    QList<int> IMAGES;    // "I" image objects
+// The slot numbers whose controls one pass builds, in the order of
+// building; AFTERSET: the pass is built once the set in use is bound.
+struct BUILDPASS {
+    QList<int> SLOTS;
+    bool AFTERSET = false;
+    bool operator==(const BUILDPASS&) const = default;
 };
 
 class LAYOUTSLOTS {
@@ -75,11 +77,10 @@ public:
     void CLEAR();
 
     // Reads a layout record's OB and OT fields into the slots:
-    // a blank descriptor gives a free slot; the slot text is OTn as stored for
-    // "D" and "R", blank-trimmed for "B" and "I", and kept as stored for "N"
-    // (which shows none) and for any other kind letter (an object this
-    // program does not show, written back as it was). Missing fields read as
-    // empty.
+    // a blank descriptor gives a free slot; the slot text is what the
+    // object's kind keeps of OTn (LoadedSlotText, kindtable.h), OTn as
+    // stored for a letter of no kind (an object this program does not show,
+    // written back as it was). Missing fields read as empty.
     void LOAD(const LAYOUTFIELDS& fields);
 
     // The first free slot, or 0; a failed search sets OUTOFOBJECTS.
@@ -108,20 +109,23 @@ public:
 
     // Any slot holding a plain picture in layer "B".
     bool ISBACKGROUND() const;
-    // The slots holding a card grid.
+    // The objects that deal a board of the run's queue on every form (the
+    // card grids), as their kinds say.
     int GETNUMBOARDS() const;
-    // Number fields: any with column 75 "R" (ISRAND), any with anything else
-    // there (ISNUM).
+    // Objects that print the form's serial (ISNUM), its random number
+    // (ISRAND): the number fields, as their kinds say.
     bool ISNUM() const;
     bool ISRAND() const;
 
-    // The order in which the layout loading builds the controls: rotatable
+    // The order in which the layout loading builds the controls, one pass
+    // per build order of the kinds (kindtable.h, BUILDORDER): rotatable
     // texts and number fields from slot 42 down, rich text from slot 1 up,
-    // card grids from slot 1 up, images from slot 42 down.
-    BUILDPASSES LOADPASSES() const;
-    // The order of a rebuild: as the loading, but rotatable texts and number
-    // fields from slot 1 up.
-    BUILDPASSES RELOADPASSES() const;
+    // card grids from slot 1 up (after the set), images from slot 42 down.
+    // Objects of no kind have no control.
+    QList<BUILDPASS> LOADPASSES() const;
+    // The order of a rebuild: as the loading, but each pass in the kind's
+    // rebuild direction (rotatable texts and number fields from slot 1 up).
+    QList<BUILDPASS> RELOADPASSES() const;
 
     // The release of a move or resize: the slot's geometry columns take the
     // object's new box (blank-padded). False when n is no slot.
@@ -131,6 +135,3 @@ private:
     std::array<ENTRY, COUNT> m_slots;
     bool m_outOfObjects = false;
 };
-
-// The slot text that the loading keeps for a descriptor's kind.
-QString LoadedSlotText(const OBJECTSPEC& spec, const QString& stored);

@@ -4,8 +4,6 @@
 #include "fields/boardkind.h"
 #include "fields/fieldkind.h"
 #include "layout/layoutdoc.h"
-#include "fields/pictures.h"
-#include "platform/files/files.h"
 #include "printing/printsource.h"
 #include "printing/printstate.h"
 
@@ -51,35 +49,11 @@ private:
 // Slot n's object on the form, by the kind of its descriptor.
 void paintSlot(PRINTSOURCE& source, int n, DC& dc, int serial)
 {
-    const LAYOUTDOC& layout = source.DOCUMENT();
-    const FIELDKIND* kind = FieldKindOf(layout.SPEC(n).KIND());
-    if (!kind || layout.SPEC(n).ISBLANK())
-        return;
     FORMRUN run(source, serial);
-    kind->PAINT(PAINTJOB{PAINTPURPOSE::PRINT, dc, layout, n, source.CANVAS(), &run});
+    PaintObject(PAINTJOB{PAINTPURPOSE::PRINT, dc, source.DOCUMENT(), n, source.CANVAS(), &run});
 }
 
 }  // namespace
-
-QList<FORMSLOT> FormSlots(const LAYOUTDOC& layout)
-{
-    QList<FORMSLOT> out;
-    for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
-        FORMSLOT s;
-        const OBJECTSPEC& spec = layout.SPEC(n);
-        const FIELDKIND* kind = spec.ISBLANK() ? nullptr : FieldKindOf(spec.KIND());
-        if (kind) {
-            s.KIND = kind->FORMKIND(spec);
-            if (kind->ISPICTURE()) {
-                s.LAYER = spec.COLUMN(72);
-                const QString file = TrimBlanks(layout.PICTUREFILE(n));
-                s.FILEEXISTS = !file.isEmpty() && FileExists(file);
-            }
-        }
-        out.append(s);
-    }
-    return out;
-}
 
 HMETAFILE ComposeForm(PRINTSOURCE& source, int serial)
 {
@@ -107,21 +81,7 @@ HMETAFILE ComposeForm(PRINTSOURCE& source, int serial)
 
 void DrawForm(PRINTSOURCE& source, DC& dc, int serial)
 {
-    for (const FORMSTEP& step : LayerOrder(FormSlots(source.DOCUMENT()), LAYERUSE::PRINT)) {
-        if (step.KIND == FORMOBJECT::NUMBER)
-            source.METANUMBER(step.SLOT, dc, serial);
-        else
-            paintSlot(source, step.SLOT, dc, serial);
-    }
+    for (const FORMSTEP& step : LayerOrder(FormSlots(source.DOCUMENT()), LAYERUSE::PRINT))
+        paintSlot(source, step.SLOT, dc, serial);
 }
 
-void PaintFormObject(PRINTSOURCE& source, int slot, DC& dc, int serial)
-{
-    if (slot >= 1 && slot <= LAYOUTSLOTS::COUNT)
-        paintSlot(source, slot, dc, serial);
-}
-
-void PRINTSOURCE::METANUMBER(int slot, DC& dc, int serial)
-{
-    PaintFormObject(*this, slot, dc, serial);
-}

@@ -1,7 +1,9 @@
 // Form composition: every printed form is recorded anew as a drawing of the
 // whole card canvas (display pixels, y down) for its serial, in the layout's
 // layer order (layout/layerorder.h), with each card grid dealt its own board from
-// the run's board queue. Text and grids stay vector; only the areas a raster
+// the run's board queue. Each object is drawn by the painter of its kind,
+// found in the table of kinds (fields/fieldkind.h); nothing here knows a
+// kind. Text and grids stay vector; only the areas a raster
 // operation touches (the background's AND blend, key-colour frames) are
 // composed in an image, at the printer's resolution, when the form is played.
 #pragma once
@@ -15,19 +17,9 @@
 class LAYOUTDOC;
 class PRINTSOURCE;
 
-// The slots of a layout as the layer order sees them: the object's kind by
-// its descriptor's letter (column 80; a blank descriptor or a letter of no
-// kind is none), and for pictures the layer (column 72), frame pictures by
-// column 74 "T", and whether the picture file exists.
-QList<FORMSLOT> FormSlots(const LAYOUTDOC& layout);
-
 // METAGET: one form for the serial, or none when the run was cancelled or a
 // board could not be dealt (the run's state then says why).
 HMETAFILE ComposeForm(PRINTSOURCE& source, int serial);
 // METASET: the eight layers drawn into a surface of canvas pixels, y down;
-// each object by the painter of its kind (number fields through the
-// source's METANUMBER).
+// each object by the painter of its kind.
 void DrawForm(PRINTSOURCE& source, DC& dc, int serial);
-// The object of one slot as it prints on the form of the serial, by the
-// painter of its kind; a card grid deals its board from the run's queue.
-void PaintFormObject(PRINTSOURCE& source, int slot, DC& dc, int serial);

@@ -82,11 +82,6 @@ public:
     // upper bound, count the pool's length.
     virtual void SHAKE(QList<qint64>& pool, qint64 top, int count);
 
-    // Draws the number field of a slot into a form for the serial (y down,
-    // canvas pixels): the number kind's painter, with the run's serial-start
-    // text and random pool. A source standing in for a layout may draw its own.
-    virtual void METANUMBER(int slot, DC& dc, int serial);
-
     // The run's state: counters, random pool, board queue.
     virtual PRINTRUNSTATE& PRINTSTATE() = 0;
 

@@ -6,6 +6,7 @@
 
 #include "editor/bingo.h"
 #include "shell/startup.h"
+#include "support/kinds.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/datafolder.h"
+#include "support/kinds.h"
 #include "support/scripted.h"
 
 #include "editor/layoutdialogs.h"

@@ -1,19 +1,26 @@
 // The one layer order, as the print run, the preview and the frame
 // picture's underlay take it.
 #include "layout/layerorder.h"
+#include "support/kinds.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-FORMSLOT picture(char layer, bool exists = true, bool frame = false)
+// An object of the kind of a letter, as the layer order sees it.
+FORMSLOT object(char letter, char layer = ' ', bool frame = false, bool drawable = true)
 {
-    return {frame ? FORMOBJECT::FRAMEPICTURE : FORMOBJECT::PICTURE, QLatin1Char(layer), exists};
+    QString spec(OBJECTSPEC::LENGTH, QLatin1Char(' '));
+    spec[71] = QLatin1Char(layer);
+    if (frame)
+        spec[73] = QLatin1Char('T');
+    spec[79] = QLatin1Char(letter);
+    return {LAYOUTKINDS::OF(QLatin1Char(letter)), OBJECTSPEC(spec), drawable};
 }
 
-FORMSLOT object(FORMOBJECT k)
+FORMSLOT picture(char layer, bool exists = true, bool frame = false)
 {
-    return {k, QChar(), true};
+    return object('I', layer, frame, exists);
 }
 
 // "layer:slot" of every step.
@@ -25,7 +32,10 @@ QString order(const QList<FORMSTEP>& steps)
     return s.join(QLatin1Char(' '));
 }
 
-using K = FORMOBJECT;
+// The kinds by their letters.
+namespace K {
+constexpr char RICHTEXT = 'R', CARDGRID = 'B', NUMBER = 'N', ROTATABLETEXT = 'D';
+}
 
 } // namespace
 
@@ -54,7 +64,7 @@ TEST(LayerOrder, APrintedForm)
     for (const Case& c : cases)
         EXPECT_EQ(order(LayerOrder(c.layout, LAYERUSE::PRINT)), QString::fromLatin1(c.want)) << c.what;
     EXPECT_TRUE(HasBackground({picture('B', false)}));
-    EXPECT_FALSE(HasBackground({picture('O'), object(FORMOBJECT::CARDGRID)}));
+    EXPECT_FALSE(HasBackground({picture('O'), object(K::CARDGRID)}));
 }
 
 // One layout, every use: the preview paints number and rich-text fields in

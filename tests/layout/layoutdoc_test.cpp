@@ -9,6 +9,8 @@
 #include "layout/layoutdoc.h"
 #include "platform/rich/rich.h"
 
+#include "support/kinds.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -53,12 +55,15 @@ TEST_F(LayoutDocTest, LoadingGivesEachSlotItsKindAndTypedParts)
 {
     LAYOUTDOC m;
     m.LOAD(Fields());
-    const SLOTKIND kinds[] = {SLOTKIND::RICH, SLOTKIND::IMAGE, SLOTKIND::IMAGE, SLOTKIND::TEXT,
-                              SLOTKIND::FREE, SLOTKIND::NUMBER, SLOTKIND::GRID, SLOTKIND::OTHER};
+    // Each object's kind from the table; none for a free slot, a letter of
+    // no kind (slot 8) and no slot.
+    const char kinds[] = "RIID NB ";
     for (int n = 1; n <= 8; ++n)
-        EXPECT_EQ(m.KIND(n), kinds[n - 1]) << n;
-    EXPECT_EQ(m.KIND(9), SLOTKIND::FREE);
-    EXPECT_EQ(m.KIND(0), SLOTKIND::FREE);
+        EXPECT_EQ(m.KIND(n), kinds[n - 1] == ' ' ? nullptr : LAYOUTKINDS::OF(QLatin1Char(kinds[n - 1]))) << n;
+    EXPECT_NE(m.KIND(1), nullptr);
+    EXPECT_EQ(m.SPEC(8).ISBLANK(), false);
+    EXPECT_EQ(m.KIND(9), nullptr);
+    EXPECT_EQ(m.KIND(0), nullptr);
     EXPECT_EQ(m.BOX(1), (CANVASBOX{20, 400, 200, 60}));
 
     // The rich text: the stored text byte for byte, in the field's alignment.
@@ -88,7 +93,7 @@ TEST_F(LayoutDocTest, LoadingGivesEachSlotItsKindAndTypedParts)
     EXPECT_EQ(TrimBlanks(m.FONT(4)), QStringLiteral("10-1370000Arial"));
     EXPECT_EQ(m.ALIGNMENT(4), QLatin1Char('L'));
     EXPECT_EQ(m.ALIGNMENT(6), QLatin1Char('R'));
-    EXPECT_EQ(m.ROTATIONLETTER(6), QLatin1Char('C'));
+    EXPECT_EQ(NumberRotation(m.SPEC(6)), QLatin1Char('C'));
     EXPECT_EQ(m.SLOTTEXT(6), QStringLiteral("ignored"));
 
     // The card grid: a free-space picture found elsewhere goes by its bare

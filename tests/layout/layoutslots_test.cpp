@@ -2,6 +2,8 @@
 #include "layout/layoutslots.h"
 #include "platform/rich/rich.h"
 
+#include "support/kinds.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -241,14 +243,12 @@ TEST(LayoutSlots, BuildOrderOfLoadingAndRebuild)
     for (int i = 0; kinds[i]; ++i)
         s.AT(i + 1).SPEC = Obj(kinds[i], i + 1);
     s.AT(12).SPEC = Obj('Q', 12);
-    const BUILDPASSES load = s.LOADPASSES();
-    EXPECT_EQ(load.TEXTS, (QList<int>{8, 3, 1}));
-    EXPECT_EQ(load.RICH, (QList<int>{2, 6}));
-    EXPECT_EQ(load.BOARDS, (QList<int>{4, 7}));
-    EXPECT_EQ(load.IMAGES, (QList<int>{9, 5}));
-    const BUILDPASSES reload = s.RELOADPASSES();
-    EXPECT_EQ(reload.TEXTS, (QList<int>{1, 3, 8}));
-    EXPECT_EQ(reload.IMAGES, (QList<int>{9, 5}));
+    // Rotatable texts and number fields, rich text, card grids (once the
+    // set is bound), images; the object of no kind (Q) in none.
+    const QList<BUILDPASS> load = s.LOADPASSES();
+    EXPECT_EQ(load, (QList<BUILDPASS>{{{8, 3, 1}, false}, {{2, 6}, false}, {{4, 7}, true}, {{9, 5}, true}}));
+    const QList<BUILDPASS> reload = s.RELOADPASSES();
+    EXPECT_EQ(reload, (QList<BUILDPASS>{{{1, 3, 8}, false}, {{2, 6}, false}, {{4, 7}, true}, {{9, 5}, true}}));
 }
 
 // The save is the model's alone (LAYOUTDOC::SAVEFIELDS): what the window

@@ -4,6 +4,8 @@
 #include "layout/layoutstore.h"
 #include "support/objectspec.h"
 
+#include "support/kinds.h"
+
 #include <gtest/gtest.h>
 
 #include <QMap>
@@ -74,9 +76,9 @@ TEST(LayoutStore, ARecordIntoTheModelAndTheModelsSaveBack)
     const LAYOUTFIELDS fields = LoadLayoutRecord(stored.getter(), doc);
     EXPECT_EQ(fields.OB.value(0), stored.fields.value(L("OB1")).toString());
     EXPECT_EQ(doc.CSETN, L("Colours"));
-    EXPECT_EQ(doc.KIND(1), SLOTKIND::TEXT);
-    EXPECT_EQ(doc.KIND(2), SLOTKIND::FREE);
-    EXPECT_EQ(doc.KIND(3), SLOTKIND::NUMBER);
+    EXPECT_EQ(doc.KIND(1), LAYOUTKINDS::OF(QLatin1Char('D')));
+    EXPECT_EQ(doc.KIND(2), nullptr);
+    EXPECT_EQ(doc.KIND(3), LAYOUTKINDS::OF(QLatin1Char('N')));
 
     RECORD saved;
     const QDateTime when(QDate(2026, 12, 14), QTime(9, 5, 7));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/print/print.h"
+#include "support/kinds.h"
 #include "support/scripted.h"
 #include "support/testjob.h"
 
@@ -148,10 +149,7 @@ public:
     int NSETBOXES() const override { return setBoxes; }
     int __GETNUMBOARDS() const override
     {
-        int n = 0;
-        for (int k = 1; k <= LAYOUTSLOTS::COUNT; ++k)
-            n += doc_.KIND(k) == SLOTKIND::GRID ? 1 : 0;
-        return n;
+        return doc_.SLOTS.GETNUMBOARDS();
     }
     bool __ISRAND() const override { return hasField(true); }
     bool __ISNUM() const override { return hasField(false); }
@@ -163,7 +161,8 @@ public:
     }
     // The number field: its box filled black when `fillNumbers`, and the
     // serial (or the random number) in large digits; every call recorded.
-    void METANUMBER(int slot, DC& dc, int serial) override
+    // The number kind of the table paints this layout's number fields so.
+    void METANUMBER(int slot, DC& dc, int serial)
     {
         const CANVASBOX b = doc_.BOX(slot);
         const QPoint o(b.X, b.Y);
@@ -210,14 +209,14 @@ public:
     PRINTRUNSTATE state;
 
 private:
-    bool hasField(bool random) const
-    {
-        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
-            if (doc_.KIND(n) == SLOTKIND::NUMBER && NumberIsRandom(doc_.SPEC(n)) == random)
-                return true;
-        return false;
-    }
+    bool hasField(bool random) const { return random ? doc_.SLOTS.ISRAND() : doc_.SLOTS.ISNUM(); }
     mutable LAYOUTDOC doc_;          // the layout model the forms are composed from
+    SCOPEDPAINTER numberPainter_{QLatin1Char('N'), [this](const PAINTJOB& job) {
+        if (&job.LAYOUT != &doc_ || job.PURPOSE != PAINTPURPOSE::PRINT || !job.RUN)
+            return false;
+        METANUMBER(job.SLOTNO, job.SURFACE, job.RUN->SERIAL());
+        return true;
+    }};
 };
 
 // A data folder with assets\freespot.bmp and a board queue source.

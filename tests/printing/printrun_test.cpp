@@ -490,13 +490,15 @@ TEST_F(PrintRunTest, TheFormTellsItsObjectsByTheirDescriptorsKindLetter)
     layout.SetSlot(5, frame, QRect(0, 0, 10, 10));
     const QList<FORMSLOT> form = FormSlots(layout.DOCUMENT());
     ASSERT_EQ(form.size(), 42);
-    EXPECT_EQ(form[0].KIND, FORMOBJECT::CARDGRID);
-    EXPECT_EQ(form[1].KIND, FORMOBJECT::NUMBER);
-    EXPECT_EQ(form[2].KIND, FORMOBJECT::NONE);
-    EXPECT_EQ(form[3].KIND, FORMOBJECT::NONE);
-    EXPECT_EQ(form[4].KIND, FORMOBJECT::FRAMEPICTURE);
-    EXPECT_EQ(form[4].LAYER, QLatin1Char('O'));
-    EXPECT_FALSE(form[4].FILEEXISTS);
+    ASSERT_NE(form[0].KIND, nullptr);
+    EXPECT_EQ(form[0].KIND, LAYOUTKINDS::OF(QLatin1Char('B')));
+    EXPECT_EQ(form[1].KIND, LAYOUTKINDS::OF(QLatin1Char('N')));
+    EXPECT_EQ(form[2].KIND, nullptr);
+    EXPECT_EQ(form[3].KIND, nullptr);
+    EXPECT_EQ(form[4].KIND, LAYOUTKINDS::OF(QLatin1Char('I')));
+    EXPECT_TRUE(ImageIsFrame(form[4].SPEC));
+    EXPECT_EQ(form[4].SPEC.COLUMN(72), QLatin1Char('O'));
+    EXPECT_FALSE(form[4].DRAWABLE) << "its file is missing";
 }
 
 // Every object of a form is drawn from the layout model: a picture from its

@@ -22,11 +22,11 @@ QString DescriptorFault(const OBJECTSPEC& spec)
 {
     if (spec.ISBLANK())
         return {};
-    const QChar kind = spec.KIND();
-    if (!QStringLiteral("DNRBI").contains(kind))
-        return QStringLiteral("the object kind %1 (column 80) is none of D, N, R, B and I; the object is not shown; "
+    const LAYOUTKIND* kind = LAYOUTKINDS::OF(spec);
+    if (!kind)
+        return QStringLiteral("the object kind %1 (column 80) is none of %2; the object is not shown; "
                               "kept as stored")
-            .arg(Shown(kind));
+            .arg(Shown(spec.KIND()), LAYOUTKINDS::LETTERLIST());
     static const char* const names[] = {"left edge", "bottom edge", "width", "height"};
     for (int i = 0; i < 4; ++i) {
         const QString columns = spec.COLUMNS(52 + 5 * i, 5);
@@ -36,12 +36,9 @@ QString DescriptorFault(const OBJECTSPEC& spec)
                 .arg(52 + 5 * i)
                 .arg(56 + 5 * i);
     }
-    if (CardGridSizeAbsurd(spec))
-        return QStringLiteral("the card grid's size %1 x %2 is beyond any sheet (at most %3 x %3); the card grid is "
-                              "not shown; kept as stored")
-            .arg(spec.WIDTH())
-            .arg(spec.HEIGHT())
-            .arg(MAXCARDGRIDSIDE);
+    const QString own = kind->DESCRIPTORFAULT(spec);
+    if (!own.isEmpty())
+        return own;
     if (spec.NUMBER(62, 5) <= 0 || spec.NUMBER(67, 5) <= 0)
         return QStringLiteral("the size %1 x %2 has no area; the object is left out")
             .arg(spec.NUMBER(62, 5))
@@ -51,18 +48,15 @@ QString DescriptorFault(const OBJECTSPEC& spec)
 
 QStringList SlotPictureFiles(const OBJECTSPEC& spec, const QString& slotText)
 {
-    QString file;
-    if (spec.KIND() == QLatin1Char('I'))
-        file = TrimBlanks(slotText);
-    else if (spec.KIND() == QLatin1Char('B'))
-        file = TrimBlanks(BoardFreePicture(slotText));
-    return file.isEmpty() ? QStringList() : QStringList{file};
+    const LAYOUTKIND* kind = LAYOUTKINDS::OF(spec);
+    return kind ? kind->PICTUREFILES(spec, slotText) : QStringList();
 }
 
 QList<LOADPROBLEM> LayoutSlotProblems(const LAYOUTFIELDS& fields,
                                       const std::function<QString(const QString& file)>& pictureFault,
                                       const std::function<QString(const QString& text)>& richFault)
 {
+    const LOADCHECKS checks{pictureFault, richFault};
     QList<LOADPROBLEM> out;
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
         const OBJECTSPEC spec(fields.OB.value(n - 1));
@@ -71,20 +65,12 @@ QList<LOADPROBLEM> LayoutSlotProblems(const LAYOUTFIELDS& fields,
             out << LOADPROBLEM{n, fault};
             continue;
         }
-        if (richFault && spec.KIND() == QLatin1Char('R')) {
-            const QString text = LoadedSlotText(spec, fields.OT.value(n - 1));
-            const QString why = text.isEmpty() ? QString() : richFault(text);
-            if (!why.isEmpty())
-                out << LOADPROBLEM{n, QStringLiteral("the rich text cannot be read (%1); the field shows no text and "
-                                                     "keeps its stored text").arg(why)};
-        }
-        if (!pictureFault || spec.ISBLANK())
+        const LAYOUTKIND* kind = LAYOUTKINDS::OF(spec);
+        if (!kind)
             continue;
-        for (const QString& file : SlotPictureFiles(spec, LoadedSlotText(spec, fields.OT.value(n - 1)))) {
-            const QString why = pictureFault(file);
-            if (!why.isEmpty())
-                out << LOADPROBLEM{n, QStringLiteral("the picture %1 cannot be shown: %2").arg(Shown(file), why)};
-        }
+        const QString text = LoadedSlotText(spec, fields.OT.value(n - 1));
+        for (const QString& why : kind->SLOTPROBLEMS(spec, text, checks))
+            out << LOADPROBLEM{n, why};
     }
     return out;
 }

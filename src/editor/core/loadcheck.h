@@ -2,10 +2,13 @@
 // that the window tells the user once, in one message, after the loading:
 // slots whose descriptor names no object kind or whose geometry cannot be
 // read, pictures that do not decode (the sheet size of formats.dbf is
-// checked by tables/lookups.h, SheetSizeFault).
+// checked by tables/lookups.h, SheetSizeFault). What a slot's object may get
+// wrong beyond its geometry is asked of its kind (layout/kindtable.h): a
+// card grid of an absurd size, a rich text the reader refuses, the picture
+// files it shows.
 #pragma once
 
-#include "layout/layoutslots.h"
+#include "layout/kindtable.h"
 
 #include <QList>
 #include <QString>
@@ -19,13 +22,14 @@ struct LOADPROBLEM {
 };
 
 // Why a descriptor cannot be built; empty when it can (or is blank). The
-// kind is column 80, one of D, N, R, B and I; the geometry is columns 52-71,
-// four numbers of five columns (blanks, an optional sign, digits, blanks),
-// the width and height above 0.
+// kind is column 80, a letter of the table of kinds (D, N, R, B and I); the
+// geometry is columns 52-71, four numbers of five columns (blanks, an
+// optional sign, digits, blanks); then the kind's own check; the width and
+// height above 0.
 QString DescriptorFault(const OBJECTSPEC& spec);
 
-// The picture files a slot shows: an image's file, a card grid's
-// free-space picture; none for other kinds or a blank name.
+// The picture files a slot shows, as its kind says: an image's file, a card
+// grid's free-space picture; none for other kinds or a blank name.
 QStringList SlotPictureFiles(const OBJECTSPEC& spec, const QString& slotText);
 
 // The problems of a layout record's slots, slot 1 first: a descriptor that

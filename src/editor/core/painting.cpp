@@ -2,21 +2,6 @@
 
 #include "editor/core/modes.h"
 
-namespace {
-
-PAINTWHAT What(const FORMSTEP& step)
-{
-    switch (step.KIND) {
-    case FORMOBJECT::CARDGRID: return PAINTWHAT::BOARD;
-    case FORMOBJECT::ROTATABLETEXT: return PAINTWHAT::DESC;
-    case FORMOBJECT::RICHTEXT: return PAINTWHAT::RICH;
-    case FORMOBJECT::NUMBER: return PAINTWHAT::NUMBER;
-    default: return step.LAYER == 3 ? PAINTWHAT::BACKGROUND : PAINTWHAT::PICTURE;
-    }
-}
-
-} // namespace
-
 QList<PAINTSTEP> PaintPlan(int nmode, const QList<FORMSLOT>& layout)
 {
     QList<PAINTSTEP> out;
@@ -24,8 +9,8 @@ QList<PAINTSTEP> PaintPlan(int nmode, const QList<FORMSLOT>& layout)
         // The background picture, whose control SELECT MODE hides.
         for (int n = 1; n <= layout.size(); ++n) {
             const FORMSLOT& s = layout.at(n - 1);
-            if (s.KIND == FORMOBJECT::PICTURE && s.LAYER == QLatin1Char('B'))
-                out.append({PAINTWHAT::SELECTBACKGROUND, n});
+            if (s.KIND && s.KIND->SHOWNINSELECTMODE(s.SPEC))
+                out.append({n, true});
         }
         return out;
     }
@@ -33,9 +18,9 @@ QList<PAINTSTEP> PaintPlan(int nmode, const QList<FORMSLOT>& layout)
         return out;
     const bool picturesOnly = nmode == TEXTMODE;
     for (const FORMSTEP& step : LayerOrder(layout, LAYERUSE::PREVIEW)) {
-        if (picturesOnly && !IsPictureSlot(layout.at(step.SLOT - 1)))
+        if (picturesOnly && !step.KIND->ISPICTURE())
             continue;
-        out.append({What(step), step.SLOT});
+        out.append({step.SLOT, false});
     }
     return out;
 }

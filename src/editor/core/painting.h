@@ -1,5 +1,8 @@
 // What the card canvas painting draws, in which order and where, by mode
-// (canvas coordinates: design pixels, origin bottom-left, y upwards).
+// (canvas coordinates: design pixels, origin bottom-left, y upwards). The
+// plan names slots only: each object is painted by the painter of its kind
+// (fields/fieldkind.h), and which objects a mode paints is asked of the
+// kinds (the layer order, pictures, the background SELECT MODE shows).
 #pragma once
 
 #include "layout/layerorder.h"
@@ -7,27 +10,19 @@
 
 #include <QList>
 
-enum class PAINTWHAT {
-    PICTURE,            // a picture of layer "U" or "O" (PictureDrawing says how)
-    BACKGROUND,         // the background picture, AND-blended
-    SELECTBACKGROUND,   // the background picture in SELECT MODE, AND-blended
-    BOARD,              // BOARDSHOW
-    DESC,               // DESCSHOW
-    RICH,               // RICHSHOW
-    NUMBER,             // NUMBERSHOW
-};
 struct PAINTSTEP {
-    PAINTWHAT WHAT = PAINTWHAT::PICTURE;
     int SLOT = 0;
+    // The background picture as SELECT MODE shows it (its control hidden).
+    bool SELECTBACKGROUND = false;
     bool operator==(const PAINTSTEP&) const = default;
 };
 
 // The painting of one mode over the slots as the layer order sees them
 // (what is later lies on top). PREVIEW MODE paints every layer in the
 // layout's layer order for the preview (layout/layerorder.h); TEXT MODE its
-// picture layers alone (beneath the background, the background, on top);
-// SELECT MODE the background picture, whose control is hidden; BACKGROUND
-// MODE nothing.
+// picture layers alone (the objects whose kind is a picture); SELECT MODE
+// the objects its kind shows there (the background picture, whose control
+// is hidden); BACKGROUND MODE nothing.
 QList<PAINTSTEP> PaintPlan(int nmode, const QList<FORMSLOT>& layout);
 
 // How a picture is drawn, by columns 73 (fit) and 74 (frame).

@@ -89,16 +89,6 @@ NUMBERPLACE PrintNumberPlace(QChar rotation, QChar alignment, int ox, int oy, in
     return {l ? ox + 3 : r ? ox + w - 3 - s : ox + 1 + w / 2 - s / 2, ntopy - (oy + h), 0};
 }
 
-NUMBERPLACE CanvasNumberPlace(QChar rotation, QChar alignment, int ox, int oy, int w, int h, int s)
-{
-    const bool l = alignment == QLatin1Char('L'), r = alignment == QLatin1Char('R');
-    if (rotation == QLatin1Char('R'))
-        return {ox + w - 3, l ? oy + h - 3 : r ? oy + s : oy + h / 2 + s / 2, 900};
-    if (rotation == QLatin1Char('L'))
-        return {ox + 3, l ? oy + 3 : r ? oy + h - 3 - s : oy + h / 2 - s / 2, 2700};
-    return {l ? ox + 3 : r ? ox + w - 3 - s : ox + 1 + w / 2 - s / 2, oy + h - 4, 0};
-}
-
 QPoint NewNumberPlace(const std::optional<QPoint>& addPoint, int nendx, int ntopy, int s)
 {
     const int m = 0;

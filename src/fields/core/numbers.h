@@ -54,8 +54,8 @@ QList<qint64>& SHAKE(QList<qint64>& pool, qint64 top, int count, const std::func
 // of a degree, for rotation (column 73) and alignment (column 72) letters, the
 // box (ox, oy) with size (w, h) in window coordinates (y upwards) and the text
 // length s along its line. The print surface runs y downwards from the top of
-// the card, ntopy being the canvas height; on the canvas the turns of "R" and
-// "L" are exchanged, which looks the same as on paper.
+// the card, ntopy being the canvas height (the preview draws the same place
+// at the canvas's scale).
 struct NUMBERPLACE {
     int X = 0;
     int Y = 0;
@@ -63,7 +63,6 @@ struct NUMBERPLACE {
     bool operator==(const NUMBERPLACE&) const = default;
 };
 NUMBERPLACE PrintNumberPlace(QChar rotation, QChar alignment, int ox, int oy, int w, int h, int s, int ntopy);
-NUMBERPLACE CanvasNumberPlace(QChar rotation, QChar alignment, int ox, int oy, int w, int h, int s);
 
 // Where a new number field goes: from the add point (px, py), if any, kept
 // 2 pixels inside the right and top edges of a canvas of nendx x ntopy; s is

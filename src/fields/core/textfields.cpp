@@ -34,10 +34,10 @@ QStringList DescLines(const QString& text)
 namespace {
 
 // The point along the box's height (y up) where the line starts, and the x
-// across it. inset: 3 on the canvas, 0 in print, between an aligned line end
-// and the box's top or bottom edge.
-QPoint LinePlace(QChar rotation, QChar alignment, const DESCLINEBOX& b, int w, int before, int inset)
+// across it; an aligned line ends on the box's top or bottom edge itself.
+QPoint LinePlace(QChar rotation, QChar alignment, const DESCLINEBOX& b, int w, int before)
 {
+    const int inset = 0;
     const bool right = rotation == QLatin1Char('R');
     if (right) {
         const int x = b.X + b.W - 3 - before;
@@ -55,13 +55,8 @@ QPoint LinePlace(QChar rotation, QChar alignment, const DESCLINEBOX& b, int w, i
 
 } // namespace
 
-QPoint CanvasDescLinePlace(QChar rotation, QChar alignment, const DESCLINEBOX& box, int length, int before)
-{
-    return LinePlace(rotation, alignment, box, length, before, 3);
-}
-
 QPoint PrintDescLinePlace(QChar rotation, QChar alignment, const DESCLINEBOX& box, int length, int before, int ntopy)
 {
-    const QPoint p = LinePlace(rotation, alignment, box, length, before, 0);
+    const QPoint p = LinePlace(rotation, alignment, box, length, before);
     return {p.x(), ntopy - p.y()};
 }

@@ -29,11 +29,10 @@ QStringList DescLines(const QString& text);
 // field's box on the canvas (origin bottom-left, y up); length is the line's
 // extent along the line, before the sum of the heights of the lines drawn
 // before it. rotation "R" or "L"; alignment "L", "R", any other centred.
-// On the canvas the point is in canvas coordinates (y up); in print it is on
-// a surface whose y axis points down with the canvas top at row ntopy.
+// The point is on a surface whose y axis points down with the canvas top at
+// row ntopy (the printed form; the preview draws at the canvas's scale).
 struct DESCLINEBOX {
     int X = 0, Y = 0, W = 0, H = 0;
 };
-QPoint CanvasDescLinePlace(QChar rotation, QChar alignment, const DESCLINEBOX& box, int length, int before);
 QPoint PrintDescLinePlace(QChar rotation, QChar alignment, const DESCLINEBOX& box, int length, int before,
                           int ntopy);

@@ -1,6 +1,7 @@
 // What a layout's loading reports: slots it leaves out, pictures that do
 // not decode, in one message.
 #include "editor/core/loadcheck.h"
+#include "support/kinds.h"
 
 #include <gtest/gtest.h>
 

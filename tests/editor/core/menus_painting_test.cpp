@@ -2,6 +2,7 @@
 #include "editor/core/modes.h"
 #include "editor/core/painting.h"
 #include "layout/layoutslots.h"
+#include "support/kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -84,36 +85,48 @@ TEST(Menus, PictureMenuByLayerAndFit)
 // A layout: U picture (1), O picture (2), frame in layer O (3), rich (4),
 // number (5), rotatable text (6), card grid (7), rich (8), O picture (9);
 // with a background picture in slot 12.
+// An object of the kind of a letter; a picture of a layer (column 72),
+// a frame picture (column 74 "T").
+FORMSLOT Object(char letter, char layer = ' ', bool frame = false)
+{
+    QString spec(OBJECTSPEC::LENGTH, QLatin1Char(' '));
+    spec[71] = QLatin1Char(layer);
+    if (frame)
+        spec[73] = QLatin1Char('T');
+    spec[79] = QLatin1Char(letter);
+    return {LAYOUTKINDS::OF(QLatin1Char(letter)), OBJECTSPEC(spec), true};
+}
+
 QList<FORMSLOT> Layout(bool withBackground)
 {
-    using K = FORMOBJECT;
     QList<FORMSLOT> s(LAYOUTSLOTS::COUNT);
-    const FORMSLOT objects[] = {{K::PICTURE, QLatin1Char('U')}, {K::PICTURE, QLatin1Char('O')},
-                                {K::FRAMEPICTURE, QLatin1Char('O')}, {K::RICHTEXT}, {K::NUMBER},
-                                {K::ROTATABLETEXT}, {K::CARDGRID}, {K::RICHTEXT}, {K::PICTURE, QLatin1Char('O')}};
+    const FORMSLOT objects[] = {Object('I', 'U'), Object('I', 'O'), Object('I', 'O', true), Object('R'), Object('N'),
+                                Object('D'),      Object('B'),      Object('R'),            Object('I', 'O')};
     for (int i = 0; i < 9; ++i)
         s[i] = objects[i];
     if (withBackground)
-        s[11] = {K::PICTURE, QLatin1Char('B')};
+        s[11] = Object('I', 'B');
     return s;
 }
 
+// Each step as the letter of its slot's kind and the slot; "S" before the
+// background SELECT MODE shows.
 QString Plan(int mode, bool withBackground)
 {
+    const QList<FORMSLOT> layout = Layout(withBackground);
     QStringList out;
-    for (const PAINTSTEP& p : PaintPlan(mode, Layout(withBackground))) {
-        static const char* names[] = {"P", "BG", "SBG", "B", "D", "R", "N"};
-        out << QString::fromLatin1(names[int(p.WHAT)]) + QString::number(p.SLOT);
-    }
+    for (const PAINTSTEP& p : PaintPlan(mode, layout))
+        out << (p.SELECTBACKGROUND ? QStringLiteral("S") : QString()) + layout.at(p.SLOT - 1).KIND->LETTER()
+                   + QString::number(p.SLOT);
     return out.join(' ');
 }
 
 TEST(Painting, LayersAndOrderOfEachMode)
 {
-    EXPECT_EQ(Plan(PREVIEWMODE, false), L("P1 P9 P3 P2 D6 R4 N5 R8 B7"));
-    EXPECT_EQ(Plan(PREVIEWMODE, true), L("P1 B7 BG12 P9 P3 P2 D6 R4 N5 R8"));
-    EXPECT_EQ(Plan(TEXTMODE, true), L("P1 BG12 P9 P3 P2"));
-    EXPECT_EQ(Plan(SELECTMODE, true), L("SBG12"));
+    EXPECT_EQ(Plan(PREVIEWMODE, false), L("I1 I9 I3 I2 D6 R4 N5 R8 B7"));
+    EXPECT_EQ(Plan(PREVIEWMODE, true), L("I1 B7 I12 I9 I3 I2 D6 R4 N5 R8"));
+    EXPECT_EQ(Plan(TEXTMODE, true), L("I1 I12 I9 I3 I2"));
+    EXPECT_EQ(Plan(SELECTMODE, true), L("SI12"));
     EXPECT_EQ(Plan(SELECTMODE, false), QString());
     EXPECT_EQ(Plan(BACKGROUNDMODE, true), QString());
 }

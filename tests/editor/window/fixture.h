@@ -3,6 +3,7 @@
 #pragma once
 
 #include "render/rich_field.h"
+#include "support/kinds.h"
 #include "support/seams.h"
 #include "editor/bingo.h"
 #include "editor/dialogseam.h"

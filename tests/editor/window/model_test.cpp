@@ -142,15 +142,15 @@ TEST_F(ModelTest, TheModelOfEachSampleLayoutHoldsWhatItsControlsShow)
             EXPECT_EQ(m.KIND(n), alone.KIND(n));
             EXPECT_EQ(m.BOX(n), alone.BOX(n));
             if (!control) {
-                EXPECT_EQ(m.KIND(n), SLOTKIND::FREE);
+                EXPECT_EQ(m.KIND(n), nullptr);
                 continue;
             }
             EXPECT_EQ(m.BOX(n), ControlBox(control));
-            const FIELDKIND* kind = FieldKindOfControl(control);
+            const KINDCONTROL* kind = KindControlOfControl(control);
             ASSERT_NE(kind, nullptr);
             EXPECT_EQ(m.SLOTTEXT(n), kind->TEXTOF(control, e.TEXT));
-            switch (m.KIND(n)) {
-            case SLOTKIND::RICH: {
+            switch (m.KIND(n)->LETTER().unicode()) {
+            case 'R': {
                 ++rich;
                 auto* c = dynamic_cast<MULTIRICH*>(control);
                 ASSERT_NE(c, nullptr);
@@ -163,18 +163,18 @@ TEST_F(ModelTest, TheModelOfEachSampleLayoutHoldsWhatItsControlsShow)
                             DrawnRich([&](DC& dc, QRect t) { return c->FORMATRANGE(dc, t); }));
                 break;
             }
-            case SLOTKIND::IMAGE:
+            case 'I':
                 ++pictures;
                 EXPECT_EQ(m.PICTUREFILE(n), PictureFileOf(control));
                 EXPECT_EQ(m.PICTUREFILE(n), alone.PICTUREFILE(n));
                 EXPECT_EQ(m.ROTATION(n), alone.ROTATION(n));
                 EXPECT_EQ(m.IMAGEFIT(n), alone.IMAGEFIT(n));
                 break;
-            case SLOTKIND::GRID:
+            case 'B':
                 ++grids;
                 EXPECT_EQ(m.FREEPICTURE(n), alone.FREEPICTURE(n));
                 break;
-            case SLOTKIND::NUMBER:
+            case 'N':
                 ++numbers;
                 EXPECT_EQ(m.FONT(n), alone.FONT(n));
                 EXPECT_EQ(m.ALIGNMENT(n), alone.ALIGNMENT(n));
@@ -209,13 +209,13 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     ASSERT_NE(w, nullptr);
     w->EDITLAYOUT();
     LAYOUTDOC& m = w->MODEL();
-    auto slotOf = [&](SLOTKIND k) {
+    auto slotOf = [&](char k) {
         for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
-            if (m.KIND(n) == k)
+            if (m.KIND(n) && m.KIND(n)->LETTER() == QLatin1Char(k))
                 return n;
         return 0;
     };
-    auto select = [&](SLOTKIND k) {
+    auto select = [&](char k) {
         const int n = slotOf(k);
         LayoutTesting::Select(w, w->CONTROLOF(n));
         LayoutTesting::SetMenuPicture(w, w->CONTROLOF(n));
@@ -223,7 +223,7 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     };
 
     // Moving a number field.
-    int n = select(SLOTKIND::NUMBER);
+    int n = select('N');
     ASSERT_GT(n, 0);
     w->MOUSEBUTTONDOWN(Press(40, 40));
     w->MOUSEBUTTONUP(Press(40, 40));
@@ -241,7 +241,7 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     EXPECT_NE(NumberIsRandom(m.SPEC(n)), random);
 
     // The picture: turned, stretched, layered, and a new file dropped.
-    n = select(SLOTKIND::IMAGE);
+    n = select('I');
     const int turned = m.ROTATION(n);
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("IMAGEROTATE")));
     EXPECT_EQ(m.ROTATION(n), (turned + 90) % 360);
@@ -256,7 +256,7 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     EXPECT_EQ(m.ROTATION(n), 0);
 
     // The card grid's free-space picture, from the picture picker.
-    n = select(SLOTKIND::GRID);
+    n = select('B');
     EXPECT_EQ(m.FREEPICTURE(n), QStringLiteral("freespot.bmp"));
     GuiTest::SetModalHandler([](DIALOGWINDOW* d) {
         auto* picker = dynamic_cast<DLGBIMAGES*>(d);
@@ -280,7 +280,7 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
 
     // The rich-text field: its background colour; typed text is the
     // model's; clearing the background keeps it.
-    n = select(SLOTKIND::RICH);
+    n = select('R');
     GuiTest::QueueColor(true, 10, 200, 30);
     w->BGCOLOR();
     ASSERT_TRUE(m.BACKGROUND(n).has_value());
@@ -292,24 +292,24 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     EXPECT_TRUE(m.RICH(n)->TEXTVALUE().startsWith(QLatin1String("New Grand Prize")));
     const auto doc = m.RICH(n);
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("BGCOLORCLEAR")));
-    n = slotOf(SLOTKIND::RICH);
+    n = slotOf('R');
     EXPECT_FALSE(m.BACKGROUND(n).has_value());
     EXPECT_EQ(m.RICH(n), doc);
     ASSERT_NE(w->CONTROLOF(n), nullptr);
     EXPECT_EQ(dynamic_cast<MULTIRICH*>(w->CONTROLOF(n))->DOCUMENT(), doc);
 
     // To the back, to the front, deleted: the model's slots follow.
-    n = select(SLOTKIND::TEXT);
+    n = select('D');
     const QString desc = m.SPEC(n).TEXT();
     w->MOVETOBACK();
-    EXPECT_EQ(m.SPEC(slotOf(SLOTKIND::TEXT)).TEXT(), desc);
-    EXPECT_EQ(slotOf(SLOTKIND::TEXT), 5);
-    select(SLOTKIND::TEXT);
+    EXPECT_EQ(m.SPEC(slotOf('D')).TEXT(), desc);
+    EXPECT_EQ(slotOf('D'), 5);
+    select('D');
     w->MOVETOFRONT();
-    EXPECT_EQ(slotOf(SLOTKIND::TEXT), 1);
-    select(SLOTKIND::TEXT);
+    EXPECT_EQ(slotOf('D'), 1);
+    select('D');
     w->DELETEOBJECT();
-    EXPECT_EQ(slotOf(SLOTKIND::TEXT), 0);
+    EXPECT_EQ(slotOf('D'), 0);
     EXPECT_EQ(m.SLOTS.AT(5).SPEC.ISBLANK(), true);
 
     // The save writes the model, and the model is what the controls show.
@@ -329,7 +329,7 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
             continue;
         SCOPED_TRACE(k);
         EXPECT_EQ(m.BOX(k), ControlBox(control));
-        EXPECT_EQ(m.SLOTTEXT(k), FieldKindOfControl(control)->TEXTOF(control, e.TEXT));
+        EXPECT_EQ(m.SLOTTEXT(k), KindControlOfControl(control)->TEXTOF(control, e.TEXT));
     }
 }
 

@@ -112,28 +112,26 @@ TEST(PrintedNumbers, ShakeSwapsEachPositionWithAPartnerOfTheWholePool)
     EXPECT_TRUE(SHAKE(empty, 0, 0).isEmpty());
 }
 
-TEST(PrintedNumbers, PlacementOnPaperAndOnTheCanvas)
+TEST(PrintedNumbers, PlacementOnPaper)
 {
     const QChar C = QLatin1Char('C'), R = QLatin1Char('R'), L_ = QLatin1Char('L'), X = QLatin1Char('X');
     // box (10, 20) 100 x 50, text length 30, canvas height 500
     const struct {
         QChar rot, align;
-        NUMBERPLACE print, canvas;
+        NUMBERPLACE print;
     } cases[] = {
-        {C, L_, {13, 430, 0}, {13, 66, 0}},
-        {C, R, {77, 430, 0}, {77, 66, 0}},
-        {C, X, {46, 430, 0}, {46, 66, 0}},
-        {R, L_, {107, 430, 2700}, {107, 67, 900}},
-        {R, R, {107, 450, 2700}, {107, 50, 900}},
-        {R, X, {107, 440, 2700}, {107, 60, 900}},
-        {L_, L_, {13, 480, 900}, {13, 23, 2700}},
-        {L_, R, {13, 460, 900}, {13, 37, 2700}},
-        {L_, X, {13, 470, 900}, {13, 30, 2700}},
+        {C, L_, {13, 430, 0}},
+        {C, R, {77, 430, 0}},
+        {C, X, {46, 430, 0}},
+        {R, L_, {107, 430, 2700}},
+        {R, R, {107, 450, 2700}},
+        {R, X, {107, 440, 2700}},
+        {L_, L_, {13, 480, 900}},
+        {L_, R, {13, 460, 900}},
+        {L_, X, {13, 470, 900}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PrintNumberPlace(c.rot, c.align, 10, 20, 100, 50, 30, 500), c.print)
-            << c.rot.toLatin1() << c.align.toLatin1();
-        EXPECT_EQ(CanvasNumberPlace(c.rot, c.align, 10, 20, 100, 50, 30), c.canvas)
             << c.rot.toLatin1() << c.align.toLatin1();
     }
 }

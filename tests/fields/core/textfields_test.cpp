@@ -69,21 +69,20 @@ TEST(TextFields, EachLineStartsWhereItsRotationAndAlignmentPutIt)
     const struct {
         char rotation, alignment;
         int before;
-        QPoint canvas, print;
+        QPoint print;
     } cases[] = {
-        {'R', 'L', 0, {147, 247}, {147, ntopy - 250}},
-        {'R', 'R', 0, {147, 230}, {147, ntopy - 230}},
-        {'R', 'C', 0, {147, 240}, {147, ntopy - 240}},
-        {'R', 'V', 0, {147, 240}, {147, ntopy - 240}},
-        {'R', 'L', 13, {134, 247}, {134, ntopy - 250}},   // the second line lies left of the first
-        {'L', 'L', 0, {103, 203}, {103, ntopy - 200}},
-        {'L', 'R', 0, {103, 217}, {103, ntopy - 220}},
-        {'L', 'C', 0, {103, 210}, {103, ntopy - 210}},
-        {'L', 'L', 13, {116, 203}, {116, ntopy - 200}},   // X + 3 + the first line's height
+        {'R', 'L', 0, {147, ntopy - 250}},
+        {'R', 'R', 0, {147, ntopy - 230}},
+        {'R', 'C', 0, {147, ntopy - 240}},
+        {'R', 'V', 0, {147, ntopy - 240}},
+        {'R', 'L', 13, {134, ntopy - 250}},   // the second line lies left of the first
+        {'L', 'L', 0, {103, ntopy - 200}},
+        {'L', 'R', 0, {103, ntopy - 220}},
+        {'L', 'C', 0, {103, ntopy - 210}},
+        {'L', 'L', 13, {116, ntopy - 200}},   // X + 3 + the first line's height
     };
     for (const auto& c : cases) {
         const QChar rot = QLatin1Char(c.rotation), align = QLatin1Char(c.alignment);
-        EXPECT_EQ(CanvasDescLinePlace(rot, align, box, 30, c.before), c.canvas) << c.rotation << c.alignment << c.before;
         EXPECT_EQ(PrintDescLinePlace(rot, align, box, 30, c.before, ntopy), c.print) << c.rotation << c.alignment << c.before;
     }
 }
