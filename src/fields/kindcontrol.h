@@ -1,6 +1,6 @@
 // The window's side of a kind of layout object: the control that shows the
 // object in the layout window. A kind's file defines it beside the kind
-// (fieldkind.h) and the same line of the table of kinds (kindtable.cpp) puts
+// (fieldkind.h) and the same line of the table of kinds (kindlist.cpp) puts
 // both in. The layout window owns the controls a kind builds: BUILD returns
 // a window made with new, which the caller holds at once.
 #pragma once
