@@ -94,7 +94,7 @@ TEST_F(OpenKindTest, AKindOfATestsOwnPrintsWithoutAWindowAndPreviews)
         // its serial.
         PRINTRUNSTATE state;
         LAYOUTPRINT source(layout, state);
-        ASSERT_EQ(source.PRINTWINDOW(), nullptr);
+        ASSERT_EQ(source.HOST(), nullptr);
         PRINTINGDEVICE device;
         device.LANDSCAPE(layout.FORMAT.LANDSCAPE());
         const QString pdf = dir.filePath(QStringLiteral("stamped.pdf"));
