@@ -6,6 +6,7 @@
 
 #include "editor/core/modes.h"
 #include "layout/descriptor.h"
+#include "fields/kindcontrol.h"
 #include "fields/pictures.h"
 #include "render/guihelpers.h"
 #include "render/rich_field.h"
@@ -39,7 +40,8 @@ void BINGO::applyControls(int nmode)
         WINDOW* control = CONTROLOF(n);
         if (!control)
             continue;
-        const CONTROLSTATE s = ModeControlState(nmode, e.SPEC);
+        const KINDCONTROL* kind = KindControlOf(e.SPEC.KIND());
+        const CONTROLSTATE s = ModeControlState(nmode, e.SPEC, kind && kind->TYPEDIN());
         // A frame picture is never the background picture's stand-in.
         const bool show = s.SHOW == CONTROLSHOW::SHOW &&
                           !(nmode == BACKGROUNDMODE && s.SELECT && !IsPlainPicture(control));

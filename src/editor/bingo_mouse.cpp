@@ -121,8 +121,7 @@ void BINGO::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
         WINDOW* sel = edit_.OSELEDIT.GET();
         const int n = __GETLAYOUTBYOBJECT(sel);
         const KINDCONTROL* selKind = KindControlOfControl(sel);
-        const QChar kind = selKind ? selKind->LETTER() : QLatin1Char(' ');
-        switch (RightPressMenu(edit_.NMODE, onObject, inside, kind)) {
+        switch (RightPressMenu(edit_.NMODE, onObject, inside, selKind ? selKind->MENUS() : KINDMENUS{})) {
         case CANVASMENU::DAMENU: {
             auto* m = new DAMENU;
             for (const MENUITEMSTATE& s : DaMenuStates(model_.SLOTS.OUTOFOBJECTS(), record_.CFORMAT, __GETNUMBOARDS()))

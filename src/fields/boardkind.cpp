@@ -152,6 +152,7 @@ public:
 class BOARDCONTROL : public KINDCONTROL {
 public:
     QChar LETTER() const override { return QLatin1Char('B'); }
+    KINDMENUS MENUS() const override { return {CANVASMENU::BMENU, CANVASMENU::NONE}; }
     void SYNC(const WINDOW* control, LAYOUTSLOTS::ENTRY& e, const CARDOWNER& set) const override
     {
         // The free-space picture the grid took (found, or kept by name), and

@@ -204,6 +204,7 @@ public:
 class IMAGECONTROL : public KINDCONTROL {
 public:
     QChar LETTER() const override { return QLatin1Char('I'); }
+    KINDMENUS MENUS() const override { return {CANVASMENU::IDMENU, CANVASMENU::NONE}; }
     bool OWNS(const WINDOW* c) const override { return IsPictureControl(c); }
     bool TEXTFOLLOWSCONTROL() const override { return true; }
     // The picture file the control took (found, or kept by name).

@@ -5,6 +5,7 @@
 // a window made with new, which the caller holds at once.
 #pragma once
 
+#include "editor/core/menus.h"
 #include "layout/descriptor.h"
 #include "layout/layoutslots.h"
 
@@ -39,6 +40,10 @@ public:
     // The slot text catches up with the control before every control is
     // built again (a rich text edited in place, a picture changed).
     virtual bool TEXTFOLLOWSCONTROL() const { return false; }
+    // The canvas menus of the kind's objects (none by default).
+    virtual KINDMENUS MENUS() const { return {}; }
+    // The control takes typing in place: TEXT and PREVIEW MODE enable it.
+    virtual bool TYPEDIN() const { return false; }
 };
 
 // The control side of a letter, or of a control; nullptr for none.

@@ -65,6 +65,7 @@ public:
 class NUMBERCONTROL : public KINDCONTROL {
 public:
     QChar LETTER() const override { return QLatin1Char('N'); }
+    KINDMENUS MENUS() const override { return {CANVASMENU::ODMENU, CANVASMENU::NMENU}; }
     bool OWNS(const WINDOW* c) const override { return dynamic_cast<const TNCONTROL*>(c) != nullptr; }
     WINDOW* BUILD(FIELDHOST& host, const OBJECTSPEC& spec, int slot) const override
     {

@@ -129,6 +129,8 @@ public:
 class RICHCONTROL : public KINDCONTROL {
 public:
     QChar LETTER() const override { return QLatin1Char('R'); }
+    KINDMENUS MENUS() const override { return {CANVASMENU::TDMENU, CANVASMENU::NONE}; }
+    bool TYPEDIN() const override { return true; }
     bool TEXTFOLLOWSCONTROL() const override { return true; }
     bool OWNS(const WINDOW* c) const override { return dynamic_cast<const MULTIRICH*>(c) != nullptr; }
     WINDOW* BUILD(FIELDHOST& host, const OBJECTSPEC& spec, int slot) const override

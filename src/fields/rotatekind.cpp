@@ -61,6 +61,7 @@ public:
 class DESCCONTROL : public KINDCONTROL {
 public:
     QChar LETTER() const override { return QLatin1Char('D'); }
+    KINDMENUS MENUS() const override { return {CANVASMENU::ODMENU, CANVASMENU::DEMENU}; }
     bool OWNS(const WINDOW* c) const override { return dynamic_cast<const DECONTROL*>(c) != nullptr; }
     WINDOW* BUILD(FIELDHOST& host, const OBJECTSPEC& spec, int slot) const override
     {

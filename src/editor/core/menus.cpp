@@ -19,7 +19,7 @@ QString CanvasMenuName(CANVASMENU menu)
     return QString();
 }
 
-CANVASMENU RightPressMenu(int nmode, bool onObject, bool insideBand, QChar kind)
+CANVASMENU RightPressMenu(int nmode, bool onObject, bool insideBand, const KINDMENUS& menus)
 {
     switch (nmode) {
     case SELECTMODE:
@@ -27,22 +27,9 @@ CANVASMENU RightPressMenu(int nmode, bool onObject, bool insideBand, QChar kind)
         // The background button is disabled only in BACKGROUND MODE.
         if (!onObject && nmode == SELECTMODE)
             return CANVASMENU::DAMENU;
-        if (!insideBand)
-            return CANVASMENU::NONE;
-        switch (kind.unicode()) {
-        case 'I': return CANVASMENU::IDMENU;
-        case 'R': return CANVASMENU::TDMENU;
-        case 'D':
-        case 'N': return CANVASMENU::ODMENU;
-        case 'B': return CANVASMENU::BMENU;
-        default: return CANVASMENU::NONE;
-        }
+        return insideBand ? menus.SELECTED : CANVASMENU::NONE;
     case TEXTMODE:
-        if (kind == QLatin1Char('D'))
-            return CANVASMENU::DEMENU;
-        if (kind == QLatin1Char('N'))
-            return CANVASMENU::NMENU;
-        return CANVASMENU::NONE;
+        return menus.TEXT;
     default:
         return CANVASMENU::PMENU;
     }

@@ -42,14 +42,22 @@ enum class CANVASMENU { NONE, DAMENU, IDMENU, TDMENU, ODMENU, BMENU, DEMENU, NME
 // The menu resource's name ("DAMENU", ...); empty for NONE.
 QString CanvasMenuName(CANVASMENU menu);
 
+// The menus of a kind's objects, which the kind's control gives: the menu of
+// a selected object (SELECT and BACKGROUND MODE) and the menu of an object
+// pressed in TEXT MODE; NONE: no menu. An object of no kind has neither.
+struct KINDMENUS {
+    CANVASMENU SELECTED = CANVASMENU::NONE;
+    CANVASMENU TEXT = CANVASMENU::NONE;
+};
+
 // The menu a right press opens. onObject: the press lies on a visible object
 // (__POINTINIMAGE or __POINTINTEXT); insideBand: a selection band exists and
-// holds the press; kind: the kind letter of the selected object (SELECT and
-// BACKGROUND MODE) or of the object under the press (TEXT MODE), a blank for
-// none. In SELECT MODE empty canvas gives DAMENU, a press inside the band the
+// holds the press; menus: those of the selected object's kind (SELECT and
+// BACKGROUND MODE) or of the kind of the object under the press (TEXT MODE).
+// In SELECT MODE empty canvas gives DAMENU, a press inside the band the
 // selected object's menu; BACKGROUND MODE offers no DAMENU; TEXT MODE the
-// menus of rotatable-text and number fields; PREVIEW MODE always PMENU.
-CANVASMENU RightPressMenu(int nmode, bool onObject, bool insideBand, QChar kind);
+// object's text menu; PREVIEW MODE always PMENU.
+CANVASMENU RightPressMenu(int nmode, bool onObject, bool insideBand, const KINDMENUS& menus);
 
 struct MENUITEMSTATE {
     int ID = 0;

@@ -1,5 +1,6 @@
 #include "editor/core/modes.h"
 
+#include "layout/kindtable.h"
 #include "shell/core/shelldefs.h"
 
 MODEFLAGS ModeFlags(int nmode)
@@ -96,12 +97,12 @@ bool ModeDisablesFontBoxes(int nmode)
     return nmode != TEXTMODE;
 }
 
-CONTROLSTATE ModeControlState(int nmode, const OBJECTSPEC& spec)
+CONTROLSTATE ModeControlState(int nmode, const OBJECTSPEC& spec, bool typedIn)
 {
-    const QChar kind = spec.KIND();
-    const bool picture = kind == QLatin1Char('I');
-    const bool background = picture && ImageLayer(spec) == QLatin1Char('B');
-    const bool rich = kind == QLatin1Char('R');
+    const LAYOUTKIND* kind = LAYOUTKINDS::OF(spec);
+    const bool background = kind && kind->GIVESBACKGROUND(spec);
+    const bool plainBackground = kind && kind->SHOWNINSELECTMODE(spec);
+    const bool rich = typedIn;
     using S = CONTROLSHOW;
     using E = CONTROLENABLE;
     switch (nmode) {
@@ -112,7 +113,7 @@ CONTROLSTATE ModeControlState(int nmode, const OBJECTSPEC& spec)
             return {S::HIDE, E::KEEP, false};
         return {S::SHOW, rich ? E::ENABLE : E::DISABLE, false};
     case BACKGROUNDMODE:
-        if (background && !ImageIsFrame(spec))
+        if (plainBackground)
             return {S::SHOW, E::DISABLE, true};
         return {S::HIDE, E::KEEP, false};
     default:

@@ -52,4 +52,7 @@ struct CONTROLSTATE {
     bool SELECT = false;   // BACKGROUND MODE selects the background picture
     bool operator==(const CONTROLSTATE&) const = default;
 };
-CONTROLSTATE ModeControlState(int nmode, const OBJECTSPEC& spec);
+// typedIn: the control takes typing in place (a rich-text field's), which
+// its kind's control tells; whether the object is the layout's background
+// (and the plain picture BACKGROUND MODE shows) its kind in the table tells.
+CONTROLSTATE ModeControlState(int nmode, const OBJECTSPEC& spec, bool typedIn);

@@ -1,6 +1,7 @@
 #include "editor/core/menus.h"
 #include "editor/core/modes.h"
 #include "editor/core/painting.h"
+#include "fields/kindcontrol.h"
 #include "layout/layoutslots.h"
 #include "support/kinds.h"
 
@@ -32,9 +33,13 @@ TEST(Menus, WhichMenuARightPressOpens)
         {PREVIEWMODE, false, false, none, CANVASMENU::PMENU},
         {PREVIEWMODE, true, true, 'B', CANVASMENU::PMENU},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(RightPressMenu(c.mode, c.onObject, c.inBand, c.kind), c.menu)
+    // The menus of each kind come from its control in the table of kinds; a
+    // letter of no kind has none.
+    for (const auto& c : cases) {
+        const KINDCONTROL* kind = KindControlOf(c.kind);
+        EXPECT_EQ(RightPressMenu(c.mode, c.onObject, c.inBand, kind ? kind->MENUS() : KINDMENUS{}), c.menu)
             << c.mode << " " << c.onObject << c.inBand << " " << QString(c.kind).toStdString();
+    }
     EXPECT_EQ(CanvasMenuName(CANVASMENU::BMENU), L("BMENU"));
     EXPECT_EQ(CanvasMenuName(CANVASMENU::NONE), QString());
 }

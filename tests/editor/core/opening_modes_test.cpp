@@ -1,6 +1,8 @@
 #include "editor/core/modes.h"
+#include "fields/kindcontrol.h"
 #include "editor/core/opening.h"
 #include "shell/core/shelldefs.h"
+#include "support/kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +229,12 @@ TEST(Modes, ObjectControlsOfEachMode)
         {&grid, PREVIEWMODE, {S::HIDE, E::DISABLE, false}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ModeControlState(c.mode, *c.spec), c.state) << c.spec->TEXT().toStdString() << " mode " << c.mode;
+    {
+        // Whether the control takes typing comes from its kind's control.
+        const KINDCONTROL* kind = KindControlOf(c.spec->KIND());
+        EXPECT_EQ(ModeControlState(c.mode, *c.spec, kind && kind->TYPEDIN()), c.state)
+            << c.spec->TEXT().toStdString() << " mode " << c.mode;
+    }
 }
 
 } // namespace
