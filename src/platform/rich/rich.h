@@ -160,8 +160,10 @@ public:
     void TEXTVALUE(const QString& text) override;
     int TEXTLENGTH() const;       // characters, a paragraph break counting one
 
-    // A text far longer than the control can show is shown in part: the
-    // control holds a copy of its start with every line it shows (VALUE,
+    // A text far longer than the control can show is shown in part when the
+    // user may edit the control and it has no vertical scroll bar (as a
+    // layout's field): the control holds a copy of the text's start with
+    // every line it shows, made anew when its size changes (VALUE,
     // TEXTVALUE, TEXTLENGTH and drawing still give the whole text). The copy
     // is read-only to the user until an edit, which first asks whether to
     // keep only the copy's text (No: nothing is edited). Selections and

@@ -594,7 +594,11 @@ void RichEditPrivate::showDocument()
     }
     const int len = std::max(0, all->characterCount() - 1);
     int cut = len;
-    if (len > kPartialMin) {
+    // Only a control that shows no more than fits (no scroll bar, as a
+    // layout's field) and that the user may edit shows a copy: a read-only
+    // page is read to its end.
+    const bool showsBox = !userReadOnly && edit->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+    if (len > kPartialMin && showsBox) {
         // What the control shows: the full lines that fit into its size
         // (measured on the whole text, but laid out only as far as it fits).
         const QSize box = edit->size().expandedTo(edit->viewport()->size()).expandedTo(QSize(1, 1));
@@ -1152,6 +1156,8 @@ void RICHEDIT::SCROLLBARS(bool horizontal, bool vertical)
         return;
     r_->edit->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     r_->edit->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (r_->edit->refit)
+        r_->edit->refit();
 }
 void RICHEDIT::CLIENTEDGE(bool on) { r_->clientEdge = on; r_->applyLook(); }
 bool RICHEDIT::ISCLIENTEDGE() const { return r_->clientEdge; }
@@ -1162,6 +1168,8 @@ void RICHEDIT::READONLY(bool on)
     r_->userReadOnly = on;
     if (r_->edit)
         r_->edit->setReadOnly(on || r_->part);
+    if (r_->edit && r_->edit->refit)
+        r_->edit->refit();
 }
 bool RICHEDIT::ISREADONLY() const { return r_->edit && r_->userReadOnly; }
 void RICHEDIT::WORDWRAP(bool on) { if (r_->edit) r_->edit->setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap); }
