@@ -99,7 +99,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         // A key that would edit a copy of a long text's start asks first.
-        if (live() && q_->ISPARTIAL() && IsEditKey(e) && mayEdit && !mayEdit()) {
+        const bool passedOn = !wantReturn && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter);
+        if (live() && q_->ISPARTIAL() && IsEditKey(e) && !passedOn && mayEdit && !mayEdit()) {
             e->accept();
             return;
         }
