@@ -6,6 +6,7 @@
 #include "sets/core/setstore.h"
 #include "tables/lookups.h"
 #include "platform/dbf/dbquiet.h"
+#include "platform/sys/error.h"
 #include "tables/tables.h"
 #include "sets/setmanager_dlg.h"
 #include "shell/core/shelldefs.h"
@@ -23,6 +24,10 @@ SEAM<BINGOCALLER::CLOCKFN>& BINGOCALLER::CLOCK()
 BINGOCALLER::BINGOCALLER(WINDOW* owner)
     : DATAWINDOW(owner, QStringLiteral("BingoCaller"))
 {
+    // The opening reads bsets.dbf several times (the called-items board's
+    // set, the set manager's list, the caller's set, the table check, the
+    // session's refill): a damaged file is told once.
+    const ERRORONCE opening;
     CAPTION(QStringLiteral("Bingo Caller"));
     OCALLED = new BINGOCALLED(this, 103);
     OCALLED->SHOW();

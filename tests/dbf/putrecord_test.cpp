@@ -167,3 +167,51 @@ TEST_F(DbfPutRecord, AChangeThatFailsPartWayLeavesBothFilesAsTheyWere)
         SetUp();
     }
 }
+
+// Several records as one change (PUTRECORDS): when the third of three cannot
+// be written, the two written before it get their old bytes back and the
+// memo file is cut back, so both files are byte for byte as they were.
+TEST_F(DbfPutRecord, SeveralRecordsAreWrittenAllOrNothing)
+{
+    enum class HOW { MEMO_FULL, NO_RECORD };
+    for (HOW how : {HOW::MEMO_FULL, HOW::NO_RECORD}) {
+        SCOPED_TRACE(how == HOW::MEMO_FULL ? "the disk fills at the third record's memo" : "no third record");
+        const QByteArray tableBefore = readBytes(table), memoBefore = readBytes(memo);
+        DBSERVER t(table, true);
+        ASSERT_TRUE(t.USED());
+        const DBSERVER::RECORDCHANGES changes = {{1, change()}, {2, change()}, {how == HOW::NO_RECORD ? 9 : 3, change()}};
+        {
+            // Room for two records' texts (four texts of two blocks each)
+            // and half of the third's.
+            std::optional<DiskFull> full;
+            if (how == HOW::MEMO_FULL)
+                full.emplace(memoBefore.size() + 4 * 1024 + 700);
+            int written = 0;
+            DbSetTestHook([&](const char* point) {
+                if (QByteArray(point) == "putrecord:record-written")
+                    ++written;
+            });
+            EXPECT_FALSE(t.PUTRECORDS(changes));
+            DbSetTestHook(nullptr);
+            // Two records written before the third failed, then both put back.
+            EXPECT_EQ(written, 4);
+        }
+        EXPECT_FALSE(t.LASTERROR().isEmpty());
+        ASSERT_TRUE(t.GOTO(1));
+        EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("row1"));
+        t.CLOSE();
+        EXPECT_EQ(readBytes(table).mid(32), tableBefore.mid(32));
+        EXPECT_EQ(readBytes(memo), memoBefore);
+    }
+    // With room, every record takes its change.
+    DBSERVER t(table, true);
+    ASSERT_TRUE(t.PUTRECORDS({{3, change()}, {1, change()}}));
+    EXPECT_EQ(t.RECNO(), 1);
+    for (int r : {1, 3}) {
+        ASSERT_TRUE(t.GOTO(r));
+        EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("changed"));
+        EXPECT_EQ(t.FIELDGET(S("M2")).toString(), text('b', 900));
+    }
+    ASSERT_TRUE(t.GOTO(2));
+    EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("row2"));
+}

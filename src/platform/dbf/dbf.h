@@ -236,6 +236,15 @@ public:
     // writes them.
     using FIELDVALUES = QList<QPair<QString, QVariant>>;
     bool PUTRECORD(const FIELDVALUES& values);
+    // Changes of several existing records as one, all or nothing: each
+    // (record number, values) is put as PUTRECORD puts it, in the order
+    // given, under one hold of the memo file's lock. When one fails, the
+    // records written before it get their old bytes back and the memo file
+    // is cut back to its old end with its old header: the files keep the
+    // bytes they had, and LASTERROR says why. The current record is the
+    // last one written (after a failure: the one that failed, read again).
+    using RECORDCHANGES = QList<QPair<int, FIELDVALUES>>;
+    bool PUTRECORDS(const RECORDCHANGES& changes);
 
     // Locks (open-file-description locks, held per table object until CLOSE)
     bool RLOCK();                        // the current record; the object's other locks released

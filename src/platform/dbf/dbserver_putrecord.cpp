@@ -195,3 +195,102 @@ bool DBSERVER::PUTRECORD(const FIELDVALUES& values)
     NETERR(false);
     return true;
 }
+
+bool DBSERVER::PUTRECORDS(const RECORDCHANGES& changes)
+{
+    if (!d->open)
+        return false;
+    if (d->readOnly)
+        return d->refuse(QStringLiteral("%1 is open read-only").arg(d->fileName()));
+    Impl& m = *d;
+    if (m.recNew && !m.writeAppends()) {
+        const QString why = m.lastError;
+        m.dropChange();
+        return m.refuse(why);
+    }
+    bool memoValues = false;
+    for (const auto& change : changes) {
+        for (const auto& v : change.second) {
+            const int i = m.fieldIndex(v.first);
+            memoValues = memoValues || (i >= 0 && m.hdr.fields.at(i).type == 'M');
+        }
+    }
+    const bool lockMemo = memoValues && m.mfd >= 0 && m.shared;
+    if (lockMemo && lockRegionWaitTold(m.mfd, m.memoPath, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
+        NETERR(true);
+        return m.refuse(QStringLiteral("%1: the memo file is locked elsewhere").arg(m.memoPath));
+    }
+    const bool memoTouched = memoValues && m.mfd >= 0;
+    const Before memo = memoTouched ? Remember(m.mfd, 0, 4) : Before{};
+    bool ok = !memoTouched || memo.size >= 0;
+    QString why = ok ? QString() : QStringLiteral("%1: cannot read: %2").arg(m.memoPath, errnoText());
+    // The records written so far, with the bytes they had.
+    QList<QPair<quint32, QByteArray>> written;
+    for (const auto& change : changes) {
+        if (!ok)
+            break;
+        const int r = change.first;
+        if (r >= 1 && quint32(r) > m.count)
+            m.refreshCount();
+        if (r < 1 || quint32(r) > m.count || !m.loadRecord(quint32(r))) {
+            ok = false;
+            why = QStringLiteral("%1: no record %2").arg(m.path).arg(r);
+            break;
+        }
+        m.ordPos = -1;
+        m.eof = m.bof = false;
+        const QByteArray old = m.rec;
+        const qint64 memoBefore = memoTouched ? fileSizeOf(m.mfd) : -1;
+        m.memoLockHeld = lockMemo;
+        for (const auto& v : change.second) {
+            ok = FIELDPUT(v.first, v.second);
+            if (!ok) {
+                why = m.lastError;
+                break;
+            }
+        }
+        m.memoLockHeld = false;
+        if (ok && memoTouched && fileSizeOf(m.mfd) != memoBefore) {
+            testHook("putrecord:memo-written");
+            if (::fdatasync(m.mfd) != 0) {
+                ok = false;
+                why = QStringLiteral("%1: cannot flush to the disk: %2").arg(m.memoPath, errnoText());
+                m.raise(EG_WRITE, 1011, QStringLiteral("COMMIT"), QStringLiteral("DBSERVER:PUTRECORDS"), m.memoPath, why);
+            }
+        }
+        if (ok)
+            ok = m.putRecordNow(&why);
+        if (ok)
+            written.append({quint32(r), old});
+    }
+    if (!ok) {
+        // The records written go back to their old bytes, the last first.
+        for (auto it = written.crbegin(); it != written.crend(); ++it) {
+            QString again;
+            if (!m.loadRecord(it->first)) {
+                again = QStringLiteral("%1: cannot read record %2").arg(m.path).arg(it->first);
+            } else {
+                m.rec = it->second;
+                m.dirty = true;
+                if (m.putRecordNow(&again))
+                    again.clear();
+            }
+            if (!again.isEmpty())
+                m.raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:PUTRECORDS"), m.path,
+                        QStringLiteral("%1: record %2 cannot be put back: %3").arg(m.path).arg(it->first).arg(again));
+        }
+        if (memoTouched && !PutBack(m.mfd, memo))
+            m.raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:PUTRECORDS"), m.memoPath,
+                    QStringLiteral("%1: cannot be cut back to its old end: %2").arg(m.memoPath, errnoText()));
+        if (!m.eof)
+            m.dropChange();
+    }
+    if (lockMemo)
+        unlockRegion(m.mfd, kLockBase, 1);
+    if (!ok)
+        return m.refuse(why);
+    m.sync();
+    m.saveOrder(QStringLiteral("DBSERVER:PUTRECORDS"));
+    NETERR(false);
+    return true;
+}

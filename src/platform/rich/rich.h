@@ -160,6 +160,17 @@ public:
     void TEXTVALUE(const QString& text) override;
     int TEXTLENGTH() const;       // characters, a paragraph break counting one
 
+    // A text far longer than the control can show is shown in part when the
+    // user may edit the control and it has no vertical scroll bar (as a
+    // layout's field): the control holds a copy of the text's start with
+    // every line it shows, made anew when its size changes (VALUE,
+    // TEXTVALUE, TEXTLENGTH and drawing still give the whole text). The copy
+    // is read-only to the user until an edit, which first asks whether to
+    // keep only the copy's text (No: nothing is edited). Selections and
+    // formats act on the text the control holds.
+    bool ISPARTIAL() const;
+    int SHOWNLENGTH() const;      // the characters the control holds
+
     // Selection in character positions; end -1: the end of the text.
     void SETSELECTION(int start, int end);
     void GETSELECTION(int* start, int* end) const;

@@ -32,6 +32,29 @@
 
 namespace {
 
+// A text no longer than this is always shown whole; a longer one is shown
+// in part when it holds more than the control shows and kPartialMargin
+// characters more.
+constexpr int kPartialMin = 16384;
+constexpr int kPartialMargin = 4096;
+
+// A key press that would change the text (typing, deleting, a new line or
+// the clipboard and undo keys).
+bool IsEditKey(const QKeyEvent* e)
+{
+    if (e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Undo)
+        || e->matches(QKeySequence::Redo))
+        return true;
+    switch (e->key()) {
+    case Qt::Key_Backspace: case Qt::Key_Delete: case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Tab:
+        return true;
+    default:
+        break;
+    }
+    const QString t = e->text();
+    return !t.isEmpty() && t.at(0).isPrint();
+}
+
 // The editor widget: hands mouse, key and focus events to the control after
 // the editor has handled them, and shows the control's context menu.
 class RichTextWidget : public QTextEdit {
@@ -41,6 +64,8 @@ public:
     std::shared_ptr<RICHDOC> shown;   // the document shown, kept while it is shown
     bool wantReturn = true;
     QString clickedLink;   // the target of the link pressed last
+    std::function<bool()> mayEdit;   // asked before a key edits a copy of a long text's start
+    std::function<void()> refit;     // shows the text anew for a new size
 
     bool live() const { return q_ && !q_->ISDESTROYED(); }
 
@@ -73,6 +98,12 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override
     {
+        // A key that would edit a copy of a long text's start asks first.
+        const bool passedOn = !wantReturn && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter);
+        if (live() && q_->ISPARTIAL() && IsEditKey(e) && !passedOn && mayEdit && !mayEdit()) {
+            e->accept();
+            return;
+        }
         if (live())
             q_->KEYDOWN(MakeKeyEvent(e->key(), e->text(), e->modifiers(), e->isAutoRepeat()));
         if (!wantReturn && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
@@ -125,6 +156,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override
     {
         QTextEdit::resizeEvent(e);
+        if (live() && refit && e->size() != e->oldSize() && e->oldSize().isValid())
+            refit();
         if (live())
             q_->RESIZE();
     }
@@ -465,8 +498,36 @@ struct RichEditPrivate {
     COLORREF background = RGBCOLOR(255, 255, 255);
     bool loading = false;
 
-    QTextDocument* doc() const { return edit && model ? &model->docPriv()->doc : nullptr; }
+    // A text far longer than the control can show is not handed to the
+    // editor whole (laying out a long paragraph costs the editor time that
+    // grows with the square of its length): the editor shows `part`, a copy
+    // of the start of the text that holds every line the control shows,
+    // while the document keeps the whole text. The copy is read-only; the
+    // first edit of it asks whether to keep only the copy's text. `part` is
+    // a child of the editor, which deletes it when it shows another
+    // document.
+    QPointer<QTextDocument> part;
+    bool userReadOnly = false;
+
+    // The document the editor shows (the copy while there is one).
+    QTextDocument* doc() const
+    {
+        if (!edit || !model)
+            return nullptr;
+        return part ? part.data() : &model->docPriv()->doc;
+    }
+    QTextDocument* whole() const { return model ? &model->docPriv()->doc : nullptr; }
     RichDocPrivate* d() const { return model->docPriv(); }
+    // Has the editor show `shown` (the whole document or a copy).
+    void attach(QTextDocument* shown);
+    // Has the editor show an empty copy while the whole text is replaced.
+    void detach();
+    // Shows the whole document, or a copy of its start when it is far longer
+    // than the control shows; a new copy puts the caret at the start.
+    void showDocument();
+    // Before an edit of a copy: asks whether to keep only the copy's text;
+    // on yes the document is cut to it and shown whole. False: no edit.
+    bool mayEdit(RICHEDIT* q);
     bool quiet() const { return loading || (model && model->docPriv()->loading); }
 
     void applyLook()
@@ -493,6 +554,134 @@ struct RichEditPrivate {
         edit->setFrameStyle(clientEdge ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
     }
 };
+
+void RichEditPrivate::attach(QTextDocument* shown)
+{
+    if (!edit || edit->document() == shown)
+        return;
+    const bool wasLoading = loading;
+    loading = true;
+    const QFont keep = shown->defaultFont();
+    edit->setDocument(shown);
+    shown->setDefaultFont(keep);
+    loading = wasLoading;
+}
+
+void RichEditPrivate::detach()
+{
+    if (!edit)
+        return;
+    auto* empty = new QTextDocument(edit);
+    attach(empty);
+    part = empty;
+    // A document that an editor has shown keeps the editor's page width and
+    // lays out every change at once: unwrapped, that costs no more than the
+    // text's length.
+    if (QTextDocument* all = whole(); all && all->pageSize().width() >= 0)
+        all->setPageSize(QSizeF(-1, -1));
+}
+
+void RichEditPrivate::showDocument()
+{
+    QTextDocument* all = whole();
+    if (!edit || !all)
+        return;
+    // The text lays out as the editor lays it out, shown or not, so that it
+    // prints what the control shows.
+    if (all->defaultTextOption().wrapMode() != edit->wordWrapMode()) {
+        QTextOption o = all->defaultTextOption();
+        o.setWrapMode(edit->wordWrapMode());
+        all->setDefaultTextOption(o);
+    }
+    const int len = std::max(0, all->characterCount() - 1);
+    int cut = len;
+    // Only a control that shows no more than fits (no scroll bar, as a
+    // layout's field) and that the user may edit shows a copy: a read-only
+    // page is read to its end.
+    const bool showsBox = !userReadOnly && edit->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+    if (len > kPartialMin && showsBox) {
+        // What the control shows: the full lines that fit into its size
+        // (measured on the whole text, but laid out only as far as it fits).
+        const QSize box = edit->size().expandedTo(edit->viewport()->size()).expandedTo(QSize(1, 1));
+        const QRect twips(0, 0, box.width() * 15, box.height() * 15);
+        RichDocPrivate* p = d();
+        RichDocPrivate::LaidOut* laid = p->findLayout(0, len, twips, 96, 96);
+        if (!laid)
+            laid = &p->makeLayout(0, len, twips, 96, 96);
+        const int fits = laid->fitPos;
+        cut = std::min(len, fits + std::max(fits, kPartialMargin));
+    }
+    if (cut >= len) {
+        if (part) {
+            const int anchor = edit->textCursor().anchor(), position = edit->textCursor().position();
+            attach(all);   // the editor deletes the copy
+            part = nullptr;
+            QTextCursor c(all);
+            c.setPosition(std::min(anchor, len));
+            c.setPosition(std::min(position, len), QTextCursor::KeepAnchor);
+            edit->setTextCursor(c);
+        }
+        edit->setReadOnly(userReadOnly);
+        return;
+    }
+    if (part && part->characterCount() - 1 == cut)
+        return;   // the copy shown already
+    QTextDocument* copy = all->clone(edit);
+    {
+        QTextCursor c(copy);
+        c.setPosition(cut);
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        // The copy keeps the first paragraph's formats.
+        QTextCursor first(copy);
+        first.setBlockFormat(all->begin().blockFormat());
+        first.setBlockCharFormat(all->begin().charFormat());
+    }
+    copy->clearUndoRedoStacks();
+    copy->setModified(false);
+    attach(copy);   // the editor deletes an earlier copy
+    part = copy;
+    edit->setReadOnly(true);
+    edit->setTextCursor(QTextCursor(copy));
+}
+
+bool RichEditPrivate::mayEdit(RICHEDIT* q)
+{
+    if (!part || !edit)
+        return true;
+    QTextDocument* all = whole();
+    const int len = std::max(0, all->characterCount() - 1);
+    const int kept = std::max(0, part->characterCount() - 1);
+    const QString text =
+        QStringLiteral("This text field holds %1 characters, far more than it can show. Editing it keeps the first "
+                       "%2 characters, which hold all that the field shows and prints, and drops the other %3.\n\n"
+                       "Edit the field?")
+            .arg(len)
+            .arg(kept)
+            .arg(len - kept);
+    if (QUESTIONBOX(q, QStringLiteral("Text field"), text, BUTTONYESNO) != BOXREPLYYES)
+        return false;
+    const int anchor = edit->textCursor().anchor(), position = edit->textCursor().position();
+    loading = true;
+    {
+        QTextCursor c(all);
+        c.setPosition(kept);
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    all->clearUndoRedoStacks();
+    attach(all);   // the editor deletes the copy
+    part = nullptr;
+    QTextCursor c(all);
+    c.setPosition(std::min(anchor, kept));
+    c.setPosition(std::min(position, kept), QTextCursor::KeepAnchor);
+    edit->setTextCursor(c);
+    edit->setReadOnly(userReadOnly);
+    loading = false;
+    if (!q->ISDESTROYED())
+        NotifyOwner(q, NOTIFYEDITCHANGE);
+    return true;
+}
 
 RICHEDIT::RICHEDIT(WINDOW* owner, int id, QPoint origin, QSize size)
 {
@@ -530,6 +719,11 @@ void RICHEDIT::setUp(WINDOW* owner, int id, const QString& name, QRect rectYDown
     w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     w->setLineWrapMode(QTextEdit::WidgetWidth);
+    w->mayEdit = [this] { return r_ && r_->mayEdit(this); };
+    w->refit = [this] {
+        if (r_ && (r_->part || TEXTLENGTH() > kPartialMin))
+            r_->showDocument();
+    };
     SetUpDocument(w->document());
     QObject::connect(w, &QTextEdit::textChanged, w, [this] {
         if (r_ && !r_->quiet() && !ISDESTROYED())
@@ -553,17 +747,40 @@ QString RICHEDIT::VALUE() const
 
 void RICHEDIT::VALUE(const QString& text)
 {
-    QTextDocument* doc = r_->doc();
-    if (!doc)
+    QTextDocument* doc = r_->whole();
+    if (!r_->doc())
         return;
     r_->loading = true;
     r_->d()->insertion = r_->edit->currentCharFormat();
-    r_->d()->assign(text, [this, doc] {
+    // A long text is read while the editor shows no text; it then shows as
+    // much of it as it can show.
+    const bool shownWhole = !r_->part && text.size() <= kPartialMin;
+    if (!shownWhole)
+        r_->detach();
+    bool plain = false;
+    r_->d()->assign(text, [this, doc, shownWhole, &plain] {
+        plain = true;
+        if (!shownWhole)
+            return;
         QTextCursor start(doc);
         r_->edit->setTextCursor(start);
         r_->edit->setCurrentCharFormat(r_->d()->insertion);
     });
+    if (!shownWhole) {
+        r_->showDocument();
+        if (plain && !r_->part) {
+            r_->edit->setTextCursor(QTextCursor(doc));
+            r_->edit->setCurrentCharFormat(r_->d()->insertion);
+        }
+    }
     r_->loading = false;
+}
+
+bool RICHEDIT::ISPARTIAL() const { return r_->part != nullptr; }
+
+int RICHEDIT::SHOWNLENGTH() const
+{
+    return r_->doc() ? std::max(0, r_->doc()->characterCount() - 1) : 0;
 }
 
 std::shared_ptr<RICHDOC> RICHEDIT::DOCUMENT() const { return r_->model; }
@@ -574,9 +791,24 @@ void RICHEDIT::VIEWDOCUMENT(const std::shared_ptr<RICHDOC>& doc)
         return;
     r_->loading = true;
     const QFont keep = doc->docPriv()->doc.defaultFont();
+    // The document shown so far lives until the editor has let go of it.
+    const std::shared_ptr<RICHDOC> before = r_->edit->shown;
     r_->model = doc;
-    r_->edit->setDocument(&doc->docPriv()->doc);
     r_->edit->shown = doc;
+    if (doc->TEXTLENGTH() > kPartialMin) {
+        // A long text: the editor shows as much of it as the control shows.
+        r_->showDocument();
+        doc->docPriv()->doc.setDefaultFont(keep);
+        if (r_->part) {
+            r_->loading = false;
+            return;
+        }
+    }
+    r_->edit->setDocument(&doc->docPriv()->doc);
+    if (r_->part) {
+        r_->part = nullptr;
+        r_->edit->setReadOnly(r_->userReadOnly);
+    }
     doc->docPriv()->doc.setDefaultFont(keep);
     QTextCursor at(&doc->docPriv()->doc);
     if (doc->docPriv()->doc.isEmpty()) {
@@ -595,7 +827,7 @@ QString RICHEDIT::TEXTVALUE() const
 {
     if (!r_->doc())
         return QString();
-    QString t = r_->doc()->toPlainText();
+    QString t = r_->whole()->toPlainText();
     t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return t;
 }
@@ -608,21 +840,28 @@ void RICHEDIT::TEXTVALUE(const QString& text)
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     r_->loading = true;
     r_->d()->keepLoaded = false;
-    r_->edit->setPlainText(t);
+    if (!r_->part && t.size() <= kPartialMin) {
+        r_->edit->setPlainText(t);
+    } else {
+        r_->detach();
+        r_->whole()->setPlainText(t);
+        r_->showDocument();
+    }
     r_->doc()->clearUndoRedoStacks();
+    r_->whole()->clearUndoRedoStacks();
     r_->loading = false;
 }
 
 int RICHEDIT::TEXTLENGTH() const
 {
-    return r_->doc() ? std::max(0, r_->doc()->characterCount() - 1) : 0;
+    return r_->doc() ? std::max(0, r_->whole()->characterCount() - 1) : 0;
 }
 
 void RICHEDIT::SETSELECTION(int start, int end)
 {
     if (!r_->edit)
         return;
-    const int len = TEXTLENGTH();
+    const int len = SHOWNLENGTH();
     start = std::clamp(start, 0, len);
     end = end < 0 ? len : std::clamp(end, 0, len);
     QTextCursor c(r_->doc());
@@ -704,7 +943,13 @@ bool RICHEDIT::SETCHARFORMAT(const CHARFORMAT& cf, unsigned flags)
     QTextDocument* doc = r_->doc();
     if (!doc || !r_->edit)
         return false;
+    bool refused = false;
     auto applyRange = [&](int s, int e) {
+        if (!r_->mayEdit(this)) {
+            refused = true;
+            return;
+        }
+        doc = r_->doc();
         // Fragment by fragment, so that attributes can also be taken away.
         QList<QPair<QPair<int, int>, QTextCharFormat>> parts;
         for (QTextBlock b = doc->findBlock(s); b.isValid() && b.position() <= e; b = b.next()) {
@@ -749,6 +994,8 @@ bool RICHEDIT::SETCHARFORMAT(const CHARFORMAT& cf, unsigned flags)
 
     if (flags & SCF_ALL) {
         applyRange(0, TEXTLENGTH() + 1);
+        if (refused)
+            return false;
         applyInsertion();
         return true;
     }
@@ -760,6 +1007,8 @@ bool RICHEDIT::SETCHARFORMAT(const CHARFORMAT& cf, unsigned flags)
     if (cur.hasSelection()) {
         const int s = cur.selectionStart(), e = cur.selectionEnd();
         applyRange(s, e);
+        if (refused)
+            return false;
         // keep the selection as it was
         QTextCursor keep(doc);
         keep.setPosition(cur.anchor());
@@ -774,6 +1023,8 @@ bool RICHEDIT::SETCHARFORMAT(const CHARFORMAT& cf, unsigned flags)
         const bool isWord = !word.isEmpty() && std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetterOrNumber(); });
         if (isWord && w.selectionStart() < cur.position() && cur.position() < w.selectionEnd()) {
             applyRange(w.selectionStart(), w.selectionEnd());
+            if (refused)
+                return false;
             QTextCursor keep(doc);
             keep.setPosition(cur.position());
             r_->edit->setTextCursor(keep);
@@ -822,6 +1073,8 @@ bool RICHEDIT::SETPARAFORMAT(const PARAFORMAT& pf)
     case PFA_LEFT: a = Qt::AlignLeft | Qt::AlignAbsolute; break;
     default: return false;
     }
+    if (!r_->mayEdit(this))
+        return false;
     QTextCursor cur = r_->edit->textCursor();
     QTextBlockFormat f;
     f.setAlignment(a);
@@ -845,18 +1098,22 @@ bool RICHEDIT::REDO()
     r_->edit->redo();
     return true;
 }
-void RICHEDIT::CUT() { if (r_->edit && !r_->edit->isReadOnly()) r_->edit->cut(); }
+void RICHEDIT::CUT()
+{
+    if (r_->edit && !r_->userReadOnly && HASSELECTION() && r_->mayEdit(this))
+        r_->edit->cut();
+}
 void RICHEDIT::COPY() { if (r_->edit) r_->edit->copy(); }
 bool RICHEDIT::PASTE()
 {
-    if (!r_->edit || r_->edit->isReadOnly() || !r_->edit->canPaste())
+    if (!r_->edit || r_->userReadOnly || !r_->edit->canPaste() || !r_->mayEdit(this))
         return false;
     r_->edit->paste();
     return true;
 }
 void RICHEDIT::CLEAR()
 {
-    if (!r_->edit || r_->edit->isReadOnly())
+    if (!r_->edit || r_->userReadOnly || !HASSELECTION() || !r_->mayEdit(this))
         return;
     QTextCursor c = r_->edit->textCursor();
     if (c.hasSelection()) {
@@ -866,7 +1123,7 @@ void RICHEDIT::CLEAR()
 }
 void RICHEDIT::REPLACESELECTION(const QString& text)
 {
-    if (!r_->edit)
+    if (!r_->edit || !r_->mayEdit(this))
         return;
     QTextCursor c = r_->edit->textCursor();
     c.insertText(text);
@@ -900,13 +1157,22 @@ void RICHEDIT::SCROLLBARS(bool horizontal, bool vertical)
         return;
     r_->edit->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     r_->edit->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (r_->edit->refit)
+        r_->edit->refit();
 }
 void RICHEDIT::CLIENTEDGE(bool on) { r_->clientEdge = on; r_->applyLook(); }
 bool RICHEDIT::ISCLIENTEDGE() const { return r_->clientEdge; }
 void RICHEDIT::ADVANCEDTYPOGRAPHY(bool on) { r_->typography = on; }
 bool RICHEDIT::ISADVANCEDTYPOGRAPHY() const { return r_->typography; }
-void RICHEDIT::READONLY(bool on) { if (r_->edit) r_->edit->setReadOnly(on); }
-bool RICHEDIT::ISREADONLY() const { return r_->edit && r_->edit->isReadOnly(); }
+void RICHEDIT::READONLY(bool on)
+{
+    r_->userReadOnly = on;
+    if (r_->edit)
+        r_->edit->setReadOnly(on || r_->part);
+    if (r_->edit && r_->edit->refit)
+        r_->edit->refit();
+}
+bool RICHEDIT::ISREADONLY() const { return r_->edit && r_->userReadOnly; }
 void RICHEDIT::WORDWRAP(bool on) { if (r_->edit) r_->edit->setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap); }
 
 void RICHEDIT::BACKGROUND(int red, int green, int blue)

@@ -46,9 +46,11 @@ void GETCOL(SETCOLUMN& column, const DBSERVER& bsets)
     }
 }
 
-bool SAVCOL(const SETCOLUMN& column, DBSERVER& bsets)
+namespace {
+
+// The 64 values of one column record.
+DBSERVER::FIELDVALUES ColumnValues(const SETCOLUMN& column)
 {
-    // The column's record is written whole or not at all.
     DBSERVER::FIELDVALUES values;
     for (int p = 1; p <= COLUMNBOXES; ++p) {
         const BOXFIELDS f = fieldsOf(p);
@@ -58,7 +60,15 @@ bool SAVCOL(const SETCOLUMN& column, DBSERVER& bsets)
         values.append({f.IMAGESPEC, box.IMAGESPEC});
         values.append({f.IMAGEFILE, box.IMAGEFILE});
     }
-    return bsets.PUTRECORD(values);
+    return values;
+}
+
+} // namespace
+
+bool SAVCOL(const SETCOLUMN& column, DBSERVER& bsets)
+{
+    // The column's record is written whole or not at all.
+    return bsets.PUTRECORD(ColumnValues(column));
 }
 
 namespace {
@@ -108,21 +118,30 @@ bool SAVESET(const QString& name, const SETCOLUMNS& cols)
     BSETS bsets(std::nullopt, true, false);
     if (!bsets.USED())
         return fail(QStringLiteral("The sets table bsets.dbf could not be opened."));
-    int written = 0;
+    // The five column records are found and locked first, then written as
+    // one change: when one of them is missing, locked elsewhere or cannot
+    // be written, none is, and the files keep the bytes they had.
+    DBSERVER::RECORDCHANGES changes;
     for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
         bsets.GOTOP();
         if (!LocateSetColumn(bsets, name, digit(c), NameCase::Ignored, SetAccess::Write))
             continue;
-        if (!bsets.RLOCK())
+        const int recno = bsets.RECNO();
+        if (!bsets.RLOCK(recno))
             continue;
-        if (SAVCOL(cols[size_t(c - 1)], bsets))
-            ++written;
-        bsets.UNLOCK();
+        changes.append({recno, ColumnValues(cols[size_t(c - 1)])});
     }
+    const int ready = int(changes.size());
+    const bool written = ready == SETCOLUMNCOUNT && bsets.PUTRECORDS(changes);
     bsets.COMMIT();
+    bsets.UNLOCK();
     bsets.CLOSE();
-    if (written < SETCOLUMNCOUNT)
-        return fail(QStringLiteral("Only %1 of the five columns of the set could be written.").arg(written));
+    if (ready < SETCOLUMNCOUNT)
+        return fail(QStringLiteral("Only %1 of the five columns of the set could be found and locked; the set was "
+                                   "left as it was.")
+                        .arg(ready));
+    if (!written)
+        return fail(QStringLiteral("The set could not be written to bsets.dbf; it was left as it was."));
     return true;
 }
 

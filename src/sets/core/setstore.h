@@ -34,13 +34,17 @@ void GETCOL(SETCOLUMN& column, const DBSERVER& bsets);
 bool SAVCOL(const SETCOLUMN& column, DBSERVER& bsets);
 
 // SAVE, after the question "Save set" / "Save all changes to this Bingo set?"
-// was answered (the window asks): writes the columns over the five records of
-// the set `name`, each under its record lock, and commits. True when all five
-// were written. Otherwise a warning is shown (ShowWarning) and the result is
-// false: bsets.dbf could not be opened ("Set not saved" / "The sets table
-// bsets.dbf could not be opened."), or fewer than five column records were
-// found or written ("Set not saved" / "Only n of the five columns of the set
-// could be written."). The window beeps on success.
+// was answered (the window asks): finds and locks the five records of the
+// set `name`, then writes the columns over them as one change, all or
+// nothing, and commits. True when all five were written. Otherwise nothing
+// was written (the files keep their bytes), a warning is shown (ShowWarning)
+// and the result is false: bsets.dbf could not be opened ("Set not saved" /
+// "The sets table bsets.dbf could not be opened."), fewer than five column
+// records were found and locked ("Set not saved" / "Only n of the five
+// columns of the set could be found and locked; the set was left as it
+// was."), or a write failed ("Set not saved" / "The set could not be written
+// to bsets.dbf; it was left as it was.", with the cause). The window beeps
+// on success.
 bool SAVESET(const QString& name, const SETCOLUMNS& cols);
 
 // COPYSET after the completeness test and the new-name dialog: appends five

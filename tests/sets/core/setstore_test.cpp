@@ -1,5 +1,8 @@
 #include "fixture.h"
+#include "support/dbhook.h"
 #include "support/filefaults.h"
+
+#include <QFileInfo>
 
 #include <optional>
 
@@ -82,14 +85,20 @@ TEST_F(SetStore, SaveWarnsAndFailsWhenColumnsAreMissingOrNoTable)
     LOADEDSET set = GETSET("Short");
     EXPECT_EQ(set.FOUND, 4);
     BoxAt(set.COLUMNS, 2).TEXT = "changed";
+    const QByteArray shortDbf = Bytes("bsets.dbf"), shortDbt = Bytes("bsets.dbt");
     EXPECT_FALSE(SAVESET("Short", set.COLUMNS));
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_EQ(warnings[0], "Set not saved|Only 4 of the five columns of the set could be written.");
-    EXPECT_EQ(BoxAt(GETSET("Short").COLUMNS, 2).TEXT, "changed");   // the columns found are written
+    EXPECT_EQ(warnings[0], "Set not saved|Only 4 of the five columns of the set could be found and locked; the set "
+                           "was left as it was.");
+    // A set is saved whole or not at all: the columns found are not written.
+    EXPECT_EQ(BoxAt(GETSET("Short").COLUMNS, 2).TEXT, "1");
+    EXPECT_EQ(Bytes("bsets.dbf").mid(32), shortDbf.mid(32));
+    EXPECT_EQ(Bytes("bsets.dbt"), shortDbt);
 
     warnings.clear();
     EXPECT_FALSE(SAVESET("Nothing", set.COLUMNS));
-    EXPECT_EQ(warnings.value(0), "Set not saved|Only 0 of the five columns of the set could be written.");
+    EXPECT_EQ(warnings.value(0), "Set not saved|Only 0 of the five columns of the set could be found and locked; the "
+                                 "set was left as it was.");
 
     warnings.clear();
     errors.clear();
@@ -100,15 +109,19 @@ TEST_F(SetStore, SaveWarnsAndFailsWhenColumnsAreMissingOrNoTable)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
 }
 
-TEST_F(SetStore, SaveSkipsARecordLockedElsewhere)
+TEST_F(SetStore, ASaveWithARecordLockedElsewhereWritesNothing)
 {
     MakeSets({SetRecords("Numbers")});
     const LOADEDSET set = GETSET("Numbers");
     DBSERVER other(root + "bsets.dbf", true);
     ASSERT_TRUE(other.GOTO(2));
     ASSERT_TRUE(other.RLOCK());
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
     EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
-    EXPECT_EQ(warnings.value(0), "Set not saved|Only 4 of the five columns of the set could be written.");
+    EXPECT_EQ(warnings.value(0), "Set not saved|Only 4 of the five columns of the set could be found and locked; the "
+                                 "set was left as it was.");
+    EXPECT_EQ(Bytes("bsets.dbf").mid(32), dbf.mid(32));
+    EXPECT_EQ(Bytes("bsets.dbt"), dbt);
 }
 
 // On a full disk the save and the copy say so in their own message, naming
@@ -129,12 +142,54 @@ TEST_F(SetStore, AFullDiskIsToldByTheSaveItselfAndLeavesTheFilesAsTheyWere)
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
     ASSERT_EQ(warnings.size(), 2);
-    EXPECT_TRUE(warnings[0].startsWith("Set not saved|Only 0 of the five columns")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].startsWith("Set not saved|The set could not be written to bsets.dbf; it was left as it was."))
+        << warnings[0].toStdString();
     EXPECT_TRUE(warnings[1].startsWith("Set not copied|")) << warnings[1].toStdString();
     for (const QString& w : warnings)
         EXPECT_TRUE(w.contains("File too large")) << w.toStdString();
     EXPECT_EQ(Bytes("bsets.dbf").mid(32), dbf.mid(32));
     EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+}
+
+// A set is saved whole or not at all: when the disk fills up while the third
+// column is written, the two columns written before it are put back and the
+// memo file is cut back, so the table and memo files keep their bytes.
+TEST_F(SetStore, AFailureAtTheThirdColumnLeavesEveryFileAsItWas)
+{
+    MakeSets({SetRecords("Numbers"), SetRecords("Animals")});
+    LOADEDSET set = GETSET("Numbers");
+    for (SETCOLUMN& column : set.COLUMNS)
+        for (SETBOX& box : column)
+            box.TEXT = QString(600, 'x');   // every text needs new memo blocks
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+    // Where the memo file ends after each column's texts, in a save that
+    // succeeds; then the files as they were.
+    QList<qint64> ends;
+    DbSetTestHook([&](const char* point) {
+        if (QByteArray(point) == "putrecord:memo-written")
+            ends << QFileInfo(root + "bsets.dbt").size();
+    });
+    ASSERT_TRUE(SAVESET("Numbers", set.COLUMNS));
+    DbSetTestHook(nullptr);
+    ASSERT_EQ(ends.size(), 5);
+    DBCLOSEALL();
+    WriteFile(root + "bsets.dbf", dbf);
+    WriteFile(root + "bsets.dbt", dbt);
+    {
+        const filefaults::DiskFull full((ends[1] + ends[2]) / 2);
+        EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("Set not saved|The set could not be written to bsets.dbf; it was left as it was."))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains("File too large")) << warnings[0].toStdString();
+    EXPECT_EQ(Bytes("bsets.dbf").mid(32), dbf.mid(32));
+    EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+    EXPECT_EQ(BoxAt(GETSET("Numbers").COLUMNS, 2).TEXT, "1");
+    // The same save with room on the disk writes all five.
+    ASSERT_TRUE(SAVESET("Numbers", set.COLUMNS));
+    EXPECT_EQ(BoxAt(GETSET("Numbers").COLUMNS, 75).TEXT, QString(600, 'x'));
 }
 
 TEST_F(SetStore, CopyAppendsFiveRecordsAndReadsThemBack)
