@@ -6,6 +6,8 @@
 
 #include "support/filefaults.h"
 
+#include <QFile>
+
 using namespace dbftest;
 using filefaults::DiskFull;
 using filefaults::MemoLockedElsewhere;
@@ -176,6 +178,14 @@ TEST_F(DbfPutRecord, SeveralRecordsAreWrittenAllOrNothing)
     enum class HOW { MEMO_FULL, NO_RECORD };
     for (HOW how : {HOW::MEMO_FULL, HOW::NO_RECORD}) {
         SCOPED_TRACE(how == HOW::MEMO_FULL ? "the disk fills at the third record's memo" : "no third record");
+        // An old date of last update, which the change put back keeps.
+        {
+            QByteArray old = readBytes(table);
+            old[1] = char(99), old[2] = char(1), old[3] = char(1);
+            QFile f(table);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
         const QByteArray tableBefore = readBytes(table), memoBefore = readBytes(memo);
         DBSERVER t(table, true);
         ASSERT_TRUE(t.USED());
@@ -200,7 +210,7 @@ TEST_F(DbfPutRecord, SeveralRecordsAreWrittenAllOrNothing)
         ASSERT_TRUE(t.GOTO(1));
         EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("row1"));
         t.CLOSE();
-        EXPECT_EQ(readBytes(table).mid(32), tableBefore.mid(32));
+        EXPECT_EQ(readBytes(table), tableBefore);
         EXPECT_EQ(readBytes(memo), memoBefore);
     }
     // With room, every record takes its change.

@@ -155,6 +155,8 @@ bool DBSERVER::PUTRECORD(const FIELDVALUES& values)
     // Only a change with memo values touches the memo file (and holds its
     // lock in shared use): only then is the file put back after a failure.
     const bool memoTouched = memoValues && m.mfd >= 0;
+    // A change put back leaves the header's date of the last update as it was.
+    const bool dateBefore = m.dateDirty;
     const Before memo = memoTouched ? Remember(m.mfd, 0, 4) : Before{};
     bool ok = !memoTouched || memo.size >= 0;
     QString why = ok ? QString() : QStringLiteral("%1: cannot read: %2").arg(m.memoPath, errnoText());
@@ -221,6 +223,8 @@ bool DBSERVER::PUTRECORDS(const RECORDCHANGES& changes)
         return m.refuse(QStringLiteral("%1: the memo file is locked elsewhere").arg(m.memoPath));
     }
     const bool memoTouched = memoValues && m.mfd >= 0;
+    // A change put back leaves the header's date of the last update as it was.
+    const bool dateBefore = m.dateDirty;
     const Before memo = memoTouched ? Remember(m.mfd, 0, 4) : Before{};
     bool ok = !memoTouched || memo.size >= 0;
     QString why = ok ? QString() : QStringLiteral("%1: cannot read: %2").arg(m.memoPath, errnoText());
@@ -284,6 +288,7 @@ bool DBSERVER::PUTRECORDS(const RECORDCHANGES& changes)
                     QStringLiteral("%1: cannot be cut back to its old end: %2").arg(m.memoPath, errnoText()));
         if (!m.eof)
             m.dropChange();
+        m.dateDirty = dateBefore;
     }
     if (lockMemo)
         unlockRegion(m.mfd, kLockBase, 1);

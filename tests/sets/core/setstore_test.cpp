@@ -39,7 +39,7 @@ TEST_F(SetStore, SaveUnchangedIsByteIdentical)
     const LOADEDSET set = GETSET("Numbers");
     ASSERT_TRUE(SAVESET("Numbers", set.COLUMNS));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(";").toStdString();
-    EXPECT_EQ(Bytes("bsets.dbf").mid(32), dbf.mid(32));   // header date aside
+    EXPECT_EQ(Bytes("bsets.dbf"), dbf);   // header date aside
     EXPECT_EQ(Bytes("bsets.dbt"), dbt);
 }
 
@@ -120,7 +120,7 @@ TEST_F(SetStore, ASaveWithARecordLockedElsewhereWritesNothing)
     EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
     EXPECT_EQ(warnings.value(0), "Set not saved|Only 4 of the five columns of the set could be found and locked; the "
                                  "set was left as it was.");
-    EXPECT_EQ(Bytes("bsets.dbf").mid(32), dbf.mid(32));
+    EXPECT_EQ(Bytes("bsets.dbf"), dbf);
     EXPECT_EQ(Bytes("bsets.dbt"), dbt);
 }
 
@@ -147,7 +147,7 @@ TEST_F(SetStore, AFullDiskIsToldByTheSaveItselfAndLeavesTheFilesAsTheyWere)
     EXPECT_TRUE(warnings[1].startsWith("Set not copied|")) << warnings[1].toStdString();
     for (const QString& w : warnings)
         EXPECT_TRUE(w.contains("File too large")) << w.toStdString();
-    EXPECT_EQ(Bytes("bsets.dbf").mid(32), dbf.mid(32));
+    EXPECT_EQ(Bytes("bsets.dbf"), dbf);
     EXPECT_EQ(Bytes("bsets.dbt"), dbt);
 }
 
@@ -161,7 +161,11 @@ TEST_F(SetStore, AFailureAtTheThirdColumnLeavesEveryFileAsItWas)
     for (SETCOLUMN& column : set.COLUMNS)
         for (SETBOX& box : column)
             box.TEXT = QString(600, 'x');   // every text needs new memo blocks
-    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+    // The table's date of last update an old one, which a save that fails
+    // must not touch.
+    QByteArray dbf = Bytes("bsets.dbf");
+    dbf[1] = char(99), dbf[2] = char(1), dbf[3] = char(1);
+    const QByteArray dbt = Bytes("bsets.dbt");
     // Where the memo file ends after each column's texts, in a save that
     // succeeds; then the files as they were.
     QList<qint64> ends;
@@ -184,7 +188,7 @@ TEST_F(SetStore, AFailureAtTheThirdColumnLeavesEveryFileAsItWas)
     EXPECT_TRUE(warnings[0].startsWith("Set not saved|The set could not be written to bsets.dbf; it was left as it was."))
         << warnings[0].toStdString();
     EXPECT_TRUE(warnings[0].contains("File too large")) << warnings[0].toStdString();
-    EXPECT_EQ(Bytes("bsets.dbf").mid(32), dbf.mid(32));
+    EXPECT_EQ(Bytes("bsets.dbf"), dbf);
     EXPECT_EQ(Bytes("bsets.dbt"), dbt);
     EXPECT_EQ(BoxAt(GETSET("Numbers").COLUMNS, 2).TEXT, "1");
     // The same save with room on the disk writes all five.
