@@ -3,6 +3,7 @@
 // (the manager's list, the editor's set, its pictures).
 #include "render/rich_field.h"
 #include "shell/shellwindow.h"
+#include "support/damagedsets.h"
 #include "support/seams.h"
 #include "fixture.h"
 
@@ -11,23 +12,6 @@
 #include <QFile>
 
 namespace {
-
-struct DAMAGE {
-    const char* NAME;
-    std::function<void(const QString& root)> DO;
-};
-
-const DAMAGE kDamages[] = {
-    {"the header counts more records than the file holds",
-     [](const QString& root) {
-         QFile f(root + "bsets.dbf");
-         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-         f.seek(4);
-         const char count[4] = {char(200), 0, 0, 0};
-         f.write(count, 4);
-     }},
-    {"the memo file is missing", [](const QString& root) { ASSERT_TRUE(QFile::remove(root + "bsets.dbt")); }},
-};
 
 class DamagedSetsTest : public SetManagerTest {
 protected:
@@ -48,22 +32,7 @@ protected:
                 return e;
         return nullptr;
     }
-    // The boxes that told of the sets table: the central error handler's,
-    // the warnings and the message boxes.
-    QStringList Told() const
-    {
-        QStringList told;
-        for (const QString& e : errors)
-            if (e.contains("bsets.db"))
-                told << "error: " + e;
-        for (const QString& w : warnings)
-            if (w.contains("bsets.db"))
-                told << "warning: " + w;
-        for (const auto& b : GuiTest::Boxes())
-            if (b.TEXT.contains("bsets.db"))
-                told << "box: " + b.TITLE + "|" + b.TEXT;
-        return told;
-    }
+    QStringList Told() const { return ToldOfSetsTable(errors, warnings); }
     void Reset()
     {
         errors.clear();
@@ -74,7 +43,7 @@ protected:
 
 TEST_F(DamagedSetsTest, TheSetManagerTellsADamagedSetsTableOncePerOpening)
 {
-    for (const DAMAGE& d : kDamages) {
+    for (const SETSTABLEDAMAGE& d : kSetsTableDamages) {
         SCOPED_TRACE(d.NAME);
         DBCLOSEALL();
         MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
@@ -91,7 +60,7 @@ TEST_F(DamagedSetsTest, TheSetManagerTellsADamagedSetsTableOncePerOpening)
 
 TEST_F(DamagedSetsTest, TheSetEditorTellsADamagedSetsTableOncePerOpening)
 {
-    for (const DAMAGE& d : kDamages) {
+    for (const SETSTABLEDAMAGE& d : kSetsTableDamages) {
         SCOPED_TRACE(d.NAME);
         DBCLOSEALL();
         MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
