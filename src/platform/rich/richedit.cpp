@@ -522,6 +522,9 @@ struct RichEditPrivate {
     void attach(QTextDocument* shown);
     // Has the editor show an empty copy while the whole text is replaced.
     void detach();
+    // The copy shown gives way to the whole document, the caret and its
+    // anchor kept where they were, within the first `limit` characters.
+    void showWhole(int anchor, int position, int limit);
     // Shows the whole document, or a copy of its start when it is far longer
     // than the control shows; a new copy puts the caret at the start.
     void showDocument();
@@ -612,15 +615,8 @@ void RichEditPrivate::showDocument()
         cut = std::min(len, fits + std::max(fits, kPartialMargin));
     }
     if (cut >= len) {
-        if (part) {
-            const int anchor = edit->textCursor().anchor(), position = edit->textCursor().position();
-            attach(all);   // the editor deletes the copy
-            part = nullptr;
-            QTextCursor c(all);
-            c.setPosition(std::min(anchor, len));
-            c.setPosition(std::min(position, len), QTextCursor::KeepAnchor);
-            edit->setTextCursor(c);
-        }
+        if (part)
+            showWhole(edit->textCursor().anchor(), edit->textCursor().position(), len);
         edit->setReadOnly(userReadOnly);
         return;
     }
@@ -643,6 +639,17 @@ void RichEditPrivate::showDocument()
     part = copy;
     edit->setReadOnly(true);
     edit->setTextCursor(QTextCursor(copy));
+}
+
+void RichEditPrivate::showWhole(int anchor, int position, int limit)
+{
+    QTextDocument* all = whole();
+    attach(all);   // the editor deletes the copy
+    part = nullptr;
+    QTextCursor c(all);
+    c.setPosition(std::min(anchor, limit));
+    c.setPosition(std::min(position, limit), QTextCursor::KeepAnchor);
+    edit->setTextCursor(c);
 }
 
 bool RichEditPrivate::mayEdit(RICHEDIT* q)
@@ -670,12 +677,7 @@ bool RichEditPrivate::mayEdit(RICHEDIT* q)
         c.removeSelectedText();
     }
     all->clearUndoRedoStacks();
-    attach(all);   // the editor deletes the copy
-    part = nullptr;
-    QTextCursor c(all);
-    c.setPosition(std::min(anchor, kept));
-    c.setPosition(std::min(position, kept), QTextCursor::KeepAnchor);
-    edit->setTextCursor(c);
+    showWhole(anchor, position, kept);
     edit->setReadOnly(userReadOnly);
     loading = false;
     if (!q->ISDESTROYED())

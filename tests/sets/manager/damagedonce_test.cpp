@@ -18,19 +18,7 @@ protected:
     void SetUp() override
     {
         SetManagerTest::SetUp();
-        TESTSEAMS::SET(ShellHooks()).CREATEBINGOSET = OpenSetEditor;
-        shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
-        OSHELL = shell.get();
-        TESTSEAMS::SET(TextFormatHooks()) = ShellTextFormat();
-        shell->SIZE(QSize(1200, 700));
-        shell->SHOW();
-    }
-    BINGOSET* Editor() const
-    {
-        for (DATAWINDOW* w : shell->CHILDREN())
-            if (auto* e = dynamic_cast<BINGOSET*>(w); e && !e->ISDESTROYED())
-                return e;
-        return nullptr;
+        ShowShellWithSetEditor();
     }
     QStringList Told() const { return ToldOfSetsTable(errors, warnings); }
     void Reset()

@@ -8,6 +8,7 @@
 #include "support/seams.h"
 #include "sets/core/fixture.h"
 #include "sets/newcopy.h"
+#include "sets/setedit.h"
 #include "sets/setmanager_dlg.h"
 #include "shell/shellwindow.h"
 #include "support/scripted.h"
@@ -150,6 +151,26 @@ protected:
             return name.compare(QLatin1String("BINGO"), Qt::CaseInsensitive) == 0 && dynamic_cast<LayoutStandIn*>(w);
         };
         shell->ACHILDWINDOWS << WINDOWREF(layout.GET());
+    }
+
+    // The main window shown, whose "Bingo &Set Manager" opens the set editor
+    // as the program plugs it in; the set editor it shows, if any.
+    void ShowShellWithSetEditor()
+    {
+        TESTSEAMS::SET(ShellHooks()).CREATEBINGOSET = OpenSetEditor;
+        shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
+        OSHELL = shell.get();
+        // The main window reports its text format to the rich-text fields.
+        TESTSEAMS::SET(TextFormatHooks()) = ShellTextFormat();
+        shell->SIZE(QSize(1200, 700));
+        shell->SHOW();
+    }
+    BINGOSET* Editor() const
+    {
+        for (DATAWINDOW* w : shell->CHILDREN())
+            if (auto* e = dynamic_cast<BINGOSET*>(w); e && !e->ISDESTROYED())
+                return e;
+        return nullptr;
     }
 
     ScriptedGui scripted;

@@ -15,21 +15,8 @@ protected:
     void SetUp() override
     {
         SetManagerTest::SetUp();
-        TESTSEAMS::SET(ShellHooks()).CREATEBINGOSET = OpenSetEditor;
         TESTSEAMS::SET(BINGOSET::LISTINGPRINTER()) = SetListingPrinter();
-        shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
-        OSHELL = shell.get();
-        // The main window reports its text format to the rich-text fields.
-        TESTSEAMS::SET(TextFormatHooks()) = ShellTextFormat();
-        shell->SIZE(QSize(1200, 700));
-        shell->SHOW();
-    }
-    BINGOSET* Editor() const
-    {
-        for (DATAWINDOW* w : shell->CHILDREN())
-            if (auto* e = dynamic_cast<BINGOSET*>(w); e && !e->ISDESTROYED())
-                return e;
-        return nullptr;
+        ShowShellWithSetEditor();
     }
     void OpenSetManagerItem() { shell->DISPATCHCOMMAND(23959); }
 };
