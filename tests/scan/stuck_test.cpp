@@ -202,34 +202,72 @@ QString Listed(const QList<int>& numbers)
 
 // Each transfer fails at its first read (a paper jam) on a device of its
 // own, one after the other: about one in a hundred leaves the test backend
-// deadlocked in the cancel that follows, which used to hold the acquisition
-// for ever. Every one must end with the transfer's error.
+// deadlocked in the cancel that follows (more on a busy machine), which used
+// to hold the acquisition for ever. Every one must end with the transfer's
+// error. An acquisition that has not ended long after the scanner's own
+// bound (a few seconds) is taken as one that never ends: the child stops
+// there and names it, so that a busy machine's many slow endings are not
+// taken for a hang and a real one is seen at once.
 TEST(ScanStuck, JammedTransfersEachEndWithTheTransferErrorWhateverTheBackendsCancelDoes)
 {
     constexpr int kTransfers = 150;
+    constexpr auto kNeverEnds = std::chrono::seconds(30);
     if (qEnvironmentVariableIsSet(kChildRole)) {
         QList<int> errors;
         int pictures = 0;
         SCANNER scanner(nullptr, [&](const PACKEDDIB&) { ++pictures; }, [&](int e) { errors << e; });
         ASSERT_EQ(scanner.SOURCES().size(), kTransfers);
+        // The watch over the acquisition under way.
+        std::mutex watchMutex;
+        std::condition_variable watchChanged;
+        int watched = -1;
+        bool done = false;
+        auto since = std::chrono::steady_clock::now();
+        std::thread watch([&] {
+            std::unique_lock<std::mutex> lock(watchMutex);
+            while (!done) {
+                watchChanged.wait_for(lock, std::chrono::milliseconds(200));
+                if (watched >= 0 && std::chrono::steady_clock::now() - since > kNeverEnds) {
+                    std::printf("transfer %d: the acquisition did not end\n", watched);
+                    std::fflush(stdout);
+                    std::_Exit(3);
+                }
+            }
+        });
+        auto watchTransfer = [&](int i) {
+            std::lock_guard<std::mutex> lock(watchMutex);
+            watched = i;
+            since = std::chrono::steady_clock::now();
+        };
         for (int i = 0; i < kTransfers; ++i) {
             errors.clear();
             scanner.SETSOURCE(QStringLiteral("test:%1").arg(i));
-            EXPECT_EQ(scanner.ACQUIRE(), 0) << "transfer " << i;
+            watchTransfer(i);
+            const int started = scanner.ACQUIRE();
+            watchTransfer(-1);
+            EXPECT_EQ(started, 0) << "transfer " << i;
             EXPECT_EQ(errors, QList<int>{SCANERRORTRANSFER})
                 << "transfer " << i << ": " << scanner.LASTSTATUS().toStdString();
             EXPECT_FALSE(scanner.ISACQUIRING());
             if (::testing::Test::HasFailure())
                 break;
         }
+        {
+            std::lock_guard<std::mutex> lock(watchMutex);
+            done = true;
+        }
+        watchChanged.notify_all();
+        watch.join();
         EXPECT_EQ(pictures, 0);
         std::printf("%d of %d jammed transfers left the backend hanging in its cancel\n",
                     cvd::scan::scansInsideSane(), kTransfers);
         return;
     }
     ConfigureSane({QStringLiteral("read-status-code \"SANE_STATUS_JAMMED\"")}, kTransfers);
+    // The child ends each acquisition it watches; this bound only catches a
+    // child that hangs elsewhere (its start, its end).
     const ChildEnd end =
-        RunChild("ScanStuck.JammedTransfersEachEndWithTheTransferErrorWhateverTheBackendsCancelDoes", "jammed", 100);
+        RunChild("ScanStuck.JammedTransfersEachEndWithTheTransferErrorWhateverTheBackendsCancelDoes", "jammed", 540);
     std::printf("%s", end.output.c_str());
     EXPECT_TRUE(end.ended) << "an acquisition did not end";
     EXPECT_EQ(end.code, 0);
