@@ -41,10 +41,11 @@ start_main() {
 # The program still runs; else the script fails naming the step ($1).
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
 
-# The visible window whose name is exactly $1, waited for up to ~15 s.
+# The visible window whose name is exactly $1, waited for up to ~15 s (or
+# $2 seconds: a step that may take long on a busy machine, as a scan).
 wait_window() {
   local id=""
-  for _ in $(seq 1 60); do
+  for _ in $(seq 1 $((${2:-15} * 4))); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.25

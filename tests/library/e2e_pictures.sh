@@ -64,7 +64,9 @@ has broken.bmp && fail "broken.bmp was not deleted"
 # font's base units are 6 x 13: Scan at 8,213 74x12, Cancel at 102,192 34x12
 # dialog units).
 click_in "$mgr" 67 356
-wait_window "Save scanned image as .BMP file" >/dev/null || fail "no save dialog after the scan"
+# The scan starts SANE and its test device, which can take long on a busy
+# machine.
+wait_window "Save scanned image as .BMP file" 60 >/dev/null || fail "no save dialog after the scan"
 type_to "Save scanned image as .BMP file" "$data/scan1.bmp"
 keys_to "Save scanned image as .BMP file" Return
 gone "Save scanned image as .BMP file" || fail "the save dialog stayed open"
