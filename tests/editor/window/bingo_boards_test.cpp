@@ -14,18 +14,7 @@ protected:
     // last `blankInO` items of column O left blank.
     void NumbersSet(int blankInO = 0)
     {
-        std::vector<Record> recs;
-        for (int c = 1; c <= 5; ++c) {
-            Record r{{"SETN", QStringLiteral("Numbers (default)")}, {"SETC", QString::number(c)},
-                     {"THD", QStringLiteral("10-1370000Arial")}, {"TTH", QString(QStringLiteral("BINGO")[c - 1])}};
-            for (int i = 1; i <= 15; ++i) {
-                r[QStringLiteral("TO%1").arg(i)] = QStringLiteral("10-1370000Arial");
-                if (!(c == 5 && i > 15 - blankInO))
-                    r[QStringLiteral("TT%1").arg(i)] = QString::number(15 * (c - 1) + i);
-            }
-            recs.push_back(r);
-        }
-        MakeTable(P("bsets.dbf"), BsetsStructure(), recs);
+        MakeTable(P("bsets.dbf"), BsetsStructure(), NumbersSetRecords(QStringLiteral("10-1370000Arial"), blankInO));
     }
     BINGO* OpenWithGrid()
     {

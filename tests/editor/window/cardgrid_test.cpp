@@ -123,17 +123,7 @@ TEST_F(CardGridTest, HeadersTakeTheSetsHeaderSpecWhateverTheSlotTextSays)
 {
     const QString blue = QStringLiteral("!  7270000Times New Roman") + QString(17, QLatin1Char(' ')) +
                          QStringLiteral("  0  0255   13    9  117  126C");
-    std::vector<Record> recs;
-    for (int c = 1; c <= 5; ++c) {
-        Record r{{"SETN", QStringLiteral("Numbers (default)")}, {"SETC", QString::number(c)},
-                 {"THD", blue}, {"TTH", QString(QStringLiteral("BINGO")[c - 1])}};
-        for (int i = 1; i <= 15; ++i) {
-            r[QStringLiteral("TO%1").arg(i)] = QStringLiteral("10-1370000Arial");
-            r[QStringLiteral("TT%1").arg(i)] = QString::number(15 * (c - 1) + i);
-        }
-        recs.push_back(r);
-    }
-    MakeTable(P("bsets.dbf"), BsetsStructure(), recs);
+    MakeTable(P("bsets.dbf"), BsetsStructure(), NumbersSetRecords(blue));
     const QString red = QStringLiteral("10-1370000Arial") + QString(27, QLatin1Char(' ')) + QStringLiteral("255  0  0");
     StoreLayout("BI50", "Red headers",
                 {Spec(QStringLiteral("!  7270000Times New Roman"), 40, 80, 277, 300, QStringLiteral("V0000000"),
@@ -170,17 +160,7 @@ TEST_F(CardGridTest, HeadersTakeTheSetsHeaderSpecWhateverTheSlotTextSays)
 // that is dealt that board: the same drawing in the same box.
 TEST_F(CardGridTest, ThePreviewShowsTheBoardEachGridDealt)
 {
-    std::vector<Record> recs;
-    for (int c = 1; c <= 5; ++c) {
-        Record r{{"SETN", QStringLiteral("Numbers (default)")}, {"SETC", QString::number(c)},
-                 {"THD", QStringLiteral("!  7270000Times New Roman")}, {"TTH", QString(QStringLiteral("BINGO")[c - 1])}};
-        for (int i = 1; i <= 15; ++i) {
-            r[QStringLiteral("TO%1").arg(i)] = QStringLiteral("10-1370000Arial");
-            r[QStringLiteral("TT%1").arg(i)] = QString::number(15 * (c - 1) + i);
-        }
-        recs.push_back(r);
-    }
-    MakeTable(P("bsets.dbf"), BsetsStructure(), recs);
+    MakeTable(P("bsets.dbf"), BsetsStructure(), NumbersSetRecords(QStringLiteral("!  7270000Times New Roman")));
     const QString font = QStringLiteral("!  7270000Times New Roman");
     StoreLayout("BI50", "Two grids",
                 {Spec(font, 10, 80, 200, 240, QStringLiteral("V0000000"), QLatin1Char('B')),

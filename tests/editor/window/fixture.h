@@ -28,6 +28,25 @@ inline Record Format(const char* foid, const char* fode, int w, int h, double su
             {"FWID", subw},     {"FHIG", subh},                      {"NSUB", 1}};
 }
 
+// The five records of the set "Numbers (default)" in bsets.dbf: the header
+// spec `header` over B I N G O, items 1-75 in Arial, the last `blankInO`
+// items of column O left blank.
+inline std::vector<Record> NumbersSetRecords(const QString& header, int blankInO = 0)
+{
+    std::vector<Record> recs;
+    for (int c = 1; c <= 5; ++c) {
+        Record r{{"SETN", QStringLiteral("Numbers (default)")}, {"SETC", QString::number(c)},
+                 {"THD", header}, {"TTH", QString(QStringLiteral("BINGO")[c - 1])}};
+        for (int i = 1; i <= 15; ++i) {
+            r[QStringLiteral("TO%1").arg(i)] = QStringLiteral("10-1370000Arial");
+            if (!(c == 5 && i > 15 - blankInO))
+                r[QStringLiteral("TT%1").arg(i)] = QString::number(15 * (c - 1) + i);
+        }
+        recs.push_back(r);
+    }
+    return recs;
+}
+
 class BingoTest : public DataFolderTest {
 protected:
     void SetUp() override

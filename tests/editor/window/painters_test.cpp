@@ -143,17 +143,7 @@ TEST_F(PainterTest, ARichTextFieldLiesBeneathAFrameWhereItPrints)
 // its control shows.
 TEST_F(PainterTest, ThePreviewPaintsEveryKindWhereTheFormPrintsIt)
 {
-    std::vector<Record> sets;
-    for (int c = 1; c <= 5; ++c) {
-        Record r{{"SETN", QStringLiteral("Numbers (default)")}, {"SETC", QString::number(c)},
-                 {"THD", QStringLiteral("!  7270000Times New Roman")}, {"TTH", QString(QStringLiteral("BINGO")[c - 1])}};
-        for (int i = 1; i <= 15; ++i) {
-            r[QStringLiteral("TO%1").arg(i)] = QStringLiteral("10-1370000Arial");
-            r[QStringLiteral("TT%1").arg(i)] = QString::number(15 * (c - 1) + i);
-        }
-        sets.push_back(r);
-    }
-    MakeTable(P("bsets.dbf"), BsetsStructure(), sets);
+    MakeTable(P("bsets.dbf"), BsetsStructure(), NumbersSetRecords(QStringLiteral("!  7270000Times New Roman")));
     QDir().mkpath(P("assets"));
     WritePicture(P("assets/plain.bmp"), 8, 8, [](int x, int) { return x < 4 ? qRgb(200, 0, 0) : qRgb(0, 0, 200); });
     WritePicture(P("assets/frame.bmp"), 8, 8, [](int x, int y) {

@@ -83,6 +83,15 @@ protected:
 
 const QByteArray kPage = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Backing up {\\b your} data\\par}";
 
+// 5,000 bytes of no text at all: a help file that holds binary data.
+QByteArray BinaryBytes()
+{
+    QByteArray binary(5000, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 151 + 7) & 0xFF);
+    return binary;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -185,9 +194,7 @@ TEST_F(PeripheryTest, BrokenPageShowsWhatCanBeRead)
 
 TEST_F(PeripheryTest, AQuickHelpPageThatCannotBeShownIsToldByNameOnce)
 {
-    QByteArray binary(5000, '\0');
-    for (int i = 0; i < binary.size(); ++i)
-        binary[i] = char((i * 151 + 7) & 0xFF);
+    const QByteArray binary = BinaryBytes();
     const QByteArray tooDeep = "{\\rtf1\\ansi " + QByteArray(400, '{') + "text" + QByteArray(400, '}') + "}";
     const struct {
         const char* label;
@@ -233,9 +240,7 @@ TEST_F(PeripheryTest, HelpContentsThatAreMissingOrNotHtmlAreToldByName)
 {
     Write(P("cvd_help/contents.html"), "<html><body><h1>Contents</h1></body></html>");
     STANDARDSHELLWINDOW* w = Start();
-    QByteArray binary(5000, '\0');
-    for (int i = 0; i < binary.size(); ++i)
-        binary[i] = char((i * 151 + 7) & 0xFF);
+    const QByteArray binary = BinaryBytes();
     const struct {
         const char* label;
         bool present;
