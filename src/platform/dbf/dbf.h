@@ -238,13 +238,29 @@ public:
     bool PUTRECORD(const FIELDVALUES& values);
     // Changes of several existing records as one, all or nothing: each
     // (record number, values) is put as PUTRECORD puts it, in the order
-    // given, under one hold of the memo file's lock. When one fails, the
-    // records written before it get their old bytes back and the memo file
-    // is cut back to its old end with its old header: the files keep the
-    // bytes they had, and LASTERROR says why. The current record is the
-    // last one written (after a failure: the one that failed, read again).
+    // given, under one hold of the memo file's lock. Before the first write
+    // a journal of the records' old bytes is on the disk (DBUNIT), so a
+    // writer killed part-way leaves a change the next opener rolls back.
+    // When one fails, the records written before it get their old bytes
+    // back and the memo file is cut back to its old end with its old header:
+    // the files keep the bytes they had, and LASTERROR says why. When a
+    // record cannot be put back, the memo file keeps every block (records
+    // may name them), the journal stays for the next opener, and LASTERROR
+    // says that the table may hold part of the change. The current record
+    // is the last one written (after a failure: the one that failed, read
+    // again).
     using RECORDCHANGES = QList<QPair<int, FIELDVALUES>>;
     bool PUTRECORDS(const RECORDCHANGES& changes);
+
+    // Locks records for a reader (shared: readers exclude writers only) or a
+    // writer (exclusive) of a change of several records, waiting for another
+    // holder up to waitMs and telling the wait ("Waiting for <file>, locked
+    // by another workstation …"). With the locks held, a dead writer's
+    // unfinished change of the table is rolled back, so that what is read
+    // next is whole. False when a record stays locked elsewhere (*busy: that
+    // record; NETERR set) or cannot be locked; locks taken by this call are
+    // released again then. UNLOCK releases them.
+    bool LOCKRECORDS(const QList<int>& recnos, bool shared, int waitMs = 10000, int* busy = nullptr);
 
     // Locks (open-file-description locks, held per table object until CLOSE)
     bool RLOCK();                        // the current record; the object's other locks released
@@ -280,6 +296,39 @@ public:
     // file atomically. Character fields are 1 to 254 wide. False with
     // LASTERROR-style text in *error on failure.
     static bool CREATE(const QString& path, const DBSTRUCTURE& structure, QString* error = nullptr);
+
+private:
+    friend class DBUNIT;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// A change of records of one or more tables as one unit, for a crash as for
+// a failure the writer sees. BEGIN, before the first write, puts a journal
+// of every file's before-image on the disk: the records about to be written
+// (records appended during the unit are covered by the table's old size and
+// header) and the memo file's old size and header block. The writes follow
+// through the tables' usual methods (PUTRECORDS inside a unit writes no
+// journal of its own); COMMIT brings every file to the disk and then removes
+// the journal. ROLLBACK (and the destructor of a unit not committed) puts
+// the records back and cuts appended records off; memo files keep their
+// blocks. A writer killed before COMMIT leaves the journal: the next opener
+// of any of the tables, or a locker of their records, rolls the unit back.
+// The tables are shared or exclusive objects of one folder; the first holds
+// the journal, each other one a pointer to it.
+class DBUNIT {
+public:
+    DBUNIT();
+    ~DBUNIT();
+    DBUNIT(const DBUNIT&) = delete;
+    DBUNIT& operator=(const DBUNIT&) = delete;
+    using TABLERECORDS = QList<QPair<DBSERVER*, QList<int>>>;
+    bool BEGIN(const TABLERECORDS& tables);
+    bool COMMIT();
+    // True when every table got its records back; otherwise LASTERROR names
+    // the files that may hold part of the change (the journal stays).
+    bool ROLLBACK();
+    QString LASTERROR() const;
 
 private:
     struct Impl;

@@ -11,7 +11,9 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <cstring>
 
@@ -327,6 +329,54 @@ bool moveTable(const QString& from, const QString& to, QString* error);
 // Follows or discards the journal of a move onto tablePath that a killed
 // mover left; false when the journal is not a move's.
 bool recoverMove(const QString& tablePath, const QString& journal);
+
+// ---------------------------------------------------------------------------
+// A change of several records as one unit (dbfcore_unit.cpp).
+//
+// Before the first write the journal holds the before-image of every file
+// the change writes: the bytes of each record to be written, the table's old
+// size and header, the memo file's old size and header block. It is on the
+// disk (with its folder) before the first data write and removed once the
+// last write is on the disk. A writer that dies in between leaves it; the
+// next opener of any of its tables, or a reader or writer about to lock
+// records of one, rolls it back (recoverUnits).
+struct UnitImage {
+    QString path;
+    int fd = -1;                 // the writer's descriptor (in-process roll-back, flushing)
+    qint64 oldSize = 0;
+    bool memo = false;           // a memo file: recorded, its blocks are kept
+    QList<QPair<qint64, QByteArray>> ranges;
+};
+
+class UnitJournal {
+public:
+    UnitJournal() = default;
+    ~UnitJournal();              // an unfinished journal stays on the disk for recovery
+    UnitJournal(const UnitJournal&) = delete;
+    UnitJournal& operator=(const UnitJournal&) = delete;
+    // images.first() is a table: the journal lies beside it, pointers beside the others.
+    bool begin(const QList<UnitImage>& images, QString* error);
+    bool active() const { return jfd_ >= 0; }
+    // Every file flushed, then the journal removed: the change is done.
+    bool finish(QString* error);
+    // Puts every table's before-image back through the writer's descriptors
+    // and removes the journal; false (with the tables that could not be put
+    // back) leaves the journal for the next opener.
+    bool rollBack(QStringList* failedFiles);
+    void release();              // closes, the journal staying where it is
+    const QList<UnitImage>& images() const { return images_; }
+
+private:
+    QList<UnitImage> images_;
+    QString journal_;
+    int jfd_ = -1;
+    QStringList pointers_;
+    QList<int> pointerFds_;
+};
+
+// Rolls back a dead writer's unit of the table (its own journal or the one
+// its pointer names); true when records were put back.
+bool recoverUnits(const QString& tablePath);
 
 // True when another holder has the table open (any open lock on it).
 bool tableInUse(const QString& path);

@@ -56,6 +56,7 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         return OpenResult::Failed;
     }
     PairWriter::recover(path);
+    recoverUnits(path);
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
         status = QStringLiteral("%1: %2").arg(path, errnoText());
@@ -306,6 +307,7 @@ bool DBSERVER::RLOCK()
     d->sync();
     if (!d->shared)
         return true;
+    d->settleUnits();
     const quint32 r = d->recno;
     const LockResult lr = lockRegion(d->fd, true, kLockBase + r, 1);
     if (lr != LockResult::Ok) {
@@ -340,6 +342,7 @@ bool DBSERVER::RLOCK(int recno)
         return true;
     if (d->locks.contains(recno) || d->flocked)
         return true;
+    d->settleUnits();
     const LockResult lr = lockRegion(d->fd, true, kLockBase + recno, 1);
     if (lr != LockResult::Ok) {
         if (lr == LockResult::Busy)
@@ -361,6 +364,7 @@ bool DBSERVER::FLOCK()
     d->sync();
     if (!d->shared)
         return true;
+    d->settleUnits();
     const LockResult lr = lockRegion(d->fd, true, kLockBase, kLockSpan);
     if (lr != LockResult::Ok) {
         if (lr == LockResult::Busy)

@@ -141,6 +141,7 @@ bool DBSERVER::APPEND()
         return false;
     if (!d->appendBatch) {
         if (d->shared) {
+            d->settleUnits();
             if (!d->flocked) {
                 if (lockRegionWaitTold(d->fd, d->path, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
                     NETERR(true);

@@ -129,6 +129,16 @@ struct DBSERVER::Impl {
     // PUTRECORD holds the memo file's lock itself while it puts the values
     bool memoLockHeld = false;
 
+    // The unit (DBUNIT) this table is written under, if any (dbserver_unit.cpp)
+    cvd::dbfcore::UnitJournal* unit = nullptr;
+    // Before-images of the records (and the table's header and size, the
+    // memo file's size and header block) for a unit's journal.
+    QList<cvd::dbfcore::UnitImage> beforeImages(const QList<int>& recnos, QString* why);
+    // Rolls back a dead writer's unit of this table before a lock or a write.
+    void settleUnits();
+    // The object's state after its files were put back under it.
+    void afterRollBack();
+
     // A damaged memo or an unreadable record is reported once per object
     bool memoErrorRaised = false;
     bool readErrorRaised = false;
@@ -242,7 +252,7 @@ struct DBSERVER::Impl {
 
     // ---------------------------------------------------------------- one change of a record (dbserver_putrecord.cpp)
 
-    bool putRecordNow(QString* why);
+    bool putRecordNow(QString* why, bool* restored = nullptr);
     void dropChange();
 
     // ---------------------------------------------------------------- memo texts (dbserver_memo.cpp)

@@ -7,6 +7,8 @@
 
 #include "platform/dbf/dbserver_p.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <unistd.h>
 
@@ -46,12 +48,28 @@ bool PutBack(int fd, const Before& b)
     return ::fdatasync(fd) == 0 && ok;
 }
 
+// The refusal of a change whose memo file another workstation holds.
+QString MemoLockedText(const QString& memoPath)
+{
+    return QStringLiteral("%1 is locked by another workstation").arg(QFileInfo(memoPath).fileName());
+}
+
+// A failure that could not be put back whole.
+QString PartOfChangeText(const QString& path, const QString& why)
+{
+    return QStringLiteral("%1\n%2 may hold part of the change: it could not be put back as it was")
+        .arg(why, QFileInfo(path).fileName());
+}
+
 } // namespace
 
 // Writes the current record and flushes it to the disk; an appended record
-// then gets the header's count. On failure the table is put back.
-bool DBSERVER::Impl::putRecordNow(QString* why)
+// then gets the header's count. On failure the table is put back; *restored
+// says whether that held (false: the record may be on the disk, half or whole).
+bool DBSERVER::Impl::putRecordNow(QString* why, bool* restored)
 {
+    if (restored)
+        *restored = true;
     const bool appended = recNew;
     QByteArray out = rec;
     if (appended && recno == count)
@@ -69,9 +87,11 @@ bool DBSERVER::Impl::putRecordNow(QString* why)
     auto fail = [&](const QString& text) {
         *why = text;
         raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:PUTRECORD"), path, text);
-        PutBack(fd, before);
-        if (appended && pwriteAll(fd, headerBytes.constData() + 1, 7, 1))
-            ::fdatasync(fd);
+        bool back = PutBack(fd, before);
+        if (appended)
+            back = pwriteAll(fd, headerBytes.constData() + 1, 7, 1) && ::fdatasync(fd) == 0 && back;
+        if (restored)
+            *restored = back;
         cacheCount = 0;
         map.forget();
         return false;
@@ -147,16 +167,15 @@ bool DBSERVER::PUTRECORD(const FIELDVALUES& values)
         memoValues = memoValues || (i >= 0 && m.hdr.fields.at(i).type == 'M');
     }
     const bool lockMemo = memoValues && m.mfd >= 0 && m.shared;
+    m.settleUnits();
     if (lockMemo && lockRegionWaitTold(m.mfd, m.memoPath, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
         NETERR(true);
         m.dropChange();
-        return m.refuse(QStringLiteral("%1: the memo file is locked elsewhere").arg(m.memoPath));
+        return m.refuse(MemoLockedText(m.memoPath));
     }
     // Only a change with memo values touches the memo file (and holds its
     // lock in shared use): only then is the file put back after a failure.
     const bool memoTouched = memoValues && m.mfd >= 0;
-    // A change put back leaves the header's date of the last update as it was.
-    const bool dateBefore = m.dateDirty;
     const Before memo = memoTouched ? Remember(m.mfd, 0, 4) : Before{};
     bool ok = !memoTouched || memo.size >= 0;
     QString why = ok ? QString() : QStringLiteral("%1: cannot read: %2").arg(m.memoPath, errnoText());
@@ -178,10 +197,15 @@ bool DBSERVER::PUTRECORD(const FIELDVALUES& values)
             m.raise(EG_WRITE, 1011, QStringLiteral("COMMIT"), QStringLiteral("DBSERVER:PUTRECORD"), m.memoPath, why);
         }
     }
+    bool restored = true;
     if (ok)
-        ok = m.putRecordNow(&why);
+        ok = m.putRecordNow(&why, &restored);
     if (!ok) {
-        if (memoTouched && !PutBack(m.mfd, memo))
+        // The memo is cut back only under a record that has its old bytes:
+        // a record that may name the new texts keeps them.
+        if (!restored)
+            why = PartOfChangeText(m.path, why);
+        else if (memoTouched && !PutBack(m.mfd, memo))
             m.raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:PUTRECORD"), m.memoPath,
                     QStringLiteral("%1: cannot be cut back to its old end: %2").arg(m.memoPath, errnoText()));
         m.dropChange();
@@ -217,10 +241,11 @@ bool DBSERVER::PUTRECORDS(const RECORDCHANGES& changes)
             memoValues = memoValues || (i >= 0 && m.hdr.fields.at(i).type == 'M');
         }
     }
+    m.settleUnits();
     const bool lockMemo = memoValues && m.mfd >= 0 && m.shared;
     if (lockMemo && lockRegionWaitTold(m.mfd, m.memoPath, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
         NETERR(true);
-        return m.refuse(QStringLiteral("%1: the memo file is locked elsewhere").arg(m.memoPath));
+        return m.refuse(MemoLockedText(m.memoPath));
     }
     const bool memoTouched = memoValues && m.mfd >= 0;
     // A change put back leaves the header's date of the last update as it was.
@@ -228,8 +253,21 @@ bool DBSERVER::PUTRECORDS(const RECORDCHANGES& changes)
     const Before memo = memoTouched ? Remember(m.mfd, 0, 4) : Before{};
     bool ok = !memoTouched || memo.size >= 0;
     QString why = ok ? QString() : QStringLiteral("%1: cannot read: %2").arg(m.memoPath, errnoText());
+    // The journal of the change (unless a unit of the caller holds one): on
+    // the disk before the first write, so that a writer killed part-way
+    // leaves a change the next opener rolls back.
+    UnitJournal journal;
+    if (ok && !m.unit) {
+        QList<int> recnos;
+        for (const auto& change : changes)
+            recnos << change.first;
+        m.refreshCount();
+        const QList<UnitImage> images = m.beforeImages(recnos, &why);
+        ok = !images.isEmpty() && journal.begin(images, &why);
+    }
     // The records written so far, with the bytes they had.
     QList<QPair<quint32, QByteArray>> written;
+    bool allBack = true;
     for (const auto& change : changes) {
         if (!ok)
             break;
@@ -262,10 +300,13 @@ bool DBSERVER::PUTRECORDS(const RECORDCHANGES& changes)
                 m.raise(EG_WRITE, 1011, QStringLiteral("COMMIT"), QStringLiteral("DBSERVER:PUTRECORDS"), m.memoPath, why);
             }
         }
+        bool restored = true;
         if (ok)
-            ok = m.putRecordNow(&why);
+            ok = m.putRecordNow(&why, &restored);
         if (ok)
             written.append({quint32(r), old});
+        else
+            allBack = allBack && restored;
     }
     if (!ok) {
         // The records written go back to their old bytes, the last first.
@@ -279,13 +320,24 @@ bool DBSERVER::PUTRECORDS(const RECORDCHANGES& changes)
                 if (m.putRecordNow(&again))
                     again.clear();
             }
-            if (!again.isEmpty())
+            if (!again.isEmpty()) {
+                allBack = false;
                 m.raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:PUTRECORDS"), m.path,
                         QStringLiteral("%1: record %2 cannot be put back: %3").arg(m.path).arg(it->first).arg(again));
+            }
         }
-        if (memoTouched && !PutBack(m.mfd, memo))
-            m.raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:PUTRECORDS"), m.memoPath,
-                    QStringLiteral("%1: cannot be cut back to its old end: %2").arg(m.memoPath, errnoText()));
+        if (allBack) {
+            if (memoTouched && !PutBack(m.mfd, memo))
+                m.raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:PUTRECORDS"), m.memoPath,
+                        QStringLiteral("%1: cannot be cut back to its old end: %2").arg(m.memoPath, errnoText()));
+            journal.finish(nullptr);
+        } else {
+            // Records that could not be put back may name the new memo
+            // texts: the memo file keeps every block, and the journal stays
+            // for the next opener to roll back.
+            why = PartOfChangeText(m.path, why);
+            journal.release();
+        }
         if (!m.eof)
             m.dropChange();
         m.dateDirty = dateBefore;
@@ -296,6 +348,13 @@ bool DBSERVER::PUTRECORDS(const RECORDCHANGES& changes)
         return m.refuse(why);
     m.sync();
     m.saveOrder(QStringLiteral("DBSERVER:PUTRECORDS"));
+    if (!journal.finish(&why)) {
+        // The records are written; only the journal's removal failed. It
+        // stays, and the next opener would roll a complete change back:
+        // say so rather than claim success.
+        journal.release();
+        return m.refuse(why);
+    }
     NETERR(false);
     return true;
 }

@@ -223,6 +223,8 @@ bool DbMoveTable(const QString& from, const QString& to, QString* error)
 void DbRecoverTable(const QString& path)
 {
     const QString p = cvd::dbfcore::resolveTableName(path, QStringLiteral(".dbf"));
-    if (!p.isEmpty())
+    if (!p.isEmpty()) {
         cvd::dbfcore::PairWriter::recover(p);
+        cvd::dbfcore::recoverUnits(p);
+    }
 }

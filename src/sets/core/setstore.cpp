@@ -7,6 +7,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -87,6 +88,39 @@ void ReadSetColumn(LOADEDSET& set, int c, BSETS& bsets)
 
 } // namespace
 
+QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameCase, SetAccess access)
+{
+    QList<int> records;
+    for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
+        bsets.GOTOP();
+        records << (LocateSetColumn(bsets, name, digit(c), nameCase, access) ? bsets.RECNO() : 0);
+    }
+    return records;
+}
+
+void HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase)
+{
+    // The records found may change while the locks are waited for (a save
+    // rolled back, a rename done): looked up again under the locks.
+    QList<int> held;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QList<int> records = SetColumnRecords(bsets, name, nameCase, SetAccess::Read);
+        records.removeAll(0);
+        if (records.isEmpty() || !bsets.LOCKRECORDS(records, true))
+            return;
+        held.append(records);
+        QList<int> again = SetColumnRecords(bsets, name, nameCase, SetAccess::Read);
+        again.removeAll(0);
+        if (std::all_of(again.cbegin(), again.cend(), [&](int r) { return held.contains(r); }))
+            return;
+    }
+}
+
+QString ColumnLetterOf(int c)
+{
+    return c >= 1 && c <= SETCOLUMNCOUNT ? QString(QLatin1Char("BINGO"[c - 1])) : QString();
+}
+
 LOADEDSET GETSET(const QString& name)
 {
     LOADEDSET set;
@@ -94,12 +128,17 @@ LOADEDSET GETSET(const QString& name)
     if (!bsets.USED())
         return set;
     set.OPENED = true;
+    // A save of the set in progress is waited for: the set is read whole.
+    HoldSetForReading(bsets, name, NameCase::Ignored);
     for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
         bsets.GOTOP();
-        if (!LocateSetColumn(bsets, name, digit(c), NameCase::Ignored, SetAccess::Read))
+        if (!LocateSetColumn(bsets, name, digit(c), NameCase::Ignored, SetAccess::Read)) {
+            set.MISSING += ColumnLetterOf(c);
             continue;
+        }
         ReadSetColumn(set, c, bsets);
     }
+    bsets.UNLOCK();
     bsets.CLOSE();
     return set;
 }
@@ -118,30 +157,42 @@ bool SAVESET(const QString& name, const SETCOLUMNS& cols)
     BSETS bsets(std::nullopt, true, false);
     if (!bsets.USED())
         return fail(QStringLiteral("The sets table bsets.dbf could not be opened."));
-    // The five column records are found and locked first, then written as
-    // one change: when one of them is missing, locked elsewhere or cannot
-    // be written, none is, and the files keep the bytes they had.
-    DBSERVER::RECORDCHANGES changes;
-    for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
-        bsets.GOTOP();
-        if (!LocateSetColumn(bsets, name, digit(c), NameCase::Ignored, SetAccess::Write))
-            continue;
-        const int recno = bsets.RECNO();
-        if (!bsets.RLOCK(recno))
-            continue;
-        changes.append({recno, ColumnValues(cols[size_t(c - 1)])});
+    // The column records found are locked (waiting for a reader or another
+    // save of the set), then written as one change: a column without a
+    // record is passed over; when one is locked elsewhere or cannot be
+    // written, none is, and the files keep the bytes they had.
+    const QList<int> records = SetColumnRecords(bsets, name, NameCase::Ignored, SetAccess::Write);
+    QList<int> found;
+    for (int r : records)
+        if (r > 0)
+            found << r;
+    if (found.isEmpty()) {
+        bsets.CLOSE();
+        return fail(QStringLiteral("No column of the set could be found in bsets.dbf; nothing was written."));
     }
-    const int ready = int(changes.size());
-    const bool written = ready == SETCOLUMNCOUNT && bsets.PUTRECORDS(changes);
+    int busy = 0;
+    if (!bsets.LOCKRECORDS(found, false, 10000, &busy)) {
+        bsets.CLOSE();
+        const int c = int(records.indexOf(busy)) + 1;
+        return fail(QStringLiteral("Column %1 of the set is locked by another workstation; the set was left as it "
+                                   "was. Save again once it is free.")
+                        .arg(ColumnLetterOf(c)));
+    }
+    DBSERVER::RECORDCHANGES changes;
+    for (int c = 1; c <= SETCOLUMNCOUNT; ++c)
+        if (records[c - 1] > 0)
+            changes.append({records[c - 1], ColumnValues(cols[size_t(c - 1)])});
+    const bool written = bsets.PUTRECORDS(changes);
+    const QString why = bsets.LASTERROR();
     bsets.COMMIT();
     bsets.UNLOCK();
     bsets.CLOSE();
-    if (ready < SETCOLUMNCOUNT)
-        return fail(QStringLiteral("Only %1 of the five columns of the set could be found and locked; the set was "
-                                   "left as it was.")
-                        .arg(ready));
+    if (!written && why.contains(QStringLiteral("may hold part of the change")))
+        return fail(QStringLiteral("The set could not be written to bsets.dbf; bsets.dbf may hold part of the "
+                                   "change.\n%1")
+                        .arg(why));
     if (!written)
-        return fail(QStringLiteral("The set could not be written to bsets.dbf; it was left as it was."));
+        return fail(QStringLiteral("The set could not be written to bsets.dbf; it was left as it was.\n%1").arg(why));
     return true;
 }
 

@@ -14,6 +14,9 @@
 #pragma once
 
 #include "sets/core/setdata.h"
+#include "tables/lookups.h"
+
+#include <QList>
 
 #include <QString>
 
@@ -26,25 +29,41 @@ struct LOADEDSET {
     int XSIZE = 0;                 // XSIZ of column 1 (box count of an incomplete set)
     bool LLOCK = false;            // SETX of column 1 is exactly "1": a Standard set
     bool OPENED = false;           // bsets.dbf could be opened
+    QString MISSING;               // the letters (B, I, N, G, O) of the columns without a record
 };
+// Reads the set whole: a save of it in progress is waited for (the usual
+// lock wait, told in the status bar), and a save a dead writer left half
+// done is rolled back first.
 LOADEDSET GETSET(const QString& name);
+
+// The record numbers of the set's five column records (0 where a column has none).
+QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameCase, SetAccess access);
+// Holds the set's column records for a whole read: shared locks, waiting
+// for a save of the set in progress (which holds them exclusive); a dead
+// writer's half-done change is rolled back. UNLOCK or CLOSE releases them.
+void HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase);
+// "B", "I", "N", "G" or "O" for column 1 to 5.
+QString ColumnLetterOf(int column);
 
 // The 64 fields of one column record, read from / written to the current record.
 void GETCOL(SETCOLUMN& column, const DBSERVER& bsets);
 bool SAVCOL(const SETCOLUMN& column, DBSERVER& bsets);
 
 // SAVE, after the question "Save set" / "Save all changes to this Bingo set?"
-// was answered (the window asks): finds and locks the five records of the
-// set `name`, then writes the columns over them as one change, all or
-// nothing, and commits. True when all five were written. Otherwise nothing
-// was written (the files keep their bytes), a warning is shown (ShowWarning)
-// and the result is false: bsets.dbf could not be opened ("Set not saved" /
-// "The sets table bsets.dbf could not be opened."), fewer than five column
-// records were found and locked ("Set not saved" / "Only n of the five
-// columns of the set could be found and locked; the set was left as it
-// was."), or a write failed ("Set not saved" / "The set could not be written
-// to bsets.dbf; it was left as it was.", with the cause). The window beeps
-// on success.
+// was answered (the window asks): finds the column records of the set
+// `name`, locks them (waiting for a reader or another save of the set),
+// then writes the columns over them as one change, all or nothing, and
+// commits. A column without a record is passed over: the columns found are
+// written. True when they were written. Otherwise nothing was written (the
+// files keep their bytes), a warning is shown (ShowWarning) and the result
+// is false: bsets.dbf could not be opened ("Set not saved" / "The sets
+// table bsets.dbf could not be opened."), no column record was found, a
+// column's record stays locked by another workstation ("Column G of the set
+// is locked by another workstation; ... Save again once it is free."), or
+// a write failed ("The set could not be written to bsets.dbf; it was left
+// as it was.", with the cause; when the change could not be put back
+// whole: "bsets.dbf may hold part of the change"). The window beeps on
+// success.
 bool SAVESET(const QString& name, const SETCOLUMNS& cols);
 
 // COPYSET after the completeness test and the new-name dialog: appends five

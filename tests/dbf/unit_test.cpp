@@ -1,0 +1,390 @@
+// A change of several records as one unit (PUTRECORDS, DBUNIT): a writer
+// killed at any point of the change leaves the table, on its next opening,
+// wholly old or wholly new; a journal that is damaged or planted writes
+// nothing outside its own table; a put-back that itself fails keeps every
+// memo block that a record may name; a reader's locks wait for a writer's.
+#include "fixture.h"
+
+#include "platform/dbf/dbfcore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <fcntl.h>
+
+using namespace dbftest;
+
+namespace {
+
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+DBSTRUCTURE memoTable()
+{
+    return {{S("NAME"), QLatin1Char('C'), 20, 0}, {S("M1"), QLatin1Char('M'), 10, 0}, {S("M2"), QLatin1Char('M'), 10, 0}};
+}
+
+// One line per record: name and both memo texts (the texts shortened).
+QStringList rows(const QString& table, QString* status = nullptr)
+{
+    DBSERVER t(table, true, true);
+    if (status)
+        *status = t.STATUS();
+    QStringList out;
+    for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+        out << S("%1|%2|%3").arg(t.FIELDGET(S("NAME")).toString().trimmed(), t.FIELDGET(S("M1")).toString().left(40),
+                                 t.FIELDGET(S("M2")).toString().left(40));
+    return out;
+}
+
+QStringList unitFiles(const QString& folder)
+{
+    return QDir(folder).entryList({S("*.cvdunit"), S("*.cvdunitref")}, QDir::Files | QDir::Hidden);
+}
+
+DBSERVER::RECORDCHANGES fiveChanges()
+{
+    DBSERVER::RECORDCHANGES changes;
+    for (int r = 1; r <= 5; ++r)
+        changes.append({r, {{S("NAME"), S("new%1").arg(r)},
+                            {S("M1"), S("new first %1 ").arg(r) + QString(700, QLatin1Char('a'))},
+                            {S("M2"), S("new second %1").arg(r)}}});
+    return changes;
+}
+
+// The same rows as python3-dbf reads them; empty when it is not installed.
+QStringList pythonRows(const QString& folder, const QString& table)
+{
+    QProcess probe;
+    probe.start(S("/usr/bin/python3"), {S("-c"), S("import dbf")});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
+        return {};
+    const QString script = folder + S("/rows.py");
+    writeBytes(script, "import sys, dbf\n"
+                       "t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)\n"
+                       "for r in t:\n"
+                       "    print('%s|%s|%s' % (r.name.strip(), r.m1[:40], r.m2[:40]))\n");
+    QProcess p;
+    p.start(S("/usr/bin/python3"), {script, table});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {S("<python failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()))};
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Turns every later write to `file` through this process's descriptors
+// into a failure (a disk or share that keeps returning errors): the
+// descriptors are replaced by read-only ones of the same file.
+void failWritesFrom(const QString& file)
+{
+    const QDir fds(S("/proc/self/fd"));
+    for (const QString& n : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(fds.filePath(n)).symLinkTarget() != QFileInfo(file).absoluteFilePath())
+            continue;
+        const int ro = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+        ::dup2(ro, n.toInt());
+        ::close(ro);
+    }
+}
+
+} // namespace
+
+class DbfUnit : public DbfTest {
+protected:
+    QString table;
+    QStringList before;
+
+    void SetUp() override
+    {
+        DbfTest::SetUp();
+        table = path(S("five.dbf"));
+        ASSERT_TRUE(DBSERVER::CREATE(table, memoTable()));
+        DBSERVER t(table, false);
+        for (int i = 1; i <= 6; ++i) {
+            ASSERT_TRUE(t.APPEND());
+            t.FIELDPUT(S("NAME"), S("old%1").arg(i));
+            t.FIELDPUT(S("M1"), S("old first %1").arg(i));
+            t.FIELDPUT(S("M2"), S("old second %1").arg(i));
+        }
+        t.CLOSE();
+        before = rows(table);
+    }
+};
+
+TEST_F(DbfUnit, FiveRecordsKilledAtEveryWritePointAreWhollyOldOrWhollyNew)
+{
+    struct POINT {
+        const char* NAME;
+        int HIT;
+        bool COMMITTED;
+    };
+    QList<POINT> points = {{"unit:journal-written", 1, false}};
+    for (int hit = 1; hit <= 5; ++hit) {
+        points.append({"putrecord:memo-written", hit, false});
+        points.append({"putrecord:record-written", hit, false});
+    }
+    points.append({"unit:data-synced", 1, false});
+    points.append({"unit:committed", 1, true});
+    const QByteArray dbf = readBytes(table), dbt = readBytes(path(S("five.dbt")));
+    QStringList after;
+    {
+        DBSERVER probe(table, true);
+        ASSERT_TRUE(probe.PUTRECORDS(fiveChanges()));
+        probe.CLOSE();
+        after = rows(table);
+        ASSERT_NE(after, before);
+    }
+    for (const POINT& point : points) {
+        SCOPED_TRACE(std::string(point.NAME) + " #" + std::to_string(point.HIT));
+        ASSERT_TRUE(writeBytes(table, dbf));
+        ASSERT_TRUE(writeBytes(path(S("five.dbt")), dbt));
+        const pid_t pid = startChild([&]() {
+            killAt(point.NAME, point.HIT);
+            DBSERVER t(table, true);
+            t.PUTRECORDS(fiveChanges());
+            return 0;
+        });
+        bool killed = false;
+        waitChild(pid, &killed);
+        EXPECT_TRUE(killed);
+        // python3-dbf reads the files as the killed writer left them only
+        // once the engine has opened them (the opener rolls back).
+        QString status;
+        EXPECT_EQ(rows(table, &status), point.COMMITTED ? after : before);
+        EXPECT_TRUE(status.isEmpty()) << status.toStdString();
+        EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
+        const QStringList py = pythonRows(dir.path(), table);
+        if (!py.isEmpty())
+            EXPECT_EQ(py, point.COMMITTED ? after : before);
+        // And the table takes the change afterwards.
+        DBSERVER again(table, true);
+        EXPECT_TRUE(again.PUTRECORDS(fiveChanges()));
+        again.CLOSE();
+        EXPECT_EQ(rows(table), after);
+    }
+}
+
+TEST_F(DbfUnit, AWriterThatLocksTheRecordsRollsBackADeadWritersChangeFirst)
+{
+    // A table object open before the writer died: its next lock (or change)
+    // finds the journal and rolls the change back before it reads or writes.
+    DBSERVER user(table, true);
+    ASSERT_TRUE(user.USED());
+    const pid_t pid = startChild([&]() {
+        killAt("putrecord:record-written", 3);
+        DBSERVER t(table, true);
+        t.PUTRECORDS(fiveChanges());
+        return 0;
+    });
+    waitChild(pid);
+    ASSERT_FALSE(unitFiles(dir.path()).isEmpty());
+    ASSERT_TRUE(user.LOCKRECORDS({1, 2, 3}, true));
+    ASSERT_TRUE(user.GOTO(2));
+    EXPECT_EQ(user.FIELDGET(S("NAME")).toString().trimmed(), S("old2"));
+    EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+    user.UNLOCK();
+    user.CLOSE();
+    EXPECT_EQ(rows(table), before);
+}
+
+TEST_F(DbfUnit, ADamagedOrPlantedJournalWritesNothingOutsideItsTable)
+{
+    // A victim table beside ours and a file outside the folder.
+    const QString victim = path(S("victim.dbf"));
+    ASSERT_TRUE(DBSERVER::CREATE(victim, memoTable()));
+    {
+        DBSERVER v(victim, false);
+        ASSERT_TRUE(v.APPEND());
+        v.FIELDPUT(S("NAME"), S("victim"));
+    }
+    QTemporaryDir outside;
+    const QString far = outside.filePath(S("far.dbf"));
+    ASSERT_TRUE(writeBytes(far, QByteArray(4096, 'k')));
+    const QByteArray victimBytes = readBytes(victim);
+    // A journal with a right sum that names the victim, the far file and
+    // our own table beyond its old size.
+    auto journal = [&](const QList<QPair<QString, qint64>>& files) {
+        QByteArray b = "CVDUNIT1";
+        auto add32 = [&](quint32 v) {
+            char c[4];
+            cvd::dbfcore::put32(c, v);
+            b.append(c, 4);
+        };
+        add32(quint32(files.size()));
+        for (const auto& f : files) {
+            const QByteArray p = f.first.toUtf8();
+            add32(quint32(p.size()));
+            b.append(p);
+            add32(quint32(f.second)), add32(0);
+            add32(0);
+            add32(1);
+            add32(0), add32(0);
+            add32(16);
+            b.append(QByteArray(16, 'Z'));
+        }
+        quint64 h = 1469598103934665603ULL;
+        for (char c : b) {
+            h ^= quint8(c);
+            h *= 1099511628211ULL;
+        }
+        add32(quint32(h & 0xFFFFFFFFu)), add32(quint32(h >> 32));
+        return b;
+    };
+    const QByteArray tableBytes = readBytes(table);
+    const QList<QByteArray> planted = {
+        journal({{victim, 1}, {far, 1}}),
+        journal({{path(S("../") + QFileInfo(far).fileName()), 1}}),
+        journal({{victim, 1}}).left(40),                // cut short
+        QByteArray("CVDUNIT1") + QByteArray(64, '\xff'),   // garbage
+    };
+    for (const QByteArray& j : planted) {
+        ASSERT_TRUE(writeBytes(table + S(".cvdunit"), j));
+        EXPECT_EQ(rows(table), before);
+        EXPECT_EQ(readBytes(victim), victimBytes);
+        EXPECT_EQ(readBytes(far), QByteArray(4096, 'k'));
+        EXPECT_EQ(readBytes(table), tableBytes);
+        EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+    }
+    // A pointer beside the victim naming a journal that is not there is
+    // left over: removed, nothing written.
+    ASSERT_TRUE(writeBytes(victim + S(".cvdunitref"), "CVDUREF1\n" + (table + S(".cvdunit\n")).toUtf8()));
+    DBSERVER v(victim, true);
+    EXPECT_TRUE(v.USED());
+    EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+    EXPECT_EQ(readBytes(victim), victimBytes);
+}
+
+// Writes to the table that fail for good from the n-th on: the records that
+// cannot be put back may name the new memo texts, so the memo file keeps
+// every block; the message says the table may hold part of the change, and
+// the journal brings the records back at the next opening.
+TEST_F(DbfUnit, APutBackThatFailsKeepsTheMemoBlocksAndSaysSo)
+{
+    for (const int from : {1, 2, 3}) {
+        SCOPED_TRACE(from);
+        const QByteArray dbf = readBytes(table), dbt = readBytes(path(S("five.dbt")));
+        {
+            DBSERVER t(table, true);
+            int seen = 0;
+            DbSetTestHook([&](const char* point) {
+                if (QByteArray(point) == "putrecord:memo-written" && ++seen == from)
+                    failWritesFrom(table);
+            });
+            EXPECT_FALSE(t.PUTRECORDS(fiveChanges()));
+            DbSetTestHook(nullptr);
+            EXPECT_TRUE(t.LASTERROR().contains(S("five.dbf may hold part of the change"))) << t.LASTERROR().toStdString();
+            EXPECT_FALSE(t.LASTERROR().contains(S("as it was."))) << t.LASTERROR().toStdString();
+            // No text cut away under a record that may name it.
+            EXPECT_GT(QFileInfo(path(S("five.dbt"))).size(), dbt.size());
+            t.CLOSE();
+        }
+        // The next opener rolls the records back; every text they name is there.
+        EXPECT_EQ(rows(table), before);
+        EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+        EXPECT_TRUE(writeBytes(table, dbf));
+        EXPECT_TRUE(writeBytes(path(S("five.dbt")), dbt));
+    }
+}
+
+TEST_F(DbfUnit, ASingleRecordWhosePutBackFailsKeepsItsMemoBlocks)
+{
+    const qint64 dbtSize = QFileInfo(path(S("five.dbt"))).size();
+    DBSERVER t(table, true);
+    ASSERT_TRUE(t.GOTO(2));
+    DbSetTestHook([&](const char* point) {
+        if (QByteArray(point) == "putrecord:memo-written")
+            failWritesFrom(table);
+    });
+    EXPECT_FALSE(t.PUTRECORD(fiveChanges().at(1).second));
+    DbSetTestHook(nullptr);
+    EXPECT_TRUE(t.LASTERROR().contains(S("may hold part of the change"))) << t.LASTERROR().toStdString();
+    EXPECT_GT(QFileInfo(path(S("five.dbt"))).size(), dbtSize);
+}
+
+TEST_F(DbfUnit, AReadersLocksWaitForAWriterAndAWritersForAReader)
+{
+    // A writer holding records 2 and 3 for its change; a reader asking for
+    // them waits, then gives up naming the record; the writer's end frees them.
+    DBSERVER writer(table, true), reader(table, true, true);
+    ASSERT_TRUE(writer.LOCKRECORDS({2, 3}, false));
+    int busy = 0;
+    EXPECT_FALSE(reader.LOCKRECORDS({1, 2, 3}, true, 50, &busy));
+    EXPECT_EQ(busy, 2);
+    EXPECT_TRUE(reader.LASTERROR().contains(S("locked by another workstation")));
+    EXPECT_TRUE(reader.DBRLOCKLIST().isEmpty());   // record 1 was let go again
+    writer.UNLOCK();
+    ASSERT_TRUE(reader.LOCKRECORDS({1, 2, 3}, true, 50));
+    // Readers share; a writer waits for them.
+    DBSERVER reader2(table, true, true);
+    EXPECT_TRUE(reader2.LOCKRECORDS({2}, true, 50));
+    EXPECT_FALSE(writer.LOCKRECORDS({2}, false, 50));
+}
+
+TEST_F(DbfUnit, AUnitOverTwoTablesKilledAtEveryPointIsWhollyDoneOrNot)
+{
+    // Records of two tables and an append, one unit: the journal beside the
+    // first, a pointer beside the second; the opener of either rolls back.
+    const QString second = path(S("second.dbf"));
+    ASSERT_TRUE(DBSERVER::CREATE(second, memoTable()));
+    {
+        DBSERVER s(second, false);
+        ASSERT_TRUE(s.APPEND());
+        s.FIELDPUT(S("NAME"), S("other1"));
+    }
+    const QByteArray a = readBytes(table), am = readBytes(path(S("five.dbt"))), b = readBytes(second);
+    auto change = [&]() {
+        DBSERVER t(table, true), s(second, true);
+        DBUNIT unit;
+        if (!unit.BEGIN({{&t, {1, 2}}, {&s, {1}}}))
+            return 1;
+        t.PUTRECORDS({{1, {{S("NAME"), S("u1")}}}, {2, {{S("NAME"), S("u2")}, {S("M1"), S("unit text")}}}});
+        s.GOTO(1);
+        s.FIELDPUT(S("NAME"), S("u-other"));
+        t.APPEND();
+        t.FIELDPUT(S("NAME"), S("u-appended"));
+        return unit.COMMIT() ? 0 : 2;
+    };
+    const QStringList firstBefore = rows(table), secondBefore = rows(second);
+    ASSERT_EQ(change(), 0);
+    const QStringList firstAfter = rows(table), secondAfter = rows(second);
+    ASSERT_EQ(firstAfter.size(), firstBefore.size() + 1);
+    for (const char* point : {"unit:journal-written", "putrecord:record-written", "unit:data-synced", "unit:committed"}) {
+        for (const bool openSecondFirst : {false, true}) {
+            SCOPED_TRACE(std::string(point) + (openSecondFirst ? ", second table opened first" : ""));
+            ASSERT_TRUE(writeBytes(table, a));
+            ASSERT_TRUE(writeBytes(path(S("five.dbt")), am));
+            ASSERT_TRUE(writeBytes(second, b));
+            const pid_t pid = startChild([&]() {
+                killAt(point);
+                return change();
+            });
+            bool killed = false;
+            waitChild(pid, &killed);
+            EXPECT_TRUE(killed);
+            const bool done = QByteArray(point) == "unit:committed";
+            if (openSecondFirst)
+                EXPECT_EQ(rows(second), done ? secondAfter : secondBefore);
+            EXPECT_EQ(rows(table), done ? firstAfter : firstBefore);
+            EXPECT_EQ(rows(second), done ? secondAfter : secondBefore);
+            EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
+        }
+    }
+    // A unit that fails part-way is rolled back by its writer: the append too.
+    {
+        ASSERT_TRUE(writeBytes(table, a));
+        ASSERT_TRUE(writeBytes(second, b));
+        DBSERVER t(table, true), s(second, true);
+        DBUNIT unit;
+        ASSERT_TRUE(unit.BEGIN({{&t, {1}}, {&s, {1}}}));
+        ASSERT_TRUE(t.PUTRECORDS({{1, {{S("NAME"), S("gone")}}}}));
+        ASSERT_TRUE(t.APPEND());
+        t.FIELDPUT(S("NAME"), S("gone too"));
+        t.COMMIT();
+        EXPECT_TRUE(unit.ROLLBACK());
+        EXPECT_EQ(t.RECCOUNT(), 6);
+        t.CLOSE();
+        s.CLOSE();
+        EXPECT_EQ(rows(table), firstBefore);
+        EXPECT_EQ(readBytes(table), a);
+        EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+    }
+}
