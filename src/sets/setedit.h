@@ -162,6 +162,7 @@ private:
     std::unique_ptr<MENU> smenu_;          // the context menu of a right press
     std::array<OWNED<ACONTROL>, SETBOXCOUNT> pictures_;
     FIXEDTEXT* statusLine_ = nullptr;      // a part of the window
+    QString toldMissing_;                  // the set whose missing columns were told
     int gridHeight_ = 0;                   // canvas height the grid was laid out for
 };
 

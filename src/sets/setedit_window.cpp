@@ -2,6 +2,7 @@
 // picture controls, mouse, activation and closing.
 #include "sets/setedit.h"
 
+#include "platform/sys/sys.h"
 #include "render/picture_controls.h"
 #include "render/guihelpers.h"
 #include "shell/contextmenus.h"
@@ -176,6 +177,13 @@ bool BINGOSET::SELECTSET()
 bool BINGOSET::GETSET()
 {
     const LOADEDSET set = ::GETSET(CSETN);
+    // A set without one of its column records opens with the columns it
+    // has; the user is told once which ones are missing (a Save writes the
+    // columns found).
+    if (set.FOUND > 0 && !set.MISSING.isEmpty() && toldMissing_.compare(CSETN, Qt::CaseInsensitive) != 0) {
+        toldMissing_ = CSETN;
+        ShowWarning(MissingColumnsTitle(), MissingColumnsText(set.MISSING));
+    }
     ACOLS = set.COLUMNS;
     XSIZE = set.XSIZE;
     LLOCK = set.LLOCK;

@@ -13,6 +13,7 @@ using namespace cvd::dbfcore;
 
 QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString* why)
 {
+    refreshCount();
     UnitImage table;
     table.path = path;
     table.fd = fd;
@@ -191,16 +192,23 @@ bool DBUNIT::COMMIT()
 {
     if (!d->begun)
         return false;
+    // Records and appends go out (an append batch keeps its lock, so that
+    // nobody appends behind records a roll-back would cut off), reach the
+    // disk, and only then does the journal go.
     for (DBSERVER* t : std::as_const(d->tables)) {
-        if (!t->COMMIT()) {
-            d->lastError = t->LASTERROR();
+        DBSERVER::Impl& m = *t->d;
+        if (!m.flush() || !m.writeAppends() || (m.headerDirty && !m.writeHeaderCount())) {
+            d->lastError = m.lastError;
             return false;
         }
     }
     if (!d->journal.finish(&d->lastError))
         return false;
     d->detach();
-    return true;
+    bool ok = true;
+    for (DBSERVER* t : std::as_const(d->tables))
+        ok = t->COMMIT() && ok;
+    return ok;
 }
 
 bool DBUNIT::ROLLBACK()

@@ -226,28 +226,28 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName)
             return RENAMERESULT::LOCKED;
         }
 
+    // The set's records and its layouts' records change as one unit: a
+    // rename that fails or is killed part-way leaves every one of them with
+    // the old name (rolled back by this writer or the next opener of either
+    // table).
     const QString value = key(newName);
-    bool ok = true;
-    QList<REC> setDone, layoutDone;
+    DBSERVER::RECORDCHANGES setChanges, layoutChanges;
+    QList<int> setNos, layoutNos;
     for (const REC& r : setRecs) {
-        if (!(ok = bsets.GOTO(r.RECNO) && bsets.SETN(value)))
-            break;
-        setDone << r;
+        setChanges.append({r.RECNO, {{QStringLiteral("SETN"), value}}});
+        setNos << r.RECNO;
     }
-    for (int i = 0; ok && i < layoutRecs.size(); ++i) {
-        const REC& r = layoutRecs[i];
-        if (!(ok = layouts.GOTO(r.RECNO) && layouts.XTRA(value)))
-            break;
-        layoutDone << r;
+    for (const REC& r : layoutRecs) {
+        layoutChanges.append({r.RECNO, {{QStringLiteral("XTRA"), value}}});
+        layoutNos << r.RECNO;
     }
-    if (!ok) {
-        // Undo what was written: the set and its layouts keep the old name.
-        for (const REC& r : setDone)
-            if (bsets.GOTO(r.RECNO))
-                bsets.SETN(r.OLD);
-        for (const REC& r : layoutDone)
-            if (layouts.GOTO(r.RECNO))
-                layouts.XTRA(r.OLD);
+    bool ok;
+    {
+        DBUNIT unit;
+        ok = unit.BEGIN({{&bsets, setNos}, {&layouts, layoutNos}}) && bsets.PUTRECORDS(setChanges)
+             && (layoutChanges.isEmpty() || layouts.PUTRECORDS(layoutChanges)) && unit.COMMIT();
+        if (!ok)
+            unit.ROLLBACK();
     }
     bsets.COMMIT();
     layouts.COMMIT();
@@ -283,11 +283,28 @@ int DELETESET(const QString& name)
     BSETS bsets(std::nullopt, false, false);
     if (!bsets.USED())
         return -1;
-    int removed = 0;
+    QList<int> records;
     for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
         bsets.GOTOP();
-        if (LocateSetColumn(bsets, name, QString::number(c), NameCase::Ignored, SetAccess::Write) && bsets.DELETE())
-            ++removed;
+        if (LocateSetColumn(bsets, name, QString::number(c), NameCase::Ignored, SetAccess::Write))
+            records << bsets.RECNO();
+    }
+    // The set's records are marked deleted as one unit (a delete killed
+    // part-way leaves the whole set), then the table is packed, which
+    // replaces it whole.
+    int removed = 0;
+    {
+        DBUNIT unit;
+        bool ok = unit.BEGIN({{&bsets, records}});
+        for (int r : records)
+            if (ok && bsets.GOTO(r) && bsets.DELETE())
+                ++removed;
+        ok = ok && removed == records.size() && unit.COMMIT();
+        if (!ok) {
+            unit.ROLLBACK();
+            bsets.CLOSE();
+            return -1;
+        }
     }
     bsets.PACK();
     bsets.COMMIT();

@@ -6,6 +6,7 @@
 #include "tables/tables.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <algorithm>
 #include <optional>
@@ -121,6 +122,23 @@ QString ColumnLetterOf(int c)
     return c >= 1 && c <= SETCOLUMNCOUNT ? QString(QLatin1Char("BINGO"[c - 1])) : QString();
 }
 
+QString MissingColumnsTitle()
+{
+    return QStringLiteral("Incomplete set");
+}
+
+QString MissingColumnsText(const QString& missing)
+{
+    QStringList letters;
+    for (QChar c : missing)
+        letters << QString(c);
+    const QString which = letters.size() == 1
+                              ? QStringLiteral("Column %1 has").arg(letters.first())
+                              : QStringLiteral("Columns %1 and %2 have")
+                                    .arg(letters.mid(0, letters.size() - 1).join(QStringLiteral(", ")), letters.last());
+    return QStringLiteral("%1 no record in bsets.dbf. The other columns are shown, and Save writes them.").arg(which);
+}
+
 LOADEDSET GETSET(const QString& name)
 {
     LOADEDSET set;
@@ -211,22 +229,33 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
     if (!bsets.USED())
         return fail(QStringLiteral("The sets table bsets.dbf could not be opened."));
     // The five records are written where they were appended, never looked up
-    // by name, so no other set's records can be touched.
+    // by name, so no other set's records can be touched. They are appended
+    // as one unit, under the append lock from the first to the last: a copy
+    // that fails or is killed part-way leaves no partial set (the records
+    // are cut off again, by this writer or by the next opener).
     QList<int> records;
     bool ok = true;
-    for (int c = 1; c <= SETCOLUMNCOUNT && ok; ++c) {
-        if (!bsets.APPEND()) {
-            ok = false;
-            break;
+    {
+        DBUNIT unit;
+        ok = unit.BEGIN({{&bsets, {}}});
+        for (int c = 1; c <= SETCOLUMNCOUNT && ok; ++c) {
+            if (!bsets.APPEND()) {
+                ok = false;
+                break;
+            }
+            records << bsets.RECNO();
+            ok = bsets.SETN(stored) && bsets.SETC(digit(c));
+            for (const auto& v : ColumnValues(cols[size_t(c - 1)]))
+                ok = ok && bsets.FIELDPUT(v.first, v.second);
         }
-        records << bsets.RECNO();
-        ok = bsets.SETN(stored) && bsets.SETC(digit(c)) && SAVCOL(cols[size_t(c - 1)], bsets);
+        ok = ok && unit.COMMIT();
+        if (!ok && !unit.ROLLBACK()) {
+            const QString why = unit.LASTERROR();
+            bsets.CLOSE();
+            return fail(QStringLiteral("The new set could not be written to bsets.dbf; %1.").arg(why));
+        }
     }
     if (!ok) {
-        for (int r : records)
-            if (bsets.GOTO(r))
-                bsets.DELETE();
-        bsets.COMMIT();
         bsets.CLOSE();
         return fail(QStringLiteral("The new set could not be written to bsets.dbf."));
     }

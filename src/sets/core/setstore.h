@@ -44,6 +44,10 @@ QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameC
 void HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase);
 // "B", "I", "N", "G" or "O" for column 1 to 5.
 QString ColumnLetterOf(int column);
+// What the set editor tells when it opens a set without some of its column
+// records (missing: their letters, "G" or "IO").
+QString MissingColumnsTitle();
+QString MissingColumnsText(const QString& missing);
 
 // The 64 fields of one column record, read from / written to the current record.
 void GETCOL(SETCOLUMN& column, const DBSERVER& bsets);

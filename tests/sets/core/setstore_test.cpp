@@ -77,28 +77,34 @@ print(repr(t[5].to2.strip()), repr(t[5].tt2), repr(t[0].tt2))
                    "'' '' '2'\n");
 }
 
-TEST_F(SetStore, SaveWarnsAndFailsWhenColumnsAreMissingOrNoTable)
+TEST_F(SetStore, SaveWritesTheColumnsFoundAndFailsWithoutAnyOrNoTable)
 {
     auto recs = SetRecords("Short");
     recs.erase(recs.begin() + 2);   // no column 3
     MakeSets({recs});
     LOADEDSET set = GETSET("Short");
     EXPECT_EQ(set.FOUND, 4);
+    EXPECT_EQ(set.MISSING, "N");
     BoxAt(set.COLUMNS, 2).TEXT = "changed";
-    const QByteArray shortDbf = Bytes("bsets.dbf"), shortDbt = Bytes("bsets.dbt");
-    EXPECT_FALSE(SAVESET("Short", set.COLUMNS));
-    ASSERT_EQ(warnings.size(), 1);
-    EXPECT_EQ(warnings[0], "Set not saved|Only 4 of the five columns of the set could be found and locked; the set "
-                           "was left as it was.");
-    // A set is saved whole or not at all: the columns found are not written.
-    EXPECT_EQ(BoxAt(GETSET("Short").COLUMNS, 2).TEXT, "1");
-    EXPECT_EQ(Bytes("bsets.dbf").mid(32), shortDbf.mid(32));
-    EXPECT_EQ(Bytes("bsets.dbt"), shortDbt);
+    BoxAt(set.COLUMNS, 80).TEXT = "last";
+    // The column without a record is passed over; the four found are written.
+    EXPECT_TRUE(SAVESET("Short", set.COLUMNS));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(";").toStdString();
+    const LOADEDSET back = GETSET("Short");
+    EXPECT_EQ(BoxAt(back.COLUMNS, 2).TEXT, "changed");
+    EXPECT_EQ(BoxAt(back.COLUMNS, 80).TEXT, "last");
+    EXPECT_EQ(back.FOUND, 4);
+    EXPECT_EQ(MissingColumnsText(back.MISSING),
+              "Column N has no record in bsets.dbf. The other columns are shown, and Save writes them.");
+    EXPECT_EQ(MissingColumnsText("IO"),
+              "Columns I and O have no record in bsets.dbf. The other columns are shown, and Save writes them.");
 
     warnings.clear();
+    const QByteArray shortDbf = Bytes("bsets.dbf"), shortDbt = Bytes("bsets.dbt");
     EXPECT_FALSE(SAVESET("Nothing", set.COLUMNS));
-    EXPECT_EQ(warnings.value(0), "Set not saved|Only 0 of the five columns of the set could be found and locked; the "
-                                 "set was left as it was.");
+    EXPECT_EQ(warnings.value(0), "Set not saved|No column of the set could be found in bsets.dbf; nothing was written.");
+    EXPECT_EQ(Bytes("bsets.dbf"), shortDbf);
+    EXPECT_EQ(Bytes("bsets.dbt"), shortDbt);
 
     warnings.clear();
     errors.clear();
@@ -109,7 +115,7 @@ TEST_F(SetStore, SaveWarnsAndFailsWhenColumnsAreMissingOrNoTable)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
 }
 
-TEST_F(SetStore, ASaveWithARecordLockedElsewhereWritesNothing)
+TEST_F(SetStore, ASaveWithARecordLockedElsewhereWritesNothingAndNamesTheColumn)
 {
     MakeSets({SetRecords("Numbers")});
     const LOADEDSET set = GETSET("Numbers");
@@ -118,8 +124,26 @@ TEST_F(SetStore, ASaveWithARecordLockedElsewhereWritesNothing)
     ASSERT_TRUE(other.RLOCK());
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
     EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
-    EXPECT_EQ(warnings.value(0), "Set not saved|Only 4 of the five columns of the set could be found and locked; the "
-                                 "set was left as it was.");
+    EXPECT_EQ(warnings.value(0), "Set not saved|Column I of the set is locked by another workstation; the set was left "
+                                 "as it was. Save again once it is free.");
+    EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+    EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+}
+
+// A save whose memo file another workstation holds names the lock.
+TEST_F(SetStore, ASaveRefusedForTheMemoFileNamesItsLock)
+{
+    MakeSets({SetRecords("Numbers")});
+    LOADEDSET set = GETSET("Numbers");
+    BoxAt(set.COLUMNS, 2).TEXT = "changed";
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+    {
+        const filefaults::MemoLockedElsewhere lock(root + "bsets.dbt");
+        ASSERT_TRUE(lock.held());
+        EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
+    }
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains("bsets.dbt is locked by another workstation")) << warnings[0].toStdString();
     EXPECT_EQ(Bytes("bsets.dbf"), dbf);
     EXPECT_EQ(Bytes("bsets.dbt"), dbt);
 }

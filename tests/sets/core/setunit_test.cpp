@@ -1,0 +1,200 @@
+// A set's save, copy, rename and delete are each one unit on disk: a writer
+// killed (SIGKILL) at any point of its writes leaves the set wholly as it
+// was or wholly changed, across bsets.dbf, bsets.dbt and layout.dbf; and a
+// reader waits for a save in progress and reads the set whole.
+#include "fixture.h"
+#include "support/dbhook.h"
+
+#include "sets/core/setmanager.h"
+
+#include <QDir>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs fn in a child that is killed at the hit-th pass of the point; true
+// when it was killed there.
+bool KilledAt(const std::string& point, int hit, const std::function<void()>& fn)
+{
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        static std::string wanted;
+        static int left = 0;
+        wanted = point;
+        left = hit;
+        DbSetTestHook([](const char* p) {
+            if (wanted == p && --left <= 0)
+                ::kill(::getpid(), SIGKILL);
+        });
+        fn();
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFSIGNALED(status);
+}
+
+SETCOLUMNS Changed(SETCOLUMNS cols, const QString& mark)
+{
+    for (SETCOLUMN& column : cols)
+        for (SETBOX& box : column)
+            box.TEXT = mark + box.TEXT.trimmed();
+    return cols;
+}
+
+} // namespace
+
+class SetUnit : public SetsTest {
+protected:
+    QStringList UnitFiles() const
+    {
+        return QDir(root).entryList({"*.cvdunit", "*.cvdunitref"}, QDir::Files | QDir::Hidden);
+    }
+};
+
+TEST_F(SetUnit, ASaveKilledAtAnyPointLeavesTheSetWhollyOldOrWhollyNew)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers")});
+    const SETCOLUMNS old = GETSET("Numbers").COLUMNS;
+    const SETCOLUMNS changed = Changed(old, "new ");
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+    std::vector<std::pair<std::string, int>> points = {{"unit:journal-written", 1}};
+    for (int hit = 1; hit <= 5; ++hit) {
+        points.push_back({"putrecord:memo-written", hit});
+        points.push_back({"putrecord:record-written", hit});
+    }
+    points.push_back({"unit:data-synced", 1});
+    points.push_back({"unit:committed", 1});
+    for (const auto& [point, hit] : points) {
+        SCOPED_TRACE(point + " #" + std::to_string(hit));
+        WriteFile(root + "bsets.dbf", dbf);
+        WriteFile(root + "bsets.dbt", dbt);
+        EXPECT_TRUE(KilledAt(point, hit, [&] { SAVESET("Numbers", changed); }));
+        const LOADEDSET now = GETSET("Numbers");
+        EXPECT_EQ(now.FOUND, 5);
+        EXPECT_TRUE(now.COLUMNS == (point == "unit:committed" ? changed : old));
+        EXPECT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(";").toStdString();
+}
+
+TEST_F(SetUnit, CopyRenameAndDeleteKilledAtAnyPointAreWhollyDoneOrNotDone)
+{
+    struct CASE {
+        const char* NAME;
+        std::vector<std::pair<std::string, int>> POINTS;
+        std::function<void()> RUN;
+        // 1 when done, 0 when not done, -1 for anything else
+        std::function<int()> STATE;
+    };
+    const SETCOLUMNS animals = [&] {
+        MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
+        return GETSET("Animals").COLUMNS;
+    }();
+    MakeLayouts({"Animals", "Numbers (default)", "animals"});
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt"), lay = Bytes("layout.dbf");
+    auto found = [](const QString& name) { return GETSET(name).FOUND; };
+    auto xtras = [&]() {
+        QStringList out;
+        for (const auto& row : Read("layout.dbf", {"XTRA"}))
+            out << row[0].trimmed();
+        return out.join(",");
+    };
+    const CASE cases[] = {
+        {"copy",
+         {{"unit:journal-written", 1}, {"append:record-written", 1}, {"unit:data-synced", 1}, {"unit:committed", 1}},
+         [&] { COPYSET("Copy", Changed(animals, "c ")); },
+         [&] {
+             const int copy = found("Copy");
+             return found("Animals") != 5 ? -1 : copy == 5 ? 1 : copy == 0 ? 0 : -1;
+         }},
+        {"rename",
+         {{"unit:journal-written", 1},
+          {"putrecord:record-written", 1},
+          {"putrecord:record-written", 3},
+          {"putrecord:record-written", 5},
+          {"putrecord:record-written", 6},
+          {"putrecord:record-written", 7},
+          {"unit:data-synced", 1},
+          {"unit:committed", 1}},
+         [&] { RENAMESET("Animals", "Beasts"); },
+         [&] {
+             const int a = found("Animals"), b = found("Beasts");
+             const QString x = xtras();
+             if (a == 5 && b == 0 && x == "Animals,Numbers (default),animals")
+                 return 0;
+             if (a == 0 && b == 5 && x == "Beasts,Numbers (default),Beasts")
+                 return 1;
+             return -1;
+         }},
+        {"delete",
+         {{"unit:journal-written", 1}, {"unit:data-synced", 1}, {"unit:committed", 1}, {"pack:records-written", 1},
+          {"replace:journal", 1}},
+         [&] { DELETESET("Animals"); },
+         [&] {
+             const int a = found("Animals");
+             return found("Numbers (default)") != 5 ? -1 : a == 5 ? 0 : a == 0 ? 1 : -1;
+         }},
+    };
+    for (const CASE& c : cases) {
+        for (const auto& [point, hit] : c.POINTS) {
+            SCOPED_TRACE(std::string(c.NAME) + " at " + point + " #" + std::to_string(hit));
+            WriteFile(root + "bsets.dbf", dbf);
+            WriteFile(root + "bsets.dbt", dbt);
+            WriteFile(root + "layout.dbf", lay);
+            EXPECT_TRUE(KilledAt(point, hit, c.RUN));
+            const int state = c.STATE();
+            EXPECT_NE(state, -1) << xtras().toStdString();
+            const bool committed = point == "unit:committed" || point.rfind("pack:", 0) == 0 || point.rfind("replace:", 0) == 0;
+            EXPECT_EQ(state, committed ? 1 : 0);
+            EXPECT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();
+        }
+        // Not killed, it is done.
+        WriteFile(root + "bsets.dbf", dbf);
+        WriteFile(root + "bsets.dbt", dbt);
+        WriteFile(root + "layout.dbf", lay);
+        c.RUN();
+        EXPECT_EQ(c.STATE(), 1) << c.NAME;
+    }
+}
+
+TEST_F(SetUnit, AReaderWaitsForASaveInProgressAndReadsTheSetWhole)
+{
+    MakeSets({SetRecords("Numbers")});
+    const SETCOLUMNS changed = Changed(GETSET("Numbers").COLUMNS, "new ");
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The save stops after its second column for a while, its records locked.
+        static int tellFd = -1;
+        static int count = 0;
+        tellFd = pipeFds[1];
+        DbSetTestHook([](const char* p) {
+            if (std::string(p) == "putrecord:record-written" && ++count == 2) {
+                (void)!write(tellFd, "x", 1);
+                usleep(800000);
+            }
+        });
+        _exit(SAVESET("Numbers", changed) ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
+    // The save is half-way: the read waits for it and sees all five new.
+    const LOADEDSET read = GETSET("Numbers");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read.FOUND, 5);
+    EXPECT_TRUE(read.COLUMNS == changed);
+}
