@@ -27,6 +27,8 @@ BINGO::READSET BINGO::readSet(const QString& name)
     BSETS bsets(std::nullopt, true, true);
     if (!bsets.USED())
         return out;
+    // A save of the set in progress is waited for: the set is read whole.
+    HoldSetForReading(bsets, TrimBlanks(name), NameCase::Significant);
     for (int c = 1; c <= 5; ++c) {
         bsets.GOTOP();
         // Looked up as stored: trimmed on both sides, letter case significant.

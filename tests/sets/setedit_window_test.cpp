@@ -261,3 +261,19 @@ TEST_F(SetEditTest, ClosingTakesItsPromptFromTheStatusBar)
     EXPECT_EQ(bar->MESSAGE(), "");
     EXPECT_EQ(bar->PERMANENTTEXT().trimmed(), "");
 }
+
+TEST_F(SetEditTest, ASetWithoutAColumnRecordOpensTellingWhichColumnIsMissing)
+{
+    auto recs = SetRecords("Short");
+    recs.erase(recs.begin() + 3);   // no column 4 (G)
+    MakeSets({SetRecords("Numbers (default)"), recs});
+    BINGOSET* w = Open("Short");
+    ASSERT_TRUE(w && w->OPENED());
+    const QStringList told = warnings.filter("Incomplete set|");
+    ASSERT_EQ(told.size(), 1) << warnings.join(" ; ").toStdString();
+    EXPECT_EQ(told[0], "Incomplete set|Column G has no record in bsets.dbf. The other columns are shown, and Save "
+                       "writes them.");
+    // Told once: reading the set again (after a save) says nothing more.
+    EXPECT_TRUE(w->GETSET());
+    EXPECT_EQ(warnings.filter("Incomplete set|").size(), 1);
+}

@@ -13,6 +13,7 @@
 //   replace:written, replace:journal, replace:memo-renamed, replace:table-renamed
 //   move:journal, move:memo-renamed, move:table-renamed
 //   putrecord:memo-written, putrecord:record-written
+//   unit:journal-written, unit:data-synced, unit:committed (a change of several records)
 //   open:header-unfit (a shared open read a header that does not fit the file)
 //   lock:waiting (a wait for a lock held elsewhere, at each try that failed)
 #pragma once
