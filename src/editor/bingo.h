@@ -54,6 +54,7 @@
 #include "platform/gui/gui.h"
 #include "printing/printstate.h"
 #include "render/object_owner.h"
+#include "render/pictures.h"
 #include "shell/shellwindow.h"
 #include "tables/formatrecord.h"
 
@@ -396,6 +397,10 @@ private:
     PRINTRUNSTATE printRun_;
     bool setChanged_ = false;
     std::shared_ptr<SCANNER> oscanner_;     // made at the first scan, kept with the window
+    // The picture names the canvas resolved, kept while the layout is open
+    // and forgotten when an object takes another picture or the controls
+    // are built again.
+    PICTURENAMES pictureNames_;
 
     // The slots' controls: each shows the object of a slot and is kept by
     // that object's key (the model holds no control).

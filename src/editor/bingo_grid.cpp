@@ -14,7 +14,7 @@ void BINGO::FREEIMAGE()
     auto* grid = dynamic_cast<BCONTROL*>(edit_.OSELEDIT.GET());
     const int n = grid ? __GETLAYOUTBYOBJECT(grid) : 0;
     // The picker starts on the grid's own picture: line 1 of the slot text,
-    // whose folder (a full path when the grid was added) the list of
+    // whose folder ("assets\" when the grid was added) the list of
     // "assets\" never shows.
     QString first = n > 0 ? BoardFreePicture(model_.SLOTS.AT(n).TEXT) : QString();
     first = first.mid(std::max(first.lastIndexOf(QLatin1Char('\\')), first.lastIndexOf(QLatin1Char('/'))) + 1);

@@ -214,7 +214,9 @@ void BINGO::ADDBINGOFIELDAT(const CANVASBOX& wanted, bool useAddPoint)
     if (n > 0) {
         LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(n);
         e.SPEC = NewBoardSpec(box);
-        const QString free = DataFolder() + QStringLiteral("assets\\freespot.bmp");
+        // The default picture by its name from the data folder, which stays
+        // true when the folder is copied or moved.
+        const QString free = QStringLiteral("assets\\freespot.bmp");
         e.TEXT = BoardSlotText(free, NewBoardFontSpec());
         if (WINDOW* c = BUILDCONTROL(n)) {
             c->SHOW();

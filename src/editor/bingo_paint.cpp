@@ -10,10 +10,12 @@
 #include "platform/draw/draw.h"
 #include "layout/layerorder.h"
 #include "render/guihelpers.h"
+#include "render/pictures.h"
 
 void BINGO::EXPOSE(DC& dc)
 {
     DATAWINDOW::EXPOSE(dc);
+    const PICTURENAMESCOPE pictures(pictureNames_);
     const double subw = MODEL().FORMAT.SUBW;
     if (subw == 0 || model_.NENDX <= 0 || model_.NTOPY <= 0)
         return;

@@ -40,6 +40,7 @@ void BINGO::syncSlot(int n)
     if (!model_.SLOTS.VALID(n))
         return;
     LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(n);
+    pictureNames_.CLEAR();
     WINDOW* control = CONTROLOF(n);
     if (!control)
         return;
@@ -193,6 +194,7 @@ void BINGO::DELETEOBJECT()
 
 void BINGO::__RELOAD()
 {
+    pictureNames_.CLEAR();
     // The slot texts catch up with what the controls hold.
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
         LAYOUTSLOTS::ENTRY& e = model_.SLOTS.AT(n);

@@ -10,8 +10,8 @@
 // does not compose card grids.
 //
 // In the model a grid keeps its slot text blank-trimmed and the free-space
-// picture found for it; a save writes the picture with an empty header font
-// line, and a grid of an absurd size (which nothing shows, and the load
+// picture found for it; a save writes the picture (by its name from the
+// data folder) with an empty header font line, and a grid of an absurd size (which nothing shows, and the load
 // check names) as held. On a form the grids go in layer 2, beneath the
 // background picture, when the layout has one, else in layer 8, from the
 // first slot to the last; each deals a board of the run's queue. Their
@@ -26,6 +26,7 @@
 #include "platform/files/files.h"
 #include "render/card_grid.h"
 #include "render/object_owner.h"
+#include "render/pictures.h"
 
 #include <algorithm>
 #include <random>
@@ -113,7 +114,10 @@ public:
     QString LOADEDTEXT(const OBJECTSPEC&, const QString& stored) const override { return TrimBlanks(stored); }
     void PREPARE(LAYOUTSLOTS::ENTRY& e) const override { e.FILE = UsedFreePicture(e.TEXT); }
     // The header font is the grid's own override, which nothing sets.
-    QString SAVEDTEXT(const LAYOUTSLOTS::ENTRY& e) const override { return BoardSlotText(e.FILE, QString()); }
+    QString SAVEDTEXT(const LAYOUTSLOTS::ENTRY& e) const override
+    {
+        return BoardSlotText(SavedFreePicture(e.FILE), QString());
+    }
     bool KEPTASSTORED(const OBJECTSPEC& spec) const override { return CardGridSizeAbsurd(spec); }
     QString DESCRIPTORFAULT(const OBJECTSPEC& spec) const override
     {
@@ -207,7 +211,7 @@ BOARDARRAY DealtBoardItems(const std::optional<BOARD>& board, const CARDOWNER& s
     free.TEXTSPEC = QString(72, QLatin1Char(' '));
     free.IMAGESPEC = FreePrintImageSpec();
     const QString own = DataFolder() + QStringLiteral("assets/") + cfree.trimmed();
-    free.IMAGEFILE = !cfree.trimmed().isEmpty() && FileExists(own)
+    free.IMAGEFILE = !cfree.trimmed().isEmpty() && PictureFileExists(own)
                          ? own
                          : DataFolder() + QStringLiteral("assets/freespot.bmp");
     // The queue was checked against the set; a value beyond its column

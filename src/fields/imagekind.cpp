@@ -18,7 +18,8 @@
 //     (X + 2, T - Y - H), (W - 2) x (H - 2) or GZW x GZH.
 //
 // In the model an image keeps its slot text blank-trimmed and the picture
-// file found for it, which a save writes. Its layer on a form: "U" layer 1,
+// file found for it. A save writes the stored name as it was while the
+// picture is the one it gives, else the picture's name from the data folder. Its layer on a form: "U" layer 1,
 // "B" layer 3 (the background: card grids then go beneath it), "O" layer 4,
 // each from the last slot to the first; a picture of no layer only beneath
 // a frame picture, after those of layer "O"; a picture whose file is missing
@@ -63,7 +64,7 @@ std::optional<IMAGEPAINT> ImageOf(const PAINTJOB& job)
         return std::nullopt;
     IMAGEPAINT p;
     p.FILE = TrimBlanks(doc.PICTUREFILE(n));
-    if (p.FILE.isEmpty() || !FileExists(p.FILE))
+    if (p.FILE.isEmpty() || !PictureFileExists(p.FILE))
         return std::nullopt;
     const OBJECTSPEC& spec = doc.SPEC(n);
     p.BOX = doc.BOX(n);
@@ -141,7 +142,7 @@ public:
     QString NAME() const override { return QStringLiteral("image"); }
     QString LOADEDTEXT(const OBJECTSPEC&, const QString& stored) const override { return TrimBlanks(stored); }
     void PREPARE(LAYOUTSLOTS::ENTRY& e) const override { e.FILE = UsedPictureFile(e.TEXT); }
-    QString SAVEDTEXT(const LAYOUTSLOTS::ENTRY& e) const override { return e.FILE; }
+    QString SAVEDTEXT(const LAYOUTSLOTS::ENTRY& e) const override { return SavedPictureName(e.STORED, e.FILE); }
     QStringList PICTUREFILES(const OBJECTSPEC&, const QString& text) const override
     {
         const QString file = TrimBlanks(text);
@@ -166,10 +167,14 @@ public:
     bool DRAWABLE(const LAYOUTSLOTS::ENTRY& e) const override
     {
         const QString file = TrimBlanks(e.FILE);
-        return !file.isEmpty() && FileExists(file);
+        return !file.isEmpty() && PictureFileExists(file);
     }
     bool ISPICTURE() const override { return true; }
-    bool GIVESBACKGROUND(const OBJECTSPEC& spec) const override { return spec.COLUMN(72) == QLatin1Char('B'); }
+    bool GIVESBACKGROUND(const OBJECTSPEC& spec) const override
+    {
+        return !ImageIsFrame(spec) && spec.COLUMN(72) == QLatin1Char('B');
+    }
+    bool INBACKGROUNDLAYER(const OBJECTSPEC& spec) const override { return spec.COLUMN(72) == QLatin1Char('B'); }
     bool SHOWNINSELECTMODE(const OBJECTSPEC& spec) const override
     {
         return !ImageIsFrame(spec) && spec.COLUMN(72) == QLatin1Char('B');

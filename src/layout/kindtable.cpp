@@ -41,6 +41,7 @@ QStringList LAYOUTKIND::PICTUREFILES(const OBJECTSPEC&, const QString&) const { 
 bool LAYOUTKIND::DRAWABLE(const LAYOUTSLOTS::ENTRY&) const { return true; }
 bool LAYOUTKIND::ISPICTURE() const { return false; }
 bool LAYOUTKIND::GIVESBACKGROUND(const OBJECTSPEC&) const { return false; }
+bool LAYOUTKIND::INBACKGROUNDLAYER(const OBJECTSPEC&) const { return false; }
 bool LAYOUTKIND::SHOWNINSELECTMODE(const OBJECTSPEC&) const { return false; }
 bool LAYOUTKIND::DEALSBOARD(const OBJECTSPEC&) const { return false; }
 bool LAYOUTKIND::PRINTSSERIAL(const OBJECTSPEC&) const { return false; }

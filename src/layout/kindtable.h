@@ -122,8 +122,14 @@ public:
     virtual bool DRAWABLE(const LAYOUTSLOTS::ENTRY& entry) const;
     // The object is a picture (TEXT MODE paints pictures alone).
     virtual bool ISPICTURE() const;
-    // The object makes the layout's background (card grids then go beneath).
+    // The object is the layout's background picture (card grids then go
+    // beneath it): a plain picture of layer "B". A frame picture of that
+    // layer is no background.
     virtual bool GIVESBACKGROUND(const OBJECTSPEC& spec) const;
+    // The object stands in the background's layer (the background picture,
+    // and a frame picture of layer "B" too): the edit modes hide it where
+    // they hide the background.
+    virtual bool INBACKGROUNDLAYER(const OBJECTSPEC& spec) const;
     // The canvas paints the object in SELECT MODE, where its control is
     // hidden (the background picture).
     virtual bool SHOWNINSELECTMODE(const OBJECTSPEC& spec) const;

@@ -35,8 +35,8 @@ struct FORMSTEP {
 // letter of no kind) and whether its kind can draw it.
 QList<FORMSLOT> FormSlots(const LAYOUTDOC& layout);
 
-// A slot's object makes the layout's background (whether or not its file
-// exists).
+// A slot's object is the layout's background picture, whether or not its
+// file exists (a frame picture of the background's layer is none).
 bool HasBackground(const QList<FORMSLOT>& layout);
 
 // The drawing steps of one use over the slots (slot 1 first), in order;

@@ -24,6 +24,18 @@ QString UsedFreePicture(const QString& slotText)
     return found == name ? name : BareFileName(name);
 }
 
+QString SavedPictureName(const QString& stored, const QString& file)
+{
+    if (UsedPictureFile(stored) == file)
+        return stored;
+    return DataRelativeName(TrimBlanks(file));
+}
+
+QString SavedFreePicture(const QString& file)
+{
+    return BoxSpecIsBlank(file) ? file : DataRelativeName(TrimBlanks(file));
+}
+
 LAYOUTDOC::LAYOUTDOC() = default;
 LAYOUTDOC::~LAYOUTDOC() = default;
 

@@ -35,6 +35,14 @@ QString UsedPictureFile(const QString& slotText);
 // the name as written when it is found as written, else its bare file name
 // when found elsewhere; the name itself when none is found.
 QString UsedFreePicture(const QString& slotText);
+// The name a save writes for an image object's picture: its stored slot text
+// byte for byte while the picture in use (file) is the one that text gives;
+// a picture taken since by its name from the data folder (DataRelativeName),
+// so that a copied or moved data folder shows its own pictures.
+QString SavedPictureName(const QString& stored, const QString& file);
+// The name a save writes for a card grid's free-space picture in use: its
+// name from the data folder.
+QString SavedFreePicture(const QString& file);
 
 class LAYOUTDOC : public CARDOWNER {
 public:
@@ -61,9 +69,11 @@ public:
     // The object's place and size on the canvas (design pixels, y up).
     CANVASBOX BOX(int n) const { return SLOTS.AT(n).SPEC.GEOMETRY(); }
     // The slot text as a save writes it, as the kind says (SAVEDTEXT): a
-    // rich-text field's rich text, the picture file a picture uses, a
-    // rotatable text's lines, the free-space picture a card grid uses (with
-    // an empty header font line); for a number field, which shows none, the
+    // rich-text field's rich text, a picture's stored name while it shows
+    // the picture that name gives (else the picture by its name from the
+    // data folder), a rotatable text's lines, the free-space picture a card
+    // grid uses by its name from the data folder (with an empty header font
+    // line); for a number field, which shows none, the
     // text its slot held. The slot's own TEXT is the text as loaded (or last
     // given to the object), from which its control is built.
     QString SLOTTEXT(int n) const;

@@ -42,7 +42,8 @@ void LAYOUTSLOTS::LOAD(const LAYOUTFIELDS& fields)
         e.SPEC = OBJECTSPEC(fields.OB.value(n - 1));
         if (e.SPEC.ISBLANK())
             e.SPEC = OBJECTSPEC();
-        e.TEXT = LoadedSlotText(e.SPEC, fields.OT.value(n - 1));
+        e.STORED = fields.OT.value(n - 1);
+        e.TEXT = LoadedSlotText(e.SPEC, e.STORED);
     }
 }
 

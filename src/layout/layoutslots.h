@@ -49,6 +49,10 @@ public:
         quint64 KEY = NEWKEY();
         OBJECTSPEC SPEC;
         QString TEXT;
+        // The slot text as the layout record held it (OTn), byte for byte;
+        // empty for an object made since. A kind whose object is unchanged
+        // writes it back as stored.
+        QString STORED;
         // The rich text of a rich-text field (the layout model's; its control
         // shows it); none for the other kinds.
         std::shared_ptr<RICHDOC> RICH;

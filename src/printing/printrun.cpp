@@ -9,6 +9,7 @@
 #include "printing/printoutput.h"
 #include "printing/printsource.h"
 #include "printing/printstate.h"
+#include "render/pictures.h"
 #include "shell/core/settings.h"
 #include "tables/lookups.h"
 
@@ -265,6 +266,9 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
         return outcome;
     }
     PRINTRUNSTATE& run = source.PRINTSTATE();
+    // Each picture's name is resolved once for the whole run.
+    PICTURENAMES pictures;
+    const PICTURENAMESCOPE resolved(pictures);
     const RUNPLACEMENT place = RunPlacement(order.NSADJ, order.NHADJ, order.NVADJ, device.ORIENTATION() == 2,
                                            source.FORMAT().FWID, source.FORMAT().FHIG, settings);
     if (place.SETPAPER)

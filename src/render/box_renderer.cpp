@@ -205,13 +205,13 @@ QString BoxPictureFile(const QString& file)
 {
     if (BoxSpecIsBlank(file))
         return {};
-    if (FileExists(file))
+    if (PictureFileExists(file))
         return file;
     const QString bare = BareFileName(file);
     if (bare.isEmpty())
         return {};
     const QString inAssets = QStringLiteral("assets\\") + bare;
-    return FileExists(inAssets) ? inAssets : QString();
+    return PictureFileExists(inAssets) ? inAssets : QString();
 }
 
 void BoxShowImageM(DC* dc, const QString& spec, const QString& file, QPoint origin, BOXSCALE scale,

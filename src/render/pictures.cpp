@@ -4,6 +4,7 @@
 #include "render/picture_controls.h"
 
 #include <QFile>
+#include <QHash>
 #include <QtEndian>
 
 #include <sys/stat.h>
@@ -45,7 +46,65 @@ bool SameFile(const struct stat& a, const struct stat& b)
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
+// What the file system says of a picture's name: the path it resolves to,
+// and whether a regular file is there, with its state.
+struct FOUNDNAME {
+    QString PATH;
+    struct stat ST {};
+    bool FILE = false;
+};
+
+FOUNDNAME LookUp(const QString& name)
+{
+    FOUNDNAME f;
+    if (name.trimmed().isEmpty() || IsForeignPath(name))
+        return f;
+    f.PATH = ResolvePath(name);
+    f.FILE = !f.PATH.isEmpty() && ::stat(QFile::encodeName(f.PATH).constData(), &f.ST) == 0 && S_ISREG(f.ST.st_mode);
+    return f;
+}
+
 }  // namespace
+
+struct PICTURENAMES::IMPL {
+    QHash<QString, FOUNDNAME> NAMES;
+};
+
+namespace {
+
+PICTURENAMES::IMPL* g_names = nullptr;
+
+FOUNDNAME Found(const QString& name)
+{
+    if (!g_names)
+        return LookUp(name);
+    auto it = g_names->NAMES.constFind(name);
+    if (it == g_names->NAMES.constEnd())
+        it = g_names->NAMES.insert(name, LookUp(name));
+    return *it;
+}
+
+}  // namespace
+
+PICTURENAMES::PICTURENAMES() : impl_(std::make_unique<IMPL>()) {}
+PICTURENAMES::~PICTURENAMES() = default;
+void PICTURENAMES::CLEAR() { impl_->NAMES.clear(); }
+int PICTURENAMES::COUNT() const { return int(impl_->NAMES.size()); }
+
+PICTURENAMESCOPE::PICTURENAMESCOPE(PICTURENAMES& names) : outer_(g_names)
+{
+    g_names = names.impl_.get();
+}
+
+PICTURENAMESCOPE::~PICTURENAMESCOPE()
+{
+    g_names = outer_;
+}
+
+bool PictureFileExists(const QString& name)
+{
+    return Found(name).FILE;
+}
 
 void ClearPictureCache()
 {
@@ -57,13 +116,13 @@ QString FindPictureFile(const QString& name)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return {};
-    if (FileExists(trimmed))
+    if (PictureFileExists(trimmed))
         return trimmed;
     const QString bare = BareFileName(trimmed);
     if (bare.isEmpty())
         return {};
-    const QString inAssets = DataFolder() + QStringLiteral("assets/") + bare;
-    return FileExists(inAssets) ? ResolvePath(inAssets) : QString();
+    const FOUNDNAME inAssets = Found(DataFolder() + QStringLiteral("assets/") + bare);
+    return inAssets.FILE ? inAssets.PATH : QString();
 }
 
 QString PictureFault(const QString& name)
@@ -85,12 +144,11 @@ QString PictureFault(const QString& name)
 
 PICTURE LoadPicture32(const QString& file, int degrees)
 {
-    if (file.trimmed().isEmpty() || !FileExists(file))
+    const FOUNDNAME found = Found(file);
+    if (!found.FILE)
         return PICTURE();
-    const QString path = ResolvePath(file);
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return PICTURE();
+    const QString& path = found.PATH;
+    const struct stat& st = found.ST;
     auto& cache = Cache();
     for (CachedPicture& c : cache)
         if (c.degrees == degrees && c.path == path && SameFile(c.st, st)) {

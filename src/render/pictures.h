@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 // Each loads the file (resolved by the file layer), converts it to 32 bits per
 // pixel, turns it counter-clockwise by whole degrees and stretches it into the
 // rectangle (x, y, w, h) of the surface's logical units; a negative width or
@@ -21,11 +23,53 @@ bool _STRETCHDIBT(DC* dc, int x, int y, int w, int h, const QString& file, int d
 bool _STRETCHDIBTC(DC* dc, int x, int y, int w, int h, const QString& file, int degrees = 0);
 
 // The picture as the drawing functions use it (32 bits, turned); null when the
-// file is missing or does not decode. Every call looks at the file again: a
-// file that changed (contents, size, times or inode) is read again, an
-// unchanged one gives the handle decoded before (a few recent pictures are
-// kept), so surfaces that draw it many times share one picture.
+// file is missing or does not decode. Every call looks at the file again
+// (outside a PICTURENAMESCOPE): a file that changed (contents, size, times or
+// inode) is read again, an unchanged one gives the handle decoded before (a
+// few recent pictures are kept), so surfaces that draw it many times share
+// one picture.
 PICTURE LoadPicture32(const QString& file, int degrees = 0);
+
+// Picture names resolved once. A PICTURENAMES keeps what the look-ups of
+// picture files found for each name they met: the file that exists for it
+// (or none) and that file's state. While a PICTURENAMESCOPE of it is open,
+// FindPictureFile, PictureFileExists, BoxPictureFile and the drawing of
+// pictures (LoadPicture32) answer a name met before from it, without asking
+// the file system again. A print run keeps one for the run, the layout
+// window's canvas one for the opening (forgotten when an object takes
+// another picture). Scopes nest: the innermost answers. Without a scope
+// every look-up asks the file system.
+class PICTURENAMES {
+public:
+    PICTURENAMES();
+    ~PICTURENAMES();
+    PICTURENAMES(const PICTURENAMES&) = delete;
+    PICTURENAMES& operator=(const PICTURENAMES&) = delete;
+    // Forgets every name.
+    void CLEAR();
+    // The names kept.
+    int COUNT() const;
+
+    struct IMPL;
+
+private:
+    friend class PICTURENAMESCOPE;
+    std::unique_ptr<IMPL> impl_;
+};
+
+class PICTURENAMESCOPE {
+public:
+    explicit PICTURENAMESCOPE(PICTURENAMES& names);
+    ~PICTURENAMESCOPE();
+    PICTURENAMESCOPE(const PICTURENAMESCOPE&) = delete;
+    PICTURENAMESCOPE& operator=(const PICTURENAMESCOPE&) = delete;
+
+private:
+    PICTURENAMES::IMPL* outer_;
+};
+
+// A picture file of that name exists (FileExists, answered once a scope).
+bool PictureFileExists(const QString& name);
 // Forgets the kept pictures.
 void ClearPictureCache();
 

@@ -81,6 +81,38 @@ TEST_F(FilesTest, ResolvesNamesIgnoringCaseFolderByFolder)
     EXPECT_FALSE(FileExists("assets\\nothere.bmp"));
 }
 
+// The name a table keeps for a file: inside the data folder its path from
+// there with one kind of separator, so that a copy of the folder finds its
+// own file; anything else as given.
+TEST_F(FilesTest, ANameInsideTheDataFolderIsKeptFromThereWithOneSeparator)
+{
+    make("Assets/Kit_Photo.bmp");
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString outside = elsewhere.path() + "/lion.bmp";
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case { QString name; QString kept; } cases[] = {
+        {root + "Assets/Kit_Photo.bmp", "Assets\\Kit_Photo.bmp"},
+        {root + "assets\\kit_photo.bmp", "Assets\\Kit_Photo.bmp"},   // mixed separators, any case
+        {"assets/kit_photo.bmp", "Assets\\Kit_Photo.bmp"},
+        {"Assets\\Kit_Photo.bmp", "Assets\\Kit_Photo.bmp"},
+        {root + "assets/gone.bmp", "Assets\\gone.bmp"},
+        {outside, outside},
+        {"C:\\pics\\lion.jpg", "C:\\pics\\lion.jpg"},
+        {"..\\secret.bmp", "..\\secret.bmp"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DataRelativeName(c.name), c.kept) << c.name.toStdString();
+    // The data folder named through a link.
+    const QString link = elsewhere.path() + "/data";
+    ASSERT_TRUE(QFile::link(tmp.path(), link));
+    EXPECT_EQ(DataRelativeName(link + "/Assets/Kit_Photo.bmp"), "Assets\\Kit_Photo.bmp");
+}
+
 TEST_F(FilesTest, PrefersExactCaseThenFirstInNameOrder)
 {
     make("data.txt", "lower");

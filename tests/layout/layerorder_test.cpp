@@ -58,6 +58,8 @@ TEST(LayerOrder, APrintedForm)
         {"background: grids under it, the missing background file left out",
          {object(K::CARDGRID), picture('B', false), object(K::RICHTEXT), picture('U')}, "1:4 2:1 7:3"},
         {"background drawn over the grids", {picture('B'), object(K::CARDGRID), picture('U', false)}, "2:2 3:1"},
+        {"a frame picture of layer B is no background: the grids stay on top of it",
+         {object(K::CARDGRID), picture('B', true, true)}, "3:2 8:1"},
         {"a picture of no layer is not printed", {picture(' '), object(K::RICHTEXT)}, "7:2"},
         {"an empty layout", {}, ""},
     };

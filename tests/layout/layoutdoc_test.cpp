@@ -123,7 +123,8 @@ TEST_F(LayoutDocTest, TheSaveCompressesAndWritesEachObjectFromTheModelAlone)
         EXPECT_EQ(out.OT.at(n), m.SLOTTEXT(n + 1)) << n;
     }
     EXPECT_EQ(out.OT.at(0), kRtf);
-    EXPECT_EQ(out.OT.at(1), m.PICTUREFILE(2));                                      // the file found
+    // The picture is the one its stored name gives: the name as stored.
+    EXPECT_EQ(out.OT.at(1), QStringLiteral("  logo.bmp  "));
     EXPECT_EQ(out.OT.at(2), QStringLiteral("gone.bmp"));                            // none found: the name
     EXPECT_EQ(out.OT.at(3), QStringLiteral(" Turned\r\ntext "));
     EXPECT_EQ(out.OT.at(4), QStringLiteral("ignored"));   // the number field's, as its record held it
@@ -136,6 +137,38 @@ TEST_F(LayoutDocTest, TheSaveCompressesAndWritesEachObjectFromTheModelAlone)
     m.RICH(1)->SETALIGNMENT(PFA_LEFT);
     EXPECT_NE(m.SAVEFIELDS().OT.at(0), kRtf);
     EXPECT_EQ(m.SAVEFIELDS().OT.at(0), m.RICH(1)->VALUE());
+}
+
+// A picture taken since the layout was read (a full path, as a file dialog
+// gives it) is written by its name from the data folder, so that a copy of
+// the folder shows its own picture; a picture outside the folder by its full
+// path; the card grid's free-space picture likewise.
+TEST_F(LayoutDocTest, APictureTakenSinceIsWrittenByItsNameFromTheDataFolder)
+{
+    WritePicture(P(QStringLiteral("assets/Other.bmp")), 4, 4, [](int, int) { return 0x0000ffu; });
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString lion = elsewhere.filePath(QStringLiteral("lion.bmp"));
+    WritePicture(lion, 4, 4, [](int, int) { return 0x00ff00u; });
+    LAYOUTDOC m;
+    m.LOAD(Fields());
+    const struct { QString file; QString saved; } pictures[] = {
+        {P(QStringLiteral("assets/Other.bmp")), QStringLiteral("assets\\Other.bmp")},
+        {P(QStringLiteral("assets\\other.bmp")), QStringLiteral("assets\\Other.bmp")},
+        {lion, lion},
+        // The file the stored name gives: the stored name, byte for byte.
+        {P(QStringLiteral("assets/logo.bmp")), QStringLiteral("  logo.bmp  ")},
+    };
+    for (const auto& c : pictures) {
+        m.SLOTS.AT(2).FILE = c.file;
+        EXPECT_EQ(m.SLOTTEXT(2), c.saved) << c.file.toStdString();
+        EXPECT_EQ(m.SAVEFIELDS().OT.at(1), c.saved) << c.file.toStdString();
+    }
+    // A grid added in this folder had its full path, mixed separators.
+    LAYOUTDOC grid;
+    grid.LOAD(Fields());
+    grid.SLOTS.AT(7).FILE = P(QStringLiteral("assets")) + QStringLiteral("\\freespot.bmp");
+    EXPECT_EQ(grid.SLOTTEXT(7), QStringLiteral("assets\\freespot.bmp\r\n"));
 }
 
 TEST_F(LayoutDocTest, TheSetInUseIsTheModels)

@@ -266,14 +266,14 @@ TEST(LayoutSlots, TheModelsSaveAndReloadAreByteExact)
     EXPECT_EQ(saved.OT[6], first.RICH(7)->VALUE());
     EXPECT_TRUE(first.RICH(7)->TEXTVALUE().contains(L("later")));
     // Geometry is written blank-padded; a number field writes the OT its
-    // record held; a picture the file it uses (the name, when none is
-    // found); a card grid its free-space picture and an empty header font
-    // line.
+    // record held; a picture whose name nobody changed its stored name,
+    // byte for byte (here one that names no file); a card grid its
+    // free-space picture and an empty header font line.
     EXPECT_EQ(saved.OB[0].mid(51, 20), L("   10   20   50   50"));
     EXPECT_EQ(saved.OT[0], L("  two\r\nlines  "));
     EXPECT_EQ(saved.OT[1], L("rich text of an earlier field"));
     EXPECT_EQ(saved.OT[3], L("freespot.bmp\r\n"));
-    EXPECT_EQ(saved.OT[4], L("C:\\pics\\a.bmp"));
+    EXPECT_EQ(saved.OT[4], L("  C:\\pics\\a.bmp  "));
     // An unknown kind keeps its descriptor and its text; free slots are 80
     // blanks and empty.
     EXPECT_EQ(saved.OB[5], QString(79, '-') + L("Z"));

@@ -324,6 +324,54 @@ TEST(PictureReuse, UnchangedFileSharesItsHandleChangedFileIsReadAgain)
     ClearPictureCache();
 }
 
+// Inside a scope of picture names each name is resolved once: a file that
+// comes, goes or changes afterwards is seen only by a look-up outside the
+// scope, in another scope, or after the names were forgotten.
+TEST(PictureNames, AScopeResolvesEachNameOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SetDataFolder(dir.path());
+    ClearPictureCache();
+    QDir().mkpath(dir.filePath("assets"));
+    const QString red = dir.filePath("assets/red.bmp");
+    WritePicture(red, 4, 4, [](int, int) { return 0xff0000u; });
+    PICTURENAMES names;
+    {
+        const PICTURENAMESCOPE scope(names);
+        EXPECT_TRUE(PictureFileExists("assets\\RED.bmp"));
+        EXPECT_FALSE(PictureFileExists("assets\\later.bmp"));
+        EXPECT_EQ(FindPictureFile("later.bmp"), QString());
+        EXPECT_EQ(LoadPicture32(red).Width(), 4);
+        EXPECT_EQ(names.COUNT(), 5);   // the assets look-up of "later.bmp" too
+        // Changed on disk meanwhile: the scope keeps what it found.
+        WritePicture(dir.filePath("assets/later.bmp"), 3, 3, [](int, int) { return 0x00ff00u; });
+        WritePicture(dir.filePath("assets/new.bmp"), 6, 6, [](int, int) { return 0x0000ffu; });
+        ASSERT_TRUE(QFile::remove(red));
+        ASSERT_TRUE(QFile::rename(dir.filePath("assets/new.bmp"), red));
+        EXPECT_TRUE(PictureFileExists("assets\\RED.bmp"));
+        EXPECT_FALSE(PictureFileExists("assets\\later.bmp"));
+        EXPECT_EQ(FindPictureFile("later.bmp"), QString());
+        EXPECT_EQ(LoadPicture32(red).Width(), 4);
+        {
+            // An inner scope of its own names asks again.
+            PICTURENAMES inner;
+            const PICTURENAMESCOPE again(inner);
+            EXPECT_TRUE(PictureFileExists("assets\\later.bmp"));
+            EXPECT_EQ(LoadPicture32(red).Width(), 6);
+        }
+        EXPECT_FALSE(PictureFileExists("assets\\later.bmp"));
+        names.CLEAR();
+        EXPECT_TRUE(PictureFileExists("assets\\later.bmp"));
+        EXPECT_EQ(FindPictureFile("later.bmp"), ResolvePath("assets/later.bmp"));
+    }
+    // Outside every scope the file system answers each time.
+    ASSERT_TRUE(QFile::remove(dir.filePath("assets/later.bmp")));
+    EXPECT_FALSE(PictureFileExists("assets\\later.bmp"));
+    EXPECT_EQ(LoadPicture32(red).Width(), 6);
+    ClearPictureCache();
+}
+
 // --- a recorded form in an image and in a PDF -----------------------------------
 
 TEST(StretchDibRecorded, BackgroundAndFramePicturesComeOutRightInImageAndPdf)

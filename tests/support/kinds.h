@@ -69,6 +69,7 @@ public:
     bool DRAWABLE(const LAYOUTSLOTS::ENTRY& e) const override { return real_.DRAWABLE(e); }
     bool ISPICTURE() const override { return real_.ISPICTURE(); }
     bool GIVESBACKGROUND(const OBJECTSPEC& s) const override { return real_.GIVESBACKGROUND(s); }
+    bool INBACKGROUNDLAYER(const OBJECTSPEC& s) const override { return real_.INBACKGROUNDLAYER(s); }
     bool SHOWNINSELECTMODE(const OBJECTSPEC& s) const override { return real_.SHOWNINSELECTMODE(s); }
     bool DEALSBOARD(const OBJECTSPEC& s) const override { return real_.DEALSBOARD(s); }
     bool PRINTSSERIAL(const OBJECTSPEC& s) const override { return real_.PRINTSSERIAL(s); }

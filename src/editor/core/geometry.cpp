@@ -120,18 +120,29 @@ std::optional<CANVASBOX> DragBand(const DRAGSTEP& d, QPoint pointer, const CANVA
             px = b.RIGHT() - least - 2;
         n = {px + 2, b.Y, W0 + gx - px, H0};
         break;
-    case DRAGMOVE:
+    case DRAGMOVE: {
         if (!(x < nendx && y > 0))
             return std::nullopt;
-        if (px + b.W > nendx - 2 - m)
-            px = nendx - 2 - m - b.W;
-        else if (px < m + 2)
-            px = m + 2;
-        if (py + b.H > ntopy - 2 - m)
-            py = ntopy - 2 - m - b.H;
-        else if (py < m + 2)
-            py = m + 2;
+        // The right and top limits come first and always hold: the band's
+        // right edge and top stay on the canvas, and with them the handles
+        // of its top and right side. The left and bottom limits are the
+        // canvas's edge, or where the band started when it started beyond
+        // it, but never past the first two: a band wider or taller than the
+        // canvas is held by its right edge or its top.
+        const int right = nendx - 2 - m - b.W;
+        const int top = ntopy - 2 - m - b.H;
+        const int left = std::min({m + 2, gx, right});
+        const int bottom = std::min({m + 2, gy, top});
+        if (px > right)
+            px = right;
+        else if (px < left)
+            px = left;
+        if (py > top)
+            py = top;
+        else if (py < bottom)
+            py = bottom;
         return CANVASBOX{px, py, b.W, b.H};
+    }
     default:
         return std::nullopt;
     }

@@ -61,7 +61,12 @@ QString HandleCursor(const CANVASBOX& band, QPoint point);
 // NENDX x NTOPY; margin NMARGIN. Gives the new band, or none when the pointer
 // is outside the kind's condition (the band stays).
 // The band stays on the canvas; a resize never makes the object smaller than
-// MINOBJECTSIZE each way nor places it below y 0.
+// MINOBJECTSIZE each way nor places it below y 0. A move (its grab origin is
+// the band's origin at the press) never takes the band's top or right edge
+// off the canvas, so its handles stay in reach: a band taller or wider than
+// the canvas is held there by its top or right edge. It takes the band no
+// further left or down than the canvas's edge, or than where the band
+// started when it started beyond it: a drag and back puts it where it was.
 struct DRAGSTEP {
     DRAGKIND KIND = DRAGNONE;
     QPoint GRAB;

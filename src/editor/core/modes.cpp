@@ -100,7 +100,7 @@ bool ModeDisablesFontBoxes(int nmode)
 CONTROLSTATE ModeControlState(int nmode, const OBJECTSPEC& spec, bool typedIn)
 {
     const LAYOUTKIND* kind = LAYOUTKINDS::OF(spec);
-    const bool background = kind && kind->GIVESBACKGROUND(spec);
+    const bool background = kind && kind->INBACKGROUNDLAYER(spec);
     const bool plainBackground = kind && kind->SHOWNINSELECTMODE(spec);
     const bool rich = typedIn;
     using S = CONTROLSHOW;

@@ -367,6 +367,30 @@ QString ResolvePath(const QString& name)
     return cur;
 }
 
+QString DataRelativeName(const QString& name)
+{
+    if (name.isEmpty() || IsForeignPath(name))
+        return name;
+    const QString path = ResolvePath(name);
+    if (path.isEmpty())
+        return name;
+    const QString folder = DataFolder();
+    QString inside;
+    if (path.startsWith(folder)) {
+        inside = path.mid(folder.size());
+    } else {
+        // The data folder reached another way (through a link).
+        const QString realFolder = QFileInfo(folder).canonicalFilePath();
+        const QString realPath = QFileInfo(path).canonicalFilePath();
+        if (!realFolder.isEmpty() && realPath.startsWith(withTrailingSlash(realFolder)))
+            inside = realPath.mid(withTrailingSlash(realFolder).size());
+    }
+    if (inside.isEmpty())
+        return name;
+    inside.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return inside;
+}
+
 QString BareFileName(const QString& name)
 {
     int cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));

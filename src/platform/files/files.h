@@ -25,6 +25,13 @@ void SetDataFolder(const QString& folder);      // called once at start (and by 
 // the existing parent folders' real case), so it can be created.
 QString ResolvePath(const QString& name);
 
+// The name a table keeps for a file: a file inside the data folder by its
+// path from there, with '\' between folders ("assets\kit_photo.bmp"), which
+// stays true when the data folder is copied or moved; any other name (a file
+// elsewhere, a name of another system, one that climbs out of the folder) as
+// given.
+QString DataRelativeName(const QString& name);
+
 // The file-name part of a name in either separator style ("C:\pics\lion.jpg" -> "lion.jpg").
 QString BareFileName(const QString& name);
 

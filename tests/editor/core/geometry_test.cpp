@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
+
 namespace {
 
 QString L(const char* s) { return QString::fromLatin1(s); }
@@ -140,6 +142,48 @@ TEST(Geometry, NothingIsEverPlacedBelowTheCanvas)
                     EXPECT_GE(got->H, MINOBJECTSIZE) << k;
                 }
             }
+}
+
+// A move of a box that starts beyond the canvas (the 10-forms format's card
+// grid, 277 x 332 at y -200 on a canvas of 306 x 158, grabbed where it shows):
+// each step keeps its top, and so its top handles, on the canvas; it goes no
+// further left or down than the canvas's edge or where it started, so a small
+// drag and back puts it where it was.
+TEST(Geometry, AMoveKeepsTheTopInReachAndComesBackWhereItStarted)
+{
+    const CANVASBOX grid{0, -200, 277, 332};
+    const CANVASBOX start = SelectionBand(grid);
+    const QPoint press(100, 60);
+    const DRAGSTEP step{DRAGMOVE, QPoint(start.X, start.Y), start.W, start.H, press};
+    const int nendx = 306, ntopy = 158;
+    const struct { const char* what; QList<QPoint> by; CANVASBOX after; } cases[] = {
+        {"a little and back", {{5, 5}, {0, 0}}, grid},
+        {"3 pixels up and back", {{0, 3}, {0, 0}}, grid},
+        {"9 pixels right and back", {{9, 0}, {0, 0}}, grid},
+        {"a little", {{5, 5}}, {5, -195, 277, 332}},
+        {"up: the top stops 4 pixels inside the canvas", {{0, 40}}, {0, 158 - 4 - 332, 277, 332}},
+        {"down and left: no further than where it started", {{-30, -50}}, grid},
+        {"right: the right edge stops inside the canvas", {{100, 0}}, {306 - 4 - 277, -200, 277, 332}},
+    };
+    for (const auto& c : cases) {
+        CANVASBOX band = start;
+        for (const QPoint& by : c.by) {
+            const auto moved = DragBand(step, press + by, band, nendx, ntopy);
+            ASSERT_TRUE(moved.has_value()) << c.what;
+            band = *moved;
+            EXPECT_LE(band.TOP(), ntopy - 2) << c.what << ": the top handles are out of reach";
+        }
+        EXPECT_EQ(ReleaseBox(DRAGMOVE, band, grid), c.after) << c.what;
+    }
+    // A box that started above the canvas is brought down until its top is
+    // on it, whatever the step.
+    const CANVASBOX above = SelectionBand({4, 4, 277, 332});
+    const DRAGSTEP fromAbove{DRAGMOVE, QPoint(above.X, above.Y), above.W, above.H, press};
+    for (const QPoint by : {QPoint(0, 0), QPoint(3, 3), QPoint(0, -40)}) {
+        const auto moved = DragBand(fromAbove, press + by, above, nendx, ntopy);
+        ASSERT_TRUE(moved.has_value());
+        EXPECT_EQ(moved->TOP(), ntopy - 2) << by.x() << "," << by.y();
+    }
 }
 
 TEST(Geometry, StepsOutsideThePointerConditionLeaveTheBand)

@@ -52,7 +52,7 @@ protected:
 };
 
 // "&Change freespot image" opens the picker on the grid's own picture (line
-// 1 of its slot text, a full path for a grid just added), and the choice
+// 1 of its slot text, "assets\freespot.bmp" for a grid just added), and the choice
 // becomes line 1 with the header font kept; Cancel changes nothing.
 TEST_F(CardGridTest, TheFreeSpacePictureComesFromThePicker)
 {
@@ -66,8 +66,9 @@ TEST_F(CardGridTest, TheFreeSpacePictureComesFromThePicker)
               QStringLiteral("!  7270000Times New Roman") + QString(26, QLatin1Char(' ')) +
                   QStringLiteral("00022000220027700332V0000000B"));
     const QString header = QStringLiteral("!  7270000Times New Roman");
-    EXPECT_TRUE(w->SLOTS().AT(1).TEXT.endsWith(QStringLiteral("assets\\freespot.bmp\r\n") + header))
-        << w->SLOTS().AT(1).TEXT.toStdString();
+    // The default picture by its name from the data folder, which a copy
+    // of the folder finds in its own assets.
+    EXPECT_EQ(w->SLOTS().AT(1).TEXT, QStringLiteral("assets\\freespot.bmp\r\n") + header);
     EXPECT_EQ(w->__GETNUMBOARDS(), 1);
 
     struct CASE {
@@ -152,7 +153,7 @@ TEST_F(CardGridTest, HeadersTakeTheSetsHeaderSpecWhateverTheSlotTextSays)
     ASSERT_TRUE(w->SAVE());
     const QStringList ot = Stored("BI50", "Red headers", &LAYOUTFIELDS::OT);
     EXPECT_EQ(ot.at(1), QStringLiteral("freespot.bmp\r\n"));
-    EXPECT_TRUE(ot.at(0).endsWith(QStringLiteral("assets\\freespot.bmp\r\n"))) << ot.at(0).toStdString();
+    EXPECT_EQ(ot.at(0), QStringLiteral("assets\\freespot.bmp\r\n"));
 }
 
 // PREVIEW MODE shows each grid with the sample board its control dealt (the

@@ -128,6 +128,48 @@ TEST_F(EditingTest, APlainClickOnACardGridOfTheTenFormsFormatChangesNothingStore
     EXPECT_EQ(Stored("BI53", "Ten", &LAYOUTFIELDS::OT), ot);
 }
 
+// The same grid dragged a few pixels and back before the release: the drag
+// keeps the grid's top on the canvas and brings it back where it was, so
+// nothing stored changes; a drag of a few pixels moves it by as much.
+TEST_F(EditingTest, ACardGridOfTheTenFormsFormatDraggedALittleAndBackStaysWhereItWas)
+{
+    MakeTable(P("formats.dbf"), FormatsStructure(), {Format("BI53", "Custom, 10 forms of 4.25 x 2.2", 306, 158, 4.25, 2.2)});
+    Choose(1, "BI53", "");
+    BINGO* w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    w->EDITLAYOUT();
+    ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("ADDBINGOFIELD")));
+    const CANVASBOX added{0, 158 - 358, 277, 332};
+    ASSERT_EQ(ControlBox(w->CONTROLOF(1)), added);
+    SaveAs("Ten");
+    ASSERT_TRUE(w->SAVE());
+    const QStringList ob = Stored("BI53", "Ten", &LAYOUTFIELDS::OB);
+    w->MOUSEBUTTONDOWN(Press(100, 60));   // select
+    w->MOUSEBUTTONUP(Press(100, 60));
+    ASSERT_EQ(w->OSELEDIT(), w->CONTROLOF(1));
+    for (const QPoint by : {QPoint(3, 3), QPoint(9, 0), QPoint(0, 9)}) {
+        w->MOUSEBUTTONDOWN(Press(100, 60));
+        MOUSEEVENT step = Press(100 + by.x(), 60 + by.y());
+        step.BUTTON = 0;
+        w->MOUSEDRAG(step);
+        ASSERT_TRUE(w->ORECT().has_value());
+        EXPECT_LE(w->ORECT()->TOP(), 158 - 2) << "the band's top and its handles stay on the canvas";
+        MOUSEEVENT back = Press(100, 60);
+        back.BUTTON = 0;
+        w->MOUSEDRAG(back);
+        w->MOUSEBUTTONUP(Press(100, 60));
+        EXPECT_EQ(ControlBox(w->CONTROLOF(1)), added) << by.x() << "," << by.y();
+        EXPECT_EQ(w->SLOTS().AT(1).SPEC.GEOMETRY(), added) << by.x() << "," << by.y();
+    }
+    w->MARKCHANGED();
+    ASSERT_TRUE(w->SAVE());
+    EXPECT_EQ(Stored("BI53", "Ten", &LAYOUTFIELDS::OB), ob);
+    // A drag of 5 pixels each way, released there.
+    Drag(w, {100, 60}, {105, 65});
+    EXPECT_EQ(w->SLOTS().AT(1).SPEC.GEOMETRY(), (CANVASBOX{5, -195, 277, 332}));
+    EXPECT_LE(ControlBox(w->CONTROLOF(1)).TOP(), 158);
+}
+
 // The position text: BACKGROUND MODE tells where the background picture is,
 // not the object selected before; a second layout window shows its own
 // (none), and the text goes with the window that wrote it.

@@ -14,6 +14,7 @@
 #include "library/library.h"
 #include "fields/pictures.h"
 #include "platform/draw/draw.h"
+#include "platform/files/files.h"
 #include "platform/rich/rich.h"
 #include "render/card_grid.h"
 #include "render/rich_field.h"
@@ -329,7 +330,15 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
             continue;
         SCOPED_TRACE(k);
         EXPECT_EQ(m.BOX(k), ControlBox(control));
-        EXPECT_EQ(m.SLOTTEXT(k), KindControlOfControl(control)->TEXTOF(control, e.TEXT));
+        const QString shown = KindControlOfControl(control)->TEXTOF(control, e.TEXT);
+        if (m.KIND(k)->ISPICTURE()) {
+            // The dropped picture is saved by its name from the data folder;
+            // the control holds its full path: the same file.
+            EXPECT_EQ(m.SLOTTEXT(k), QStringLiteral("assets\\other.bmp"));
+            EXPECT_EQ(ResolvePath(m.SLOTTEXT(k)), ResolvePath(shown));
+        } else {
+            EXPECT_EQ(m.SLOTTEXT(k), shown);
+        }
     }
 }
 

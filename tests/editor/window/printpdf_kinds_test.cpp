@@ -11,9 +11,14 @@
 #include "layout/layoutstore.h"
 #include "platform/sys/sys.h"
 #include "support/everykind.h"
+#include "support/layoutsession.h"
 #include "support/pictures.h"
 #include "tables/tables.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
 #include <QSet>
 
 namespace {
@@ -138,6 +143,83 @@ TEST_F(PrintPdfKindsTest, EveryKindOfObjectPrintsWhereTheLayoutPutsIt)
         }
         EXPECT_EQ(randoms.size(), c.forms) << "each form draws its own random number";
     }
+}
+
+// A data folder copied beside the first prints its own pictures. The layout
+// was saved in the first folder with a picture whose stored name nobody
+// touched ("  kit_photo.bmp  ", kept byte for byte) and one chosen since in a
+// file dialog (a full path, written by its name from the data folder); the
+// copy's pictures are then made blue while the first folder's stay red.
+TEST_F(PrintPdfKindsTest, ACopiedDataFolderPrintsItsOwnPictures)
+{
+    const auto solid = [](const QString& file, int w, int h, QRgb c) {
+        WritePicture(file, w, h, [c](int, int) { return c; });
+    };
+    const QRgb red = qRgb(200, 0, 0), blue = qRgb(0, 0, 200);
+    solid(P("assets/kit_photo.bmp"), 10, 6, red);
+    solid(P("assets/kit_other.bmp"), 6, 10, red);
+    {
+        LAYOUTS t(std::nullopt, true, false);
+        ASSERT_TRUE(t.APPEND());
+        t.FOID(QStringLiteral("BI50"));
+        t.LODE(QStringLiteral("Kit"));
+        t.XTRA(QStringLiteral("Numbers (default)"));
+        const QStringList ob = {Spec(QString(), 100, 500, 120, 72, QStringLiteral("OS      "), QLatin1Char('I')),
+                                Spec(QString(), 300, 500, 72, 120, QStringLiteral("OS      "), QLatin1Char('I'))};
+        const QStringList ot = {QStringLiteral("  kit_photo.bmp  "), QStringLiteral("assets\\kit_photo.bmp")};
+        PutValues(SlotFieldValues({ob, ot}), [&t](const QString& f, const QVariant& v) { return t.FIELDPUT(f, v); });
+        t.COMMIT();
+        t.CLOSE();
+    }
+    BINGO* w = OpenLayout("BI50", "Kit", "OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    w->EDITLAYOUT();
+    LayoutTesting::SetMenuPicture(w, w->CONTROLOF(2));
+    GuiTest::QueueFileAnswer(P("assets/kit_other.bmp"));
+    ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("SELECTIMAGE")));
+    TESTSEAMS::SET(LayoutDialogSeam()).SAVENAME = [](BINGO*, const QString&, const QString&, const QString&) {
+        return SAVEANSWER{1, QStringLiteral("Kit")};
+    };
+    ASSERT_TRUE(w->SAVE());
+    {
+        LAYOUTS t(std::nullopt, true, true);
+        ASSERT_TRUE(LocateLayoutExact(t, QStringLiteral("BI50"), QStringLiteral("Kit")));
+        const QStringList ot = ReadSlotFields([&t](const QString& f) { return t.FIELDGET(f); }).OT;
+        EXPECT_EQ(ot.value(0), QStringLiteral("  kit_photo.bmp  "));
+        EXPECT_EQ(ot.value(1), QStringLiteral("assets\\kit_other.bmp"));
+    }
+    shell->LQUITING = true;
+    shell->CLOSEALLCHILDREN();
+    shell->LQUITING = false;
+    DBCLOSEALL();
+
+    ASSERT_TRUE(CopyFolder(root, dir.filePath(QStringLiteral("copy"))));
+    FreshFolder(QStringLiteral("copy"));
+    solid(P("assets/kit_photo.bmp"), 10, 6, blue);
+    solid(P("assets/kit_other.bmp"), 6, 10, blue);
+    w = OpenLayout("BI50", "Kit", "OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    const PRINTED out = Print(w, 1, QStringLiteral("0001"), QStringLiteral("copied"));
+    ASSERT_EQ(out.PAGES.size(), 1) << out.ERROR.toStdString();
+    // The pictures the page embeds, each by its size and first pixel.
+    const QString prefix = dir.filePath(QStringLiteral("embedded"));
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-png"), out.PDF, prefix});
+    ASSERT_TRUE(images.waitForFinished(60000));
+    QStringList seen;
+    for (const QFileInfo& f : QDir(dir.path()).entryInfoList({QStringLiteral("embedded-*.png")})) {
+        const QImage img(f.filePath());
+        if (img.isNull())
+            continue;
+        const QRgb c = img.pixel(0, 0);
+        const char* colour = qBlue(c) > 150 && qRed(c) < 50 ? "blue" : qRed(c) > 150 && qBlue(c) < 50 ? "red" : "other";
+        seen << QStringLiteral("%1x%2 %3").arg(img.width()).arg(img.height()).arg(QLatin1String(colour));
+    }
+    seen.sort();
+    EXPECT_TRUE(seen.contains(QStringLiteral("10x6 blue"))) << seen.join(QLatin1String(", ")).toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("6x10 blue"))) << seen.join(QLatin1String(", ")).toStdString();
+    EXPECT_FALSE(seen.contains(QStringLiteral("10x6 red")) || seen.contains(QStringLiteral("6x10 red")))
+        << "the first folder's pictures: " << seen.join(QLatin1String(", ")).toStdString();
 }
 
 }  // namespace
