@@ -1049,7 +1049,8 @@ TEST(DcRecord, AKeptPaintCallbackIsCalledAtEveryPlayback)
 // the mapping (the surface draws a text it drew before from what it kept of
 // it): Latin, ligatures, accents, texts in two scripts or read from right to
 // left, tabs, underlined, struck-out and narrowed fonts, a printer's scale
-// and a y-up mapping, on a first page and again on a second.
+// and a y-up mapping, over a painter holding a brush, on a first page and
+// again on a second.
 TEST(DcPdf, TextsComeOutAsThePaintersOwnDrawText)
 {
     struct MAPPING {
@@ -1118,6 +1119,17 @@ TEST(DcPdf, TextsComeOutAsThePaintersOwnDrawText)
         for (int page = 0; page < 2; ++page) {
             if (page > 0)
                 writer.newPage();
+            // A rectangle in the surface's default pen and brush first: texts
+            // drawn over a painter with a brush.
+            QPen pen(QColor(0, 0, 0));
+            pen.setWidth(1);
+            pen.setCosmetic(true);
+            pen.setCapStyle(Qt::SquareCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            p.setTransform(QTransform());
+            p.setPen(pen);
+            p.setBrush(QColor(255, 255, 255));
+            p.drawRect(QRectF(0, 0, 10, 10));
             for (const PLACED& t : placed) {
                 const MAPPING& m = *t.mapping;
                 const double kx = double(m.viewportExt.width()) / m.windowExt.width();
@@ -1145,6 +1157,8 @@ TEST(DcPdf, TextsComeOutAsThePaintersOwnDrawText)
         for (int page = 0; page < 2; ++page) {
             if (page > 0)
                 EXPECT_TRUE(dc.NewPage());
+            dc.SetMapMode(MM_TEXT);
+            dc.Rectangle(0, 0, 10, 10);
             for (const PLACED& t : placed) {
                 dc.SetMapMode(MM_ANISOTROPIC);
                 dc.SetWindowOrg(t.mapping->windowOrg.x(), t.mapping->windowOrg.y());

@@ -243,7 +243,7 @@ std::pair<qreal, qreal> TextOrigin(unsigned align, qreal ascent, qreal descent, 
     return {x, y};
 }
 
-std::optional<QGlyphRun> ShapedRun(const QFont& font, const QString& text)
+std::optional<QGlyphRun> ShapedRun(const QFont& font, const QString& text, Qt::LayoutDirection direction)
 {
     if (text.isEmpty() || font.underline() || font.strikeOut() || font.overline() || font.letterSpacing() != 0 ||
         font.wordSpacing() != 0 || font.capitalization() != QFont::MixedCase)
@@ -255,7 +255,7 @@ std::optional<QGlyphRun> ShapedRun(const QFont& font, const QString& text)
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
+    option.setTextDirection(direction);
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -345,12 +345,30 @@ void Renderer::RenderText(const GSTATE& s, const PText& t)
     if (glyphRuns && std::abs(x) < 1e6) {
         if (!shaped->runTried) {
             shaped->runTried = true;
-            shaped->run = ShapedRun(font, t.text);
+            shaped->run = ShapedRun(font, t.text, p->layoutDirection());
         }
         if (shaped->run) {
+            // drawText turns antialiasing on for a scaled or turned text on a
+            // painter without it (for its decorations) and off again after,
+            // which a PDF page records: the run is drawn the same way.
+            const QTransform& m = p->combinedTransform();
+            const bool plainQuarterTurn =
+                (qFuzzyIsNull(m.m11()) && qFuzzyIsNull(m.m12() - 1) && qFuzzyIsNull(m.m21() + 1) &&
+                 qFuzzyIsNull(m.m22())) ||
+                (qFuzzyIsNull(m.m11() + 1) && qFuzzyIsNull(m.m12()) && qFuzzyIsNull(m.m21()) &&
+                 qFuzzyIsNull(m.m22() + 1)) ||
+                (qFuzzyIsNull(m.m11()) && qFuzzyIsNull(m.m12() + 1) && qFuzzyIsNull(m.m21() - 1) &&
+                 qFuzzyIsNull(m.m22()));
+            const bool antialias = !p->testRenderHint(QPainter::Antialiasing) &&
+                                   m.type() >= QTransform::TxScale &&
+                                   (m.type() >= QTransform::TxShear || !plainQuarterTurn);
+            if (antialias)
+                p->setRenderHint(QPainter::Antialiasing, true);
             // drawText cuts its point's x to 1/64 of a unit before it places
             // the glyphs; the run's glyphs then sit where the text's would.
             p->drawGlyphRun(QPointF(std::trunc(x * 64.0) / 64.0, y), *shaped->run);
+            if (antialias)
+                p->setRenderHint(QPainter::Antialiasing, false);
             return;
         }
     }

@@ -251,11 +251,12 @@ std::pair<qreal, qreal> TextOrigin(unsigned align, const QFontMetricsF& fm, qrea
 std::pair<qreal, qreal> TextOrigin(unsigned align, qreal ascent, qreal descent, qreal width);
 // The glyph run of a text in a font, placed from the left end of its
 // baseline, that QPainter::drawGlyphRun puts on a PDF page exactly as
-// QPainter::drawText puts the text at that point (the point's x cut to
-// 1/64 of a unit, as drawText cuts it); none where the two could differ:
+// QPainter::drawText of a painter of the given layout direction puts the
+// text at that point (the point's x cut to 1/64 of a unit, as drawText cuts
+// it); none where the two could differ:
 // underlined, struck-out or spaced fonts, control characters, a text in more
 // than one font or read from right to left, glyphs off the baseline.
-std::optional<QGlyphRun> ShapedRun(const QFont& font, const QString& text);
+std::optional<QGlyphRun> ShapedRun(const QFont& font, const QString& text, Qt::LayoutDirection direction);
 // Whether the painter's engine carries out raster operations (a raster
 // image does; PDF and printer engines drop them).
 bool EngineHasRasterOps(QPainter* p);
@@ -376,8 +377,7 @@ struct DC::Impl {
         device = painter->device();
         raster = cvd::draw::EngineHasRasterOps(painter);
         // PDF and printer output draw each text as its shaped glyph run.
-        renderer.glyphRuns = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Pdf &&
-                             painter->layoutDirection() == Qt::LeftToRight;
+        renderer.glyphRuns = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Pdf;
         const bool paged = dynamic_cast<QPagedPaintDevice*>(device) != nullptr;
         if (device) {
             deviceSize = QSize(device->width(), device->height());
