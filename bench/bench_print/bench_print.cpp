@@ -8,12 +8,15 @@
 // delivered bboards.dbf), the quantity and the serial start typed in and
 // Print pressed, the save dialog answered with the PDF file (the offscreen
 // platform has no printer queue), and the whole run into the PDF. Timed in
-// rounds interleaved with two yardsticks drawing the same pages: the
-// reportlab peer (bench_print_peer.py, Debian's python3-reportlab) and, when
-// it was built (cairo found), bench_print_cairo on cairo's PDF surface. The
-// order of the three alternates from round to round; medians are printed,
-// with pages per second and the ratios, and the peak resident memory of the
-// real path (measured before the bench makes any picture of its own).
+// rounds interleaved with the yardsticks drawing the same pages: the bare Qt
+// writer (bench_print_qt: plain QPainter calls on a QPrinter PDF at the
+// program's settings and heap settings), the reportlab peer
+// (bench_print_peer.py, Debian's python3-reportlab) and, when it was built
+// (cairo found), bench_print_cairo on cairo's PDF surface. The order of the
+// four alternates from round to round; medians are printed, with pages per
+// second and the ratios (each yardstick's time over the real path's), and the
+// peak resident memory of the real path (measured before the bench makes any
+// picture of its own).
 //
 // Then the stand-in layout of the same shape: a window of the bench's own
 // with three card grids and a serial (it paints nothing beneath frame
@@ -35,7 +38,8 @@
 // BENCH_PRINT_ROUNDS sets the rounds when the third argument is absent.
 // With BENCH_PRINT_PHOTO set, the background has a photograph's grain.
 // With BENCH_PRINT_KEEP set to a folder, the PDFs printed are copied there
-// (real.pdf, reportlab.pdf, cairo.pdf, plain.pdf, background.pdf, red.pdf).
+// (real.pdf, bareqt.pdf, reportlab.pdf, cairo.pdf, plain.pdf, background.pdf,
+// red.pdf).
 #include "support/seams.h"
 #include "boards.h"
 #include "editor/bingo.h"
@@ -342,12 +346,14 @@ bool RealRounds(const QString& folder, int pages, int rounds)
     const QString dir = QCoreApplication::applicationDirPath();
     const QString cairo = dir + "/bench_print_cairo";
     const bool haveCairo = QFileInfo(cairo).isExecutable();
-    std::vector<double> ours, theirs, cairos;
-    QString peerError, cairoError;
+    const QString bareQt = dir + "/bench_print_qt";
+    std::vector<double> ours, theirs, cairos, bares;
+    QString peerError, cairoError, bareError;
     for (int r = 0; r < rounds; ++r) {
-        // The order alternates: real, reportlab, cairo; then cairo, reportlab, real.
-        for (int k = 0; k < 3; ++k) {
-            const int which = r % 2 ? 2 - k : k;
+        // The order alternates: real, reportlab, cairo, bare Qt; then bare
+        // Qt, cairo, reportlab, real.
+        for (int k = 0; k < 4; ++k) {
+            const int which = r % 2 ? 3 - k : k;
             if (which == 0) {
                 const double s = real.Print(pages, folder + "/real.pdf");
                 if (s < 0)
@@ -360,11 +366,18 @@ bool RealRounds(const QString& folder, int pages, int rounds)
                                          &peerError);
                 if (s > 0)
                     theirs.push_back(s);
-            } else if (haveCairo) {
+            } else if (which == 2) {
+                if (haveCairo) {
+                    const double s =
+                        RunPeer(cairo, {QString::number(pages), folder + "/cairo.pdf", freePng}, &cairoError);
+                    if (s > 0)
+                        cairos.push_back(s);
+                }
+            } else {
                 const double s =
-                    RunPeer(cairo, {QString::number(pages), folder + "/cairo.pdf", freePng}, &cairoError);
+                    RunPeer(bareQt, {QString::number(pages), folder + "/bareqt.pdf", freePng}, &bareError);
                 if (s > 0)
-                    cairos.push_back(s);
+                    bares.push_back(s);
             }
         }
     }
@@ -372,11 +385,18 @@ bool RealRounds(const QString& folder, int pages, int rounds)
     Keep(folder + "/real.pdf", "real.pdf");
     Keep(folder + "/reportlab.pdf", "reportlab.pdf");
     Keep(folder + "/cairo.pdf", "cairo.pdf");
-    const double o = Median(ours), t = Median(theirs), c = Median(cairos);
+    Keep(folder + "/bareqt.pdf", "bareqt.pdf");
+    const double o = Median(ours), t = Median(theirs), c = Median(cairos), q = Median(bares);
     std::printf("bench_print: SAMPLE Triple Bingo in the layout window, Print: dialog, queue fill and run, %d forms "
                 "to PDF; medians of %d rounds\n",
                 pages, rounds);
     std::printf("  real path   %8.1f pages/s  (%.2f s)\n", pages / o, o);
+    if (q > 0)
+        std::printf("  bare Qt     %8.1f pages/s  (%.2f s)  real / bare Qt %.2f (the real path takes %.2fx its time; "
+                    "goal <= 1.30x)\n",
+                    pages / q, q, q / o, o / q);
+    else
+        std::printf("  bare Qt     not run: %s\n", qPrintable(bareError));
     if (t > 0)
         std::printf("  reportlab   %8.1f pages/s  (%.2f s)  real / reportlab %.2f\n", pages / t, t, t / o);
     else

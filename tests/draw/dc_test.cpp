@@ -8,6 +8,7 @@
 #include <memory>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPageSize>
@@ -15,6 +16,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
 #include <QMap>
 #include <QSet>
 
@@ -535,6 +538,105 @@ TEST(DcRecording, APartPutIntoARecordingDrawsAsRecorded)
     EXPECT_FALSE(painting.AppendRecording(recordedPart));
 }
 
+// Parts recorded apart, each in states that differ from the others' in one
+// attribute only, and put into one recording draw each in its own states,
+// and so does the recording played again and again into other places and
+// other clips: each playback as drawing it there directly would.
+TEST(DcRecording, PartsThatDifferInOneAttributeKeepTheirStatesThroughPlaybacks)
+{
+    const QList<std::function<void(DC&)>> differ = {
+        [](DC&) {},
+        [](DC& dc) { dc.SetTextColor(RGBCOLOR(200, 0, 0)); },
+        [](DC& dc) { dc.SetBkColor(RGBCOLOR(0, 200, 0)); },
+        [](DC& dc) { dc.SetBkMode(TRANSPARENT); },
+        [](DC& dc) { dc.SetTextAlign(TA_RIGHT | TA_BOTTOM); },
+        [](DC& dc) { dc.SelectFont(Font(-20, "Times New Roman")); },
+        [](DC& dc) { dc.SelectPen(PEN{PS_SOLID, 3, RGBCOLOR(0, 0, 255)}); },
+        [](DC& dc) { dc.SelectBrush(BRUSH{BS_SOLID, RGBCOLOR(255, 255, 0)}); },
+        [](DC& dc) { dc.IntersectClipRect(0, 0, 100, 30); },
+        [](DC& dc) { dc.SetMapMode(MM_ANISOTROPIC), dc.SetWindowExt(100, 100), dc.SetViewportExt(120, 90); },
+    };
+    // Every part draws the same in its states: a text, a line, a rectangle.
+    auto part = [](DC& dc, const std::function<void(DC&)>& select, int n) {
+        dc.SelectFont(Font(-14));
+        select(dc);
+        const int y = 6 * n;
+        dc.TextOut(40, y, QStringLiteral("17"));
+        dc.MoveTo(0, y);
+        dc.LineTo(30, y + 4);
+        dc.Rectangle(70, y, 90, y + 5);
+    };
+    std::vector<METAFILE> parts(size_t(differ.size()));
+    for (int n = 0; n < differ.size(); ++n) {
+        DC rec(&parts[size_t(n)], QSize(100, 70));
+        part(rec, differ[n], n);
+    }
+    METAFILE joined;
+    {
+        DC rec(&joined, QSize(100, 70));
+        for (const METAFILE& p : parts)
+            EXPECT_TRUE(rec.AppendRecording(p));
+        for (const METAFILE& p : parts)   // twice: a part put in again
+            EXPECT_TRUE(rec.AppendRecording(p));
+    }
+    // What the joined parts should draw, recorded afresh for every use (so
+    // that no playback before has met its states): every part drawn in a
+    // recording of its own, twice.
+    auto fresh = [&]() {
+        METAFILE whole;
+        {
+            DC rec(&whole, QSize(100, 70));
+            for (int n = 0; n < differ.size(); ++n) {
+                const int saved = rec.SaveDC();
+                part(rec, differ[n], n);
+                rec.RestoreDC(saved);
+            }
+        }
+        auto twice = std::make_unique<METAFILE>();
+        {
+            DC rec(twice.get(), QSize(100, 70));
+            rec.PlayMetafile(whole, QRect(0, 0, 100, 70));
+            rec.PlayMetafile(whole, QRect(0, 0, 100, 70));
+        }
+        return twice;
+    };
+    struct PLACE {
+        QRect dest;
+        QRect clip;   // empty: none
+    };
+    const QList<PLACE> places = {{QRect(0, 0, 200, 140), QRect()},
+                                 {QRect(10, 5, 150, 100), QRect()},
+                                 {QRect(0, 0, 200, 140), QRect(20, 10, 100, 60)},
+                                 {QRect(0, 0, 200, 140), QRect(50, 40, 150, 100)},
+                                 {QRect(0, 0, 200, 140), QRect()}};
+    auto play = [&](const METAFILE& mf, const PLACE& at) {
+        QImage img = White(220, 160);
+        DC dc(&img);
+        if (!at.clip.isEmpty())
+            dc.IntersectClipRect(at.clip.left(), at.clip.top(), at.clip.right() + 1, at.clip.bottom() + 1);
+        EXPECT_TRUE(dc.PlayMetafile(mf, at.dest));
+        dc.End();
+        return img;
+    };
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < places.size(); ++k)
+            EXPECT_EQ(play(joined, places[k]), play(*fresh(), places[k])) << "place " << k << ", round " << round;
+    // The same through a recording of the playback, as a form holds a card.
+    METAFILE form;
+    {
+        DC rec(&form, QSize(220, 160));
+        rec.PlayMetafile(joined, QRect(10, 10, 200, 140));
+    }
+    for (const PLACE& at : places) {
+        METAFILE expected;
+        {
+            DC rec(&expected, QSize(220, 160));
+            rec.PlayMetafile(*fresh(), QRect(10, 10, 200, 140));
+        }
+        EXPECT_EQ(play(form, {QRect(0, 0, 220, 160), at.clip}), play(expected, {QRect(0, 0, 220, 160), at.clip}));
+    }
+}
+
 TEST(DcRecording, AnEndedRecordingIgnoresFurtherDrawing)
 {
     METAFILE mf;
@@ -940,4 +1042,136 @@ TEST(DcRecord, AKeptPaintCallbackIsCalledAtEveryPlayback)
         EXPECT_EQ(img.pixel(21, 21), qRgb(255, 255, 255));
     }
     EXPECT_EQ(calls, 2);
+}
+
+// Texts drawn through a surface on a PDF page come out byte for byte as the
+// painter's own drawText puts them there, whatever the font, the text and
+// the mapping (the surface draws a text it drew before from what it kept of
+// it): Latin, ligatures, accents, texts in two scripts or read from right to
+// left, tabs, underlined, struck-out and narrowed fonts, a printer's scale
+// and a y-up mapping, over a painter holding a brush, on a first page and
+// again on a second.
+TEST(DcPdf, TextsComeOutAsThePaintersOwnDrawText)
+{
+    struct MAPPING {
+        QPoint windowOrg;
+        QSize windowExt, viewportExt;
+    };
+    const QList<MAPPING> mappings = {
+        {QPoint(0, 0), QSize(1, 1), QSize(1, 1)},         // one unit a dot
+        {QPoint(0, 0), QSize(96, 96), QSize(300, 300)},   // the screen's units on a printer
+        {QPoint(0, 700), QSize(96, -96), QSize(300, 300)},  // y up
+    };
+    QList<LOGFONT> fonts = {Font(-13), Font(-40, "Times New Roman"), Font(-27, "Courier New")};
+    fonts[1].WEIGHT = FW_BOLD;
+    fonts[2].ITALIC = 1;
+    LOGFONT underlined = Font(-21), struck = Font(-21), narrow = Font(-30);
+    underlined.UNDERLINE = 1;
+    struck.STRIKEOUT = 1;
+    narrow.WIDTH = 9;
+    fonts << underlined << struck << narrow;
+    const QStringList texts = {"17", "B", "Card No.", "fi ffl AV", QString::fromUtf8("Ünïcødé ½ € e\u0301"),
+                               QString::fromUtf8("שלום"), QString::fromUtf8("abc שלום def"), "a\tb", " trail  "};
+    struct PLACED {
+        const MAPPING* mapping;
+        LOGFONT font;
+        QString text;
+        QPoint at;
+        COLORREF colour;
+        bool centred;   // on its point, which some texts start left of
+    };
+    std::vector<PLACED> placed;
+    int k = 0;
+    for (const MAPPING& m : mappings)
+        for (const LOGFONT& f : fonts)
+            for (const QString& t : texts) {
+                const bool centred = k % 3 == 0;
+                placed.push_back({&m, f, t, QPoint(centred ? k % 4 : 7 + (k * 37) % 500, 11 + (k * 13) % 600),
+                                  RGBCOLOR(k % 200, 0, 90), centred});
+                ++k;
+            }
+
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    auto write = [&](const QString& name, const std::function<void(QPdfWriter&, QPainter&)>& draw) {
+        const QString file = tmp.filePath(name);
+        {
+            QPdfWriter writer(file);
+            writer.setResolution(300);
+            writer.setPageSize(QPageSize(QPageSize::Letter));
+            QPainter painter(&writer);
+            draw(writer, painter);
+        }
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        // The time of writing is the one thing that may differ.
+        const qsizetype date = bytes.indexOf("/CreationDate (");
+        if (date >= 0)
+            bytes.remove(date, bytes.indexOf(')', date) + 1 - date);
+        return bytes;
+    };
+    const QByteArray own = write("own.pdf", [&](QPdfWriter& writer, QPainter& p) {
+        p.save();
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setRenderHint(QPainter::LosslessImageRendering, true);
+        p.setClipping(false);
+        for (int page = 0; page < 2; ++page) {
+            if (page > 0)
+                writer.newPage();
+            // A rectangle in the surface's default pen and brush first: texts
+            // drawn over a painter with a brush.
+            QPen pen(QColor(0, 0, 0));
+            pen.setWidth(1);
+            pen.setCosmetic(true);
+            pen.setCapStyle(Qt::SquareCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            p.setTransform(QTransform());
+            p.setPen(pen);
+            p.setBrush(QColor(255, 255, 255));
+            p.drawRect(QRectF(0, 0, 10, 10));
+            for (const PLACED& t : placed) {
+                const MAPPING& m = *t.mapping;
+                const double kx = double(m.viewportExt.width()) / m.windowExt.width();
+                const double ky = double(m.viewportExt.height()) / m.windowExt.height();
+                const QPointF d((t.at.x() - m.windowOrg.x()) * kx, (t.at.y() - m.windowOrg.y()) * ky);
+                const QFont font = MakeQFont(t.font);
+                // Each attribute set when it changes, as a surface sets it.
+                const QTransform glyphs = QTransform::fromScale(kx, std::abs(ky));
+                if (p.transform() != glyphs)
+                    p.setTransform(glyphs);
+                if (p.font() != font)
+                    p.setFont(font);
+                const QColor colour(GETRVALUE(t.colour), GETGVALUE(t.colour), GETBVALUE(t.colour));
+                if (p.pen() != QPen(colour))
+                    p.setPen(colour);
+                const QFontMetricsF fm(font);
+                const qreal left = t.centred ? -fm.horizontalAdvance(t.text) / 2 : 0;
+                p.drawText(QPointF(d.x() / kx + left, d.y() / std::abs(ky) + fm.ascent()), t.text);
+            }
+        }
+        p.restore();
+    });
+    const QByteArray surface = write("surface.pdf", [&](QPdfWriter&, QPainter& p) {
+        DC dc(&p);
+        for (int page = 0; page < 2; ++page) {
+            if (page > 0)
+                EXPECT_TRUE(dc.NewPage());
+            dc.SetMapMode(MM_TEXT);
+            dc.Rectangle(0, 0, 10, 10);
+            for (const PLACED& t : placed) {
+                dc.SetMapMode(MM_ANISOTROPIC);
+                dc.SetWindowOrg(t.mapping->windowOrg.x(), t.mapping->windowOrg.y());
+                dc.SetWindowExt(t.mapping->windowExt.width(), t.mapping->windowExt.height());
+                dc.SetViewportExt(t.mapping->viewportExt.width(), t.mapping->viewportExt.height());
+                dc.SelectFont(t.font);
+                dc.SetTextColor(t.colour);
+                dc.SetBkMode(TRANSPARENT);
+                dc.SetTextAlign(t.centred ? TA_CENTER | TA_TOP : TA_LEFT | TA_TOP);
+                dc.TextOut(t.at.x(), t.at.y(), t.text);
+            }
+        }
+    });
+    ASSERT_FALSE(own.isEmpty());
+    EXPECT_TRUE(own == surface) << "the PDFs differ: " << own.size() << " and " << surface.size() << " bytes";
 }

@@ -26,9 +26,12 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -221,18 +224,74 @@ QTransform GlyphTransform(const QTransform& xf, QPointF p, int escapement)
 // baseline.
 std::pair<qreal, qreal> TextOrigin(unsigned align, const QFontMetricsF& fm, qreal width)
 {
-    qreal x = 0, y = fm.ascent();
+    return TextOrigin(align, fm.ascent(), fm.descent(), width);
+}
+
+std::pair<qreal, qreal> TextOrigin(unsigned align, qreal ascent, qreal descent, qreal width)
+{
+    qreal x = 0, y = ascent;
     switch (align & 6) {
     case TA_RIGHT: x = -width; break;
     case TA_CENTER: x = -width / 2; break;
     default: break;
     }
     switch (align & 24) {
-    case TA_BOTTOM: y = -fm.descent(); break;
+    case TA_BOTTOM: y = -descent; break;
     case TA_BASELINE: y = 0; break;
     default: break;
     }
     return {x, y};
+}
+
+std::optional<QGlyphRun> ShapedRun(const QFont& font, const QString& text, Qt::LayoutDirection direction)
+{
+    if (text.isEmpty() || font.underline() || font.strikeOut() || font.overline() || font.letterSpacing() != 0 ||
+        font.wordSpacing() != 0 || font.capitalization() != QFont::MixedCase)
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            return std::nullopt;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid())
+        return std::nullopt;
+    layout.endLayout();
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    if (runs.size() != 1)
+        return std::nullopt;
+    QGlyphRun run = runs.front();
+    if (run.overline() || run.underline() || run.strikeOut() || run.isRightToLeft() ||
+        run.glyphIndexes().size() != run.positions().size())
+        return std::nullopt;
+    // Every glyph on the baseline, placed from the line's left end (both in
+    // 1/64 units, so the differences are exact).
+    QList<QPointF> places = run.positions();
+    const qreal left = line.x(), base = line.ascent();
+    for (QPointF& at : places) {
+        if (at.y() != base)
+            return std::nullopt;
+        at = QPointF(at.x() - left, 0);
+    }
+    run.setPositions(places);
+    return run;
+}
+
+Renderer::FONTSHAPES& Renderer::Shapes(const QFont& font)
+{
+    for (FONTSHAPES& f : shapes)
+        if (f.font == font)
+            return f;
+    if (shapes.size() >= 64)
+        shapes.clear();   // far more fonts than a page holds
+    QFontMetricsF fm(font);
+    shapes.push_back(FONTSHAPES{font, fm.ascent(), fm.descent(), {}});
+    return shapes.back();
 }
 
 void Renderer::RenderText(const GSTATE& s, const PText& t)
@@ -240,11 +299,22 @@ void Renderer::RenderText(const GSTATE& s, const PText& t)
     if (t.text.isEmpty())
         return;
     const QFont& font = s.Font();
-    QFontMetricsF fm(font);
+    FONTSHAPES& shapes = Shapes(font);
     const unsigned across = s.align & 6;
     const bool measure = across == TA_RIGHT || across == TA_CENTER || s.bkMode == OPAQUE;
-    const qreal w = measure ? fm.horizontalAdvance(t.text) : 0;
-    auto [x, y] = TextOrigin(s.align, fm, w);
+    SHAPED* shaped = nullptr;
+    if (measure || glyphRuns) {
+        if (shapes.texts.size() >= 8192)
+            shapes.texts.clear();   // far more texts than a run prints alike
+        shaped = &shapes.texts[t.text];
+    }
+    qreal w = 0;
+    if (measure) {
+        if (shaped->width < 0)
+            shaped->width = QFontMetricsF(font).horizontalAdvance(t.text);
+        w = shaped->width;
+    }
+    auto [x, y] = TextOrigin(s.align, shapes.ascent, shapes.descent, w);
     if (s.font.ESCAPEMENT == 0 && s.xform.type() <= QTransform::TxScale && s.xform.m11() > 0 &&
         s.xform.m22() != 0) {
         // Unturned text on an unturned surface: the glyphs' scale comes
@@ -266,12 +336,42 @@ void Renderer::RenderText(const GSTATE& s, const PText& t)
         SetTransform(g * base);
     }
     if (s.bkMode == OPAQUE)
-        p->fillRect(QRectF(x, y - fm.ascent(), w, fm.ascent() + fm.descent()), ToQColor(s.bk));
+        p->fillRect(QRectF(x, y - shapes.ascent, w, shapes.ascent + shapes.descent), ToQColor(s.bk));
     if (!font_ || !(*font_ == font)) {
         p->setFont(font);
         font_ = font;
     }
     SetTextPen(ToQColor(s.text));
+    if (glyphRuns && std::abs(x) < 1e6) {
+        if (!shaped->runTried) {
+            shaped->runTried = true;
+            shaped->run = ShapedRun(font, t.text, p->layoutDirection());
+        }
+        if (shaped->run) {
+            // drawText turns antialiasing on for a scaled or turned text on a
+            // painter without it (for its decorations) and off again after,
+            // which a PDF page records: the run is drawn the same way.
+            const QTransform& m = p->combinedTransform();
+            const bool plainQuarterTurn =
+                (qFuzzyIsNull(m.m11()) && qFuzzyIsNull(m.m12() - 1) && qFuzzyIsNull(m.m21() + 1) &&
+                 qFuzzyIsNull(m.m22())) ||
+                (qFuzzyIsNull(m.m11() + 1) && qFuzzyIsNull(m.m12()) && qFuzzyIsNull(m.m21()) &&
+                 qFuzzyIsNull(m.m22() + 1)) ||
+                (qFuzzyIsNull(m.m11()) && qFuzzyIsNull(m.m12() + 1) && qFuzzyIsNull(m.m21() - 1) &&
+                 qFuzzyIsNull(m.m22()));
+            const bool antialias = !p->testRenderHint(QPainter::Antialiasing) &&
+                                   m.type() >= QTransform::TxScale &&
+                                   (m.type() >= QTransform::TxShear || !plainQuarterTurn);
+            if (antialias)
+                p->setRenderHint(QPainter::Antialiasing, true);
+            // drawText cuts its point's x to 1/64 of a unit before it places
+            // the glyphs; the run's glyphs then sit where the text's would.
+            p->drawGlyphRun(QPointF(std::trunc(x * 64.0) / 64.0, y), *shaped->run);
+            if (antialias)
+                p->setRenderHint(QPainter::Antialiasing, false);
+            return;
+        }
+    }
     p->drawText(QPointF(x, y), t.text);
 }
 
@@ -725,6 +825,84 @@ bool DC::DrawPicture(int x, int y, int w, int h, const PICTURE& picture, ROP rop
     return true;
 }
 
+namespace {
+
+// Whether two states draw alike (the realized font aside, which follows
+// from the logical one).
+bool SameState(const GSTATE& a, const GSTATE& b)
+{
+    return a.xform == b.xform && a.font == b.font && a.pen == b.pen && a.brush == b.brush && a.text == b.text &&
+           a.bk == b.bk && a.bkMode == b.bkMode && a.align == b.align && a.clipped == b.clipped &&
+           (!a.clipped || a.clip == b.clip);
+}
+
+// A recorded state re-targeted by a playback: the recorded state, where the
+// drawing goes (the frame-to-rectangle mapping composed with the target's
+// transform) and the target's clip.
+struct RETARGET {
+    const GSTATE* state = nullptr;
+    std::array<double, 9> outer{};
+    bool clipped = false;
+    std::array<double, 4> clip{};
+    bool operator==(const RETARGET&) const = default;
+};
+
+size_t qHash(const RETARGET& k, size_t seed = 0)
+{
+    // -0.0 and 0.0 compare equal: both hash as 0.0.
+    for (const double v : k.outer)
+        seed = ::qHash(v + 0.0, seed);
+    for (const double v : k.clip)
+        seed = ::qHash(v + 0.0, seed);
+    return qHashMulti(seed, quintptr(k.state), k.clipped);
+}
+
+struct RETARGETED {
+    GSTATEP source;                    // kept, so that its address names it alone
+    GSTATEP state;
+};
+
+// States re-targeted by playbacks (painting runs on one thread), kept so
+// that a drawing played again into the same place (a card's parts on every
+// form of a run) draws in the same state objects as before: its playback
+// makes no states, and a drawing played from a recording of it finds its
+// states re-targeted before too. Two generations: when the newer is full it
+// becomes the older, and what the next playbacks take from the older moves
+// to the newer, so the states every form uses stay and the rest go.
+class RETARGETS {
+public:
+    const GSTATEP* Find(const RETARGET& key)
+    {
+        if (const auto k = newer_.constFind(key); k != newer_.constEnd())
+            return &k->state;
+        if (const auto k = older_.constFind(key); k != older_.constEnd()) {
+            const RETARGETED found = *k;   // Keep may drop the older generation
+            return &Keep(key, found);
+        }
+        return nullptr;
+    }
+    const GSTATEP& Keep(const RETARGET& key, const RETARGETED& state)
+    {
+        if (newer_.size() >= GENERATION) {
+            older_ = std::move(newer_);
+            newer_ = {};
+        }
+        return newer_.insert(key, state)->state;
+    }
+
+private:
+    static constexpr qsizetype GENERATION = 256;   // more than the states a page draws in
+    QHash<RETARGET, RETARGETED> newer_, older_;
+};
+
+RETARGETS& RetargetedStates()
+{
+    static thread_local RETARGETS kept;
+    return kept;
+}
+
+}  // namespace
+
 void DC::Impl::Play(const METAFILE& mf, const QRect& dest, bool iso)
 {
     const QSize frame = mf.d->frame;
@@ -744,23 +922,49 @@ void DC::Impl::Play(const METAFILE& mf, const QRect& dest, bool iso)
     const QTransform place(sx, 0, 0, sy, ox, oy);
     const QTransform outer = place * state->xform;
     const GSTATE& here = *state;
-    // Each distinct recorded state is re-targeted once.
-    std::unordered_map<const GSTATE*, GSTATEP> derived;
+    // Each distinct recorded state is re-targeted once (a drawing holds a
+    // few states: looked up in a short list), or taken from an earlier
+    // playback into the same place.
+    RETARGET key;
+    key.outer = {outer.m11(), outer.m12(), outer.m13(), outer.m21(), outer.m22(),
+                 outer.m23(), outer.m31(), outer.m32(), outer.m33()};
+    key.clipped = here.clipped;
+    if (here.clipped)
+        key.clip = {here.clip.x(), here.clip.y(), here.clip.width(), here.clip.height()};
+    RETARGETS& kept = RetargetedStates();
+    std::vector<std::pair<const GSTATE*, GSTATEP>> derived;
+    const GSTATE* lastFrom = nullptr;
+    GSTATEP last;
     for (const DCPRIM& prim : mf.d->prims) {
-        GSTATEP& ds = derived[prim.state.get()];
-        if (!ds) {
-            auto n = std::make_shared<GSTATE>(*prim.state);
-            n->xform = prim.state->xform * outer;
-            if (prim.state->clipped) {
-                n->clip = outer.mapRect(prim.state->clip);
-                if (here.clipped)
-                    n->clip = n->clip.intersected(here.clip);
+        const GSTATE* from = prim.state.get();
+        if (from != lastFrom) {
+            const auto seen = std::find_if(derived.begin(), derived.end(),
+                                           [from](const auto& d) { return d.first == from; });
+            if (seen != derived.end()) {
+                last = seen->second;
             } else {
-                n->clipped = here.clipped;
-                n->clip = here.clip;
+                key.state = from;
+                if (const GSTATEP* k = kept.Find(key)) {
+                    last = *k;
+                } else {
+                    auto n = std::make_shared<GSTATE>(*prim.state);
+                    n->xform = prim.state->xform * outer;
+                    if (prim.state->clipped) {
+                        n->clip = outer.mapRect(prim.state->clip);
+                        if (here.clipped)
+                            n->clip = n->clip.intersected(here.clip);
+                    } else {
+                        n->clipped = here.clipped;
+                        n->clip = here.clip;
+                    }
+                    last = n;
+                    kept.Keep(key, RETARGETED{prim.state, last});
+                }
+                derived.emplace_back(from, last);
             }
-            ds = n;
+            lastFrom = from;
         }
+        const GSTATEP& ds = last;
         if (!recording && !raster && std::holds_alternative<PPicture>(prim.what) &&
             std::get<PPicture>(prim.what).rop == ROP::AND) {
             ComposeAnd(*ds, std::get<PPicture>(prim.what));
@@ -781,10 +985,62 @@ bool DC::PlayMetafile(const METAFILE& drawing, const QRect& dest, bool isotropic
     return true;
 }
 
+namespace {
+
+// The states of the parts put into recordings (painting runs on one thread):
+// each drawn in the first state met that draws alike.
+class SHAREDSTATES {
+public:
+    GSTATEP Share(const GSTATEP& s)
+    {
+        if (const auto k = known_.constFind(s.get()); k != known_.constEnd())
+            return k->second;
+        if (known_.size() >= 1024) {   // far more than the parts of a few sets draw in
+            known_.clear();
+            distinct_.clear();
+        }
+        GSTATEP same = s;
+        for (const GSTATEP& d : distinct_)
+            if (SameState(*d, *s)) {
+                same = d;
+                break;
+            }
+        if (same == s) {
+            distinct_.push_back(s);
+            if (distinct_.size() > 256)
+                distinct_.erase(distinct_.begin());
+        }
+        // Each state is kept with the one it is drawn in, so that its
+        // address names it alone.
+        known_.insert(s.get(), {s, same});
+        known_.insert(same.get(), {same, same});
+        return same;
+    }
+
+private:
+    QHash<const GSTATE*, std::pair<GSTATEP, GSTATEP>> known_;
+    std::vector<GSTATEP> distinct_;
+};
+
+SHAREDSTATES& SharedStates()
+{
+    static thread_local SHAREDSTATES shared;
+    return shared;
+}
+
+}  // namespace
+
 bool DC::AppendRecording(const METAFILE& part)
 {
     if (!m->Active() || !m->recording || part.d == m->recording->d)
         return false;
+    // The part draws in the states met before where they draw alike (it
+    // draws the same): the parts recorded apart and put into one drawing (a
+    // card's frame and the texts of its cells) then draw in a few states,
+    // which each playback re-targets once.
+    SHAREDSTATES& shared = SharedStates();
+    for (DCPRIM& prim : part.d->prims)
+        prim.state = shared.Share(prim.state);
     std::vector<DCPRIM>& prims = m->recording->d->prims;
     prims.insert(prims.end(), part.d->prims.begin(), part.d->prims.end());
     return true;

@@ -11,9 +11,11 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTransform>
 
@@ -113,6 +115,27 @@ struct Renderer {
     // Device pixels outside which nothing is drawn (composing a part of an
     // area again); every clip is kept within it.
     std::optional<QRect> bound;
+
+    // Texts shaped once for the life of the renderer: a print job's surface
+    // draws the same numbers, headers and titles on every form. A text keeps
+    // its width and, where the painter draws a glyph run exactly as it
+    // draws the text (see ShapedRun), its glyphs at their places.
+    struct SHAPED {
+        qreal width = -1;                  // measured on first need
+        bool runTried = false;
+        std::optional<QGlyphRun> run;      // from the left end of the baseline
+    };
+    struct FONTSHAPES {
+        QFont font;
+        qreal ascent = 0;
+        qreal descent = 0;
+        QHash<QString, SHAPED> texts;
+    };
+    std::vector<FONTSHAPES> shapes;
+    // Whether texts are drawn as their shaped glyph runs (PDF and printer
+    // output, where a run comes out byte for byte as the text would).
+    bool glyphRuns = false;
+    FONTSHAPES& Shapes(const QFont& font);
 
     // The painter was used behind the renderer's back.
     void Forget()
@@ -225,6 +248,15 @@ QTransform GlyphTransform(const QTransform& xf, QPointF p, int escapement);
 // the glyphs' own units, for the text alignment: x of its left end, y of its
 // baseline.
 std::pair<qreal, qreal> TextOrigin(unsigned align, const QFontMetricsF& fm, qreal width);
+std::pair<qreal, qreal> TextOrigin(unsigned align, qreal ascent, qreal descent, qreal width);
+// The glyph run of a text in a font, placed from the left end of its
+// baseline, that QPainter::drawGlyphRun puts on a PDF page exactly as
+// QPainter::drawText of a painter of the given layout direction puts the
+// text at that point (the point's x cut to 1/64 of a unit, as drawText cuts
+// it); none where the two could differ:
+// underlined, struck-out or spaced fonts, control characters, a text in more
+// than one font or read from right to left, glyphs off the baseline.
+std::optional<QGlyphRun> ShapedRun(const QFont& font, const QString& text, Qt::LayoutDirection direction);
 // Whether the painter's engine carries out raster operations (a raster
 // image does; PDF and printer engines drop them).
 bool EngineHasRasterOps(QPainter* p);
@@ -344,6 +376,8 @@ struct DC::Impl {
         renderer.base = painter->transform();
         device = painter->device();
         raster = cvd::draw::EngineHasRasterOps(painter);
+        // PDF and printer output draw each text as its shaped glyph run.
+        renderer.glyphRuns = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Pdf;
         const bool paged = dynamic_cast<QPagedPaintDevice*>(device) != nullptr;
         if (device) {
             deviceSize = QSize(device->width(), device->height());
