@@ -78,6 +78,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -95,11 +96,21 @@ public:
     void Start()
     {
         clock_.start();
+        cpu0_ = CpuMs();
         paints_.clear();
         recording_ = true;
     }
     void Stop() { recording_ = false; }
     double Now() const { return clock_.nsecsElapsed() / 1e6; }
+    // Processor time of this thread since the start, which a busy machine
+    // disturbs far less than the wall clock.
+    double Cpu() const { return CpuMs() - cpu0_; }
+    static double CpuMs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    }
 
     void Before(QObject* o, QEvent* e)
     {
@@ -115,12 +126,15 @@ public:
             return;
         const double t = Now();
         for (size_t i : open_)
+        {
             paints_[i].end = t;
+            paints_[i].cpu = Cpu();
+        }
         open_.clear();
     }
 
     struct FIGURES {
-        double first = -1, painted = -1, last = -1;
+        double first = -1, painted = -1, last = -1, paintedCpu = -1;
         int paints = 0;
     };
     FIGURES Of(QWidget* widget, double from) const
@@ -139,7 +153,10 @@ public:
                 f.first = p.end;
             f.last = std::max(f.last, p.end);
             if (p.widget == widget && p.start >= from && f.painted < 0 && (visible - p.region).isEmpty())
+            {
                 f.painted = p.end;
+                f.paintedCpu = p.cpu;
+            }
         }
         return f;
     }
@@ -150,12 +167,14 @@ private:
         QRegion region;
         double start;
         double end;
+        double cpu = -1;
     };
     std::vector<PAINT> paints_;
     std::vector<size_t> open_;
     QElapsedTimer clock_;
     int depth_ = 0;
     bool recording_ = false;
+    double cpu0_ = 0;
 };
 
 PaintClock g_clock;
@@ -205,6 +224,7 @@ void RunUntilQuiet(int quietMs, int capMs)
 
 struct OPENFIGURES {
     double first = -1, painted = -1, settled = -1, loaded = -1;
+    double paintedCpu = -1;   // processor time to painted
     int paints = 0;
 };
 
@@ -335,6 +355,7 @@ public:
         out.painted = f.painted;
         out.settled = f.last;
         out.paints = f.paints;
+        out.paintedCpu = f.paintedCpu;
         if (out.painted < 0) {
             std::fprintf(stderr, "the canvas was never painted whole\n");
             return false;
@@ -446,7 +467,7 @@ protected:
 };
 
 // Show to painted of the bare window, in milliseconds.
-double BareOpen(QSize canvasSize)
+PaintClock::FIGURES BareOpen(QSize canvasSize)
 {
     QWidget top;
     top.resize(canvasSize);
@@ -483,7 +504,7 @@ double BareOpen(QSize canvasSize)
     top.show();
     RunUntilQuiet(300, 5000);
     g_clock.Stop();
-    return g_clock.Of(&top, 0).painted;
+    return g_clock.Of(&top, 0);
 }
 
 // The figures one child process printed ("FIGURES returned first painted
@@ -491,7 +512,7 @@ double BareOpen(QSize canvasSize)
 struct CHILDRUN {
     bool ok = false;
     OPENFIGURES open;
-    double bare = -1;
+    double bare = -1, bareCpu = -1;
 };
 
 CHILDRUN RunChild(const QStringList& args)
@@ -504,11 +525,13 @@ CHILDRUN RunChild(const QStringList& args)
         return out;
     for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (w.value(0) == QLatin1String("FIGURES") && w.size() == 6) {
-            out.open = OPENFIGURES{w[2].toDouble(), w[3].toDouble(), w[4].toDouble(), w[1].toDouble(), w[5].toInt()};
+        if (w.value(0) == QLatin1String("FIGURES") && w.size() == 7) {
+            out.open = OPENFIGURES{w[2].toDouble(), w[3].toDouble(), w[4].toDouble(), w[1].toDouble(), w[6].toDouble()};
+            out.open.paints = w[5].toInt();
             out.ok = true;
-        } else if (w.value(0) == QLatin1String("BARE") && w.size() == 2) {
+        } else if (w.value(0) == QLatin1String("BARE") && w.size() == 3) {
             out.bare = w[1].toDouble();
+            out.bareCpu = w[2].toDouble();
             out.ok = out.bare > 0;
         }
     }
@@ -525,7 +548,7 @@ int RealProcess(const QString& folder, int warm)
     OPENFIGURES f;
     if (!real.Open(f))
         return 1;
-    std::printf("FIGURES %.2f %.2f %.2f %.2f %d\n", f.loaded, f.first, f.painted, f.settled, f.paints);
+    std::printf("FIGURES %.2f %.2f %.2f %.2f %d %.2f\n", f.loaded, f.first, f.painted, f.settled, f.paints, f.paintedCpu);
     if (warm <= 0)
         return 0;
     std::vector<double> first, painted, settled, loaded;
@@ -574,7 +597,8 @@ int main(int argc, char** argv)
     if (args.value(1) == QLatin1String("--real"))
         return RealProcess(args.value(2), args.value(3).toInt());
     if (args.value(1) == QLatin1String("--bare")) {
-        std::printf("BARE %.2f\n", BareOpen(QSize(1000, 773)));
+        const PaintClock::FIGURES f = BareOpen(QSize(1000, 773));
+        std::printf("BARE %.2f %.2f\n", f.painted, f.paintedCpu);
         return 0;
     }
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
@@ -582,7 +606,7 @@ int main(int argc, char** argv)
     const QString folder = dir.path() + QStringLiteral("/data");
     if (!REALOPEN::MakeData(folder))
         return 1;
-    std::vector<double> first, painted, settled, loaded, paints, bare;
+    std::vector<double> first, painted, settled, loaded, paints, cpu, bare, bareCpu;
     for (int r = 0; r < rounds; ++r) {
         // The order alternates from round to round.
         for (int k = 0; k < 2; ++k) {
@@ -597,10 +621,13 @@ int main(int argc, char** argv)
                 settled.push_back(c.open.settled);
                 loaded.push_back(c.open.loaded);
                 paints.push_back(c.open.paints);
+                cpu.push_back(c.open.paintedCpu);
             } else {
                 const CHILDRUN c = RunChild({QStringLiteral("--bare")});
-                if (c.ok)
+                if (c.ok) {
                     bare.push_back(c.bare);
+                    bareCpu.push_back(c.bareCpu);
+                }
             }
         }
     }
@@ -617,6 +644,9 @@ int main(int argc, char** argv)
     std::printf("  bare Qt window      %7.1f ms   (the same objects as plain widgets, show to painted)\n", b);
     if (b > 0)
         std::printf("  real / bare Qt      %7.2f\n", p / b);
+    const double pc = Median(cpu), bc = Median(bareCpu);
+    std::printf("  processor time to painted: real %.1f ms, bare Qt %.1f ms, real / bare Qt %.2f\n", pc, bc,
+                bc > 0 ? pc / bc : 0.0);
     std::fflush(stdout);
     // The same opening again in one process, and its parts.
     QProcess warm;

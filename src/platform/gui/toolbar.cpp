@@ -257,6 +257,19 @@ TOOLBAR::TOOLBAR()
     b.widget = main;
     b.action = container->addWidget(main);
     td.bands << b;
+    // The button pictures are made the first time the program is idle after
+    // the tool bar was built (a zero timer waits for the events before it),
+    // not when the bar is first drawn: the main window's tool bar is built
+    // hidden and first shown with a layout window, whose opening then does
+    // not wait for them.
+    auto* idle = new QTimer(container);
+    idle->setSingleShot(true);
+    idle->setInterval(0);
+    QObject::connect(idle, &QTimer::timeout, container, [container] {
+        for (QAction* a : container->findChildren<QAction*>())
+            (void)a->icon().actualSize(QSize(16, 16));
+    });
+    idle->start();
 }
 
 TOOLBAR::~TOOLBAR()
@@ -284,9 +297,10 @@ void TOOLBAR::APPENDITEM(int buttonNo, int command, const QString& bitmapName, i
     if (buttonNo == 0) {
         item.action = s.bar->addSeparator();
     } else {
-        // The picture is made when the button is first drawn (the main
-        // window's tool bar is built hidden at every start); a button without
-        // one shows its number.
+        // The picture is not made while the bar is built (the main window's
+        // tool bar is built hidden at every start) but when the program is
+        // first idle, or when the button is drawn before that; a button
+        // without one shows its number.
         const bool stock = bitmapName.trimmed().isEmpty();
         auto* a = new QAction(s.bar);
         a->setText(QString::number(buttonNo));
