@@ -16,6 +16,7 @@
 #include <QProxyStyle>
 #include <QStyleOptionSlider>
 #include <QToolBar>
+#include <QWindow>
 
 namespace {
 
@@ -257,15 +258,21 @@ TOOLBAR::TOOLBAR()
     b.widget = main;
     b.action = container->addWidget(main);
     td.bands << b;
-    // The button pictures are made the first time the program is idle after
-    // the tool bar was built (a zero timer waits for the events before it),
-    // not when the bar is first drawn: the main window's tool bar is built
-    // hidden and first shown with a layout window, whose opening then does
-    // not wait for them.
+    // The button pictures are made soon after the window that holds the bar
+    // is on the screen, not when the bar is first drawn: the
+    // main window's tool bar is built hidden and first shown with a layout
+    // window, whose opening then does not wait for them. A bar whose window
+    // is not on the screen within five seconds makes them when first drawn.
     auto* idle = new QTimer(container);
     idle->setSingleShot(true);
     idle->setInterval(0);
-    QObject::connect(idle, &QTimer::timeout, container, [container] {
+    QObject::connect(idle, &QTimer::timeout, container, [container, idle, tries = 0]() mutable {
+        const QWindow* shown = container->window()->windowHandle();
+        if (!shown || !shown->isExposed()) {
+            if (++tries < 50)
+                idle->start(100);
+            return;
+        }
         for (QAction* a : container->findChildren<QAction*>())
             (void)a->icon().actualSize(QSize(16, 16));
     });
