@@ -14,6 +14,8 @@
 #include "platform/dbf/dbquiet.h"
 #include "tables/tables.h"
 
+#include <QHash>
+
 namespace {
 
 // What the loading could not use, told once after it, one box per table.
@@ -68,8 +70,17 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         w->loadedRecno_ = w->record_.LVIEWONLY ? 0 : lsv.RECNO();
         const LAYOUTFIELDS fields =
             LoadLayoutRecord([&lsv](const QString& field) { return lsv.FIELDGET(field); }, w->model_);
-        slotProblems = LayoutSlotProblems(fields, PictureFault, [](const QString& text) {
-            const RtfReadResult read = CHECKRICHTEXT(text);
+        // The model read each rich text already: the check takes what that
+        // read gave rather than reading the text again.
+        QHash<QString, RtfReadResult> richRead;
+        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
+            const LAYOUTSLOTS::ENTRY& e = w->model_.SLOTS.AT(n);
+            if (e.RICH)
+                richRead.insert(e.TEXT, e.RICH->LASTREAD());
+        }
+        slotProblems = LayoutSlotProblems(fields, PictureFault, [&richRead](const QString& text) {
+            const auto known = richRead.constFind(text);
+            const RtfReadResult read = known != richRead.cend() ? *known : CHECKRICHTEXT(text);
             QString why = read.ok ? QString() : read.error.trimmed();
             if (why.endsWith(QLatin1Char('.')))
                 why.chop(1);

@@ -22,13 +22,15 @@ WINDOW* BINGO::BUILDCONTROL(int n)
     endControl(CONTROLOF(n));
     controls_.emplace_back(c);
     viewOf_.insert(e.KEY, c);
-    kind->PUTTEXT(c, e.SPEC, e.TEXT);
-    // A rich-text field's control shows and edits the model's rich text; a
-    // new field's text becomes the model's.
-    if (auto* rich = dynamic_cast<RICHEDIT*>(c)) {
-        if (e.RICH)
-            rich->VIEWDOCUMENT(e.RICH);
-        else
+    // A rich-text field's control shows and edits the model's rich text,
+    // which the loading read from the slot text already: the control is not
+    // handed the text to read again. A new field's text becomes the model's.
+    auto* rich = dynamic_cast<RICHEDIT*>(c);
+    if (rich && e.RICH) {
+        rich->VIEWDOCUMENT(e.RICH);
+    } else {
+        kind->PUTTEXT(c, e.SPEC, e.TEXT);
+        if (rich)
             e.RICH = rich->DOCUMENT();
     }
     syncSlot(n);

@@ -16,6 +16,7 @@
 #include <QProxyStyle>
 #include <QStyleOptionSlider>
 #include <QToolBar>
+#include <QWindow>
 
 namespace {
 
@@ -257,6 +258,25 @@ TOOLBAR::TOOLBAR()
     b.widget = main;
     b.action = container->addWidget(main);
     td.bands << b;
+    // The button pictures are made soon after the window that holds the bar
+    // is on the screen, not when the bar is first drawn: the
+    // main window's tool bar is built hidden and first shown with a layout
+    // window, whose opening then does not wait for them. A bar whose window
+    // is not on the screen within five seconds makes them when first drawn.
+    auto* idle = new QTimer(container);
+    idle->setSingleShot(true);
+    idle->setInterval(0);
+    QObject::connect(idle, &QTimer::timeout, container, [container, idle, tries = 0]() mutable {
+        const QWindow* shown = container->window()->windowHandle();
+        if (!shown || !shown->isExposed()) {
+            if (++tries < 50)
+                idle->start(100);
+            return;
+        }
+        for (QAction* a : container->findChildren<QAction*>())
+            (void)a->icon().actualSize(QSize(16, 16));
+    });
+    idle->start();
 }
 
 TOOLBAR::~TOOLBAR()
@@ -284,9 +304,10 @@ void TOOLBAR::APPENDITEM(int buttonNo, int command, const QString& bitmapName, i
     if (buttonNo == 0) {
         item.action = s.bar->addSeparator();
     } else {
-        // The picture is made when the button is first drawn (the main
-        // window's tool bar is built hidden at every start); a button without
-        // one shows its number.
+        // The picture is not made while the bar is built (the main window's
+        // tool bar is built hidden at every start) but when the program is
+        // first idle, or when the button is drawn before that; a button
+        // without one shows its number.
         const bool stock = bitmapName.trimmed().isEmpty();
         auto* a = new QAction(s.bar);
         a->setText(QString::number(buttonNo));
