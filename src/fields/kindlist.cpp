@@ -11,11 +11,11 @@
 
 // The kind on a line of the list below (none on a line without one): each
 // line declares its kind's function and puts it on the line it stands on.
-using KINDFUNCTION = FIELDKINDENTRY (*)();
+using KindFunction = FIELDKINDENTRY (*)();
 template <int LINE>
-constexpr KINDFUNCTION KINDONLINE = nullptr;
-#define CVD_FIELDKIND(entry) FIELDKINDENTRY entry(); template <> constexpr KINDFUNCTION KINDONLINE<__LINE__> = entry;
-constexpr int FIRSTLINE = __LINE__;
+constexpr KindFunction KindOnLine = nullptr;
+#define CVD_FIELDKIND(entry) FIELDKINDENTRY entry(); template <> constexpr KindFunction KindOnLine<__LINE__> = entry;
+constexpr int FirstLine = __LINE__;
 
 CVD_FIELDKIND(DescKindEntry)
 CVD_FIELDKIND(NumberKindEntry)
@@ -23,7 +23,7 @@ CVD_FIELDKIND(RichKindEntry)
 CVD_FIELDKIND(BoardKindEntry)
 CVD_FIELDKIND(ImageKindEntry)
 
-constexpr int LASTLINE = __LINE__;
+constexpr int LastLine = __LINE__;
 #undef CVD_FIELDKIND
 
 namespace {
@@ -31,16 +31,16 @@ namespace {
 template <int... I>
 void AddKinds(std::integer_sequence<int, I...>)
 {
-    const auto add = [](KINDFUNCTION entry) {
+    const auto add = [](KindFunction entry) {
         if (entry)
             AddFieldKind(entry());
     };
-    (add(KINDONLINE<FIRSTLINE + I>), ...);
+    (add(KindOnLine<FirstLine + I>), ...);
 }
 } // namespace
 
 void InstallFieldKinds()
 {
     static std::once_flag once;
-    std::call_once(once, [] { AddKinds(std::make_integer_sequence<int, LASTLINE - FIRSTLINE>()); });
+    std::call_once(once, [] { AddKinds(std::make_integer_sequence<int, LastLine - FirstLine>()); });
 }

@@ -1,6 +1,7 @@
 // The table of kinds: filled at the start of the program with the program's
 // kinds, found by letter; a test's own kind goes in and out; an empty table
 // is a broken soft check, not an answer.
+#include "layout/descriptor.h"
 #include "layout/kindtable.h"
 #include "support/kinds.h"
 
@@ -19,6 +20,13 @@ public:
 
 private:
     QChar letter_;
+};
+
+// A picture kind of a test's own.
+class PictureKind : public LETTERKIND {
+public:
+    using LETTERKIND::LETTERKIND;
+    bool ISPICTURE() const override { return true; }
 };
 
 // The letters of the kinds in the table's order.
@@ -81,6 +89,24 @@ TEST(KindTable, AKindGoesInAndOutAndNoLetterIsTakenTwice)
     EXPECT_EQ(LAYOUTKINDS::LETTERLIST(), before);
     EXPECT_EQ(TestKinds::replace(*real), &rich);
     EXPECT_EQ(TestKinds::replace(mine), nullptr) << "no kind has the letter";
+}
+
+// The descriptor's picture rules ask the table which objects are pictures,
+// never a letter: a test's own picture kind has a background and layers.
+TEST(KindTable, ThePictureRulesAskTheTableWhichKindIsAPicture)
+{
+    OBJECTSPEC spec = NewBackgroundSpec(200, 100);
+    spec.SETCOLUMN(80, QLatin1Char('Q'));
+    EXPECT_FALSE(IsBackgroundImage(spec)) << "a letter of no kind";
+    EXPECT_FALSE(SetImageLayer(spec, QLatin1Char('U')));
+    const PictureKind mine(QLatin1Char('Q'));
+    ASSERT_TRUE(LAYOUTKINDS::ADD(mine));
+    EXPECT_TRUE(IsBackgroundImage(spec));
+    OBJECTSPEC layered = spec;
+    EXPECT_TRUE(SetImageLayer(layered, QLatin1Char('U')));
+    EXPECT_EQ(ImageLayer(layered), QLatin1Char('U'));
+    EXPECT_FALSE(IsBackgroundImage(layered));
+    EXPECT_TRUE(TestKinds::remove(QLatin1Char('Q')));
 }
 
 TEST(KindTableDeathTest, AskingAnEmptyTableIsABrokenCheck)
