@@ -231,7 +231,7 @@ public:
         shell_->RUNCOMMAND(QStringLiteral("OPENBINGO3"));
         const auto& kids = shell_->ACHILDWINDOWS;
         window_ = kids.isEmpty() ? nullptr : dynamic_cast<BINGO*>(kids.last().GET());
-        if (!window_ || window_->ALAYOUT().isEmpty()) {
+        if (!window_ || window_->MODEL().SLOTS.FIND([](int, const LAYOUTSLOTS::ENTRY& e) { return !e.SPEC.ISBLANK(); }) == 0) {
             std::fprintf(stderr, "the layout window did not open SAMPLE Triple Bingo\n");
             return false;
         }

@@ -19,7 +19,11 @@
 #include "editor/dialogseam.h"
 #include "library/library.h"
 #include "library/scanlink.h"
+#include "platform/dbf/testhook_p.h"
+#include "platform/draw/testhook_p.h"
 #include "platform/gui/gui.h"
+#include "platform/rich/testhook_p.h"
+#include "platform/scan/testhook_p.h"
 #include "platform/sys/error.h"
 #include "platform/sys/seam.h"
 #include "platform/sys/shellopen.h"
@@ -45,6 +49,14 @@ public:
     static auto& WARNINGUI() { return WarningUi().edit(); }
     static auto& BUSYWAITUI() { return BusyWaitUi().edit(); }
     static auto& DESKTOPOPENER() { return DesktopOpener().edit(); }
+    // platform/dbf, draw, rich, scan: the hooks only tests plug into (the
+    // table engine's write points, a failing picture composition, the rich
+    // text's layout work, the scanner's gates); nothing by default.
+    static auto& DBWRITEHOOK() { return cvd::dbfcore::DbWriteHook().edit(); }
+    static auto& COMPOSITIONFAILS() { return cvd::draw::CompositionFails().edit(); }
+    static auto& RICHLAYOUTWORK() { return cvd::rich::RichLayoutWork().edit(); }
+    static auto& SCANLISTINGGATE() { return cvd::scan::ScanListingGate().edit(); }
+    static auto& SCANBACKENDGATE() { return cvd::scan::ScanBackendGate().edit(); }
     // platform/gui: what the program says when no display can be reached.
     static auto& NODISPLAY() { return NoDisplayAction().edit(); }
     // render: the font dialog of FONTSELECT; the main window's text format

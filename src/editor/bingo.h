@@ -249,7 +249,6 @@ public:
     QList<SETITEM> AHEAD() const override { return model_.AHEAD(); }
     QList<SETITEM> ACOL(int column) const override;
     bool LGROUPSET() const override { return false; }
-    QList<LAYOUTSLOT> ALAYOUT() const override;
     // The slot whose object the control shows; 0 for none.
     int SLOTOF(const WINDOW* control) const override;
     int NENDX() const override { return model_.NENDX; }

@@ -119,7 +119,7 @@ bool BINGO::EDITBACK()
     }
     applyControls(BACKGROUNDMODE);
     const int bg = model_.SLOTS.FIND([this](int n, const LAYOUTSLOTS::ENTRY& e) {
-        return IsPlainPicture(CONTROLOF(n)) && e.SPEC.COLUMN(72) == QLatin1Char('B');
+        return IsPlainPicture(CONTROLOF(n)) && IsBackgroundImage(e.SPEC);
     });
     applyToolbar(BACKGROUNDMODE);
     edit_.LEDLAY = true;

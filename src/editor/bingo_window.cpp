@@ -160,14 +160,6 @@ QList<SETITEM> BINGO::ACOL(int column) const
     return column >= 1 && column <= 5 ? model_.COLUMNS[size_t(column - 1)] : QList<SETITEM>();
 }
 
-QList<LAYOUTSLOT> BINGO::ALAYOUT() const
-{
-    QList<LAYOUTSLOT> out;
-    for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
-        out.append({model_.SLOTS.AT(n).SPEC.TEXT(), model_.SLOTS.AT(n).TEXT});
-    return out;
-}
-
 QList<int> BINGO::UNDERLAY(const WINDOW* frame) const
 {
     QList<int> out;

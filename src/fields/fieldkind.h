@@ -117,10 +117,16 @@ struct FIELDKINDENTRY {
 };
 
 // Puts the kind into the table of kinds and its control beside it; false
-// (nothing added) when the letter is taken. RemoveFieldKind takes a letter's
-// kind and control out again (a test's own kind).
+// (nothing added) when the letter is taken.
 bool AddFieldKind(const FIELDKINDENTRY& entry);
-bool RemoveFieldKind(QChar letter);
+
+// What only the test support does (class TestKinds, support/kinds.h): takes
+// a letter's kind and control out again (a test's own kind); false when the
+// letter has no kind.
+class FieldKindsForTests {
+    friend class TestKinds;
+    static bool remove(QChar letter);
+};
 
 // The kind of a letter (the table's), of a descriptor (none for a blank
 // one), of a table entry; nullptr for none.

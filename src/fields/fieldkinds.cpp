@@ -28,11 +28,11 @@ bool AddFieldKind(const FIELDKINDENTRY& entry)
     return true;
 }
 
-bool RemoveFieldKind(QChar letter)
+bool FieldKindsForTests::remove(QChar letter)
 {
     std::vector<const KINDCONTROL*>& controls = Controls();
     std::erase_if(controls, [letter](const KINDCONTROL* c) { return c->LETTER() == letter; });
-    return LAYOUTKINDS::REMOVE(letter);
+    return KindTableForTests::remove(letter);
 }
 
 const FIELDKIND* FieldKindOf(const LAYOUTKIND* kind)

@@ -29,7 +29,6 @@
 #include "fields/pictures.h"
 #include "layout/layoutdoc.h"
 
-#include "editor/core/painting.h"
 #include "fields/core/images.h"
 #include "platform/files/files.h"
 #include "render/fonts.h"

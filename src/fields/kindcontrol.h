@@ -5,8 +5,8 @@
 // a window made with new, which the caller holds at once.
 #pragma once
 
-#include "editor/core/menus.h"
 #include "layout/descriptor.h"
+#include "layout/kindmenus.h"
 #include "layout/layoutslots.h"
 
 #include <QChar>

@@ -1,8 +1,9 @@
 // The program's kinds of layout object, put into the table of kinds
-// (layout/kindtable.h). Every program that reads a layout (the program, the
-// data tool, the test programs, the fuzz targets, the benches) calls
-// InstallFieldKinds at its start, before anything asks the table; a second
-// call changes nothing.
+// (layout/kindtable.h). Every program that asks the table (the program, the
+// test programs through support/kinds.h, the fuzz targets and the benches
+// that read a layout) calls InstallFieldKinds at its start, before anything
+// asks it; a second call changes nothing. The data tool writes layout
+// records without asking the kinds.
 #pragma once
 
 void InstallFieldKinds();

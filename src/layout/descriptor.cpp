@@ -1,5 +1,6 @@
 #include "layout/descriptor.h"
 
+#include "layout/kindtable.h"
 #include "render/fonts.h"
 
 #include <algorithm>
@@ -152,7 +153,8 @@ int ImageRotation(const OBJECTSPEC& spec) { return spec.NUMBER(77, 3); }
 
 bool IsBackgroundImage(const OBJECTSPEC& spec)
 {
-    return spec.KIND() == QLatin1Char('I') && !ImageIsFrame(spec) && ImageLayer(spec) == QLatin1Char('B');
+    const LAYOUTKIND* kind = LAYOUTKINDS::OF(spec);
+    return kind && kind->ISPICTURE() && !ImageIsFrame(spec) && ImageLayer(spec) == QLatin1Char('B');
 }
 
 bool ImageTurnsOnLoad(const OBJECTSPEC& spec)
@@ -178,7 +180,8 @@ void ResetImageRotation(OBJECTSPEC& spec) { spec.SETCOLUMNS(77, 3, QStringLitera
 
 bool SetImageLayer(OBJECTSPEC& spec, QChar layer)
 {
-    if (spec.KIND() != QLatin1Char('I'))
+    const LAYOUTKIND* kind = LAYOUTKINDS::OF(spec);
+    if (!kind || !kind->ISPICTURE())
         return false;
     spec.SETCOLUMN(72, layer);
     return true;
@@ -287,7 +290,7 @@ OBJECTSPEC NewNumberSpec(int x, int y, QChar rotation)
 
 bool CardGridSizeAbsurd(const OBJECTSPEC& spec)
 {
-    return spec.KIND() == QLatin1Char('B') && (spec.WIDTH() > MAXCARDGRIDSIDE || spec.HEIGHT() > MAXCARDGRIDSIDE);
+    return spec.WIDTH() > MAXCARDGRIDSIDE || spec.HEIGHT() > MAXCARDGRIDSIDE;
 }
 
 OBJECTSPEC NewBoardSpec(const CANVASBOX& box)

@@ -117,7 +117,8 @@ QChar ImageLayer(const OBJECTSPEC& spec);
 bool ImageFits(const OBJECTSPEC& spec);
 bool ImageIsFrame(const OBJECTSPEC& spec);
 int ImageRotation(const OBJECTSPEC& spec);
-// The background picture of a layout: a plain picture (not a frame) in layer "B".
+// The background picture of a layout: a plain picture (not a frame) in layer
+// "B"; the table of kinds says which objects are pictures.
 bool IsBackgroundImage(const OBJECTSPEC& spec);
 // Whether the loader and the rebuild turn a plain picture: 0 < degrees < 360.
 bool ImageTurnsOnLoad(const OBJECTSPEC& spec);
@@ -129,7 +130,8 @@ void RotateImage(OBJECTSPEC& spec);
 // A new picture (chosen, dropped or scanned) starts unturned: "000".
 void ResetImageRotation(OBJECTSPEC& spec);
 // "Image &on top of background" / "Image &beneath background": "O" or "U",
-// only for kind "I"; false when nothing changed.
+// only for a picture (as the table of kinds tells); false when nothing
+// changed.
 bool SetImageLayer(OBJECTSPEC& spec, QChar layer);
 
 // "D" rotatable-text and "N" number fields: 1-51 the FONTSPEC, 72 alignment,
@@ -174,6 +176,8 @@ OBJECTSPEC NewBoardSpec(const CANVASBOX& box);
 // lines and letters thousands of pixels thick, black bands over the canvas
 // and the form. It is neither shown nor printed, and kept as stored.
 constexpr int MAXCARDGRIDSIDE = 10000;
+// Whether a card grid's descriptor is beyond that size (the card grid's kind
+// asks it of its own objects).
 bool CardGridSizeAbsurd(const OBJECTSPEC& spec);
 
 // "10-1370000Arial" + 27 blanks + "000000000": the style area of a new

@@ -78,7 +78,7 @@ bool LAYOUTKINDS::ADD(const LAYOUTKIND& kind)
     return true;
 }
 
-bool LAYOUTKINDS::REMOVE(QChar letter)
+bool KindTableForTests::remove(QChar letter)
 {
     std::vector<const LAYOUTKIND*>& table = Table();
     for (auto it = table.begin(); it != table.end(); ++it) {
@@ -90,7 +90,7 @@ bool LAYOUTKINDS::REMOVE(QChar letter)
     return false;
 }
 
-const LAYOUTKIND* LAYOUTKINDS::REPLACE(const LAYOUTKIND& kind)
+const LAYOUTKIND* KindTableForTests::replace(const LAYOUTKIND& kind)
 {
     for (const LAYOUTKIND*& k : Table()) {
         if (k->LETTER() == kind.LETTER()) {

@@ -9,7 +9,7 @@
 // LAYOUTKIND is the model's side of a kind. The kinds themselves live above
 // this module (each in one file of src/fields, which adds the painter and the
 // control it builds) and are put into the table at the start of every program
-// (InstallFieldKinds, fields/kindtable.h). Asking the table before it was
+// (InstallFieldKinds, fields/kindlist.h). Asking the table before it was
 // filled is a broken soft check. An unknown letter has no kind: such an
 // object is kept as stored and shown nowhere.
 #pragma once
@@ -25,6 +25,7 @@
 #include <optional>
 
 class LAYOUTKIND;
+class TestKinds;   // support/kinds.h: a test's own kinds in and out of the table
 
 // Who draws the layers of a form.
 enum class LAYERUSE {
@@ -151,16 +152,23 @@ const LAYOUTKIND* OF(const OBJECTSPEC& spec);
 QList<const LAYOUTKIND*> ALL();
 // Adds a kind; false (nothing added) when its letter is taken or blank.
 bool ADD(const LAYOUTKIND& kind);
-// Takes the kind of a letter out of the table (a test's own kind); false
-// when there is none.
-bool REMOVE(QChar letter);
-// Puts a kind in the place of the kind of its letter and gives that one
-// back (a test's stand-in for a kind); none, and nothing changes, when no
-// kind has the letter.
-const LAYOUTKIND* REPLACE(const LAYOUTKIND& kind);
 // The letters of the kinds as a message lists them: "D, N, R, B and I".
 QString LETTERLIST();
 } // namespace LAYOUTKINDS
+
+// What only the test support does to the table (class TestKinds,
+// support/kinds.h), as it writes the seams.
+class KindTableForTests {
+    friend class TestKinds;
+    friend class FieldKindsForTests;
+    // Takes the kind of a letter out of the table (a test's own kind); false
+    // when there is none.
+    static bool remove(QChar letter);
+    // Puts a kind in the place of the kind of its letter and gives that one
+    // back (a test's stand-in for a kind); none, and nothing changes, when
+    // no kind has the letter.
+    static const LAYOUTKIND* replace(const LAYOUTKIND& kind);
+};
 
 // The kind's slot text of a stored OT field: the kind's LOADEDTEXT, the
 // stored text for a letter of no kind, none for a blank descriptor.

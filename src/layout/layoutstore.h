@@ -6,6 +6,21 @@
 // a layout record through these functions alone; FOID, LODE and XSIZ (the
 // record's key and the sample mark) stay with the layout table.
 //
+// The layout record of layout.dbf, field by field (type, width):
+//   LODE        C 40   the layout's name (the table's key)
+//   FOID        C 4    the sheet format it is laid out on
+//   XTRA        C 25   the set in use                           (this store)
+//   OB1..OB42   C 80   the slots' object descriptors, slot 1 first
+//                      (layout/descriptor.h: 80 columns each)    (this store)
+//   OT1..OT42   M 10   the slots' texts: rich text, picture file, board
+//                      (memo fields; the record holds the block number)
+//                                                                (this store)
+//   XSIZ        N 5    -1 marks a SAMPLE layout
+//   YSIZ        N 5    not read by the program
+//   MSIZ        N 6.3  not read by the program
+//   DSTAMP      C 8    the day of the last save, "yyyymmdd"      (this store)
+//   TSTAMP      C 8    its time, "hh:mm:ss"                      (this store)
+//
 // A record is reached through two small functions, so that the same code
 // reads a table's current record and a record being built in memory.
 #pragma once

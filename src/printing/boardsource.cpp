@@ -80,14 +80,8 @@ void adjust(WINDOW* dlg, PRINTSOURCE& owner, BOARDSOURCERESULT& r)
     r.NSADJ = a.NSADJ;
     r.NHADJ = a.NHADJ;
     r.NVADJ = a.NVADJ;
-    if (a.SAVE) {
-        FORMATRECORD& format = owner.FORMAT();
-        format.SDEV = r.NSADJ;
-        format.XDEV = r.NHADJ;
-        format.YDEV = r.NVADJ;
-        if (PRINTHOST* host = owner.HOST())
-            host->UPFORMAT();
-    }
+    if (a.SAVE)
+        SaveAdjustments(owner, r.NSADJ, r.NHADJ, r.NVADJ);
 }
 
 // Print's first steps in all three: nothing while Print is disabled; NCARDS
@@ -420,13 +414,7 @@ PRINTOUTCOME PRINTFROMBOARDSOURCE(PRINTSOURCE& source, BOARDSOURCEKIND kind, BOA
     if (RefuseDamagedSheet(source, refused))
         return refused;
     std::unique_ptr<PRINTINGDEVICE> own;
-    PRINTINGDEVICE* device = given;
-    if (!device) {
-        own = std::make_unique<PRINTINGDEVICE>();
-        device = own.get();
-    }
-    device->LANDSCAPE(source.FORMAT().LANDSCAPE());
-    source.PRINTSTATE().NCARDS = DefaultQuantity(source.FORMAT().NSUB);
+    PRINTINGDEVICE* device = RunPrinter(source, given, own);
     std::optional<BOARDSOURCERESULT> result;
     auto run = [&](auto& dialog) {
         dialog.SHOW();

@@ -1,7 +1,6 @@
 // Form composition.
 #include "printing/formprint.h"
 
-#include "fields/boardkind.h"
 #include "fields/fieldkind.h"
 #include "layout/layoutdoc.h"
 #include "printing/printsource.h"

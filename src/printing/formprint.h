@@ -8,7 +8,6 @@
 // composed in an image, at the printer's resolution, when the form is played.
 #pragma once
 
-#include "fields/boardkind.h"
 #include "layout/layerorder.h"
 #include "platform/draw/draw.h"
 #include "printing/core/boardqueue.h"

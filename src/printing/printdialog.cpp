@@ -218,15 +218,30 @@ PRINTDIALOGINPUT PrintDialogInput(PRINTSOURCE& source)
     in.ISNUM = source.__ISNUM();
     in.ISRAND = source.__ISRAND();
     PRINTSOURCE* s = &source;
-    in.SAVEADJUSTMENTS = [s](int nsadj, int nhadj, int nvadj) {
-        FORMATRECORD& format = s->FORMAT();
-        format.SDEV = nsadj;
-        format.XDEV = nhadj;
-        format.YDEV = nvadj;
-        if (PRINTHOST* host = s->HOST())
-            host->UPFORMAT();
-    };
+    in.SAVEADJUSTMENTS = [s](int nsadj, int nhadj, int nvadj) { SaveAdjustments(*s, nsadj, nhadj, nvadj); };
     return in;
+}
+
+void SaveAdjustments(PRINTSOURCE& source, int nsadj, int nhadj, int nvadj)
+{
+    FORMATRECORD& format = source.FORMAT();
+    format.SDEV = nsadj;
+    format.XDEV = nhadj;
+    format.YDEV = nvadj;
+    if (PRINTHOST* host = source.HOST())
+        host->UPFORMAT();
+}
+
+PRINTINGDEVICE* RunPrinter(PRINTSOURCE& source, PRINTINGDEVICE* given, std::unique_ptr<PRINTINGDEVICE>& own)
+{
+    PRINTINGDEVICE* device = given;
+    if (!device) {
+        own = std::make_unique<PRINTINGDEVICE>();
+        device = own.get();
+    }
+    device->LANDSCAPE(source.FORMAT().LANDSCAPE());
+    source.PRINTSTATE().NCARDS = DefaultQuantity(source.FORMAT().NSUB);
+    return device;
 }
 
 PRINTOUTCOME PRINTIT(PRINTSOURCE& source, PRINTINGDEVICE* given)
@@ -235,14 +250,7 @@ PRINTOUTCOME PRINTIT(PRINTSOURCE& source, PRINTINGDEVICE* given)
     if (RefuseDamagedSheet(source, refused))
         return refused;
     std::unique_ptr<PRINTINGDEVICE> own;
-    PRINTINGDEVICE* device = given;
-    if (!device) {
-        own = std::make_unique<PRINTINGDEVICE>();
-        device = own.get();
-    }
-    device->LANDSCAPE(source.FORMAT().LANDSCAPE());
-    PRINTRUNSTATE& run = source.PRINTSTATE();
-    run.NCARDS = DefaultQuantity(source.FORMAT().NSUB);
+    PRINTINGDEVICE* device = RunPrinter(source, given, own);
     PRINTOUTCOME outcome;
     BIPRINTDLGX dialog(RunOwner(source), device, PrintDialogInput(source));
     dialog.SHOW();

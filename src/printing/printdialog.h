@@ -8,6 +8,7 @@
 #include "printing/core/boardqueue.h"
 
 #include <functional>
+#include <memory>
 
 class PRINTINGDEVICE;
 class PRINTSOURCE;
@@ -52,6 +53,13 @@ bool AskAdjustments(WINDOW* owner, const QString& fode, ADJUSTMENTS& values);
 // The Setup button of every print dialog: the device's own setup dialog over
 // `owner`; nothing without a device.
 void PrinterSetupButton(WINDOW* owner, PRINTINGDEVICE* device);
+
+// The printer of a print from one of the print dialogs: the device given,
+// else one of its own (held in `own`), turned as the sheet is; the run's
+// quantity starts at its default.
+PRINTINGDEVICE* RunPrinter(PRINTSOURCE& source, PRINTINGDEVICE* given, std::unique_ptr<PRINTINGDEVICE>& own);
+// Adjustments saved with the layout's format at once (the dialogs' Save).
+void SaveAdjustments(PRINTSOURCE& source, int nsadj, int nhadj, int nvadj);
 
 class BIPRINTDLGX : public DIALOGWINDOW {
 public:

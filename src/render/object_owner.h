@@ -23,18 +23,9 @@ public:
     virtual bool LGROUPSET() const { return false; }
 };
 
-// One layout slot: its object descriptor (blank for an empty slot) and the
-// slot text.
-struct LAYOUTSLOT {
-    QString OBJECTSPEC;
-    QString TEXT;
-};
-
 // The layout as the frame picture control composes it.
 class LAYOUTOWNER : public CARDOWNER {
 public:
-    // The 42 slots, slot 1 first (in front).
-    virtual QList<LAYOUTSLOT> ALAYOUT() const = 0;
     // The slot whose object a control shows; 0 for none.
     virtual int SLOTOF(const WINDOW* control) const { (void)control; return 0; }
     // Card canvas size in design pixels.

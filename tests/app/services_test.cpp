@@ -40,6 +40,17 @@ template <class R, class... A> bool Plugged(const std::function<R(A...)>& f)
     return target && *target == &MARK<std::function<R(A...)>>::call;
 }
 
+// The same for a seam holding a plain function pointer (SeamHook).
+template <class R, class... A> void Plug(SeamHook<R (*)(A...)>& h)
+{
+    h = &MARK<std::function<R(A...)>>::call;
+}
+
+template <class R, class... A> bool Plugged(const SeamHook<R (*)(A...)>& h)
+{
+    return h.function() == &MARK<std::function<R(A...)>>::call;
+}
+
 // Whether a function seam holds the named function of the program.
 template <class R, class... A, class P> bool Holds(const std::function<R(A...)>& f, P* function)
 {
@@ -65,6 +76,14 @@ QList<SEAMCASE> EverySeam()
         {"BusyWaitUi", [] { Plug(SERVICES::BUSYWAITUI()); }, [] { return Plugged(*BusyWaitUi()); }},
         {"DesktopOpener", [] { Plug(SERVICES::DESKTOPOPENER()); }, [] { return Plugged(*DesktopOpener()); }},
         {"NoDisplayAction", [] { Plug(SERVICES::NODISPLAY()); }, [] { return Plugged(*NoDisplayAction()); }},
+        {"DbWriteHook", [] { Plug(SERVICES::DBWRITEHOOK()); }, [] { return Plugged(*cvd::dbfcore::DbWriteHook()); }},
+        {"CompositionFails", [] { Plug(SERVICES::COMPOSITIONFAILS()); },
+         [] { return Plugged(*cvd::draw::CompositionFails()); }},
+        {"RichLayoutWork", [] { Plug(SERVICES::RICHLAYOUTWORK()); }, [] { return Plugged(*cvd::rich::RichLayoutWork()); }},
+        {"ScanListingGate", [] { Plug(SERVICES::SCANLISTINGGATE()); },
+         [] { return Plugged(*cvd::scan::ScanListingGate()); }},
+        {"ScanBackendGate", [] { Plug(SERVICES::SCANBACKENDGATE()); },
+         [] { return Plugged(*cvd::scan::ScanBackendGate()); }},
         {"FontDialog", [] { Plug(SERVICES::FONTPICKER()); }, [] { return Plugged(*FontDialog()); }},
         {"TextFormatHooks", [] { Plug(SERVICES::TEXTFORMAT().WRITEALIGN); },
          [] { return Plugged(TextFormatHooks()->WRITEALIGN); }},
@@ -100,6 +119,11 @@ QList<QPair<const char*, bool>> EveryFunctionHeld()
         {"BusyWaitUi", bool(*BusyWaitUi())},
         {"DesktopOpener", bool(*DesktopOpener())},
         {"NoDisplayAction", bool(*NoDisplayAction())},
+        {"DbWriteHook", cvd::dbfcore::DbWriteHook()->function() != nullptr},
+        {"CompositionFails", cvd::draw::CompositionFails()->function() != nullptr},
+        {"RichLayoutWork", cvd::rich::RichLayoutWork()->function() != nullptr},
+        {"ScanListingGate", cvd::scan::ScanListingGate()->function() != nullptr},
+        {"ScanBackendGate", cvd::scan::ScanBackendGate()->function() != nullptr},
         {"FontDialog", bool(*FontDialog())},
         {"TextFormatHooks.READ", bool(TextFormatHooks()->READ)},
         {"TextFormatHooks.WRITEFONT", bool(TextFormatHooks()->WRITEFONT)},

@@ -10,6 +10,7 @@
 #include "layout/descriptor.h"
 #include "editor/core/opening.h"
 #include "platform/rich/rtf.h"
+#include "support/kinds.h"
 
 #include <gtest/gtest.h>
 

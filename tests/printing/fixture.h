@@ -120,13 +120,6 @@ public:
     // LAYOUTOWNER: the card grids' controls draw the set through it
     QList<SETITEM> AHEAD() const override { return headers; }
     QList<SETITEM> ACOL(int column) const override { return columns.value(column - 1); }
-    QList<LAYOUTSLOT> ALAYOUT() const override
-    {
-        QList<LAYOUTSLOT> out;
-        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
-            out.append({doc_.SPEC(n).TEXT(), doc_.SLOTS.AT(n).TEXT});
-        return out;
-    }
     int NENDX() const override { return endX; }
     int NTOPY() const override { return topY; }
     void PAINTUNDER(int, DC&) override {}

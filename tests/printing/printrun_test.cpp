@@ -4,6 +4,7 @@
 // Cancel ending the whole run, and a board that cannot be dealt.
 #include <gtest/gtest.h>
 
+#include "fields/boardkind.h"
 #include "printing/formprint.h"
 #include "printing/printabort.h"
 #include "printing/runfixture.h"

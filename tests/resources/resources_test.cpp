@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/gui_qt.h"
-#include "resources/pictures.h"
+#include "platform/gui/stockpictures.h"
 #include "resources/resources.h"
 
 #include <QColor>

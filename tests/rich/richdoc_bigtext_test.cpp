@@ -5,7 +5,7 @@
 
 #include "platform/gui/gui_qt.h"
 #include "platform/rich/rich.h"
-#include "platform/rich/testhook_p.h"
+#include "support/richhook.h"
 
 #include <gtest/gtest.h>
 
@@ -43,10 +43,11 @@ TEST(RichDocBigText, UnbrokenRunInASmallBoxIsLaidOutOnlyAsFarAsItShows)
     ASSERT_TRUE(doc.LASTREAD().error.isEmpty());
     ASSERT_GE(doc.TEXTLENGTH(), 200000);
 
-    const long long before = cvd::rich::charactersLaidOut.load();
+    CountRichLayoutWork();
+    const long long before = richhook::characters.load();
     int fits = 0;
     const QImage img = Drawn(doc, Twips(300, 100), -1, &fits);
-    const long long work = cvd::rich::charactersLaidOut.load() - before;
+    const long long work = richhook::characters.load() - before;
     EXPECT_GT(fits, 0);
     EXPECT_LT(fits, 5000);
     EXPECT_LE(work, 20000) << "characters laid out for a 300 x 100 box";

@@ -6,7 +6,7 @@
 
 #include "platform/gui/gui_qt.h"
 #include "platform/rich/rich.h"
-#include "platform/rich/testhook_p.h"
+#include "support/richhook.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ namespace {
 
 QString Sample() { return QString::fromLatin1(ReadFileBytes(CorpusDir() + "/richedit_layout.rtf")); }
 
-int Layouts() { return cvd::rich::layoutsMade.load(); }
+int Layouts() { return richhook::layouts.load(); }
 
 // Drawn as the painters draw a rich field: measured first, then drawn from
 // the start until nothing more fits.
@@ -93,6 +93,7 @@ class RichLayoutCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        CountRichLayoutWork();
         owner = std::make_unique<DATAWINDOW>(nullptr);
         owner->SIZE(QSize(500, 400));
         owner->SHOW();

@@ -11,6 +11,7 @@
 #include "platform/gui/gui.h"
 #include "platform/scan/scan.h"
 #include "platform/scan/testhook_p.h"
+#include "support/seams.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -67,7 +68,7 @@ void HoldBackendCalls(std::set<std::string> calls)
         g.held = std::move(calls);
         g.changed.notify_all();
     }
-    cvd::scan::setBackendGate(&AtBackendCall);
+    TESTSEAMS::SET(cvd::scan::ScanBackendGate()) = &AtBackendCall;
 }
 
 bool Entered(const char* call)

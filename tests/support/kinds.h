@@ -2,7 +2,8 @@
 // cvd_fields). Including it fills the table with the program's kinds before
 // any test runs, as the program's start does; a kind of a test's own is put
 // in for a scope (SCOPEDKIND), and a kind's painter is taken over for a
-// scope by a stand-in (SCOPEDPAINTER).
+// scope by a stand-in (SCOPEDPAINTER). TestKinds is the one writer of the
+// table that only tests have.
 #pragma once
 
 #include "fields/fieldkind.h"
@@ -14,6 +15,16 @@ namespace testsupport {
 inline const bool kindsInstalled = (InstallFieldKinds(), true);
 } // namespace testsupport
 
+class TestKinds {
+public:
+    // Takes a letter's kind and its control out of the table; false when the
+    // letter has no kind.
+    static bool remove(QChar letter) { return FieldKindsForTests::remove(letter); }
+    // Puts a kind in the place of the kind of its letter and gives that one
+    // back; none, and nothing changes, when no kind has the letter.
+    static const LAYOUTKIND* replace(const LAYOUTKIND& kind) { return KindTableForTests::replace(kind); }
+};
+
 // A test's own kind in the table (and its control, when it has one) for the
 // life of the object: out again at its end.
 class SCOPEDKIND {
@@ -22,7 +33,7 @@ public:
     ~SCOPEDKIND()
     {
         if (added_)
-            RemoveFieldKind(letter_);
+            TestKinds::remove(letter_);
     }
     bool ADDED() const { return added_; }
     SCOPEDKIND(const SCOPEDKIND&) = delete;
@@ -41,9 +52,9 @@ public:
     using PAINTER = std::function<bool(const PAINTJOB&)>;
     SCOPEDPAINTER(QChar letter, PAINTER paint) : real_(*FieldKindOf(letter)), paint_(std::move(paint))
     {
-        LAYOUTKINDS::REPLACE(*this);
+        TestKinds::replace(*this);
     }
-    ~SCOPEDPAINTER() override { LAYOUTKINDS::REPLACE(real_); }
+    ~SCOPEDPAINTER() override { TestKinds::replace(real_); }
     SCOPEDPAINTER(const SCOPEDPAINTER&) = delete;
     SCOPEDPAINTER& operator=(const SCOPEDPAINTER&) = delete;
 

@@ -1,11 +1,12 @@
 // The scanner's test hook: ScanTesting::HoldDeviceListing(true) has the
 // scanner's worker wait before it asks SANE for the device list, until
 // HoldDeviceListing(false); a test sees a window open before the answer
-// comes. The program keeps only a plain function pointer before the listing
-// (platform/scan/testhook_p.h); the gate lives here.
+// comes. The program keeps only a seam before the listing
+// (platform/scan/testhook_p.h), put back after each test; the gate lives here.
 #pragma once
 
 #include "platform/scan/testhook_p.h"
+#include "support/seams.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -44,6 +45,6 @@ inline void HoldDeviceListing(bool hold)
         g.held = hold;
         g.changed.notify_all();
     }
-    cvd::scan::setListingGate(&scanhook::waitWhileHeld);
+    TESTSEAMS::SET(cvd::scan::ScanListingGate()) = &scanhook::waitWhileHeld;
 }
 } // namespace ScanTesting

@@ -22,10 +22,10 @@ QString logText(const QString& folder)
 }
 
 // The program's way: the hook off for the time of one check.
-bool checkedInTheProgram(bool cond)
+bool checkedInTheProgram(int slot)
 {
     cvdAbortOnBrokenInvariant = false;
-    const bool ok = CVD_CHECK(cond, "a slot number from 1 to 42");
+    const bool ok = CVD_CHECK(slot >= 1 && slot <= 42, "a slot number from 1 to 42");
     cvdAbortOnBrokenInvariant = true;
     return ok;
 }
@@ -39,6 +39,9 @@ TEST(SoftCheck, TestProgramsAbortOnABrokenCheck)
     const int n = 43;
     EXPECT_DEATH((void)CVD_CHECK(n >= 1 && n <= 42, "a slot number from 1 to 42"),
                  "invariant broken: a slot number from 1 to 42 \\(.*softcheck_test.cpp:[0-9]+\\)");
+    // The condition's own text says which bound broke.
+    EXPECT_DEATH((void)CVD_CHECK(n >= 1 && n <= 42, "a slot number from 1 to 42"),
+                 "\\(n >= 1 && n <= 42 is false at ");
     EXPECT_TRUE(CVD_CHECK(n == 43, "never broken"));
 }
 
@@ -46,11 +49,12 @@ TEST(SoftCheck, TheProgramLogsTheBrokenCheckAndGoesOn)
 {
     QTemporaryDir dir;
     TESTSEAMS::SET(ErrorLogFolder()) = dir.path();
-    EXPECT_TRUE(checkedInTheProgram(true));
+    EXPECT_TRUE(checkedInTheProgram(7));
     EXPECT_TRUE(logText(dir.path()).isEmpty()) << "a check that holds writes nothing";
-    EXPECT_FALSE(checkedInTheProgram(false));
+    EXPECT_FALSE(checkedInTheProgram(43));
     const QString log = logText(dir.path());
     EXPECT_EQ(log.count(QStringLiteral("DESCRIPTION : internal check failed: a slot number from 1 to 42 (")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("(slot >= 1 && slot <= 42 is false at "))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("softcheck_test.cpp:"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("SUBSYSTEM   : CHECK"))) << log.toStdString();
 }

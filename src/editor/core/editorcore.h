@@ -19,9 +19,8 @@
 //   menus.h        which context menu a right press opens (MOUSEBUTTONDOWN) and
 //                  the states of the DAMENU, BMENU and IDMENU items.
 //   painting.h     what EXPOSE paints in each mode (in the layout's layer
-//                  order, layout/layerorder.h), the
-//                  picture rectangles, the card grid's preview box (BOARDSHOW)
-//                  and the rich-text preview boxes (RICHSHOW).
+//                  order, layout/layerorder.h); the picture rectangles are
+//                  the picture kind's (fields/core/images.h).
 //
 // The layout itself (descriptor, slots, model, record store, layer order)
 // lives in the layout module (src/layout). The window keeps the controls,

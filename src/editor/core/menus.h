@@ -3,6 +3,7 @@
 #pragma once
 
 #include "layout/descriptor.h"
+#include "layout/kindmenus.h"
 
 #include <QList>
 #include <QString>
@@ -38,17 +39,8 @@ constexpr int DELETEOBJECT = 12040;
 constexpr int FREEIMAGE = 12041;
 } // namespace bmenu
 
-enum class CANVASMENU { NONE, DAMENU, IDMENU, TDMENU, ODMENU, BMENU, DEMENU, NMENU, PMENU };
 // The menu resource's name ("DAMENU", ...); empty for NONE.
 QString CanvasMenuName(CANVASMENU menu);
-
-// The menus of a kind's objects, which the kind's control gives: the menu of
-// a selected object (SELECT and BACKGROUND MODE) and the menu of an object
-// pressed in TEXT MODE; NONE: no menu. An object of no kind has neither.
-struct KINDMENUS {
-    CANVASMENU SELECTED = CANVASMENU::NONE;
-    CANVASMENU TEXT = CANVASMENU::NONE;
-};
 
 // The menu a right press opens. onObject: the press lies on a visible object
 // (__POINTINIMAGE or __POINTINTEXT); insideBand: a selection band exists and

@@ -1,8 +1,11 @@
 // What image objects compute without a window: where a new picture goes on
 // the canvas, the size of a new background picture, which files a picture
 // may be given (told by their content, not by their name), and the name a
-// scanned picture is saved under in the picture folder "assets\".
+// scanned picture is saved under in the picture folder "assets\", how a
+// picture is drawn and the rectangles it is drawn into.
 #pragma once
+
+#include "layout/descriptor.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -38,3 +41,22 @@ PICTUREFORMAT PictureFileFormat(const QString& path);
 // beginning with ".", holding "..", a separator, a drive, a wildcard or a
 // control character).
 QString ScanPictureName(const QString& chosenPath);
+
+// How a picture is drawn, by columns 73 (fit) and 74 (frame).
+enum class PICTUREDRAW {
+    FITTED,         // the control's picture into the fitted box
+    STRETCHED,      // the control's picture into the box
+    FRAMEFITTED,    // the file with its key colour transparent, fitted box
+    FRAMESTRETCHED, // the same into the frame box
+};
+PICTUREDRAW PictureDrawing(const OBJECTSPEC& spec);
+
+// The rectangles pictures are drawn into, for a control at (X, Y) of size
+// W x H (zoom: the fitted picture's size, GETZOOMWIDTH x GETZOOMHEIGHT):
+//   BOX           top-left (X + 1, Y + H - 2), W x H
+//   FRAMEBOX      top-left (X + 1, Y + H - 2), (W - 2) x (H - 2)
+//   FITTED        top-left (X + 1, Y + H - 2), zoom
+//   SELECTBOX     top-left (X + 1, Y + H - 1), W x (H + 2)
+//   SELECTFITTED  top-left (X + 1, Y + H - 1), zoom
+enum class PICTUREBOX { BOX, FRAMEBOX, FITTED, SELECTBOX, SELECTFITTED };
+CANVASBOX PictureBox(PICTUREBOX which, const CANVASBOX& control, int zoomW = 0, int zoomH = 0);

@@ -2,9 +2,39 @@
 
 #include "fields/core/addplace.h"
 #include "platform/sys/sys.h"
-#include "printing/core/printchecks.h"
 
 #include <cmath>
+
+qint64 WholeValue(const QString& text, int* digits, bool* tooLong)
+{
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n && text.at(i) == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    qint64 value = 0;
+    int significant = 0;
+    bool overflow = false;
+    for (; i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
+        const int d = text.at(i).unicode() - '0';
+        if (significant == 0 && d == 0)
+            continue;
+        if (++significant > 18) {
+            overflow = true;
+            continue;
+        }
+        value = value * 10 + d;
+    }
+    if (digits)
+        *digits = significant;
+    if (tooLong)
+        *tooLong = overflow;
+    return negative ? -value : value;
+}
 
 qint64 StartValue(const QString& nstart) { return WholeValue(nstart); }
 

@@ -12,6 +12,12 @@
 #include <functional>
 #include <optional>
 
+// The whole part of the number a text starts with, as the dialog reads its
+// boxes: leading blanks, a sign, digits, a fraction dropped; 0 when the text
+// holds no number. *digits gets the count of digits before the point without
+// leading zeros; at most 18 of them are read (more set *tooLong).
+qint64 WholeValue(const QString& text, int* digits = nullptr, bool* tooLong = nullptr);
+
 // The whole-number value of a serial-start text, read as the print dialog
 // reads its boxes; an empty text is 0.
 qint64 StartValue(const QString& nstart);

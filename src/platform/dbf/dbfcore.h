@@ -2,6 +2,39 @@
 // include dbf.h; Windows-1252 is platform/sys/cp1252.h): number and date texts, the table
 // header, descriptors and open-file-description locks, the atomic replacement
 // of a table with its memo file, and the error reports.
+//
+// The files on disk (dBASE III; every number little-endian):
+//
+// .dbf  the table
+//   header, 32 bytes
+//     0      version: 0x03, or 0x83 when the table has memo fields
+//     1..3   date of the last change: year - 1900, month, day
+//     4..7   count of records
+//     8..9   header length: 32 + 32 per field + 1 (one more byte is read too)
+//     10..11 record length: 1 (the deletion flag) + the widths of the fields
+//     29     code page mark: 0x03, Windows-1252
+//     others 0
+//   field descriptors, 32 bytes each, one a field in record order
+//     0..10  name, ASCII, NUL-padded (10 characters at most are written)
+//     11     type: C, N (F reads as N), L, D, M
+//     12..15 offset of the field in the record (written; read from the widths)
+//     16     width (D: 8, M: 10)
+//     17     decimals; of a C field the high byte of its width (Clipper's wide
+//            character fields)
+//   0x0D     the end of the descriptors
+//   records, record length each, from the header length on
+//     0      ' ' or '*' (deleted); then the fields as text, side by side:
+//            C left-aligned, blank-padded; N right-aligned; L 'T' or 'F'
+//            (Y, N and lower case read too); D "YYYYMMDD"; M the number of
+//            the memo's first block, right-aligned, blanks for none
+//   0x1A     the end of the file after the last record
+//
+// .dbt  the memo file, in blocks of 512 bytes
+//   block 0  the header: 0..3 the next free block, 16 the version 0x03,
+//            the rest 0
+//   block n  a memo text from its first block: the text, 0x1A 0x1A, zero
+//            padding to the end of its last block; a text is never rewritten
+//            in place (a changed memo goes to the next free block)
 #pragma once
 
 #include "platform/dbf/dbf.h"

@@ -24,7 +24,11 @@
 
 using namespace cvd::draw;
 
-std::atomic<int> cvd::draw::compositionsToFail{0};
+SEAM<SeamHook<CompositionFailsFn>>& cvd::draw::CompositionFails()
+{
+    static SEAM<SeamHook<CompositionFailsFn>> seam("CompositionFails", +[] { return false; });
+    return seam;
+}
 
 namespace {
 
@@ -261,9 +265,7 @@ void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
     }
     if (!found) {
         QImage canvas;
-        if (compositionsToFail.load() > 0)
-            compositionsToFail.fetch_sub(1);
-        else
+        if (!CompositionFails()())
             canvas = QImage(size, QImage::Format_RGB32);
         if (canvas.isNull()) {
             compositionFailed = true;

@@ -1,9 +1,9 @@
 // The program's pictures: bitmap resources by name, the stock tool-bar
 // pictures by button number, the program icon and cursors. The pictures
-// themselves are the resources module's recorded drawings; this layer only
-// plays each onto an image at first use.
+// themselves are recorded drawings (stockpictures.h); this layer only plays
+// each onto an image at first use.
 #include "platform/gui/gui_qt.h"
-#include "resources/pictures.h"
+#include "platform/gui/stockpictures.h"
 
 #include <map>
 

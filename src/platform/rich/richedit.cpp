@@ -1198,10 +1198,11 @@ int RICHEDIT::FORMATRANGE(DC& dc, QRect textTwips, int first, int last, bool ren
     return r_->model->FORMATRANGE(dc, textTwips, first, last, render, bottomTwips);
 }
 
-namespace cvd::rich {
-std::atomic<int> layoutsMade{0};
-std::atomic<long long> charactersLaidOut{0};
-} // namespace cvd::rich
+SEAM<SeamHook<cvd::rich::LayoutWorkFn>>& cvd::rich::RichLayoutWork()
+{
+    static SEAM<SeamHook<LayoutWorkFn>> seam("RichLayoutWork", +[](int, long long) {});
+    return seam;
+}
 
 RichDocPrivate::LaidOut* RichDocPrivate::findLayout(int first, int end, QRect textTwips, int dpiX, int dpiY)
 {
@@ -1221,7 +1222,7 @@ RichDocPrivate::LaidOut* RichDocPrivate::findLayout(int first, int end, QRect te
 
 RichDocPrivate::LaidOut& RichDocPrivate::makeLayout(int first, int end, QRect textTwips, int dpiX, int dpiY)
 {
-    ++cvd::rich::layoutsMade;
+    cvd::rich::RichLayoutWork()(1, 0);
     const int len = std::max(0, doc.characterCount() - 1);
     // The text is laid out in 96-dpi pixels and scaled to the surface.
     const double sx = dpiX / 96.0;
@@ -1256,7 +1257,7 @@ RichDocPrivate::LaidOut& RichDocPrivate::makeLayout(int first, int end, QRect te
                 c.removeSelectedText();
             }
         }
-        cvd::rich::charactersLaidOut += layout->characterCount();
+        cvd::rich::RichLayoutWork()(0, layout->characterCount());
         // The lines keep their shaped glyphs, so that drawing the layout (at
         // every playback of every recording that holds it) does not shape
         // the text again.

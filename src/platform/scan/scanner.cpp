@@ -245,17 +245,11 @@ void releaseAfterScan()
     leaveSession();
 }
 
-// Called on the worker before it lists the devices (none: straight on).
-std::atomic<ListingGateFn> listingGate{nullptr};
-
-// Called before each call of a scan into a backend that can wait (none:
-// straight on).
-std::atomic<BackendGateFn> backendGate{nullptr};
-
+// Called before each call of a scan into a backend that can wait (a test's
+// gate; straight on by default).
 void atBackend(const char* call)
 {
-    if (const BackendGateFn gate = backendGate.load(std::memory_order_acquire))
-        gate(call);
+    cvd::scan::ScanBackendGate()(call);
 }
 
 // Asks for the device list on the worker once a session (the caller has
@@ -271,8 +265,7 @@ void askForDevices()
         ++s.users;
     }
     s.background([&s] {
-        if (const ListingGateFn gate = listingGate.load(std::memory_order_acquire))
-            gate();
+        cvd::scan::ScanListingGate()();   // a test's gate; straight on by default
         QList<SCANDEVICE> found;
         const SANE_Device** list = nullptr;
         if (sane_get_devices(&list, SANE_FALSE) == SANE_STATUS_GOOD && list) {
@@ -922,14 +915,16 @@ void SCANNER::CLEAROPTIONS()
     d->options.clear();
 }
 
-void cvd::scan::setListingGate(ListingGateFn fn)
+SEAM<SeamHook<cvd::scan::ListingGateFn>>& cvd::scan::ScanListingGate()
 {
-    listingGate.store(fn, std::memory_order_release);
+    static SEAM<SeamHook<ListingGateFn>> seam("ScanListingGate", +[] {});
+    return seam;
 }
 
-void cvd::scan::setBackendGate(BackendGateFn fn)
+SEAM<SeamHook<cvd::scan::BackendGateFn>>& cvd::scan::ScanBackendGate()
 {
-    backendGate.store(fn, std::memory_order_release);
+    static SEAM<SeamHook<BackendGateFn>> seam("ScanBackendGate", +[](const char*) {});
+    return seam;
 }
 
 int cvd::scan::scansInsideSane()

@@ -1,6 +1,9 @@
-// The seams the scanner keeps for tests: plain function pointers, none by
-// default. Nothing in the program installs one: the gates are test code
-// (tests/support/scanhook.h, tests/scan).
+// The seams the scanner keeps for tests, seams like the program's others
+// (SEAM<T>, platform/sys/seam.h; reset after each test by the test mains):
+// gates that do nothing by default. Nothing in the program plugs one in: the
+// gates are test code (tests/support/scanhook.h, tests/scan), written through
+// support/seams.h. They hold plain function pointers (SeamHook), since a
+// scan's threads call them while a test's end puts them back.
 //
 // The listing gate is called on the worker before it asks SANE for the
 // device list; a test's gate may wait there, so that it sees a window open
@@ -12,13 +15,16 @@
 // does not return stands for a backend that hangs in that call.
 #pragma once
 
+#include "platform/sys/seam.h"
+#include "platform/sys/seamhook.h"
+
 namespace cvd::scan {
 
 using ListingGateFn = void (*)();
-void setListingGate(ListingGateFn fn);
+SEAM<SeamHook<ListingGateFn>>& ScanListingGate();
 
 using BackendGateFn = void (*)(const char* call);
-void setBackendGate(BackendGateFn fn);
+SEAM<SeamHook<BackendGateFn>>& ScanBackendGate();
 
 // How many scans still have a thread inside SANE: an acquisition that ended
 // without its device letting go leaves one until the backend comes back.

@@ -4,10 +4,11 @@
 // the program: a slot number within the slots, a board of 25 squares, a form
 // within the run's count, a record number within the table's count. It is an
 // integer comparison, always compiled in; the expression is true when the
-// property holds. When it does not, SoftCheckBroken decides:
+// property holds. When it does not, SoftCheckBroken decides, naming what
+// broke (the property's words and the condition's own text) and where:
 //  - in the test programs and the fuzz targets (they define
-//    cvdAbortOnBrokenInvariant as true) it prints what broke and where, and
-//    aborts, so no test and no fuzz input passes over it;
+//    cvdAbortOnBrokenInvariant as true) it prints that and aborts, so no
+//    test and no fuzz input passes over it;
 //  - in the program it writes one entry to the error log (RTERROR.LOG) and
 //    returns false: the caller takes its safe way out (refuses the
 //    operation, stops the run, reads a free slot).
@@ -18,6 +19,7 @@
 
 #include <QtGlobal>
 
-bool SoftCheckBroken(const char* what, const char* file, int line);
+// what: the property in words; condition: the expression as written.
+bool SoftCheckBroken(const char* what, const char* condition, const char* file, int line);
 
-#define CVD_CHECK(cond, what) (Q_LIKELY(cond) || ::SoftCheckBroken(what, __FILE__, __LINE__))
+#define CVD_CHECK(cond, what) (Q_LIKELY(cond) || ::SoftCheckBroken(what, #cond, __FILE__, __LINE__))

@@ -3,16 +3,13 @@
 // and the pool of random numbers a run draws from its range.
 #pragma once
 
+// The boxes are read as the number fields read their start (WholeValue).
+#include "fields/core/numbers.h"
+
 #include <QList>
 #include <QString>
 
 #include <functional>
-
-// The whole part of the number a text starts with, as the dialog reads its
-// boxes: leading blanks, a sign, digits, a fraction dropped; 0 when the text
-// holds no number. *digits gets the count of digits before the point without
-// leading zeros; at most 18 of them are read (more set *tooLong).
-qint64 WholeValue(const QString& text, int* digits = nullptr, bool* tooLong = nullptr);
 
 // The maximum number of sheets of "Print Bingo sheets": the whole part of
 // R / b / g (records, card grids per form, forms per page outside 1 to 10

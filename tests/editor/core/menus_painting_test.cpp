@@ -1,6 +1,7 @@
 #include "editor/core/menus.h"
 #include "editor/core/modes.h"
 #include "editor/core/painting.h"
+#include "fields/core/images.h"
 #include "fields/kindcontrol.h"
 #include "layout/layoutslots.h"
 #include "support/kinds.h"

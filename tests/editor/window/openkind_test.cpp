@@ -129,7 +129,7 @@ TEST_F(OpenKindTest, AKindOfATestsOwnPrintsWithoutAWindowAndPreviews)
     EXPECT_EQ(LAYOUTKINDS::OF(QLatin1Char('S')), nullptr);
     EXPECT_EQ(layout.KIND(1), nullptr);
     ASSERT_EQ(LayoutSlotProblems(stored).size(), 1);
-    EXPECT_TRUE(LayoutSlotProblems(stored).at(0).WHAT.contains(QLatin1String("none of D, N, R, B and I")));
+    EXPECT_TRUE(LayoutSlotProblems(stored).at(0).WHAT.contains(QStringLiteral("none of ") + LAYOUTKINDS::LETTERLIST()));
 }
 
 } // namespace

@@ -23,6 +23,15 @@
 #include <functional>
 #include <memory>
 
+// The objects of the layout a window holds: its slots that are not blank.
+inline int ObjectCount(const BINGO& w)
+{
+    int n = 0;
+    for (int slot = 1; slot <= LAYOUTSLOTS::COUNT; ++slot)
+        n += w.SLOTS().AT(slot).SPEC.ISBLANK() ? 0 : 1;
+    return n;
+}
+
 // One card grid read from a page: its numbers column by column (B to O),
 // each column top to bottom, and where its header row and numbers begin.
 struct CARDREAD {
@@ -93,7 +102,7 @@ protected:
         const auto& kids = shell->ACHILDWINDOWS;
         BINGO* w = kids.isEmpty() ? nullptr : dynamic_cast<BINGO*>(kids.last().GET());
         if (w)
-            EXPECT_EQ(w->ALAYOUT().isEmpty(), false) << "the layout " << name << " was opened";
+            EXPECT_GT(ObjectCount(*w), 0) << "the layout " << name << " was opened";
         return w;
     }
 

@@ -71,7 +71,7 @@ TEST_F(PrintPdfKindsTest, EveryKindOfObjectPrintsWhereTheLayoutPutsIt)
     StoreEveryKind();
     BINGO* w = OpenLayout("BI50", "Every Kind", "OPENBINGOCUSTOM");
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->ALAYOUT().size() >= 10, true);
+    ASSERT_GE(ObjectCount(*w), 10);
     // The run shuffles its random pool from the clock: the kept PDF is of
     // one form whose random range holds one number; three forms then show
     // three different numbers of a wide range (that PDF is not kept).

@@ -3,6 +3,7 @@
 #include "support/seams.h"
 #include "fixture.h"
 
+#include "layout/kindtable.h"
 #include "platform/sys/error.h"
 #include "shell/core/recent.h"
 #include "support/dbhook.h"
@@ -92,8 +93,8 @@ TEST_F(BingoTest, ANumberFieldsTextAndAnUnknownObjectAreWrittenBackAsStored)
     // One message names the slot, and says that the object is kept.
     ASSERT_EQ(GuiTest::Boxes().size(), 1);
     EXPECT_TRUE(GuiTest::Boxes().at(0).TEXT.contains(
-        QStringLiteral("Slot 6: the object kind \"Q\" (column 80) is none of D, N, R, B and I; the object is not "
-                       "shown; kept as stored.")))
+        QStringLiteral("Slot 6: the object kind \"Q\" (column 80) is none of %1; the object is not "
+                       "shown; kept as stored.").arg(LAYOUTKINDS::LETTERLIST())))
         << GuiTest::Boxes().at(0).TEXT.toStdString();
     EXPECT_FALSE(GuiTest::Boxes().at(0).TEXT.contains(QStringLiteral("left out")));
     for (const char* name : {"Friday", "Friday copy"}) {

@@ -49,6 +49,13 @@ public:
     QTemporaryDir dir;
 };
 
+// One slot of the owner's layout: its object descriptor (blank for an empty
+// slot) and the slot text.
+struct LAYOUTSLOT {
+    QString OBJECTSPEC;
+    QString TEXT;
+};
+
 // The small owner window: a data window that hands its controls the set and
 // the layout the way the layout window does.
 class TestOwner : public DATAWINDOW, public LAYOUTOWNER {
@@ -57,7 +64,6 @@ public:
     QList<SETITEM> AHEAD() const override { return headers; }
     QList<SETITEM> ACOL(int column) const override { return columns.value(column - 1); }
     bool LGROUPSET() const override { return groupSet; }
-    QList<LAYOUTSLOT> ALAYOUT() const override { return layoutSlots; }
     int SLOTOF(const WINDOW* control) const override
     {
         const qsizetype i = slotControls.indexOf(const_cast<WINDOW*>(control));

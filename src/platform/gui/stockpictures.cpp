@@ -1,6 +1,6 @@
 // The program's pictures, each recorded once through the drawing surface in
 // pixels of the picture (y down, origin top-left).
-#include "resources/pictures.h"
+#include "platform/gui/stockpictures.h"
 
 #include <functional>
 #include <map>

@@ -1,0 +1,43 @@
+cmake_minimum_required(VERSION 3.25)
+# cmake -DSOURCE_DIR=... -P folders.cmake
+# The folders show the module order: no two top folders of src/ include each
+# other's headers (a "module/header.h" include names the folder it reaches
+# into). What a lower folder needs of an upper one moves below both.
+file(GLOB tops RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*)
+set(folders "")
+foreach(t IN LISTS tops)
+  if(IS_DIRECTORY ${SOURCE_DIR}/src/${t})
+    list(APPEND folders ${t})
+  endif()
+endforeach()
+
+# For each folder the other folders it includes from, with one source that does.
+foreach(top IN LISTS folders)
+  set(uses_${top} "")
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/src/${top}/*.h ${SOURCE_DIR}/src/${top}/*.cpp)
+  foreach(f IN LISTS sources)
+    file(STRINGS ${f} incs REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^/\">]+/")
+    foreach(l IN LISTS incs)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^/\">]+)/.*" "\\1" other "${l}")
+      if(other STREQUAL top OR NOT other IN_LIST folders OR other IN_LIST uses_${top})
+        continue()
+      endif()
+      list(APPEND uses_${top} ${other})
+      file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
+      set(by_${top}_${other} ${rel})
+    endforeach()
+  endforeach()
+endforeach()
+
+set(bad "")
+foreach(a IN LISTS folders)
+  foreach(b IN LISTS uses_${a})
+    if(a STRLESS b AND a IN_LIST uses_${b})
+      list(APPEND bad "${a} <-> ${b}: ${by_${a}_${b}} includes ${b}/, ${by_${b}_${a}} includes ${a}/")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" text)
+  message(FATAL_ERROR "Top folders of src/ that include each other's headers:\n${text}")
+endif()

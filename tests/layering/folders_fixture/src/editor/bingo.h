@@ -1,0 +1,4 @@
+// The layout window, which includes the table classes.
+#pragma once
+
+#include "tables/upward.h"

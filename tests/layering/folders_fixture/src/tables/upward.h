@@ -1,0 +1,4 @@
+// A low folder reaching up into the folder that includes it.
+#pragma once
+
+#include "editor/bingo.h"
