@@ -61,11 +61,12 @@ QString CaptionAfterSave(const QString& fode, const QString& clayout);
 QString QuickHelpPage(const QString& clayout);
 
 // The close question (QUERYCLOSE), before anything is asked: a window that
-// prints refuses with the 300 Hz tone; while the central error box is shown
+// prints or scans refuses with the 300 Hz tone (the run or the acquisition
+// works on the window until it returns); while the central error box is shown
 // it refuses silently (the table object that raised the error must outlive
 // the box); with unsaved changes SAVER asks; otherwise it closes.
 enum class CLOSESTEP { REFUSETONE, REFUSE, ASK, ALLOW };
-CLOSESTEP QueryCloseStep(bool printing, bool errorBoxShown, bool changed);
+CLOSESTEP QueryCloseStep(bool busy, bool errorBoxShown, bool changed);
 // After SAVER's answer (1 Yes, 2 No, 3 or anything else stay): Yes closes
 // only when the save wrote the layout.
 bool CloseAfterSaver(int answer, bool saved);

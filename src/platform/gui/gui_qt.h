@@ -67,6 +67,8 @@ struct WindowPrivate {
     bool closing = false;
     bool freeWhenDestroyed = false;   // left by its OWNED<T> (DETACH): frees itself once destroyed
     bool freeScheduled = false;
+    int holds = 0;                // WINDOWHOLDs alive: the object is not freed
+    bool freeHeld = false;        // to be freed once the last hold goes
     bool endQueued = false;
     std::map<QString, std::function<void()>> commands;
     QList<CONTROL*> controls;
