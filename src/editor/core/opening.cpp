@@ -131,9 +131,9 @@ bool CloseAfterSaver(int answer, bool saved)
     return answer == 2;
 }
 
-bool CanSave(const QString& cformat, bool viewOnly)
+bool CanSave(const QString& cformat)
 {
-    return !cformat.isEmpty() && !viewOnly;
+    return !cformat.isEmpty();
 }
 
 QString LinkTarget(const QString& target)

@@ -282,9 +282,10 @@ TEST_F(ScanIntoLayout, ExitDuringAScanIsRefusedAndAWindowEndedUnderItOutlivesThe
     // "Scan new image" has returned.
     w = OpenWithPicture();
     ASSERT_NE(w, nullptr);
-    const WINDOWREF ref(w);
+    const GuiLifetime::Ref ref(w);
     GuiTest::ClearBoxes();
     ASSERT_TRUE(scanWith(w, [&] { shell->RUNCOMMAND(QStringLiteral("CLOSEALL")); }));
+    EXPECT_NE(ref.object(), nullptr);
     EXPECT_TRUE(w->ISDESTROYED());
     EXPECT_TRUE(shell->ACHILDWINDOWS.isEmpty());
     EXPECT_TRUE(BoxTitles().isEmpty()) << BoxTitles().join(QLatin1Char('|')).toStdString();
@@ -292,7 +293,7 @@ TEST_F(ScanIntoLayout, ExitDuringAScanIsRefusedAndAWindowEndedUnderItOutlivesThe
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(ref.GET(), nullptr);
+    EXPECT_EQ(ref.object(), nullptr);
 }
 
 } // namespace
