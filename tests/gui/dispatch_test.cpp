@@ -290,7 +290,7 @@ TEST_F(Dispatch, CtrlF4ClosesTheActiveChildThroughItsCloseSequence)
     OWNED<Closing> b(new Closing(&shell, "b", true));
     a->SHOW();
     b->SHOW();
-    activate(shell, b);
+    activate(shell, b.GET());
     g_log.clear();
     // The active child is asked; one that refuses stays.
     emit ctrlF4->activated();
