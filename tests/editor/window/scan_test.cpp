@@ -275,6 +275,7 @@ TEST_F(ScanIntoLayout, ExitDuringAScanIsRefusedAndAWindowEndedUnderItOutlivesThe
     EXPECT_TRUE(Has("assets/kept.bmp"));
     EXPECT_EQ(ResolvePath(Plain(w)->FILENAME()), ResolvePath(P("assets/kept.bmp")));
     // With no scan running the window closes again.
+    LayoutTesting::MarkUnchanged(w);
     EXPECT_TRUE(w->CLOSEWINDOW());
 
     // "Close all" ends every window without asking: the scan ends with it,
