@@ -11,7 +11,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 bash scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target calloverdyne cvd_mkdata
+# CVD_JOBS: how many compiles run at once (every core by default).
+cmake --build build -j "${CVD_JOBS:-$(nproc)}" --target calloverdyne cvd_mkdata
 datadir=${CALLOVERDYNE_HOME:-$HOME/Calloverdyne}
 if [ ! -e "$datadir" ]; then
   echo "Making a new data folder in $datadir"

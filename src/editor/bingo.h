@@ -414,6 +414,7 @@ private:
     bool opened_ = false;                   // the opening got past the chooser
     int loadedRecno_ = 0;                   // the record this window holds locked
     WINDOWREF scanTarget_;                  // the picture a running scan goes to
+    bool scanning_ = false;                 // inside SCANNEW's acquisition
     // The position and size text this window wrote last into the main
     // window's status bar (kept when the selection ends); it goes with the
     // window and comes back when the window is activated again.

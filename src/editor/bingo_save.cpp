@@ -33,8 +33,8 @@ bool BINGO::SAVE()
 {
     if (record_.CFORMAT.isEmpty() || !record_.OLSV)
         return false;
-    if (!CanSave(record_.CFORMAT, record_.LVIEWONLY))
-        return Refuse(this, QStringLiteral("This layout is open to view only; it can not be saved."));
+    if (!CanSave(record_.CFORMAT))
+        return false;
     const SAVEANSWER answer =
         LayoutDialogSeam()->SAVENAME(this, QStringLiteral("Save this Bingo layout"), record_.CLAYOUT, record_.CFORMAT);
     if (answer.RESULT != 1)
@@ -53,7 +53,8 @@ bool BINGO::SAVE()
 
     const bool found = LocateLayout(lsv, record_.CFORMAT, key);
     if (found) {
-        // Another layout's record is overwritten only under its lock.
+        // A record the window does not hold (another layout's, or in a
+        // view-only window its own) is overwritten only under its lock.
         if (lsv.RECNO() != loadedRecno_ && !lsv.RLOCK(lsv.RECNO()))
             return fail(QStringLiteral("Another workstation has the layout \"") + key +
                         QStringLiteral("\" open; it can not be overwritten now."));
@@ -78,9 +79,12 @@ bool BINGO::SAVE()
     CAPTION(CaptionAfterSave(model_.FORMAT.FODE, record_.CLAYOUT));
     record_.LLOCK = lsv.XSIZ() == SAMPLE_LAYOUT_XSIZ;
     lsv.COMMIT();
-    // The window now holds the record it wrote.
-    if (recno != loadedRecno_ && lsv.RLOCK(recno))
+    // The window now holds the record it wrote: a view-only window that
+    // saved under a new name edits that layout from now on.
+    if (recno != loadedRecno_ && lsv.RLOCK(recno)) {
         loadedRecno_ = recno;
+        record_.LVIEWONLY = false;
+    }
     writing.reset();
     if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
         shell->GETLAST5();

@@ -30,8 +30,14 @@ void BINGO::SCANNEW()
     if (!IsPlainPicture(c) || __GETLAYOUTBYOBJECT(c) <= 0)
         return;
     scanTarget_ = c;
-    // Without a device the acquisition reports it (error 0).
-    scanner().ACQUIRE();
+    // Without a device the acquisition reports it (error 0). The window
+    // refuses to close while it runs; ended all the same (Close all), it
+    // stays an object until this returns, and the scanner with it.
+    scanner();
+    const std::shared_ptr<SCANNER> keep = oscanner_;
+    scanning_ = true;
+    keep->ACQUIRE();
+    scanning_ = false;
     scanTarget_ = nullptr;
 }
 
@@ -42,7 +48,9 @@ void BINGO::ONTWAINDIBACQUIRE(const PACKEDDIB& picture)
 
 void BINGO::ONTWAINERROR(int number)
 {
-    ERRORBOX(this, QString(), ScanErrorText(number));
+    // From the scan: with the cause the scanner gave.
+    const QString cause = scanning_ && oscanner_ ? oscanner_->LASTSTATUS() : QString();
+    ERRORBOX(this, QString(), ScanErrorMessage(number, cause));
 }
 
 void BINGO::SCANSAVE(const PACKEDDIB& picture)

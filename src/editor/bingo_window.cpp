@@ -8,6 +8,7 @@
 #include "fields/kinds.h"
 #include "layout/layerorder.h"
 #include "platform/files/files.h"
+#include "platform/scan/scan.h"
 #include "platform/sys/error.h"
 #include "printing/formprint.h"
 #include "render/guihelpers.h"
@@ -86,7 +87,8 @@ bool BINGO::QUERYCLOSE()
 {
     bool answer = DATAWINDOW::QUERYCLOSE();
     const bool unsaved = edit_.LCHANGE && !record_.CFORMAT.isEmpty() && !record_.LVIEWONLY;
-    switch (QueryCloseStep(printRun_.RUNNING, ErrorBoxShowing(), unsaved)) {
+    const bool scanning = oscanner_ && oscanner_->ISACQUIRING();
+    switch (QueryCloseStep(printRun_.RUNNING || scanning, ErrorBoxShowing(), unsaved)) {
     case CLOSESTEP::REFUSETONE:
         TONE(300, 1);
         return false;

@@ -20,6 +20,8 @@ struct DLGIMAGES::SCANLINK {
     // list on a worker thread).
     virtual void WHENLISTED(std::function<void(bool available)> done) { done(AVAILABLE()); }
     virtual void ACQUIRE() = 0;
+    // The cause of the failure just reported to ONTWAINERROR ("" when none).
+    virtual QString STATUS() const { return QString(); }
 
     // The scanner of a new graphics manager, from the factory.
     static std::unique_ptr<SCANLINK> MAKE(DLGIMAGES* owner);

@@ -4,7 +4,9 @@
 #include "platform/print/print.h"
 #include "platform/sys/sys.h"
 #include "printing/core/printchecks.h"
+#include "printing/core/printfile.h"
 #include "printing/printadjust.h"
+#include "printing/printoutput.h"
 #include "printing/printrun.h"
 #include "printing/printsource.h"
 #include "printing/printstate.h"
@@ -254,8 +256,12 @@ PRINTOUTCOME PRINTIT(PRINTSOURCE& source, PRINTINGDEVICE* given)
     PRINTOUTCOME outcome;
     BIPRINTDLGX dialog(RunOwner(source), device, PrintDialogInput(source));
     dialog.SHOW();
-    if (dialog.RESULT() != 1)
+    if (dialog.RESULT() != 1) {
+        // Cancelled: what an earlier run printed is no longer what is said.
+        if (!device->ISIMAGES())
+            PRINTSTATUS(RunOwner(source), NoFormPrintedText(true));
         return outcome;
+    }
     PRINTORDER order;
     order.NCARDS = dialog.NCARDS;
     order.NSTART = dialog.NSTART;

@@ -261,6 +261,12 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
                       const PRINTSETTINGS& settings)
 {
     PRINTOUTCOME outcome;
+    // A quantity of 0 prints nothing: no file is asked for, none is written.
+    if (order.NCARDS <= 0) {
+        if (!device.ISIMAGES())
+            PRINTSTATUS(RunOwner(source), NoFormPrintedText(false));
+        return outcome;
+    }
     if (!ChooseRunOutput(source, device)) {
         outcome.CANCELLED = true;        // no file named: nothing printed
         return outcome;

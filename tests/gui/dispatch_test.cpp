@@ -263,3 +263,45 @@ TEST_F(Dispatch, ActivationFollowsTheChildrenAndSkipsAClosingOne)
     EXPECT_FALSE(g_log.contains("b:deactivate"));
     EXPECT_EQ(shell.ACTIVECHILD(), a);
 }
+
+namespace {
+class Closing : public DATAWINDOW {
+public:
+    Closing(WINDOW* owner, const char* tag, bool refuse) : DATAWINDOW(owner), tag_(tag), refuse_(refuse) {}
+    bool QUERYCLOSE() override
+    {
+        g_log << tag_ + ":queryclose";
+        return !refuse_;
+    }
+private:
+    QString tag_;
+    bool refuse_;
+};
+}  // namespace
+
+TEST_F(Dispatch, CtrlF4ClosesTheActiveChildThroughItsCloseSequence)
+{
+    QShortcut* ctrlF4 = nullptr;
+    for (QShortcut* s : WindowWidget(&shell)->findChildren<QShortcut*>())
+        if (s->key() == QKeySequence("Ctrl+F4") && s->isEnabled())
+            ctrlF4 = s;
+    ASSERT_NE(ctrlF4, nullptr);
+    OWNED<Closing> a(new Closing(&shell, "a", false));
+    OWNED<Closing> b(new Closing(&shell, "b", true));
+    a->SHOW();
+    b->SHOW();
+    activate(shell, b.GET());
+    g_log.clear();
+    // The active child is asked; one that refuses stays.
+    emit ctrlF4->activated();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g_log, QStringList({"b:queryclose"}));
+    EXPECT_FALSE(b->ISDESTROYED());
+    activate(shell, a.GET());
+    g_log.clear();
+    emit ctrlF4->activated();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g_log, QStringList({"a:queryclose"}));
+    EXPECT_TRUE(a->ISDESTROYED());
+    EXPECT_FALSE(b->ISDESTROYED());
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "printing/fixture.h"
+#include "printing/printdialog.h"
 #include "printing/printoutput.h"
 #include "printing/printrun.h"
 #include "support/scripted.h"
@@ -179,3 +180,51 @@ TEST_F(PrintFileTest, ARunThatPrintsNoFormSaysSoAndNamesNoFile)
         EXPECT_EQ(LiveBoards(), c.boards) << "no board dealt";
     }
 }
+
+TEST_F(PrintFileTest, AQuantityOfNoFormsAsksForNoFileAndSaysNothingWasPrinted)
+{
+    MakeQueue(4);
+    TESTLAYOUT layout(&frame);
+    layout.AddGrid(2, QRect(0, 0, 90, 100));
+    PRINTINGDEVICE dev(QStringLiteral("no such queue here"));
+    const int boards = LiveBoards();
+    for (const int forms : {0, -1}) {
+        GuiTest::ClearBoxes();
+        const PRINTOUTCOME out = Print(layout, dev, forms);
+        EXPECT_TRUE(GuiTest::FileDialogs().isEmpty()) << forms;
+        EXPECT_EQ(out.JOBS, 0) << forms;
+        EXPECT_EQ(out.FORMS, 0) << forms;
+        EXPECT_TRUE(out.ERROR.isEmpty()) << forms;
+        EXPECT_EQ(Status(), "Nothing was printed.") << forms;
+    }
+    EXPECT_EQ(LiveBoards(), boards);
+    EXPECT_EQ(QDir(P("first")).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(PrintFileTest, APrintDialogCancelledAfterARunSaysNothingWasPrinted)
+{
+    MakeQueue(10);
+    TESTLAYOUT layout(&frame);
+    layout.AddGrid(2, QRect(0, 0, 90, 100));
+    PRINTINGDEVICE dev(QStringLiteral("no such queue here"));
+    GuiTest::QueueFileAnswer(P("mine/fair.pdf"));
+    ASSERT_EQ(Print(layout, dev, 2).FORMS, 2);
+    ASSERT_EQ(Status(), "2 forms printed to " + QDir::toNativeSeparators(P("mine/fair.pdf")) + ".");
+    // Print refused in the dialog (more forms than the boards allow), then
+    // the dialog cancelled.
+    GuiTest::ClearBoxes();
+    GuiTest::SetModalHandler([](DIALOGWINDOW* d) {
+        if (auto* dlg = dynamic_cast<BIPRINTDLGX*>(d)) {
+            dlg->CONTROLBYID(107)->TEXTVALUE("9999");
+            dlg->PUSHBUTTON1();
+        }
+        d->ENDDIALOG(0);
+    });
+    const PRINTOUTCOME out = PRINTIT(layout, &dev);
+    GuiTest::SetModalHandler({});
+    EXPECT_EQ(out.FORMS, 0);
+    EXPECT_FALSE(GuiTest::Boxes().isEmpty()) << "the refusal was told";
+    EXPECT_TRUE(GuiTest::FileDialogs().isEmpty());
+    EXPECT_EQ(Status(), "Printing cancelled: nothing was printed.");
+}
+

@@ -115,6 +115,24 @@ TEST(ScanErrors, EachNumberHasItsTextAndOthersAreUnknown)
         EXPECT_EQ(ScanErrorText(number), QString::fromLatin1(text)) << number;
 }
 
+TEST(ScanErrors, TheErrorBoxTextGivesTheCauseOnASecondLine)
+{
+    const struct {
+        int number;
+        const char* cause;
+        const char* text;
+    } cases[] = {
+        {SCANERRORTRANSFER, "", "Error Locking bitmap into memory"},
+        {SCANERRORTRANSFER, "Document feeder jammed", "Error Locking bitmap into memory\nDocument feeder jammed."},
+        {SCANERRORTRANSFER, "the scanner did not stop when the scan was cancelled",
+         "Error Locking bitmap into memory\nThe scanner did not stop when the scan was cancelled."},
+        {SCANERRORENABLESOURCE, "Device busy.", "Unable to enable Datasource\nDevice busy."},
+        {4, "  ", "!! Unknown Error !!"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScanErrorMessage(c.number, QString::fromLatin1(c.cause)), QString::fromLatin1(c.text)) << c.text;
+}
+
 TEST_F(ScanTest, WithoutADeviceScanningIsNotAvailableAndAcquireReportsIt)
 {
     Configure({}, 0);

@@ -115,9 +115,9 @@ QString QuickHelpPage(const QString& clayout)
                              : QStringLiteral("qhfiles\\bingo_card_layout_Open.rtf");
 }
 
-CLOSESTEP QueryCloseStep(bool printing, bool errorBoxShown, bool changed)
+CLOSESTEP QueryCloseStep(bool busy, bool errorBoxShown, bool changed)
 {
-    if (printing)
+    if (busy)
         return CLOSESTEP::REFUSETONE;
     if (errorBoxShown)
         return CLOSESTEP::REFUSE;
@@ -131,9 +131,9 @@ bool CloseAfterSaver(int answer, bool saved)
     return answer == 2;
 }
 
-bool CanSave(const QString& cformat, bool viewOnly)
+bool CanSave(const QString& cformat)
 {
-    return !cformat.isEmpty() && !viewOnly;
+    return !cformat.isEmpty();
 }
 
 QString LinkTarget(const QString& target)

@@ -61,17 +61,19 @@ QString CaptionAfterSave(const QString& fode, const QString& clayout);
 QString QuickHelpPage(const QString& clayout);
 
 // The close question (QUERYCLOSE), before anything is asked: a window that
-// prints refuses with the 300 Hz tone; while the central error box is shown
+// prints or scans refuses with the 300 Hz tone (the run or the acquisition
+// works on the window until it returns); while the central error box is shown
 // it refuses silently (the table object that raised the error must outlive
 // the box); with unsaved changes SAVER asks; otherwise it closes.
 enum class CLOSESTEP { REFUSETONE, REFUSE, ASK, ALLOW };
-CLOSESTEP QueryCloseStep(bool printing, bool errorBoxShown, bool changed);
+CLOSESTEP QueryCloseStep(bool busy, bool errorBoxShown, bool changed);
 // After SAVER's answer (1 Yes, 2 No, 3 or anything else stay): Yes closes
 // only when the save wrote the layout.
 bool CloseAfterSaver(int answer, bool saved);
-// A layout is saved only by a window that has a format and is not view-only
-// (the preview menu's save item included).
-bool CanSave(const QString& cformat, bool viewOnly);
+// A layout is saved only by a window that has a format. A view-only window
+// saves too (the preview menu's save item): under a new name it appends a
+// record; the overwrite of a record it does not hold needs that record's lock.
+bool CanSave(const QString& cformat);
 
 // A link clicked in a rich-text field: the link's own target, opened only
 // when it is an http, https or mailto address; empty otherwise.

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -282,6 +283,17 @@ SHELLWINDOW::SHELLWINDOW(APP*)
         g_mainShell = this;
         d->isMainShell = true;
     }
+    // Ctrl+F4 closes the active child through its close sequence (which may
+    // ask or refuse), as its system menu's Close does.
+    auto* closeChild = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), mw);
+    closeChild->setContext(Qt::WindowShortcut);
+    const auto closeActive = [self = WINDOWREF(this)] {
+        auto* shell = dynamic_cast<SHELLWINDOW*>(self.GET());
+        if (DATAWINDOW* child = shell ? shell->ACTIVECHILD() : nullptr)
+            child->ENDWINDOW();
+    };
+    QObject::connect(closeChild, &QShortcut::activated, mw, closeActive);
+    QObject::connect(closeChild, &QShortcut::activatedAmbiguously, mw, closeActive);
     auto last = std::make_shared<WINDOWREF>();
     QObject::connect(mdi, &QMdiArea::subWindowActivated, mw, [last](QMdiSubWindow* sub) {
         DATAWINDOW* now = sub ? windowOfSub(sub) : nullptr;
@@ -945,6 +957,17 @@ DIALOGWINDOW::DIALOGWINDOW(WINDOW* owner, const QString& resourceName, bool moda
         } else if (d->hasTemplate) {
             QRect r = DialogUnitsToPixels(QRect(t.X, t.Y, 0, 0), d->baseUnits);
             QPoint at = ownerCanvas ? ownerCanvas->mapToGlobal(r.topLeft()) : r.topLeft();
+            // Placed against its owner's canvas, which may be scrolled far
+            // from the screen: the dialog, with its title bar, stays inside
+            // the screen's available area.
+            if (ownerCanvas) {
+                QScreen* screen = ownerCanvas->screen();
+                if (!screen)
+                    screen = QGuiApplication::primaryScreen();
+                const int title = w->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+                if (screen)
+                    at = KeepInside(QRect(at, px + QSize(0, title)), screen->availableGeometry());
+            }
             w->move(at);
         }
     }

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -17,6 +18,15 @@ QRect SystemToQtRect(QPoint origin, QSize size, int canvasHeight)
 QPoint QtRectToSystemOrigin(const QRect& rect, int canvasHeight)
 {
     return QPoint(rect.x(), canvasHeight - rect.y() - rect.height());
+}
+
+QPoint KeepInside(const QRect& frame, const QRect& area)
+{
+    if (!area.isValid())
+        return frame.topLeft();
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    return QPoint(x, y);
 }
 
 QPoint SystemToQtPoint(QPoint p, int canvasHeight) { return QPoint(p.x(), canvasHeight - p.y()); }

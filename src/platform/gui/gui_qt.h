@@ -44,6 +44,11 @@ QCursor CursorResource(const QString& name);
 // The font that stands for a dialog font, pixel height fixed at 96 dpi.
 QFont DialogFont(const QString& face, int points);
 
+// Where a top-level window of `frame`'s size goes so that it lies inside
+// `area` (a screen's available area): moved only as far as needed; a window
+// larger than the area keeps its top-left corner (title bar) inside it.
+QPoint KeepInside(const QRect& frame, const QRect& area);
+
 // Mapping helpers used by the widgets.
 // Records where a drop was let go, for WINDOW::DROPPOSITION.
 void SetDropPosition(WINDOW* w, QPoint position);
@@ -67,6 +72,8 @@ struct WindowPrivate {
     bool closing = false;
     bool freeWhenDestroyed = false;   // left by its OWNED<T> (DETACH): frees itself once destroyed
     bool freeScheduled = false;
+    int holds = 0;                // WINDOWHOLDs alive: the object is not freed
+    bool freeHeld = false;        // to be freed once the last hold goes
     bool endQueued = false;
     std::map<QString, std::function<void()>> commands;
     QList<CONTROL*> controls;

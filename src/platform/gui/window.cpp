@@ -1,6 +1,7 @@
 // WINDOW: geometry in y-up terms, visibility, close sequence, timers,
 // named commands, controls; the weak and owning references; APP.
 #include "platform/gui/gui_qt.h"
+#include "platform/gui/windowhold.h"
 #include "platform/gui/widgets_p.h"
 
 #include <QApplication>
@@ -187,6 +188,20 @@ void EndAndFree(WINDOW* w)
     std::weak_ptr<int> alive = w->priv()->alive;
     if (!w->ISDESTROYED())
         w->DESTROY();
+    if (!alive.expired() && w->priv()->holds > 0) {
+        // Held: freed once the last hold goes; its owner no longer reaches it.
+        WindowPrivate* d = w->priv();
+        d->freeHeld = true;
+        if (WINDOW* owner = d->owner) {
+            owner->priv()->owned.removeAll(w);
+            auto& controls = owner->priv()->controls;
+            for (int i = controls.size() - 1; i >= 0; --i)
+                if (static_cast<WINDOW*>(controls[i]) == w)
+                    controls.removeAt(i);
+            d->owner = nullptr;
+        }
+        return;
+    }
     // A DESTROY that freed its own window leaves nothing to delete.
     if (!alive.expired())
         delete w;
@@ -203,12 +218,36 @@ void FreeWhenDestroyed(WINDOW* w)
 
 }  // namespace GuiLifetime
 
+WINDOWHOLD::WINDOWHOLD(WINDOW* w) : ref_(w)
+{
+    if (WINDOW* held = ref_.object())
+        ++held->priv()->holds;
+}
+
+WINDOWHOLD::~WINDOWHOLD()
+{
+    WINDOW* w = ref_.object();
+    if (!w)
+        return;
+    WindowPrivate* d = w->priv();
+    if (--d->holds > 0 || !d->freeHeld)
+        return;
+    // Freed as a window that frees itself: once the message loop has control.
+    d->freeHeld = false;
+    d->freeWhenDestroyed = true;
+    d->scheduleFree();
+}
+
 // A destroyed window that nobody holds is freed through Qt's deferred
 // deletion, which runs only once the event loop that was running when the
 // window was destroyed has control again: the handler that destroyed it
 // (and any modal loop it opens) still finds the object.
 void WindowPrivate::scheduleFree()
 {
+    if (holds > 0) {
+        freeHeld = true;
+        return;
+    }
     if (freeScheduled || !QCoreApplication::instance())
         return;
     freeScheduled = true;
@@ -216,8 +255,15 @@ void WindowPrivate::scheduleFree()
     std::weak_ptr<int> alive = this->alive;
     WINDOW* w = q;
     QObject::connect(carrier, &QObject::destroyed, [w, alive] {
-        if (!alive.expired())
-            delete w;
+        if (alive.expired())
+            return;
+        WindowPrivate* d = w->priv();
+        if (d->holds > 0) {   // held since: freed when the last hold goes
+            d->freeScheduled = false;
+            d->freeHeld = true;
+            return;
+        }
+        delete w;
     });
     carrier->deleteLater();
 }

@@ -661,7 +661,8 @@ bool RichEditPrivate::mayEdit(RICHEDIT* q)
     const int kept = std::max(0, part->characterCount() - 1);
     const QString text =
         QStringLiteral("This text field holds %1 characters, far more than it can show. Editing it keeps the first "
-                       "%2 characters, which hold all that the field shows and prints, and drops the other %3.\n\n"
+                       "%2 characters, which hold all that the field shows and prints at its present size, and drops the "
+                       "other %3.\n\n"
                        "Edit the field?")
             .arg(len)
             .arg(kept)

@@ -25,6 +25,12 @@
 // inside its backend, owning what it uses, and SANE is not ended under it.
 // An event loop ended from outside (the program quits) ends the acquisition
 // at once, the scan cancelled and not waited for.
+// The owner is not freed while its acquisition runs (a WINDOWHOLD): an owner
+// closed meanwhile, or a scanner object destroyed from a handler or an event
+// of the loop, ends the acquisition at once, the scan cancelled and not
+// waited for; nothing more is handed over or reported, and ACQUIRE returns
+// to its caller, whose window object is still there (destroyed, freed once
+// the message loop has control again).
 //
 // SANE itself is started when the first scanner object needs it and ended
 // when the last one goes (on a worker thread: ending can wait on network
@@ -64,6 +70,10 @@ enum : int {
 
 // The text of an error number; any number not listed: "!! Unknown Error !!".
 QString ScanErrorText(int number);
+// The error box's text: that of the number, and on a second line the cause
+// when one is known (SCANNER::LASTSTATUS: the backend's words, or what the
+// acquisition saw), begun with a capital and ended with a full stop.
+QString ScanErrorMessage(int number, const QString& cause);
 
 // A device as SANE lists it.
 struct SCANDEVICE {
@@ -125,5 +135,5 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> d;
+    std::shared_ptr<Impl> d;   // shared with a running ACQUIRE, which outlives the object
 };

@@ -6,6 +6,7 @@
 #include "platform/scan/scan.h"
 
 #include "platform/gui/gui.h"
+#include "platform/gui/windowhold.h"
 #include "platform/scan/frames_p.h"
 #include "platform/scan/testhook_p.h"
 
@@ -46,6 +47,17 @@ QString ScanErrorText(int number)
     case SCANERRORFILE: return QStringLiteral("Error creating file");
     default: return QStringLiteral("!! Unknown Error !!");
     }
+}
+
+QString ScanErrorMessage(int number, const QString& cause)
+{
+    const QString why = cause.simplified();
+    if (why.isEmpty())
+        return ScanErrorText(number);
+    QString line = why.left(1).toUpper() + why.mid(1);
+    if (!line.endsWith(QLatin1Char('.')))
+        line += QLatin1Char('.');
+    return ScanErrorText(number) + QLatin1Char('\n') + line;
 }
 
 QString SCANDEVICE::LABEL() const
@@ -763,6 +775,7 @@ struct SCANNER::Impl {
     std::vector<std::pair<QString, QString>> options;
     QString lastStatus;
     std::shared_ptr<Shared> running;
+    bool gone = false;           // the scanner object was destroyed during its acquisition
     QElapsedTimer cancelAsked;   // since the running scan was cancelled
     std::unique_ptr<QTimer> poll;
 
@@ -807,7 +820,7 @@ struct SCANNER::Impl {
     }
 };
 
-SCANNER::SCANNER(WINDOW* owner, PICTUREHANDLER onPicture, ERRORHANDLER onError) : d(std::make_unique<Impl>())
+SCANNER::SCANNER(WINDOW* owner, PICTUREHANDLER onPicture, ERRORHANDLER onError) : d(std::make_shared<Impl>())
 {
     d->owner = owner;
     d->onPicture = std::move(onPicture);
@@ -817,6 +830,10 @@ SCANNER::SCANNER(WINDOW* owner, PICTUREHANDLER onPicture, ERRORHANDLER onError) 
 SCANNER::~SCANNER()
 {
     d->poll.reset();
+    // An acquisition still running (this was destroyed from inside it) ends
+    // without calling anything more.
+    d->gone = true;
+    d->cancel();
     if (d->joined)
         leaveSession();
 }
@@ -955,44 +972,59 @@ constexpr qint64 kStopWaitMs = 3000;
 
 int SCANNER::ACQUIRE()
 {
-    if (d->running)
+    // The object may be destroyed from inside the loops below (its owner
+    // closed): what the acquisition uses is held here until it returns.
+    const std::shared_ptr<Impl> self = d;
+    WEAK<WINDOW> owner = self->owner;
+    const bool hadOwner = owner.GET() != nullptr;
+    const WINDOWHOLD holdOwner(owner.GET());
+    // The owner or the object went: nothing more is called.
+    const auto abandoned = [&] { return self->gone || (hadOwner && !owner); };
+    if (self->running)
         return 0;
-    d->lastStatus.clear();
-    if (!ISAVAILABLE()) {
-        d->lastStatus = d->sessionUp ? QStringLiteral("no scanner was found") : QStringLiteral("SANE cannot start");
-        if (d->onError)
-            d->onError(SCANERRORNOMANAGER);
+    self->lastStatus.clear();
+    self->list();
+    if (abandoned())
+        return 0;
+    if (self->devices.isEmpty()) {
+        self->lastStatus = self->sessionUp ? QStringLiteral("no scanner was found") : QStringLiteral("SANE cannot start");
+        if (self->onError)
+            self->onError(SCANERRORNOMANAGER);
         return 0;
     }
-    const QByteArray device = SOURCE().toLocal8Bit();
+    const QByteArray device =
+        (!self->chosen.isEmpty() ? self->chosen : self->devices.first().NAME).toLocal8Bit();
 
     // The scan's thread is never joined: it owns what it uses, and one that
     // a backend keeps is left to itself.
     auto shared = std::make_shared<Shared>();
     holdForScan();
     try {
-        std::thread(scanWorker, shared, device, d->options).detach();
+        std::thread(scanWorker, shared, device, self->options).detach();
     } catch (const std::system_error&) {
         releaseAfterScan();
-        d->lastStatus = QStringLiteral("no thread could be started for the scan");
-        if (d->onError)
-            d->onError(SCANERRORNOMEMORY);
+        self->lastStatus = QStringLiteral("no thread could be started for the scan");
+        if (self->onError)
+            self->onError(SCANERRORNOMEMORY);
         return 0;
     }
-    d->running = shared;
-    d->cancelAsked.invalidate();
-    WEAK<WINDOW> owner = d->owner;
+    self->running = shared;
+    self->cancelAsked.invalidate();
     const bool ownerWasEnabled = owner && owner->ISENABLED();
     if (owner && ownerWasEnabled)
         owner->DISABLE();
-    OWNED<ScanProgressBox> box = MAKEOWNED<ScanProgressBox>(owner.GET(), [this] { d->cancel(); });
+    OWNED<ScanProgressBox> box = MAKEOWNED<ScanProgressBox>(owner.GET(), [impl = std::weak_ptr<Impl>(self)] {
+        if (const auto live = impl.lock())
+            live->cancel();
+    });
     box->show(1, 0);
     box->SHOW();
 
     // How the wait ended: the loop ended from outside (the program ends),
-    // the device closed, the pictures are in but the device did not let go
-    // in time, or a cancel was not honoured in time.
-    enum class Ending { Outside, Closed, NotLetGo, NotStopped };
+    // the owner or the scanner object went, the device closed, the pictures
+    // are in but the device did not let go in time, or a cancel was not
+    // honoured in time.
+    enum class Ending { Outside, Abandoned, Closed, NotLetGo, NotStopped };
     Ending ending = Ending::Outside;
     QElapsedTimer lettingGo;
     int delivered = 0;
@@ -1003,6 +1035,11 @@ int SCANNER::ACQUIRE()
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (delivering)
             return;   // a picture handler's own dialog is running
+        if (abandoned()) {
+            ending = Ending::Abandoned;
+            loop.quit();
+            return;
+        }
         // Read before the pictures are taken: every picture comes before these.
         const bool transferred = shared->transferred;
         const bool finished = shared->finished;
@@ -1013,7 +1050,7 @@ int SCANNER::ACQUIRE()
             percent = shared->percent;
         }
         if (box)
-            box->show(std::max(1, page), percent, d->cancelAsked.isValid() && !transferred);
+            box->show(std::max(1, page), percent, self->cancelAsked.isValid() && !transferred);
         for (;;) {
             QImage picture;
             {
@@ -1031,9 +1068,14 @@ int SCANNER::ACQUIRE()
             }
             ++delivered;
             delivering = true;
-            if (d->onPicture)
-                d->onPicture(dib);
+            if (self->onPicture)
+                self->onPicture(dib);
             delivering = false;
+            if (abandoned()) {
+                ending = Ending::Abandoned;
+                loop.quit();
+                return;
+            }
         }
         if (finished) {
             ending = Ending::Closed;
@@ -1045,7 +1087,7 @@ int SCANNER::ACQUIRE()
                 ending = Ending::NotLetGo;
                 loop.quit();
             }
-        } else if (d->cancelAsked.isValid() && d->cancelAsked.hasExpired(kStopWaitMs)) {
+        } else if (self->cancelAsked.isValid() && self->cancelAsked.hasExpired(kStopWaitMs)) {
             ending = Ending::NotStopped;
             loop.quit();
         }
@@ -1053,30 +1095,31 @@ int SCANNER::ACQUIRE()
     poll.start();
     loop.exec();
     poll.stop();
-    if (ending == Ending::Outside)
-        d->cancel();   // the program ends: the scan is stopped, not waited for
+    if (ending == Ending::Outside || ending == Ending::Abandoned)
+        self->cancel();   // the scan is stopped, not waited for
 
     box.RESET();
     if (owner && ownerWasEnabled)
         owner->ENABLE();
-    d->running.reset();
+    self->running.reset();
     int error = -1;
     switch (ending) {
     case Ending::Outside:
+    case Ending::Abandoned:
         break;
     case Ending::NotStopped:
         error = SCANERRORTRANSFER;
-        d->lastStatus = QStringLiteral("the scanner did not stop when the scan was cancelled");
+        self->lastStatus = QStringLiteral("the scanner did not stop when the scan was cancelled");
         break;
     case Ending::Closed:
     case Ending::NotLetGo: {
         std::lock_guard<std::mutex> lock(shared->mutex);
         error = shared->error;
-        d->lastStatus = shared->status;
+        self->lastStatus = shared->status;
         break;
     }
     }
-    if (error >= 0 && d->onError)
-        d->onError(error);
+    if (error >= 0 && self->onError && !abandoned())
+        self->onError(error);
     return delivered;
 }

@@ -101,9 +101,8 @@ TEST(Opening, CloseQuestionAndSaving)
     EXPECT_TRUE(CloseAfterSaver(2, false));
     EXPECT_FALSE(CloseAfterSaver(3, true));
     EXPECT_FALSE(CloseAfterSaver(0, true));
-    EXPECT_TRUE(CanSave(L("BI10"), false));
-    EXPECT_FALSE(CanSave(L("BI10"), true));
-    EXPECT_FALSE(CanSave(QString(), false));
+    EXPECT_TRUE(CanSave(L("BI10")));
+    EXPECT_FALSE(CanSave(QString()));
 }
 
 TEST(Opening, OnlyWebAndMailLinksOpen)

@@ -134,6 +134,9 @@ TEST_F(LongRichTextTest, AnEditOfAFieldShownInPartAsksFirstAndKeepsWhatItHolds)
         EXPECT_TRUE(b.TEXT.contains(QString::number(whole))) << b.TEXT.toStdString();
         EXPECT_TRUE(b.TEXT.contains(QString::number(held))) << b.TEXT.toStdString();
         EXPECT_TRUE(b.TEXT.contains(QString::number(whole - held))) << b.TEXT.toStdString();
+        // What is kept holds what shows and prints only while the field keeps its size.
+        EXPECT_TRUE(b.TEXT.contains(QStringLiteral("which hold all that the field shows and prints at its present size")))
+            << b.TEXT.toStdString();
     }
     EXPECT_TRUE(rich->ISPARTIAL());
     EXPECT_EQ(doc->TEXTLENGTH(), whole);

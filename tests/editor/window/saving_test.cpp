@@ -297,7 +297,7 @@ TEST_F(BingoTest, AWindowRefusesToCloseWhilePrintingOrWhileTheErrorBoxIsShown)
     EXPECT_FALSE(w->ISDESTROYED());
 }
 
-TEST_F(BingoTest, ASecondWindowOnALockedLayoutIsViewOnlyAndCannotSave)
+TEST_F(BingoTest, ASecondWindowOnALockedLayoutIsViewOnlyAndSavesOnlyUnderANewName)
 {
     StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
     StoreLayout("BI50", "Saturday", FiveKindSpecs(), FiveKindTexts());
@@ -319,9 +319,24 @@ TEST_F(BingoTest, ASecondWindowOnALockedLayoutIsViewOnlyAndCannotSave)
     for (int button : {13121, 13122, 13123, 13124, 13115})
         EXPECT_FALSE(shell->GETTOOLBAR()->ISENABLED(button)) << button;
     EXPECT_EQ(StatusMode(), QStringLiteral("PREVIEW MODE - Click '?' for options"));
-    SaveAs("Friday copy");
+    // The record it views is held by the first window: not overwritten.
+    SaveAs("Friday");
+    GuiTest::ClearBoxes();
     EXPECT_FALSE(second->SAVE());
+    ASSERT_FALSE(GuiTest::Boxes().isEmpty());
+    EXPECT_EQ(GuiTest::Boxes().last().TITLE, QStringLiteral("Layout not saved"));
+    EXPECT_EQ(GuiTest::Boxes().last().TEXT,
+              QStringLiteral("Another workstation has the layout \"Friday\" open; it can not be overwritten now."));
     EXPECT_EQ(LayoutCount(), 2);
+    // Under a new name it appends a record, and then holds and edits it.
+    SaveAs("Friday copy");
+    GuiTest::ClearBoxes();
+    EXPECT_TRUE(second->SAVE());
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+    EXPECT_EQ(LayoutCount(), 3);
+    EXPECT_EQ(Stored("BI50", "Friday copy", &LAYOUTFIELDS::OB), Stored("BI50", "Friday", &LAYOUTFIELDS::OB));
+    EXPECT_FALSE(second->LVIEWONLY());
+    EXPECT_TRUE(second->CLOSEWINDOW());
 
     // The first window edits and saves; a third holds "Saturday", which the
     // first may not overwrite meanwhile.
@@ -338,7 +353,7 @@ TEST_F(BingoTest, ASecondWindowOnALockedLayoutIsViewOnlyAndCannotSave)
     EXPECT_FALSE(first->SAVE());
     ASSERT_FALSE(GuiTest::Boxes().isEmpty());
     EXPECT_EQ(GuiTest::Boxes().last().TITLE, QStringLiteral("Layout not saved"));
-    EXPECT_EQ(LayoutCount(), 2);
+    EXPECT_EQ(LayoutCount(), 3);
 }
 
 } // namespace

@@ -7,13 +7,18 @@
 
 #include "fields/pictures.h"
 #include "platform/draw/draw.h"
+#include "platform/scan/scan.h"
 #include "render/picture_controls.h"
 #include "support/pictures.h"
 #include "support/layoutsession.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -26,15 +31,16 @@ protected:
     }
 
     // SANE with its test backend only (none for devices 0): a black 40 x 20
-    // mm grey picture at 25 dpi. SANE reads SANE_CONFIG_DIR once per
-    // process: one folder serves every test, its files written anew.
-    static void Configure(int devices)
+    // mm grey picture at 25 dpi, `extra` added to the backend's settings.
+    // SANE reads SANE_CONFIG_DIR once per process: one folder serves every
+    // test, its files written anew.
+    static void Configure(int devices, const QString& extra = QString())
     {
         static QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
         WriteFile(folder.path() + QStringLiteral("/dll.conf"), devices > 0 ? "test\n" : "");
         WriteFile(folder.path() + QStringLiteral("/test.conf"),
-                  QStringLiteral("number_of_devices %1\nresolution 25.0\nbr_x 40.0\nbr_y 20.0\n").arg(std::max(devices, 1)).toLatin1());
+                  (QStringLiteral("number_of_devices %1\nresolution 25.0\nbr_x 40.0\nbr_y 20.0\n").arg(std::max(devices, 1)) + extra).toLatin1());
         ::setenv("SANE_CONFIG_DIR", folder.path().toLocal8Bit().constData(), 1);
     }
 
@@ -205,7 +211,8 @@ TEST_F(ScanIntoLayout, WithoutADeviceTheErrorBoxSaysSoAndThePictureStays)
     LayoutTesting::MarkUnchanged(w);
     w->SCANNEW();
     ASSERT_EQ(GuiTest::Boxes().size(), 1);
-    EXPECT_EQ(GuiTest::Boxes().first().TEXT, QStringLiteral("Unable to load or open Source Manager"));
+    // The cause on a second line.
+    EXPECT_EQ(GuiTest::Boxes().first().TEXT, QStringLiteral("Unable to load or open Source Manager\nNo scanner was found."));
     EXPECT_EQ(GuiTest::Boxes().first().ICON, BOXICONHAND);
     EXPECT_EQ(Plain(w)->FILENAME(), oldFile);
     EXPECT_FALSE(w->LCHANGE());
@@ -219,4 +226,76 @@ TEST_F(ScanIntoLayout, WithoutADeviceTheErrorBoxSaysSoAndThePictureStays)
     EXPECT_EQ(GuiTest::Boxes().at(1).TEXT, QStringLiteral("Error creating file"));
 }
 
+// A scan whose every buffer waits 100 ms: over a second for the picture.
+TEST_F(ScanIntoLayout, ExitDuringAScanIsRefusedAndAWindowEndedUnderItOutlivesTheScan)
+{
+    Configure(2, QStringLiteral("read-limit true\nread-limit-size 64\nread-delay true\nread-delay-duration 100000\n"));
+    // Runs `during` once while the window's scan runs, then lets the scan go on.
+    const auto scanWith = [](BINGO* w, const std::function<void()>& during) {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!ran && w->OSCANNER() && w->OSCANNER()->ISACQUIRING()) {
+                ran = true;
+                during();
+            }
+        });
+        poll.start();
+        w->SCANNEW();
+        poll.stop();
+        return ran;
+    };
+
+    // Selection > Exit, the window's own close and the main window's close
+    // are refused with the tone while the scan runs; the scan then ends as
+    // usual and its picture is asked for.
+    BINGO* w = OpenWithPicture();
+    ASSERT_NE(w, nullptr);
+    LayoutTesting::MarkUnchanged(w);
+    GuiTest::ClearBoxes();
+    GuiTest::ResetSounds();
+    GuiTest::QueueFileAnswer(P("elsewhere/kept.bmp"));
+    QList<bool> refused;
+    ASSERT_TRUE(scanWith(w, [&] {
+        shell->RUNCOMMAND(QStringLiteral("FILEEXIT"));
+        refused << !w->ISDESTROYED();
+        refused << !w->CLOSEWINDOW();
+        refused << !shell->CLOSEWINDOW();
+        refused << !w->ISDESTROYED();
+    }));
+    EXPECT_EQ(refused, QList<bool>({true, true, true, true}));
+    EXPECT_EQ(GuiTest::Tones().size(), 3);
+    for (const auto& tone : GuiTest::Tones())
+        EXPECT_EQ(tone, qMakePair(300, 1));
+    EXPECT_FALSE(shell->LQUITING);
+    EXPECT_FALSE(w->ISDESTROYED());
+    EXPECT_TRUE(w->ISENABLED());
+    EXPECT_TRUE(BoxTitles().isEmpty()) << BoxTitles().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Has("assets/kept.bmp"));
+    EXPECT_EQ(ResolvePath(Plain(w)->FILENAME()), ResolvePath(P("assets/kept.bmp")));
+    // With no scan running the window closes again.
+    LayoutTesting::MarkUnchanged(w);
+    EXPECT_TRUE(w->CLOSEWINDOW());
+
+    // "Close all" ends every window without asking: the scan ends with it,
+    // nothing more is asked or shown, and the window is freed only after
+    // "Scan new image" has returned.
+    w = OpenWithPicture();
+    ASSERT_NE(w, nullptr);
+    const GuiLifetime::Ref ref(w);
+    GuiTest::ClearBoxes();
+    ASSERT_TRUE(scanWith(w, [&] { shell->RUNCOMMAND(QStringLiteral("CLOSEALL")); }));
+    EXPECT_NE(ref.object(), nullptr);
+    EXPECT_TRUE(w->ISDESTROYED());
+    EXPECT_TRUE(shell->ACHILDWINDOWS.isEmpty());
+    EXPECT_TRUE(BoxTitles().isEmpty()) << BoxTitles().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(GuiTest::FileDialogs().isEmpty());
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ref.object(), nullptr);
+}
+
 } // namespace
+
