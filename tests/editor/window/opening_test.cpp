@@ -170,6 +170,38 @@ TEST_F(BingoTest, AFormatMissingFromFormatsOpensViewOnlyWithAMessage)
     EXPECT_EQ(GuiTest::Boxes()[0].TEXT, "The sheet format BI59 is not in formats.dbf, so nothing is printed.");
 }
 
+// Layouts whose sheet format formats.dbf lacks cannot be listed under any
+// format: the chooser of their family tells how many and under which format,
+// once at each of its openings; a family without such layouts tells nothing.
+TEST_F(BingoTest, TheChooserTellsTheLayoutsOfItsFamilyWhoseFormatIsMissing)
+{
+    StoreLayout("BI59", "Gone", FiveKindSpecs(), FiveKindTexts());
+    StoreLayout("BI50", "Kept", FiveKindSpecs(), FiveKindTexts());
+    StoreLayout("BI59", "Old", FiveKindSpecs(), FiveKindTexts());
+    TESTSEAMS::SET(LayoutDialogSeam()).CHOOSE = TESTSEAMS::DEFAULTOF(LayoutDialogSeam()).CHOOSE;
+    auto told = [] {
+        QStringList texts;
+        for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+            if (b.TITLE == QStringLiteral("Sheet format not found"))
+                texts << b.TEXT;
+        return texts;
+    };
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        GuiTest::ClearBoxes();
+        EXPECT_EQ(Open("OPENBINGOCUSTOM"), nullptr);
+        const QStringList texts = told();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts[0].startsWith("layout.dbf holds 2 layouts whose sheet format is not in formats.dbf"))
+            << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains("format BI59: \"Gone\", \"Old\"")) << texts[0].toStdString();
+        EXPECT_FALSE(texts[0].contains("Kept")) << texts[0].toStdString();
+    }
+    GuiTest::ClearBoxes();
+    EXPECT_EQ(Open("OPENBINGO1"), nullptr);
+    EXPECT_TRUE(told().isEmpty()) << told().join(" | ").toStdString();
+}
+
 TEST_F(BingoTest, WhatALayoutsLoadingCannotUseIsToldOnceNamingTheTableTheLayoutAndTheSlot)
 {
     // Slot 1 a picture that does not decode, slot 2 a card grid whose
