@@ -8,6 +8,7 @@
 #include "layout/layoutstore.h"
 #include "editor/layoutdialogs.h"
 #include "platform/dbf/dbf.h"
+#include "platform/dbf/memocheck.h"
 #include "platform/rich/rich.h"
 #include "render/pictures.h"
 #include "tables/lookups.h"
@@ -68,6 +69,13 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         w->loadedRecno_ = w->record_.LVIEWONLY ? 0 : lsv.RECNO();
         const LAYOUTFIELDS fields =
             LoadLayoutRecord([&lsv](const QString& field) { return lsv.FIELDGET(field); }, w->model_);
+        // A memo file whose bytes are no stored texts (garbled throughout, or
+        // another file) reads as texts all the same: told once per opening.
+        QStringList textFields;
+        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
+            textFields << QStringLiteral("OT%1").arg(n);
+        DbTellMemoFaults(lsv.FULLPATH(), lsv.RECNO(), textFields,
+                         QStringLiteral("layout \"%1\" of format %2").arg(TrimBlanks(name), TrimBlanks(foid)));
         slotProblems = LayoutSlotProblems(fields, PictureFault, [](const QString& text) {
             const RtfReadResult read = CHECKRICHTEXT(text);
             QString why = read.ok ? QString() : read.error.trimmed();
