@@ -47,13 +47,13 @@ TEST_F(DbfMemoCheck, SignsOfTextsThatWereNeverStored)
          {"its header gives block 3000000000 as the next free one, but the file holds 4 blocks"}},
         {"a text ending in one end-of-file byte",
          [](QByteArray&, QByteArray& m) { m[1024 + 7] = 'x'; },
-         {"1 of its 1 texts lack the end mark of a stored text"}},
+         {"the text read lacks the end mark of a stored text"}},
         {"a text running to the end of the file",
          [](QByteArray&, QByteArray& m) { m.truncate(1024 + 6); put32(m, 0, 3); },
-         {"1 of its 1 texts lack the end mark of a stored text"}},
+         {"the text read lacks the end mark of a stored text"}},
         {"a text holding a zero byte",
          [](QByteArray&, QByteArray& m) { m[1024 + 2] = '\0'; },
-         {"1 of its 1 texts hold control codes that no stored text holds"}},
+         {"the text read holds control codes that no stored text holds"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +84,7 @@ TEST_F(DbfMemoCheck, AGarbledMemoFileIsToldOnceNamingTheFileAndTheRecord)
         // (Random bytes before the first end-of-file byte hold control codes too.)
         ASSERT_GE(signs.size(), 2) << recno << ": " << signs.join(" | ").toStdString();
         EXPECT_TRUE(signs[0].startsWith("its header gives block ")) << signs[0].toStdString();
-        EXPECT_EQ(signs[1], "1 of its 1 texts lack the end mark of a stored text");
+        EXPECT_EQ(signs[1], "the text read lacks the end mark of a stored text");
     }
     errors().clear();
     EXPECT_FALSE(DbTellMemoFaults(p, 2, {QStringLiteral("M")}, QStringLiteral("record 2")));

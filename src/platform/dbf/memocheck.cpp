@@ -127,10 +127,15 @@ QStringList DbMemoFaults(const QString& table, int recno, const QStringList& fie
         unmarked += s.ENDMARK ? 0 : 1;
         controls += s.CONTROLS ? 1 : 0;
     }
+    auto ofTexts = [texts](int n, const char* one, const char* many) {
+        return texts == 1 ? QString::fromLatin1(one) : QString::fromLatin1(many).arg(n).arg(texts);
+    };
     if (unmarked > 0)
-        signs << QStringLiteral("%1 of its %2 texts lack the end mark of a stored text").arg(unmarked).arg(texts);
+        signs << ofTexts(unmarked, "the text read lacks the end mark of a stored text",
+                         "%1 of the %2 texts read lack the end mark of a stored text");
     if (controls > 0)
-        signs << QStringLiteral("%1 of its %2 texts hold control codes that no stored text holds").arg(controls).arg(texts);
+        signs << ofTexts(controls, "the text read holds control codes that no stored text holds",
+                         "%1 of the %2 texts read hold control codes that no stored text holds");
     return signs;
 }
 
