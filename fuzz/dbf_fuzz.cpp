@@ -3,16 +3,20 @@
 // the memo file. Both are written to a work folder, the table is opened shared
 // and read-only, walked both ways with every field read, then copied (which
 // reads every memo text) and indexed on its first field; the copy is read too.
+// The memo check looks at the texts of every record.
 #include "support/seams.h"
 #include "platform/dbf/dbf.h"
+#include "platform/dbf/memocheck.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -84,6 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         }
         readAll(t);
+        // The signs of a memo file that holds no stored texts, on every
+        // record the table counts (as far as it is read).
+        QStringList memoFields;
+        for (const DBSTRUCTROW& row : t.DBSTRUCT())
+            if (row.TYPE == QLatin1Char('M'))
+                memoFields << row.NAME;
+        for (int r = 1; r <= std::min(t.RECCOUNT() + 1, 200); ++r)
+            (void)DbMemoFaults(table, r, memoFields);
         t.SETFILTER([](DBSERVER& s) { return s.RECNO() % 2 == 1; });
         if (t.COPYTO(copy)) {
             DBSERVER c(copy, false);

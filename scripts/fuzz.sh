@@ -26,7 +26,10 @@ fuzz_one() {
   local seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
   local rc=0
-  (cd "$work" && QT_QPA_PLATFORM=offscreen "$here/$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # A sanitizer report ends the target (the build also compiles every check
+  # as unrecoverable): the run fails on it.
+  (cd "$work" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+      UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" "$here/$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=0 "$work" "${seeds[@]/#/$here/}" >"$runs/$name.log" 2>&1) || rc=$?
   echo "$rc" >"$runs/$name.rc"
   rm -rf "$work"

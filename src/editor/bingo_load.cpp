@@ -8,6 +8,7 @@
 #include "layout/layoutstore.h"
 #include "editor/layoutdialogs.h"
 #include "platform/dbf/dbf.h"
+#include "platform/dbf/memocheck.h"
 #include "platform/rich/rich.h"
 #include "render/pictures.h"
 #include "tables/lookups.h"
@@ -70,6 +71,13 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         w->loadedRecno_ = w->record_.LVIEWONLY ? 0 : lsv.RECNO();
         const LAYOUTFIELDS fields =
             LoadLayoutRecord([&lsv](const QString& field) { return lsv.FIELDGET(field); }, w->model_);
+        // A memo file whose bytes are no stored texts (garbled throughout, or
+        // another file) reads as texts all the same: told once per opening.
+        QStringList textFields;
+        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
+            textFields << QStringLiteral("OT%1").arg(n);
+        DbTellMemoFaults(lsv.FULLPATH(), lsv.RECNO(), textFields,
+                         QStringLiteral("layout \"%1\" of format %2").arg(TrimBlanks(name), TrimBlanks(foid)));
         // The model read each rich text already: the check takes what that
         // read gave rather than reading the text again.
         QHash<QString, RtfReadResult> richRead;

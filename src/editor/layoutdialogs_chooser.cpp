@@ -73,8 +73,10 @@ void SELECTLAYOUT::INIT(const SELECTLAYOUTINPUT& in)
     if (!formats || !layouts)
         return;
 
+    bool formatsRead = false;
     {
         FORMATS table(std::nullopt, true, true);
+        formatsRead = table.USED();
         SetFamilyFilter(table, family);
         for (table.GOTOP(); !table.ISEOF(); table.SKIP())
             formats->ADDITEM(TrimBlanks(table.FODE()), table.FOID());
@@ -83,14 +85,19 @@ void SELECTLAYOUT::INIT(const SELECTLAYOUTINPUT& in)
 
     QString name = in.LAYOUT;
     QString foid = in.FORMAT;
-    if (TrimBlanks(name).isEmpty()) {
-        // The most recently saved layout of the family; the recency index
-        // "dt.ntx" is made anew at each such opening and left on disk.
+    QList<LAYOUTROW> rows;
+    {
         LAYOUTS table(std::nullopt, true, true);
         SetFamilyFilter(table, family);
-        const QList<LAYOUTROW> rows = ReadLayoutRows(table);
-        table.CREATEINDEX(QStringLiteral("dt.ntx"), QStringLiteral("DSTAMP+TSTAMP"), false, true);
+        rows = ReadLayoutRows(table);
+        // The recency index "dt.ntx" is made anew at each opening without a
+        // name and left on disk.
+        if (TrimBlanks(name).isEmpty())
+            table.CREATEINDEX(QStringLiteral("dt.ntx"), QStringLiteral("DSTAMP+TSTAMP"), false, true);
         table.CLOSE();
+    }
+    if (TrimBlanks(name).isEmpty()) {
+        // The most recently saved layout of the family.
         const int newest = NewestLayoutOfFamily(rows, family);
         name = newest >= 0 ? rows.at(newest).LODE : QString();
         foid = newest >= 0 ? rows.at(newest).FOID : QString();
@@ -99,6 +106,12 @@ void SELECTLAYOUT::INIT(const SELECTLAYOUTINPUT& in)
     QList<QString> values;
     for (int i = 1; i <= formats->ITEMCOUNT(); ++i)
         values << formats->GETITEMVALUE(i);
+    // Layouts of the family whose format formats.dbf lacks cannot be listed:
+    // told at each opening of the chooser, so they are not lost unseen.
+    // (A formats.dbf that cannot be read was told as it was opened.)
+    const QString unlisted = formatsRead ? UnlistedLayoutsText(rows, values) : QString();
+    if (!unlisted.isEmpty())
+        WARNINGBOX(OWNER() ? OWNER() : this, QStringLiteral("Sheet format not found"), unlisted);
     const int pick = PreselectFormat(values, foid);
     formats->CURRENTITEMNO(pick + 1);
     FID = CFOR = pick >= 0 ? TrimBlanks(values.at(pick)) : QString();

@@ -7,9 +7,9 @@ CHARFORMAT AttributeFormat(int code, const TEXTFORMAT& f)
     case ATTRFACE: cf.dwMask = CFM_FACE; cf.szFaceName = f.SFACE.left(31); break;
     case ATTRSIZE: cf.dwMask = CFM_SIZE; cf.yHeight = f.NPTS * 20; break;
     case ATTRCOLOR: cf.dwMask = CFM_COLOR; cf.crTextColor = RGBCOLOR(f.NRED, f.NGREEN, f.NBLUE); break;
-    case ATTRBOLD: cf.dwMask = CFM_BOLD; cf.dwEffects = f.LBOLD ? CFE_BOLD : 0; break;
-    case ATTRITALIC: cf.dwMask = CFM_ITALIC; cf.dwEffects = f.LITALIC ? CFE_ITALIC : 0; break;
-    case ATTRUNDERLINE: cf.dwMask = CFM_UNDERLINE; cf.dwEffects = f.LUNDERLINE ? CFE_UNDERLINE : 0; break;
+    case ATTRBOLD: cf.dwMask = CFM_BOLD; cf.dwEffects = f.LBOLD ? unsigned(CFE_BOLD) : 0u; break;
+    case ATTRITALIC: cf.dwMask = CFM_ITALIC; cf.dwEffects = f.LITALIC ? unsigned(CFE_ITALIC) : 0u; break;
+    case ATTRUNDERLINE: cf.dwMask = CFM_UNDERLINE; cf.dwEffects = f.LUNDERLINE ? unsigned(CFE_UNDERLINE) : 0u; break;
     default: break;
     }
     return cf;

@@ -497,6 +497,44 @@ TEST(PictureFiles, AFileCutShortIsRefusedAsDamagedNotShownInPart)
     EXPECT_TRUE(err.contains("truncated")) << err.toStdString();
 }
 
+// A bare 54-byte BMP header whose width, height and bit count give a pixel
+// data size beyond any 64-bit count (fuzzing found the first): the file is
+// told as damaged, with what its header claims; nothing overflows.
+TEST(PictureFiles, ABmpHeaderClaimingMorePixelsThanAnyFileHoldsIsDamaged)
+{
+    QTemporaryDir dir;
+    const struct {
+        qint32 width, height;
+        quint16 bits;
+    } cases[] = {
+        {1361236687, 1701077359, 32},
+        {0x7FFFFFFF, 0x7FFFFFFF, 32},
+        {0x7FFFFFFF, -0x7FFFFFFF, 24},
+    };
+    for (const auto& c : cases) {
+        QByteArray bmp(54, '\0');
+        uchar* p = reinterpret_cast<uchar*>(bmp.data());
+        p[0] = 'B';
+        p[1] = 'M';
+        qToLittleEndian<quint32>(54, p + 2);
+        qToLittleEndian<quint32>(54, p + 10);
+        qToLittleEndian<quint32>(40, p + 14);
+        qToLittleEndian<qint32>(c.width, p + 18);
+        qToLittleEndian<qint32>(c.height, p + 22);
+        qToLittleEndian<quint16>(1, p + 26);
+        qToLittleEndian<quint16>(c.bits, p + 28);
+        const std::string label = std::to_string(c.width) + " x " + std::to_string(c.height);
+        QString err;
+        EXPECT_TRUE(PICTURE::Load(Write(dir, "claims.bmp", bmp), &err).IsNull()) << label;
+        EXPECT_TRUE(err.contains("damaged")) << label << ": " << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("%1 x %2").arg(c.width).arg(qAbs(qint64(c.height))))) << label << ": "
+                                                                                                    << err.toStdString();
+        err.clear();
+        EXPECT_TRUE(DecodePictureData(bmp, &err).isNull()) << label;
+        EXPECT_TRUE(err.contains("damaged")) << label << ": " << err.toStdString();
+    }
+}
+
 TEST(PictureFiles, MessagesOutsideDecodingStillReachTheHandlerBefore)
 {
     // The decoders listen to the readers' warnings only while they decode:

@@ -2,6 +2,9 @@
 
 #include "layout/descriptor.h"
 
+#include <QHash>
+#include <QStringList>
+
 QString LayoutNameKey(const QString& name)
 {
     return TrimBlanks(TrimBlanks(name).left(LODEWIDTH));
@@ -107,3 +110,40 @@ int PreselectFormat(const QList<QString>& listValues, const QString& foid)
     return 0;
 }
 
+
+QString UnlistedLayoutsText(const QList<LAYOUTROW>& rows, const QList<QString>& formatIds)
+{
+    QStringList listed;
+    for (const QString& id : formatIds)
+        listed << TrimBlanks(id);
+    // Format by format, in the order the table first names them.
+    QStringList formats;
+    QHash<QString, QStringList> names;
+    int count = 0;
+    for (const LAYOUTROW& r : rows) {
+        const QString foid = TrimBlanks(r.FOID);
+        if (listed.contains(foid))
+            continue;
+        if (!names.contains(foid))
+            formats << foid;
+        names[foid] << QLatin1Char('"') + LayoutNameKey(r.LODE) + QLatin1Char('"');
+        ++count;
+    }
+    if (count == 0)
+        return QString();
+    constexpr int shownNames = 5;
+    QStringList lines;
+    lines << (count == 1 ? QStringLiteral("layout.dbf holds 1 layout whose sheet format is not in formats.dbf:")
+                         : QStringLiteral("layout.dbf holds %1 layouts whose sheet format is not in formats.dbf:").arg(count));
+    for (const QString& foid : formats) {
+        const QStringList& of = names.value(foid);
+        QString line = QStringLiteral("format %1: %2").arg(foid.isEmpty() ? QStringLiteral("(blank)") : foid,
+                                                           of.mid(0, shownNames).join(QStringLiteral(", ")));
+        if (of.size() > shownNames)
+            line += QStringLiteral(" and %1 more").arg(of.size() - shownNames);
+        lines << line;
+    }
+    lines << (count == 1 ? QStringLiteral("It cannot be listed or opened until its format is added again.")
+                         : QStringLiteral("They cannot be listed or opened until their formats are added again."));
+    return lines.join(QLatin1Char('\n'));
+}

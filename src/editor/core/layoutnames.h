@@ -80,3 +80,9 @@ int NewestLayoutOfFamily(const QList<LAYOUTROW>& rows, const QString& family);
 // empty list.
 int PreselectFormat(const QList<QString>& listValues, const QString& foid);
 
+// The chooser lists a layout under its format only: a layout whose format
+// formats.dbf lacks is listed nowhere. What the chooser tells of the rows of
+// its family whose trimmed FOID is none of the trimmed format ids it lists:
+// how many, under which formats and names; "" when there are none.
+QString UnlistedLayoutsText(const QList<LAYOUTROW>& rows, const QList<QString>& formatIds);
+

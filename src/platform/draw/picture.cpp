@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 // ---------------------------------------------------------------------------
@@ -353,7 +354,15 @@ QString BmpShortfall(const QByteArray& data)
     if (compression == 0 || compression == 3) {   // plain pixels, or bit fields
         if (width <= 0 || height <= 0 || bits <= 0 || bits > 32)
             return {};
-        needed = qint64(offset) + ((width * bits + 31) / 32) * 4 * height;
+        // Width, height and row size each fit in 64 bits; their product may
+        // not, and a file of any size that could be read holds less.
+        const qint64 rowBytes = ((width * bits + 31) / 32) * 4;
+        if (rowBytes > (std::numeric_limits<qint64>::max() - qint64(offset)) / height)
+            return QStringLiteral("the BMP file is damaged: its header gives %1 x %2 pixels, far more than its %3 bytes hold")
+                .arg(width)
+                .arg(height)
+                .arg(data.size());
+        needed = qint64(offset) + rowBytes * height;
     } else {
         // Run-length and embedded pictures: the size of the data the
         // header gives, when it gives one.

@@ -1,6 +1,7 @@
 #include "sets/core/setdata.h"
 
 #include "platform/files/files.h"
+#include "platform/sys/softcheck.h"
 
 #include <QList>
 
@@ -14,15 +15,35 @@ int BoxPosition(int k)
     return (k >= 1 && k <= SETBOXCOUNT) ? (k - 1) % COLUMNBOXES + 1 : 0;
 }
 
+namespace {
+
+bool BoxInSet(int k)
+{
+    return CVD_CHECK(k >= 1 && k <= SETBOXCOUNT, "a box number from 1 to 80");
+}
+
+// What a box number outside the set reaches: a blank box of its own, so
+// nothing of the set is read or changed through it.
+SETBOX& BoxOutside()
+{
+    thread_local SETBOX outside;
+    outside = SETBOX();
+    return outside;
+}
+
+} // namespace
+
 SETBOX& BoxAt(SETCOLUMNS& cols, int k)
 {
-    Q_ASSERT(k >= 1 && k <= SETBOXCOUNT);
+    if (!BoxInSet(k))
+        return BoxOutside();
     return cols[size_t(BoxColumn(k) - 1)][size_t(BoxPosition(k) - 1)];
 }
 
 const SETBOX& BoxAt(const SETCOLUMNS& cols, int k)
 {
-    Q_ASSERT(k >= 1 && k <= SETBOXCOUNT);
+    if (!BoxInSet(k))
+        return BoxOutside();
     return cols[size_t(BoxColumn(k) - 1)][size_t(BoxPosition(k) - 1)];
 }
 

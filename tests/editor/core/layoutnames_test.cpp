@@ -121,4 +121,40 @@ TEST(LayoutNames, PreselectionOfTheChooser)
     EXPECT_EQ(PreselectFormat({}, L("BI10")), -1);
 }
 
+// The chooser tells the layouts of its family that it cannot list: how
+// many, and under which formats formats.dbf lacks.
+TEST(LayoutNames, LayoutsWhoseFormatIsNotListedAreCountedByFormat)
+{
+    const QList<QString> listed = {L("BI50 "), L("BI51")};
+    struct Case {
+        const char* name;
+        QList<LAYOUTROW> rows;
+        QString text;
+    } cases[] = {
+        {"every format listed", {Row("BI50", L("a")), Row("BI51 ", L("b"))}, QString()},
+        {"none at all", {}, QString()},
+        {"one layout",
+         {Row("BI50", L("a")), Row("BI59", L("Gone"))},
+         L("layout.dbf holds 1 layout whose sheet format is not in formats.dbf:\n"
+           "format BI59: \"Gone\"\n"
+           "It cannot be listed or opened until its format is added again.")},
+        {"two formats, names kept in table order",
+         {Row("BI59", L("Gone")), Row("BI5X", L("Other")), Row("BI50", L("a")), Row("BI59", L("Old"))},
+         L("layout.dbf holds 3 layouts whose sheet format is not in formats.dbf:\n"
+           "format BI59: \"Gone\", \"Old\"\n"
+           "format BI5X: \"Other\"\n"
+           "They cannot be listed or opened until their formats are added again.")},
+        {"many names of one format",
+         {Row("BI59", L("1")), Row("BI59", L("2")), Row("BI59", L("3")), Row("BI59", L("4")), Row("BI59", L("5")),
+          Row("BI59", L("6")), Row("BI59", L("7"))},
+         L("layout.dbf holds 7 layouts whose sheet format is not in formats.dbf:\n"
+           "format BI59: \"1\", \"2\", \"3\", \"4\", \"5\" and 2 more\n"
+           "They cannot be listed or opened until their formats are added again.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UnlistedLayoutsText(c.rows, listed).toStdString(), c.text.toStdString());
+    }
+}
+
 } // namespace

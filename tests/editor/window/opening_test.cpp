@@ -115,6 +115,72 @@ TEST_F(BingoTest, ADamagedLayoutsTableIsToldOncePerOpening)
     }
 }
 
+// A layout.dbt that holds no stored texts of the layout: garbled throughout
+// (its texts read as random characters), or cut back so that every text of
+// the layout points past its end. Each is told in one box naming the file
+// at each opening of the layout, however often the texts are read while the
+// window is open.
+TEST_F(BingoTest, ALayoutMemoFileHoldingNoStoredTextsIsToldOncePerOpening)
+{
+    struct DAMAGE {
+        const char* NAME;
+        std::function<void()> DO;
+        const char* SAYS;
+    };
+    const DAMAGE damages[] = {
+        {"garbled throughout",
+         [&] {
+             QFile f(P("layout.dbt"));
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             QByteArray bytes(int(f.size()), '\0');
+             quint32 x = 2463534242u;
+             for (char& c : bytes) {
+                 x ^= x << 13;
+                 x ^= x >> 17;
+                 x ^= x << 5;
+                 c = char(x & 0xFF);
+             }
+             f.write(bytes);
+         },
+         "lack the end mark of a stored text"},
+        {"every text past the end",
+         [&] {
+             QFile f(P("layout.dbt"));
+             ASSERT_TRUE(f.resize(512));
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             const char next[4] = {1, 0, 0, 0};
+             f.write(next, 4);
+         },
+         "points past the end of the memo file"},
+    };
+    for (const DAMAGE& d : damages) {
+        SCOPED_TRACE(d.NAME);
+        DBCLOSEALL();
+        MakeTable(P("layout.dbf"), LayoutsStructure(), {});
+        StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
+        d.DO();
+        for (int opening = 1; opening <= 2; ++opening) {
+            errors.clear();
+            Choose(1, "BI50", "Friday");
+            BINGO* w = Open("OPENBINGOCUSTOM");
+            ASSERT_NE(w, nullptr);
+            w->EDITLAYOUT();
+            w->FORMVIEW();
+            (void)CaptureWindow(w);
+            QStringList told;
+            for (const QString& e : errors)
+                if (e.contains(QStringLiteral("layout.dbt")))
+                    told << e;
+            ASSERT_EQ(told.size(), 1) << opening << ": " << errors.join(" | ").toStdString();
+            EXPECT_TRUE(told[0].contains(QLatin1String(d.SAYS))) << told[0].toStdString();
+            LayoutTesting::MarkUnchanged(w);
+            shell->LQUITING = true;   // no chooser comes back
+            ASSERT_TRUE(w->CLOSEWINDOW());
+            shell->LQUITING = false;
+        }
+    }
+}
+
 TEST_F(BingoTest, ClosingAWindowBringsBackTheChooserOfItsFamilyUntilItIsCancelled)
 {
     Choose(1, "BI20", "");
@@ -168,6 +234,38 @@ TEST_F(BingoTest, AFormatMissingFromFormatsOpensViewOnlyWithAMessage)
     ASSERT_EQ(GuiTest::Boxes().size(), 1);
     EXPECT_EQ(GuiTest::Boxes()[0].TITLE, "Cannot print");
     EXPECT_EQ(GuiTest::Boxes()[0].TEXT, "The sheet format BI59 is not in formats.dbf, so nothing is printed.");
+}
+
+// Layouts whose sheet format formats.dbf lacks cannot be listed under any
+// format: the chooser of their family tells how many and under which format,
+// once at each of its openings; a family without such layouts tells nothing.
+TEST_F(BingoTest, TheChooserTellsTheLayoutsOfItsFamilyWhoseFormatIsMissing)
+{
+    StoreLayout("BI59", "Gone", FiveKindSpecs(), FiveKindTexts());
+    StoreLayout("BI50", "Kept", FiveKindSpecs(), FiveKindTexts());
+    StoreLayout("BI59", "Old", FiveKindSpecs(), FiveKindTexts());
+    TESTSEAMS::SET(LayoutDialogSeam()).CHOOSE = TESTSEAMS::DEFAULTOF(LayoutDialogSeam()).CHOOSE;
+    auto told = [] {
+        QStringList texts;
+        for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+            if (b.TITLE == QStringLiteral("Sheet format not found"))
+                texts << b.TEXT;
+        return texts;
+    };
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        GuiTest::ClearBoxes();
+        EXPECT_EQ(Open("OPENBINGOCUSTOM"), nullptr);
+        const QStringList texts = told();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts[0].startsWith("layout.dbf holds 2 layouts whose sheet format is not in formats.dbf"))
+            << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains("format BI59: \"Gone\", \"Old\"")) << texts[0].toStdString();
+        EXPECT_FALSE(texts[0].contains("Kept")) << texts[0].toStdString();
+    }
+    GuiTest::ClearBoxes();
+    EXPECT_EQ(Open("OPENBINGO1"), nullptr);
+    EXPECT_TRUE(told().isEmpty()) << told().join(" | ").toStdString();
 }
 
 TEST_F(BingoTest, WhatALayoutsLoadingCannotUseIsToldOnceNamingTheTableTheLayoutAndTheSlot)

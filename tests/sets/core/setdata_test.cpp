@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+extern "C" bool cvdAbortOnBrokenInvariant;
+
 namespace {
 
 SETCOLUMNS FullColumns()
@@ -39,6 +41,35 @@ TEST(SetBoxes, NumbersColumnsAndLabels)
     EXPECT_EQ(BoxColumn(0), 0);
     EXPECT_EQ(BoxColumn(81), 0);
     EXPECT_EQ(ColumnLetter(6), "?");
+}
+
+// A box number outside 1 to 80 is a fault of the caller: the test programs
+// stop on it; the program logs it and reaches a blank box of its own, so the
+// set is neither read nor changed through it.
+TEST(SetBoxes, ABoxNumberOutsideTheSetStopsTheTestsAndReachesNoBoxOfTheSet)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SETCOLUMNS cols = FullColumns();
+    const SETCOLUMNS& readOnly = cols;
+    for (const int k : {0, -1, 81, 1 << 30}) {
+        SCOPED_TRACE(k);
+        EXPECT_DEATH((void)BoxAt(cols, k), "invariant broken: a box number from 1 to 80");
+        EXPECT_DEATH((void)BoxAt(readOnly, k), "invariant broken: a box number from 1 to 80");
+    }
+    QTemporaryDir logs;
+    TESTSEAMS::SET(ErrorLogFolder()) = logs.path();
+    cvdAbortOnBrokenInvariant = false;
+    for (const int k : {0, -1, 81, 1 << 30}) {
+        SCOPED_TRACE(k);
+        BoxAt(cols, k).TEXT = QStringLiteral("written outside");
+        EXPECT_EQ(BoxAt(readOnly, k), SETBOX{});
+        EXPECT_EQ(BoxAt(cols, k), SETBOX{});
+    }
+    cvdAbortOnBrokenInvariant = true;
+    EXPECT_EQ(cols, FullColumns());
+    QFile log(logs.filePath(QStringLiteral("RTERROR.LOG")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("a box number from 1 to 80"));
 }
 
 TEST(SetBoxes, DefaultSpecsReadAsWritten)
