@@ -6,6 +6,7 @@
 #include "sets/core/setstore.h"
 #include "tables/lookups.h"
 #include "platform/dbf/dbquiet.h"
+#include "printing/printoutput.h"
 #include "platform/sys/error.h"
 #include "tables/tables.h"
 #include "sets/setmanager_dlg.h"
@@ -221,6 +222,8 @@ void BINGOCALLER::DESTROY()
         // of another window stays).
         if (STATUSBAR* bar = s->GETSTATUSBAR(); bar && bar->MESSAGE() == RefusedSetChoiceText())
             bar->SETMESSAGE(QString());
+        // So does the text that tells where its call list was printed.
+        FORGETPRINTSTATUS(this);
         s->REMOVECHILD(this);
     }
     if (OCALLER.GET() == this)

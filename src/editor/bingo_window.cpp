@@ -11,6 +11,7 @@
 #include "platform/scan/scan.h"
 #include "platform/sys/error.h"
 #include "printing/formprint.h"
+#include "printing/printoutput.h"
 #include "render/guihelpers.h"
 #include "render/object_text_controls.h"
 #include "render/rich_field.h"
@@ -138,6 +139,8 @@ void BINGO::DESTROY()
         if (STATUSBAR* bar = shell->GETSTATUSBAR(); bar && !positionText_.isEmpty() &&
                                                     bar->CONTROLTEXT() == positionText_)
             bar->CONTROLTEXT(QString());
+        // So does the text that tells what its last print did.
+        FORGETPRINTSTATUS(this);
         shell->REMOVECHILD(this);
     }
     DATAWINDOW::DESTROY();

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <vector>
+
 QString& PRINTFILEFOLDER()
 {
     static QString folder;
@@ -60,15 +63,51 @@ bool CHOOSEPRINTFILE(WINDOW* owner, PRINTINGDEVICE& device, const QString& title
     }
 }
 
+namespace {
+
+STATUSBAR* barAbove(WINDOW* owner)
+{
+    for (WINDOW* w = owner; w; w = w->OWNER())
+        if (auto* frame = dynamic_cast<SHELLWINDOW*>(w))
+            return frame->GETSTATUSBAR();
+    return nullptr;
+}
+
+// The print texts windows wrote, each with its window (an entry whose window
+// is gone is dropped on the next write).
+struct SAIDTEXT {
+    WINDOWREF OWNER;
+    QString TEXT;
+};
+std::vector<SAIDTEXT>& saidTexts()
+{
+    static std::vector<SAIDTEXT> said;
+    return said;
+}
+
+}  // namespace
+
 void PRINTSTATUS(WINDOW* owner, const QString& text)
 {
-    for (WINDOW* w = owner; w; w = w->OWNER()) {
-        if (auto* frame = dynamic_cast<SHELLWINDOW*>(w)) {
-            if (STATUSBAR* bar = frame->GETSTATUSBAR())
-                bar->SETMESSAGE(text);
-            return;
-        }
-    }
+    STATUSBAR* bar = barAbove(owner);
+    if (!bar)
+        return;
+    bar->SETMESSAGE(text);
+    std::vector<SAIDTEXT>& said = saidTexts();
+    std::erase_if(said, [owner](const SAIDTEXT& s) { return !s.OWNER.GET() || s.OWNER.GET() == owner; });
+    said.push_back(SAIDTEXT{owner, text});
+}
+
+void FORGETPRINTSTATUS(WINDOW* owner)
+{
+    std::vector<SAIDTEXT>& said = saidTexts();
+    const auto it = std::find_if(said.begin(), said.end(),
+                                 [owner](const SAIDTEXT& s) { return s.OWNER.GET() == owner; });
+    if (it == said.end())
+        return;
+    if (STATUSBAR* bar = barAbove(owner); bar && bar->MESSAGE() == it->TEXT)
+        bar->SETMESSAGE(QString());
+    said.erase(it);
 }
 
 void SAYWHEREPRINTED(WINDOW* owner, const PRINTINGDEVICE& device, const QString& what, bool cancelled)

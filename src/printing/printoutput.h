@@ -29,6 +29,11 @@ void SAYWHEREPRINTED(WINDOW* owner, const PRINTINGDEVICE& device, const QString&
 // `owner` itself); nothing when there is none.
 void PRINTSTATUS(WINDOW* owner, const QString& text);
 
+// The text the last PRINTSTATUS or SAYWHEREPRINTED of `owner` wrote speaks of
+// that window's print: called as the window goes, it leaves the message area
+// when the area still shows it (a later text of another window stays).
+void FORGETPRINTSTATUS(WINDOW* owner);
+
 // The folder the save dialog proposes (the one printed into last in this
 // process); at first the documents folder, else the home folder. Set to ""
 // to start over.

@@ -187,6 +187,9 @@ private:
     void registerCommands();
     void statusMessage(const QString& text);
     void statusPermanent(const QString& text);
+    // The permanent text loses this window's mode (a save ends what the
+    // mode spoke of; the next mode command or activation tells it again).
+    void clearOwnMode();
     void setModeButtons(int disabled);
     void removeFrame();
     void drawFrame();

@@ -89,6 +89,7 @@ bool BINGOBOX::SAVE()
         host->SETCHANGED();
         host->REPAINTRECT(NBOXNO);
     }
+    clearOwnMode();
     return true;
 }
 

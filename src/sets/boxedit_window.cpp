@@ -171,9 +171,9 @@ void BINGOBOX::statusMessage(const QString& text)
     }
 }
 
-// The message area loses what this window wrote there (its mode, the
-// selected field's position and size) once the window is gone; what another
-// window wrote since stays.
+// The message area loses what this window wrote there (the selected
+// field's position and size) once the window is gone; what another window
+// wrote since stays.
 void BINGOBOX::clearOwnMessage()
 {
     auto* shell = dynamic_cast<SHELLWINDOW*>(OWNER());
@@ -190,6 +190,14 @@ void BINGOBOX::statusPermanent(const QString& text)
         bar->PERMANENTTEXT(text);
 }
 
+void BINGOBOX::clearOwnMode()
+{
+    auto* shell = dynamic_cast<SHELLWINDOW*>(OWNER());
+    STATUSBAR* bar = shell ? shell->GETSTATUSBAR() : nullptr;
+    if (bar && bar->PERMANENTTEXT() == WINSTATUS(this))
+        bar->PERMANENTTEXT(QStringLiteral(" "));
+}
+
 void BINGOBOX::setModeButtons(int disabled)
 {
     TOOLBAR* tb = toolbar_.GET();
@@ -201,11 +209,8 @@ void BINGOBOX::setModeButtons(int disabled)
         else
             tb->ENABLEITEM(command);
     }
+    // The mode is told once, in the permanent text.
     statusPermanent(WINSTATUS(this));
-    // The active window's mode stays in the message area too.
-    auto* shell = dynamic_cast<SHELLWINDOW*>(OWNER());
-    if (shell && shell->ACTIVECHILD() == this)
-        statusMessage(WINSTATUS(this));
 }
 
 // The picture and the text shown, the text enabled only for typing.
@@ -266,7 +271,7 @@ void BINGOBOX::FORMVIEW()
 void BINGOBOX::ACTIVATE()
 {
     DATAWINDOW::ACTIVATE();
-    statusMessage(WINSTATUS(this));
+    statusPermanent(WINSTATUS(this));
 }
 
 void BINGOBOX::FORMSET()

@@ -63,7 +63,10 @@ void BINGOSET::EXPOSE(DC& dc)
         const GRIDRECT& c = ABOXS[k - 1];
         const QRect r = down(GRIDRECT{c.X, c.Y, cell.width(), cell.height()});
         dc.SelectBrush(BRUSH{BS_SOLID, FillOf(k)});
-        dc.Rectangle(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+        // The outline on the cell's own first and last pixels, where its
+        // neighbours draw theirs: the grid's right and bottom edges stay
+        // inside the canvas.
+        dc.Rectangle(r.left(), r.top(), r.right(), r.bottom());
     }
     if (NSELBOX >= 1 && NSELBOX <= SETBOXCOUNT) {
         const QRect m = down(SelectionMark(ABOXS[NSELBOX - 1]));

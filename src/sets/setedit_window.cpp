@@ -5,6 +5,7 @@
 #include "platform/sys/sys.h"
 #include "render/picture_controls.h"
 #include "render/guihelpers.h"
+#include "printing/printoutput.h"
 #include "shell/contextmenus.h"
 #include "shell/core/shelldefs.h"
 #include "shell/quickhelp.h"
@@ -363,8 +364,11 @@ void BINGOSET::DESTROY()
 {
     if (ISDESTROYED())
         return;
-    if (STANDARDSHELLWINDOW* s = shell())
+    if (STANDARDSHELLWINDOW* s = shell()) {
+        // The text that tells where its listing was printed goes with it.
+        FORGETPRINTSTATUS(this);
         s->REMOVECHILD(this);
+    }
     dropPictureControls();
     if (smenu_)
         smenu_->DESTROY();

@@ -431,4 +431,7 @@ TEST_F(CallListTest, WithoutAPrintQueueTheUserNamesTheListsFile)
         EXPECT_EQ(bar->MESSAGE(), "Nothing was printed: no file was chosen for the call list.");
     }
     PRINTFILEFOLDER().clear();
+    // What the last print said goes with the caller.
+    w->DESTROY();
+    EXPECT_EQ(bar->MESSAGE(), "");
 }

@@ -228,3 +228,34 @@ TEST_F(PrintFileTest, APrintDialogCancelledAfterARunSaysNothingWasPrinted)
     EXPECT_EQ(Status(), "Printing cancelled: nothing was printed.");
 }
 
+
+TEST_F(PrintFileTest, AWindowsPrintTextGoesWithTheWindowAndLaterTextsStay)
+{
+    const struct {
+        const char* label;
+        const char* later;      // a plain text put up after the print text
+        bool otherPrinted;      // another window printed after it
+        const char* after;
+    } cases[] = {
+        {"its own text last", nullptr, false, ""},
+        {"another text last", "Position 1.00, 2.00", false, "Position 1.00, 2.00"},
+        {"another window's print last", nullptr, true, "The set listing printed to B.pdf."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DATAWINDOW printer(&frame), other(&frame);
+        PRINTSTATUS(&printer, QStringLiteral("2 forms printed to A.pdf."));
+        ASSERT_EQ(Status(), "2 forms printed to A.pdf.");
+        if (c.later)
+            frame.GETSTATUSBAR()->SETMESSAGE(QString::fromLatin1(c.later));
+        if (c.otherPrinted)
+            PRINTSTATUS(&other, QStringLiteral("The set listing printed to B.pdf."));
+        FORGETPRINTSTATUS(&printer);
+        EXPECT_EQ(Status(), QString::fromLatin1(c.after));
+        // Forgotten: a second call takes nothing away.
+        frame.GETSTATUSBAR()->SETMESSAGE(QStringLiteral("2 forms printed to A.pdf."));
+        FORGETPRINTSTATUS(&printer);
+        EXPECT_EQ(Status(), "2 forms printed to A.pdf.");
+        frame.GETSTATUSBAR()->SETMESSAGE(QString());
+    }
+}

@@ -230,13 +230,25 @@ TEST_F(BoxEditTest, ModesSwitchButtonsControlsAndStatusText)
         EXPECT_FALSE(b->OOLEO1()->ISENABLED()) << s.text;
         EXPECT_EQ(b->CONTEXTMENU() != nullptr, s.ledlay) << s.text;
     }
+    // The mode is told once: in the permanent text, not in the message area.
     b->ACTIVATE();
-    EXPECT_EQ(Message(), QStringLiteral("TEXT MODE - Click '?' for options"));
+    EXPECT_EQ(Permanent(), QStringLiteral("TEXT MODE - Click '?' for options"));
+    EXPECT_FALSE(Message().contains(QStringLiteral("MODE"))) << Message().toStdString();
+    // A save takes it away; the next activation tells it again.
+    EXPECT_TRUE(b->SAVE());
+    EXPECT_EQ(Permanent().trimmed(), QString());
+    b->ACTIVATE();
+    EXPECT_EQ(Permanent(), QStringLiteral("TEXT MODE - Click '?' for options"));
+    // A save leaves another window's text alone.
+    shell->GETSTATUSBAR()->PERMANENTTEXT(QStringLiteral("Another window"));
+    EXPECT_TRUE(b->SAVE());
+    EXPECT_EQ(Permanent(), QStringLiteral("Another window"));
     // Never the layout window's background mode, not even before the first load.
     box.RESET();
     box = OWNED<BINGOBOX>(new BINGOBOX(shell.get(), host));
     box->ACTIVATE();
-    EXPECT_EQ(Message(), QStringLiteral("SELECT MODE - Click '?' for options"));
+    EXPECT_EQ(Permanent(), QStringLiteral("SELECT MODE - Click '?' for options"));
+    EXPECT_FALSE(Message().contains(QStringLiteral("MODE"))) << Message().toStdString();
 }
 
 TEST_F(BoxEditTest, CloseQuestionSavesDiscardsOrStays)

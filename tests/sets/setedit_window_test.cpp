@@ -277,3 +277,42 @@ TEST_F(SetEditTest, ASetWithoutAColumnRecordOpensTellingWhichColumnIsMissing)
     EXPECT_TRUE(w->GETSET());
     EXPECT_EQ(warnings.filter("Incomplete set|").size(), 1);
 }
+
+// What its listing's print said leaves the status bar with the window.
+TEST_F(SetEditTest, ClosingTakesWhatItsListingsPrintSaidFromTheStatusBar)
+{
+    MakeSets({SetRecords("Numbers (default)")});
+    BINGOSET* w = Open("Numbers (default)");
+    ASSERT_TRUE(w && w->OPENED());
+    shell->OPRINTDEVICE = PRINTINGDEVICE::PDF(root + "listing.pdf");
+    ASSERT_TRUE(w->RUNCOMMAND("PRINTIT"));
+    STATUSBAR* bar = shell->GETSTATUSBAR();
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->MESSAGE(), "The set listing printed to " + QDir::toNativeSeparators(root + "listing.pdf") + ".");
+    EXPECT_TRUE(w->CLOSEWINDOW());
+    EXPECT_EQ(bar->MESSAGE(), "");
+}
+
+// Every cell is outlined on all four sides, the last cell of each strip too.
+TEST_F(SetEditTest, EveryCellHasItsFourBorders)
+{
+    MakeSets({SetRecords("Numbers (default)")});
+    BINGOSET* w = Open("Numbers (default)");
+    ASSERT_TRUE(w && w->OPENED());
+    const QSize canvas = w->CANVASAREA().size();
+    const QImage img = Draw(canvas, [&](DC& dc) { w->EXPOSE(dc); });
+    const int h = canvas.height();
+    auto dark = [&](int x, int yUp) {
+        return x >= 0 && x < img.width() && yUp >= 0 && yUp < h && qGray(img.pixel(x, h - 1 - yUp)) < 60;
+    };
+    for (int col = 1; col <= SETCOLUMNCOUNT; ++col) {
+        for (int p : {1, COLUMNBOXES}) {
+            const GRIDRECT& r = w->ABOXS[BoxNumber(col, p) - 1];
+            SCOPED_TRACE(testing::Message() << "strip " << col << ", cell " << p);
+            EXPECT_TRUE(dark(r.X, r.Y + r.H / 2)) << "left";
+            EXPECT_TRUE(dark(r.X + r.W - 1, r.Y + r.H / 2)) << "right";
+            EXPECT_TRUE(dark(r.X + r.W / 2, r.Y)) << "bottom";
+            EXPECT_TRUE(dark(r.X + r.W / 2, r.Y + r.H - 1)) << "top";
+        }
+    }
+}

@@ -57,6 +57,25 @@ TEST_F(BingoTest, EachSelectionCommandOpensANewLayoutWithItsDefaultCardGrids)
     }
 }
 
+// What the window's print said (here: its print dialog cancelled) goes
+// with the window; the next window does not find it in the status bar.
+TEST_F(BingoTest, WhatItsPrintSaidGoesWithTheWindow)
+{
+    Choose(1, "BI10", "");
+    BINGO* w = Open("OPENBINGO1");
+    ASSERT_NE(w, nullptr);
+    GuiTest::ClearBoxes();
+    GuiTest::SetModalHandler([](DIALOGWINDOW* d) { d->ENDDIALOG(2); });
+    w->PRINTIT();
+    GuiTest::SetModalHandler({});
+    ASSERT_EQ(shell->GETSTATUSBAR()->MESSAGE(), "Printing cancelled: nothing was printed.");
+    LayoutTesting::MarkUnchanged(w);
+    shell->LQUITING = true;   // no chooser comes back
+    ASSERT_TRUE(w->CLOSEWINDOW());
+    shell->LQUITING = false;
+    EXPECT_EQ(shell->GETSTATUSBAR()->MESSAGE(), "");
+}
+
 TEST_F(BingoTest, TheDefaultGridOfA1OnLayoutStandsWhereTheFormatPutsIt)
 {
     Choose(1, "BI10", "");
