@@ -1,10 +1,10 @@
+#include "fixture.h"
+
 #include "editor/core/geometry.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString L(const char* s) { return QString::fromLatin1(s); }
 
 TEST(Geometry, BandAndHandlesAroundAControl)
 {
