@@ -31,7 +31,11 @@
 #     of platform modules (declared in their module's folder) may, and the
 #     test programs named in CVD_TESTS_STILL_USING_QT until they shed it.
 #     TIMEOUT: how long one of its tests may run before it is ended (and
-#     counted as failed).
+#     counted as failed). The program is a unity build (CVD_TEST_UNITY): its
+#     test files are compiled a batch at a time as one source, so a name one
+#     file keeps to itself (anonymous namespace, static) must not be declared
+#     by another file of the same folder; helpers the files share go in the
+#     folder's fixture.h.
 #
 #   cvd_fuzz(<name> <source> [QT <parts>...] [DEPS <targets>...])
 #     A libFuzzer target fuzz_<name>, built only with -DCVD_FUZZ=ON and clang.
