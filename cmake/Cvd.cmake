@@ -31,7 +31,11 @@
 #     of platform modules (declared in their module's folder) may, and the
 #     test programs named in CVD_TESTS_STILL_USING_QT until they shed it.
 #     TIMEOUT: how long one of its tests may run before it is ended (and
-#     counted as failed).
+#     counted as failed). The program is a unity build (CVD_TEST_UNITY): its
+#     test files are compiled a batch at a time as one source, so a name one
+#     file keeps to itself (anonymous namespace, static) must not be declared
+#     by another file of the same folder; helpers the files share go in the
+#     folder's fixture.h.
 #
 #   cvd_fuzz(<name> <source> [QT <parts>...] [DEPS <targets>...])
 #     A libFuzzer target fuzz_<name>, built only with -DCVD_FUZZ=ON and clang.
@@ -183,6 +187,12 @@ function(cvd_module name)
   cvd_use_pch(cvd_${name} cvd_pch_module)
 endfunction()
 
+# Test programs are built as unity builds (see cvd_tests); -DCVD_TEST_UNITY=OFF
+# compiles each test file alone. CVD_TEST_UNITY_BATCH: test files per unit (0:
+# every file of a program in one unit).
+option(CVD_TEST_UNITY "Compile a test program's files together" ON)
+set(CVD_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unit of a unity build (0: all)")
+
 function(cvd_tests name)
   cmake_parse_arguments(T "GUI" "DIR;TIMEOUT" "DEPS;QT" ${ARGN})
   if(CVD_FUZZ)
@@ -202,6 +212,14 @@ function(cvd_tests name)
     message(FATAL_ERROR "test_${name}: no test sources in ${T_DIR}")
   endif()
   add_executable(test_${name} ${srcs})
+  # Unity build: the test files of a program are compiled together, CVD_TEST_UNITY_BATCH
+  # to a translation unit, so the headers they share are parsed once per batch
+  # rather than once per file. A test file therefore keeps its file-local names
+  # (anonymous namespace, static) apart from its siblings': a clash is fixed by
+  # renaming, or by marking that one file SKIP_UNITY_BUILD_INCLUSION in the
+  # folder that declares the program.
+  set_target_properties(test_${name} PROPERTIES
+    UNITY_BUILD ${CVD_TEST_UNITY} UNITY_BUILD_BATCH_SIZE ${CVD_TEST_UNITY_BATCH})
   # The module headers a test reaches are those of the libraries it links.
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(T_GUI)

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kSources = QStringLiteral(CVD_SOURCE_DIR "/data");
+const QString kMkdataSources = QStringLiteral(CVD_SOURCE_DIR "/data");
 
 struct ToolRun {
     int exitCode = -1;
@@ -103,7 +103,7 @@ protected:
     {
         dir_ = new QTemporaryDir;
         ASSERT_TRUE(dir_->isValid());
-        const ToolRun r = runTool(kSources, dir_->filePath(QStringLiteral("data")));
+        const ToolRun r = runTool(kMkdataSources, dir_->filePath(QStringLiteral("data")));
         ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     }
     static void TearDownTestSuite()
@@ -183,9 +183,9 @@ TEST_F(MkData, MakesEveryFileAndNothingElse)
                            "bcalled.dbf", "analyze.dbf", "bboards.dbf", "bboards52.dbf", "assets/",
                            "assets/freespot.bmp", "assets/backdrop.bmp", "qhfiles/", "cvd_help/", "webpages.ini"};
     // One rich-text page for each quick-help source, the help pages as they are.
-    for (const QString& qh : QDir(kSources + QStringLiteral("/quickhelp")).entryList({QStringLiteral("*.qh")}, QDir::Files))
+    for (const QString& qh : QDir(kMkdataSources + QStringLiteral("/quickhelp")).entryList({QStringLiteral("*.qh")}, QDir::Files))
         expected.insert(QStringLiteral("qhfiles/") + QFileInfo(qh).completeBaseName() + QStringLiteral(".rtf"));
-    for (const QString& page : QDir(kSources + QStringLiteral("/cvd_help")).entryList(QDir::Files))
+    for (const QString& page : QDir(kMkdataSources + QStringLiteral("/cvd_help")).entryList(QDir::Files))
         expected.insert(QStringLiteral("cvd_help/") + page);
     EXPECT_EQ(names, expected);
     // No work folder is left beside the data folder.
@@ -195,7 +195,7 @@ TEST_F(MkData, MakesEveryFileAndNothingElse)
 
 TEST_F(MkData, EveryTableOpensWithItsExactStructure)
 {
-    QFile ini(kSources + QStringLiteral("/delivery.ini"));
+    QFile ini(kMkdataSources + QStringLiteral("/delivery.ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QDate date = QDate::fromString(
         QString::fromUtf8(ini.readAll()).section(QLatin1String("date ="), 1).trimmed().left(10), Qt::ISODate);
@@ -315,7 +315,7 @@ TEST_F(MkData, TwoRunsGiveIdenticalBytes)
 {
     QTemporaryDir other;
     ASSERT_TRUE(other.isValid());
-    const ToolRun r = runTool(kSources, other.filePath(QStringLiteral("again")));
+    const ToolRun r = runTool(kMkdataSources, other.filePath(QStringLiteral("again")));
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const auto a = folderContents(out());
     const auto b = folderContents(other.filePath(QStringLiteral("again")));
@@ -378,13 +378,13 @@ TEST(MkDataRefusals, ExistingFilesAndBadSourcesLeaveEverythingAsItWas)
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.write("mine");
     keep.close();
-    ToolRun r = runTool(kSources, busy);
+    ToolRun r = runTool(kMkdataSources, busy);
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.errors.contains(QLatin1String("not empty"))) << r.errors.toStdString();
     EXPECT_EQ(folderContents(busy), (QMap<QString, QByteArray>{{"formats.dbf", "mine"}}));
 
     // A target that is a file is refused.
-    r = runTool(kSources, busy + QStringLiteral("/formats.dbf"));
+    r = runTool(kMkdataSources, busy + QStringLiteral("/formats.dbf"));
     EXPECT_NE(r.exitCode, 0);
 
     // Sources with a fault: nothing is made, no work folder stays behind.
@@ -392,7 +392,7 @@ TEST(MkDataRefusals, ExistingFilesAndBadSourcesLeaveEverythingAsItWas)
     ASSERT_TRUE(QDir().mkpath(bad + QStringLiteral("/sets")));
     for (const QString& f : {QStringLiteral("delivery.ini"), QStringLiteral("sysset.csv"), QStringLiteral("formats.csv"),
                              QStringLiteral("sets/01-numbers.txt")})
-        ASSERT_TRUE(QFile::copy(kSources + QLatin1Char('/') + f, bad + QLatin1Char('/') + f));
+        ASSERT_TRUE(QFile::copy(kMkdataSources + QLatin1Char('/') + f, bad + QLatin1Char('/') + f));
     QFile csv(bad + QStringLiteral("/formats.csv"));
     ASSERT_TRUE(csv.open(QIODevice::Append));
     csv.write("BI99,\"Too wide\",P,,11,8.5,11,9,1,1,0,0,0,0,0,,,,,,,,,,,,,,,,,,,792,648\n");
@@ -404,7 +404,7 @@ TEST(MkDataRefusals, ExistingFilesAndBadSourcesLeaveEverythingAsItWas)
 
     // Without the fault the same sources make a folder; an empty target is fine.
     ASSERT_TRUE(QFile::remove(bad + QStringLiteral("/formats.csv")));
-    ASSERT_TRUE(QFile::copy(kSources + QStringLiteral("/formats.csv"), bad + QStringLiteral("/formats.csv")));
+    ASSERT_TRUE(QFile::copy(kMkdataSources + QStringLiteral("/formats.csv"), bad + QStringLiteral("/formats.csv")));
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("empty"))));
     r = runTool(bad, dir.filePath(QStringLiteral("empty")));
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();

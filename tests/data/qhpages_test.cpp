@@ -15,11 +15,11 @@
 
 namespace {
 
-const QString kSources = QStringLiteral(CVD_SOURCE_DIR "/data");
+const QString kPageSources = QStringLiteral(CVD_SOURCE_DIR "/data");
 
 QString source(const QString& page)
 {
-    QFile f(kSources + QStringLiteral("/quickhelp/") + page + QStringLiteral(".qh"));
+    QFile f(kPageSources + QStringLiteral("/quickhelp/") + page + QStringLiteral(".qh"));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 

@@ -13,8 +13,6 @@ using namespace dbftest;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
-
 struct Case {
     const char* name;
     std::function<void(QByteArray& table, QByteArray& memo)> damage;

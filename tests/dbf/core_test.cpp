@@ -12,8 +12,6 @@ using namespace dbftest;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
-
 QStringList names(DBSERVER& t)
 {
     QStringList out;

@@ -15,8 +15,6 @@ using namespace dbftest;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
-
 // One line per record, deleted ones included: deleted flag, name, number, memo.
 QStringList contents(const QString& file, QString* status = nullptr)
 {

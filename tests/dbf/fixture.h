@@ -33,6 +33,9 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace dbftest {
 
+// A string from a UTF-8 literal.
+inline QString S(const char* s) { return QString::fromUtf8(s); }
+
 inline QByteArray readBytes(const QString& path)
 {
     QFile f(path);

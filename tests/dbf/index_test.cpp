@@ -17,8 +17,6 @@ using namespace dbftest;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
-
 QList<int> order(DBSERVER& t)
 {
     QList<int> out;

@@ -11,8 +11,6 @@ using namespace dbftest;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
-
 const char* kReadScript = R"PY(
 import dbf, json, sys
 t = dbf.Table(sys.argv[1])

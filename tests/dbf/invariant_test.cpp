@@ -13,8 +13,6 @@ extern "C" bool cvdAbortOnBrokenInvariant;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
-
 constexpr int kHeader = 32 + 5 * 32 + 1;
 constexpr int kRecord = 1 + 25 + 8 + 1 + 8 + 10;
 

@@ -10,7 +10,6 @@
 using namespace dbftest;
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
 }
 
 class DbfLocking : public DbfTest {

@@ -13,8 +13,6 @@ using namespace dbftest;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
-
 // Name and memo of every record, or "<unopened>".
 QStringList rows(const QString& file)
 {

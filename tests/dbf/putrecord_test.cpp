@@ -14,8 +14,6 @@ using filefaults::MemoLockedElsewhere;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
-
 DBSTRUCTURE twoMemos()
 {
     return {

@@ -13,8 +13,6 @@ using namespace dbftest;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
-
 // What another process finds when it opens the table.
 enum Seen { Whole = 0, Refused = 1, Unopened = 2, Torn = 3 };
 

@@ -11,7 +11,6 @@
 using namespace dbftest;
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
 QString name(const DBSERVER& t) { return t.FIELDGET(S("NAME")).toString().trimmed(); }
 }
 

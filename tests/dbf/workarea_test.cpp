@@ -7,7 +7,6 @@
 using namespace dbftest;
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
 }
 
 class DbfWorkAreas : public DbfTest {};

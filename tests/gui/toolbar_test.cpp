@@ -21,12 +21,12 @@ namespace {
 
 QStringList g_ran;
 
-class Frame : public SHELLWINDOW {
+class ToolbarFrame : public SHELLWINDOW {
 public:
-    Frame()
+    ToolbarFrame()
     {
-        registerCommand("SAVE", &Frame::SAVE);
-        registerCommand("FONTBOLD", &Frame::FONTBOLD);
+        registerCommand("SAVE", &ToolbarFrame::SAVE);
+        registerCommand("FONTBOLD", &ToolbarFrame::FONTBOLD);
     }
     void SAVE() { g_ran << "SAVE"; }
     // Toggles its own button, as the layout window's style commands do.
@@ -108,7 +108,7 @@ struct ToolbarTest : ::testing::Test {
         delete tb;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    Frame shell;
+    ToolbarFrame shell;
     MENU menu{"StandardShellMenu"};
     Bar* tb = nullptr;
     FaceBox* face = nullptr;
@@ -326,7 +326,7 @@ TEST_F(ToolbarTest, TypingAnEntryAndReturnIsNoChoice)
 TEST(Toolbar, ADataWindowsOwnToolbarRunsItsCommandsFirst)
 {
     g_ran.clear();
-    Frame shell;
+    ToolbarFrame shell;
     MENU menu("StandardShellMenu");
     menu.REGISTERITEM(13115, HYPERLABEL{"SAVE", "&Save changes", "", ""});
     menu.REGISTERITEM(13116, HYPERLABEL{"QUICKHELP", "&Help", "", ""});
@@ -350,7 +350,7 @@ TEST(Toolbar, ADataWindowsOwnToolbarRunsItsCommandsFirst)
 TEST(Toolbar, AToolbarAndTheWindowItServesMayGoInEitherOrder)
 {
     g_ran.clear();
-    Frame shell;
+    ToolbarFrame shell;
     MENU menu("StandardShellMenu");
     menu.REGISTERITEM(13115, HYPERLABEL{"SAVE", "&Save changes", "", ""});
     shell.SETMENU(&menu);

@@ -18,7 +18,7 @@
 
 namespace {
 
-void pump()
+void pumpWindows()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
@@ -113,7 +113,7 @@ TEST(Geometry, MdiChildOriginIsInTheFramesClientArea)
     SHELLWINDOW shell;
     WindowWidget(&shell)->resize(800, 600);
     WindowWidget(&shell)->show();
-    pump();
+    pumpWindows();
     auto* child = new DATAWINDOW(&shell);
     child->SIZE(QSize(200, 100));
     child->ORIGIN(QPoint(30, 40));
@@ -123,7 +123,7 @@ TEST(Geometry, MdiChildOriginIsInTheFramesClientArea)
     EXPECT_EQ(child->ORIGIN(), QPoint(30, 40));
     EXPECT_GT(H, 0);
     shell.DESTROY();
-    pump();
+    pumpWindows();
 }
 
 TEST(Painting, ExposeReceivesAValidDc)
@@ -171,7 +171,7 @@ TEST(EndWindow, RunsAfterTheHandlerThroughTheCloseHandler)
     ASSERT_TRUE(w->RUNCOMMAND("finish"));
     EXPECT_EQ(log, QStringList({"finish-start", "finish-end"}));
     EXPECT_TRUE(ref);
-    pump();
+    pumpWindows();
     EXPECT_EQ(log, QStringList({"finish-start", "finish-end", "queryclose", "close", "destroy"}));
     EXPECT_FALSE(ref);
     EXPECT_TRUE(w->ISDESTROYED());
@@ -186,7 +186,7 @@ TEST(EndWindow, QueryCloseMayRefuse)
     w->refuse = true;
     w->ENDWINDOW();
     w->ENDWINDOW();   // a second request while one is queued adds nothing
-    pump();
+    pumpWindows();
     EXPECT_EQ(log, QStringList({"queryclose"}));
     EXPECT_FALSE(w->ISDESTROYED());
     // The title-bar close goes the same way.
@@ -205,7 +205,7 @@ TEST(EndWindow, DeletedWindowIgnoresItsQueuedRequest)
     auto* w = new Closing(&shell, &log);
     w->ENDWINDOW();
     delete w;
-    pump();
+    pumpWindows();
     EXPECT_TRUE(log.isEmpty());
 }
 
@@ -259,7 +259,7 @@ TEST(Timers, TimerOfADestroyedWindowMayBeStoppedOrAskedForAgain)
     Ticker t(nullptr);
     t.REGISTERTIMER(1, false);
     t.DESTROY();
-    pump();                      // the frame widget, and the timer it held, are gone now
+    pumpWindows();                      // the frame widget, and the timer it held, are gone now
     t.REGISTERTIMER(0);
     t.REGISTERTIMER(1, true);    // a destroyed window gets no new timer
     QElapsedTimer e;
@@ -302,7 +302,7 @@ TEST(Ownership, AWindowThatFreesASiblingLeavesItsOwnerSound)
         }
         delete owner;   // the sibling is deleted once, by the window that frees it
         EXPECT_FALSE(freeingRef);
-        pump();
+        pumpWindows();
     }
 }
 
@@ -317,7 +317,7 @@ TEST(Ownership, OwnedWindowsAndControlsGoWithTheirOwner)
     delete owner;
     EXPECT_FALSE(childRef);
     EXPECT_FALSE(buttonRef);
-    pump();
+    pumpWindows();
 }
 
 TEST(Ownership, DeletingAControlTakesItOutOfItsWindow)
@@ -326,7 +326,7 @@ TEST(Ownership, DeletingAControlTakesItOutOfItsWindow)
     delete dlg.CONTROLBYNAME("PUSHBUTTON3");
     EXPECT_EQ(dlg.CONTROLBYNAME("PUSHBUTTON3"), nullptr);
     EXPECT_EQ(dlg.CONTROLS().size(), 3);
-    pump();
+    pumpWindows();
 }
 
 TEST(DataWindow, OwnedByAnotherWindowItIsAChildInThatCanvas)
@@ -357,7 +357,7 @@ TEST(DataWindow, AnMdiChildOpensWithTheCanvasOfItsTemplate)
     EXPECT_EQ(w->CANVASAREA().size(), px);
     EXPECT_GT(w->SIZE().width(), px.width());   // the frame lies around it
     shell.DESTROY();
-    pump();
+    pumpWindows();
 }
 
 TEST(DataWindow, AnMdiChildShowsTheFramesIconNotTheToolkitsLogo)
@@ -388,7 +388,7 @@ TEST(DataWindow, AnMdiChildShowsTheFramesIconNotTheToolkitsLogo)
     EXPECT_GT(frame.width(), canvas.width());
     EXPECT_GT(frame.height(), canvas.height() + 20);
     shell.DESTROY();
-    pump();
+    pumpWindows();
 }
 
 namespace {
@@ -446,7 +446,7 @@ TEST(DialogFrame, AFixedFrameKeepsItsSizeAndHasOnlyTheBoxesItsStyleNames)
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);   // SYSMENU
     about.SHOWMAXIMIZED();
-    pump();
+    pumpWindows();
     EXPECT_FALSE(frame->isMaximized());
     EXPECT_EQ(about.SIZE(), size);
     // The program may still size it (a preview takes its picture's size).
@@ -486,7 +486,7 @@ TEST(DataWindow, ASurroundMarginShowsOnEverySideOfTheCanvas)
             w->SURROUNDMARGIN(m);
         EXPECT_EQ(w->SURROUNDMARGIN(), m);
         w->SHOW();
-        pump();
+        pumpWindows();
         QWidget* sub = WindowWidget(w);
         QWidget* canvas = CanvasWidget(w);
         EXPECT_EQ(w->CANVASAREA(), QRect(0, 0, 120, 90));
@@ -504,13 +504,13 @@ TEST(DataWindow, ASurroundMarginShowsOnEverySideOfTheCanvas)
         EXPECT_NE(shot.pixelColor(canvas->mapTo(sub, QPoint(60, 45))), dark);
         // Ended, the canvas fills the window again.
         w->CANVASSIZE(QSize());
-        pump();
+        pumpWindows();
         EXPECT_EQ(canvas->parentWidget()->objectName(), QString());
         EXPECT_GT(w->CANVASAREA().width(), 300);
         w->SURROUNDMARGIN(0);
     }
     shell.DESTROY();
-    pump();
+    pumpWindows();
 }
 
 // A data window with a fixed frame: no maximize box and no sizing by its
@@ -528,7 +528,7 @@ TEST(DataWindow, AFixedFrameIsNeverMaximized)
     fixed->SIZE(QSize(200, 250));
     other->SHOW();
     fixed->SHOW();
-    pump();
+    pumpWindows();
     auto* sub = qobject_cast<QMdiSubWindow*>(WindowWidget(fixed));
     ASSERT_NE(sub, nullptr);
     EXPECT_TRUE(fixed->ISFIXEDFRAME());
@@ -539,18 +539,18 @@ TEST(DataWindow, AFixedFrameIsNeverMaximized)
     EXPECT_EQ(sub->minimumSize(), QSize(200, 250));
     EXPECT_EQ(sub->maximumSize(), QSize(200, 250));
     fixed->SHOWMAXIMIZED();
-    pump();
+    pumpWindows();
     EXPECT_FALSE(sub->isMaximized());
     EXPECT_EQ(fixed->SIZE(), QSize(200, 250));
     other->SHOWMAXIMIZED();
-    pump();
+    pumpWindows();
     sub->mdiArea()->setActiveSubWindow(sub);
     EXPECT_TRUE(waitFor([&] { return !sub->isMaximized(); }));
     EXPECT_EQ(fixed->SIZE(), QSize(200, 250));
     fixed->SIZE(QSize(240, 260));
     EXPECT_EQ(fixed->SIZE(), QSize(240, 260));
     shell.DESTROY();
-    pump();
+    pumpWindows();
 }
 
 // Where a window is larger than a canvas of its own size, the space around
@@ -565,7 +565,7 @@ TEST(DataWindow, TheSpaceAroundACanvasOfItsOwnSizeTakesTheSurroundColour)
     w->CANVASSIZE(QSize(120, 90));
     w->SURROUNDCOLOR(90, 100, 110);
     w->SHOW();
-    pump();
+    pumpWindows();
     QWidget* sub = WindowWidget(w);
     QWidget* canvas = CanvasWidget(w);
     const QImage shot = sub->grab().toImage();
@@ -577,5 +577,5 @@ TEST(DataWindow, TheSpaceAroundACanvasOfItsOwnSizeTakesTheSurroundColour)
     EXPECT_EQ(inside, canvas->palette().color(QPalette::Window));
     EXPECT_NE(inside, QColor(90, 100, 110));
     shell.DESTROY();
-    pump();
+    pumpWindows();
 }

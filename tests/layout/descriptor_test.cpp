@@ -1,10 +1,10 @@
+#include "fixture.h"
+
 #include "layout/descriptor.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString L(const char* s) { return QString::fromLatin1(s); }
 
 // A descriptor from its parts: style (cut/padded to 51), geometry text (20),
 // flags (8) and kind.

@@ -1,3 +1,5 @@
+#include "fixture.h"
+
 #include "layout/layoutdoc.h"
 #include "layout/layoutslots.h"
 #include "platform/rich/rich.h"
@@ -11,8 +13,6 @@
 #include <map>
 
 namespace {
-
-QString L(const char* s) { return QString::fromLatin1(s); }
 
 // A descriptor of a kind with a recognisable X.
 OBJECTSPEC Obj(char kind, int x)

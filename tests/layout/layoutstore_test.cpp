@@ -1,5 +1,7 @@
 // The layout record's store: the fields a layout is read from and written
 // to, and the model read from a record and written back.
+#include "fixture.h"
+
 #include "layout/layoutdoc.h"
 #include "layout/layoutstore.h"
 #include "support/objectspec.h"
@@ -11,8 +13,6 @@
 #include <QMap>
 
 namespace {
-
-QString L(const char* s) { return QString::fromLatin1(s); }
 
 // A record in memory, field by field.
 struct RECORD {

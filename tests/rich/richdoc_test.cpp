@@ -18,7 +18,7 @@
 
 namespace {
 
-QString Sample() { return QString::fromLatin1(ReadFileBytes(CorpusDir() + "/richedit_layout.rtf")); }
+QString DocSample() { return QString::fromLatin1(ReadFileBytes(CorpusDir() + "/richedit_layout.rtf")); }
 
 // What FORMATRANGE draws into a white picture of 96 dpi (rect in twips).
 template <typename RANGE>
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(RichDocTest, AnAssignedTextComesBackByteForByteUntilTheTextChanges)
 {
-    const QString sample = Sample();
+    const QString sample = DocSample();
     ASSERT_TRUE(sample.startsWith("{\\rtf1"));
     RICHDOC doc;
     doc.VALUE(sample);
@@ -123,8 +123,8 @@ TEST_F(RichDocTest, ADocumentFormattedAsAControlHoldsAndDrawsTheSame)
         QString TEXT;
     };
     const CASE cases[] = {
-        {"rich text", 0, Sample()},
-        {"rich text, centred field", PFA_CENTER, Sample()},
+        {"rich text", 0, DocSample()},
+        {"rich text, centred field", PFA_CENTER, DocSample()},
         {"plain text, right", PFA_RIGHT, QStringLiteral("Card No.\r\nSecond line")},
         {"plain text, left", 0, QStringLiteral("Good luck")},
         {"empty, centred", PFA_CENTER, QString()},
@@ -170,7 +170,7 @@ TEST_F(RichDocTest, ADocumentFormattedAsAControlHoldsAndDrawsTheSame)
 TEST_F(RichDocTest, AControlShowsAndEditsTheDocumentItIsHanded)
 {
     auto doc = std::make_shared<RICHDOC>();
-    doc->VALUE(Sample());
+    doc->VALUE(DocSample());
     RICHEDIT* r = Control();
     const auto own = r->DOCUMENT();
     ASSERT_NE(own, nullptr);
@@ -178,7 +178,7 @@ TEST_F(RichDocTest, AControlShowsAndEditsTheDocumentItIsHanded)
     EXPECT_EQ(r->DOCUMENT(), own);
     r->VIEWDOCUMENT(doc);
     EXPECT_EQ(r->DOCUMENT(), doc);
-    EXPECT_EQ(r->VALUE(), Sample());
+    EXPECT_EQ(r->VALUE(), DocSample());
     EXPECT_EQ(r->TEXTVALUE(), doc->TEXTVALUE());
     // The control's drawing is the document's.
     EXPECT_TRUE(Drawn([&](DC& dc, QRect t) { r->FORMATRANGE(dc, t); }) ==
@@ -191,7 +191,7 @@ TEST_F(RichDocTest, AControlShowsAndEditsTheDocumentItIsHanded)
     EXPECT_EQ(r->VALUE(), doc->VALUE());
     while (r->CANUNDO())
         r->UNDO();
-    EXPECT_EQ(doc->VALUE(), Sample());
+    EXPECT_EQ(doc->VALUE(), DocSample());
     // An assignment to the document shows in the control, and the other way.
     doc->VALUE(QStringLiteral("plain"));
     EXPECT_EQ(r->TEXTVALUE(), QStringLiteral("plain"));
@@ -201,6 +201,6 @@ TEST_F(RichDocTest, AControlShowsAndEditsTheDocumentItIsHanded)
     r->DESTROY();
     QCoreApplication::processEvents();
     EXPECT_EQ(doc->TEXTVALUE(), QStringLiteral("from the control"));
-    doc->VALUE(Sample());
-    EXPECT_EQ(doc->VALUE(), Sample());
+    doc->VALUE(DocSample());
+    EXPECT_EQ(doc->VALUE(), DocSample());
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-QString Sample() { return QString::fromLatin1(ReadFileBytes(CorpusDir() + "/richedit_layout.rtf")); }
+QString KeepSample() { return QString::fromLatin1(ReadFileBytes(CorpusDir() + "/richedit_layout.rtf")); }
 
 class RichKeep : public ::testing::Test {
 protected:
@@ -65,7 +65,7 @@ protected:
 // it came; so does a change undone again.
 TEST_F(RichKeep, AnUntouchedTextIsHandedBackByteForByte)
 {
-    const QString sample = Sample();
+    const QString sample = KeepSample();
     ASSERT_TRUE(sample.startsWith("{\\rtf1"));
     r->VALUE(sample);
     ASSERT_TRUE(r->LASTREAD().ok);
@@ -182,7 +182,7 @@ TEST(RichCheck, PlainAndReadableTextPassAndRefusedRichTextSaysWhy)
 // sample's tab stops, line spacing, character spacing, capitals and fonts.
 TEST_F(RichKeep, AnEditWritesTheDocumentWithTheSamplesProperties)
 {
-    const QString sample = Sample();
+    const QString sample = KeepSample();
     QTextDocument original;
     ASSERT_TRUE(RtfToDocument(sample.toLatin1(), &original).ok);
 

@@ -8,11 +8,11 @@
 
 namespace {
 
-const char* kHead = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033"
+const char* kLayoutHead = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033"
                     "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n"
                     "\\viewkind4\\uc1\\pard\\f0\\fs20 ";
 
-QByteArray Wrap(const QByteArray& body) { return QByteArray(kHead) + body + "\\par\r\n}\r\n"; }
+QByteArray WrapLayout(const QByteArray& body) { return QByteArray(kLayoutHead) + body + "\\par\r\n}\r\n"; }
 
 QString AllText(const std::vector<CharFacts>& chars)
 {
@@ -34,14 +34,14 @@ CharFacts At(const QTextDocument& doc, const QString& word)
     return chars[size_t(i)];
 }
 
-QByteArray Sample() { return ReadFileBytes(CorpusDir() + "/richedit_layout.rtf"); }
+QByteArray SampleBytes() { return ReadFileBytes(CorpusDir() + "/richedit_layout.rtf"); }
 
 }  // namespace
 
 TEST(RtfLayoutSample, ReadsTabStopsLineSpacingCapitalsSpacingAndFonts)
 {
     QTextDocument doc;
-    const RtfReadResult r = RtfToDocument(Sample(), &doc);
+    const RtfReadResult r = RtfToDocument(SampleBytes(), &doc);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     const auto blocks = BlocksOf(doc);
     ASSERT_EQ(blocks.size(), 4u);
@@ -100,7 +100,7 @@ TEST(RtfLayoutSample, ReadsTabStopsLineSpacingCapitalsSpacingAndFonts)
 TEST(RtfLayoutSample, TheWriterWritesThemBack)
 {
     QTextDocument doc;
-    ASSERT_TRUE(RtfToDocument(Sample(), &doc).ok);
+    ASSERT_TRUE(RtfToDocument(SampleBytes(), &doc).ok);
     const QByteArray out = DocumentToRtf(&doc);
     for (const char* expected : {
              "\\fswiss\\fprq2\\fcharset0 Arial;",
@@ -155,7 +155,7 @@ TEST(RtfLayoutProperties, EachPropertyReadsAndRoundTrips)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTextDocument doc;
-        ASSERT_TRUE(RtfToDocument(Wrap(c.body), &doc).ok);
+        ASSERT_TRUE(RtfToDocument(WrapLayout(c.body), &doc).ok);
         const auto blocks = BlocksOf(doc);
         ASSERT_FALSE(blocks.empty());
         EXPECT_EQ(blocks[0].tabs, QString::fromLatin1(c.tabs));
@@ -172,7 +172,7 @@ TEST(RtfLayoutProperties, EachPropertyReadsAndRoundTrips)
 TEST(RtfLayoutProperties, ParagraphPropertiesEndWithPardAndCarryOverPar)
 {
     QTextDocument doc;
-    ASSERT_TRUE(RtfToDocument(Wrap("\\tx720\\sl360\\slmult1 A\\par B\\par\\pard C"), &doc).ok);
+    ASSERT_TRUE(RtfToDocument(WrapLayout("\\tx720\\sl360\\slmult1 A\\par B\\par\\pard C"), &doc).ok);
     const auto blocks = BlocksOf(doc);
     ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(blocks[1].tabs, "720L");
@@ -192,7 +192,7 @@ TEST(RtfLayoutProperties, TabStopsAreLimited)
     for (int i = 0; i < 20000; ++i)
         body += "\\par x";
     QTextDocument doc;
-    ASSERT_TRUE(RtfToDocument(Wrap(body), &doc).ok);
+    ASSERT_TRUE(RtfToDocument(WrapLayout(body), &doc).ok);
     EXPECT_EQ(doc.begin().blockFormat().tabPositions().size(), RtfMaxTabStops);
     EXPECT_EQ(doc.lastBlock().blockFormat().tabPositions().size(), RtfMaxTabStops);
     const QByteArray out = DocumentToRtf(&doc);

@@ -1,3 +1,5 @@
+#include "fixture.h"
+
 #include "editor/core/geometry.h"
 
 #include <gtest/gtest.h>
@@ -5,8 +7,6 @@
 #include <QList>
 
 namespace {
-
-QString L(const char* s) { return QString::fromLatin1(s); }
 
 TEST(Geometry, BandAndHandlesAroundAControl)
 {

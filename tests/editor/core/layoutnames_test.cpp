@@ -1,10 +1,10 @@
+#include "fixture.h"
+
 #include "editor/core/layoutnames.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString L(const char* s) { return QString::fromLatin1(s); }
 
 LAYOUTROW Row(const char* foid, const QString& lode, int xsiz = 0, const char* d = "", const char* t = "")
 {

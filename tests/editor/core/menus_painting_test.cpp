@@ -1,3 +1,5 @@
+#include "fixture.h"
+
 #include "editor/core/menus.h"
 #include "editor/core/modes.h"
 #include "editor/core/painting.h"
@@ -9,8 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString L(const char* s) { return QString::fromLatin1(s); }
 
 TEST(Menus, WhichMenuARightPressOpens)
 {

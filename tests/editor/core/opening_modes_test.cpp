@@ -1,3 +1,5 @@
+#include "fixture.h"
+
 #include "editor/core/modes.h"
 #include "fields/kindcontrol.h"
 #include "editor/core/opening.h"
@@ -9,8 +11,6 @@
 #include <map>
 
 namespace {
-
-QString L(const char* s) { return QString::fromLatin1(s); }
 
 TEST(Opening, SelectionCodes)
 {

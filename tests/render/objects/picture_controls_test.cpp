@@ -17,14 +17,14 @@ using namespace objtest;
 
 namespace {
 
-QImage Shot(WINDOW* control)
+QImage ControlShot(WINDOW* control)
 {
     return CaptureWindow(control);
 }
 
-bool IsRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
+bool IsPureRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
 bool IsGreen(QRgb c) { return qGreen(c) > 200 && qRed(c) < 60 && qBlue(c) < 60; }
-bool IsBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60; }
+bool IsPureBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60; }
 
 QString Solid(const QString& path, int w, int h, QRgb colour)
 {
@@ -215,9 +215,9 @@ TEST_F(PictureControlTest, PictureControlPaintsFittedOrStretched)
     const QString pic = Solid(data.Path("assets/p50x40.bmp"), 50, 40, qRgb(255, 0, 0));
     auto* a = new ACONTROL(&owner, 4105, QPoint(10, 10), QSize(102, 102));
     a->FILENAME(pic);
-    EXPECT_EQ(BoxOf(Shot(a), IsRed), QRect(1, 1, 100, 100));
+    EXPECT_EQ(BoxOf(ControlShot(a), IsPureRed), QRect(1, 1, 100, 100));
     a->IMAGEFIT(true);
-    EXPECT_EQ(BoxOf(Shot(a), IsRed), QRect(1, 1, 50, 40));
+    EXPECT_EQ(BoxOf(ControlShot(a), IsPureRed), QRect(1, 1, 50, 40));
 }
 
 TEST_F(PictureControlTest, FramePictureFittedAndStretched)
@@ -226,13 +226,13 @@ TEST_F(PictureControlTest, FramePictureFittedAndStretched)
     const QString pic = Solid(data.Path("assets/wide.bmp"), 400, 200, qRgb(0, 255, 0));
     auto* t = new TCONTROL(&owner, 4705, QPoint(10, 10), QSize(100, 100), 0, false, pic);
     t->FILENAME(pic);
-    EXPECT_EQ(BoxOf(Shot(t), IsGreen), QRect(0, 0, 100, 100));
+    EXPECT_EQ(BoxOf(ControlShot(t), IsGreen), QRect(0, 0, 100, 100));
     t->IMAGEFIT(true);
     EXPECT_TRUE(t->IMAGEFIT());
-    EXPECT_EQ(BoxOf(Shot(t), IsGreen), QRect(0, 0, 100, 50));
+    EXPECT_EQ(BoxOf(ControlShot(t), IsGreen), QRect(0, 0, 100, 50));
     t->ROTATION(90);
     EXPECT_EQ(t->NROTATION, 90);
-    EXPECT_FALSE(BoxOf(Shot(t), IsGreen).isEmpty());
+    EXPECT_FALSE(BoxOf(ControlShot(t), IsGreen).isEmpty());
 }
 
 TEST_F(PictureControlTest, FrameShowsTheLayoutBeneathThroughTheKeyColour)
@@ -289,14 +289,14 @@ TEST_F(PictureControlTest, FrameShowsTheLayoutBeneathThroughTheKeyColour)
     // first.
     owner.underlay = {8, 3, 9, 2, 7, 4, 5, 6};
     owner.onUnder = [&](int slot, DC& dc) { PaintPictureBeneath(owner, slot, dc); };
-    const QImage shot = Shot(frame);
+    const QImage shot = ControlShot(frame);
     ASSERT_EQ(shot.size(), QSize(100, 100));
     // Border stays black; inside, the left part shows the red picture, the
     // right part the background picture, AND-blended where the layer "U"
     // picture lies beneath it, and the other frame's picture.
     EXPECT_TRUE(IsDark(shot.pixel(3, 50)));
-    EXPECT_TRUE(IsRed(shot.pixel(20, 50)));
-    EXPECT_TRUE(IsBlue(shot.pixel(60, 40)));
+    EXPECT_TRUE(IsPureRed(shot.pixel(20, 50)));
+    EXPECT_TRUE(IsPureBlue(shot.pixel(60, 40)));
     EXPECT_TRUE(IsDark(shot.pixel(60, 80)));          // yellow AND blue
     EXPECT_TRUE(IsGreen(shot.pixel(70, 15)));         // the other frame's green
     EXPECT_FALSE(BoxOf(shot, [](QRgb c) { return c == qRgb(220, 196, 223); }).isValid());
@@ -320,7 +320,7 @@ TEST_F(PictureControlTest, PictureObjectTurns)
     a->IMAGE().ROTATEDEG(180);     // from the picture as loaded: no adding up
     EXPECT_EQ(a->IMAGEWIDTH(), 50);
     a->IMAGEFIT(true);
-    EXPECT_EQ(BoxOf(Shot(a), IsRed), QRect(1, 1, 50, 40));
+    EXPECT_EQ(BoxOf(ControlShot(a), IsPureRed), QRect(1, 1, 50, 40));
 }
 
 TEST_F(PictureControlTest, PictureDialogsBuildTheirPictureControl)

@@ -13,9 +13,9 @@
 
 namespace {
 
-class Owner : public DATAWINDOW {
+class TextOwner : public DATAWINDOW {
 public:
-    Owner() : DATAWINDOW(nullptr) { SIZE(QSize(400, 300)); }
+    TextOwner() : DATAWINDOW(nullptr) { SIZE(QSize(400, 300)); }
 };
 
 // A real mouse press on the control's editor.
@@ -51,7 +51,7 @@ public:
 
 TEST(TextControls, PressesReachTheControlAfterTheEditor)
 {
-    Owner owner;
+    TextOwner owner;
     auto* m = new Counting<MULTILINE>(&owner, 4001, QPoint(10, 10), QSize(150, 60));
     auto* b = new Counting<BBMULTILINE>(&owner, 4002, QPoint(10, 100), QSize(150, 60));
     Press(m, Qt::LeftButton);
@@ -65,7 +65,7 @@ TEST(TextControls, PressesReachTheControlAfterTheEditor)
 // A press of either button moves the focus to the pressed panel.
 TEST(TextControls, EveryPressGivesTheFocus)
 {
-    Owner owner;
+    TextOwner owner;
     owner.SHOW();
     QWidget* top = WidgetOf(&owner)->window();
     top->activateWindow();
@@ -96,7 +96,7 @@ TEST(TextControls, RightPressSetsTheEditItems)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Owner owner;
+        TextOwner owner;
         MULTILINE* ctl = c.make(&owner);
         MENU* menu = ctl->MENU_();
         ASSERT_EQ(ctl->CONTEXTMENU(), menu);

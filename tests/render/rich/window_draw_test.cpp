@@ -19,9 +19,9 @@
 
 namespace {
 
-class Owner : public DATAWINDOW {
+class DrawOwner : public DATAWINDOW {
 public:
-    Owner() : DATAWINDOW(nullptr) { SIZE(QSize(420, 320)); }
+    DrawOwner() : DATAWINDOW(nullptr) { SIZE(QSize(420, 320)); }
 };
 
 QImage Grab(const WINDOW* w)
@@ -54,7 +54,7 @@ TEST(ControlsInAWindow, MultiLinePanelsDrawTheirText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Owner owner;
+        DrawOwner owner;
         owner.SHOW();
         MULTILINE* panel = c.make(&owner);
         panel->SHOW();
@@ -69,7 +69,7 @@ TEST(ControlsInAWindow, MultiLinePanelsDrawTheirText)
 // A rich-text field shows its red bold text in its window.
 TEST(ControlsInAWindow, RichTextFieldDrawsItsFormattedText)
 {
-    Owner owner;
+    DrawOwner owner;
     owner.SHOW();
     auto* field = new MULTIRICH(&owner, 4010, QPoint(10, 10), QSize(260, 80));
     field->SHOW();
@@ -87,7 +87,7 @@ TEST(ControlsInAWindow, FontSampleDrawsTheSampleText)
     current.SFACE = QStringLiteral("Arial");
     current.NBLUE = 255;
     TESTSEAMS::SET(TextFormatHooks()).READ = [&] { return current; };
-    Owner owner;
+    DrawOwner owner;
     owner.SHOW();
     auto* sample = new FONTSAMPLE(&owner);
     sample->SHOW();

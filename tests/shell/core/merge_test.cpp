@@ -4,7 +4,7 @@
 
 namespace {
 
-DBSTRUCTURE LayoutStructure(bool withExtra = false)
+DBSTRUCTURE MergeLayoutStructure(bool withExtra = false)
 {
     DBSTRUCTURE s{F("LODE", 'C', 40), F("FOID", 'C', 4), F("XTRA", 'C', 25), F("OT1", 'M', 10)};
     if (withExtra)
@@ -39,10 +39,10 @@ protected:
             return a;
         };
     }
-    void UserLayouts() { MakeTable(P("layout.dbf"), LayoutStructure(), {L("Party", "BI10", "user party"), L("Mine", "BI20", "mine")}); }
+    void UserLayouts() { MakeTable(P("layout.dbf"), MergeLayoutStructure(), {L("Party", "BI10", "user party"), L("Mine", "BI20", "mine")}); }
     void DeliveredLayouts()
     {
-        MakeTable(P("_layout.dbf"), LayoutStructure(true),
+        MakeTable(P("_layout.dbf"), MergeLayoutStructure(true),
                   {L("Party", "BI10", "delivered party"), L("Alpha", "BI10", "alpha")});
     }
     void UserFormats() { MakeTable(P("formats.dbf"), FormatStructure(), {Fm("BI10", "user one", 7), Fm("BI99", "own", 1)}); }
@@ -125,7 +125,7 @@ TEST_F(MergeTest, SetsAloneAreMergedWithoutAskingAndTheUserWins)
 
 TEST_F(MergeTest, DeletedAndRepeatedRecordsDoNotSurvive)
 {
-    MakeTable(P("layout.dbf"), LayoutStructure(),
+    MakeTable(P("layout.dbf"), MergeLayoutStructure(),
               {L("Gone", "BI10", "x"), L("Twice", "BI10", "first"), L("Twice", "BI10", "second")}, {0});
     DeliveredLayouts();
     ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
@@ -255,7 +255,7 @@ void Garbage(const QString& path)
     f.write(QByteArray(37, '\x7f') + "not a table");
 }
 
-QByteArray Bytes(const QString& path)
+QByteArray MergedBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -266,7 +266,7 @@ TEST_F(MergeTest, UnreadableTablesStopTheMergeAndReplaceNothing)
     // A damaged user table: the delivered one is not merged over it.
     Garbage(P("formats.dbf"));
     DeliveredFormats();
-    const QByteArray user = Bytes(P("formats.dbf"));
+    const QByteArray user = MergedBytes(P("formats.dbf"));
     // A damaged delivered table: the user's layouts stay as they are.
     UserLayouts();
     Garbage(P("_layout.dbf"));
@@ -274,12 +274,12 @@ TEST_F(MergeTest, UnreadableTablesStopTheMergeAndReplaceNothing)
     ASSERT_TRUE(memo.open(QIODevice::WriteOnly));
     memo.write(QByteArray(512, '\0'));
     memo.close();
-    const QByteArray layouts = Bytes(P("layout.dbf"));
+    const QByteArray layouts = MergedBytes(P("layout.dbf"));
 
     EXPECT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
-    EXPECT_EQ(Bytes(P("formats.dbf")), user);
+    EXPECT_EQ(MergedBytes(P("formats.dbf")), user);
     EXPECT_TRUE(Has("_formats.dbf"));
-    EXPECT_EQ(Bytes(P("layout.dbf")), layouts);
+    EXPECT_EQ(MergedBytes(P("layout.dbf")), layouts);
     EXPECT_TRUE(Has("_layout.dbf"));
     for (const char* gone : {"nustru.dbf", "temp.dbf", "lname.ntx", "formats.olf", "layout.olf"})
         EXPECT_FALSE(Has(QString::fromLatin1(gone))) << gone;
