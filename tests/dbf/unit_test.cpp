@@ -17,15 +17,13 @@ using namespace dbftest;
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
-
 DBSTRUCTURE memoTable()
 {
     return {{S("NAME"), QLatin1Char('C'), 20, 0}, {S("M1"), QLatin1Char('M'), 10, 0}, {S("M2"), QLatin1Char('M'), 10, 0}};
 }
 
 // One line per record: name and both memo texts (the texts shortened).
-QStringList rows(const QString& table, QString* status = nullptr)
+QStringList unitRows(const QString& table, QString* status = nullptr)
 {
     DBSERVER t(table, true, true);
     if (status)
@@ -106,7 +104,7 @@ protected:
             t.FIELDPUT(S("M2"), S("old second %1").arg(i));
         }
         t.CLOSE();
-        before = rows(table);
+        before = unitRows(table);
     }
 };
 
@@ -130,7 +128,7 @@ TEST_F(DbfUnit, FiveRecordsKilledAtEveryWritePointAreWhollyOldOrWhollyNew)
         DBSERVER probe(table, true);
         ASSERT_TRUE(probe.PUTRECORDS(fiveChanges()));
         probe.CLOSE();
-        after = rows(table);
+        after = unitRows(table);
         ASSERT_NE(after, before);
     }
     for (const POINT& point : points) {
@@ -149,7 +147,7 @@ TEST_F(DbfUnit, FiveRecordsKilledAtEveryWritePointAreWhollyOldOrWhollyNew)
         // python3-dbf reads the files as the killed writer left them only
         // once the engine has opened them (the opener rolls back).
         QString status;
-        EXPECT_EQ(rows(table, &status), point.COMMITTED ? after : before);
+        EXPECT_EQ(unitRows(table, &status), point.COMMITTED ? after : before);
         EXPECT_TRUE(status.isEmpty()) << status.toStdString();
         EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
         const QStringList py = pythonRows(dir.path(), table);
@@ -159,7 +157,7 @@ TEST_F(DbfUnit, FiveRecordsKilledAtEveryWritePointAreWhollyOldOrWhollyNew)
         DBSERVER again(table, true);
         EXPECT_TRUE(again.PUTRECORDS(fiveChanges()));
         again.CLOSE();
-        EXPECT_EQ(rows(table), after);
+        EXPECT_EQ(unitRows(table), after);
     }
 }
 
@@ -183,7 +181,7 @@ TEST_F(DbfUnit, AWriterThatLocksTheRecordsRollsBackADeadWritersChangeFirst)
     EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
     user.UNLOCK();
     user.CLOSE();
-    EXPECT_EQ(rows(table), before);
+    EXPECT_EQ(unitRows(table), before);
 }
 
 TEST_F(DbfUnit, ADamagedOrPlantedJournalWritesNothingOutsideItsTable)
@@ -238,7 +236,7 @@ TEST_F(DbfUnit, ADamagedOrPlantedJournalWritesNothingOutsideItsTable)
     };
     for (const QByteArray& j : planted) {
         ASSERT_TRUE(writeBytes(table + S(".cvdunit"), j));
-        EXPECT_EQ(rows(table), before);
+        EXPECT_EQ(unitRows(table), before);
         EXPECT_EQ(readBytes(victim), victimBytes);
         EXPECT_EQ(readBytes(far), QByteArray(4096, 'k'));
         EXPECT_EQ(readBytes(table), tableBytes);
@@ -278,7 +276,7 @@ TEST_F(DbfUnit, APutBackThatFailsKeepsTheMemoBlocksAndSaysSo)
             t.CLOSE();
         }
         // The next opener rolls the records back; every text they name is there.
-        EXPECT_EQ(rows(table), before);
+        EXPECT_EQ(unitRows(table), before);
         EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
         EXPECT_TRUE(writeBytes(table, dbf));
         EXPECT_TRUE(writeBytes(path(S("five.dbt")), dbt));
@@ -343,9 +341,9 @@ TEST_F(DbfUnit, AUnitOverTwoTablesKilledAtEveryPointIsWhollyDoneOrNot)
         t.FIELDPUT(S("NAME"), S("u-appended"));
         return unit.COMMIT() ? 0 : 2;
     };
-    const QStringList firstBefore = rows(table), secondBefore = rows(second);
+    const QStringList firstBefore = unitRows(table), secondBefore = unitRows(second);
     ASSERT_EQ(change(), 0);
-    const QStringList firstAfter = rows(table), secondAfter = rows(second);
+    const QStringList firstAfter = unitRows(table), secondAfter = unitRows(second);
     ASSERT_EQ(firstAfter.size(), firstBefore.size() + 1);
     for (const char* point : {"unit:journal-written", "putrecord:record-written", "unit:data-synced", "unit:committed"}) {
         for (const bool openSecondFirst : {false, true}) {
@@ -362,9 +360,9 @@ TEST_F(DbfUnit, AUnitOverTwoTablesKilledAtEveryPointIsWhollyDoneOrNot)
             EXPECT_TRUE(killed);
             const bool done = QByteArray(point) == "unit:committed";
             if (openSecondFirst)
-                EXPECT_EQ(rows(second), done ? secondAfter : secondBefore);
-            EXPECT_EQ(rows(table), done ? firstAfter : firstBefore);
-            EXPECT_EQ(rows(second), done ? secondAfter : secondBefore);
+                EXPECT_EQ(unitRows(second), done ? secondAfter : secondBefore);
+            EXPECT_EQ(unitRows(table), done ? firstAfter : firstBefore);
+            EXPECT_EQ(unitRows(second), done ? secondAfter : secondBefore);
             EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
         }
     }
@@ -383,7 +381,7 @@ TEST_F(DbfUnit, AUnitOverTwoTablesKilledAtEveryPointIsWhollyDoneOrNot)
         EXPECT_EQ(t.RECCOUNT(), 6);
         t.CLOSE();
         s.CLOSE();
-        EXPECT_EQ(rows(table), firstBefore);
+        EXPECT_EQ(unitRows(table), firstBefore);
         EXPECT_EQ(readBytes(table), a);
         EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
     }
