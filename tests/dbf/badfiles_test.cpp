@@ -25,15 +25,6 @@ void put16(QByteArray& b, int at, int v)
     b[at + 1] = char((v >> 8) & 0xFF);
 }
 
-void put32(QByteArray& b, int at, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-
-constexpr int kHeaderLen = 32 + 5 * 32 + 1;
-constexpr int kRecordLen = 53;
-
 } // namespace
 
 class DbfBadFiles : public DbfTest {
@@ -70,20 +61,20 @@ TEST_F(DbfBadFiles, TableOfDamages)
     const QString good = makeMixed(S("good.dbf"), 4);
     const QByteArray table = readBytes(good);
     const QByteArray memo = readBytes(path(S("good.dbt")));
-    ASSERT_EQ(table.size(), kHeaderLen + 4 * kRecordLen + 1);
+    ASSERT_EQ(table.size(), kMixedHeaderLen + 4 * kMixedRecordLen + 1);
 
     const QList<Case> cases = {
         {"zero-length file", [](QByteArray& t, QByteArray&) { t.clear(); }, "empty"},
         {"truncated header", [](QByteArray& t, QByteArray&) { t.truncate(20); }, "too short"},
         {"truncated descriptors", [](QByteArray& t, QByteArray&) { t.truncate(100); }, "exceeds the file size"},
-        {"truncated records", [](QByteArray& t, QByteArray&) { t.truncate(kHeaderLen + 2 * kRecordLen + 10); }, "counts 4 records"},
-        {"count larger than the file", [](QByteArray& t, QByteArray&) { put32(t, 4, 1000000); }, "counts 1000000 records"},
-        {"huge count", [](QByteArray& t, QByteArray&) { put32(t, 4, 0xFFFFFFFFu); }, "records"},
-        {"header length too long", [](QByteArray& t, QByteArray&) { put16(t, 8, kHeaderLen + 32); }, "does not match"},
-        {"header length too short", [](QByteArray& t, QByteArray&) { put16(t, 8, kHeaderLen - 32); }, "header length"},
+        {"truncated records", [](QByteArray& t, QByteArray&) { t.truncate(kMixedHeaderLen + 2 * kMixedRecordLen + 10); }, "counts 4 records"},
+        {"count larger than the file", [](QByteArray& t, QByteArray&) { putLe32(t, 4, 1000000); }, "counts 1000000 records"},
+        {"huge count", [](QByteArray& t, QByteArray&) { putLe32(t, 4, 0xFFFFFFFFu); }, "records"},
+        {"header length too long", [](QByteArray& t, QByteArray&) { put16(t, 8, kMixedHeaderLen + 32); }, "does not match"},
+        {"header length too short", [](QByteArray& t, QByteArray&) { put16(t, 8, kMixedHeaderLen - 32); }, "header length"},
         {"header length beyond the file", [](QByteArray& t, QByteArray&) { put16(t, 8, 60000); }, "exceeds"},
-        {"record length wrong", [](QByteArray& t, QByteArray&) { put16(t, 10, kRecordLen + 1); }, "record length"},
-        {"no terminator", [](QByteArray& t, QByteArray&) { t[kHeaderLen - 1] = 'X'; }, "header length"},
+        {"record length wrong", [](QByteArray& t, QByteArray&) { put16(t, 10, kMixedRecordLen + 1); }, "record length"},
+        {"no terminator", [](QByteArray& t, QByteArray&) { t[kMixedHeaderLen - 1] = 'X'; }, "header length"},
         {"unknown field type", [](QByteArray& t, QByteArray&) { t[32 + 11] = 'Q'; }, "unsupported type"},
         {"date field of width 3", [](QByteArray& t, QByteArray&) { t[32 + 3 * 32 + 16] = 3; }, "width"},
         {"unreadable field name", [](QByteArray& t, QByteArray&) { t[32] = '\x01'; }, "name"},
@@ -91,16 +82,16 @@ TEST_F(DbfBadFiles, TableOfDamages)
         {"version byte", [](QByteArray& t, QByteArray&) { t[0] = 0x30; }, "version"},
         {"missing memo file", [](QByteArray&, QByteArray& m) { m = QByteArray("<none>"); }, "memo file"},
         {"empty memo file", [](QByteArray&, QByteArray& m) { m.clear(); }, "too short"},
-        {"memo pointer past the end", [](QByteArray& t, QByteArray&) { t.replace(kHeaderLen + 43, 10, "     99999"); }, nullptr},
-        {"memo pointer garbage", [](QByteArray& t, QByteArray&) { t.replace(kHeaderLen + 43, 10, "   12ab   "); }, nullptr},
-        {"memo pointer to the header", [](QByteArray& t, QByteArray&) { t.replace(kHeaderLen + 43, 10, "         0"); }, nullptr},
+        {"memo pointer past the end", [](QByteArray& t, QByteArray&) { t.replace(kMixedHeaderLen + 43, 10, "     99999"); }, nullptr},
+        {"memo pointer garbage", [](QByteArray& t, QByteArray&) { t.replace(kMixedHeaderLen + 43, 10, "   12ab   "); }, nullptr},
+        {"memo pointer to the header", [](QByteArray& t, QByteArray&) { t.replace(kMixedHeaderLen + 43, 10, "         0"); }, nullptr},
         {"memo without terminator", [](QByteArray&, QByteArray& m) { m = m.left(512 + 3); }, nullptr},
-        {"memo header says nothing", [](QByteArray&, QByteArray& m) { put32(m, 0, 0); }, nullptr},
-        {"garbage in numbers", [](QByteArray& t, QByteArray&) { t.replace(kHeaderLen + 26, 8, "12abc.-x"); }, nullptr},
-        {"garbage in dates and logicals", [](QByteArray& t, QByteArray&) { t.replace(kHeaderLen + 34, 9, "?20241399"); }, nullptr},
+        {"memo header says nothing", [](QByteArray&, QByteArray& m) { putLe32(m, 0, 0); }, nullptr},
+        {"garbage in numbers", [](QByteArray& t, QByteArray&) { t.replace(kMixedHeaderLen + 26, 8, "12abc.-x"); }, nullptr},
+        {"garbage in dates and logicals", [](QByteArray& t, QByteArray&) { t.replace(kMixedHeaderLen + 34, 9, "?20241399"); }, nullptr},
         {"no end-of-file mark", [](QByteArray& t, QByteArray&) { t.chop(1); }, nullptr},
         {"extra bytes after the records", [](QByteArray& t, QByteArray&) { t.append(QByteArray(70, 'z')); }, nullptr},
-        {"deleted flag garbage", [](QByteArray& t, QByteArray&) { t[kHeaderLen] = '#'; }, nullptr},
+        {"deleted flag garbage", [](QByteArray& t, QByteArray&) { t[kMixedHeaderLen] = '#'; }, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +124,7 @@ TEST_F(DbfBadFiles, MemoPointerPastTheEndIsAClearError)
 {
     const QString good = makeMixed(S("mp.dbf"), 2);
     QByteArray t = readBytes(good);
-    t.replace(kHeaderLen + 43, 10, "      5000");
+    t.replace(kMixedHeaderLen + 43, 10, "      5000");
     ASSERT_TRUE(writeBytes(good, t));
     DBSERVER s(good);
     ASSERT_TRUE(s.USED());
@@ -160,8 +151,8 @@ TEST_F(DbfBadFiles, CopiesOfAnUnreadableMemoTextFailAndChangeNothing)
     ASSERT_TRUE(DBSERVER::CREATE(dst, mixedStructure()));
     for (const char* pointer : {"      5000", "    12x4  "}) {
         QByteArray t = readBytes(p);
-        t.replace(kHeaderLen + kRecordLen + 43, 10, pointer);    // record 2
-        t[kHeaderLen + 2 * kRecordLen] = '*';                    // record 3 deleted: PACK has work
+        t.replace(kMixedHeaderLen + kMixedRecordLen + 43, 10, pointer);    // record 2
+        t[kMixedHeaderLen + 2 * kMixedRecordLen] = '*';                    // record 3 deleted: PACK has work
         ASSERT_TRUE(writeBytes(p, t));
         const QByteArray memo = readBytes(path(S("um.dbt")));
         errors().clear();
@@ -186,14 +177,14 @@ TEST_F(DbfBadFiles, GarbageInANumericFieldReadsZero)
 {
     const QString good = makeMixed(S("gn.dbf"), 1);
     QByteArray t = readBytes(good);
-    t.replace(kHeaderLen + 26, 8, "  1x.5  ");
+    t.replace(kMixedHeaderLen + 26, 8, "  1x.5  ");
     ASSERT_TRUE(writeBytes(good, t));
     DBSERVER s(good);
     EXPECT_EQ(s.FIELDGET(S("N")).toDouble(), 0.0);
     EXPECT_TRUE(errors().isEmpty());
     EXPECT_TRUE(s.FIELDPUT(S("N"), 0));      // garbage is not a clean 0: the value is written
     s.CLOSE();
-    EXPECT_EQ(readBytes(good).mid(kHeaderLen + 26, 8), QByteArray("   0.000"));
+    EXPECT_EQ(readBytes(good).mid(kMixedHeaderLen + 26, 8), QByteArray("   0.000"));
 }
 
 TEST_F(DbfBadFiles, RandomBytes)
@@ -241,8 +232,8 @@ TEST_F(DbfBadFiles, QuietObjectsLeaveTheReportToTheirCaller)
         bool opens;
     } cases[] = {
         {"no table at all", [](QByteArray& t) { t = "not a table"; }, false},
-        {"records cut short", [](QByteArray& t) { t.truncate(kHeaderLen + 2 * kRecordLen + 10); }, false},
-        {"memo pointer past the end", [](QByteArray& t) { t.replace(kHeaderLen + 43, 10, "     99999"); }, true},
+        {"records cut short", [](QByteArray& t) { t.truncate(kMixedHeaderLen + 2 * kMixedRecordLen + 10); }, false},
+        {"memo pointer past the end", [](QByteArray& t) { t.replace(kMixedHeaderLen + 43, 10, "     99999"); }, true},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);

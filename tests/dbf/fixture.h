@@ -63,6 +63,19 @@ inline DBSTRUCTURE mixedStructure()
     };
 }
 
+// The header and record lengths of a table of mixedStructure(): 32 bytes,
+// one descriptor of 32 per field and the terminator; the deleted flag and
+// 25 + 8 + 1 + 8 + 10 bytes of fields.
+constexpr int kMixedHeaderLen = 32 + 5 * 32 + 1;
+constexpr int kMixedRecordLen = 53;
+
+// Puts a 32-bit little-endian value into file bytes at offset `at`.
+inline void putLe32(QByteArray& b, int at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
 // Runs fn in a child process; its result is the child's exit code.
 inline pid_t startChild(const std::function<int()>& fn)
 {

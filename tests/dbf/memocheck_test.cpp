@@ -7,19 +7,6 @@
 
 using namespace dbftest;
 
-namespace {
-
-constexpr int kMemoTableHeaderLen = 32 + 5 * 32 + 1;
-constexpr int kMemoTableRecordLen = 53;
-
-void putMemoTable32(QByteArray& b, int at, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-
-} // namespace
-
 class DbfMemoCheck : public DbfTest {};
 
 TEST_F(DbfMemoCheck, SignsOfTextsThatWereNeverStored)
@@ -35,21 +22,21 @@ TEST_F(DbfMemoCheck, SignsOfTextsThatWereNeverStored)
         QStringList signs;
     } cases[] = {
         {"a whole file", [](QByteArray&, QByteArray&) {}, {}},
-        {"a header whose next block falls inside the file", [](QByteArray&, QByteArray& m) { putMemoTable32(m, 0, 3); }, {}},
+        {"a header whose next block falls inside the file", [](QByteArray&, QByteArray& m) { putLe32(m, 0, 3); }, {}},
         {"a pointer past the end: reading the field tells it",
-         [](QByteArray& t, QByteArray&) { t.replace(kMemoTableHeaderLen + kMemoTableRecordLen + 43, 10, "     99999"); },
+         [](QByteArray& t, QByteArray&) { t.replace(kMixedHeaderLen + kMixedRecordLen + 43, 10, "     99999"); },
          {}},
         {"a header without a next block",
-         [](QByteArray&, QByteArray& m) { putMemoTable32(m, 0, 0); },
+         [](QByteArray&, QByteArray& m) { putLe32(m, 0, 0); },
          {"its header gives block 0 as the next free one, but the file holds 4 blocks"}},
         {"a header past the file",
-         [](QByteArray&, QByteArray& m) { putMemoTable32(m, 0, 3000000000u); },
+         [](QByteArray&, QByteArray& m) { putLe32(m, 0, 3000000000u); },
          {"its header gives block 3000000000 as the next free one, but the file holds 4 blocks"}},
         {"a text ending in one end-of-file byte",
          [](QByteArray&, QByteArray& m) { m[1024 + 7] = 'x'; },
          {"the text read lacks the end mark of a stored text"}},
         {"a text running to the end of the file",
-         [](QByteArray&, QByteArray& m) { m.truncate(1024 + 6); putMemoTable32(m, 0, 3); },
+         [](QByteArray&, QByteArray& m) { m.truncate(1024 + 6); putLe32(m, 0, 3); },
          {"the text read lacks the end mark of a stored text"}},
         {"a text holding a zero byte",
          [](QByteArray&, QByteArray& m) { m[1024 + 2] = '\0'; },
