@@ -2,7 +2,9 @@
 // killed at any point of the change leaves the table, on its next opening,
 // wholly old or wholly new; a journal that is damaged or planted writes
 // nothing outside its own table; a put-back that itself fails keeps every
-// memo block that a record may name; a reader's locks wait for a writer's.
+// memo block that a record may name; a reader's locks wait for a writer's,
+// and a reader holding off appends finds a unit's appended records all or
+// none.
 #include "fixture.h"
 
 #include "platform/dbf/dbfcore.h"
@@ -385,4 +387,97 @@ TEST_F(DbfUnit, AUnitOverTwoTablesKilledAtEveryPointIsWhollyDoneOrNot)
         EXPECT_EQ(readBytes(table), a);
         EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
     }
+}
+
+TEST_F(DbfUnit, AReaderHoldingOffAppendsFindsAUnitsAppendedRecordsAllOrNone)
+{
+    // A unit appends five records, with a COMMIT of the table half-way (its
+    // count then on the disk); its writer stops at a point and then goes on
+    // or dies. A reader holding off appends meanwhile waits for the unit's
+    // end: it finds all five once the unit is committed, none when the
+    // writer died (the reader's hold rolls the unit back).
+    struct CASE {
+        const char* POINT;
+        int HIT;
+        bool DIES;
+    };
+    const CASE cases[] = {
+        {"append:record-written", 1, false}, {"append:record-written", 1, true},
+        {"append:record-written", 4, false}, {"append:record-written", 4, true},
+        {"unit:data-synced", 1, false},      {"unit:data-synced", 1, true},
+    };
+    const QByteArray dbf = readBytes(table), dbt = readBytes(path(S("five.dbt")));
+    auto appended = [](DBSERVER& t) {
+        int n = 0;
+        for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+            n += t.FIELDGET(S("NAME")).toString().startsWith(S("added")) ? 1 : 0;
+        return n;
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.POINT) + " #" + std::to_string(c.HIT) + (c.DIES ? ", dies" : ", goes on"));
+        ASSERT_TRUE(writeBytes(table, dbf));
+        ASSERT_TRUE(writeBytes(path(S("five.dbt")), dbt));
+        Channel channel;
+        const pid_t pid = startChild([&]() {
+            static Channel* tell = nullptr;
+            static std::string wanted;
+            static int left = 0;
+            static bool dies = false;
+            tell = &channel;
+            wanted = c.POINT;
+            left = c.HIT;
+            dies = c.DIES;
+            DbSetTestHook([](const char* p) {
+                if (wanted != p || --left != 0)
+                    return;
+                tell->tellParent('p');
+                usleep(300000);
+                if (dies)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            DBSERVER t(table, true);
+            DBUNIT unit;
+            if (!unit.BEGIN({{&t, {}}}))
+                return 1;
+            for (int i = 1; i <= 5; ++i) {
+                if (!t.APPEND() || !t.FIELDPUT(S("NAME"), S("added%1").arg(i))
+                    || !t.FIELDPUT(S("M1"), S("added text %1").arg(i)))
+                    return 2;
+                if (i == 3 && !t.COMMIT())
+                    return 3;
+            }
+            return unit.COMMIT() ? 0 : 4;
+        });
+        ASSERT_EQ(channel.waitChild(), 'p');
+        DBSERVER reader(table, true, true);
+        EXPECT_TRUE(reader.HOLDAPPENDS());
+        const int found = appended(reader);
+        const int count = reader.RECCOUNT();
+        reader.CLOSE();
+        bool killed = false;
+        const int code = waitChild(pid, &killed);
+        EXPECT_EQ(killed, c.DIES);
+        if (!c.DIES)
+            EXPECT_EQ(code, 0);
+        EXPECT_EQ(found, c.DIES ? 0 : 5);
+        EXPECT_EQ(count, c.DIES ? 6 : 11);
+        EXPECT_EQ(unitRows(table).size(), c.DIES ? 6 : 11);
+        EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
+    }
+    // In one process: a unit that appends keeps the append lock through a
+    // COMMIT and an UNLOCK of its table until the unit ends; a reader asking
+    // meanwhile gives up after its wait (NETERR set) and gets it afterwards.
+    ASSERT_TRUE(writeBytes(table, dbf));
+    DBSERVER writer(table, true), other(table, true, true);
+    DBUNIT unit;
+    ASSERT_TRUE(unit.BEGIN({{&writer, {}}}));
+    ASSERT_TRUE(writer.APPEND());
+    ASSERT_TRUE(writer.COMMIT());
+    ASSERT_TRUE(writer.UNLOCK());
+    NETERR(false);
+    EXPECT_FALSE(other.HOLDAPPENDS(50));
+    EXPECT_TRUE(NETERR());
+    ASSERT_TRUE(unit.COMMIT());
+    EXPECT_TRUE(other.HOLDAPPENDS(50));
+    EXPECT_EQ(other.RECCOUNT(), 7);
 }

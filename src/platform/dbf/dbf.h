@@ -261,6 +261,16 @@ public:
     // record; NETERR set) or cannot be locked; locks taken by this call are
     // released again then. UNLOCK releases them.
     bool LOCKRECORDS(const QList<int>& recnos, bool shared, int waitMs = 10000, int* busy = nullptr);
+    // Holds off appends by others for a reader of a group of records: a
+    // shared hold of the append lock, waiting up to waitMs (told as
+    // LOCKRECORDS tells it) for an append in progress, and for a unit that
+    // appends (DBUNIT), which keeps the append lock until it is committed or
+    // rolled back. Then a dead writer's unfinished change of the table is
+    // rolled back. While it is held the records counted stay as they are, so
+    // records a unit appended are found all or none, and only once the unit
+    // is committed. False when the lock stays held elsewhere (NETERR set) or
+    // cannot be taken. UNLOCK (and RLOCK of the current record) releases it.
+    bool HOLDAPPENDS(int waitMs = 10000);
 
     // Locks (open-file-description locks, held per table object until CLOSE)
     bool RLOCK();                        // the current record; the object's other locks released
@@ -314,6 +324,10 @@ private:
 // the records back and cuts appended records off; memo files keep their
 // blocks. A writer killed before COMMIT leaves the journal: the next opener
 // of any of the tables, or a locker of their records, rolls the unit back.
+// A table that appends under the unit keeps its append lock until the unit
+// ends, through the table's own COMMIT and UNLOCK: nobody appends behind
+// records a roll-back would cut off, and a reader holding off appends
+// (HOLDAPPENDS) finds the appended records only once they are committed.
 // The tables are shared or exclusive objects of one folder; the first holds
 // the journal, each other one a pointer to it.
 class DBUNIT {

@@ -382,8 +382,10 @@ bool DBSERVER::UNLOCK()
     if (!d->open)
         return false;
     d->sync();
+    // The append lock of a unit's appends stays until the unit ends.
+    const off_t from = d->appendLockOwned ? 1 : 0;
     if (d->shared)
-        unlockRegion(d->fd, kLockBase, kLockSpan);
+        unlockRegion(d->fd, kLockBase + from, kLockSpan - from);
     d->locks.clear();
     d->flocked = false;
     return true;

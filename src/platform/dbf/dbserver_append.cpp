@@ -122,9 +122,13 @@ bool DBSERVER::Impl::sync()
         ok = writeHeaderCount() && ok;
     else if (dateDirty && !readOnly)
         writeDateOnly();
-    if (appendLockOwned)
+    // Records appended under a unit keep the append lock until the unit
+    // ends (DBUNIT::COMMIT, ROLLBACK): nobody appends behind records a
+    // roll-back would cut off, and a reader holding off appends waits.
+    if (appendLockOwned && !unit) {
         unlockRegion(fd, kLockBase, 1);
-    appendLockOwned = false;
+        appendLockOwned = false;
+    }
     appendBatch = false;
     return ok;
 }

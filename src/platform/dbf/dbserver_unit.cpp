@@ -1,7 +1,8 @@
 // DBSERVER and DBUNIT: a change of several records as one unit. The
 // before-images of a table's records, the roll-back of a dead writer's unit
 // before a lock or a write, record locks for readers and writers of a unit,
-// and the unit itself over one or more tables (the journal: dbfcore_unit.cpp).
+// the hold of a table's appends for a reader, and the unit itself over one
+// or more tables (the journal: dbfcore_unit.cpp).
 
 #include "platform/dbf/dbserver_p.h"
 
@@ -125,6 +126,26 @@ bool DBSERVER::LOCKRECORDS(const QList<int>& recnos, bool shared, int waitMs, in
     d->settleUnits();
     if (!d->eof && d->locks.contains(int(d->recno)))
         d->rereadLocked();
+    return true;
+}
+
+bool DBSERVER::HOLDAPPENDS(int waitMs)
+{
+    if (!d->open)
+        return false;
+    d->sync();
+    if (d->shared && !d->flocked) {
+        const LockResult lr = lockRegionWaitTold(d->fd, d->path, false, kLockBase, 1, waitMs);
+        if (lr != LockResult::Ok) {
+            if (lr == LockResult::Busy)
+                NETERR(true);
+            return d->refuse(lr == LockResult::Busy
+                                 ? QStringLiteral("%1: the table is locked for appending elsewhere").arg(d->fileName())
+                                 : QStringLiteral("%1: cannot lock the table's appends: %2").arg(d->fileName(), errnoText()));
+        }
+    }
+    d->settleUnits();
+    d->refreshCount();
     return true;
 }
 
