@@ -1,8 +1,8 @@
 #include "fixture.h"
 #include "sets/core/dropimport.h"
 
-namespace {
-
+// The fixture stays outside the unnamed namespace: its tests derive from it
+// in a file the unity build includes.
 class DropImport : public SetsTest {
 protected:
     QTemporaryDir elsewhere;
@@ -37,6 +37,8 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
     }
 };
+
+namespace {
 
 // Pictures are told by their bytes; the window loads them for real.
 bool Showable(const QString& path)
