@@ -38,6 +38,9 @@ QStringList FillSetList(QString* fault)
         bsets.CLOSE();
         return list;
     }
+    // A set being added or copied is listed once it is whole: its unit is
+    // waited for, and none is appended while the list is read.
+    bsets.HOLDAPPENDS();
     bsets.GOTOP();
     if (bsets.CREATEINDEX(DataFolder() + QStringLiteral("usets.ntx"), QStringLiteral("SETN"), true)) {
         for (bsets.GOTOP(); !bsets.ISEOF(); bsets.SKIP(1))
@@ -141,38 +144,39 @@ bool ADDSET(const QString& name, int type)
         return false;
     }
     const QString stored = key(name);
-    QList<int> records;
-    bool ok = true;
-    for (int k = 1; k <= SETCOLUMNCOUNT && ok; ++k) {
-        if (!bsets.APPEND()) {
-            ok = false;
-            break;
-        }
-        records << bsets.RECNO();
-        ok = bsets.SETN(stored) && bsets.SETC(QString::number(k)) && bsets.THD(HeaderTextSpec())
-             && bsets.TTH(ColumnLetter(k));
-        for (int i = 1; i <= 15 && ok; ++i) {
-            const QString to = QStringLiteral("TO") + QString::number(i);
-            const QString im = QStringLiteral("IM") + QString::number(i);
-            switch (type) {
-            case TEXTONLY:
-                ok = bsets.FIELDPUT(to, TextOnlyItemSpec());
-                break;
-            case IMAGESONLY:
-                ok = bsets.FIELDPUT(im, FullBoxImageSpec());
-                break;
-            case TEXTANDIMAGES:
-                ok = bsets.FIELDPUT(im, UpperImageSpec()) && bsets.FIELDPUT(to, CaptionTextSpec());
-                break;
-            default:
-                break;
+    // The five records are appended as one unit, under the append lock from
+    // the first to the commit: an add that fails or is killed part-way
+    // leaves no record of the set (they are cut off again, by this writer or
+    // by the next opener), and a reader (HoldSetForReading) waits for it.
+    bool ok;
+    {
+        DBUNIT unit;
+        ok = unit.BEGIN({{&bsets, {}}});
+        for (int k = 1; k <= SETCOLUMNCOUNT && ok; ++k) {
+            ok = bsets.APPEND() && bsets.SETN(stored) && bsets.SETC(QString::number(k))
+                 && bsets.THD(HeaderTextSpec()) && bsets.TTH(ColumnLetter(k));
+            for (int i = 1; i <= 15 && ok; ++i) {
+                const QString to = QStringLiteral("TO") + QString::number(i);
+                const QString im = QStringLiteral("IM") + QString::number(i);
+                switch (type) {
+                case TEXTONLY:
+                    ok = bsets.FIELDPUT(to, TextOnlyItemSpec());
+                    break;
+                case IMAGESONLY:
+                    ok = bsets.FIELDPUT(im, FullBoxImageSpec());
+                    break;
+                case TEXTANDIMAGES:
+                    ok = bsets.FIELDPUT(im, UpperImageSpec()) && bsets.FIELDPUT(to, CaptionTextSpec());
+                    break;
+                default:
+                    break;
+                }
             }
         }
+        ok = ok && unit.COMMIT();
+        if (!ok)
+            unit.ROLLBACK();
     }
-    if (!ok)
-        for (int r : records)
-            if (bsets.GOTO(r))
-                bsets.DELETE();
     bsets.COMMIT();
     bsets.CLOSE();
     return ok;

@@ -65,8 +65,10 @@ enum SQUARETYPE { ANYCOMBINATION = 1, TEXTONLY = 2, IMAGESONLY = 3, TEXTANDIMAGE
 
 // ADDSET: appends the five records of a new set (SETN the trimmed name cut to
 // 25, SETC "1" to "5", THD the header spec, TTH the column letter, the items
-// by square type). False when bsets.dbf cannot be opened or a record cannot be
-// written; records already appended are then removed again.
+// by square type) as one unit: all five or none, also for a writer killed
+// part-way (the next opener cuts the records off). False when bsets.dbf
+// cannot be opened or a record cannot be written; records already appended
+// are then cut off again.
 bool ADDSET(const QString& name, int type);
 
 // RENAMESET: gives the set `oldName` the name `newName` and moves the

@@ -101,6 +101,10 @@ QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameC
 
 void HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase)
 {
+    // Appends are held off first: a set being added or copied (appended as
+    // one unit, under the append lock to its end) is waited for, and no set
+    // appears between the lookups of its columns here and the reader's own.
+    bsets.HOLDAPPENDS();
     // The records found may change while the locks are waited for (a save
     // rolled back, a rename done): looked up again under the locks.
     QList<int> held;
@@ -230,9 +234,10 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
         return fail(QStringLiteral("The sets table bsets.dbf could not be opened."));
     // The five records are written where they were appended, never looked up
     // by name, so no other set's records can be touched. They are appended
-    // as one unit, under the append lock from the first to the last: a copy
-    // that fails or is killed part-way leaves no partial set (the records
-    // are cut off again, by this writer or by the next opener).
+    // as one unit, under the append lock from the first to the commit: a
+    // copy that fails or is killed part-way leaves no partial set (the
+    // records are cut off again, by this writer or by the next opener), and
+    // a reader holding off appends (HoldSetForReading) waits for it.
     QList<int> records;
     bool ok = true;
     {

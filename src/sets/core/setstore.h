@@ -31,16 +31,19 @@ struct LOADEDSET {
     bool OPENED = false;           // bsets.dbf could be opened
     QString MISSING;               // the letters (B, I, N, G, O) of the columns without a record
 };
-// Reads the set whole: a save of it in progress is waited for (the usual
-// lock wait, told in the status bar), and a save a dead writer left half
-// done is rolled back first.
+// Reads the set whole: a save of it in progress, or an add or a copy of a
+// set, is waited for (the usual lock wait, told in the status bar), and a
+// change a dead writer left half done is rolled back first.
 LOADEDSET GETSET(const QString& name);
 
 // The record numbers of the set's five column records (0 where a column has none).
 QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameCase, SetAccess access);
-// Holds the set's column records for a whole read: shared locks, waiting
-// for a save of the set in progress (which holds them exclusive); a dead
-// writer's half-done change is rolled back. UNLOCK or CLOSE releases them.
+// Holds the set's column records for a whole read: appends to the table are
+// held off (a set being added or copied is waited for, then found whole, and
+// none appears while the hold lasts), and the records found get shared
+// locks, waiting for a save of the set in progress (which holds them
+// exclusive); a dead writer's half-done change is rolled back. UNLOCK or
+// CLOSE releases them.
 void HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase);
 // "B", "I", "N", "G" or "O" for column 1 to 5.
 QString ColumnLetterOf(int column);
@@ -76,7 +79,10 @@ bool SAVESET(const QString& name, const SETCOLUMNS& cols);
 // back (the window's new columns, XSIZE and LLOCK) when all five records were
 // appended and written; the window takes the new name only then. On failure a
 // warning is shown ("Set not copied" / ...), and records already appended are
-// removed again, so no partial set remains.
+// removed again, so no partial set remains. The five records are one unit:
+// a copy killed part-way leaves none (the next opener cuts them off), and a
+// reader of the new name (HoldSetForReading) waits for the copy and then
+// finds the whole set, or none.
 struct COPYRESULT {
     bool OK = false;
     QString CSETN;                 // the new set's name as stored

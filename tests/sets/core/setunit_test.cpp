@@ -1,13 +1,15 @@
-// A set's save, copy, rename and delete are each one unit on disk: a writer
-// killed (SIGKILL) at any point of its writes leaves the set wholly as it
-// was or wholly changed, across bsets.dbf, bsets.dbt and layout.dbf; and a
-// reader waits for a save in progress and reads the set whole.
+// A set's save, add, copy, rename and delete are each one unit on disk: a
+// writer killed (SIGKILL) at any point of its writes leaves the set wholly as
+// it was or wholly changed, across bsets.dbf, bsets.dbt and layout.dbf; and a
+// reader waits for a save, an add or a copy in progress and reads the set
+// whole, or finds no new set.
 #include "fixture.h"
 #include "support/dbhook.h"
 
 #include "sets/core/setmanager.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <csignal>
 #include <functional>
@@ -39,6 +41,53 @@ bool KilledAt(const std::string& point, int hit, const std::function<void()>& fn
     while (waitpid(pid, &status, 0) < 0) {
     }
     return WIFSIGNALED(status);
+}
+
+// Runs fn in a child whose writes stop at the hit-th pass of the point: it
+// tells the parent through tellFd, waits a while and then goes on, or dies
+// (SIGKILL) when `dies`.
+pid_t StoppedAt(const std::string& point, int hit, bool dies, int tellFd, const std::function<void()>& fn)
+{
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        static std::string wanted;
+        static int left = 0;
+        static bool die = false;
+        static int tell = -1;
+        wanted = point;
+        left = hit;
+        die = dies;
+        tell = tellFd;
+        DbSetTestHook([](const char* p) {
+            if (wanted != p || --left != 0)
+                return;
+            (void)!write(tell, "x", 1);
+            usleep(150000);
+            if (die)
+                ::kill(::getpid(), SIGKILL);
+        });
+        fn();
+        _exit(0);
+    }
+    return pid;
+}
+
+// The layout window's read of its set (BINGO::readSet): the set held, then
+// each column looked up as stored. The number of columns found.
+int ColumnsTheLayoutWindowFinds(const QString& name)
+{
+    BSETS bsets(std::nullopt, true, true);
+    if (!bsets.USED())
+        return -1;
+    HoldSetForReading(bsets, name, NameCase::Significant);
+    int found = 0;
+    for (int c = 1; c <= 5; ++c) {
+        bsets.GOTOP();
+        found += LocateSetColumn(bsets, name, QString::number(c), NameCase::Significant) ? 1 : 0;
+    }
+    bsets.CLOSE();
+    return found;
 }
 
 SETCOLUMNS Changed(SETCOLUMNS cols, const QString& mark)
@@ -85,7 +134,7 @@ TEST_F(SetUnit, ASaveKilledAtAnyPointLeavesTheSetWhollyOldOrWhollyNew)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(";").toStdString();
 }
 
-TEST_F(SetUnit, CopyRenameAndDeleteKilledAtAnyPointAreWhollyDoneOrNotDone)
+TEST_F(SetUnit, AddCopyRenameAndDeleteKilledAtAnyPointAreWhollyDoneOrNotDone)
 {
     struct CASE {
         const char* NAME;
@@ -108,6 +157,17 @@ TEST_F(SetUnit, CopyRenameAndDeleteKilledAtAnyPointAreWhollyDoneOrNotDone)
         return out.join(",");
     };
     const CASE cases[] = {
+        {"add",
+         {{"unit:journal-written", 1}, {"append:record-written", 1}, {"unit:data-synced", 1}, {"unit:committed", 1}},
+         [&] { ADDSET("Added", TEXTANDIMAGES); },
+         [&] {
+             const LOADEDSET added = GETSET("Added");
+             if (found("Animals") != 5 || GETSET("Animals").COLUMNS != animals)
+                 return -1;
+             if (added.FOUND == 0)
+                 return 0;
+             return added.FOUND == 5 && added.COLUMNS[2][1].IMAGESPEC.trimmed() == UpperImageSpec().trimmed() ? 1 : -1;
+         }},
         {"copy",
          {{"unit:journal-written", 1}, {"append:record-written", 1}, {"unit:data-synced", 1}, {"unit:committed", 1}},
          [&] { COPYSET("Copy", Changed(animals, "c ")); },
@@ -154,6 +214,9 @@ TEST_F(SetUnit, CopyRenameAndDeleteKilledAtAnyPointAreWhollyDoneOrNotDone)
             EXPECT_NE(state, -1) << xtras().toStdString();
             const bool committed = point == "unit:committed" || point.rfind("pack:", 0) == 0 || point.rfind("replace:", 0) == 0;
             EXPECT_EQ(state, committed ? 1 : 0);
+            // Not done, the table has its old bytes (the memo file may keep texts no record names).
+            if (!committed)
+                EXPECT_TRUE(Bytes("bsets.dbf") == dbf);
             EXPECT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();
         }
         // Not killed, it is done.
@@ -197,4 +260,109 @@ TEST_F(SetUnit, AReaderWaitsForASaveInProgressAndReadsTheSetWhole)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(read.FOUND, 5);
     EXPECT_TRUE(read.COLUMNS == changed);
+}
+
+TEST_F(SetUnit, AReaderOfANewSetWaitsForItsAddOrCopyAndFindsItWholeOrNotAtAll)
+{
+    // The writer stops at a point of its writes for a while and then goes on
+    // or dies; a reader in this process asks for the new set meanwhile:
+    // through GETSET or as the layout window reads its set. Before the first
+    // record is appended there is no set yet; from then on the reader waits
+    // for the unit's end and finds all five columns once it is committed,
+    // none once its writer died.
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
+    const SETCOLUMNS copied = Changed(GETSET("Animals").COLUMNS, "c ");
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+    struct OPERATION {
+        const char* NAME;
+        QString SETNAME;
+        std::function<void()> RUN;
+    };
+    const OPERATION operations[] = {
+        {"add", "Added", [] { ADDSET("Added", TEXTONLY); }},
+        {"copy", "Copy", [&] { COPYSET("Copy", copied); }},
+    };
+    for (const OPERATION& op : operations) {
+        for (const char* point : {"unit:journal-written", "append:record-written", "unit:data-synced"}) {
+            for (const bool dies : {false, true}) {
+                for (const bool asTheWindow : {false, true}) {
+                    SCOPED_TRACE(std::string(op.NAME) + " stopped at " + point + (dies ? ", dies" : ", goes on")
+                                 + (asTheWindow ? ", read as the layout window reads" : ", GETSET"));
+                    WriteFile(root + "bsets.dbf", dbf);
+                    WriteFile(root + "bsets.dbt", dbt);
+                    int fds[2];
+                    ASSERT_EQ(pipe(fds), 0);
+                    const pid_t pid = StoppedAt(point, 1, dies, fds[1], op.RUN);
+                    char c = 0;
+                    ASSERT_EQ(read(fds[0], &c, 1), 1);
+                    const LOADEDSET set = asTheWindow ? LOADEDSET{} : GETSET(op.SETNAME);
+                    const int found = asTheWindow ? ColumnsTheLayoutWindowFinds(op.SETNAME) : set.FOUND;
+                    int status = 0;
+                    waitpid(pid, &status, 0);
+                    close(fds[0]);
+                    close(fds[1]);
+                    EXPECT_EQ(WIFSIGNALED(status), dies);
+                    const bool appending = std::string(point) != "unit:journal-written";
+                    EXPECT_EQ(found, appending && !dies ? 5 : 0);
+                    if (!asTheWindow && found == 5 && std::string(op.NAME) == "copy")
+                        EXPECT_TRUE(set.COLUMNS == copied);
+                    // Afterwards the set is there unless its writer died.
+                    EXPECT_EQ(GETSET(op.SETNAME).FOUND, dies ? 0 : 5);
+                    EXPECT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SetUnit, ReadersInAnotherProcessNeverFindPartOfANewSet)
+{
+    // A writer adds and copies sets one after another; for each, this
+    // process reads the new set over and over (GETSET, and as the layout
+    // window reads) until it is there: every read finds none or all five
+    // columns.
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
+    const SETCOLUMNS animals = GETSET("Animals").COLUMNS;
+    constexpr int kSets = 60;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        bool ok = true;
+        for (int i = 1; i <= kSets && ok; ++i) {
+            const char n = char(i);
+            ok = write(fds[1], &n, 1) == 1;
+            usleep(500 * (i % 5));
+            const QString name = QString("New %1").arg(i);
+            ok = ok && (i % 2 ? ADDSET(name, TEXTONLY) : COPYSET(name, Changed(animals, name)).OK);
+        }
+        _exit(ok ? 0 : 1);
+    }
+    QStringList partial;
+    int reads = 0;
+    for (int i = 1; i <= kSets; ++i) {
+        char n = 0;
+        ASSERT_EQ(read(fds[0], &n, 1), 1);
+        ASSERT_EQ(int(n), i);
+        const QString name = QString("New %1").arg(i);
+        QElapsedTimer waited;
+        waited.start();
+        for (int k = 0;; ++k) {
+            const int found = k % 2 ? ColumnsTheLayoutWindowFinds(name) : GETSET(name).FOUND;
+            ++reads;
+            if (found != 0 && found != 5)
+                partial << QString("%1: %2 columns").arg(name).arg(found);
+            if (found == 5)
+                break;
+            ASSERT_LT(waited.elapsed(), 20000) << name.toStdString() << " never appeared";
+            usleep(200);
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(fds[0]);
+    close(fds[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(partial.isEmpty()) << partial.join("; ").toStdString() << " in " << reads << " reads";
 }
