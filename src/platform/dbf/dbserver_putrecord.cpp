@@ -139,7 +139,8 @@ void DBSERVER::Impl::dropChange()
     const quint32 stored = quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
     headerDirty = count != stored;
     goEof(false);
-    if (!headerDirty && appendBuf.isEmpty() && appendLockOwned) {
+    // A unit's append lock stays until the unit ends (sync).
+    if (!headerDirty && appendBuf.isEmpty() && appendLockOwned && !unit) {
         unlockRegion(fd, kLockBase, 1);
         appendLockOwned = false;
         appendBatch = false;
