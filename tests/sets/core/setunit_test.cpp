@@ -150,6 +150,7 @@ TEST_F(SetUnit, AddCopyRenameAndDeleteKilledAtAnyPointAreWhollyDoneOrNotDone)
     MakeLayouts({"Animals", "Numbers (default)", "animals"});
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt"), lay = Bytes("layout.dbf");
     auto found = [](const QString& name) { return GETSET(name).FOUND; };
+    const bool python = HavePythonDbf();
     auto xtras = [&]() {
         QStringList out;
         for (const auto& row : Read("layout.dbf", {"XTRA"}))
@@ -217,6 +218,20 @@ TEST_F(SetUnit, AddCopyRenameAndDeleteKilledAtAnyPointAreWhollyDoneOrNotDone)
             // Not done, the table has its old bytes (the memo file may keep texts no record names).
             if (!committed)
                 EXPECT_TRUE(Bytes("bsets.dbf") == dbf);
+            // python3-dbf reads the records the engine reads, memo texts included.
+            if (c.NAME == std::string("add") || c.NAME == std::string("copy"))
+                if (python) {
+                    QStringList ours;
+                    for (const auto& row : Read("bsets.dbf", {"SETN", "SETC", "TTH", "TT1"}))
+                        ours << QStringList{row[0].trimmed(), row[1], row[2], row[3]}.join("|");
+                    EXPECT_EQ(Python(R"PY(
+import sys, dbf
+t = dbf.Table(sys.argv[1] + 'bsets.dbf'); t.open(dbf.READ_ONLY)
+for r in t:
+    print('|'.join([r.setn.strip(), r.setc, r.tth, r.tt1]))
+)PY"),
+                              ours.join("\n") + "\n");
+                }
             EXPECT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();
         }
         // Not killed, it is done.
