@@ -8,8 +8,6 @@
 #include "library/library.h"
 #include "sets/core/boxfields.h"
 
-namespace {
-
 // Box 6: a text field at (10, 20) 60 x 30 and a picture at (80, 60) 40 x 50.
 class BoxCommandTest : public BoxEditTest {
 protected:
@@ -32,8 +30,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
-
-}  // namespace
 
 TEST_F(BoxCommandTest, DeletingAndAddingBackTheFields)
 {

@@ -2,9 +2,6 @@
 // the picture, the context menus of right presses, the preview.
 #include "fixture.h"
 
-
-namespace {
-
 // Box 3: a text at (10, 20) 60 x 30 and a picture at (80, 60) 40 x 50.
 class BoxMouseTest : public BoxEditTest {
 protected:
@@ -23,8 +20,6 @@ protected:
         ASSERT_GE(box->NTOPY, 120);
     }
 };
-
-}  // namespace
 
 TEST_F(BoxMouseTest, APressSelectsAndTheNextPressInsideMovesTheText)
 {

@@ -5,8 +5,6 @@
 
 #include <QProcess>
 
-namespace {
-
 class BoxTableTest : public BoxEditTest {
 protected:
     void SetUp() override
@@ -42,8 +40,6 @@ protected:
         host->cols = set.COLUMNS;
     }
 };
-
-}  // namespace
 
 TEST_F(BoxTableTest, ABoxSavedWithoutAnEditLeavesTheTableByteForByte)
 {
