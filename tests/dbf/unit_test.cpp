@@ -465,8 +465,9 @@ TEST_F(DbfUnit, AReaderHoldingOffAppendsFindsAUnitsAppendedRecordsAllOrNone)
         EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
     }
     // In one process: a unit that appends keeps the append lock through a
-    // COMMIT and an UNLOCK of its table until the unit ends; a reader asking
-    // meanwhile gives up after its wait (NETERR set) and gets it afterwards.
+    // COMMIT, an UNLOCK and a hold of its own table until the unit ends; a
+    // reader asking meanwhile gives up after its wait (NETERR set) and gets
+    // it afterwards.
     ASSERT_TRUE(writeBytes(table, dbf));
     DBSERVER writer(table, true), other(table, true, true);
     DBUNIT unit;
@@ -474,6 +475,7 @@ TEST_F(DbfUnit, AReaderHoldingOffAppendsFindsAUnitsAppendedRecordsAllOrNone)
     ASSERT_TRUE(writer.APPEND());
     ASSERT_TRUE(writer.COMMIT());
     ASSERT_TRUE(writer.UNLOCK());
+    ASSERT_TRUE(writer.HOLDAPPENDS(50));
     NETERR(false);
     EXPECT_FALSE(other.HOLDAPPENDS(50));
     EXPECT_TRUE(NETERR());

@@ -134,7 +134,8 @@ bool DBSERVER::HOLDAPPENDS(int waitMs)
     if (!d->open)
         return false;
     d->sync();
-    if (d->shared && !d->flocked) {
+    // A unit's own appends hold the lock already, exclusive: kept so.
+    if (d->shared && !d->flocked && !d->appendLockOwned) {
         const LockResult lr = lockRegionWaitTold(d->fd, d->path, false, kLockBase, 1, waitMs);
         if (lr != LockResult::Ok) {
             if (lr == LockResult::Busy)

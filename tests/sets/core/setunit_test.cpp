@@ -317,8 +317,15 @@ TEST_F(SetUnit, AReaderOfANewSetWaitsForItsAddOrCopyAndFindsItWholeOrNotAtAll)
                     close(fds[0]);
                     close(fds[1]);
                     EXPECT_EQ(WIFSIGNALED(status), dies);
+                    // Stopped before its first append, the writer holds nothing yet: the
+                    // reader finds no set (or, when it comes late, the whole set).
                     const bool appending = std::string(point) != "unit:journal-written";
-                    EXPECT_EQ(found, appending && !dies ? 5 : 0);
+                    if (dies)
+                        EXPECT_EQ(found, 0);
+                    else if (appending)
+                        EXPECT_EQ(found, 5);
+                    else
+                        EXPECT_TRUE(found == 0 || found == 5) << found;
                     if (!asTheWindow && found == 5 && std::string(op.NAME) == "copy")
                         EXPECT_TRUE(set.COLUMNS == copied);
                     // Afterwards the set is there unless its writer died.
