@@ -205,10 +205,11 @@ QImage CanvasImage(QSize size)
         munmap(m->at, m->length);
         delete m;
     };
+    auto* mapping = new MAPPING{at, length};
     QImage image(static_cast<uchar*>(at), size.width(), size.height(), bytesPerLine, QImage::Format_RGB32, unmap,
-                 new MAPPING{at, length});
+                 mapping);
     if (image.isNull())
-        munmap(at, length);
+        unmap(mapping);
     return image;
 }
 
