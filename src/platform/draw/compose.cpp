@@ -5,6 +5,14 @@
 // form printed again and again shows one image; a page that differs from a
 // kept composition in a few drawings has only the rectangles they touch
 // composed again.
+//
+// A large composed image lives in a mapping of its own. The PDF writer keeps each
+// image it is handed (by the image's cache key) and shows it again without
+// reading its pixels, so once an area has been shown on a PDF page its
+// pixels go back to the system: the composition stays (its key, its size,
+// the image the writer knows it by) but holds no memory. A page that
+// composes its area anew then holds its own image and, while the writer
+// takes it, the writer's copy, and not the areas of earlier pages as well.
 #include "platform/draw/changes.h"
 #include "platform/draw/dc_p.h"
 #include "platform/draw/testhook_p.h"
@@ -17,10 +25,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <utility>
 #include <variant>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace cvd::draw;
 
@@ -163,6 +175,68 @@ public:
     }
 };
 
+// Areas of at least this many bytes are composed in a mapping of their own
+// (whole pages, backgrounds); smaller ones (a free-space picture) come from
+// the heap, which serves them more cheaply, and are kept as they are.
+constexpr qint64 MAPPEDBYTES = qint64(1) << 20;
+
+bool IsMapped(QSize size) { return qint64(size.width()) * size.height() * 4 >= MAPPEDBYTES; }
+
+// A 32-bit image for a composition, null when there is no memory for it. A
+// large one lies in a mapping of its own, which goes when the last copy of
+// the image does.
+QImage CanvasImage(QSize size)
+{
+    if (size.isEmpty())
+        return QImage();
+    if (!IsMapped(size))
+        return QImage(size, QImage::Format_RGB32);
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const size_t length = size_t(bytesPerLine) * size_t(size.height());
+    void* at = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED)
+        return QImage();
+    struct MAPPING {
+        void* at;
+        size_t length;
+    };
+    auto unmap = [](void* info) {
+        auto* m = static_cast<MAPPING*>(info);
+        munmap(m->at, m->length);
+        delete m;
+    };
+    auto* mapping = new MAPPING{at, length};
+    QImage image(static_cast<uchar*>(at), size.width(), size.height(), bytesPerLine, QImage::Format_RGB32, unmap,
+                 mapping);
+    if (image.isNull())
+        unmap(mapping);
+    return image;
+}
+
+// Gives the pixels of a composition's image in a mapping of its own back to
+// the system (nothing for a smaller one): the image keeps its size and cache
+// key, its pixels read as zero (black) until drawn on again.
+void DiscardPixels(const QImage& image)
+{
+    if (!IsMapped(image.size()))
+        return;
+    static const size_t pageSize = size_t(sysconf(_SC_PAGESIZE));
+    const auto at = reinterpret_cast<uintptr_t>(image.constBits());
+    if (!at || at % pageSize != 0)
+        return;
+    const size_t length = (size_t(image.sizeInBytes()) + pageSize - 1) / pageSize * pageSize;
+    madvise(reinterpret_cast<void*>(at), length, MADV_DONTNEED);
+}
+
+// Whether the painter's engine keeps every image it is handed and shows it
+// again by its cache key without reading its pixels: the PDF engine (PDF
+// files and printer queues).
+bool WriterKeepsImages(QPainter* painter)
+{
+    const QPaintEngine* e = painter->paintEngine();
+    return e && e->type() == QPaintEngine::Pdf;
+}
+
 }  // namespace
 
 void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
@@ -264,9 +338,13 @@ void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
         show(found->image, QPoint());
     }
     if (!found) {
+        // The oldest composition kept goes first, before the new one takes
+        // its memory.
+        if (composed.size() >= 2)
+            composed.erase(composed.begin());
         QImage canvas;
         if (!CompositionFails()())
-            canvas = QImage(size, QImage::Format_RGB32);
+            canvas = CanvasImage(size);
         if (canvas.isNull()) {
             compositionFailed = true;
             return;
@@ -284,13 +362,14 @@ void DC::Impl::ComposeAnd(const GSTATE& s, const PPicture& pic)
         }
         // A few compositions are kept, with the drawings they were made of
         // (which keeps their pictures, and so the handles in the keys, alive).
-        if (composed.size() >= 2)
-            composed.erase(composed.begin());
         COMPOSED c{frame.bytes, key, canvas, {}, std::move(keys), std::move(bounds), {}, {}, 0};
         for (const DCPRIM* prim : beneath)
             c.drawings.push_back(*prim);
         composed.push_back(std::move(c));
+        canvas = QImage();
         show(composed.back().image, QPoint());
+        if (WriterKeepsImages(painter))
+            DiscardPixels(composed.back().image);
     }
     // The black ink over the composed area.
     renderer.Forget();
