@@ -33,7 +33,7 @@ import -window root "$out/e2e_layout_select.png"
 # Save under a name.
 save_layout "E2E Night"
 # The record is written once the dialog has closed: given a few seconds.
-for _ in $(seq 1 50); do grep -q "E2E Night" layout.dbf && break; sleep 0.1; done
+for _ in $(seq 1 50); do grep -q "E2E Night" layout.dbf && break; pause 0.1; done
 grep -q "E2E Night" layout.dbf || fail "the layout was not saved"
 xdotool mousemove 199 69 click 1; idle "preview"
 import -window root "$out/e2e_layout_preview.png"

@@ -104,7 +104,7 @@ idle
 import -window root "$out/e2e_printing_again.png"
 keys_to "Print to PDF file" Return
 gone "Print to PDF file" || fail "the PDF save dialog stayed open the second time"
-for _ in $(seq 1 200); do [ -s "$pdfdir/E2E Red Numbers.pdf" ] && break; sleep 0.1; done
+for _ in $(seq 1 200); do [ -s "$pdfdir/E2E Red Numbers.pdf" ] && break; pause 0.1; done
 [ -s "$pdfdir/E2E Red Numbers.pdf" ] || fail "the proposed file was not $pdfdir/E2E Red Numbers.pdf"
 idle
 # A third time naming the first file: asked first; No, then Cancel.

@@ -36,7 +36,7 @@ print_pdf() {
   wait_window "Print to PDF file" >/dev/null || fail "no save dialog for the PDF"
   name_pdf "$1"
   gone "Print Bingo sheets" || fail "the print dialog stayed open"
-  for _ in $(seq 1 300); do [ -s "$1" ] && break; sleep 0.1; done
+  for _ in $(seq 1 300); do [ -s "$1" ] && break; pause 0.1; done
   idle "print"; alive "print"
   [ -s "$1" ] || fail "no PDF where chosen"
 }

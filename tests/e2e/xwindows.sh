@@ -5,6 +5,23 @@
 # layout chooser and the layout's save dialog, Exit.
 prog=$1 data=$2 out=$3 work=$4
 
+# pause <seconds>: a pause that starts no process (a read that times out on
+# a pipe nothing writes to); the waits below look often, and a process
+# started for each look would cost more than the look.
+mkfifo "$work/pause.$$" && exec {pausefd}<>"$work/pause.$$"
+pause() { read -rt "$1" -u "$pausefd" _; }
+# looks <seconds>: the pauses between the looks of a wait of at most that
+# long, one a line, short at first (a window a step opens is mostly there
+# at once) and then up to half a second (a look starts xdotool).
+looks() {
+  local left=$(($1 * 1000)) p
+  for p in 50 100 200 300 400; do
+    [ $left -gt 0 ] || return 0
+    printf '0.%03d\n' "$p"; left=$((left - p))
+  done
+  while [ $left -gt 0 ]; do echo 0.5; left=$((left - 500)); done
+}
+
 # A failure: the message, a screenshot ($out/${tag}_failed.png), what the
 # script's on_fail keeps (when it defines one), the program ended; the script
 # ends with code 1.
@@ -46,11 +63,9 @@ start_main() {
 # Waited for up to ~60 s: a program still busy then fails the script, naming
 # the step ($1). A program that has ended is left to alive. The looks are
 # read by the shell itself (no process started for each).
-nap=""
 idle() {
   local task="/proc/$pid/task/$pid" line state ns rest n=0
   local -a states=() times=()
-  if [ -z "$nap" ]; then mkfifo "$work/nap.$$" && exec {nap}<>"$work/nap.$$"; fi
   while [ $n -lt 1200 ]; do
     { read -r line <"$task/stat" && read -r ns rest <"$task/schedstat"; } 2>/dev/null || return 0
     state=${line##*) }; state=${state%% *}
@@ -59,18 +74,18 @@ idle() {
       [ $((times[n-1] - times[n-3])) -lt 2000000 ]; then
       return 0
     fi
-    read -rt 0.05 -u "$nap" _
+    pause 0.05
   done
   fail "the program stayed busy after: ${1:-a step}"
 }
 # The visible window whose name is exactly $1, waited for up to ~15 s (or
 # $2 seconds: a step that may take long on a busy machine, as a scan).
 wait_window() {
-  local id=""
-  for _ in $(seq 1 $((${2:-15} * 10))); do
+  local id="" p
+  for p in 0 $(looks "${2:-15}"); do
+    pause "$p"
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
   done
   return 1
 }
@@ -78,12 +93,13 @@ wait_window() {
 # the last step opens is shown).
 shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 # Two clicks at one place further apart than a double click.
-apart() { sleep 0.6; }
+apart() { pause 0.6; }
 # The window named $1 is gone, waited for up to ~10 s.
 gone() {
-  for _ in $(seq 1 100); do
+  local p
+  for p in 0 $(looks 10); do
+    pause "$p"
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
   done
   return 1
 }
@@ -131,7 +147,7 @@ save_layout() {
 # code 0, within ~10 s.
 exit_program() {
   keys_to "$main" alt+s x
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; pause 0.05; done
   kill -0 "$pid" 2>/dev/null && fail "Exit did not end the program"
   wait "$pid"; local rc=$?
   [ $rc -eq 0 ] || fail "the program ended with code $rc"

@@ -70,7 +70,7 @@ wait_window "Save scanned image as .BMP file" 60 >/dev/null || fail "no save dia
 type_to "Save scanned image as .BMP file" "$data/scan1.bmp"
 keys_to "Save scanned image as .BMP file" Return
 gone "Save scanned image as .BMP file" || fail "the save dialog stayed open"
-for _ in $(seq 1 50); do has scan1.bmp && break; sleep 0.1; done
+for _ in $(seq 1 50); do has scan1.bmp && break; pause 0.1; done
 has scan1.bmp || fail "the scan was not saved into the picture folder"
 [ "$(head -c 2 "$data/assets/scan1.bmp")" = "BM" ] || fail "scan1.bmp is no BMP file"
 [ -f "$data/scan1.bmp" ] && fail "the scan was saved outside the picture folder"
