@@ -235,14 +235,16 @@ function(cvd_tests name)
   target_compile_options(test_${name} PRIVATE -O0)
   cvd_use_pch(test_${name} cvd_pch_test <gtest/gtest.h>)
   # TIMEOUT: seconds a test of this program may take before it is ended
-  # (the run's own time-out otherwise).
+  # (the run's own time-out otherwise). Each test takes a slot of the
+  # "cores" the test command offers (scripts/test.sh; ignored by a plain
+  # ctest run).
   set(timeout)
   if(T_TIMEOUT)
     set(timeout TIMEOUT ${T_TIMEOUT})
   endif()
   include(GoogleTest)
   gtest_discover_tests(test_${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${timeout}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${timeout} RESOURCE_GROUPS cores:1
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -293,8 +295,11 @@ endfunction()
 
 # An end-to-end script under a virtual X server, run as
 #   bash <script> <program> <cvd_mkdata> <data sources> <output folder>
-# (its screenshots are left in the output folder, this build folder). Code 77
-# skips it; it drives the one virtual display it starts, so it runs alone.
+# (its screenshots are left in the output folder, this build folder, under
+# names of its own). Code 77 skips it. It drives a virtual X server of its
+# own and keeps its files in a folder of its own, so it runs beside any other
+# test; it mostly waits on the program, so it takes a slot of the test
+# command's "displays" rather than of its "cores" (scripts/test.sh).
 function(cvd_e2e_test name script)
   add_test(NAME ${name}
     COMMAND bash ${script}
@@ -302,5 +307,5 @@ function(cvd_e2e_test name script)
             $<TARGET_FILE:cvd_mkdata>
             ${PROJECT_SOURCE_DIR}/data
             ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240 RUN_SERIAL TRUE)
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240 RESOURCE_GROUPS displays:1)
 endfunction()

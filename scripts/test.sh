@@ -14,15 +14,27 @@ export QT_QPA_PLATFORM=offscreen
 fuzz=1
 [ "${CVD_SKIP_FUZZ:-0}" = "1" ] && fuzz=0
 # The fuzz targets are built (at a lower priority) while the tests run: the
-# tests leave cores idle, above all in their end-to-end part, which runs alone.
+# tests leave cores idle, above all while their end-to-end scripts wait on
+# the program.
 if [ $fuzz = 1 ]; then
   fuzzlog=$(mktemp)
   trap 'rm -f "$fuzzlog"' EXIT
   nice -n 10 bash scripts/fuzz.sh build >"$fuzzlog" 2>&1 &
   fuzzbuild=$!
 fi
+# The tests run in two lanes side by side: the unit tests and the layering
+# checks $jobs at a time (each takes a slot of "cores"), and the end-to-end
+# scripts, which mostly wait on the program, each under a virtual X server of
+# its own, up to CVD_E2E_JOBS at a time (a slot of "displays"; $jobs by
+# default, at least 2).
+displays=${CVD_E2E_JOBS:-$((jobs > 2 ? jobs : 2))}
+resources=$(mktemp)
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}], "displays": [{"id": "0", "slots": %d}]}]}\n' \
+  "$jobs" "$displays" >"$resources"
 status=0
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 || status=$?
+ctest --test-dir build --output-on-failure -j "$((jobs + displays))" --resource-spec-file "$resources" \
+  --timeout 600 || status=$?
+rm -f "$resources"
 if [ $fuzz = 1 ]; then
   built=0
   wait $fuzzbuild || built=$?

@@ -49,14 +49,18 @@ public:
     static auto& WARNINGUI() { return WarningUi().edit(); }
     static auto& BUSYWAITUI() { return BusyWaitUi().edit(); }
     static auto& DESKTOPOPENER() { return DesktopOpener().edit(); }
-    // platform/dbf, draw, rich, scan: the hooks only tests plug into (the
-    // table engine's write points, a failing picture composition, the rich
-    // text's layout work, the scanner's gates); nothing by default.
+    // platform/dbf, draw, rich, scan: what only tests plug in (the table
+    // engine's write points and its bound on a wait for a lock held
+    // elsewhere, a failing picture composition, the rich text's layout work,
+    // the scanner's gates and its wait for a device to stop); by default
+    // nothing, and the waits at their full length.
     static auto& DBWRITEHOOK() { return cvd::dbfcore::DbWriteHook().edit(); }
+    static int& LOCKWAITBOUND() { return cvd::dbfcore::LockWaitBoundMs().edit(); }
     static auto& COMPOSITIONFAILS() { return cvd::draw::CompositionFails().edit(); }
     static auto& RICHLAYOUTWORK() { return cvd::rich::RichLayoutWork().edit(); }
     static auto& SCANLISTINGGATE() { return cvd::scan::ScanListingGate().edit(); }
     static auto& SCANBACKENDGATE() { return cvd::scan::ScanBackendGate().edit(); }
+    static int& SCANSTOPWAIT() { return cvd::scan::ScanStopWaitMs().edit(); }
     // platform/gui: what the program says when no display can be reached.
     static auto& NODISPLAY() { return NoDisplayAction().edit(); }
     // render: the font dialog of FONTSELECT; the main window's text format

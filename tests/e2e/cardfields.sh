@@ -24,43 +24,43 @@ tag=e2e_cardfields
 # grid from y 277, its close box at (823, 101).
 start_main
 choose_layout 1 n
-sleep 1.5; alive "new layout"
+idle "new layout"; alive "new layout"
 # The set: the last entry of the set manager's list.
 xdotool mousemove 224 70 click 1
 wait_window "Select bingo set" >/dev/null || fail "no set manager"
 keys_to "Select bingo set" End alt+s
 gone "Select bingo set" || fail "the set manager stayed open"
-sleep 1; alive "set choice"
+idle "set choice"; alive "set choice"
 # The grid's free-space picture: select the grid, its menu, the picker.
-xdotool mousemove 334 470 click 1; sleep 0.7
-xdotool click 3; sleep 1; xdotool key c
+xdotool mousemove 334 470 click 1; idle
+xdotool click 3; idle; xdotool key c
 wait_window "Select image" >/dev/null || fail "no picture picker"
-sleep 0.5
-xdotool mousemove 532 222 click 1; sleep 0.5
+idle
+xdotool mousemove 532 222 click 1; idle
 xdotool mousemove 316 515 click 1
 gone "Select image" || fail "the picture picker stayed open"
-sleep 0.5; alive "free-space picture"
+idle "free-space picture"; alive "free-space picture"
 # Two number fields from the canvas menu: "Add &number field", "&no rotation".
-xdotool mousemove 260 160 click 1; sleep 0.5
-xdotool click 3; sleep 1; xdotool key n; sleep 0.6; xdotool key n; sleep 1
-xdotool mousemove 620 160 click 3; sleep 1; xdotool key n; sleep 0.6; xdotool key n; sleep 1
+xdotool mousemove 260 160 click 1; idle
+xdotool click 3; idle; xdotool key n; idle; xdotool key n; idle
+xdotool mousemove 620 160 click 3; idle; xdotool key n; idle; xdotool key n; idle
 alive "number fields"
 import -window root "$out/e2e_cardfields_select.png"
 # TEXT MODE: the right field random, the left one in 16 points.
-xdotool mousemove 148 70 click 1; sleep 1
-xdotool mousemove 645 146 click 3; sleep 1; xdotool key n; sleep 1
-xdotool mousemove 284 146 click 3; sleep 1; xdotool key f
+xdotool mousemove 148 70 click 1; idle
+xdotool mousemove 645 146 click 3; idle; xdotool key n; idle
+xdotool mousemove 284 146 click 3; idle; xdotool key f
 wait_window "Font" >/dev/null || fail "no font dialog"
-sleep 0.5
-xdotool mousemove 510 336 click 1; sleep 0.5
+idle
+xdotool mousemove 510 336 click 1; idle
 xdotool mousemove 582 240 click 1
 gone "Font" || fail "the font dialog stayed open"
-sleep 0.5; alive "number commands"
-xdotool mousemove 199 70 click 1; sleep 1.5
+idle "number commands"; alive "number commands"
+xdotool mousemove 199 70 click 1; idle
 import -window root "$out/e2e_cardfields_preview.png"
 # Save under a name.
 save_layout "E2E Fields"
-sleep 0.5
+idle
 for want in "E2E Fields" "Words (standard)" "backdrop.bmp" "CCAR0000N" "!  1670000Arial"; do
   grep -aq "$want" layout.dbf layout.dbt || fail "not saved: $want"
 done
@@ -72,11 +72,11 @@ exit_program
 
 start
 wait_window "$main" >/dev/null || fail "no main window after the restart"
-sleep 1
+idle
 keys_to "$main" alt+s e Return
-sleep 2.5; alive "recent selection"
+idle "recent selection"; alive "recent selection"
 import -window root "$out/e2e_cardfields_reopened.png"
-xdotool mousemove 830 101 click 1; sleep 1
+xdotool mousemove 830 101 click 1; idle
 alive "close the reopened layout"
 exit_program
 exit 0

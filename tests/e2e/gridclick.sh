@@ -38,9 +38,9 @@ save() {
   xdotool mousemove 66 69 click 1
   wait_window "Save this Bingo layout" >/dev/null || fail "no save dialog"
   keys_to "Save this Bingo layout" ctrl+a
-  xdotool type --delay 50 "E2E Ten"; sleep 0.3; xdotool key alt+s; sleep 1
+  xdotool type --delay 50 "E2E Ten"; idle; xdotool key alt+s; idle
   # Saved before: the name's question is answered OK.
-  if wait_window "Name already exists." >/dev/null; then keys_to "Name already exists." Return; fi
+  if shown "Name already exists."; then keys_to "Name already exists." Return; fi
   gone "Save this Bingo layout" || fail "the save dialog stayed open"
 }
 start_main
@@ -51,7 +51,7 @@ wait_window "Select a bingo card" >/dev/null || fail "no chooser"
 keys_to "Select a bingo card" Home Down
 keys_to "Select a bingo card" alt+n
 gone "Select a bingo card" || fail "the chooser stayed open"
-sleep 1; alive "new layout"
+idle "new layout"; alive "new layout"
 import -window root "$work/empty.png"
 # The canvas: the grey edge band's bounding box below the tool bar.
 convert "$work/empty.png" -crop 1280x900+0+100 +repage "$work/below.png"
@@ -59,15 +59,15 @@ read -r cw ch cx cy < <(bbox "$work/below.png" "rgb(242,242,242)" | tr 'x+' '  '
 cy=$((cy + 100))
 [ "$cw" = 306 ] && [ "$ch" = 158 ] || fail "the canvas shows as $cw x $ch, not the 10-forms canvas of 306 x 158"
 # "Add &bingo card" from the canvas menu.
-xdotool mousemove $((cx + 150)) $((cy + 80)) click 3; sleep 1; xdotool key b; sleep 1.5; alive "add a card grid"
+xdotool mousemove $((cx + 150)) $((cy + 80)) click 3; idle; xdotool key b; idle "add a card grid"; alive "add a card grid"
 import -window root "$out/e2e_gridclick_added.png"
 save
 before=$(record)
 echo "$before" | grep -q "^FOID BI53" || fail "the layout was not saved on BI53: $(echo "$before" | head -2)"
 echo "$before" | grep "^OB1 " | grep -qF -- "-200  277  332V" || fail "the new grid is not at y -200: $(echo "$before" | grep '^OB1 ')"
 # A selection, then a plain click on the band: no drag.
-xdotool mousemove $((cx + 120)) $((cy + 60)) click 1; sleep 0.8
-xdotool click 1; sleep 0.8; alive "click"
+xdotool mousemove $((cx + 120)) $((cy + 60)) click 1; idle; apart
+xdotool click 1; idle "click"; alive "click"
 import -window root "$out/e2e_gridclick_clicked.png"
 save
 after=$(record)

@@ -45,11 +45,11 @@ tall_main
 # "&Custom (any size, any qty)": the chooser offers the layout saved last.
 choose_layout c o
 # The layout window lies inside the main window: no X window of its own.
-sleep 2; alive "open the layout"
+idle "open the layout"; alive "open the layout"
 # SELECT MODE, then PREVIEW MODE.
-xdotool mousemove 124 70 click 1; sleep 1
-xdotool mousemove 199 70 click 1; sleep 1.5
-xdotool mousemove 5 5; sleep 0.5
+xdotool mousemove 124 70 click 1; idle
+xdotool mousemove 199 70 click 1; idle
+xdotool mousemove 5 5; idle
 import -window root "$out/e2e_kinds_preview.png"
 
 # The canvas on the screen: the whole letter page, the printable area white.

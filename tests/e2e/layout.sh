@@ -22,20 +22,20 @@ tag=e2e_layout
 # layout window's canvas from about (222, 134), its close box at (823, 101).
 start_main
 choose_layout c n
-sleep 1; alive "new layout"
+idle "new layout"; alive "new layout"
 # The canvas menu: "Add &bingo card".
-xdotool mousemove 350 300 click 3; sleep 1; xdotool key b; sleep 1.5; alive "add a card grid"
+xdotool mousemove 350 300 click 3; idle "canvas menu"; xdotool key b; idle "add a card grid"; alive "add a card grid"
 # Drag the new grid by 40 x 40 pixels.
-xdotool mousemove 480 450 mousedown 1; sleep 0.3
-for step in 10 20 30 40; do xdotool mousemove $((480 + step)) $((450 + step)); sleep 0.2; done
-xdotool mouseup 1; sleep 1; alive "move"
+xdotool mousemove 480 450 mousedown 1; idle "press"
+for step in 10 20 30 40; do xdotool mousemove $((480 + step)) $((450 + step)); idle "drag"; done
+xdotool mouseup 1; idle "move"; alive "move"
 import -window root "$out/e2e_layout_select.png"
 # Save under a name.
 save_layout "E2E Night"
 # The record is written once the dialog has closed: given a few seconds.
-for _ in $(seq 1 20); do grep -q "E2E Night" layout.dbf && break; sleep 0.25; done
+for _ in $(seq 1 50); do grep -q "E2E Night" layout.dbf && break; pause 0.1; done
 grep -q "E2E Night" layout.dbf || fail "the layout was not saved"
-xdotool mousemove 199 69 click 1; sleep 1
+xdotool mousemove 199 69 click 1; idle "preview"
 import -window root "$out/e2e_layout_preview.png"
 # Close the window: saved, no question; the chooser of the family comes back.
 xdotool mousemove 830 101 click 1
@@ -48,11 +48,11 @@ exit_program
 # Again: the saved layout from the recent selections.
 start
 wait_window "$main" >/dev/null || fail "no main window after the restart"
-sleep 1
+idle "the restart"
 keys_to "$main" alt+s e Return
-sleep 2; alive "recent selection"
+alive "recent selection"
 import -window root "$out/e2e_layout_recent.png"
-xdotool mousemove 830 101 click 1; sleep 1
+xdotool mousemove 830 101 click 1; idle "close"
 alive "close the recent layout"
 # A recent layout brings no chooser back.
 gone "Select a bingo card" || fail "a chooser came back after a recent layout"

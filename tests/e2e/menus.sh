@@ -28,7 +28,7 @@ start_main SANE_CONFIG_DIR="$work/sane"
 # The menu of the main window: pop-up by its Alt key, then the item's key.
 # "&Utilities" and "&Updates" share Alt+U, "Bingo C&aller" and "&About"
 # Alt+A: those are reached from "&Selection" with the arrow keys.
-menu() { keys_to "$main" "$@"; sleep 0.6; alive "menu $*"; }
+menu() { keys_to "$main" "$@"; idle "menu $*"; alive "menu $*"; }
 # A box or dialog that must appear, answered with keys.
 answer() { local name=$1; shift; wait_window "$name" >/dev/null || fail "\"$name\" did not open"; keys_to "$name" "$@"; gone "$name" || fail "\"$name\" stayed open"; alive "$name"; }
 
@@ -36,14 +36,14 @@ answer() { local name=$1; shift; wait_window "$name" >/dev/null || fail "\"$name
 for k in 1 2 3 c; do menu alt+s "$k"; xdotool key Escape; done
 # Utilities
 menu alt+s Right p; answer "Preferences" alt+c
-menu alt+s Right g; wait_window "Select an image" >/dev/null && sleep 1; answer "Select an image" alt+c
+menu alt+s Right g; answer "Select an image" alt+c
 # Backup: the dialog, its quick help, then the copy into a folder of our own.
 menu alt+s Right b
 wait_window "Backup data files" >/dev/null || fail "no backup dialog"
-sleep 0.5; import -window root "$out/e2e_backup.png"
+idle; import -window root "$out/e2e_backup.png"
 keys_to "Backup data files" alt+h
 wait_window "Quick help for backup/restore" >/dev/null || fail "no quick help"
-sleep 0.8; import -window root "$out/e2e_quickhelp.png"
+idle; import -window root "$out/e2e_quickhelp.png"
 keys_to "Quick help for backup/restore" Escape
 gone "Quick help for backup/restore" || fail "the quick help stayed open"
 keys_to "Backup data files" alt+y
@@ -58,7 +58,8 @@ answer "Restore data files." alt+y
 wait_window "Select folder from which data files will be taken" >/dev/null || fail "no folder dialog for restore"
 keys_to "Select folder from which data files will be taken" ctrl+a
 xdotool type --delay 20 "$work/saved"; xdotool key Return
-if wait_window "Warning ! Files with more recent dates will be overwriten" >/dev/null; then
+idle "the folder chosen"
+if shown "Warning ! Files with more recent dates will be overwriten"; then
   keys_to "Warning ! Files with more recent dates will be overwriten" alt+y
 fi
 answer "Restore is complete" Return
@@ -66,18 +67,18 @@ answer "Restore is complete" Return
 # set manager asks for the set first, "&Select" takes the one preselected;
 # the editor stays open until Exit closes it (unchanged: no question).
 menu alt+s Right s; answer "Select bingo set" alt+s
-sleep 0.5; import -window root "$out/e2e_setedit.png"
+idle; import -window root "$out/e2e_setedit.png"
 # Calendar: a window of its own, closed again.
 menu alt+s Right c; answer "Calendar Reference" Escape
 # Bingo Caller: with no layout window open the set manager asks for the set
 # first; "&Close Session and Return" then asks before the caller closes.
 menu alt+s Right Right Return; answer "Select bingo set" alt+s
-sleep 0.5; import -window root "$out/e2e_caller.png"
+idle; import -window root "$out/e2e_caller.png"
 keys_to "$main" alt+c; answer "Terminate calling session" alt+y
 # Help
 menu alt+h h
 wait_window "Calloverdyne Help" >/dev/null || fail "no help window"
-sleep 0.8; import -window root "$out/e2e_help.png"
+idle; import -window root "$out/e2e_help.png"
 keys_to "Calloverdyne Help" alt+l
 gone "Calloverdyne Help" || fail "the help window stayed open"
 menu alt+h f; answer "Web page not set" Return

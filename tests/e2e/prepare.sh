@@ -1,11 +1,11 @@
 # The set-up of a keyboard-driven end-to-end script, sourced outside the
-# virtual X server after prog, mkdata, sources and out are set (and need, the
+# virtual X server (xserver.sh) after prog, mkdata, sources and out are set (and need, the
 # further tools the script uses, if any): the tools and the program are
 # checked (a missing tool skips the test with code 77), $work is made (and
 # removed at exit) with a data folder $data made by the data tool, and the
 # shared steps (xwindows.sh, sheets.sh) are copied into $work for the script
 # run inside ($work/inside.sh, run by run_inside). finish ends the script.
-for tool in ${need:-} xvfb-run xauth xdotool import; do
+for tool in ${need:-} Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
 [ -x "$prog" ] || { echo "FAIL: program missing: $prog"; exit 1; }
@@ -16,13 +16,14 @@ data="$work/data"
 "$mkdata" "$sources" "$data" >"$work/mkdata.log" 2>&1 || { echo "FAIL: data tool"; cat "$work/mkdata.log"; exit 1; }
 mkdir -p "$out"
 cp "$(dirname "${BASH_SOURCE[0]}")/xwindows.sh" "$(dirname "${BASH_SOURCE[0]}")/sheets.sh" "$work/"
+. "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
 
-# Runs $work/inside.sh under a virtual X server (its screen $screen, 1280 x
-# 1024 unless set) with prog, data, out, work and any further arguments; a
-# failure shows the program's error output and ends the script with the
-# inside script's code.
+# Runs $work/inside.sh under a virtual X server of its own (its screen
+# $screen, 1280 x 1024 unless set) with prog, data, out, work and any further
+# arguments; a failure shows the program's error output and ends the script
+# with the inside script's code.
 run_inside() {
-  xvfb-run -a -s "-screen 0 ${screen:-1280x1024x24}" bash "$work/inside.sh" "$prog" "$data" "$out" "$work" "$@"
+  on_virtual_display "${screen:-1280x1024x24}" bash "$work/inside.sh" "$prog" "$data" "$out" "$work" "$@"
   local rc=$?
   if [ $rc -ne 0 ]; then
     grep -v XDG_RUNTIME "$work/prog.err" 2>/dev/null | head -20

@@ -37,31 +37,31 @@ pdfdir="$work/pdf"; mkdir -p "$pdfdir" "$work/home"
 pdf="$pdfdir/sheets.pdf"
 start_main HOME="$work/home"
 choose_layout 3 n
-sleep 1.5; alive "new layout"
+idle "new layout"; alive "new layout"
 # BACKGROUND MODE makes the background picture; its menu: "&Insert/replace image".
-xdotool mousemove 174 70 click 1; sleep 1.5
-xdotool mousemove 400 400 click 3; sleep 1; xdotool key i
+xdotool mousemove 174 70 click 1; idle
+xdotool mousemove 400 400 click 3; idle; xdotool key i
 wait_window "Image files" >/dev/null || fail "no picture file dialog"
 keys_to "Image files" ctrl+a
 xdotool type --delay 40 "back300.png"; xdotool key Return
 gone "Image files" || fail "the picture file dialog stayed open"
-sleep 1.5; alive "background picture"
+idle "background picture"; alive "background picture"
 # SELECT MODE, the canvas menu: "Add &number field", "&no rotation".
-xdotool mousemove 124 70 click 1; sleep 1
-xdotool mousemove 300 200 click 1; sleep 0.5
-xdotool click 3; sleep 1; xdotool key n; sleep 0.6; xdotool key n; sleep 1
+xdotool mousemove 124 70 click 1; idle
+xdotool mousemove 300 200 click 1; idle
+xdotool click 3; idle; xdotool key n; idle; xdotool key n; idle
 alive "number field"
 # TEXT MODE, the field's menu: "&Font": Red, 20 points.
-xdotool mousemove 148 70 click 1; sleep 1
-xdotool mousemove 325 180 click 3; sleep 1; xdotool key f
+xdotool mousemove 148 70 click 1; idle
+xdotool mousemove 325 180 click 3; idle; xdotool key f
 wait_window "Font" >/dev/null || fail "no font dialog"
-sleep 0.5
-xdotool mousemove 147 455 click 1; sleep 0.8
-xdotool mousemove 125 629 click 1; sleep 0.6
-xdotool mousemove 349 362 click 1; sleep 0.6
+idle
+xdotool mousemove 147 455 click 1; idle
+xdotool mousemove 125 629 click 1; idle
+xdotool mousemove 349 362 click 1; idle
 xdotool mousemove 421 240 click 1
 gone "Font" || fail "the font dialog stayed open"
-xdotool mousemove 124 70 click 1; sleep 1
+xdotool mousemove 124 70 click 1; idle
 import -window root "$out/e2e_printing_layout.png"
 # Save under a name.
 save_layout "E2E Red Numbers"
@@ -100,27 +100,27 @@ blue=$(convert "$out/e2e_printing_page1.png" -fx "(b > 0.6 && r < 0.6) ? 1 : 0" 
 print_dialog 1 "the second time"
 xdotool key alt+p
 wait_window "Print to PDF file" >/dev/null || fail "no save dialog the second time"
-sleep 0.5
+idle
 import -window root "$out/e2e_printing_again.png"
 keys_to "Print to PDF file" Return
 gone "Print to PDF file" || fail "the PDF save dialog stayed open the second time"
-for _ in $(seq 1 40); do [ -s "$pdfdir/E2E Red Numbers.pdf" ] && break; sleep 0.5; done
+for _ in $(seq 1 200); do [ -s "$pdfdir/E2E Red Numbers.pdf" ] && break; pause 0.1; done
 [ -s "$pdfdir/E2E Red Numbers.pdf" ] || fail "the proposed file was not $pdfdir/E2E Red Numbers.pdf"
-sleep 1
+idle
 # A third time naming the first file: asked first; No, then Cancel.
 sum=$(md5sum <"$pdf")
 print_dialog "" "the third time"
 keys_to "Print Bingo sheets" alt+p
 wait_window "Print to PDF file" >/dev/null || fail "no save dialog the third time"
 keys_to "Print to PDF file" ctrl+a
-xdotool type --delay 30 "$pdf"; xdotool key Return; sleep 1.5
+xdotool type --delay 30 "$pdf"; xdotool key Return; idle
 asked=$(xdotool search --onlyvisible --name "Print to PDF file" 2>/dev/null | wc -l)
 [ "$asked" -ge 2 ] || fail "no question before replacing $pdf"
 import -window root "$out/e2e_printing_replace.png"
-xdotool key alt+n; sleep 1
+xdotool key alt+n; idle
 keys_to "Print to PDF file" Escape
 gone "Print to PDF file" || fail "the PDF save dialog stayed open after Cancel"
-sleep 1; alive "cancelled print"
+idle "cancelled print"; alive "cancelled print"
 [ "$(md5sum <"$pdf")" = "$sum" ] || fail "$pdf was replaced"
 import -window root "$out/e2e_printing_cancelled.png"
 exit_program

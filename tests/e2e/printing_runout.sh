@@ -53,11 +53,11 @@ pdfdir="$work/pdf"; mkdir -p "$pdfdir" "$work/home"
 pdf="$pdfdir/runout.pdf"
 start_main HOME="$work/home"
 choose_layout 3 n
-sleep 1.5; alive "new layout"
+idle "new layout"; alive "new layout"
 # SELECT MODE, the canvas menu: "Add &number field", "&no rotation".
-xdotool mousemove 124 70 click 1; sleep 1
-xdotool mousemove 300 200 click 1; sleep 0.5
-xdotool click 3; sleep 1; xdotool key n; sleep 0.6; xdotool key n; sleep 1
+xdotool mousemove 124 70 click 1; idle
+xdotool mousemove 300 200 click 1; idle
+xdotool click 3; idle; xdotool key n; idle; xdotool key n; idle
 alive "number field"
 # Saved under a name, so that Exit asks nothing at the end.
 save_layout "E2E Run Out"
@@ -72,11 +72,11 @@ read -r live before <<<"$(/usr/bin/python3 "$work/queue.py" "$data/boards.dbf" 3
 [ "$live" = 30 ] || fail "the queue could not be cut to 30 boards ($live live)"
 name_pdf "$pdf"
 wait_window "Printing stopped" >/dev/null || fail "no message that printing stopped"
-sleep 1
+idle
 import -window root "$out/e2e_runout_message.png"
 keys_to "Printing stopped" Return
 gone "Printing stopped" || fail "the message stayed open"
-sleep 1; alive "the stopped run"
+idle "the stopped run"; alive "the stopped run"
 import -window root "$out/e2e_runout_after.png"
 
 [ -s "$pdf" ] || fail "no PDF where chosen"

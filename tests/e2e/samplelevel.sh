@@ -41,9 +41,9 @@ start_main HOME="$work/home" CUPS_SERVER=/nonexistent/cups.sock
 tall_main
 # "&1-on": the chooser opens on the sample of the family.
 choose_layout 1 o
-sleep 2; alive "open the sample"
-xdotool mousemove 199 70 click 1; sleep 1.5
-xdotool mousemove 5 5; sleep 0.5
+idle "open the sample"; alive "open the sample"
+xdotool mousemove 199 70 click 1; idle
+xdotool mousemove 5 5; idle
 import -window root "$out/e2e_sample_preview.png"
 letter_canvas "$out/e2e_sample_preview.png" "$work/canvas.png"
 

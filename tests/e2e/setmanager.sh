@@ -23,13 +23,13 @@ tag=e2e_setmanager
 step=$5
 # A box that must appear, answered with keys, and must then close.
 answer() { wait_window "$1" >/dev/null || fail "\"$1\" did not open"; keys_to "$@"; gone "$1" || fail "\"$1\" stayed open"; }
-typed() { xdotool type --delay 30 "$1"; sleep 0.3; }
+typed() { xdotool type --delay 30 "$1"; idle; }
 start_main
 manager="Select bingo set"
 keys_to "$main" alt+s Right s
 wait_window "$manager" >/dev/null || fail "no set manager"
 if [ "$step" = 1 ]; then
-  sleep 0.5; import -window root "$out/e2e_setmanager.png"
+  idle; import -window root "$out/e2e_setmanager.png"
   # The last set, "Words (standard)", is a Standard set: no new name.
   keys_to "$manager" End alt+r
   answer "This action is not permitted" Return
@@ -39,11 +39,11 @@ if [ "$step" = 1 ]; then
   wait_window "Name a new set" >/dev/null || fail "no new-set dialog"
   typed "  Farm Animals  "
   keys_to "Name a new set" Tab Tab Tab space
-  sleep 0.5; import -window root "$out/e2e_newset.png"
+  idle; import -window root "$out/e2e_newset.png"
   keys_to "Name a new set" alt+o
   gone "$manager" || fail "the set manager stayed open after the new set"
   # The set editor, a window inside the main window, opens on the new set.
-  sleep 1.5; import -window root "$out/e2e_newseteditor.png"
+  idle; import -window root "$out/e2e_newseteditor.png"
 else
   # The new set is listed first: a new name, then deleted.
   keys_to "$manager" Home alt+r

@@ -20,8 +20,8 @@ print_dialog() {
 # Types $3 into the print dialog's box at ($1, $2) from the dialog's top-left
 # (the serial start at 241,142, the random range at 302,173 and 392,173).
 dialog_field() {
-  xdotool mousemove --window "$DLG" "$1" "$2" click 1; sleep 0.3
-  xdotool key ctrl+a; xdotool type "$3"; sleep 0.3
+  xdotool mousemove --window "$DLG" "$1" "$2" click 1; idle "click in the print dialog"
+  xdotool key ctrl+a; xdotool type "$3"; idle "typing in the print dialog"
 }
 # Names the PDF file $1 in the open save dialog "Print to PDF file".
 name_pdf() {
@@ -36,8 +36,8 @@ print_pdf() {
   wait_window "Print to PDF file" >/dev/null || fail "no save dialog for the PDF"
   name_pdf "$1"
   gone "Print Bingo sheets" || fail "the print dialog stayed open"
-  for _ in $(seq 1 60); do [ -s "$1" ] && break; sleep 0.5; done
-  sleep 2; alive "print"
+  for _ in $(seq 1 300); do [ -s "$1" ] && break; pause 0.1; done
+  idle "print"; alive "print"
   [ -s "$1" ] || fail "no PDF where chosen"
 }
 
@@ -70,7 +70,7 @@ rbbox() {
 # letter-size canvas (612 x 792) shows whole.
 tall_main() {
   xdotool windowsize --sync "$MAIN" 1000 1120 2>/dev/null || xdotool windowsize "$MAIN" 1000 1120
-  sleep 1
+  idle "the main window made tall"
 }
 # The letter-size canvas on the screenshot $1 cut out into $2: the layout
 # window shows the whole page (one design pixel a screen pixel), the

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # startup.sh <program> <cvd_mkdata> <data sources> <output folder>
-# Starts the program in a data folder made by the data tool, under xvfb-run,
-# takes a screenshot of the root window after a few seconds, checks that it
-# is not blank, then ends the program. The screenshot is kept in the output
+# Starts the program in a data folder made by the data tool, under a virtual
+# X server of its own (xserver.sh), takes a screenshot of the root window
+# once the main window shows, checks that it is not blank, then ends the
+# program. The screenshot is kept in the output
 # folder as e2e_startup.png.
 set -u
 prog=$1 mkdata=$2 sources=$3 out=$4
 
-for tool in xvfb-run xauth; do
+for tool in Xvfb; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
 [ -x "$prog" ] || { echo "FAIL: program missing: $prog"; exit 1; }
@@ -68,7 +69,8 @@ wait "$pid" 2>/dev/null
 [ ! -e "$work/nowindow" ] || { echo "FAIL: no visible window with the caption Calloverdyne"; exit 4; }
 exit 0
 INSIDE
-xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/inside.sh" "$prog" "$data" "$shot" "$shot_tool" "$work"
+. "$(dirname "$0")/xserver.sh"
+on_virtual_display 1280x900x24 bash "$work/inside.sh" "$prog" "$data" "$shot" "$shot_tool" "$work"
 rc=$?
 [ $rc -eq 0 ] || exit $rc
 [ -s "$shot" ] || { echo "FAIL: no screenshot"; exit 1; }

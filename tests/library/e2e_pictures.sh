@@ -27,10 +27,10 @@ on_fail() { ls "$data/assets"; }
 type_to() {
   local id; id=$(wait_window "$1") || fail "no window \"$1\""
   xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-  sleep 0.2
+  idle "focus on $1"
   xdotool key ctrl+a
   xdotool type --delay 30 "$2"
-  sleep 0.3
+  idle "typing into $1"
 }
 has() { [ -f "$data/assets/$1" ]; }
 
@@ -63,14 +63,14 @@ has broken.bmp && fail "broken.bmp was not deleted"
 # new image" and "&Cancel" share Alt+C: the buttons are clicked (the dialog
 # font's base units are 6 x 13: Scan at 8,213 74x12, Cancel at 102,192 34x12
 # dialog units).
-click_in "$mgr" 67 356
+press_in "$mgr" 67 356
 # The scan starts SANE and its test device, which can take long on a busy
 # machine.
 wait_window "Save scanned image as .BMP file" 60 >/dev/null || fail "no save dialog after the scan"
 type_to "Save scanned image as .BMP file" "$data/scan1.bmp"
 keys_to "Save scanned image as .BMP file" Return
 gone "Save scanned image as .BMP file" || fail "the save dialog stayed open"
-for _ in $(seq 1 20); do has scan1.bmp && break; sleep 0.25; done
+for _ in $(seq 1 50); do has scan1.bmp && break; pause 0.1; done
 has scan1.bmp || fail "the scan was not saved into the picture folder"
 [ "$(head -c 2 "$data/assets/scan1.bmp")" = "BM" ] || fail "scan1.bmp is no BMP file"
 [ -f "$data/scan1.bmp" ] && fail "the scan was saved outside the picture folder"

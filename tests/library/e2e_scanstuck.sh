@@ -30,12 +30,12 @@ mgr="Select an image"
 open_manager() {
   keys_to "$main" alt+s Right g
   wait_window "$mgr" >/dev/null || fail "\"&Graphics Manager\" opened nothing"
-  sleep 1   # the device list comes from a worker thread
+  idle "the graphics manager"   # a scan chosen before the device list comes waits for it
 }
 # "S&can new image" and "&Cancel" share Alt+C: the buttons are clicked (the
 # dialog font's base units are 6 x 13: Scan at 8,213 74x12, Cancel at
 # 102,192 34x12 dialog units).
-scan() { click_in "$mgr" 67 356; }
+scan() { press_in "$mgr" 67 356; }
 close_manager() { click_in "$mgr" 178 322; gone "$mgr" || fail "Cancel left the manager open"; }
 
 # 1. A jammed transfer: its error is shown, the progress box goes.
@@ -56,9 +56,9 @@ start_main SANE_CONFIG_DIR="$work/stuck" LD_LIBRARY_PATH="$out/sane"
 open_manager
 scan
 wait_window "Scanning" >/dev/null || fail "no progress box"
+# Still scanning two seconds on: the device never stops by itself.
 sleep 2
-gone_now() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-gone_now "Scanning" && fail "the scan of the jammed device ended by itself"
+shown "Scanning" || fail "the scan of the jammed device ended by itself"
 shot e2e_scanstuck_scanning.png
 keys_to "Scanning" alt+c
 shot e2e_scanstuck_stopping.png

@@ -4,6 +4,8 @@
 // more, and nothing is freed under it: the window object is freed only once
 // the acquisition has returned to the window's own code. Run under
 // AddressSanitizer, a use of freed memory is a failure.
+#include "fixture.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/gui/gui.h"
@@ -12,8 +14,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdlib>
@@ -23,22 +23,12 @@
 namespace {
 
 // SANE with its test backend only, each buffer slow: one scan takes over a
-// second. SANE reads SANE_CONFIG_DIR once per process and the scanner tests
-// share one folder: their backend settings are written anew for each test.
+// second.
 void ConfigureSlowScan()
 {
-    static QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QFile dll(folder.path() + QStringLiteral("/dll.conf"));
-    ASSERT_TRUE(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    dll.write("test\n");
-    dll.close();
-    QFile conf(folder.path() + QStringLiteral("/test.conf"));
-    ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    conf.write("number_of_devices 2\nresolution 25.0\nbr_x 40.0\nbr_y 20.0\n"
-               "read-limit true\nread-limit-size 64\nread-delay true\nread-delay-duration 100000\n");
-    conf.close();
-    ::setenv("SANE_CONFIG_DIR", folder.path().toLocal8Bit().constData(), 1);
+    ConfigureSane({QStringLiteral("read-limit true"), QStringLiteral("read-limit-size 64"),
+                   QStringLiteral("read-delay true"), QStringLiteral("read-delay-duration 100000")},
+                  2);
 }
 
 // The window: its scanner hands pictures and errors to the window's own

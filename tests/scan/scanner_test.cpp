@@ -2,6 +2,8 @@
 // choice, pictures handed over one call each (one sheet, a colour picture in
 // three passes, every sheet of a feeder), cancel by the progress box and by
 // the owner, and the error numbers of failures.
+#include "fixture.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/gui/gui.h"
@@ -14,9 +16,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
-#include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -35,39 +35,12 @@ struct FailureCase {
     int error;
 };
 
-// SANE configured with only its test backend, the given lines added to the
-// backend's own settings. SANE reads SANE_CONFIG_DIR once per process: one
-// folder serves every test, its files written anew for each.
+// SANE configured with only its test backend (fixture.h), anew for each test.
 class ScanTest : public ::testing::Test {
 protected:
     void SetUp() override { Configure({}); }
 
-    static QTemporaryDir& ConfigFolder()
-    {
-        static QTemporaryDir folder;
-        return folder;
-    }
-
-    void Configure(const QStringList& extra, int devices = 2)
-    {
-        const QTemporaryDir& dir = ConfigFolder();
-        ASSERT_TRUE(dir.isValid());
-        QFile dll(dir.path() + QStringLiteral("/dll.conf"));
-        ASSERT_TRUE(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        // No device: no backend at all (the test backend itself cannot be
-        // told to offer none).
-        if (devices > 0)
-            dll.write("test\n");
-        dll.close();
-        QFile conf(dir.path() + QStringLiteral("/test.conf"));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QStringList lines = {QStringLiteral("number_of_devices %1").arg(devices), QStringLiteral("resolution 25.0"),
-                             QStringLiteral("br_x 40.0"), QStringLiteral("br_y 20.0")};
-        lines << extra;
-        conf.write(lines.join(QLatin1Char('\n')).toLatin1() + '\n');
-        conf.close();
-        ::setenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit().constData(), 1);
-    }
+    void Configure(const QStringList& extra, int devices = 2) { ConfigureSane(extra, devices); }
 
     // An owner window for the scanner.
     OWNED<DIALOGWINDOW> MakeOwner()

@@ -6,6 +6,8 @@
 // still ends at once. Every wait here is bounded: a case that would hang
 // runs in a child process of this test program, ended and failed when it
 // outlasts its bound, or under a watchdog that fails the test program.
+#include "fixture.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/gui/gui.h"
@@ -15,11 +17,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -110,23 +110,12 @@ private:
     std::thread thread_;
 };
 
-// SANE with only its test backend, these lines added to its settings.
-void ConfigureSane(const QStringList& extra, int devices)
+// The scanner's wait for a device to stop after a cancel, or to let go once
+// its transfer is over, shortened from its 3 s: each device here is one that
+// never stops, and the acquisition ends on the bound whatever its length.
+void ShortStopWait()
 {
-    static QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QFile dll(folder.path() + QStringLiteral("/dll.conf"));
-    ASSERT_TRUE(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    dll.write("test\n");
-    dll.close();
-    QFile conf(folder.path() + QStringLiteral("/test.conf"));
-    ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QStringList lines = {QStringLiteral("number_of_devices %1").arg(devices), QStringLiteral("resolution 25.0"),
-                         QStringLiteral("br_x 40.0"), QStringLiteral("br_y 20.0")};
-    lines << extra;
-    conf.write(lines.join(QLatin1Char('\n')).toLatin1() + '\n');
-    conf.close();
-    ::setenv("SANE_CONFIG_DIR", folder.path().toLocal8Bit().constData(), 1);
+    TESTSEAMS::SET(cvd::scan::ScanStopWaitMs()) = 400;
 }
 
 const char* const kChildRole = "CVD_SCAN_STUCK_CHILD";
@@ -206,7 +195,7 @@ QString Listed(const QList<int>& numbers)
 // deadlocked in the cancel that follows (more on a busy machine), which used
 // to hold the acquisition for ever. Every one must end with the transfer's
 // error. An acquisition that has not ended long after the scanner's own
-// bound (a few seconds) is taken as one that never ends: the child stops
+// bound (ShortStopWait) is taken as one that never ends: the child stops
 // there and names it, so that a busy machine's many slow endings are not
 // taken for a hang and a real one is seen at once.
 TEST(ScanStuck, JammedTransfersEachEndWithTheTransferErrorWhateverTheBackendsCancelDoes)
@@ -214,6 +203,7 @@ TEST(ScanStuck, JammedTransfersEachEndWithTheTransferErrorWhateverTheBackendsCan
     constexpr int kTransfers = 150;
     constexpr auto kNeverEnds = std::chrono::seconds(30);
     if (qEnvironmentVariableIsSet(kChildRole)) {
+        ShortStopWait();
         QList<int> errors;
         int pictures = 0;
         SCANNER scanner(nullptr, [&](const PACKEDDIB&) { ++pictures; }, [&](int e) { errors << e; });
@@ -299,6 +289,7 @@ const StuckCase g_stuck[] = {
 // progress box's Cancel or by the program quitting; then the program ends.
 void ScanThatNeverStops(const QByteArray& role)
 {
+    ShortStopWait();
     HoldBackendCalls({"sane_read", "sane_cancel"});
     OWNED<DIALOGWINDOW> owner = MAKEOWNED<DIALOGWINDOW>(nullptr, QStringLiteral("DlgRename"), false);
     owner->SHOW();
@@ -364,6 +355,7 @@ TEST(ScanStuck, AScanLeftInsideItsBackendEndsWhenTheBackendComesBack)
 {
     ConfigureSane({}, 1);
     Watchdog dog(90, "a scan whose backend did not stop");
+    ShortStopWait();
     HoldBackendCalls({"sane_start"});
     QList<int> errors;
     int pictures = 0;

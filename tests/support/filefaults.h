@@ -2,6 +2,9 @@
 // that fills up, and the memo file's append lock held by another holder.
 #pragma once
 
+#include "platform/dbf/testhook_p.h"
+#include "support/seams.h"
+
 #include <QFile>
 #include <QString>
 
@@ -41,10 +44,16 @@ private:
 // Holds a memo file's append lock (the byte at 1,000,000,000) through an open
 // file description of its own, as another workstation that is writing a
 // memo text at that moment; the table engine waits for it, then gives up.
+// The holder never lets go, so while it holds, the engine's waits are bounded
+// to a fraction of a second (LockWaitBoundMs) instead of their 10 s.
 class MemoLockedElsewhere {
 public:
+    static constexpr int WAITBOUNDMS = 200;
+
     explicit MemoLockedElsewhere(const QString& memo)
+        : bound_(*cvd::dbfcore::LockWaitBoundMs())
     {
+        TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = WAITBOUNDMS;
         fd_ = ::open(QFile::encodeName(memo).constData(), O_RDWR | O_CLOEXEC);
         struct flock fl = {};
         fl.l_type = F_WRLCK;
@@ -57,12 +66,14 @@ public:
     {
         if (fd_ >= 0)
             ::close(fd_);
+        TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = bound_;
     }
     MemoLockedElsewhere(const MemoLockedElsewhere&) = delete;
     MemoLockedElsewhere& operator=(const MemoLockedElsewhere&) = delete;
     bool held() const { return held_; }
 
 private:
+    int bound_;
     int fd_ = -1;
     bool held_ = false;
 };

@@ -2,12 +2,14 @@
 // once, or waited for), whole reads and writes at an offset that survive
 // interrupted and short transfers, opening, sizes and syncing folders.
 #include "platform/dbf/dbfcore.h"
+#include "platform/dbf/testhook_p.h"
 
 #include "platform/sys/sys.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -52,7 +54,7 @@ LockResult lockRegionWaitTold(int fd, const QString& path, bool write, off_t sta
     if (r != LockResult::Busy)
         return r;
     const BUSYWAIT wait(QStringLiteral("Waiting for %1, locked by another workstation …").arg(QFileInfo(path).fileName()));
-    return lockRegionWait(fd, write, start, len, timeoutMs);
+    return lockRegionWait(fd, write, start, len, std::min(timeoutMs, *LockWaitBoundMs()));
 }
 
 void unlockRegion(int fd, off_t start, off_t len)

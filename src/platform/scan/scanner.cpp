@@ -967,8 +967,12 @@ QString SCANNER::LASTSTATUS() const
 }
 
 // How long an acquisition waits for a device to stop after a cancel, or to
-// let go once its pictures are in, before it ends without it.
-constexpr qint64 kStopWaitMs = 3000;
+// let go once its pictures are in, before it ends without it: 3 seconds.
+SEAM<int>& cvd::scan::ScanStopWaitMs()
+{
+    static SEAM<int> seam("ScanStopWaitMs", 3000);
+    return seam;
+}
 
 int SCANNER::ACQUIRE()
 {
@@ -978,6 +982,7 @@ int SCANNER::ACQUIRE()
     WEAK<WINDOW> owner = self->owner;
     const bool hadOwner = owner.GET() != nullptr;
     const WINDOWHOLD holdOwner(owner.GET());
+    const qint64 stopWaitMs = *cvd::scan::ScanStopWaitMs();
     // The owner or the object went: nothing more is called.
     const auto abandoned = [&] { return self->gone || (hadOwner && !owner); };
     if (self->running)
@@ -1083,11 +1088,11 @@ int SCANNER::ACQUIRE()
         } else if (transferred) {
             if (!lettingGo.isValid())
                 lettingGo.start();
-            else if (lettingGo.hasExpired(kStopWaitMs)) {
+            else if (lettingGo.hasExpired(stopWaitMs)) {
                 ending = Ending::NotLetGo;
                 loop.quit();
             }
-        } else if (self->cancelAsked.isValid() && self->cancelAsked.hasExpired(kStopWaitMs)) {
+        } else if (self->cancelAsked.isValid() && self->cancelAsked.hasExpired(stopWaitMs)) {
             ending = Ending::NotStopped;
             loop.quit();
         }

@@ -1,6 +1,8 @@
 // The seams the scanner keeps for tests, seams like the program's others
 // (SEAM<T>, platform/sys/seam.h; reset after each test by the test mains):
-// gates that do nothing by default. Nothing in the program plugs one in: the
+// gates that do nothing by default, and how long an acquisition waits for a
+// device to stop (3 s by default; a test whose device never stops shortens
+// it). Nothing in the program plugs one in: the
 // gates are test code (tests/support/scanhook.h, tests/scan), written through
 // support/seams.h. They hold plain function pointers (SeamHook), since a
 // scan's threads call them while a test's end puts them back.
@@ -25,6 +27,11 @@ SEAM<SeamHook<ListingGateFn>>& ScanListingGate();
 
 using BackendGateFn = void (*)(const char* call);
 SEAM<SeamHook<BackendGateFn>>& ScanBackendGate();
+
+// How long an acquisition waits for a device to stop after a cancel, or to
+// let go once its pictures are in, in milliseconds: read once as the
+// acquisition starts.
+SEAM<int>& ScanStopWaitMs();
 
 // How many scans still have a thread inside SANE: an acquisition that ended
 // without its device letting go leaves one until the backend comes back.

@@ -122,6 +122,8 @@ TEST_F(SetStore, ASaveWithARecordLockedElsewhereWritesNothingAndNamesTheColumn)
     DBSERVER other(root + "bsets.dbf", true);
     ASSERT_TRUE(other.GOTO(2));
     ASSERT_TRUE(other.RLOCK());
+    // The other holder never lets go: the save's 10 s wait is bounded.
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
     EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
     EXPECT_EQ(warnings.value(0), "Set not saved|Column I of the set is locked by another workstation; the set was left "
