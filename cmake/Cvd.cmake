@@ -220,6 +220,12 @@ function(cvd_tests name)
   # folder that declares the program.
   set_target_properties(test_${name} PROPERTIES
     UNITY_BUILD ${CVD_TEST_UNITY} UNITY_BUILD_BATCH_SIZE ${CVD_TEST_UNITY_BATCH})
+  # GCC takes a file included into a unit for a header, and so warns of every
+  # test fixture in an anonymous namespace (-Wsubobject-linkage) although the
+  # unit is the only translation unit that sees it.
+  if(CVD_TEST_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(test_${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   # The module headers a test reaches are those of the libraries it links.
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(T_GUI)
