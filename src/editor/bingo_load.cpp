@@ -103,8 +103,7 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         // text fields wait for their texts while they are built: the preview
         // that ends the loading hides them and draws the texts from the
         // model, and they are handed their texts when they are next shown.
-        std::optional<RichLayoutHold> building;
-        building.emplace();
+        std::optional<RichLayoutHold> building{std::in_place};
         bool setBound = false;
         auto bindSet = [&] {
             if (setBound)

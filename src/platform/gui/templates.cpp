@@ -1,12 +1,11 @@
 // Parsing and loading of dialog and menu templates.
 #include "platform/gui/templates.h"
 
-#include <QHash>
-
 #include "resources/resources.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <functional>
 
