@@ -204,6 +204,9 @@ double Median(std::vector<double> v)
 }
 
 // Runs the events until nothing has painted for `quietMs` (at most `capMs`).
+// It sleeps between events (a timer wakes it to look at the clocks), so that
+// the waiting itself takes no processor time from the opening it waits for
+// and adds nothing to an instruction count.
 void RunUntilQuiet(int quietMs, int capMs)
 {
     QElapsedTimer cap;
@@ -211,8 +214,10 @@ void RunUntilQuiet(int quietMs, int capMs)
     int lastPaints = g_paintEvents;
     QElapsedTimer quiet;
     quiet.start();
+    QTimer wake;
+    wake.start(std::max(1, std::min(quietMs, 20)));
     while (cap.elapsed() < capMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (g_paintEvents != lastPaints) {
             lastPaints = g_paintEvents;
             quiet.restart();
@@ -632,13 +637,17 @@ int main(int argc, char** argv)
         }
     }
     const double p = Median(painted), b = Median(bare);
+    const double fastest = *std::min_element(painted.begin(), painted.end());
+    const double slowest = *std::max_element(painted.begin(), painted.end());
     std::printf("bench_open: %s opened from the layout chooser (Open clicked) in a main window just started, "
                 "offscreen; medians of %d processes\n",
                 qPrintable(kLayout), rounds);
+    // The figure the opening is judged by, first and on a line of its own.
+    std::printf("  OPEN TO PAINTED     %7.1f ms   median of %d openings, each the first of its process (fastest "
+                "%.1f, slowest %.1f); goal under 100 ms: %s\n",
+                p, rounds, fastest, slowest, p < 100 ? "met" : "NOT met");
     std::printf("  opening returned    %7.1f ms\n", Median(loaded));
     std::printf("  first change        %7.1f ms\n", Median(first));
-    std::printf("  open to painted     %7.1f ms   (goal: under 100 ms; fastest %.1f, slowest %.1f)\n", p,
-                *std::min_element(painted.begin(), painted.end()), *std::max_element(painted.begin(), painted.end()));
     std::printf("  settled             %7.1f ms   (%.0f paint events of the canvas and its objects)\n",
                 Median(settled), Median(paints));
     std::printf("  bare Qt window      %7.1f ms   (the same objects as plain widgets, show to painted)\n", b);

@@ -359,6 +359,15 @@ private:
     void selectSetVoid() { SELECTSET(); }
     struct READSET;
     READSET readSet(const QString& name);
+    // While the window opens (POSTINIT), the set read and its name: the
+    // loading binds the layout's set, most often the one read just before,
+    // and takes that read rather than reading bsets.dbf again.
+    struct OPENINGSET {
+        bool ACTIVE = false;
+        QString NAME;
+        std::shared_ptr<const READSET> READ;
+    };
+    OPENINGSET openingSet_;
     void takeSet(const READSET& set, bool keepMissing);
     void registerTextCommands();
     void registerImageCommands();

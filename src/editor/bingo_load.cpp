@@ -17,6 +17,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace {
 
 // What the loading could not use, told once after it, one box per table.
@@ -97,7 +99,11 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
             return why;
         });
         // The controls pass by pass, as the kinds order them; the set in use
-        // is bound before the first pass that needs it (the card grids).
+        // is bound before the first pass that needs it (the card grids). The
+        // text fields wait for their texts while they are built: the preview
+        // that ends the loading hides them and draws the texts from the
+        // model, and they are handed their texts when they are next shown.
+        std::optional<RichLayoutHold> building{std::in_place};
         bool setBound = false;
         auto bindSet = [&] {
             if (setBound)
@@ -118,8 +124,11 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         bindSet();
         w->RESTACK();
         w->edit_.LCHANGE = false;
+        w->FORMVIEW();
+        building.reset();
+    } else {
+        w->FORMVIEW();
     }
-    w->FORMVIEW();
     reportSheetAndSets();
     ReportLoadProblems(w, QStringLiteral("layout.dbf"),
                        QStringLiteral("layout \"%1\" of format %2").arg(TrimBlanks(name), TrimBlanks(foid)), slotProblems);

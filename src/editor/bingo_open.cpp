@@ -122,8 +122,12 @@ void BINGO::POSTINIT(const QString& code)
         if (TOOLBAR* tb = shell->GETTOOLBAR())
             tb->SHOW();
     }
+    // The set is read once for the opening when the layout's set is the one
+    // read here.
+    openingSet_.ACTIVE = true;
     GETSETS();
     LOADFORM();
+    openingSet_ = OPENINGSET();
     if (TrimBlanks(record_.CLAYOUT).isEmpty() && !record_.CFORMAT.isEmpty()) {
         for (const CANVASBOX& grid : DefaultCardGrids(record_.CFORMAT))
             ADDBINGOFIELDAT(grid, false);

@@ -14,6 +14,7 @@
 #include "tables/tables.h"
 
 #include <algorithm>
+#include <memory>
 
 struct BINGO::READSET {
     SETREAD READ;
@@ -74,7 +75,18 @@ void BINGO::takeSet(const READSET& set, bool keepMissing)
 
 bool BINGO::GETSETS()
 {
-    const READSET set = readSet(model_.CSETN);
+    const QString name = TrimBlanks(model_.CSETN);
+    std::shared_ptr<const READSET> read;
+    if (openingSet_.ACTIVE && openingSet_.READ && openingSet_.NAME == name) {
+        read = openingSet_.READ;
+    } else {
+        read = std::make_shared<const READSET>(readSet(model_.CSETN));
+        if (openingSet_.ACTIVE) {
+            openingSet_.NAME = name;
+            openingSet_.READ = read;
+        }
+    }
+    const READSET& set = *read;
     // A set that bsets.dbf does not hold at all (deleted since the layout was
     // saved) leaves the window with the set it held; a column that is missing
     // keeps its items but makes the set incomplete.

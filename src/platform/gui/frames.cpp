@@ -282,6 +282,7 @@ SHELLWINDOW::SHELLWINDOW(APP*)
     if (!g_mainShell) {
         g_mainShell = this;
         d->isMainShell = true;
+        WarmFontsWhenShown(mw, d->alive);
     }
     // Ctrl+F4 closes the active child through its close sequence (which may
     // ask or refuse), as its system menu's Close does.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <functional>
 
@@ -300,13 +301,25 @@ bool LoadDialogTemplate(const QString& name, DIALOGTEMPLATE* out, QString* error
 
 bool LoadMenuTemplate(const QString& name, MENUTEMPLATE* out, QString* error)
 {
+    // The menu templates are resources built into the program, the same
+    // while it runs: each is read once (every rich-text field of a layout
+    // builds its context menu from the same template).
+    static QHash<QString, MENUTEMPLATE> read;
+    const QString key = name.trimmed().toLower();
+    if (const auto known = read.constFind(key); known != read.cend()) {
+        *out = *known;
+        return true;
+    }
     QString text;
     if (!ResourceText(QStringLiteral("menus"), name, &text)) {
         if (error)
             *error = QStringLiteral("no menu template %1").arg(name);
         return false;
     }
-    return ParseMenuTemplate(text, out, error);
+    if (!ParseMenuTemplate(text, out, error))
+        return false;
+    read.insert(key, *out);
+    return true;
 }
 
 QStringList DialogTemplateNames() { return ResourceNames(QStringLiteral("dialogs")); }

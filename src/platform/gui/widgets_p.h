@@ -13,6 +13,8 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMimeData>
+
+#include <memory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -219,3 +221,11 @@ void DetachForwarder(QWidget* w);
 // (toolbar.cpp).
 void InstallProgramStyle();
 
+
+// The faces the program's windows draw with (the three families the system
+// maps, in the ways the drawing surface and the rich text ask for them) made
+// ready soon after the main window `window` is on the screen, while the
+// program waits for the user, so that the first window that draws text
+// does not wait for the font database's first look-ups (fontwarm.cpp).
+// Nothing is made once `alive` (the frame's) has expired.
+void WarmFontsWhenShown(QWidget* window, std::weak_ptr<int> alive);

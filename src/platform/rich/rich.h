@@ -250,6 +250,23 @@ private:
     std::unique_ptr<RichEditPrivate> r_;
 };
 
+// While one lives, the rich-edit controls built in the meantime wait for
+// their text: Qt lays a text out, with its fonts, the moment an editor is
+// handed it, and a window that builds its text fields only to hide them at
+// once (a layout window opening in its preview, which draws the texts from
+// the layout) need not pay for that. A waiting control is handed its text
+// when it is shown (after the last hold ends), drawn, typed or clicked
+// into, or asked for anything that needs its editor; controls still shown
+// when the last hold ends are handed theirs then. What the controls give
+// and keep is the same either way.
+class RichLayoutHold {
+public:
+    RichLayoutHold();
+    ~RichLayoutHold();
+    RichLayoutHold(const RichLayoutHold&) = delete;
+    RichLayoutHold& operator=(const RichLayoutHold&) = delete;
+};
+
 // Makes a control of the GUI layer built on a Qt editor (SINGLELINEEDIT,
 // MULTILINEEDIT, ...) report like the rich-edit control: mouse presses and
 // releases and key presses and releases reach the control's handlers after

@@ -1,7 +1,7 @@
 // The rich-edit control over QTextEdit (see rich.h).
 #include "platform/rich/rich.h"
+#include "platform/rich/richdoc_p.h"
 #include "platform/rich/rtf.h"
-#include "platform/rich/testhook_p.h"
 
 #include "platform/gui/gui_qt.h"
 
@@ -66,10 +66,33 @@ public:
     QString clickedLink;   // the target of the link pressed last
     std::function<bool()> mayEdit;   // asked before a key edits a copy of a long text's start
     std::function<void()> refit;     // shows the text anew for a new size
+    // Hands the editor the document it is to show, when it has not been
+    // handed it yet (see RichEditPrivate::handOver); `shown` is true for an
+    // editor being shown.
+    std::function<void(bool shown)> needDocument;
 
     bool live() const { return q_ && !q_->ISDESTROYED(); }
+    void handOverNow()
+    {
+        if (q_ && needDocument)
+            needDocument(true);
+    }
 
 protected:
+    // Every event but those that only show, hide, move, size or restyle the
+    // editor reads or changes its document: the document is handed over
+    // first. Showing hands it over too, except while the rich-text layout is
+    // held (RichLayoutHold).
+    bool event(QEvent* e) override
+    {
+        seeEvent(e->type());
+        return QTextEdit::event(e);
+    }
+    bool viewportEvent(QEvent* e) override
+    {
+        seeEvent(e->type());
+        return QTextEdit::viewportEvent(e);
+    }
     void mousePressEvent(QMouseEvent* e) override
     {
         const QString link = e->button() == Qt::LeftButton ? anchorAt(e->position().toPoint()) : QString();
@@ -173,7 +196,46 @@ protected:
         setTextCursor(c);
         ensureCursorVisible();
     }
+
+private:
+    void seeEvent(QEvent::Type t)
+    {
+        if (!q_ || !needDocument)
+            return;
+        if (t == QEvent::Show || t == QEvent::ShowToParent)
+            needDocument(true);
+        else if (!ShowsOnly(t))
+            needDocument(false);
+    }
+    static bool ShowsOnly(QEvent::Type t)
+    {
+        switch (t) {
+        case QEvent::Hide: case QEvent::HideToParent: case QEvent::Move: case QEvent::Resize:
+        case QEvent::Polish: case QEvent::PolishRequest: case QEvent::ChildAdded: case QEvent::ChildRemoved:
+        case QEvent::ChildPolished: case QEvent::ParentChange: case QEvent::ParentAboutToChange:
+        case QEvent::EnabledChange: case QEvent::PaletteChange: case QEvent::FontChange: case QEvent::StyleChange:
+        case QEvent::ToolTipChange: case QEvent::LayoutRequest: case QEvent::ZOrderChange:
+        case QEvent::DynamicPropertyChange: case QEvent::ReadOnlyChange: case QEvent::CursorChange:
+        case QEvent::LocaleChange: case QEvent::LayoutDirectionChange: case QEvent::ApplicationFontChange:
+        case QEvent::ApplicationPaletteChange: case QEvent::WinIdChange: case QEvent::DeferredDelete:
+        case QEvent::MetaCall: case QEvent::Timer: case QEvent::UpdateLater: case QEvent::Destroy:
+        case QEvent::AcceptDropsChange: case QEvent::WindowBlocked: case QEvent::WindowUnblocked:
+        case QEvent::StyleAnimationUpdate: case QEvent::ScreenChangeInternal:
+            return true;
+        default:
+            return false;
+        }
+    }
 };
+
+// The rich-text layout held (RichLayoutHold): how many holds live, and the
+// editors that were not handed their documents while one did.
+int g_layoutHolds = 0;
+std::vector<QPointer<RichTextWidget>>& HeldEditors()
+{
+    static std::vector<QPointer<RichTextWidget>> editors;
+    return editors;
+}
 
 QString FaceOfFormat(const QTextCharFormat& f, const QTextDocument* doc)
 {
@@ -265,53 +327,6 @@ void ApplyCharFormat(QTextCharFormat& f, const CHARFORMAT& c)
 }
 
 }  // namespace
-
-struct RichDocPrivate {
-    QTextDocument doc;
-    bool loading = false;
-    RtfReadResult lastRead;
-    // The text the latest VALUE assignment gave, kept as given while the
-    // document is as that assignment left it (no change of text or format
-    // since, or every change undone): VALUE then hands it back unchanged, so
-    // rich text of another writer keeps what the RTF writer does not write.
-    QString loadedText;
-    bool keepLoaded = false;
-    // What typed text takes when the document is not shown by a control.
-    QTextCharFormat insertion;
-
-    // The assignment of VALUE; placeCursor runs where a control showing the
-    // document puts its caret for plain text.
-    void assign(const QString& text, const std::function<void()>& placeCursor);
-
-    // Text laid out for drawing (FORMATRANGE), kept while the document stays
-    // as it was: a print run draws the same rich field on every form, and
-    // lays it out once. An entry holds a copy of the range laid out into a
-    // rectangle of one size at one resolution; the copy is never changed
-    // after it is made, so recorded drawings share it and play it as it is.
-    struct LaidOut {
-        quint64 generation = 0;
-        int revision = 0;
-        QFont font;
-        QTextOption option;
-        int first = 0, end = 0;
-        int widthTwips = 0, heightTwips = 0;
-        int dpiX = 0, dpiY = 0;
-        std::shared_ptr<QTextDocument> layout;
-        int fitPos = 0;        // characters of the range that fit in full lines
-        double fitBottom = 0;  // the bottom of those lines, layout pixels
-        // The drawing of the layout at a place (twips of the rectangle's
-        // top-left), made at its first drawing there.
-        std::shared_ptr<const std::function<void(QPainter&)>> hook;
-        QPoint hookAt;
-    };
-    std::vector<LaidOut> laidOut;   // newest last
-    QMetaObject::Connection watch;  // drops laidOut on a change of the document
-    ~RichDocPrivate() { QObject::disconnect(watch); }
-    quint64 generation = 0;         // changes of the text or its formats seen
-    static constexpr std::size_t KEPTLAYOUTS = 4;
-    LaidOut* findLayout(int first, int end, QRect textTwips, int dpiX, int dpiY);
-    LaidOut& makeLayout(int first, int end, QRect textTwips, int dpiX, int dpiY);
-};
 
 namespace {
 
@@ -509,6 +524,54 @@ struct RichEditPrivate {
     QPointer<QTextDocument> part;
     bool userReadOnly = false;
 
+    // An editor built or handed a document while the rich-text layout is
+    // held (RichLayoutHold) is not handed the document at once: Qt lays the
+    // whole text out, loading its fonts, the moment an editor is handed a
+    // document, and a layout window builds its text fields only to hide them
+    // at once in the preview, which draws the text from the model. The
+    // editor is handed its document (handOver) when it is shown, drawn or
+    // sent any other event that reads the document, and before any call
+    // that needs it; until then `caret` is the editor's caret (selection and
+    // insertion format) on the document it is to show. Only a document
+    // shown whole waits so.
+    bool pending = false;
+    QTextCursor caret;
+    void handOver();
+    // Enters the wait with the caret the editor would have now.
+    void hold(const QTextCursor& at);
+
+    // The editor's caret, selection and insertion format, kept by the caret
+    // while the editor waits for its document.
+    QTextCursor cursorNow() const { return pending ? caret : edit->textCursor(); }
+    void setCursorNow(const QTextCursor& c)
+    {
+        if (pending)
+            caret = c;
+        else
+            edit->setTextCursor(c);
+    }
+    QTextCharFormat insertionNow() const { return pending ? caret.charFormat() : edit->currentCharFormat(); }
+    void setInsertionNow(const QTextCharFormat& f)
+    {
+        if (pending)
+            caret.setCharFormat(f);
+        else
+            edit->setCurrentCharFormat(f);
+    }
+    // The wrap mode the editor gives the document it shows (QTextEdit does
+    // so when it is handed one): a document waiting for its editor takes it
+    // at once, so that it prints as the control shows it.
+    void wrapAsEditor(QTextDocument* d) const
+    {
+        QTextOption o = d->defaultTextOption();
+        const QTextOption::WrapMode m =
+            edit->lineWrapMode() == QTextEdit::NoWrap ? QTextOption::NoWrap : edit->wordWrapMode();
+        if (o.wrapMode() != m) {
+            o.setWrapMode(m);
+            d->setDefaultTextOption(o);
+        }
+    }
+
     // The document the editor shows (the copy while there is one).
     QTextDocument* doc() const
     {
@@ -558,8 +621,35 @@ struct RichEditPrivate {
     }
 };
 
+void RichEditPrivate::hold(const QTextCursor& at)
+{
+    caret = at;
+    if (pending)
+        return;
+    pending = true;
+    HeldEditors().push_back(edit);
+}
+
+void RichEditPrivate::handOver()
+{
+    if (!pending || !edit || !model)
+        return;
+    pending = false;
+    const bool wasLoading = loading;
+    loading = true;
+    QTextDocument* shown = whole();
+    const QFont keep = shown->defaultFont();
+    edit->setDocument(shown);
+    shown->setDefaultFont(keep);
+    edit->shown = model;
+    edit->setTextCursor(caret);
+    caret = QTextCursor();
+    loading = wasLoading;
+}
+
 void RichEditPrivate::attach(QTextDocument* shown)
 {
+    handOver();
     if (!edit || edit->document() == shown)
         return;
     const bool wasLoading = loading;
@@ -586,6 +676,7 @@ void RichEditPrivate::detach()
 
 void RichEditPrivate::showDocument()
 {
+    handOver();
     QTextDocument* all = whole();
     if (!edit || !all)
         return;
@@ -716,7 +807,17 @@ void RICHEDIT::setUp(WINDOW* owner, int id, const QString& name, QRect rectYDown
     auto* w = new RichTextWidget(this);
     r_->edit = w;
     w->shown = r_->model;
-    w->setDocument(&r_->model->docPriv()->doc);
+    QTextDocument* own = &r_->model->docPriv()->doc;
+    // While the layout is held the editor waits for its document, with the
+    // caret it would take on it.
+    const bool wait = g_layoutHolds > 0;
+    QTextCursor caret;
+    if (wait) {
+        caret = QTextCursor(own);
+        caret.setCharFormat(w->textCursor().charFormat());
+    } else {
+        w->setDocument(own);
+    }
     w->setAcceptRichText(false);   // pasted text comes as plain text in the insertion format
     w->setContextMenuPolicy(Qt::DefaultContextMenu);
     w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -727,14 +828,39 @@ void RICHEDIT::setUp(WINDOW* owner, int id, const QString& name, QRect rectYDown
         if (r_ && (r_->part || TEXTLENGTH() > kPartialMin))
             r_->showDocument();
     };
-    SetUpDocument(w->document());
+    w->needDocument = [this](bool shown) {
+        if (r_ && r_->pending && !(shown && g_layoutHolds > 0))
+            r_->handOver();
+    };
+    if (wait) {
+        r_->wrapAsEditor(own);
+        r_->hold(caret);
+    } else {
+        SetUpDocument(w->document());
+    }
     QObject::connect(w, &QTextEdit::textChanged, w, [this] {
         if (r_ && !r_->quiet() && !ISDESTROYED())
             NotifyOwner(this, NOTIFYEDITCHANGE);
     });
     AttachControlWidget(this, owner, id, name, w, rectYDown);
     r_->applyLook();
-    w->document()->clearUndoRedoStacks();
+    own->clearUndoRedoStacks();
+}
+
+RichLayoutHold::RichLayoutHold() { ++g_layoutHolds; }
+
+RichLayoutHold::~RichLayoutHold()
+{
+    if (--g_layoutHolds > 0)
+        return;
+    // The editors still shown get their documents now; the hidden ones when
+    // they are shown.
+    std::vector<QPointer<RichTextWidget>> held;
+    held.swap(HeldEditors());
+    for (const QPointer<RichTextWidget>& w : held) {
+        if (w && w->isVisible())
+            w->handOverNow();
+    }
 }
 
 RICHEDIT::~RICHEDIT()
@@ -750,6 +876,7 @@ QString RICHEDIT::VALUE() const
 
 void RICHEDIT::VALUE(const QString& text)
 {
+    r_->handOver();
     QTextDocument* doc = r_->whole();
     if (!r_->doc())
         return;
@@ -792,6 +919,23 @@ void RICHEDIT::VIEWDOCUMENT(const std::shared_ptr<RICHDOC>& doc)
 {
     if (!doc || !r_->edit || doc == r_->model)
         return;
+    const bool wait = r_->pending && g_layoutHolds > 0 && !r_->part && doc->TEXTLENGTH() <= kPartialMin;
+    if (wait) {
+        // The editor waits for the document (handOver), with the caret it
+        // would take on it below.
+        r_->model = doc;
+        QTextDocument* d = &doc->docPriv()->doc;
+        QTextCursor at(d);
+        r_->wrapAsEditor(d);
+        if (d->isEmpty()) {
+            at.setCharFormat(doc->docPriv()->insertion);
+        } else {
+            at.movePosition(QTextCursor::End);
+        }
+        r_->hold(at);
+        return;
+    }
+    r_->handOver();
     r_->loading = true;
     const QFont keep = doc->docPriv()->doc.defaultFont();
     // The document shown so far lives until the editor has let go of it.
@@ -839,6 +983,7 @@ void RICHEDIT::TEXTVALUE(const QString& text)
 {
     if (!r_->edit)
         return;
+    r_->handOver();
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     r_->loading = true;
@@ -870,14 +1015,14 @@ void RICHEDIT::SETSELECTION(int start, int end)
     QTextCursor c(r_->doc());
     c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
-    r_->edit->setTextCursor(c);
+    r_->setCursorNow(c);
 }
 
 void RICHEDIT::GETSELECTION(int* start, int* end) const
 {
     int s = 0, e = 0;
     if (r_->edit) {
-        const QTextCursor c = r_->edit->textCursor();
+        const QTextCursor c = r_->cursorNow();
         s = c.selectionStart();
         e = c.selectionEnd();
     }
@@ -885,15 +1030,21 @@ void RICHEDIT::GETSELECTION(int* start, int* end) const
     if (end) *end = e;
 }
 
-bool RICHEDIT::HASSELECTION() const { return r_->edit && r_->edit->textCursor().hasSelection(); }
+bool RICHEDIT::HASSELECTION() const { return r_->edit && r_->cursorNow().hasSelection(); }
 
-void RICHEDIT::SELECTALL() { if (r_->edit) r_->edit->selectAll(); }
+void RICHEDIT::SELECTALL()
+{
+    if (!r_->edit)
+        return;
+    r_->handOver();
+    r_->edit->selectAll();
+}
 
 QString RICHEDIT::SELECTEDTEXT() const
 {
     if (!r_->edit)
         return QString();
-    QString t = r_->edit->textCursor().selectedText();
+    QString t = r_->cursorNow().selectedText();
     t.replace(QChar(0x2029), QStringLiteral("\r\n"));
     return t;
 }
@@ -903,11 +1054,11 @@ CHARFORMAT RICHEDIT::GETCHARFORMAT(bool selection) const
     QTextDocument* doc = r_->doc();
     if (!doc)
         return CHARFORMAT();
-    const QTextCursor cur = r_->edit->textCursor();
+    const QTextCursor cur = r_->cursorNow();
     if (!selection)
-        return ToCharFormat(r_->edit->currentCharFormat(), doc);
+        return ToCharFormat(r_->insertionNow(), doc);
     if (!cur.hasSelection())
-        return ToCharFormat(r_->edit->currentCharFormat(), doc);
+        return ToCharFormat(r_->insertionNow(), doc);
 
     const int s = cur.selectionStart();
     const int e = cur.selectionEnd();
@@ -984,9 +1135,9 @@ bool RICHEDIT::SETCHARFORMAT(const CHARFORMAT& cf, unsigned flags)
         c.endEditBlock();
     };
     auto applyInsertion = [&] {
-        QTextCharFormat f = r_->edit->currentCharFormat();
+        QTextCharFormat f = r_->insertionNow();
         ApplyCharFormat(f, cf);
-        r_->edit->setCurrentCharFormat(f);
+        r_->setInsertionNow(f);
         if (doc->isEmpty()) {
             QTextCursor c(doc);
             QTextCharFormat bf = c.blockCharFormat();
@@ -1006,7 +1157,7 @@ bool RICHEDIT::SETCHARFORMAT(const CHARFORMAT& cf, unsigned flags)
         applyInsertion();
         return true;
     }
-    const QTextCursor cur = r_->edit->textCursor();
+    const QTextCursor cur = r_->cursorNow();
     if (cur.hasSelection()) {
         const int s = cur.selectionStart(), e = cur.selectionEnd();
         applyRange(s, e);
@@ -1016,7 +1167,7 @@ bool RICHEDIT::SETCHARFORMAT(const CHARFORMAT& cf, unsigned flags)
         QTextCursor keep(doc);
         keep.setPosition(cur.anchor());
         keep.setPosition(cur.position(), QTextCursor::KeepAnchor);
-        r_->edit->setTextCursor(keep);
+        r_->setCursorNow(keep);
         return true;
     }
     if (flags & SCF_WORD) {
@@ -1030,7 +1181,7 @@ bool RICHEDIT::SETCHARFORMAT(const CHARFORMAT& cf, unsigned flags)
                 return false;
             QTextCursor keep(doc);
             keep.setPosition(cur.position());
-            r_->edit->setTextCursor(keep);
+            r_->setCursorNow(keep);
         }
     }
     applyInsertion();
@@ -1042,7 +1193,7 @@ PARAFORMAT RICHEDIT::GETPARAFORMAT() const
     PARAFORMAT p;
     if (!r_->edit)
         return p;
-    const QTextCursor cur = r_->edit->textCursor();
+    const QTextCursor cur = r_->cursorNow();
     QTextDocument* doc = r_->doc();
     auto code = [](const QTextBlockFormat& f) {
         const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
@@ -1078,7 +1229,7 @@ bool RICHEDIT::SETPARAFORMAT(const PARAFORMAT& pf)
     }
     if (!r_->mayEdit(this))
         return false;
-    QTextCursor cur = r_->edit->textCursor();
+    QTextCursor cur = r_->cursorNow();
     QTextBlockFormat f;
     f.setAlignment(a);
     cur.mergeBlockFormat(f);
@@ -1090,6 +1241,7 @@ bool RICHEDIT::UNDO()
 {
     if (!CANUNDO())
         return false;
+    r_->handOver();
     r_->edit->undo();
     return true;
 }
@@ -1098,17 +1250,25 @@ bool RICHEDIT::REDO()
 {
     if (!CANREDO())
         return false;
+    r_->handOver();
     r_->edit->redo();
     return true;
 }
 void RICHEDIT::CUT()
 {
+    r_->handOver();
     if (r_->edit && !r_->userReadOnly && HASSELECTION() && r_->mayEdit(this))
         r_->edit->cut();
 }
-void RICHEDIT::COPY() { if (r_->edit) r_->edit->copy(); }
+void RICHEDIT::COPY()
+{
+    r_->handOver();
+    if (r_->edit)
+        r_->edit->copy();
+}
 bool RICHEDIT::PASTE()
 {
+    r_->handOver();
     if (!r_->edit || r_->userReadOnly || !r_->edit->canPaste() || !r_->mayEdit(this))
         return false;
     r_->edit->paste();
@@ -1116,6 +1276,7 @@ bool RICHEDIT::PASTE()
 }
 void RICHEDIT::CLEAR()
 {
+    r_->handOver();
     if (!r_->edit || r_->userReadOnly || !HASSELECTION() || !r_->mayEdit(this))
         return;
     QTextCursor c = r_->edit->textCursor();
@@ -1126,6 +1287,7 @@ void RICHEDIT::CLEAR()
 }
 void RICHEDIT::REPLACESELECTION(const QString& text)
 {
+    r_->handOver();
     if (!r_->edit || !r_->mayEdit(this))
         return;
     QTextCursor c = r_->edit->textCursor();
@@ -1176,7 +1338,12 @@ void RICHEDIT::READONLY(bool on)
         r_->edit->refit();
 }
 bool RICHEDIT::ISREADONLY() const { return r_->edit && r_->userReadOnly; }
-void RICHEDIT::WORDWRAP(bool on) { if (r_->edit) r_->edit->setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap); }
+void RICHEDIT::WORDWRAP(bool on)
+{
+    r_->handOver();
+    if (r_->edit)
+        r_->edit->setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+}
 
 void RICHEDIT::BACKGROUND(int red, int green, int blue)
 {
@@ -1197,253 +1364,4 @@ int RICHEDIT::FORMATRANGE(DC& dc, QRect textTwips, int first, int last, bool ren
         return 0;
     }
     return r_->model->FORMATRANGE(dc, textTwips, first, last, render, bottomTwips);
-}
-
-SEAM<SeamHook<cvd::rich::LayoutWorkFn>>& cvd::rich::RichLayoutWork()
-{
-    static SEAM<SeamHook<LayoutWorkFn>> seam("RichLayoutWork", +[](int, long long) {});
-    return seam;
-}
-
-RichDocPrivate::LaidOut* RichDocPrivate::findLayout(int first, int end, QRect textTwips, int dpiX, int dpiY)
-{
-    const QTextOption option = doc.defaultTextOption();
-    for (auto it = laidOut.rbegin(); it != laidOut.rend(); ++it) {
-        if (it->generation == generation && it->revision == doc.revision() && it->first == first && it->end == end
-            && it->widthTwips == textTwips.width() && it->heightTwips == textTwips.height() && it->dpiX == dpiX
-            && it->dpiY == dpiY && it->font == doc.defaultFont() && it->option.alignment() == option.alignment()
-            && it->option.wrapMode() == option.wrapMode() && it->option.flags() == option.flags()
-            && it->option.tabStopDistance() == option.tabStopDistance()
-            && it->option.textDirection() == option.textDirection()
-            && it->option.useDesignMetrics() == option.useDesignMetrics())
-            return &*it;
-    }
-    return nullptr;
-}
-
-RichDocPrivate::LaidOut& RichDocPrivate::makeLayout(int first, int end, QRect textTwips, int dpiX, int dpiY)
-{
-    cvd::rich::RichLayoutWork()(1, 0);
-    const int len = std::max(0, doc.characterCount() - 1);
-    // The text is laid out in 96-dpi pixels and scaled to the surface.
-    const double sx = dpiX / 96.0;
-    const double sy = dpiY / 96.0;
-    const double widthPx = textTwips.width() * dpiX / 1440.0;
-    const double heightPx = textTwips.height() * dpiY / 1440.0;
-
-    // Only what can show in the rectangle is laid out: the range is cut
-    // after `cap` characters, and the cut is widened until the first line
-    // that does not fit lies before the line the cut falls in (lines before
-    // that one break and stand as they would in the whole range). A very
-    // long paragraph in a small box is so laid out only as far as it shows.
-    const double limit = heightPx / sy;   // in layout pixels
-    std::shared_ptr<QTextDocument> layout;
-    int fitPos = 0;
-    double fitBottom = 0;
-    for (int cap = 4096;; cap = cap > (end - first) / 2 ? end - first : cap * 2) {
-        const int cutEnd = (end - first > cap) ? first + cap : end;
-        const bool cut = cutEnd < end;
-        layout = std::shared_ptr<QTextDocument>(doc.clone());
-        layout->setDocumentMargin(0);
-        {
-            QTextCursor c(layout.get());
-            if (cutEnd < len) {
-                c.setPosition(cutEnd);
-                c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-                c.removeSelectedText();
-            }
-            if (first > 0) {
-                c.setPosition(0);
-                c.setPosition(first, QTextCursor::KeepAnchor);
-                c.removeSelectedText();
-            }
-        }
-        cvd::rich::RichLayoutWork()(0, layout->characterCount());
-        // The lines keep their shaped glyphs, so that drawing the layout (at
-        // every playback of every recording that holds it) does not shape
-        // the text again.
-        for (QTextBlock b = layout->begin(); b.isValid(); b = b.next()) {
-            if (b.layout())
-                b.layout()->setCacheEnabled(true);
-        }
-        layout->setTextWidth(widthPx / sx);
-
-        // The last full line that fits, and the position after it.
-        QAbstractTextDocumentLayout* dl = layout->documentLayout();
-        (void)dl->documentSize();
-        fitPos = 0;
-        fitBottom = 0;
-        bool stop = false;
-        bool overflowOnCutLine = false;
-        for (QTextBlock b = layout->begin(); b.isValid() && !stop; b = b.next()) {
-            const QRectF br = dl->blockBoundingRect(b);
-            QTextLayout* tl = b.layout();
-            for (int i = 0; tl && i < tl->lineCount(); ++i) {
-                const QTextLine line = tl->lineAt(i);
-                const double bottom = br.top() + line.y() + line.height();
-                if (bottom > limit + 0.01) {
-                    stop = true;
-                    overflowOnCutLine = !b.next().isValid() && i == tl->lineCount() - 1;
-                    break;
-                }
-                fitBottom = bottom;
-                fitPos = b.position() + line.textStart() + line.textLength();
-                if (i == tl->lineCount() - 1 && b.next().isValid())
-                    fitPos = b.next().position();   // the paragraph mark fits with its line
-            }
-        }
-        if (!cut || (stop && !overflowOnCutLine))
-            break;
-    }
-
-    LaidOut entry;
-    entry.generation = generation;
-    entry.revision = doc.revision();
-    entry.font = doc.defaultFont();
-    entry.option = doc.defaultTextOption();
-    entry.first = first;
-    entry.end = end;
-    entry.widthTwips = textTwips.width();
-    entry.heightTwips = textTwips.height();
-    entry.dpiX = dpiX;
-    entry.dpiY = dpiY;
-    entry.layout = std::move(layout);
-    entry.fitPos = fitPos;
-    entry.fitBottom = fitBottom;
-    if (laidOut.size() >= KEPTLAYOUTS)
-        laidOut.erase(laidOut.begin());
-    laidOut.push_back(std::move(entry));
-    return laidOut.back();
-}
-
-int RICHDOC::FORMATRANGE(DC& dc, QRect textTwips, int first, int last, bool render, int* bottomTwips) const
-{
-    QTextDocument* doc = &d_->doc;
-    const int len = TEXTLENGTH();
-    if (bottomTwips)
-        *bottomTwips = textTwips.top();
-    if (!doc || first >= len || !dc.IsValid())
-        return std::clamp(first, 0, len);
-    first = std::max(0, first);
-    const int end = (last < 0 || last > len) ? len : last;
-    const int dpiX = std::max(1, dc.LogPixelsX());
-    const int dpiY = std::max(1, dc.LogPixelsY());
-    // The text is laid out in 96-dpi pixels and scaled to the surface.
-    const double sx = dpiX / 96.0;
-    const double sy = dpiY / 96.0;
-    const double widthPx = textTwips.width() * dpiX / 1440.0;
-    const double heightPx = textTwips.height() * dpiY / 1440.0;
-    if (widthPx <= 0 || heightPx <= 0)
-        return first;
-
-    RichDocPrivate::LaidOut* laid = d_->findLayout(first, end, textTwips, dpiX, dpiY);
-    if (!laid)
-        laid = &d_->makeLayout(first, end, textTwips, dpiX, dpiY);
-    const std::shared_ptr<QTextDocument> layout = laid->layout;
-    const int fitPos = laid->fitPos;
-    const double fitBottom = laid->fitBottom;
-    const int result = first + fitPos;
-    if (bottomTwips)
-        *bottomTwips = textTwips.top() + int(std::lround(fitBottom * sy * 1440.0 / dpiY));
-    if (render && fitPos > 0) {
-        // One drawing callback for each place of the layout, recorded again
-        // by every drawing of it there: drawings of the same forms hold the
-        // same callback and compare as the same.
-        if (!laid->hook || laid->hookAt != textTwips.topLeft()) {
-            const double left = textTwips.left() * dpiX / 1440.0;
-            const double top = textTwips.top() * dpiY / 1440.0;
-            const double clipH = fitBottom;
-            const double clipW = widthPx / sx;
-            // The surface saves the painter before the call and restores it
-            // after.
-            laid->hook = std::make_shared<const std::function<void(QPainter&)>>(
-                [layout, left, top, sx, sy, clipW, clipH](QPainter& p) {
-                    p.translate(left, top);
-                    p.scale(sx, sy);
-                    const QRectF clip(0, 0, clipW, clipH);
-                    p.setClipRect(clip, Qt::IntersectClip);
-                    QAbstractTextDocumentLayout::PaintContext ctx;
-                    ctx.clip = clip;
-                    ctx.palette.setColor(QPalette::Text, Qt::black);
-                    layout->documentLayout()->draw(&p, ctx);
-                });
-            laid->hookAt = textTwips.topLeft();
-        }
-        dc.Paint(laid->hook);
-    }
-    return result;
-}
-
-namespace {
-
-class ControlEventForwarder : public QObject {
-public:
-    ControlEventForwarder(CONTROL* c, QObject* parent) : QObject(parent), c_(c), alive_(c->priv()->alive) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (alive_.expired() || c_->ISDESTROYED())
-            return false;
-        QWidget* w = qobject_cast<QWidget*>(watched);
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease: {
-            // A scroll area's mouse events arrive at its viewport; those the
-            // viewport ignores come again to the area itself.
-            if (qobject_cast<QAbstractScrollArea*>(watched))
-                return false;
-            // Let the editor handle it first, then the control.
-            auto* me = static_cast<QMouseEvent*>(e);
-            const MOUSEEVENT m = MakeMouseEvent(w, me->position(), me->button(), me->buttons(), me->modifiers());
-            const bool press = e->type() == QEvent::MouseButtonPress;
-            QMetaObject::invokeMethod(this, [this, m, press] {
-                if (alive_.expired() || c_->ISDESTROYED())
-                    return;
-                if (press) c_->MOUSEBUTTONDOWN(m); else c_->MOUSEBUTTONUP(m);
-            }, Qt::QueuedConnection);
-            return false;
-        }
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease: {
-            auto* ke = static_cast<QKeyEvent*>(e);
-            const KEYEVENT k = MakeKeyEvent(ke->key(), ke->text(), ke->modifiers(), ke->isAutoRepeat());
-            if (e->type() == QEvent::KeyPress) c_->KEYDOWN(k); else c_->KEYUP(k);
-            return false;
-        }
-        case QEvent::FocusIn:
-        case QEvent::FocusOut: {
-            const bool in = e->type() == QEvent::FocusIn;
-            c_->FOCUSCHANGE(in);
-            if (!alive_.expired())
-                NotifyOwner(c_, in ? NOTIFYSETFOCUS : NOTIFYKILLFOCUS);
-            return false;
-        }
-        case QEvent::ContextMenu:
-            if (c_->CONTEXTMENU())
-                c_->CONTEXTMENU()->SHOWASPOPUP(c_);
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    CONTROL* c_;
-    std::weak_ptr<int> alive_;
-};
-
-}  // namespace
-
-void FORWARDCONTROLEVENTS(CONTROL* control)
-{
-    QWidget* w = control ? WindowWidget(control) : nullptr;
-    if (!w || w->property("cvdForwarded").toBool())
-        return;
-    w->setProperty("cvdForwarded", true);
-    auto* f = new ControlEventForwarder(control, w);
-    w->installEventFilter(f);
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
-        area->viewport()->installEventFilter(f);
-    w->setContextMenuPolicy(Qt::DefaultContextMenu);
 }

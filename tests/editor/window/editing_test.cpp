@@ -100,17 +100,9 @@ TEST_F(EditingTest, ACardGridOfAFixedFormStaysWhereItIs)
 // without a drag) stores nothing, so the saved record stays byte for byte.
 TEST_F(EditingTest, APlainClickOnACardGridOfTheTenFormsFormatChangesNothingStored)
 {
-    MakeTable(P("formats.dbf"), FormatsStructure(), {Format("BI53", "Custom, 10 forms of 4.25 x 2.2", 306, 158, 4.25, 2.2)});
-    Choose(1, "BI53", "");
-    BINGO* w = Open("OPENBINGOCUSTOM");
+    BINGO* w = OpenTenFormsGridSaved();
     ASSERT_NE(w, nullptr);
-    w->EDITLAYOUT();
-    ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("ADDBINGOFIELD")));
-    ASSERT_NE(w->CONTROLOF(1), nullptr);
-    const CANVASBOX added{0, 158 - 358, 277, 332};
-    ASSERT_EQ(ControlBox(w->CONTROLOF(1)), added);
-    SaveAs("Ten");
-    ASSERT_TRUE(w->SAVE());
+    const CANVASBOX added = TenFormsGrid();
     const QStringList ob = Stored("BI53", "Ten", &LAYOUTFIELDS::OB);
     const QStringList ot = Stored("BI53", "Ten", &LAYOUTFIELDS::OT);
     ASSERT_EQ(OBJECTSPEC(ob.value(0)).GEOMETRY(), added);
@@ -133,16 +125,9 @@ TEST_F(EditingTest, APlainClickOnACardGridOfTheTenFormsFormatChangesNothingStore
 // nothing stored changes; a drag of a few pixels moves it by as much.
 TEST_F(EditingTest, ACardGridOfTheTenFormsFormatDraggedALittleAndBackStaysWhereItWas)
 {
-    MakeTable(P("formats.dbf"), FormatsStructure(), {Format("BI53", "Custom, 10 forms of 4.25 x 2.2", 306, 158, 4.25, 2.2)});
-    Choose(1, "BI53", "");
-    BINGO* w = Open("OPENBINGOCUSTOM");
+    BINGO* w = OpenTenFormsGridSaved();
     ASSERT_NE(w, nullptr);
-    w->EDITLAYOUT();
-    ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("ADDBINGOFIELD")));
-    const CANVASBOX added{0, 158 - 358, 277, 332};
-    ASSERT_EQ(ControlBox(w->CONTROLOF(1)), added);
-    SaveAs("Ten");
-    ASSERT_TRUE(w->SAVE());
+    const CANVASBOX added = TenFormsGrid();
     const QStringList ob = Stored("BI53", "Ten", &LAYOUTFIELDS::OB);
     w->MOUSEBUTTONDOWN(Press(100, 60));   // select
     w->MOUSEBUTTONUP(Press(100, 60));

@@ -158,6 +158,41 @@ protected:
         w->MOUSEDRAG(d);
         w->MOUSEBUTTONUP(Press(to.x(), to.y()));
     }
+    // The 10-forms format (a canvas of 306 x 158) opened as a new layout in
+    // SELECT MODE, with one new card grid in slot 1 (TenFormsGrid(): at y
+    // -200, its top on the canvas), saved as "Ten"; null after a failure.
+    static CANVASBOX TenFormsGrid() { return CANVASBOX{0, 158 - 358, 277, 332}; }
+    BINGO* OpenTenFormsGridSaved()
+    {
+        MakeTable(P("formats.dbf"), FormatsStructure(),
+                  {Format("BI53", "Custom, 10 forms of 4.25 x 2.2", 306, 158, 4.25, 2.2)});
+        Choose(1, "BI53", "");
+        BINGO* w = Open("OPENBINGOCUSTOM");
+        if (!w) {
+            ADD_FAILURE() << "the layout window did not open";
+            return nullptr;
+        }
+        w->EDITLAYOUT();
+        if (!w->RUNCOMMAND(QStringLiteral("ADDBINGOFIELD")) || !w->CONTROLOF(1)) {
+            ADD_FAILURE() << "no card grid was added";
+            return nullptr;
+        }
+        if (!(ControlBox(w->CONTROLOF(1)) == TenFormsGrid())) {
+            ADD_FAILURE() << "the new card grid is not where a new grid stands";
+            return nullptr;
+        }
+        SaveAs("Ten");
+        if (!w->SAVE()) {
+            ADD_FAILURE() << "the save failed";
+            return nullptr;
+        }
+        return w;
+    }
+
+    // layout.dbf made anew, holding the one layout "Friday" of format BI50
+    // with an object of each of the five kinds (FiveKindSpecs).
+    void StoreFridayAnew();
+
     QString StatusControl() const { return shell->GETSTATUSBAR() ? shell->GETSTATUSBAR()->CONTROLTEXT() : QString(); }
     QString StatusMode() const { return shell->GETSTATUSBAR() ? shell->GETSTATUSBAR()->PERMANENTTEXT() : QString(); }
 
@@ -186,4 +221,11 @@ inline QStringList FiveKindTexts()
     return {QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Grand Prize Bingo\\par}"),
             QStringLiteral("logo.bmp"), QStringLiteral("  Turned\r\ntext  "), QString(),
             QStringLiteral("C:\\cards\\assets\\freespot.bmp\r\n!  7270000Times New Roman")};
+}
+
+inline void BingoTest::StoreFridayAnew()
+{
+    DBCLOSEALL();
+    MakeTable(P("layout.dbf"), LayoutsStructure(), {});
+    StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
 }

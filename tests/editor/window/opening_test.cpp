@@ -119,9 +119,7 @@ TEST_F(BingoTest, ADamagedLayoutsTableIsToldOncePerOpening)
     };
     for (const DAMAGE& d : damages) {
         SCOPED_TRACE(d.NAME);
-        DBCLOSEALL();
-        MakeTable(P("layout.dbf"), LayoutsStructure(), {});
-        StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
+        StoreFridayAnew();
         d.DO();
         // The chooser itself, cancelled.
         TESTSEAMS::SET(LayoutDialogSeam()).CHOOSE = TESTSEAMS::DEFAULTOF(LayoutDialogSeam()).CHOOSE;
@@ -174,9 +172,7 @@ TEST_F(BingoTest, ALayoutMemoFileHoldingNoStoredTextsIsToldOncePerOpening)
     };
     for (const DAMAGE& d : damages) {
         SCOPED_TRACE(d.NAME);
-        DBCLOSEALL();
-        MakeTable(P("layout.dbf"), LayoutsStructure(), {});
-        StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
+        StoreFridayAnew();
         d.DO();
         for (int opening = 1; opening <= 2; ++opening) {
             errors.clear();

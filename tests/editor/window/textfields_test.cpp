@@ -423,6 +423,50 @@ TEST_F(TextFieldTest, AnUntouchedRichTextIsSavedAsStoredAndAnEditedOneKeepsItsFo
         EXPECT_TRUE(edited.contains(QLatin1String(kept))) << kept << "\n" << edited.toStdString();
 }
 
+// A layout opens in its PREVIEW MODE, where the text fields are hidden and
+// their texts drawn from the layout: the fields are handed their texts only
+// when they are shown. Saved from the preview, a text is kept as stored;
+// the preview draws the same before and after the fields were shown; shown
+// in TEXT MODE a field takes a click at its characters and typing there.
+TEST_F(TextFieldTest, ATextFieldOfALayoutOpenedInThePreviewTakesClicksAndTypingWhenShown)
+{
+    const QString foreign = ForeignRichText();
+    ASSERT_TRUE(foreign.startsWith(QLatin1String("{\\rtf1")));
+    const QString spec = Spec(QStringLiteral(".RTF"), 100, 200, 200, 120, QStringLiteral("C0000000"), QLatin1Char('R'));
+    StoreLayout("BI50", "Waits", {spec}, {foreign});
+    Choose(1, "BI50", "Waits");
+    BINGO* w = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(w, nullptr);
+    auto* rich = dynamic_cast<MULTIRICH*>(w->CONTROLOF(1));
+    ASSERT_NE(rich, nullptr);
+    EXPECT_FALSE(rich->ISVISIBLE());
+    // (The caption tells the mode: the same caption for both pictures.)
+    w->CAPTION(QStringLiteral("Waits"));
+    const QImage preview = CaptureWindow(w);
+    w->MARKCHANGED();
+    SaveAs("Waits");
+    ASSERT_TRUE(w->SAVE());
+    EXPECT_EQ(Stored("BI50", "Waits", &LAYOUTFIELDS::OT).at(0), foreign);
+
+    w->EDITFORM();
+    ASSERT_TRUE(rich->ISVISIBLE());
+    w->FORMVIEW();
+    w->CAPTION(QStringLiteral("Waits"));
+    EXPECT_TRUE(CaptureWindow(w) == preview) << "the preview draws apart once the fields were shown";
+    w->EDITFORM();
+    const QString before = rich->TEXTVALUE();
+    ASSERT_GT(before.size(), 8);
+    ClickCharacter(rich, 2);   // the "m" of "Name"
+    int start = -1, end = -1;
+    rich->GETSELECTION(&start, &end);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 2);
+    rich->REPLACESELECTION(QStringLiteral("#"));
+    EXPECT_EQ(rich->TEXTVALUE(), before.left(2) + QLatin1Char('#') + before.mid(2));
+    ASSERT_TRUE(w->SAVE());
+    EXPECT_NE(Stored("BI50", "Waits", &LAYOUTFIELDS::OT).at(0), foreign);
+}
+
 // A new field has the centred paragraph its descriptor's column 72 gives,
 // and shows its edge in SELECT MODE although it is empty and transparent.
 TEST_F(TextFieldTest, ANewRichTextFieldIsCentredAndShowsItsEdge)
