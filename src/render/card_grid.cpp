@@ -155,8 +155,20 @@ std::optional<ITEMID> IdOf(int p, const SETITEM& item)
 
 struct ITEMDRAW {
     SETITEM item;                      // kept: its strings' data names it
-    CELLDRAW draw;
+    std::shared_ptr<const CELLDRAW> draw;
 };
+
+// An item in a cell by what it holds.
+struct CELLCONTENT {
+    int cell = 0;
+    QString textSpec, text, imageSpec, imageFile;
+    bool operator==(const CELLCONTENT&) const = default;
+};
+
+size_t qHash(const CELLCONTENT& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.cell, k.textSpec, k.text, k.imageSpec, k.imageFile);
+}
 
 // What the cards of one mapping and size draw alike, recorded once and put
 // into each card: the frame, each text in each cell it is drawn in and each
@@ -231,38 +243,39 @@ private:
         return *head_;
     }
 
-    // Within far more than the items of a few sets in their cells (and a
-    // new free centre on every card) need; between cards only.
+    // Within far more than the items of a few sets in their cells need;
+    // between cards only.
     void Trim()
     {
-        unnamed_.clear();
-        if (items_.size() >= 1024)
-            items_.clear();
-        if (texts_.size() < 4096 && places_.size() < 4096 && pictures_.size() < 256)
+        if (texts_.size() < 4096 && cells_.size() < 4096 && places_.size() < 4096 && pictures_.size() < 256)
             return;
         texts_.clear();
+        cells_.clear();
         items_.clear();
         places_.clear();
         pictures_.clear();
         head_.reset();
     }
 
+    // An item's parts in a cell: found by the item's strings when they were
+    // met before, else by what the item holds. Only the first item met of
+    // each content is named by its strings: an item made afresh for every
+    // card (the free centre) is found by what it holds.
     const CELLDRAW* Cell(int p, const SETITEM& item)
     {
         const std::optional<ITEMID> id = IdOf(p, item);
         if (id) {
             if (const auto it = items_.constFind(*id); it != items_.constEnd())
-                return &(*it)->draw;
+                return it->draw.get();
         }
-        auto entry = std::make_shared<ITEMDRAW>();
-        entry->item = item;
-        entry->draw = *Resolve(p, item);
-        const CELLDRAW* draw = &entry->draw;
+        CELLCONTENT content{p, item.TEXTSPEC, item.TEXT, item.IMAGESPEC, item.IMAGEFILE};
+        if (const auto it = cells_.constFind(content); it != cells_.constEnd())
+            return it->get();
+        std::shared_ptr<const CELLDRAW> draw = Resolve(p, item);
+        cells_.insert(std::move(content), draw);
         if (id)
-            items_.insert(*id, std::move(entry));
-        else
-            unnamed_.push_back(std::move(entry));   // kept for this card
-        return draw;
+            items_.insert(*id, ITEMDRAW{item, draw});
+        return draw.get();
     }
 
     // An item's parts in a cell, found by what it holds.
@@ -346,8 +359,8 @@ private:
     QHash<CELLKEY, std::shared_ptr<const CELLTEXT>> texts_;
     QHash<QString, std::optional<QRect>> places_;
     QHash<PICTUREKEY, std::shared_ptr<const CELLPICTURE>> pictures_;
-    QHash<ITEMID, std::shared_ptr<const ITEMDRAW>> items_;
-    std::vector<std::shared_ptr<const ITEMDRAW>> unnamed_;
+    QHash<CELLCONTENT, std::shared_ptr<const CELLDRAW>> cells_;
+    QHash<ITEMID, ITEMDRAW> items_;
     std::unique_ptr<HEADROW> head_;
     std::vector<const METAFILE*> list_;
 };
