@@ -64,6 +64,7 @@
 #include "render/pictures.h"
 #include "shell/shellwindow.h"
 
+#include "median.h"
 #include "procstatus.h"
 #include "support/numbersset.h"
 #include "support/scripted.h"
@@ -311,15 +312,6 @@ double RunPeer(const QString& program, const QStringList& args, QString* error)
     if (!ok)
         *error = QStringLiteral("no time printed");
     return ok ? s : -1;
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void Keep(const QString& file, const char* name)

@@ -54,6 +54,7 @@
 #include "tables/lookups.h"
 #include "tables/tables.h"
 
+#include "median.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -193,15 +194,6 @@ public:
         return r;
     }
 };
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // Runs the events until nothing has painted for `quietMs` (at most `capMs`).
 // It sleeps between events (a timer wakes it to look at the clocks), so that

@@ -79,8 +79,7 @@ BOARDARRAY SampleBoard(const CARDOWNER& set, const QString& free, int slot, cons
 // The card as the form prints it, into the box the form gives it.
 void PlayPrintedCard(DC& dc, const CANVASBOX& b, int ntopy, const CARDOWNER& set, const BOARDARRAY& items)
 {
-    if (HMETAFILE card = CardGridMetafile(QSize(b.W, b.H), set, items))
-        dc.PlayMetafile(*card, b.X, ntopy - b.Y - b.H + 1, b.X + b.W, ntopy - b.Y);
+    PlayCardGrid(dc, RECTFROMEDGES(b.X, ntopy - b.Y - b.H + 1, b.X + b.W, ntopy - b.Y), QSize(b.W, b.H), set, items);
 }
 
 void PaintPreview(const PAINTJOB& job)

@@ -214,11 +214,10 @@ QString BoxPictureFile(const QString& file)
     return PictureFileExists(inAssets) ? inAssets : QString();
 }
 
-void BoxShowImageM(DC* dc, const QString& spec, const QString& file, QPoint origin, BOXSCALE scale,
-                   int shrink)
+std::optional<QRect> BoxImageRectM(const QString& spec, QPoint origin, BOXSCALE scale, int shrink)
 {
-    if (!dc || BoxSpecIsBlank(spec))
-        return;
+    if (BoxSpecIsBlank(spec))
+        return std::nullopt;
     const int w = scale.Trunc(BoxSpecWidth(spec)) - shrink;
     const int h = scale.Trunc(BoxSpecHeight(spec)) - shrink;
     const int x = scale.Ceil(BoxSpecX(spec)) + origin.x();
@@ -226,12 +225,23 @@ void BoxShowImageM(DC* dc, const QString& spec, const QString& file, QPoint orig
     // A rectangle without width or height (or a negative one, which would
     // mirror the picture) has no room for a picture.
     if (w <= 0 || h <= 0)
+        return std::nullopt;
+    return QRect(x, y, w, h);
+}
+
+void BoxShowImageM(DC* dc, const QString& spec, const QString& file, QPoint origin, BOXSCALE scale,
+                   int shrink)
+{
+    if (!dc)
+        return;
+    const std::optional<QRect> r = BoxImageRectM(spec, origin, scale, shrink);
+    if (!r)
         return;
     const QString path = BoxPictureFile(file);
     if (path.isEmpty())
         return;
     dc->SetStretchBltMode(COLORONCOLOR);
-    _STRETCHDIB(dc, x, y, w, -h, path, 0);
+    _STRETCHDIB(dc, r->x(), r->y(), r->width(), -r->height(), path, 0);
 }
 
 QRect BoxSpecCanvasRect(const QString& spec, QPoint cellOrigin)

@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // ---------------------------------------------------------------------------
 // BOXSPEC
 
@@ -119,6 +121,11 @@ void BoxShowTextM(DC* dc, const QString& spec, const QString& text, QPoint origi
 // less draws nothing.
 void BoxShowImageM(DC* dc, const QString& spec, const QString& file, QPoint origin,
                    BOXSCALE scale, int shrink = 0);
+// Where BoxShowImageM stretches a picture: x and y the rectangle's top-left
+// corner on the y-up surface (its bottom edge plus its height), w and h its
+// size (the picture goes to x, y, w, -h); none when the spec is blank or the
+// rectangle has no room.
+std::optional<QRect> BoxImageRectM(const QString& spec, QPoint origin, BOXSCALE scale, int shrink = 0);
 // Canvas form (set editor and called-items board, scale 1/2.5): all four
 // values truncated, the FONTOBJECT of the box spec at 0.4, line height of "test",
 // lines untrimmed and written with their lower-left corner at the line's

@@ -4,8 +4,11 @@
 #include "platform/sys/sys.h"
 #include "render/fonts.h"
 #include "render/helpers.h"
+#include "render/pictures.h"
 
 #include <QHash>
+
+#include <array>
 
 #include <functional>
 #include <memory>
@@ -78,6 +81,13 @@ struct CELLTEXT {
     std::optional<COLORREF> colour;   // the text colour drawing it leaves selected
 };
 
+// A picture drawn in one cell of a card, recorded in the card's mapping; the
+// picture is kept, so that its handle names it alone.
+struct CELLPICTURE {
+    METAFILE drawing;
+    PICTURE picture;
+};
+
 struct CELLKEY {
     int cell = 0;
     QString spec;
@@ -90,12 +100,83 @@ size_t qHash(const CELLKEY& k, size_t seed = 0)
     return qHashMulti(seed, k.cell, k.spec, k.text);
 }
 
+struct PICTUREKEY {
+    QRect place;
+    const void* picture = nullptr;
+    bool operator==(const PICTUREKEY&) const = default;
+};
+
+size_t qHash(const PICTUREKEY& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.place.x(), k.place.y(), k.place.width(), k.place.height(), quintptr(k.picture));
+}
+
+// What one item draws in one cell: the recording of its text, and where its
+// picture goes (x, y, w, h as BoxImageRectM gives them; none when it draws no
+// picture) from which file.
+struct CELLDRAW {
+    std::shared_ptr<const CELLTEXT> text;
+    std::optional<QRect> place;
+    QString file;
+};
+
+// An item in a cell by the strings it holds, their data and lengths: the
+// items dealt from a set hold the set's own strings, so a print run finds
+// each item of the set again without reading its texts. An entry keeps the
+// item, so that the data of its strings stays theirs (and unchanged) while
+// it is kept; strings that own no data are not named so.
+struct ITEMID {
+    int cell = 0;
+    std::array<const void*, 4> data{};
+    std::array<qsizetype, 4> size{};
+    bool operator==(const ITEMID&) const = default;
+};
+
+size_t qHash(const ITEMID& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.cell, quintptr(k.data[0]), quintptr(k.data[1]), quintptr(k.data[2]),
+                      quintptr(k.data[3]), k.size[0], k.size[1], k.size[2], k.size[3]);
+}
+
+std::optional<ITEMID> IdOf(int p, const SETITEM& item)
+{
+    ITEMID id;
+    id.cell = p;
+    const QString* strings[4] = {&item.TEXTSPEC, &item.TEXT, &item.IMAGESPEC, &item.IMAGEFILE};
+    for (size_t k = 0; k < 4; ++k) {
+        const QString& s = *strings[k];
+        if (!s.isEmpty() && s.capacity() <= 0)
+            return std::nullopt;   // not data of its own: a literal or raw data
+        id.data[k] = s.constData();
+        id.size[k] = s.size();
+    }
+    return id;
+}
+
+struct ITEMDRAW {
+    SETITEM item;                      // kept: its strings' data names it
+    std::shared_ptr<const CELLDRAW> draw;
+};
+
+// An item in a cell by what it holds.
+struct CELLCONTENT {
+    int cell = 0;
+    QString textSpec, text, imageSpec, imageFile;
+    bool operator==(const CELLCONTENT&) const = default;
+};
+
+size_t qHash(const CELLCONTENT& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.cell, k.textSpec, k.text, k.imageSpec, k.imageFile);
+}
+
 // What the cards of one mapping and size draw alike, recorded once and put
-// into each card: the frame, and each text in each cell it is drawn in (a
-// set's texts land in a few cells each, so a print run records each of them
-// once; the headers' land in the same cell on every card). Pictures are
-// drawn for every card, so that a picture file changed on disk shows on the
-// next card.
+// into each card: the frame, each text in each cell it is drawn in and each
+// picture at each place it is drawn (a set's texts land in a few cells each,
+// so a print run records each of them once; the headers' land in the same
+// cell on every card). A picture's file is looked up for every card, so that
+// a picture file changed on disk shows on the next card (a print run looks
+// each name up once).
 class CARDPARTS {
 public:
     CARDPARTS(bool screen, QSize size) : screen_(screen), size_(size)
@@ -103,30 +184,163 @@ public:
         Record(frame_, DrawCardFrame);
     }
     bool Fits(bool screen, QSize size) const { return screen == screen_ && size == size_; }
-    const METAFILE& Frame() const { return frame_; }
 
-    const CELLTEXT& Text(int p, const SETITEM& item)
+    // The parts of a card in the order the card draws them: the frame, then
+    // the pictures of every cell, then the texts of every cell, in cell
+    // order (empty parts left out). They stay valid until the next call.
+    const std::vector<const METAFILE*>& Card(const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
+                                             const QList<SETITEM>& headerPictures)
+    {
+        Trim();
+        const HEADROW& head = Head(headerTexts, headerPictures);
+        const CELLDRAW* cells[30][2];   // picture, text
+        for (int p = 1; p <= 30; ++p) {
+            const int b = CardCellItem(p);
+            if (b == 0) {
+                const int c = p / 6 - 1;
+                cells[p - 1][0] = head.picture[size_t(c)];
+                cells[p - 1][1] = head.text[size_t(c)];
+            } else {
+                const CELLDRAW* d = Cell(p, b - 1 < board.size() ? board[b - 1] : none_);
+                cells[p - 1][0] = cells[p - 1][1] = d;
+            }
+        }
+        list_.clear();
+        list_.push_back(&frame_);
+        for (int p = 1; p <= 30; ++p)
+            if (const METAFILE* picture = Picture(*cells[p - 1][0]))
+                list_.push_back(picture);
+        for (int p = 1; p <= 30; ++p)
+            if (const METAFILE& text = cells[p - 1][1]->text->drawing; !text.IsEmpty())
+                list_.push_back(&text);
+        return list_;
+    }
+
+private:
+    // The header row of the cards: the items of each header cell, the same
+    // on every card of a run.
+    struct HEADROW {
+        QList<SETITEM> texts, pictures;
+        std::array<std::shared_ptr<const CELLDRAW>, 5> textCells, pictureCells;
+        std::array<const CELLDRAW*, 5> text{}, picture{};
+    };
+
+    const HEADROW& Head(const QList<SETITEM>& headerTexts, const QList<SETITEM>& headerPictures)
+    {
+        if (head_ && head_->texts == headerTexts && head_->pictures == headerPictures)
+            return *head_;
+        auto head = std::make_unique<HEADROW>();
+        head->texts = headerTexts;
+        head->pictures = headerPictures;
+        for (int c = 0; c < 5; ++c) {
+            const int p = 6 * (c + 1);
+            head->textCells[size_t(c)] = Resolve(p, c < headerTexts.size() ? headerTexts[c] : none_);
+            head->pictureCells[size_t(c)] = Resolve(p, c < headerPictures.size() ? headerPictures[c] : none_);
+            head->text[size_t(c)] = head->textCells[size_t(c)].get();
+            head->picture[size_t(c)] = head->pictureCells[size_t(c)].get();
+        }
+        head_ = std::move(head);
+        return *head_;
+    }
+
+    // Within far more than the items of a few sets in their cells need;
+    // between cards only.
+    void Trim()
+    {
+        if (texts_.size() < 4096 && cells_.size() < 4096 && places_.size() < 4096 && pictures_.size() < 256)
+            return;
+        texts_.clear();
+        cells_.clear();
+        items_.clear();
+        places_.clear();
+        pictures_.clear();
+        head_.reset();
+    }
+
+    // An item's parts in a cell: found by the item's strings when they were
+    // met before, else by what the item holds. Only the first item met of
+    // each content is named by its strings: an item made afresh for every
+    // card (the free centre) is found by what it holds.
+    const CELLDRAW* Cell(int p, const SETITEM& item)
+    {
+        const std::optional<ITEMID> id = IdOf(p, item);
+        if (id) {
+            if (const auto it = items_.constFind(*id); it != items_.constEnd())
+                return it->draw.get();
+        }
+        CELLCONTENT content{p, item.TEXTSPEC, item.TEXT, item.IMAGESPEC, item.IMAGEFILE};
+        if (const auto it = cells_.constFind(content); it != cells_.constEnd())
+            return it->get();
+        std::shared_ptr<const CELLDRAW> draw = Resolve(p, item);
+        cells_.insert(std::move(content), draw);
+        if (id)
+            items_.insert(*id, ITEMDRAW{item, draw});
+        return draw.get();
+    }
+
+    // An item's parts in a cell, found by what it holds.
+    std::shared_ptr<const CELLDRAW> Resolve(int p, const SETITEM& item)
+    {
+        auto d = std::make_shared<CELLDRAW>();
+        d->text = Text(p, item);
+        d->place = Place(item.IMAGESPEC);
+        if (d->place)
+            d->place->translate(CardCellCorner(p));
+        d->file = item.IMAGEFILE;
+        return d;
+    }
+
+    std::optional<QRect> Place(const QString& spec)
+    {
+        if (const auto it = places_.constFind(spec); it != places_.constEnd())
+            return *it;
+        return *places_.insert(spec, BoxImageRectM(spec, QPoint(0, 0), CARDGRIDSCALE, 1));
+    }
+
+    std::shared_ptr<const CELLTEXT> Text(int p, const SETITEM& item)
     {
         CELLKEY key{p, item.TEXTSPEC, item.TEXT};
         if (const auto it = texts_.constFind(key); it != texts_.constEnd())
             return *it;
-        if (texts_.size() >= 4096)
-            texts_.clear();   // far more than a few sets hold
-        CELLTEXT text;
-        Record(text.drawing, [&](DC& dc) {
+        auto text = std::make_shared<CELLTEXT>();
+        Record(text->drawing, [&](DC& dc) {
             // A colour no text draws in tells whether drawing it selected one.
             const COLORREF none = 0xFFFFFFFFu;
             dc.SetTextColor(none);
             BCONTROL::SHOWTEXTM(item.TEXTSPEC, item.TEXT, CardCellCorner(p), &dc);
             if (dc.GetTextColor() != none)
-                text.colour = dc.GetTextColor();
+                text->colour = dc.GetTextColor();
         });
         return *texts_.insert(std::move(key), std::move(text));
     }
 
-private:
+    // The picture part of a cell as BCONTROL::SHOWIMAGEM draws it; none when
+    // it draws nothing.
+    const METAFILE* Picture(const CELLDRAW& cell)
+    {
+        if (!cell.place)
+            return nullptr;
+        const QString path = BoxPictureFile(cell.file);
+        if (path.isEmpty())
+            return nullptr;
+        const PICTURE picture = LoadPicture32(path, 0);
+        if (picture.IsNull())
+            return nullptr;
+        const PICTUREKEY key{*cell.place, picture.Handle()};
+        if (const auto it = pictures_.constFind(key); it != pictures_.constEnd())
+            return &(*it)->drawing;
+        auto part = std::make_shared<CELLPICTURE>();
+        part->picture = picture;
+        const QRect r = *cell.place;
+        Record(part->drawing, [&](DC& dc) {
+            dc.SetStretchBltMode(COLORONCOLOR);
+            dc.DrawPicture(r.x(), r.y(), r.width(), -r.height(), picture, ROP::COPY);
+        });
+        return &(*pictures_.insert(key, std::move(part)))->drawing;
+    }
+
     // Records in the card's mapping, with the grid's pen and brush, as the
-    // card draws.
+    // card draws; the part draws in the states of the parts before it.
     void Record(METAFILE& into, const std::function<void(DC&)>& draw) const
     {
         DC dc(&into, QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT));
@@ -135,12 +349,20 @@ private:
         dc.SelectBrush(GRIDBRUSH);
         draw(dc);
         dc.End();
+        DC::ShareStates(into);
     }
 
     bool screen_;
     QSize size_;
     METAFILE frame_;
-    QHash<CELLKEY, CELLTEXT> texts_;
+    const SETITEM none_;
+    QHash<CELLKEY, std::shared_ptr<const CELLTEXT>> texts_;
+    QHash<QString, std::optional<QRect>> places_;
+    QHash<PICTUREKEY, std::shared_ptr<const CELLPICTURE>> pictures_;
+    QHash<CELLCONTENT, std::shared_ptr<const CELLDRAW>> cells_;
+    QHash<ITEMID, ITEMDRAW> items_;
+    std::unique_ptr<HEADROW> head_;
+    std::vector<const METAFILE*> list_;
 };
 
 CARDPARTS& CardParts(bool screen, QSize controlSize)
@@ -156,21 +378,15 @@ CARDPARTS& CardParts(bool screen, QSize controlSize)
     return *kept.back();
 }
 
-// The card on dc: the frame, then the pictures of every cell, then the texts
-// of every cell, in cell order; with parts, its frame and texts are put in
-// from the recorded parts (dc records in the card's mapping).
-void DrawCard(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
-              const QList<SETITEM>& headerPictures, CARDPARTS* parts)
+// The card drawn whole on dc (recording in the card's mapping): the frame,
+// then the pictures of every cell, then the texts of every cell, in cell
+// order.
+void DrawCardWhole(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
+                   const QList<SETITEM>& headerPictures)
 {
     const PEN oldPen = dc.SelectPen(GRIDPEN);
     const BRUSH oldBrush = dc.SelectBrush(GRIDBRUSH);
-    if (parts) {
-        dc.AppendRecording(parts->Frame());
-        dc.MoveTo(CARDCELL * 4, 391);   // where drawing the frame leaves it
-    } else {
-        DrawCardFrame(dc);
-    }
-
+    DrawCardFrame(dc);
     const SETITEM none;
     for (int pass = 0; pass < 2; ++pass) {
         for (int p = 1; p <= 30; ++p) {
@@ -185,16 +401,10 @@ void DrawCard(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerTexts
             } else if (b - 1 < board.size()) {
                 item = &board[b - 1];
             }
-            if (pass == 0) {
+            if (pass == 0)
                 BCONTROL::SHOWIMAGEM(item->IMAGESPEC, item->IMAGEFILE, corner, &dc);
-            } else if (parts) {
-                const CELLTEXT& text = parts->Text(p, *item);
-                dc.AppendRecording(text.drawing);
-                if (text.colour)
-                    dc.SetTextColor(*text.colour);
-            } else {
+            else
                 BCONTROL::SHOWTEXTM(item->TEXTSPEC, item->TEXT, corner, &dc);
-            }
         }
     }
     dc.SelectBrush(oldBrush);
@@ -206,21 +416,29 @@ void DrawCard(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerTexts
 void DrawCardGrid(DC& dc, const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
                   const QList<SETITEM>& headerPictures)
 {
-    DrawCard(dc, board, headerTexts, headerPictures, nullptr);
+    DrawCardWhole(dc, board, headerTexts, headerPictures);
 }
 
 HMETAFILE RecordCardMetafile(const BOARDARRAY& board, const QList<SETITEM>& headerTexts,
                              const QList<SETITEM>& headerPictures, bool screen, QSize controlSize)
 {
-    CARDPARTS& parts = CardParts(screen, controlSize);
+    const std::vector<const METAFILE*>& parts =
+        CardParts(screen, controlSize).Card(board, headerTexts, headerPictures);
     auto mf = std::make_shared<METAFILE>();
     {
         DC dc(mf.get(), QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT));
         SelectCardMapping(dc, screen, controlSize);
-        DrawCard(dc, board, headerTexts, headerPictures, &parts);
+        for (const METAFILE* part : parts)
+            dc.AppendRecording(*part);
         dc.End();
     }
     return mf;
+}
+
+bool PlayCardGrid(DC& dc, const QRect& dest, QSize gridSize, const CARDOWNER& set, const BOARDARRAY& board)
+{
+    const QList<SETITEM> headers = set.AHEAD();
+    return dc.PlayMetafiles(CardParts(false, gridSize).Card(board, headers, headers), dest, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -231,7 +449,8 @@ BCONTROL::BCONTROL(WINDOW* owner, int id, QPoint origin, QSize size, int style)
 {
     AHD = QList<SETITEM>(5);
     DEALSAMPLE(TickCount());
-    HEMF = GETMETA(ASET);
+    // The screen metafile waits for the first paint: the loading gives the
+    // grid its free-space picture (SETFREE) before then.
 }
 
 void BCONTROL::DEALSAMPLE(quint32 ticks)
@@ -320,7 +539,7 @@ void BCONTROL::SETFREE(const QString& file)
         ASET[FREESQUARE - 1].IMAGESPEC = FreeImageSpec();
         ASET[FREESQUARE - 1].IMAGEFILE = CFREE;
     }
-    HEMF = GETMETA(ASET);
+    HEMF.reset();
     REDRAW();
 }
 
@@ -344,7 +563,7 @@ void BCONTROL::SETFONT(const QString& spec, const QString& second)
     CFNT = BoxSpecIsBlank(spec) ? DefaultGridFont() : spec;
     for (SETITEM& item : ASET)
         item.TEXTSPEC = WithFont(item.TEXTSPEC, CFNT);
-    HEMF = GETMETA(ASET);
+    HEMF.reset();
     REDRAW();
 }
 
@@ -354,7 +573,7 @@ void BCONTROL::SETHFONT(const QString& spec, const QString& second)
     CHFNT = BoxSpecIsBlank(spec) ? DefaultGridFont() : spec;
     for (SETITEM& item : AHD)
         item.TEXTSPEC = WithFont(item.TEXTSPEC, CHFNT);
-    HEMF = GETMETA(ASET);
+    HEMF.reset();
     REDRAW();
 }
 
@@ -374,9 +593,17 @@ void BCONTROL::REDRAW()
     INVALIDATE();
 }
 
+const HMETAFILE& BCONTROL::SCREENMETA()
+{
+    if (!HEMF && !destroyed_)
+        HEMF = GETMETA(ASET);
+    return HEMF;
+}
+
 void BCONTROL::DESTROY()
 {
     HEMF.reset();
+    destroyed_ = true;
     CUSTOMCONTROL::DESTROY();
 }
 
@@ -397,6 +624,6 @@ void BCONTROL::DRAW()
     dc.FillRect(QRect(0, 0, W, H), RGBCOLOR(0, 0, 0));
     dc.SetBkMode(TRANSPARENT);
     SelectYUpMapping(dc, H);
-    if (HEMF)
-        dc.PlayMetafile(*HEMF, QRect(-1, H - 1, W - 1, -(H - 1)), false);
+    if (const HMETAFILE& card = SCREENMETA())
+        dc.PlayMetafile(*card, QRect(-1, H - 1, W - 1, -(H - 1)), false);
 }

@@ -7,9 +7,10 @@
 // texts, each square and header drawn by the box renderer at 1/2 x 13/15.
 //
 // The control deals a sample board from its owner's set when it is created,
-// keeps the screen metafile of it (HEMF) to paint its own window, and records
-// a new metafile for any board it is asked for: whoever asks owns the result
-// (a shared handle that is freed with its last copy).
+// keeps the screen metafile of it (HEMF, recorded once when it is first
+// needed) to paint its own window, and records a new metafile for any board
+// it is asked for: whoever asks owns the result (a shared handle that is
+// freed with its last copy).
 #pragma once
 
 #include "platform/draw/draw.h"
@@ -66,6 +67,14 @@ HMETAFILE RecordCardMetafile(const BOARDARRAY& board, const QList<SETITEM>& head
 // dealt board with it from the layout's data alone.
 HMETAFILE CardGridMetafile(QSize gridSize, const CARDOWNER& set, const BOARDARRAY& board, bool screen = false);
 
+// Draws the print form of a board's card onto dc, its frame mapped onto dest
+// (anisotropic): what playing CardGridMetafile(gridSize, set, board) into
+// dest draws, without recording the card. The parts every card draws alike
+// (the frame, the header row, the texts and pictures of the set's items in
+// their cells) are recorded once and played in turn; for each board only
+// its squares are looked up.
+bool PlayCardGrid(DC& dc, const QRect& dest, QSize gridSize, const CARDOWNER& set, const BOARDARRAY& board);
+
 // The card grid control.
 class BCONTROL : public CUSTOMCONTROL {
 public:
@@ -89,17 +98,22 @@ public:
     QList<SETITEM> AHD;       // header items whose texts the card shows
     BOARDARRAY ASET;          // the sample board
     QString CFREE;            // free-space picture, empty until SETFREE succeeds
-    HMETAFILE HEMF;           // cached screen metafile of ASET
+    HMETAFILE HEMF;           // screen metafile of ASET; none until SCREENMETA records it
 
     // Deals a board from the owner's set (and sets AHD).
     BOARDARRAY GETBOARD();
+    // HEMF, recorded first when it is none (its board, free-space picture or
+    // fonts changed since, or nothing has asked for it yet); none once the
+    // control is destroyed. The control paints it.
+    const HMETAFILE& SCREENMETA();
     // New metafiles of a board: screen and print form.
     HMETAFILE GETMETA(const BOARDARRAY& board) const;
     HMETAFILE GETMETAP(const BOARDARRAY& board) const;
     // Shuffles in place as _SHAKEARRAY; an empty array is returned unchanged.
     QList<SETITEM>& SHAKE(QList<SETITEM>& a) const;
     // Makes file the free-space picture when it exists as given or by its bare
-    // name in "assets\"; re-records HEMF. Otherwise changes nothing.
+    // name in "assets\"; HEMF is recorded again when next asked for.
+    // Otherwise changes nothing.
     void SETFREE(const QString& file);
     void SETFONT(const QString& spec, const QString& second = QString());
     void SETHFONT(const QString& spec, const QString& second = QString());
@@ -118,6 +132,7 @@ public:
 private:
     CARDOWNER* owner() const;
     DC* hdc_ = nullptr;
+    bool destroyed_ = false;
 };
 
 // The card grid's reseed: the tick count in milliseconds modulo ten million,

@@ -637,6 +637,81 @@ TEST(DcRecording, PartsThatDifferInOneAttributeKeepTheirStatesThroughPlaybacks)
     }
 }
 
+// Recordings played in turn in one call draw what playing them one after
+// another draws, each its own frame mapped onto the rectangle, on a painting
+// surface and into a recording; their states shared or not, clipped or not.
+// A recording does not play into itself, nor with others.
+TEST(DcRecording, RecordingsPlayedInTurnDrawAsPlayedOneAfterAnother)
+{
+    auto fill = [](QSize frame, const std::function<void(DC&)>& draw) {
+        auto mf = std::make_unique<METAFILE>();
+        DC rec(mf.get(), frame);
+        draw(rec);
+        return mf;
+    };
+    auto ground = fill(QSize(200, 100), [](DC& dc) { dc.FillRect(QRect(0, 0, 200, 100), RGBCOLOR(230, 230, 255)); });
+    auto scene = fill(QSize(200, 100), Scene);
+    // Half the frame: a line (drawn after the scene, which covers the
+    // frame), that plays twice as large.
+    auto half = fill(QSize(100, 50), [](DC& dc) {
+        dc.SelectPen(PEN{PS_SOLID, 1, RGBCOLOR(200, 0, 0)});
+        dc.MoveTo(5, 5);
+        dc.LineTo(95, 45);
+    });
+    auto text = fill(QSize(200, 100), [](DC& dc) {
+        dc.SelectFont(Font(-14));
+        dc.SetTextColor(RGBCOLOR(0, 120, 0));
+        dc.TextOut(120, 10, QStringLiteral("42"));
+    });
+    const std::vector<const METAFILE*> all{ground.get(), scene.get(), half.get(), text.get(), half.get()};
+    for (const bool shared : {false, true}) {
+        if (shared)
+            for (const METAFILE* mf : all)
+                DC::ShareStates(*mf);
+        for (const QRect clip : {QRect(), QRect(30, 20, 300, 120)}) {
+            SCOPED_TRACE(testing::Message() << "shared " << shared << ", clipped " << !clip.isEmpty());
+            auto draw = [&](bool inTurn, DC& dc) {
+                if (!clip.isEmpty())
+                    dc.IntersectClipRect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1);
+                const QRect dest(10, 10, 400, 200);
+                if (inTurn)
+                    return dc.PlayMetafiles(all, dest);
+                for (const METAFILE* mf : all)
+                    dc.PlayMetafile(*mf, dest);
+                return true;
+            };
+            auto painted = [&](bool inTurn) {
+                QImage img = White(420, 220);
+                DC dc(&img);
+                EXPECT_TRUE(draw(inTurn, dc));
+                dc.End();
+                return img;
+            };
+            EXPECT_EQ(painted(true), painted(false));
+            // Into a recording (as a form holds its cards), then played.
+            auto recorded = [&](bool inTurn) {
+                METAFILE form;
+                {
+                    DC rec(&form, QSize(420, 220));
+                    EXPECT_TRUE(draw(inTurn, rec));
+                }
+                QImage img = White(420, 220);
+                DC dc(&img);
+                dc.PlayMetafile(form, QRect(0, 0, 420, 220));
+                dc.End();
+                return std::make_pair(form.Count(), img);
+            };
+            EXPECT_EQ(recorded(true), recorded(false));
+        }
+    }
+    METAFILE self;
+    DC rec(&self, QSize(200, 100));
+    rec.FillRect(QRect(0, 0, 10, 10), RGBCOLOR(0, 0, 0));
+    EXPECT_FALSE(rec.PlayMetafiles({scene.get(), &self}, QRect(0, 0, 200, 100)));
+    rec.End();
+    EXPECT_EQ(self.Count(), 1);
+}
+
 TEST(DcRecording, AnEndedRecordingIgnoresFurtherDrawing)
 {
     METAFILE mf;

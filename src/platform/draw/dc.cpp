@@ -903,75 +903,84 @@ RETARGETS& RetargetedStates()
 
 }  // namespace
 
-void DC::Impl::Play(const METAFILE& mf, const QRect& dest, bool iso)
+void DC::Impl::Play(const METAFILE* const* drawings, size_t count, const QRect& dest, bool iso)
 {
-    const QSize frame = mf.d->frame;
-    if (frame.width() <= 0 || frame.height() <= 0 || dest.width() == 0 || dest.height() == 0)
-        return;
-    double sx = double(dest.width()) / frame.width();
-    double sy = double(dest.height()) / frame.height();
-    double ox = dest.x(), oy = dest.y();
-    if (iso) {
-        const double a = std::min(std::abs(sx), std::abs(sy));
-        const double nsx = sx < 0 ? -a : a, nsy = sy < 0 ? -a : a;
-        ox += (dest.width() - frame.width() * nsx) / 2;
-        oy += (dest.height() - frame.height() * nsy) / 2;
-        sx = nsx;
-        sy = nsy;
-    }
-    const QTransform place(sx, 0, 0, sy, ox, oy);
-    const QTransform outer = place * state->xform;
     const GSTATE& here = *state;
+    RETARGETS& kept = RetargetedStates();
     // Each distinct recorded state is re-targeted once (a drawing holds a
     // few states: looked up in a short list), or taken from an earlier
-    // playback into the same place.
-    RETARGET key;
-    key.outer = {outer.m11(), outer.m12(), outer.m13(), outer.m21(), outer.m22(),
-                 outer.m23(), outer.m31(), outer.m32(), outer.m33()};
-    key.clipped = here.clipped;
-    if (here.clipped)
-        key.clip = {here.clip.x(), here.clip.y(), here.clip.width(), here.clip.height()};
-    RETARGETS& kept = RetargetedStates();
+    // playback into the same place. Drawings of one frame share the list.
     std::vector<std::pair<const GSTATE*, GSTATEP>> derived;
-    const GSTATE* lastFrom = nullptr;
-    GSTATEP last;
-    for (const DCPRIM& prim : mf.d->prims) {
-        const GSTATE* from = prim.state.get();
-        if (from != lastFrom) {
-            const auto seen = std::find_if(derived.begin(), derived.end(),
-                                           [from](const auto& d) { return d.first == from; });
-            if (seen != derived.end()) {
-                last = seen->second;
-            } else {
-                key.state = from;
-                if (const GSTATEP* k = kept.Find(key)) {
-                    last = *k;
-                } else {
-                    auto n = std::make_shared<GSTATE>(*prim.state);
-                    n->xform = prim.state->xform * outer;
-                    if (prim.state->clipped) {
-                        n->clip = outer.mapRect(prim.state->clip);
-                        if (here.clipped)
-                            n->clip = n->clip.intersected(here.clip);
-                    } else {
-                        n->clipped = here.clipped;
-                        n->clip = here.clip;
-                    }
-                    last = n;
-                    kept.Keep(key, RETARGETED{prim.state, last});
-                }
-                derived.emplace_back(from, last);
-            }
-            lastFrom = from;
-        }
-        const GSTATEP& ds = last;
-        if (!recording && !raster && std::holds_alternative<PPicture>(prim.what) &&
-            std::get<PPicture>(prim.what).rop == ROP::AND) {
-            ComposeAnd(*ds, std::get<PPicture>(prim.what));
-            pageLog.push_back(DCPRIM{ds, prim.what});
+    RETARGET key;
+    QTransform outer;
+    QSize placed;
+    for (size_t k = 0; k < count; ++k) {
+        const METAFILE::Data& mf = *drawings[k]->d;
+        const QSize frame = mf.frame;
+        if (frame.width() <= 0 || frame.height() <= 0 || dest.width() == 0 || dest.height() == 0)
             continue;
+        if (frame != placed) {
+            placed = frame;
+            double sx = double(dest.width()) / frame.width();
+            double sy = double(dest.height()) / frame.height();
+            double ox = dest.x(), oy = dest.y();
+            if (iso) {
+                const double a = std::min(std::abs(sx), std::abs(sy));
+                const double nsx = sx < 0 ? -a : a, nsy = sy < 0 ? -a : a;
+                ox += (dest.width() - frame.width() * nsx) / 2;
+                oy += (dest.height() - frame.height() * nsy) / 2;
+                sx = nsx;
+                sy = nsy;
+            }
+            const QTransform place(sx, 0, 0, sy, ox, oy);
+            outer = place * here.xform;
+            key.outer = {outer.m11(), outer.m12(), outer.m13(), outer.m21(), outer.m22(),
+                         outer.m23(), outer.m31(), outer.m32(), outer.m33()};
+            key.clipped = here.clipped;
+            if (here.clipped)
+                key.clip = {here.clip.x(), here.clip.y(), here.clip.width(), here.clip.height()};
+            derived.clear();
         }
-        Emit(DCPRIM{ds, prim.what});
+        const GSTATE* lastFrom = nullptr;
+        GSTATEP last;
+        for (const DCPRIM& prim : mf.prims) {
+            const GSTATE* from = prim.state.get();
+            if (from != lastFrom) {
+                const auto seen = std::find_if(derived.begin(), derived.end(),
+                                               [from](const auto& d) { return d.first == from; });
+                if (seen != derived.end()) {
+                    last = seen->second;
+                } else {
+                    key.state = from;
+                    if (const GSTATEP* k = kept.Find(key)) {
+                        last = *k;
+                    } else {
+                        auto n = std::make_shared<GSTATE>(*prim.state);
+                        n->xform = prim.state->xform * outer;
+                        if (prim.state->clipped) {
+                            n->clip = outer.mapRect(prim.state->clip);
+                            if (here.clipped)
+                                n->clip = n->clip.intersected(here.clip);
+                        } else {
+                            n->clipped = here.clipped;
+                            n->clip = here.clip;
+                        }
+                        last = n;
+                        kept.Keep(key, RETARGETED{prim.state, last});
+                    }
+                    derived.emplace_back(from, last);
+                }
+                lastFrom = from;
+            }
+            const GSTATEP& ds = last;
+            if (!recording && !raster && std::holds_alternative<PPicture>(prim.what) &&
+                std::get<PPicture>(prim.what).rop == ROP::AND) {
+                ComposeAnd(*ds, std::get<PPicture>(prim.what));
+                pageLog.push_back(DCPRIM{ds, prim.what});
+                continue;
+            }
+            Emit(DCPRIM{ds, prim.what});
+        }
     }
 }
 
@@ -981,7 +990,19 @@ bool DC::PlayMetafile(const METAFILE& drawing, const QRect& dest, bool isotropic
         return false;
     if (drawing.d.get() == (m->recording ? m->recording->d.get() : nullptr))
         return false;   // a recording cannot play into itself
-    m->Play(drawing, dest, isotropic);
+    const METAFILE* one = &drawing;
+    m->Play(&one, 1, dest, isotropic);
+    return true;
+}
+
+bool DC::PlayMetafiles(const std::vector<const METAFILE*>& drawings, const QRect& dest, bool isotropic)
+{
+    if (!m->Active())
+        return false;
+    for (const METAFILE* drawing : drawings)
+        if (!drawing || drawing->d.get() == (m->recording ? m->recording->d.get() : nullptr))
+            return false;   // a recording cannot play into itself
+    m->Play(drawings.data(), drawings.size(), dest, isotropic);
     return true;
 }
 
@@ -1030,6 +1051,13 @@ SHAREDSTATES& SharedStates()
 
 }  // namespace
 
+void DC::ShareStates(const METAFILE& drawing)
+{
+    SHAREDSTATES& shared = SharedStates();
+    for (DCPRIM& prim : drawing.d->prims)
+        prim.state = shared.Share(prim.state);
+}
+
 bool DC::AppendRecording(const METAFILE& part)
 {
     if (!m->Active() || !m->recording || part.d == m->recording->d)
@@ -1038,9 +1066,7 @@ bool DC::AppendRecording(const METAFILE& part)
     // draws the same): the parts recorded apart and put into one drawing (a
     // card's frame and the texts of its cells) then draw in a few states,
     // which each playback re-targets once.
-    SHAREDSTATES& shared = SharedStates();
-    for (DCPRIM& prim : part.d->prims)
-        prim.state = shared.Share(prim.state);
+    ShareStates(part);
     std::vector<DCPRIM>& prims = m->recording->d->prims;
     prims.insert(prims.end(), part.d->prims.begin(), part.d->prims.end());
     return true;

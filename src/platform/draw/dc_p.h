@@ -429,5 +429,7 @@ struct DC::Impl {
     bool ComposeChanges(COMPOSED& ground, const DCPRIM& self, const std::vector<const DCPRIM*>& beneath,
                         const std::vector<QByteArray>& keys, const std::vector<QRectF>& bounds,
                         const QTransform& toImage, std::vector<std::pair<QPoint, QImage>>* parts);
-    void Play(const METAFILE& mf, const QRect& dest, bool iso);
+    // Plays count recordings one after another, as one recording holding
+    // their operations in turn (each with its own frame mapped onto dest).
+    void Play(const METAFILE* const* drawings, size_t count, const QRect& dest, bool iso);
 };

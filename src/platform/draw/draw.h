@@ -356,12 +356,24 @@ public:
         return PlayMetafile(drawing, QRect(left, top, right - left, bottom - top), isotropic);
     }
 
+    // Plays recordings one after another into dest as PlayMetafile plays one
+    // recording that holds their operations in turn (each recording's frame
+    // mapped onto dest): a drawing put together from parts kept apart plays
+    // without being recorded whole. False, drawing nothing, when one of them
+    // is this DC's own recording.
+    bool PlayMetafiles(const std::vector<const METAFILE*>& drawings, const QRect& dest, bool isotropic = false);
+
     // A recording takes the operations of another recording as they were
     // recorded (the same units, states and pictures), after what it holds:
     // a part drawn the same on many drawings is recorded once and put into
     // each. The DC's own attributes do not change. False unless this DC
     // records (and for a recording put into itself).
     bool AppendRecording(const METAFILE& part);
+    // Makes a recording draw in the states met before where they draw alike
+    // (what AppendRecording does to a part it takes): parts kept apart and
+    // played together then draw in a few states, each re-targeted once by a
+    // playback. What the recording draws does not change.
+    static void ShareStates(const METAFILE& drawing);
 
     // Lets platform code paint with Qt directly, the painter mapped to this
     // DC's logical units and clip. Recorded too: the callback is kept (shared)

@@ -8,6 +8,9 @@
 #include "render/card_grid.h"
 #include "render/fonts.h"
 
+#include <QBuffer>
+#include <QPdfWriter>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <set>
@@ -145,10 +148,12 @@ HMETAFILE RecordWholeCard(const BOARDARRAY& board, const QList<SETITEM>& headers
 
 }  // namespace
 
-// The frame and each text in each cell are recorded once for a mapping and
-// size and put into every card: every card comes out as the card drawn
-// whole, for the screen and the print form, at any control size, and texts
-// that change (other headers, other colours) show on the next card.
+// The frame and each text and picture in each cell are recorded once for a
+// mapping and size and put into every card: every card comes out as the card
+// drawn whole, for the screen and the print form, at any control size,
+// recorded or (the print form) played from its parts without a recording of
+// its own, and texts that change (other headers, other colours) show on the
+// next card.
 TEST(CardMetafile, CardsPutTogetherFromKeptPartsAreTheCardsDrawnWhole)
 {
     TempData data;
@@ -180,14 +185,140 @@ TEST(CardMetafile, CardsPutTogetherFromKeptPartsAreTheCardsDrawnWhole)
         SCOPED_TRACE(testing::Message() << "screen " << c.screen << ", " << c.size.width() << " x "
                                         << c.size.height() << ", " << c.headers.size() << " headers");
         const HMETAFILE whole = RecordWholeCard(board, c.headers, c.screen, c.size);
+        // Three times the frame, so that a difference of a third of a unit
+        // shows.
+        const QSize big(3 * CARDFRAMEWIDTH, 3 * CARDFRAMEHEIGHT);
         for (int again = 0; again < 2; ++again) {
             const HMETAFILE card = RecordCardMetafile(board, c.headers, c.headers, c.screen, c.size);
             EXPECT_EQ(card->Count(), whole->Count());
-            // Three times the frame, so that a difference of a third of a
-            // unit shows.
-            const QSize big(3 * CARDFRAMEWIDTH, 3 * CARDFRAMEHEIGHT);
             EXPECT_EQ(PlayCard(card, big), PlayCard(whole, big));
+            if (c.screen)
+                continue;
+            // The print form played from its parts, unrecorded: the same
+            // operations as the card drawn whole, and the same picture.
+            TestOwner set;
+            set.headers = c.headers;
+            auto played = std::make_shared<METAFILE>();
+            {
+                DC dc(played.get(), QSize(CARDFRAMEWIDTH, CARDFRAMEHEIGHT));
+                EXPECT_TRUE(PlayCardGrid(dc, QRect(0, 0, CARDFRAMEWIDTH, CARDFRAMEHEIGHT), c.size, set, board));
+            }
+            EXPECT_EQ(played->Count(), whole->Count());
+            EXPECT_EQ(PlayCard(played, big), PlayCard(whole, big));
+            const QImage direct =
+                Draw(big, [&](DC& dc) { PlayCardGrid(dc, QRect(QPoint(0, 0), big), c.size, set, board); });
+            EXPECT_EQ(direct, PlayCard(whole, big));
         }
+    }
+}
+
+namespace {
+
+// A board of "Numbers (default)" dealt in column order from the given row of
+// every column on, with the free centre of a printed form.
+BOARDARRAY NumbersBoardFrom(int row)
+{
+    BOARDARRAY board;
+    for (int c = 1; c <= 5; ++c) {
+        const QList<SETITEM> col = NumbersColumn(c);
+        for (int r = 0; r < 5; ++r)
+            board << col[(row + r) % col.size()];
+    }
+    board[FREESQUARE - 1] = SETITEM{QString(72, QLatin1Char(' ')), QString(), FreePrintImageSpec(),
+                                    QStringLiteral("freespot.bmp"), 0, 0};
+    return board;
+}
+
+// A page of cards as a print run draws one: each card played into a form
+// recording at its place, the form then played onto the page (the picture of
+// the page, or a PDF file of it twice, on two pages).
+struct CARDPAGE {
+    QSize page;
+    QList<QRect> places;
+    QList<BOARDARRAY> boards;
+};
+
+// How the cards of a page are put onto its form.
+enum class CARDSFROM { PARTS, CARDMETAFILE, WHOLE };
+
+METAFILE CardPageForm(const CARDPAGE& p, const CARDOWNER& set, QSize grid, CARDSFROM from)
+{
+    METAFILE form;
+    DC dc(&form, p.page);
+    for (qsizetype k = 0; k < p.places.size(); ++k) {
+        if (from == CARDSFROM::PARTS)
+            PlayCardGrid(dc, p.places[k], grid, set, p.boards[k]);
+        else if (from == CARDSFROM::CARDMETAFILE)
+            dc.PlayMetafile(*CardGridMetafile(grid, set, p.boards[k]), p.places[k]);
+        else
+            dc.PlayMetafile(*RecordWholeCard(p.boards[k], set.AHEAD(), false, grid), p.places[k]);
+    }
+    dc.End();
+    return form;
+}
+
+QByteArray CardPagePdf(const CARDPAGE& p, const CARDOWNER& set, QSize grid, CARDSFROM from)
+{
+    const METAFILE form = CardPageForm(p, set, grid, from);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&out);
+        writer.setPageSize(QPageSize(QSizeF(11, 8.5), QPageSize::Inch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(300);
+        writer.setCreator(QStringLiteral("cards"));
+        DC dc(static_cast<QPaintDevice*>(&writer));
+        dc.PlayMetafile(form, QRect(0, 0, 3 * p.page.width(), 3 * p.page.height()));
+        dc.NewPage();
+        dc.PlayMetafile(form, QRect(0, 0, 3 * p.page.width(), 3 * p.page.height()));
+    }
+    // The one thing two writings of a page differ in: the time.
+    return QString::fromLatin1(out.data())
+        .replace(QRegularExpression(QStringLiteral("/CreationDate \\(D:[0-9]+Z?\\)")), QString())
+        .toLatin1();
+}
+
+}  // namespace
+
+// Cards played from their kept parts onto a page print as their recorded card
+// metafiles do, byte for byte in a PDF, and each card on a page shows its own
+// board's numbers.
+TEST(CardMetafile, CardsPrintedFromTheirPartsAreTheirCardMetafiles)
+{
+    TempData data;
+    TestOwner set;
+    set.UseNumbers();
+    const QSize grid(288, 528);
+    const CARDPAGE page{QSize(1056, 816),
+                        {QRect(48, 150, 288, 527), QRect(384, 150, 288, 527), QRect(720, 150, 288, 527)},
+                        {NumbersBoardFrom(0), NumbersBoardFrom(5), NumbersBoardFrom(0)}};
+    const QByteArray pdf = CardPagePdf(page, set, grid, CARDSFROM::PARTS);
+    EXPECT_EQ(pdf, CardPagePdf(page, set, grid, CARDSFROM::CARDMETAFILE));
+    EXPECT_EQ(pdf, CardPagePdf(page, set, grid, CARDSFROM::WHOLE));
+    // The boards the other way round print another page.
+    CARDPAGE swapped = page;
+    std::swap(swapped.boards[0], swapped.boards[1]);
+    EXPECT_NE(pdf, CardPagePdf(swapped, set, grid, CARDSFROM::PARTS));
+
+    auto picture = [&](CARDSFROM from) {
+        return Draw(page.page, [&](DC& dc) {
+            dc.PlayMetafile(CardPageForm(page, set, grid, from), QRect(QPoint(0, 0), page.page));
+        });
+    };
+    const QImage drawn = picture(CARDSFROM::PARTS);
+    EXPECT_EQ(drawn, picture(CARDSFROM::CARDMETAFILE));
+    // Each card is its own board's card drawn whole at its place, and not
+    // the other board's.
+    for (qsizetype k = 0; k < page.places.size(); ++k) {
+        const QRect r = page.places[k];
+        auto alone = [&](const BOARDARRAY& board) {
+            const HMETAFILE whole = RecordWholeCard(board, set.headers, false, grid);
+            return Draw(page.page, [&](DC& dc) { dc.PlayMetafile(*whole, r); }).copy(r);
+        };
+        const BOARDARRAY& other = page.boards[k == 1 ? 0 : 1];
+        EXPECT_EQ(drawn.copy(r), alone(page.boards[k])) << "card " << k + 1;
+        EXPECT_NE(drawn.copy(r), alone(other)) << "card " << k + 1;
     }
 }
 
@@ -221,7 +352,7 @@ TEST_F(CardGridTest, DealsFiveUsableItemsPerColumnAndTheFreeCentre)
         seen.insert(it.TEXT);
     }
     EXPECT_EQ(seen.size(), 24u);
-    ASSERT_TRUE(grid->HEMF);
+    ASSERT_TRUE(grid->SCREENMETA());
     // The owner's arrays are dealt from copies.
     EXPECT_EQ(owner.columns[0], NumbersColumn(1));
 }
@@ -304,24 +435,46 @@ TEST_F(CardGridTest, SameSeedSameBoardAndGroupSetShuffles)
 TEST_F(CardGridTest, SetFreeFindsThePictureOrChangesNothing)
 {
     auto* grid = new BCONTROL(&owner, 5006, QPoint(10, 10), QSize(163, 196));
-    const HMETAFILE first = grid->HEMF;
+    const HMETAFILE first = grid->SCREENMETA();
     std::weak_ptr<const METAFILE> firstRef = first;
 
     grid->SETFREE(QString());
     grid->SETFREE(QStringLiteral("nowhere.bmp"));
     EXPECT_TRUE(grid->CFREE.isEmpty());
-    EXPECT_EQ(grid->HEMF, first);
+    EXPECT_EQ(grid->SCREENMETA(), first);
 
     grid->SETFREE(data.Freespot());   // full path kept
     EXPECT_EQ(grid->CFREE, data.Freespot());
     EXPECT_EQ(grid->ASET[12].IMAGEFILE, data.Freespot());
-    EXPECT_NE(grid->HEMF, first);
+    EXPECT_NE(grid->SCREENMETA(), first);
 
     grid->SETFREE(QStringLiteral("C:\\old\\FreeSpot.bmp"));   // only in assets: bare name
     EXPECT_EQ(grid->CFREE, QStringLiteral("FreeSpot.bmp"));
     EXPECT_EQ(grid->ASET[12].IMAGESPEC, FreeImageSpec());
-    const QImage card = PlayCard(grid->HEMF);
+    const QImage card = PlayCard(grid->SCREENMETA());
     EXPECT_FALSE(BoxOf(card, IsGold).isEmpty());
+}
+
+// A grid made as a layout's loading makes it (built, then given its
+// free-space picture) records its screen card once, when it is first
+// painted, with the picture it was given; painting again records nothing.
+TEST_F(CardGridTest, AGridRecordsItsScreenCardOnceAtItsFirstPaint)
+{
+    auto* grid = new BCONTROL(&owner, 5010, QPoint(20, 20), QSize(163, 196));
+    grid->SETFREE(QStringLiteral("freespot.bmp"));
+    EXPECT_FALSE(grid->HEMF);
+    EXPECT_EQ(grid->NSIZ, 0);   // nothing rendered yet
+    QWidget* w = WidgetOf(grid);
+    ASSERT_NE(w, nullptr);
+    const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const HMETAFILE shown = grid->HEMF;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(grid->NSIZ, 1);
+    EXPECT_FALSE(BoxOf(shot, IsGold).isEmpty());   // the free-space picture it was given
+    EXPECT_EQ(PlayCard(shown), PlayCard(grid->GETMETA(grid->ASET)));
+    w->grab();
+    EXPECT_EQ(grid->HEMF, shown);
+    EXPECT_EQ(grid->SCREENMETA(), shown);
 }
 
 TEST_F(CardGridTest, ScreenAndPrintCopiesAreNewAndDrawAlike)
@@ -330,7 +483,7 @@ TEST_F(CardGridTest, ScreenAndPrintCopiesAreNewAndDrawAlike)
     grid->SETFREE(QStringLiteral("freespot.bmp"));
     const HMETAFILE a = grid->GETMETA(grid->ASET);
     const HMETAFILE b = grid->GETMETAP(grid->ASET);
-    EXPECT_NE(a, grid->HEMF);
+    EXPECT_NE(a, grid->SCREENMETA());
     EXPECT_NE(a, b);
     EXPECT_EQ(grid->NSIZ, 1);
     EXPECT_EQ(PlayCard(a), PlayCard(b));
@@ -375,10 +528,10 @@ TEST_F(CardGridTest, PaintsItsMetafileInARealWindow)
     EXPECT_NEAR(gold.center().y(), 98 + 16, 6);
 
     // Resized, it keeps its metafile and stretches the card to the new size.
-    HMETAFILE kept = grid->HEMF;
+    HMETAFILE kept = grid->SCREENMETA();
     grid->SIZE(QSize(326, 392));
     const QImage big = CaptureWindow(grid);
-    EXPECT_EQ(grid->HEMF, kept);
+    EXPECT_EQ(grid->SCREENMETA(), kept);
     ASSERT_EQ(big.size(), QSize(326, 392));
     const QRect bigGold = BoxOf(big, IsGold);
     EXPECT_NEAR(bigGold.width(), 2 * gold.width(), 4);
@@ -390,7 +543,7 @@ TEST_F(CardGridTest, PaintsItsMetafileInARealWindow)
     EXPECT_EQ(owner.CONTROLS().size(), controls);
     EXPECT_EQ(owner.OWNEDWINDOWS().size(), windows);
 
-    std::weak_ptr<const METAFILE> held = grid->HEMF;
+    std::weak_ptr<const METAFILE> held = grid->SCREENMETA();
     kept.reset();
     grid->DESTROY();
     EXPECT_FALSE(grid->HEMF);
