@@ -2,6 +2,9 @@
 # The server picks a free display number itself (-displayfd) and says which
 # once it accepts connections, so scripts running side by side never race
 # for a number, and nothing is waited for longer than the server takes.
+# -noreset: by default the server resets each time its last client leaves,
+# and a program connecting during that reset (a busy machine makes it long)
+# is refused and ends saying it has no display.
 
 # on_virtual_display <screen WxHxD> <command> [<argument> ...]: runs the
 # command with DISPLAY set to a new virtual X server, then ends the server;
@@ -10,7 +13,7 @@ on_virtual_display() {
   local screen=$1; shift
   local dir xpid n="" rc
   dir=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.err" &
   xpid=$!
   for _ in $(seq 1 300); do
     n=$(cat "$dir/display" 2>/dev/null)
@@ -25,6 +28,11 @@ on_virtual_display() {
   fi
   DISPLAY=":$n" "$@"
   rc=$?
+  if [ "$rc" != 0 ] && [ "$rc" != 77 ]; then
+    kill -0 "$xpid" 2>/dev/null && echo "(the virtual X server :$n was still running)" \
+      || echo "(the virtual X server :$n had ended)"
+    [ -s "$dir/xvfb.err" ] && tail -n 20 "$dir/xvfb.err"
+  fi
   kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null
   rm -rf "$dir"
   return $rc
