@@ -65,7 +65,7 @@
 #include "shell/shellwindow.h"
 
 #include "median.h"
-#include "procstatus.h"
+#include "support/procstatus.h"
 #include "support/numbersset.h"
 #include "support/scripted.h"
 

@@ -16,7 +16,7 @@
 #include "platform/sys/sys.h"
 #include "render/card_grid.h"
 
-#include "procstatus.h"
+#include "support/procstatus.h"
 #include "support/numbersset.h"
 
 #include <QApplication>

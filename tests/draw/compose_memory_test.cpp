@@ -19,20 +19,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-namespace {
+#include "support/procstatus.h"
 
-// A figure of /proc/self/status in kB ("VmRSS:", "VmHWM:"); 0 when unread.
-long ComposeMemoryKb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray k(key);
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(k))
-            return line.mid(k.size()).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
+namespace {
 
 // Starts the process's peak over from what is resident now; false where
 // the system does not let it.
@@ -42,7 +31,7 @@ bool ComposeMemoryResetPeak()
     if (!f.open(QIODevice::WriteOnly) || f.write("5") != 1)
         return false;
     f.close();
-    return ComposeMemoryKb("VmHWM:") - ComposeMemoryKb("VmRSS:") < 1024;
+    return ProcStatusKb("VmHWM:") - ProcStatusKb("VmRSS:") < 1024;
 }
 
 }  // namespace
@@ -66,7 +55,7 @@ TEST(ComposeMemory, PagesThatComposeTheirAreaAnewHoldOneImageAndTheWritersCopy)
     const QString pdf = tmp.filePath("anew.pdf");
     if (!ComposeMemoryResetPeak())
         GTEST_SKIP() << "the process's peak memory cannot be started over here";
-    const long before = ComposeMemoryKb("VmRSS:");
+    const long before = ProcStatusKb("VmRSS:");
     const COLORREF fills[] = {RGBCOLOR(255, 255, 0), RGBCOLOR(255, 0, 255), RGBCOLOR(0, 255, 255),
                               RGBCOLOR(255, 0, 0), RGBCOLOR(0, 255, 0)};
     constexpr int pages = 5;
@@ -85,7 +74,7 @@ TEST(ComposeMemory, PagesThatComposeTheirAreaAnewHoldOneImageAndTheWritersCopy)
         }
         EXPECT_FALSE(dc.TakeCompositionFailure());
     }
-    const long peak = ComposeMemoryKb("VmHWM:") - before;
+    const long peak = ProcStatusKb("VmHWM:") - before;
     // The image composed and the writer's copy of it (three bytes of colour
     // and one of mask a pixel) make two rasters (measured 2.15); holding the
     // areas composed for earlier pages as well made three (3.17).

@@ -1,6 +1,7 @@
 // Helpers for the RTF tests: a document described character by character.
 #pragma once
 
+#include "platform/gui/gui.h"
 #include "platform/rich/rtf.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QTextFragment>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,3 +160,22 @@ inline QString CorpusDir()
 {
     return QStringLiteral(CVD_SOURCE_DIR "/fuzz/corpus/rtf");
 }
+
+// A shown window that owns the rich-text controls a test makes, 500 x 400
+// unless the fixture asks for another size.
+class RichOwnerTest : public ::testing::Test {
+protected:
+    virtual QSize OwnerSize() const { return QSize(500, 400); }
+    void SetUp() override
+    {
+        owner = std::make_unique<DATAWINDOW>(nullptr);
+        owner->SIZE(OwnerSize());
+        owner->SHOW();
+    }
+    void TearDown() override
+    {
+        owner->DESTROY();
+        owner.reset();
+    }
+    std::unique_ptr<DATAWINDOW> owner;
+};

@@ -89,21 +89,13 @@ bool HasInk(const QImage& img)
 
 const QRect Box(150, 150, 5200, 3800);
 
-class RichLayoutCacheTest : public ::testing::Test {
+class RichLayoutCacheTest : public RichOwnerTest {
 protected:
     void SetUp() override
     {
         CountRichLayoutWork();
-        owner = std::make_unique<DATAWINDOW>(nullptr);
-        owner->SIZE(QSize(500, 400));
-        owner->SHOW();
+        RichOwnerTest::SetUp();
     }
-    void TearDown() override
-    {
-        owner->DESTROY();
-        owner.reset();
-    }
-    std::unique_ptr<DATAWINDOW> owner;
 };
 
 } // namespace

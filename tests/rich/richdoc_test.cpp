@@ -46,19 +46,8 @@ CHARFORMAT StartFormat()
     return cf;
 }
 
-class RichDocTest : public ::testing::Test {
+class RichDocTest : public RichOwnerTest {
 protected:
-    void SetUp() override
-    {
-        owner = std::make_unique<DATAWINDOW>(nullptr);
-        owner->SIZE(QSize(500, 400));
-        owner->SHOW();
-    }
-    void TearDown() override
-    {
-        owner->DESTROY();
-        owner.reset();
-    }
     RICHEDIT* Control()
     {
         auto* r = new RICHEDIT(owner.get(), 4001, QPoint(10, 10), QSize(300, 200));
@@ -75,7 +64,6 @@ protected:
             QCoreApplication::sendEvent(edit, &press);
         }
     }
-    std::unique_ptr<DATAWINDOW> owner;
 };
 
 } // namespace

@@ -24,22 +24,15 @@ namespace {
 
 QString KeepSample() { return QString::fromLatin1(ReadFileBytes(CorpusDir() + "/richedit_layout.rtf")); }
 
-class RichKeep : public ::testing::Test {
+class RichKeep : public RichOwnerTest {
 protected:
     void SetUp() override
     {
-        owner = std::make_unique<DATAWINDOW>(nullptr);
-        owner->SIZE(QSize(500, 400));
-        owner->SHOW();
+        RichOwnerTest::SetUp();
         r = new RICHEDIT(owner.get(), 4001, QPoint(10, 10), QSize(300, 200));
         r->SHOW();
         edit = qobject_cast<QTextEdit*>(WindowWidget(r));
         ASSERT_NE(edit, nullptr);
-    }
-    void TearDown() override
-    {
-        owner->DESTROY();
-        owner.reset();
     }
     void Type(const QString& text)
     {
@@ -54,7 +47,6 @@ protected:
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(edit, &press);
     }
-    std::unique_ptr<DATAWINDOW> owner;
     RICHEDIT* r = nullptr;
     QTextEdit* edit = nullptr;
 };

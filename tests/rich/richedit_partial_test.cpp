@@ -17,19 +17,9 @@ namespace {
 
 QString LongRun() { return QString(200000, QLatin1Char('x')); }
 
-class RichPartial : public ::testing::Test {
+class RichPartial : public RichOwnerTest {
 protected:
-    void SetUp() override
-    {
-        owner = std::make_unique<DATAWINDOW>(nullptr);
-        owner->SIZE(QSize(700, 600));
-        owner->SHOW();
-    }
-    void TearDown() override
-    {
-        owner->DESTROY();
-        owner.reset();
-    }
+    QSize OwnerSize() const override { return QSize(700, 600); }
     RICHEDIT* Make(QSize size)
     {
         auto* r = new RICHEDIT(owner.get(), 4001 + made++, QPoint(10, 10), size);
@@ -37,7 +27,6 @@ protected:
         r->SHOW();
         return r;
     }
-    std::unique_ptr<DATAWINDOW> owner;
     int made = 0;
 };
 

@@ -77,19 +77,8 @@ struct WAITCASE {
     std::function<void(RICHEDIT*)> whileWaiting;    // asked of the control before it is shown
 };
 
-class RichWaitTest : public ::testing::Test {
+class RichWaitTest : public RichOwnerTest {
 protected:
-    void SetUp() override
-    {
-        owner = std::make_unique<DATAWINDOW>(nullptr);
-        owner->SIZE(QSize(500, 400));
-        owner->SHOW();
-    }
-    void TearDown() override
-    {
-        owner->DESTROY();
-        owner.reset();
-    }
     // A control built as a layout window builds a text field (centred, the
     // field's starting format, then handed the model's document), shown and
     // hidden at once as the preview hides it; with `held`, all of that under
@@ -117,7 +106,6 @@ protected:
             QCoreApplication::sendEvent(edit, &press);
         }
     }
-    std::unique_ptr<DATAWINDOW> owner;
 };
 
 TEST_F(RichWaitTest, AFieldLeftHiddenLaysNothingOutAndShownItLaysOutItsText)
