@@ -116,7 +116,7 @@ function(cvd_precompiled_headers)
   if(NOT CVD_FUZZ)
     add_library(cvd_pch_test OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
     target_link_libraries(cvd_pch_test PRIVATE GTest::gtest Qt6::Core)
-    target_compile_options(cvd_pch_test PRIVATE -O0)
+    target_compile_options(cvd_pch_test PRIVATE -O0 ${CVD_TEST_DEBUG_FLAGS})
     target_precompile_headers(cvd_pch_test PRIVATE ${CVD_PCH_HEADERS} <gtest/gtest.h>)
     set_target_properties(cvd_pch_test PROPERTIES AUTOMOC OFF)
   endif()
@@ -191,6 +191,15 @@ endfunction()
 # compiles each test file alone. CVD_TEST_UNITY_BATCH: test files per unit (0:
 # every file of a program in one unit).
 option(CVD_TEST_UNITY "Compile a test program's files together" ON)
+# CVD_TEST_DEBUG_LINES: the test programs keep only line tables in their debug
+# information (-g1): backtraces still name files and lines, a debugger shows
+# no locals, and the test programs compile about a fifth faster. The test
+# command (scripts/test.sh) builds so; a build of one's own keeps full -g.
+option(CVD_TEST_DEBUG_LINES "Test programs with line tables only in their debug information" OFF)
+set(CVD_TEST_DEBUG_FLAGS "")
+if(CVD_TEST_DEBUG_LINES)
+  set(CVD_TEST_DEBUG_FLAGS -g1)
+endif()
 set(CVD_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unit of a unity build (0: all)")
 
 function(cvd_tests name)
@@ -238,7 +247,7 @@ function(cvd_tests name)
   # Test code is compiled without optimisation: it halves the compile time of
   # the test programs (GoogleTest's macros expand into much code), while the
   # libraries under test keep the build type's optimisation.
-  target_compile_options(test_${name} PRIVATE -O0)
+  target_compile_options(test_${name} PRIVATE -O0 ${CVD_TEST_DEBUG_FLAGS})
   cvd_use_pch(test_${name} cvd_pch_test <gtest/gtest.h>)
   # TIMEOUT: seconds a test of this program may take before it is ended
   # (the run's own time-out otherwise). Each test takes a slot of the

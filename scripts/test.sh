@@ -8,7 +8,9 @@ bash scripts/deps.sh
 jobs=${CVD_JOBS:-$(nproc)}
 export CVD_JOBS=$jobs
 # Precompiled headers: a build from scratch parses the common headers once.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCVD_PCH=ON
+# The test programs keep line tables only in their debug information: their
+# backtraces name files and lines, and they compile faster.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCVD_PCH=ON -DCVD_TEST_DEBUG_LINES=ON
 cmake --build build -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 fuzz=1
