@@ -7,24 +7,23 @@ bash scripts/deps.sh
 # CVD_JOBS: how many compiles and tests run at once (every core by default).
 jobs=${CVD_JOBS:-$(nproc)}
 export CVD_JOBS=$jobs
-fuzz=1
-[ "${CVD_SKIP_FUZZ:-0}" = "1" ] && fuzz=0
-# The fuzz targets are built at a lower priority from the start, beside the
-# program's build and then its tests: they take the cores those leave idle
-# (links, the steps that wait on another, the end-to-end scripts waiting on
-# the program). A run that ends early ends their build too.
-if [ $fuzz = 1 ]; then
-  fuzzlog=$(mktemp)
-  setsid nice -n 10 bash scripts/fuzz.sh build >"$fuzzlog" 2>&1 &
-  fuzzbuild=$!
-  trap 'kill -- -$fuzzbuild 2>/dev/null; rm -f "$fuzzlog"' EXIT
-fi
 # Precompiled headers: a build from scratch parses the common headers once.
 # The test programs keep line tables only in their debug information: their
 # backtraces name files and lines, and they compile faster.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCVD_PCH=ON -DCVD_TEST_DEBUG_LINES=ON
 cmake --build build -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
+fuzz=1
+[ "${CVD_SKIP_FUZZ:-0}" = "1" ] && fuzz=0
+# The fuzz targets are built (at a lower priority) while the tests run: the
+# tests leave cores idle, above all while their end-to-end scripts wait on
+# the program.
+if [ $fuzz = 1 ]; then
+  fuzzlog=$(mktemp)
+  trap 'rm -f "$fuzzlog"' EXIT
+  nice -n 10 bash scripts/fuzz.sh build >"$fuzzlog" 2>&1 &
+  fuzzbuild=$!
+fi
 # The tests run in two lanes side by side: the unit tests and the layering
 # checks $jobs at a time (each takes a slot of "cores"), and the end-to-end
 # scripts, which mostly wait on the program, each under a virtual X server of
