@@ -183,7 +183,24 @@ function(cvd_module name)
   target_link_libraries(cvd_${name} PUBLIC Qt6::Core ${M_DEPS} PRIVATE ${qt})
   target_compile_options(cvd_${name} PRIVATE -Wall -Wextra)
   cvd_use_pch(cvd_${name} cvd_pch_module)
+  # With CVD_UNITY a module's sources are compiled CVD_UNITY_BATCH to a
+  # translation unit (as the test programs are): their file-local names stay
+  # apart, and what they share lives in a header of the module.
+  if(CVD_UNITY)
+    set_target_properties(cvd_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CVD_UNITY_BATCH})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(cvd_${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
 endfunction()
+
+# The module libraries are compiled in units of several sources when asked
+# (-DCVD_UNITY=ON, as the test command and the fuzz build do): a build from
+# scratch then parses each module's headers once per unit, about twice as
+# fast. A build of one's own keeps a translation unit per source, so an edit
+# recompiles one file and a missing include shows.
+option(CVD_UNITY "Compile a module library's sources together" OFF)
+set(CVD_UNITY_BATCH 8 CACHE STRING "Module sources per unit of a unity build")
 
 # Test programs are built as unity builds (see cvd_tests); -DCVD_TEST_UNITY=OFF
 # compiles each test file alone. CVD_TEST_UNITY_BATCH: test files per unit (0:

@@ -10,7 +10,7 @@ seconds=${CVD_FUZZ_SECONDS:-20}
 jobs=${CVD_JOBS:-$(nproc)}
 step=${1:-all}
 if [ "$step" != "run" ]; then
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCVD_FUZZ=ON -DCVD_PCH=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCVD_FUZZ=ON -DCVD_PCH=ON -DCVD_UNITY=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build build-fuzz -j "$jobs" --target cvd_fuzz_all
 fi
 [ "$step" = "build" ] && exit 0

@@ -8,9 +8,10 @@ bash scripts/deps.sh
 jobs=${CVD_JOBS:-$(nproc)}
 export CVD_JOBS=$jobs
 # Precompiled headers: a build from scratch parses the common headers once.
+# The module libraries are compiled several sources to a unit (CVD_UNITY).
 # The test programs keep line tables only in their debug information: their
 # backtraces name files and lines, and they compile faster.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCVD_PCH=ON -DCVD_TEST_DEBUG_LINES=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCVD_PCH=ON -DCVD_UNITY=ON -DCVD_TEST_DEBUG_LINES=ON
 cmake --build build -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 fuzz=1

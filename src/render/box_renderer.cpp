@@ -3,6 +3,7 @@
 #include "platform/draw/wrap_text.h"
 #include "platform/files/files.h"
 #include "render/fonts.h"
+#include "render/helpers.h"
 #include "render/pictures.h"
 
 #include <QHash>
@@ -11,8 +12,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int MAXLINECHARS = 254;
 
 bool IsBlankChar(QChar c)
 {

@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+// A line of a box's text is drawn, and shown for editing, up to this many
+// characters.
+inline constexpr int MAXLINECHARS = 254;
+
 // Command numbers of the four mode buttons.
 enum : int {
     CMDEDITLAYOUT = 13121,

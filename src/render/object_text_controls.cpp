@@ -2,12 +2,11 @@
 
 #include "platform/draw/draw.h"
 #include "render/fonts.h"
+#include "render/helpers.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-constexpr int MAXLINECHARS = 254;
 
 bool IsBlank(const QString& s)
 {

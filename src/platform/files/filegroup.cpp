@@ -1,6 +1,7 @@
 // FILEGROUP: several files replaced as one unit (staged copies, then renames
 // that are undone when one of them fails).
 #include "platform/files/files.h"
+#include "platform/files/files_p.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,13 +12,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
+using cvd::files::setError;
 
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
+namespace {
 
 // rename(2) within one folder; the reason in *error on failure.
 bool renameFile(const QString& from, const QString& to, QString* error)

@@ -1,6 +1,7 @@
 // The file layer: data folder, case-insensitive name resolution, FILESPEC and
 // atomic whole-file writes.
 #include "platform/files/files.h"
+#include "platform/files/files_p.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+
+using cvd::files::setError;
 
 namespace {
 
@@ -214,12 +217,6 @@ bool writeAll(int fd, const char* data, qint64 size)
         size -= n;
     }
     return true;
-}
-
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
 }
 
 QString errnoText(const QString& what, const QString& path)

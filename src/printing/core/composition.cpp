@@ -1,22 +1,14 @@
 #include "printing/core/composition.h"
+#include "printing/core/placement.h"
 
 #include <cmath>
 #include <cstdlib>
-
-namespace {
-
-int whole(double v)
-{
-    return static_cast<int>(std::trunc(v));
-}
-
-} // namespace
 
 TWIPRECT FormFrame(int nendx, int ntopy, int horzres, int vertres, int horzsize, int vertsize)
 {
     if (horzres <= 0 || vertres <= 0 || horzsize <= 0 || vertsize <= 0)
         return {};
-    return {0, 0, whole(nendx / (double(horzres) / horzsize) * 100), whole(ntopy / (double(vertres) / vertsize) * 100)};
+    return {0, 0, WholePart(nendx / (double(horzres) / horzsize) * 100), WholePart(ntopy / (double(vertres) / vertsize) * 100)};
 }
 
 QString AdjustText(ADJUSTBOX box, int position)
@@ -37,5 +29,5 @@ QString AdjustText(ADJUSTBOX box, int position)
 
 DIAGRAMSIZE ScaledDiagram(int scale)
 {
-    return {whole(40 + 40 * scale / 100.0), whole(60 + 60 * scale / 100.0)};
+    return {WholePart(40 + 40 * scale / 100.0), WholePart(60 + 60 * scale / 100.0)};
 }

@@ -3,15 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-// The whole part of a product taken in floating point.
-int whole(double v)
+int WholePart(double v)
 {
     return static_cast<int>(std::trunc(v));
 }
-
-} // namespace
 
 int FormsPerPage(int nsub)
 {
@@ -32,11 +27,11 @@ DEVRECT FormRect(const FORMGEOMETRY& format, int origin, const JOBPLACEMENT& job
     const double px = device.LOGPIXELSX;
     const double py = device.LOGPIXELSY;
     DEVRECT r;
-    r.LEFT = whole(xi * px) + whole(job.HOFFSET * px) - whole(0.25 * px);
-    r.RIGHT = r.LEFT + whole(format.SUBW * px * job.SCALE);
-    const int y = whole(yi * py) + whole(job.VOFFSET * py) - whole(0.25 * py);
+    r.LEFT = WholePart(xi * px) + WholePart(job.HOFFSET * px) - WholePart(0.25 * px);
+    r.RIGHT = r.LEFT + WholePart(format.SUBW * px * job.SCALE);
+    const int y = WholePart(yi * py) + WholePart(job.VOFFSET * py) - WholePart(0.25 * py);
     r.BOTTOM = device.VERTRES - y;
-    r.TOP = device.VERTRES - (y + whole(format.SUBH * py * job.SCALE));
+    r.TOP = device.VERTRES - (y + WholePart(format.SUBH * py * job.SCALE));
     return r;
 }
 
@@ -61,8 +56,8 @@ RUNPLACEMENT RunPlacement(int nsadj, int nhadj, int nvadj, bool landscape, doubl
     if (landscape) {
         if (settings.LPSETSIZ) {
             p.SETPAPER = true;
-            p.PAPERLENGTH = whole(fwid * 254);
-            p.PAPERWIDTH = whole(fhig * 254);
+            p.PAPERLENGTH = WholePart(fwid * 254);
+            p.PAPERWIDTH = WholePart(fhig * 254);
             p.LEGAL = IsLegalPaper(p.PAPERLENGTH, p.PAPERWIDTH);
             return p;
         }
@@ -78,8 +73,8 @@ RUNPLACEMENT RunPlacement(int nsadj, int nhadj, int nvadj, bool landscape, doubl
     }
     if (settings.LPSETSIZ) {
         p.SETPAPER = true;
-        p.PAPERLENGTH = whole(fhig * 254);
-        p.PAPERWIDTH = whole(fwid * 254);
+        p.PAPERLENGTH = WholePart(fhig * 254);
+        p.PAPERWIDTH = WholePart(fwid * 254);
         p.LEGAL = IsLegalPaper(p.PAPERLENGTH, p.PAPERWIDTH);
         return p;
     }

@@ -40,6 +40,10 @@ struct FORMGEOMETRY {
     int NSUB = 1;
 };
 
+// The whole part of a product taken in floating point, cut toward zero as
+// the placement and the frame cut every product to whole units.
+int WholePart(double v);
+
 // Forms per page: NSUB, or 1 when it lies outside 1 to 10.
 int FormsPerPage(int nsub);
 
