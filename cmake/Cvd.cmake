@@ -186,11 +186,18 @@ function(cvd_module name)
   # With CVD_UNITY a module's sources are compiled CVD_UNITY_BATCH to a
   # translation unit (as the test programs are): their file-local names stay
   # apart, and what they share lives in a header of the module.
-  if(CVD_UNITY)
-    set_target_properties(cvd_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CVD_UNITY_BATCH})
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(cvd_${name} PRIVATE -Wno-subobject-linkage)
-    endif()
+  cvd_unity_build(cvd_${name} ${CVD_UNITY} ${CVD_UNITY_BATCH})
+endfunction()
+
+# Makes <target> a unity build of <batch> sources to a unit when <on>. GCC
+# takes a file included into a unit for a header, and so warns of every
+# class in an anonymous namespace that a class of the file holds
+# (-Wsubobject-linkage), although the unit is the only translation unit
+# that sees it.
+function(cvd_unity_build target on batch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${on} UNITY_BUILD_BATCH_SIZE ${batch})
+  if(on AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
@@ -242,14 +249,7 @@ function(cvd_tests name)
   # (anonymous namespace, static) apart from its siblings': a clash is fixed by
   # renaming, or by marking that one file SKIP_UNITY_BUILD_INCLUSION in the
   # folder that declares the program.
-  set_target_properties(test_${name} PROPERTIES
-    UNITY_BUILD ${CVD_TEST_UNITY} UNITY_BUILD_BATCH_SIZE ${CVD_TEST_UNITY_BATCH})
-  # GCC takes a file included into a unit for a header, and so warns of every
-  # test fixture in an anonymous namespace (-Wsubobject-linkage) although the
-  # unit is the only translation unit that sees it.
-  if(CVD_TEST_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(test_${name} PRIVATE -Wno-subobject-linkage)
-  endif()
+  cvd_unity_build(test_${name} ${CVD_TEST_UNITY} ${CVD_TEST_UNITY_BATCH})
   # The module headers a test reaches are those of the libraries it links.
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(T_GUI)

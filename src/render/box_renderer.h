@@ -123,8 +123,8 @@ void BoxShowImageM(DC* dc, const QString& spec, const QString& file, QPoint orig
                    BOXSCALE scale, int shrink = 0);
 // Where BoxShowImageM stretches a picture: x and y the rectangle's top-left
 // corner on the y-up surface (its bottom edge plus its height), w and h its
-// size (the picture goes to x, y, w, -h); none when the box description is blank or the
-// rectangle has no room.
+// size (the picture goes to x, y, w, -h); none when the box description is
+// blank or the rectangle has no room.
 std::optional<QRect> BoxImageRectM(const QString& spec, QPoint origin, BOXSCALE scale, int shrink = 0);
 // Canvas form (set editor and called-items board, scale 1/2.5): all four
 // values truncated, the FONTOBJECT of the box spec at 0.4, line height of "test",

@@ -198,8 +198,8 @@ public:
             const int b = CardCellItem(p);
             if (b == 0) {
                 const int c = p / 6 - 1;
-                cells[p - 1][0] = head.picture[size_t(c)];
-                cells[p - 1][1] = head.text[size_t(c)];
+                cells[p - 1][0] = head.picture[size_t(c)].get();
+                cells[p - 1][1] = head.text[size_t(c)].get();
             } else {
                 const CELLDRAW* d = Cell(p, b - 1 < board.size() ? board[b - 1] : none_);
                 cells[p - 1][0] = cells[p - 1][1] = d;
@@ -221,8 +221,7 @@ private:
     // on every card of a run.
     struct HEADROW {
         QList<SETITEM> texts, pictures;
-        std::array<std::shared_ptr<const CELLDRAW>, 5> textCells, pictureCells;
-        std::array<const CELLDRAW*, 5> text{}, picture{};
+        std::array<std::shared_ptr<const CELLDRAW>, 5> text, picture;
     };
 
     const HEADROW& Head(const QList<SETITEM>& headerTexts, const QList<SETITEM>& headerPictures)
@@ -234,10 +233,8 @@ private:
         head->pictures = headerPictures;
         for (int c = 0; c < 5; ++c) {
             const int p = 6 * (c + 1);
-            head->textCells[size_t(c)] = Resolve(p, c < headerTexts.size() ? headerTexts[c] : none_);
-            head->pictureCells[size_t(c)] = Resolve(p, c < headerPictures.size() ? headerPictures[c] : none_);
-            head->text[size_t(c)] = head->textCells[size_t(c)].get();
-            head->picture[size_t(c)] = head->pictureCells[size_t(c)].get();
+            head->text[size_t(c)] = Resolve(p, c < headerTexts.size() ? headerTexts[c] : none_);
+            head->picture[size_t(c)] = Resolve(p, c < headerPictures.size() ? headerPictures[c] : none_);
         }
         head_ = std::move(head);
         return *head_;

@@ -1,7 +1,9 @@
 // Helpers for the RTF tests: a document described character by character.
 #pragma once
 
+#include "platform/draw/draw.h"
 #include "platform/gui/gui.h"
+#include "platform/rich/rich.h"
 #include "platform/rich/rtf.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QImage>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -179,3 +182,27 @@ protected:
     }
     std::unique_ptr<DATAWINDOW> owner;
 };
+
+// A white picture of dpi dots an inch, for a text to be drawn into.
+inline QImage WhitePicture(QSize size, int dpi = 96)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    img.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+    img.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+    return img;
+}
+
+// Drawn as the painters draw a rich field: measured first, then drawn from
+// the start until nothing more fits.
+inline void DrawAsAField(const RICHDOC& doc, DC& dc, QRect twips)
+{
+    const int fits = doc.FORMATRANGE(dc, twips, 0, -1, false);
+    int p = 0;
+    while (p < fits) {
+        const int q = p;
+        p = doc.FORMATRANGE(dc, twips, p, -1, true);
+        if (p <= q)
+            break;
+    }
+}

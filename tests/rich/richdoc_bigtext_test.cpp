@@ -25,10 +25,7 @@ QRect Twips(int w, int h) { return QRect(0, 0, w * 15, h * 15); }
 // The box drawn into a white picture; *fits receives what FORMATRANGE gave.
 QImage Drawn(const RICHDOC& doc, QRect twips, int last, int* fits)
 {
-    QImage img(420, 320, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    img.setDotsPerMeterX(3780);
-    img.setDotsPerMeterY(3780);
+    QImage img = WhitePicture(QSize(420, 320));
     DC dc(&img);
     *fits = doc.FORMATRANGE(dc, twips, 0, last, true);
     dc.End();

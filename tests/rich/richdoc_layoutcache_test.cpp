@@ -28,28 +28,10 @@ QString Sample() { return QString::fromLatin1(ReadFileBytes(CorpusDir() + "/rich
 
 int Layouts() { return richhook::layouts.load(); }
 
-// Drawn as the painters draw a rich field: measured first, then drawn from
-// the start until nothing more fits.
-void DrawAsAField(const RICHDOC& doc, DC& dc, QRect twips)
-{
-    const int fits = doc.FORMATRANGE(dc, twips, 0, -1, false);
-    int p = 0;
-    while (p < fits) {
-        const int q = p;
-        p = doc.FORMATRANGE(dc, twips, p, -1, true);
-        if (p <= q)
-            break;
-    }
-}
-
 // A white picture of the given resolution with the document drawn into it.
 QImage Drawn(const RICHDOC& doc, QRect twips, int dpi = 96)
 {
-    const int w = 400 * dpi / 96, h = 300 * dpi / 96;
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    img.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
-    img.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+    QImage img = WhitePicture(QSize(400 * dpi / 96, 300 * dpi / 96), dpi);
     DC dc(&img);
     DrawAsAField(doc, dc, twips);
     dc.End();
@@ -68,10 +50,7 @@ HMETAFILE Recorded(const RICHDOC& doc, QRect twips)
 }
 QImage Played(const METAFILE& mf)
 {
-    QImage img(400, 300, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    img.setDotsPerMeterX(3780);
-    img.setDotsPerMeterY(3780);
+    QImage img = WhitePicture(QSize(400, 300));
     DC dc(&img);
     dc.PlayMetafile(mf, QRect(0, 0, 400, 300));
     dc.End();
@@ -204,10 +183,7 @@ TEST_F(RichLayoutCacheTest, TextTypedIntoAControlShowingTheDocumentIsDrawn)
     EXPECT_NE(after, before);
     // As the control draws the same text through its own FORMATRANGE.
     const int kept = Layouts();
-    QImage viaControl(400, 300, QImage::Format_RGB32);
-    viaControl.fill(Qt::white);
-    viaControl.setDotsPerMeterX(3780);
-    viaControl.setDotsPerMeterY(3780);
+    QImage viaControl = WhitePicture(QSize(400, 300));
     {
         DC dc(&viaControl);
         const int fits = r->FORMATRANGE(dc, Box, 0, -1, false);

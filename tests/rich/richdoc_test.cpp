@@ -24,10 +24,7 @@ QString DocSample() { return QString::fromLatin1(ReadFileBytes(CorpusDir() + "/r
 template <typename RANGE>
 QImage Drawn(RANGE&& formatRange, QRect twips = QRect(150, 150, 5200, 3800))
 {
-    QImage img(400, 300, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    img.setDotsPerMeterX(3780);
-    img.setDotsPerMeterY(3780);
+    QImage img = WhitePicture(QSize(400, 300));
     DC dc(&img);
     formatRange(dc, twips);
     dc.End();

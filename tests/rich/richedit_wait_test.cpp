@@ -30,19 +30,9 @@ bool WaitLaidOut(const RICHDOC& doc) { return doc.docPriv()->doc.findChild<QAbst
 // The document drawn as a field draws it, into a white picture of 96 dpi.
 QImage WaitDrawn(const RICHDOC& doc)
 {
-    QImage img(400, 200, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    img.setDotsPerMeterX(3780);
-    img.setDotsPerMeterY(3780);
+    QImage img = WhitePicture(QSize(400, 200));
     DC dc(&img);
-    const QRect twips(150, 150, 4200, 2400);
-    const int fits = doc.FORMATRANGE(dc, twips, 0, -1, false);
-    for (int p = 0; p < fits;) {
-        const int q = p;
-        p = doc.FORMATRANGE(dc, twips, p, -1, true);
-        if (p <= q)
-            break;
-    }
+    DrawAsAField(doc, dc, QRect(150, 150, 4200, 2400));
     dc.End();
     return img;
 }

@@ -13,13 +13,13 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMimeData>
-
-#include <memory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QUrl>
+
+#include <memory>
 
 // Forwards the events of a Qt widget to its WINDOW. canvasRole: painting,
 // mouse, keys, focus and drops; frameRole: close, move, resize, activation.
@@ -220,7 +220,6 @@ void DetachForwarder(QWidget* w);
 // platform's style. Installed on an application the GUI layer creates
 // (toolbar.cpp).
 void InstallProgramStyle();
-
 
 // The faces the program's windows draw with (the three families the system
 // maps, in the ways the drawing surface and the rich text ask for them) made
