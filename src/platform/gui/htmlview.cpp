@@ -182,7 +182,6 @@ QString HTMLVIEW::CURRENTPAGE() const
     return h_->current.isEmpty() ? QString() : QDir(h_->root).relativeFilePath(h_->current);
 }
 
-QString HTMLVIEW::PAGETITLE() const { return h_->browser->documentTitle(); }
 QString HTMLVIEW::PLAINTEXT() const { return h_->browser->toPlainText(); }
 
 bool HTMLVIEW::BACK()

@@ -21,7 +21,6 @@ public:
     // file is missing, outside the folder, too large or not readable.
     bool SHOWPAGE(const QString& fileName);
     QString CURRENTPAGE() const;    // file name relative to the folder, "" none
-    QString PAGETITLE() const;
     QString PLAINTEXT() const;
     bool BACK();                    // false when there is nothing to go back to
     bool FORWARD();

@@ -357,7 +357,6 @@ PRINTER::PRINTER(const QString& jobName, PRINTINGDEVICE* device) : d_(std::make_
 
 PRINTER::~PRINTER() { DESTROY(); }
 
-QString PRINTER::JOBNAME() const { return d_->name; }
 PRINTINGDEVICE* PRINTER::DEVICE() const { return d_->device; }
 
 bool PRINTER::ISVALID() const

@@ -118,7 +118,6 @@ public:
     PRINTER(const PRINTER&) = delete;
     PRINTER& operator=(const PRINTER&) = delete;
 
-    QString JOBNAME() const;
     PRINTINGDEVICE* DEVICE() const;
     // The job can be started: its device can be printed on (a queue that
     // exists, a PDF file in a folder that exists, an image device).

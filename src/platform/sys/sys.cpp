@@ -158,11 +158,6 @@ BUSYWAIT::~BUSYWAIT()
     BusyWaitUi()(outer_);
 }
 
-QString BusyWaitText()
-{
-    return busyWaitText();
-}
-
 SEAM<std::function<void(const QString& text)>>& BusyWaitUi()
 {
     // Nothing to show without a window system: the wait goes on unseen.

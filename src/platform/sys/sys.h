@@ -56,5 +56,3 @@ private:
     QString outer_;
 };
 SEAM<std::function<void(const QString& text)>>& BusyWaitUi();
-// The text of the wait under way on this thread ("" when none).
-QString BusyWaitText();
