@@ -5,7 +5,10 @@
 // configuration of its own that writes into the temporary folder, so what
 // anything else prints through cups-pdf meanwhile is never taken for its
 // output. Skips with a message when cupsd, the cups-pdf backend or the queue
-// cannot be set up.
+// cannot be set up. The test holds whatever ran before it in the process: a
+// default-printer lookup made before the private server was named (as other
+// tests of this program make) does not keep the lookup on the machine's own
+// server.
 #include <gtest/gtest.h>
 
 #include "printing/fixture.h"
@@ -21,6 +24,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +47,21 @@ bool writeFile(const QString& path, const QString& text)
         return false;
     f.write(text.toUtf8());
     return true;
+}
+
+// The CUPS library finds its server once per thread (CUPS_SERVER is read at
+// the first lookup) and keeps it and its connection: a lookup made before
+// CUPS_SERVER named the private server would go on asking the machine's own.
+// cupsSetServer(NULL) forgets both, so the next lookup reads CUPS_SERVER
+// again. A library not loaded yet has found no server: nothing to forget.
+void ForgetCupsServer()
+{
+    void* lib = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib)
+        return;
+    if (auto set = reinterpret_cast<void (*)(const char*)>(dlsym(lib, "cupsSetServer")))
+        set(nullptr);
+    dlclose(lib);
 }
 
 // The private print server.
@@ -120,11 +139,23 @@ public:
             return false;
         }
         run(QStringLiteral("/usr/sbin/lpadmin"), {"-h", server_, "-d", "CvdTest"}, &code);
+        hadServer_ = qEnvironmentVariableIsSet("CUPS_SERVER");
+        oldServer_ = qgetenv("CUPS_SERVER");
         qputenv("CUPS_SERVER", server_.toLocal8Bit());
+        ForgetCupsServer();
+        named_ = true;
         return true;
     }
     ~PrivateCups()
     {
+        // The tests after this one look up printers where they did before.
+        if (named_) {
+            if (hadServer_)
+                qputenv("CUPS_SERVER", oldServer_);
+            else
+                qunsetenv("CUPS_SERVER");
+            ForgetCupsServer();
+        }
         RemoveOutputs();
         if (cupsd_.state() == QProcess::Running) {
             cupsd_.terminate();
@@ -156,6 +187,9 @@ public:
 private:
     QTemporaryDir dir_;
     QString root_, server_, configName_, config_;
+    QByteArray oldServer_;
+    bool hadServer_ = false;
+    bool named_ = false;                 // CUPS_SERVER names this server
     int port_ = 0;
     QProcess cupsd_;
 };
@@ -171,6 +205,9 @@ TEST_F(CupsTest, ARunThroughACupsPdfQueue)
 {
     if (getuid() != 0)
         GTEST_SKIP() << "a private cupsd needs to run as root here";
+    // A default printer looked up before the server is there, as the tests
+    // before this one in the process do.
+    { const PRINTINGDEVICE earlier; }
     PrivateCups cups;
     QString why;
     if (!cups.Start(&why))
