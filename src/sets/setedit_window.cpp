@@ -97,6 +97,15 @@ void BINGOSET::POSTINIT()
     NTOPY = SETEDITORHEIGHT;
     NENDX = SETEDITORWIDTH;
     LOADFORM();
+    if (!readWhole_) {
+        // Another workstation is changing the set: nothing of it was read,
+        // and the window does not open on a set it could not read whole.
+        const QString name = CSETN.trimmed();
+        BUSYPOINTER(false);
+        DESTROY();
+        ShowWarning(SetBusyTitle(), SetBusyText(name) + QStringLiteral("\n\nThe set editor does not open."));
+        return;
+    }
     // Our tool bar lies outside the canvas and the status line below the
     // grid, so the grid starts one pixel below the canvas top.
     gridHeight_ = CANVASAREA().height();
@@ -178,6 +187,8 @@ bool BINGOSET::SELECTSET()
 bool BINGOSET::GETSET()
 {
     const LOADEDSET set = ::GETSET(CSETN);
+    if (set.BUSY)
+        return false;
     // A set without one of its column records opens with the columns it
     // has; the user is told once which ones are missing (a Save writes the
     // columns found).
@@ -188,6 +199,7 @@ bool BINGOSET::GETSET()
     ACOLS = set.COLUMNS;
     XSIZE = set.XSIZE;
     LLOCK = set.LLOCK;
+    readWhole_ = true;
     if (toolbar_) {
         if (LLOCK)
             toolbar_->DISABLEITEM(cmd::SAVE);
