@@ -22,6 +22,18 @@ const QString kStatusHelp = QStringLiteral("Click '?' in toolbar above for help"
 const QString kClickToEdit = QStringLiteral("Click on box to edit");
 constexpr int kStatusHeight = 20;
 
+// The window's prompt leaves the main window's status bar with the window
+// (another window's text stays).
+void DropEditorPrompt(STANDARDSHELLWINDOW* s)
+{
+    if (STATUSBAR* bar = s ? s->GETSTATUSBAR() : nullptr) {
+        if (bar->MESSAGE() == kClickToEdit)
+            bar->SETMESSAGE(QString());
+        if (bar->PERMANENTTEXT() == kClickToEdit)
+            bar->PERMANENTTEXT(QStringLiteral(" "));
+    }
+}
+
 // The grid's size: 16 cells across and 5 strips, sharing their borders.
 constexpr int GridWidth() { return COLUMNBOXES * GRIDSTEP + 1; }
 constexpr int GridHeight() { return SETCOLUMNCOUNT * GRIDSTEP + 1; }
@@ -102,6 +114,7 @@ void BINGOSET::POSTINIT()
         // and the window does not open on a set it could not read whole.
         const QString name = CSETN.trimmed();
         BUSYPOINTER(false);
+        DropEditorPrompt(shell());
         DESTROY();
         ShowWarning(SetBusyTitle(), SetBusyText(name) + QStringLiteral("\n\nThe set editor does not open."));
         return;
@@ -361,13 +374,7 @@ void BINGOSET::CLOSE()
             box->DESTROY();
         if (MENU* m = s->MENU_())
             m->ENABLEITEM(cmd::OPENBINGOSET);
-        // Its prompt goes with the window (another window's text stays).
-        if (STATUSBAR* bar = s->GETSTATUSBAR()) {
-            if (bar->MESSAGE() == kClickToEdit)
-                bar->SETMESSAGE(QString());
-            if (bar->PERMANENTTEXT() == kClickToEdit)
-                bar->PERMANENTTEXT(QStringLiteral(" "));
-        }
+        DropEditorPrompt(s);
     }
     DESTROY();
 }

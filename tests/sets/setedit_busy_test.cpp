@@ -64,6 +64,8 @@ TEST_F(SetEditTest, ASetLockedPastTheWaitDoesNotOpenAndNothingIsWrittenBack)
     EXPECT_TRUE(MenuItemEnabled());
     EXPECT_EQ(warnings.size(), 1) << warnings.join(" ; ").toStdString();
     EXPECT_EQ(warnings.value(0), kBusyText);
+    // The window's prompt did not stay behind it.
+    EXPECT_NE(shell->GETSTATUSBAR()->MESSAGE(), "Click on box to edit");
     ASSERT_TRUE(WriteColumns(other, records, changed, {3, 4, 5}));
     other.COMMIT();
     other.UNLOCK();

@@ -9,6 +9,9 @@
 #include "support/filefaults.h"
 #include "support/layoutsession.h"
 
+#include <QFile>
+
+#include <random>
 #include <vector>
 
 namespace {
@@ -104,6 +107,31 @@ TEST_F(SetBusyTest, OpeningALayoutOfTheSetKeepsTheSetTheWindowHad)
     ASSERT_EQ(w->ACOL(1).size(), 15);
     EXPECT_EQ(w->ACOL(1).first().TEXT, QStringLiteral("1"));
     EXPECT_EQ(w->ACOL(2).first().TEXT, QStringLiteral("16"));
+}
+
+// bsets.dbt garbled throughout: the set command's read of the set tells it
+// once, naming the memo file and the set chosen, and the file keeps its bytes.
+TEST_F(SetBusyTest, AGarbledMemoFileIsToldOnceWhenTheSetIsRead)
+{
+    Choose(1, "BI10", "");
+    BINGO* w = Open("OPENBINGO1");
+    ASSERT_NE(w, nullptr);
+    QFile f(P("bsets.dbt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray memo = f.readAll();
+    std::mt19937 random(3);
+    for (char& ch : memo)
+        ch = char(random() & 0xFF);
+    ASSERT_TRUE(f.seek(0) && f.write(memo) == memo.size());
+    f.close();
+    errors.clear();
+    w->SELECTSET();
+    ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+    EXPECT_TRUE(errors[0].startsWith("bsets.dbt does not hold the texts of column B of the set \"Animals\""))
+        << errors[0].toStdString();
+    QFile back(P("bsets.dbt"));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), memo);
 }
 
 } // namespace
