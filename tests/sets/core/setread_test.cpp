@@ -82,8 +82,9 @@ TEST_F(SetRead, LocksHeldPastTheWaitReadNothing)
             for (int col : c.LOCKED)
                 locked << records[col - 1];
             ASSERT_TRUE(other.LOCKRECORDS(locked, false));
-            if (c.LOCKED.size() == 5)
+            if (c.LOCKED.size() == 5) {
                 ASSERT_TRUE(WriteColumns(other, records, Marked(old, "new "), {1, 2}));
+            }
             // The other holder never lets go: the reader's 10 s wait is bounded.
             TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
         }
