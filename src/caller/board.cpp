@@ -35,19 +35,25 @@ BINGOCALLED::BINGOCALLED(WINDOW* owner, int controlId, const QString& setName)
 {
     CSETN = setName.trimmed().isEmpty() ? DefaultSetName() : setName;
     CAPTION(QStringLiteral("Bingo Numbers Called - ") + CSETN.trimmed());
-    LOADFORM();
+    LOADFORM(SETCOLUMNS{});
 }
 
 BINGOCALLED::~BINGOCALLED() = default;
 
 void BINGOCALLED::LOADFORM()
 {
+    GETSET();
+    LOADFORM(SETCOLUMNS(ACOLS));
+}
+
+void BINGOCALLED::LOADFORM(const SETCOLUMNS& columns)
+{
     SHOW();
     // The cells hang from the canvas top as the shown board first measured it.
     if (canvasHeight_ <= 0)
         canvasHeight_ = CANVASAREA().height();
     ABOXS = SetGridCells(SetEditorGridTop(canvasHeight_, 0, 0));
-    GETSET();
+    ACOLS = columns;
     for (int i = 1; i <= SETBOXCOUNT; ++i) {
         const SETBOX& box = BoxAt(ACOLS, i);
         OWNED<ACONTROL>& slot = AIHANS[size_t(i - 1)];
@@ -60,9 +66,10 @@ void BINGOCALLED::LOADFORM()
 bool BINGOCALLED::GETSET()
 {
     // A column the set has no record for shows empty, never the columns of
-    // the set loaded before.
-    ACOLS = ::GETSET(CSETN).COLUMNS;
-    return true;
+    // the set loaded before; nor does a set another workstation is changing.
+    const LOADEDSET set = ::GETSET(CSETN);
+    ACOLS = set.COLUMNS;
+    return !set.BUSY;
 }
 
 OWNED<ACONTROL> BINGOCALLED::IMAGELOAD(const QString& imageSpec, int cell, const QString& file)

@@ -18,7 +18,8 @@
 class BINGOCALLED : public DATAWINDOW {
 public:
     // owner: the caller; controlId: the control whose place the board takes;
-    // setName: the set shown when not empty, else "Numbers (default)".
+    // setName: the set named in the caption when not empty, else "Numbers
+    // (default)". The board shows no set until LOADFORM gives it one.
     BINGOCALLED(WINDOW* owner, int controlId, const QString& setName = QString());
     ~BINGOCALLED() override;
 
@@ -30,6 +31,10 @@ public:
     // Shows the window, loads the set named CSETN and makes the picture
     // controls anew (those of an earlier load are destroyed).
     void LOADFORM();
+    // The same with the set's columns as the caller read them.
+    void LOADFORM(const SETCOLUMNS& columns);
+    // Reads the set named CSETN into ACOLS; false (ACOLS empty) when another
+    // workstation kept its records locked past the wait.
     bool GETSET();
     OWNED<ACONTROL> IMAGELOAD(const QString& imageSpec, int cell, const QString& file);
     // Whether the item at a column (1-5) and position (1-16) is shown: a

@@ -77,6 +77,8 @@ public:
     // ---- opening and the session ----
     void POSTINIT();
     bool SELECTSET();
+    // Reads the set named CSETN into ACOLS. False when another workstation
+    // kept the set's records locked past the wait: nothing was read.
     bool GETSET();
     bool _BOXVALID(int column, int element) const;
     void UPLIST();

@@ -79,7 +79,15 @@ void BINGOCALLER::POSTINIT()
         return;
     }
     ACOLS = SETCOLUMNS{};
-    GETSET();
+    if (!GETSET()) {
+        // Another workstation is changing the set: the session is not
+        // started on a set that was not read whole, and bcalled.dbf keeps
+        // the old session.
+        LASTERROR = SetBusyText(CSETN.trimmed()) + QStringLiteral("\n\nThe caller does not open.");
+        WARNINGBOX(shell(), SetBusyTitle(), LASTERROR);
+        DESTROY();
+        return;
+    }
     {
         // A sets table that cannot name a set gives an empty session: say so.
         const DBQUIET quiet;
@@ -101,8 +109,10 @@ void BINGOCALLER::POSTINIT()
     _SHAKEARRAY(SHAKE.ACALL);
     SHOWPICK(1);
     UPLIST();
+    // The board shows the set as read for the session, never a later read
+    // that another workstation's save may have changed.
     OCALLED->CSETN = CSETN;
-    OCALLED->LOADFORM();
+    OCALLED->LOADFORM(ACOLS);
     OCALLED->INVALIDATE();
     CAPTION(QStringLiteral("Bingo Caller - ") + CSETN.trimmed());
     if (STANDARDSHELLWINDOW* s = shell())
@@ -146,7 +156,10 @@ void BINGOCALLER::refuseSetChoice()
 
 bool BINGOCALLER::GETSET()
 {
-    ACOLS = ::GETSET(CSETN).COLUMNS;
+    const LOADEDSET set = ::GETSET(CSETN);
+    if (set.BUSY)
+        return false;
+    ACOLS = set.COLUMNS;
     return true;
 }
 

@@ -18,6 +18,12 @@
 
 struct BINGO::READSET {
     SETREAD READ;
+    QString NAME;                                     // the set's name, trimmed
+    // Another workstation kept the set's records locked past the wait:
+    // nothing was read, and the window keeps the set it had.
+    bool BUSY = false;
+    QString TABLE;                                    // bsets.dbf as opened
+    QList<int> RECORDS;                               // the column records read (0: none)
     std::array<std::optional<SETITEM>, 5> HEAD;       // the header of each found column
     std::array<QList<SETITEM>, 5> COLUMNS;            // the usable items of each found column
 };
@@ -25,16 +31,26 @@ struct BINGO::READSET {
 BINGO::READSET BINGO::readSet(const QString& name)
 {
     READSET out;
+    out.NAME = TrimBlanks(name);
     BSETS bsets(std::nullopt, true, true);
     if (!bsets.USED())
         return out;
-    // A save of the set in progress is waited for: the set is read whole.
-    HoldSetForReading(bsets, TrimBlanks(name), NameCase::Significant);
+    out.TABLE = bsets.FULLPATH();
+    // A save of the set in progress is waited for: the set is read whole,
+    // or not at all when the wait gives up.
+    if (!HoldSetForReading(bsets, out.NAME, NameCase::Significant)) {
+        out.BUSY = true;
+        bsets.CLOSE();
+        return out;
+    }
     for (int c = 1; c <= 5; ++c) {
         bsets.GOTOP();
         // Looked up as stored: trimmed on both sides, letter case significant.
-        if (!LocateSetColumn(bsets, TrimBlanks(name), QString::number(c), NameCase::Significant))
+        if (!LocateSetColumn(bsets, out.NAME, QString::number(c), NameCase::Significant)) {
+            out.RECORDS << 0;
             continue;
+        }
+        out.RECORDS << bsets.RECNO();
         const size_t i = size_t(c - 1);
         out.READ.FOUND[i] = true;
         if (c == 1)
@@ -51,9 +67,21 @@ BINGO::READSET BINGO::readSet(const QString& name)
                 ++out.READ.UNUSABLE[i];
         }
     }
+    // Texts the memo file does not hold as stored would show and print
+    // without a word: told once per read, while the set is still held.
+    TellSetMemoFaults(out.TABLE, out.RECORDS, out.NAME);
     bsets.CLOSE();
     return out;
 }
+
+namespace {
+
+void TellSetNotRead(WINDOW* w, const QString& name)
+{
+    WARNINGBOX(w, SetBusyTitle(), SetBusyText(name) + QStringLiteral("\n\nThe layout window keeps the set it had."));
+}
+
+} // namespace
 
 void BINGO::takeSet(const READSET& set, bool keepMissing)
 {
@@ -75,11 +103,16 @@ void BINGO::takeSet(const READSET& set, bool keepMissing)
 
 bool BINGO::GETSETS()
 {
+    auto NoSetRead = [this] {
+        return std::all_of(model_.COLUMNS.begin(), model_.COLUMNS.end(), [](const QList<SETITEM>& c) { return c.isEmpty(); });
+    };
     const QString name = TrimBlanks(model_.CSETN);
     std::shared_ptr<const READSET> read;
+    bool fresh = false;
     if (openingSet_.ACTIVE && openingSet_.READ && openingSet_.NAME == name) {
         read = openingSet_.READ;
     } else {
+        fresh = true;
         read = std::make_shared<const READSET>(readSet(model_.CSETN));
         if (openingSet_.ACTIVE) {
             openingSet_.NAME = name;
@@ -87,12 +120,23 @@ bool BINGO::GETSETS()
         }
     }
     const READSET& set = *read;
+    // A set another workstation is changing is not taken: the window keeps
+    // the set it had (told once per read, not again for the opening's reuse).
+    if (set.BUSY) {
+        if (fresh)
+            TellSetNotRead(this, set.NAME);
+        if (NoSetRead()) {
+            model_.LSETCOMPLETE = false;
+            model_.NSETBOXES = 0;
+        }
+        return false;
+    }
     // A set that bsets.dbf does not hold at all (deleted since the layout was
     // saved) leaves the window with the set it held; a column that is missing
     // keeps its items but makes the set incomplete.
     if (set.READ.ANYFOUND()) {
         takeSet(set, true);
-    } else if (std::all_of(model_.COLUMNS.begin(), model_.COLUMNS.end(), [](const QList<SETITEM>& c) { return c.isEmpty(); })) {
+    } else if (NoSetRead()) {
         // No set was ever read: nothing to deal from.
         model_.LSETCOMPLETE = false;
         model_.NSETBOXES = 0;
@@ -108,6 +152,12 @@ bool BINGO::SELECTSET()
     setChanged_ = true;
     const QString name = TrimBlanks(choice.SID);
     const READSET set = readSet(name);
+    // A set another workstation is changing is not taken: the window keeps
+    // its set, its grids and its completeness.
+    if (set.BUSY) {
+        TellSetNotRead(this, name);
+        return false;
+    }
     // An incomplete set is refused before it replaces anything: the window
     // keeps the set it had, its grids and its completeness.
     if (!SetIsUsable(SetStateOf(set.READ)) || !set.READ.ANYFOUND()) {

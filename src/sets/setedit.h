@@ -50,8 +50,9 @@ public:
 
     // owner: the main window. Runs the opening: asks for the set and, when
     // one was chosen, reads it, lays out the grid and shows the window.
-    // When the chooser was cancelled the window destroys itself (OPENED()
-    // is false then).
+    // When the chooser was cancelled, or the set could not be read because
+    // another workstation kept it locked past the wait (told), the window
+    // destroys itself (OPENED() is false then).
     explicit BINGOSET(WINDOW* owner);
     ~BINGOSET() override;
     bool OPENED() const { return opened_; }
@@ -80,6 +81,9 @@ public:
     // ---- opening ----
     void POSTINIT();
     void LOADFORM();
+    // Reads the set named CSETN into the columns. False when another
+    // workstation kept the set's records locked past the wait: nothing was
+    // read and the window keeps what it held.
     bool GETSET();
     bool SELECTSET();
     // The picture control of a cell for a picture spec (id 4100 + k), or
@@ -157,6 +161,9 @@ private:
     STANDARDSHELLWINDOW* shell() const;
 
     bool opened_ = false;
+    // The columns hold a set as read whole from bsets.dbf (or the copy just
+    // written): only such columns are ever saved over the set.
+    bool readWhole_ = false;
     OWNED<TOOLBAR> toolbar_;
     std::unique_ptr<MENU> imenu_;          // OIMENU
     std::unique_ptr<MENU> smenu_;          // the context menu of a right press

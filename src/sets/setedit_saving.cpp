@@ -2,6 +2,7 @@
 // the two box tests the box editor and the copy ask.
 #include "sets/setedit.h"
 
+#include "platform/sys/sys.h"
 #include "sets/newcopy.h"
 #include "shell/core/shelldefs.h"
 
@@ -12,6 +13,12 @@ void BINGOSET::SAVE()
 
 bool BINGOSET::SAVE(bool noQuestion)
 {
+    // Columns that are not a set read whole are never written over it.
+    if (!readWhole_) {
+        ShowWarning(QStringLiteral("Set not saved"),
+                    QStringLiteral("The set was not read whole from bsets.dbf; nothing was written."));
+        return false;
+    }
     if (!noQuestion
         && QUESTIONBOX(this, QStringLiteral("Save set"), QStringLiteral("Save all changes to this Bingo set?"),
                        BUTTONOKAYCANCEL) != BOXREPLYOK)
@@ -50,6 +57,7 @@ void BINGOSET::COPYSET()
         return;
     CSETN = copy.CSETN.trimmed();
     ACOLS = copy.SET.COLUMNS;
+    readWhole_ = true;
     XSIZE = copy.SET.XSIZE;
     LLOCK = copy.SET.LLOCK;
     if (TOOLBAR* bar = TOOLBAR_()) {

@@ -22,6 +22,18 @@ const QString kStatusHelp = QStringLiteral("Click '?' in toolbar above for help"
 const QString kClickToEdit = QStringLiteral("Click on box to edit");
 constexpr int kStatusHeight = 20;
 
+// The window's prompt leaves the main window's status bar with the window
+// (another window's text stays).
+void DropEditorPrompt(STANDARDSHELLWINDOW* s)
+{
+    if (STATUSBAR* bar = s ? s->GETSTATUSBAR() : nullptr) {
+        if (bar->MESSAGE() == kClickToEdit)
+            bar->SETMESSAGE(QString());
+        if (bar->PERMANENTTEXT() == kClickToEdit)
+            bar->PERMANENTTEXT(QStringLiteral(" "));
+    }
+}
+
 // The grid's size: 16 cells across and 5 strips, sharing their borders.
 constexpr int GridWidth() { return COLUMNBOXES * GRIDSTEP + 1; }
 constexpr int GridHeight() { return SETCOLUMNCOUNT * GRIDSTEP + 1; }
@@ -97,6 +109,16 @@ void BINGOSET::POSTINIT()
     NTOPY = SETEDITORHEIGHT;
     NENDX = SETEDITORWIDTH;
     LOADFORM();
+    if (!readWhole_) {
+        // Another workstation is changing the set: nothing of it was read,
+        // and the window does not open on a set it could not read whole.
+        const QString name = CSETN.trimmed();
+        BUSYPOINTER(false);
+        DropEditorPrompt(shell());
+        DESTROY();
+        ShowWarning(SetBusyTitle(), SetBusyText(name) + QStringLiteral("\n\nThe set editor does not open."));
+        return;
+    }
     // Our tool bar lies outside the canvas and the status line below the
     // grid, so the grid starts one pixel below the canvas top.
     gridHeight_ = CANVASAREA().height();
@@ -178,6 +200,8 @@ bool BINGOSET::SELECTSET()
 bool BINGOSET::GETSET()
 {
     const LOADEDSET set = ::GETSET(CSETN);
+    if (set.BUSY)
+        return false;
     // A set without one of its column records opens with the columns it
     // has; the user is told once which ones are missing (a Save writes the
     // columns found).
@@ -188,6 +212,7 @@ bool BINGOSET::GETSET()
     ACOLS = set.COLUMNS;
     XSIZE = set.XSIZE;
     LLOCK = set.LLOCK;
+    readWhole_ = true;
     if (toolbar_) {
         if (LLOCK)
             toolbar_->DISABLEITEM(cmd::SAVE);
@@ -349,13 +374,7 @@ void BINGOSET::CLOSE()
             box->DESTROY();
         if (MENU* m = s->MENU_())
             m->ENABLEITEM(cmd::OPENBINGOSET);
-        // Its prompt goes with the window (another window's text stays).
-        if (STATUSBAR* bar = s->GETSTATUSBAR()) {
-            if (bar->MESSAGE() == kClickToEdit)
-                bar->SETMESSAGE(QString());
-            if (bar->PERMANENTTEXT() == kClickToEdit)
-                bar->PERMANENTTEXT(QStringLiteral(" "));
-        }
+        DropEditorPrompt(s);
     }
     DESTROY();
 }

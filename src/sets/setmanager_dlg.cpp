@@ -11,9 +11,9 @@ int warn(WINDOW* owner, const SETMESSAGE& m)
     return WARNINGBOX(owner, m.TITLE, m.TEXT);
 }
 
-SETMESSAGE addFailureMessage()
+SETMESSAGE addFailureMessage(const QString& told)
 {
-    return {QStringLiteral("Set not added"), QStringLiteral("The new set could not be written to bsets.dbf.")};
+    return {QStringLiteral("Set not added"), told};
 }
 
 bool layoutWindowOpen()
@@ -148,9 +148,10 @@ void SELECTSET::ADDSET(const QString& cName, int nType)
 // selected. False (after a warning) when the set could not be written.
 bool SELECTSET::addSet(const QString& cName, int nType)
 {
-    const bool added = ::ADDSET(cName, nType);
+    QString told;
+    const bool added = ::ADDSET(cName, nType, &told);
     if (!added)
-        warn(this, addFailureMessage());
+        warn(this, addFailureMessage(told));
     fillList();
     const int found = FindSetEntry(LISTNAMES(), cName);
     selectEntry(found > 0 ? found : 1);

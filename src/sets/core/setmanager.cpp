@@ -2,6 +2,7 @@
 
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
+#include "platform/sys/error.h"
 #include "sets/core/setdata.h"
 #include "tables/lookups.h"
 #include "tables/tables.h"
@@ -134,14 +135,22 @@ NAMECHECK CheckCopyName(const QString& typed)
     return typed.trimmed().isEmpty() ? NAMECHECK::EMPTY : NAMECHECK::FREE;
 }
 
-bool ADDSET(const QString& name, int type)
+bool ADDSET(const QString& name, int type, QString* told)
 {
+    // The add reports its own failure with the cause of its error: the
+    // error box never comes up in the middle of it.
+    ERRORCAPTURE writing;
+    auto fail = [&](const QString& text) {
+        if (told)
+            *told = writing.WITHCAUSE(text);
+        return false;
+    };
     BSETS bsets;
     if (!bsets.USED())
-        return false;
-    if (!SetsTableFault(bsets).isEmpty()) {
+        return fail(QStringLiteral("The sets table bsets.dbf could not be opened; no set was added."));
+    if (const QString fault = SetsTableFault(bsets); !fault.isEmpty()) {
         bsets.CLOSE();
-        return false;
+        return fail(QStringLiteral("bsets.dbf: %1; no set was added.").arg(fault));
     }
     const QString stored = key(name);
     // The five records are appended as one unit, under the append lock from
@@ -149,6 +158,7 @@ bool ADDSET(const QString& name, int type)
     // leaves no record of the set (they are cut off again, by this writer or
     // by the next opener), and a reader (HoldSetForReading) waits for it.
     bool ok;
+    bool undone = true;
     {
         DBUNIT unit;
         ok = unit.BEGIN({{&bsets, {}}});
@@ -175,11 +185,16 @@ bool ADDSET(const QString& name, int type)
         }
         ok = ok && unit.COMMIT();
         if (!ok)
-            unit.ROLLBACK();
+            undone = unit.ROLLBACK();
     }
     bsets.COMMIT();
     bsets.CLOSE();
-    return ok;
+    if (!ok && undone)
+        return fail(QStringLiteral("The new set could not be written to bsets.dbf; the table holds no record of it."));
+    if (!ok)
+        return fail(QStringLiteral("The new set could not be written to bsets.dbf; the records written of it are "
+                                   "removed when bsets.dbf is next opened."));
+    return true;
 }
 
 RENAMERESULT RENAMESET(const QString& oldName, const QString& newName)

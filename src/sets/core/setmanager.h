@@ -68,8 +68,11 @@ enum SQUARETYPE { ANYCOMBINATION = 1, TEXTONLY = 2, IMAGESONLY = 3, TEXTANDIMAGE
 // by square type) as one unit: all five or none, also for a writer killed
 // part-way (the next opener cuts the records off). False when bsets.dbf
 // cannot be opened or a record cannot be written; records already appended
-// are then cut off again.
-bool ADDSET(const QString& name, int type);
+// are then cut off again. The add tells nothing itself (no error box comes
+// up in the middle of it): *told gets the one message for its failure, with
+// the cause of the error met ("The new set could not be written to
+// bsets.dbf; the table holds no record of it." and the cause).
+bool ADDSET(const QString& name, int type, QString* told = nullptr);
 
 // RENAMESET: gives the set `oldName` the name `newName` and moves the
 // layouts that use it (layout.dbf XTRA) over to it. Before anything is

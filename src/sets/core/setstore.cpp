@@ -1,6 +1,7 @@
 #include "sets/core/setstore.h"
 
 #include "platform/dbf/dbf.h"
+#include "platform/dbf/memocheck.h"
 #include "platform/sys/error.h"
 #include "platform/sys/sys.h"
 #include "tables/tables.h"
@@ -67,12 +68,6 @@ DBSERVER::FIELDVALUES ColumnValues(const SETCOLUMN& column)
 
 } // namespace
 
-bool SAVCOL(const SETCOLUMN& column, DBSERVER& bsets)
-{
-    // The column's record is written whole or not at all.
-    return bsets.PUTRECORD(ColumnValues(column));
-}
-
 namespace {
 
 // Takes column c (1..5) of a set from the current record; the first column
@@ -99,26 +94,61 @@ QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameC
     return records;
 }
 
-void HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase)
+bool HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase)
 {
     // Appends are held off first: a set being added or copied (appended as
     // one unit, under the append lock to its end) is waited for, and no set
     // appears between the lookups of its columns here and the reader's own.
-    bsets.HOLDAPPENDS();
+    if (!bsets.HOLDAPPENDS())
+        return false;
     // The records found may change while the locks are waited for (a save
     // rolled back, a rename done): looked up again under the locks.
     QList<int> held;
     for (int attempt = 0; attempt < 3; ++attempt) {
         QList<int> records = SetColumnRecords(bsets, name, nameCase, SetAccess::Read);
         records.removeAll(0);
-        if (records.isEmpty() || !bsets.LOCKRECORDS(records, true))
-            return;
+        if (records.isEmpty())
+            return true;   // no record to guard: the reader finds none
+        // A wait that gives up leaves the records to their writer, who may
+        // have written some columns and not yet the others.
+        if (!bsets.LOCKRECORDS(records, true))
+            return false;
         held.append(records);
         QList<int> again = SetColumnRecords(bsets, name, nameCase, SetAccess::Read);
         again.removeAll(0);
         if (std::all_of(again.cbegin(), again.cend(), [&](int r) { return held.contains(r); }))
-            return;
+            return true;
     }
+    return false;
+}
+
+QString SetBusyTitle()
+{
+    return QStringLiteral("Set in use at another workstation");
+}
+
+QString SetBusyText(const QString& set)
+{
+    return QStringLiteral("The set \"%1\" is being changed at another workstation: bsets.dbf kept its records "
+                          "locked past the wait, so nothing of it was read. Try again once that workstation has "
+                          "saved it.")
+        .arg(set);
+}
+
+bool TellSetMemoFaults(const QString& table, const QList<int>& records, const QString& set)
+{
+    QStringList fields;
+    for (int p = 1; p <= COLUMNBOXES; ++p) {
+        const BOXFIELDS f = fieldsOf(p);
+        fields << f.TEXT << f.IMAGEFILE;
+    }
+    // One column's signs are enough to tell the file: the first column that
+    // shows any is named, and the others are not told again.
+    for (int i = 0; i < records.size(); ++i)
+        if (records[i] > 0 && !DbMemoFaults(table, records[i], fields).isEmpty())
+            return DbTellMemoFaults(table, records[i], fields,
+                                    QStringLiteral("column %1 of the set \"%2\"").arg(ColumnLetterOf(i + 1), set));
+    return true;
 }
 
 QString ColumnLetterOf(int c)
@@ -150,16 +180,26 @@ LOADEDSET GETSET(const QString& name)
     if (!bsets.USED())
         return set;
     set.OPENED = true;
-    // A save of the set in progress is waited for: the set is read whole.
-    HoldSetForReading(bsets, name, NameCase::Ignored);
+    // A save of the set in progress is waited for: the set is read whole,
+    // or not at all when the wait gives up.
+    if (!HoldSetForReading(bsets, name, NameCase::Ignored)) {
+        set.BUSY = true;
+        bsets.UNLOCK();
+        bsets.CLOSE();
+        return set;
+    }
+    QList<int> records;
     for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
         bsets.GOTOP();
         if (!LocateSetColumn(bsets, name, digit(c), NameCase::Ignored, SetAccess::Read)) {
             set.MISSING += ColumnLetterOf(c);
+            records << 0;
             continue;
         }
+        records << bsets.RECNO();
         ReadSetColumn(set, c, bsets);
     }
+    TellSetMemoFaults(bsets.FULLPATH(), records, name.trimmed());
     bsets.UNLOCK();
     bsets.CLOSE();
     return set;

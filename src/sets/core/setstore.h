@@ -1,5 +1,5 @@
 // Reading a set's five column records from bsets.dbf into the columns and
-// writing them back (the set editor's GETSET, SAVE, SAVCOL, COPYSET, SAVEAS).
+// writing them back (the set editor's GETSET, SAVE, COPYSET, SAVEAS).
 //
 // The column record of set s and column c is the first visible record whose
 // trimmed SETN is s as a whole name and whose SETC is the digit c; names are
@@ -30,10 +30,16 @@ struct LOADEDSET {
     bool LLOCK = false;            // SETX of column 1 is exactly "1": a Standard set
     bool OPENED = false;           // bsets.dbf could be opened
     QString MISSING;               // the letters (B, I, N, G, O) of the columns without a record
+    // Another workstation kept the set's records locked (it is changing the
+    // set) past the wait: nothing was read, the columns are empty and FOUND
+    // is 0. The reader tells it (SetBusyText) and does not use the set.
+    bool BUSY = false;
 };
 // Reads the set whole: a save of it in progress, or an add or a copy of a
 // set, is waited for (the usual lock wait, told in the status bar), and a
-// change a dead writer left half done is rolled back first.
+// change a dead writer left half done is rolled back first. When the wait
+// gives up, nothing is read (BUSY). A memo file that does not hold the
+// set's texts as stored is told once (TellSetMemoFaults).
 LOADEDSET GETSET(const QString& name);
 
 // The record numbers of the set's five column records (0 where a column has none).
@@ -43,8 +49,20 @@ QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameC
 // none appears while the hold lasts), and the records found get shared
 // locks, waiting for a save of the set in progress (which holds them
 // exclusive); a dead writer's half-done change is rolled back. UNLOCK or
-// CLOSE releases them.
-void HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase);
+// CLOSE releases them. False when a wait gave up (another workstation kept
+// the append lock or a record locked past it) or the records kept moving
+// under the locks: the set is not held, and what the table holds of it may
+// be half changed, so the reader reads nothing.
+[[nodiscard]] bool HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase);
+// What a reader tells when the hold gave up (set: the set's name, trimmed).
+QString SetBusyTitle();
+QString SetBusyText(const QString& set);
+// Tells once, as one ignorable corruption error (DbTellMemoFaults), when the
+// memo file of `table` (bsets.dbf) does not hold the texts of the set's
+// column records as they were stored (records: their numbers in column
+// order, 0 for a column without one), naming the file, the set and the
+// column. True when nothing was seen.
+bool TellSetMemoFaults(const QString& table, const QList<int>& records, const QString& set);
 // "B", "I", "N", "G" or "O" for column 1 to 5.
 QString ColumnLetterOf(int column);
 // What the set editor tells when it opens a set without some of its column
@@ -52,9 +70,8 @@ QString ColumnLetterOf(int column);
 QString MissingColumnsTitle();
 QString MissingColumnsText(const QString& missing);
 
-// The 64 fields of one column record, read from / written to the current record.
+// The 64 fields of one column record, read from the current record.
 void GETCOL(SETCOLUMN& column, const DBSERVER& bsets);
-bool SAVCOL(const SETCOLUMN& column, DBSERVER& bsets);
 
 // SAVE, after the question "Save set" / "Save all changes to this Bingo set?"
 // was answered (the window asks): finds the column records of the set

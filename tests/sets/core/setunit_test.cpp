@@ -80,7 +80,8 @@ int ColumnsTheLayoutWindowFinds(const QString& name)
     BSETS bsets(std::nullopt, true, true);
     if (!bsets.USED())
         return -1;
-    HoldSetForReading(bsets, name, NameCase::Significant);
+    if (!HoldSetForReading(bsets, name, NameCase::Significant))
+        return -1;
     int found = 0;
     for (int c = 1; c <= 5; ++c) {
         bsets.GOTOP();

@@ -1,4 +1,7 @@
 #include "fixture.h"
+#include "support/filefaults.h"
+
+#include <optional>
 
 // ---- opening and choosing ----
 
@@ -377,4 +380,41 @@ TEST_F(SetManagerTest, ASetsTableWithoutTheSetNameFieldIsToldOnceByName)
     for (const QString& t : told)
         EXPECT_FALSE(t.contains("index key")) << t.toStdString();
     EXPECT_EQ(Tables(), before);
+}
+
+// A disk that fills up while the new set is written: one message, the set
+// manager's own, saying what the table holds and naming the cause; the error
+// box does not come up on the way, and bsets.dbf keeps its records.
+TEST_F(SetManagerTest, AddNewOnAFullDiskIsToldOnceByTheSetManagerWithTheCause)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
+    const QByteArray dbf = Bytes("bsets.dbf");
+    std::optional<filefaults::DiskFull> full;
+    bool stayedOpen = false;
+    Script({Manager([&](SELECTSET* d) {
+                Click(d, "PUSHBUTTON5");
+                full.reset();
+                EXPECT_FALSE(d->LNEW);
+                Click(d, "PUSHBUTTON2");   // the manager stayed open
+                stayedOpen = true;
+            }),
+            [&](DIALOGWINDOW* d) {
+                // No file grows past bsets.dbf's size while the set is added.
+                full.emplace(dbf.size());
+                Name("Full")(d);
+            }});
+    GuiTest::ClearBoxes();
+    const SETCHOICE got = CHOOSESET(nullptr, "Animals");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_FALSE(got.CHOSEN);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+    const auto boxes = GuiTest::Boxes();
+    ASSERT_EQ(boxes.size(), 1) << BoxTitles().join(" | ").toStdString();
+    EXPECT_EQ(boxes[0].TITLE, "Set not added");
+    EXPECT_TRUE(boxes[0].TEXT.startsWith("The new set could not be written to bsets.dbf; the table holds no record "
+                                         "of it.\n"))
+        << boxes[0].TEXT.toStdString();
+    EXPECT_TRUE(boxes[0].TEXT.contains("File too large")) << boxes[0].TEXT.toStdString();
+    EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+    EXPECT_EQ(GETSET("Full").FOUND, 0);
 }

@@ -1,0 +1,64 @@
+// The caller starts a session only on a set read whole: while another
+// workstation changing the set keeps its records locked past the wait, the
+// caller does not open, says so, and bcalled.dbf keeps the old session. A
+// memo file that does not hold the set's texts is told once per opening.
+#include "fixture.h"
+#include "support/filefaults.h"
+
+#include <QCoreApplication>
+
+#include <random>
+
+TEST_F(CallerTest, ASetLockedPastTheWaitOpensNoCallerAndKeepsTheOldSession)
+{
+    MakeTable("bcalled.dbf", SessionStructure(), {{{"SETNAME", "Old"}, {"COL", 3}, {"ROW", 5}, {"CALLED", true}, {"CORD", 1}}});
+    const QByteArray session = Bytes("bcalled.dbf");
+    DBSERVER other(root + "bsets.dbf", true);
+    const QList<int> records = SetColumnRecords(other, "Animals", NameCase::Ignored, SetAccess::Write);
+    ASSERT_TRUE(other.LOCKRECORDS(records, false));
+    // The other holder does not let go while the caller opens: its 10 s wait is bounded.
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+    GuiTest::ClearBoxes();
+    EXPECT_EQ(Open("Animals"), nullptr);
+    EXPECT_TRUE(shell->CHILDREN().isEmpty());
+    EXPECT_TRUE(MenuEnabled());
+    const auto boxes = GuiTest::Boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].TITLE, "Set in use at another workstation");
+    EXPECT_EQ(boxes[0].TEXT, "The set \"Animals\" is being changed at another workstation: bsets.dbf kept its "
+                             "records locked past the wait, so nothing of it was read. Try again once that "
+                             "workstation has saved it.\n\nThe caller does not open.");
+    EXPECT_EQ(Bytes("bcalled.dbf"), session);
+    other.UNLOCK();
+    other.CLOSE();
+    TESTSEAMS::DEFAULT(cvd::dbfcore::LockWaitBoundMs());
+    // Free again: the caller opens on the set, its board with it.
+    BINGOCALLER* w = Open("Animals");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Session().size(), 75u);
+    EXPECT_TRUE(w->OCALLED->ACOLS == w->ACOLS);
+    EXPECT_EQ(w->OCALLED->ACOLS[2][1].TEXT, "31");
+}
+
+// bsets.dbt garbled throughout: the caller's opening tells it once, naming the
+// memo file and the session's set (not the set the board starts with).
+TEST_F(CallerTest, AGarbledMemoFileIsToldOncePerOpeningNamingTheSet)
+{
+    QByteArray memo = Bytes("bsets.dbt");
+    std::mt19937 random(5);
+    for (char& ch : memo)
+        ch = char(random() & 0xFF);
+    WriteFile(root + "bsets.dbt", memo);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        errors.clear();
+        BINGOCALLER* w = Open("Animals");
+        ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+        EXPECT_TRUE(errors[0].startsWith("bsets.dbt does not hold the texts of column B of the set \"Animals\""))
+            << errors[0].toStdString();
+        if (w)
+            w->DESTROY();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(Bytes("bsets.dbt"), memo);
+}

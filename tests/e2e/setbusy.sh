@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# setbusy.sh <program> <cvd_mkdata> <data sources> <output folder> <cvd_e2e_setlock>
+# Under a virtual X server, another workstation (the small helper
+# cvd_e2e_setlock) holds the records of the set "Numbers (default)" locked
+# for writing, as a save that has stopped does, for longer than the
+# program's 10 s wait. The user opens the set editor on that set through
+# "Bingo &Set Manager", then the caller through "Bingo C&aller": each waits,
+# telling the wait in the status bar, then says that the set is being
+# changed at another workstation, and does not open. bsets.dbf, bsets.dbt
+# and bcalled.dbf keep their bytes. Screenshots of the wait and of each
+# message are left in the output folder (e2e_setbusy_waiting.png,
+# e2e_setbusy_editor.png, e2e_setbusy_caller.png, e2e_setbusy_after.png).
+set -u
+prog=$1 mkdata=$2 sources=$3 out=$4 setlock=$5
+
+. "$(dirname "$0")/prepare.sh"
+[ -x "$setlock" ] || { echo "FAIL: helper missing: $setlock"; exit 1; }
+
+for f in bsets.dbf bsets.dbt bcalled.dbf; do
+  [ -f "$data/$f" ] && cp "$data/$f" "$work/$f.before"
+done
+"$setlock" "$data" "Numbers (default)" 90 "$work/held" 2>"$work/setlock.err" &
+holder=$!
+trap 'kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 1 100); do [ -f "$work/held" ] && break; sleep 0.1; done
+[ -f "$work/held" ] || { echo "FAIL: the helper did not lock the set"; cat "$work/setlock.err"; exit 1; }
+
+cat >"$work/inside.sh" <<'INSIDE'
+set -u
+tag=e2e_setbusy
+. "$(dirname "$0")/xwindows.sh"
+busy="Set in use at another workstation"
+running() { kill -0 "$pid" 2>/dev/null || fail "the program ended: $1"; }
+start_main
+# The set editor: the set manager opens on "Numbers (default)"; "&Select".
+manager="Select bingo set"
+keys_to "$main" alt+s Right s
+wait_window "$manager" >/dev/null || fail "no set manager"
+keys_to "$manager" alt+s
+# The wait is told in the main window's status bar while it lasts.
+pause 2
+import -window root "$out/e2e_setbusy_waiting.png"
+wait_window "$busy" 30 >/dev/null || fail "no message that the set is being changed (set editor)"
+idle; import -window root "$out/e2e_setbusy_editor.png"
+shown "Bingo set - .*" && fail "the set editor opened"
+keys_to "$busy" Return
+gone "$busy" || fail "the message stayed open"
+shown "Bingo set - .*" && fail "the set editor opened after the message"
+running "set editor"
+# The caller: with no layout window open the set manager asks for the set.
+keys_to "$main" alt+s Right Right Return
+wait_window "$manager" >/dev/null || fail "no set manager for the caller"
+keys_to "$manager" alt+s
+wait_window "$busy" 30 >/dev/null || fail "no message that the set is being changed (caller)"
+idle; import -window root "$out/e2e_setbusy_caller.png"
+shown "Bingo Caller.*" && fail "the caller opened"
+keys_to "$busy" Return
+gone "$busy" || fail "the message stayed open"
+shown "Bingo Caller.*" && fail "the caller opened after the message"
+idle; import -window root "$out/e2e_setbusy_after.png"
+running "caller"
+exit_program
+exit 0
+INSIDE
+
+run_inside
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null
+for f in bsets.dbf bsets.dbt bcalled.dbf; do
+  if [ -f "$work/$f.before" ]; then
+    cmp -s "$work/$f.before" "$data/$f" || { echo "FAIL: $f changed"; exit 1; }
+  fi
+done
+ls "$data" | grep -q '\.cvdunit' && { echo "FAIL: a journal was left"; exit 1; }
+finish e2e_setbusy_waiting.png e2e_setbusy_editor.png e2e_setbusy_caller.png e2e_setbusy_after.png

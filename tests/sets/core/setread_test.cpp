@@ -1,0 +1,214 @@
+// A set is read whole or not at all: a reader that cannot get the set's locks
+// within its wait (another workstation changing the set holds them) reads
+// nothing and says so; one whose wait ends in time reads the set as the other
+// workstation left it. A memo file that does not hold the set's texts as
+// stored is told once per read, naming the file and the set.
+#include "fixture.h"
+#include "support/filefaults.h"
+
+#include <QElapsedTimer>
+
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The column records of the set (as the reader finds them).
+QList<int> Records(DBSERVER& t, const QString& name)
+{
+    return SetColumnRecords(t, name, NameCase::Ignored, SetAccess::Read);
+}
+
+// Writes the columns of `cols` over the set's records c (1-5) in `which`.
+bool WriteColumns(DBSERVER& t, const QList<int>& records, const SETCOLUMNS& cols, const QList<int>& which)
+{
+    DBSERVER::RECORDCHANGES changes;
+    for (int c : which) {
+        DBSERVER::FIELDVALUES values;
+        for (int p = 1; p <= COLUMNBOXES; ++p) {
+            const SETBOX& b = cols[size_t(c - 1)][size_t(p - 1)];
+            const QString n = p == 1 ? QString() : QString::number(p - 1);
+            values.append({p == 1 ? "THD" : "TO" + n, b.TEXTSPEC});
+            values.append({p == 1 ? "TTH" : "TT" + n, b.TEXT});
+        }
+        changes.append({records[c - 1], values});
+    }
+    return t.PUTRECORDS(changes);
+}
+
+SETCOLUMNS Marked(SETCOLUMNS cols, const QString& mark)
+{
+    for (SETCOLUMN& column : cols)
+        for (SETBOX& box : column)
+            box.TEXT = mark + box.TEXT.trimmed();
+    return cols;
+}
+
+} // namespace
+
+class SetRead : public SetsTest {};
+
+// What another workstation holds past the reader's wait: the set's records
+// while it writes some of its columns (a save stopped half-way, its locks
+// still held), one column's record, or the append lock of an add under way.
+// The reader reads nothing, whatever the table holds of the set meanwhile.
+TEST_F(SetRead, LocksHeldPastTheWaitReadNothing)
+{
+    const struct {
+        const char* NAME;
+        QList<int> LOCKED;       // columns whose records the other workstation locks
+        bool APPENDS;            // it holds the append lock instead
+    } cases[] = {
+        {"the five records, columns B and I written", {1, 2, 3, 4, 5}, false},
+        {"the record of column G alone", {4}, false},
+        {"the append lock", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers")});
+        const SETCOLUMNS old = GETSET("Numbers").COLUMNS;
+        warnings.clear();
+        errors.clear();
+        std::optional<filefaults::MemoLockedElsewhere> appends;
+        DBSERVER other(root + "bsets.dbf", true);
+        if (c.APPENDS) {
+            // The append lock is the byte at 1,000,000,000 of the table.
+            appends.emplace(root + "bsets.dbf");
+            ASSERT_TRUE(appends->held());
+        } else {
+            const QList<int> records = Records(other, "Numbers");
+            QList<int> locked;
+            for (int col : c.LOCKED)
+                locked << records[col - 1];
+            ASSERT_TRUE(other.LOCKRECORDS(locked, false));
+            if (c.LOCKED.size() == 5) {
+                ASSERT_TRUE(WriteColumns(other, records, Marked(old, "new "), {1, 2}));
+            }
+            // The other holder never lets go: the reader's 10 s wait is bounded.
+            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+        }
+        const LOADEDSET set = GETSET("Numbers");
+        EXPECT_TRUE(set.BUSY);
+        EXPECT_EQ(set.FOUND, 0);
+        EXPECT_TRUE(set.COLUMNS == SETCOLUMNS{});
+        EXPECT_TRUE(set.MISSING.isEmpty());
+        // A read of another set is not held up by the records' locks.
+        appends.reset();
+        const LOADEDSET second = GETSET("Numbers (default)");
+        EXPECT_FALSE(second.BUSY);
+        EXPECT_EQ(second.FOUND, 5);
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+        other.CLOSE();
+        TESTSEAMS::DEFAULT(cvd::dbfcore::LockWaitBoundMs());
+    }
+}
+
+// Another process (a second workstation) locks the set's five records, writes
+// columns B and I, stops a while and writes N, G and O, then lets go: a reader
+// that starts meanwhile waits, telling the wait, and reads the set whole as
+// the other workstation left it.
+TEST_F(SetRead, AHoldWithinTheWaitIsWaitedForAndTheSetReadWhole)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers")});
+    const SETCOLUMNS changed = Marked(GETSET("Numbers").COLUMNS, "new ");
+    QStringList waits;
+    TESTSEAMS::SET(BusyWaitUi()) = [&](const QString& text) { waits << text; };
+    int tell[2];
+    ASSERT_EQ(pipe(tell), 0);
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        DBSERVER t(root + "bsets.dbf", true);
+        const QList<int> records = Records(t, "Numbers");
+        bool ok = t.LOCKRECORDS(records, false) && WriteColumns(t, records, changed, {1, 2});
+        (void)!write(tell[1], ok ? "y" : "n", 1);
+        usleep(1200 * 1000);
+        ok = ok && WriteColumns(t, records, changed, {3, 4, 5});
+        t.COMMIT();
+        t.UNLOCK();
+        t.CLOSE();
+        _exit(ok ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(tell[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    QElapsedTimer clock;
+    clock.start();
+    const LOADEDSET set = GETSET("Numbers");
+    const qint64 waited = clock.elapsed();
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    ::close(tell[0]);
+    ::close(tell[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GE(waited, 500);
+    EXPECT_FALSE(set.BUSY);
+    EXPECT_EQ(set.FOUND, 5);
+    EXPECT_TRUE(set.COLUMNS == changed);
+    ASSERT_FALSE(waits.isEmpty());
+    EXPECT_TRUE(waits[0].startsWith("Waiting for bsets.dbf")) << waits[0].toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
+}
+
+// bsets.dbt garbled from its first byte, or one text of the set cut of its
+// end mark: the read tells it once, as one error naming the memo file, the set
+// and the first column that shows it, and leaves the file as it was. Another
+// set whose texts are whole in the same file, and an intact file, tell nothing.
+TEST_F(SetRead, AMemoFileThatDoesNotHoldTheSetsTextsIsToldOncePerRead)
+{
+    const struct {
+        const char* NAME;
+        std::function<void(QByteArray& memo, qint64 block)> DAMAGE;   // block: a text of column I
+        QString TOLD;                                                  // the start of the one error
+    } cases[] = {
+        {"an intact file", [](QByteArray&, qint64) {}, {}},
+        {"garbled throughout",
+         [](QByteArray& m, qint64) {
+             std::mt19937 random(7);
+             for (char& ch : m)
+                 ch = char(random() & 0xFF);
+         },
+         "bsets.dbt does not hold the texts of column B of the set \"Numbers\" as they were stored"},
+        {"one text of column I without its end mark",
+         [](QByteArray& m, qint64 block) {
+             const qint64 at = m.indexOf('\x1A', block * 512);
+             m[at + 1] = 'x';
+         },
+         "bsets.dbt does not hold the texts of column I of the set \"Numbers\" as they were stored"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        DBCLOSEALL();
+        MakeSets({SetRecords("Numbers"), SetRecords("Animals")});
+        // The block of Numbers' first text of column I ("16"; Animals' texts
+        // stand after Numbers' ones).
+        qint64 block = 0;
+        {
+            const QByteArray memo = Bytes("bsets.dbt");
+            for (qint64 b = 1; b * 512 < memo.size() && block == 0; ++b)
+                if (memo.mid(b * 512, 4) == QByteArray("16\x1A\x1A"))
+                    block = b;
+            ASSERT_GT(block, 0);
+        }
+        QByteArray memo = Bytes("bsets.dbt");
+        c.DAMAGE(memo, block);
+        WriteFile(root + "bsets.dbt", memo);
+        errors.clear();
+        (void)GETSET("Numbers");
+        if (c.TOLD.isEmpty()) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+        } else {
+            ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+            EXPECT_TRUE(errors[0].startsWith(c.TOLD)) << errors[0].toStdString();
+        }
+        EXPECT_EQ(Bytes("bsets.dbt"), memo);
+        if (std::string(c.NAME) == "one text of column I without its end mark") {
+            errors.clear();
+            (void)GETSET("Animals");
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+        }
+    }
+}

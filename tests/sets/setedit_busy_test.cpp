@@ -1,0 +1,162 @@
+// The set editor opens only on a set read whole: while another workstation
+// changing the set keeps its records locked past the wait, it does not open,
+// says so, and nothing of the set is ever written back; a hold that ends
+// within the wait is waited for. A memo file that does not hold the set's
+// texts is told once as the set is read.
+#include "setedit_fixture.h"
+#include "support/filefaults.h"
+
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The columns of `cols` written over the records of columns `which` (1-5).
+bool WriteColumns(DBSERVER& t, const QList<int>& records, const SETCOLUMNS& cols, const QList<int>& which)
+{
+    DBSERVER::RECORDCHANGES changes;
+    for (int c : which) {
+        DBSERVER::FIELDVALUES values;
+        for (int p = 2; p <= COLUMNBOXES; ++p)
+            values.append({"TT" + QString::number(p - 1), cols[size_t(c - 1)][size_t(p - 1)].TEXT});
+        changes.append({records[c - 1], values});
+    }
+    return t.PUTRECORDS(changes);
+}
+
+SETCOLUMNS Marked(SETCOLUMNS cols, const QString& mark)
+{
+    for (SETCOLUMN& column : cols)
+        for (int p = 2; p <= COLUMNBOXES; ++p)
+            column[size_t(p - 1)].TEXT = mark + column[size_t(p - 1)].TEXT.trimmed();
+    return cols;
+}
+
+const char* const kBusyText =
+    "Set in use at another workstation|The set \"Numbers\" is being changed at another workstation: bsets.dbf "
+    "kept its records locked past the wait, so nothing of it was read. Try again once that workstation has saved "
+    "it.\n\nThe set editor does not open.";
+
+} // namespace
+
+// The other workstation locks the set's five records and writes columns B and
+// I; the set editor is opened meanwhile and its wait gives up. Then the other
+// workstation writes N, G and O and lets go. The editor did not open on the
+// half-written set (had it, a Save with no edits would have written B and I
+// back with N, G and O old), and bsets.dbf and bsets.dbt hold what the other
+// workstation wrote.
+TEST_F(SetEditTest, ASetLockedPastTheWaitDoesNotOpenAndNothingIsWrittenBack)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers")});
+    const SETCOLUMNS changed = Marked(GETSET("Numbers").COLUMNS, "new ");
+    DBSERVER other(root + "bsets.dbf", true);
+    const QList<int> records = SetColumnRecords(other, "Numbers", NameCase::Ignored, SetAccess::Write);
+    ASSERT_TRUE(other.LOCKRECORDS(records, false));
+    ASSERT_TRUE(WriteColumns(other, records, changed, {1, 2}));
+    // The other holder does not let go while the editor opens: its 10 s wait is bounded.
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+    warnings.clear();
+    choice = SETCHOICE{true, "Numbers", false};
+    shell->OPENBINGOSET();
+    auto* w = shell->CHILDREN().isEmpty() ? nullptr : dynamic_cast<BINGOSET*>(shell->CHILDREN().first());
+    EXPECT_EQ(w, nullptr);
+    EXPECT_TRUE(MenuItemEnabled());
+    EXPECT_EQ(warnings.size(), 1) << warnings.join(" ; ").toStdString();
+    EXPECT_EQ(warnings.value(0), kBusyText);
+    // The window's prompt did not stay behind it.
+    EXPECT_NE(shell->GETSTATUSBAR()->MESSAGE(), "Click on box to edit");
+    ASSERT_TRUE(WriteColumns(other, records, changed, {3, 4, 5}));
+    other.COMMIT();
+    other.UNLOCK();
+    other.CLOSE();
+    TESTSEAMS::DEFAULT(cvd::dbfcore::LockWaitBoundMs());
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+    // The user's Save with no edits, had the window opened.
+    if (w) {
+        EXPECT_FALSE(w->SAVE(true));
+        w->LCHANGE = false;
+        w->CLOSEWINDOW();
+    }
+    EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+    EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+    EXPECT_TRUE(GETSET("Numbers").COLUMNS == changed);
+    // Once the other workstation is done, the set opens as it left it.
+    shell->OPENBINGOSET();
+    ASSERT_EQ(shell->CHILDREN().size(), 1);
+    w = dynamic_cast<BINGOSET*>(shell->CHILDREN().first());
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->ACOLS == changed);
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(w->CLOSEWINDOW());
+}
+
+// Another process holds the set's records for about a second while it writes
+// the set: the editor's opening waits ("Waiting for bsets.dbf …") and opens
+// the set whole, as the other process left it.
+TEST_F(SetEditTest, ASetLockedWithinTheWaitOpensWhole)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers")});
+    const SETCOLUMNS changed = Marked(GETSET("Numbers").COLUMNS, "new ");
+    QStringList waits;
+    TESTSEAMS::SET(BusyWaitUi()) = [&](const QString& text) { waits << text; };
+    int tell[2];
+    ASSERT_EQ(pipe(tell), 0);
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        DBSERVER t(root + "bsets.dbf", true);
+        const QList<int> records = SetColumnRecords(t, "Numbers", NameCase::Ignored, SetAccess::Write);
+        bool ok = t.LOCKRECORDS(records, false) && WriteColumns(t, records, changed, {1, 2});
+        (void)!write(tell[1], ok ? "y" : "n", 1);
+        usleep(1200 * 1000);
+        ok = ok && WriteColumns(t, records, changed, {3, 4, 5});
+        t.COMMIT();
+        t.UNLOCK();
+        t.CLOSE();
+        _exit(ok ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(tell[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    warnings.clear();
+    choice = SETCHOICE{true, "Numbers", false};
+    shell->OPENBINGOSET();
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    ::close(tell[0]);
+    ::close(tell[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(shell->CHILDREN().size(), 1);
+    auto* w = dynamic_cast<BINGOSET*>(shell->CHILDREN().first());
+    ASSERT_TRUE(w && w->OPENED());
+    EXPECT_TRUE(w->ACOLS == changed);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" ; ").toStdString();
+    ASSERT_FALSE(waits.isEmpty());
+    EXPECT_TRUE(waits[0].startsWith("Waiting for bsets.dbf")) << waits[0].toStdString();
+    // Its Save writes the set as read.
+    EXPECT_TRUE(w->SAVE(true));
+    EXPECT_TRUE(GETSET("Numbers").COLUMNS == changed);
+    EXPECT_TRUE(w->CLOSEWINDOW());
+}
+
+// bsets.dbt garbled throughout: opening the set editor tells it once, naming
+// the memo file and the set; the set still opens (its texts are what the file
+// gives) and the file keeps its bytes.
+TEST_F(SetEditTest, AGarbledMemoFileIsToldOnceWhenTheSetIsRead)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers")});
+    QByteArray memo = Bytes("bsets.dbt");
+    std::mt19937 random(11);
+    for (char& ch : memo)
+        ch = char(random() & 0xFF);
+    WriteFile(root + "bsets.dbt", memo);
+    errors.clear();
+    BINGOSET* w = Open("Numbers");
+    ASSERT_TRUE(w && w->OPENED());
+    ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+    EXPECT_TRUE(errors[0].startsWith("bsets.dbt does not hold the texts of column B of the set \"Numbers\""))
+        << errors[0].toStdString();
+    EXPECT_EQ(Bytes("bsets.dbt"), memo);
+}
