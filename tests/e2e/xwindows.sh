@@ -78,6 +78,8 @@ idle() {
   done
   fail "the program stayed busy after: ${1:-a step}"
 }
+# The program is still running; else the script fails, naming the step ($1).
+alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended during: $1"; }
 # The visible window whose name is exactly $1, waited for up to ~15 s (or
 # $2 seconds: a step that may take long on a busy machine, as a scan).
 wait_window() {
