@@ -107,8 +107,9 @@ TEST_F(BingoTest, AnUntouchedLayoutSavesItsSlotFieldsAsStoredAndLeavesTheNumberF
         EXPECT_EQ(ob.at(n).toUtf8(), storedOb.at(n).toUtf8()) << "OB" << n + 1;
         // Slot 1's rich text is the program's own form from the first save
         // on; the card grid's text (slot 5) is written in the save's form.
-        if (n != 0 && n != 4)
+        if (n != 0 && n != 4) {
             EXPECT_EQ(sot.at(n).toUtf8(), storedOt.at(n).toUtf8()) << "OT" << n + 1;
+        }
         EXPECT_EQ(sot.at(n).toUtf8(), onceOt.at(n).toUtf8()) << "OT" << n + 1;
     }
     EXPECT_EQ(sot.at(3).toUtf8(), kOldRich.toUtf8());
