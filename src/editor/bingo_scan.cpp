@@ -2,9 +2,11 @@
 // one acquisition through the window's scanner, every picture delivered
 // saved as a BMP file into the picture folder "assets\" under a name the
 // user gives, and the last one saved becomes the object's picture, unturned.
-// The save asks before it replaces a picture of that name in "assets\",
-// forces the extension ".bmp", refuses a name that is no file name of its
-// own, and reports a file it could not write (none is left behind).
+// The save keeps the name as typed, whatever its extension (the file holds
+// a BMP picture; pictures are read by their content), asks before it
+// replaces a picture of that name in "assets\", refuses a name that is no
+// file name of its own, and reports a file it could not write (none is left
+// behind). A scanning error is told under the graphics manager's title.
 #include "editor/bingo.h"
 
 #include "layout/descriptor.h"
@@ -50,7 +52,7 @@ void BINGO::ONTWAINERROR(int number)
 {
     // From the scan: with the cause the scanner gave.
     const QString cause = scanning_ && oscanner_ ? oscanner_->LASTSTATUS() : QString();
-    ERRORBOX(this, QString(), ScanErrorMessage(number, cause));
+    ERRORBOX(this, ScanErrorTitle(), ScanErrorMessage(number, cause));
 }
 
 void BINGO::SCANSAVE(const PACKEDDIB& picture)

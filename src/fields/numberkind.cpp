@@ -34,6 +34,8 @@ public:
     QChar LETTER() const override { return QLatin1Char('N'); }
     QString NAME() const override { return QStringLiteral("number field"); }
     BUILDORDER BUILDPASS() const override { return {0, true, false, false}; }
+    // A save leaves the slot's OT field as the record holds it.
+    bool WRITESTEXT() const override { return false; }
     std::optional<LAYERPLACE> LAYER(const FORMSLOT&, bool, LAYERUSE use) const override
     {
         switch (use) {

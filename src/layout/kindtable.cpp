@@ -29,6 +29,7 @@ QString Quoted(const QString& text)
 QString LAYOUTKIND::LOADEDTEXT(const OBJECTSPEC&, const QString& stored) const { return stored; }
 void LAYOUTKIND::PREPARE(LAYOUTSLOTS::ENTRY&) const {}
 QString LAYOUTKIND::SAVEDTEXT(const LAYOUTSLOTS::ENTRY& entry) const { return entry.TEXT; }
+bool LAYOUTKIND::WRITESTEXT() const { return true; }
 bool LAYOUTKIND::KEPTASSTORED(const OBJECTSPEC&) const { return false; }
 QString LAYOUTKIND::DESCRIPTORFAULT(const OBJECTSPEC&) const { return {}; }
 

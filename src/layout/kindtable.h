@@ -99,6 +99,9 @@ public:
     virtual void PREPARE(LAYOUTSLOTS::ENTRY& entry) const;
     // The slot text as a save writes it (the slot text by default).
     virtual QString SAVEDTEXT(const LAYOUTSLOTS::ENTRY& entry) const;
+    // A save writes the slot text into the object's OT field (by default);
+    // false: the field is not written and keeps what the record holds.
+    virtual bool WRITESTEXT() const;
     // An object a save writes as held (nothing of the program shows it).
     virtual bool KEPTASSTORED(const OBJECTSPEC& spec) const;
 

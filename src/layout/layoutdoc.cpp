@@ -143,6 +143,10 @@ LAYOUTFIELDS LAYOUTDOC::SAVEFIELDS()
             e.SPEC.SETGEOMETRY(e.SPEC.GEOMETRY(), false);
             out.OB << e.SPEC.TEXT();
             out.OT << SLOTTEXT(n);
+            // A kind that writes no text (the number field) leaves OTn as
+            // the record holds it, whatever stood in this slot before.
+            if (!kind->WRITESTEXT())
+                out.KEPTTEXTS << n;
         }
     }
     return out;

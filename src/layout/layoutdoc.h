@@ -73,9 +73,10 @@ public:
     // the picture that name gives (else the picture by its name from the
     // data folder), a rotatable text's lines, the free-space picture a card
     // grid uses by its name from the data folder (with an empty header font
-    // line); for a number field, which shows none, the
-    // text its slot held. The slot's own TEXT is the text as loaded (or last
-    // given to the object), from which its control is built.
+    // line); for a number field, which shows none, the text its slot held
+    // (which a save does not write: SAVEFIELDS). The slot's own TEXT is the
+    // text as loaded (or last given to the object), from which its control
+    // is built.
     QString SLOTTEXT(int n) const;
     // A rich-text field's rich text; none for a slot that holds none.
     std::shared_ptr<RICHDOC> RICH(int n) const;
@@ -108,7 +109,10 @@ public:
     // the model alone. An object of a kind is written in the save's form
     // (geometry blank-padded, also in the slot; SLOTTEXT); a free slot, an
     // object of a letter of no kind and an object its kind keeps as stored
-    // (a card grid of an absurd size, which nothing shows) as held.
+    // (a card grid of an absurd size, which nothing shows) as held. The OT
+    // field of a slot whose kind writes no text (a number field) is not
+    // written (KEPTTEXTS): it keeps what the record holds, which after the
+    // compression may be the text of another object that stood there.
     LAYOUTFIELDS SAVEFIELDS();
 
     // ---- the card canvas (design pixels) ----

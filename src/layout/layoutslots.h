@@ -23,9 +23,12 @@
 class RICHDOC;
 
 // A layout record's slot fields: OB1..OB42 and OT1..OT42 (index n - 1).
+// KEPTTEXTS: the slots (1 to 42) whose OT field a save does not write, so
+// that it keeps what the record holds (OT gives the slot's text all the same).
 struct LAYOUTFIELDS {
     QStringList OB;
     QStringList OT;
+    QList<int> KEPTTEXTS = {};
 };
 
 // The slot numbers whose controls one pass builds, in the order of

@@ -35,7 +35,8 @@ RECORDVALUES SlotFieldValues(const LAYOUTFIELDS& fields)
     const int count = int(std::min<qsizetype>(fields.OB.size(), LAYOUTSLOTS::COUNT));
     for (int n = 1; n <= count; ++n) {
         out.append({SpecField(n), fields.OB.at(n - 1)});
-        out.append({TextField(n), fields.OT.value(n - 1)});
+        if (!fields.KEPTTEXTS.contains(n))
+            out.append({TextField(n), fields.OT.value(n - 1)});
     }
     return out;
 }

@@ -54,7 +54,8 @@ QString SaveTimeStamp(const QTime& time);
 // as empty).
 LAYOUTFIELDS ReadSlotFields(const RECORDGET& get);
 // The slot fields given (slot 1 first, as many slots as fields.OB holds; a
-// missing slot text is empty) as values to put.
+// missing slot text is empty) as values to put; no OT field for the slots
+// in fields.KEPTTEXTS.
 RECORDVALUES SlotFieldValues(const LAYOUTFIELDS& fields);
 // The stamps of a save at when, as values to put.
 RECORDVALUES StampValues(const QDateTime& when);

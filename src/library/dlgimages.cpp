@@ -150,7 +150,7 @@ void DLGIMAGES::SCANSAVE(const PACKEDDIB& picture)
 
 void DLGIMAGES::ONTWAINERROR(int number)
 {
-    ERRORBOX(this, QStringLiteral("Scanner error"), ScanErrorMessage(number, OSCANNER ? OSCANNER->STATUS() : QString()));
+    ERRORBOX(this, ScanErrorTitle(), ScanErrorMessage(number, OSCANNER ? OSCANNER->STATUS() : QString()));
 }
 
 void DLGIMAGES::SETNOSEL(bool flag)

@@ -155,12 +155,12 @@ bool BIPRINTER::PRINTEREXPOSE()
 
 QString BoardQueueRanOut(int form, int grids, int left)
 {
-    const QString boards = left == 1 ? QStringLiteral("1 board") : QStringLiteral("%1 boards").arg(left);
-    return QStringLiteral("The board queue boards.dbf ran out: form %1 needs %2 boards and %3 left. "
+    const auto boards = [](int n) { return n == 1 ? QStringLiteral("1 board") : QStringLiteral("%1 boards").arg(n); };
+    return QStringLiteral("The board queue boards.dbf ran out: form %1 needs %2 and %3 left. "
                           "Form %1 and the forms after it were not printed; the forms before it were.")
         .arg(form)
-        .arg(grids)
-        .arg(left == 0 ? QStringLiteral("none is") : boards + (left == 1 ? QStringLiteral(" is") : QStringLiteral(" are")));
+        .arg(boards(grids))
+        .arg(left == 0 ? QStringLiteral("none is") : boards(left) + (left == 1 ? QStringLiteral(" is") : QStringLiteral(" are")));
 }
 
 QString CompositionFailed(int form)

@@ -71,6 +71,22 @@ TEST(QuickHelpPages, TheLayoutPagesSayHowRunsDealTheirBoards)
     EXPECT_TRUE(source(QStringLiteral("bingo_card_layout_Open")).contains(QStringLiteral("Only one run at a time")));
 }
 
+// A saved layout's window opens in PREVIEW MODE, where Select Set is greyed
+// out: the page's steps for printing send the user to SELECT MODE first.
+TEST(QuickHelpPages, PrintingFromASavedLayoutSwitchesToSelectModeBeforeSelectSet)
+{
+    const QString page = source(QStringLiteral("bingo_card_layout_Open"));
+    const qsizetype from = page.indexOf(QStringLiteral("## Printing sheets"));
+    ASSERT_GE(from, 0);
+    const QString steps = page.mid(from, page.indexOf(QStringLiteral("\n## "), from + 1) - from).simplified();
+    const qsizetype selectMode = steps.indexOf(QStringLiteral("click **Select object**"));
+    const qsizetype selectSet = steps.indexOf(QStringLiteral("click **Select Set**"));
+    ASSERT_GE(selectSet, 0) << steps.toStdString();
+    EXPECT_GE(selectMode, 0) << steps.toStdString();
+    EXPECT_LT(selectMode, selectSet) << steps.toStdString();
+    EXPECT_TRUE(steps.contains(QStringLiteral("SELECT MODE"))) << steps.toStdString();
+}
+
 TEST(QuickHelpPages, BlocksBecomeParagraphsWithTheirLook)
 {
     QString error;

@@ -206,3 +206,25 @@ TEST_F(PrintRunStopTest, AJobAPageStartsNoJobForAFormThatCannotBePrinted)
     DBCLOSEALL();
     EXPECT_EQ(deletedRecords(P("boards.dbf")), firstRecords(4));
 }
+
+// The text of the box "Printing stopped" when the queue runs out: a count of
+// one is one board, on both sides.
+TEST(BoardQueueRanOutText, OneIsOneBoard)
+{
+    const struct {
+        int form, grids, left;
+        const char* says;
+    } cases[] = {
+        {3, 1, 0, "form 3 needs 1 board and none is left."},
+        {1, 1, 0, "form 1 needs 1 board and none is left."},
+        {3, 2, 1, "form 3 needs 2 boards and 1 board is left."},
+        {4, 3, 2, "form 4 needs 3 boards and 2 boards are left."},
+        {2, 12, 0, "form 2 needs 12 boards and none is left."},
+    };
+    for (const auto& c : cases) {
+        const QString text = BoardQueueRanOut(c.form, c.grids, c.left);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The board queue boards.dbf ran out: ") + QLatin1String(c.says)))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("the forms before it were."))) << text.toStdString();
+    }
+}

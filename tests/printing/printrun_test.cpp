@@ -8,7 +8,9 @@
 #include "printing/formprint.h"
 #include "printing/printabort.h"
 #include "printing/runfixture.h"
+#include "platform/files/files.h"
 #include "platform/rich/rich.h"
+#include "render/pictures.h"
 #include "support/drawhook.h"
 
 namespace {
@@ -559,6 +561,37 @@ TEST_F(PrintRunTest, AFormIsDrawnFromTheLayoutModelAlone)
     ASSERT_EQ(layout.numbers.size(), 1);
     EXPECT_EQ(layout.numbers[0], qMakePair(3, qint64(7)));
     EXPECT_TRUE(box([](QRgb c) { return qGray(c) < 128; }, QRect(100, 192 - 180, 80, 80)).isValid());
+}
+
+// A scanned picture saved under a name typed with the extension of another
+// format ("scan1.jpg") holds a BMP picture: the loaded layout finds it and
+// the form prints it, read by its content.
+TEST_F(PrintRunTest, APictureNamedAsAJpgHoldingABmpPrints)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(_SAVEDIBASBMP(PACKEDDIB::FromImage(red), P(QStringLiteral("assets/scan1.jpg"))));
+    TESTLAYOUT layout;
+    QString picture(80, QLatin1Char(' '));
+    picture[71] = QLatin1Char('O');
+    picture[79] = QLatin1Char('I');
+    OBJECTSPEC spec(picture);
+    spec.SETGEOMETRY(CANVASBOX{10, 100, 60, 60}, true);
+    layout.MODEL().LOAD({{spec.TEXT()}, {QStringLiteral("assets\\scan1.jpg")}});
+    ASSERT_EQ(ResolvePath(layout.MODEL().PICTUREFILE(1)), ResolvePath(P(QStringLiteral("assets/scan1.jpg"))));
+
+    QImage form(192, 192, QImage::Format_RGB32);
+    form.fill(Qt::white);
+    {
+        DC dc(&form);
+        DrawForm(layout, dc, 1);
+    }
+    QRect redBox;
+    for (int y = 0; y < form.height(); ++y)
+        for (int x = 0; x < form.width(); ++x)
+            if (qRed(form.pixel(x, y)) > 200 && qGreen(form.pixel(x, y)) < 60 && qBlue(form.pixel(x, y)) < 60)
+                redBox |= QRect(x, y, 1, 1);
+    EXPECT_EQ(redBox, QRect(11, 192 - 160 - 2, 60, 60));
 }
 
 // The recorded parts of a run belong to that run: what a form's painters keep

@@ -59,21 +59,13 @@ PICTUREFORMAT PictureFileFormat(const QString& path)
 
 QString ScanPictureName(const QString& chosenPath)
 {
+    // The name as typed: the file holds a BMP picture whatever its
+    // extension, and pictures are read by their content.
     const QString name = ScanSaveName(BareFileName(chosenPath.trimmed()).trimmed());
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('*')) ||
         name.contains(QLatin1Char('?')))
         return QString();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString ext = dot > 0 ? name.mid(dot + 1).toLower() : QString();
-    if (ext == QLatin1String("bmp"))
-        return name;
-    static const QStringList others = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("pcx"),
-                                       QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("png"),
-                                       QStringLiteral("gif"), QStringLiteral("dib")};
-    const QString stem = others.contains(ext) ? name.left(dot) : name;
-    if (stem.isEmpty() || stem.endsWith(QLatin1Char('.')))
-        return stem.isEmpty() ? QString() : stem + QStringLiteral("bmp");
-    return stem + QStringLiteral(".bmp");
+    return name;
 }
 
 PICTUREDRAW PictureDrawing(const OBJECTSPEC& spec)

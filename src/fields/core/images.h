@@ -35,9 +35,9 @@ PICTUREFORMAT PictureFileFormat(const QString& path);
 
 // The name a scanned picture is saved under in "assets\": the file name of
 // the path chosen in the save dialog (its folder dropped), blanks trimmed,
-// with the extension ".bmp" forced (an extension of another picture format
-// is replaced, any other name gets ".bmp" added; ".bmp" in any letter case
-// stays). Empty when the name is not a bare file name of its own (empty,
+// its extension as typed: no extension is forced, so "photo.jpg" gives a
+// file of that name holding a BMP picture (the graphics manager's scan does
+// the same). Empty when the name is not a bare file name of its own (empty,
 // beginning with ".", holding "..", a separator, a drive, a wildcard or a
 // control character).
 QString ScanPictureName(const QString& chosenPath);

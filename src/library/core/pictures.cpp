@@ -213,6 +213,11 @@ QString ScanNameErrorText()
     return QStringLiteral("The scanned image needs a file name of its own, such as scan1.bmp.");
 }
 
+QString ScanErrorTitle()
+{
+    return QStringLiteral("Scanner error");
+}
+
 QString BadPictureNote(const QString& name, const QString& reason)
 {
     const QString why = reason.trimmed().isEmpty() ? QStringLiteral("not a picture this program can read") : reason.trimmed();

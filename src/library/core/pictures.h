@@ -88,9 +88,12 @@ QString ScanSaveName(const QString& chosenPath);
 //     "Error saving scanned image" / "The scanned image could not be written to ..."
 //     (or, for a name that is no bare file name, "... needs a file name ...")
 //   a picture file the preview cannot show: "<name>: <reason>"
+//   an error the scanner reports: "Scanner error" (the layout window's scan
+//     titles its error box the same)
 QString ReplaceQuestionTitle();
 QString ReplaceQuestionText(const QString& name);
 QString ScanWriteErrorTitle();
 QString ScanWriteErrorText(const QString& name);
 QString ScanNameErrorText();
+QString ScanErrorTitle();
 QString BadPictureNote(const QString& name, const QString& reason);

@@ -322,7 +322,13 @@ TEST_F(ModelTest, EveryEditOfAnObjectWritesTheModelAtOnce)
     SaveAs("Model");
     ASSERT_TRUE(w->SAVE());
     EXPECT_EQ(Stored("BI50", "Model", &LAYOUTFIELDS::OB), before.OB);
-    EXPECT_EQ(Stored("BI50", "Model", &LAYOUTFIELDS::OT), before.OT);
+    // A number field's text is not written: the record keeps what it held
+    // in that slot.
+    QStringList written = before.OT;
+    ASSERT_FALSE(before.KEPTTEXTS.isEmpty());
+    for (int k : before.KEPTTEXTS)
+        written[k - 1] = texts.value(k - 1);
+    EXPECT_EQ(Stored("BI50", "Model", &LAYOUTFIELDS::OT), written);
     for (int k = 1; k <= LAYOUTSLOTS::COUNT; ++k) {
         const LAYOUTSLOTS::ENTRY& e = m.SLOTS.AT(k);
         WINDOW* control = w->CONTROLOF(k);

@@ -76,8 +76,10 @@ TEST_F(BingoTest, SavingWritesEverySlotAndReopeningFromTheRecentListGivesTheSame
 }
 
 // A number field shows no text and an object of a kind this program does not
-// know is not shown; the save writes both back as the record held them, under
-// the layout's own name and under a new one.
+// know is not shown; the save writes the unknown object back as the record
+// held it, under the layout's own name and under a new one, and does not
+// write the number field's text: its own record keeps it, a record appended
+// under a new name holds none.
 TEST_F(BingoTest, ANumberFieldsTextAndAnUnknownObjectAreWrittenBackAsStored)
 {
     QStringList ob = FiveKindSpecs(), ot = FiveKindTexts();
@@ -107,7 +109,7 @@ TEST_F(BingoTest, ANumberFieldsTextAndAnUnknownObjectAreWrittenBackAsStored)
         ASSERT_EQ(sob.size(), 42);
         EXPECT_EQ(sob.at(5), unknown);
         EXPECT_EQ(sot.at(5), ot.at(5));
-        EXPECT_EQ(sot.at(3), ot.at(3));
+        EXPECT_EQ(sot.at(3), QLatin1String(name) == QLatin1String("Friday") ? ot.at(3) : QString());
     }
     EXPECT_EQ(LayoutCount(), 2);
 }

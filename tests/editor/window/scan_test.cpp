@@ -1,6 +1,7 @@
 // "Scan &new image" of the layout window against SANE's test device: the
 // scanned picture saved as a BMP file into "assets\" under the name given
-// (its folder dropped, ".bmp" forced) and given to the picture unturned; a
+// (its folder dropped, its extension as typed) and given to the picture
+// unturned; a
 // picture of that name in "assets\" replaced only after asking; a name of no
 // use, a failed write, a cancelled save and no device.
 #include "fixture.h"
@@ -81,18 +82,19 @@ TEST_F(ScanIntoLayout, TheScanGoesIntoAssetsAsABmpFileAndBecomesThePictureUnturn
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(a->IMAGE().ROTATION(), 90);
     LayoutTesting::MarkUnchanged(w);
-    // Chosen in another folder with the extension of another format.
+    // Chosen in another folder with the extension of another format: that
+    // name in "assets\", holding a BMP picture, which the picture shows.
     GuiTest::QueueFileAnswer(P("elsewhere/scan1.jpg"));
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("SCANNEW")));
     EXPECT_TRUE(BoxTitles().isEmpty()) << BoxTitles().join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(Has("assets/scan1.bmp"));
-    EXPECT_FALSE(Has("assets/scan1.jpg"));
+    ASSERT_TRUE(Has("assets/scan1.jpg"));
+    EXPECT_FALSE(Has("assets/scan1.bmp"));
     EXPECT_FALSE(Has("elsewhere/scan1.jpg"));
-    EXPECT_TRUE(FileBytes(P("assets/scan1.bmp")).startsWith("BM"));
-    const PICTURE saved = PICTURE::Load(P("assets/scan1.bmp"));
+    EXPECT_TRUE(FileBytes(P("assets/scan1.jpg")).startsWith("BM"));
+    const PICTURE saved = PICTURE::Load(P("assets/scan1.jpg"));
     EXPECT_NEAR(saved.Width(), 39, 1);
     EXPECT_NEAR(saved.Height(), 20, 1);
-    EXPECT_EQ(ResolvePath(a->FILENAME()), ResolvePath(P("assets/scan1.bmp")));
+    EXPECT_EQ(ResolvePath(a->FILENAME()), ResolvePath(P("assets/scan1.jpg")));
     EXPECT_EQ(a->IMAGE().ROTATION(), 0);
     EXPECT_NEAR(a->IMAGEWIDTH(), 39, 1);
     EXPECT_EQ(w->SLOTS().AT(1).SPEC.TEXT().mid(71, 8), QStringLiteral("OB   000"));
@@ -101,7 +103,7 @@ TEST_F(ScanIntoLayout, TheScanGoesIntoAssetsAsABmpFileAndBecomesThePictureUnturn
     // Saved with the layout as the picture's path.
     SaveAs("Scan");
     ASSERT_TRUE(w->SAVE());
-    EXPECT_EQ(ResolvePath(Stored("BI50", "Scan", &LAYOUTFIELDS::OT).at(0)), ResolvePath(P("assets/scan1.bmp")));
+    EXPECT_EQ(ResolvePath(Stored("BI50", "Scan", &LAYOUTFIELDS::OT).at(0)), ResolvePath(P("assets/scan1.jpg")));
 }
 
 TEST_F(ScanIntoLayout, APictureOfThatNameInAssetsIsReplacedOnlyAfterAskingAboutIt)
@@ -214,6 +216,8 @@ TEST_F(ScanIntoLayout, WithoutADeviceTheErrorBoxSaysSoAndThePictureStays)
     // The cause on a second line.
     EXPECT_EQ(GuiTest::Boxes().first().TEXT, QStringLiteral("Unable to load or open Source Manager\nNo scanner was found."));
     EXPECT_EQ(GuiTest::Boxes().first().ICON, BOXICONHAND);
+    // Titled as the graphics manager titles its scanning errors.
+    EXPECT_EQ(BoxTitles(), QStringList{QStringLiteral("Scanner error")});
     EXPECT_EQ(Plain(w)->FILENAME(), oldFile);
     EXPECT_FALSE(w->LCHANGE());
     EXPECT_TRUE(w->ISENABLED());
@@ -224,6 +228,7 @@ TEST_F(ScanIntoLayout, WithoutADeviceTheErrorBoxSaysSoAndThePictureStays)
     ASSERT_EQ(GuiTest::Boxes().size(), 2);
     EXPECT_EQ(GuiTest::Boxes().at(0).TEXT, QStringLiteral("!! Unknown Error !!"));
     EXPECT_EQ(GuiTest::Boxes().at(1).TEXT, QStringLiteral("Error creating file"));
+    EXPECT_EQ(BoxTitles(), (QStringList{QStringLiteral("Scanner error"), QStringLiteral("Scanner error")}));
 }
 
 // A scan whose every buffer waits 100 ms: over a second for the picture.

@@ -87,13 +87,18 @@ TEST(PictureFormats, AFileIsJudgedByItsBytesNotItsName)
     };
     EXPECT_EQ(PictureFileFormat(write("really-a-png.bmp", Head({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}))),
               PICTUREFORMAT::PNG);
+    // A scan saved under a name typed with another extension.
+    EXPECT_EQ(PictureFileFormat(write("scan1.jpg", Head({'B', 'M'}))), PICTUREFORMAT::BMP);
     EXPECT_EQ(PictureFileFormat(write("notes.jpg", "just some words")), PICTUREFORMAT::NONE);
     EXPECT_EQ(PictureFileFormat(dir.path() + QStringLiteral("/missing.bmp")), PICTUREFORMAT::NONE);
     EXPECT_EQ(PictureFileFormat(dir.path()), PICTUREFORMAT::NONE);
     EXPECT_EQ(PictureFileFormat(QString()), PICTUREFORMAT::NONE);
 }
 
-TEST(ScanNames, TheFolderIsDroppedAndTheBmpExtensionForced)
+// The name typed in the save dialog is the name in "assets\": its folder
+// dropped, blanks trimmed, the extension as typed (whatever it is, the file
+// holds a BMP picture); a name that is no file name of its own is refused.
+TEST(ScanNames, TheFolderIsDroppedAndTheTypedNameKept)
 {
     const struct {
         const char* chosen;
@@ -102,27 +107,31 @@ TEST(ScanNames, TheFolderIsDroppedAndTheBmpExtensionForced)
         {"/home/op/scans/scan1.bmp", "scan1.bmp"},
         {"/home/op/scans/Scan1.BMP", "Scan1.BMP"},
         {"C:\\scans\\scan2.bmp", "scan2.bmp"},
-        {"/home/op/photo.jpg", "photo.bmp"},
-        {"/home/op/photo.JPEG", "photo.bmp"},
-        {"/home/op/photo.tif", "photo.bmp"},
-        {"/home/op/photo.png", "photo.bmp"},
-        {"/home/op/scan", "scan.bmp"},
-        {"/home/op/scan.", "scan.bmp"},
-        {"/home/op/my.scan", "my.scan.bmp"},
-        {"  /home/op/logo.bmp  ", "logo.bmp"},
-        {"/home/op/sub/../x.bmp", "x.bmp"},
+        {"/home/op/photo.jpg", "photo.jpg"},
+        {"/home/op/photo.JPEG", "photo.JPEG"},
+        {"/home/op/photo.tif", "photo.tif"},
+        {"/home/op/photo.png", "photo.png"},
+        {"/home/op/photo.pcx", "photo.pcx"},
+        {"/home/op/scan", "scan"},
+        {"/home/op/scan.", "scan."},
+        {"/home/op/my.scan", "my.scan"},
+        {"/home/op/scan.jpg.bmp", "scan.jpg.bmp"},
+        {"  /home/op/logo.jpg  ", "logo.jpg"},
+        {"/home/op/ logo.jpg ", "logo.jpg"},
+        {"/home/op/sub/../x.jpg", "x.jpg"},
         {"", ""},
         {"/home/op/", ""},
         {"/home/op/..", ""},
         {"/home/op/.", ""},
-        {"/home/op/a..b.bmp", ""},
+        {"/home/op/a..b.jpg", ""},
         {"/home/op/*.BMP", ""},
+        {"/home/op/*.jpg", ""},
         {"/home/op/scan?.bmp", ""},
         {"/home/op/.jpg", ""},
         {"/home/op/tab\tname.bmp", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ScanPictureName(QString::fromLatin1(c.chosen)), QString::fromLatin1(c.name)) << c.chosen;
+        EXPECT_EQ(ScanPictureName(QString::fromLatin1(c.chosen)).toStdString(), c.name) << c.chosen;
 }
 
 } // namespace
