@@ -86,6 +86,37 @@ void failWritesFrom(const QString& file)
     }
 }
 
+// A journal with a right sum naming each file with its old size and one
+// range of 16 bytes "Z" at its start.
+QByteArray plantedJournal(const QList<QPair<QString, qint64>>& files)
+{
+    QByteArray b = "CVDUNIT1";
+    auto add32 = [&](quint32 v) {
+        char c[4];
+        cvd::dbfcore::put32(c, v);
+        b.append(c, 4);
+    };
+    add32(quint32(files.size()));
+    for (const auto& f : files) {
+        const QByteArray p = f.first.toUtf8();
+        add32(quint32(p.size()));
+        b.append(p);
+        add32(quint32(f.second)), add32(0);
+        add32(0);
+        add32(1);
+        add32(0), add32(0);
+        add32(16);
+        b.append(QByteArray(16, 'Z'));
+    }
+    quint64 h = 1469598103934665603ULL;
+    for (char c : b) {
+        h ^= quint8(c);
+        h *= 1099511628211ULL;
+    }
+    add32(quint32(h & 0xFFFFFFFFu)), add32(quint32(h >> 32));
+    return b;
+}
+
 } // namespace
 
 class DbfUnit : public DbfTest {
@@ -202,33 +233,7 @@ TEST_F(DbfUnit, ADamagedOrPlantedJournalWritesNothingOutsideItsTable)
     const QByteArray victimBytes = readBytes(victim);
     // A journal with a right sum that names the victim, the far file and
     // our own table beyond its old size.
-    auto journal = [&](const QList<QPair<QString, qint64>>& files) {
-        QByteArray b = "CVDUNIT1";
-        auto add32 = [&](quint32 v) {
-            char c[4];
-            cvd::dbfcore::put32(c, v);
-            b.append(c, 4);
-        };
-        add32(quint32(files.size()));
-        for (const auto& f : files) {
-            const QByteArray p = f.first.toUtf8();
-            add32(quint32(p.size()));
-            b.append(p);
-            add32(quint32(f.second)), add32(0);
-            add32(0);
-            add32(1);
-            add32(0), add32(0);
-            add32(16);
-            b.append(QByteArray(16, 'Z'));
-        }
-        quint64 h = 1469598103934665603ULL;
-        for (char c : b) {
-            h ^= quint8(c);
-            h *= 1099511628211ULL;
-        }
-        add32(quint32(h & 0xFFFFFFFFu)), add32(quint32(h >> 32));
-        return b;
-    };
+    const auto journal = plantedJournal;
     const QByteArray tableBytes = readBytes(table);
     const QList<QByteArray> planted = {
         journal({{victim, 1}, {far, 1}}),
@@ -251,6 +256,101 @@ TEST_F(DbfUnit, ADamagedOrPlantedJournalWritesNothingOutsideItsTable)
     EXPECT_TRUE(v.USED());
     EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
     EXPECT_EQ(readBytes(victim), victimBytes);
+}
+
+// A journal is never rolled back through a symbolic link out of its folder:
+// not when the table it lies beside is a link to a file outside, nor when
+// the journal itself is, nor when another table it names is. Nothing is
+// written (the files outside stay byte for byte, so does every table of the
+// folder), the refusal is told once naming the file, and the journal stays.
+TEST_F(DbfUnit, AJournalIsNeverRolledBackThroughALinkOutOfItsFolder)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString far = outside.filePath(S("far.dbf"));
+    const QString farJournal = outside.filePath(S("far.cvdunit"));
+    const QByteArray tableBytes = readBytes(table);
+    struct CASE {
+        const char* NAME;
+        const char* OPENED;   // the table opened, in the folder
+        const char* LINK;     // the link in the folder, to the far file
+        const char* TOLD;     // the file the refusal names
+    };
+    const CASE cases[] = {
+        {"the table is a link out", "evil.dbf", "evil.dbf", "evil.dbf"},
+        {"the journal is a link out", "five.dbf", "five.dbf.cvdunit", "five.dbf.cvdunit"},
+        {"a table the journal names is a link out", "five.dbf", "other.dbf", "other.dbf"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        errors().clear();
+        // The far file: a table, so that the link opens as one.
+        ASSERT_TRUE(writeBytes(far, tableBytes));
+        const QString opened = path(S(c.OPENED)), link = path(S(c.LINK));
+        const QString journal = opened + S(".cvdunit");
+        QByteArray planted;
+        if (QByteArray(c.NAME).startsWith("the journal")) {
+            planted = plantedJournal({{opened, 16}});
+            ASSERT_TRUE(writeBytes(farJournal, planted));
+            ASSERT_TRUE(QFile::link(farJournal, link));
+        } else {
+            ASSERT_TRUE(QFile::link(far, link));
+            ASSERT_TRUE(writeBytes(link.chopped(4) + S(".dbt"), readBytes(path(S("five.dbt")))));
+            QList<QPair<QString, qint64>> named{{opened, 16}};
+            if (link != opened) {
+                named.append({link, 16});
+                ASSERT_TRUE(writeBytes(link + S(".cvdunitref"), "CVDUREF1\n" + (journal + S("\n")).toUtf8()));
+            }
+            planted = plantedJournal(named);
+            ASSERT_TRUE(writeBytes(journal, planted));
+        }
+        const QByteArray farJournalBytes = readBytes(farJournal);
+        // Opened twice, and written: told once.
+        for (int i = 0; i < 2; ++i) {
+            QString status;
+            unitRows(opened, &status);
+            EXPECT_TRUE(status.isEmpty()) << status.toStdString();
+        }
+        {
+            DBSERVER t(opened, true);
+            EXPECT_FALSE(t.PUTRECORDS(fiveChanges()));
+            EXPECT_TRUE(t.LASTERROR().contains(S("was not rolled back"))) << t.LASTERROR().toStdString();
+        }
+        EXPECT_EQ(readBytes(far), tableBytes);
+        EXPECT_EQ(readBytes(farJournal), farJournalBytes);
+        EXPECT_EQ(readBytes(table), tableBytes);
+        EXPECT_TRUE(QFileInfo(journal).isSymLink() || readBytes(journal) == planted);
+        ASSERT_EQ(errors().size(), 1);
+        const QString told = errors().at(0).DESCRIPTION;
+        EXPECT_TRUE(told.contains(path(S(c.TOLD)) + S(" leads outside its folder"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(S("was left where it is"))) << told.toStdString();
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden))
+            if (f != S("five.dbf") && f != S("five.dbt"))
+                QFile::remove(path(f));
+    }
+}
+
+// A folder reached through a link (a data folder that is a link to where
+// its files are) is no way out: a killed writer's change is rolled back.
+TEST_F(DbfUnit, ATableInAFolderReachedThroughALinkIsRolledBack)
+{
+    QTemporaryDir links;
+    const QString folder = links.filePath(S("data"));
+    ASSERT_TRUE(QFile::link(dir.path(), folder));
+    const QString linked = folder + S("/five.dbf");
+    const pid_t pid = startChild([&]() {
+        killAt("putrecord:record-written", 3);
+        DBSERVER t(linked, true);
+        t.PUTRECORDS(fiveChanges());
+        return 0;
+    });
+    bool killed = false;
+    waitChild(pid, &killed);
+    EXPECT_TRUE(killed);
+    EXPECT_FALSE(unitFiles(dir.path()).isEmpty());
+    EXPECT_EQ(unitRows(linked), before);
+    EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 // Writes to the table that fail for good from the n-th on: the records that
