@@ -233,14 +233,15 @@ public:
     // to it before the call are dropped too), a record that APPEND added is
     // taken back (the count unchanged, the table at its end), and LASTERROR
     // says why. The header's date and an index file then follow as COMMIT
-    // writes them.
+    // writes them. It is PUTRECORDS of the current record alone.
     using FIELDVALUES = QList<QPair<QString, QVariant>>;
     bool PUTRECORD(const FIELDVALUES& values);
     // Changes of several existing records as one, all or nothing: each
     // (record number, values) is put as PUTRECORD puts it, in the order
     // given, under one hold of the memo file's lock. Before the first write
-    // a journal of the records' old bytes is on the disk (DBUNIT), so a
-    // writer killed part-way leaves a change the next opener rolls back.
+    // of more than one record a journal of the records' old bytes is on the
+    // disk (DBUNIT), so a writer killed part-way leaves a change the next
+    // opener rolls back (one record goes out in one write and needs none).
     // When one fails, the records written before it get their old bytes
     // back and the memo file is cut back to its old end with its old header:
     // the files keep the bytes they had, and LASTERROR says why. When a
@@ -248,9 +249,19 @@ public:
     // may name them), the journal stays for the next opener, and LASTERROR
     // says that the table may hold part of the change. The current record
     // is the last one written (after a failure: the one that failed, read
-    // again).
+    // again). LASTWRITE tells what a failure left on the disk.
     using RECORDCHANGES = QList<QPair<int, FIELDVALUES>>;
     bool PUTRECORDS(const RECORDCHANGES& changes);
+    // What the last PUTRECORD or PUTRECORDS left on the disk, as the engine
+    // knows it after the call (after a success, or a refusal before any
+    // write: every file as it was or as written, nothing left over).
+    struct WRITEOUTCOME {
+        bool RECORDSASTHEYWERE = true;   // false: the table may hold part of the change
+        bool MEMOUNUSEDBLOCKS = false;   // the memo file could not be cut back to its old end and header
+        bool UNDONEATNEXTOPEN = false;   // the change's journal stays: the next opening rolls it back
+        bool ASITWAS() const { return RECORDSASTHEYWERE && !MEMOUNUSEDBLOCKS && !UNDONEATNEXTOPEN; }
+    };
+    WRITEOUTCOME LASTWRITE() const;
 
     // Locks records for a reader (shared: readers exclude writers only) or a
     // writer (exclusive) of a change of several records, waiting for another
