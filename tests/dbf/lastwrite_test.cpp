@@ -109,10 +109,12 @@ TEST_F(DbfLastWrite, AFailedChangeOfOneRecordSaysWhatItLeftTheSameForBothWrites)
             const DBSERVER::WRITEOUTCOME& o = outcome[several];
             // What is said is so: records told as they were are; a memo file
             // not told is as it was; a journal is told when it stays.
-            if (o.RECORDSASTHEYWERE)
+            if (o.RECORDSASTHEYWERE) {
                 EXPECT_EQ(left[several][0], tableBytes);
-            if (!o.MEMOUNUSEDBLOCKS)
+            }
+            if (!o.MEMOUNUSEDBLOCKS) {
                 EXPECT_EQ(left[several][1], memoBytes);
+            }
             EXPECT_EQ(o.UNDONEATNEXTOPEN, journalLeft());
             EXPECT_EQ(o.ASITWAS(), left[several][0] == tableBytes && left[several][1] == memoBytes && !journalLeft());
             EXPECT_EQ(o.RECORDSASTHEYWERE, !why[several].contains(S("may hold part of the change")));

@@ -194,6 +194,53 @@ TEST_F(DbfUnit, FiveRecordsKilledAtEveryWritePointAreWhollyOldOrWhollyNew)
     }
 }
 
+// One record (PUTRECORD, an existing record or one just appended) is the
+// change of several with one record: killed at any point of its write, the
+// table is on its next opening byte for byte as it was or wholly changed.
+TEST_F(DbfUnit, OneRecordKilledAtEveryWritePointIsWhollyOldOrWhollyNew)
+{
+    const char* points[] = {"unit:journal-written", "putrecord:memo-written", "putrecord:record-written",
+                            "unit:data-synced", "unit:committed"};
+    const QByteArray dbf = readBytes(table), dbt = readBytes(path(S("five.dbt")));
+    for (const bool appended : {false, true}) {
+        auto change = [&](DBSERVER& t) {
+            if (appended)
+                t.APPEND();
+            else
+                t.GOTO(2);
+            return t.PUTRECORD(fiveChanges().at(1).second);
+        };
+        ASSERT_TRUE(writeBytes(table, dbf));
+        ASSERT_TRUE(writeBytes(path(S("five.dbt")), dbt));
+        QByteArray after;
+        {
+            DBSERVER probe(table, true);
+            ASSERT_TRUE(change(probe));
+        }
+        after = readBytes(table);
+        ASSERT_NE(after, dbf);
+        for (const char* point : points) {
+            SCOPED_TRACE(std::string(point) + (appended ? " (appended)" : " (existing)"));
+            ASSERT_TRUE(writeBytes(table, dbf));
+            ASSERT_TRUE(writeBytes(path(S("five.dbt")), dbt));
+            const pid_t pid = startChild([&]() {
+                killAt(point);
+                DBSERVER t(table, true);
+                change(t);
+                return 0;
+            });
+            bool killed = false;
+            waitChild(pid, &killed);
+            EXPECT_TRUE(killed);
+            unitRows(table);
+            const QByteArray now = readBytes(table);
+            // The date of the last update is the day's in both.
+            EXPECT_TRUE(now == dbf || now.mid(4) == after.mid(4)) << now.size() << " " << dbf.size();
+            EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+        }
+    }
+}
+
 TEST_F(DbfUnit, AWriterThatLocksTheRecordsRollsBackADeadWritersChangeFirst)
 {
     // A table object open before the writer died: its next lock (or change)

@@ -232,16 +232,16 @@ public:
     // end, the record keeps its old bytes and is read again (changes made
     // to it before the call are dropped too), a record that APPEND added is
     // taken back (the count unchanged, the table at its end), and LASTERROR
-    // says why. The header's date and an index file then follow as COMMIT
-    // writes them. It is PUTRECORDS of the current record alone.
+    // says why (LASTWRITE: what could not be put back). The header's date
+    // and an index file then follow as COMMIT writes them. It is PUTRECORDS
+    // of the current record alone, journal included.
     using FIELDVALUES = QList<QPair<QString, QVariant>>;
     bool PUTRECORD(const FIELDVALUES& values);
     // Changes of several existing records as one, all or nothing: each
     // (record number, values) is put as PUTRECORD puts it, in the order
     // given, under one hold of the memo file's lock. Before the first write
-    // of more than one record a journal of the records' old bytes is on the
-    // disk (DBUNIT), so a writer killed part-way leaves a change the next
-    // opener rolls back (one record goes out in one write and needs none).
+    // a journal of the records' old bytes is on the disk (DBUNIT), so a
+    // writer killed part-way leaves a change the next opener rolls back.
     // When one fails, the records written before it get their old bytes
     // back and the memo file is cut back to its old end with its old header:
     // the files keep the bytes they had, and LASTERROR says why. When a

@@ -1,9 +1,8 @@
 // DBSERVER: a change of records, all or nothing (PUTRECORDS; PUTRECORD is
-// the same change of the current record alone). Per record the memo texts
-// go after the old end of the memo file and reach the disk first; the
-// record follows in one write. A change of more than one record is written
-// under a journal of their old bytes (a single record's one write needs
-// none). A failure puts back the bytes the files held: the records written
+// the same change of the current record alone). The change is written under
+// a journal of the records' old bytes. Per record the memo texts go after
+// the old end of the memo file and reach the disk first; the record follows
+// in one write. A failure puts back the bytes the files held: the records written
 // get their old bytes back (an appended record also the end of the table
 // and the header's count), the memo file is cut to its old length with its
 // old header, and the change is dropped. What could not be put back is
@@ -219,11 +218,12 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
     const Before memo = memoTouched ? Remember(m.mfd, 0, 4) : Before{};
     bool ok = !memoTouched || memo.size >= 0;
     QString why = ok ? QString() : QStringLiteral("%1: cannot read: %2").arg(m.memoPath, errnoText());
-    // The journal of a change of several records (unless a unit of the
-    // caller holds one): on the disk before the first write, so that a
-    // writer killed part-way leaves a change the next opener rolls back.
+    // The journal of the change (unless a unit of the caller holds one):
+    // on the disk before the first write, so that a writer killed part-way,
+    // or a record whose put-back fails, leaves a change the next opener
+    // rolls back.
     UnitJournal journal;
-    if (ok && !m.unit && changes.size() > 1) {
+    if (ok && !m.unit && !changes.isEmpty()) {
         QList<int> recnos;
         for (const auto& change : changes)
             recnos << change.first;
