@@ -327,13 +327,20 @@ bool rollBackMaster(const QString& journal, QString* refused)
     }
     bool rolled = false;
     if (whole) {
+        const QString folder = resolvedPath(QFileInfo(journal).absolutePath());
         for (const UnitImage& im : std::as_const(images)) {
             if (im.memo || im.oldSize < 0 || !journalMayWrite(journal, im.path))
                 continue;
-            // The file as it resolved inside the folder, never through a
-            // link put in its place since.
+            // The file as it resolves inside the folder now, never through
+            // a link put in its place since the check.
             const QString inside = resolvedPath(im.path);
-            const int fd = inside.isEmpty() ? -1 : openFile(inside, O_RDWR | O_NOFOLLOW);
+            const bool stays = !inside.isEmpty() && QFileInfo(inside).absolutePath() == folder;
+            if (!stays && existsPath(im.path)) {
+                // Changed under the roll-back: the journal stays for the next try.
+                ::close(jfd);
+                return rolled;
+            }
+            const int fd = stays ? openFile(inside, O_RDWR | O_NOFOLLOW) : -1;
             if (fd < 0)
                 continue;
             bool ok = true;
