@@ -8,6 +8,7 @@
 #include "fixture.h"
 
 #include "platform/dbf/dbfcore.h"
+#include "platform/dbf/testhook_p.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -238,6 +239,47 @@ TEST_F(DbfUnit, OneRecordKilledAtEveryWritePointIsWhollyOldOrWhollyNew)
             EXPECT_TRUE(now == dbf || now.mid(4) == after.mid(4)) << now.size() << " " << dbf.size();
             EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
         }
+    }
+}
+
+// A change takes its journal before the memo file's lock, as a unit does:
+// a change with memo texts that meets another workstation's unit in
+// progress waits for it without holding the memo file, so the unit writes
+// its texts and ends, and then the change is written too. (Taken the other
+// way round, each would wait for the other until one gave up.)
+TEST_F(DbfUnit, AChangeWaitsForAUnitInProgressWithoutHoldingTheMemoFile)
+{
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 4000;
+    for (const bool several : {false, true}) {
+        SCOPED_TRACE(several ? "PUTRECORDS" : "PUTRECORD");
+        Channel channel;
+        const pid_t pid = startChild([&]() {
+            DBSERVER t(table, true);
+            DBUNIT unit;
+            if (!unit.BEGIN({{&t, {1, 2}}}))
+                return 1;
+            channel.tellParent('b');
+            // The other change is under way meanwhile.
+            ::usleep(500 * 1000);
+            if (!t.PUTRECORDS({{1, {{S("M1"), S("unit text 1")}}}, {2, {{S("M1"), S("unit text 2")}}}}))
+                return 2;
+            return unit.COMMIT() ? 0 : 3;
+        });
+        ASSERT_EQ(channel.waitChild(), 'b');
+        bool written = false;
+        {
+            DBSERVER t(table, true);
+            ASSERT_TRUE(t.GOTO(5));
+            written = several ? t.PUTRECORDS({{5, fiveChanges().at(4).second}}) : t.PUTRECORD(fiveChanges().at(4).second);
+            EXPECT_TRUE(written) << t.LASTERROR().toStdString();
+        }
+        EXPECT_EQ(waitChild(pid), 0);
+        const QStringList rows = unitRows(table);
+        ASSERT_EQ(rows.size(), 6);
+        EXPECT_TRUE(rows.at(0).contains(S("unit text 1"))) << rows.at(0).toStdString();
+        EXPECT_TRUE(rows.at(1).contains(S("unit text 2"))) << rows.at(1).toStdString();
+        EXPECT_TRUE(rows.at(4).startsWith(S("new5|new first 5"))) << rows.at(4).toStdString();
+        EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
     }
 }
 

@@ -203,11 +203,32 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
         }
     }
     m.settleUnits();
+    // The journal of the change (unless a unit of the caller holds one):
+    // on the disk before the first write, so that a writer killed part-way,
+    // or a record whose put-back fails, leaves a change the next opener
+    // rolls back. It is taken before the memo file's lock, as a unit takes
+    // it (DBUNIT), so that two writers never wait for each other's.
+    QString why;
+    UnitJournal journal;
+    if (!m.unit && !changes.isEmpty()) {
+        QList<int> recnos;
+        for (const auto& change : changes)
+            recnos << change.first;
+        m.refreshCount();
+        const QList<UnitImage> images = m.beforeImages(recnos, &why);
+        if (images.isEmpty() || !journal.begin(images, &why)) {
+            if (!m.eof)
+                m.dropChange();
+            return m.refuse(why);
+        }
+    }
     // Only a change with memo values touches the memo file (and holds its
     // lock in shared use): only then is the file put back after a failure.
     const bool lockMemo = memoValues && m.mfd >= 0 && m.shared;
     if (lockMemo && lockRegionWaitTold(m.mfd, m.memoPath, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
         NETERR(true);
+        m.lastWrite.UNDONEATNEXTOPEN = !journal.finish(nullptr);
+        journal.release();
         if (!m.eof)
             m.dropChange();
         return m.refuse(MemoLockedText(m.memoPath));
@@ -217,20 +238,8 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
     const bool dateBefore = m.dateDirty;
     const Before memo = memoTouched ? Remember(m.mfd, 0, 4) : Before{};
     bool ok = !memoTouched || memo.size >= 0;
-    QString why = ok ? QString() : QStringLiteral("%1: cannot read: %2").arg(m.memoPath, errnoText());
-    // The journal of the change (unless a unit of the caller holds one):
-    // on the disk before the first write, so that a writer killed part-way,
-    // or a record whose put-back fails, leaves a change the next opener
-    // rolls back.
-    UnitJournal journal;
-    if (ok && !m.unit && !changes.isEmpty()) {
-        QList<int> recnos;
-        for (const auto& change : changes)
-            recnos << change.first;
-        m.refreshCount();
-        const QList<UnitImage> images = m.beforeImages(recnos, &why);
-        ok = !images.isEmpty() && journal.begin(images, &why);
-    }
+    if (!ok)
+        why = QStringLiteral("%1: cannot read: %2").arg(m.memoPath, errnoText());
     // The records written so far, with the bytes they had.
     QList<QPair<quint32, QByteArray>> written;
     bool allBack = true;
