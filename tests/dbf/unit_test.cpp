@@ -8,6 +8,7 @@
 #include "fixture.h"
 
 #include "platform/dbf/dbfcore.h"
+#include "platform/dbf/testhook_p.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -84,6 +85,37 @@ void failWritesFrom(const QString& file)
         ::dup2(ro, n.toInt());
         ::close(ro);
     }
+}
+
+// A journal with a right sum naming each file with its old size and one
+// range of 16 bytes "Z" at its start.
+QByteArray plantedJournal(const QList<QPair<QString, qint64>>& files)
+{
+    QByteArray b = "CVDUNIT1";
+    auto add32 = [&](quint32 v) {
+        char c[4];
+        cvd::dbfcore::put32(c, v);
+        b.append(c, 4);
+    };
+    add32(quint32(files.size()));
+    for (const auto& f : files) {
+        const QByteArray p = f.first.toUtf8();
+        add32(quint32(p.size()));
+        b.append(p);
+        add32(quint32(f.second)), add32(0);
+        add32(0);
+        add32(1);
+        add32(0), add32(0);
+        add32(16);
+        b.append(QByteArray(16, 'Z'));
+    }
+    quint64 h = 1469598103934665603ULL;
+    for (char c : b) {
+        h ^= quint8(c);
+        h *= 1099511628211ULL;
+    }
+    add32(quint32(h & 0xFFFFFFFFu)), add32(quint32(h >> 32));
+    return b;
 }
 
 } // namespace
@@ -163,6 +195,94 @@ TEST_F(DbfUnit, FiveRecordsKilledAtEveryWritePointAreWhollyOldOrWhollyNew)
     }
 }
 
+// One record (PUTRECORD, an existing record or one just appended) is the
+// change of several with one record: killed at any point of its write, the
+// table is on its next opening byte for byte as it was or wholly changed.
+TEST_F(DbfUnit, OneRecordKilledAtEveryWritePointIsWhollyOldOrWhollyNew)
+{
+    const char* points[] = {"unit:journal-written", "putrecord:memo-written", "putrecord:record-written",
+                            "unit:data-synced", "unit:committed"};
+    const QByteArray dbf = readBytes(table), dbt = readBytes(path(S("five.dbt")));
+    for (const bool appended : {false, true}) {
+        auto change = [&](DBSERVER& t) {
+            if (appended)
+                t.APPEND();
+            else
+                t.GOTO(2);
+            return t.PUTRECORD(fiveChanges().at(1).second);
+        };
+        ASSERT_TRUE(writeBytes(table, dbf));
+        ASSERT_TRUE(writeBytes(path(S("five.dbt")), dbt));
+        QByteArray after;
+        {
+            DBSERVER probe(table, true);
+            ASSERT_TRUE(change(probe));
+        }
+        after = readBytes(table);
+        ASSERT_NE(after, dbf);
+        for (const char* point : points) {
+            SCOPED_TRACE(std::string(point) + (appended ? " (appended)" : " (existing)"));
+            ASSERT_TRUE(writeBytes(table, dbf));
+            ASSERT_TRUE(writeBytes(path(S("five.dbt")), dbt));
+            const pid_t pid = startChild([&]() {
+                killAt(point);
+                DBSERVER t(table, true);
+                change(t);
+                return 0;
+            });
+            bool killed = false;
+            waitChild(pid, &killed);
+            EXPECT_TRUE(killed);
+            unitRows(table);
+            const QByteArray now = readBytes(table);
+            // The date of the last update is the day's in both.
+            EXPECT_TRUE(now == dbf || now.mid(4) == after.mid(4)) << now.size() << " " << dbf.size();
+            EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+        }
+    }
+}
+
+// A change takes its journal before the memo file's lock, as a unit does:
+// a change with memo texts that meets another workstation's unit in
+// progress waits for it without holding the memo file, so the unit writes
+// its texts and ends, and then the change is written too. (Taken the other
+// way round, each would wait for the other until one gave up.)
+TEST_F(DbfUnit, AChangeWaitsForAUnitInProgressWithoutHoldingTheMemoFile)
+{
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 4000;
+    for (const bool several : {false, true}) {
+        SCOPED_TRACE(several ? "PUTRECORDS" : "PUTRECORD");
+        Channel channel;
+        const pid_t pid = startChild([&]() {
+            DBSERVER t(table, true);
+            DBUNIT unit;
+            if (!unit.BEGIN({{&t, {1, 2}}}))
+                return 1;
+            channel.tellParent('b');
+            // The other change is under way meanwhile.
+            ::usleep(500 * 1000);
+            if (!t.PUTRECORDS({{1, {{S("M1"), S("unit text 1")}}}, {2, {{S("M1"), S("unit text 2")}}}}))
+                return 2;
+            return unit.COMMIT() ? 0 : 3;
+        });
+        ASSERT_EQ(channel.waitChild(), 'b');
+        bool written = false;
+        {
+            DBSERVER t(table, true);
+            ASSERT_TRUE(t.GOTO(5));
+            written = several ? t.PUTRECORDS({{5, fiveChanges().at(4).second}}) : t.PUTRECORD(fiveChanges().at(4).second);
+            EXPECT_TRUE(written) << t.LASTERROR().toStdString();
+        }
+        EXPECT_EQ(waitChild(pid), 0);
+        const QStringList rows = unitRows(table);
+        ASSERT_EQ(rows.size(), 6);
+        EXPECT_TRUE(rows.at(0).contains(S("unit text 1"))) << rows.at(0).toStdString();
+        EXPECT_TRUE(rows.at(1).contains(S("unit text 2"))) << rows.at(1).toStdString();
+        EXPECT_TRUE(rows.at(4).startsWith(S("new5|new first 5"))) << rows.at(4).toStdString();
+        EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+    }
+}
+
 TEST_F(DbfUnit, AWriterThatLocksTheRecordsRollsBackADeadWritersChangeFirst)
 {
     // A table object open before the writer died: its next lock (or change)
@@ -202,33 +322,7 @@ TEST_F(DbfUnit, ADamagedOrPlantedJournalWritesNothingOutsideItsTable)
     const QByteArray victimBytes = readBytes(victim);
     // A journal with a right sum that names the victim, the far file and
     // our own table beyond its old size.
-    auto journal = [&](const QList<QPair<QString, qint64>>& files) {
-        QByteArray b = "CVDUNIT1";
-        auto add32 = [&](quint32 v) {
-            char c[4];
-            cvd::dbfcore::put32(c, v);
-            b.append(c, 4);
-        };
-        add32(quint32(files.size()));
-        for (const auto& f : files) {
-            const QByteArray p = f.first.toUtf8();
-            add32(quint32(p.size()));
-            b.append(p);
-            add32(quint32(f.second)), add32(0);
-            add32(0);
-            add32(1);
-            add32(0), add32(0);
-            add32(16);
-            b.append(QByteArray(16, 'Z'));
-        }
-        quint64 h = 1469598103934665603ULL;
-        for (char c : b) {
-            h ^= quint8(c);
-            h *= 1099511628211ULL;
-        }
-        add32(quint32(h & 0xFFFFFFFFu)), add32(quint32(h >> 32));
-        return b;
-    };
+    const auto journal = plantedJournal;
     const QByteArray tableBytes = readBytes(table);
     const QList<QByteArray> planted = {
         journal({{victim, 1}, {far, 1}}),
@@ -251,6 +345,101 @@ TEST_F(DbfUnit, ADamagedOrPlantedJournalWritesNothingOutsideItsTable)
     EXPECT_TRUE(v.USED());
     EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
     EXPECT_EQ(readBytes(victim), victimBytes);
+}
+
+// A journal is never rolled back through a symbolic link out of its folder:
+// not when the table it lies beside is a link to a file outside, nor when
+// the journal itself is, nor when another table it names is. Nothing is
+// written (the files outside stay byte for byte, so does every table of the
+// folder), the refusal is told once naming the file, and the journal stays.
+TEST_F(DbfUnit, AJournalIsNeverRolledBackThroughALinkOutOfItsFolder)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString far = outside.filePath(S("far.dbf"));
+    const QString farJournal = outside.filePath(S("far.cvdunit"));
+    const QByteArray tableBytes = readBytes(table);
+    struct CASE {
+        const char* NAME;
+        const char* OPENED;   // the table opened, in the folder
+        const char* LINK;     // the link in the folder, to the far file
+        const char* TOLD;     // the file the refusal names
+    };
+    const CASE cases[] = {
+        {"the table is a link out", "evil.dbf", "evil.dbf", "evil.dbf"},
+        {"the journal is a link out", "five.dbf", "five.dbf.cvdunit", "five.dbf.cvdunit"},
+        {"a table the journal names is a link out", "five.dbf", "other.dbf", "other.dbf"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        errors().clear();
+        // The far file: a table, so that the link opens as one.
+        ASSERT_TRUE(writeBytes(far, tableBytes));
+        const QString opened = path(S(c.OPENED)), link = path(S(c.LINK));
+        const QString journal = opened + S(".cvdunit");
+        QByteArray planted;
+        if (QByteArray(c.NAME).startsWith("the journal")) {
+            planted = plantedJournal({{opened, 16}});
+            ASSERT_TRUE(writeBytes(farJournal, planted));
+            ASSERT_TRUE(QFile::link(farJournal, link));
+        } else {
+            ASSERT_TRUE(QFile::link(far, link));
+            ASSERT_TRUE(writeBytes(link.chopped(4) + S(".dbt"), readBytes(path(S("five.dbt")))));
+            QList<QPair<QString, qint64>> named{{opened, 16}};
+            if (link != opened) {
+                named.append({link, 16});
+                ASSERT_TRUE(writeBytes(link + S(".cvdunitref"), "CVDUREF1\n" + (journal + S("\n")).toUtf8()));
+            }
+            planted = plantedJournal(named);
+            ASSERT_TRUE(writeBytes(journal, planted));
+        }
+        const QByteArray farJournalBytes = readBytes(farJournal);
+        // Opened twice, and written: told once.
+        for (int i = 0; i < 2; ++i) {
+            QString status;
+            unitRows(opened, &status);
+            EXPECT_TRUE(status.isEmpty()) << status.toStdString();
+        }
+        {
+            DBSERVER t(opened, true);
+            EXPECT_FALSE(t.PUTRECORDS(fiveChanges()));
+            EXPECT_TRUE(t.LASTERROR().contains(S("was not rolled back"))) << t.LASTERROR().toStdString();
+        }
+        EXPECT_EQ(readBytes(far), tableBytes);
+        EXPECT_EQ(readBytes(farJournal), farJournalBytes);
+        EXPECT_EQ(readBytes(table), tableBytes);
+        EXPECT_TRUE(QFileInfo(journal).isSymLink() || readBytes(journal) == planted);
+        ASSERT_EQ(errors().size(), 1);
+        const QString told = errors().at(0).DESCRIPTION;
+        EXPECT_TRUE(told.contains(path(S(c.TOLD)) + S(" leads outside its folder"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(S("was left where it is"))) << told.toStdString();
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden))
+            if (f != S("five.dbf") && f != S("five.dbt"))
+                QFile::remove(path(f));
+    }
+}
+
+// A folder reached through a link (a data folder that is a link to where
+// its files are) is no way out: a killed writer's change is rolled back.
+TEST_F(DbfUnit, ATableInAFolderReachedThroughALinkIsRolledBack)
+{
+    QTemporaryDir links;
+    const QString folder = links.filePath(S("data"));
+    ASSERT_TRUE(QFile::link(dir.path(), folder));
+    const QString linked = folder + S("/five.dbf");
+    const pid_t pid = startChild([&]() {
+        killAt("putrecord:record-written", 3);
+        DBSERVER t(linked, true);
+        t.PUTRECORDS(fiveChanges());
+        return 0;
+    });
+    bool killed = false;
+    waitChild(pid, &killed);
+    EXPECT_TRUE(killed);
+    EXPECT_FALSE(unitFiles(dir.path()).isEmpty());
+    EXPECT_EQ(unitRows(linked), before);
+    EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 // Writes to the table that fail for good from the n-th on: the records that

@@ -232,8 +232,9 @@ public:
     // end, the record keeps its old bytes and is read again (changes made
     // to it before the call are dropped too), a record that APPEND added is
     // taken back (the count unchanged, the table at its end), and LASTERROR
-    // says why. The header's date and an index file then follow as COMMIT
-    // writes them.
+    // says why (LASTWRITE: what could not be put back). The header's date
+    // and an index file then follow as COMMIT writes them. It is PUTRECORDS
+    // of the current record alone, journal included.
     using FIELDVALUES = QList<QPair<QString, QVariant>>;
     bool PUTRECORD(const FIELDVALUES& values);
     // Changes of several existing records as one, all or nothing: each
@@ -248,9 +249,19 @@ public:
     // may name them), the journal stays for the next opener, and LASTERROR
     // says that the table may hold part of the change. The current record
     // is the last one written (after a failure: the one that failed, read
-    // again).
+    // again). LASTWRITE tells what a failure left on the disk.
     using RECORDCHANGES = QList<QPair<int, FIELDVALUES>>;
     bool PUTRECORDS(const RECORDCHANGES& changes);
+    // What the last PUTRECORD or PUTRECORDS left on the disk, as the engine
+    // knows it after the call (after a success, or a refusal before any
+    // write: every file as it was or as written, nothing left over).
+    struct WRITEOUTCOME {
+        bool RECORDSASTHEYWERE = true;   // false: the table may hold part of the change
+        bool MEMOUNUSEDBLOCKS = false;   // the memo file could not be cut back to its old end and header
+        bool UNDONEATNEXTOPEN = false;   // the change's journal stays: the next opening rolls it back
+        bool ASITWAS() const { return RECORDSASTHEYWERE && !MEMOUNUSEDBLOCKS && !UNDONEATNEXTOPEN; }
+    };
+    WRITEOUTCOME LASTWRITE() const;
 
     // Locks records for a reader (shared: readers exclude writers only) or a
     // writer (exclusive) of a change of several records, waiting for another

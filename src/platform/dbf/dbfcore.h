@@ -408,8 +408,11 @@ private:
 };
 
 // Rolls back a dead writer's unit of the table (its own journal or the one
-// its pointer names); true when records were put back.
-bool recoverUnits(const QString& tablePath);
+// its pointer names); true when records were put back. A roll-back refused
+// because the journal or a table it names resolves outside the folder is
+// told through the error handler (once per process) and, when asked, given
+// in *refused; its journal stays.
+bool recoverUnits(const QString& tablePath, QString* refused = nullptr);
 
 // True when another holder has the table open (any open lock on it).
 bool tableInUse(const QString& path);

@@ -18,11 +18,16 @@
 // journal lies beside or that carry a pointer naming it (and only into their
 // .dbf files); memo files keep their blocks: texts appended under the unit
 // are named by no record once the records are back, and blocks another
-// writer may have added after them stay theirs.
+// writer may have added after them stay theirs. The texts of the paths are
+// not enough: a journal, or a table it names, that resolves outside the
+// folder (a symbolic link out of it) is not rolled back at all; the journal
+// stays where it is and the refusal is told, naming the file.
 #include "platform/dbf/dbfcore.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -136,7 +141,12 @@ int writeLocked(const QString& path, const QString& table, const QByteArray& byt
         }
         if (fileSizeOf(fd) > 0) {
             ::close(fd);
-            recoverUnits(table);
+            QString refused;
+            recoverUnits(table, &refused);
+            if (!refused.isEmpty()) {
+                *error = refused;
+                return -1;
+            }
             continue;
         }
         if (!pwriteAll(fd, bytes.constData(), bytes.size(), 0) || ::fsync(fd) != 0) {
@@ -195,8 +205,77 @@ bool journalMayWrite(const QString& journal, const QString& file)
     return pointerTarget(pointerOf(file)) == journal;
 }
 
-bool rollBackMaster(const QString& journal)
+// Where a path leads, every symbolic link followed; empty when it leads
+// nowhere (a link to nothing).
+QString resolvedPath(const QString& p)
 {
+    return QFileInfo(p).canonicalFilePath();
+}
+
+// The file of a roll-back that resolves outside `folder` (resolved), with
+// where it leads; empty when it does not exist or stays inside.
+QString leadsOutside(const QString& file, const QString& folder, QString* target)
+{
+    if (!existsPath(file))
+        return {};
+    *target = resolvedPath(file);
+    if (!target->isEmpty() && QFileInfo(*target).absolutePath() == folder)
+        return {};
+    if (target->isEmpty())
+        *target = QFileInfo(file).symLinkTarget();
+    return file;
+}
+
+// Tells a roll-back refused, once per journal and reason in this process
+// (the opening and every lock after it meet the same journal).
+void tellRefused(const QString& journal, const QString& text)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    {
+        const QMutexLocker lock(&mutex);
+        if (told.contains(text))
+            return;
+        told.insert(text);
+    }
+    raise(EG_CORRUPTION, 1013, QStringLiteral("ROLLBACK"), QStringLiteral("DBSERVER:RECOVER"), journal, text);
+}
+
+// A roll-back through a path that resolves outside the journal's folder is
+// refused as a whole, before anything is written; the refusal, naming the
+// file, or empty.
+QString refusedOutside(const QString& journal, const QList<UnitImage>& images)
+{
+    const QString folder = resolvedPath(QFileInfo(journal).absolutePath());
+    QStringList files{journal};
+    for (const UnitImage& im : images)
+        if (!im.memo && journalMayWrite(journal, im.path))
+            files << im.path;
+    for (const QString& file : std::as_const(files)) {
+        QString target;
+        const QString out = folder.isEmpty() ? file : leadsOutside(file, folder, &target);
+        if (out.isEmpty())
+            continue;
+        return QStringLiteral("%1 was not rolled back: %2 leads outside its folder %3%4. Nothing was written "
+                              "through it, and the journal was left where it is.")
+            .arg(journal, out, QFileInfo(journal).absolutePath(),
+                 target.isEmpty() ? QString() : QStringLiteral(" (to %1)").arg(target));
+    }
+    return {};
+}
+
+bool rollBackMaster(const QString& journal, QString* refused)
+{
+    // A journal that is a link out of its folder is not even opened.
+    {
+        const QString text = refusedOutside(journal, {});
+        if (!text.isEmpty()) {
+            tellRefused(journal, text);
+            if (refused)
+                *refused = text;
+            return false;
+        }
+    }
     const int jfd = openFile(journal, O_RDWR);
     if (jfd < 0)
         return false;
@@ -236,12 +315,32 @@ bool rollBackMaster(const QString& journal)
         }
         whole = whole && r.ok && r.at == body.size();
     }
+    if (whole) {
+        const QString text = refusedOutside(journal, images);
+        if (!text.isEmpty()) {
+            ::close(jfd);
+            tellRefused(journal, text);
+            if (refused)
+                *refused = text;
+            return false;
+        }
+    }
     bool rolled = false;
     if (whole) {
+        const QString folder = resolvedPath(QFileInfo(journal).absolutePath());
         for (const UnitImage& im : std::as_const(images)) {
             if (im.memo || im.oldSize < 0 || !journalMayWrite(journal, im.path))
                 continue;
-            const int fd = openFile(im.path, O_RDWR);
+            // The file as it resolves inside the folder now, never through
+            // a link put in its place since the check.
+            const QString inside = resolvedPath(im.path);
+            const bool stays = !inside.isEmpty() && QFileInfo(inside).absolutePath() == folder;
+            if (!stays && existsPath(im.path)) {
+                // Changed under the roll-back: the journal stays for the next try.
+                ::close(jfd);
+                return rolled;
+            }
+            const int fd = stays ? openFile(inside, O_RDWR | O_NOFOLLOW) : -1;
             if (fd < 0)
                 continue;
             bool ok = true;
@@ -382,17 +481,17 @@ void UnitJournal::release()
     pointerFds_.clear();
 }
 
-bool recoverUnits(const QString& tablePath)
+bool recoverUnits(const QString& tablePath, QString* refused)
 {
     bool rolled = false;
     const QString journal = journalOf(tablePath);
     if (existsPath(journal))
-        rolled = rollBackMaster(journal);
+        rolled = rollBackMaster(journal, refused);
     const QString pointer = pointerOf(tablePath);
     if (existsPath(pointer)) {
         const QString master = pointerTarget(pointer);
         if (!master.isEmpty() && existsPath(master))
-            rolled = rollBackMaster(master) || rolled;
+            rolled = rollBackMaster(master, refused) || rolled;
         if (master.isEmpty() || !existsPath(master))
             removePointerIfFree(pointer);
     }

@@ -197,9 +197,13 @@ bool DBSERVER::COMMIT()
     bool ok = d->sync();
     ok = d->saveOrder(QStringLiteral("DBSERVER:COMMIT")) && ok;
     if (!d->readOnly) {
-        if (::fdatasync(d->fd) != 0 || (d->mfd >= 0 && ::fdatasync(d->mfd) != 0))
-            ok = d->failRaise(EG_WRITE, 1011, QStringLiteral("COMMIT"), QStringLiteral("DBSERVER:COMMIT"), d->path,
-                              QStringLiteral("%1: cannot flush to the disk: %2").arg(d->path, errnoText()));
+        // The message names the file whose flush failed.
+        const bool tableFailed = ::fdatasync(d->fd) != 0;
+        if (tableFailed || (d->mfd >= 0 && ::fdatasync(d->mfd) != 0)) {
+            const QString& file = tableFailed ? d->path : d->memoPath;
+            ok = d->failRaise(EG_WRITE, 1011, QStringLiteral("COMMIT"), QStringLiteral("DBSERVER:COMMIT"), file,
+                              QStringLiteral("%1: cannot flush to the disk: %2").arg(file, errnoText()));
+        }
     }
     return ok;
 }

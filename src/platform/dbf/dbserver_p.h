@@ -254,6 +254,11 @@ struct DBSERVER::Impl {
 
     bool putRecordNow(QString* why, bool* restored = nullptr);
     void dropChange();
+    // PUTRECORD (current: the one change is the current record as it
+    // stands, appended or not) and PUTRECORDS (records by number, each read
+    // first); lastWrite says what a failure left.
+    bool putChanges(const RECORDCHANGES& changes, bool current, const QString& func);
+    WRITEOUTCOME lastWrite;
 
     // ---------------------------------------------------------------- memo texts (dbserver_memo.cpp)
 

@@ -1,9 +1,12 @@
-// DBSERVER: one change of the current record, all or nothing (PUTRECORD).
-// The memo texts go after the old end of the memo file and reach the disk
-// first; the record follows in one write. A failure puts back the bytes the
-// files held: the memo file is cut to its old length with its old header,
-// the record's bytes (and for an appended record the end of the table and
-// the header's count) are written back, and the change is dropped.
+// DBSERVER: a change of records, all or nothing (PUTRECORDS; PUTRECORD is
+// the same change of the current record alone). The change is written under
+// a journal of the records' old bytes. Per record the memo texts go after
+// the old end of the memo file and reach the disk first; the record follows
+// in one write. A failure puts back the bytes the files held: the records written
+// get their old bytes back (an appended record also the end of the table
+// and the header's count), the memo file is cut to its old length with its
+// old header, and the change is dropped. What could not be put back is
+// kept in lastWrite for the caller (LASTWRITE).
 
 #include "platform/dbf/dbserver_p.h"
 
@@ -46,6 +49,15 @@ bool PutBack(int fd, const Before& b)
     if (!b.bytes.isEmpty())
         ok = pwriteAll(fd, b.bytes.constData(), b.bytes.size(), b.at) && ok;
     return ::fdatasync(fd) == 0 && ok;
+}
+
+// True when the file still has the length and the bytes it had.
+bool Unchanged(int fd, const Before& b)
+{
+    if (b.size < 0 || fileSizeOf(fd) != b.size)
+        return false;
+    QByteArray now(b.bytes.size(), '\0');
+    return now.isEmpty() || (preadSome(fd, now.data(), now.size(), b.at) == now.size() && now == b.bytes);
 }
 
 // The refusal of a change whose memo file another workstation holds.
@@ -147,89 +159,37 @@ void DBSERVER::Impl::dropChange()
     }
 }
 
+DBSERVER::WRITEOUTCOME DBSERVER::LASTWRITE() const
+{
+    return d->lastWrite;
+}
+
 bool DBSERVER::PUTRECORD(const FIELDVALUES& values)
 {
     if (!d->open)
         return false;
+    d->lastWrite = {};
     if (d->readOnly)
         return d->refuse(QStringLiteral("%1 is open read-only").arg(d->fileName()));
     if (d->eof)
         return d->refuse(QStringLiteral("%1: no current record to write").arg(d->fileName()));
-    Impl& m = *d;
-    // Records appended before this one go out first: only this one is at stake.
-    if (m.recNew && !m.writeAppends()) {
-        const QString why = m.lastError;
-        m.dropChange();
-        return m.refuse(why);
-    }
-    bool memoValues = false;
-    for (const auto& v : values) {
-        const int i = m.fieldIndex(v.first);
-        memoValues = memoValues || (i >= 0 && m.hdr.fields.at(i).type == 'M');
-    }
-    const bool lockMemo = memoValues && m.mfd >= 0 && m.shared;
-    m.settleUnits();
-    if (lockMemo && lockRegionWaitTold(m.mfd, m.memoPath, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
-        NETERR(true);
-        m.dropChange();
-        return m.refuse(MemoLockedText(m.memoPath));
-    }
-    // Only a change with memo values touches the memo file (and holds its
-    // lock in shared use): only then is the file put back after a failure.
-    const bool memoTouched = memoValues && m.mfd >= 0;
-    const Before memo = memoTouched ? Remember(m.mfd, 0, 4) : Before{};
-    bool ok = !memoTouched || memo.size >= 0;
-    QString why = ok ? QString() : QStringLiteral("%1: cannot read: %2").arg(m.memoPath, errnoText());
-    m.memoLockHeld = lockMemo;
-    for (const auto& v : values) {
-        if (!ok)
-            break;
-        ok = FIELDPUT(v.first, v.second);
-        if (!ok)
-            why = m.lastError;
-    }
-    m.memoLockHeld = false;
-    // The memo texts are on the disk before the record that names them.
-    if (ok && memoTouched && fileSizeOf(m.mfd) != memo.size) {
-        testHook("putrecord:memo-written");
-        if (::fdatasync(m.mfd) != 0) {
-            ok = false;
-            why = QStringLiteral("%1: cannot flush to the disk: %2").arg(m.memoPath, errnoText());
-            m.raise(EG_WRITE, 1011, QStringLiteral("COMMIT"), QStringLiteral("DBSERVER:PUTRECORD"), m.memoPath, why);
-        }
-    }
-    bool restored = true;
-    if (ok)
-        ok = m.putRecordNow(&why, &restored);
-    if (!ok) {
-        // The memo is cut back only under a record that has its old bytes:
-        // a record that may name the new texts keeps them.
-        if (!restored)
-            why = PartOfChangeText(m.path, why);
-        else if (memoTouched && !PutBack(m.mfd, memo))
-            m.raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:PUTRECORD"), m.memoPath,
-                    QStringLiteral("%1: cannot be cut back to its old end: %2").arg(m.memoPath, errnoText()));
-        m.dropChange();
-    }
-    if (lockMemo)
-        unlockRegion(m.mfd, kLockBase, 1);
-    if (!ok)
-        return m.refuse(why);
-    // The rest of a COMMIT: the end of an append batch, the header's date,
-    // the index file.
-    m.sync();
-    m.saveOrder(QStringLiteral("DBSERVER:PUTRECORD"));
-    NETERR(false);
-    return true;
+    return d->putChanges({{int(d->recno), values}}, true, QStringLiteral("DBSERVER:PUTRECORD"));
 }
 
 bool DBSERVER::PUTRECORDS(const RECORDCHANGES& changes)
 {
     if (!d->open)
         return false;
+    d->lastWrite = {};
     if (d->readOnly)
         return d->refuse(QStringLiteral("%1 is open read-only").arg(d->fileName()));
-    Impl& m = *d;
+    return d->putChanges(changes, false, QStringLiteral("DBSERVER:PUTRECORDS"));
+}
+
+bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, const QString& func)
+{
+    Impl& m = *this;
+    // Records appended before these go out first: only the change is at stake.
     if (m.recNew && !m.writeAppends()) {
         const QString why = m.lastError;
         m.dropChange();
@@ -243,9 +203,34 @@ bool DBSERVER::PUTRECORDS(const RECORDCHANGES& changes)
         }
     }
     m.settleUnits();
+    // The journal of the change (unless a unit of the caller holds one):
+    // on the disk before the first write, so that a writer killed part-way,
+    // or a record whose put-back fails, leaves a change the next opener
+    // rolls back. It is taken before the memo file's lock, as a unit takes
+    // it (DBUNIT), so that two writers never wait for each other's.
+    QString why;
+    UnitJournal journal;
+    if (!m.unit && !changes.isEmpty()) {
+        QList<int> recnos;
+        for (const auto& change : changes)
+            recnos << change.first;
+        m.refreshCount();
+        const QList<UnitImage> images = m.beforeImages(recnos, &why);
+        if (images.isEmpty() || !journal.begin(images, &why)) {
+            if (!m.eof)
+                m.dropChange();
+            return m.refuse(why);
+        }
+    }
+    // Only a change with memo values touches the memo file (and holds its
+    // lock in shared use): only then is the file put back after a failure.
     const bool lockMemo = memoValues && m.mfd >= 0 && m.shared;
     if (lockMemo && lockRegionWaitTold(m.mfd, m.memoPath, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
         NETERR(true);
+        m.lastWrite.UNDONEATNEXTOPEN = !journal.finish(nullptr);
+        journal.release();
+        if (!m.eof)
+            m.dropChange();
         return m.refuse(MemoLockedText(m.memoPath));
     }
     const bool memoTouched = memoValues && m.mfd >= 0;
@@ -253,19 +238,8 @@ bool DBSERVER::PUTRECORDS(const RECORDCHANGES& changes)
     const bool dateBefore = m.dateDirty;
     const Before memo = memoTouched ? Remember(m.mfd, 0, 4) : Before{};
     bool ok = !memoTouched || memo.size >= 0;
-    QString why = ok ? QString() : QStringLiteral("%1: cannot read: %2").arg(m.memoPath, errnoText());
-    // The journal of the change (unless a unit of the caller holds one): on
-    // the disk before the first write, so that a writer killed part-way
-    // leaves a change the next opener rolls back.
-    UnitJournal journal;
-    if (ok && !m.unit) {
-        QList<int> recnos;
-        for (const auto& change : changes)
-            recnos << change.first;
-        m.refreshCount();
-        const QList<UnitImage> images = m.beforeImages(recnos, &why);
-        ok = !images.isEmpty() && journal.begin(images, &why);
-    }
+    if (!ok)
+        why = QStringLiteral("%1: cannot read: %2").arg(m.memoPath, errnoText());
     // The records written so far, with the bytes they had.
     QList<QPair<quint32, QByteArray>> written;
     bool allBack = true;
@@ -273,32 +247,35 @@ bool DBSERVER::PUTRECORDS(const RECORDCHANGES& changes)
         if (!ok)
             break;
         const int r = change.first;
-        if (r >= 1 && quint32(r) > m.count)
-            m.refreshCount();
-        if (r < 1 || quint32(r) > m.count || !m.loadRecord(quint32(r))) {
-            ok = false;
-            why = QStringLiteral("%1: no record %2").arg(m.path).arg(r);
-            break;
+        if (!current) {
+            if (r >= 1 && quint32(r) > m.count)
+                m.refreshCount();
+            if (r < 1 || quint32(r) > m.count || !m.loadRecord(quint32(r))) {
+                ok = false;
+                why = QStringLiteral("%1: no record %2").arg(m.path).arg(r);
+                break;
+            }
+            m.ordPos = -1;
+            m.eof = m.bof = false;
         }
-        m.ordPos = -1;
-        m.eof = m.bof = false;
         const QByteArray old = m.rec;
         const qint64 memoBefore = memoTouched ? fileSizeOf(m.mfd) : -1;
         m.memoLockHeld = lockMemo;
         for (const auto& v : change.second) {
-            ok = FIELDPUT(v.first, v.second);
+            ok = q->FIELDPUT(v.first, v.second);
             if (!ok) {
                 why = m.lastError;
                 break;
             }
         }
         m.memoLockHeld = false;
+        // The memo texts are on the disk before the record that names them.
         if (ok && memoTouched && fileSizeOf(m.mfd) != memoBefore) {
             testHook("putrecord:memo-written");
             if (::fdatasync(m.mfd) != 0) {
                 ok = false;
                 why = QStringLiteral("%1: cannot flush to the disk: %2").arg(m.memoPath, errnoText());
-                m.raise(EG_WRITE, 1011, QStringLiteral("COMMIT"), QStringLiteral("DBSERVER:PUTRECORDS"), m.memoPath, why);
+                m.raise(EG_WRITE, 1011, QStringLiteral("COMMIT"), func, m.memoPath, why);
             }
         }
         bool restored = true;
@@ -323,22 +300,32 @@ bool DBSERVER::PUTRECORDS(const RECORDCHANGES& changes)
             }
             if (!again.isEmpty()) {
                 allBack = false;
-                m.raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:PUTRECORDS"), m.path,
+                m.raise(EG_WRITE, 1011, QStringLiteral("WRITE"), func, m.path,
                         QStringLiteral("%1: record %2 cannot be put back: %3").arg(m.path).arg(it->first).arg(again));
             }
         }
         if (allBack) {
-            if (memoTouched && !PutBack(m.mfd, memo))
-                m.raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:PUTRECORDS"), m.memoPath,
-                        QStringLiteral("%1: cannot be cut back to its old end: %2").arg(m.memoPath, errnoText()));
-            journal.finish(nullptr);
+            // The memo is cut back only under records that have their old
+            // bytes. A memo file that cannot be is left with blocks no
+            // record names.
+            if (memoTouched && !PutBack(m.mfd, memo)) {
+                const QString cause = errnoText();
+                m.lastWrite.MEMOUNUSEDBLOCKS = !Unchanged(m.mfd, memo);
+                if (m.lastWrite.MEMOUNUSEDBLOCKS)
+                    m.raise(EG_WRITE, 1011, QStringLiteral("WRITE"), func, m.memoPath,
+                            QStringLiteral("%1: cannot be cut back to its old end: %2").arg(m.memoPath, cause));
+            }
+            m.lastWrite.UNDONEATNEXTOPEN = !journal.finish(nullptr);
         } else {
             // Records that could not be put back may name the new memo
             // texts: the memo file keeps every block, and the journal stays
             // for the next opener to roll back.
             why = PartOfChangeText(m.path, why);
-            journal.release();
+            m.lastWrite.RECORDSASTHEYWERE = false;
+            m.lastWrite.MEMOUNUSEDBLOCKS = memoTouched && !Unchanged(m.mfd, memo);
+            m.lastWrite.UNDONEATNEXTOPEN = journal.active();
         }
+        journal.release();
         if (!m.eof)
             m.dropChange();
         m.dateDirty = dateBefore;
@@ -347,13 +334,17 @@ bool DBSERVER::PUTRECORDS(const RECORDCHANGES& changes)
         unlockRegion(m.mfd, kLockBase, 1);
     if (!ok)
         return m.refuse(why);
+    // The rest of a COMMIT: the end of an append batch, the header's date,
+    // the index file.
     m.sync();
-    m.saveOrder(QStringLiteral("DBSERVER:PUTRECORDS"));
+    m.saveOrder(func);
     if (!journal.finish(&why)) {
         // The records are written; only the journal's removal failed. It
         // stays, and the next opener would roll a complete change back:
         // say so rather than claim success.
         journal.release();
+        m.lastWrite.RECORDSASTHEYWERE = false;
+        m.lastWrite.UNDONEATNEXTOPEN = true;
         return m.refuse(why);
     }
     NETERR(false);

@@ -35,8 +35,11 @@ QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString*
         }
         table.ranges.append({qint64(recOffset(quint32(r))), bytes});
     }
-    // The bytes after the last record (the end mark), which an append overwrites.
-    const qint64 end = qint64(hdr.headerLen) + qint64(count) * hdr.recordLen;
+    // The bytes after the last record (the end mark), which an append
+    // overwrites: after the records in the file, not counting a record
+    // appended in memory (the current one, PUTRECORD after APPEND).
+    const quint32 inFile = recNew && count > 0 ? count - 1 : count;
+    const qint64 end = qint64(hdr.headerLen) + qint64(inFile) * hdr.recordLen;
     if (end >= kFileHeaderSize && end < table.oldSize) {
         QByteArray tail(int(std::min<qint64>(table.oldSize - end, kMemoBlock)), '\0');
         if (preadAll(fd, tail.data(), tail.size(), end))

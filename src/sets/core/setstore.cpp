@@ -246,16 +246,25 @@ bool SAVESET(const QString& name, const SETCOLUMNS& cols)
             changes.append({records[c - 1], ColumnValues(cols[size_t(c - 1)])});
     const bool written = bsets.PUTRECORDS(changes);
     const QString why = bsets.LASTERROR();
+    const DBSERVER::WRITEOUTCOME left = bsets.LASTWRITE();
     bsets.COMMIT();
     bsets.UNLOCK();
     bsets.CLOSE();
-    if (!written && why.contains(QStringLiteral("may hold part of the change")))
-        return fail(QStringLiteral("The set could not be written to bsets.dbf; bsets.dbf may hold part of the "
-                                   "change.\n%1")
-                        .arg(why));
-    if (!written)
+    if (written)
+        return true;
+    if (left.ASITWAS())
         return fail(QStringLiteral("The set could not be written to bsets.dbf; it was left as it was.\n%1").arg(why));
-    return true;
+    // Only what the engine found after the failure is told.
+    QStringList told;
+    told << (left.RECORDSASTHEYWERE ? QStringLiteral("its records are as they were")
+                                    : QStringLiteral("bsets.dbf may hold part of the change"));
+    if (left.MEMOUNUSEDBLOCKS)
+        told << QStringLiteral("bsets.dbt may hold unused blocks");
+    if (left.UNDONEATNEXTOPEN)
+        told << QStringLiteral("what is left of the change is undone at the next opening of bsets.dbf");
+    const QString last = told.takeLast();
+    const QString state = told.isEmpty() ? last : QStringLiteral("%1 and %2").arg(told.join(QStringLiteral(", ")), last);
+    return fail(QStringLiteral("The set could not be written to bsets.dbf; %1.\n%2").arg(state, why));
 }
 
 COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)

@@ -85,8 +85,11 @@ void GETCOL(SETCOLUMN& column, const DBSERVER& bsets);
 // column's record stays locked by another workstation ("Column G of the set
 // is locked by another workstation; ... Save again once it is free."), or
 // a write failed ("The set could not be written to bsets.dbf; it was left
-// as it was.", with the cause; when the change could not be put back
-// whole: "bsets.dbf may hold part of the change"). The window beeps on
+// as it was.", with the cause; when the files could not all be put back,
+// what the table engine found instead, each only when so (LASTWRITE):
+// "its records are as they were" or "bsets.dbf may hold part of the
+// change", "bsets.dbt may hold unused blocks", "what is left of the change
+// is undone at the next opening of bsets.dbf"). The window beeps on
 // success.
 bool SAVESET(const QString& name, const SETCOLUMNS& cols);
 

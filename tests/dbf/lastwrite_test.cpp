@@ -1,0 +1,232 @@
+// A disk that fails one file for good under a write (an I/O error from the
+// n-th write on, or at the flush): what the engine then says is what the
+// files hold. LASTWRITE tells what a failed change left (records as they
+// were, memo blocks no record names, a journal the next opening rolls back),
+// the same for one record (PUTRECORD) as for one record of PUTRECORDS; the
+// flush of COMMIT names the file that failed.
+#include "fixture.h"
+
+#include "support/diskfaults.h"
+#include "support/filefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace dbftest;
+using diskfaults::FailingFile;
+
+namespace {
+
+DBSTRUCTURE memoTable()
+{
+    return {{S("NAME"), QLatin1Char('C'), 20, 0}, {S("M1"), QLatin1Char('M'), 10, 0}, {S("M2"), QLatin1Char('M'), 10, 0}};
+}
+
+DBSERVER::FIELDVALUES changeOf(int r)
+{
+    return {{S("NAME"), S("new%1").arg(r)},
+            {S("M1"), S("new first %1 ").arg(r) + QString(700, QLatin1Char('a'))},
+            {S("M2"), S("new second %1").arg(r)}};
+}
+
+} // namespace
+
+class DbfLastWrite : public DbfTest {
+protected:
+    QString table, memo;
+    QByteArray tableBytes, memoBytes;
+
+    void SetUp() override
+    {
+        DbfTest::SetUp();
+        table = path(S("five.dbf"));
+        memo = path(S("five.dbt"));
+        ASSERT_TRUE(DBSERVER::CREATE(table, memoTable()));
+        DBSERVER t(table, false);
+        for (int i = 1; i <= 5; ++i) {
+            ASSERT_TRUE(t.APPEND());
+            t.FIELDPUT(S("NAME"), S("old%1").arg(i));
+            t.FIELDPUT(S("M1"), S("old first %1").arg(i));
+            t.FIELDPUT(S("M2"), S("old second %1").arg(i));
+        }
+        ASSERT_TRUE(t.CLOSE());
+        tableBytes = readBytes(table);
+        memoBytes = readBytes(memo);
+    }
+
+    void restore()
+    {
+        ASSERT_TRUE(writeBytes(table, tableBytes));
+        ASSERT_TRUE(writeBytes(memo, memoBytes));
+        for (const QString& f : QDir(dir.path()).entryList({S("*.cvdunit*")}, QDir::Files | QDir::Hidden))
+            QFile::remove(path(f));
+    }
+
+    bool journalLeft() const { return QFileInfo::exists(table + S(".cvdunit")); }
+
+    QStringList names()
+    {
+        DBSERVER t(table, true, true);
+        QStringList out;
+        for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+            out << t.FIELDGET(S("NAME")).toString().trimmed() + S("|") + t.FIELDGET(S("M1")).toString().left(20);
+        return out;
+    }
+};
+
+// One record written through PUTRECORD and through PUTRECORDS, with writes
+// failing from the n-th on in the memo file or the table: both report the
+// same, what the engine reports is so on the disk, and both leave the same
+// bytes. With every file whole again both write the same bytes.
+TEST_F(DbfLastWrite, AFailedChangeOfOneRecordSaysWhatItLeftTheSameForBothWrites)
+{
+    const QStringList before = names();
+    struct CASE {
+        const char* FILE;
+        int FROM;
+    };
+    const CASE cases[] = {{"five.dbt", 1}, {"five.dbt", 2}, {"five.dbt", 3}, {"five.dbt", 4},
+                          {"five.dbf", 1}};
+    bool grown = false, partial = false;
+    for (const CASE& c : cases) {
+        QByteArray left[2][2];
+        DBSERVER::WRITEOUTCOME outcome[2];
+        QString why[2];
+        for (int several = 0; several < 2; ++several) {
+            SCOPED_TRACE(std::string(c.FILE) + " from write " + std::to_string(c.FROM) + (several ? " PUTRECORDS" : " PUTRECORD"));
+            restore();
+            {
+                DBSERVER t(table, true);
+                ASSERT_TRUE(t.GOTO(2));
+                const FailingFile failing(path(S(c.FILE)), c.FROM);
+                ASSERT_TRUE(failing.armed());
+                EXPECT_FALSE(several ? t.PUTRECORDS({{2, changeOf(2)}}) : t.PUTRECORD(changeOf(2)));
+                outcome[several] = t.LASTWRITE();
+                why[several] = t.LASTERROR();
+            }
+            left[several][0] = readBytes(table);
+            left[several][1] = readBytes(memo);
+            const DBSERVER::WRITEOUTCOME& o = outcome[several];
+            // What is said is so: records told as they were are; a memo file
+            // not told is as it was; a journal is told when it stays.
+            if (o.RECORDSASTHEYWERE) {
+                EXPECT_EQ(left[several][0], tableBytes);
+            }
+            if (!o.MEMOUNUSEDBLOCKS) {
+                EXPECT_EQ(left[several][1], memoBytes);
+            }
+            EXPECT_EQ(o.UNDONEATNEXTOPEN, journalLeft());
+            EXPECT_EQ(o.ASITWAS(), left[several][0] == tableBytes && left[several][1] == memoBytes && !journalLeft());
+            EXPECT_EQ(o.RECORDSASTHEYWERE, !why[several].contains(S("may hold part of the change")));
+            // A failing memo file never touches the records.
+            if (QByteArray(c.FILE) == "five.dbt") {
+                EXPECT_TRUE(o.RECORDSASTHEYWERE);
+                EXPECT_EQ(o.MEMOUNUSEDBLOCKS, left[several][1] != memoBytes);
+            }
+            grown = grown || o.MEMOUNUSEDBLOCKS;
+            partial = partial || !o.RECORDSASTHEYWERE;
+            EXPECT_EQ(names(), before) << why[several].toStdString();
+        }
+        EXPECT_EQ(outcome[0].RECORDSASTHEYWERE, outcome[1].RECORDSASTHEYWERE);
+        EXPECT_EQ(outcome[0].MEMOUNUSEDBLOCKS, outcome[1].MEMOUNUSEDBLOCKS);
+        EXPECT_EQ(outcome[0].UNDONEATNEXTOPEN, outcome[1].UNDONEATNEXTOPEN);
+        EXPECT_EQ(left[0][0], left[1][0]);
+        EXPECT_EQ(left[0][1], left[1][1]);
+        EXPECT_EQ(why[0], why[1]);
+    }
+    // The memo file grown and the table not put back both occur above.
+    EXPECT_TRUE(grown);
+    EXPECT_TRUE(partial);
+    QByteArray written[2][2];
+    for (int several = 0; several < 2; ++several) {
+        restore();
+        {
+            DBSERVER t(table, true);
+            ASSERT_TRUE(t.GOTO(2));
+            ASSERT_TRUE(several ? t.PUTRECORDS({{2, changeOf(2)}}) : t.PUTRECORD(changeOf(2)));
+            EXPECT_TRUE(t.LASTWRITE().ASITWAS());
+        }
+        written[several][0] = readBytes(table);
+        written[several][1] = readBytes(memo);
+        EXPECT_FALSE(journalLeft());
+    }
+    EXPECT_EQ(written[0][0], written[1][0]);
+    EXPECT_EQ(written[0][1], written[1][1]);
+}
+
+// Several records with the memo file failing for good part-way: the records
+// are put back, and what could not be (the memo file's end, the journal) is
+// told; the next opening undoes what is left.
+TEST_F(DbfLastWrite, SeveralRecordsWithAFailingMemoFileTellWhatIsLeft)
+{
+    const QStringList before = names();
+    DBSERVER::RECORDCHANGES changes;
+    for (int r = 1; r <= 5; ++r)
+        changes.append({r, changeOf(r)});
+    bool grown = false, journal = false;
+    for (const int from : {1, 2, 3, 5, 8}) {
+        SCOPED_TRACE(from);
+        restore();
+        DBSERVER::WRITEOUTCOME o;
+        {
+            DBSERVER t(table, true);
+            const FailingFile failing(memo, from);
+            EXPECT_FALSE(t.PUTRECORDS(changes));
+            o = t.LASTWRITE();
+        }
+        EXPECT_TRUE(o.RECORDSASTHEYWERE);
+        EXPECT_EQ(readBytes(table), tableBytes);
+        EXPECT_EQ(o.MEMOUNUSEDBLOCKS, readBytes(memo) != memoBytes);
+        EXPECT_EQ(o.UNDONEATNEXTOPEN, journalLeft());
+        grown = grown || o.MEMOUNUSEDBLOCKS;
+        journal = journal || o.UNDONEATNEXTOPEN;
+        EXPECT_EQ(names(), before);
+        EXPECT_FALSE(journalLeft());
+    }
+    EXPECT_TRUE(grown);
+    EXPECT_TRUE(journal);
+}
+
+// COMMIT's flush to the disk: the message and the error name the file whose
+// flush failed.
+TEST_F(DbfLastWrite, ACommitWhoseFlushFailsNamesTheFileThatFailed)
+{
+    for (const char* failed : {"five.dbt", "five.dbf"}) {
+        SCOPED_TRACE(failed);
+        errors().clear();
+        DBSERVER t(table, false);
+        ASSERT_TRUE(t.GOTO(1));
+        ASSERT_TRUE(t.FIELDPUT(S("M1"), S("a new text")));
+        const FailingFile failing(path(S(failed)), FailingFile::FLUSHES);
+        EXPECT_FALSE(t.COMMIT());
+        EXPECT_TRUE(t.LASTERROR().startsWith(path(S(failed)) + S(": cannot flush to the disk")))
+            << t.LASTERROR().toStdString();
+        ASSERT_EQ(errors().size(), 1);
+        EXPECT_EQ(errors().at(0).FILENAME, path(S(failed)));
+        EXPECT_EQ(errors().at(0).DESCRIPTION, t.LASTERROR());
+    }
+}
+
+// A change refused before any write (the memo file locked elsewhere) drops
+// the current record's pending edits in both writes, as PUTRECORD always did:
+// nothing of them reaches the disk afterwards.
+TEST_F(DbfLastWrite, ARefusedChangeDropsTheCurrentRecordsPendingEditsInBothWrites)
+{
+    for (int several = 0; several < 2; ++several) {
+        SCOPED_TRACE(several ? "PUTRECORDS" : "PUTRECORD");
+        restore();
+        {
+            DBSERVER t(table, true);
+            ASSERT_TRUE(t.GOTO(3));
+            ASSERT_TRUE(t.FIELDPUT(S("NAME"), S("pending")));
+            const filefaults::MemoLockedElsewhere lock(memo);
+            ASSERT_TRUE(lock.held());
+            EXPECT_FALSE(several ? t.PUTRECORDS({{3, changeOf(3)}}) : t.PUTRECORD(changeOf(3)));
+            EXPECT_TRUE(t.LASTWRITE().ASITWAS());
+            EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("old3"));
+            t.CLOSE();
+        }
+        EXPECT_EQ(readBytes(table), tableBytes);
+        EXPECT_EQ(readBytes(memo), memoBytes);
+    }
+}

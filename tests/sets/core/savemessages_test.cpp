@@ -1,0 +1,95 @@
+// What a set save tells when its writes fail: only what is true of the
+// files afterwards, as the table engine found them, never more.
+#include "fixture.h"
+#include "support/diskfaults.h"
+
+#include <QFileInfo>
+
+using SaveMessages = SetsTest;
+
+// bsets.dbt fails for good from its n-th write on (an I/O error): the set's
+// records are put back, but the memo file may keep the blocks written before
+// the failure and the journal of the change may stay. The message says which.
+TEST_F(SaveMessages, AMemoFileThatFailsForGoodIsToldAsTheFilesAreLeft)
+{
+    MakeSets({SetRecords("Numbers"), SetRecords("Animals")});
+    LOADEDSET set = GETSET("Numbers");
+    for (SETCOLUMN& column : set.COLUMNS)
+        for (SETBOX& box : column)
+            box.TEXT = QString(600, 'x');   // every text needs new memo blocks
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+    const QString journal = root + "bsets.dbf.cvdunit";
+    bool sawMemoGrown = false, sawJournalLeft = false;
+    for (const int from : {1, 2, 3, 5, 8}) {
+        SCOPED_TRACE(from);
+        WriteFile(root + "bsets.dbf", dbf);
+        WriteFile(root + "bsets.dbt", dbt);
+        warnings.clear();
+        errors.clear();
+        {
+            const diskfaults::FailingFile failing(root + "bsets.dbt", from);
+            ASSERT_TRUE(failing.armed());
+            EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
+            EXPECT_GE(failing.writes(), from);
+        }
+        // The disk as the save left it.
+        const bool memoAsItWas = Bytes("bsets.dbt") == dbt;
+        const bool journalLeft = QFileInfo::exists(journal);
+        sawMemoGrown = sawMemoGrown || !memoAsItWas;
+        sawJournalLeft = sawJournalLeft || journalLeft;
+        EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+        ASSERT_EQ(warnings.size(), 1);
+        const QString told = warnings[0];
+        EXPECT_TRUE(told.startsWith("Set not saved|The set could not be written to bsets.dbf; ")) << told.toStdString();
+        EXPECT_TRUE(told.contains("Input/output error")) << told.toStdString();
+        EXPECT_EQ(told.contains("it was left as it was"), memoAsItWas && !journalLeft) << told.toStdString();
+        EXPECT_EQ(told.contains("its records are as they were"), !memoAsItWas || journalLeft) << told.toStdString();
+        EXPECT_EQ(told.contains("bsets.dbt may hold unused blocks"), !memoAsItWas) << told.toStdString();
+        EXPECT_EQ(told.contains("what is left of the change is undone at the next opening of bsets.dbf"), journalLeft)
+            << told.toStdString();
+        EXPECT_FALSE(told.contains("may hold part of the change")) << told.toStdString();
+        // The next opening undoes what is left: the old set, no journal.
+        EXPECT_EQ(BoxAt(GETSET("Numbers").COLUMNS, 2).TEXT, "1");
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        EXPECT_EQ(BoxAt(GETSET("Animals").COLUMNS, 2).TEXT, "1");
+    }
+    // The failures above leave both a grown memo file and a journal.
+    EXPECT_TRUE(sawMemoGrown);
+    EXPECT_TRUE(sawJournalLeft);
+    // With the disk whole again the same save writes the set.
+    ASSERT_TRUE(SAVESET("Numbers", set.COLUMNS));
+    EXPECT_EQ(BoxAt(GETSET("Numbers").COLUMNS, 75).TEXT, QString(600, 'x'));
+}
+
+// The records themselves cannot be put back (bsets.dbf fails for good once a
+// column is written): the message says the table may hold part of the
+// change, and that the next opening undoes it, which it does.
+TEST_F(SaveMessages, ATableThatCannotBePutBackIsToldAsHoldingPartOfTheChange)
+{
+    MakeSets({SetRecords("Numbers")});
+    const LOADEDSET old = GETSET("Numbers");
+    LOADEDSET set = old;
+    BoxAt(set.COLUMNS, 2).TEXT = "changed";
+    BoxAt(set.COLUMNS, 20).TEXT = "changed";
+    {
+        // The first column's record is written, the second's write fails.
+        const diskfaults::FailingFile failing(root + "bsets.dbf", 2);
+        ASSERT_TRUE(failing.armed());
+        EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
+    }
+    ASSERT_EQ(warnings.size(), 1);
+    const QString told = warnings[0];
+    EXPECT_TRUE(told.startsWith("Set not saved|The set could not be written to bsets.dbf; bsets.dbf may hold part "
+                                "of the change"))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("what is left of the change is undone at the next opening of bsets.dbf"))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains("left as it was")) << told.toStdString();
+    EXPECT_FALSE(told.contains("its records are as they were")) << told.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(root + "bsets.dbf.cvdunit"));
+    const LOADEDSET now = GETSET("Numbers");
+    EXPECT_EQ(BoxAt(now.COLUMNS, 2).TEXT, BoxAt(old.COLUMNS, 2).TEXT);
+    EXPECT_EQ(BoxAt(now.COLUMNS, 20).TEXT, BoxAt(old.COLUMNS, 20).TEXT);
+    EXPECT_FALSE(QFileInfo::exists(root + "bsets.dbf.cvdunit"));
+}
