@@ -87,6 +87,10 @@ function(cvd_check_deps what)
   endforeach()
 endfunction()
 
+# The warnings the program's code and the test code are compiled with: a
+# test file is held to the same warnings as the code it tests.
+set(CVD_WARNINGS -Wall -Wextra)
+
 # Precompiled headers. Most of the compile time of a source here is spent
 # parsing the same standard, QtCore and GoogleTest headers, so they are
 # parsed once: one precompiled header for the modules (the build type's
@@ -115,7 +119,7 @@ function(cvd_precompiled_headers)
   if(NOT CVD_FUZZ)
     add_library(cvd_pch_test OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
     target_link_libraries(cvd_pch_test PRIVATE GTest::gtest Qt6::Core)
-    target_compile_options(cvd_pch_test PRIVATE -O0 ${CVD_TEST_DEBUG_FLAGS})
+    target_compile_options(cvd_pch_test PRIVATE -O0 ${CVD_TEST_DEBUG_FLAGS} ${CVD_WARNINGS})
     target_precompile_headers(cvd_pch_test PRIVATE ${CVD_PCH_HEADERS} <gtest/gtest.h>)
   endif()
 endfunction()
@@ -181,7 +185,7 @@ function(cvd_module name)
   set_property(GLOBAL APPEND PROPERTY CVD_MODULE_TARGETS cvd_${name})
   cvd_include_root(cvd_${name})
   target_link_libraries(cvd_${name} PUBLIC Qt6::Core ${M_DEPS} PRIVATE ${qt})
-  target_compile_options(cvd_${name} PRIVATE -Wall -Wextra)
+  target_compile_options(cvd_${name} PRIVATE ${CVD_WARNINGS})
   cvd_use_pch(cvd_${name} cvd_pch_module)
   # With CVD_UNITY a module's sources are compiled CVD_UNITY_BATCH to a
   # translation unit (as the test programs are): their file-local names stay
@@ -262,7 +266,7 @@ function(cvd_tests name)
   # Test code is compiled without optimisation: it halves the compile time of
   # the test programs (GoogleTest's macros expand into much code), while the
   # libraries under test keep the build type's optimisation.
-  target_compile_options(test_${name} PRIVATE -O0 ${CVD_TEST_DEBUG_FLAGS})
+  target_compile_options(test_${name} PRIVATE -O0 ${CVD_TEST_DEBUG_FLAGS} ${CVD_WARNINGS})
   cvd_use_pch(test_${name} cvd_pch_test <gtest/gtest.h>)
   # TIMEOUT: seconds a test of this program may take before it is ended
   # (the run's own time-out otherwise). Each test takes a slot of the

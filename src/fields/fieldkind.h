@@ -36,6 +36,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DC;
 class CARDOWNER;
@@ -120,12 +121,16 @@ struct FIELDKINDENTRY {
 // (nothing added) when the letter is taken.
 bool AddFieldKind(const FIELDKINDENTRY& entry);
 
-// What only the test support does (class TestKinds, support/kinds.h): takes
-// a letter's kind and control out again (a test's own kind); false when the
-// letter has no kind.
-class FieldKindsForTests {
+// The kinds' controls beside the table of kinds, in the order they were
+// added. AddFieldKind fills it and the look-ups of kindcontrol.h read it; the
+// only other hand on it is the test support's (class TestKinds,
+// support/kinds.h), which takes a test's own kind and control out again.
+class KINDCONTROLS {
     friend class TestKinds;
-    static bool remove(QChar letter);
+    friend bool AddFieldKind(const FIELDKINDENTRY& entry);
+    friend const KINDCONTROL* KindControlOf(QChar letter);
+    friend const KINDCONTROL* KindControlOfControl(const WINDOW* control);
+    static std::vector<const KINDCONTROL*>& ENTRIES();
 };
 
 // The kind of a letter (the table's), of a descriptor (none for a blank

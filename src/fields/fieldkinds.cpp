@@ -9,30 +9,19 @@
 
 #include <vector>
 
-namespace {
-
-std::vector<const KINDCONTROL*>& Controls()
+std::vector<const KINDCONTROL*>& KINDCONTROLS::ENTRIES()
 {
     static std::vector<const KINDCONTROL*> controls;
     return controls;
 }
-
-} // namespace
 
 bool AddFieldKind(const FIELDKINDENTRY& entry)
 {
     if (!LAYOUTKINDS::ADD(entry.KIND))
         return false;
     if (entry.CONTROL)
-        Controls().push_back(entry.CONTROL);
+        KINDCONTROLS::ENTRIES().push_back(entry.CONTROL);
     return true;
-}
-
-bool FieldKindsForTests::remove(QChar letter)
-{
-    std::vector<const KINDCONTROL*>& controls = Controls();
-    std::erase_if(controls, [letter](const KINDCONTROL* c) { return c->LETTER() == letter; });
-    return KindTableForTests::remove(letter);
 }
 
 const FIELDKIND* FieldKindOf(const LAYOUTKIND* kind)
@@ -62,7 +51,7 @@ void KINDCONTROL::SYNC(const WINDOW*, LAYOUTSLOTS::ENTRY&, const CARDOWNER&) con
 
 const KINDCONTROL* KindControlOf(QChar letter)
 {
-    for (const KINDCONTROL* c : Controls())
+    for (const KINDCONTROL* c : KINDCONTROLS::ENTRIES())
         if (c->LETTER() == letter)
             return c;
     return nullptr;
@@ -72,7 +61,7 @@ const KINDCONTROL* KindControlOfControl(const WINDOW* control)
 {
     if (!control)
         return nullptr;
-    for (const KINDCONTROL* c : Controls())
+    for (const KINDCONTROL* c : KINDCONTROLS::ENTRIES())
         if (c->OWNS(control))
             return c;
     return nullptr;

@@ -6,15 +6,8 @@
 
 namespace {
 
-std::vector<const LAYOUTKIND*>& Table()
+const std::vector<const LAYOUTKIND*>& Filled(const std::vector<const LAYOUTKIND*>& table)
 {
-    static std::vector<const LAYOUTKIND*> table;
-    return table;
-}
-
-const std::vector<const LAYOUTKIND*>& Filled()
-{
-    const std::vector<const LAYOUTKIND*>& table = Table();
     CVD_CHECK(!table.empty(), "the table of layout-object kinds is filled at the start of the program");
     return table;
 }
@@ -25,6 +18,12 @@ QString Quoted(const QString& text)
 }
 
 } // namespace
+
+std::vector<const LAYOUTKIND*>& KINDTABLE::ENTRIES()
+{
+    static std::vector<const LAYOUTKIND*> table;
+    return table;
+}
 
 QString LAYOUTKIND::LOADEDTEXT(const OBJECTSPEC&, const QString& stored) const { return stored; }
 void LAYOUTKIND::PREPARE(LAYOUTSLOTS::ENTRY&) const {}
@@ -50,7 +49,7 @@ bool LAYOUTKIND::PRINTSRANDOM(const OBJECTSPEC&) const { return false; }
 
 const LAYOUTKIND* LAYOUTKINDS::OF(QChar letter)
 {
-    for (const LAYOUTKIND* k : Filled())
+    for (const LAYOUTKIND* k : Filled(KINDTABLE::ENTRIES()))
         if (k->LETTER() == letter)
             return k;
     return nullptr;
@@ -63,7 +62,7 @@ const LAYOUTKIND* LAYOUTKINDS::OF(const OBJECTSPEC& spec)
 
 QList<const LAYOUTKIND*> LAYOUTKINDS::ALL()
 {
-    const std::vector<const LAYOUTKIND*>& table = Filled();
+    const std::vector<const LAYOUTKIND*>& table = Filled(KINDTABLE::ENTRIES());
     return QList<const LAYOUTKIND*>(table.begin(), table.end());
 }
 
@@ -72,41 +71,18 @@ bool LAYOUTKINDS::ADD(const LAYOUTKIND& kind)
     const QChar letter = kind.LETTER();
     if (letter.isSpace() || letter.isNull())
         return false;
-    for (const LAYOUTKIND* k : Table())
+    std::vector<const LAYOUTKIND*>& table = KINDTABLE::ENTRIES();
+    for (const LAYOUTKIND* k : table)
         if (k->LETTER() == letter)
             return false;
-    Table().push_back(&kind);
+    table.push_back(&kind);
     return true;
-}
-
-bool KindTableForTests::remove(QChar letter)
-{
-    std::vector<const LAYOUTKIND*>& table = Table();
-    for (auto it = table.begin(); it != table.end(); ++it) {
-        if ((*it)->LETTER() == letter) {
-            table.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
-
-const LAYOUTKIND* KindTableForTests::replace(const LAYOUTKIND& kind)
-{
-    for (const LAYOUTKIND*& k : Table()) {
-        if (k->LETTER() == kind.LETTER()) {
-            const LAYOUTKIND* old = k;
-            k = &kind;
-            return old;
-        }
-    }
-    return nullptr;
 }
 
 QString LAYOUTKINDS::LETTERLIST()
 {
     QStringList letters;
-    for (const LAYOUTKIND* k : Filled())
+    for (const LAYOUTKIND* k : ALL())
         letters << QString(k->LETTER());
     if (letters.size() < 2)
         return letters.join(QString());

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class LAYOUTKIND;
 class TestKinds;   // support/kinds.h: a test's own kinds in and out of the table
@@ -159,18 +160,17 @@ bool ADD(const LAYOUTKIND& kind);
 QString LETTERLIST();
 } // namespace LAYOUTKINDS
 
-// What only the test support does to the table (class TestKinds,
-// support/kinds.h), as it writes the seams.
-class KindTableForTests {
+// The table's storage: the kinds in the order they were added. The table's
+// own functions read and fill it; the only other hand on it is the test
+// support's (class TestKinds, support/kinds.h), which takes a test's own kind
+// out again and puts a stand-in in a kind's place. The program has no way to
+// take a kind out or swap one.
+class KINDTABLE {
     friend class TestKinds;
-    friend class FieldKindsForTests;
-    // Takes the kind of a letter out of the table (a test's own kind); false
-    // when there is none.
-    static bool remove(QChar letter);
-    // Puts a kind in the place of the kind of its letter and gives that one
-    // back (a test's stand-in for a kind); none, and nothing changes, when
-    // no kind has the letter.
-    static const LAYOUTKIND* replace(const LAYOUTKIND& kind);
+    friend const LAYOUTKIND* LAYOUTKINDS::OF(QChar letter);
+    friend QList<const LAYOUTKIND*> LAYOUTKINDS::ALL();
+    friend bool LAYOUTKINDS::ADD(const LAYOUTKIND& kind);
+    static std::vector<const LAYOUTKIND*>& ENTRIES();
 };
 
 // The kind's slot text of a stored OT field: the kind's LOADEDTEXT, the

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <functional>
 #include <memory>
@@ -152,6 +155,47 @@ QList<QPair<const char*, bool>> EveryFunctionHeld()
     };
 }
 
+// The seams a source text makes: every SEAM<...> constructed under a name
+// written out where it is made; UNNAMED: where one is made without.
+struct SEAMSOURCES {
+    QStringList NAMES;
+    QStringList UNNAMED;
+};
+
+SEAMSOURCES SeamsDefinedIn(const QString& text, const QString& file)
+{
+    // A seam object: SEAM<type> name( or {, then its first argument.
+    static const QRegularExpression made(QStringLiteral(R"re(\bSEAM\s*<[^;]*?>\s+\w+\s*[({]\s*("(\w+)")?)re"));
+    SEAMSOURCES found;
+    for (auto it = made.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.hasCaptured(2))
+            found.NAMES << m.captured(2);
+        else
+            found.UNNAMED << QStringLiteral("%1 at %2").arg(file).arg(m.capturedStart());
+    }
+    return found;
+}
+
+// The seams every source under a folder makes.
+SEAMSOURCES SeamsDefinedUnder(const QString& folder)
+{
+    SEAMSOURCES all;
+    QDirIterator it(folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            all.UNNAMED << path + QStringLiteral(" (unreadable)");
+            continue;
+        }
+        const SEAMSOURCES found = SeamsDefinedIn(QString::fromUtf8(f.readAll()), path);
+        all.NAMES << found.NAMES;
+        all.UNNAMED << found.UNNAMED;
+    }
+    return all;
+}
+
 } // namespace
 
 TEST(Services, TheOneResetPutsEverySeamBackToItsDefault)
@@ -183,20 +227,62 @@ TEST(Services, EverySeamHoldsARealDefault)
         EXPECT_TRUE(held) << name << " is empty after the reset";
 }
 
-// Every seam the program has made is one the services object lists (a seam
-// added to a module without a place here is caught), and each is listed once.
+// Every seam the program's sources make is one the services object lists,
+// and each is listed once: the sources are read for the seams they define
+// (a seam registers only when first used, so the seams made in this run
+// alone would miss one that no test has touched yet).
 TEST(Services, ListsEverySeamTheProgramMakes)
 {
     QStringList listed;
-    for (const SEAMCASE& s : EverySeam()) {
-        s.plugged();   // makes the seam
+    for (const SEAMCASE& s : EverySeam())
         listed << QString::fromLatin1(s.name);
+    const SEAMSOURCES defined = SeamsDefinedUnder(QStringLiteral(CVD_SOURCE_DIR "/src"));
+    EXPECT_TRUE(defined.UNNAMED.isEmpty()) << "seams made without their name written out: "
+                                           << defined.UNNAMED.join(QStringLiteral(", ")).toStdString();
+    ASSERT_FALSE(defined.NAMES.isEmpty()) << "no seam found under " << CVD_SOURCE_DIR "/src";
+    for (const QString& name : defined.NAMES)
+        EXPECT_TRUE(listed.contains(name)) << name.toStdString() << " is made but not listed";
+    for (const QString& name : listed) {
+        EXPECT_EQ(defined.NAMES.count(name), 1) << name.toStdString() << " is listed but made "
+                                                << defined.NAMES.count(name) << " times by the sources";
+        EXPECT_EQ(listed.count(name), 1) << name.toStdString() << " is listed twice";
     }
+    // What the sources define is what registers: each listed seam, once made,
+    // is in the registry once.
+    for (const SEAMCASE& s : EverySeam())
+        s.plugged();   // makes the seam
     const QStringList made = SEAMREGISTRY::NAMES();
     for (const QString& name : made)
         EXPECT_TRUE(listed.contains(name)) << name.toStdString() << " is made but not listed";
     for (const QString& name : listed)
         EXPECT_EQ(made.count(name), 1) << name.toStdString();
+}
+
+// The reading of the sources finds a seam however its definition is laid
+// out, and refuses one whose name is not written where it is made.
+TEST(Services, TheSourcesAreReadForEverySeamTheyMake)
+{
+    struct CASE {
+        const char* text;
+        QStringList names;
+        int unnamed;
+    };
+    const CASE cases[] = {
+        {"SEAM<int>& Bound()\n{\n    static SEAM<int> seam(\"Bound\", 3);\n    return seam;\n}", {"Bound"}, 0},
+        {"    static SEAM<std::function<void()>> action(\n        \"NoDisplayAction\", [] {});", {"NoDisplayAction"}, 0},
+        {"static SEAM<SeamHook<void (*)(const char*)>> seam{\"Hook\", +[](const char*) {}};", {"Hook"}, 0},
+        {"SEAM<std::map<int, int>> table(\"Table\");\nSEAM<QString> folder(\"Folder\");", {"Table", "Folder"}, 0},
+        // Declarations and mentions make no seam.
+        {"SEAM<int>& Bound();\nstatic SEAM<CLOCKFN>& CLOCK();\n// a SEAM<T> that its module declares", {}, 0},
+        // A name kept in a variable cannot be checked against the list.
+        {"static SEAM<int> seam(kName, 3);", {}, 1},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SEAMSOURCES found = SeamsDefinedIn(QString::fromLatin1(c.text), QStringLiteral("x.cpp"));
+        EXPECT_EQ(found.NAMES, c.names);
+        EXPECT_EQ(found.UNNAMED.size(), c.unnamed);
+    }
 }
 
 TEST(Services, InstallPlugsInTheProgramsServicesAndResetTakesThemOut)

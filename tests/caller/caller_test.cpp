@@ -377,8 +377,9 @@ TEST_F(CallerTest, SizingTheWindowKeepsThePanelPicturesInTheirFrames)
         const QSize frame = w->SIZE();
         c.change(w);
         QCoreApplication::processEvents();
-        if (QString::fromLatin1(c.what) == QLatin1String("maximized"))
+        if (QString::fromLatin1(c.what) == QLatin1String("maximized")) {
             EXPECT_EQ(w->SIZE(), frame);
+        }
         EXPECT_EQ(w->CANVASAREA(), canvas);
         // The painted frames stand at the panels' corners of the canvas as
         // it is now; each panel's picture stands there too.

@@ -112,8 +112,9 @@ TEST(QuickHelpPages, BlocksBecomeParagraphsWithTheirLook)
         const QTextFragment f = it.fragment();
         if (f.text().contains(QStringLiteral("bold")))
             sawBold = f.charFormat().fontWeight() == QFont::Bold;
-        if (f.text().contains(QStringLiteral("end")))
+        if (f.text().contains(QStringLiteral("end"))) {
             EXPECT_NE(f.charFormat().fontWeight(), QFont::Bold);
+        }
     }
     EXPECT_TRUE(sawBold);
 }

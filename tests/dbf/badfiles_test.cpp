@@ -100,23 +100,26 @@ TEST_F(DbfBadFiles, TableOfDamages)
         const QString p = path(S("bad.dbf"));
         ASSERT_TRUE(writeBytes(p, t));
         QFile::remove(path(S("bad.dbt")));
-        if (m != QByteArray("<none>"))
+        if (m != QByteArray("<none>")) {
             ASSERT_TRUE(writeBytes(path(S("bad.dbt")), m));
+        }
         errors().clear();
         const QString status = exercise(p);
         if (c.expectInStatus) {
             EXPECT_TRUE(status.contains(S(c.expectInStatus))) << status.toStdString();
             EXPECT_TRUE(status.contains(S("bad.dbf"))) << status.toStdString();
             EXPECT_FALSE(errors().isEmpty());
-            if (!errors().isEmpty())
+            if (!errors().isEmpty()) {
                 EXPECT_TRUE(errors().first().FILENAME.contains(S("bad.dbf")));
+            }
         } else {
             EXPECT_TRUE(status.isEmpty()) << status.toStdString();
         }
         EXPECT_FALSE(NETERR());
         EXPECT_EQ(readBytes(p), t);
-        if (m != QByteArray("<none>"))
+        if (m != QByteArray("<none>")) {
             EXPECT_EQ(readBytes(path(S("bad.dbt"))), m);
+        }
     }
 }
 

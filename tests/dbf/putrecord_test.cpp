@@ -114,8 +114,9 @@ TEST_F(DbfPutRecord, AChangeThatFailsPartWayLeavesBothFilesAsTheyWere)
         {
             DBSERVER t(table, true);
             ASSERT_TRUE(t.GOTO(2));
-            if (c.APPENDED)
+            if (c.APPENDED) {
                 ASSERT_TRUE(t.APPEND());
+            }
             std::optional<MemoLockedElsewhere> lock;
             std::optional<DiskFull> full;
             switch (c.HOW) {

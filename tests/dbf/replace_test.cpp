@@ -166,8 +166,9 @@ TEST_F(DbfReplace, RecoveryLeavesATableThatIsHeldAlone)
         });
         ASSERT_EQ(ch.waitChild(), 'o');
         ASSERT_TRUE(writeBytes(memoTmp, memoBytes + QByteArray(512, 'n')));
-        if (c.journal)
+        if (c.journal) {
             ASSERT_TRUE(writeBytes(journal, (memoTmp + S("\n") + memo + S("\n")).toUtf8()));
+        }
         {
             DBSERVER other(p, true);
             EXPECT_EQ(other.USED(), c.holderShared);

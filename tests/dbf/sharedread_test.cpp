@@ -125,8 +125,9 @@ TEST_F(DbfSharedRead, AHeaderThatDoesNotFitIsReadAgainOnlyWhileTheFileGrows)
             if (QByteArray(point) != "open:header-unfit")
                 return;
             ++readings;
-            if (c.appendsGoOn && readings <= c.missing)
+            if (c.appendsGoOn && readings <= c.missing) {
                 ASSERT_TRUE(writeBytes(p, whole.left(kept + readings * recordLen)));
+            }
         });
         errors().clear();
         {

@@ -185,8 +185,9 @@ TEST_F(DbfUnit, FiveRecordsKilledAtEveryWritePointAreWhollyOldOrWhollyNew)
         EXPECT_TRUE(status.isEmpty()) << status.toStdString();
         EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
         const QStringList py = pythonRows(dir.path(), table);
-        if (!py.isEmpty())
+        if (!py.isEmpty()) {
             EXPECT_EQ(py, point.COMMITTED ? after : before);
+        }
         // And the table takes the change afterwards.
         DBSERVER again(table, true);
         EXPECT_TRUE(again.PUTRECORDS(fiveChanges()));
@@ -550,8 +551,9 @@ TEST_F(DbfUnit, AUnitOverTwoTablesKilledAtEveryPointIsWhollyDoneOrNot)
             waitChild(pid, &killed);
             EXPECT_TRUE(killed);
             const bool done = QByteArray(point) == "unit:committed";
-            if (openSecondFirst)
+            if (openSecondFirst) {
                 EXPECT_EQ(unitRows(second), done ? secondAfter : secondBefore);
+            }
             EXPECT_EQ(unitRows(table), done ? firstAfter : firstBefore);
             EXPECT_EQ(unitRows(second), done ? secondAfter : secondBefore);
             EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
@@ -646,8 +648,9 @@ TEST_F(DbfUnit, AReaderHoldingOffAppendsFindsAUnitsAppendedRecordsAllOrNone)
         bool killed = false;
         const int code = waitChild(pid, &killed);
         EXPECT_EQ(killed, c.DIES);
-        if (!c.DIES)
+        if (!c.DIES) {
             EXPECT_EQ(code, 0);
+        }
         EXPECT_EQ(found, c.DIES ? 0 : 5);
         EXPECT_EQ(count, c.DIES ? 6 : 11);
         EXPECT_EQ(unitRows(table).size(), c.DIES ? 6 : 11);

@@ -67,8 +67,9 @@ TEST(ComposeMemory, PagesThatComposeTheirAreaAnewHoldOneImageAndTheWritersCopy)
         DC dc(&writer);
         ASSERT_FALSE(dc.IsRaster());
         for (int p = 0; p < pages; ++p) {
-            if (p > 0)
+            if (p > 0) {
                 ASSERT_TRUE(dc.NewPage());
+            }
             dc.FillRect(QRect(0, 0, w, h), fills[p]);
             ASSERT_TRUE(dc.DrawPicture(0, 0, w, h, background, ROP::AND));
         }
@@ -124,8 +125,9 @@ TEST_P(ComposeShownAgain, AnAreaWhosePixelsWentBackShowsTheWritersCopy)
                                          QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         DC dc(&writer);
         for (int p = 0; p < pages; ++p) {
-            if (p > 0)
+            if (p > 0) {
                 ASSERT_TRUE(dc.NewPage());
+            }
             dc.FillRect(QRect(0, 0, w, h), RGBCOLOR(255, 0, 0));
             dc.FillRect(QRect(100 + 120 * p, 100, 60, 60), c.coloured ? RGBCOLOR(0, 0, 255) : RGBCOLOR(0, 0, 0));
             ASSERT_TRUE(dc.DrawPicture(0, 0, w, h, background, ROP::AND));

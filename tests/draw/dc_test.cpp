@@ -165,8 +165,9 @@ TEST(DcText, AlignmentPlacesTheReferencePoint)
         const QRect box = DarkBox(img);
         EXPECT_GE(box.left(), c.minLeft) << c.align;
         EXPECT_LE(box.right(), c.maxRight) << c.align;
-        if (c.align == TA_CENTER)
+        if (c.align == TA_CENTER) {
             EXPECT_NEAR(box.center().x(), 100, 3);
+        }
         EXPECT_NEAR(box.width(), w, 4);
     }
 }
@@ -741,8 +742,9 @@ QImage ThroughPdf(const QString& folder, int w, int h, const std::function<void(
         EXPECT_FALSE(dc.IsRaster());
         EXPECT_EQ(dc.LogPixelsY(), 96);
         for (int p = 0; p < pages; ++p) {
-            if (p > 0)
+            if (p > 0) {
                 EXPECT_TRUE(dc.NewPage());
+            }
             draw(dc);
         }
     }
@@ -1230,8 +1232,9 @@ TEST(DcPdf, TextsComeOutAsThePaintersOwnDrawText)
     const QByteArray surface = write("surface.pdf", [&](QPdfWriter&, QPainter& p) {
         DC dc(&p);
         for (int page = 0; page < 2; ++page) {
-            if (page > 0)
+            if (page > 0) {
                 EXPECT_TRUE(dc.NewPage());
+            }
             dc.SetMapMode(MM_TEXT);
             dc.Rectangle(0, 0, 10, 10);
             for (const PLACED& t : placed) {

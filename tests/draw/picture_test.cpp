@@ -415,8 +415,9 @@ TEST(PictureFiles, DamagedFilesOfEveryFormatNeverCrash)
         for (const QByteArray& bad : {bytes.left(bytes.size() / 2), bytes.left(16), flipped}) {
             const PICTURE p = PICTURE::Load(Write(dir, QString("bad.") + fmt, bad));
             // Either nothing, or a picture of the size the file declares.
-            if (!p.IsNull())
+            if (!p.IsNull()) {
                 EXPECT_EQ(p.Image().size(), src.size()) << fmt;
+            }
         }
     }
     // A TIFF that claims far more pixels than any picture may have.

@@ -85,8 +85,9 @@ TEST_F(SaveDialogTest, SaveChecksTheTypedName)
         const SAVELAYOUTOUTCOME out = RunSaveLayout(nullptr, Input("Mine"));
         EXPECT_EQ(ended, c.result == 1);
         EXPECT_EQ(out.RESULT, c.result == 1 ? 1 : 0);
-        if (c.result == 1)
+        if (c.result == 1) {
             EXPECT_EQ(out.CLAY, QLatin1String(c.clay));
+        }
         EXPECT_EQ(GuiTest::BeepCount() > 0, c.beep);
         const auto boxes = GuiTest::Boxes();
         ASSERT_EQ(boxes.size(), c.box == NONE ? 0 : 1);

@@ -68,7 +68,7 @@ TEST(ListBox, SortedListOfManyEntriesKeepsInsertionOrderAmongEquals)
     // An entry renamed out of order: later entries still go where the walk puts them.
     ASSERT_TRUE(sorted.SETITEM(2, "zzz rename"));
     expected[1] = "zzz rename";
-    for (const QString& text : {"Layout7", "a", "zzz", "LAYOUT"}) {
+    for (const char* text : {"Layout7", "a", "zzz", "LAYOUT"}) {
         sorted.ADDITEM(text);
         walk(text);
     }

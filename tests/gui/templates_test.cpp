@@ -250,9 +250,10 @@ TEST(DialogTemplates, CheckBoxAndRadioCaptionsAreNotClipped)
             EXPECT_GE(b->width(), b->sizeHint().width()) << name.toStdString() << ": " << b->text().toStdString();
             EXPECT_LE(b->geometry().right(), canvas->width()) << name.toStdString() << ": " << b->text().toStdString();
             for (QAbstractButton* other : buttons)
-                if (other != b && (qobject_cast<QCheckBox*>(other) || qobject_cast<QRadioButton*>(other)))
+                if (other != b && (qobject_cast<QCheckBox*>(other) || qobject_cast<QRadioButton*>(other))) {
                     EXPECT_FALSE(b->geometry().intersects(other->geometry()))
                         << name.toStdString() << ": " << b->text().toStdString() << " / " << other->text().toStdString();
+                }
         }
     }
 }

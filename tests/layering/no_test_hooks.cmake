@@ -1,15 +1,36 @@
 cmake_minimum_required(VERSION 3.25)
-# cmake -DNM=... -DPROGRAM=... -DHOOKS=name,name -P no_test_hooks.cmake
-# The program carries no test hook: the scripted answers, recordings and
-# helpers the tests use live in the test-support library, and none of their
-# names appears among the program's symbols.
-execute_process(COMMAND ${NM} -C ${PROGRAM} OUTPUT_VARIABLE symbols ERROR_VARIABLE err RESULT_VARIABLE rc)
+# cmake -DNM=... -DPROGRAM=... -P no_test_hooks.cmake
+# The program carries no test code: the scripted answers, recordings, hooks
+# and table access the tests use live in the test support (tests/support),
+# and none of the names test code goes by is among the symbols the program
+# defines. Those names take these forms:
+#   ...ForTests, ...ForTest     what only tests may call (KindTableForTests::remove)
+#   ...Test, ...Tests, ...TestX a test's class, namespace or hook
+#                               (TestKinds, GuiTest::, DbSetTestHook, setTestHook)
+#   ...Testing                  a test namespace (ScanTesting::, LayoutTesting::)
+#   ...TESTX                    a test support class (TESTSEAMS, TESTJOB)
+#   testing::, testsupport::    GoogleTest's and the support's namespaces
+#   xxxhook::                   the support's hook namespaces (dbhook::)
+#   ScriptedAnswerer, ScriptedGui  the support's answerer of the GUI layer
+# Only defined symbols count: the libraries' own names the program calls
+# (Qt's QWidget::testAttribute) are not the program's.
+execute_process(COMMAND ${NM} -C --defined-only ${PROGRAM} OUTPUT_VARIABLE symbols ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR symbols STREQUAL "")
   message(FATAL_ERROR "cannot list the symbols of ${PROGRAM}: ${err}")
 endif()
-string(REPLACE "," "|" names "${HOOKS}")
+string(APPEND symbols "\n")
+set(forms
+  "Tests?[^a-z]"
+  "Testing"
+  "TEST[A-Z]"
+  "[^A-Za-z_]testing::"
+  "[^A-Za-z_]testsupport::"
+  "[^A-Za-z_][a-z]+hook::"
+  "Scripted(Answerer|Gui)")
+list(JOIN forms "|" names)
 string(REGEX MATCHALL "[^\n]*(${names})[^\n]*" bad "${symbols}")
 if(bad)
   list(JOIN bad "\n" text)
-  message(FATAL_ERROR "test hooks in ${PROGRAM}:\n${text}")
+  message(FATAL_ERROR "test code in ${PROGRAM}:\n${text}")
 endif()
+message(STATUS "no test code among the symbols of ${PROGRAM}")

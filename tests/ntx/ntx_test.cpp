@@ -206,8 +206,9 @@ TEST(Ntx, PagesHoldAtLeastHalfAndLeavesShareOneDepth)
     for (qsizetype page = ntx::PageSize; page < d.size(); page += ntx::PageSize) {
         const int count = u16(d, page);
         EXPECT_LE(count, maxItems);
-        if (quint32(page) != root)
+        if (quint32(page) != root) {
             EXPECT_GE(count, half) << "page at " << page;
+        }
     }
 }
 
@@ -279,8 +280,9 @@ TEST(Ntx, DamagedFilesAreRefusedWithAMessage)
         error.clear();
         EXPECT_FALSE(ntx::read(path, &error));
         EXPECT_FALSE(error.isEmpty());
-        if (damage.says)
+        if (damage.says) {
             EXPECT_TRUE(error.contains(QLatin1String(damage.says))) << error.toStdString();
+        }
         EXPECT_FALSE(ntx::parse(d, nullptr));
     }
     EXPECT_TRUE(ntx::read(good, &error)) << error.toStdString();  // the base itself is sound

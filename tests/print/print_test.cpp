@@ -146,8 +146,9 @@ TEST(PrinterJob, PagesOfAnImageDeviceWithSeparateResolutions)
     EXPECT_EQ(dev->VERTRES(), 3 * 300);
     TESTJOB job(dev.get(), [](TESTJOB& j) {
         for (int page = 1; page <= 3; ++page) {
-            if (page > 1)
+            if (page > 1) {
                 ASSERT_TRUE(j.NEWPAGE());
+            }
             // One inch square, `page` inches from the left.
             blacken(j, QRect(page * 600, 0, 600, 300));
         }

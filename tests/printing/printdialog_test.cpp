@@ -156,8 +156,9 @@ TEST_F(PrintDialogTest, NoBoardTableDisablesPrint)
         if (c.warning) {
             ASSERT_EQ(GuiTest::Boxes().size(), 1);
             EXPECT_EQ(GuiTest::Boxes()[0].TITLE, c.warning);
-            if (c.boxes == 40)
+            if (c.boxes == 40) {
                 EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.contains("holds 40 of 75 items")) << GuiTest::Boxes()[0].TEXT.toStdString();
+            }
         } else {
             EXPECT_TRUE(GuiTest::Boxes().isEmpty());
         }

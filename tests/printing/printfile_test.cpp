@@ -136,8 +136,9 @@ TEST_F(PrintFileTest, AFileIsReplacedOnlyWhenTheUserSaysSo)
         EXPECT_EQ(GuiTest::Boxes()[0].BUTTONS, BUTTONYESNO);
         const bool replaced = c.reply == BOXREPLYYES;
         EXPECT_EQ(GuiTest::FileDialogs().size(), replaced ? 1 : 2);
-        if (!replaced)
+        if (!replaced) {
             EXPECT_EQ(GuiTest::FileDialogs()[1].PROPOSED, P("mine/cards.pdf")) << "asked again from there";
+        }
         EXPECT_EQ(Read(P("mine/cards.pdf")) == "kept", !replaced);
         EXPECT_TRUE(Read(P(c.printedTo)).startsWith("%PDF"));
         EXPECT_EQ(Status(), "1 form printed to " + QDir::toNativeSeparators(P(c.printedTo)) + ".");
@@ -165,8 +166,9 @@ TEST_F(PrintFileTest, ARunThatPrintsNoFormSaysSoAndNamesNoFile)
         layout.AddGrid(1, QRect(0, 0, 90, 100));
         layout.AddGrid(2, QRect(90, 0, 90, 100));
         BOARDQUEUE other;
-        if (c.held)
+        if (c.held) {
             ASSERT_TRUE(other.OPEN());
+        }
         Write(P("mine/x.pdf"), "kept");
         PRINTINGDEVICE dev(QStringLiteral("no such queue here"));
         GuiTest::QueueFileAnswer(P("mine/x.pdf"));

@@ -61,8 +61,9 @@ TEST_F(PrintRunCancelTest, OneBoxForTheWholeRun)
         EXPECT_EQ(layout.boxesUp[job - 1], layout.boxesUp[1]) << "job " << job;
     EXPECT_NE(layout.boxesUp[1], nullptr) << "a box is up between the jobs";
     for (WINDOW* w : layout.OWNEDWINDOWS())
-        if (auto* box = dynamic_cast<PRINTABORT*>(w))
+        if (auto* box = dynamic_cast<PRINTABORT*>(w)) {
             EXPECT_TRUE(box->ISDESTROYED()) << "the box goes with the run";
+        }
 }
 
 TEST_F(PrintRunCancelTest, AClickQueuedBetweenJobsEndsTheRun)

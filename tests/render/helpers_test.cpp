@@ -122,8 +122,9 @@ TEST(FindItemCs, PrefixMatchCaseKeptSelectionMoves)
         }, c.text);
         EXPECT_EQ(got, c.expect) << c.text.toStdString();
         EXPECT_EQ(selected, c.expect) << "selection left on the match, or none";
-        if (c.expect == 0)
+        if (c.expect == 0) {
             EXPECT_EQ(visited.size(), items.size());
+        }
     }
     int calls = 0;
     EXPECT_EQ(FindItemCs(0, [&](int) { ++calls; return QString(); }, "x"), 0);

@@ -138,7 +138,7 @@ TEST(RtfCorpus, ScriptOffsetsAndIndents)
     EXPECT_EQ(chars[size_t(all.indexOf("reset"))].face, "Arial");
     const auto blocks = BlocksOf(doc);
     ASSERT_EQ(blocks.size(), 2u);
-    EXPECT_EQ(blocks[1], (BlockFacts{0, 720, 360, -360, 120, 60}));
+    EXPECT_EQ(blocks[1], (BlockFacts{0, 720, 360, -360, 120, 60, {}, {}}));
 }
 
 // Each attribute alone and in combination, set on a document, survives

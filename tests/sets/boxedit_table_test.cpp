@@ -73,8 +73,9 @@ TEST_F(BoxTableTest, ATypedLineReachesTheTableWithTheSetsLineBreaks)
     EXPECT_EQ(box20.IMAGEFILE.trimmed(), QStringLiteral("apple.bmp"));
     // Every other box is as it was.
     for (int k = 1; k <= SETBOXCOUNT; ++k) {
-        if (k != 20)
+        if (k != 20) {
             EXPECT_EQ(BoxAt(back.COLUMNS, k), BoxAt(host->cols, k)) << k;
+        }
     }
 }
 

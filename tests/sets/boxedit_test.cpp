@@ -100,8 +100,9 @@ TEST_F(BoxEditTest, ModeAfterALoadFollowsTheFields)
             EXPECT_EQ(QFileInfo(b->OOLEO1()->FILENAME()).fileName(), QStringLiteral("apple.bmp"));
             EXPECT_EQ(b->OOLEO1()->TOOLTIPTEXT(), QStringLiteral("Image - "));
         }
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(b->OEDIT1()->CONTROLID(), 4001);
+        }
         EXPECT_FALSE(b->LCHANGE);
     }
     // Only one editor was made; the host knows it.
@@ -347,8 +348,9 @@ TEST_F(BoxEditTest, SizingTheWindowMovesNothingInTheBox)
         const QRect canvas = w->CANVASAREA();
         c.change(w);
         QCoreApplication::processEvents();
-        if (QString::fromLatin1(c.what) == QLatin1String("maximized"))
+        if (QString::fromLatin1(c.what) == QLatin1String("maximized")) {
             EXPECT_EQ(w->SIZE(), frame);
+        }
         EXPECT_EQ(w->CANVASAREA(), canvas);
         EXPECT_EQ(RectOf(w->OEDIT1()), QRect(10, 20, 60, 30));
         EXPECT_EQ(RectOf(w->OOLEO1()), QRect(70, 80, 40, 50));

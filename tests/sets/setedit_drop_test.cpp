@@ -81,8 +81,9 @@ TEST_F(SetEditDropTest, RefusedAndAskedDrops)
         w->DROPONBOX(52, {c.file});
         EXPECT_EQ(GuiTest::BeepCount(), 1) << c.what;
         QStringList titles = BoxTitles();
-        if (c.reply)
+        if (c.reply) {
             EXPECT_EQ(titles.takeFirst(), "Replace picture") << c.what;
+        }
         EXPECT_EQ(titles, c.warning.isEmpty() ? QStringList{} : QStringList{c.warning}) << c.what;
         EXPECT_EQ(BoxAt(w->ACOLS, 52).IMAGEFILE, c.stored) << c.what;
         EXPECT_EQ(w->LCHANGE, QString(c.what) == "the assets' own file") << c.what;

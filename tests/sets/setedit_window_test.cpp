@@ -233,8 +233,9 @@ TEST_F(SetEditTest, SizingTheWindowKeepsThePicturesInTheirCells)
         const QSize frame = w->SIZE();
         c.change(w);
         QCoreApplication::processEvents();
-        if (QString::fromLatin1(c.what) == QLatin1String("maximized"))
+        if (QString::fromLatin1(c.what) == QLatin1String("maximized")) {
             EXPECT_EQ(w->SIZE(), frame);
+        }
         EXPECT_EQ(w->CANVASAREA(), canvas);
         EXPECT_EQ(w->ABOXS, SetGridCells(canvas.height() - 1));
         for (int col = 1; col <= 5; ++col) {

@@ -1,9 +1,9 @@
 // The table engine's test hook, for crash and all-or-nothing tests of its
 // writers: DbSetTestHook installs any callable that the engine calls at the
 // named points of its writes, where a test may stop (throw out of, or kill)
-// the writer or damage its files. The program keeps only a seam at those
-// points (platform/dbf/testhook_p.h), put back after each test; the callable
-// lives here.
+// the writer or damage its files. The engine's points call its seam alone
+// (platform/dbf/testhook_p.h), which the test mains put back after each
+// test; the callable lives here.
 //
 // The named points:
 //   append:record-written
@@ -39,11 +39,6 @@ inline void callInstalled(const char* point)
         hook(point);
 }
 
-inline void callSeam(const char* point)
-{
-    cvd::dbfcore::DbWriteHook()(point);
-}
-
 } // namespace dbhook
 
 // Installs the hook (none: nullptr) until the end of the test, replacing the
@@ -55,5 +50,4 @@ inline void DbSetTestHook(std::function<void(const char* point)> hook)
         TESTSEAMS::SET(cvd::dbfcore::DbWriteHook()) = &dbhook::callInstalled;
     else
         TESTSEAMS::DEFAULT(cvd::dbfcore::DbWriteHook());
-    cvd::dbfcore::setTestHook(&dbhook::callSeam);
 }

@@ -10,19 +10,35 @@
 #include "fields/kindlist.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 inline const bool kindsInstalled = (InstallFieldKinds(), true);
 } // namespace testsupport
 
+// The program only adds kinds; taking one out and swapping one are the
+// tests' own, and live here (the table and the controls let this class
+// alone reach their storage).
 class TestKinds {
 public:
     // Takes a letter's kind and its control out of the table; false when the
     // letter has no kind.
-    static bool remove(QChar letter) { return FieldKindsForTests::remove(letter); }
+    static bool remove(QChar letter)
+    {
+        std::erase_if(KINDCONTROLS::ENTRIES(), [letter](const KINDCONTROL* c) { return c->LETTER() == letter; });
+        return std::erase_if(KINDTABLE::ENTRIES(), [letter](const LAYOUTKIND* k) { return k->LETTER() == letter; }) > 0;
+    }
     // Puts a kind in the place of the kind of its letter and gives that one
     // back; none, and nothing changes, when no kind has the letter.
-    static const LAYOUTKIND* replace(const LAYOUTKIND& kind) { return KindTableForTests::replace(kind); }
+    static const LAYOUTKIND* replace(const LAYOUTKIND& kind)
+    {
+        for (const LAYOUTKIND*& k : KINDTABLE::ENTRIES()) {
+            if (k->LETTER() == kind.LETTER())
+                return std::exchange(k, &kind);
+        }
+        return nullptr;
+    }
 };
 
 // A test's own kind in the table (and its control, when it has one) for the

@@ -279,8 +279,9 @@ TEST(SheetSize, ASheetIsOneToFiftyInchesEachWay)
     for (const auto& c : cases) {
         const QString fault = SheetSizeFault(c.w, c.h);
         EXPECT_EQ(fault.isEmpty(), c.ok) << c.w << " x " << c.h;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_TRUE(fault.contains(QString("%1 x %2 inches").arg(c.w).arg(c.h))) << fault.toStdString();
+        }
     }
 }
 

@@ -6,25 +6,13 @@
 #include "platform/dbf/testhook_p.h"
 #include "platform/sys/error.h"
 
-#include <atomic>
-
 namespace cvd::dbfcore {
 
-namespace {
-
-std::atomic<TestHookFn> hookFn{nullptr};
-
-} // namespace
-
-void setTestHook(TestHookFn fn)
-{
-    hookFn.store(fn, std::memory_order_release);
-}
-
+// The points call the engine's seam, which does nothing unless a test
+// plugged something in (support/dbhook.h).
 void testHook(const char* point)
 {
-    if (const TestHookFn fn = hookFn.load(std::memory_order_acquire))
-        fn(point);
+    DbWriteHook()(point);
 }
 
 ErrorChoice raise(int gencode, int subcode, const QString& operation, const QString& func, const QString& file,

@@ -3,8 +3,9 @@
 // mains): a hook called at named points of the writes so that a crash test
 // can stop a writer there (nothing by default), and a bound on how long a
 // wait for a lock held elsewhere lasts. Nothing in the program plugs either
-// in: the points, and the helper that lets a test plug in any callable, are
-// test code (tests/support/dbhook.h), written through support/seams.h.
+// in: the engine's points call the seam (testHook, dbfcore.h) and nothing
+// else; the helper that lets a test plug in any callable is test code
+// (tests/support/dbhook.h), written through support/seams.h.
 #pragma once
 
 #include "platform/sys/seam.h"
@@ -31,10 +32,5 @@ inline SEAM<int>& LockWaitBoundMs()
     static SEAM<int> seam("LockWaitBoundMs", std::numeric_limits<int>::max());
     return seam;
 }
-
-// The engine's own end of the seam: the function its points call
-// (testHook() in dbfcore.h), none until the test support routes it to the
-// seam (support/dbhook.h).
-void setTestHook(TestHookFn fn);
 
 } // namespace cvd::dbfcore

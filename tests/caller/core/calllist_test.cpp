@@ -61,8 +61,9 @@ TEST(CallListLayout, CompleteListRowsAndPageCounts)
             EXPECT_NEAR(r.Y, c.height - 2.25 - (k % c.perColumn), 1e-9) << r.NUMBER;
             EXPECT_GE(r.Y, 0.0);
         }
-        if (c.count)
+        if (c.count) {
             EXPECT_EQ(layout.ROWS.last().PAGE, c.pages);
+        }
     }
     EXPECT_EQ(CompleteListFooter(2, 5), "Page 2 of 5");
     EXPECT_EQ(CompleteListSetLine("  Animals  "), "Complete for Animals");

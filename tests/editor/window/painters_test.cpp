@@ -66,7 +66,6 @@ TEST_F(PainterTest, EachPurposePlacesAPictureWhereItsPaintingPutsIt)
     auto box = [w](int n) { return ControlBox(w->CONTROLOF(n)); };
     // Edges as each painting gives them, for a box at (X, Y), W x H (y up),
     // on a surface T high: (left, top) inclusive, (right, bottom) exclusive.
-    auto edges = [](int l, int top, int r, int bottom) { return QRect(QPoint(l, top), QPoint(r - 1, bottom - 1)); };
     const struct {
         const char* what;
         int slot;

@@ -101,8 +101,9 @@ protected:
         shell->RUNCOMMAND(QString::fromLatin1(command));
         const auto& kids = shell->ACHILDWINDOWS;
         BINGO* w = kids.isEmpty() ? nullptr : dynamic_cast<BINGO*>(kids.last().GET());
-        if (w)
+        if (w) {
             EXPECT_GT(ObjectCount(*w), 0) << "the layout " << name << " was opened";
+        }
         return w;
     }
 

@@ -104,8 +104,9 @@ TEST_F(PrintPdfKindsTest, EveryKindOfObjectPrintsWhereTheLayoutPutsIt)
             EXPECT_NE(page.Find(QStringLiteral("Leftwards"), 0.88, 0.2, 1, 0.8), nullptr) << text.toStdString();
             for (const char* turned : {"Rightwards", "Leftwards"}) {
                 const PDFWORD* word = page.Find(QString::fromLatin1(turned));
-                if (word)
+                if (word) {
                     EXPECT_GT(word->Y1 - word->Y0, 2 * (word->X1 - word->X0)) << turned << " runs up or down";
+                }
             }
             // The serial at the bottom left, the random number at the bottom right.
             const QString serial = QStringLiteral("%1").arg(41 + form, 4, 10, QLatin1Char('0'));

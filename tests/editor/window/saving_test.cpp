@@ -209,9 +209,10 @@ TEST_F(BingoTest, ASaveThatFailsPartWayLeavesTheStoredLayoutAsItWas)
         EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
         ASSERT_EQ(GuiTest::Boxes().size(), 1);
         EXPECT_EQ(GuiTest::Boxes().last().TITLE, QStringLiteral("Layout not saved"));
-        if (c.HOW != SAVEFAULT::MEMO_LOCKED)
+        if (c.HOW != SAVEFAULT::MEMO_LOCKED) {
             EXPECT_TRUE(GuiTest::Boxes().last().TEXT.contains(QStringLiteral("File too large")))
                 << GuiTest::Boxes().last().TEXT.toStdString();
+        }
         EXPECT_TRUE(w->LCHANGE());
         EXPECT_EQ(w->CAPTION(), caption);
         EXPECT_TRUE(FileBytes(P("layout.dbf")) == table);

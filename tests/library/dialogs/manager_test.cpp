@@ -155,7 +155,7 @@ TEST_F(GraphicsManager, RenameSelectsTheNewNameOrEntryOne)
     };
     for (const Case& c : cases) {
         Choose(&d, c.from);
-        RenameScript script{{c.typed}};
+        RenameScript script{{c.typed}, {}};
         GuiTest::SetModalHandler(std::ref(script));
         Click(&d, "PUSHBUTTON1");
         EXPECT_EQ(script.seenInEdit, QStringList{c.from});
@@ -174,7 +174,7 @@ TEST_F(GraphicsManager, RenameRefusesUnsafeEmptyAndDuplicateNames)
     Picture("pear.jpg");
     Picture("../outside.bmp");
     DLGIMAGES d;
-    RenameScript script{{"pear.jpg", "PEAR.JPG", "..\\outside.bmp", "../outside.bmp", "sub/apple.bmp", "..", "   "}};
+    RenameScript script{{"pear.jpg", "PEAR.JPG", "..\\outside.bmp", "../outside.bmp", "sub/apple.bmp", "..", "   "}, {}};
     GuiTest::SetModalHandler(std::ref(script));
     Click(&d, "PUSHBUTTON1");
     EXPECT_EQ(script.shown, 1);

@@ -117,8 +117,9 @@ TEST(PrintChecks, PrintRefusalsAndTheOverflowQuestion)
         EXPECT_EQ(r.VERDICT, c.verdict) << c.what;
         EXPECT_EQ(r.TITLE, QString::fromLatin1(c.title)) << c.what;
         EXPECT_EQ(r.NCARDS, c.ncards) << c.what;
-        if (c.verdict == PRINTVERDICT::REFUSED)
+        if (c.verdict == PRINTVERDICT::REFUSED) {
             EXPECT_FALSE(r.TEXT.isEmpty()) << c.what;
+        }
     }
     const PRINTCHECK r = CheckPrint(req("3", 9, "0001", false, true, "50", "1"));
     EXPECT_TRUE(r.RANDOMSET);

@@ -271,16 +271,16 @@ TEST_F(PictureControlTest, FrameShowsTheLayoutBeneathThroughTheKeyColour)
     auto* rich5 = new MULTIRICH(&owner, 6005, QPoint(0, 0), QSize(30, 30));
     auto* rich6 = new MULTIRICH(&owner, 6006, QPoint(0, 0), QSize(30, 30));
     owner.layoutSlots = {
-        {ObjectSpec(QLatin1Char('T'), false, true)},
-        {ObjectSpec(QLatin1Char(' '), false, false)},
-        {ObjectSpec(QLatin1Char('B'), false, false)},
-        {KindSpec(QLatin1Char('D'))},
-        {KindSpec(QLatin1Char('R'))},
-        {KindSpec(QLatin1Char('R'))},
-        {KindSpec(QLatin1Char('D'))},
-        {ObjectSpec(QLatin1Char('U'), false, false)},
-        {ObjectSpec(QLatin1Char(' '), false, true)},
-        {QString()},
+        {ObjectSpec(QLatin1Char('T'), false, true), {}},
+        {ObjectSpec(QLatin1Char(' '), false, false), {}},
+        {ObjectSpec(QLatin1Char('B'), false, false), {}},
+        {KindSpec(QLatin1Char('D')), {}},
+        {KindSpec(QLatin1Char('R')), {}},
+        {KindSpec(QLatin1Char('R')), {}},
+        {KindSpec(QLatin1Char('D')), {}},
+        {ObjectSpec(QLatin1Char('U'), false, false), {}},
+        {ObjectSpec(QLatin1Char(' '), false, true), {}},
+        {QString(), {}},
     };
     owner.slotControls = {frame, left, back, text, rich5, rich6, text2, under, frame2, nullptr};
     // The layout's layer order beneath the frame of slot 1: pictures by

@@ -59,8 +59,9 @@ TEST(BoxFrame, PressesGrabHandlesBeforeTheFrame)
     for (const Case& c : cases) {
         QPoint corner;
         EXPECT_EQ(GrabAt(frame, c.p, &corner), c.grab) << c.p.x() << "," << c.p.y();
-        if (c.grab != GRABNONE)
+        if (c.grab != GRABNONE) {
             EXPECT_EQ(corner, c.corner) << c.p.x() << "," << c.p.y();
+        }
         EXPECT_EQ(PointerOverHandle(frame, c.p), c.pointer) << c.p.x() << "," << c.p.y();
     }
 }

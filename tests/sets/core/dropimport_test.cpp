@@ -90,10 +90,12 @@ TEST_F(DropImport, DroppedFilesAreTakenIntoTheFolderOrRefused)
         EXPECT_EQ(got.result, c.want) << what.toStdString();
         EXPECT_EQ(got.name, c.name) << what.toStdString();
         EXPECT_EQ(asked, c.asked) << what.toStdString();
-        if (!c.asset.isEmpty())
+        if (!c.asset.isEmpty()) {
             EXPECT_EQ(Asset(c.asset), c.bytes) << what.toStdString();
-        if (c.want != DROPPEDPICTURE::IGNORED)
+        }
+        if (c.want != DROPPEDPICTURE::IGNORED) {
             EXPECT_EQ(got.source, ResolvePath(c.files.first())) << what.toStdString();
+        }
     }
     EXPECT_TRUE(QFileInfo(root + "assets/dir.jpg").isDir());
     QStringList left = QDir(root + "assets").entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);

@@ -217,8 +217,9 @@ TEST_F(SetUnit, AddCopyRenameAndDeleteKilledAtAnyPointAreWhollyDoneOrNotDone)
             const bool committed = point == "unit:committed" || point.rfind("pack:", 0) == 0 || point.rfind("replace:", 0) == 0;
             EXPECT_EQ(state, committed ? 1 : 0);
             // Not done, the table has its old bytes (the memo file may keep texts no record names).
-            if (!committed)
+            if (!committed) {
                 EXPECT_TRUE(Bytes("bsets.dbf") == dbf);
+            }
             // python3-dbf reads the records the engine reads, memo texts included.
             if (c.NAME == std::string("add") || c.NAME == std::string("copy"))
                 if (python) {
@@ -327,8 +328,9 @@ TEST_F(SetUnit, AReaderOfANewSetWaitsForItsAddOrCopyAndFindsItWholeOrNotAtAll)
                         EXPECT_EQ(found, 5);
                     else
                         EXPECT_TRUE(found == 0 || found == 5) << found;
-                    if (!asTheWindow && found == 5 && std::string(op.NAME) == "copy")
+                    if (!asTheWindow && found == 5 && std::string(op.NAME) == "copy") {
                         EXPECT_TRUE(set.COLUMNS == copied);
+                    }
                     // Afterwards the set is there unless its writer died.
                     EXPECT_EQ(GETSET(op.SETNAME).FOUND, dies ? 0 : 5);
                     EXPECT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();

@@ -577,10 +577,12 @@ TEST_F(PeripheryTest, DoOpenFileOpensOnlyDbfNames)
         STDDATAWINDOW* bw = w->DOOPENFILE(c.file);
         const bool boxed = !GuiTest::Boxes().isEmpty() && GuiTest::Boxes().first().TITLE == QLatin1String("File Open Error");
         EXPECT_EQ(!boxed, c.opens) << c.file.toStdString();
-        if (boxed)
+        if (boxed) {
             EXPECT_EQ(GuiTest::Boxes().first().TEXT, QStringLiteral("Cannot open ") + c.file + QStringLiteral(" - Not a DBF file"));
-        if (bw)
+        }
+        if (bw) {
             EXPECT_TRUE(w->ACHILDWINDOWS.last().GET() == bw);
+        }
     }
     // FILEOPEN asks for the file; a dropped file opens the same way.
     const int before = w->ACHILDWINDOWS.size();

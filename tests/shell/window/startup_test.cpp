@@ -97,8 +97,9 @@ TEST_F(ShellTest, StartupBuildsCaptionMenuStatusBarAndHiddenToolbar)
     EXPECT_EQ(w->O_FACECB->TOOLTIPTEXT(), QStringLiteral("Font name"));
     EXPECT_EQ(w->O_SIZECB->TOOLTIPTEXT(), QStringLiteral("Font size"));
     EXPECT_EQ(w->O_FACECB->ITEMCOUNT(), AFONTNAMES.size());
-    if (!AFONTNAMES.isEmpty())
+    if (!AFONTNAMES.isEmpty()) {
         EXPECT_EQ(w->O_FACECB->GETITEM(1), AFONTNAMES.first());
+    }
     ASSERT_EQ(w->O_SIZECB->ITEMCOUNT(), 26);
     EXPECT_EQ(w->O_SIZECB->GETITEM(1), QStringLiteral("5"));
     EXPECT_EQ(w->O_SIZECB->GETITEM(26), QStringLiteral("72"));
