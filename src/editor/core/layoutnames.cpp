@@ -1,5 +1,6 @@
 #include "editor/core/layoutnames.h"
 
+#include "editor/core/opening.h"
 #include "layout/descriptor.h"
 
 #include <QHash>
@@ -111,39 +112,64 @@ int PreselectFormat(const QList<QString>& listValues, const QString& foid)
 }
 
 
-QString UnlistedLayoutsText(const QList<LAYOUTROW>& rows, const QList<QString>& formatIds)
+QString UnlistedLayoutsText(const QList<LAYOUTROW>& rows, const QString& family, const QList<QString>* formatIds)
 {
     QStringList listed;
-    for (const QString& id : formatIds)
-        listed << TrimBlanks(id);
-    // Format by format, in the order the table first names them.
+    if (formatIds)
+        for (const QString& id : *formatIds)
+            listed << TrimBlanks(id);
+    // Format by format, in the order the table first names them; a format
+    // of no family is marked so.
     QStringList formats;
     QHash<QString, QStringList> names;
-    int count = 0;
+    int missing = 0;
+    int familyless = 0;
     for (const LAYOUTROW& r : rows) {
         const QString foid = TrimBlanks(r.FOID);
-        if (listed.contains(foid))
+        if (!IsChooserFamily(r.FOID)) {
+            ++familyless;
+        } else if (formatIds && r.FOID.left(3) == family.left(3) && !listed.contains(foid)) {
+            ++missing;
+        } else {
             continue;
+        }
         if (!names.contains(foid))
             formats << foid;
         names[foid] << QLatin1Char('"') + LayoutNameKey(r.LODE) + QLatin1Char('"');
-        ++count;
     }
+    const int count = missing + familyless;
     if (count == 0)
         return QString();
+    const QString what = missing == 0   ? QStringLiteral("is in no family of the layout chooser")
+                         : familyless == 0 ? QStringLiteral("is not in formats.dbf")
+                                          : QStringLiteral("is not in formats.dbf or in no family of the layout chooser");
     constexpr int shownNames = 5;
     QStringList lines;
-    lines << (count == 1 ? QStringLiteral("layout.dbf holds 1 layout whose sheet format is not in formats.dbf:")
-                         : QStringLiteral("layout.dbf holds %1 layouts whose sheet format is not in formats.dbf:").arg(count));
+    lines << (count == 1 ? QStringLiteral("layout.dbf holds 1 layout whose sheet format %1:").arg(what)
+                         : QStringLiteral("layout.dbf holds %1 layouts whose sheet format %2:").arg(count).arg(what));
     for (const QString& foid : formats) {
         const QStringList& of = names.value(foid);
-        QString line = QStringLiteral("format %1: %2").arg(foid.isEmpty() ? QStringLiteral("(blank)") : foid,
-                                                           of.mid(0, shownNames).join(QStringLiteral(", ")));
+        QString line = QStringLiteral("format %1").arg(foid.isEmpty() ? QStringLiteral("(blank)") : foid);
+        if (!IsChooserFamily(foid))
+            line += QStringLiteral(" (no family)");
+        line += QStringLiteral(": ") + of.mid(0, shownNames).join(QStringLiteral(", "));
         if (of.size() > shownNames)
             line += QStringLiteral(" and %1 more").arg(of.size() - shownNames);
         lines << line;
     }
-    lines << (count == 1 ? QStringLiteral("It cannot be listed or opened until its format is added again.")
-                         : QStringLiteral("They cannot be listed or opened until their formats are added again."));
+    if (missing > 0)
+        lines << (missing == 1 && familyless == 0
+                      ? QStringLiteral("It cannot be listed or opened until its format is added again.")
+                  : familyless == 0
+                      ? QStringLiteral("They cannot be listed or opened until their formats are added again.")
+                      : QStringLiteral("Those of a format not in formats.dbf cannot be listed or opened until their "
+                                       "formats are added again."));
+    if (familyless > 0)
+        lines << (familyless == 1 && missing == 0
+                      ? QStringLiteral("It cannot be listed or opened: the chooser offers the families BI1 to BI5 only.")
+                  : missing == 0
+                      ? QStringLiteral("They cannot be listed or opened: the chooser offers the families BI1 to BI5 only.")
+                      : QStringLiteral("Those of no family cannot be listed or opened: the chooser offers the families "
+                                       "BI1 to BI5 only."));
     return lines.join(QLatin1Char('\n'));
 }

@@ -8,6 +8,7 @@
 #include "shell/core/recent.h"
 #include "support/capture.h"
 #include "support/layoutsession.h"
+#include "editor/damagedlayouts.h"
 
 #include <QCoreApplication>
 
@@ -97,37 +98,30 @@ TEST_F(BingoTest, CancellingTheChooserOpensNoWindowAndLeavesTheSelectionItemsEna
     EXPECT_TRUE(shell->MENU_()->ISENABLED(23950));
 }
 
-// A damaged layouts table is told once when a layout window opens with its
-// chooser, though the window, the chooser's format and layout lists and the
-// recent list each open the table anew; the next opening tells it again.
+// A damaged layouts table is told once, in one box and one entry of
+// RTERROR.LOG, when a layout window opens with its chooser, though the
+// window, the chooser's format and layout lists and the recent list each open
+// the table anew; the next opening tells it again.
 TEST_F(BingoTest, ADamagedLayoutsTableIsToldOncePerOpening)
 {
-    struct DAMAGE {
-        const char* NAME;
-        std::function<void()> DO;
-    };
-    const DAMAGE damages[] = {
-        {"the header counts more records than the file holds",
-         [&] {
-             QFile f(P("layout.dbf"));
-             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-             f.seek(4);
-             const char count[4] = {char(200), 0, 0, 0};
-             f.write(count, 4);
-         }},
-        {"the memo file is missing", [&] { ASSERT_TRUE(QFile::remove(P("layout.dbt"))); }},
-    };
-    for (const DAMAGE& d : damages) {
+    for (const LAYOUTSTABLEDAMAGE& d : kLayoutsTableDamages) {
         SCOPED_TRACE(d.NAME);
         StoreFridayAnew();
-        d.DO();
+        d.DO(root + QLatin1Char('/'));
         // The chooser itself, cancelled.
         TESTSEAMS::SET(LayoutDialogSeam()).CHOOSE = TESTSEAMS::DEFAULTOF(LayoutDialogSeam()).CHOOSE;
         for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
             errors.clear();
+            GuiTest::ClearBoxes();
+            const int logged = ErrorLogEntries(root + QLatin1Char('/'));
             EXPECT_EQ(Open("OPENBINGO1"), nullptr);
-            ASSERT_EQ(errors.size(), 1) << opening << ": " << errors.join(" | ").toStdString();
-            EXPECT_TRUE(errors[0].contains(QStringLiteral("layout.db"))) << errors[0].toStdString();
+            QStringList told = errors;
+            for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+                told << b.TITLE + QLatin1Char('|') + b.TEXT;
+            ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+            EXPECT_TRUE(told[0].contains(QStringLiteral("layout.db"))) << told[0].toStdString();
+            EXPECT_EQ(ErrorLogEntries(root + QLatin1Char('/')) - logged, 1);
         }
     }
 }
@@ -281,6 +275,65 @@ TEST_F(BingoTest, TheChooserTellsTheLayoutsOfItsFamilyWhoseFormatIsMissing)
     GuiTest::ClearBoxes();
     EXPECT_EQ(Open("OPENBINGO1"), nullptr);
     EXPECT_TRUE(told().isEmpty()) << told().join(" | ").toStdString();
+}
+
+// Layouts whose sheet format lies in no family of the chooser ("BIZZ", a
+// blank format) are listed by no chooser: every chooser counts them with
+// the layouts whose format is missing, at each of its openings.
+TEST_F(BingoTest, EveryChooserTellsTheLayoutsOfNoFamily)
+{
+    TESTSEAMS::SET(LayoutDialogSeam()).CHOOSE = TESTSEAMS::DEFAULTOF(LayoutDialogSeam()).CHOOSE;
+    const auto told = [] {
+        QStringList texts;
+        for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+            if (b.TITLE == QStringLiteral("Sheet format not found"))
+                texts << b.TEXT;
+        return texts;
+    };
+    struct Case {
+        const char* name;
+        QList<QPair<const char*, const char*>> layouts;   // format, name
+        const char* command;
+        QString text;
+    } cases[] = {
+        {"every layout of format BIZZ",
+         {{"BIZZ", "Alpha"}, {"BIZZ", "Beta"}, {"BIZZ", "Gamma"}},
+         "OPENBINGOCUSTOM",
+         "layout.dbf holds 3 layouts whose sheet format is in no family of the layout chooser:\n"
+         "format BIZZ (no family): \"Alpha\", \"Beta\", \"Gamma\"\n"
+         "They cannot be listed or opened: the chooser offers the families BI1 to BI5 only."},
+        {"the same told by the chooser of another family",
+         {{"BIZZ", "Alpha"}, {"BI10", "Kept"}},
+         "OPENBINGO1",
+         "layout.dbf holds 1 layout whose sheet format is in no family of the layout chooser:\n"
+         "format BIZZ (no family): \"Alpha\"\n"
+         "It cannot be listed or opened: the chooser offers the families BI1 to BI5 only."},
+        {"with a missing format of the family and a blank format",
+         {{"BI59", "Gone"}, {"", "Blank"}, {"BIZZ", "Alpha"}, {"BI50", "Kept"}},
+         "OPENBINGOCUSTOM",
+         "layout.dbf holds 3 layouts whose sheet format is not in formats.dbf or in no family of the layout "
+         "chooser:\n"
+         "format BI59: \"Gone\"\n"
+         "format (blank) (no family): \"Blank\"\n"
+         "format BIZZ (no family): \"Alpha\"\n"
+         "Those of a format not in formats.dbf cannot be listed or opened until their formats are added again.\n"
+         "Those of no family cannot be listed or opened: the chooser offers the families BI1 to BI5 only."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBCLOSEALL();
+        QFile::remove(P("layout.dbf"));
+        QFile::remove(P("layout.dbt"));
+        MakeTable(P("layout.dbf"), LayoutsStructure(), {});
+        for (const auto& [format, name] : c.layouts)
+            StoreLayout(format, name, FiveKindSpecs(), FiveKindTexts());
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            GuiTest::ClearBoxes();
+            EXPECT_EQ(Open(c.command), nullptr);
+            EXPECT_EQ(told().join(" | ").toStdString(), c.text.toStdString());
+        }
+    }
 }
 
 TEST_F(BingoTest, WhatALayoutsLoadingCannotUseIsToldOnceNamingTheTableTheLayoutAndTheSlot)
