@@ -58,8 +58,13 @@ inline const LAYOUTSTABLEDAMAGE kLayoutsTableDamages[] = {
 };
 
 // The entries of the error log RTERROR.LOG in the folder (root with its
-// trailing slash).
-inline int ErrorLogEntries(const QString& root)
+// trailing slash); only those that name `about`, when given.
+inline int ErrorLogEntries(const QString& root, const QString& about = QString())
 {
-    return int(FileBytes(root + "RTERROR.LOG").count(" ERROR ******"));
+    const QString log = QString::fromUtf8(FileBytes(root + "RTERROR.LOG"));
+    const QString mark = QStringLiteral(" ERROR ******");
+    int count = 0;
+    for (const QString& entry : log.split(mark).mid(1))
+        count += about.isEmpty() || entry.contains(about) ? 1 : 0;
+    return count;
 }
