@@ -119,10 +119,7 @@ void BINGO::POSTINIT(const QString& code)
     }
     edit_.LEDLAY = false;
     if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
-        if (MENU* m = shell->MENU_()) {
-            for (int item = 23947; item <= 23950; ++item)
-                m->DISABLEITEM(item);
-        }
+        selectionItems(false);
         if (TOOLBAR* tb = shell->GETTOOLBAR())
             tb->SHOW();
     }
