@@ -83,10 +83,13 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
                 const QString before = lsv.LASTERROR();
                 const QVariant value = lsv.FIELDGET(field);
                 const QString why = lsv.LASTERROR() != before ? lsv.LASTERROR() : capture.CAUSE();
+                if (why.isEmpty())
+                    return value;
                 const int slot = SlotOfField(field);
-                if (!why.isEmpty())
-                    unreadFields << LOADPROBLEM{slot, (slot > 0 ? QStringLiteral("its stored text") : field) +
-                                                          QStringLiteral(" cannot be read, so it reads as empty: ") + why};
+                const QString whose = slot > 0 ? QStringLiteral("its field") : QStringLiteral("the field");
+                const QString what =
+                    QStringLiteral("%1 %2 cannot be read, so it reads as empty: %3").arg(whose, field, why);
+                unreadFields << LOADPROBLEM{slot, what};
                 return value;
             },
             w->model_);

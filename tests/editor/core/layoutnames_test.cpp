@@ -167,7 +167,8 @@ TEST(LayoutNames, LayoutsWhoseFormatIsNotListedAreCountedByFormat)
     // formats.dbf unread: the missing formats are not counted, the formats
     // of no family are.
     EXPECT_EQ(UnlistedLayoutsText({Row("BI59", L("Gone"))}, L("BI5"), nullptr), QString());
-    EXPECT_TRUE(UnlistedLayoutsText({Row("BIZZ", L("Far"))}, L("BI5"), nullptr).startsWith(L("layout.dbf holds 1 layout")));
+    EXPECT_TRUE(
+        UnlistedLayoutsText({Row("BIZZ", L("Far"))}, L("BI5"), nullptr).startsWith(L("layout.dbf holds 1 layout")));
 }
 
 } // namespace

@@ -165,7 +165,7 @@ TEST_F(BingoTest, ALayoutMemoFileHoldingNoStoredTextsIsToldOncePerOpening)
              const char next[4] = {1, 0, 0, 0};
              f.write(next, 4);
          },
-         {"Slot 1: its stored text cannot be read", "the memo field OT1 of record 1",
+         {"Slot 1: its field OT1 cannot be read, so it reads as empty", "the memo field OT1 of record 1",
           "points past the end of the memo file"}},
     };
     for (const DAMAGE& d : damages) {
