@@ -387,6 +387,8 @@ private:
     void sizeCanvas();
     void showMenu(MENU* menu);
     void applyToolbar(int nmode);
+    // The main menu's four Selection items, enabled or disabled.
+    void selectionItems(bool enabled);
     void applyControls(int nmode);
     void setStatus(const QString& permanent);
     void bandChanged(const std::optional<CANVASBOX>& before);

@@ -13,10 +13,12 @@
 #include "render/pictures.h"
 #include "tables/lookups.h"
 #include "platform/dbf/dbquiet.h"
+#include "platform/sys/error.h"
 #include "tables/tables.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -25,7 +27,7 @@ namespace {
 void ReportLoadProblems(BINGO* w, const QString& table, const QString& record, const QList<LOADPROBLEM>& problems)
 {
     if (!problems.isEmpty())
-        WARNINGBOX(w, QStringLiteral("Damaged table"), LoadProblemsText(table, record, problems));
+        WARNINGBOX(w, LoadProblemsTitle(problems), LoadProblemsText(table, record, problems));
 }
 
 } // namespace
@@ -71,13 +73,31 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
     if (lsv.USED() && LocateLayoutExact(lsv, foid, name)) {
         w->record_.LVIEWONLY = !WaitForRecordLock(lsv, QStringLiteral("Press Cancel to view/print but not edit"));
         w->loadedRecno_ = w->record_.LVIEWONLY ? 0 : lsv.RECNO();
-        const LAYOUTFIELDS fields =
-            LoadLayoutRecord([&lsv](const QString& field) { return lsv.FIELDGET(field); }, w->model_);
+        // A field that cannot be read (a memo text past the end of the memo
+        // file, a pointer that is no block number) reads as empty; the table
+        // logs it, and the loading tells it with the layout's name, below.
+        QList<LOADPROBLEM> unreadFields;
+        const LAYOUTFIELDS fields = LoadLayoutRecord(
+            [&lsv, &unreadFields](const QString& field) {
+                const ERRORCAPTURE capture;
+                const QString before = lsv.LASTERROR();
+                const QVariant value = lsv.FIELDGET(field);
+                const QString why = lsv.LASTERROR() != before ? lsv.LASTERROR() : capture.CAUSE();
+                if (why.isEmpty())
+                    return value;
+                const int slot = SlotOfField(field);
+                const QString whose = slot > 0 ? QStringLiteral("its field") : QStringLiteral("the field");
+                const QString what =
+                    QStringLiteral("%1 %2 cannot be read, so it reads as empty: %3").arg(whose, field, why);
+                unreadFields << LOADPROBLEM{slot, what};
+                return value;
+            },
+            w->model_);
         // A memo file whose bytes are no stored texts (garbled throughout, or
         // another file) reads as texts all the same: told once per opening.
         QStringList textFields;
         for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
-            textFields << QStringLiteral("OT%1").arg(n);
+            textFields << SlotTextField(n);
         DbTellMemoFaults(lsv.FULLPATH(), lsv.RECNO(), textFields,
                          QStringLiteral("layout \"%1\" of format %2").arg(TrimBlanks(name), TrimBlanks(foid)));
         // The model read each rich text already: the check takes what that
@@ -88,7 +108,8 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
             if (e.RICH)
                 richRead.insert(e.TEXT, e.RICH->LASTREAD());
         }
-        slotProblems = LayoutSlotProblems(fields, PictureFault, [&richRead](const QString& text) {
+        slotProblems = unreadFields;
+        slotProblems += LayoutSlotProblems(fields, PictureFault, [&richRead](const QString& text) {
             const auto known = richRead.constFind(text);
             const RtfReadResult read = known != richRead.cend() ? *known : CHECKRICHTEXT(text);
             QString why = read.ok ? QString() : read.error.trimmed();
@@ -98,6 +119,8 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
                 why[0] = why[0].toLower();
             return why;
         });
+        std::stable_sort(slotProblems.begin(), slotProblems.end(),
+                         [](const LOADPROBLEM& a, const LOADPROBLEM& b) { return a.SLOT < b.SLOT; });
         // The controls pass by pass, as the kinds order them; the set in use
         // is bound before the first pass that needs it (the card grids). The
         // text fields wait for their texts while they are built: the preview

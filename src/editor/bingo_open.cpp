@@ -23,7 +23,11 @@ LAYOUTDIALOGSEAM LayoutDialogs()
     LAYOUTDIALOGSEAM d;
     d.CHOOSE = [](BINGO* owner, const QString& foid, const QString& caption, const QString& family,
                   const QString& name) {
-        const SELECTLAYOUTOUTCOME out = RunSelectLayout(owner, {foid, caption, family, name});
+        // The window's own table object met layout.dbf first: when it was
+        // told damaged, the chooser does not tell it again.
+        const LAYOUTS* own = owner->OLSV();
+        const bool told = own && (!own->USED() || !own->STATUS().isEmpty());
+        const SELECTLAYOUTOUTCOME out = RunSelectLayout(owner, {foid, caption, family, name, told});
         return CHOOSERANSWER{out.RESULT, out.FID, out.LDE, out.LRNMDEL};
     };
     d.SAVENAME = [](BINGO* owner, const QString& caption, const QString& name, const QString& foid) {
@@ -115,10 +119,7 @@ void BINGO::POSTINIT(const QString& code)
     }
     edit_.LEDLAY = false;
     if (STANDARDSHELLWINDOW* shell = SHELLOWNER()) {
-        if (MENU* m = shell->MENU_()) {
-            for (int item = 23947; item <= 23950; ++item)
-                m->DISABLEITEM(item);
-        }
+        selectionItems(false);
         if (TOOLBAR* tb = shell->GETTOOLBAR())
             tb->SHOW();
     }

@@ -93,10 +93,7 @@ bool BINGO::SAVE()
         applyToolbar(edit_.NMODE);
         // The rebuilt menu offers the Selection items again; this window is
         // still open.
-        if (MENU* m = shell->MENU_()) {
-            for (int item = 23947; item <= 23950; ++item)
-                m->DISABLEITEM(item);
-        }
+        selectionItems(false);
         shell->SETRECENT();
     }
     return true;

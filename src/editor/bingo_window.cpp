@@ -15,6 +15,7 @@
 #include "render/guihelpers.h"
 #include "render/object_text_controls.h"
 #include "render/rich_field.h"
+#include "shell/core/shelldefs.h"
 #include "shell/quickhelp.h"
 #include "tables/tables.h"
 
@@ -105,15 +106,22 @@ bool BINGO::QUERYCLOSE()
     return answer;
 }
 
+void BINGO::selectionItems(bool enabled)
+{
+    STANDARDSHELLWINDOW* shell = SHELLOWNER();
+    MENU* m = shell ? shell->MENU_() : nullptr;
+    if (!m)
+        return;
+    for (int item : {cmd::OPENBINGO1, cmd::OPENBINGO2, cmd::OPENBINGO3, cmd::OPENBINGOCUSTOM})
+        enabled ? m->ENABLEITEM(item) : m->DISABLEITEM(item);
+}
+
 void BINGO::CLOSE()
 {
     DATAWINDOW::CLOSE();
     STANDARDSHELLWINDOW* shell = SHELLOWNER();
     if (shell) {
-        if (MENU* m = shell->MENU_()) {
-            for (int item = 23947; item <= 23950; ++item)
-                m->ENABLEITEM(item);
-        }
+        selectionItems(true);
         setStatus(QStringLiteral(" "));
         // The selected object's position and size go with the window.
         if (STATUSBAR* bar = shell->GETSTATUSBAR())

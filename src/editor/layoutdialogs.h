@@ -45,6 +45,9 @@ struct SELECTLAYOUTINPUT {
     QString CAPTION;   // replaces "Select a board layout" when not empty
     QString FAMILY;    // the formats offered; "" takes the first three characters of FORMAT
     QString LAYOUT;    // preselected layout; "" asks for the most recently saved of the family
+    // layout.dbf was told damaged already (by the window that asks): the
+    // chooser reads it without telling it again.
+    bool LAYOUTSTOLD = false;
 };
 
 struct SELECTLAYOUTOUTCOME {
@@ -84,6 +87,10 @@ private:
     bool FILLLAYOUTS();
     void LAYOUTBUTTONS(bool on);
     bool REFUSESAMPLE(bool deleting);
+    // layout.dbf was told damaged in this opening: its later reads (not its
+    // writes) are quiet, so that one damaged file gives one box and one entry
+    // of the error log.
+    bool LAYOUTSTOLD = false;
     LISTBOX* FORMATLIST() const;
     LISTBOX* LAYOUTLIST() const;
 };

@@ -9,23 +9,48 @@
 
 #include "editor/core/layoutnames.h"
 #include "layout/descriptor.h"
+#include "platform/dbf/dbquiet.h"
 #include "platform/sys/error.h"
 #include "render/guihelpers.h"
 #include "tables/tables.h"
+
+#include <optional>
 
 namespace {
 
 const QString kNotPermitted = QStringLiteral("This action is not permitted");
 
-// The layouts of one format, shared and read-only.
+// A table object opened while a quiet scope lives stays quiet for its whole
+// life (platform/dbf/dbquiet.h): the scope is needed only for the opening.
+struct OpenQuietly {
+    explicit OpenQuietly(bool on)
+    {
+        if (on)
+            scope.emplace();
+    }
+    std::optional<DBQUIET> scope;
+};
+
+// True when the table object met a fault that the error handler was told
+// of (or, quiet, would have been told of): it could not be opened, or a
+// record or a memo text could not be read.
+bool TableFaulted(const DBSERVER& table)
+{
+    return !table.USED() || !table.STATUS().isEmpty() || !table.LASTERROR().isEmpty();
+}
+
+// The layouts of one format, shared and read-only; quiet when the table was
+// told damaged already.
 struct FormatLayouts {
     // Read-only opens are shared; writing ones follow the class defaults.
-    explicit FormatLayouts(const QString& cfor, bool readOnly = true)
-        : table(std::nullopt, readOnly ? std::optional<bool>(true) : std::nullopt, readOnly)
+    explicit FormatLayouts(const QString& cfor, bool readOnly = true, bool quiet = false)
+        : hush(quiet), table(std::nullopt, readOnly ? std::optional<bool>(true) : std::nullopt, readOnly)
     {
+        hush.scope.reset();
         SetLayoutFormatFilter(table, cfor);
         rows = ReadLayoutRows(table, &recnos);
     }
+    OpenQuietly hush;
     LAYOUTS table;
     QList<LAYOUTROW> rows;
     QList<int> recnos;
@@ -44,7 +69,7 @@ SELECTLAYOUTOUTCOME RunSelectLayout(WINDOW* owner, const SELECTLAYOUTINPUT& in)
 }
 
 SELECTLAYOUT::SELECTLAYOUT(WINDOW* owner, const SELECTLAYOUTINPUT& in)
-    : DIALOGWINDOW(owner, QStringLiteral("DlgSelectLayout"), true)
+    : DIALOGWINDOW(owner, QStringLiteral("DlgSelectLayout"), true), LAYOUTSTOLD(in.LAYOUTSTOLD)
 {
     INIT(in);
 }
@@ -85,15 +110,26 @@ void SELECTLAYOUT::INIT(const SELECTLAYOUTINPUT& in)
 
     QString name = in.LAYOUT;
     QString foid = in.FORMAT;
+    // Every layout of the table: those of the family are offered, those of
+    // no family of the chooser are counted among the layouts it cannot list.
+    QList<LAYOUTROW> all;
     QList<LAYOUTROW> rows;
     {
+        OpenQuietly hush(LAYOUTSTOLD);
         LAYOUTS table(std::nullopt, true, true);
-        SetFamilyFilter(table, family);
-        rows = ReadLayoutRows(table);
+        hush.scope.reset();
+        all = ReadLayoutRows(table);
+        for (const LAYOUTROW& row : all)
+            if (row.FOID.left(3) == family)
+                rows << row;
         // The recency index "dt.ntx" is made anew at each opening without a
         // name and left on disk.
-        if (TrimBlanks(name).isEmpty())
+        if (TrimBlanks(name).isEmpty()) {
+            SetFamilyFilter(table, family);
             table.CREATEINDEX(QStringLiteral("dt.ntx"), QStringLiteral("DSTAMP+TSTAMP"), false, true);
+        }
+        // A damaged table is told once: the chooser's later reads are quiet.
+        LAYOUTSTOLD = LAYOUTSTOLD || TableFaulted(table);
         table.CLOSE();
     }
     if (TrimBlanks(name).isEmpty()) {
@@ -106,10 +142,11 @@ void SELECTLAYOUT::INIT(const SELECTLAYOUTINPUT& in)
     QList<QString> values;
     for (int i = 1; i <= formats->ITEMCOUNT(); ++i)
         values << formats->GETITEMVALUE(i);
-    // Layouts of the family whose format formats.dbf lacks cannot be listed:
-    // told at each opening of the chooser, so they are not lost unseen.
-    // (A formats.dbf that cannot be read was told as it was opened.)
-    const QString unlisted = formatsRead ? UnlistedLayoutsText(rows, values) : QString();
+    // Layouts of the family whose format formats.dbf lacks, and layouts of
+    // no family of the chooser, cannot be listed: told at each opening of the
+    // chooser, so they are not lost unseen. (A formats.dbf that cannot be
+    // read was told as it was opened: its missing formats are not counted.)
+    const QString unlisted = UnlistedLayoutsText(all, family, formatsRead ? &values : nullptr);
     if (!unlisted.isEmpty())
         WARNINGBOX(OWNER() ? OWNER() : this, QStringLiteral("Sheet format not found"), unlisted);
     const int pick = PreselectFormat(values, foid);
@@ -131,7 +168,8 @@ bool SELECTLAYOUT::FILLLAYOUTS()
     if (!list)
         return false;
     list->CLEAR();
-    FormatLayouts layouts(CFOR);
+    FormatLayouts layouts(CFOR, true, LAYOUTSTOLD);
+    LAYOUTSTOLD = LAYOUTSTOLD || TableFaulted(layouts.table);
     for (const LAYOUTROW& row : layouts.rows)
         list->ADDITEM(TrimBlanks(row.LODE), row.LODE);
     layouts.table.CLOSE();
@@ -214,7 +252,7 @@ void SELECTLAYOUT::NEWLAYOUT()
 
 bool SELECTLAYOUT::REFUSESAMPLE(bool deleting)
 {
-    FormatLayouts layouts(CFOR);
+    FormatLayouts layouts(CFOR, true, LAYOUTSTOLD);
     layouts.table.CLOSE();
     const int at = FindChooserLayout(layouts.rows, CFOR, LAYOUTLIST()->CURRENTITEM());
     if (at < 0 || !IsSampleLayout(layouts.rows.at(at).XSIZ))

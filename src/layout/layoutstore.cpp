@@ -2,12 +2,24 @@
 
 #include "layout/layoutdoc.h"
 
-namespace {
+QString SlotSpecField(int n)
+{
+    return QStringLiteral("OB%1").arg(n);
+}
 
-QString SpecField(int n) { return QStringLiteral("OB%1").arg(n); }
-QString TextField(int n) { return QStringLiteral("OT%1").arg(n); }
+QString SlotTextField(int n)
+{
+    return QStringLiteral("OT%1").arg(n);
+}
 
-} // namespace
+int SlotOfField(const QString& field)
+{
+    for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
+        if (field.compare(SlotSpecField(n), Qt::CaseInsensitive) == 0 ||
+            field.compare(SlotTextField(n), Qt::CaseInsensitive) == 0)
+            return n;
+    return 0;
+}
 
 QString SaveDateStamp(const QDate& date)
 {
@@ -23,8 +35,8 @@ LAYOUTFIELDS ReadSlotFields(const RECORDGET& get)
 {
     LAYOUTFIELDS out;
     for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
-        out.OB << get(SpecField(n)).toString();
-        out.OT << get(TextField(n)).toString();
+        out.OB << get(SlotSpecField(n)).toString();
+        out.OT << get(SlotTextField(n)).toString();
     }
     return out;
 }
@@ -34,9 +46,9 @@ RECORDVALUES SlotFieldValues(const LAYOUTFIELDS& fields)
     RECORDVALUES out;
     const int count = int(std::min<qsizetype>(fields.OB.size(), LAYOUTSLOTS::COUNT));
     for (int n = 1; n <= count; ++n) {
-        out.append({SpecField(n), fields.OB.at(n - 1)});
+        out.append({SlotSpecField(n), fields.OB.at(n - 1)});
         if (!fields.KEPTTEXTS.contains(n))
-            out.append({TextField(n), fields.OT.value(n - 1)});
+            out.append({SlotTextField(n), fields.OT.value(n - 1)});
     }
     return out;
 }

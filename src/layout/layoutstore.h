@@ -46,6 +46,14 @@ using RECORDPUT = std::function<bool(const QString& field, const QVariant& value
 // The values of one change of a record, field by field, in writing order.
 using RECORDVALUES = QList<QPair<QString, QVariant>>;
 
+// The names of slot n's fields (n from 1 to 42): its descriptor "OBn" and
+// its text "OTn".
+QString SlotSpecField(int n);
+QString SlotTextField(int n);
+// The slot whose descriptor or text field the name is (any letter case);
+// 0 for any other field.
+int SlotOfField(const QString& field);
+
 // DSTAMP and TSTAMP of a save: "yyyymmdd" and "hh:mm:ss" on the 24-hour clock.
 QString SaveDateStamp(const QDate& date);
 QString SaveTimeStamp(const QTime& time);

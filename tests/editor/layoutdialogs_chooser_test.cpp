@@ -2,6 +2,8 @@
 // format, Rename and Delete with their refusals, and the record lock.
 #include "fixture.h"
 
+#include "editor/damagedlayouts.h"
+
 namespace {
 
 class ChooserTest : public LayoutDialogsTest {
@@ -307,6 +309,34 @@ TEST_F(ChooserTest, ALockedLayoutWaitsForTheOperator)
     EXPECT_TRUE(GuiTest::Boxes().isEmpty());
     EXPECT_TRUE(dlg->LRNMDEL);
     EXPECT_TRUE(LayoutNames("BI10").contains(QStringLiteral("Renamed")));
+}
+
+// A damaged layouts table is told once by each opening of the chooser, in
+// one box and one entry of the error log, though its lists read the table
+// several times; the next opening tells it again.
+TEST_F(ChooserTest, ADamagedLayoutsTableIsToldOncePerOpening)
+{
+    for (const LAYOUTSTABLEDAMAGE& d : kLayoutsTableDamages) {
+        SCOPED_TRACE(d.NAME);
+        FreshFolder(QString::fromLatin1(d.NAME).replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(',')));
+        StandardLayouts();
+        d.DO(root + QLatin1Char('/'));
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            errors.clear();
+            GuiTest::ClearBoxes();
+            const int logged = ErrorLogEntries(dir.path() + QLatin1Char('/'));
+            SELECTLAYOUTINPUT in;
+            in.FORMAT = QStringLiteral("BI10");
+            EXPECT_EQ(RunSelectLayout(nullptr, in).RESULT, 0);
+            QStringList told = errors;
+            for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+                told << b.TITLE + QLatin1Char('|') + b.TEXT;
+            ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+            EXPECT_TRUE(told[0].contains(QStringLiteral("layout.db"))) << told[0].toStdString();
+            EXPECT_EQ(ErrorLogEntries(dir.path() + QLatin1Char('/')) - logged, 1);
+        }
+    }
 }
 
 } // namespace

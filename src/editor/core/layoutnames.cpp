@@ -1,5 +1,6 @@
 #include "editor/core/layoutnames.h"
 
+#include "editor/core/opening.h"
 #include "layout/descriptor.h"
 
 #include <QHash>
@@ -111,39 +112,70 @@ int PreselectFormat(const QList<QString>& listValues, const QString& foid)
 }
 
 
-QString UnlistedLayoutsText(const QList<LAYOUTROW>& rows, const QList<QString>& formatIds)
+QString UnlistedLayoutsText(const QList<LAYOUTROW>& rows, const QString& family, const QList<QString>* formatIds)
 {
     QStringList listed;
-    for (const QString& id : formatIds)
-        listed << TrimBlanks(id);
-    // Format by format, in the order the table first names them.
+    if (formatIds)
+        for (const QString& id : *formatIds)
+            listed << TrimBlanks(id);
+    // Format by format, in the order the table first names them; a format
+    // of no family is marked so.
     QStringList formats;
+    QStringList noFamily;
     QHash<QString, QStringList> names;
-    int count = 0;
+    int missing = 0;
     for (const LAYOUTROW& r : rows) {
         const QString foid = TrimBlanks(r.FOID);
-        if (listed.contains(foid))
+        if (!IsChooserFamily(r.FOID)) {
+            if (!noFamily.contains(foid))
+                noFamily << foid;
+        } else if (formatIds && r.FOID.left(3) == family.left(3) && !listed.contains(foid)) {
+            ++missing;
+        } else {
             continue;
+        }
         if (!names.contains(foid))
             formats << foid;
         names[foid] << QLatin1Char('"') + LayoutNameKey(r.LODE) + QLatin1Char('"');
-        ++count;
     }
+    int familyless = 0;
+    for (const QString& foid : noFamily)
+        familyless += int(names.value(foid).size());
+    const int count = missing + familyless;
     if (count == 0)
         return QString();
+    const QString notListed = QStringLiteral("is not in formats.dbf");
+    const QString noFamilyOf = QStringLiteral("in no family of the layout chooser");
+    const QString whose = familyless == 0 ? notListed
+                          : missing == 0  ? QStringLiteral("is ") + noFamilyOf
+                                          : notListed + QStringLiteral(" or ") + noFamilyOf;
     constexpr int shownNames = 5;
     QStringList lines;
-    lines << (count == 1 ? QStringLiteral("layout.dbf holds 1 layout whose sheet format is not in formats.dbf:")
-                         : QStringLiteral("layout.dbf holds %1 layouts whose sheet format is not in formats.dbf:").arg(count));
+    lines << (count == 1 ? QStringLiteral("layout.dbf holds 1 layout whose sheet format %1:").arg(whose)
+                         : QStringLiteral("layout.dbf holds %1 layouts whose sheet format %2:").arg(count).arg(whose));
     for (const QString& foid : formats) {
         const QStringList& of = names.value(foid);
-        QString line = QStringLiteral("format %1: %2").arg(foid.isEmpty() ? QStringLiteral("(blank)") : foid,
-                                                           of.mid(0, shownNames).join(QStringLiteral(", ")));
+        QString line = QStringLiteral("format ") + (foid.isEmpty() ? QStringLiteral("(blank)") : foid);
+        if (noFamily.contains(foid))
+            line += QStringLiteral(" (no family)");
+        line += QStringLiteral(": ") + of.mid(0, shownNames).join(QStringLiteral(", "));
         if (of.size() > shownNames)
             line += QStringLiteral(" and %1 more").arg(of.size() - shownNames);
         lines << line;
     }
-    lines << (count == 1 ? QStringLiteral("It cannot be listed or opened until its format is added again.")
-                         : QStringLiteral("They cannot be listed or opened until their formats are added again."));
+    // What keeps them out of the lists, in one sentence for each cause.
+    const QString missingCause = QStringLiteral("cannot be listed or opened until %1 added again.");
+    const QString familyCause =
+        QStringLiteral("cannot be listed or opened: the chooser offers the families BI1 to BI5 only.");
+    const QString theirs = QStringLiteral("their formats are");
+    if (missing > 0 && familyless > 0) {
+        lines << QStringLiteral("Those of a format not in formats.dbf ") + missingCause.arg(theirs);
+        lines << QStringLiteral("Those of no family ") + familyCause;
+    } else if (missing > 0) {
+        lines << (missing == 1 ? QStringLiteral("It ") + missingCause.arg(QStringLiteral("its format is"))
+                               : QStringLiteral("They ") + missingCause.arg(theirs));
+    } else {
+        lines << (familyless == 1 ? QStringLiteral("It ") : QStringLiteral("They ")) + familyCause;
+    }
     return lines.join(QLatin1Char('\n'));
 }

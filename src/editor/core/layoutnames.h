@@ -81,8 +81,12 @@ int NewestLayoutOfFamily(const QList<LAYOUTROW>& rows, const QString& family);
 int PreselectFormat(const QList<QString>& listValues, const QString& foid);
 
 // The chooser lists a layout under its format only: a layout whose format
-// formats.dbf lacks is listed nowhere. What the chooser tells of the rows of
-// its family whose trimmed FOID is none of the trimmed format ids it lists:
-// how many, under which formats and names; "" when there are none.
-QString UnlistedLayoutsText(const QList<LAYOUTROW>& rows, const QList<QString>& formatIds);
-
+// formats.dbf lacks is listed nowhere, and neither is a layout whose format
+// lies in no family of the chooser (IsChooserFamily, editor/core/opening.h).
+// What a chooser of the family tells of the rows of layout.dbf (all of them,
+// in table order) that it cannot list: those of its family whose trimmed
+// FOID is none of the trimmed format ids it lists (none are counted when
+// formatIds is null: formats.dbf could not be read), and those of no family
+// of the chooser; how many, under which formats and names; "" when there
+// are none.
+QString UnlistedLayoutsText(const QList<LAYOUTROW>& rows, const QString& family, const QList<QString>* formatIds);

@@ -46,12 +46,6 @@ QString DescriptorFault(const OBJECTSPEC& spec)
     return {};
 }
 
-QStringList SlotPictureFiles(const OBJECTSPEC& spec, const QString& slotText)
-{
-    const LAYOUTKIND* kind = LAYOUTKINDS::OF(spec);
-    return kind ? kind->PICTUREFILES(spec, slotText) : QStringList();
-}
-
 QList<LOADPROBLEM> LayoutSlotProblems(const LAYOUTFIELDS& fields,
                                       const std::function<QString(const QString& file)>& pictureFault,
                                       const std::function<QString(const QString& text)>& richFault)
@@ -62,7 +56,7 @@ QList<LOADPROBLEM> LayoutSlotProblems(const LAYOUTFIELDS& fields,
         const OBJECTSPEC spec(fields.OB.value(n - 1));
         const QString fault = DescriptorFault(spec);
         if (!fault.isEmpty()) {
-            out << LOADPROBLEM{n, fault};
+            out << LOADPROBLEM{n, fault, !LAYOUTKINDS::OF(spec)};
             continue;
         }
         const LAYOUTKIND* kind = LAYOUTKINDS::OF(spec);
@@ -83,4 +77,12 @@ QString LoadProblemsText(const QString& table, const QString& record, const QLis
         lines << (p.SLOT > 0 ? QStringLiteral("Slot %1: %2.").arg(p.SLOT).arg(p.WHAT)
                              : p.WHAT.left(1).toUpper() + p.WHAT.mid(1) + QLatin1Char('.'));
     return lines.join(QLatin1Char('\n'));
+}
+
+QString LoadProblemsTitle(const QList<LOADPROBLEM>& problems)
+{
+    for (const LOADPROBLEM& p : problems)
+        if (!p.UNKNOWNKIND)
+            return QStringLiteral("Damaged table");
+    return problems.size() == 1 ? QStringLiteral("Object not shown") : QStringLiteral("Objects not shown");
 }

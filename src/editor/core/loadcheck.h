@@ -18,6 +18,9 @@
 struct LOADPROBLEM {
     int SLOT = 0;       // the slot, 1 to 42; 0 for the record as a whole
     QString WHAT;       // what is wrong, a sentence without the slot
+    // An object of a kind this program does not know: not shown, kept as it
+    // is stored. Nothing is damaged (a later program may know the kind).
+    bool UNKNOWNKIND = false;
     bool operator==(const LOADPROBLEM&) const = default;
 };
 
@@ -28,12 +31,9 @@ struct LOADPROBLEM {
 // height above 0.
 QString DescriptorFault(const OBJECTSPEC& spec);
 
-// The picture files a slot shows, as its kind says: an image's file, a card
-// grid's free-space picture; none for other kinds or a blank name.
-QStringList SlotPictureFiles(const OBJECTSPEC& spec, const QString& slotText);
-
 // The problems of a layout record's slots, slot 1 first: a descriptor that
-// cannot be built (the slot is left out), then, when pictureFault is given,
+// cannot be built (the slot is left out; an object of an unknown kind is
+// kept, UNKNOWNKIND), then, when pictureFault is given,
 // each picture file of a slot for which it gives a reason (a file that
 // exists but does not decode). pictureFault(file) returns "" for a usable
 // picture. When richFault is given, each rich-text field's stored text for
@@ -48,3 +48,7 @@ QList<LOADPROBLEM> LayoutSlotProblems(const LAYOUTFIELDS& fields,
 // line per problem ("Slot 7: ...", a problem of the whole record as a
 // sentence of its own), each naming what was left out.
 QString LoadProblemsText(const QString& table, const QString& record, const QList<LOADPROBLEM>& problems);
+// The title of that message: "Damaged table" when anything is damaged;
+// when every problem is an object of an unknown kind, "Object not shown"
+// (several: "Objects not shown").
+QString LoadProblemsTitle(const QList<LOADPROBLEM>& problems);

@@ -49,15 +49,27 @@ bool CardGridsMove(const QString& cformat)
     return cformat.startsWith(QLatin1String("BI5"));
 }
 
+namespace {
+// The format families of the Selection commands, each with its command.
+constexpr std::pair<const char*, const char*> kFamilies[] = {
+    {"BI1", "OPENBINGO1"}, {"BI2", "OPENBINGO2"}, {"BI3", "OPENBINGO3"},
+    {"BI4", "OPENBINGOPOPOUT"}, {"BI5", "OPENBINGOCUSTOM"},
+};
+} // namespace
+
+bool IsChooserFamily(const QString& foid)
+{
+    for (const auto& family : kFamilies)
+        if (FormatFamily(foid) == QLatin1String(family.first))
+            return true;
+    return false;
+}
+
 QString ReopenCommand(const QString& cformat, int nkey, bool quitting)
 {
     if (cformat.isEmpty() || nkey > 0 || quitting)
         return QString();
-    static const std::pair<const char*, const char*> families[] = {
-        {"BI1", "OPENBINGO1"}, {"BI2", "OPENBINGO2"}, {"BI3", "OPENBINGO3"},
-        {"BI4", "OPENBINGOPOPOUT"}, {"BI5", "OPENBINGOCUSTOM"},
-    };
-    for (const auto& [prefix, command] : families)
+    for (const auto& [prefix, command] : kFamilies)
         if (cformat.startsWith(QLatin1String(prefix)))
             return QString::fromLatin1(command);
     return QString();

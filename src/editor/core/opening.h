@@ -23,6 +23,9 @@ inline bool IsDirectOpening(int nkey) { return nkey > 0; }
 
 // The first three characters of a format id.
 QString FormatFamily(const QString& foid);
+// The format id (or family) begins with a family that a Selection command
+// opens the layout chooser on: "BI1", "BI2", "BI3", "BI4" or "BI5", exactly.
+bool IsChooserFamily(const QString& foid);
 
 // How many card grids a layout of the format may hold: 1 in "BI1" and "BI4",
 // 2 in "BI2", 3 in "BI3"; 0 (no limit of its own) otherwise.

@@ -121,8 +121,9 @@ TEST(LayoutNames, PreselectionOfTheChooser)
     EXPECT_EQ(PreselectFormat({}, L("BI10")), -1);
 }
 
-// The chooser tells the layouts of its family that it cannot list: how
-// many, and under which formats formats.dbf lacks.
+// The chooser tells the layouts that it cannot list: those of its family
+// under formats formats.dbf lacks, and those of no family; how many, and
+// under which formats.
 TEST(LayoutNames, LayoutsWhoseFormatIsNotListedAreCountedByFormat)
 {
     const QList<QString> listed = {L("BI50 "), L("BI51")};
@@ -144,6 +145,14 @@ TEST(LayoutNames, LayoutsWhoseFormatIsNotListedAreCountedByFormat)
            "format BI59: \"Gone\", \"Old\"\n"
            "format BI5X: \"Other\"\n"
            "They cannot be listed or opened until their formats are added again.")},
+        {"a format of no family, a blank format",
+         {Row("BI50", L("a")), Row("BIZZ", L("Far")), Row("", L("Blank")), Row("BIZZ", L("Away"))},
+         L("layout.dbf holds 3 layouts whose sheet format is in no family of the layout chooser:\n"
+           "format BIZZ (no family): \"Far\", \"Away\"\n"
+           "format (blank) (no family): \"Blank\"\n"
+           "They cannot be listed or opened: the chooser offers the families BI1 to BI5 only.")},
+        {"another family's missing format is its own chooser's to tell",
+         {Row("BI19", L("Elsewhere")), Row("BI50", L("a"))}, QString()},
         {"many names of one format",
          {Row("BI59", L("1")), Row("BI59", L("2")), Row("BI59", L("3")), Row("BI59", L("4")), Row("BI59", L("5")),
           Row("BI59", L("6")), Row("BI59", L("7"))},
@@ -153,8 +162,13 @@ TEST(LayoutNames, LayoutsWhoseFormatIsNotListedAreCountedByFormat)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(UnlistedLayoutsText(c.rows, listed).toStdString(), c.text.toStdString());
+        EXPECT_EQ(UnlistedLayoutsText(c.rows, L("BI5"), &listed).toStdString(), c.text.toStdString());
     }
+    // formats.dbf unread: the missing formats are not counted, the formats
+    // of no family are.
+    EXPECT_EQ(UnlistedLayoutsText({Row("BI59", L("Gone"))}, L("BI5"), nullptr), QString());
+    EXPECT_TRUE(
+        UnlistedLayoutsText({Row("BIZZ", L("Far"))}, L("BI5"), nullptr).startsWith(L("layout.dbf holds 1 layout")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What a layout's loading reports: slots it leaves out, pictures that do
 // not decode, in one message.
 #include "editor/core/loadcheck.h"
+#include "layout/layoutstore.h"
 #include "support/kinds.h"
 
 #include <gtest/gtest.h>
@@ -136,4 +137,41 @@ TEST(LoadCheck, SlotProblemsNameTheSlotAndEachPictureThatDoesNotDecode)
     EXPECT_TRUE(lines[1].startsWith("Slot 1: the picture \"broken.bmp\""));
     EXPECT_TRUE(lines[4].startsWith("Slot 10: "));
     EXPECT_TRUE(lines[4].endsWith("."));
+}
+
+// Only an object of an unknown kind is kept without damage; the message's
+// title says which it is.
+TEST(LoadCheck, AnUnknownKindIsNoDamageAndTitlesItsMessage)
+{
+    LAYOUTFIELDS f;
+    for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
+        f.OB << QString();
+        f.OT << QString();
+    }
+    f.OB[8] = Obj('X').TEXT();
+    f.OB[9] = WithColumns(Obj('D'), 62, "abcde").TEXT();
+    f.OB[10] = Obj('B', {0, 0, 60000, 40}).TEXT();   // kept as stored, but damaged
+    const QList<LOADPROBLEM> problems = LayoutSlotProblems(f);
+    ASSERT_EQ(problems.size(), 3);
+    EXPECT_TRUE(problems[0].UNKNOWNKIND);
+    EXPECT_FALSE(problems[1].UNKNOWNKIND);
+    EXPECT_FALSE(problems[2].UNKNOWNKIND);
+    EXPECT_EQ(LoadProblemsTitle(problems), "Damaged table");
+    EXPECT_EQ(LoadProblemsTitle(problems.mid(0, 1)), "Object not shown");
+    EXPECT_EQ(LoadProblemsTitle({problems[0], problems[0]}), "Objects not shown");
+    EXPECT_EQ(LoadProblemsTitle(problems.mid(2, 1)), "Damaged table");
+}
+
+// The loading names the fields of a slot as the layout record's store does,
+// and finds the slot of a field that cannot be read.
+TEST(LoadCheck, TheFieldsOfASlotAreNamedByTheLayoutStore)
+{
+    EXPECT_EQ(SlotSpecField(1), "OB1");
+    EXPECT_EQ(SlotTextField(42), "OT42");
+    const struct {
+        const char* field;
+        int slot;
+    } cases[] = {{"OT1", 1}, {"ot17", 17}, {"OB42", 42}, {"OT43", 0}, {"OT0", 0}, {"OT01", 0}, {"XTRA", 0}, {"", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SlotOfField(QLatin1String(c.field)), c.slot) << c.field;
 }

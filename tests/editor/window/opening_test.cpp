@@ -6,8 +6,10 @@
 #include "support/capture.h"
 
 #include "shell/core/recent.h"
+#include "shell/core/shelldefs.h"
 #include "support/capture.h"
 #include "support/layoutsession.h"
+#include "editor/damagedlayouts.h"
 
 #include <QCoreApplication>
 
@@ -45,14 +47,16 @@ TEST_F(BingoTest, EachSelectionCommandOpensANewLayoutWithItsDefaultCardGrids)
         EXPECT_EQ(w->__GETNUMBOARDS(), c.GRIDS);
         EXPECT_EQ(w->LCHANGE(), c.CHANGED);
         EXPECT_EQ(StatusMode(), QStringLiteral("SELECT MODE - Click '?' for options"));
-        EXPECT_FALSE(shell->MENU_()->ISENABLED(23947));
+        for (int item : {cmd::OPENBINGO1, cmd::OPENBINGO2, cmd::OPENBINGO3, cmd::OPENBINGOCUSTOM})
+            EXPECT_FALSE(shell->MENU_()->ISENABLED(item)) << item;
         EXPECT_FALSE(shell->GETTOOLBAR()->ISENABLED(13121));
         EXPECT_TRUE(shell->GETTOOLBAR()->ISENABLED(13119));
         LayoutTesting::MarkUnchanged(w);
         shell->LQUITING = true;   // no chooser comes back
         ASSERT_TRUE(w->CLOSEWINDOW());
         shell->LQUITING = false;
-        EXPECT_TRUE(shell->MENU_()->ISENABLED(23947));
+        for (int item : {cmd::OPENBINGO1, cmd::OPENBINGO2, cmd::OPENBINGO3, cmd::OPENBINGOCUSTOM})
+            EXPECT_TRUE(shell->MENU_()->ISENABLED(item)) << item;
         EXPECT_TRUE(shell->ACHILDWINDOWS.isEmpty());
     }
 }
@@ -93,41 +97,34 @@ TEST_F(BingoTest, CancellingTheChooserOpensNoWindowAndLeavesTheSelectionItemsEna
     Choose(0, "", "");
     EXPECT_EQ(Open("OPENBINGO1"), nullptr);
     EXPECT_TRUE(shell->ACHILDWINDOWS.isEmpty());
-    EXPECT_TRUE(shell->MENU_()->ISENABLED(23947));
-    EXPECT_TRUE(shell->MENU_()->ISENABLED(23950));
+    EXPECT_TRUE(shell->MENU_()->ISENABLED(cmd::OPENBINGO1));
+    EXPECT_TRUE(shell->MENU_()->ISENABLED(cmd::OPENBINGOCUSTOM));
 }
 
-// A damaged layouts table is told once when a layout window opens with its
-// chooser, though the window, the chooser's format and layout lists and the
-// recent list each open the table anew; the next opening tells it again.
+// A damaged layouts table is told once, in one box and one entry of
+// RTERROR.LOG, when a layout window opens with its chooser, though the
+// window, the chooser's format and layout lists and the recent list each open
+// the table anew; the next opening tells it again.
 TEST_F(BingoTest, ADamagedLayoutsTableIsToldOncePerOpening)
 {
-    struct DAMAGE {
-        const char* NAME;
-        std::function<void()> DO;
-    };
-    const DAMAGE damages[] = {
-        {"the header counts more records than the file holds",
-         [&] {
-             QFile f(P("layout.dbf"));
-             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-             f.seek(4);
-             const char count[4] = {char(200), 0, 0, 0};
-             f.write(count, 4);
-         }},
-        {"the memo file is missing", [&] { ASSERT_TRUE(QFile::remove(P("layout.dbt"))); }},
-    };
-    for (const DAMAGE& d : damages) {
+    for (const LAYOUTSTABLEDAMAGE& d : kLayoutsTableDamages) {
         SCOPED_TRACE(d.NAME);
         StoreFridayAnew();
-        d.DO();
+        d.DO(root + QLatin1Char('/'));
         // The chooser itself, cancelled.
         TESTSEAMS::SET(LayoutDialogSeam()).CHOOSE = TESTSEAMS::DEFAULTOF(LayoutDialogSeam()).CHOOSE;
         for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
             errors.clear();
+            GuiTest::ClearBoxes();
+            const int logged = ErrorLogEntries(root + QLatin1Char('/'));
             EXPECT_EQ(Open("OPENBINGO1"), nullptr);
-            ASSERT_EQ(errors.size(), 1) << opening << ": " << errors.join(" | ").toStdString();
-            EXPECT_TRUE(errors[0].contains(QStringLiteral("layout.db"))) << errors[0].toStdString();
+            QStringList told = errors;
+            for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+                told << b.TITLE + QLatin1Char('|') + b.TEXT;
+            ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+            EXPECT_TRUE(told[0].contains(QStringLiteral("layout.db"))) << told[0].toStdString();
+            EXPECT_EQ(ErrorLogEntries(root + QLatin1Char('/')) - logged, 1);
         }
     }
 }
@@ -135,14 +132,14 @@ TEST_F(BingoTest, ADamagedLayoutsTableIsToldOncePerOpening)
 // A layout.dbt that holds no stored texts of the layout: garbled throughout
 // (its texts read as random characters), or cut back so that every text of
 // the layout points past its end. Each is told in one box naming the file
-// at each opening of the layout, however often the texts are read while the
-// window is open.
+// and the layout at each opening of the layout, however often the texts are
+// read while the window is open.
 TEST_F(BingoTest, ALayoutMemoFileHoldingNoStoredTextsIsToldOncePerOpening)
 {
     struct DAMAGE {
         const char* NAME;
         std::function<void()> DO;
-        const char* SAYS;
+        QStringList SAYS;
     };
     const DAMAGE damages[] = {
         {"garbled throughout",
@@ -159,7 +156,7 @@ TEST_F(BingoTest, ALayoutMemoFileHoldingNoStoredTextsIsToldOncePerOpening)
              }
              f.write(bytes);
          },
-         "lack the end mark of a stored text"},
+         {"lack the end mark of a stored text"}},
         {"every text past the end",
          [&] {
              QFile f(P("layout.dbt"));
@@ -168,7 +165,8 @@ TEST_F(BingoTest, ALayoutMemoFileHoldingNoStoredTextsIsToldOncePerOpening)
              const char next[4] = {1, 0, 0, 0};
              f.write(next, 4);
          },
-         "points past the end of the memo file"},
+         {"Slot 1: its field OT1 cannot be read, so it reads as empty", "the memo field OT1 of record 1",
+          "points past the end of the memo file"}},
     };
     for (const DAMAGE& d : damages) {
         SCOPED_TRACE(d.NAME);
@@ -176,6 +174,8 @@ TEST_F(BingoTest, ALayoutMemoFileHoldingNoStoredTextsIsToldOncePerOpening)
         d.DO();
         for (int opening = 1; opening <= 2; ++opening) {
             errors.clear();
+            GuiTest::ClearBoxes();
+            const int logged = ErrorLogEntries(root + QLatin1Char('/'), QStringLiteral("layout.dbt"));
             Choose(1, "BI50", "Friday");
             BINGO* w = Open("OPENBINGOCUSTOM");
             ASSERT_NE(w, nullptr);
@@ -186,8 +186,14 @@ TEST_F(BingoTest, ALayoutMemoFileHoldingNoStoredTextsIsToldOncePerOpening)
             for (const QString& e : errors)
                 if (e.contains(QStringLiteral("layout.dbt")))
                     told << e;
+            for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+                if (b.TEXT.contains(QStringLiteral("layout.dbt")))
+                    told << b.TEXT;
             ASSERT_EQ(told.size(), 1) << opening << ": " << errors.join(" | ").toStdString();
-            EXPECT_TRUE(told[0].contains(QLatin1String(d.SAYS))) << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains(QStringLiteral("layout \"Friday\" of format BI50"))) << told[0].toStdString();
+            for (const QString& says : d.SAYS)
+                EXPECT_TRUE(told[0].contains(says)) << told[0].toStdString();
+            EXPECT_EQ(ErrorLogEntries(root + QLatin1Char('/'), QStringLiteral("layout.dbt")) - logged, 1);
             LayoutTesting::MarkUnchanged(w);
             shell->LQUITING = true;   // no chooser comes back
             ASSERT_TRUE(w->CLOSEWINDOW());
@@ -283,6 +289,65 @@ TEST_F(BingoTest, TheChooserTellsTheLayoutsOfItsFamilyWhoseFormatIsMissing)
     EXPECT_TRUE(told().isEmpty()) << told().join(" | ").toStdString();
 }
 
+// Layouts whose sheet format lies in no family of the chooser ("BIZZ", a
+// blank format) are listed by no chooser: every chooser counts them with
+// the layouts whose format is missing, at each of its openings.
+TEST_F(BingoTest, EveryChooserTellsTheLayoutsOfNoFamily)
+{
+    TESTSEAMS::SET(LayoutDialogSeam()).CHOOSE = TESTSEAMS::DEFAULTOF(LayoutDialogSeam()).CHOOSE;
+    const auto told = [] {
+        QStringList texts;
+        for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+            if (b.TITLE == QStringLiteral("Sheet format not found"))
+                texts << b.TEXT;
+        return texts;
+    };
+    struct Case {
+        const char* name;
+        QList<QPair<const char*, const char*>> layouts;   // format, name
+        const char* command;
+        QString text;
+    } cases[] = {
+        {"every layout of format BIZZ",
+         {{"BIZZ", "Alpha"}, {"BIZZ", "Beta"}, {"BIZZ", "Gamma"}},
+         "OPENBINGOCUSTOM",
+         "layout.dbf holds 3 layouts whose sheet format is in no family of the layout chooser:\n"
+         "format BIZZ (no family): \"Alpha\", \"Beta\", \"Gamma\"\n"
+         "They cannot be listed or opened: the chooser offers the families BI1 to BI5 only."},
+        {"the same told by the chooser of another family",
+         {{"BIZZ", "Alpha"}, {"BI10", "Kept"}},
+         "OPENBINGO1",
+         "layout.dbf holds 1 layout whose sheet format is in no family of the layout chooser:\n"
+         "format BIZZ (no family): \"Alpha\"\n"
+         "It cannot be listed or opened: the chooser offers the families BI1 to BI5 only."},
+        {"with a missing format of the family and a blank format",
+         {{"BI59", "Gone"}, {"", "Blank"}, {"BIZZ", "Alpha"}, {"BI50", "Kept"}},
+         "OPENBINGOCUSTOM",
+         "layout.dbf holds 3 layouts whose sheet format is not in formats.dbf or in no family of the layout "
+         "chooser:\n"
+         "format BI59: \"Gone\"\n"
+         "format (blank) (no family): \"Blank\"\n"
+         "format BIZZ (no family): \"Alpha\"\n"
+         "Those of a format not in formats.dbf cannot be listed or opened until their formats are added again.\n"
+         "Those of no family cannot be listed or opened: the chooser offers the families BI1 to BI5 only."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBCLOSEALL();
+        QFile::remove(P("layout.dbf"));
+        QFile::remove(P("layout.dbt"));
+        MakeTable(P("layout.dbf"), LayoutsStructure(), {});
+        for (const auto& [format, name] : c.layouts)
+            StoreLayout(format, name, FiveKindSpecs(), FiveKindTexts());
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            GuiTest::ClearBoxes();
+            EXPECT_EQ(Open(c.command), nullptr);
+            EXPECT_EQ(told().join(" | ").toStdString(), c.text.toStdString());
+        }
+    }
+}
+
 TEST_F(BingoTest, WhatALayoutsLoadingCannotUseIsToldOnceNamingTheTableTheLayoutAndTheSlot)
 {
     // Slot 1 a picture that does not decode, slot 2 a card grid whose
@@ -327,6 +392,7 @@ TEST_F(BingoTest, WhatALayoutsLoadingCannotUseIsToldOnceNamingTheTableTheLayoutA
         if (b.TEXT.contains("layout.dbf"))
             told << b;
     ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].TITLE, QStringLiteral("Damaged table"));
     const QStringList lines = told[0].TEXT.split('\n');
     ASSERT_EQ(lines.size(), 5) << told[0].TEXT.toStdString();
     EXPECT_EQ(lines[0], "layout.dbf, layout \"Damaged\" of format BI50:");
@@ -343,6 +409,53 @@ TEST_F(BingoTest, WhatALayoutsLoadingCannotUseIsToldOnceNamingTheTableTheLayoutA
     for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
         count += b.TEXT.contains("layout.dbf") ? 1 : 0;
     EXPECT_EQ(count, 1);
+}
+
+// An object of a kind this program does not know is no damage: it is told
+// as an object not shown and kept as stored, under a title that says so;
+// with damage beside it, the message is the damaged table's.
+TEST_F(BingoTest, AnObjectOfAnUnknownKindIsToldAsNotShownAndKept)
+{
+    struct Case {
+        const char* name;
+        QStringList ob;
+        const char* title;
+        int lines;
+    } cases[] = {
+        {"one in slot 9", {}, "Object not shown", 2},
+        {"two", {QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+                 Spec(QString(), 10, 10, 40, 40, QString(), QLatin1Char('Y'))},
+         "Objects not shown", 3},
+        {"beside a width that is no number",
+         {Spec(QString(), 10, 10, 40, 40, QString(), QLatin1Char('D')).replace(61, 5, "1o0  ")},
+         "Damaged table", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList ob = c.ob;
+        while (ob.size() < 8)
+            ob << QString();
+        ob << Spec(QStringLiteral("a kind to come"), 60, 60, 40, 40, QStringLiteral("ZZZZZZZZ"), QLatin1Char('X'));
+        const QString name = QString::fromLatin1(c.name);
+        StoreLayout("BI50", c.name, ob, QStringList(ob.size(), QString()));
+        GuiTest::ClearBoxes();
+        Choose(1, "BI50", c.name);
+        BINGO* w = Open("OPENBINGOCUSTOM");
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        const GuiTest::BoxRecord box = GuiTest::Boxes()[0];
+        EXPECT_EQ(box.TITLE, QLatin1String(c.title));
+        const QStringList lines = box.TEXT.split('\n');
+        ASSERT_EQ(lines.size(), c.lines) << box.TEXT.toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("layout.dbf, layout \"%1\" of format BI50:").arg(name));
+        EXPECT_EQ(lines.last(), QStringLiteral("Slot 9: the object kind \"X\" (column 80) is none of %1; the object is "
+                                               "not shown; kept as stored.")
+                                    .arg(LAYOUTKINDS::LETTERLIST()));
+        LayoutTesting::MarkUnchanged(w);
+        shell->LQUITING = true;
+        ASSERT_TRUE(w->CLOSEWINDOW());
+        shell->LQUITING = false;
+    }
 }
 
 TEST_F(BingoTest, AFormatWithoutASheetSizeIsToldAtOpeningAndRefusesToPrint)

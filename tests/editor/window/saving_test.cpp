@@ -6,6 +6,7 @@
 #include "layout/kindtable.h"
 #include "platform/sys/error.h"
 #include "shell/core/recent.h"
+#include "shell/core/shelldefs.h"
 #include "support/dbhook.h"
 #include "support/filefaults.h"
 #include "support/layoutsession.h"
@@ -27,6 +28,10 @@ TEST_F(BingoTest, SavingWritesEverySlotAndReopeningFromTheRecentListGivesTheSame
     ASSERT_TRUE(w->SAVE());
     EXPECT_FALSE(w->LCHANGE());
     EXPECT_EQ(w->CAPTION(), QStringLiteral("Bingo Card Custom  -  Friday"));
+    // The menu the save rebuilt keeps the Selection items disabled while the
+    // window is open.
+    for (int item : {cmd::OPENBINGO1, cmd::OPENBINGO2, cmd::OPENBINGO3, cmd::OPENBINGOCUSTOM})
+        EXPECT_FALSE(shell->MENU_()->ISENABLED(item)) << item;
     EXPECT_EQ(LayoutCount(), 1);
 
     const QStringList ob = Stored("BI50", "Friday", &LAYOUTFIELDS::OB);
