@@ -358,7 +358,7 @@ private:
     void alignField(QChar align);
     void selectSetVoid() { SELECTSET(); }
     struct READSET;
-    READSET readSet(const QString& name);
+    READSET readSet(const QString& name, bool tellMemoFaults = true);
     // While the window opens (POSTINIT), the set read and its name: the
     // loading binds the layout's set, most often the one read just before,
     // and takes that read rather than reading bsets.dbf again.
@@ -366,6 +366,7 @@ private:
         bool ACTIVE = false;
         QString NAME;
         std::shared_ptr<const READSET> READ;
+        bool MEMOTOLD = false; // a fault of bsets.dbt was told by a read of this opening
     };
     OPENINGSET openingSet_;
     void takeSet(const READSET& set, bool keepMissing);

@@ -24,11 +24,12 @@ struct BINGO::READSET {
     bool BUSY = false;
     QString TABLE;                                    // bsets.dbf as opened
     QList<int> RECORDS;                               // the column records read (0: none)
+    bool MEMOFAULTS = false;                          // bsets.dbt did not hold the texts as stored (told)
     std::array<std::optional<SETITEM>, 5> HEAD;       // the header of each found column
     std::array<QList<SETITEM>, 5> COLUMNS;            // the usable items of each found column
 };
 
-BINGO::READSET BINGO::readSet(const QString& name)
+BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
 {
     READSET out;
     out.NAME = TrimBlanks(name);
@@ -68,8 +69,10 @@ BINGO::READSET BINGO::readSet(const QString& name)
         }
     }
     // Texts the memo file does not hold as stored would show and print
-    // without a word: told once per read, while the set is still held.
-    TellSetMemoFaults(out.TABLE, out.RECORDS, out.NAME);
+    // without a word: told once per read, while the set is still held (and
+    // once per opening of a layout, whose window reads two sets).
+    if (tellMemoFaults)
+        out.MEMOFAULTS = !TellSetMemoFaults(out.TABLE, out.RECORDS, out.NAME);
     bsets.CLOSE();
     return out;
 }
@@ -113,8 +116,9 @@ bool BINGO::GETSETS()
         read = openingSet_.READ;
     } else {
         fresh = true;
-        read = std::make_shared<const READSET>(readSet(model_.CSETN));
+        read = std::make_shared<const READSET>(readSet(model_.CSETN, !openingSet_.MEMOTOLD));
         if (openingSet_.ACTIVE) {
+            openingSet_.MEMOTOLD = openingSet_.MEMOTOLD || read->MEMOFAULTS;
             openingSet_.NAME = name;
             openingSet_.READ = read;
         }

@@ -4,6 +4,8 @@
 // had, and say so once.
 #include "fixture.h"
 
+#include "editor/damagedlayouts.h"
+
 #include "sets/core/fixture.h"
 #include "sets/setmanager_dlg.h"
 #include "support/filefaults.h"
@@ -111,19 +113,28 @@ TEST_F(SetBusyTest, OpeningALayoutOfTheSetKeepsTheSetTheWindowHad)
 
 // bsets.dbt garbled throughout: the set command's read of the set tells it
 // once, naming the memo file and the set chosen, and the file keeps its bytes.
+// bsets.dbt garbled throughout (its bytes returned).
+QByteArray GarbleSetMemoFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return {};
+    QByteArray memo = f.readAll();
+    std::mt19937 random(3);
+    for (char& ch : memo)
+        ch = char(random() & 0xFF);
+    if (!f.seek(0) || f.write(memo) != memo.size())
+        return {};
+    return memo;
+}
+
 TEST_F(SetBusyTest, AGarbledMemoFileIsToldOnceWhenTheSetIsRead)
 {
     Choose(1, "BI10", "");
     BINGO* w = Open("OPENBINGO1");
     ASSERT_NE(w, nullptr);
-    QFile f(P("bsets.dbt"));
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray memo = f.readAll();
-    std::mt19937 random(3);
-    for (char& ch : memo)
-        ch = char(random() & 0xFF);
-    ASSERT_TRUE(f.seek(0) && f.write(memo) == memo.size());
-    f.close();
+    const QByteArray memo = GarbleSetMemoFile(P("bsets.dbt"));
+    ASSERT_FALSE(memo.isEmpty());
     errors.clear();
     w->SELECTSET();
     ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
@@ -132,6 +143,32 @@ TEST_F(SetBusyTest, AGarbledMemoFileIsToldOnceWhenTheSetIsRead)
     QFile back(P("bsets.dbt"));
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), memo);
+}
+
+// The opening of a layout reads the window's first set and then the
+// layout's own: a garbled bsets.dbt is told once per opening (one box, one
+// entry in the error log), naming the set read first, and once again at the
+// next opening.
+TEST_F(SetBusyTest, AGarbledMemoFileIsToldOncePerOpeningOfALayoutOfAnotherSet)
+{
+    StoreLayout("BI50", "Animals layout", {FiveKindSpecs().at(4)}, {FiveKindTexts().at(4)}, "Animals");
+    ASSERT_FALSE(GarbleSetMemoFile(P("bsets.dbt")).isEmpty());
+    for (int opening = 1; opening <= 2; ++opening) {
+        errors.clear();
+        Choose(1, "BI50", "Animals layout");
+        BINGO* w = Open("OPENBINGOCUSTOM");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Animals"));
+        ASSERT_EQ(errors.size(), 1) << "opening " << opening << ": " << errors.join(" | ").toStdString();
+        EXPECT_EQ(ErrorLogEntries(root + "/", "bsets.dbt"), opening) << "opening " << opening;
+        EXPECT_TRUE(errors[0].startsWith("bsets.dbt does not hold the texts of column B of the set"))
+            << errors[0].toStdString();
+        // Closed without the chooser coming back.
+        LayoutTesting::MarkUnchanged(w);
+        shell->LQUITING = true;
+        w->CLOSE();
+        shell->LQUITING = false;
+    }
 }
 
 } // namespace
