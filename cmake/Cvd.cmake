@@ -294,13 +294,13 @@ function(cvd_fuzz name src)
 endfunction()
 
 #   cvd_add_module(<folder> [<target>...])
-#     Adds a module folder once it exists (later subsystems arrive one by
-#     one). A folder that exists must define the targets named, or at least
-#     one target when none are named: a missing dependency or a broken list is
-#     an error, never a silently smaller build.
+#     Adds a module folder. The folder must exist and define the targets
+#     named, or at least one target when none are named: a missing folder, a
+#     missing dependency or a broken list is an error, never a silently
+#     smaller build.
 function(cvd_add_module dir)
   if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${dir})
-    return()
+    message(FATAL_ERROR "${dir}: no such module folder")
   endif()
   if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
     message(FATAL_ERROR "${dir} exists but has no CMakeLists.txt")

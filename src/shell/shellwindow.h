@@ -46,8 +46,9 @@ public:
     virtual QString LAYOUTSETNAME() const = 0;
 };
 
-// Windows of later subsystems that the main window opens. Until the program
-// plugs its subsystem in (app/services.h) a hook beeps and makes nothing. A
+// Windows of the subsystems above the shell that the main window opens. Until
+// the program plugs a subsystem in (app/services.h) its hook beeps and makes
+// nothing. A
 // hook returns a window made with new (or nothing); the main window holds it at once (see
 // the lifetime rule of the GUI layer): an MDI child is left to free itself
 // once it is closed, the graphics manager is held in OIMGR.

@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 #   ...Test, ...Tests, ...TestX a test's class, namespace or hook
 #                               (TestKinds, GuiTest::, DbSetTestHook, setTestHook)
 #   ...Testing                  a test namespace (ScanTesting::, LayoutTesting::)
-#   ...TESTX                    a test support class (TESTSEAMS, TESTJOB)
+#   TESTX...                    a test support class (TESTSEAMS, TESTJOB)
 #   testing::, testsupport::    GoogleTest's and the support's namespaces
 #   xxxhook::                   the support's hook namespaces (dbhook::)
 #   ScriptedAnswerer, ScriptedGui  the support's answerer of the GUI layer
@@ -22,7 +22,7 @@ string(APPEND symbols "\n")
 set(forms
   "Tests?[^a-z]"
   "Testing"
-  "TEST[A-Z]"
+  "[^A-Za-z0-9_]TEST[A-Z]"
   "[^A-Za-z_]testing::"
   "[^A-Za-z_]testsupport::"
   "[^A-Za-z_][a-z]+hook::"

@@ -438,7 +438,7 @@ bool tableInUse(const QString& path);
 
 // A named point of a write ("pack:files-written"): calls the test hook when a
 // test installed one (testhook_p.h), nothing otherwise.
-void testHook(const char* point);
+void writePoint(const char* point);
 
 // Raises an error through the central handler (always ignorable). args: the
 // failing call's arguments, when no ERRORFRAME of that function gives them.

@@ -42,7 +42,7 @@ LockResult lockRegionWait(int fd, bool write, off_t start, off_t len, int timeou
         const LockResult r = lockRegion(fd, write, start, len);
         if (r != LockResult::Busy || clock::now() >= until)
             return r;
-        testHook("lock:waiting");
+        writePoint("lock:waiting");
         std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
         pauseUs = std::min(pauseUs * 2, 20000);
     }

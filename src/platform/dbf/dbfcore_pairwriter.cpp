@@ -184,7 +184,7 @@ bool PairWriter::commit(QString* error)
         return fail(QStringLiteral("cannot flush %1: %2").arg(tableTmp_, errnoText()));
     if (mfd_ >= 0 && ::fsync(mfd_) != 0)
         return fail(QStringLiteral("cannot flush %1: %2").arg(memoTmp_, errnoText()));
-    testHook("replace:written");
+    writePoint("replace:written");
     if (!memo_.isEmpty()) {
         const QByteArray text = (memoTmp_ + QLatin1Char('\n') + memo_ + QLatin1Char('\n')).toUtf8();
         const int jfd = openFile(journal_, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -197,13 +197,13 @@ bool PairWriter::commit(QString* error)
         }
         ::close(jfd);
         fsyncDir(journal_);
-        testHook("replace:journal");
+        writePoint("replace:journal");
         if (!renamePath(memoTmp_, memo_)) {
             const QString why = errnoText();
             unlinkPath(journal_);
             return fail(QStringLiteral("cannot replace %1: %2").arg(memo_, why));
         }
-        testHook("replace:memo-renamed");
+        writePoint("replace:memo-renamed");
     }
     if (!renamePath(tableTmp_, table_)) {
         const QString why = errnoText();
@@ -221,7 +221,7 @@ bool PairWriter::commit(QString* error)
     }
     fsyncDir(table_);
     unlockTable();              // the new table, in place, is held by tableFd
-    testHook("replace:table-renamed");
+    writePoint("replace:table-renamed");
     if (!memo_.isEmpty()) {
         unlinkPath(journal_);
         fsyncDir(journal_);

@@ -10,7 +10,7 @@ namespace cvd::dbfcore {
 
 // The points call the engine's seam, which does nothing unless a test
 // plugged something in (support/dbhook.h).
-void testHook(const char* point)
+void writePoint(const char* point)
 {
     DbWriteHook()(point);
 }

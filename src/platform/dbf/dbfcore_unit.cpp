@@ -415,7 +415,7 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error)
         return false;
     }
     fsyncDir(journal_);
-    testHook("unit:journal-written");
+    writePoint("unit:journal-written");
     return true;
 }
 
@@ -430,10 +430,10 @@ bool UnitJournal::finish(QString* error)
             return false;
         }
     }
-    testHook("unit:data-synced");
+    writePoint("unit:data-synced");
     unlinkPath(journal_);
     fsyncDir(journal_);
-    testHook("unit:committed");
+    writePoint("unit:committed");
     release();
     return true;
 }

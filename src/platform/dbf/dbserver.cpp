@@ -136,7 +136,7 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         }
         if (h || !wantShared || reading >= 20)
             break;
-        testHook("open:header-unfit");
+        writePoint("open:header-unfit");
         qint64 now = fileSizeOf(fd);
         if (now == size && reading > 0) {
             // It grew before: give the writer a moment to go on.

@@ -107,7 +107,7 @@ bool DBSERVER::Impl::writeAppends()
                          QStringLiteral("%1: cannot write records %2 to %3: %4")
                              .arg(path).arg(first).arg(first + n - 1).arg(errnoText()));
     for (quint32 i = 0; i < n; ++i)
-        testHook("append:record-written");
+        writePoint("append:record-written");
     return true;
 }
 

@@ -180,7 +180,7 @@ bool DBSERVER::Impl::writeTable(const QString& target, const QString& memoTarget
         w.abort();
         return false;
     }
-    testHook((QByteArray(hookPrefix) + ":records-written").constData());
+    writePoint((QByteArray(hookPrefix) + ":records-written").constData());
     QByteArray head = headerBytes;
     head[0] = static_cast<char>(hdr.hasMemo() ? 0x83 : 0x03);
     putCountAndDate(head.data(), n);
@@ -197,7 +197,7 @@ bool DBSERVER::Impl::writeTable(const QString& target, const QString& memoTarget
             return false;
         }
     }
-    testHook((QByteArray(hookPrefix) + ":files-written").constData());
+    writePoint((QByteArray(hookPrefix) + ":files-written").constData());
     if (!w.commit(why))
         return false;
     if (keepFd)
@@ -466,7 +466,7 @@ bool DBSERVER::CREATE(const QString& path, const DBSTRUCTURE& structure, QString
         if (!pwriteAll(w.memoFd(), mh.constData(), mh.size(), 0))
             return fail(QStringLiteral("cannot write %1: %2").arg(memoTarget, errnoText()));
     }
-    testHook("create:files-written");
+    writePoint("create:files-written");
     if (!w.commit(&why))
         return fail(why);
     if (!memo && !foreignMemo && QFileInfo(memoTarget).isFile())

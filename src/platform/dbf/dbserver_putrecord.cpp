@@ -110,7 +110,7 @@ bool DBSERVER::Impl::putRecordNow(QString* why, bool* restored)
     };
     if (!pwriteAll(fd, out.constData(), out.size(), at) || ::fdatasync(fd) != 0)
         return fail(QStringLiteral("%1: cannot write record %2: %3").arg(path).arg(recno).arg(errnoText()));
-    testHook("putrecord:record-written");
+    writePoint("putrecord:record-written");
     if (appended) {
         char h[32];
         std::memcpy(h, headerBytes.constData(), 32);
@@ -271,7 +271,7 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
         m.memoLockHeld = false;
         // The memo texts are on the disk before the record that names them.
         if (ok && memoTouched && fileSizeOf(m.mfd) != memoBefore) {
-            testHook("putrecord:memo-written");
+            writePoint("putrecord:memo-written");
             if (::fdatasync(m.mfd) != 0) {
                 ok = false;
                 why = QStringLiteral("%1: cannot flush to the disk: %2").arg(m.memoPath, errnoText());

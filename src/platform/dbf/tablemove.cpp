@@ -194,20 +194,20 @@ bool moveTable(const QString& from, const QString& to, QString* error)
     }
     ::close(jfd);
     fsyncDir(journal);
-    testHook("move:journal");
+    writePoint("move:journal");
     if (!renameFile(sourceMemo, targetMemo)) {
         const QString why = errnoText();
         unlinkFile(journal);
         return fail(QStringLiteral("cannot replace %1: %2").arg(targetMemo, why));
     }
-    testHook("move:memo-renamed");
+    writePoint("move:memo-renamed");
     if (!renameFile(source, target)) {
         // The memo file is already moved: the journal stays, so that the
         // next open finishes the move.
         return fail(QStringLiteral("cannot replace %1: %2").arg(target, errnoText()));
     }
     fsyncDir(target);
-    testHook("move:table-renamed");
+    writePoint("move:table-renamed");
     unlinkFile(journal);
     fsyncDir(journal);
     return true;

@@ -3,7 +3,7 @@
 // mains): a hook called at named points of the writes so that a crash test
 // can stop a writer there (nothing by default), and a bound on how long a
 // wait for a lock held elsewhere lasts. Nothing in the program plugs either
-// in: the engine's points call the seam (testHook, dbfcore.h) and nothing
+// in: the engine's points call the seam (writePoint, dbfcore.h) and nothing
 // else; the helper that lets a test plug in any callable is test code
 // (tests/support/dbhook.h), written through support/seams.h.
 #pragma once
@@ -15,11 +15,11 @@
 
 namespace cvd::dbfcore {
 
-using TestHookFn = void (*)(const char* point);
+using WritePointFn = void (*)(const char* point);
 
-inline SEAM<SeamHook<TestHookFn>>& DbWriteHook()
+inline SEAM<SeamHook<WritePointFn>>& DbWriteHook()
 {
-    static SEAM<SeamHook<TestHookFn>> seam("DbWriteHook", +[](const char*) {});
+    static SEAM<SeamHook<WritePointFn>> seam("DbWriteHook", +[](const char*) {});
     return seam;
 }
 
