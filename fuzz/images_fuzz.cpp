@@ -2,7 +2,8 @@
 // the reader. 0: the bytes as a dropped file, told by their content and, when
 // they look like a picture, decoded; 1: the bytes as the path chosen in the
 // scan's save dialog (Windows-1252, then UTF-8), whose name must come out a
-// bare ".bmp" file name or be refused.
+// bare file name inside the pictures folder (its extension as typed) or be
+// refused.
 #include "fields/core/images.h"
 #include "platform/draw/draw.h"
 
@@ -21,7 +22,8 @@ void checkName(const QString& chosen)
     if (name.isEmpty())
         return;
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String("..")) ||
-        name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive))
+        name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')) ||
+        name.startsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char(' ')))
         __builtin_trap();
 }
 
