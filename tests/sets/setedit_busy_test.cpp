@@ -4,6 +4,7 @@
 // within the wait is waited for. A memo file that does not hold the set's
 // texts is told once as the set is read.
 #include "setedit_fixture.h"
+#include "sets/core/otherworkstation.h"
 #include "support/filefaults.h"
 
 #include <random>
@@ -11,27 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The columns of `cols` written over the records of columns `which` (1-5).
-bool WriteColumns(DBSERVER& t, const QList<int>& records, const SETCOLUMNS& cols, const QList<int>& which)
-{
-    DBSERVER::RECORDCHANGES changes;
-    for (int c : which) {
-        DBSERVER::FIELDVALUES values;
-        for (int p = 2; p <= COLUMNBOXES; ++p)
-            values.append({"TT" + QString::number(p - 1), cols[size_t(c - 1)][size_t(p - 1)].TEXT});
-        changes.append({records[c - 1], values});
-    }
-    return t.PUTRECORDS(changes);
-}
-
-SETCOLUMNS Marked(SETCOLUMNS cols, const QString& mark)
-{
-    for (SETCOLUMN& column : cols)
-        for (int p = 2; p <= COLUMNBOXES; ++p)
-            column[size_t(p - 1)].TEXT = mark + column[size_t(p - 1)].TEXT.trimmed();
-    return cols;
-}
 
 const char* const kBusyText =
     "Set in use at another workstation|The set \"Numbers\" is being changed at another workstation: bsets.dbf "
@@ -100,34 +80,12 @@ TEST_F(SetEditTest, ASetLockedWithinTheWaitOpensWhole)
     const SETCOLUMNS changed = Marked(GETSET("Numbers").COLUMNS, "new ");
     QStringList waits;
     TESTSEAMS::SET(BusyWaitUi()) = [&](const QString& text) { waits << text; };
-    int tell[2];
-    ASSERT_EQ(pipe(tell), 0);
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        DBSERVER t(root + "bsets.dbf", true);
-        const QList<int> records = SetColumnRecords(t, "Numbers", NameCase::Ignored, SetAccess::Write);
-        bool ok = t.LOCKRECORDS(records, false) && WriteColumns(t, records, changed, {1, 2});
-        (void)!write(tell[1], ok ? "y" : "n", 1);
-        usleep(1200 * 1000);
-        ok = ok && WriteColumns(t, records, changed, {3, 4, 5});
-        t.COMMIT();
-        t.UNLOCK();
-        t.CLOSE();
-        _exit(ok ? 0 : 1);
-    }
-    char c = 0;
-    ASSERT_EQ(read(tell[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y');
+    SetWriterElsewhere other;
+    ASSERT_TRUE(other.Start(root + "bsets.dbf", "Numbers", changed, 1200));
     warnings.clear();
     choice = SETCHOICE{true, "Numbers", false};
     shell->OPENBINGOSET();
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    ::close(tell[0]);
-    ::close(tell[1]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(other.Finish());
     ASSERT_EQ(shell->CHILDREN().size(), 1);
     auto* w = dynamic_cast<BINGOSET*>(shell->CHILDREN().first());
     ASSERT_TRUE(w && w->OPENED());

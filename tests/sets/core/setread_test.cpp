@@ -4,6 +4,7 @@
 // workstation left it. A memo file that does not hold the set's texts as
 // stored is told once per read, naming the file and the set.
 #include "fixture.h"
+#include "otherworkstation.h"
 #include "support/filefaults.h"
 
 #include <QElapsedTimer>
@@ -18,31 +19,6 @@ namespace {
 QList<int> Records(DBSERVER& t, const QString& name)
 {
     return SetColumnRecords(t, name, NameCase::Ignored, SetAccess::Read);
-}
-
-// Writes the columns of `cols` over the set's records c (1-5) in `which`.
-bool WriteColumns(DBSERVER& t, const QList<int>& records, const SETCOLUMNS& cols, const QList<int>& which)
-{
-    DBSERVER::RECORDCHANGES changes;
-    for (int c : which) {
-        DBSERVER::FIELDVALUES values;
-        for (int p = 1; p <= COLUMNBOXES; ++p) {
-            const SETBOX& b = cols[size_t(c - 1)][size_t(p - 1)];
-            const QString n = p == 1 ? QString() : QString::number(p - 1);
-            values.append({p == 1 ? "THD" : "TO" + n, b.TEXTSPEC});
-            values.append({p == 1 ? "TTH" : "TT" + n, b.TEXT});
-        }
-        changes.append({records[c - 1], values});
-    }
-    return t.PUTRECORDS(changes);
-}
-
-SETCOLUMNS Marked(SETCOLUMNS cols, const QString& mark)
-{
-    for (SETCOLUMN& column : cols)
-        for (SETBOX& box : column)
-            box.TEXT = mark + box.TEXT.trimmed();
-    return cols;
 }
 
 } // namespace
@@ -115,35 +91,13 @@ TEST_F(SetRead, AHoldWithinTheWaitIsWaitedForAndTheSetReadWhole)
     const SETCOLUMNS changed = Marked(GETSET("Numbers").COLUMNS, "new ");
     QStringList waits;
     TESTSEAMS::SET(BusyWaitUi()) = [&](const QString& text) { waits << text; };
-    int tell[2];
-    ASSERT_EQ(pipe(tell), 0);
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        DBSERVER t(root + "bsets.dbf", true);
-        const QList<int> records = Records(t, "Numbers");
-        bool ok = t.LOCKRECORDS(records, false) && WriteColumns(t, records, changed, {1, 2});
-        (void)!write(tell[1], ok ? "y" : "n", 1);
-        usleep(1200 * 1000);
-        ok = ok && WriteColumns(t, records, changed, {3, 4, 5});
-        t.COMMIT();
-        t.UNLOCK();
-        t.CLOSE();
-        _exit(ok ? 0 : 1);
-    }
-    char c = 0;
-    ASSERT_EQ(read(tell[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y');
+    SetWriterElsewhere other;
+    ASSERT_TRUE(other.Start(root + "bsets.dbf", "Numbers", changed, 1200));
     QElapsedTimer clock;
     clock.start();
     const LOADEDSET set = GETSET("Numbers");
     const qint64 waited = clock.elapsed();
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    ::close(tell[0]);
-    ::close(tell[1]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(other.Finish());
     EXPECT_GE(waited, 500);
     EXPECT_FALSE(set.BUSY);
     EXPECT_EQ(set.FOUND, 5);
