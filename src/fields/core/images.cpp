@@ -61,7 +61,9 @@ QString ScanPictureName(const QString& chosenPath)
 {
     // The name as typed: the file holds a BMP picture whatever its
     // extension, and pictures are read by their content.
-    const QString name = ScanSaveName(BareFileName(chosenPath.trimmed()).trimmed());
+    // Without leading and trailing blanks, also those of a name that followed
+    // a drive's colon ("A: scan1.bmp").
+    const QString name = ScanSaveName(BareFileName(chosenPath.trimmed()).trimmed()).trimmed();
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('*')) ||
         name.contains(QLatin1Char('?')))
         return QString();

@@ -118,6 +118,8 @@ TEST(ScanNames, TheFolderIsDroppedAndTheTypedNameKept)
         {"/home/op/scan.jpg.bmp", "scan.jpg.bmp"},
         {"  /home/op/logo.jpg  ", "logo.jpg"},
         {"/home/op/ logo.jpg ", "logo.jpg"},
+        {"/home/op/A: logo.jpg", "logo.jpg"},
+        {"A: .jpg", ""},
         {"/home/op/sub/../x.jpg", "x.jpg"},
         {"", ""},
         {"/home/op/", ""},
