@@ -22,8 +22,6 @@ struct BINGO::READSET {
     // Another workstation kept the set's records locked past the wait:
     // nothing was read, and the window keeps the set it had.
     bool BUSY = false;
-    QString TABLE;                                    // bsets.dbf as opened
-    QList<int> RECORDS;                               // the column records read (0: none)
     bool MEMOFAULTS = false;                          // bsets.dbt did not hold the texts as stored (told)
     std::array<std::optional<SETITEM>, 5> HEAD;       // the header of each found column
     std::array<QList<SETITEM>, 5> COLUMNS;            // the usable items of each found column
@@ -36,7 +34,6 @@ BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
     BSETS bsets(std::nullopt, true, true);
     if (!bsets.USED())
         return out;
-    out.TABLE = bsets.FULLPATH();
     // A save of the set in progress is waited for: the set is read whole,
     // or not at all when the wait gives up.
     if (!HoldSetForReading(bsets, out.NAME, NameCase::Significant)) {
@@ -44,14 +41,15 @@ BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
         bsets.CLOSE();
         return out;
     }
+    QList<int> records;                               // the column records read (0: none)
     for (int c = 1; c <= 5; ++c) {
         bsets.GOTOP();
         // Looked up as stored: trimmed on both sides, letter case significant.
         if (!LocateSetColumn(bsets, out.NAME, QString::number(c), NameCase::Significant)) {
-            out.RECORDS << 0;
+            records << 0;
             continue;
         }
-        out.RECORDS << bsets.RECNO();
+        records << bsets.RECNO();
         const size_t i = size_t(c - 1);
         out.READ.FOUND[i] = true;
         if (c == 1)
@@ -72,7 +70,7 @@ BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
     // without a word: told once per read, while the set is still held (and
     // once per opening of a layout, whose window reads two sets).
     if (tellMemoFaults)
-        out.MEMOFAULTS = !TellSetMemoFaults(out.TABLE, out.RECORDS, out.NAME);
+        out.MEMOFAULTS = !TellSetMemoFaults(bsets.FULLPATH(), records, out.NAME);
     bsets.CLOSE();
     return out;
 }
@@ -106,9 +104,6 @@ void BINGO::takeSet(const READSET& set, bool keepMissing)
 
 bool BINGO::GETSETS()
 {
-    auto NoSetRead = [this] {
-        return std::all_of(model_.COLUMNS.begin(), model_.COLUMNS.end(), [](const QList<SETITEM>& c) { return c.isEmpty(); });
-    };
     const QString name = TrimBlanks(model_.CSETN);
     std::shared_ptr<const READSET> read;
     bool fresh = false;
@@ -124,23 +119,17 @@ bool BINGO::GETSETS()
         }
     }
     const READSET& set = *read;
-    // A set another workstation is changing is not taken: the window keeps
-    // the set it had (told once per read, not again for the opening's reuse).
-    if (set.BUSY) {
-        if (fresh)
-            TellSetNotRead(this, set.NAME);
-        if (NoSetRead()) {
-            model_.LSETCOMPLETE = false;
-            model_.NSETBOXES = 0;
-        }
-        return false;
-    }
+    // A set another workstation is changing is not taken (nothing of it was
+    // read): the window keeps the set it had, as below. It is told once per
+    // read, not again for the opening's reuse.
+    if (set.BUSY && fresh)
+        TellSetNotRead(this, set.NAME);
     // A set that bsets.dbf does not hold at all (deleted since the layout was
     // saved) leaves the window with the set it held; a column that is missing
     // keeps its items but makes the set incomplete.
     if (set.READ.ANYFOUND()) {
         takeSet(set, true);
-    } else if (NoSetRead()) {
+    } else if (std::all_of(model_.COLUMNS.begin(), model_.COLUMNS.end(), [](const QList<SETITEM>& c) { return c.isEmpty(); })) {
         // No set was ever read: nothing to deal from.
         model_.LSETCOMPLETE = false;
         model_.NSETBOXES = 0;

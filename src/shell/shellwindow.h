@@ -48,10 +48,10 @@ public:
 
 // Windows of the subsystems above the shell that the main window opens. Until
 // the program plugs a subsystem in (app/services.h) its hook beeps and makes
-// nothing. A
-// hook returns a window made with new (or nothing); the main window holds it at once (see
-// the lifetime rule of the GUI layer): an MDI child is left to free itself
-// once it is closed, the graphics manager is held in OIMGR.
+// nothing. A hook returns a window made with new (or nothing); the main
+// window holds it at once (see the lifetime rule of the GUI layer): an MDI
+// child is left to free itself once it is closed, the graphics manager is
+// held in OIMGR.
 struct SHELLHOOKS {
     // The layout window BINGO for a selection code ("BI100", "BI101", ...).
     std::function<DATAWINDOW*(STANDARDSHELLWINDOW* owner, const QString& code)> CREATEBINGO;

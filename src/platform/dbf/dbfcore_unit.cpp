@@ -266,16 +266,16 @@ QString refusedOutside(const QString& journal, const QList<UnitImage>& images)
 
 bool rollBackMaster(const QString& journal, QString* refused)
 {
+    // A refusal (text) is told, and given to a caller that asks for it.
+    const auto refuse = [&](const QString& text) {
+        tellRefused(journal, text);
+        if (refused)
+            *refused = text;
+        return false;
+    };
     // A journal that is a link out of its folder is not even opened.
-    {
-        const QString text = refusedOutside(journal, {});
-        if (!text.isEmpty()) {
-            tellRefused(journal, text);
-            if (refused)
-                *refused = text;
-            return false;
-        }
-    }
+    if (const QString text = refusedOutside(journal, {}); !text.isEmpty())
+        return refuse(text);
     const int jfd = openFile(journal, O_RDWR);
     if (jfd < 0)
         return false;
@@ -316,13 +316,9 @@ bool rollBackMaster(const QString& journal, QString* refused)
         whole = whole && r.ok && r.at == body.size();
     }
     if (whole) {
-        const QString text = refusedOutside(journal, images);
-        if (!text.isEmpty()) {
+        if (const QString text = refusedOutside(journal, images); !text.isEmpty()) {
             ::close(jfd);
-            tellRefused(journal, text);
-            if (refused)
-                *refused = text;
-            return false;
+            return refuse(text);
         }
     }
     bool rolled = false;

@@ -3,8 +3,9 @@
 // gates that do nothing by default, and how long an acquisition waits for a
 // device to stop (3 s by default; a test whose device never stops shortens
 // it). Nothing in the program plugs one in: the gates are test code
-// (tests/support/scanhook.h, tests/scan), written through support/seams.h. They hold plain function pointers (SeamHook), since a
-// scan's threads call them while a test's end puts them back.
+// (tests/support/scanhook.h, tests/scan), written through support/seams.h.
+// They hold plain function pointers (SeamHook), since a scan's threads call
+// them while a test's end puts them back.
 //
 // The listing gate is called on the worker before it asks SANE for the
 // device list; a test's gate may wait there, so that it sees a window open
