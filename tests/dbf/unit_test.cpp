@@ -8,6 +8,7 @@
 #include "fixture.h"
 
 #include "platform/dbf/dbfcore.h"
+#include "platform/dbf/journal.h"
 #include "platform/dbf/testhook_p.h"
 
 #include <QDir>
@@ -307,6 +308,13 @@ TEST_F(DbfUnit, AWriterThatLocksTheRecordsRollsBackADeadWritersChangeFirst)
     EXPECT_EQ(unitRows(table), before);
 }
 
+// A journal that is damaged or planted writes nothing outside its own table.
+// Bytes that never were a whole journal (cut short, garbage) are left over
+// from a writer that died before writing: removed without a word. A journal
+// with a right sum (the sum is no secret) whose fields do not hold, or do not
+// fit the file they name, is refused whole: told once, kept, and nothing is
+// written, nor is any file grown. One that names tables without a pointer
+// naming it, or files of another folder, writes none of them.
 TEST_F(DbfUnit, ADamagedOrPlantedJournalWritesNothingOutsideItsTable)
 {
     // A victim table beside ours and a file outside the folder.
@@ -321,23 +329,68 @@ TEST_F(DbfUnit, ADamagedOrPlantedJournalWritesNothingOutsideItsTable)
     const QString far = outside.filePath(S("far.dbf"));
     ASSERT_TRUE(writeBytes(far, QByteArray(4096, 'k')));
     const QByteArray victimBytes = readBytes(victim);
-    // A journal with a right sum that names the victim, the far file and
-    // our own table beyond its old size.
-    const auto journal = plantedJournal;
     const QByteArray tableBytes = readBytes(table);
-    const QList<QByteArray> planted = {
-        journal({{victim, 1}, {far, 1}}),
-        journal({{path(S("../") + QFileInfo(far).fileName()), 1}}),
-        journal({{victim, 1}}).left(40),                // cut short
-        QByteArray("CVDUNIT1") + QByteArray(64, '\xff'),   // garbage
+    const qint64 tableSize = tableBytes.size();
+    namespace j = cvd::dbfcore::journal;
+    // A journal of this version for our own table, with one range.
+    auto ours = [&](qint64 oldSize, quint64 at, int len) {
+        j::Unit u;
+        u.id = QByteArray(16, 'u');
+        u.parts = {{dir.path(), S("five.dbf.cvdunit"), {{S("five.dbf"), 0}}}};
+        u.images = {{S("five.dbf"), oldSize, false, {{qint64(at), QByteArray(len, 'Z')}}}};
+        return j::encodeUnit(u);
     };
-    for (const QByteArray& j : planted) {
-        ASSERT_TRUE(writeBytes(table + S(".cvdunit"), j));
+    const qint64 bigSize = qint64(1) << 32;
+    struct CASE {
+        const char* NAME;
+        QByteArray BYTES;
+        const char* TOLD;   // nullptr: removed without a word
+    };
+    const CASE cases[] = {
+        {"names a table without a pointer and a file outside", plantedJournal({{victim, 16}, {far, 16}}), nullptr},
+        {"names a file up the folder", plantedJournal({{path(S("../") + QFileInfo(far).fileName()), 16}}), nullptr},
+        {"cut short", plantedJournal({{victim, 1}}).left(40), nullptr},
+        {"garbage", QByteArray("CVDUNIT1") + QByteArray(64, '\xff'), nullptr},
+        {"a range past its file's old size", plantedJournal({{victim, 1}, {far, 1}}), "outside the 1 bytes"},
+        {"a range starting near the largest offset", ours(tableSize, 0x7FFFFFFFFFFFFFF8ULL, 16), "outside the"},
+        {"a range whose end wraps around", ours(tableSize, 0xFFFFFFFFFFFFFFF0ULL, 32), "outside the"},
+        {"an old size larger than any table", ours(qint64(1) << 41, 0, 16), "more than a table holds"},
+        {"an old size larger than the file", ours(bigSize, 0, 16),
+         "as 4294967296 bytes long before the change, but the file holds"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        errors().clear();
+        ASSERT_TRUE(writeBytes(table + S(".cvdunit"), c.BYTES));
+        // Opened twice and written to: nothing is written anywhere.
         EXPECT_EQ(unitRows(table), before);
+        EXPECT_EQ(unitRows(table), before);
+        {
+            DBSERVER t(table, true);
+            const bool written = t.PUTRECORDS({{1, {{S("NAME"), S("after")}}}});
+            EXPECT_EQ(written, c.TOLD == nullptr) << t.LASTERROR().toStdString();
+            if (c.TOLD) {
+                EXPECT_TRUE(t.LASTERROR().contains(S("five.dbf was not written: "))) << t.LASTERROR().toStdString();
+                EXPECT_TRUE(t.LASTERROR().contains(S("was not rolled back"))) << t.LASTERROR().toStdString();
+            }
+        }
         EXPECT_EQ(readBytes(victim), victimBytes);
         EXPECT_EQ(readBytes(far), QByteArray(4096, 'k'));
-        EXPECT_EQ(readBytes(table), tableBytes);
-        EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+        if (c.TOLD) {
+            EXPECT_EQ(readBytes(table), tableBytes);
+            EXPECT_EQ(readBytes(table + S(".cvdunit")), c.BYTES);
+            ASSERT_EQ(errors().size(), 1);
+            const QString told = errors().at(0).DESCRIPTION;
+            EXPECT_TRUE(told.startsWith(table + S(".cvdunit was not rolled back: "))) << told.toStdString();
+            EXPECT_TRUE(told.contains(S(c.TOLD))) << told.toStdString();
+            EXPECT_TRUE(told.contains(S("the journal was left where it is"))) << told.toStdString();
+        } else {
+            EXPECT_TRUE(errors().isEmpty());
+            EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+            EXPECT_EQ(unitRows(table).at(0).section(QLatin1Char('|'), 0, 0), S("after"));
+        }
+        ASSERT_TRUE(writeBytes(table, tableBytes));
+        QFile::remove(table + S(".cvdunit"));
     }
     // A pointer beside the victim naming a journal that is not there is
     // left over: removed, nothing written.

@@ -240,7 +240,9 @@ qint64 preadSome(int fd, char* buf, qint64 size, off_t offset);
 bool pwriteAll(int fd, const char* buf, qint64 size, off_t offset);
 qint64 fileSizeOf(int fd);
 int openFile(const QString& path, int flags, int mode = 0644);
-void fsyncDir(const QString& path);   // the folder of path
+bool fsyncDir(const QString& path);   // the folder of path; false when it could not be flushed
+bool pathExists(const QString& path); // a file (or a link, even to nothing) of that name
+bool fdNamesPath(int fd, const QString& path);   // the path leads to the file open on fd
 QString errnoText();
 
 // ---------------------------------------------------------------------------
@@ -364,15 +366,35 @@ bool moveTable(const QString& from, const QString& to, QString* error);
 bool recoverMove(const QString& tablePath, const QString& journal);
 
 // ---------------------------------------------------------------------------
-// A change of several records as one unit (dbfcore_unit.cpp).
+// A change of several records as one unit (dbfcore_unit.cpp), and the
+// recovery of a unit whose writer died (dbfcore_recover.cpp). The bytes of
+// the journals are journal.h's.
 //
-// Before the first write the journal holds the before-image of every file
-// the change writes: the bytes of each record to be written, the table's old
-// size and header, the memo file's old size and header block. It is on the
-// disk (with its folder) before the first data write and removed once the
-// last write is on the disk. A writer that dies in between leaves it; the
-// next opener of any of its tables, or a reader or writer about to lock
-// records of one, rolls it back (recoverUnits).
+// The writer lock. Every writer of a shared table (a record written back, an
+// append batch, a change of records, a unit) holds the table's writer lock,
+// the byte at kWriterLockPos of the table file, while it writes; a unit
+// holds it on every one of its tables from before it reads their
+// before-images until its journal can no longer roll it back. Other writers
+// wait for it as for a record lock. So while a unit lives nobody else
+// writes its tables, and a roll-back puts back only bytes that nobody wrote
+// since. A writer that takes the lock and finds a journal or a pointer
+// beside the table (a writer died holding it) settles it before it writes.
+//
+// Before the first write a unit puts on the disk, per folder of its tables,
+// a journal beside the first of them (<table>.cvdunit) with the before-image
+// of every file of that folder it writes (the records, the table's old size
+// and header, the memo file's old size and header block), and a pointer
+// beside every other table of the folder (<table>.cvdunitref) naming it.
+// The journal of the first table's folder decides: the unit is done once it
+// no longer holds the unit (emptied on the disk, or removed), and it is made
+// last, after every other journal of the unit. The next opener of any table
+// of a dead writer's unit rolls the whole unit back while the deciding
+// journal holds it, and only removes the other journals once it does not.
+// Memo files keep their blocks: texts appended under the unit are named by
+// no record once the records are back, and blocks appended after them are
+// another writer's.
+constexpr off_t kWriterLockPos = kOpenLockPos + 1;
+
 struct UnitImage {
     QString path;
     int fd = -1;                 // the writer's descriptor (in-process roll-back, flushing)
@@ -387,32 +409,65 @@ public:
     ~UnitJournal();              // an unfinished journal stays on the disk for recovery
     UnitJournal(const UnitJournal&) = delete;
     UnitJournal& operator=(const UnitJournal&) = delete;
-    // images.first() is a table: the journal lies beside it, pointers beside the others.
+    // images.first() is a table; its folder's journal decides. The caller
+    // holds the writer lock of every table. False with *error, nothing of
+    // the unit left on the disk, when a journal cannot be written.
     bool begin(const QList<UnitImage>& images, QString* error);
-    bool active() const { return jfd_ >= 0; }
-    // Every file flushed, then the journal removed: the change is done.
+    bool active() const { return !journals_.isEmpty(); }
+    // Every file flushed, then the deciding journal emptied on the disk (or
+    // removed): only then is the change done, and true. False with *error
+    // when a flush or the emptying failed: the journal still holds the
+    // change (active() stays true, for rollBack).
     bool finish(QString* error);
     // Puts every table's before-image back through the writer's descriptors
-    // and removes the journal; false (with the tables that could not be put
-    // back) leaves the journal for the next opener.
-    bool rollBack(QStringList* failedFiles);
-    void release();              // closes, the journal staying where it is
+    // and retires the journals. False (with the tables that could not be put
+    // back) leaves the journals for the next opener. *journalStays: the
+    // records are back, but the deciding journal could not be retired, so
+    // the next opening puts them back once more.
+    bool rollBack(QStringList* failedFiles, bool* journalStays = nullptr);
+    void release();              // closes, the journals staying where they are
     const QList<UnitImage>& images() const { return images_; }
 
 private:
+    struct Written {
+        QString path;
+        int fd = -1;
+        bool pointer = false;
+    };
+    bool writeFile(const QString& path, const QByteArray& bytes, bool pointer, QString* error);
+    void removeWritten();
     QList<UnitImage> images_;
-    QString journal_;
-    int jfd_ = -1;
-    QStringList pointers_;
-    QList<int> pointerFds_;
+    QList<Written> journals_;    // the deciding journal first
+    QList<Written> pointers_;
 };
 
-// Rolls back a dead writer's unit of the table (its own journal or the one
-// its pointer names); true when records were put back. A roll-back refused
-// because the journal or a table it names resolves outside the folder is
-// told through the error handler (once per process) and, when asked, given
-// in *refused; its journal stays.
+// What settling a table's dead units came to.
+enum class Settled {
+    Clear,        // nothing of a dead writer's unit (any leftover files removed)
+    RolledBack,   // a dead writer's unit was rolled back
+    Live,         // a journal in use by its writer, alive
+    Settling,     // another opener is settling it now
+    Refused,      // a unit that must not or cannot be rolled back from here: told, kept
+};
+
+// Settles the units of a dead writer that name the table: its own journal
+// and the one its pointer names. heldFds: descriptors of tables the caller
+// holds the writer lock (or exclusive use) of; every other table the
+// roll-back writes is locked here, and a lock held elsewhere is Settling. A
+// refusal (a journal or a table leading out of its folder, a journal that
+// does not fit its files, a table that cannot be written, a folder of the
+// unit that cannot be reached) is told through the error handler once per
+// process and journal, and given in *told.
+Settled settleUnits(const QString& tablePath, const QList<int>& heldFds, QString* told);
+// True when a journal or a pointer lies beside the table.
+bool hasUnitFiles(const QString& tablePath);
+// settleUnits without held tables; true when records were put back.
 bool recoverUnits(const QString& tablePath, QString* refused = nullptr);
+
+// A journal done with: emptied on the disk, then removed (a share that lets
+// a user write but not delete keeps an empty file, which no reader takes for
+// a journal). False with *why when neither could be made so.
+bool retireJournal(int fd, const QString& path, QString* why);
 
 // True when another holder has the table open (any open lock on it).
 bool tableInUse(const QString& path);

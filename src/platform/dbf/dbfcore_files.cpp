@@ -127,14 +127,28 @@ int openFile(const QString& path, int flags, int mode)
     return fd;
 }
 
-void fsyncDir(const QString& path)
+bool fsyncDir(const QString& path)
 {
     const QString dir = QFileInfo(path).absolutePath();
     const int dfd = openFile(dir, O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (dfd < 0)
+        return false;
+    const bool ok = ::fsync(dfd) == 0;
+    ::close(dfd);
+    return ok;
+}
+
+bool pathExists(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool fdNamesPath(int fd, const QString& path)
+{
+    struct stat a, b;
+    return ::fstat(fd, &a) == 0 && ::stat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev
+           && a.st_ino == b.st_ino;
 }
 
 QString errnoText()

@@ -3,6 +3,7 @@
 // and the recovery that finishes or discards what a killed writer left; and
 // whether another holder has a table open.
 #include "platform/dbf/dbfcore.h"
+#include "platform/dbf/journal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,17 +34,35 @@ bool renamePath(const QString& from, const QString& to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// A journal's two names must be the memo file of this table and its temporary
-// file: a damaged or planted journal never renames anything else.
-bool journalNamesMemoOf(const QString& tablePath, const QString& tmp, const QString& memo)
+// A journal's two names must be the memo file of this table and its
+// temporary file, in the table's folder (whatever path the writer reached
+// it by): a damaged or planted journal never renames anything else.
+bool journalNamesMemoOf(const QString& tablePath, const journal::PairRenames& r)
 {
-    if (tmp != memo + QStringLiteral(".cvdnew"))
-        return false;
-    const QFileInfo table(tablePath), m(memo);
-    if (!m.isAbsolute() || m.absolutePath() != table.absolutePath())
-        return false;
+    const QFileInfo table(tablePath), m(r.memo);
     return m.completeBaseName().compare(table.completeBaseName(), Qt::CaseInsensitive) == 0
            && m.suffix().compare(QStringLiteral("dbt"), Qt::CaseInsensitive) == 0;
+}
+
+bool journalHoldsBytes(const QString& journalPath)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(journalPath).constData(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
+}
+
+// A journal of a replacement that is over: retired (emptied on the disk,
+// then removed), and false when it could not be, so that no writer starts
+// another replacement beside a journal that would rename its half-written
+// files into place.
+bool retirePairJournal(const QString& journalPath, QString* why)
+{
+    if (!existsPath(journalPath))
+        return true;
+    const int fd = openFile(journalPath, O_RDWR | O_NOFOLLOW);
+    const bool ok = retireJournal(fd, journalPath, why);
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
 }
 
 // True when path names the file open on fd (it was not replaced meanwhile).
@@ -118,6 +137,16 @@ bool PairWriter::begin(QString* error, bool tableLocked)
     if (!tableLocked && !lockTable(error))
         return false;
     recover(table_, true);
+    // An empty journal is nothing (a share that would not let it be
+    // removed); one that still holds renames would be followed in place of
+    // this writer's.
+    if (journalHoldsBytes(journal_)) {
+        if (error)
+            *error = QStringLiteral("%1 is left from an earlier replacement and cannot be removed; nothing was written")
+                         .arg(journal_);
+        unlockTable();
+        return false;
+    }
     mode_t mode = 0644;
     struct stat st;
     if (::stat(QFile::encodeName(table_).constData(), &st) == 0)
@@ -186,21 +215,25 @@ bool PairWriter::commit(QString* error)
         return fail(QStringLiteral("cannot flush %1: %2").arg(memoTmp_, errnoText()));
     writePoint("replace:written");
     if (!memo_.isEmpty()) {
-        const QByteArray text = (memoTmp_ + QLatin1Char('\n') + memo_ + QLatin1Char('\n')).toUtf8();
-        const int jfd = openFile(journal_, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const QByteArray text = journal::encodePair({QFileInfo(memoTmp_).fileName(), QFileInfo(memo_).fileName()});
+        const int jfd = openFile(journal_, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
         if (jfd < 0 || !pwriteAll(jfd, text.constData(), text.size(), 0) || ::fsync(jfd) != 0) {
             const QString why = errnoText();
             if (jfd >= 0)
                 ::close(jfd);
-            unlinkPath(journal_);
+            retirePairJournal(journal_, nullptr);
             return fail(QStringLiteral("cannot write %1: %2").arg(journal_, why));
         }
         ::close(jfd);
-        fsyncDir(journal_);
+        if (!fsyncDir(journal_)) {
+            const QString why = errnoText();
+            retirePairJournal(journal_, nullptr);
+            return fail(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal_, why));
+        }
         writePoint("replace:journal");
         if (!renamePath(memoTmp_, memo_)) {
             const QString why = errnoText();
-            unlinkPath(journal_);
+            retirePairJournal(journal_, nullptr);
             return fail(QStringLiteral("cannot replace %1: %2").arg(memo_, why));
         }
         writePoint("replace:memo-renamed");
@@ -222,10 +255,10 @@ bool PairWriter::commit(QString* error)
     fsyncDir(table_);
     unlockTable();              // the new table, in place, is held by tableFd
     writePoint("replace:table-renamed");
-    if (!memo_.isEmpty()) {
-        unlinkPath(journal_);
-        fsyncDir(journal_);
-    }
+    // The new pair is in place for good; a journal that cannot be retired
+    // keeps every later replacement of the table off (begin).
+    if (!memo_.isEmpty())
+        retirePairJournal(journal_, nullptr);
     if (mfd_ >= 0)
         ::close(mfd_);
     mfd_ = -1;
@@ -314,12 +347,14 @@ void PairWriter::recover(const QString& tablePath, bool tableLocked)
     }
     if (haveJournal) {
         QFile jf(journal);
-        QStringList lines;
+        std::optional<journal::PairRenames> renames;
         if (jf.open(QIODevice::ReadOnly))
-            lines = QString::fromUtf8(jf.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (lines.size() >= 2 && journalNamesMemoOf(tablePath, lines.at(0), lines.at(1))) {
-            if (existsPath(lines.at(0)))
-                renamePath(lines.at(0), lines.at(1));
+            renames = journal::parsePair(jf.read(16384));
+        jf.close();
+        if (renames && journalNamesMemoOf(tablePath, *renames)) {
+            const QString folder = QFileInfo(tablePath).absolutePath() + QLatin1Char('/');
+            if (existsPath(folder + renames->memoTmp))
+                renamePath(folder + renames->memoTmp, folder + renames->memo);
             if (fd >= 0)
                 renamePath(tmp, tablePath);
             fsyncDir(tablePath);
@@ -329,7 +364,7 @@ void PairWriter::recover(const QString& tablePath, bool tableLocked)
             removeMemoTmp();
             unlinkPath(tmp);
         }
-        unlinkPath(journal);
+        retirePairJournal(journal, nullptr);
     } else if (fd >= 0) {
         removeMemoTmp();
         unlinkPath(tmp);        // last: while it is there, the next open looks again

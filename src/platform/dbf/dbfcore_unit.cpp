@@ -1,33 +1,17 @@
-// The before-image journal of a change of several records (UnitJournal in
-// dbfcore.h): written and on the disk before the first data write, removed
-// once the last write is on the disk, and rolled back by the next opener
-// (or locker) of any of its tables when its writer died in between.
+// The writer's side of a unit (UnitJournal in dbfcore.h): its journals and
+// pointers written and on the disk before the first data write, the commit
+// point, and the roll-back in the writer's own process. What a dead
+// writer's unit becomes is dbfcore_recover.cpp's.
 //
-// The journal lies beside the first table (<table>.cvdunit); every other
-// table of the unit gets a pointer file (<table>.cvdunitref) naming it, made
-// and on the disk before the journal. The journal's removal is the commit
-// point: a pointer without a journal is left over and removed. The writer
-// holds an open-file-description lock on the journal and on each pointer
-// while it lives, so a lock that cannot be taken means a live writer.
-//
-// Journal: "CVDUNIT1", the number of files, per file its path (UTF-8), its
-// size before the change, whether it is a memo file, and its ranges (offset,
-// length, bytes); then a 64-bit FNV-1a sum of everything before it. A journal
-// cut short or with a wrong sum was never complete, so no data was written
-// under it: it is removed. A roll-back writes only into the tables the
-// journal lies beside or that carry a pointer naming it (and only into their
-// .dbf files); memo files keep their blocks: texts appended under the unit
-// are named by no record once the records are back, and blocks another
-// writer may have added after them stay theirs. The texts of the paths are
-// not enough: a journal, or a table it names, that resolves outside the
-// folder (a symbolic link out of it) is not rolled back at all; the journal
-// stays where it is and the refusal is told, naming the file.
+// The writer holds the writer lock of every table of the unit (the caller
+// takes them) and an open-file-description lock on each journal while it
+// lives: a journal whose lock can be taken is a dead writer's, or one being
+// made (then still empty, under the writer lock of its table).
 #include "platform/dbf/dbfcore.h"
+#include "platform/dbf/journal.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QSet>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -38,336 +22,96 @@ namespace cvd::dbfcore {
 
 namespace {
 
-const QByteArray kMagic = QByteArrayLiteral("CVDUNIT1");
-const QByteArray kRefMagic = QByteArrayLiteral("CVDUREF1\n");
-
-quint64 fnv(const QByteArray& b)
-{
-    quint64 h = 1469598103934665603ULL;
-    for (char c : b) {
-        h ^= quint8(c);
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
-void add32(QByteArray& out, quint32 v)
-{
-    char b[4];
-    put32(b, v);
-    out.append(b, 4);
-}
-
-void add64(QByteArray& out, quint64 v)
-{
-    add32(out, quint32(v & 0xFFFFFFFFu));
-    add32(out, quint32(v >> 32));
-}
-
-struct Reader {
-    const QByteArray& b;
-    qsizetype at = 0;
-    bool ok = true;
-    quint32 u32()
-    {
-        if (at + 4 > b.size()) {
-            ok = false;
-            return 0;
-        }
-        const quint32 v = le32(b.constData() + at);
-        at += 4;
-        return v;
-    }
-    quint64 u64()
-    {
-        const quint64 lo = u32();
-        return lo | (quint64(u32()) << 32);
-    }
-    QByteArray bytes(quint32 n)
-    {
-        if (qint64(n) > b.size() - at) {
-            ok = false;
-            return {};
-        }
-        const QByteArray v = b.mid(at, n);
-        at += n;
-        return v;
-    }
+struct FolderId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FolderId&) const = default;
 };
 
-bool existsPath(const QString& p)
+FolderId folderOf(const QString& path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(p).constData(), &st) == 0;
-}
-
-void unlinkPath(const QString& p)
-{
-    ::unlink(QFile::encodeName(p).constData());
-}
-
-bool namesFile(int fd, const QString& path)
-{
-    struct stat a, b;
-    return ::fstat(fd, &a) == 0 && ::stat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev
-           && a.st_ino == b.st_ino;
-}
-
-QString journalOf(const QString& table) { return table + QStringLiteral(".cvdunit"); }
-QString pointerOf(const QString& table) { return table + QStringLiteral(".cvdunitref"); }
-
-// Makes a small file of a unit, on the disk, and keeps it open and locked.
-// Another writer's unit of the table is waited for (told, naming the
-// table); a dead writer's file found under the name is rolled back first.
-int writeLocked(const QString& path, const QString& table, const QByteArray& bytes, QString* error)
-{
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        const int fd = openFile(path, O_RDWR | O_CREAT, 0644);
-        if (fd < 0) {
-            *error = QStringLiteral("cannot create %1: %2").arg(path, errnoText());
-            return -1;
-        }
-        const LockResult lr = lockRegionWaitTold(fd, table, true, 0, 1, 10000);
-        if (lr != LockResult::Ok) {
-            *error = lr == LockResult::Busy
-                         ? QStringLiteral("%1 is locked by another workstation").arg(QFileInfo(table).fileName())
-                         : QStringLiteral("cannot lock %1: %2").arg(path, errnoText());
-            ::close(fd);
-            return -1;
-        }
-        if (!namesFile(fd, path)) {
-            ::close(fd);
-            continue;
-        }
-        if (fileSizeOf(fd) > 0) {
-            ::close(fd);
-            QString refused;
-            recoverUnits(table, &refused);
-            if (!refused.isEmpty()) {
-                *error = refused;
-                return -1;
-            }
-            continue;
-        }
-        if (!pwriteAll(fd, bytes.constData(), bytes.size(), 0) || ::fsync(fd) != 0) {
-            *error = QStringLiteral("cannot write %1: %2").arg(path, errnoText());
-            unlinkPath(path);
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
-    *error = QStringLiteral("cannot create %1: it keeps being replaced").arg(path);
-    return -1;
-}
-
-// The master journal a pointer file names; empty when it names none fit
-// (another folder, not a journal's name).
-QString pointerTarget(const QString& pointer)
-{
-    QFile f(pointer);
-    if (!f.open(QIODevice::ReadOnly))
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) != 0)
         return {};
-    const QByteArray b = f.read(4096);
-    if (!b.startsWith(kRefMagic) || !b.endsWith('\n'))
-        return {};
-    const QString master = QString::fromUtf8(b.mid(kRefMagic.size()).chopped(1));
-    const QFileInfo m(master), p(pointer);
-    if (!m.isAbsolute() || m.absolutePath() != p.absolutePath() || !master.endsWith(QStringLiteral(".cvdunit")))
-        return {};
-    return master;
+    return {st.st_dev, st.st_ino};
 }
 
-// Takes the pointer away when no live writer holds it.
-void removePointerIfFree(const QString& pointer)
+quint64 fileNoOf(int fd)
 {
-    const int fd = openFile(pointer, O_RDWR);
-    if (fd < 0)
-        return;
-    if (lockRegion(fd, true, 0, 1) == LockResult::Ok && namesFile(fd, pointer)) {
-        unlinkPath(pointer);
-        fsyncDir(pointer);
-    }
-    ::close(fd);
+    struct stat st;
+    return fd >= 0 && ::fstat(fd, &st) == 0 ? quint64(st.st_ino) : 0;
 }
 
-// May the journal `journal` write into `file`? Only into the table it lies
-// beside, or into a table in its folder whose pointer names it.
-bool journalMayWrite(const QString& journal, const QString& file)
+QByteArray newUnitId()
 {
-    const QFileInfo f(file), j(journal);
-    if (!f.isAbsolute() || f.absolutePath() != j.absolutePath())
-        return false;
-    if (f.suffix().compare(QStringLiteral("dbf"), Qt::CaseInsensitive) != 0 || f.fileName().contains(QLatin1Char('\n')))
-        return false;
-    if (journalOf(file) == journal)
-        return true;
-    return pointerTarget(pointerOf(file)) == journal;
-}
-
-// Where a path leads, every symbolic link followed; empty when it leads
-// nowhere (a link to nothing).
-QString resolvedPath(const QString& p)
-{
-    return QFileInfo(p).canonicalFilePath();
-}
-
-// The file of a roll-back that resolves outside `folder` (resolved), with
-// where it leads; empty when it does not exist or stays inside.
-QString leadsOutside(const QString& file, const QString& folder, QString* target)
-{
-    if (!existsPath(file))
-        return {};
-    *target = resolvedPath(file);
-    if (!target->isEmpty() && QFileInfo(*target).absolutePath() == folder)
-        return {};
-    if (target->isEmpty())
-        *target = QFileInfo(file).symLinkTarget();
-    return file;
-}
-
-// Tells a roll-back refused, once per journal and reason in this process
-// (the opening and every lock after it meet the same journal).
-void tellRefused(const QString& journal, const QString& text)
-{
-    static QMutex mutex;
-    static QSet<QString> told;
-    {
-        const QMutexLocker lock(&mutex);
-        if (told.contains(text))
-            return;
-        told.insert(text);
-    }
-    raise(EG_CORRUPTION, 1013, QStringLiteral("ROLLBACK"), QStringLiteral("DBSERVER:RECOVER"), journal, text);
-}
-
-// A roll-back through a path that resolves outside the journal's folder is
-// refused as a whole, before anything is written; the refusal, naming the
-// file, or empty.
-QString refusedOutside(const QString& journal, const QList<UnitImage>& images)
-{
-    const QString folder = resolvedPath(QFileInfo(journal).absolutePath());
-    QStringList files{journal};
-    for (const UnitImage& im : images)
-        if (!im.memo && journalMayWrite(journal, im.path))
-            files << im.path;
-    for (const QString& file : std::as_const(files)) {
-        QString target;
-        const QString out = folder.isEmpty() ? file : leadsOutside(file, folder, &target);
-        if (out.isEmpty())
-            continue;
-        return QStringLiteral("%1 was not rolled back: %2 leads outside its folder %3%4. Nothing was written "
-                              "through it, and the journal was left where it is.")
-            .arg(journal, out, QFileInfo(journal).absolutePath(),
-                 target.isEmpty() ? QString() : QStringLiteral(" (to %1)").arg(target));
-    }
-    return {};
-}
-
-bool rollBackMaster(const QString& journal, QString* refused)
-{
-    // A refusal (text) is told, and given to a caller that asks for it.
-    const auto refuse = [&](const QString& text) {
-        tellRefused(journal, text);
-        if (refused)
-            *refused = text;
-        return false;
-    };
-    // A journal that is a link out of its folder is not even opened.
-    if (const QString text = refusedOutside(journal, {}); !text.isEmpty())
-        return refuse(text);
-    const int jfd = openFile(journal, O_RDWR);
-    if (jfd < 0)
-        return false;
-    // A live writer holds it; one unlinked meanwhile was finished by another.
-    if (lockRegion(jfd, true, 0, 1) != LockResult::Ok || !namesFile(jfd, journal)) {
-        ::close(jfd);
-        return false;
-    }
-    QByteArray all;
-    {
-        const qint64 size = fileSizeOf(jfd);
-        if (size > 0 && size < (qint64(1) << 30)) {
-            all.resize(size);
-            if (!preadAll(jfd, all.data(), size, 0))
-                all.clear();
-        }
-    }
-    QList<UnitImage> images;
-    bool whole = all.size() >= kMagic.size() + 12 && all.startsWith(kMagic);
-    if (whole) {
-        const QByteArray body = all.chopped(8);
-        Reader tail{all, all.size() - 8};
-        whole = tail.u64() == fnv(body);
-        Reader r{body, kMagic.size()};
-        const quint32 files = whole ? r.u32() : 0;
-        for (quint32 i = 0; whole && r.ok && i < files && i < 64; ++i) {
-            UnitImage im;
-            im.path = QString::fromUtf8(r.bytes(r.u32()));
-            im.oldSize = qint64(r.u64());
-            im.memo = r.u32() != 0;
-            const quint32 ranges = r.u32();
-            for (quint32 k = 0; r.ok && k < ranges; ++k) {
-                const qint64 at = qint64(r.u64());
-                im.ranges.append({at, r.bytes(r.u32())});
-            }
-            images.append(im);
-        }
-        whole = whole && r.ok && r.at == body.size();
-    }
-    if (whole) {
-        if (const QString text = refusedOutside(journal, images); !text.isEmpty()) {
-            ::close(jfd);
-            return refuse(text);
-        }
-    }
-    bool rolled = false;
-    if (whole) {
-        const QString folder = resolvedPath(QFileInfo(journal).absolutePath());
-        for (const UnitImage& im : std::as_const(images)) {
-            if (im.memo || im.oldSize < 0 || !journalMayWrite(journal, im.path))
-                continue;
-            // The file as it resolves inside the folder now, never through
-            // a link put in its place since the check.
-            const QString inside = resolvedPath(im.path);
-            const bool stays = !inside.isEmpty() && QFileInfo(inside).absolutePath() == folder;
-            if (!stays && existsPath(im.path)) {
-                // Changed under the roll-back: the journal stays for the next try.
-                ::close(jfd);
-                return rolled;
-            }
-            const int fd = stays ? openFile(inside, O_RDWR | O_NOFOLLOW) : -1;
-            if (fd < 0)
-                continue;
-            bool ok = true;
-            for (const auto& range : im.ranges)
-                if (range.first >= 0 && range.first + range.second.size() <= im.oldSize)
-                    ok = pwriteAll(fd, range.second.constData(), range.second.size(), off_t(range.first)) && ok;
-            if (fileSizeOf(fd) > im.oldSize)
-                ok = ::ftruncate(fd, off_t(im.oldSize)) == 0 && ok;
-            ok = ::fdatasync(fd) == 0 && ok;
-            ::close(fd);
-            if (!ok) {
-                // The journal stays for the next try.
-                ::close(jfd);
-                return true;
-            }
-            rolled = true;
-        }
-    }
-    unlinkPath(journal);
-    fsyncDir(journal);
-    ::close(jfd);
-    for (const UnitImage& im : std::as_const(images))
-        if (!im.memo && pointerTarget(pointerOf(im.path)) == journal)
-            removePointerIfFree(pointerOf(im.path));
-    return rolled;
+    QByteArray id(journal::kUnitIdSize, '\0');
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(id.data()),
+                                         reinterpret_cast<quint32*>(id.data() + id.size()));
+    return id;
 }
 
 } // namespace
 
+bool retireJournal(int fd, const QString& path, QString* why)
+{
+    // Emptied and on the disk: from here on no reader takes it for a journal.
+    const bool emptied = fd >= 0 && ::ftruncate(fd, 0) == 0 && ::fdatasync(fd) == 0;
+    const QString emptyWhy = errnoText();
+    const bool removed = ::unlink(QFile::encodeName(path).constData()) == 0 && fsyncDir(path);
+    if (emptied || removed)
+        return true;
+    if (why)
+        *why = QStringLiteral("%1 could not be emptied (%2) nor removed (%3)").arg(path, emptyWhy, errnoText());
+    return false;
+}
+
 UnitJournal::~UnitJournal()
 {
+    release();
+}
+
+bool UnitJournal::writeFile(const QString& path, const QByteArray& bytes, bool pointer, QString* error)
+{
+    // The caller holds the writer lock of the file's table: nobody else
+    // makes this file meanwhile. An empty file of the name is a journal a
+    // share would not let go of (retireJournal): used again.
+    const int fd = openFile(path, O_RDWR | O_CREAT | O_NOFOLLOW | (pointer ? O_TRUNC : 0), 0644);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot create %1: %2").arg(path, errnoText());
+        return false;
+    }
+    if (!pointer) {
+        // An opener settling the table may be looking at it: a moment.
+        if (lockRegionWait(fd, true, 0, 1, 2000) != LockResult::Ok || !fdNamesPath(fd, path)) {
+            *error = QStringLiteral("cannot lock %1: %2").arg(path, errnoText());
+            ::close(fd);
+            return false;
+        }
+        if (fileSizeOf(fd) != 0) {
+            *error = QStringLiteral("%1 already holds a change that was not finished").arg(path);
+            ::close(fd);
+            return false;
+        }
+    }
+    if (!pwriteAll(fd, bytes.constData(), bytes.size(), 0) || ::fsync(fd) != 0) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, errnoText());
+        ::unlink(QFile::encodeName(path).constData());
+        ::close(fd);
+        return false;
+    }
+    (pointer ? pointers_ : journals_).append({path, fd, pointer});
+    return true;
+}
+
+void UnitJournal::removeWritten()
+{
+    // The deciding journal is made last and so goes first.
+    for (const Written& w : std::as_const(journals_))
+        retireJournal(w.fd, w.path, nullptr);
+    for (const Written& w : std::as_const(pointers_))
+        ::unlink(QFile::encodeName(w.path).constData());
+    for (const Written& w : std::as_const(journals_))
+        fsyncDir(w.path);
     release();
 }
 
@@ -376,48 +120,80 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error)
     images_ = images;
     if (images_.isEmpty())
         return true;
-    journal_ = journalOf(images_.first().path);
-    QByteArray body = kMagic;
-    add32(body, quint32(images_.size()));
+    // One part per folder, known by what the folder is (two paths may lead
+    // to one folder); the first table's folder first.
+    struct PartImages {
+        FolderId folder;
+        journal::Part part;
+        QList<journal::Image> images;
+        QStringList tablePaths;
+    };
+    QList<PartImages> parts;
     for (const UnitImage& im : std::as_const(images_)) {
-        const QByteArray p = im.path.toUtf8();
-        add32(body, quint32(p.size()));
-        body.append(p);
-        add64(body, quint64(im.oldSize));
-        add32(body, im.memo ? 1 : 0);
-        add32(body, quint32(im.ranges.size()));
-        for (const auto& range : im.ranges) {
-            add64(body, quint64(range.first));
-            add32(body, quint32(range.second.size()));
-            body.append(range.second);
+        const FolderId f = folderOf(im.path);
+        int p = 0;
+        while (p < parts.size() && !(parts.at(p).folder == f))
+            ++p;
+        if (p == parts.size()) {
+            if (im.memo || parts.size() == journal::kMaxParts) {
+                *error = QStringLiteral("%1: the change spans more folders than a journal holds").arg(im.path);
+                return false;
+            }
+            PartImages fresh;
+            fresh.folder = f;
+            fresh.part.folder = QFileInfo(im.path).absolutePath();
+            fresh.part.journal = QFileInfo(im.path).fileName() + QStringLiteral(".cvdunit");
+            parts.append(fresh);
+        }
+        const QString name = QFileInfo(im.path).fileName();
+        journal::Image ji{name, im.oldSize, im.memo, {}};
+        for (const auto& r : im.ranges)
+            ji.ranges.append({r.first, r.second});
+        parts[p].images.append(ji);
+        if (!im.memo) {
+            parts[p].part.tables.append({name, fileNoOf(im.fd)});
+            parts[p].tablePaths << im.path;
         }
     }
-    add64(body, fnv(body));
-    // The pointers first: a journal on the disk always has them.
-    for (const UnitImage& im : std::as_const(images_)) {
-        if (im.memo || im.path == images_.first().path || pointers_.contains(pointerOf(im.path)))
-            continue;
-        const int fd = writeLocked(pointerOf(im.path), im.path, kRefMagic + journal_.toUtf8() + '\n', error);
-        if (fd < 0) {
-            release();
+    journal::Unit unit;
+    unit.id = newUnitId();
+    for (const PartImages& p : std::as_const(parts))
+        unit.parts.append(p.part);
+    // The other folders' journals first, the deciding one last: a writer
+    // that dies before it exists wrote no data, and its other journals are
+    // left over.
+    for (int i = int(parts.size()) - 1; i >= 0; --i) {
+        const PartImages& p = parts.at(i);
+        unit.part = i;
+        unit.images = p.images;
+        const QString folder = QFileInfo(p.tablePaths.first()).absolutePath();
+        // The pointers first: a journal on the disk always has them.
+        for (int t = 1; t < p.tablePaths.size(); ++t) {
+            const QString pointer = p.tablePaths.at(t) + QStringLiteral(".cvdunitref");
+            if (!writeFile(pointer, journal::encodePointer({p.part.journal, unit.id}), true, error)) {
+                removeWritten();
+                return false;
+            }
+        }
+        if (!writeFile(folder + QLatin1Char('/') + p.part.journal, journal::encodeUnit(unit), false, error)) {
+            removeWritten();
             return false;
         }
-        pointers_.append(pointerOf(im.path));
-        pointerFds_.append(fd);
+        if (!fsyncDir(folder + QLatin1Char('/') + p.part.journal)) {
+            *error = QStringLiteral("cannot flush the folder %1 to the disk: %2").arg(folder, errnoText());
+            removeWritten();
+            return false;
+        }
     }
-    jfd_ = writeLocked(journal_, images_.first().path, body, error);
-    if (jfd_ < 0) {
-        release();
-        return false;
-    }
-    fsyncDir(journal_);
+    // journals_ holds them in the order made: the deciding one goes first.
+    std::reverse(journals_.begin(), journals_.end());
     writePoint("unit:journal-written");
     return true;
 }
 
 bool UnitJournal::finish(QString* error)
 {
-    if (jfd_ < 0)
+    if (journals_.isEmpty())
         return true;
     for (const UnitImage& im : std::as_const(images_)) {
         if (im.fd >= 0 && ::fdatasync(im.fd) != 0) {
@@ -427,15 +203,24 @@ bool UnitJournal::finish(QString* error)
         }
     }
     writePoint("unit:data-synced");
-    unlinkPath(journal_);
-    fsyncDir(journal_);
+    // The commit point: the deciding journal no longer holds the unit.
+    QString why;
+    if (!retireJournal(journals_.first().fd, journals_.first().path, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
     writePoint("unit:committed");
-    release();
+    // The rest is left over: the other folders' journals are decided by the
+    // deciding one's absence, the pointers by their journal's.
+    removeWritten();
     return true;
 }
 
-bool UnitJournal::rollBack(QStringList* failedFiles)
+bool UnitJournal::rollBack(QStringList* failedFiles, bool* journalStays)
 {
+    if (journalStays)
+        *journalStays = false;
     bool all = true;
     for (const UnitImage& im : std::as_const(images_)) {
         if (im.memo || im.fd < 0)
@@ -452,46 +237,28 @@ bool UnitJournal::rollBack(QStringList* failedFiles)
                 *failedFiles << im.path;
         }
     }
-    if (all)
-        finish(nullptr);
-    else
-        release();   // the journal stays on the disk: the next opener rolls back
-    return all;
+    if (!all) {
+        release();   // the journals stay on the disk: the next opener rolls back
+        return false;
+    }
+    if (!journals_.isEmpty() && !retireJournal(journals_.first().fd, journals_.first().path, nullptr)) {
+        if (journalStays)
+            *journalStays = true;
+        release();
+        return true;
+    }
+    removeWritten();
+    return true;
 }
 
 void UnitJournal::release()
 {
-    // Once the journal is gone, the pointers are left over: removed.
-    const bool gone = jfd_ < 0 || !existsPath(journal_);
-    if (jfd_ >= 0)
-        ::close(jfd_);
-    jfd_ = -1;
-    for (int i = 0; i < pointers_.size(); ++i) {
-        if (gone)
-            unlinkPath(pointers_.at(i));
-        ::close(pointerFds_.at(i));
-    }
-    if (gone && !pointers_.isEmpty())
-        fsyncDir(pointers_.first());
+    for (const Written& w : std::as_const(journals_))
+        ::close(w.fd);
+    for (const Written& w : std::as_const(pointers_))
+        ::close(w.fd);
+    journals_.clear();
     pointers_.clear();
-    pointerFds_.clear();
-}
-
-bool recoverUnits(const QString& tablePath, QString* refused)
-{
-    bool rolled = false;
-    const QString journal = journalOf(tablePath);
-    if (existsPath(journal))
-        rolled = rollBackMaster(journal, refused);
-    const QString pointer = pointerOf(tablePath);
-    if (existsPath(pointer)) {
-        const QString master = pointerTarget(pointer);
-        if (!master.isEmpty() && existsPath(master))
-            rolled = rollBackMaster(master, refused) || rolled;
-        if (master.isEmpty() || !existsPath(master))
-            removePointerIfFree(pointer);
-    }
-    return rolled;
 }
 
 } // namespace cvd::dbfcore

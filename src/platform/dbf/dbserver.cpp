@@ -104,6 +104,25 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
     }
     shared = wantShared;
     readOnly = wantReadOnly;
+    // An exclusive user writes without the writer lock (nobody else has the
+    // table open): a dead writer's unit that the opening above could not
+    // settle (its tables were busy then) is settled under this use.
+    if (!wantShared && canWrite && hasUnitFiles(path)) {
+        QString told;
+        const Settled settled = cvd::dbfcore::settleUnits(path, {fd}, &told);
+        if (settled == Settled::Refused) {
+            status = QStringLiteral("%1: %2").arg(path, told);
+            closeFds();
+            return OpenResult::Failed;
+        }
+        // Another table of that unit is in use: it is settled later, and
+        // nothing may be written here before.
+        if (settled == Settled::Live || settled == Settled::Settling) {
+            status = QStringLiteral("%1 is in use elsewhere; exclusive use refused").arg(path);
+            closeFds();
+            return OpenResult::Sharing;
+        }
+    }
 
     // A shared table may grow while it is read: another program appends,
     // writing the header's record count and the records one after the
@@ -216,6 +235,8 @@ void DBSERVER::Impl::resetState()
     cacheCount = 0;
     appendBuf.clear();
     appendBatch = appendLockOwned = headerDirty = dateDirty = false;
+    writerHeld = false;
+    writerPins = 0;
     filter = nullptr;
     locateCond = nullptr;
     locks.clear();

@@ -12,6 +12,9 @@ using namespace cvd::dbfcore;
 
 void DBSERVER::Impl::writeDateOnly()
 {
+    // The date alone is not worth a wait: it goes with the next write.
+    if (shared && !writerHeld && !unit)
+        return;
     char h[32];
     std::memcpy(h, headerBytes.constData(), 32);
     putCountAndDate(h, count);
@@ -31,6 +34,8 @@ bool DBSERVER::Impl::writeHeaderCount()
         return refuseBroken("the count of records the file holds", QStringLiteral("DBSERVER:APPEND"));
     if (!DBF_INVARIANT(!shared || appendLockOwned || flocked, "the append lock held by a shared writer"))
         return refuseBroken("the append lock held by a shared writer", QStringLiteral("DBSERVER:APPEND"));
+    if (!holdWriter())
+        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), path, lastError);
     char h[32];
     std::memcpy(h, headerBytes.constData(), 32);
     putCountAndDate(h, count);
@@ -67,6 +72,20 @@ bool DBSERVER::Impl::flush()
             return writeAppends();
         return true;
     }
+    // Written under the writer lock; a dead writer's unit settled first may
+    // have taken the record away again (one it appended).
+    if (!holdWriter())
+        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"), path, lastError);
+    if (recno > count)
+        refreshCount();
+    if (recno > count) {
+        dirty = false;
+        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"), path,
+                         QStringLiteral("%1: record %2 is no longer in the table (a change another workstation left "
+                                        "unfinished was undone); it was not written")
+                             .arg(path)
+                             .arg(recno));
+    }
     if (!DBF_INVARIANT(recno >= 1 && recno <= count, "a record number within the count"))
         return refuseBroken("a record number within the count", QStringLiteral("DBSERVER:COMMIT"));
     const bool ok = pwriteAll(fd, rec.constData(), rec.size(), recOffset(recno));
@@ -95,6 +114,10 @@ bool DBSERVER::Impl::writeAppends()
     if (!DBF_INVARIANT(!shared || appendLockOwned || flocked, "the append lock held by a shared writer")) {
         appendBuf.resize(0);
         return refuseBroken("the append lock held by a shared writer", QStringLiteral("DBSERVER:APPEND"));
+    }
+    if (!holdWriter()) {
+        appendBuf.resize(0);
+        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), path, lastError);
     }
     cacheCount = 0;
     if (appendFirst + n - 1 == count)
@@ -130,6 +153,7 @@ bool DBSERVER::Impl::sync()
         appendLockOwned = false;
     }
     appendBatch = false;
+    letWriterGo();
     return ok;
 }
 
@@ -145,10 +169,14 @@ bool DBSERVER::APPEND()
         return false;
     if (!d->appendBatch) {
         if (d->shared) {
-            d->settleUnits();
+            // The writer lock first (a dead writer's unit settled under it),
+            // then the append lock: every writer takes them in this order.
+            if (!d->holdWriter())
+                return false;
             if (!d->flocked) {
                 if (lockRegionWaitTold(d->fd, d->path, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
                     NETERR(true);
+                    d->letWriterGo();
                     return d->refuse(QStringLiteral("%1: the table is locked for appending elsewhere").arg(d->fileName()));
                 }
                 d->appendLockOwned = true;

@@ -131,10 +131,27 @@ struct DBSERVER::Impl {
 
     // The unit (DBUNIT) this table is written under, if any (dbserver_unit.cpp)
     cvd::dbfcore::UnitJournal* unit = nullptr;
+    // The table's writer lock (dbfcore.h), held on fd while this object
+    // writes: from a write until the end of sync(), through an append batch,
+    // and through a unit; pinned while a change of records keeps it past
+    // its own sync (its journal goes after).
+    bool writerHeld = false;
+    int writerPins = 0;
+    // Takes the writer lock (waiting for another writer, told in the status
+    // bar) and settles a dead writer's unit of the table first. False, with
+    // lastError saying why and nothing written, when the wait gave up or the
+    // unit cannot be settled.
+    bool holdWriter();
+    // Lets the writer lock go unless a unit, an append batch or a pin keeps it.
+    void letWriterGo();
+    // The object's count, header and mapping read again after a dead
+    // writer's unit was rolled back under it.
+    void afterSettled();
     // Before-images of the records (and the table's header and size, the
     // memo file's size and header block) for a unit's journal.
     QList<cvd::dbfcore::UnitImage> beforeImages(const QList<int>& recnos, QString* why);
-    // Rolls back a dead writer's unit of this table before a lock or a write.
+    // Rolls back a dead writer's unit of this table before a read under
+    // locks (waiting a moment for another opener that is settling it).
     void settleUnits();
     // The object's state after its files were put back under it.
     void afterRollBack();

@@ -202,12 +202,27 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
             memoValues = memoValues || (i >= 0 && m.hdr.fields.at(i).type == 'M');
         }
     }
-    m.settleUnits();
+    // The writer lock, held until the journal is gone (pinned past the
+    // sync below), and taken before the memo file's lock, as a unit takes
+    // it (DBUNIT), so that two writers never wait for each other's.
+    if (!m.holdWriter()) {
+        if (!m.eof)
+            m.dropChange();
+        return m.refuse(m.lastError);
+    }
+    struct Pin {
+        Impl& m;
+        explicit Pin(Impl& impl) : m(impl) { ++m.writerPins; }
+        ~Pin()
+        {
+            --m.writerPins;
+            m.letWriterGo();
+        }
+    } pin(m);
     // The journal of the change (unless a unit of the caller holds one):
     // on the disk before the first write, so that a writer killed part-way,
     // or a record whose put-back fails, leaves a change the next opener
-    // rolls back. It is taken before the memo file's lock, as a unit takes
-    // it (DBUNIT), so that two writers never wait for each other's.
+    // rolls back.
     QString why;
     UnitJournal journal;
     if (!m.unit && !changes.isEmpty()) {
@@ -339,13 +354,18 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
     m.sync();
     m.saveOrder(func);
     if (!journal.finish(&why)) {
-        // The records are written; only the journal's removal failed. It
-        // stays, and the next opener would roll a complete change back:
-        // say so rather than claim success.
-        journal.release();
-        m.lastWrite.RECORDSASTHEYWERE = false;
-        m.lastWrite.UNDONEATNEXTOPEN = true;
-        return m.refuse(why);
+        // The records are written, but the journal still holds the change:
+        // it is not done. It is put back here (or, when that fails, by the
+        // next opener), and the caller is told so rather than that it saved.
+        QStringList failed;
+        bool stays = false;
+        const bool back = journal.rollBack(&failed, &stays);
+        m.afterRollBack();
+        m.lastWrite.RECORDSASTHEYWERE = back;
+        m.lastWrite.MEMOUNUSEDBLOCKS = memoTouched && !Unchanged(m.mfd, memo);
+        m.lastWrite.UNDONEATNEXTOPEN = !back || stays;
+        m.dateDirty = dateBefore;
+        return m.refuse(QStringLiteral("%1: the change could not be completed: %2").arg(m.path, why));
     }
     NETERR(false);
     return true;

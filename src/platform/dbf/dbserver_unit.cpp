@@ -6,7 +6,11 @@
 
 #include "platform/dbf/dbserver_p.h"
 
+#include "platform/dbf/testhook_p.h"
+
+#include <algorithm>
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -63,15 +67,90 @@ QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString*
     return out;
 }
 
+void DBSERVER::Impl::afterSettled()
+{
+    cacheCount = 0;
+    map.forget();
+    if (preadAll(fd, headerBytes.data(), kFileHeaderSize, 0) && !recNew && appendBuf.isEmpty())
+        count = le32(headerBytes.constData() + 4);
+    refreshCount();
+}
+
 void DBSERVER::Impl::settleUnits()
 {
-    if (!open || !shared || unit)
+    if (!open || !shared || unit || !hasUnitFiles(path))
         return;
-    if (recoverUnits(path)) {
-        cacheCount = 0;
-        map.forget();
-        refreshCount();
+    // A dead writer's unit that another opener is settling right now: a
+    // moment for it, so that nothing is read half put back. (A live
+    // writer's unit is waited for by the reader's locks, not here.)
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(std::min(2000, *LockWaitBoundMs()));
+    for (int round = 0;; ++round) {
+        const Settled s = cvd::dbfcore::settleUnits(path, writerHeld ? QList<int>{fd} : QList<int>{}, nullptr);
+        if (s == Settled::RolledBack)
+            afterSettled();
+        if (s != Settled::Settling || clock::now() >= until)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << round, 50)));
     }
+}
+
+bool DBSERVER::Impl::holdWriter()
+{
+    if (!open || !shared || readOnly || writerHeld || unit)
+        return true;
+    using clock = std::chrono::steady_clock;
+    const int waitMs = std::min(kAppendWaitMs, *LockWaitBoundMs());
+    const auto until = clock::now() + std::chrono::milliseconds(waitMs);
+    for (int round = 0;; ++round) {
+        const int left = int(std::max<qint64>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count()));
+        const LockResult lr = lockRegionWaitTold(fd, path, true, kWriterLockPos, 1, left);
+        if (lr != LockResult::Ok) {
+            if (lr == LockResult::Busy)
+                NETERR(true);
+            lastError = lr == LockResult::Busy
+                            ? QStringLiteral("%1 is being changed at another workstation; it stayed so past the wait, "
+                                             "and nothing was written")
+                                  .arg(fileName())
+                            : QStringLiteral("%1: cannot lock the table for writing: %2").arg(fileName(), errnoText());
+            return false;
+        }
+        writerHeld = true;
+        if (!hasUnitFiles(path))
+            return true;
+        QString told;
+        const Settled s = cvd::dbfcore::settleUnits(path, {fd}, &told);
+        if (s == Settled::Clear)
+            return true;
+        if (s == Settled::RolledBack) {
+            afterSettled();
+            return true;
+        }
+        unlockRegion(fd, kWriterLockPos, 1);
+        writerHeld = false;
+        if (s == Settled::Refused) {
+            lastError = QStringLiteral("%1 was not written: %2").arg(fileName(), told);
+            return false;
+        }
+        // Another opener is settling a dead writer's unit of the table.
+        if (clock::now() >= until) {
+            NETERR(true);
+            lastError = QStringLiteral("%1: a change another workstation left unfinished is being undone there; it "
+                                       "stayed so past the wait, and nothing was written")
+                            .arg(fileName());
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << round, 50)));
+    }
+}
+
+void DBSERVER::Impl::letWriterGo()
+{
+    if (!writerHeld || unit || appendBatch || writerPins > 0 || !open)
+        return;
+    unlockRegion(fd, kWriterLockPos, 1);
+    writerHeld = false;
 }
 
 void DBSERVER::Impl::afterRollBack()
@@ -163,11 +242,100 @@ struct DBUNIT::Impl {
 
     void detach()
     {
-        for (DBSERVER* t : std::as_const(tables))
+        for (DBSERVER* t : std::as_const(tables)) {
             t->d->unit = nullptr;
+            t->d->letWriterGo();
+        }
         begun = false;
     }
+
+    // The writer locks of the tables, in one order for every writer (by the
+    // files' numbers, as every workstation sees them), each waited for as
+    // for a record lock; a dead writer's unit of any of them settled first.
+    bool holdWriters(const QList<DBSERVER::Impl*>& impls);
 };
+
+bool DBUNIT::Impl::holdWriters(const QList<DBSERVER::Impl*>& impls)
+{
+    QList<QPair<quint64, DBSERVER::Impl*>> order;
+    for (DBSERVER::Impl* m : impls) {
+        struct stat st;
+        if (::fstat(m->fd, &st) != 0) {
+            lastError = QStringLiteral("%1: %2").arg(m->path, errnoText());
+            return false;
+        }
+        for (const auto& o : std::as_const(order))
+            if (o.first == quint64(st.st_ino) && sameFile(o.second->path, m->path)) {
+                lastError = QStringLiteral("%1 is named twice in one change").arg(m->fileName());
+                return false;
+            }
+        order.append({quint64(st.st_ino), m});
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(std::min(kAppendWaitMs, *LockWaitBoundMs()));
+    auto letGo = [&]() {
+        for (const auto& o : std::as_const(order))
+            o.second->letWriterGo();
+    };
+    for (int round = 0;; ++round) {
+        QList<int> held;
+        for (const auto& o : std::as_const(order)) {
+            DBSERVER::Impl& m = *o.second;
+            // In exclusive use nobody else writes it: the use is the lock.
+            if (m.shared && !m.writerHeld) {
+                const int left = int(std::max<qint64>(
+                    0, std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count()));
+                const LockResult lr = lockRegionWaitTold(m.fd, m.path, true, kWriterLockPos, 1, left);
+                if (lr != LockResult::Ok) {
+                    letGo();
+                    if (lr == LockResult::Busy)
+                        NETERR(true);
+                    lastError = lr == LockResult::Busy
+                                    ? QStringLiteral("%1 is being changed at another workstation; it stayed so past the "
+                                                     "wait, and nothing was written")
+                                          .arg(m.fileName())
+                                    : QStringLiteral("%1: cannot lock the table for writing: %2").arg(m.fileName(), errnoText());
+                    return false;
+                }
+                m.writerHeld = true;
+            }
+            held << m.fd;
+        }
+        Settled worst = Settled::Clear;
+        QString told;
+        for (const auto& o : std::as_const(order)) {
+            DBSERVER::Impl& m = *o.second;
+            if (!hasUnitFiles(m.path))
+                continue;
+            const Settled s = cvd::dbfcore::settleUnits(m.path, held, &told);
+            if (s == Settled::Refused || s == Settled::Live || s == Settled::Settling) {
+                worst = s;
+                break;
+            }
+            if (s == Settled::RolledBack)
+                worst = s;
+        }
+        if (worst == Settled::RolledBack)
+            for (const auto& o : std::as_const(order))
+                o.second->afterSettled();
+        if (worst == Settled::Clear || worst == Settled::RolledBack)
+            return true;
+        letGo();
+        if (worst == Settled::Refused) {
+            lastError = told;
+            return false;
+        }
+        if (clock::now() >= until) {
+            NETERR(true);
+            lastError = QStringLiteral("a change another workstation left unfinished in %1 is being undone there; it "
+                                       "stayed so past the wait, and nothing was written")
+                            .arg(order.first().second->fileName());
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << round, 50)));
+    }
+}
 
 DBUNIT::DBUNIT()
     : d(std::make_unique<Impl>())
@@ -183,28 +351,44 @@ DBUNIT::~DBUNIT()
 bool DBUNIT::BEGIN(const TABLERECORDS& tables)
 {
     d->lastError.clear();
-    QList<UnitImage> images;
+    QList<DBSERVER::Impl*> impls;
     for (const auto& [table, recnos] : tables) {
         if (!table || !table->d->open || table->d->readOnly || table->d->unit) {
             d->lastError = QStringLiteral("a table of the change is not open for writing");
             return false;
         }
-        DBSERVER::Impl& m = *table->d;
-        m.settleUnits();
-        if (!m.sync()) {
-            d->lastError = m.lastError;
+        // What is pending goes out first, outside the change.
+        if (!table->d->sync()) {
+            d->lastError = table->d->lastError;
             return false;
         }
+        impls << table->d.get();
+    }
+    if (impls.isEmpty()) {
+        d->lastError = QStringLiteral("a change without a table");
+        return false;
+    }
+    if (!d->holdWriters(impls))
+        return false;
+    // The before-images are read under the writer locks: what they hold is
+    // what the tables hold until the unit ends.
+    QList<UnitImage> images;
+    for (int i = 0; i < tables.size(); ++i) {
         QString why;
-        const QList<UnitImage> these = m.beforeImages(recnos, &why);
+        const QList<UnitImage> these = impls.at(i)->beforeImages(tables.at(i).second, &why);
         if (these.isEmpty()) {
             d->lastError = why;
+            for (DBSERVER::Impl* m : std::as_const(impls))
+                m->letWriterGo();
             return false;
         }
         images.append(these);
     }
-    if (!d->journal.begin(images, &d->lastError))
+    if (!d->journal.begin(images, &d->lastError)) {
+        for (DBSERVER::Impl* m : std::as_const(impls))
+            m->letWriterGo();
         return false;
+    }
     for (const auto& entry : tables) {
         entry.first->d->unit = &d->journal;
         d->tables.append(entry.first);
@@ -219,7 +403,9 @@ bool DBUNIT::COMMIT()
         return false;
     // Records and appends go out (an append batch keeps its lock, so that
     // nobody appends behind records a roll-back would cut off), reach the
-    // disk, and only then does the journal go.
+    // disk, and only then is the change done: the deciding journal no
+    // longer holds it. Until then COMMIT says nothing was done, and the
+    // caller rolls back.
     for (DBSERVER* t : std::as_const(d->tables)) {
         DBSERVER::Impl& m = *t->d;
         if (!m.flush() || !m.writeAppends() || (m.headerDirty && !m.writeHeaderCount())) {
@@ -230,10 +416,11 @@ bool DBUNIT::COMMIT()
     if (!d->journal.finish(&d->lastError))
         return false;
     d->detach();
-    bool ok = true;
+    // Done: what follows (the index files, the flush of each table) is
+    // told by the tables themselves and cannot undo the change.
     for (DBSERVER* t : std::as_const(d->tables))
-        ok = t->COMMIT() && ok;
-    return ok;
+        t->COMMIT();
+    return true;
 }
 
 bool DBUNIT::ROLLBACK()
@@ -241,7 +428,8 @@ bool DBUNIT::ROLLBACK()
     if (!d->begun)
         return false;
     QStringList failed;
-    const bool ok = d->journal.rollBack(&failed);
+    bool stays = false;
+    const bool ok = d->journal.rollBack(&failed, &stays);
     for (DBSERVER* t : std::as_const(d->tables))
         t->d->afterRollBack();
     d->detach();
@@ -250,6 +438,9 @@ bool DBUNIT::ROLLBACK()
         for (const QString& f : std::as_const(failed))
             names << QFileInfo(f).fileName();
         d->lastError = QStringLiteral("%1 could not be put back and may hold part of the change").arg(names.join(QStringLiteral(", ")));
+    } else if (stays) {
+        d->lastError = QStringLiteral("the tables were put back as they were, but the journal of the change could not be "
+                                      "removed: each opening puts the same records back until it is");
     }
     return ok;
 }

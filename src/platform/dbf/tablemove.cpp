@@ -3,15 +3,17 @@
 //
 // The mover holds exclusive open locks on both tables (source and target)
 // for the whole move. With a memo file it first writes a journal beside the
-// target (<target>.cvdjournal: "move", the source table, the source memo,
-// the target memo, and the device and inode numbers of the two source
-// files), then renames the memo, then the table, then removes the journal.
-// A killed mover leaves either no journal (nothing renamed: the old pair in
-// place, the source whole) or a journal that the next open of the target
-// follows to the end (the new pair in place, the source gone). The journal
-// is followed only while the named files are still the ones it recorded, so
-// a journal left behind never moves a later table of the same name.
+// target (<target>.cvdjournal, journal.h: the names of the source table, the
+// source memo and the target memo in the folder, and the file numbers of the
+// two source files), then renames the memo, then the table, then retires the
+// journal. A killed mover leaves either no journal (nothing renamed: the old
+// pair in place, the source whole) or a journal that the next open of the
+// target follows to the end (the new pair in place, the source gone), by
+// whatever path it reaches the folder. The journal is followed only while
+// the named files are still the ones it recorded, so a journal left behind
+// never moves a later table of the same name.
 #include "platform/dbf/dbfcore.h"
+#include "platform/dbf/journal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,32 +28,30 @@ namespace cvd::dbfcore {
 
 namespace {
 
-const QString kMoveTag = QStringLiteral("move");
-
-struct FileId {
-    qint64 dev = -1, ino = -1;
-    bool operator==(const FileId&) const = default;
-};
-
-FileId fileId(const QString& p)
+// The file number of a file (the same from every workstation that reaches
+// the folder, unlike the device number); -1 when there is none.
+qint64 fileNo(const QString& p)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(p).constData(), &st) != 0)
-        return {};
-    return {qint64(st.st_dev), qint64(st.st_ino)};
+        return -1;
+    return qint64(st.st_ino);
 }
 
-bool exists(const QString& p) { return fileId(p).ino >= 0; }
+bool exists(const QString& p) { return fileNo(p) >= 0; }
+
+void retireMoveJournal(const QString& journal)
+{
+    const int fd = openFile(journal, O_RDWR | O_NOFOLLOW);
+    retireJournal(fd, journal, nullptr);
+    if (fd >= 0)
+        ::close(fd);
+}
 
 bool sameFolder(const QString& a, const QString& b)
 {
     const QFileInfo fa(a), fb(b);
     return fa.isAbsolute() && fb.isAbsolute() && fa.absolutePath() == fb.absolutePath();
-}
-
-bool hasSuffix(const QString& p, const char* suffix)
-{
-    return QFileInfo(p).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
 }
 
 bool sameBase(const QString& a, const QString& b)
@@ -91,40 +91,37 @@ bool recoverMove(const QString& tablePath, const QString& journal)
     QFile jf(journal);
     if (!jf.open(QIODevice::ReadOnly))
         return false;
-    const QStringList lines = QString::fromUtf8(jf.read(16384)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    bool isMove = false;
+    const std::optional<journal::Move> move = journal::parseMove(jf.read(16384), &isMove);
     jf.close();
-    if (lines.isEmpty() || lines.at(0) != kMoveTag)
+    if (!isMove)
         return false;
     // From here on the journal is a move's: it is followed or discarded, never
-    // read as a replacement's.
-    const QStringList ids = lines.size() == 5 ? lines.at(4).split(QLatin1Char(' ')) : QStringList();
-    const bool valid = ids.size() == 3 && sameFolder(lines.at(1), tablePath) && sameFolder(lines.at(2), tablePath)
-                       && sameFolder(lines.at(3), tablePath) && hasSuffix(lines.at(1), "dbf")
-                       && hasSuffix(lines.at(2), "dbt") && hasSuffix(lines.at(3), "dbt") && sameBase(lines.at(1), lines.at(2))
-                       && sameBase(lines.at(3), tablePath) && !sameBase(lines.at(1), tablePath);
+    // read as a replacement's. Its names are of the target's folder.
+    const QString folder = QFileInfo(tablePath).absolutePath() + QLatin1Char('/');
+    const bool valid = move && sameBase(move->sourceTable, move->sourceMemo) && sameBase(move->targetMemo, tablePath)
+                       && !sameBase(move->sourceTable, tablePath);
     if (!valid) {
-        unlinkFile(journal);
+        retireMoveJournal(journal);
         return true;
     }
-    const QString srcTable = lines.at(1), srcMemo = lines.at(2), dstMemo = lines.at(3);
-    const FileId tableId{ids.at(0).toLongLong(), ids.at(1).toLongLong()};
-    const FileId memoId{tableId.dev, ids.at(2).toLongLong()};
+    const QString srcTable = folder + move->sourceTable, srcMemo = folder + move->sourceMemo,
+                  dstMemo = folder + move->targetMemo;
+    const qint64 tableId = qint64(move->tableNo), memoId = qint64(move->memoNo);
     // A live mover holds both tables locked: then this is no crash.
     HeldTable src, dst;
     if (src.take(srcTable) != LockResult::Ok || dst.take(tablePath) != LockResult::Ok)
         return true;
     // Only the files the journal recorded are moved, the memo file first.
-    if (fileId(srcMemo) == memoId)
+    if (fileNo(srcMemo) == memoId)
         renameFile(srcMemo, dstMemo);
-    if (fileId(dstMemo) == memoId && fileId(srcTable) == tableId)
+    if (fileNo(dstMemo) == memoId && fileNo(srcTable) == tableId)
         renameFile(srcTable, tablePath);
     fsyncDir(tablePath);
     // The journal goes once the move is complete, or once it can never be
     // completed (the recorded files are no longer where it left them).
-    if (fileId(tablePath) == tableId || fileId(srcTable) != tableId || fileId(dstMemo) != memoId) {
-        unlinkFile(journal);
-        fsyncDir(journal);
-    }
+    if (fileNo(tablePath) == tableId || fileNo(srcTable) != tableId || fileNo(dstMemo) != memoId)
+        retireMoveJournal(journal);
     return true;
 }
 
@@ -177,27 +174,36 @@ bool moveTable(const QString& from, const QString& to, QString* error)
     if (memoOfAnotherTable(target, targetMemo))
         return fail(QStringLiteral("%1: the moved memo file would replace %2, the memo file of another table")
                         .arg(target, targetMemo));
-    const FileId tableId = fileId(source), memoId = fileId(sourceMemo);
     const QString journal = target + QStringLiteral(".cvdjournal");
-    const QByteArray text = QStringList{kMoveTag, source, sourceMemo, targetMemo,
-                                        QStringLiteral("%1 %2 %3").arg(tableId.dev).arg(tableId.ino).arg(memoId.ino)}
-                                .join(QLatin1Char('\n'))
-                                .append(QLatin1Char('\n'))
-                                .toUtf8();
-    const int jfd = openFile(journal, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // A journal left from an earlier move or replacement that cannot be
+    // retired would be followed in place of this one: nothing is moved.
+    if (exists(journal)) {
+        retireMoveJournal(journal);
+        struct stat st;
+        if (::lstat(QFile::encodeName(journal).constData(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0))
+            return fail(QStringLiteral("%1 is left from an earlier change and cannot be removed; nothing was moved").arg(journal));
+    }
+    const QByteArray text = journal::encodeMove({QFileInfo(source).fileName(), QFileInfo(sourceMemo).fileName(),
+                                                 QFileInfo(targetMemo).fileName(), quint64(fileNo(source)),
+                                                 quint64(fileNo(sourceMemo))});
+    const int jfd = openFile(journal, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
     if (jfd < 0 || !pwriteAll(jfd, text.constData(), text.size(), 0) || ::fsync(jfd) != 0) {
         const QString why = errnoText();
         if (jfd >= 0)
             ::close(jfd);
-        unlinkFile(journal);
+        retireMoveJournal(journal);
         return fail(QStringLiteral("cannot write %1: %2").arg(journal, why));
     }
     ::close(jfd);
-    fsyncDir(journal);
+    if (!fsyncDir(journal)) {
+        const QString why = errnoText();
+        retireMoveJournal(journal);
+        return fail(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal, why));
+    }
     writePoint("move:journal");
     if (!renameFile(sourceMemo, targetMemo)) {
         const QString why = errnoText();
-        unlinkFile(journal);
+        retireMoveJournal(journal);
         return fail(QStringLiteral("cannot replace %1: %2").arg(targetMemo, why));
     }
     writePoint("move:memo-renamed");
@@ -208,8 +214,9 @@ bool moveTable(const QString& from, const QString& to, QString* error)
     }
     fsyncDir(target);
     writePoint("move:table-renamed");
-    unlinkFile(journal);
-    fsyncDir(journal);
+    // The move is complete for good: a journal that is not retired is only
+    // retired again (it names no file that is still where it recorded it).
+    retireMoveJournal(journal);
     return true;
 }
 

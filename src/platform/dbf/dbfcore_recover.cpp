@@ -1,0 +1,545 @@
+// Settling what a dead writer's unit left (settleUnits in dbfcore.h): the
+// next opener, locker or writer of any table of the unit rolls the whole
+// unit back while its deciding journal holds it, or removes what is left
+// over once it does not.
+//
+// Nothing is written without the writer lock of every table the roll-back
+// writes (taken here, or held by the caller) and the lock of every journal
+// of the unit: a lock held elsewhere means a live writer, or another opener
+// settling the same unit, and nothing is touched. Files are known by their
+// names in the folder where the journal lies, whatever path the writer used
+// to reach it; only a unit's other folders are reached through the path the
+// writer recorded, and then only when the tables found there are the ones
+// it recorded.
+//
+// A roll-back is refused whole, before anything is written, when a journal
+// or a table it would write leads outside its folder (a symbolic link out of
+// it), when a journal's fields do not hold or do not fit the file they name,
+// when a table cannot be opened for writing, or when another folder of the
+// unit cannot be reached. The refusal is told once per process and journal
+// and the journals stay, untouched.
+#include "platform/dbf/dbfcore.h"
+#include "platform/dbf/journal.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cvd::dbfcore {
+
+namespace {
+
+QString unitJournalOf(const QString& table) { return table + QStringLiteral(".cvdunit"); }
+QString pointerOf(const QString& table) { return table + QStringLiteral(".cvdunitref"); }
+QString inFolder(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+
+bool sameFile(int fd, const struct stat& st)
+{
+    struct stat a;
+    return ::fstat(fd, &a) == 0 && a.st_dev == st.st_dev && a.st_ino == st.st_ino;
+}
+
+// Where a path leads, every symbolic link followed; empty when it leads
+// nowhere (a link to nothing).
+QString resolvedPath(const QString& p)
+{
+    return QFileInfo(p).canonicalFilePath();
+}
+
+// The file resolved when it stays inside the folder; empty, with where it
+// leads in *outside, when it does not (or leads nowhere).
+QString insideFolder(const QString& file, const QString& folder, QString* outside)
+{
+    const QString target = resolvedPath(file);
+    const QString resolvedFolder = resolvedPath(folder);
+    if (!target.isEmpty() && !resolvedFolder.isEmpty() && QFileInfo(target).absolutePath() == resolvedFolder)
+        return target;
+    *outside = target.isEmpty() ? QFileInfo(file).symLinkTarget() : target;
+    return {};
+}
+
+QString leadsOutText(const QString& journal, const QString& file, const QString& folder, const QString& target)
+{
+    return QStringLiteral("%1 was not rolled back: %2 leads outside its folder %3%4. Nothing was written "
+                          "through it, and the journal was left where it is.")
+        .arg(journal, file, folder, target.isEmpty() ? QString() : QStringLiteral(" (to %1)").arg(target));
+}
+
+QString notRolledBackText(const QString& journal, const QString& why)
+{
+    return QStringLiteral("%1 was not rolled back: %2. Nothing was written, and the journal was left where it is.")
+        .arg(journal, why);
+}
+
+// Tells a refusal once per journal and reason in this process (the opening
+// and every lock and write after it meet the same journal).
+void tellOnce(const QString& journal, const QString& text, size_t contents = 0)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    {
+        const QMutexLocker lock(&mutex);
+        const QString key = text + QLatin1Char('\n') + QString::number(contents);
+        if (told.contains(key))
+            return;
+        told.insert(key);
+    }
+    raise(EG_CORRUPTION, 1013, QStringLiteral("ROLLBACK"), QStringLiteral("DBSERVER:RECOVER"), journal, text);
+}
+
+Settled worse(Settled a, Settled b)
+{
+    return int(a) > int(b) ? a : b;
+}
+
+// A journal read whole; nullopt when it cannot be read.
+std::optional<QByteArray> readAll(int fd)
+{
+    const qint64 size = fileSizeOf(fd);
+    if (size < 0 || size > (qint64(1) << 30))
+        return std::nullopt;
+    QByteArray all(size, '\0');
+    if (size > 0 && !preadAll(fd, all.data(), size, 0))
+        return std::nullopt;
+    return all;
+}
+
+std::optional<journal::Unit> readUnitAt(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return journal::parseUnit(f.read(qint64(1) << 30), nullptr);
+}
+
+// The folder a unit's part names holds the tables the writer recorded.
+bool reaches(const journal::Part& part)
+{
+    for (const journal::PartTable& t : part.tables) {
+        struct stat st;
+        if (::stat(QFile::encodeName(inFolder(part.folder, t.name)).constData(), &st) != 0)
+            return false;
+        if (t.fileNo != 0 && quint64(st.st_ino) != t.fileNo)
+            return false;
+    }
+    return !part.tables.isEmpty();
+}
+
+// One settling: the files it opened and the locks it took, let go at its end.
+class Settle {
+public:
+    explicit Settle(const QList<int>& held) : held_(held) {}
+    ~Settle()
+    {
+        for (int fd : std::as_const(opened_))
+            ::close(fd);
+    }
+    Settle(const Settle&) = delete;
+    Settle& operator=(const Settle&) = delete;
+
+    Settled table(const QString& tablePath, QString* told);
+
+private:
+    // A journal of the unit: its path, its descriptor (locked here), what it holds.
+    struct Piece {
+        QString folder;
+        QString path;
+        int fd = -1;
+        journal::Unit unit;
+    };
+    Settled journalAt(const QString& folder, const QString& name, QString* told);
+    Settled rollBack(Piece own, QString* told);
+    Settled refuse(const QString& journal, const QString& text, QString* told)
+    {
+        tellOnce(journal, text, contents_);
+        if (told && told->isEmpty())
+            *told = text;
+        return Settled::Refused;
+    }
+    enum class Take { Ok, Busy, Settling, Missing, Failed };
+    // The writer lock of a table: held by the caller, or taken here on a
+    // descriptor of its own (with a shared hold on its use, so that no
+    // exclusive user is written behind).
+    Take lockTable(const QString& path, int* fd, QString* why);
+    // A journal opened and locked here; Busy when its lock is held elsewhere.
+    Take lockJournal(const QString& path, int* fd);
+    bool journalHolds(const QString& path, const QByteArray& id);
+    bool pointerNames(const QString& table, const QString& journalName, const QByteArray& id);
+    void removePointer(const QString& table);
+
+    QList<int> held_;
+    QList<int> opened_;
+    QList<int> journals_;     // of opened_, the journals
+    size_t contents_ = 0;     // of the journal read last: another journal under one name is told anew
+};
+
+Settle::Take Settle::lockTable(const QString& path, int* fd, QString* why)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        *why = errnoText();
+        return errno == ENOENT ? Take::Missing : Take::Failed;
+    }
+    for (const QList<int>* list : {&held_, &opened_})
+        for (int h : *list)
+            if (sameFile(h, st)) {
+                *fd = h;
+                return Take::Ok;
+            }
+    const int f = openFile(path, O_RDWR | O_NOFOLLOW);
+    if (f < 0) {
+        *why = errnoText();
+        return Take::Failed;
+    }
+    if (lockRegion(f, true, kWriterLockPos, 1) != LockResult::Ok || lockRegion(f, false, kOpenLockPos, 1) != LockResult::Ok
+        || !fdNamesPath(f, path)) {
+        ::close(f);
+        return Take::Busy;
+    }
+    opened_.append(f);
+    *fd = f;
+    return Take::Ok;
+}
+
+Settle::Take Settle::lockJournal(const QString& path, int* fd)
+{
+    // A journal locked here already (the deciding one, read before its
+    // unit is rolled back) is used again: a second lock of this process
+    // would meet the first.
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        for (int j : std::as_const(journals_))
+            if (sameFile(j, st)) {
+                *fd = j;
+                return Take::Ok;
+            }
+    const int f = openFile(path, O_RDWR | O_NOFOLLOW);
+    if (f < 0)
+        return errno == ENOENT ? Take::Missing : Take::Failed;
+    // Its writer holds the first byte while it lives; an opener settling it
+    // holds the second byte too.
+    if (lockRegion(f, true, 0, 1) != LockResult::Ok) {
+        const bool settling = lockRegion(f, false, 1, 1) == LockResult::Busy;
+        ::close(f);
+        return settling ? Take::Settling : Take::Busy;
+    }
+    if (lockRegion(f, true, 1, 1) != LockResult::Ok || !fdNamesPath(f, path)) {
+        ::close(f);
+        return Take::Settling;
+    }
+    opened_.append(f);
+    journals_.append(f);
+    *fd = f;
+    return Take::Ok;
+}
+
+bool Settle::journalHolds(const QString& path, const QByteArray& id)
+{
+    const std::optional<journal::Unit> u = readUnitAt(path);
+    return u && (id.isEmpty() || u->id == id);
+}
+
+// Whether the table's pointer names the journal (by its name in the folder)
+// for this unit; a pointer of the earlier version names no unit.
+bool Settle::pointerNames(const QString& table, const QString& journalName, const QByteArray& id)
+{
+    QFile f(pointerOf(table));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const std::optional<journal::Pointer> p = journal::parsePointer(f.read(4096));
+    return p && p->journal == journalName && (p->id.isEmpty() || p->id == id);
+}
+
+// A pointer goes only under its table's writer lock: a writer making a unit
+// holds it while it writes the pointer.
+void Settle::removePointer(const QString& table)
+{
+    int fd = -1;
+    QString why;
+    const Take t = lockTable(table, &fd, &why);
+    if (t == Take::Ok || t == Take::Missing) {
+        ::unlink(QFile::encodeName(pointerOf(table)).constData());
+        fsyncDir(table);
+    }
+}
+
+Settled Settle::table(const QString& tablePath, QString* told)
+{
+    const QFileInfo info(tablePath);
+    const QString folder = info.absolutePath();
+    Settled result = Settled::Clear;
+    if (pathExists(unitJournalOf(tablePath)))
+        result = journalAt(folder, info.fileName() + QStringLiteral(".cvdunit"), told);
+    const QString pointer = pointerOf(tablePath);
+    if (!pathExists(pointer))
+        return result;
+    QFile f(pointer);
+    std::optional<journal::Pointer> p;
+    if (f.open(QIODevice::ReadOnly))
+        p = journal::parsePointer(f.read(4096));
+    f.close();
+    const QString named = p ? inFolder(folder, p->journal) : QString();
+    if (p && pathExists(named) && journalHolds(named, p->id))
+        result = worse(result, journalAt(folder, p->journal, told));
+    // Left over once its journal no longer holds the unit.
+    if ((result == Settled::Clear || result == Settled::RolledBack)
+        && (!p || !pathExists(named) || !journalHolds(named, p->id)))
+        removePointer(tablePath);
+    return result;
+}
+
+Settled Settle::journalAt(const QString& folder, const QString& name, QString* told)
+{
+    const QString path = inFolder(folder, name);
+    // A journal that is a link out of its folder is not even opened.
+    QString outside;
+    const QString resolved = insideFolder(path, folder, &outside);
+    if (resolved.isEmpty()) {
+        if (!pathExists(path))
+            return Settled::Clear;
+        return refuse(path, leadsOutText(path, path, folder, outside), told);
+    }
+    Piece own;
+    own.folder = folder;
+    own.path = path;
+    switch (lockJournal(resolved, &own.fd)) {
+    case Take::Ok:
+        break;
+    case Take::Missing:
+        return Settled::Clear;
+    case Take::Busy:
+        return Settled::Live;
+    case Take::Settling:
+        return Settled::Settling;
+    case Take::Failed:
+        return refuse(path, notRolledBackText(path, QStringLiteral("it cannot be opened: %1").arg(errnoText())), told);
+    }
+    const std::optional<QByteArray> bytes = readAll(own.fd);
+    if (!bytes)
+        return refuse(path, notRolledBackText(path, QStringLiteral("it cannot be read: %1").arg(errnoText())), told);
+    contents_ = qHash(*bytes);
+    QString why;
+    bool whole = false;
+    std::optional<journal::Unit> unit = journal::parseUnit(*bytes, &why, &whole);
+    if (!unit && whole)
+        return refuse(path, notRolledBackText(path, why), told);
+    if (!unit) {
+        // Never on the disk whole: its writer died before writing any data
+        // under it. It goes, unless the writer of its table is making it now.
+        int fd = -1;
+        const QString table = inFolder(folder, name.chopped(int(qstrlen(".cvdunit"))));
+        const Take t = lockTable(table, &fd, &why);
+        if (t == Take::Busy)
+            return Settled::Settling;
+        retireJournal(own.fd, path, nullptr);
+        return Settled::Clear;
+    }
+    // A journal of the earlier version names its folder's files by path:
+    // it is the journal of the folder it lies in.
+    if (unit->legacy)
+        unit->parts[0].journal = name;
+    if (unit->parts.at(unit->part).journal != name)
+        return refuse(path, notRolledBackText(path, QStringLiteral("it is written as %1").arg(unit->parts.at(unit->part).journal)),
+                      told);
+    own.unit = *unit;
+    if (own.unit.part == 0)
+        return rollBack(own, told);
+    // Another folder's journal decides.
+    const journal::Part& deciding = own.unit.parts.first();
+    if (!reaches(deciding))
+        return refuse(path,
+                      notRolledBackText(path, QStringLiteral("it belongs to a change that also wrote the folder %1, which "
+                                                             "cannot be reached from here (a workstation that reaches "
+                                                             "both folders settles it)")
+                                                  .arg(deciding.folder)),
+                      told);
+    const QString decider = inFolder(deciding.folder, deciding.journal);
+    if (pathExists(decider)) {
+        int dfd = -1;
+        const Take t = lockJournal(decider, &dfd);
+        if (t == Take::Busy)
+            return Settled::Live;
+        if (t == Take::Settling)
+            return Settled::Settling;
+        if (t == Take::Ok) {
+            const std::optional<QByteArray> db = readAll(dfd);
+            const std::optional<journal::Unit> d = db ? journal::parseUnit(*db, nullptr) : std::nullopt;
+            if (d && d->id == own.unit.id)
+                return rollBack(own, told);
+        }
+    }
+    // The change is done (or was rolled back whole): this journal is left
+    // over, and so are the pointers that name it.
+    retireJournal(own.fd, path, nullptr);
+    for (const journal::PartTable& t : std::as_const(own.unit.parts.at(own.unit.part).tables))
+        if (pointerNames(inFolder(folder, t.name), name, own.unit.id))
+            removePointer(inFolder(folder, t.name));
+    return Settled::Clear;
+}
+
+Settled Settle::rollBack(Piece own, QString* told)
+{
+    const journal::Unit& unit = own.unit;
+    // Every journal of the unit, read under its lock; a folder's journal
+    // that is not there (or holds another unit) had no data written under it.
+    QList<Piece> pieces;
+    for (int p = 0; p < unit.parts.size(); ++p) {
+        if (p == unit.part) {
+            pieces.append(own);
+            continue;
+        }
+        const journal::Part& part = unit.parts.at(p);
+        if (!reaches(part))
+            return refuse(own.path,
+                          notRolledBackText(own.path, QStringLiteral("it belongs to a change that also wrote the folder %1, "
+                                                                     "which cannot be reached from here (a workstation "
+                                                                     "that reaches both folders settles it)")
+                                                          .arg(part.folder)),
+                          told);
+        Piece piece;
+        piece.folder = part.folder;
+        piece.path = inFolder(part.folder, part.journal);
+        QString outside;
+        const QString resolved = insideFolder(piece.path, part.folder, &outside);
+        if (resolved.isEmpty()) {
+            if (pathExists(piece.path))
+                return refuse(own.path, leadsOutText(own.path, piece.path, part.folder, outside), told);
+            continue;
+        }
+        const Take t = lockJournal(resolved, &piece.fd);
+        if (t == Take::Busy)
+            return Settled::Live;
+        if (t == Take::Settling)
+            return Settled::Settling;
+        if (t != Take::Ok)
+            continue;
+        const std::optional<QByteArray> bytes = readAll(piece.fd);
+        QString why;
+        bool whole = false;
+        const std::optional<journal::Unit> u = bytes ? journal::parseUnit(*bytes, &why, &whole) : std::nullopt;
+        if (!u && whole)
+            return refuse(own.path, notRolledBackText(own.path, QStringLiteral("%1 of the same change: %2").arg(piece.path, why)),
+                          told);
+        if (!u || u->id != unit.id)
+            continue;
+        piece.unit = *u;
+        pieces.append(piece);
+    }
+    // The deciding journal is among them (it holds the unit, or this is it).
+    if (pieces.isEmpty() || pieces.first().unit.part != 0)
+        return Settled::Settling;
+    // What is written back, checked whole before the first write.
+    struct Write {
+        QString path;
+        int fd = -1;
+        const journal::Image* image = nullptr;
+    };
+    QList<Write> writes;
+    for (const Piece& piece : std::as_const(pieces)) {
+        for (const journal::Image& im : piece.unit.images) {
+            if (im.memo)
+                continue;
+            const QString table = inFolder(piece.folder, im.name);
+            // Only into the table the journal lies beside, or one whose
+            // pointer names it: a planted journal writes into no other.
+            const QString journalName = QFileInfo(piece.path).fileName();
+            if (im.name + QStringLiteral(".cvdunit") != journalName && !pointerNames(table, journalName, unit.id))
+                continue;
+            QString outside;
+            const QString resolved = insideFolder(table, piece.folder, &outside);
+            if (resolved.isEmpty()) {
+                if (!pathExists(table))
+                    return refuse(own.path, notRolledBackText(own.path, QStringLiteral("%1 is missing").arg(table)), told);
+                return refuse(own.path, leadsOutText(own.path, table, piece.folder, outside), told);
+            }
+            Write w{resolved, -1, &im};
+            QString why;
+            switch (lockTable(resolved, &w.fd, &why)) {
+            case Take::Ok:
+                break;
+            case Take::Busy:
+            case Take::Settling:
+                return Settled::Settling;
+            case Take::Missing:
+            case Take::Failed:
+                return refuse(own.path,
+                              notRolledBackText(own.path, QStringLiteral("%1 cannot be opened for writing: %2").arg(table, why)),
+                              told);
+            }
+            const qint64 size = fileSizeOf(w.fd);
+            if (size < im.oldSize)
+                return refuse(own.path,
+                              notRolledBackText(own.path, QStringLiteral("it records %1 as %2 bytes long before the change, "
+                                                                         "but the file holds %3 bytes")
+                                                              .arg(table)
+                                                              .arg(im.oldSize)
+                                                              .arg(size)),
+                              told);
+            writes.append(w);
+        }
+    }
+    for (const Write& w : std::as_const(writes)) {
+        bool ok = true;
+        for (const journal::Range& range : w.image->ranges)
+            ok = ok && pwriteAll(w.fd, range.bytes.constData(), range.bytes.size(), off_t(range.at));
+        if (ok && fileSizeOf(w.fd) > w.image->oldSize)
+            ok = ::ftruncate(w.fd, off_t(w.image->oldSize)) == 0;
+        ok = ok && ::fdatasync(w.fd) == 0;
+        if (!ok) {
+            // What was written is written again by the next opener, from
+            // the same journal: it stays.
+            const QString text = QStringLiteral("%1 was not rolled back whole: %2 could not be written back: %3. The "
+                                                "journal was left where it is, and the next opening tries again.")
+                                     .arg(own.path, w.path, errnoText());
+            tellOnce(own.path, text, contents_);
+            if (told && told->isEmpty())
+                *told = text;
+            return Settled::Refused;
+        }
+    }
+    // The deciding journal first: once it no longer holds the unit, no part
+    // of it is ever written back again.
+    QString why;
+    if (!retireJournal(pieces.first().fd, pieces.first().path, &why))
+        tellOnce(pieces.first().path,
+                 QStringLiteral("%1 was rolled back, but cannot be retired: %2. Until it is, each opening of its tables "
+                                "puts the same records back.")
+                     .arg(pieces.first().path, why));
+    for (int i = 1; i < pieces.size(); ++i)
+        retireJournal(pieces.at(i).fd, pieces.at(i).path, nullptr);
+    for (const Piece& piece : std::as_const(pieces)) {
+        const QString journalName = QFileInfo(piece.path).fileName();
+        for (const journal::PartTable& t : std::as_const(unit.parts.at(piece.unit.part).tables))
+            if (pointerNames(inFolder(piece.folder, t.name), journalName, unit.id))
+                removePointer(inFolder(piece.folder, t.name));
+    }
+    return writes.isEmpty() ? Settled::Clear : Settled::RolledBack;
+}
+
+} // namespace
+
+bool hasUnitFiles(const QString& tablePath)
+{
+    return pathExists(unitJournalOf(tablePath)) || pathExists(pointerOf(tablePath));
+}
+
+Settled settleUnits(const QString& tablePath, const QList<int>& heldFds, QString* told)
+{
+    if (!hasUnitFiles(tablePath))
+        return Settled::Clear;
+    Settle settle(heldFds);
+    return settle.table(tablePath, told);
+}
+
+bool recoverUnits(const QString& tablePath, QString* refused)
+{
+    return settleUnits(tablePath, {}, refused) == Settled::RolledBack;
+}
+
+} // namespace cvd::dbfcore

@@ -1,0 +1,438 @@
+// Units across workstations: while a unit lives, every other writer of its
+// tables waits for it, so that its roll-back never takes back what another
+// writer was told was saved; writers of one table wait for each other's
+// units instead of giving up; a journal is rolled back whatever path reaches
+// its folder; a unit over tables of two folders is rolled back whole from
+// either folder, or kept and told where the other folder cannot be reached.
+#include "fixture.h"
+
+#include "platform/dbf/dbfcore.h"
+#include "platform/dbf/testhook_p.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <csignal>
+
+using namespace dbftest;
+
+namespace wsunit {
+
+DBSTRUCTURE structure()
+{
+    return {{S("NAME"), QLatin1Char('C'), 20, 0}, {S("M1"), QLatin1Char('M'), 10, 0}};
+}
+
+// The names of the table's records, in record order, as an opener reads them.
+QStringList names(const QString& table)
+{
+    DBSERVER t(table, true, true);
+    QStringList out;
+    for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+        out << t.FIELDGET(S("NAME")).toString().trimmed();
+    return out;
+}
+
+QStringList unitFiles(const QString& folder)
+{
+    return QDir(folder).entryList({S("*.cvdunit"), S("*.cvdunitref")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+void makeTable(const QString& table, const QStringList& rows)
+{
+    ASSERT_TRUE(DBSERVER::CREATE(table, structure()));
+    DBSERVER t(table, false);
+    for (const QString& r : rows) {
+        ASSERT_TRUE(t.APPEND());
+        t.FIELDPUT(S("NAME"), r);
+        t.FIELDPUT(S("M1"), S("text of ") + r);
+    }
+}
+
+// The unit of these tests: records 1 and 2 of the first table, record 1 of
+// the second, and a record appended to the first.
+int unitChange(const QString& first, const QString& second)
+{
+    DBSERVER a(first, true), b(second, true);
+    DBUNIT unit;
+    if (!unit.BEGIN({{&a, {1, 2}}, {&b, {1}}}))
+        return 1;
+    if (!a.PUTRECORDS({{1, {{S("NAME"), S("u1")}}}, {2, {{S("NAME"), S("u2")}, {S("M1"), S("unit text")}}}}))
+        return 2;
+    if (!b.PUTRECORDS({{1, {{S("NAME"), S("u-other")}}}}))
+        return 3;
+    if (!a.APPEND() || !a.FIELDPUT(S("NAME"), S("u-appended")))
+        return 4;
+    return unit.COMMIT() ? 0 : 5;
+}
+
+// Another workstation's saves, round after round, each in the ways the
+// program writes: an append committed, a record changed as one change, an
+// append written as one change (a layout's save), a record written back
+// under its lock. After each round that all held, it tells the parent.
+int otherWorkstation(const QString& first, const QString& second, int rounds, int tellFd)
+{
+    for (int i = 1; i <= rounds; ++i) {
+        DBSERVER a(first, true), b(second, true);
+        bool ok = a.APPEND() && a.FIELDPUT(S("NAME"), S("w%1").arg(i)) && a.COMMIT();
+        ok = ok && a.GOTO(3) && a.RLOCK() && a.PUTRECORD({{S("NAME"), S("w%1").arg(i)}, {S("M1"), S("w text")}});
+        a.UNLOCK();
+        ok = ok && b.APPEND() && b.PUTRECORD({{S("NAME"), S("wb%1").arg(i)}});
+        ok = ok && b.GOTO(2) && b.RLOCK() && b.FIELDPUT(S("NAME"), S("wb%1").arg(i)) && b.COMMIT();
+        b.UNLOCK();
+        if (!ok)
+            return 10 + i;
+        const char c = char(i);
+        if (::write(tellFd, &c, 1) != 1)
+            return 9;
+    }
+    return 0;
+}
+
+// The rounds the other workstation told as saved.
+int roundsTold(int readFd)
+{
+    int n = 0;
+    char c = 0;
+    while (::read(readFd, &c, 1) == 1)
+        n = int(uchar(c));
+    return n;
+}
+
+// Every round told as saved is there, whole.
+void expectRoundsThere(const QString& first, const QString& second, int told)
+{
+    const QStringList a = names(first), b = names(second);
+    for (int i = 1; i <= told; ++i) {
+        EXPECT_EQ(a.count(S("w%1").arg(i)), i == told ? 2 : 1) << "round " << i << ": " << a.join(S(",")).toStdString();
+        EXPECT_EQ(b.count(S("wb%1").arg(i)), i == told ? 2 : 1) << "round " << i << ": " << b.join(S(",")).toStdString();
+    }
+    if (told > 0) {
+        EXPECT_EQ(a.value(2), S("w%1").arg(told));
+        EXPECT_EQ(b.value(1), S("wb%1").arg(told));
+    }
+}
+
+// Whether the unit's change is wholly there (1), wholly not (0), or half (-1).
+int unitState(const QString& first)
+{
+    const QStringList a = names(first);
+    const bool r1 = a.value(0) == S("u1"), r2 = a.value(1) == S("u2"), app = a.contains(S("u-appended"));
+    if (r1 && r2 && app)
+        return 1;
+    if (!r1 && !r2 && !app)
+        return 0;
+    return -1;
+}
+
+} // namespace wsunit
+
+using namespace wsunit;
+
+class DbfWorkstations : public DbfTest {
+protected:
+    QString first, second;
+
+    void SetUp() override
+    {
+        DbfTest::SetUp();
+        first = path(S("first.dbf"));
+        second = path(S("second.dbf"));
+        makeTable(first, {S("a1"), S("a2"), S("a3")});
+        makeTable(second, {S("b1"), S("b2")});
+    }
+};
+
+// A unit stopped at a write point, its tables' other writer at work
+// meanwhile; the unit then dies (or goes on). The other writer waits for the
+// unit (its writes are not refused), and after the next opening every round
+// it was told was saved is there, whole, and the unit is wholly done or not.
+TEST_F(DbfWorkstations, AKilledUnitNeverTakesBackWhatAnotherWriterSavedMeanwhile)
+{
+    struct CASE {
+        const char* POINT;
+        int HIT;
+        bool DIES;
+    };
+    const CASE cases[] = {
+        {"unit:journal-written", 1, true},     {"putrecord:record-written", 1, true},
+        {"putrecord:memo-written", 1, true},   {"putrecord:record-written", 3, true},
+        {"unit:data-synced", 1, true},         {"unit:committed", 1, true},
+        {"putrecord:record-written", 2, false}, {"unit:data-synced", 1, false},
+    };
+    const QByteArray a = readBytes(first), am = readBytes(path(S("first.dbt"))), b = readBytes(second),
+                     bm = readBytes(path(S("second.dbt")));
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.POINT) + " #" + std::to_string(c.HIT) + (c.DIES ? ", dies" : ", goes on"));
+        ASSERT_TRUE(writeBytes(first, a) && writeBytes(path(S("first.dbt")), am));
+        ASSERT_TRUE(writeBytes(second, b) && writeBytes(path(S("second.dbt")), bm));
+        Channel channel;
+        const pid_t unitPid = startChild([&]() {
+            static Channel* tell = nullptr;
+            static std::string wanted;
+            static int left = 0;
+            static bool dies = false;
+            tell = &channel;
+            wanted = c.POINT;
+            left = c.HIT;
+            dies = c.DIES;
+            DbSetTestHook([](const char* p) {
+                if (wanted != p || --left != 0)
+                    return;
+                tell->tellParent('p');
+                ::usleep(400 * 1000);
+                if (dies)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            return unitChange(first, second);
+        });
+        ASSERT_EQ(channel.waitChild(), 'p');
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t otherPid = startChild([&]() {
+            ::close(fds[0]);
+            return otherWorkstation(first, second, 3, fds[1]);
+        });
+        ::close(fds[1]);
+        bool killed = false;
+        const int unitCode = waitChild(unitPid, &killed);
+        EXPECT_EQ(killed, c.DIES);
+        if (!c.DIES) {
+            EXPECT_EQ(unitCode, 0);
+        }
+        EXPECT_EQ(waitChild(otherPid), 0);
+        const int told = roundsTold(fds[0]);
+        ::close(fds[0]);
+        EXPECT_EQ(told, 3);
+        expectRoundsThere(first, second, told);
+        const bool done = !c.DIES || std::string(c.POINT) == "unit:committed";
+        EXPECT_EQ(unitState(first), done ? 1 : 0);
+        EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
+    }
+}
+
+// The same with no stop: the unit is killed at a random moment while the
+// other writer saves round after round.
+TEST_F(DbfWorkstations, AUnitKilledAtRandomWhileAnotherWriterSavesLosesNothingOfIt)
+{
+    const QByteArray a = readBytes(first), am = readBytes(path(S("first.dbt"))), b = readBytes(second),
+                     bm = readBytes(path(S("second.dbt")));
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE(trial);
+        ASSERT_TRUE(writeBytes(first, a) && writeBytes(path(S("first.dbt")), am));
+        ASSERT_TRUE(writeBytes(second, b) && writeBytes(path(S("second.dbt")), bm));
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t otherPid = startChild([&]() {
+            ::close(fds[0]);
+            return otherWorkstation(first, second, 6, fds[1]);
+        });
+        ::close(fds[1]);
+        const pid_t unitPid = startChild([&]() { return unitChange(first, second); });
+        ::usleep(QRandomGenerator::global()->bounded(20000));
+        ::kill(unitPid, SIGKILL);
+        waitChild(unitPid);
+        EXPECT_EQ(waitChild(otherPid), 0);
+        const int told = roundsTold(fds[0]);
+        ::close(fds[0]);
+        EXPECT_EQ(told, 6);
+        const QStringList an = names(first), bn = names(second);
+        for (int i = 1; i <= told; ++i) {
+            EXPECT_GE(an.count(S("w%1").arg(i)), 1) << i << ": " << an.join(S(",")).toStdString();
+            EXPECT_GE(bn.count(S("wb%1").arg(i)), 1) << i << ": " << bn.join(S(",")).toStdString();
+        }
+        EXPECT_NE(unitState(first), -1) << an.join(S(",")).toStdString();
+        EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
+    }
+}
+
+// Two workstations changing different records of one table, 100 changes
+// each (one as a unit of its own, one as a change of records): none fails,
+// none is lost.
+TEST_F(DbfWorkstations, WritersOfOneTableWaitForEachOthersChanges)
+{
+    auto writer = [&](bool asUnit, int rec) {
+        for (int i = 1; i <= 100; ++i) {
+            DBSERVER t(first, true);
+            const DBSERVER::RECORDCHANGES change = {
+                {rec, {{S("NAME"), S("r%1 %2").arg(rec).arg(i)}, {S("M1"), S("text %1").arg(i)}}}};
+            bool ok;
+            if (asUnit) {
+                DBUNIT unit;
+                ok = unit.BEGIN({{&t, {rec}}}) && t.PUTRECORDS(change) && unit.COMMIT();
+            } else {
+                ok = t.PUTRECORDS(change);
+            }
+            if (!ok) {
+                std::fprintf(stderr, "change %d of record %d failed: %s\n", i, rec, qPrintable(t.LASTERROR()));
+                return i;
+            }
+        }
+        return 0;
+    };
+    const pid_t one = startChild([&]() { return writer(true, 1); });
+    const pid_t two = startChild([&]() { return writer(false, 2); });
+    EXPECT_EQ(waitChild(one), 0);
+    EXPECT_EQ(waitChild(two), 0);
+    const QStringList n = names(first);
+    EXPECT_EQ(n.value(0), S("r1 100"));
+    EXPECT_EQ(n.value(1), S("r2 100"));
+    EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+}
+
+// A workstation that reaches the data folder through a link (a share
+// mounted at another place) leaves a unit, a replacement or a move killed
+// half-way; the next opener through the folder's own path (or the other way
+// round) finishes it or rolls it back whole.
+TEST_F(DbfWorkstations, AJournalIsSettledWhateverPathReachesItsFolder)
+{
+    QTemporaryDir links;
+    const QString linked = links.filePath(S("share"));
+    ASSERT_TRUE(QFile::link(dir.path(), linked));
+    const QByteArray a = readBytes(first), am = readBytes(path(S("first.dbt"))), b = readBytes(second),
+                     bm = readBytes(path(S("second.dbt")));
+    for (const bool writerThroughLink : {true, false}) {
+        const QString writerFolder = writerThroughLink ? linked : dir.path();
+        const QString openerFolder = writerThroughLink ? dir.path() : linked;
+        const QString wFirst = writerFolder + S("/first.dbf"), wSecond = writerFolder + S("/second.dbf");
+        const QString oFirst = openerFolder + S("/first.dbf"), oSecond = openerFolder + S("/second.dbf");
+        for (const char* point : {"putrecord:record-written", "unit:data-synced"}) {
+            for (const bool secondFirst : {false, true}) {
+                SCOPED_TRACE(std::string("a unit killed at ") + point + (writerThroughLink ? ", written through the link" : ", opened through the link")
+                             + (secondFirst ? ", its second table opened first" : ""));
+                ASSERT_TRUE(writeBytes(first, a) && writeBytes(path(S("first.dbt")), am));
+                ASSERT_TRUE(writeBytes(second, b) && writeBytes(path(S("second.dbt")), bm));
+                const pid_t pid = startChild([&]() {
+                    killAt(point);
+                    return unitChange(wFirst, wSecond);
+                });
+                bool killed = false;
+                waitChild(pid, &killed);
+                EXPECT_TRUE(killed);
+                if (secondFirst) {
+                    EXPECT_EQ(names(oSecond), (QStringList{S("b1"), S("b2")}));
+                }
+                EXPECT_EQ(unitState(oFirst), 0);
+                EXPECT_EQ(names(oSecond), (QStringList{S("b1"), S("b2")}));
+                EXPECT_EQ(readBytes(first), a);
+                EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
+                EXPECT_TRUE(errors().isEmpty());
+            }
+        }
+        // A pack (a replacement of the table with its memo file) and a move
+        // killed between their two renames: finished by the other path's opener.
+        for (const char* point : {"replace:memo-renamed", "move:memo-renamed"}) {
+            SCOPED_TRACE(std::string(point) + (writerThroughLink ? ", written through the link" : ", opened through the link"));
+            ASSERT_TRUE(writeBytes(first, a) && writeBytes(path(S("first.dbt")), am));
+            const bool move = QByteArray(point).startsWith("move");
+            const QString copy = path(S("copy.dbf"));
+            if (move) {
+                DBSERVER src(first, true, true);
+                ASSERT_TRUE(src.COPYTO(copy));
+            }
+            const pid_t pid = startChild([&]() {
+                killAt(point);
+                if (move)
+                    return DbMoveTable(writerFolder + S("/copy.dbf"), wFirst) ? 0 : 1;
+                DBSERVER t(wFirst, false);
+                t.GOTO(2);
+                t.DELETE();
+                return t.PACK() ? 0 : 1;
+            });
+            bool killed = false;
+            waitChild(pid, &killed);
+            EXPECT_TRUE(killed);
+            DBSERVER t(oFirst, true, true);
+            ASSERT_TRUE(t.USED()) << t.STATUS().toStdString();
+            QStringList rows;
+            for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+                rows << t.FIELDGET(S("NAME")).toString().trimmed() + S("|") + t.FIELDGET(S("M1")).toString();
+            EXPECT_EQ(rows, move ? (QStringList{S("a1|text of a1"), S("a2|text of a2"), S("a3|text of a3")})
+                                 : (QStringList{S("a1|text of a1"), S("a3|text of a3")}));
+            EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(S(" ")).toStdString();
+            t.CLOSE();
+            QFile::remove(copy);
+            QFile::remove(path(S("copy.dbt")));
+        }
+    }
+}
+
+// A unit over tables of two folders (the layouts of a network folder and
+// the sets of the data folder): killed at any point, the next opener of
+// either table rolls the whole unit back, or, once it was committed, finds
+// it whole and removes what is left over. Where the folder of the first
+// table cannot be reached, the opener of the second keeps its journal, tells
+// it once and writes nothing into the table until the unit is settled.
+TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
+{
+    QTemporaryDir network;
+    const QString far = network.filePath(S("layout.dbf"));
+    makeTable(far, {S("l1"), S("l2")});
+    const QByteArray a = readBytes(first), am = readBytes(path(S("first.dbt"))), f = readBytes(far),
+                     fm = readBytes(network.filePath(S("layout.dbt")));
+    const QStringList farOld{S("l1"), S("l2")};
+    auto reset = [&]() {
+        ASSERT_TRUE(writeBytes(first, a) && writeBytes(path(S("first.dbt")), am));
+        ASSERT_TRUE(writeBytes(far, f) && writeBytes(network.filePath(S("layout.dbt")), fm));
+    };
+    auto allFiles = [&]() { return unitFiles(dir.path()) + unitFiles(network.path()); };
+    for (const char* point : {"unit:journal-written", "putrecord:record-written", "unit:data-synced", "unit:committed"}) {
+        for (const bool farFirst : {false, true}) {
+            SCOPED_TRACE(std::string(point) + (farFirst ? ", the network folder's table opened first" : ""));
+            reset();
+            const pid_t pid = startChild([&]() {
+                killAt(point);
+                return unitChange(first, far);
+            });
+            bool killed = false;
+            waitChild(pid, &killed);
+            EXPECT_TRUE(killed);
+            const bool done = std::string(point) == "unit:committed";
+            const QStringList farNew{S("u-other"), S("l2")};
+            if (farFirst) {
+                EXPECT_EQ(names(far), done ? farNew : farOld);
+            }
+            EXPECT_EQ(unitState(first), done ? 1 : 0);
+            EXPECT_EQ(names(far), done ? farNew : farOld);
+            EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+            EXPECT_TRUE(errors().isEmpty());
+        }
+    }
+    // The data folder out of reach (another workstation's, not shared): the
+    // network folder's opener keeps the journal and tells it once, and
+    // writes nothing there; once the folder is back, either opener settles it.
+    reset();
+    const pid_t pid = startChild([&]() {
+        killAt("putrecord:record-written", 3);
+        return unitChange(first, far);
+    });
+    waitChild(pid);
+    const QString away = dir.path() + S(".away");
+    ASSERT_TRUE(QDir().rename(dir.path(), away));
+    errors().clear();
+    const QStringList halfWritten = [&] {
+        DBSERVER t(far, true, true);
+        QStringList out;
+        for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+            out << t.FIELDGET(S("NAME")).toString().trimmed();
+        return out;
+    }();
+    {
+        DBSERVER t(far, true);
+        ASSERT_TRUE(t.USED());
+        EXPECT_FALSE(t.PUTRECORDS({{2, {{S("NAME"), S("refused")}}}}));
+        EXPECT_TRUE(t.LASTERROR().contains(S("cannot be reached from here"))) << t.LASTERROR().toStdString();
+        EXPECT_FALSE(t.APPEND()) << "an append behind an unsettled unit";
+    }
+    EXPECT_EQ(names(far), halfWritten);
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors().at(0).DESCRIPTION.contains(S("layout.dbf.cvdunit was not rolled back: it belongs to a change that "
+                                                      "also wrote the folder ")))
+        << errors().at(0).DESCRIPTION.toStdString();
+    EXPECT_FALSE(unitFiles(network.path()).isEmpty());
+    ASSERT_TRUE(QDir().rename(away, dir.path()));
+    EXPECT_EQ(names(far), farOld);
+    EXPECT_EQ(unitState(first), 0);
+    EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+}
