@@ -230,3 +230,142 @@ TEST_F(DbfLastWrite, ARefusedChangeDropsTheCurrentRecordsPendingEditsInBothWrite
         EXPECT_EQ(readBytes(memo), memoBytes);
     }
 }
+
+// A share that lets a user write but not delete: the journal of a change
+// cannot be removed at its end. Emptied on the disk, it no longer holds the
+// change: the change is done and stays done at the next opening, and the
+// empty file serves the next change. Where it cannot be emptied either, the
+// change is not done: it is put back at once, the writer is told so, and the
+// journal the next opening meets puts back only what is there already.
+TEST_F(DbfLastWrite, AChangeIsDoneOnlyOnceItsJournalNoLongerHoldsIt)
+{
+    const DBSERVER::RECORDCHANGES change = {{2, changeOf(2)}, {4, changeOf(4)}};
+    const QStringList before = names();
+    QStringList after;
+    {
+        DBSERVER t(table, true);
+        ASSERT_TRUE(t.PUTRECORDS(change));
+        t.CLOSE();
+        after = names();
+        restore();
+    }
+    for (const bool asUnit : {false, true}) {
+        SCOPED_TRACE(asUnit ? "a unit" : "a change of records");
+        auto save = [&](DBSERVER& t, QString* why) {
+            if (!asUnit) {
+                const bool ok = t.PUTRECORDS(change);
+                *why = t.LASTERROR();
+                return ok;
+            }
+            DBUNIT unit;
+            if (!unit.BEGIN({{&t, {2, 4}}}) || !t.PUTRECORDS(change)) {
+                *why = unit.LASTERROR() + t.LASTERROR();
+                return false;
+            }
+            if (unit.COMMIT())
+                return true;
+            *why = unit.LASTERROR();
+            EXPECT_TRUE(unit.ROLLBACK()) << unit.LASTERROR().toStdString();
+            return false;
+        };
+        {
+            const diskfaults::UnremovableFiles share(".cvdunit", false);
+            for (int round = 0; round < 2; ++round) {
+                restore();
+                DBSERVER t(table, true);
+                QString why;
+                EXPECT_TRUE(save(t, &why)) << why.toStdString();
+                t.CLOSE();
+                EXPECT_EQ(names(), after);
+                EXPECT_EQ(QFileInfo(table + S(".cvdunit")).size(), 0);
+                EXPECT_EQ(names(), after);
+            }
+        }
+        {
+            const diskfaults::UnremovableFiles share(".cvdunit", true);
+            restore();
+            errors().clear();
+            DBSERVER t(table, true);
+            QString why;
+            EXPECT_FALSE(save(t, &why));
+            EXPECT_TRUE(why.contains(table + S(".cvdunit could not be emptied"))) << why.toStdString();
+            if (!asUnit) {
+                const DBSERVER::WRITEOUTCOME left = t.LASTWRITE();
+                EXPECT_TRUE(left.RECORDSASTHEYWERE);
+                EXPECT_TRUE(left.UNDONEATNEXTOPEN);
+            }
+            t.CLOSE();
+            // The next opening meets the journal: it puts back what is there
+            // already, and says that it cannot take the journal away.
+            EXPECT_EQ(names(), before);
+            for (const ERRORINFO& e : errors())
+                EXPECT_TRUE(e.DESCRIPTION.contains(S(".cvdunit was rolled back, but cannot be retired"))) << e.DESCRIPTION.toStdString();
+            errors().clear();
+        }
+        // The share lets go: the next opening takes the journal away and
+        // nothing changes.
+        EXPECT_EQ(names(), before);
+        EXPECT_FALSE(journalLeft());
+        EXPECT_TRUE(errors().isEmpty());
+    }
+}
+
+// The journal of a replacement (a pack of a table with its memo file) that
+// a share will not let go: the pack is done. Emptied, the journal is nothing
+// and the next pack goes ahead; where it keeps its renames, the next pack is
+// refused before it writes anything, so that a pack killed half-way never
+// has its half-written files renamed into place by an old journal.
+TEST_F(DbfLastWrite, AReplacementsJournalThatStaysKeepsTheNextReplacementOff)
+{
+    // The first record marked deleted, for a pack to remove.
+    auto deleteFirst = [&]() {
+        DBSERVER t(table, false);
+        ASSERT_TRUE(t.GOTOP());
+        ASSERT_TRUE(t.DELETE());
+    };
+    auto pack = [&](QString* why) {
+        DBSERVER t(table, false);
+        const bool ok = t.PACK();
+        *why = t.LASTERROR();
+        return ok;
+    };
+    auto records = [&]() {
+        DBSERVER t(table, true, true);
+        return t.RECCOUNT();
+    };
+    for (const bool alsoCut : {false, true}) {
+        SCOPED_TRACE(alsoCut ? "neither emptied nor removed" : "emptied, not removed");
+        restore();
+        QFile::remove(table + S(".cvdjournal"));
+        {
+            const diskfaults::UnremovableFiles share(".cvdjournal", alsoCut);
+            deleteFirst();
+            QString why;
+            EXPECT_TRUE(pack(&why)) << why.toStdString();
+            EXPECT_EQ(records(), 4);
+            const QStringList packed = names();
+            // The next pack, killed after writing its new files.
+            deleteFirst();
+            const pid_t pid = startChild([&]() {
+                killAt("pack:records-written");
+                QString ignored;
+                return pack(&ignored) ? 0 : 7;
+            });
+            bool killed = false;
+            const int code = waitChild(pid, &killed);
+            EXPECT_EQ(killed, !alsoCut);
+            if (alsoCut) {
+                EXPECT_EQ(code, 7);
+                EXPECT_FALSE(pack(&why));
+                EXPECT_TRUE(why.contains(S("five.dbf.cvdjournal is left from an earlier replacement"))) << why.toStdString();
+            }
+            // The first pack's table, its first record marked deleted, nothing else.
+            EXPECT_EQ(records(), 4);
+            EXPECT_EQ(names(), packed.mid(1));
+        }
+        QString why;
+        EXPECT_TRUE(pack(&why)) << why.toStdString();
+        EXPECT_EQ(records(), 3);
+        EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(S(" ")).toStdString();
+    }
+}

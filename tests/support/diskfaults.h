@@ -5,7 +5,9 @@
 // this header defines pwrite, write, ftruncate, fsync and fdatasync for the
 // test program, and the program's libraries, linked into it statically,
 // call these in place of the C library's (they pass every other file on to
-// the system). Include it in ONE source file of a test program.
+// the system). Include it in ONE source file of a test program. It also
+// stands in for a share that will not let files of a name go
+// (UnremovableFiles: unlink, and optionally ftruncate, of them fail).
 #pragma once
 
 #include <QFile>
@@ -13,6 +15,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -90,6 +95,62 @@ private:
     bool armed_ = false;
 };
 
+// A share that lets a user write files but not delete them: while it lives,
+// removing a file whose name ends with `suffix` fails (EROFS); with
+// `alsoCut`, so does cutting such a file shorter (ftruncate), as on a share
+// that has gone read-only under it.
+struct Unremovable {
+    std::atomic<bool> armed{false};
+    char suffix[64] = {};
+    bool alsoCut = false;
+};
+
+inline Unremovable& unremovable()
+{
+    static Unremovable u;
+    return u;
+}
+
+inline bool endsWithSuffix(const char* path)
+{
+    const Unremovable& u = unremovable();
+    const size_t n = std::strlen(path), m = std::strlen(u.suffix);
+    return n >= m && std::strcmp(path + n - m, u.suffix) == 0;
+}
+
+inline bool unremovablePath(const char* path)
+{
+    return unremovable().armed.load() && endsWithSuffix(path);
+}
+
+inline bool uncuttableFd(int fd)
+{
+    const Unremovable& u = unremovable();
+    if (!u.armed.load() || !u.alsoCut)
+        return false;
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n <= 0)
+        return false;
+    target[n] = '\0';
+    return endsWithSuffix(target);
+}
+
+class UnremovableFiles {
+public:
+    UnremovableFiles(const char* suffix, bool alsoCut)
+    {
+        Unremovable& u = unremovable();
+        std::snprintf(u.suffix, sizeof u.suffix, "%s", suffix);
+        u.alsoCut = alsoCut;
+        u.armed = true;
+    }
+    ~UnremovableFiles() { unremovable().armed = false; }
+    UnremovableFiles(const UnremovableFiles&) = delete;
+    UnremovableFiles& operator=(const UnremovableFiles&) = delete;
+};
+
 } // namespace diskfaults
 
 // The calls, under the C library's names.
@@ -100,6 +161,7 @@ int diskfaultsFtruncate(int fd, off_t len) __asm__("ftruncate");
 int diskfaultsFtruncate64(int fd, off_t len) __asm__("ftruncate64");
 int diskfaultsFsync(int fd) __asm__("fsync");
 int diskfaultsFdatasync(int fd) __asm__("fdatasync");
+int diskfaultsUnlink(const char* path) __asm__("unlink");
 
 ssize_t diskfaultsPwrite(int fd, const void* buf, size_t n, off_t at)
 {
@@ -122,6 +184,10 @@ ssize_t diskfaultsWrite(int fd, const void* buf, size_t n)
 
 int diskfaultsFtruncate(int fd, off_t len)
 {
+    if (diskfaults::uncuttableFd(fd)) {
+        errno = EROFS;
+        return -1;
+    }
     if (diskfaults::fails(fd, false, false))
         return -1;
     return int(::syscall(SYS_ftruncate, fd, len));
@@ -144,4 +210,13 @@ int diskfaultsFdatasync(int fd)
     if (diskfaults::fails(fd, false, true))
         return -1;
     return int(::syscall(SYS_fdatasync, fd));
+}
+
+int diskfaultsUnlink(const char* path)
+{
+    if (diskfaults::unremovablePath(path)) {
+        errno = EROFS;
+        return -1;
+    }
+    return int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
 }
