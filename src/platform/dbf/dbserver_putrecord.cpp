@@ -363,7 +363,7 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
         m.afterRollBack();
         m.lastWrite.RECORDSASTHEYWERE = back;
         m.lastWrite.MEMOUNUSEDBLOCKS = memoTouched && !Unchanged(m.mfd, memo);
-        m.lastWrite.UNDONEATNEXTOPEN = !back || stays;
+        m.lastWrite.UNDONEATNEXTOPEN = !back;
         m.dateDirty = dateBefore;
         return m.refuse(QStringLiteral("%1: the change could not be completed: %2").arg(m.path, why));
     }

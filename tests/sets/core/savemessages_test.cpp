@@ -93,3 +93,47 @@ TEST_F(SaveMessages, ATableThatCannotBePutBackIsToldAsHoldingPartOfTheChange)
     EXPECT_EQ(BoxAt(now.COLUMNS, 20).TEXT, BoxAt(old.COLUMNS, 20).TEXT);
     EXPECT_FALSE(QFileInfo::exists(root + "bsets.dbf.cvdunit"));
 }
+
+// A share that lets a user write but not delete keeps the journal of a set's
+// save: emptied on the disk, it no longer holds the save, which is told as
+// saved and stays so at the next opening. Where the journal can be neither
+// emptied nor removed, the save is not done: the set is put back, and the
+// message says so and names the journal.
+TEST_F(SaveMessages, ASaveIsToldAsSavedOnlyWhenItsJournalCanNoLongerUndoIt)
+{
+    MakeSets({SetRecords("Numbers"), SetRecords("Animals")});
+    const LOADEDSET old = GETSET("Numbers");
+    LOADEDSET set = old;
+    for (SETCOLUMN& column : set.COLUMNS)
+        for (SETBOX& box : column)
+            box.TEXT = "saved " + box.TEXT.trimmed();
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+    const QString journal = root + "bsets.dbf.cvdunit";
+    for (const bool alsoCut : {false, true}) {
+        SCOPED_TRACE(alsoCut ? "neither emptied nor removed" : "emptied, not removed");
+        WriteFile(root + "bsets.dbf", dbf);
+        WriteFile(root + "bsets.dbt", dbt);
+        QFile::remove(journal);
+        warnings.clear();
+        errors.clear();
+        {
+            const diskfaults::UnremovableFiles share(".cvdunit", alsoCut);
+            EXPECT_EQ(SAVESET("Numbers", set.COLUMNS), !alsoCut);
+        }
+        if (!alsoCut) {
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
+            EXPECT_EQ(QFileInfo(journal).size(), 0);
+        } else {
+            ASSERT_EQ(warnings.size(), 1);
+            const QString told = warnings[0];
+            EXPECT_TRUE(told.startsWith("Set not saved|The set could not be written to bsets.dbf; its records are as they were"))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(journal + " could not be emptied")) << told.toStdString();
+            EXPECT_FALSE(told.contains("undone at the next opening")) << told.toStdString();
+        }
+        // The next opening: the set as the save was told.
+        EXPECT_TRUE(GETSET("Numbers").COLUMNS == (alsoCut ? old.COLUMNS : set.COLUMNS));
+        EXPECT_TRUE(GETSET("Numbers").COLUMNS == (alsoCut ? old.COLUMNS : set.COLUMNS));
+        EXPECT_EQ(GETSET("Animals").FOUND, 5);
+    }
+}
