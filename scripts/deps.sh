@@ -11,6 +11,7 @@ pkgs=(
   python3-dbf libdbd-xbase-perl
   xvfb xauth poppler-utils file imagemagick xdotool
   fonts-liberation fonts-dejavu-core
+  xdg-utils
   unrtf
   cups-daemon cups-client printer-driver-cups-pdf python3-reportlab libcairo2-dev
 )

@@ -10,6 +10,22 @@
 
 #include <QFile>
 
+namespace {
+
+// Tells an opening that failed (the opener missing, or ended in an error) in
+// a warning owned by the main window while it is there: what was to be
+// opened, the address or file, and the cause.
+OpenFailed TellFailedOpening(STANDARDSHELLWINDOW* window, const QString& title, const QString& what,
+                             const QString& target)
+{
+    const WEAK<STANDARDSHELLWINDOW> owner(window);
+    return [owner, title, what, target](const QString& why) {
+        WARNINGBOX(owner.GET(), title, OpenFailedMessage(what, target, why));
+    };
+}
+
+} // namespace
+
 void STANDARDSHELLWINDOW::registerHelpCommands()
 {
     registerCommand(QStringLiteral("HELPCONTENTS"), &STANDARDSHELLWINDOW::HELPCONTENTS);
@@ -69,18 +85,16 @@ void STANDARDSHELLWINDOW::showHelpEntry(const QString& entry)
 void STANDARDSHELLWINDOW::HELPCONTENTS() { showHelpEntry(QStringLiteral("Contents")); }
 void STANDARDSHELLWINDOW::HELPUSINGHELP() { showHelpEntry(QStringLiteral("HelpOnHelp")); }
 
-void STANDARDSHELLWINDOW::HELPINDEX()
-{
-    const QString manual = DataFolder() + QStringLiteral("cvd_manual.pdf");
-    if (FileExists(manual))
-        OpenPdfFile(ResolvePath(manual));
-}
+void STANDARDSHELLWINDOW::HELPINDEX() { openManual(QStringLiteral("cvd_manual.pdf")); }
+void STANDARDSHELLWINDOW::HELPPDF() { openManual(QStringLiteral("cvd_user_manual.pdf")); }
 
-void STANDARDSHELLWINDOW::HELPPDF()
+void STANDARDSHELLWINDOW::openManual(const QString& name)
 {
-    const QString manual = DataFolder() + QStringLiteral("cvd_user_manual.pdf");
-    if (FileExists(manual))
-        OpenPdfFile(ResolvePath(manual));
+    const QString manual = DataFolder() + name;
+    if (!FileExists(manual))
+        return;
+    const QString file = ResolvePath(manual);
+    OpenPdfFile(file, TellFailedOpening(this, QStringLiteral("Manual not opened"), QStringLiteral("manual"), file));
 }
 
 // ---------------------------------------------------------------------------
@@ -100,8 +114,10 @@ void STANDARDSHELLWINDOW::WEBPAGE(const QString& command)
                    QStringLiteral("The address set for this page is not a web address (http or https): ") + address);
         return;
     }
-    // What the desktop does with the page is its own affair.
-    OpenWebAddress(address);
+    // The desktop's opener shows the page; the program does not wait for it.
+    // An opener that is missing or ends in an error is told.
+    OpenWebAddress(address,
+                   TellFailedOpening(this, QStringLiteral("Web page not opened"), QStringLiteral("web page"), address));
 }
 
 void STANDARDSHELLWINDOW::WEBFAQS() { WEBPAGE(QStringLiteral("WEBFAQS")); }

@@ -234,6 +234,8 @@ private:
     void bindHelp();
     void sizeForChildren();
     void showHelpEntry(const QString& entry);
+    // A PDF manual of the data folder, when there is one (HELPINDEX, HELPPDF).
+    void openManual(const QString& name);
     void openSelection(const QString& command);
     void openLayoutWindow(const QString& code);
     WINDOW* firstChildOf(const QString& className) const;

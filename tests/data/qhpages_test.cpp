@@ -87,6 +87,34 @@ TEST(QuickHelpPages, PrintingFromASavedLayoutSwitchesToSelectModeBeforeSelectSet
     EXPECT_TRUE(steps.contains(QStringLiteral("SELECT MODE"))) << steps.toStdString();
 }
 
+// The caller calls an item only at a Pick that ends a Shake, and once every
+// item is called it is Shake that beeps (a Pick without a Shake does
+// nothing): its quick help and its help page say so, as the user reads them.
+TEST(QuickHelpPages, TheCallerPagesSayEveryCallIsAShakeThenAPick)
+{
+    QString error;
+    const auto rtf = mkdata::quickHelpRtf(source(QStringLiteral("bingo_caller")), QStringLiteral("bingo_caller"), &error);
+    ASSERT_TRUE(rtf.has_value()) << error.toStdString();
+    QTextDocument quick;
+    ASSERT_TRUE(RtfToDocument(*rtf, &quick).ok);
+    QFile page(kPageSources + QStringLiteral("/cvd_help/caller.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    QTextDocument help;
+    help.setHtml(QString::fromUtf8(page.readAll()));
+    const struct {
+        const char* name;
+        QString text;
+    } pages[] = {{"quick help", quick.toPlainText().simplified()}, {"caller.html", help.toPlainText().simplified()}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.name);
+        EXPECT_TRUE(p.text.contains(QStringLiteral("every call is a Shake followed by a Pick"))) << p.text.toStdString();
+        EXPECT_TRUE(p.text.contains(QStringLiteral("When all items have been called, Shake only beeps.")));
+        EXPECT_TRUE(p.text.contains(QStringLiteral("Pick after a call does nothing")));
+        for (const char* untrue : {"Repeat Pick", "Pick only beeps", "calls the next item", "shaken for a moment"})
+            EXPECT_FALSE(p.text.contains(QLatin1String(untrue), Qt::CaseInsensitive)) << untrue;
+    }
+}
+
 TEST(QuickHelpPages, BlocksBecomeParagraphsWithTheirLook)
 {
     QString error;

@@ -54,6 +54,11 @@ QString WebPageAddress(const QString& command, const QString& iniFile)
     return QString();
 }
 
+QString OpenFailedMessage(const QString& what, const QString& target, const QString& why)
+{
+    return QStringLiteral("The %1 %2 could not be opened: %3.").arg(what, target, why);
+}
+
 QString HelpFolderName() { return QStringLiteral("cvd_help"); }
 
 QString HelpEntryPage(const QString& entry)

@@ -22,6 +22,11 @@ QString WebPageKey(const QString& command);
 // starting with '#' or ';' and section headers are ignored.
 QString WebPageAddress(const QString& command, const QString& iniFile = QStringLiteral("webpages.ini"));
 
+// The one message for an opening that failed: "The web page <address>
+// could not be opened: <why>." (what names the kind, "web page" or
+// "manual"; why is the opener's cause).
+QString OpenFailedMessage(const QString& what, const QString& target, const QString& why);
+
 // The help: a folder of HTML pages in the data folder, one page per entry
 // ("Contents" -> "contents.html").
 QString HelpFolderName();                     // "cvd_help"

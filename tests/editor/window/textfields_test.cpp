@@ -500,7 +500,7 @@ TEST_F(TextFieldTest, ANewRichTextFieldIsCentredAndShowsItsEdge)
 TEST_F(TextFieldTest, ALinkClickOpensOnlyThatLinksWebOrMailAddress)
 {
     QList<QUrl> opened;
-    TESTSEAMS::SET(DesktopOpener()) = [&](const QUrl& u) {
+    TESTSEAMS::SET(DesktopOpener()) = [&](const QUrl& u, const OpenFailed&) {
         opened << u;
         return true;
     };

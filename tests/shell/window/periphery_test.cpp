@@ -2,6 +2,7 @@
 // and restore commands with their dialogs, the help display, the web
 // commands and the table browse window.
 #include "shell/shellwindow.h"
+#include "support/fakeopener.h"
 #include "support/seams.h"
 #include "fixture.h"
 
@@ -518,7 +519,7 @@ TEST_F(PeripheryTest, HelpContentsOpensOurOwnHelpWindow)
 TEST_F(PeripheryTest, WebCommandsOpenOnlySetWebAddresses)
 {
     QList<QUrl> opened;
-    TESTSEAMS::SET(DesktopOpener()) = [&](const QUrl& u) {
+    TESTSEAMS::SET(DesktopOpener()) = [&](const QUrl& u, const OpenFailed&) {
         opened << u;
         return true;
     };
@@ -552,6 +553,78 @@ TEST_F(PeripheryTest, WebCommandsOpenOnlySetWebAddresses)
     ASSERT_EQ(opened.size(), 3);
     EXPECT_TRUE(opened.last().isLocalFile());
     EXPECT_EQ(GuiTest::BeepCount(), 0);
+}
+
+// Every web item of the menus goes through the desktop's opener (here a
+// stand-in for xdg-open), and an opener that ends in an error, or is not
+// there at all, is told with the address and the cause; one that ends well
+// is not.
+TEST_F(PeripheryTest, WebItemsTellAnOpeningThatFailed)
+{
+    FAKEOPENER fake;
+    QString opener = fake.make(QStringLiteral("exit 3"));
+    TESTSEAMS::SET(DesktopOpener()) = [&opener](const QUrl& u, const OpenFailed& failed) {
+        return StartOpener(opener, u, failed);
+    };
+    Write(P("webpages.ini"), "WEBFAQS=https://example.org/faq\nWEB1=https://example.org/shots\n"
+                             "WEB3=https://example.org/updates\nWEB4=https://paper.example.com/blank\n"
+                             "WEB5=http://paper.example.com/clipboards?x=1&y=2\n");
+    STANDARDSHELLWINDOW* w = Start();
+    const struct {
+        int item;
+        const char* address;
+    } items[] = {
+        {23966, "https://example.org/faq"},                    // Help > FAQs(online)
+        {23967, "https://example.org/shots"},                  // Help > Screenshots(online)
+        {23968, "https://example.org/updates"},                // Updates
+        {23970, "https://paper.example.com/blank"},            // Order Supplies > Order blank bingo paper
+        {23971, "http://paper.example.com/clipboards?x=1&y=2"} // Order Supplies > Order pop-out clipboards
+    };
+    qsizetype n = 0;
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.address);
+        GuiTest::ClearBoxes();
+        EXPECT_TRUE(w->DISPATCHCOMMAND(item.item));
+        EXPECT_EQ(fake.waitReaped(++n).arg, QString::fromLatin1(item.address));
+        ASSERT_TRUE(FAKEOPENER::waitUntil([] { return !GuiTest::Boxes().isEmpty(); }));
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        EXPECT_EQ(GuiTest::Boxes().first().TITLE, QStringLiteral("Web page not opened"));
+        EXPECT_EQ(GuiTest::Boxes().first().TEXT,
+                  QStringLiteral("The web page %1 could not be opened: %2 ended with exit code 3 (a program it needs, "
+                                 "such as a web browser, was not found).")
+                      .arg(QString::fromLatin1(item.address), opener));
+    }
+
+    // No opener at all: told at once.
+    opener = fake.folder() + QStringLiteral("/none/xdg-open");
+    GuiTest::ClearBoxes();
+    w->DISPATCHCOMMAND(23966);
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(GuiTest::Boxes().first().TEXT,
+              QStringLiteral("The web page https://example.org/faq could not be opened: %1 was not found (it comes "
+                             "with the package xdg-utils).")
+                  .arg(opener));
+
+    // An opener that shows the page: nothing is told.
+    opener = fake.make(QStringLiteral("exit 0"));
+    GuiTest::ClearBoxes();
+    w->DISPATCHCOMMAND(23967);
+    EXPECT_NE(fake.waitReaped(++n).pid, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty()) << BoxTexts().join(QLatin1Char('\n')).toStdString();
+
+    // The manual goes the same way.
+    opener = fake.make(QStringLiteral("exit 4"));
+    Write(P("cvd_manual.pdf"), "%PDF-1.4\n");
+    const QString manual = QFileInfo(P("cvd_manual.pdf")).canonicalFilePath();
+    w->HELPINDEX();
+    EXPECT_EQ(fake.waitReaped(++n).arg, QUrl::fromLocalFile(manual).toString(QUrl::FullyEncoded));
+    ASSERT_TRUE(FAKEOPENER::waitUntil([] { return !GuiTest::Boxes().isEmpty(); }));
+    EXPECT_EQ(GuiTest::Boxes().first().TITLE, QStringLiteral("Manual not opened"));
+    EXPECT_TRUE(GuiTest::Boxes().first().TEXT.startsWith(QStringLiteral("The manual ")));
+    EXPECT_TRUE(GuiTest::Boxes().first().TEXT.endsWith(
+        QStringLiteral(" could not be opened: %1 ended with exit code 4 (the program that was to open it failed).")
+            .arg(opener)));
 }
 
 // ---------------------------------------------------------------------------
