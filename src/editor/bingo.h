@@ -238,7 +238,8 @@ public:
 
     // ---- loading and saving (bingo_load.cpp, bingo_save.cpp) ----
     // The set named CSETN from bsets.dbf (bingo_set.cpp); true when all five
-    // column records were found.
+    // column records were found. A set another workstation holds past the
+    // wait is not read, and the window is left with no set.
     bool GETSETS();
     bool SAVE();
 
@@ -367,9 +368,15 @@ private:
         QString NAME;
         std::shared_ptr<const READSET> READ;
         bool MEMOTOLD = false; // a fault of bsets.dbt was told by a read of this opening
+        // The set whose read gave up last, unless a later read found its set:
+        // the window ends the opening with no set, and says so once.
+        QString BUSYNAME;
     };
     OPENINGSET openingSet_;
     void takeSet(const READSET& set, bool keepMissing);
+    // Tells that the set `name` could not be read (another workstation holds
+    // it) and that the window therefore has no set.
+    void tellNoSet(const QString& name);
     void registerTextCommands();
     void registerImageCommands();
     // A new picture file for the picture control (chosen, dropped or

@@ -16,6 +16,7 @@
 #include "platform/sys/error.h"
 #include "tables/tables.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -76,15 +77,20 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         // A field that cannot be read (a memo text past the end of the memo
         // file, a pointer that is no block number) reads as empty; the table
         // logs it, and the loading tells it with the layout's name, below.
+        QStringList textFields;
+        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
+            textFields << SlotTextField(n);
         QList<LOADPROBLEM> unreadFields;
+        bool textUnread = false;
         const LAYOUTFIELDS fields = LoadLayoutRecord(
-            [&lsv, &unreadFields](const QString& field) {
+            [&lsv, &unreadFields, &textUnread, &textFields](const QString& field) {
                 const ERRORCAPTURE capture;
                 const QString before = lsv.LASTERROR();
                 const QVariant value = lsv.FIELDGET(field);
                 const QString why = lsv.LASTERROR() != before ? lsv.LASTERROR() : capture.CAUSE();
                 if (why.isEmpty())
                     return value;
+                textUnread = textUnread || textFields.contains(field);
                 const int slot = SlotOfField(field);
                 const QString whose = slot > 0 ? QStringLiteral("its field") : QStringLiteral("the field");
                 const QString what =
@@ -95,11 +101,21 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
             w->model_);
         // A memo file whose bytes are no stored texts (garbled throughout, or
         // another file) reads as texts all the same: told once per opening.
-        QStringList textFields;
-        for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
-            textFields << SlotTextField(n);
-        DbTellMemoFaults(lsv.FULLPATH(), lsv.RECNO(), textFields,
-                         QStringLiteral("layout \"%1\" of format %2").arg(TrimBlanks(name), TrimBlanks(foid)));
+        // A file cut back to its header or into it both shows such signs and
+        // holds texts that cannot be read at all, whose read the table logged
+        // already: its signs then go into the one message that tells those
+        // texts, rather than into a second box and a second log entry.
+        const QString layoutName = QStringLiteral("layout \"%1\" of format %2").arg(TrimBlanks(name), TrimBlanks(foid));
+        QList<LOADPROBLEM> memoSigns;
+        if (textUnread) {
+            const QStringList signs = DbMemoFaults(lsv.FULLPATH(), lsv.RECNO(), textFields);
+            if (!signs.isEmpty())
+                memoSigns << LOADPROBLEM{0, QStringLiteral("the memo file %1 is damaged: %2")
+                                                .arg(QFileInfo(DbMemoPath(lsv.FULLPATH())).fileName(),
+                                                     signs.join(QStringLiteral("; ")))};
+        } else {
+            DbTellMemoFaults(lsv.FULLPATH(), lsv.RECNO(), textFields, layoutName);
+        }
         // The model read each rich text already: the check takes what that
         // read gave rather than reading the text again.
         QHash<QString, RtfReadResult> richRead;
@@ -108,7 +124,7 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
             if (e.RICH)
                 richRead.insert(e.TEXT, e.RICH->LASTREAD());
         }
-        slotProblems = unreadFields;
+        slotProblems = memoSigns + unreadFields;
         slotProblems += LayoutSlotProblems(fields, PictureFault, [&richRead](const QString& text) {
             const auto known = richRead.constFind(text);
             const RtfReadResult read = known != richRead.cend() ? *known : CHECKRICHTEXT(text);

@@ -128,12 +128,17 @@ void BINGO::POSTINIT(const QString& code)
     openingSet_.ACTIVE = true;
     GETSETS();
     LOADFORM();
+    const QString busySet = openingSet_.BUSYNAME;
     openingSet_ = OPENINGSET();
     if (TrimBlanks(record_.CLAYOUT).isEmpty() && !record_.CFORMAT.isEmpty()) {
         for (const CANVASBOX& grid : DefaultCardGrids(record_.CFORMAT))
             ADDBINGOFIELDAT(grid, false);
     }
     CLASTLAYOUT() = record_.CLAYOUT;
+    // The set the window ends with could not be read (another workstation
+    // holds it): told once, over the window with its empty card grids.
+    if (!busySet.isEmpty())
+        tellNoSet(busySet);
 }
 
 bool BINGO::SELECTLAYOUT(bool init, bool direct)

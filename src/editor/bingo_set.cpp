@@ -20,7 +20,8 @@ struct BINGO::READSET {
     SETREAD READ;
     QString NAME;                                     // the set's name, trimmed
     // Another workstation kept the set's records locked past the wait:
-    // nothing was read, and the window keeps the set it had.
+    // nothing was read. The set command keeps the set the window had; the
+    // opening of a layout leaves the window with no set.
     bool BUSY = false;
     bool MEMOFAULTS = false;                          // bsets.dbt did not hold the texts as stored (told)
     std::array<std::optional<SETITEM>, 5> HEAD;       // the header of each found column
@@ -75,14 +76,17 @@ BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
     return out;
 }
 
-namespace {
-
-void TellSetNotRead(WINDOW* w, const QString& name)
+void BINGO::tellNoSet(const QString& name)
 {
-    WARNINGBOX(w, SetBusyTitle(), SetBusyText(name) + QStringLiteral("\n\nThe layout window keeps the set it had."));
+    // A window open to view only has no Select Set.
+    const QString again = record_.LVIEWONLY ? QStringLiteral("Close the window and open the layout again to read it.")
+                                            : QStringLiteral("Select Set (in SELECT MODE) reads it again.");
+    WARNINGBOX(this, SetBusyTitle(),
+               SetBusyText(name)
+                   + QStringLiteral("\n\nThe layout window has no set: its card grids stay empty and nothing can be "
+                                    "printed until the set is read. ")
+                   + again);
 }
-
-} // namespace
 
 void BINGO::takeSet(const READSET& set, bool keepMissing)
 {
@@ -106,11 +110,9 @@ bool BINGO::GETSETS()
 {
     const QString name = TrimBlanks(model_.CSETN);
     std::shared_ptr<const READSET> read;
-    bool fresh = false;
     if (openingSet_.ACTIVE && openingSet_.READ && openingSet_.NAME == name) {
         read = openingSet_.READ;
     } else {
-        fresh = true;
         read = std::make_shared<const READSET>(readSet(model_.CSETN, !openingSet_.MEMOTOLD));
         if (openingSet_.ACTIVE) {
             openingSet_.MEMOTOLD = openingSet_.MEMOTOLD || read->MEMOFAULTS;
@@ -119,15 +121,27 @@ bool BINGO::GETSETS()
         }
     }
     const READSET& set = *read;
-    // A set another workstation is changing is not taken (nothing of it was
-    // read): the window keeps the set it had, as below. It is told once per
-    // read, not again for the opening's reuse.
-    if (set.BUSY && fresh)
-        TellSetNotRead(this, set.NAME);
+    if (set.BUSY) {
+        // Nothing of the set was read, and what the window holds is another
+        // set's (the one it read first at its opening): it deals from no set.
+        // Its card grids stay empty and Print refuses, until the set is read.
+        // The opening tells it once it knows the set it ends with.
+        model_.HEAD = QList<SETITEM>(5);
+        for (QList<SETITEM>& column : model_.COLUMNS)
+            column.clear();
+        model_.LSETCOMPLETE = false;
+        model_.NSETBOXES = 0;
+        if (openingSet_.ACTIVE)
+            openingSet_.BUSYNAME = set.NAME;
+        else
+            tellNoSet(set.NAME);
+        return false;
+    }
     // A set that bsets.dbf does not hold at all (deleted since the layout was
     // saved) leaves the window with the set it held; a column that is missing
     // keeps its items but makes the set incomplete.
     if (set.READ.ANYFOUND()) {
+        openingSet_.BUSYNAME.clear();
         takeSet(set, true);
     } else if (std::all_of(model_.COLUMNS.begin(), model_.COLUMNS.end(), [](const QList<SETITEM>& c) { return c.isEmpty(); })) {
         // No set was ever read: nothing to deal from.
@@ -148,7 +162,7 @@ bool BINGO::SELECTSET()
     // A set another workstation is changing is not taken: the window keeps
     // its set, its grids and its completeness.
     if (set.BUSY) {
-        TellSetNotRead(this, name);
+        WARNINGBOX(this, SetBusyTitle(), SetBusyText(name) + QStringLiteral("\n\nThe layout window keeps the set it had."));
         return false;
     }
     // An incomplete set is refused before it replaces anything: the window

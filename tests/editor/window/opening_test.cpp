@@ -10,6 +10,7 @@
 #include "support/capture.h"
 #include "support/layoutsession.h"
 #include "editor/damagedlayouts.h"
+#include "sets/core/fixture.h"
 
 #include <QCoreApplication>
 
@@ -194,6 +195,51 @@ TEST_F(BingoTest, ALayoutMemoFileHoldingNoStoredTextsIsToldOncePerOpening)
             for (const QString& says : d.SAYS)
                 EXPECT_TRUE(told[0].contains(says)) << told[0].toStdString();
             EXPECT_EQ(ErrorLogEntries(root + QLatin1Char('/'), QStringLiteral("layout.dbt")) - logged, 1);
+            LayoutTesting::MarkUnchanged(w);
+            shell->LQUITING = true;   // no chooser comes back
+            ASSERT_TRUE(w->CLOSEWINDOW());
+            shell->LQUITING = false;
+        }
+    }
+}
+
+// A layout.dbt cut back to its header (512 bytes, its count of blocks kept)
+// or into its header (100 bytes): every text of the layout lies past the end
+// of the file. Each opening of the layout tells it in one box, and writes one
+// entry to RTERROR.LOG, naming the file and the layout.
+TEST_F(BingoTest, ALayoutMemoFileCutToItsHeaderIsToldOncePerOpening)
+{
+    for (const qint64 size : {512, 100}) {
+        SCOPED_TRACE(size);
+        StoreFridayAnew();
+        MakeTable(P("bsets.dbf"), BsetsStructure(), SetRecords("Numbers (default)"));
+        ASSERT_TRUE(QFile::resize(P("layout.dbt"), size));
+        const QByteArray cut = FileBytes(P("layout.dbt"));
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            errors.clear();
+            GuiTest::ClearBoxes();
+            const int logged = ErrorLogEntries(root + QLatin1Char('/'));
+            const int loggedMemo = ErrorLogEntries(root + QLatin1Char('/'), QStringLiteral("layout.dbt"));
+            Choose(1, "BI50", "Friday");
+            BINGO* w = Open("OPENBINGOCUSTOM");
+            ASSERT_NE(w, nullptr);
+            QStringList told = errors;
+            for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+                told << b.TITLE + QLatin1Char('|') + b.TEXT;
+            EXPECT_EQ(ErrorLogEntries(root + QLatin1Char('/')) - logged, 1) << FileBytes(P("RTERROR.LOG")).toStdString();
+            EXPECT_EQ(ErrorLogEntries(root + QLatin1Char('/'), QStringLiteral("layout.dbt")) - loggedMemo, 1);
+            ASSERT_EQ(told.size(), 1) << told.join(" || ").toStdString();
+            EXPECT_TRUE(told[0].startsWith(QStringLiteral("Damaged table|layout.dbf, layout \"Friday\" of format BI50:\n"
+                                                         "The memo file layout.dbt is damaged: its header gives block 5 "
+                                                         "as the next free one")))
+                << told[0].toStdString();
+            for (int slot : {1, 2, 3, 5})
+                EXPECT_TRUE(told[0].contains(QStringLiteral("Slot %1: its field OT%1 cannot be read, so it reads as empty").arg(slot)))
+                    << told[0].toStdString();
+            // The texts past the end read as empty; the file keeps its bytes.
+            EXPECT_TRUE(w->SLOTS().AT(1).TEXT.isEmpty());
+            EXPECT_EQ(FileBytes(P("layout.dbt")), cut);
             LayoutTesting::MarkUnchanged(w);
             shell->LQUITING = true;   // no chooser comes back
             ASSERT_TRUE(w->CLOSEWINDOW());

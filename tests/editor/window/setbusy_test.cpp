@@ -1,7 +1,8 @@
 // The layout window takes a set only as read whole: while another workstation
 // changing the set keeps its records locked past the wait, the set command
-// and the opening of a layout of that set leave the window with the set it
-// had, and say so once.
+// leaves the window with the set it had, and the opening of a layout of that
+// set leaves the window with no set (its card grids empty, Print refused);
+// each says so once.
 #include "fixture.h"
 
 #include "editor/damagedlayouts.h"
@@ -11,10 +12,15 @@
 #include "support/filefaults.h"
 #include "support/layoutsession.h"
 
+#include "render/card_grid.h"
+
 #include <QFile>
 
 #include <random>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,20 +101,223 @@ TEST_F(SetBusyTest, TheSetCommandKeepsTheSetItHad)
     EXPECT_TRUE(GuiTest::Boxes().isEmpty());
 }
 
-TEST_F(SetBusyTest, OpeningALayoutOfTheSetKeepsTheSetTheWindowHad)
+// Another workstation in a child process: it keeps the column records of the
+// sets named locked for writing, as a save of them that has stopped does,
+// until Release (or until this process ends).
+class SetsHeldElsewhere {
+public:
+    SetsHeldElsewhere() = default;
+    SetsHeldElsewhere(const SetsHeldElsewhere&) = delete;
+    SetsHeldElsewhere& operator=(const SetsHeldElsewhere&) = delete;
+    ~SetsHeldElsewhere() { Release(); }
+
+    // True once the child holds the five records of every set named.
+    bool Hold(const QString& table, const QStringList& sets)
+    {
+        if (pipe(ready_) != 0 || pipe(release_) != 0)
+            return false;
+        fflush(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(ready_[0]);
+            ::close(release_[1]);
+            DBSERVER t(table, true);
+            QList<int> records;
+            for (const QString& set : sets)
+                records += SetColumnRecords(t, set, NameCase::Significant, SetAccess::Write);
+            const bool ok = records.size() == 5 * sets.size() && !records.contains(0) && t.LOCKRECORDS(records, false);
+            (void)!write(ready_[1], ok ? "y" : "n", 1);
+            char c = 0;
+            (void)!read(release_[0], &c, 1);   // a byte, or the end when this process ends
+            _exit(ok ? 0 : 1);                  // the locks end with the process
+        }
+        closeFd(ready_[1]);
+        closeFd(release_[0]);
+        char c = 0;
+        return pid_ > 0 && read(ready_[0], &c, 1) == 1 && c == 'y';
+    }
+    // Lets go of the records and waits for the child.
+    void Release()
+    {
+        if (pid_ > 0) {
+            (void)!write(release_[1], "x", 1);
+            int status = 0;
+            while (waitpid(pid_, &status, 0) < 0) {
+            }
+            pid_ = -1;
+        }
+        for (int* fd : {&ready_[0], &ready_[1], &release_[0], &release_[1]})
+            closeFd(*fd);
+    }
+
+private:
+    static void closeFd(int& fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    pid_t pid_ = -1;
+    int ready_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+};
+
+QString NoSetText(const QString& set, const QString& again)
+{
+    return QStringLiteral("The set \"%1\" is being changed at another workstation: bsets.dbf kept its records locked "
+                          "past the wait, so nothing of it was read. Try again once that workstation has saved it.\n\n"
+                          "The layout window has no set: its card grids stay empty and nothing can be printed until "
+                          "the set is read. %2")
+        .arg(set, again);
+}
+
+// The card grids of the window, each as its control shows it.
+QList<BCONTROL*> CardGridsOf(const BINGO* w)
+{
+    QList<BCONTROL*> grids;
+    for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
+        if (auto* g = dynamic_cast<BCONTROL*>(w->CONTROLOF(n)))
+            grids << g;
+    return grids;
+}
+
+// The window deals from no set: no headers, no items, nothing printable, and
+// every grid shows a card without a header or an item.
+void ExpectNoSet(BINGO* w)
+{
+    EXPECT_FALSE(w->MODEL().LSETCOMPLETE);
+    EXPECT_EQ(w->MODEL().NSETBOXES, 0);
+    for (int c = 1; c <= 5; ++c)
+        EXPECT_TRUE(w->ACOL(c).isEmpty()) << c;
+    for (const SETITEM& h : w->AHEAD())
+        EXPECT_TRUE(h.TEXT.isEmpty() && h.IMAGEFILE.isEmpty());
+    const QList<BCONTROL*> grids = CardGridsOf(w);
+    ASSERT_FALSE(grids.isEmpty());
+    for (BCONTROL* g : grids) {
+        for (const SETITEM& h : g->AHD)
+            EXPECT_TRUE(h.TEXT.isEmpty());
+        for (int square = 1; square <= int(g->ASET.size()); ++square) {
+            if (square != 13) {
+                EXPECT_TRUE(g->ASET[square - 1].TEXT.isEmpty() && g->ASET[square - 1].IMAGEFILE.isEmpty()) << square;
+            }
+        }
+    }
+}
+
+// The print dialog, ended at once; the boxes it showed.
+QList<GuiTest::BoxRecord> PrintAsked(BINGO* w)
+{
+    GuiTest::ClearBoxes();
+    GuiTest::SetModalHandler([](DIALOGWINDOW* d) { d->ENDDIALOG(2); });
+    w->PRINTIT();
+    GuiTest::SetModalHandler({});
+    return GuiTest::Boxes();
+}
+
+// A layout opened while another workstation holds its set past the wait
+// deals from no set, whatever set the window read first: its card grids stay
+// empty, Print says the set in use holds no items, and one box says why.
+// The set read first (Numbers (default)) held while the layout's own set can
+// be read costs nothing. Once the other workstation lets go, Select Set takes
+// a set whole.
+TEST_F(SetBusyTest, ALayoutOpenedWhileItsSetIsHeldDealsFromNoSet)
+{
+    struct OPENINGCASE {
+        const char* NAME;
+        const char* LAYOUTSET;   // nullptr: a new 1-on layout with its default card grid
+        QStringList HELD;
+        const char* TOLD;        // the set the box names; nullptr: no box, the layout's set dealt
+    };
+    const OPENINGCASE cases[] = {
+        {"its own set held", "Animals", {"Animals"}, "Animals"},
+        {"its own set, the one read first, held", "Numbers (default)", {"Numbers (default)"}, "Numbers (default)"},
+        {"a new layout while the set read first is held", nullptr, {"Numbers (default)"}, "Numbers (default)"},
+        {"both sets held", "Animals", {"Numbers (default)", "Animals"}, "Animals"},
+        {"only the set read first held", "Animals", {"Numbers (default)"}, nullptr},
+    };
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+    int n = 0;
+    for (const OPENINGCASE& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        const QByteArray name = QByteArray("Layout ") + QByteArray::number(++n);
+        if (c.LAYOUTSET)
+            StoreLayout("BI50", name.constData(), {FiveKindSpecs().at(4)}, {FiveKindTexts().at(4)}, c.LAYOUTSET);
+        SetsHeldElsewhere elsewhere;
+        ASSERT_TRUE(elsewhere.Hold(P("bsets.dbf"), c.HELD));
+        GuiTest::ClearBoxes();
+        errors.clear();
+        if (c.LAYOUTSET)
+            Choose(1, "BI50", name.constData());
+        else
+            Choose(1, "BI10", "");
+        BINGO* w = Open(c.LAYOUTSET ? "OPENBINGOCUSTOM" : "OPENBINGO1");
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+        // The layout keeps the name of its set, which a save writes back.
+        EXPECT_EQ(w->MODEL().CSETN, QString::fromLatin1(c.LAYOUTSET ? c.LAYOUTSET : "Numbers (default)"));
+        const QList<GuiTest::BoxRecord> boxes = GuiTest::Boxes();
+        if (c.TOLD) {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes[0].TITLE, QStringLiteral("Set in use at another workstation"));
+            EXPECT_EQ(boxes[0].TEXT,
+                      NoSetText(QString::fromLatin1(c.TOLD), QStringLiteral("Select Set (in SELECT MODE) reads it again.")));
+            ExpectNoSet(w);
+            const QList<GuiTest::BoxRecord> printed = PrintAsked(w);
+            ASSERT_EQ(printed.size(), 1);
+            EXPECT_EQ(printed[0].TITLE, QStringLiteral("No boards for this set"));
+            EXPECT_TRUE(printed[0].TEXT.startsWith(QStringLiteral("The set in use holds 0 of 75 items")))
+                << printed[0].TEXT.toStdString();
+            // Once the other workstation lets go, the set command reads a set
+            // whole and the grids deal from it.
+            elsewhere.Release();
+            GuiTest::ClearBoxes();
+            EXPECT_TRUE(w->SELECTSET());
+            EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+            EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Animals"));
+            EXPECT_TRUE(w->MODEL().LSETCOMPLETE);
+            ASSERT_EQ(w->ACOL(1).size(), 15);
+            EXPECT_EQ(w->ACOL(1).first().TEXT, QStringLiteral("Animal 1"));
+            for (BCONTROL* g : CardGridsOf(w))
+                EXPECT_TRUE(g->ASET[0].TEXT.startsWith(QStringLiteral("Animal "))) << g->ASET[0].TEXT.toStdString();
+        } else {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).TEXT.toStdString();
+            EXPECT_TRUE(w->MODEL().LSETCOMPLETE);
+            ASSERT_EQ(w->ACOL(1).size(), 15);
+            EXPECT_EQ(w->ACOL(1).first().TEXT, QStringLiteral("Animal 1"));
+            EXPECT_EQ(w->AHEAD().first().TEXT, QStringLiteral("B"));
+            for (const GuiTest::BoxRecord& b : PrintAsked(w))
+                EXPECT_NE(b.TITLE, QStringLiteral("No boards for this set"));
+        }
+        LayoutTesting::MarkUnchanged(w);
+        shell->LQUITING = true;   // no chooser comes back
+        ASSERT_TRUE(w->CLOSEWINDOW());
+        shell->LQUITING = false;
+    }
+}
+
+// A window open to view and print only (another window holds the layout's
+// record) has no Select Set: its box says to open the layout again instead.
+TEST_F(SetBusyTest, AViewOnlyWindowWithoutItsSetSaysToOpenTheLayoutAgain)
 {
     StoreLayout("BI50", "Animals layout", {FiveKindSpecs().at(4)}, {FiveKindTexts().at(4)}, "Animals");
-    HoldAnimalsHalfWritten();
-    GuiTest::ClearBoxes();
     Choose(1, "BI50", "Animals layout");
-    BINGO* w = Open("OPENBINGOCUSTOM");
-    ASSERT_NE(w, nullptr);
-    ExpectToldOnce();
-    // The layout names its set; the window deals from the one it read before.
-    EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Animals"));
-    ASSERT_EQ(w->ACOL(1).size(), 15);
-    EXPECT_EQ(w->ACOL(1).first().TEXT, QStringLiteral("1"));
-    EXPECT_EQ(w->ACOL(2).first().TEXT, QStringLiteral("16"));
+    BINGO* first = Open("OPENBINGOCUSTOM");
+    ASSERT_NE(first, nullptr);
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+    SetsHeldElsewhere elsewhere;
+    ASSERT_TRUE(elsewhere.Hold(P("bsets.dbf"), {"Animals"}));
+    GuiTest::ClearBoxes();
+    BINGO* second = Open("OPENBINGOCUSTOM");   // the lock's box cancelled: view only
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(second->LVIEWONLY());
+    ASSERT_FALSE(GuiTest::Boxes().isEmpty());
+    EXPECT_EQ(GuiTest::Boxes().last().TITLE, QStringLiteral("Set in use at another workstation"));
+    EXPECT_EQ(GuiTest::Boxes().last().TEXT,
+              NoSetText(QStringLiteral("Animals"), QStringLiteral("Close the window and open the layout again to read it.")));
+    ExpectNoSet(second);
+    // The first window keeps the set it read.
+    EXPECT_EQ(first->ACOL(1).first().TEXT, QStringLiteral("Animal 1"));
 }
 
 // bsets.dbt garbled throughout: the set command's read of the set tells it
