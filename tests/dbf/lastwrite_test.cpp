@@ -196,7 +196,7 @@ TEST_F(DbfLastWrite, ACommitWhoseFlushFailsNamesTheFileThatFailed)
         errors().clear();
         DBSERVER t(table, false);
         ASSERT_TRUE(t.GOTO(1));
-        ASSERT_TRUE(t.FIELDPUT(S("M1"), S("a new text")));
+        ASSERT_TRUE(t.FIELDPUT(S("M1"), S("a new text, %1 failing").arg(S(failed))));
         const FailingFile failing(path(S(failed)), FailingFile::FLUSHES);
         EXPECT_FALSE(t.COMMIT());
         EXPECT_TRUE(t.LASTERROR().startsWith(path(S(failed)) + S(": cannot flush to the disk")))
@@ -292,7 +292,8 @@ TEST_F(DbfLastWrite, AChangeIsDoneOnlyOnceItsJournalNoLongerHoldsIt)
             if (!asUnit) {
                 const DBSERVER::WRITEOUTCOME left = t.LASTWRITE();
                 EXPECT_TRUE(left.RECORDSASTHEYWERE);
-                EXPECT_TRUE(left.UNDONEATNEXTOPEN);
+                // The journal stays, but it holds only what the records hold again.
+                EXPECT_FALSE(left.UNDONEATNEXTOPEN);
             }
             t.CLOSE();
             // The next opening meets the journal: it puts back what is there

@@ -436,6 +436,7 @@ private:
     };
     bool writeFile(const QString& path, const QByteArray& bytes, bool pointer, QString* error);
     void removeWritten();
+    void dropDecider();
     QList<UnitImage> images_;
     QList<Written> journals_;    // the deciding journal first
     QList<Written> pointers_;

@@ -54,14 +54,16 @@ QByteArray newUnitId()
 
 bool retireJournal(int fd, const QString& path, QString* why)
 {
-    // Emptied and on the disk: from here on no reader takes it for a journal.
-    const bool emptied = fd >= 0 && ::ftruncate(fd, 0) == 0 && ::fdatasync(fd) == 0;
-    const QString emptyWhy = errnoText();
-    const bool removed = ::unlink(QFile::encodeName(path).constData()) == 0 && fsyncDir(path);
-    if (emptied || removed)
+    // Removed, and the folder on the disk: from here on no reader finds it.
+    // Where the share will not let it go (or the folder cannot be flushed),
+    // emptied and on the disk: no reader takes an empty file for a journal.
+    if (::unlink(QFile::encodeName(path).constData()) == 0 && fsyncDir(path))
+        return true;
+    const QString removeWhy = errnoText();
+    if (fd >= 0 && ::ftruncate(fd, 0) == 0 && ::fdatasync(fd) == 0)
         return true;
     if (why)
-        *why = QStringLiteral("%1 could not be emptied (%2) nor removed (%3)").arg(path, emptyWhy, errnoText());
+        *why = QStringLiteral("%1 could not be emptied (%2) nor removed (%3)").arg(path, errnoText(), removeWhy);
     return false;
 }
 
@@ -105,14 +107,23 @@ bool UnitJournal::writeFile(const QString& path, const QByteArray& bytes, bool p
 
 void UnitJournal::removeWritten()
 {
-    // The deciding journal is made last and so goes first.
+    // The deciding journal is made last and so goes first. Pointers left
+    // over by a crash are harmless (their journal is gone): their removal
+    // need not reach the disk.
     for (const Written& w : std::as_const(journals_))
         retireJournal(w.fd, w.path, nullptr);
     for (const Written& w : std::as_const(pointers_))
         ::unlink(QFile::encodeName(w.path).constData());
-    for (const Written& w : std::as_const(journals_))
-        fsyncDir(w.path);
     release();
+}
+
+// The deciding journal, retired already, closed and dropped from the list.
+void UnitJournal::dropDecider()
+{
+    if (journals_.isEmpty())
+        return;
+    ::close(journals_.first().fd);
+    journals_.removeFirst();
 }
 
 bool UnitJournal::begin(const QList<UnitImage>& images, QString* error)
@@ -196,6 +207,10 @@ bool UnitJournal::finish(QString* error)
     if (journals_.isEmpty())
         return true;
     for (const UnitImage& im : std::as_const(images_)) {
+        // A memo file is only ever appended to: one of the same length was
+        // not written.
+        if (im.memo && fileSizeOf(im.fd) == im.oldSize)
+            continue;
         if (im.fd >= 0 && ::fdatasync(im.fd) != 0) {
             if (error)
                 *error = QStringLiteral("%1: cannot flush to the disk: %2").arg(im.path, errnoText());
@@ -213,6 +228,7 @@ bool UnitJournal::finish(QString* error)
     writePoint("unit:committed");
     // The rest is left over: the other folders' journals are decided by the
     // deciding one's absence, the pointers by their journal's.
+    dropDecider();
     removeWritten();
     return true;
 }
@@ -247,6 +263,7 @@ bool UnitJournal::rollBack(QStringList* failedFiles, bool* journalStays)
         release();
         return true;
     }
+    dropDecider();
     removeWritten();
     return true;
 }

@@ -237,6 +237,7 @@ void DBSERVER::Impl::resetState()
     appendBatch = appendLockOwned = headerDirty = dateDirty = false;
     writerHeld = false;
     writerPins = 0;
+    tableUnsynced = memoUnsynced = false;
     filter = nullptr;
     locateCond = nullptr;
     locks.clear();

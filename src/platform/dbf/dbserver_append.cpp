@@ -19,6 +19,7 @@ void DBSERVER::Impl::writeDateOnly()
     std::memcpy(h, headerBytes.constData(), 32);
     putCountAndDate(h, count);
     if (std::memcmp(h + 1, headerBytes.constData() + 1, 3) != 0) {
+        tableUnsynced = true;
         if (pwriteAll(fd, h + 1, 3, 1))
             std::memcpy(headerBytes.data() + 1, h + 1, 3);
     }
@@ -39,6 +40,7 @@ bool DBSERVER::Impl::writeHeaderCount()
     char h[32];
     std::memcpy(h, headerBytes.constData(), 32);
     putCountAndDate(h, count);
+    tableUnsynced = true;
     if (!pwriteAll(fd, h + 1, 7, 1))
         return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), path,
                          QStringLiteral("%1: cannot write the header: %2").arg(path, errnoText()));
@@ -88,6 +90,7 @@ bool DBSERVER::Impl::flush()
     }
     if (!DBF_INVARIANT(recno >= 1 && recno <= count, "a record number within the count"))
         return refuseBroken("a record number within the count", QStringLiteral("DBSERVER:COMMIT"));
+    tableUnsynced = true;
     const bool ok = pwriteAll(fd, rec.constData(), rec.size(), recOffset(recno));
     cacheWrote(recno);
     dirty = false;
@@ -122,6 +125,7 @@ bool DBSERVER::Impl::writeAppends()
     cacheCount = 0;
     if (appendFirst + n - 1 == count)
         appendBuf.append('\x1A');
+    tableUnsynced = true;
     const bool ok = pwriteAll(fd, appendBuf.constData(), appendBuf.size(), recOffset(appendFirst));
     const quint32 first = appendFirst;
     appendBuf.resize(0);
@@ -225,9 +229,16 @@ bool DBSERVER::COMMIT()
     bool ok = d->sync();
     ok = d->saveOrder(QStringLiteral("DBSERVER:COMMIT")) && ok;
     if (!d->readOnly) {
-        // The message names the file whose flush failed.
-        const bool tableFailed = ::fdatasync(d->fd) != 0;
-        if (tableFailed || (d->mfd >= 0 && ::fdatasync(d->mfd) != 0)) {
+        // The message names the file whose flush failed. A file nothing was
+        // written to since its last flush (a change done under a journal is
+        // on the disk already) is not flushed again.
+        const bool tableFailed = d->tableUnsynced && ::fdatasync(d->fd) != 0;
+        if (!tableFailed)
+            d->tableUnsynced = false;
+        const bool memoFailed = !tableFailed && d->memoUnsynced && d->mfd >= 0 && ::fdatasync(d->mfd) != 0;
+        if (!tableFailed && !memoFailed)
+            d->memoUnsynced = false;
+        if (tableFailed || memoFailed) {
             const QString& file = tableFailed ? d->path : d->memoPath;
             ok = d->failRaise(EG_WRITE, 1011, QStringLiteral("COMMIT"), QStringLiteral("DBSERVER:COMMIT"), file,
                               QStringLiteral("%1: cannot flush to the disk: %2").arg(file, errnoText()));

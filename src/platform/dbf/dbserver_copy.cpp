@@ -215,6 +215,7 @@ bool DBSERVER::Impl::adoptNewFiles(int newFd, quint32 newCount, const QString& f
     if (fd >= 0)
         ::close(fd);
     fd = newFd;
+    tableUnsynced = memoUnsynced = false;   // the new pair is on the disk
     if (mfd >= 0) {
         ::close(mfd);
         mfd = openFile(memoPath, O_RDWR);

@@ -82,6 +82,8 @@ quint32 DBSERVER::Impl::writeMemo(const QByteArray& text, int targetFd, const QS
     char nb[4];
     for (int i = 0; i < 4; ++i)
         nb[i] = static_cast<char>((quint32(after) >> (8 * i)) & 0xFF);
+    if (targetFd == mfd)
+        memoUnsynced = true;
     if (!pwriteAll(targetFd, blocks.constData(), blocks.size(), off_t(next) * kMemoBlock)
         || !pwriteAll(targetFd, nb, 4, 0)) {
         lastError = QStringLiteral("%1: cannot write: %2").arg(targetPath, errnoText());

@@ -137,6 +137,10 @@ struct DBSERVER::Impl {
     // its own sync (its journal goes after).
     bool writerHeld = false;
     int writerPins = 0;
+    // Written since the files were last flushed to the disk: COMMIT flushes
+    // only a file that was.
+    bool tableUnsynced = false;
+    bool memoUnsynced = false;
     // Takes the writer lock (waiting for another writer, told in the status
     // bar) and settles a dead writer's unit of the table first. False, with
     // lastError saying why and nothing written, when the wait gave up or the
@@ -269,7 +273,7 @@ struct DBSERVER::Impl {
 
     // ---------------------------------------------------------------- one change of a record (dbserver_putrecord.cpp)
 
-    bool putRecordNow(QString* why, bool* restored = nullptr);
+    bool putRecordNow(QString* why, bool* restored = nullptr, bool durable = true);
     void dropChange();
     // PUTRECORD (current: the one change is the current record as it
     // stands, appended or not) and PUTRECORDS (records by number, each read

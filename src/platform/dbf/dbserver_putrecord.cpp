@@ -75,10 +75,12 @@ QString PartOfChangeText(const QString& path, const QString& why)
 
 } // namespace
 
-// Writes the current record and flushes it to the disk; an appended record
-// then gets the header's count. On failure the table is put back; *restored
-// says whether that held (false: the record may be on the disk, half or whole).
-bool DBSERVER::Impl::putRecordNow(QString* why, bool* restored)
+// Writes the current record (flushed to the disk when `durable`: a record
+// written under a journal is flushed with the rest of the change, once); an
+// appended record then gets the header's count. On failure the table is put
+// back; *restored says whether that held (false: the record may be on the
+// disk, half or whole).
+bool DBSERVER::Impl::putRecordNow(QString* why, bool* restored, bool durable)
 {
     if (restored)
         *restored = true;
@@ -108,14 +110,15 @@ bool DBSERVER::Impl::putRecordNow(QString* why, bool* restored)
         map.forget();
         return false;
     };
-    if (!pwriteAll(fd, out.constData(), out.size(), at) || ::fdatasync(fd) != 0)
+    tableUnsynced = true;
+    if (!pwriteAll(fd, out.constData(), out.size(), at) || (durable && ::fdatasync(fd) != 0))
         return fail(QStringLiteral("%1: cannot write record %2: %3").arg(path).arg(recno).arg(errnoText()));
     writePoint("putrecord:record-written");
     if (appended) {
         char h[32];
         std::memcpy(h, headerBytes.constData(), 32);
         putCountAndDate(h, count);
-        if (!pwriteAll(fd, h + 1, 7, 1) || ::fdatasync(fd) != 0)
+        if (!pwriteAll(fd, h + 1, 7, 1) || (durable && ::fdatasync(fd) != 0))
             return fail(QStringLiteral("%1: cannot write the header: %2").arg(path, errnoText()));
         std::memcpy(headerBytes.data() + 1, h + 1, 7);
         headerDirty = false;
@@ -284,18 +287,14 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
             }
         }
         m.memoLockHeld = false;
-        // The memo texts are on the disk before the record that names them.
-        if (ok && memoTouched && fileSizeOf(m.mfd) != memoBefore) {
+        // The memo texts and the records reach the disk together when the
+        // change is done (the journal's end): until then a crash rolls the
+        // records back, and no record names a text that is not there.
+        if (ok && memoTouched && fileSizeOf(m.mfd) != memoBefore)
             writePoint("putrecord:memo-written");
-            if (::fdatasync(m.mfd) != 0) {
-                ok = false;
-                why = QStringLiteral("%1: cannot flush to the disk: %2").arg(m.memoPath, errnoText());
-                m.raise(EG_WRITE, 1011, QStringLiteral("COMMIT"), func, m.memoPath, why);
-            }
-        }
         bool restored = true;
         if (ok)
-            ok = m.putRecordNow(&why, &restored);
+            ok = m.putRecordNow(&why, &restored, false);
         if (ok)
             written.append({quint32(r), old});
         else
@@ -353,6 +352,7 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
     // the index file.
     m.sync();
     m.saveOrder(func);
+    const bool ownJournal = journal.active();
     if (!journal.finish(&why)) {
         // The records are written, but the journal still holds the change:
         // it is not done. It is put back here (or, when that fails, by the
@@ -365,8 +365,14 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
         m.lastWrite.MEMOUNUSEDBLOCKS = memoTouched && !Unchanged(m.mfd, memo);
         m.lastWrite.UNDONEATNEXTOPEN = !back;
         m.dateDirty = dateBefore;
+        // The records are back: the texts no record names go too.
+        if (back && memoTouched && PutBack(m.mfd, memo))
+            m.lastWrite.MEMOUNUSEDBLOCKS = false;
         return m.refuse(QStringLiteral("%1: the change could not be completed: %2").arg(m.path, why));
     }
+    // Done: the journal's end flushed both files.
+    if (ownJournal)
+        m.tableUnsynced = m.memoUnsynced = false;
     NETERR(false);
     return true;
 }

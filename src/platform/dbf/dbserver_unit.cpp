@@ -408,13 +408,15 @@ bool DBUNIT::COMMIT()
     // caller rolls back.
     for (DBSERVER* t : std::as_const(d->tables)) {
         DBSERVER::Impl& m = *t->d;
-        if (!m.flush() || !m.writeAppends() || (m.headerDirty && !m.writeHeaderCount())) {
+        if (!m.sync()) {
             d->lastError = m.lastError;
             return false;
         }
     }
     if (!d->journal.finish(&d->lastError))
         return false;
+    for (DBSERVER* t : std::as_const(d->tables))
+        t->d->tableUnsynced = t->d->memoUnsynced = false;
     d->detach();
     // Done: what follows (the index files, the flush of each table) is
     // told by the tables themselves and cannot undo the change.

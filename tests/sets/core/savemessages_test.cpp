@@ -126,10 +126,11 @@ TEST_F(SaveMessages, ASaveIsToldAsSavedOnlyWhenItsJournalCanNoLongerUndoIt)
         } else {
             ASSERT_EQ(warnings.size(), 1);
             const QString told = warnings[0];
-            EXPECT_TRUE(told.startsWith("Set not saved|The set could not be written to bsets.dbf; its records are as they were"))
+            // Put back whole (the texts too), and the cause names the journal.
+            EXPECT_TRUE(told.startsWith("Set not saved|The set could not be written to bsets.dbf; it was left as it was."))
                 << told.toStdString();
             EXPECT_TRUE(told.contains(journal + " could not be emptied")) << told.toStdString();
-            EXPECT_FALSE(told.contains("undone at the next opening")) << told.toStdString();
+            EXPECT_EQ(Bytes("bsets.dbt"), dbt);
         }
         // The next opening: the set as the save was told.
         EXPECT_TRUE(GETSET("Numbers").COLUMNS == (alsoCut ? old.COLUMNS : set.COLUMNS));
