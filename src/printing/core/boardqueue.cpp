@@ -41,6 +41,19 @@ BOARDSOURCE ChooseBoardSource(bool setComplete, bool groupSet, int setBoxes)
     return BOARDSOURCE::NONE;
 }
 
+QString NoBoardsForSetText(int setItems, int setBoxes)
+{
+    const int items = std::clamp(setItems, 0, 75);
+    const QString marked = setBoxes > 0 && setBoxes != items
+                               ? QStringLiteral(", is marked as a set of %1 boxes").arg(setBoxes)
+                               : QString();
+    return QStringLiteral("The set in use holds %1 of the 75 items a complete set has%2 and is no group set. Boards "
+                          "are dealt only for a complete set, a group set or a Standard set of 52 items, so Print "
+                          "is not available.")
+        .arg(items)
+        .arg(marked);
+}
+
 QString BoardSourceFile(BOARDSOURCE source)
 {
     switch (source) {

@@ -27,6 +27,13 @@ enum class BOARDSOURCE { NONE, BBOARDS, GBOARDS, BBOARDS52 };
 BOARDSOURCE ChooseBoardSource(bool setComplete, bool groupSet, int setBoxes);
 QString BoardSourceFile(BOARDSOURCE source);     // "bboards.dbf", ...; empty for NONE
 
+// Why no board table fits the set in use (NONE), as the print dialog tells
+// it: the usable items the set holds of the 75 of a complete set, the box
+// count it is marked with when that is not what it holds, and that it is no
+// group set ("The set in use holds 74 of the 75 items a complete set has and
+// is no group set. ...").
+QString NoBoardsForSetText(int setItems, int setBoxes);
+
 // A board value that the set in use cannot show: outside its column's usable
 // items (or for a group set outside every column's items). Empty when the
 // whole board fits. `field` is 1-based.
