@@ -96,6 +96,11 @@ bool RefuseDamagedSheet(PRINTSOURCE& source, PRINTOUTCOME& outcome);
 // of random numbers when the layout has a random-number field; the board
 // queue opened; printer jobs while forms are left, each with its abort box.
 // A run into a PDF file is one document whatever the spooling setting.
+// A printer queue that rejects jobs stops the run before its next job is
+// composed; one that did not take a job stops it after that job, whose forms
+// are not counted and whose boards go back into the queue. Either way ERROR
+// names the printer and the queue's reason and says which forms were sent,
+// the status bar says what was sent, and the error log gets an entry.
 PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTORDER& order,
                       const PRINTSETTINGS& settings);
 
@@ -113,6 +118,11 @@ QString BoardQueueRanOut(int form, int grids, int left);
 // picture (no memory to compose it): that form is printed and counted, the
 // forms after it are not.
 QString CompositionFailed(int form);
+
+// A run's printer queue that did not take a job: one entry in the error log
+// (RTERROR.LOG), a warning with the queue's status, the printer and the
+// run's message; the message is shown besides (PRINTOUTCOME's ERROR).
+void LogQueueRefusal(const PRINTINGDEVICE& device, const QUEUEANSWER& answer, const QString& message);
 
 // The settings the run reads (the process-wide copies of sysset.dbf).
 PRINTSETTINGS CurrentPrintSettings();

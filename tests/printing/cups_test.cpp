@@ -1,16 +1,21 @@
 // A real CUPS queue: a private cupsd on a loopback port with its own
 // configuration in a temporary folder, a cups-pdf queue as the default
-// printer, and a print run through it; the PDF the queue writes is read back
-// (its pages, each with its own serial and board). The queue has a cups-pdf
-// configuration of its own that writes into the temporary folder, so what
-// anything else prints through cups-pdf meanwhile is never taken for its
-// output. Skips with a message when cupsd, the cups-pdf backend or the queue
-// cannot be set up. The test holds whatever ran before it in the process: a
-// default-printer lookup made before the private server was named (as other
-// tests of this program make) does not keep the lookup on the machine's own
-// server.
+// printer, and print runs through it. A run through a queue that takes its
+// jobs: the PDF the queue writes is read back (its pages, each with its own
+// serial and board). The queue has a cups-pdf configuration of its own that
+// writes into the temporary folder, so what anything else prints through
+// cups-pdf meanwhile is never taken for its output. Runs through a queue that
+// does not take them: set to reject jobs before the run, or part-way, or
+// refusing a job the scheduler will not hold: the run says which forms were
+// sent and why the rest were not printed, deals no boards for them, writes
+// the status bar line and an entry in the error log. Skips with a message
+// when cupsd, the cups-pdf backend or the queue cannot be set up. The test
+// holds whatever ran before it in the process: a default-printer lookup made
+// before the private server was named (as other tests of this program make)
+// does not keep the lookup on the machine's own server.
 #include <gtest/gtest.h>
 
+#include "platform/gui/gui.h"
 #include "printing/fixture.h"
 #include "printing/printrun.h"
 #include "support/scripted.h"
@@ -23,6 +28,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <functional>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -67,7 +74,8 @@ void ForgetCupsServer()
 // The private print server.
 class PrivateCups {
 public:
-    bool Start(QString* why)
+    // `conf`: further lines of cupsd.conf (limits of the scheduler).
+    bool Start(QString* why, const QString& conf = QString())
     {
         const QString backend = QStringLiteral("/usr/lib/cups/backend/cups-pdf");
         const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
@@ -89,13 +97,17 @@ public:
             const bool config = QString::fromLatin1(sub).startsWith(QLatin1String("etc"));
             QFile::setPermissions(root_ + "/" + sub, QFileDevice::Permissions(config ? 0x7755 : 0x7777));
         }
-        port_ = 20000 + int(QCoreApplication::applicationPid() % 20000);
+        // A port and a cups-pdf configuration of each server's own: the
+        // servers of one test program follow one another.
+        static int servers = 0;
+        ++servers;
+        port_ = 20000 + int((QCoreApplication::applicationPid() * 7 + servers * 1009) % 20000);
         const QString etc = root_ + QStringLiteral("/etc");
         writeFile(etc + "/cupsd.conf", QStringLiteral(
             "Listen 127.0.0.1:%1\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
             "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
-            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n").arg(port_));
+            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n%2").arg(port_).arg(conf));
         writeFile(etc + "/cups-files.conf", QStringLiteral(
             "ServerRoot %1/etc\nRequestRoot %1/spool\nTempDir %1/spool/tmp\nCacheDir %1/cache\nStateDir %1/state\n"
             "ErrorLog %1/log/error_log\nAccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
@@ -111,7 +123,7 @@ public:
         // cups-pdf reads the configuration named after the device's URI
         // ("cups-pdf:/NAME" reads cups-pdf-NAME.conf) from its fixed folder:
         // this queue's own, writing into the temporary folder.
-        configName_ = QStringLiteral("cvdtest%1").arg(QCoreApplication::applicationPid());
+        configName_ = QStringLiteral("cvdtest%1x%2").arg(QCoreApplication::applicationPid()).arg(servers);
         config_ = QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(configName_);
         if (!writeFile(config_, QStringLiteral("Out %1\nAnonDirName %1\nLabel 1\n").arg(OutFolder()))) {
             *why = QStringLiteral("cannot write ") + config_;
@@ -165,6 +177,31 @@ public:
         if (!config_.isEmpty())
             QFile::remove(config_);
     }
+    // The queue stops taking jobs (cupsreject), with the reason given or the
+    // scheduler's own ("Rejecting Jobs"); or stops printing them and keeps
+    // them (cupsdisable). False when the command failed.
+    bool Reject(const QString& reason = QString())
+    {
+        QStringList args{"-h", server_};
+        if (!reason.isEmpty())
+            args << "-r" << reason;
+        int code = -1;
+        run(QStringLiteral("/usr/sbin/cupsreject"), args << QStringLiteral("CvdTest"), &code);
+        return code == 0;
+    }
+    bool Disable()
+    {
+        int code = -1;
+        run(QStringLiteral("/usr/sbin/cupsdisable"), {"-h", server_, "CvdTest"}, &code);
+        return code == 0;
+    }
+    // The jobs the scheduler holds or held for the queue (lpstat, one line
+    // each): the jobs it took.
+    int JobsTaken() const
+    {
+        const QString out = run(QStringLiteral("lpstat"), {"-h", server_, "-W", "all", "-o", "CvdTest"});
+        return int(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+    }
     // The PDFs the queue has written: its own output folder holds nothing else.
     QStringList Outputs() const
     {
@@ -197,6 +234,70 @@ private:
 class CupsTest : public PrintFolderTest {
 protected:
     ScriptedGui scripted;
+};
+
+// A layout whose window side lets the test act before each printer job
+// (FORMVIEW comes first in every job) and while a form is composed.
+class HOOKEDLAYOUT : public TESTLAYOUT {
+public:
+    using TESTLAYOUT::TESTLAYOUT;
+    void FORMVIEW() override
+    {
+        TESTLAYOUT::FORMVIEW();
+        if (beforeJob)
+            beforeJob(formviews);
+    }
+    std::function<void(int job)> beforeJob;
+};
+
+// The run through a queue that does not take it: a frame with a status bar
+// over a layout of two card grids and a serial number, 10 boards in the queue.
+class RefusedCupsTest : public CupsTest {
+protected:
+    void SetUp() override
+    {
+        CupsTest::SetUp();
+        if (getuid() != 0)
+            GTEST_SKIP() << "a private cupsd needs to run as root here";
+        frame.ENABLESTATUSBAR(true);
+        MakeQueue(10);
+        layout.AddGrid(2, QRect(0, 0, 90, 100));
+        layout.AddGrid(3, QRect(100, 0, 90, 100));
+        layout.AddNumber(1, QRect(0, 150, 150, 30));
+    }
+    bool StartCups(const QString& conf = QString())
+    {
+        QString why;
+        if (!cups.Start(&why, conf)) {
+            skipped = why;
+            return false;
+        }
+        return true;
+    }
+    // `forms` forms from serial 1, one a page; each page a job of its own
+    // unless spooled.
+    PRINTOUTCOME Print(int forms, bool spool = false)
+    {
+        PRINTINGDEVICE device;
+        EXPECT_EQ(device.DEVICE(), "CvdTest");
+        PRINTORDER order;
+        order.NCARDS = forms;
+        order.NSTART = QStringLiteral("1");
+        PRINTSETTINGS settings;
+        settings.LPJSPOOL = spool;
+        return RUNPRINT(layout, device, order, settings);
+    }
+    QString Status() const { return frame.GETSTATUSBAR()->MESSAGE(); }
+    QString Log() const
+    {
+        QFile f(P(QStringLiteral("RTERROR.LOG")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    SHELLWINDOW frame;
+    HOOKEDLAYOUT layout{&frame};
+    PrivateCups cups;
+    QString skipped;
 };
 
 }  // namespace
@@ -255,4 +356,108 @@ TEST_F(CupsTest, ARunThroughACupsPdfQueue)
     EXPECT_FALSE(InkBox(one).isNull());
     EXPECT_FALSE(InkBox(two).isNull());
     EXPECT_NE(one, two);
+}
+
+TEST_F(RefusedCupsTest, AQueueThatRejectsJobsPrintsNothingAndSaysWhy)
+{
+    if (!StartCups())
+        GTEST_SKIP() << "no private CUPS server: " << skipped.toStdString();
+    ASSERT_TRUE(cups.Reject(QStringLiteral("Out of paper for the hall")));
+    const PRINTOUTCOME out = Print(2);
+    EXPECT_EQ(out.JOBS, 0);
+    EXPECT_EQ(out.FORMS, 0);
+    EXPECT_FALSE(out.CANCELLED);
+    EXPECT_EQ(out.ERROR.toStdString(),
+              "The printer CvdTest did not take the print job: not accepting jobs (Out of paper for the hall). "
+              "Nothing was sent to it: none of the 2 forms was printed.");
+    EXPECT_EQ(Status().toStdString(), "Printing stopped: nothing was sent to the printer CvdTest.");
+    EXPECT_EQ(cups.JobsTaken(), 0);
+    EXPECT_EQ(LiveBoards(), 10) << "no form was composed, no board dealt";
+    EXPECT_EQ(layout.formviews, 1) << "no further job was tried";
+    // One entry in the error log, with the queue's status and the message.
+    const QString log = Log();
+    EXPECT_EQ(log.count(QStringLiteral("****** ERROR ******")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("SUBSYSTEM   : PRINT")) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("SUBCODE     : %1").arg(0x0506))) << log.toStdString();
+    EXPECT_TRUE(log.contains("not accepting jobs (Out of paper for the hall)")) << log.toStdString();
+    EXPECT_TRUE(log.contains("CvdTest")) << log.toStdString();
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(RefusedCupsTest, AQueueThatStopsTakingJobsPartWayHasOnlyTheFormsBefore)
+{
+    struct CASE {
+        const char* name;
+        bool duringComposition;      // rejects while job 2's form is composed, else before job 2
+    } cases[] = {
+        {"rejected before the second job", false},
+        // The job was begun: the queue refuses its document, and the job's
+        // boards go back into the queue.
+        {"rejected while the second job's form is composed", true},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivateCups server;
+        QString why;
+        if (!server.Start(&why))
+            GTEST_SKIP() << "no private CUPS server: " << why.toStdString();
+        MakeQueue(10);
+        layout.formviews = 0;
+        layout.beforeJob = [&](int job) {
+            if (job == 2 && !c.duringComposition)
+                server.Reject();
+        };
+        layout.onNumber = [&](int serial) {
+            if (serial == 2 && c.duringComposition)
+                server.Reject();
+        };
+        QFile::remove(P(QStringLiteral("RTERROR.LOG")));
+        const PRINTOUTCOME out = Print(3);
+        EXPECT_EQ(out.JOBS, 1);
+        EXPECT_EQ(out.FORMS, 1);
+        EXPECT_EQ(out.ERROR.toStdString(),
+                  "The printer CvdTest did not take the print job: not accepting jobs (Rejecting Jobs). "
+                  "Form 1 was sent to it; forms 2 to 3 were not printed.");
+        EXPECT_EQ(Status().toStdString(), "Printing stopped: 1 form sent to the printer CvdTest, 2 not printed.");
+        EXPECT_EQ(server.JobsTaken(), 1);
+        EXPECT_EQ(LiveBoards(), 8) << "the boards of form 1 only are dealt";
+        EXPECT_EQ(layout.formviews, 2);
+        EXPECT_EQ(layout.state.NLEFT, 2) << "forms 2 and 3 are left";
+        EXPECT_EQ(Log().count(QStringLiteral("****** ERROR ******")), 1);
+        layout.beforeJob = nullptr;
+        layout.onNumber = nullptr;
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(RefusedCupsTest, AJobTheSchedulerRefusesIsNotCounted)
+{
+    // The scheduler keeps one job of the queue at a time, and the queue
+    // prints none (they stay pending): the second job is refused although
+    // the queue accepts jobs.
+    if (!StartCups(QStringLiteral("MaxJobsPerPrinter 1\n")))
+        GTEST_SKIP() << "no private CUPS server: " << skipped.toStdString();
+    ASSERT_TRUE(cups.Disable());
+    const PRINTOUTCOME out = Print(3);
+    EXPECT_EQ(out.JOBS, 1);
+    EXPECT_EQ(out.FORMS, 1);
+    EXPECT_EQ(out.ERROR.toStdString(), "The printer CvdTest did not take the print job: Quota limit reached. "
+                                       "Form 1 was sent to it; forms 2 to 3 were not printed.");
+    EXPECT_EQ(Status().toStdString(), "Printing stopped: 1 form sent to the printer CvdTest, 2 not printed.");
+    EXPECT_EQ(cups.JobsTaken(), 1);
+    EXPECT_EQ(LiveBoards(), 8) << "form 2's boards went back into the queue";
+    const QString log = Log();
+    EXPECT_EQ(log.count(QStringLiteral("****** ERROR ******")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("Quota limit reached")) << log.toStdString();
+
+    // Spooled, the run is one job: refused whole, nothing was sent.
+    MakeQueue(10);
+    const PRINTOUTCOME spooled = Print(2, true);
+    EXPECT_EQ(spooled.JOBS, 0);
+    EXPECT_EQ(spooled.FORMS, 0);
+    EXPECT_EQ(spooled.ERROR.toStdString(), "The printer CvdTest did not take the print job: Quota limit reached. "
+                                           "Nothing was sent to it: none of the 2 forms was printed.");
+    EXPECT_EQ(Status().toStdString(), "Printing stopped: nothing was sent to the printer CvdTest.");
+    EXPECT_EQ(LiveBoards(), 10);
+    EXPECT_TRUE(errors.isEmpty());
 }

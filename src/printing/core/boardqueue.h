@@ -109,12 +109,24 @@ public:
     // reason when a record could not be recalled.
     bool PUTBACK(QString* error = nullptr);
 
+    // A printer job begins: the boards dealt from here on are its forms'
+    // until the next JOBMARK (a form put back with PUTBACK leaves them).
+    void JOBMARK();
+    // The job's forms were not printed (the printer did not take the job):
+    // all their boards go back into the queue, as PUTBACK puts back one
+    // form's, and the queue stands on the first of them.
+    bool PUTBACKJOB(QString* error = nullptr);
+
     void CLOSE();
 
 private:
     std::unique_ptr<DBSERVER> db_;
     int left_ = 0;
+    // Recalls the records dealt (in the order dealt) and stands on the first.
+    bool recall(const QList<int>& dealt, QString* error);
+
     QList<int> sinceMark_;       // record numbers dealt since MARK
+    QList<int> sinceJob_;        // record numbers dealt since JOBMARK
 };
 
 // Reads B1 .. B25 of the table's current record.
