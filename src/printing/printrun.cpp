@@ -1,7 +1,6 @@
 // The print run and its printer job.
 #include "printing/printrun.h"
 
-#include "platform/sys/error.h"
 #include "platform/sys/softcheck.h"
 #include "platform/sys/sys.h"
 #include "printing/core/printchecks.h"
@@ -240,20 +239,6 @@ static void SetRunPaper(PRINTINGDEVICE& device, const RUNPLACEMENT& place)
     device.UPDATEDEVMODE(mode);
 }
 
-void LogQueueRefusal(const PRINTINGDEVICE& device, const QUEUEANSWER& answer, const QString& message)
-{
-    ERRORINFO e;
-    e.SUBSYSTEM = QStringLiteral("PRINT");
-    e.SUBCODE = answer.STATUS;
-    e.OPERATION = QStringLiteral("PRINT");
-    e.FUNCNAME = QStringLiteral("BIPRINTER:START");
-    e.ARGS = {QStringLiteral("Bingo cards"), device.DEVICE()};
-    e.DESCRIPTION = message;
-    e.CANDEFAULT = true;
-    e.WARNING = true;
-    AppendErrorLog(WithCallContext(e));
-}
-
 bool RefuseDamagedSheet(PRINTSOURCE& source, PRINTOUTCOME& outcome)
 {
     PRINTHOST* host = source.HOST();
@@ -390,7 +375,8 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
         run.ERROR = QueueRefusedText(device.DEVICE(), refusal.REASON, outcome.FORMS, run.NCARDS);
         if (!putBackError.isEmpty())
             run.ERROR += QLatin1Char('\n') + putBackError;
-        LogQueueRefusal(device, refusal, run.ERROR);
+        LogQueueRefusal(device.DEVICE(), refusal, QStringLiteral("BIPRINTER:START"), QStringLiteral("Bingo cards"),
+                        run.ERROR);
     }
     outcome.CANCELLED = run.CANCELLED && run.ERROR.isEmpty();
     if (outcome.ERROR.isEmpty())

@@ -119,10 +119,5 @@ QString BoardQueueRanOut(int form, int grids, int left);
 // forms after it are not.
 QString CompositionFailed(int form);
 
-// A run's printer queue that did not take a job: one entry in the error log
-// (RTERROR.LOG), a warning with the queue's status, the printer and the
-// run's message; the message is shown besides (PRINTOUTCOME's ERROR).
-void LogQueueRefusal(const PRINTINGDEVICE& device, const QUEUEANSWER& answer, const QString& message);
-
 // The settings the run reads (the process-wide copies of sysset.dbf).
 PRINTSETTINGS CurrentPrintSettings();

@@ -101,6 +101,13 @@ QString QueueRefusedText(const QString& queue, const QString& reason, int sent, 
                            formRange(sent + 1, requested, false), one ? QStringLiteral("was") : QStringLiteral("were"));
 }
 
+QString QueueRefusedDocumentText(const QString& queue, const QString& reason, const QString& what)
+{
+    const QString document = what.isEmpty() ? what : what.left(1).toUpper() + what.mid(1);
+    return QStringLiteral("The printer %1 did not take the print job: %2. %3 was not printed.")
+        .arg(queue, reason, document);
+}
+
 QString QueueRefusedStatusText(const QString& queue, int sent, int requested)
 {
     if (sent <= 0)

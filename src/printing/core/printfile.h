@@ -43,6 +43,10 @@ QString FormsText(int forms);
 // 2 not printed.", "Printing stopped: nothing was sent to the printer Hall.").
 QString QueueRefusedText(const QString& queue, const QString& reason, int sent, int requested);
 QString QueueRefusedStatusText(const QString& queue, int sent, int requested);
+// The same for a print of one document (`what`: "the set listing"): "The
+// printer Hall did not take the print job: Quota limit reached. The set
+// listing was not printed."
+QString QueueRefusedDocumentText(const QString& queue, const QString& reason, const QString& what);
 
 // The layout's name in a layout window's caption ("Bingo Card  -  Name",
 // "Bingo Card 4UP  -  Name"): what follows the last "  -  ", else the whole
