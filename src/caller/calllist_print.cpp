@@ -226,6 +226,9 @@ bool BINGOCALLER::RUNLISTJOB(PRINTER& job)
                    QStringLiteral("The printer's output could not be opened; the call list was not printed."));
         return false;
     }
+    if (started && !TELLIFNOTSENT(this, job, QStringLiteral("BINGOCALLER:PRINTLIST"), QStringLiteral("Call List"),
+                                  QStringLiteral("Call list not printed"), QStringLiteral("the call list")))
+        return false;
     if (started)
         SAYWHEREPRINTED(this, *job.DEVICE(), QStringLiteral("the call list"), aborted);
     return started;

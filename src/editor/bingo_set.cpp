@@ -104,6 +104,7 @@ void BINGO::takeSet(const READSET& set, bool keepMissing)
     const SETSTATE state = SetStateOf(set.READ);
     model_.LSETCOMPLETE = state.LSETCOMPLETE;
     model_.NSETBOXES = state.NSETBOXES;
+    model_.NSETITEMS = SetItemsOf(set.READ);
 }
 
 bool BINGO::GETSETS()
@@ -147,6 +148,7 @@ bool BINGO::GETSETS()
         // No set was ever read: nothing to deal from.
         model_.LSETCOMPLETE = false;
         model_.NSETBOXES = 0;
+        model_.NSETITEMS = 0;
     }
     return set.READ.FOUND == std::array<bool, 5>{true, true, true, true, true};
 }

@@ -123,6 +123,7 @@ public:
     QString CSETN = QStringLiteral("Numbers (default)");
     bool LSETCOMPLETE = true;      // all five column records were found
     int NSETBOXES = 0;             // boxes of the set in use
+    int NSETITEMS = 75;            // usable items of the set as read (a missing column holds none)
     QList<SETITEM> HEAD = QList<SETITEM>(5);
     std::array<QList<SETITEM>, 5> COLUMNS;
     QList<SETITEM> AHEAD() const override { return HEAD; }

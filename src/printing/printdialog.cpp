@@ -87,11 +87,7 @@ BIPRINTDLGX::BIPRINTDLGX(WINDOW* owner, PRINTINGDEVICE* device, const PRINTDIALO
         if (!fill.TITLE.isEmpty())
             WARNINGBOX(this, fill.TITLE, fill.TEXT);
         else
-            WARNINGBOX(this, QStringLiteral("No boards for this set"),
-                       QStringLiteral("The set in use holds %1 of 75 items and is no group set. Boards are dealt "
-                                      "only for a complete set, a group set or a Standard set of 52 items, so "
-                                      "Print is not available.")
-                           .arg(in_.SETBOXES));
+            WARNINGBOX(this, QStringLiteral("No boards for this set"), NoBoardsForSetText(in_.SETITEMS, in_.SETBOXES));
     }
     RandSeed(ClockSeed());
     setText(this, 114, QString());
@@ -215,6 +211,7 @@ PRINTDIALOGINPUT PrintDialogInput(PRINTSOURCE& source)
     in.SETCOMPLETE = source.LSETCOMPLETE();
     in.GROUPSET = source.LGROUPSET();
     in.SETBOXES = source.NSETBOXES();
+    in.SETITEMS = source.NSETITEMS();
     for (int c = 0; c < 5; ++c)
         in.COUNTS[size_t(c)] = source.COLUMNITEMS(c + 1);
     in.ISNUM = source.__ISNUM();

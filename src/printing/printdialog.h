@@ -26,6 +26,7 @@ struct PRINTDIALOGINPUT {
     bool SETCOMPLETE = false;      // the set in use
     bool GROUPSET = false;
     int SETBOXES = 0;
+    int SETITEMS = 75;             // usable items the set holds (missing columns hold none)
     COLUMNCOUNTS COUNTS{};         // usable items per column
     bool ISNUM = false;            // a serial-number field
     bool ISRAND = false;           // a random-number field

@@ -2,6 +2,7 @@
 
 #include "platform/gui/gui.h"
 #include "platform/print/print.h"
+#include "platform/sys/error.h"
 #include "printing/core/printfile.h"
 
 #include <QDir>
@@ -116,4 +117,33 @@ void SAYWHEREPRINTED(WINDOW* owner, const PRINTINGDEVICE& device, const QString&
         return;
     PRINTSTATUS(owner, device.ISPDF() ? PrintedToFileText(what, device.OUTPUTFILE(), cancelled)
                                       : PrintedToQueueText(what, device.DEVICE(), cancelled));
+}
+
+void LogQueueRefusal(const QString& queue, const QUEUEANSWER& answer, const QString& function,
+                     const QString& jobName, const QString& message)
+{
+    ERRORINFO e;
+    e.SUBSYSTEM = QStringLiteral("PRINT");
+    e.SUBCODE = answer.STATUS;
+    e.OPERATION = QStringLiteral("PRINT");
+    e.FUNCNAME = function;
+    e.ARGS = {jobName, queue};
+    e.DESCRIPTION = message;
+    e.CANDEFAULT = true;
+    e.WARNING = true;
+    AppendErrorLog(WithCallContext(e));
+}
+
+bool TELLIFNOTSENT(WINDOW* owner, const PRINTER& job, const QString& function, const QString& jobName,
+                   const QString& title, const QString& what)
+{
+    const QUEUEANSWER answer = job.SENT();
+    if (answer.TAKEN)
+        return true;
+    const QString queue = job.DEVICE() ? job.DEVICE()->DEVICE() : QString();
+    const QString text = QueueRefusedDocumentText(queue, answer.REASON, what);
+    LogQueueRefusal(queue, answer, function, jobName, text);
+    WARNINGBOX(owner, title, text);
+    PRINTSTATUS(owner, QueueRefusedStatusText(queue, 0, 1));
+    return false;
 }

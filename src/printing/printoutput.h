@@ -5,8 +5,10 @@
 
 #include <QString>
 
+class PRINTER;
 class PRINTINGDEVICE;
 class WINDOW;
+struct QUEUEANSWER;
 
 // For a device that asks for its file (PDF in place of a missing queue): the
 // save dialog "Print to PDF file" over `owner`, proposing the title as a file
@@ -24,6 +26,22 @@ bool CHOOSEPRINTFILE(WINDOW* owner, PRINTINGDEVICE& device, const QString& title
 // the sheets went ("3 forms printed to /home/me/Cards.pdf.", "... sent to
 // the printer Office."). Nothing for page images.
 void SAYWHEREPRINTED(WINDOW* owner, const PRINTINGDEVICE& device, const QString& what, bool cancelled = false);
+
+// A printer queue that did not take a job (PRINTER::SENT): one entry in the
+// error log (RTERROR.LOG), a warning naming the function that printed, the
+// job's name, the queue's status, the printer and the message the user is
+// shown.
+void LogQueueRefusal(const QString& queue, const QUEUEANSWER& answer, const QString& function,
+                     const QString& jobName, const QString& message);
+
+// After a job of a print of one document (the set listing, a call list):
+// true when the job's output reached its device. When its printer queue did
+// not take it, false after the error log's entry, the warning `title` ("The
+// printer Hall did not take the print job: not accepting jobs (Rejecting
+// Jobs). The set listing was not printed.", `what` naming the document) and
+// the status bar line that nothing was sent.
+bool TELLIFNOTSENT(WINDOW* owner, const PRINTER& job, const QString& function, const QString& jobName,
+                   const QString& title, const QString& what);
 
 // The message area of the status bar of the frame window above `owner` (or
 // `owner` itself); nothing when there is none.

@@ -304,6 +304,10 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     // One abort box for the whole run: a click that comes while one job is
     // sent and the next is made lands on it and ends the run.
     OWNED<PRINTABORT> box;
+    // How the printer's queue answered: a queue that rejects jobs, or that
+    // did not take a job, stops the run.
+    QUEUEANSWER refusal;
+    QString putBackError;
     run.RUNNING = true;
     run.RECORDS = PAINTRECORDS{};
     // A job for a queue without spooling prints one page; a PDF file is one
@@ -319,6 +323,12 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
             break;
         if (!StartsAfterInput(source, run, job, box))
             break;
+        // A queue that rejects jobs is known before anything of the job is
+        // composed or dealt.
+        refusal = device.QUEUESTATE();
+        if (!refusal.TAKEN)
+            break;
+        run.OBSERV.JOBMARK();
         // The job's first form is composed before the job begins its
         // output: a run that cannot print it starts no job at all, nor does
         // a Cancel clicked while it was composed.
@@ -337,6 +347,16 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
                                                     : QStringLiteral("the printer ") + device.DEVICE());
             break;
         }
+        refusal = job.SENT();
+        if (!refusal.TAKEN) {
+            // Nothing of the job reached the printer: its forms are not
+            // counted and their boards go back into the queue.
+            run.NLEFT += job.FORMSPRINTED();
+            QString error;
+            if (!run.OBSERV.PUTBACKJOB(&error))
+                putBackError = error;
+            break;
+        }
         outcome.JOBS += 1;
         outcome.PAGES += job.PAGECOUNT();
         outcome.FORMS += job.FORMSPRINTED();
@@ -351,11 +371,20 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     run.RUNNING = false;
     run.RECORDS = PAINTRECORDS{};
     run.OBSERV.CLOSE();
+    if (!refusal.TAKEN) {
+        run.ERROR = QueueRefusedText(device.DEVICE(), refusal.REASON, outcome.FORMS, run.NCARDS);
+        if (!putBackError.isEmpty())
+            run.ERROR += QLatin1Char('\n') + putBackError;
+        LogQueueRefusal(device.DEVICE(), refusal, QStringLiteral("BIPRINTER:START"), QStringLiteral("Bingo cards"),
+                        run.ERROR);
+    }
     outcome.CANCELLED = run.CANCELLED && run.ERROR.isEmpty();
     if (outcome.ERROR.isEmpty())
         outcome.ERROR = run.ERROR;
     // A run that printed no form names no file: none was written for it.
-    if (outcome.FORMS == 0 && !device.ISIMAGES())
+    if (!refusal.TAKEN)
+        PRINTSTATUS(RunOwner(source), QueueRefusedStatusText(device.DEVICE(), outcome.FORMS, run.NCARDS));
+    else if (outcome.FORMS == 0 && !device.ISIMAGES())
         PRINTSTATUS(RunOwner(source), NoFormPrintedText(outcome.CANCELLED));
     else
         SAYWHEREPRINTED(RunOwner(source), device, FormsText(outcome.FORMS), outcome.CANCELLED);

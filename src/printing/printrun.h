@@ -96,6 +96,11 @@ bool RefuseDamagedSheet(PRINTSOURCE& source, PRINTOUTCOME& outcome);
 // of random numbers when the layout has a random-number field; the board
 // queue opened; printer jobs while forms are left, each with its abort box.
 // A run into a PDF file is one document whatever the spooling setting.
+// A printer queue that rejects jobs stops the run before its next job is
+// composed; one that did not take a job stops it after that job, whose forms
+// are not counted and whose boards go back into the queue. Either way ERROR
+// names the printer and the queue's reason and says which forms were sent,
+// the status bar says what was sent, and the error log gets an entry.
 PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTORDER& order,
                       const PRINTSETTINGS& settings);
 

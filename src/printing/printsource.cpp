@@ -16,6 +16,11 @@ int PRINTSOURCE::NSETBOXES() const
     return DOCUMENT().NSETBOXES;
 }
 
+int PRINTSOURCE::NSETITEMS() const
+{
+    return DOCUMENT().NSETITEMS;
+}
+
 bool PRINTSOURCE::LGROUPSET() const
 {
     return DOCUMENT().LGROUPSET();

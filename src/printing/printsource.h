@@ -65,6 +65,9 @@ public:
     // 1 to 5.
     virtual bool LSETCOMPLETE() const;
     virtual int NSETBOXES() const;
+    // The usable items the set holds, as read (a missing column holds none,
+    // although the model keeps the items it had there).
+    virtual int NSETITEMS() const;
     bool LGROUPSET() const;
     int COLUMNITEMS(int column) const;
 

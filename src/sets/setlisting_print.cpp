@@ -96,6 +96,9 @@ LISTINGRESULT PRINTSETLISTING(WINDOW* owner, const QString& setName, const SETCO
                    QStringLiteral("The printer's output could not be opened; the set listing was not printed."));
         return LISTINGRESULT::FAILED;
     }
+    if (!TELLIFNOTSENT(owner, job, QStringLiteral("SPRINTER:START"), QStringLiteral("Bingo Set"),
+                       QStringLiteral("Set listing not printed"), QStringLiteral("the set listing")))
+        return LISTINGRESULT::FAILED;
     SAYWHEREPRINTED(owner, *device, QStringLiteral("the set listing"));
     return LISTINGRESULT::PRINTED;
 }

@@ -8,10 +8,12 @@
 #include "caller/calllist_print.h"
 #include "platform/print/print.h"
 #include "printing/printoutput.h"
+#include "printing/privatecups.h"
 #include "sets/listing/fixture.h"   // ReadPdf
 #include "support/pictures.h"
 
 #include <QColor>
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -434,4 +436,40 @@ TEST_F(CallListTest, WithoutAPrintQueueTheUserNamesTheListsFile)
     // What the last print said goes with the caller.
     w->DESTROY();
     EXPECT_EQ(bar->MESSAGE(), "");
+}
+
+// A print queue that rejects jobs: each list's job ends well, but the queue
+// did not take it; the user is told so, not where the list went.
+TEST_F(CallListTest, AQueueThatRejectsJobsPrintsNoList)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "a private cupsd needs to run as root here";
+    PrivateCups cups;
+    QString why;
+    if (!cups.Start(&why))
+        GTEST_SKIP() << "no private CUPS server: " << why.toStdString();
+    ASSERT_TRUE(cups.Reject());
+    TESTSEAMS::SET(BINGOCALLER::PRINTDEVICE()) = [this] {
+        ++devicesMade;
+        return std::make_unique<PRINTINGDEVICE>();
+    };
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    ShakeAndPick(w, 2);
+    STATUSBAR* bar = shell->GETSTATUSBAR();
+    ASSERT_NE(bar, nullptr);
+    for (const QStringList& clicks : {QStringList(), QStringList({"CHECKBOX2"})}) {
+        SCOPED_TRACE(clicks.isEmpty() ? "the session's list" : "the complete list");
+        GuiTest::ClearBoxes();
+        bar->SETMESSAGE(QString());
+        Print(w, clicks);
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE.toStdString(), "Call list not printed");
+        EXPECT_EQ(GuiTest::Boxes()[0].TEXT.toStdString(),
+                  "The printer CvdTest did not take the print job: not accepting jobs (Rejecting Jobs). The call "
+                  "list was not printed.");
+        EXPECT_EQ(bar->MESSAGE().toStdString(), "Printing stopped: nothing was sent to the printer CvdTest.");
+    }
+    EXPECT_EQ(cups.JobsTaken(), 0);
+    EXPECT_TRUE(FileBytes(root + "RTERROR.LOG").contains("FUNCNAME    : BINGOCALLER:PRINTLIST"));
 }

@@ -10,6 +10,7 @@
 #include "support/scripted.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -185,6 +186,26 @@ TEST(PrinterJob, AbortStopsTheOutputAndFurtherPages)
     EXPECT_FALSE(newPageAfterAbort);
     // The page ended before the abort stands; the aborted one is dropped.
     EXPECT_EQ(dev->PAGEIMAGES().size(), 1);
+}
+
+// Only a queue is asked whether it takes jobs: a PDF file and page images
+// always take the job's output.
+TEST(PrinterJob, APdfFileAndPageImagesTakeTheJob)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto pdf = PRINTINGDEVICE::PDF(dir.filePath("out.pdf"));
+    auto images = PRINTINGDEVICE::IMAGES(100, 100, QSizeF(3, 3));
+    for (PRINTINGDEVICE* dev : {pdf.get(), images.get()}) {
+        EXPECT_TRUE(dev->QUEUESTATE().TAKEN);
+        TESTJOB job(dev, [](TESTJOB& j) { blacken(j, QRect(0, 0, 50, 50)); });
+        ASSERT_TRUE(job.START());
+        const QUEUEANSWER sent = job.SENT();
+        EXPECT_TRUE(sent.TAKEN);
+        EXPECT_EQ(sent.STATUS, 0);
+        EXPECT_TRUE(sent.REASON.isEmpty());
+    }
+    EXPECT_GT(QFileInfo(dir.filePath("out.pdf")).size(), 0);
 }
 
 TEST(PrinterJob, AJobIntoAMissingFolderIsNotValid)

@@ -4,6 +4,7 @@
 #include "support/seams.h"
 #include <gtest/gtest.h>
 
+#include "fields/core/setinuse.h"
 #include "printing/fixture.h"
 #include "printing/printdialog.h"
 #include "printing/printrun.h"
@@ -150,6 +151,7 @@ TEST_F(PrintDialogTest, NoBoardTableDisablesPrint)
         in.SETCOMPLETE = c.complete;
         in.SETBOXES = c.boxes;
         in.COUNTS = c.complete ? COLUMNCOUNTS{15, 15, 15, 15, 15} : COLUMNCOUNTS{11, 10, 10, 10, 11};
+        in.SETITEMS = c.complete ? 75 : 52;
         BIPRINTDLGX dlg(nullptr, nullptr, in);
         EXPECT_FALSE(dlg.CONTROLBYID(110)->ISENABLED());
         EXPECT_TRUE(Box(dlg, 103).isEmpty());
@@ -157,7 +159,9 @@ TEST_F(PrintDialogTest, NoBoardTableDisablesPrint)
             ASSERT_EQ(GuiTest::Boxes().size(), 1);
             EXPECT_EQ(GuiTest::Boxes()[0].TITLE, c.warning);
             if (c.boxes == 40) {
-                EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.contains("holds 40 of 75 items")) << GuiTest::Boxes()[0].TEXT.toStdString();
+                EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.contains(
+                    "holds 52 of the 75 items a complete set has, is marked as a set of 40 boxes"))
+                    << GuiTest::Boxes()[0].TEXT.toStdString();
             }
         } else {
             EXPECT_TRUE(GuiTest::Boxes().isEmpty());
@@ -165,6 +169,58 @@ TEST_F(PrintDialogTest, NoBoardTableDisablesPrint)
         EXPECT_TRUE(errors.isEmpty());
         QFile::remove(P("bboards.dbf"));
     }
+}
+
+TEST_F(PrintDialogTest, ASetNoBoardTableFitsIsToldWithTheItemsItHolds)
+{
+    const std::array<bool, 5> all{true, true, true, true, true};
+    struct Case {
+        const char* name;
+        SETREAD read;
+        const char* holds;           // nullptr: the set is complete, Print is on
+    } cases[] = {
+        {"a complete set", {all, 0, {}}, nullptr},
+        {"one blank item", {all, 0, {0, 0, 1, 0, 0}},
+         "holds 74 of the 75 items a complete set has and is no group set."},
+        {"column N missing", {{true, true, false, true, true}, 0, {}},
+         "holds 60 of the 75 items a complete set has and is no group set."},
+        {"every item blank", {all, 0, {15, 15, 15, 15, 15}},
+         "holds 0 of the 75 items a complete set has and is no group set."},
+        {"no column found", {{}, 0, {}}, "holds 0 of the 75 items a complete set has and is no group set."},
+        {"marked as 40 boxes, 40 usable", {all, 40, {7, 7, 7, 7, 7}},
+         "holds 40 of the 75 items a complete set has and is no group set."},
+        {"marked as 60 boxes, every item usable", {all, 60, {}},
+         "holds 75 of the 75 items a complete set has, is marked as a set of 60 boxes and is no group set."},
+    };
+    MakeQueue(10, QStringLiteral("bboards.dbf"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuiTest::ClearBoxes();
+        // What the layout window keeps of the set read, as the print dialog
+        // is given it.
+        const SETSTATE state = SetStateOf(c.read);
+        TESTLAYOUT layout;
+        layout.AddGrid(1, QRect(0, 0, 90, 100));
+        layout.complete = state.LSETCOMPLETE;
+        layout.setBoxes = state.NSETBOXES;
+        layout.MODEL().NSETITEMS = SetItemsOf(c.read);
+        const PRINTDIALOGINPUT in = PrintDialogInput(layout);
+        EXPECT_EQ(in.SETITEMS, SetItemsOf(c.read));
+        BIPRINTDLGX dlg(nullptr, nullptr, in);
+        if (!c.holds) {
+            EXPECT_TRUE(dlg.CONTROLBYID(110)->ISENABLED());
+            EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(dlg.CONTROLBYID(110)->ISENABLED());
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE, "No boards for this set");
+        EXPECT_EQ(GuiTest::Boxes()[0].TEXT.toStdString(),
+                  std::string("The set in use ") + c.holds
+                      + " Boards are dealt only for a complete set, a group set or a Standard set of 52 items, so "
+                        "Print is not available.");
+    }
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(PrintDialogTest, AdjustmentsSavedAtOnceEvenWhenCancelled)

@@ -1,5 +1,7 @@
 #include "fields/core/setinuse.h"
 
+#include <algorithm>
+
 SETSTATE SetStateOf(const SETREAD& read)
 {
     SETSTATE s;
@@ -10,6 +12,17 @@ SETSTATE SetStateOf(const SETREAD& read)
             s.LSETCOMPLETE = false;
     }
     return s;
+}
+
+int SetItemsOf(const SETREAD& read)
+{
+    constexpr int columnItems = 15;
+    int items = 0;
+    for (std::size_t c = 0; c < read.FOUND.size(); ++c) {
+        if (read.FOUND[c])
+            items += std::max(0, columnItems - read.UNUSABLE[c]);
+    }
+    return items;
 }
 
 bool SetIsUsable(const SETSTATE& state)

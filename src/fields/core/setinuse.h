@@ -27,6 +27,10 @@ struct SETSTATE {
 // set incomplete.
 SETSTATE SetStateOf(const SETREAD& read);
 
+// The usable items of the set as read: those of the columns found (a column
+// holds 15 items; a missing column counts none). 75 for a complete set.
+int SetItemsOf(const SETREAD& read);
+
 // The box count of the one incomplete set a layout takes.
 constexpr int SET52BOXES = 52;
 

@@ -2,6 +2,7 @@
 #include "platform/print/print.h"
 
 #include "platform/draw/draw.h"
+#include "platform/print/cupsqueue.h"
 #include "platform/gui/gui_qt.h"
 
 #include <QCoreApplication>
@@ -294,6 +295,20 @@ void PRINTINGDEVICE::CLEARPAGEIMAGES() { d_->pages.clear(); }
 
 QStringList PRINTINGDEVICE::QUEUES() { return QPrinterInfo::availablePrinterNames(); }
 
+QUEUEANSWER PRINTINGDEVICE::QUEUESTATE() const
+{
+    QUEUEANSWER answer;
+    if (ISPDF() || ISIMAGES())
+        return answer;
+    const cupsqueue::QUEUESTATE state = cupsqueue::ASK(DEVICE());
+    if (state.ANSWERED && !state.ACCEPTING) {
+        answer.TAKEN = false;
+        answer.STATUS = cupsqueue::NOTACCEPTINGJOBS;
+        answer.REASON = cupsqueue::NotAcceptingReason(state.MESSAGE);
+    }
+    return answer;
+}
+
 QPrinter* PRINTINGDEVICE::QPRINTER() const { return printer_.get(); }
 
 // ---------------------------------------------------------------------------
@@ -305,6 +320,7 @@ struct PRINTER::Private {
     bool printing = false;
     bool aborted = false;
     int pages = 0;
+    QUEUEANSWER sent;                    // how the device took the job's output
     QPainter painter;
     QImage page;                         // the current page of an image device
     std::unique_ptr<DC> dc;
@@ -326,16 +342,44 @@ struct PRINTER::Private {
         return true;
     }
 
+    bool queue() const { return device && !device->ISIMAGES() && !device->ISPDF(); }
+
     // Ends the document (or the last image page) of a job that printed.
     void endJob()
     {
-        if (images()) {
+        if (images())
             endImagePage(true);
-        } else {
-            dc.reset();
-            painter.end();
-        }
+        else
+            endDocument();
         printing = false;
+    }
+
+    // Ends the painter of a PDF file or a queue. Qt hands a queue's document
+    // to the print system as the painter ends and keeps the answer: the
+    // print system's status right after it is the job's own, as long as the
+    // status right before it was a success (the queue's state is asked when
+    // it was not, which gives one). A refusal is kept with the queue's
+    // reason: that it does not accept jobs (with its state message), else
+    // the print system's own words.
+    void endDocument()
+    {
+        dc.reset();
+        if (!queue()) {
+            painter.end();
+            return;
+        }
+        const QString name = device->DEVICE();
+        if (!cupsqueue::LASTSTATUS().OK())
+            cupsqueue::ASK(name);
+        painter.end();
+        const cupsqueue::STATUS status = cupsqueue::LASTSTATUS();
+        if (status.OK())
+            return;
+        sent.TAKEN = false;
+        sent.STATUS = status.CODE;
+        const cupsqueue::QUEUESTATE state = cupsqueue::ASK(name);
+        sent.REASON = state.ANSWERED && !state.ACCEPTING ? cupsqueue::NotAcceptingReason(state.MESSAGE)
+                                                         : cupsqueue::RefusalReason(status.TEXT);
     }
 
     void endImagePage(bool keep)
@@ -379,6 +423,7 @@ bool PRINTER::START()
     const HEAPPAD pad;
     d_->aborted = false;
     d_->pages = 0;
+    d_->sent = QUEUEANSWER{};
     if (d_->images()) {
         if (!d_->beginImagePage())
             return false;
@@ -418,20 +463,22 @@ void PRINTER::ABORT()
     d_->aborted = true;
     if (!d_->printing)
         return;
-    // Nothing more reaches the output: the surface goes at once; a queue is
-    // asked to drop the job, a file keeps the pages ended before.
+    // Nothing more is drawn: the surface goes at once. A file keeps what was
+    // drawn; so does a queue's document, which Qt's CUPS engine hands to the
+    // queue as the painter ends, its abort notwithstanding (what was drawn
+    // of the job is printed, and SENT says whether the queue took it).
     if (d_->images()) {
         d_->endImagePage(false);
     } else {
-        d_->dc.reset();
         d_->device->QPRINTER()->abort();
-        d_->painter.end();
+        d_->endDocument();
     }
     d_->printing = false;
 }
 
 bool PRINTER::ISABORTED() const { return d_->aborted; }
 bool PRINTER::ISPRINTING() const { return d_->printing; }
+QUEUEANSWER PRINTER::SENT() const { return d_->sent; }
 int PRINTER::PAGECOUNT() const { return d_->pages; }
 DC* PRINTER::CANVAS() const { return d_->printing ? d_->dc.get() : nullptr; }
 

@@ -12,8 +12,10 @@
 // first page, calls the page handler PRINTEREXPOSE, ends the page and the
 // document. The handler draws on CANVAS() in device pixels of the printable
 // area (origin top-left, y down) and starts further pages with NEWPAGE.
-// ABORT stops the output: nothing more is drawn, no further page starts, and
-// a job for a queue is not sent to it.
+// ABORT stops the output: nothing more is drawn and no further page starts.
+// A job for a queue is handed to the print system (CUPS) as it ends, and
+// SENT says whether the queue took it: a queue that rejects jobs, or
+// refuses this one, does not print it although the job ended well.
 #pragma once
 
 #include <QList>
@@ -38,6 +40,16 @@ struct DEVMODE {
     int dmPaperSize = 0;
     int dmPaperLength = 0;
     int dmPaperWidth = 0;
+};
+
+// How a print queue answered: whether it takes jobs (asked before a job) or
+// took the job (after it); when not, the print system's status and the
+// queue's reason ("not accepting jobs (Rejecting Jobs)", or the print
+// system's own words, such as "Quota limit reached").
+struct QUEUEANSWER {
+    bool TAKEN = true;
+    int STATUS = 0;                      // the print system's (IPP) status of the refusal
+    QString REASON;
 };
 
 class PRINTINGDEVICE {
@@ -99,6 +111,10 @@ public:
 
     // The print queues known to the system.
     static QStringList QUEUES();
+    // Whether the device's queue takes jobs now, asked of the print system.
+    // Taken for PDF output and page images, and when the print system
+    // cannot be asked (the job's own answer, SENT, tells then).
+    QUEUEANSWER QUEUESTATE() const;
 
     QPrinter* QPRINTER() const;         // for src/platform
     struct Private;
@@ -133,6 +149,11 @@ public:
     void ABORT();
     bool ISABORTED() const;
     bool ISPRINTING() const;
+    // After the job ended: whether its output reached the device. TAKEN
+    // false when the device's queue did not take the document (it rejects
+    // jobs, or refused this one), with the queue's reason; a PDF file and
+    // page images are always taken.
+    QUEUEANSWER SENT() const;
     int PAGECOUNT() const;              // pages begun so far
     // The job's surface while it prints (null otherwise, and once aborted).
     DC* CANVAS() const;

@@ -41,6 +41,19 @@ BOARDSOURCE ChooseBoardSource(bool setComplete, bool groupSet, int setBoxes)
     return BOARDSOURCE::NONE;
 }
 
+QString NoBoardsForSetText(int setItems, int setBoxes)
+{
+    const int items = std::clamp(setItems, 0, 75);
+    const QString marked = setBoxes > 0 && setBoxes != items
+                               ? QStringLiteral(", is marked as a set of %1 boxes").arg(setBoxes)
+                               : QString();
+    return QStringLiteral("The set in use holds %1 of the 75 items a complete set has%2 and is no group set. Boards "
+                          "are dealt only for a complete set, a group set or a Standard set of 52 items, so Print "
+                          "is not available.")
+        .arg(items)
+        .arg(marked);
+}
+
 QString BoardSourceFile(BOARDSOURCE source)
 {
     switch (source) {
@@ -262,6 +275,7 @@ std::optional<BOARD> BOARDQUEUE::DEAL(const COLUMNCOUNTS& counts, bool groupSet,
         return std::nullopt;
     }
     sinceMark_.append(db_->RECNO());
+    sinceJob_.append(db_->RECNO());
     // Moving on writes the changed record to the file; the next board is
     // the next one not yet dealt.
     db_->SKIP();
@@ -276,15 +290,35 @@ void BOARDQUEUE::MARK()
 
 bool BOARDQUEUE::PUTBACK(QString* error)
 {
-    if (sinceMark_.isEmpty())
+    const QList<int> dealt = std::exchange(sinceMark_, {});
+    for (const int recno : dealt)
+        sinceJob_.removeOne(recno);
+    return recall(dealt, error);
+}
+
+void BOARDQUEUE::JOBMARK()
+{
+    sinceJob_.clear();
+}
+
+bool BOARDQUEUE::PUTBACKJOB(QString* error)
+{
+    const QList<int> dealt = std::exchange(sinceJob_, {});
+    for (const int recno : dealt)
+        sinceMark_.removeOne(recno);
+    return recall(dealt, error);
+}
+
+bool BOARDQUEUE::recall(const QList<int>& dealt, QString* error)
+{
+    if (dealt.isEmpty())
         return true;
     if (!db_) {
         if (error)
             *error = QStringLiteral("The board queue boards.dbf is closed: %1 dealt boards cannot be put back.")
-                         .arg(sinceMark_.size());
+                         .arg(dealt.size());
         return false;
     }
-    const QList<int> dealt = std::exchange(sinceMark_, {});
     bool ok = true;
     for (const int recno : dealt) {
         if (db_->GOTO(recno) && db_->RECALL()) {
@@ -309,4 +343,5 @@ void BOARDQUEUE::CLOSE()
     db_.reset();
     left_ = 0;
     sinceMark_.clear();
+    sinceJob_.clear();
 }

@@ -27,6 +27,13 @@ enum class BOARDSOURCE { NONE, BBOARDS, GBOARDS, BBOARDS52 };
 BOARDSOURCE ChooseBoardSource(bool setComplete, bool groupSet, int setBoxes);
 QString BoardSourceFile(BOARDSOURCE source);     // "bboards.dbf", ...; empty for NONE
 
+// Why no board table fits the set in use (NONE), as the print dialog tells
+// it: the usable items the set holds of the 75 of a complete set, the box
+// count it is marked with when that is not what it holds, and that it is no
+// group set ("The set in use holds 74 of the 75 items a complete set has and
+// is no group set. ...").
+QString NoBoardsForSetText(int setItems, int setBoxes);
+
 // A board value that the set in use cannot show: outside its column's usable
 // items (or for a group set outside every column's items). Empty when the
 // whole board fits. `field` is 1-based.
@@ -102,12 +109,24 @@ public:
     // reason when a record could not be recalled.
     bool PUTBACK(QString* error = nullptr);
 
+    // A printer job begins: the boards dealt from here on are its forms'
+    // until the next JOBMARK (a form put back with PUTBACK leaves them).
+    void JOBMARK();
+    // The job's forms were not printed (the printer did not take the job):
+    // all their boards go back into the queue, as PUTBACK puts back one
+    // form's, and the queue stands on the first of them.
+    bool PUTBACKJOB(QString* error = nullptr);
+
     void CLOSE();
 
 private:
     std::unique_ptr<DBSERVER> db_;
     int left_ = 0;
+    // Recalls the records dealt (in the order dealt) and stands on the first.
+    bool recall(const QList<int>& dealt, QString* error);
+
     QList<int> sinceMark_;       // record numbers dealt since MARK
+    QList<int> sinceJob_;        // record numbers dealt since JOBMARK
 };
 
 // Reads B1 .. B25 of the table's current record.

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QString PrintFileStem(const QString& title, const QString& fallback)
 {
     static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
@@ -70,6 +72,49 @@ QString NoFormPrintedText(bool cancelled)
 QString FormsText(int forms)
 {
     return forms == 1 ? QStringLiteral("1 form") : QStringLiteral("%1 forms").arg(forms);
+}
+
+namespace {
+// "form 3", "forms 3 to 5" (first upper-cased when asked).
+QString formRange(int first, int last, bool upper)
+{
+    const QString word = upper ? QStringLiteral("Form") : QStringLiteral("form");
+    if (first >= last)
+        return QStringLiteral("%1 %2").arg(word).arg(first);
+    return QStringLiteral("%1s %2 to %3").arg(word).arg(first).arg(last);
+}
+}  // namespace
+
+QString QueueRefusedText(const QString& queue, const QString& reason, int sent, int requested)
+{
+    sent = std::max(0, sent);
+    requested = std::max(sent + 1, requested);
+    const QString head = QStringLiteral("The printer %1 did not take the print job: %2.").arg(queue, reason);
+    if (sent == 0) {
+        return head + (requested == 1 ? QStringLiteral(" Nothing was sent to it: the form was not printed.")
+                                      : QStringLiteral(" Nothing was sent to it: none of the %1 forms was printed.")
+                                            .arg(requested));
+    }
+    const bool one = sent + 1 == requested;
+    return head + QStringLiteral(" %1 %2 sent to it; %3 %4 not printed.")
+                      .arg(formRange(1, sent, true), sent == 1 ? QStringLiteral("was") : QStringLiteral("were"),
+                           formRange(sent + 1, requested, false), one ? QStringLiteral("was") : QStringLiteral("were"));
+}
+
+QString QueueRefusedDocumentText(const QString& queue, const QString& reason, const QString& what)
+{
+    const QString document = what.isEmpty() ? what : what.left(1).toUpper() + what.mid(1);
+    return QStringLiteral("The printer %1 did not take the print job: %2. %3 was not printed.")
+        .arg(queue, reason, document);
+}
+
+QString QueueRefusedStatusText(const QString& queue, int sent, int requested)
+{
+    if (sent <= 0)
+        return QStringLiteral("Printing stopped: nothing was sent to the printer %1.").arg(queue);
+    return QStringLiteral("Printing stopped: %1 sent to the printer %2, %3 not printed.")
+        .arg(FormsText(sent), queue)
+        .arg(std::max(1, requested - sent));
 }
 
 QString LayoutNameOfCaption(const QString& caption)

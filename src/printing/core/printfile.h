@@ -33,6 +33,21 @@ QString NoFormPrintedText(bool cancelled = false);
 // "1 form", "3 forms".
 QString FormsText(int forms);
 
+// A run whose printer queue did not take one of its jobs (the queue rejects
+// jobs, or refused that one): the forms before that job (`sent`, from form 1)
+// went to the printer, the others of the `requested` were not printed. The
+// message names the printer and the queue's reason ("The printer Hall did
+// not take the print job: not accepting jobs (Rejecting Jobs). Forms 1 to 2
+// were sent to it; forms 3 to 4 were not printed."), the status bar line
+// says what was sent ("Printing stopped: 2 forms sent to the printer Hall,
+// 2 not printed.", "Printing stopped: nothing was sent to the printer Hall.").
+QString QueueRefusedText(const QString& queue, const QString& reason, int sent, int requested);
+QString QueueRefusedStatusText(const QString& queue, int sent, int requested);
+// The same for a print of one document (`what`: "the set listing"): "The
+// printer Hall did not take the print job: Quota limit reached. The set
+// listing was not printed."
+QString QueueRefusedDocumentText(const QString& queue, const QString& reason, const QString& what);
+
 // The layout's name in a layout window's caption ("Bingo Card  -  Name",
 // "Bingo Card 4UP  -  Name"): what follows the last "  -  ", else the whole
 // caption.

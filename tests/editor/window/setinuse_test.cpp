@@ -190,6 +190,7 @@ TEST_F(SetInUseTest, OpeningALayoutBindsItsSet)
     EXPECT_EQ(w->ACOL(2).size(), 15);
     EXPECT_FALSE(w->MODEL().LSETCOMPLETE);
     EXPECT_EQ(w->MODEL().NSETBOXES, 0);
+    EXPECT_EQ(w->MODEL().NSETITEMS, 73);
     CloseQuietly(w);
 
     struct CASE {
@@ -198,12 +199,14 @@ TEST_F(SetInUseTest, OpeningALayoutBindsItsSet)
         bool complete;
         int boxes;
         int column4;               // items of column 4
+        int items;                 // usable items of the set as read
     } cases[] = {
-        {"Short layout", "Short", false, 52, 15},
+        {"Short layout", "Short", false, 52, 15, 75},
         // Not found as written: the window keeps "Numbers (default)".
-        {"Lost layout", "animals", true, 0, 15},
-        // A missing column keeps what it held, and the set is incomplete.
-        {"Broken layout", "Broken", false, 0, 15},
+        {"Lost layout", "animals", true, 0, 15, 75},
+        // A missing column keeps what it held, and the set is incomplete:
+        // it holds 60 items.
+        {"Broken layout", "Broken", false, 0, 15, 60},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.layout);
@@ -214,6 +217,7 @@ TEST_F(SetInUseTest, OpeningALayoutBindsItsSet)
         EXPECT_EQ(w->MODEL().LSETCOMPLETE, c.complete);
         EXPECT_EQ(w->MODEL().NSETBOXES, c.boxes);
         EXPECT_EQ(w->ACOL(4).size(), c.column4);
+        EXPECT_EQ(w->MODEL().NSETITEMS, c.items);
         EXPECT_EQ(w->ACOL(1).first().TEXT, QStringLiteral("1"));
         CloseQuietly(w);
     }

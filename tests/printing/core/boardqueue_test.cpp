@@ -164,3 +164,41 @@ TEST_F(BoardQueueTest, DealingRefusesABoardBeyondItsColumn)
     EXPECT_TRUE(error.contains(QStringLiteral("B2"))) << error.toStdString();
     EXPECT_FALSE(q.ATEND());          // left in the queue
 }
+
+TEST_F(BoardQueueTest, AJobNotPrintedPutsBackTheBoardsOfAllItsForms)
+{
+    std::vector<BOARD> boards;
+    for (int i = 0; i < 8; ++i)
+        boards.push_back(ColumnBoard({1 + i, 1 + i, 1 + i, 1 + i, 1 + i}));
+    WriteBoards(P("boards.dbf"), boards);
+    BOARDQUEUE q;
+    ASSERT_TRUE(q.OPEN());
+    const auto form = [&](int grids) {
+        q.MARK();
+        for (int g = 0; g < grids; ++g)
+            ASSERT_TRUE(q.DEAL(kFull));
+    };
+    // Job 1: two forms of two boards, printed.
+    q.JOBMARK();
+    form(2);
+    form(2);
+    // Job 2: a form printed on its page, a form composed but put back, and
+    // a form on the page when the printer does not take the job.
+    q.JOBMARK();
+    form(2);
+    form(1);
+    ASSERT_TRUE(q.PUTBACK());
+    EXPECT_EQ(q.LEFT(), 2);
+    form(1);
+    EXPECT_EQ(q.LEFT(), 1);
+    QString error;
+    ASSERT_TRUE(q.PUTBACKJOB(&error)) << error.toStdString();
+    EXPECT_EQ(q.LEFT(), 4) << "the job's three boards, the one put back before counted once";
+    EXPECT_EQ(LiveRecordsOnDisk(P("boards.dbf")), 4);
+    // The queue stands on the job's first board again; job 1's stay dealt.
+    const auto next = q.DEAL(kFull);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, boards[4]);
+    q.CLOSE();
+    EXPECT_EQ(LiveRecordsOnDisk(P("boards.dbf")), 3);
+}

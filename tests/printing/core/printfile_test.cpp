@@ -70,3 +70,35 @@ TEST(PrintFile, WhereTheSheetsWent)
     EXPECT_EQ(NothingPrintedText(QStringLiteral("the sheets")),
               "Nothing was printed: no file was chosen for the sheets.");
 }
+
+TEST(PrintFile, AJobThePrinterDidNotTakeIsToldWithTheFormsSentAndNot)
+{
+    struct Case {
+        int sent, requested;
+        const char* message;
+        const char* status;
+    } cases[] = {
+        {0, 1, "The printer Hall did not take the print job: not accepting jobs (Rejecting Jobs). Nothing was sent "
+               "to it: the form was not printed.",
+         "Printing stopped: nothing was sent to the printer Hall."},
+        {0, 2, "The printer Hall did not take the print job: not accepting jobs (Rejecting Jobs). Nothing was sent "
+               "to it: none of the 2 forms was printed.",
+         "Printing stopped: nothing was sent to the printer Hall."},
+        {1, 2, "The printer Hall did not take the print job: not accepting jobs (Rejecting Jobs). Form 1 was sent "
+               "to it; form 2 was not printed.",
+         "Printing stopped: 1 form sent to the printer Hall, 1 not printed."},
+        {2, 4, "The printer Hall did not take the print job: not accepting jobs (Rejecting Jobs). Forms 1 to 2 were "
+               "sent to it; forms 3 to 4 were not printed.",
+         "Printing stopped: 2 forms sent to the printer Hall, 2 not printed."},
+        {9, 10, "The printer Hall did not take the print job: not accepting jobs (Rejecting Jobs). Forms 1 to 9 "
+                "were sent to it; form 10 was not printed.",
+         "Printing stopped: 9 forms sent to the printer Hall, 1 not printed."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QueueRefusedText(QStringLiteral("Hall"), QStringLiteral("not accepting jobs (Rejecting Jobs)"),
+                                   c.sent, c.requested)
+                      .toStdString(),
+                  c.message);
+        EXPECT_EQ(QueueRefusedStatusText(QStringLiteral("Hall"), c.sent, c.requested).toStdString(), c.status);
+    }
+}

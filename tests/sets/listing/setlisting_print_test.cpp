@@ -1,8 +1,11 @@
 #include "fixture.h"
 
 #include "printing/printoutput.h"
+#include "printing/privatecups.h"
 
 #include <QDir>
+
+#include <unistd.h>
 
 #include <cmath>
 
@@ -163,4 +166,34 @@ TEST_F(ListingTest, WithoutAPrintQueueTheUserNamesTheListingsFile)
     EXPECT_EQ(frame.GETSTATUSBAR()->MESSAGE(), "Nothing was printed: no file was chosen for the set listing.");
     EXPECT_EQ(QDir(root + "second").entryList(QDir::Files), QStringList({"animals list.pdf"}));
     PRINTFILEFOLDER().clear();
+}
+
+// A print queue that rejects jobs: the listing's job ends well, but the queue
+// did not take it; the user is told so, not where the listing went.
+TEST_F(ListingTest, AQueueThatRejectsJobsPrintsNoListing)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "a private cupsd needs to run as root here";
+    PrivateCups cups;
+    QString why;
+    if (!cups.Start(&why))
+        GTEST_SKIP() << "no private CUPS server: " << why.toStdString();
+    ASSERT_TRUE(cups.Reject(QStringLiteral("Out of order")));
+    PRINTINGDEVICE dev;
+    ASSERT_EQ(dev.DEVICE(), "CvdTest");
+    SHELLWINDOW frame;
+    frame.ENABLESTATUSBAR(true);
+    EXPECT_EQ(PRINTSETLISTING(&frame, "Animals", NumberedSet(), &dev), LISTINGRESULT::FAILED);
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(GuiTest::Boxes()[0].TITLE.toStdString(), "Set listing not printed");
+    EXPECT_EQ(GuiTest::Boxes()[0].TEXT.toStdString(),
+              "The printer CvdTest did not take the print job: not accepting jobs (Out of order). The set listing "
+              "was not printed.");
+    EXPECT_EQ(frame.GETSTATUSBAR()->MESSAGE().toStdString(),
+              "Printing stopped: nothing was sent to the printer CvdTest.");
+    EXPECT_EQ(cups.JobsTaken(), 0);
+    QFile log(root + "RTERROR.LOG");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("FUNCNAME    : SPRINTER:START"));
+    EXPECT_TRUE(errors.isEmpty());
 }

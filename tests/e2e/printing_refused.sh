@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# printing_refused.sh <program> <cvd_mkdata> <data sources> <output folder>
+# A printer queue that does not take jobs: a private cupsd on a loopback
+# port (its configuration, spool and logs in the script's own folder) holds
+# the one queue "HallPrinter" (to /dev/null), the default printer, set to
+# reject jobs with cupsreject. The program is started with CUPS_SERVER naming
+# that server; "&3-on (fixed)", "&New" in the chooser, the layout saved, then
+# Print: 2 sheets. Checked: no save dialog (the sheets go to the queue), the
+# box "Printing stopped" comes up and says the printer did not take the job,
+# why, and that nothing was sent (its text is in the screenshot); the status
+# bar says nothing was sent; cupsd holds no job; RTERROR.LOG holds one entry
+# with the message; boards.dbf has no board dealt. Screenshots kept in the
+# output folder (e2e_refused_message.png, e2e_refused_after.png with the
+# status bar). Skipped (77) when not run as root or without cupsd.
+set -u
+prog=$1 mkdata=$2 sources=$3 out=$4
+
+need="python3"
+[ "$(id -u)" = 0 ] || { echo "SKIP: a private cupsd needs root here"; exit 77; }
+for tool in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/sbin/cupsreject; do
+  [ -x "$tool" ] || { echo "SKIP: $tool missing (cups-daemon, cups-client)"; exit 77; }
+done
+. "$(dirname "$0")/prepare.sh"
+
+# The private print server: everything under $work/cups.
+cups="$work/cups"
+for d in etc spool spool/tmp cache state log; do mkdir -p "$cups/$d"; done
+chmod 755 "$work" "$cups"; chmod 777 "$cups/spool" "$cups/spool/tmp" "$cups/cache" "$cups/state" "$cups/log"
+port=$((20000 + ($$ * 13) % 20000))
+cat >"$cups/etc/cupsd.conf" <<EOF
+Listen 127.0.0.1:$port
+LogLevel warn
+WebInterface No
+Browsing No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Location /admin>
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+EOF
+cat >"$cups/etc/cups-files.conf" <<EOF
+ServerRoot $cups/etc
+RequestRoot $cups/spool
+TempDir $cups/spool/tmp
+CacheDir $cups/cache
+StateDir $cups/state
+ErrorLog $cups/log/error_log
+AccessLog $cups/log/access_log
+PageLog $cups/log/page_log
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+FileDevice Yes
+Sandboxing Relaxed
+EOF
+/usr/sbin/cupsd -f -c "$cups/etc/cupsd.conf" -s "$cups/etc/cups-files.conf" >"$work/cupsd.out" 2>&1 &
+cupsd=$!
+trap 'kill "$cupsd" 2>/dev/null; wait "$cupsd" 2>/dev/null; rm -rf "$work"' EXIT
+server="127.0.0.1:$port"
+added=""
+for _ in $(seq 1 75); do
+  kill -0 "$cupsd" 2>/dev/null || break
+  if /usr/sbin/lpadmin -h "$server" -p HallPrinter -E -v file:///dev/null >/dev/null 2>&1; then added=1; break; fi
+  sleep 0.2
+done
+[ -n "$added" ] || { echo "SKIP: the private cupsd did not take a queue"; cat "$work/cupsd.out"; exit 77; }
+/usr/sbin/lpadmin -h "$server" -d HallPrinter || { echo "FAIL: lpadmin -d"; exit 1; }
+/usr/sbin/cupsreject -h "$server" HallPrinter || { echo "FAIL: cupsreject"; exit 1; }
+export server
+
+# Deleted records of a dBASE table (the flag byte of each record).
+cat >"$work/deleted.py" <<'PY'
+import struct, sys
+with open(sys.argv[1], "rb") as f:
+    head = f.read(32)
+    count, = struct.unpack("<I", head[4:8])
+    hlen, rlen = struct.unpack("<HH", head[8:12])
+    deleted = 0
+    for i in range(count):
+        f.seek(hlen + i * rlen)
+        deleted += f.read(1) == b"*"
+    print(count, deleted)
+PY
+
+cat >"$work/inside.sh" <<'INSIDE'
+set -u
+tag=e2e_refused
+. "$(dirname "$0")/xwindows.sh"
+. "$(dirname "$0")/sheets.sh"
+mkdir -p "$work/home"
+start_main HOME="$work/home" CUPS_SERVER="$server"
+choose_layout 3 n
+idle "new layout"; alive "new layout"
+# Saved under a name, so that Exit asks nothing at the end.
+save_layout "E2E Refused"
+
+# Print: 2 sheets, to the queue (no save dialog).
+print_dialog 2
+xdotool key alt+p
+wait_window "Printing stopped" >/dev/null || {
+  shown "Print to PDF file" && fail "a save dialog: the program took the queue for missing"
+  fail "no message that printing stopped"
+}
+idle
+import -window root "$out/e2e_refused_message.png"
+keys_to "Printing stopped" Return
+gone "Printing stopped" || fail "the message stayed open"
+idle "the refused run"; alive "the refused run"
+import -window root "$out/e2e_refused_after.png"
+exit_program
+exit 0
+INSIDE
+run_inside
+
+# The queue took no job; the log holds one entry naming the printer and why;
+# no board was dealt.
+jobs=$(CUPS_SERVER="$server" lpstat -W all -o HallPrinter 2>/dev/null | wc -l)
+[ "$jobs" = 0 ] || { echo "FAIL: the queue holds $jobs jobs"; exit 1; }
+log="$data/RTERROR.LOG"
+[ "$(grep -c '\*\*\*\*\*\* ERROR \*\*\*\*\*\*' "$log" 2>/dev/null)" = 1 ] || { echo "FAIL: RTERROR.LOG:"; cat "$log"; exit 1; }
+said="The printer HallPrinter did not take the print job: not accepting jobs (Rejecting Jobs)."
+said="$said Nothing was sent to it: none of the 2 forms was printed."
+grep -qF "$said" "$log" || { echo "FAIL: the log lacks the message:"; cat "$log"; exit 1; }
+read -r _ deleted <<<"$(/usr/bin/python3 "$work/deleted.py" "$data/boards.dbf")"
+[ "$deleted" = 0 ] || { echo "FAIL: $deleted boards dealt"; exit 1; }
+# The entry is checked; what is left must be empty for finish.
+rm -f "$log"
+finish e2e_refused_message.png e2e_refused_after.png
