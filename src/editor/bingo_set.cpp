@@ -22,6 +22,7 @@ struct BINGO::READSET {
     // Another workstation kept the set's records locked past the wait:
     // nothing was read, and the window keeps the set it had.
     bool BUSY = false;
+    SETHOLD HOLD;                                     // what the read waited for when it gave up
     bool MEMOFAULTS = false;                          // bsets.dbt did not hold the texts as stored (told)
     std::array<std::optional<SETITEM>, 5> HEAD;       // the header of each found column
     std::array<QList<SETITEM>, 5> COLUMNS;            // the usable items of each found column
@@ -36,8 +37,9 @@ BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
         return out;
     // A save of the set in progress is waited for: the set is read whole,
     // or not at all when the wait gives up.
-    if (!HoldSetForReading(bsets, out.NAME, NameCase::Significant)) {
+    if (SETHOLD hold = HoldSetForReading(bsets, out.NAME, NameCase::Significant); !hold) {
         out.BUSY = true;
+        out.HOLD = hold;
         bsets.CLOSE();
         return out;
     }
@@ -77,9 +79,10 @@ BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
 
 namespace {
 
-void TellSetNotRead(WINDOW* w, const QString& name)
+void TellSetNotRead(WINDOW* w, const QString& name, const SETHOLD& why)
 {
-    WARNINGBOX(w, SetBusyTitle(), SetBusyText(name) + QStringLiteral("\n\nThe layout window keeps the set it had."));
+    WARNINGBOX(w, SetBusyTitle(why),
+               SetBusyText(name, why) + QStringLiteral("\n\nThe layout window keeps the set it had."));
 }
 
 } // namespace
@@ -123,7 +126,7 @@ bool BINGO::GETSETS()
     // read): the window keeps the set it had, as below. It is told once per
     // read, not again for the opening's reuse.
     if (set.BUSY && fresh)
-        TellSetNotRead(this, set.NAME);
+        TellSetNotRead(this, set.NAME, set.HOLD);
     // A set that bsets.dbf does not hold at all (deleted since the layout was
     // saved) leaves the window with the set it held; a column that is missing
     // keeps its items but makes the set incomplete.
@@ -148,7 +151,7 @@ bool BINGO::SELECTSET()
     // A set another workstation is changing is not taken: the window keeps
     // its set, its grids and its completeness.
     if (set.BUSY) {
-        TellSetNotRead(this, name);
+        TellSetNotRead(this, name, set.HOLD);
         return false;
     }
     // An incomplete set is refused before it replaces anything: the window

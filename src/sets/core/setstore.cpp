@@ -94,13 +94,19 @@ QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameC
     return records;
 }
 
-bool HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase)
+SETHOLD HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase)
 {
+    // A lock that could not be had: busy elsewhere past the wait (`waited`),
+    // or refused for another reason, told with the engine's words.
+    auto gaveUp = [&bsets](bool busy, SETWAIT waited) {
+        return busy ? SETHOLD{waited, QString()} : SETHOLD{SETWAIT::FAILED, bsets.LASTERROR()};
+    };
     // Appends are held off first: a set being added or copied (appended as
     // one unit, under the append lock to its end) is waited for, and no set
     // appears between the lookups of its columns here and the reader's own.
+    NETERR(false);
     if (!bsets.HOLDAPPENDS())
-        return false;
+        return gaveUp(NETERR(), SETWAIT::APPENDS);
     // The records found may change while the locks are waited for (a save
     // rolled back, a rename done): looked up again under the locks.
     QList<int> held;
@@ -108,27 +114,50 @@ bool HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase)
         QList<int> records = SetColumnRecords(bsets, name, nameCase, SetAccess::Read);
         records.removeAll(0);
         if (records.isEmpty())
-            return true;   // no record to guard: the reader finds none
+            return {};   // no record to guard: the reader finds none
         // A wait that gives up leaves the records to their writer, who may
         // have written some columns and not yet the others.
-        if (!bsets.LOCKRECORDS(records, true))
-            return false;
+        int busy = 0;
+        if (!bsets.LOCKRECORDS(records, true, 10000, &busy))
+            return gaveUp(busy > 0, SETWAIT::RECORDS);
         held.append(records);
         QList<int> again = SetColumnRecords(bsets, name, nameCase, SetAccess::Read);
         again.removeAll(0);
         if (std::all_of(again.cbegin(), again.cend(), [&](int r) { return held.contains(r); }))
-            return true;
+            return {};
     }
-    return false;
+    return {SETWAIT::MOVING, QString()};
 }
 
-QString SetBusyTitle()
+QString SetBusyTitle(const SETHOLD& why)
 {
-    return QStringLiteral("Set in use at another workstation");
+    return why.WAITED == SETWAIT::FAILED ? QStringLiteral("Set not read")
+                                          : QStringLiteral("Set in use at another workstation");
 }
 
-QString SetBusyText(const QString& set)
+QString SetBusyText(const QString& set, const SETHOLD& why)
 {
+    switch (why.WAITED) {
+    case SETWAIT::APPENDS:
+        return QStringLiteral("Another workstation is adding a set to bsets.dbf (a new set or a copy): the table "
+                              "stayed locked for appending past the wait, so nothing of the set \"%1\" was read. "
+                              "Try again once that set is written.")
+            .arg(set);
+    case SETWAIT::MOVING:
+        return QStringLiteral("The records of the set \"%1\" kept moving in bsets.dbf while they were being locked "
+                              "(sets are being renamed or changed at another workstation), so nothing of it was "
+                              "read. Try again in a moment.")
+            .arg(set);
+    case SETWAIT::FAILED: {
+        const QString text = QStringLiteral("The records of the set \"%1\" in bsets.dbf could not be locked, so "
+                                            "nothing of it was read.")
+                                 .arg(set);
+        return why.CAUSE.isEmpty() ? text : text + QLatin1Char('\n') + why.CAUSE;
+    }
+    case SETWAIT::RECORDS:
+    case SETWAIT::NONE:
+        break;
+    }
     return QStringLiteral("The set \"%1\" is being changed at another workstation: bsets.dbf kept its records "
                           "locked past the wait, so nothing of it was read. Try again once that workstation has "
                           "saved it.")
@@ -182,8 +211,9 @@ LOADEDSET GETSET(const QString& name)
     set.OPENED = true;
     // A save of the set in progress is waited for: the set is read whole,
     // or not at all when the wait gives up.
-    if (!HoldSetForReading(bsets, name, NameCase::Ignored)) {
+    if (SETHOLD hold = HoldSetForReading(bsets, name, NameCase::Ignored); !hold) {
         set.BUSY = true;
+        set.HOLD = hold;
         bsets.UNLOCK();
         bsets.CLOSE();
         return set;
