@@ -321,7 +321,13 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
     bool ok = true;
     {
         DBUNIT unit;
-        ok = unit.BEGIN({{&bsets, {}}});
+        // A unit that cannot begin has written nothing.
+        if (!unit.BEGIN({{&bsets, {}}})) {
+            const QString why = unit.LASTERROR();
+            bsets.CLOSE();
+            const QString text = QStringLiteral("The new set could not be copied; nothing was written to bsets.dbf.");
+            return fail(why.isEmpty() ? text : text + QLatin1Char('\n') + why);
+        }
         for (int c = 1; c <= SETCOLUMNCOUNT && ok; ++c) {
             if (!bsets.APPEND()) {
                 ok = false;
@@ -336,7 +342,9 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
         if (!ok && !unit.ROLLBACK()) {
             const QString why = unit.LASTERROR();
             bsets.CLOSE();
-            return fail(QStringLiteral("The new set could not be written to bsets.dbf; %1.").arg(why));
+            return fail(QStringLiteral("The new set could not be written to bsets.dbf; the records written of it are "
+                                       "removed when bsets.dbf is next opened.\n%1")
+                            .arg(why));
         }
     }
     if (!ok) {
