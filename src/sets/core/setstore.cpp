@@ -1,6 +1,7 @@
 #include "sets/core/setstore.h"
 
 #include "platform/dbf/dbf.h"
+#include "platform/dbf/dbquiet.h"
 #include "platform/dbf/memocheck.h"
 #include "platform/sys/error.h"
 #include "platform/sys/sys.h"
@@ -221,15 +222,28 @@ LOADEDSET GETSET(const QString& name)
     QList<int> records;
     for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
         bsets.GOTOP();
-        if (!LocateSetColumn(bsets, name, digit(c), NameCase::Ignored, SetAccess::Read)) {
+        const bool found = LocateSetColumn(bsets, name, digit(c), NameCase::Ignored, SetAccess::Read);
+        records << (found ? bsets.RECNO() : 0);
+        if (!found)
             set.MISSING += ColumnLetterOf(c);
-            records << 0;
-            continue;
-        }
-        records << bsets.RECNO();
-        ReadSetColumn(set, c, bsets);
     }
-    TellSetMemoFaults(bsets.FULLPATH(), records, name.trimmed());
+    // A memo file that does not hold the set's texts as stored is told once,
+    // before the texts are read: reading them from such a file (pointers past
+    // its end) would tell the same damage again. Then they are read from a
+    // quiet object of the table, as the file gives them.
+    const bool memoWhole = TellSetMemoFaults(bsets.FULLPATH(), records, name.trimmed());
+    std::optional<DBQUIET> quiet;
+    std::optional<BSETS> quietly;
+    if (!memoWhole) {
+        quiet.emplace();
+        quietly.emplace(std::nullopt, true, true);
+    }
+    BSETS& from = quietly && quietly->USED() ? *quietly : bsets;
+    for (int c = 1; c <= SETCOLUMNCOUNT; ++c)
+        if (records[c - 1] > 0 && from.GOTO(records[c - 1]))
+            ReadSetColumn(set, c, from);
+    if (quietly)
+        quietly->CLOSE();
     bsets.UNLOCK();
     bsets.CLOSE();
     return set;
