@@ -56,8 +56,10 @@ struct LOADEDSET {
 // Reads the set whole: a save of it in progress, or an add or a copy of a
 // set, is waited for (the usual lock wait, told in the status bar), and a
 // change a dead writer left half done is rolled back first. When the wait
-// gives up, nothing is read (BUSY). A memo file that does not hold the
-// set's texts as stored is told once (TellSetMemoFaults).
+// gives up, nothing is read (BUSY, and HOLD says what was waited for). A
+// memo file that does not hold the set's texts as stored is told once
+// (TellSetMemoFaults), before the texts are read; they are then read as the
+// file gives them without telling the same damage again.
 LOADEDSET GETSET(const QString& name);
 
 // The record numbers of the set's five column records (0 where a column has none).
