@@ -1,10 +1,11 @@
 // Fuzzes what a picture of a layout takes from outside: the first byte picks
 // the reader. 0: the bytes as a dropped file, told by their content and, when
-// they look like a picture, decoded; 1: the bytes as the path chosen in the
+// they look like a picture, decoded; 1: the bytes as the path chosen in a
 // scan's save dialog (Windows-1252, then UTF-8), whose name must come out a
-// bare file name inside the pictures folder (its extension as typed) or be
-// refused.
+// bare file name inside the pictures folder (its extension as typed), not
+// hidden, or be refused.
 #include "fields/core/images.h"
+#include "library/core/pictures.h"
 #include "platform/draw/draw.h"
 
 #include <QByteArray>
@@ -18,12 +19,12 @@ namespace {
 
 void checkName(const QString& chosen)
 {
-    const QString name = ScanPictureName(chosen);
+    const QString name = ScanSaveName(chosen);
     if (name.isEmpty())
         return;
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String("..")) ||
         name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')) ||
-        name.startsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char(' ')))
+        name.contains(QLatin1Char(':')) || name.startsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char(' ')))
         __builtin_trap();
 }
 

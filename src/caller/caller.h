@@ -25,6 +25,7 @@
 #include "render/picture_controls.h"
 #include "render/text_controls.h"
 #include "sets/core/setdata.h"
+#include "sets/core/setstore.h"
 
 #include <QDateTime>
 #include <QList>
@@ -77,8 +78,10 @@ public:
     // ---- opening and the session ----
     void POSTINIT();
     bool SELECTSET();
-    // Reads the set named CSETN into ACOLS. False when another workstation
-    // kept the set's records locked past the wait: nothing was read.
+    // Reads the set named CSETN into ACOLS. False when the read gave up
+    // waiting for the set (another workstation kept its records or the
+    // table's appends locked past the wait, or its records kept moving):
+    // nothing was read.
     bool GETSET();
     bool _BOXVALID(int column, int element) const;
     void UPLIST();
@@ -141,6 +144,7 @@ private:
     // The main tool bar's set choice: refused with a beep and a status text.
     void refuseSetChoice();
     bool opened_ = false;
+    SETHOLD setHold_;                   // what the set's read waited for when it gave up
 };
 
 class STANDARDSHELLWINDOW;

@@ -83,8 +83,8 @@ void BINGOCALLER::POSTINIT()
         // Another workstation is changing the set: the session is not
         // started on a set that was not read whole, and bcalled.dbf keeps
         // the old session.
-        LASTERROR = SetBusyText(CSETN.trimmed()) + QStringLiteral("\n\nThe caller does not open.");
-        WARNINGBOX(shell(), SetBusyTitle(), LASTERROR);
+        LASTERROR = SetBusyText(CSETN.trimmed(), setHold_) + QStringLiteral("\n\nThe caller does not open.");
+        WARNINGBOX(shell(), SetBusyTitle(setHold_), LASTERROR);
         DESTROY();
         return;
     }
@@ -157,6 +157,7 @@ void BINGOCALLER::refuseSetChoice()
 bool BINGOCALLER::GETSET()
 {
     const LOADEDSET set = ::GETSET(CSETN);
+    setHold_ = set.HOLD;
     if (set.BUSY)
         return false;
     ACOLS = set.COLUMNS;

@@ -55,6 +55,7 @@
 #include "printing/printstate.h"
 #include "render/object_owner.h"
 #include "render/pictures.h"
+#include "sets/core/setstore.h"
 #include "shell/shellwindow.h"
 #include "tables/formatrecord.h"
 
@@ -371,12 +372,13 @@ private:
         // The set whose read gave up last, unless a later read found its set:
         // the window ends the opening with no set, and says so once.
         QString BUSYNAME;
+        SETHOLD BUSYHOLD;
     };
     OPENINGSET openingSet_;
     void takeSet(const READSET& set, bool keepMissing);
     // Tells that the set `name` could not be read (another workstation holds
     // it) and that the window therefore has no set.
-    void tellNoSet(const QString& name);
+    void tellNoSet(const QString& name, const SETHOLD& why);
     void registerTextCommands();
     void registerImageCommands();
     // A new picture file for the picture control (chosen, dropped or

@@ -129,6 +129,7 @@ void BINGO::POSTINIT(const QString& code)
     GETSETS();
     LOADFORM();
     const QString busySet = openingSet_.BUSYNAME;
+    const SETHOLD busyHold = openingSet_.BUSYHOLD;
     openingSet_ = OPENINGSET();
     if (TrimBlanks(record_.CLAYOUT).isEmpty() && !record_.CFORMAT.isEmpty()) {
         for (const CANVASBOX& grid : DefaultCardGrids(record_.CFORMAT))
@@ -138,7 +139,7 @@ void BINGO::POSTINIT(const QString& code)
     // The set the window ends with could not be read (another workstation
     // holds it): told once, over the window with its empty card grids.
     if (!busySet.isEmpty())
-        tellNoSet(busySet);
+        tellNoSet(busySet, busyHold);
 }
 
 bool BINGO::SELECTLAYOUT(bool init, bool direct)

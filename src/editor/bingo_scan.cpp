@@ -61,7 +61,7 @@ void BINGO::SCANSAVE(const PACKEDDIB& picture)
                                           QStringLiteral("*.BMP"), {QStringLiteral("*.BMP (*.BMP *.bmp)")});
     if (TrimBlanks(chosen).isEmpty())
         return;
-    const QString name = ScanPictureName(chosen);
+    const QString name = ScanSaveName(chosen);
     if (name.isEmpty()) {
         WARNINGBOX(this, ScanWriteErrorTitle(), ScanNameErrorText());
         return;

@@ -23,6 +23,7 @@ struct BINGO::READSET {
     // nothing was read. The set command keeps the set the window had; the
     // opening of a layout leaves the window with no set.
     bool BUSY = false;
+    SETHOLD HOLD;                                     // what the read waited for when it gave up
     bool MEMOFAULTS = false;                          // bsets.dbt did not hold the texts as stored (told)
     std::array<std::optional<SETITEM>, 5> HEAD;       // the header of each found column
     std::array<QList<SETITEM>, 5> COLUMNS;            // the usable items of each found column
@@ -37,8 +38,9 @@ BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
         return out;
     // A save of the set in progress is waited for: the set is read whole,
     // or not at all when the wait gives up.
-    if (!HoldSetForReading(bsets, out.NAME, NameCase::Significant)) {
+    if (SETHOLD hold = HoldSetForReading(bsets, out.NAME, NameCase::Significant); !hold) {
         out.BUSY = true;
+        out.HOLD = hold;
         bsets.CLOSE();
         return out;
     }
@@ -76,13 +78,13 @@ BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
     return out;
 }
 
-void BINGO::tellNoSet(const QString& name)
+void BINGO::tellNoSet(const QString& name, const SETHOLD& why)
 {
     // A window open to view only has no Select Set.
     const QString again = record_.LVIEWONLY ? QStringLiteral("Close the window and open the layout again to read it.")
                                             : QStringLiteral("Select Set (in SELECT MODE) reads it again.");
-    WARNINGBOX(this, SetBusyTitle(),
-               SetBusyText(name)
+    WARNINGBOX(this, SetBusyTitle(why),
+               SetBusyText(name, why)
                    + QStringLiteral("\n\nThe layout window has no set: its card grids stay empty and nothing can be "
                                     "printed until the set is read. ")
                    + again);
@@ -132,10 +134,13 @@ bool BINGO::GETSETS()
             column.clear();
         model_.LSETCOMPLETE = false;
         model_.NSETBOXES = 0;
-        if (openingSet_.ACTIVE)
+        model_.NSETITEMS = 0;
+        if (openingSet_.ACTIVE) {
             openingSet_.BUSYNAME = set.NAME;
-        else
-            tellNoSet(set.NAME);
+            openingSet_.BUSYHOLD = set.HOLD;
+        } else {
+            tellNoSet(set.NAME, set.HOLD);
+        }
         return false;
     }
     // A set that bsets.dbf does not hold at all (deleted since the layout was
@@ -164,7 +169,8 @@ bool BINGO::SELECTSET()
     // A set another workstation is changing is not taken: the window keeps
     // its set, its grids and its completeness.
     if (set.BUSY) {
-        WARNINGBOX(this, SetBusyTitle(), SetBusyText(name) + QStringLiteral("\n\nThe layout window keeps the set it had."));
+        WARNINGBOX(this, SetBusyTitle(set.HOLD),
+                   SetBusyText(name, set.HOLD) + QStringLiteral("\n\nThe layout window keeps the set it had."));
         return false;
     }
     // An incomplete set is refused before it replaces anything: the window

@@ -164,6 +164,7 @@ private:
     // The columns hold a set as read whole from bsets.dbf (or the copy just
     // written): only such columns are ever saved over the set.
     bool readWhole_ = false;
+    SETHOLD setHold_;                      // what the set's read waited for when it gave up
     OWNED<TOOLBAR> toolbar_;
     std::unique_ptr<MENU> imenu_;          // OIMENU
     std::unique_ptr<MENU> smenu_;          // the context menu of a right press

@@ -116,7 +116,7 @@ void BINGOSET::POSTINIT()
         BUSYPOINTER(false);
         DropEditorPrompt(shell());
         DESTROY();
-        ShowWarning(SetBusyTitle(), SetBusyText(name) + QStringLiteral("\n\nThe set editor does not open."));
+        ShowWarning(SetBusyTitle(setHold_), SetBusyText(name, setHold_) + QStringLiteral("\n\nThe set editor does not open."));
         return;
     }
     // Our tool bar lies outside the canvas and the status line below the
@@ -200,6 +200,7 @@ bool BINGOSET::SELECTSET()
 bool BINGOSET::GETSET()
 {
     const LOADEDSET set = ::GETSET(CSETN);
+    setHold_ = set.HOLD;
     if (set.BUSY)
         return false;
     // A set without one of its column records opens with the columns it

@@ -145,17 +145,21 @@ void SELECTSET::ADDSET(const QString& cName, int nType)
 }
 
 // The five records of the new set, then the list refilled with the new set
-// selected. False (after a warning) when the set could not be written.
+// selected. False (after the one warning that tells why) when the set could
+// not be written: the list and its selection then stay as they were, since
+// the table holds no new set (a disk that refused the set would refuse the
+// list's index file too).
 bool SELECTSET::addSet(const QString& cName, int nType)
 {
     QString told;
-    const bool added = ::ADDSET(cName, nType, &told);
-    if (!added)
+    if (!::ADDSET(cName, nType, &told)) {
         warn(this, addFailureMessage(told));
+        return false;
+    }
     fillList();
     const int found = FindSetEntry(LISTNAMES(), cName);
     selectEntry(found > 0 ? found : 1);
-    return added;
+    return true;
 }
 
 void SELECTSET::rename()
@@ -183,9 +187,10 @@ void SELECTSET::rename()
 void SELECTSET::RENAMESET(const QString& cNewName)
 {
     const QString cOld = SID.trimmed();
-    const RENAMERESULT result = ::RENAMESET(cOld, cNewName);
+    QString what;
+    const RENAMERESULT result = ::RENAMESET(cOld, cNewName, &what);
     if (result != RENAMERESULT::RENAMED)
-        warn(this, RenameFailureMessage(result));
+        warn(this, RenameFailureMessage(result, what));
     fillList();
     const int found = FindSetEntry(LISTNAMES(), result == RENAMERESULT::RENAMED ? cNewName : cOld);
     selectEntry(found > 0 ? found : 1);

@@ -71,6 +71,54 @@ TEST_F(SetEditTest, ASetLockedPastTheWaitDoesNotOpenAndNothingIsWrittenBack)
     EXPECT_TRUE(w->CLOSEWINDOW());
 }
 
+// The opening's read gives up for what a second workstation (another
+// process) holds: the table's appends while it adds a set, or the set's
+// records while sets are renamed one after another under the reader. The
+// editor does not open and says what it waited for.
+TEST_F(SetEditTest, AnOpeningThatGivesUpSaysWhatItWaitedFor)
+{
+    const struct {
+        const char* NAME;
+        HELDBY HELD;
+        const char* TOLD;
+    } cases[] = {
+        {"a set being added", HELDBY::APPENDS,
+         "Set in use at another workstation|Another workstation is adding a set to bsets.dbf (a new set or a "
+         "copy): the table stayed locked for appending past the wait, so nothing of the set \"Numbers\" was read. "
+         "Try again once that set is written.\n\nThe set editor does not open."},
+        {"records that kept moving", HELDBY::MOVING,
+         "Set in use at another workstation|The records of the set \"Numbers\" kept moving in bsets.dbf while they "
+         "were being locked (sets are being renamed or changed at another workstation), so nothing of it was read. "
+         "Try again in a moment.\n\nThe set editor does not open."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        std::vector<std::vector<Fields>> sets;
+        for (const char* name : kHeldSets)
+            sets.push_back(SetRecords(name));
+        MakeSets(sets);
+        HeldElsewhere other;
+        ASSERT_TRUE(StartHolding(other, root + "bsets.dbf", c.HELD));
+        // The appends are never let go while the editor opens: that wait
+        // is bounded. The moving records are let go at each wait.
+        if (c.HELD == HELDBY::APPENDS)
+            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+        TESTSEAMS::SET(BusyWaitUi()) = [&](const QString& text) {
+            if (!text.isEmpty())
+                other.Poke();
+        };
+        warnings.clear();
+        choice = SETCHOICE{true, "Numbers", false};
+        shell->OPENBINGOSET();
+        TESTSEAMS::DEFAULT(BusyWaitUi());
+        TESTSEAMS::DEFAULT(cvd::dbfcore::LockWaitBoundMs());
+        EXPECT_TRUE(other.Finish());
+        EXPECT_TRUE(shell->CHILDREN().isEmpty());
+        EXPECT_TRUE(MenuItemEnabled());
+        EXPECT_EQ(warnings.join(" ; ").toStdString(), c.TOLD);
+    }
+}
+
 // Another process holds the set's records for about a second while it writes
 // the set: the editor's opening waits ("Waiting for bsets.dbf …") and opens
 // the set whole, as the other process left it.

@@ -1,15 +1,19 @@
 // A disk that fails one file for good, for tests of what a writer tells
 // after an I/O error: from the n-th write to the file on, every write, cut
 // and flush of it fails with EIO, as on a disk that went bad under it (or,
-// with FLUSHES, only its flushes fail). The program's code runs unchanged:
-// this header defines pwrite, write, ftruncate, fsync and fdatasync for the
-// test program, and the program's libraries, linked into it statically,
-// call these in place of the C library's (they pass every other file on to
-// the system). Include it in ONE source file of a test program. It also
-// stands in for a share that will not let files of a name go
-// (UnremovableFiles: unlink, and optionally ftruncate, of them fail).
+// with FLUSHES, only its flushes fail). Or a full disk under one folder:
+// every write to a file in it, and every cut that would make one longer,
+// fails with ENOSPC (files are still made, and shrink). Or a share that will
+// not let files of a name go (UnremovableFiles: unlink, and optionally
+// ftruncate, of them fail). The program's code runs unchanged: this header
+// defines pwrite, write, ftruncate, fsync, fdatasync and unlink for the test
+// program, and the program's libraries, linked into it statically, call
+// these in place of the C library's (they pass every other file on to the
+// system). Include it in ONE source file of a test program.
 #pragma once
 
+#include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -39,6 +43,49 @@ inline Target& target()
 {
     static Target t;
     return t;
+}
+
+// The folder whose disk is full ("" when none), with a '/' at its end.
+inline QByteArray& fullFolder()
+{
+    static QByteArray folder;
+    return folder;
+}
+inline std::atomic<bool>& fullArmed()
+{
+    static std::atomic<bool> armed{false};
+    return armed;
+}
+
+// Whether fd is a file in the full folder (directly in it).
+inline bool inFullFolder(int fd)
+{
+    if (!fullArmed().load())
+        return false;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[4096];
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return false;
+    const QByteArray p(path, int(n));
+    const QByteArray& folder = fullFolder();
+    return p.startsWith(folder) && !p.mid(folder.size()).contains('/');
+}
+
+// Whether a write of n bytes, or a cut to `len` bytes (isCut), fails for
+// want of space (errno ENOSPC).
+inline bool noSpace(int fd, bool isCut, off_t len)
+{
+    if (!inFullFolder(fd))
+        return false;
+    if (isCut) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || len <= st.st_size)
+            return false;
+    }
+    errno = ENOSPC;
+    return true;
 }
 
 // Whether a call on fd fails (errno EIO); a write to the file is counted.
@@ -151,6 +198,24 @@ public:
     UnremovableFiles& operator=(const UnremovableFiles&) = delete;
 };
 
+// While it lives, the disk of `folder` is full: a write to a file in it
+// fails with ENOSPC ("No space left on device"), as does a cut that would
+// make the file longer. Files in its subfolders are not touched.
+class FullFolder {
+public:
+    explicit FullFolder(const QString& folder)
+    {
+        QByteArray path = QFile::encodeName(QDir(folder).canonicalPath());
+        if (!path.endsWith('/'))
+            path += '/';
+        fullFolder() = path;
+        fullArmed() = true;
+    }
+    ~FullFolder() { fullArmed() = false; }
+    FullFolder(const FullFolder&) = delete;
+    FullFolder& operator=(const FullFolder&) = delete;
+};
+
 } // namespace diskfaults
 
 // The calls, under the C library's names.
@@ -165,7 +230,7 @@ int diskfaultsUnlink(const char* path) __asm__("unlink");
 
 ssize_t diskfaultsPwrite(int fd, const void* buf, size_t n, off_t at)
 {
-    if (diskfaults::fails(fd, true, false))
+    if (diskfaults::fails(fd, true, false) || diskfaults::noSpace(fd, false, 0))
         return -1;
     return ::syscall(SYS_pwrite64, fd, buf, n, at);
 }
@@ -177,7 +242,7 @@ ssize_t diskfaultsPwrite64(int fd, const void* buf, size_t n, off_t at)
 
 ssize_t diskfaultsWrite(int fd, const void* buf, size_t n)
 {
-    if (diskfaults::fails(fd, true, false))
+    if (diskfaults::fails(fd, true, false) || diskfaults::noSpace(fd, false, 0))
         return -1;
     return ::syscall(SYS_write, fd, buf, n);
 }
@@ -188,7 +253,7 @@ int diskfaultsFtruncate(int fd, off_t len)
         errno = EROFS;
         return -1;
     }
-    if (diskfaults::fails(fd, false, false))
+    if (diskfaults::fails(fd, false, false) || diskfaults::noSpace(fd, true, len))
         return -1;
     return int(::syscall(SYS_ftruncate, fd, len));
 }

@@ -2,7 +2,6 @@
 
 #include "fields/core/addplace.h"
 
-#include "library/core/pictures.h"
 #include "platform/files/files.h"
 
 #include <QFile>
@@ -55,19 +54,6 @@ PICTUREFORMAT PictureFileFormat(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return PICTUREFORMAT::NONE;
     return PictureFormatOf(f.read(128));
-}
-
-QString ScanPictureName(const QString& chosenPath)
-{
-    // The name as typed: the file holds a BMP picture whatever its
-    // extension, and pictures are read by their content.
-    // Without leading and trailing blanks, also those of a name that followed
-    // a drive's colon ("A: scan1.bmp").
-    const QString name = ScanSaveName(BareFileName(chosenPath.trimmed()).trimmed()).trimmed();
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('*')) ||
-        name.contains(QLatin1Char('?')))
-        return QString();
-    return name;
 }
 
 PICTUREDRAW PictureDrawing(const OBJECTSPEC& spec)

@@ -33,15 +33,6 @@ PICTUREFORMAT PictureFormatOf(const QByteArray& head);
 // file is missing, unreadable or none of the five.
 PICTUREFORMAT PictureFileFormat(const QString& path);
 
-// The name a scanned picture is saved under in "assets\": the file name of
-// the path chosen in the save dialog (its folder dropped), blanks trimmed,
-// its extension as typed: no extension is forced, so "photo.jpg" gives a
-// file of that name holding a BMP picture (the graphics manager's scan does
-// the same). Empty when the name is not a bare file name of its own (empty,
-// beginning with ".", holding "..", a separator, a drive, a wildcard or a
-// control character).
-QString ScanPictureName(const QString& chosenPath);
-
 // How a picture is drawn, by columns 73 (fit) and 74 (frame).
 enum class PICTUREDRAW {
     FITTED,         // the control's picture into the fitted box

@@ -184,8 +184,15 @@ QString ImportPicture(const QString& path)
 
 QString ScanSaveName(const QString& chosenPath)
 {
-    const QString name = BareFileName(chosenPath.trimmed());
-    return IsValidPictureName(name) ? name : QString();
+    // Folders and drives are dropped, with the blanks that follow them,
+    // until the name stands alone.
+    QString name = chosenPath.trimmed();
+    for (QString bare = BareFileName(name).trimmed(); bare != name; bare = BareFileName(name).trimmed())
+        name = bare;
+    if (!IsValidPictureName(name) || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('*'))
+        || name.contains(QLatin1Char('?')))
+        return QString();
+    return name;
 }
 
 QString ReplaceQuestionTitle()

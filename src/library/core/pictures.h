@@ -75,10 +75,18 @@ PICIMPORT PlanPictureImport(const QString& path);
 // when the caller asked). The bare name stored in the set, or empty on failure.
 QString ImportPicture(const QString& path);
 
-// The name a scanned picture is saved under: the file name of the path chosen
-// in the save dialog (its folder dropped), empty when it is no valid name.
-// Whether a file of that name exists in "assets\" (the window then asks before
-// replacing it): PictureExists.
+// The name a scanned picture is saved under in "assets\", one rule for both
+// scans (the graphics manager's and the layout window's): the file name of
+// the path chosen in the save dialog, its folder and any drive dropped,
+// blanks trimmed (also those after a drive's colon, "A: scan1.bmp"), its
+// extension as typed: no extension is forced, so "photo.jpg" gives a file of
+// that name holding a BMP picture (pictures are read by their content).
+// Empty when the name is no file name of its own: empty, beginning with "."
+// (".jpg" would be a hidden file listed as ".jpg"), holding "..", a
+// separator, a colon, a wildcard ("*", "?") or a control character. The
+// window then warns (ScanWriteErrorTitle / ScanNameErrorText) and writes
+// nothing. Whether a file of that name exists in "assets\" (the window then
+// asks before replacing it): PictureExists.
 QString ScanSaveName(const QString& chosenPath);
 
 // The graphics manager's own questions and reports:

@@ -445,8 +445,24 @@ void WINDOW::SHOW()
             o->show();
         if (!o->isWindow())
             o->raise();
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(o); sub && sub->mdiArea())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(o); sub && sub->mdiArea()) {
             sub->mdiArea()->setActiveSubWindow(sub);
+            // The frame's keyboard focus goes into the child too. While the
+            // frame is not active (a modal dialog has just closed, and a
+            // window manager gives the frame its activation back only later)
+            // it may have stayed with another child, or gone nowhere; the
+            // frame, once active again, would give it back there, and the
+            // MDI area would activate and raise that child over this one.
+            QWidget* now = sub->window()->focusWidget();
+            if (!now || (now != sub && !sub->isAncestorOf(now))) {
+                QWidget* last = sub->focusWidget();
+                QWidget* to = last && sub->isAncestorOf(last) && last->isVisible() && last->focusPolicy() != Qt::NoFocus
+                                  ? last
+                                  : d_->canvas.data();
+                if (to)
+                    to->setFocus(Qt::OtherFocusReason);
+            }
+        }
     }
 }
 

@@ -140,9 +140,13 @@ bool ADDSET(const QString& name, int type, QString* told)
     // The add reports its own failure with the cause of its error: the
     // error box never comes up in the middle of it.
     ERRORCAPTURE writing;
-    auto fail = [&](const QString& text) {
-        if (told)
+    // `more`: what the unit said, after the cause of the error met.
+    auto fail = [&](const QString& text, const QString& more = QString()) {
+        if (told) {
             *told = writing.WITHCAUSE(text);
+            if (!more.isEmpty() && !told->contains(more))
+                *told += QLatin1Char('\n') + more;
+        }
         return false;
     };
     BSETS bsets;
@@ -157,11 +161,16 @@ bool ADDSET(const QString& name, int type, QString* told)
     // the first to the commit: an add that fails or is killed part-way
     // leaves no record of the set (they are cut off again, by this writer or
     // by the next opener), and a reader (HoldSetForReading) waits for it.
+    bool begun;
     bool ok;
     bool undone = true;
+    QString why;   // what the unit said of a begin or a roll-back that failed
     {
         DBUNIT unit;
-        ok = unit.BEGIN({{&bsets, {}}});
+        begun = unit.BEGIN({{&bsets, {}}});
+        if (!begun)
+            why = unit.LASTERROR();
+        ok = begun;
         for (int k = 1; k <= SETCOLUMNCOUNT && ok; ++k) {
             ok = bsets.APPEND() && bsets.SETN(stored) && bsets.SETC(QString::number(k))
                  && bsets.THD(HeaderTextSpec()) && bsets.TTH(ColumnLetter(k));
@@ -184,21 +193,34 @@ bool ADDSET(const QString& name, int type, QString* told)
             }
         }
         ok = ok && unit.COMMIT();
-        if (!ok)
+        if (begun && !ok) {
             undone = unit.ROLLBACK();
+            if (!undone)
+                why = unit.LASTERROR();
+        }
     }
-    bsets.COMMIT();
+    // A unit that could not begin wrote nothing: the table is left alone.
+    if (begun)
+        bsets.COMMIT();
     bsets.CLOSE();
-    if (!ok && undone)
+    if (ok)
+        return true;
+    if (!begun)
+        return fail(QStringLiteral("The new set could not be added; nothing was written to bsets.dbf."), why);
+    if (undone)
         return fail(QStringLiteral("The new set could not be written to bsets.dbf; the table holds no record of it."));
-    if (!ok)
-        return fail(QStringLiteral("The new set could not be written to bsets.dbf; the records written of it are "
-                                   "removed when bsets.dbf is next opened."));
-    return true;
+    return fail(QStringLiteral("The new set could not be written to bsets.dbf; the records written of it are removed "
+                               "when bsets.dbf is next opened."),
+                why);
 }
 
-RENAMERESULT RENAMESET(const QString& oldName, const QString& newName)
+RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* what)
 {
+    auto refused = [what](RENAMERESULT result, const QString& detail) {
+        if (what)
+            *what = detail;
+        return result;
+    };
     // layout.dbf first: when the layouts cannot follow, the set keeps its name.
     LAYOUTS layouts(std::nullopt, true, false);
     if (!layouts.USED())
@@ -220,30 +242,39 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName)
     struct REC {
         int RECNO;
         QString OLD;
+        QString WHAT;   // the layout's name, or the set's column letter
     };
     QList<REC> setRecs;
     for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
         bsets.GOTOP();
         if (LocateSetColumn(bsets, *stored, QString::number(c), NameCase::Significant))
-            setRecs << REC{bsets.RECNO(), bsets.SETN()};
+            setRecs << REC{bsets.RECNO(), bsets.SETN(), ColumnLetter(c)};
     }
     if (setRecs.isEmpty())
         return RENAMERESULT::NOTFOUND;
     QList<REC> layoutRecs;
     for (layouts.GOTOP(); !layouts.ISEOF(); layouts.SKIP(1))
         if (XtraNamesSet(layouts.XTRA(), *stored, xtraCase))
-            layoutRecs << REC{layouts.RECNO(), layouts.XTRA()};
-    for (const REC& r : layoutRecs)
-        if (!layouts.RLOCK(r.RECNO)) {
-            layouts.UNLOCK();
-            return RENAMERESULT::LOCKED;
+            layoutRecs << REC{layouts.RECNO(), layouts.XTRA(), layouts.LODE().trimmed()};
+    // A lock held elsewhere is told by what it keeps (a layout open at
+    // another workstation, or the set itself being saved or read there);
+    // one that cannot be taken at all, with the engine's words.
+    auto lockAll = [&refused](DBSERVER& table, const QList<REC>& recs, RENAMERESULT busy) {
+        for (const REC& r : recs) {
+            NETERR(false);
+            if (!table.RLOCK(r.RECNO))
+                return NETERR() ? refused(busy, r.WHAT) : refused(RENAMERESULT::FAILED, table.LASTERROR());
         }
-    for (const REC& r : setRecs)
-        if (!bsets.RLOCK(r.RECNO)) {
-            layouts.UNLOCK();
-            bsets.UNLOCK();
-            return RENAMERESULT::LOCKED;
-        }
+        return RENAMERESULT::RENAMED;
+    };
+    RENAMERESULT locked = lockAll(layouts, layoutRecs, RENAMERESULT::LAYOUTLOCKED);
+    if (locked == RENAMERESULT::RENAMED)
+        locked = lockAll(bsets, setRecs, RENAMERESULT::SETLOCKED);
+    if (locked != RENAMERESULT::RENAMED) {
+        layouts.UNLOCK();
+        bsets.UNLOCK();
+        return locked;
+    }
 
     // The set's records and its layouts' records change as one unit: a
     // rename that fails or is killed part-way leaves every one of them with
@@ -261,11 +292,17 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName)
         layoutNos << r.RECNO;
     }
     bool ok;
+    QString why;
     {
         DBUNIT unit;
-        ok = unit.BEGIN({{&bsets, setNos}, {&layouts, layoutNos}}) && bsets.PUTRECORDS(setChanges)
-             && (layoutChanges.isEmpty() || layouts.PUTRECORDS(layoutChanges)) && unit.COMMIT();
-        if (!ok)
+        const bool begun = unit.BEGIN({{&bsets, setNos}, {&layouts, layoutNos}});
+        if (!begun)
+            why = unit.LASTERROR();
+        ok = begun && bsets.PUTRECORDS(setChanges) && (layoutChanges.isEmpty() || layouts.PUTRECORDS(layoutChanges))
+             && unit.COMMIT();
+        if (!ok && why.isEmpty())
+            why = !bsets.LASTERROR().isEmpty() ? bsets.LASTERROR() : !layouts.LASTERROR().isEmpty() ? layouts.LASTERROR() : unit.LASTERROR();
+        if (!ok && begun)
             unit.ROLLBACK();
     }
     bsets.COMMIT();
@@ -274,23 +311,35 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName)
     layouts.UNLOCK();
     bsets.CLOSE();
     layouts.CLOSE();
-    return ok ? RENAMERESULT::RENAMED : RENAMERESULT::FAILED;
+    return ok ? RENAMERESULT::RENAMED : refused(RENAMERESULT::FAILED, why);
 }
 
-SETMESSAGE RenameFailureMessage(RENAMERESULT result)
+SETMESSAGE RenameFailureMessage(RENAMERESULT result, const QString& what)
 {
     const QString title = QStringLiteral("Set not renamed");
     switch (result) {
     case RENAMERESULT::NOLAYOUTS:
         return {title, QStringLiteral("The layouts table layout.dbf could not be opened; the set keeps its name.")};
-    case RENAMERESULT::LOCKED:
-        return {title, QStringLiteral("A layout using this set is in use on another workstation; the set keeps its name.")};
+    case RENAMERESULT::LAYOUTLOCKED:
+        if (what.isEmpty())
+            return {title, QStringLiteral("A layout using this set is in use on another workstation (its record in "
+                                          "layout.dbf is locked); the set keeps its name.")};
+        return {title, QStringLiteral("The layout \"%1\", which uses this set, is in use on another workstation (its "
+                                      "record in layout.dbf is locked); the set keeps its name.")
+                           .arg(what)};
+    case RENAMERESULT::SETLOCKED:
+        return {title, QStringLiteral("Column %1 of this set is locked in bsets.dbf by another workstation, which is "
+                                      "saving or reading the set; the set keeps its name. Rename it again once it "
+                                      "is free.")
+                           .arg(what)};
     case RENAMERESULT::NOSETS:
         return {title, QStringLiteral("The sets table bsets.dbf could not be opened; the set keeps its name.")};
     case RENAMERESULT::NOTFOUND:
         return {title, QStringLiteral("The set could not be found in bsets.dbf.")};
-    case RENAMERESULT::FAILED:
-        return {title, QStringLiteral("The new name could not be written; the set keeps its name.")};
+    case RENAMERESULT::FAILED: {
+        const QString text = QStringLiteral("The new name could not be written; the set keeps its name.");
+        return {title, what.isEmpty() ? text : text + QLatin1Char('\n') + what};
+    }
     case RENAMERESULT::RENAMED:
         break;
     }

@@ -67,30 +67,41 @@ enum SQUARETYPE { ANYCOMBINATION = 1, TEXTONLY = 2, IMAGESONLY = 3, TEXTANDIMAGE
 // 25, SETC "1" to "5", THD the header spec, TTH the column letter, the items
 // by square type) as one unit: all five or none, also for a writer killed
 // part-way (the next opener cuts the records off). False when bsets.dbf
-// cannot be opened or a record cannot be written; records already appended
-// are then cut off again. The add tells nothing itself (no error box comes
-// up in the middle of it): *told gets the one message for its failure, with
-// the cause of the error met ("The new set could not be written to
-// bsets.dbf; the table holds no record of it." and the cause).
+// cannot be opened, the change cannot begin (its journal cannot be written:
+// nothing is written) or a record cannot be written; records already
+// appended are then cut off again. The add tells nothing itself (no error
+// box comes up in the middle of it): *told gets the one message for its
+// failure, with the cause of the error met ("The new set could not be
+// added; nothing was written to bsets.dbf." or "The new set could not be
+// written to bsets.dbf; the table holds no record of it.", and the cause).
 bool ADDSET(const QString& name, int type, QString* told = nullptr);
 
 // RENAMESET: gives the set `oldName` the name `newName` and moves the
 // layouts that use it (layout.dbf XTRA) over to it. Before anything is
 // written, layout.dbf must open and every layout record to rewrite must be
-// locked, and bsets.dbf must open; otherwise nothing changes. A failed write
-// is undone. A layout whose XTRA differs from the old name only in letter
-// case keeps its set when another set bears that spelling.
+// locked, and bsets.dbf must open and the set's own records must be locked;
+// otherwise nothing changes. A failed write is undone. A layout whose XTRA
+// differs from the old name only in letter case keeps its set when another
+// set bears that spelling.
 enum class RENAMERESULT {
     RENAMED,
     NOLAYOUTS,     // layout.dbf could not be opened
-    LOCKED,        // a layout record using the set is locked by another user
+    LAYOUTLOCKED,  // a layout using the set is locked by another workstation (*what: its name)
+    SETLOCKED,     // a record of the set itself is locked by another workstation (*what: its column letter)
     NOSETS,        // bsets.dbf could not be opened
     NOTFOUND,      // no record of the set
-    FAILED,        // a write failed; what was written is undone
+    FAILED,        // a lock or a write failed; what was written is undone (*what: the table engine's words)
 };
-RENAMERESULT RENAMESET(const QString& oldName, const QString& newName);
-// The warning for a result other than RENAMED (title "Set not renamed").
-SETMESSAGE RenameFailureMessage(RENAMERESULT result);
+RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* what = nullptr);
+// The warning for a result other than RENAMED (title "Set not renamed"),
+// with what RENAMESET gave in *what:
+//   LAYOUTLOCKED  "The layout "<name>", which uses this set, is in use on
+//                 another workstation (its record in layout.dbf is locked);
+//                 the set keeps its name."
+//   SETLOCKED     "Column <letter> of this set is locked in bsets.dbf by
+//                 another workstation, which is saving or reading the set;
+//                 the set keeps its name. Rename it again once it is free."
+SETMESSAGE RenameFailureMessage(RENAMERESULT result, const QString& what = QString());
 
 // DELETESET: removes the set's column records for good (the table is packed,
 // which needs it exclusively). The number of records removed; -1 when

@@ -1,6 +1,7 @@
 #include "sets/core/setstore.h"
 
 #include "platform/dbf/dbf.h"
+#include "platform/dbf/dbquiet.h"
 #include "platform/dbf/memocheck.h"
 #include "platform/sys/error.h"
 #include "platform/sys/sys.h"
@@ -94,13 +95,19 @@ QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameC
     return records;
 }
 
-bool HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase)
+SETHOLD HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase)
 {
+    // A lock that could not be had: busy elsewhere past the wait (`waited`),
+    // or refused for another reason, told with the engine's words.
+    auto gaveUp = [&bsets](bool busy, SETWAIT waited) {
+        return busy ? SETHOLD{waited, QString()} : SETHOLD{SETWAIT::FAILED, bsets.LASTERROR()};
+    };
     // Appends are held off first: a set being added or copied (appended as
     // one unit, under the append lock to its end) is waited for, and no set
     // appears between the lookups of its columns here and the reader's own.
+    NETERR(false);
     if (!bsets.HOLDAPPENDS())
-        return false;
+        return gaveUp(NETERR(), SETWAIT::APPENDS);
     // The records found may change while the locks are waited for (a save
     // rolled back, a rename done): looked up again under the locks.
     QList<int> held;
@@ -108,27 +115,50 @@ bool HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase)
         QList<int> records = SetColumnRecords(bsets, name, nameCase, SetAccess::Read);
         records.removeAll(0);
         if (records.isEmpty())
-            return true;   // no record to guard: the reader finds none
+            return {};   // no record to guard: the reader finds none
         // A wait that gives up leaves the records to their writer, who may
         // have written some columns and not yet the others.
-        if (!bsets.LOCKRECORDS(records, true))
-            return false;
+        int busy = 0;
+        if (!bsets.LOCKRECORDS(records, true, 10000, &busy))
+            return gaveUp(busy > 0, SETWAIT::RECORDS);
         held.append(records);
         QList<int> again = SetColumnRecords(bsets, name, nameCase, SetAccess::Read);
         again.removeAll(0);
         if (std::all_of(again.cbegin(), again.cend(), [&](int r) { return held.contains(r); }))
-            return true;
+            return {};
     }
-    return false;
+    return {SETWAIT::MOVING, QString()};
 }
 
-QString SetBusyTitle()
+QString SetBusyTitle(const SETHOLD& why)
 {
-    return QStringLiteral("Set in use at another workstation");
+    return why.WAITED == SETWAIT::FAILED ? QStringLiteral("Set not read")
+                                          : QStringLiteral("Set in use at another workstation");
 }
 
-QString SetBusyText(const QString& set)
+QString SetBusyText(const QString& set, const SETHOLD& why)
 {
+    switch (why.WAITED) {
+    case SETWAIT::APPENDS:
+        return QStringLiteral("Another workstation is adding a set to bsets.dbf (a new set or a copy): the table "
+                              "stayed locked for appending past the wait, so nothing of the set \"%1\" was read. "
+                              "Try again once that set is written.")
+            .arg(set);
+    case SETWAIT::MOVING:
+        return QStringLiteral("The records of the set \"%1\" kept moving in bsets.dbf while they were being locked "
+                              "(sets are being renamed or changed at another workstation), so nothing of it was "
+                              "read. Try again in a moment.")
+            .arg(set);
+    case SETWAIT::FAILED: {
+        const QString text = QStringLiteral("The records of the set \"%1\" in bsets.dbf could not be locked, so "
+                                            "nothing of it was read.")
+                                 .arg(set);
+        return why.CAUSE.isEmpty() ? text : text + QLatin1Char('\n') + why.CAUSE;
+    }
+    case SETWAIT::RECORDS:
+    case SETWAIT::NONE:
+        break;
+    }
     return QStringLiteral("The set \"%1\" is being changed at another workstation: bsets.dbf kept its records "
                           "locked past the wait, so nothing of it was read. Try again once that workstation has "
                           "saved it.")
@@ -182,8 +212,9 @@ LOADEDSET GETSET(const QString& name)
     set.OPENED = true;
     // A save of the set in progress is waited for: the set is read whole,
     // or not at all when the wait gives up.
-    if (!HoldSetForReading(bsets, name, NameCase::Ignored)) {
+    if (SETHOLD hold = HoldSetForReading(bsets, name, NameCase::Ignored); !hold) {
         set.BUSY = true;
+        set.HOLD = hold;
         bsets.UNLOCK();
         bsets.CLOSE();
         return set;
@@ -191,15 +222,28 @@ LOADEDSET GETSET(const QString& name)
     QList<int> records;
     for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
         bsets.GOTOP();
-        if (!LocateSetColumn(bsets, name, digit(c), NameCase::Ignored, SetAccess::Read)) {
+        const bool found = LocateSetColumn(bsets, name, digit(c), NameCase::Ignored, SetAccess::Read);
+        records << (found ? bsets.RECNO() : 0);
+        if (!found)
             set.MISSING += ColumnLetterOf(c);
-            records << 0;
-            continue;
-        }
-        records << bsets.RECNO();
-        ReadSetColumn(set, c, bsets);
     }
-    TellSetMemoFaults(bsets.FULLPATH(), records, name.trimmed());
+    // A memo file that does not hold the set's texts as stored is told once,
+    // before the texts are read: reading them from such a file (pointers past
+    // its end) would tell the same damage again. Then they are read from a
+    // quiet object of the table, as the file gives them.
+    const bool memoWhole = TellSetMemoFaults(bsets.FULLPATH(), records, name.trimmed());
+    std::optional<DBQUIET> quiet;
+    std::optional<BSETS> quietly;
+    if (!memoWhole) {
+        quiet.emplace();
+        quietly.emplace(std::nullopt, true, true);
+    }
+    BSETS& from = quietly && quietly->USED() ? *quietly : bsets;
+    for (int c = 1; c <= SETCOLUMNCOUNT; ++c)
+        if (records[c - 1] > 0 && from.GOTO(records[c - 1]))
+            ReadSetColumn(set, c, from);
+    if (quietly)
+        quietly->CLOSE();
     bsets.UNLOCK();
     bsets.CLOSE();
     return set;
@@ -291,7 +335,13 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
     bool ok = true;
     {
         DBUNIT unit;
-        ok = unit.BEGIN({{&bsets, {}}});
+        // A unit that cannot begin has written nothing.
+        if (!unit.BEGIN({{&bsets, {}}})) {
+            const QString why = unit.LASTERROR();
+            bsets.CLOSE();
+            const QString text = QStringLiteral("The new set could not be copied; nothing was written to bsets.dbf.");
+            return fail(why.isEmpty() ? text : text + QLatin1Char('\n') + why);
+        }
         for (int c = 1; c <= SETCOLUMNCOUNT && ok; ++c) {
             if (!bsets.APPEND()) {
                 ok = false;
@@ -306,7 +356,9 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
         if (!ok && !unit.ROLLBACK()) {
             const QString why = unit.LASTERROR();
             bsets.CLOSE();
-            return fail(QStringLiteral("The new set could not be written to bsets.dbf; %1.").arg(why));
+            return fail(QStringLiteral("The new set could not be written to bsets.dbf; the records written of it are "
+                                       "removed when bsets.dbf is next opened.\n%1")
+                            .arg(why));
         }
     }
     if (!ok) {

@@ -22,6 +22,21 @@
 
 class DBSERVER;
 
+// What a reader of a set waited for when it gave up (HoldSetForReading).
+enum class SETWAIT {
+    NONE,        // nothing: the set is held
+    RECORDS,     // a record of the set stayed locked (another workstation changing the set)
+    APPENDS,     // the table's appends stayed locked (another workstation adding or copying a set)
+    MOVING,      // the set's records kept moving under the locks (sets renamed or changed meanwhile)
+    FAILED,      // a lock could not be taken at all (CAUSE: the table engine's words)
+};
+struct SETHOLD {
+    SETWAIT WAITED = SETWAIT::NONE;
+    QString CAUSE;
+    // True when the set is held.
+    explicit operator bool() const { return WAITED == SETWAIT::NONE; }
+};
+
 // GETSET: the set as read, shared and read-only.
 struct LOADEDSET {
     SETCOLUMNS COLUMNS;            // columns without a record stay empty
@@ -30,16 +45,21 @@ struct LOADEDSET {
     bool LLOCK = false;            // SETX of column 1 is exactly "1": a Standard set
     bool OPENED = false;           // bsets.dbf could be opened
     QString MISSING;               // the letters (B, I, N, G, O) of the columns without a record
-    // Another workstation kept the set's records locked (it is changing the
-    // set) past the wait: nothing was read, the columns are empty and FOUND
-    // is 0. The reader tells it (SetBusyText) and does not use the set.
+    // The read gave up waiting for the set (another workstation kept its
+    // records or the table's appends locked past the wait, or its records
+    // kept moving): nothing was read, the columns are empty and FOUND is 0.
+    // HOLD says what was waited for; the reader tells it (SetBusyText) and
+    // does not use the set.
     bool BUSY = false;
+    SETHOLD HOLD;
 };
 // Reads the set whole: a save of it in progress, or an add or a copy of a
 // set, is waited for (the usual lock wait, told in the status bar), and a
 // change a dead writer left half done is rolled back first. When the wait
-// gives up, nothing is read (BUSY). A memo file that does not hold the
-// set's texts as stored is told once (TellSetMemoFaults).
+// gives up, nothing is read (BUSY, and HOLD says what was waited for). A
+// memo file that does not hold the set's texts as stored is told once
+// (TellSetMemoFaults), before the texts are read; they are then read as the
+// file gives them without telling the same damage again.
 LOADEDSET GETSET(const QString& name);
 
 // The record numbers of the set's five column records (0 where a column has none).
@@ -49,14 +69,25 @@ QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameC
 // none appears while the hold lasts), and the records found get shared
 // locks, waiting for a save of the set in progress (which holds them
 // exclusive); a dead writer's half-done change is rolled back. UNLOCK or
-// CLOSE releases them. False when a wait gave up (another workstation kept
-// the append lock or a record locked past it) or the records kept moving
-// under the locks: the set is not held, and what the table holds of it may
-// be half changed, so the reader reads nothing.
-[[nodiscard]] bool HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase);
-// What a reader tells when the hold gave up (set: the set's name, trimmed).
-QString SetBusyTitle();
-QString SetBusyText(const QString& set);
+// CLOSE releases them. False (what was waited for in the result) when a
+// wait gave up (another workstation kept the append lock or a record locked
+// past it), the records kept moving under the locks, or a lock could not be
+// taken: the set is not held, and what the table holds of it may be half
+// changed, so the reader reads nothing.
+[[nodiscard]] SETHOLD HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase);
+// What a reader tells when the hold gave up (set: the set's name, trimmed),
+// by what it waited for:
+//   RECORDS  "Set in use at another workstation" / "The set "<set>" is being
+//            changed at another workstation: bsets.dbf kept its records
+//            locked past the wait, ..."
+//   APPENDS  "Set in use at another workstation" / "Another workstation is
+//            adding a set to bsets.dbf (a new set or a copy): ..."
+//   MOVING   "Set in use at another workstation" / "The records of the set
+//            "<set>" kept moving in bsets.dbf while they were being locked ..."
+//   FAILED   "Set not read" / "The records of the set "<set>" in bsets.dbf
+//            could not be locked, so nothing of it was read.\n<cause>"
+QString SetBusyTitle(const SETHOLD& why);
+QString SetBusyText(const QString& set, const SETHOLD& why);
 // Tells once, as one ignorable corruption error (DbTellMemoFaults), when the
 // memo file of `table` (bsets.dbf) does not hold the texts of the set's
 // column records as they were stored (records: their numbers in column

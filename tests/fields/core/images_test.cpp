@@ -95,45 +95,4 @@ TEST(PictureFormats, AFileIsJudgedByItsBytesNotItsName)
     EXPECT_EQ(PictureFileFormat(QString()), PICTUREFORMAT::NONE);
 }
 
-// The name typed in the save dialog is the name in "assets\": its folder
-// dropped, blanks trimmed, the extension as typed (whatever it is, the file
-// holds a BMP picture); a name that is no file name of its own is refused.
-TEST(ScanNames, TheFolderIsDroppedAndTheTypedNameKept)
-{
-    const struct {
-        const char* chosen;
-        const char* name;
-    } cases[] = {
-        {"/home/op/scans/scan1.bmp", "scan1.bmp"},
-        {"/home/op/scans/Scan1.BMP", "Scan1.BMP"},
-        {"C:\\scans\\scan2.bmp", "scan2.bmp"},
-        {"/home/op/photo.jpg", "photo.jpg"},
-        {"/home/op/photo.JPEG", "photo.JPEG"},
-        {"/home/op/photo.tif", "photo.tif"},
-        {"/home/op/photo.png", "photo.png"},
-        {"/home/op/photo.pcx", "photo.pcx"},
-        {"/home/op/scan", "scan"},
-        {"/home/op/scan.", "scan."},
-        {"/home/op/my.scan", "my.scan"},
-        {"/home/op/scan.jpg.bmp", "scan.jpg.bmp"},
-        {"  /home/op/logo.jpg  ", "logo.jpg"},
-        {"/home/op/ logo.jpg ", "logo.jpg"},
-        {"/home/op/A: logo.jpg", "logo.jpg"},
-        {"A: .jpg", ""},
-        {"/home/op/sub/../x.jpg", "x.jpg"},
-        {"", ""},
-        {"/home/op/", ""},
-        {"/home/op/..", ""},
-        {"/home/op/.", ""},
-        {"/home/op/a..b.jpg", ""},
-        {"/home/op/*.BMP", ""},
-        {"/home/op/*.jpg", ""},
-        {"/home/op/scan?.bmp", ""},
-        {"/home/op/.jpg", ""},
-        {"/home/op/tab\tname.bmp", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ScanPictureName(QString::fromLatin1(c.chosen)).toStdString(), c.name) << c.chosen;
-}
-
 } // namespace

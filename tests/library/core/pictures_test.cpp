@@ -138,10 +138,61 @@ TEST_F(Pictures, DroppedPicturesAreTakenIntoTheFolder)
     EXPECT_EQ(ImportPicture(elsewhere.path() + "/missing.jpg"), "");
 }
 
-TEST(PictureNames, ScanSaveName)
+// The name typed in a scan's save dialog is the name in "assets\\", one rule
+// for the graphics manager's scan and the layout window's: its folder and
+// drive dropped, blanks trimmed, the extension as typed (whatever it is, the
+// file holds a BMP picture); a name that is no file name of its own (a
+// hidden one among them) is refused.
+TEST(PictureNames, TheScansSaveUnderTheNameTypedAndRefuseNamesNotTheirOwn)
 {
-    EXPECT_EQ(ScanSaveName("/home/op/scans/scan1.bmp"), "scan1.bmp");
-    EXPECT_EQ(ScanSaveName("C:\\scans\\scan2.BMP"), "scan2.BMP");
-    EXPECT_EQ(ScanSaveName("/home/op/"), "");
-    EXPECT_EQ(ScanSaveName(""), "");
+    const struct {
+        const char* chosen;
+        const char* name;
+    } cases[] = {
+        {"/home/op/scans/scan1.bmp", "scan1.bmp"},
+        {"/home/op/scans/Scan1.BMP", "Scan1.BMP"},
+        {"C:\\scans\\scan2.bmp", "scan2.bmp"},
+        {"C:\\scans\\scan2.BMP", "scan2.BMP"},
+        {"/home/op/photo.jpg", "photo.jpg"},
+        {"/home/op/photo.JPEG", "photo.JPEG"},
+        {"/home/op/photo.tif", "photo.tif"},
+        {"/home/op/photo.png", "photo.png"},
+        {"/home/op/photo.pcx", "photo.pcx"},
+        {"/home/op/scan", "scan"},
+        {"/home/op/scan.", "scan."},
+        {"/home/op/my.scan", "my.scan"},
+        {"/home/op/scan.jpg.bmp", "scan.jpg.bmp"},
+        {"scan3.bmp", "scan3.bmp"},
+        {"  /home/op/logo.jpg  ", "logo.jpg"},
+        {"/home/op/ logo.jpg ", "logo.jpg"},
+        {"/home/op/A: logo.jpg", "logo.jpg"},
+        {"A:logo.jpg", "logo.jpg"},
+        {"A: B:logo.jpg", "logo.jpg"},
+        {"/home/op/sub/../x.jpg", "x.jpg"},
+        // No name of its own.
+        {"", ""},
+        {"   ", ""},
+        {"/home/op/", ""},
+        {"C:\\scans\\", ""},
+        {"A:", ""},
+        {"/home/op/..", ""},
+        {"/home/op/.", ""},
+        {"/home/op/a..b.jpg", ""},
+        {"/home/op/*.BMP", ""},
+        {"*.BMP", ""},
+        {"/home/op/*.jpg", ""},
+        {"/home/op/scan?.bmp", ""},
+        {"/home/op/tab\tname.bmp", ""},
+        {"/home/op/scan:1.bmp", ""},
+        // Hidden: a name that is all extension, or begins with a dot.
+        {".jpg", ""},
+        {".BMP", ""},
+        {"/home/op/.jpg", ""},
+        {"C:\\scans\\.jpg", ""},
+        {"A: .jpg", ""},
+        {"/home/op/ .jpg", ""},
+        {"/home/op/.hidden.bmp", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScanSaveName(QString::fromLatin1(c.chosen)).toStdString(), c.name) << c.chosen;
 }

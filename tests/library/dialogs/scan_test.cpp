@@ -144,6 +144,35 @@ TEST_F(ScanIntoLibrary, FailedWritesAndBadNamesAreReported)
     EXPECT_FALSE(HasAsset("bad.bmp"));
 }
 
+// A name that is no file name of its own is refused by the graphics
+// manager's scan as by the layout window's: ".jpg" would be a hidden file
+// listed as ".jpg". The warning, nothing written, the current picture kept;
+// the blanks after a drive's colon go, as in the layout window's scan.
+TEST_F(ScanIntoLibrary, NamesNotTheirOwnAreRefusedAndNothingIsWritten)
+{
+    Picture("apple.bmp");
+    UseScanner({ScannedPicture()});
+    DLGIMAGES d;
+    for (const char* typed : {".jpg", "elsewhere/.BMP", "A: .jpg", "*.BMP", "scan?.bmp"}) {
+        SCOPED_TRACE(typed);
+        GuiTest::ClearBoxes();
+        GuiTest::QueueFileAnswer(P(typed));
+        Click(&d, "PUSHBUTTON4");
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE, "Error saving scanned image");
+        EXPECT_EQ(GuiTest::Boxes()[0].TEXT, "The scanned image needs a file name of its own, such as scan1.bmp.");
+        EXPECT_EQ(QDir(P("assets")).entryList(QDir::Files | QDir::Hidden), QStringList{"apple.bmp"});
+        EXPECT_EQ(d.CFILE, "apple.bmp");
+        EXPECT_EQ(Entries(&d), QStringList{"apple.bmp"});
+    }
+    GuiTest::ClearBoxes();
+    GuiTest::QueueFileAnswer(P("A: scan1.bmp"));
+    Click(&d, "PUSHBUTTON4");
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+    EXPECT_EQ(QDir(P("assets")).entryList(QDir::Files | QDir::Hidden), (QStringList{"apple.bmp", "scan1.bmp"}));
+    EXPECT_EQ(d.CFILE, "scan1.bmp");
+}
+
 TEST_F(ScanIntoLibrary, ScannerErrorsShowTheirMessages)
 {
     UseScanner({}, {1, 102, 7});

@@ -1,11 +1,15 @@
 // Another workstation writing a set, for the tests of set reads: the columns
-// it writes, and a child process that holds the set's records while it
-// writes them in two steps.
+// it writes, a child process that holds the set's records while it writes
+// them in two steps, and a child process that holds what a test gives it
+// (records, the table's appends) and takes the steps the test pokes it for.
 #pragma once
 
 #include "sets/core/setstore.h"
 #include "platform/dbf/dbf.h"
 
+#include <csignal>
+#include <functional>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,3 +92,143 @@ private:
     pid_t pid_ = -1;
     int tell_[2] = {-1, -1};
 };
+
+// A second workstation in a child process: HOLD runs there first (it opens
+// the tables it needs and takes its locks, keeping them in objects that live
+// until the child ends); Start returns once it has, true when HOLD said so.
+// Each Poke of the test runs STEP there with the poke's number (1, 2, ...),
+// in order, one after another; Poke itself never waits. Finish lets the
+// child end (STEP(0) runs first, when given: it lets go of what it holds)
+// and waits for it.
+class HeldElsewhere {
+public:
+    HeldElsewhere() = default;
+    HeldElsewhere(const HeldElsewhere&) = delete;
+    HeldElsewhere& operator=(const HeldElsewhere&) = delete;
+    ~HeldElsewhere() { Finish(); }
+
+    bool Start(const std::function<bool()>& hold, const std::function<void(int)>& step = {})
+    {
+        if (pipe(tell_) != 0 || pipe(poke_) != 0)
+            return false;
+        fflush(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(poke_[1]);
+            const bool held = hold();
+            (void)!write(tell_[1], held ? "y" : "n", 1);
+            char c = 0;
+            for (int n = 1; read(poke_[0], &c, 1) == 1; ++n)
+                if (step)
+                    step(n);
+            if (step)
+                step(0);
+            DBCLOSEALL();
+            _exit(held ? 0 : 1);
+        }
+        ::close(poke_[0]);
+        poke_[0] = -1;
+        char c = 0;
+        return pid_ > 0 && read(tell_[0], &c, 1) == 1 && c == 'y';
+    }
+    void Poke()
+    {
+        if (poke_[1] >= 0)
+            (void)!write(poke_[1], "p", 1);
+    }
+    bool Finish()
+    {
+        for (int* fd : {&poke_[0], &poke_[1]})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+        int status = -1;
+        if (pid_ > 0)
+            while (waitpid(pid_, &status, 0) < 0) {
+            }
+        pid_ = -1;
+        for (int& fd : tell_)
+            if (fd >= 0) {
+                ::close(fd);
+                fd = -1;
+            }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int tell_[2] = {-1, -1};
+    int poke_[2] = {-1, -1};
+};
+
+// What another workstation holds while a set is read (HoldSetForReading), in
+// a child process, over sets made by MakeHeldSets:
+//   RECORDS  the five records of "Numbers", locked as a save locks them
+//   APPENDS  the table's appends, as an add of a set under way holds them
+//            (one record appended in a unit not yet committed)
+//   MOVING   the records of "Numbers", while it moves the name on to the
+//            records of "Spare 1", then "Spare 2", then "Spare 3", one move
+//            each time the test pokes it (its BusyWaitUi does, as the reader
+//            starts to wait for the records it found), as sets renamed one
+//            after another would: the reader, once it holds the records it
+//            waited for, finds the set elsewhere
+enum class HELDBY { RECORDS, APPENDS, MOVING };
+inline const char* const kHeldSets[] = {"Numbers (default)", "Numbers", "Spare 1", "Spare 2", "Spare 3"};
+inline bool StartHolding(HeldElsewhere& other, const QString& table, HELDBY what)
+{
+    // The child's objects, living until it ends.
+    static std::optional<DBSERVER> tables[4];
+    static std::optional<DBUNIT> unit;
+    static QList<int> groups[4];
+    auto recordsOf = [](DBSERVER& t, const QString& name) {
+        QList<int> r = SetColumnRecords(t, name, NameCase::Significant, SetAccess::Write);
+        r.removeAll(0);
+        return r;
+    };
+    switch (what) {
+    case HELDBY::RECORDS:
+        return other.Start([=] {
+            tables[0].emplace(table, true);
+            return tables[0]->LOCKRECORDS(recordsOf(*tables[0], "Numbers"), false);
+        });
+    case HELDBY::APPENDS:
+        return other.Start(
+            [=] {
+                tables[0].emplace(table, true);
+                unit.emplace();
+                return unit->BEGIN({{&*tables[0], {}}}) && tables[0]->APPEND();
+            },
+            [](int n) {
+                if (n == 0)
+                    unit->ROLLBACK();
+            });
+    case HELDBY::MOVING:
+        return other.Start(
+            [=] {
+                for (int g = 0; g < 4; ++g) {
+                    tables[g].emplace(table, true);
+                    groups[g] = recordsOf(*tables[g], QString::fromLatin1(kHeldSets[g + 1]));
+                    if (groups[g].size() != 5 || !tables[g]->LOCKRECORDS(groups[g], false))
+                        return false;
+                }
+                return true;
+            },
+            [](int n) {
+                if (n < 1 || n > 3)
+                    return;
+                // The name goes on to the next records, then leaves the
+                // ones the reader waits for, which are let go only then.
+                auto rename = [](int g, const QString& to) {
+                    DBSERVER::RECORDCHANGES changes;
+                    for (int r : groups[g])
+                        changes.append({r, {{QStringLiteral("SETN"), to}}});
+                    return tables[g]->PUTRECORDS(changes);
+                };
+                rename(n, QStringLiteral("Numbers"));
+                rename(n - 1, QStringLiteral("Moved %1").arg(n));
+                tables[n - 1]->UNLOCK();
+            });
+    }
+    return false;
+}

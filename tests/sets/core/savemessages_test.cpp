@@ -138,3 +138,29 @@ TEST_F(SaveMessages, ASaveIsToldAsSavedOnlyWhenItsJournalCanNoLongerUndoIt)
         EXPECT_EQ(GETSET("Animals").FOUND, 5);
     }
 }
+
+// No byte free on the disk of the data folder: a copy of the set cannot even
+// begin (its journal cannot be written). The one warning says that nothing
+// was written and names the cause; the table keeps its bytes.
+TEST_F(SaveMessages, ACopyWithNoByteFreeIsToldAsNothingWritten)
+{
+    MakeSets({SetRecords("Numbers")});
+    const LOADEDSET set = GETSET("Numbers");
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+    warnings.clear();
+    errors.clear();
+    {
+        const diskfaults::FullFolder full(root);
+        EXPECT_FALSE(COPYSET("Copy", set.COLUMNS).OK);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+    ASSERT_EQ(warnings.size(), 1);
+    const QStringList told = warnings[0].split(QLatin1Char('\n'));
+    ASSERT_EQ(told.size(), 2) << warnings[0].toStdString();
+    EXPECT_EQ(told[0], "Set not copied|The new set could not be copied; nothing was written to bsets.dbf.");
+    EXPECT_TRUE(told[1].contains("bsets.dbf.cvdunit")) << told[1].toStdString();
+    EXPECT_TRUE(told[1].endsWith(": No space left on device")) << told[1].toStdString();
+    EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+    EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+    EXPECT_EQ(GETSET("Copy").FOUND, 0);
+}

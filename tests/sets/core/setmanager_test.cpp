@@ -1,4 +1,7 @@
 #include "fixture.h"
+#include "otherworkstation.h"
+
+#include <optional>
 
 using SetManager = SetsTest;
 
@@ -147,24 +150,30 @@ TEST_F(SetManager, RenameLeavesNothingHalfDone)
     EXPECT_EQ(Bytes("bsets.dbf"), sets);
     EXPECT_FALSE(RenameFailureMessage(RENAMERESULT::NOLAYOUTS).TEXT.isEmpty());
 
-    // A layout record locked on another workstation: nothing written.
+    // A layout using the set open on another workstation (its record
+    // locked there, in another process): nothing written, and the layout is
+    // named.
     MakeLayouts({"Numbers (default)", "Animals"});
     const QByteArray lays = Bytes("layout.dbf");
+    static std::optional<DBSERVER> held;   // the other workstation's table
+    QString what;
     {
-        DBSERVER other(root + "layout.dbf", true);
-        ASSERT_TRUE(other.GOTO(2));
-        ASSERT_TRUE(other.RLOCK());
-        EXPECT_EQ(RENAMESET("Animals", "Beasts"), RENAMERESULT::LOCKED);
+        HeldElsewhere other;
+        ASSERT_TRUE(other.Start([&] { return held.emplace(root + "layout.dbf", true).RLOCK(2); }));
+        EXPECT_EQ(RENAMESET("Animals", "Beasts", &what), RENAMERESULT::LAYOUTLOCKED);
+        EXPECT_EQ(what, "Layout 2");
     }
     EXPECT_EQ(Bytes("bsets.dbf"), sets);
     EXPECT_EQ(Bytes("layout.dbf"), lays);
 
-    // A set record locked elsewhere: nothing written either.
+    // The set's own record of column N locked on another workstation (a save
+    // of the set under way there): nothing written either, and the column
+    // is named.
     {
-        DBSERVER other(root + "bsets.dbf", true);
-        ASSERT_TRUE(other.GOTO(3));
-        ASSERT_TRUE(other.RLOCK());
-        EXPECT_EQ(RENAMESET("Animals", "Beasts"), RENAMERESULT::LOCKED);
+        HeldElsewhere other;
+        ASSERT_TRUE(other.Start([&] { return held.emplace(root + "bsets.dbf", true).LOCKRECORDS({3}, false); }));
+        EXPECT_EQ(RENAMESET("Animals", "Beasts", &what), RENAMERESULT::SETLOCKED);
+        EXPECT_EQ(what, "N");
     }
     EXPECT_EQ(Bytes("bsets.dbf"), sets);
     EXPECT_EQ(Bytes("layout.dbf"), lays);

@@ -81,6 +81,76 @@ TEST_F(SetRead, LocksHeldPastTheWaitReadNothing)
     }
 }
 
+// A read that gives up says what it waited for, each held by a second
+// workstation in another process: the set's records (a save under way), the
+// table's appends (a set being added or copied), or records that kept moving
+// under the locks (sets renamed meanwhile). Nothing of the set is read.
+TEST_F(SetRead, AReadThatGivesUpSaysWhatItWaitedFor)
+{
+    const struct {
+        const char* NAME;
+        HELDBY HELD;
+        SETWAIT WAITED;
+        const char* TEXT;
+        int WAITS;   // the waits the reader began (the other workstation steps on at each)
+    } cases[] = {
+        {"the set's records", HELDBY::RECORDS, SETWAIT::RECORDS,
+         "The set \"Numbers\" is being changed at another workstation: bsets.dbf kept its records locked past the "
+         "wait, so nothing of it was read. Try again once that workstation has saved it.",
+         1},
+        {"the table's appends", HELDBY::APPENDS, SETWAIT::APPENDS,
+         "Another workstation is adding a set to bsets.dbf (a new set or a copy): the table stayed locked for "
+         "appending past the wait, so nothing of the set \"Numbers\" was read. Try again once that set is written.",
+         1},
+        {"records that kept moving", HELDBY::MOVING, SETWAIT::MOVING,
+         "The records of the set \"Numbers\" kept moving in bsets.dbf while they were being locked (sets are being "
+         "renamed or changed at another workstation), so nothing of it was read. Try again in a moment.",
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        std::vector<std::vector<Fields>> sets;
+        for (const char* name : kHeldSets)
+            sets.push_back(SetRecords(name));
+        MakeSets(sets);
+        warnings.clear();
+        errors.clear();
+        HeldElsewhere other;
+        ASSERT_TRUE(StartHolding(other, root + "bsets.dbf", c.HELD));
+        // What the other workstation holds it never lets go while the reader
+        // waits: the 10 s waits are bounded. (The moving records are let go
+        // at each wait, after the move: those waits keep their length.)
+        if (c.HELD != HELDBY::MOVING)
+            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+        int waits = 0;
+        TESTSEAMS::SET(BusyWaitUi()) = [&](const QString& text) {
+            if (!text.isEmpty()) {
+                ++waits;
+                other.Poke();
+            }
+        };
+        const LOADEDSET set = GETSET("Numbers");
+        TESTSEAMS::DEFAULT(BusyWaitUi());
+        TESTSEAMS::DEFAULT(cvd::dbfcore::LockWaitBoundMs());
+        EXPECT_TRUE(other.Finish());
+        EXPECT_TRUE(set.BUSY);
+        EXPECT_EQ(set.FOUND, 0);
+        EXPECT_TRUE(set.COLUMNS == SETCOLUMNS{});
+        EXPECT_EQ(int(set.HOLD.WAITED), int(c.WAITED));
+        EXPECT_EQ(waits, c.WAITS);
+        EXPECT_EQ(SetBusyTitle(set.HOLD), "Set in use at another workstation");
+        EXPECT_EQ(SetBusyText("Numbers", set.HOLD), c.TEXT);
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+    }
+    // A lock refused for another cause than another holder is told with it.
+    const SETHOLD failed{SETWAIT::FAILED, "bsets.dbf: cannot lock record 7: No locks available"};
+    EXPECT_EQ(SetBusyTitle(failed), "Set not read");
+    EXPECT_EQ(SetBusyText("Numbers", failed), "The records of the set \"Numbers\" in bsets.dbf could not be locked, so "
+                                              "nothing of it was read.\nbsets.dbf: cannot lock record 7: No locks "
+                                              "available");
+}
+
 // Another process (a second workstation) locks the set's five records, writes
 // columns B and I, stops a while and writes N, G and O, then lets go: a reader
 // that starts meanwhile waits, telling the wait, and reads the set whole as

@@ -1,5 +1,10 @@
 #include "fixture.h"
+#include "sets/core/otherworkstation.h"
+#include "support/diskfaults.h"
 #include "support/filefaults.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -268,6 +273,56 @@ TEST_F(SetManagerTest, ARenameThatCannotReachTheLayoutsIsReportedAndChangesNothi
     EXPECT_EQ(Bytes("bsets.dbf"), sets);
 }
 
+// A rename refused because a second workstation (another process) holds
+// what it must write: a layout using the set (open there), or the record of
+// one of the set's own columns (a save of the set under way there). The box
+// says what is locked; nothing is written and the manager stays open.
+TEST_F(SetManagerTest, ARenameRefusedForALockSaysWhatIsLocked)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
+    MakeLayouts({"Numbers (default)", "Animals"});
+    const auto before = Tables();
+    static std::optional<DBSERVER> held;   // the other workstation's table
+    const QString dbf = root + "bsets.dbf", layouts = root + "layout.dbf";
+    const struct {
+        const char* NAME;
+        std::function<bool()> HOLD;
+        const char* TEXT;
+    } cases[] = {
+        {"a layout using the set", [=] { return held.emplace(layouts, true).RLOCK(2); },
+         "The layout \"Layout 2\", which uses this set, is in use on another workstation (its record in layout.dbf "
+         "is locked); the set keeps its name."},
+        {"the set's record of column G",
+         [=] {
+             DBSERVER& t = held.emplace(dbf, true);
+             const QList<int> r = SetColumnRecords(t, "Animals", NameCase::Ignored, SetAccess::Write);
+             return t.LOCKRECORDS({r[3]}, false);
+         },
+         "Column G of this set is locked in bsets.dbf by another workstation, which is saving or reading the set; "
+         "the set keeps its name. Rename it again once it is free."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        HeldElsewhere other;
+        ASSERT_TRUE(other.Start(c.HOLD));
+        GuiTest::ClearBoxes();
+        QString sidAfter;
+        Script({Manager([&](SELECTSET* d) {
+                    Click(d, "PUSHBUTTON3");
+                    sidAfter = d->SID;
+                    Click(d, "PUSHBUTTON2");   // the manager stayed open
+                }),
+                Name("Beasts")});
+        EXPECT_FALSE(CHOOSESET(nullptr, "Animals").CHOSEN);
+        EXPECT_TRUE(other.Finish());
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE, "Set not renamed");
+        EXPECT_EQ(GuiTest::Boxes()[0].TEXT.toStdString(), c.TEXT);
+        EXPECT_EQ(sidAfter, Pad("Animals"));
+        EXPECT_EQ(Tables(), before);
+    }
+}
+
 // ---- "&Delete" ----
 
 TEST_F(SetManagerTest, DeleteAsksAndRemovesTheSetSelectingTheNextOne)
@@ -416,5 +471,58 @@ TEST_F(SetManagerTest, AddNewOnAFullDiskIsToldOnceByTheSetManagerWithTheCause)
         << boxes[0].TEXT.toStdString();
     EXPECT_TRUE(boxes[0].TEXT.contains("File too large")) << boxes[0].TEXT.toStdString();
     EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+    EXPECT_EQ(GETSET("Full").FOUND, 0);
+}
+
+// A disk with no byte free when the new set is to be written: the change of
+// bsets.dbf cannot even begin (its journal cannot be written), so nothing is
+// written. One box, the set manager's, says so and names the cause; the
+// error box does not come up (nor for the list, which stays as it was), and
+// RTERROR.LOG gets nothing that the box does not tell.
+TEST_F(SetManagerTest, AddNewWithNoByteFreeIsToldOnceAsNothingWrittenWithTheCause)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals"), SetRecords("Birds")});
+    MakeLayouts({"Animals"});
+    // The log lies on a disk of its own, which has room.
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    TESTSEAMS::SET(ErrorLogFolder()) = logs.path() + QLatin1Char('/');
+    const auto before = Tables();
+    QStringList files;   // the data folder's files when "&Add New" is pressed
+    std::optional<diskfaults::FullFolder> full;
+    bool stayedOpen = false;
+    Script({Manager([&](SELECTSET* d) {
+                files = QDir(root).entryList(QDir::Files | QDir::Hidden);
+                const QStringList listed = d->LISTNAMES();
+                Pick(d, 3);
+                Click(d, "PUSHBUTTON5");
+                full.reset();
+                EXPECT_FALSE(d->LNEW);
+                // The list and its selection as they were.
+                EXPECT_EQ(d->LISTNAMES(), listed);
+                EXPECT_EQ(d->SID, Pad("Numbers (default)"));
+                Click(d, "PUSHBUTTON2");   // the manager stayed open
+                stayedOpen = true;
+            }),
+            [&](DIALOGWINDOW* d) {
+                full.emplace(root);
+                Name("Full")(d);
+            }});
+    GuiTest::ClearBoxes();
+    const SETCHOICE got = CHOOSESET(nullptr, "Animals");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_FALSE(got.CHOSEN);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+    const auto boxes = GuiTest::Boxes();
+    ASSERT_EQ(boxes.size(), 1) << BoxTitles().join(" | ").toStdString();
+    EXPECT_EQ(boxes[0].TITLE, "Set not added");
+    const QStringList lines = boxes[0].TEXT.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << boxes[0].TEXT.toStdString();
+    EXPECT_EQ(lines[0], "The new set could not be added; nothing was written to bsets.dbf.");
+    EXPECT_TRUE(lines[1].contains("bsets.dbf.cvdunit")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(": No space left on device")) << lines[1].toStdString();
+    EXPECT_EQ(Tables(), before);
+    EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), files);
+    EXPECT_FALSE(QFile::exists(logs.path() + "/RTERROR.LOG"));
     EXPECT_EQ(GETSET("Full").FOUND, 0);
 }
