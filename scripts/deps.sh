@@ -9,7 +9,7 @@ pkgs=(
   clang libclang-rt-14-dev lld
   libsane-dev sane-utils
   python3-dbf libdbd-xbase-perl
-  xvfb xauth poppler-utils file imagemagick xdotool
+  xvfb xauth poppler-utils file imagemagick xdotool openbox
   fonts-liberation fonts-dejavu-core
   xdg-utils
   unrtf

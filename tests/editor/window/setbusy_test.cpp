@@ -265,7 +265,7 @@ TEST_F(SetBusyTest, ALayoutOpenedWhileItsSetIsHeldDealsFromNoSet)
             const QList<GuiTest::BoxRecord> printed = PrintAsked(w);
             ASSERT_EQ(printed.size(), 1);
             EXPECT_EQ(printed[0].TITLE, QStringLiteral("No boards for this set"));
-            EXPECT_TRUE(printed[0].TEXT.startsWith(QStringLiteral("The set in use holds 0 of 75 items")))
+            EXPECT_TRUE(printed[0].TEXT.startsWith(QStringLiteral("The set in use holds 0 of the 75 items")))
                 << printed[0].TEXT.toStdString();
             // Once the other workstation lets go, the set command reads a set
             // whole and the grids deal from it.
