@@ -162,6 +162,31 @@ struct Channel {
     }
 };
 
+// In a child process: at the hit-th time the engine passes the named point,
+// tells the parent 'p' through the channel, holds for holdMs, and then goes
+// on, or dies (SIGKILL) when `dies`.
+inline void stopAt(Channel* channel, const char* point, int hit, int holdMs, bool dies)
+{
+    static Channel* tell = nullptr;
+    static std::string wanted;
+    static int left = 0;
+    static int hold = 0;
+    static bool die = false;
+    tell = channel;
+    wanted = point;
+    left = hit;
+    hold = holdMs;
+    die = dies;
+    DbSetTestHook([](const char* p) {
+        if (wanted != p || --left != 0)
+            return;
+        tell->tellParent('p');
+        ::usleep(useconds_t(hold) * 1000);
+        if (die)
+            ::kill(::getpid(), SIGKILL);
+    });
+}
+
 class DbfTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -663,22 +663,7 @@ TEST_F(DbfUnit, AReaderHoldingOffAppendsFindsAUnitsAppendedRecordsAllOrNone)
         ASSERT_TRUE(writeBytes(path(S("five.dbt")), dbt));
         Channel channel;
         const pid_t pid = startChild([&]() {
-            static Channel* tell = nullptr;
-            static std::string wanted;
-            static int left = 0;
-            static bool dies = false;
-            tell = &channel;
-            wanted = c.POINT;
-            left = c.HIT;
-            dies = c.DIES;
-            DbSetTestHook([](const char* p) {
-                if (wanted != p || --left != 0)
-                    return;
-                tell->tellParent('p');
-                usleep(300000);
-                if (dies)
-                    ::kill(::getpid(), SIGKILL);
-            });
+            stopAt(&channel, c.POINT, c.HIT, 300, c.DIES);
             DBSERVER t(table, true);
             DBUNIT unit;
             if (!unit.BEGIN({{&t, {}}}))

@@ -169,22 +169,7 @@ TEST_F(DbfWorkstations, AKilledUnitNeverTakesBackWhatAnotherWriterSavedMeanwhile
         ASSERT_TRUE(writeBytes(second, b) && writeBytes(path(S("second.dbt")), bm));
         Channel channel;
         const pid_t unitPid = startChild([&]() {
-            static Channel* tell = nullptr;
-            static std::string wanted;
-            static int left = 0;
-            static bool dies = false;
-            tell = &channel;
-            wanted = c.POINT;
-            left = c.HIT;
-            dies = c.DIES;
-            DbSetTestHook([](const char* p) {
-                if (wanted != p || --left != 0)
-                    return;
-                tell->tellParent('p');
-                ::usleep(400 * 1000);
-                if (dies)
-                    ::kill(::getpid(), SIGKILL);
-            });
+            stopAt(&channel, c.POINT, c.HIT, 400, c.DIES);
             return unitChange(first, second);
         });
         ASSERT_EQ(channel.waitChild(), 'p');

@@ -13,6 +13,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Waits for a child and closes the pipe it told through; true when it
+// ended with exit code 0.
+inline bool ReapChild(pid_t& pid, int (&tell)[2])
+{
+    int status = -1;
+    if (pid > 0)
+        while (waitpid(pid, &status, 0) < 0) {
+        }
+    pid = -1;
+    for (int& fd : tell)
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The set's columns with `mark` put before every text.
 inline SETCOLUMNS Marked(SETCOLUMNS cols, const QString& mark)
 {
@@ -73,20 +90,7 @@ public:
         return pid_ > 0 && read(tell_[0], &c, 1) == 1 && c == 'y';
     }
     // Waits for the child; true when it wrote the whole set.
-    bool Finish()
-    {
-        int status = -1;
-        if (pid_ > 0)
-            while (waitpid(pid_, &status, 0) < 0) {
-            }
-        pid_ = -1;
-        for (int& fd : tell_)
-            if (fd >= 0) {
-                ::close(fd);
-                fd = -1;
-            }
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
+    bool Finish() { return ReapChild(pid_, tell_); }
 
 private:
     pid_t pid_ = -1;
@@ -143,17 +147,7 @@ public:
                 ::close(*fd);
                 *fd = -1;
             }
-        int status = -1;
-        if (pid_ > 0)
-            while (waitpid(pid_, &status, 0) < 0) {
-            }
-        pid_ = -1;
-        for (int& fd : tell_)
-            if (fd >= 0) {
-                ::close(fd);
-                fd = -1;
-            }
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return ReapChild(pid_, tell_);
     }
 
 private:

@@ -20,7 +20,7 @@
 
 namespace setws {
 
-SETCOLUMNS Marked(SETCOLUMNS cols, const QString& mark)
+SETCOLUMNS RoundMarked(SETCOLUMNS cols, const QString& mark)
 {
     for (SETCOLUMN& column : cols)
         for (SETBOX& box : column)
@@ -96,7 +96,7 @@ int OtherWorkstation(int rounds, int tellFd, const SETCOLUMNS& other)
             return 30 + i;
         if (!Retried([&] { return SaveOverLayout(2, "over " + w); }))
             return 40 + i;
-        if (!Retried([&] { return SAVESET("Other", Marked(other, w)); }))
+        if (!Retried([&] { return SAVESET("Other", RoundMarked(other, w)); }))
             return 10 + i;
         if (!Retried([&] { return ADDSET("Added " + w, TEXTONLY); }))
             return 20 + i;
@@ -146,10 +146,10 @@ TEST_F(SetWorkstations, AChangeKilledAtAnyPointKeepsWhatAnotherWorkstationSavedM
         {"save",
          {{"unit:journal-written", 1}, {"putrecord:memo-written", 2}, {"putrecord:record-written", 3},
           {"unit:data-synced", 1}, {"unit:committed", 1}},
-         [&] { SAVESET("Numbers", Marked(numbers, "saved")); },
+         [&] { SAVESET("Numbers", RoundMarked(numbers, "saved")); },
          [&] {
              const SETCOLUMNS now = GETSET("Numbers").COLUMNS;
-             return now == Marked(numbers, "saved") ? 1 : now == numbers ? 0 : -1;
+             return now == RoundMarked(numbers, "saved") ? 1 : now == numbers ? 0 : -1;
          }},
         {"add",
          {{"unit:journal-written", 1}, {"append:record-written", 1}, {"unit:data-synced", 1}, {"unit:committed", 1}},
@@ -160,7 +160,7 @@ TEST_F(SetWorkstations, AChangeKilledAtAnyPointKeepsWhatAnotherWorkstationSavedM
          }},
         {"copy",
          {{"unit:journal-written", 1}, {"append:record-written", 1}, {"unit:data-synced", 1}, {"unit:committed", 1}},
-         [&] { COPYSET("Copy", Marked(animals, "c")); },
+         [&] { COPYSET("Copy", RoundMarked(animals, "c")); },
          [&] {
              const int n = found("Copy");
              return n == 5 ? 1 : n == 0 ? 0 : -1;
@@ -227,7 +227,7 @@ TEST_F(SetWorkstations, AChangeKilledAtAnyPointKeepsWhatAnotherWorkstationSavedM
                 close(fd);
             EXPECT_EQ(rounds, 2);
             // Every round the other workstation was told of is there, whole.
-            EXPECT_TRUE(GETSET("Other").COLUMNS == Marked(other, QString("w%1").arg(rounds)));
+            EXPECT_TRUE(GETSET("Other").COLUMNS == RoundMarked(other, QString("w%1").arg(rounds)));
             const auto layouts = Layouts();
             for (int i = 1; i <= rounds; ++i) {
                 EXPECT_EQ(found(QString("Added w%1").arg(i)), 5) << i;
@@ -251,7 +251,7 @@ TEST_F(SetWorkstations, TwoWorkstationsSavingDifferentSetsBothSucceedEveryTime)
     auto saver = [](const QString& name, const SETCOLUMNS& cols) {
         int failed = 0;
         for (int i = 1; i <= 100; ++i)
-            failed += SAVESET(name, Marked(cols, QString("s%1").arg(i))) ? 0 : 1;
+            failed += SAVESET(name, RoundMarked(cols, QString("s%1").arg(i))) ? 0 : 1;
         return failed;
     };
     fflush(nullptr);
@@ -268,8 +268,8 @@ TEST_F(SetWorkstations, TwoWorkstationsSavingDifferentSetsBothSucceedEveryTime)
     waitpid(two, &status, 0);
     EXPECT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "saves of Animals that failed";
-    EXPECT_TRUE(GETSET("Numbers").COLUMNS == Marked(numbers, "s100"));
-    EXPECT_TRUE(GETSET("Animals").COLUMNS == Marked(animals, "s100"));
+    EXPECT_TRUE(GETSET("Numbers").COLUMNS == RoundMarked(numbers, "s100"));
+    EXPECT_TRUE(GETSET("Animals").COLUMNS == RoundMarked(animals, "s100"));
     EXPECT_EQ(GETSET("Numbers (default)").FOUND, 5);
     EXPECT_TRUE(UnitFiles().isEmpty());
 }
