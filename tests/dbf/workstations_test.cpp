@@ -421,3 +421,34 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     EXPECT_EQ(unitState(first), 0);
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
 }
+
+// A table replaced (made anew over the old one, or another moved into its
+// place) while a dead writer's change of it is left: the change is settled
+// first, so that its journal is never rolled back over the new table.
+TEST_F(DbfWorkstations, AReplacedTableSettlesADeadWritersChangeFirst)
+{
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "another table moved into its place" : "made anew");
+        makeTable(first, {S("a1"), S("a2"), S("a3")});
+        const QString other = path(S("other.dbf"));
+        makeTable(other, {S("n1")});
+        const pid_t pid = startChild([&]() {
+            killAt("putrecord:record-written", 2);
+            DBSERVER t(first, true);
+            return t.PUTRECORDS({{1, {{S("NAME"), S("x1")}}}, {2, {{S("NAME"), S("x2")}}}}) ? 0 : 1;
+        });
+        bool killed = false;
+        waitChild(pid, &killed);
+        ASSERT_TRUE(killed);
+        ASSERT_FALSE(unitFiles(dir.path()).isEmpty());
+        QString why;
+        if (move) {
+            EXPECT_TRUE(DbMoveTable(other, first, &why)) << why.toStdString();
+        } else {
+            EXPECT_TRUE(DBSERVER::CREATE(first, structure(), &why)) << why.toStdString();
+        }
+        EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
+        EXPECT_EQ(names(first), move ? QStringList{S("n1")} : QStringList{});
+        EXPECT_TRUE(errors().isEmpty());
+    }
+}

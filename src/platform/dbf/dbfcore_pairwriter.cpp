@@ -137,6 +137,23 @@ bool PairWriter::begin(QString* error, bool tableLocked)
     if (!tableLocked && !lockTable(error))
         return false;
     recover(table_, true);
+    // A dead writer's change of the table is settled before the table is
+    // replaced: its journal must never be rolled back over the new table.
+    // (An exclusive user that packs or zaps settled it at its opening.)
+    if (lfd_ >= 0 && hasUnitFiles(table_)) {
+        QString told;
+        const Settled settled = settleUnits(table_, {lfd_}, &told);
+        if (settled == Settled::Refused || settled == Settled::Live || settled == Settled::Settling) {
+            busy_ = settled != Settled::Refused;
+            if (error)
+                *error = busy_ ? QStringLiteral("%1 holds a change of another workstation that is being settled; nothing "
+                                                "was written")
+                                     .arg(table_)
+                               : told;
+            unlockTable();
+            return false;
+        }
+    }
     // An empty journal is nothing (a share that would not let it be
     // removed); one that still holds renames would be followed in place of
     // this writer's.

@@ -155,6 +155,20 @@ bool moveTable(const QString& from, const QString& to, QString* error)
         if (r == LockResult::Error)
             return fail(QStringLiteral("%1: %2").arg(path, errnoText()));
     }
+    // A dead writer's change of either table is settled first: its journal
+    // must never be rolled back over the table moved into its place.
+    for (const auto& [held, path] : {std::pair{&src, source}, std::pair{&dst, target}}) {
+        if (held->fd < 0 || !hasUnitFiles(path))
+            continue;
+        QString told;
+        const Settled settled = settleUnits(path, {src.fd, dst.fd}, &told);
+        if (settled == Settled::Refused)
+            return fail(told);
+        if (settled == Settled::Live || settled == Settled::Settling)
+            return fail(QStringLiteral("%1 holds a change of another workstation that is being settled: the move is "
+                                       "refused")
+                            .arg(path));
+    }
     const bool targetHadMemo = isMemoTable(target);
     const QString targetMemo = memoPathFor(target);
 
