@@ -452,3 +452,43 @@ TEST_F(DbfWorkstations, AReplacedTableSettlesADeadWritersChangeFirst)
         EXPECT_TRUE(errors().isEmpty());
     }
 }
+
+// A roll-back that cannot open one of the unit's tables writes nothing at
+// all (no table is put back half), keeps the journal and tells it once; once
+// the table can be opened again, the next opening rolls the unit back whole.
+TEST_F(DbfWorkstations, ARollBackThatCannotOpenATableKeepsTheJournalAndTellsIt)
+{
+    const pid_t pid = startChild([&]() {
+        killAt("unit:data-synced");
+        return unitChange(first, second);
+    });
+    bool killed = false;
+    waitChild(pid, &killed);
+    ASSERT_TRUE(killed);
+    const QByteArray halfFirst = readBytes(first);
+    // The second table, out of reach: a folder stands under its name.
+    const QString aside = path(S("second.aside"));
+    ASSERT_TRUE(QFile::rename(second, aside));
+    ASSERT_TRUE(QDir().mkdir(second));
+    errors().clear();
+    for (int i = 0; i < 2; ++i) {
+        DBSERVER t(first, true, true);
+        EXPECT_TRUE(t.USED());
+    }
+    {
+        DBSERVER t(first, true);
+        EXPECT_FALSE(t.PUTRECORDS({{3, {{S("NAME"), S("refused")}}}}));
+        EXPECT_TRUE(t.LASTERROR().contains(S("second.dbf cannot be opened for writing"))) << t.LASTERROR().toStdString();
+    }
+    EXPECT_EQ(readBytes(first), halfFirst);
+    EXPECT_EQ(unitFiles(dir.path()).size(), 2);
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors().at(0).DESCRIPTION.contains(S("first.dbf.cvdunit was not rolled back: ")))
+        << errors().at(0).DESCRIPTION.toStdString();
+    EXPECT_TRUE(errors().at(0).DESCRIPTION.contains(S("the journal was left where it is")));
+    ASSERT_TRUE(QDir().rmdir(second));
+    ASSERT_TRUE(QFile::rename(aside, second));
+    EXPECT_EQ(unitState(first), 0);
+    EXPECT_EQ(names(second), (QStringList{S("b1"), S("b2")}));
+    EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+}
