@@ -85,16 +85,6 @@ Work& work()
     return *w;
 }
 
-quint64 fnv(const QByteArray& b)
-{
-    quint64 h = 1469598103934665603ULL;
-    for (char c : b) {
-        h ^= quint8(c);
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
 void checkUnit(const QByteArray& bytes)
 {
     QString why;
@@ -164,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     if ((data[0] & 0x80) && kind == 0 && bytes.size() >= 8) {
         bytes.chop(8);
-        const quint64 h = fnv(bytes);
+        const quint64 h = j::checksum(bytes.constData(), bytes.size());
         for (int i = 0; i < 8; ++i)
             bytes.append(char((h >> (8 * i)) & 0xFF));
     }

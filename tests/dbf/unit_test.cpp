@@ -110,11 +110,7 @@ QByteArray plantedJournal(const QList<QPair<QString, qint64>>& files)
         add32(16);
         b.append(QByteArray(16, 'Z'));
     }
-    quint64 h = 1469598103934665603ULL;
-    for (char c : b) {
-        h ^= quint8(c);
-        h *= 1099511628211ULL;
-    }
+    const quint64 h = cvd::dbfcore::journal::checksum(b.constData(), b.size());
     add32(quint32(h & 0xFFFFFFFFu)), add32(quint32(h >> 32));
     return b;
 }

@@ -432,7 +432,6 @@ private:
     struct Written {
         QString path;
         int fd = -1;
-        bool pointer = false;
     };
     bool writeFile(const QString& path, const QByteArray& bytes, bool pointer, QString* error);
     void removeWritten();
@@ -469,6 +468,12 @@ bool recoverUnits(const QString& tablePath, QString* refused = nullptr);
 // a user write but not delete keeps an empty file, which no reader takes for
 // a journal). False with *why when neither could be made so.
 bool retireJournal(int fd, const QString& path, QString* why);
+// The same for a journal by its path (a replacement's or a move's); true
+// when there is none.
+bool retireJournalAt(const QString& path, QString* why);
+// True when a journal of that name holds anything: an empty one (a share
+// would not let it go) is nothing; anything but a plain file is not empty.
+bool journalHoldsBytes(const QString& path);
 
 // True when another holder has the table open (any open lock on it).
 bool tableInUse(const QString& path);

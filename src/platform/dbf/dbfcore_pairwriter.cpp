@@ -18,12 +18,6 @@ namespace cvd::dbfcore {
 
 namespace {
 
-bool existsPath(const QString& p)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(p).constData(), &st) == 0;
-}
-
 void unlinkPath(const QString& p)
 {
     ::unlink(QFile::encodeName(p).constData());
@@ -42,35 +36,6 @@ bool journalNamesMemoOf(const QString& tablePath, const journal::PairRenames& r)
     const QFileInfo table(tablePath), m(r.memo);
     return m.completeBaseName().compare(table.completeBaseName(), Qt::CaseInsensitive) == 0
            && m.suffix().compare(QStringLiteral("dbt"), Qt::CaseInsensitive) == 0;
-}
-
-bool journalHoldsBytes(const QString& journalPath)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(journalPath).constData(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
-}
-
-// A journal of a replacement that is over: retired (emptied on the disk,
-// then removed), and false when it could not be, so that no writer starts
-// another replacement beside a journal that would rename its half-written
-// files into place.
-bool retirePairJournal(const QString& journalPath, QString* why)
-{
-    if (!existsPath(journalPath))
-        return true;
-    const int fd = openFile(journalPath, O_RDWR | O_NOFOLLOW);
-    const bool ok = retireJournal(fd, journalPath, why);
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
-}
-
-// True when path names the file open on fd (it was not replaced meanwhile).
-bool namesFile(int fd, const QString& path)
-{
-    struct stat a, b;
-    return ::fstat(fd, &a) == 0 && ::stat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev
-           && a.st_ino == b.st_ino;
 }
 
 } // namespace
@@ -117,7 +82,7 @@ bool PairWriter::lockTable(QString* error)
             return fail(busy_ ? QStringLiteral("%1 is in use elsewhere").arg(table_)
                               : QStringLiteral("cannot lock %1: %2").arg(table_, why));
         }
-        if (namesFile(lfd_, table_))
+        if (fdNamesPath(lfd_, table_))
             return true;
         unlockTable();          // replaced between the open and the lock: lock the new one
     }
@@ -187,7 +152,7 @@ bool PairWriter::begin(QString* error, bool tableLocked)
         }
         // Another process's recovery may have taken the file for a left-over
         // between its creation and the lock, and removed it.
-        if (namesFile(tfd_, tableTmp_))
+        if (fdNamesPath(tfd_, tableTmp_))
             break;
         ::close(tfd_);
         tfd_ = -1;
@@ -238,19 +203,19 @@ bool PairWriter::commit(QString* error)
             const QString why = errnoText();
             if (jfd >= 0)
                 ::close(jfd);
-            retirePairJournal(journal_, nullptr);
+            retireJournalAt(journal_, nullptr);
             return fail(QStringLiteral("cannot write %1: %2").arg(journal_, why));
         }
         ::close(jfd);
         if (!fsyncDir(journal_)) {
             const QString why = errnoText();
-            retirePairJournal(journal_, nullptr);
+            retireJournalAt(journal_, nullptr);
             return fail(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal_, why));
         }
         writePoint("replace:journal");
         if (!renamePath(memoTmp_, memo_)) {
             const QString why = errnoText();
-            retirePairJournal(journal_, nullptr);
+            retireJournalAt(journal_, nullptr);
             return fail(QStringLiteral("cannot replace %1: %2").arg(memo_, why));
         }
         writePoint("replace:memo-renamed");
@@ -275,7 +240,7 @@ bool PairWriter::commit(QString* error)
     // The new pair is in place for good; a journal that cannot be retired
     // keeps every later replacement of the table off (begin).
     if (!memo_.isEmpty())
-        retirePairJournal(journal_, nullptr);
+        retireJournalAt(journal_, nullptr);
     if (mfd_ >= 0)
         ::close(mfd_);
     mfd_ = -1;
@@ -314,9 +279,9 @@ void PairWriter::recover(const QString& tablePath, bool tableLocked)
     const QString memoTmp = memoPathFor(tablePath) + QStringLiteral(".cvdnew");
     // The memo's temporary file first: a writer makes it after the table's
     // and renames it before the table's.
-    const bool haveMemoTmp = existsPath(memoTmp);
-    const bool haveTmp = existsPath(tmp);
-    const bool haveJournal = existsPath(journal);
+    const bool haveMemoTmp = pathExists(memoTmp);
+    const bool haveTmp = pathExists(tmp);
+    const bool haveJournal = pathExists(journal);
     if (!haveMemoTmp && !haveTmp && !haveJournal)
         return;
     // A move's journal: the move's recovery takes the locks of both tables itself.
@@ -331,14 +296,14 @@ void PairWriter::recover(const QString& tablePath, bool tableLocked)
         lfd = openFile(tablePath, O_RDWR);
         if (lfd < 0 && errno != ENOENT)
             return;
-        if (lfd >= 0 && (lockRegion(lfd, true, kOpenLockPos, 1) != LockResult::Ok || !namesFile(lfd, tablePath))) {
+        if (lfd >= 0 && (lockRegion(lfd, true, kOpenLockPos, 1) != LockResult::Ok || !fdNamesPath(lfd, tablePath))) {
             ::close(lfd);
             return;
         }
     }
     const bool haveTable = tableLocked || lfd >= 0;
     auto removeMemoTmp = [&]() {
-        if (existsPath(memoTmp))
+        if (pathExists(memoTmp))
             unlinkPath(memoTmp);
     };
     if (!haveTmp && !haveJournal) {
@@ -370,7 +335,7 @@ void PairWriter::recover(const QString& tablePath, bool tableLocked)
         jf.close();
         if (renames && journalNamesMemoOf(tablePath, *renames)) {
             const QString folder = QFileInfo(tablePath).absolutePath() + QLatin1Char('/');
-            if (existsPath(folder + renames->memoTmp))
+            if (pathExists(folder + renames->memoTmp))
                 renamePath(folder + renames->memoTmp, folder + renames->memo);
             if (fd >= 0)
                 renamePath(tmp, tablePath);
@@ -381,7 +346,7 @@ void PairWriter::recover(const QString& tablePath, bool tableLocked)
             removeMemoTmp();
             unlinkPath(tmp);
         }
-        retirePairJournal(journal, nullptr);
+        retireJournalAt(journal, nullptr);
     } else if (fd >= 0) {
         removeMemoTmp();
         unlinkPath(tmp);        // last: while it is there, the next open looks again

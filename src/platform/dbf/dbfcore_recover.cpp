@@ -77,6 +77,14 @@ QString notRolledBackText(const QString& journal, const QString& why)
         .arg(journal, why);
 }
 
+QString unreachableText(const QString& journal, const QString& folder)
+{
+    return notRolledBackText(journal, QStringLiteral("it belongs to a change that also wrote the folder %1, which cannot "
+                                                     "be reached from here (a workstation that reaches both folders "
+                                                     "settles it)")
+                                          .arg(folder));
+}
+
 // Tells a refusal once per journal and reason in this process (the opening
 // and every lock and write after it meet the same journal).
 void tellOnce(const QString& journal, const QString& text, size_t contents = 0)
@@ -285,11 +293,13 @@ Settled Settle::table(const QString& tablePath, QString* told)
         p = journal::parsePointer(f.read(4096));
     f.close();
     const QString named = p ? inFolder(folder, p->journal) : QString();
-    if (p && pathExists(named) && journalHolds(named, p->id))
+    bool holds = p && pathExists(named) && journalHolds(named, p->id);
+    if (holds) {
         result = worse(result, journalAt(folder, p->journal, told));
+        holds = pathExists(named) && journalHolds(named, p->id);
+    }
     // Left over once its journal no longer holds the unit.
-    if ((result == Settled::Clear || result == Settled::RolledBack)
-        && (!p || !pathExists(named) || !journalHolds(named, p->id)))
+    if ((result == Settled::Clear || result == Settled::RolledBack) && !holds)
         removePointer(tablePath);
     return result;
 }
@@ -353,12 +363,7 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
     // Another folder's journal decides.
     const journal::Part& deciding = own.unit.parts.first();
     if (!reaches(deciding))
-        return refuse(path,
-                      notRolledBackText(path, QStringLiteral("it belongs to a change that also wrote the folder %1, which "
-                                                             "cannot be reached from here (a workstation that reaches "
-                                                             "both folders settles it)")
-                                                  .arg(deciding.folder)),
-                      told);
+        return refuse(path, unreachableText(path, deciding.folder), told);
     const QString decider = inFolder(deciding.folder, deciding.journal);
     if (pathExists(decider)) {
         int dfd = -1;
@@ -396,12 +401,7 @@ Settled Settle::rollBack(Piece own, QString* told)
         }
         const journal::Part& part = unit.parts.at(p);
         if (!reaches(part))
-            return refuse(own.path,
-                          notRolledBackText(own.path, QStringLiteral("it belongs to a change that also wrote the folder %1, "
-                                                                     "which cannot be reached from here (a workstation "
-                                                                     "that reaches both folders settles it)")
-                                                          .arg(part.folder)),
-                          told);
+            return refuse(own.path, unreachableText(own.path, part.folder), told);
         Piece piece;
         piece.folder = part.folder;
         piece.path = inFolder(part.folder, part.journal);

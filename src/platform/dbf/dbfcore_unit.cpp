@@ -67,6 +67,23 @@ bool retireJournal(int fd, const QString& path, QString* why)
     return false;
 }
 
+bool retireJournalAt(const QString& path, QString* why)
+{
+    if (!pathExists(path))
+        return true;
+    const int fd = openFile(path, O_RDWR | O_NOFOLLOW);
+    const bool ok = retireJournal(fd, path, why);
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+bool journalHoldsBytes(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
+}
+
 UnitJournal::~UnitJournal()
 {
     release();
@@ -101,7 +118,7 @@ bool UnitJournal::writeFile(const QString& path, const QByteArray& bytes, bool p
         ::close(fd);
         return false;
     }
-    (pointer ? pointers_ : journals_).append({path, fd, pointer});
+    (pointer ? pointers_ : journals_).append({path, fd});
     return true;
 }
 

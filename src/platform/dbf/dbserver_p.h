@@ -146,6 +146,12 @@ struct DBSERVER::Impl {
     // lastError saying why and nothing written, when the wait gave up or the
     // unit cannot be settled.
     bool holdWriter();
+    // The writer locks of several tables (a unit's; one table's for
+    // holdWriter), taken in one order for every writer (by the files'
+    // numbers, as every workstation sees them), each waited for as for a
+    // record lock, a dead writer's unit of any of them settled first. A
+    // table in exclusive use needs none: its use is the lock.
+    static bool holdWriters(const QList<Impl*>& impls, QString* lastError);
     // Lets the writer lock go unless a unit, an append batch or a pin keeps it.
     void letWriterGo();
     // The object's count, header and mapping read again after a dead

@@ -358,16 +358,15 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
         // it is not done. It is put back here (or, when that fails, by the
         // next opener), and the caller is told so rather than that it saved.
         QStringList failed;
-        bool stays = false;
-        const bool back = journal.rollBack(&failed, &stays);
+        const bool back = journal.rollBack(&failed);
         m.afterRollBack();
+        // The records are back: the texts no record names go too.
+        if (back && memoTouched)
+            PutBack(m.mfd, memo);
         m.lastWrite.RECORDSASTHEYWERE = back;
         m.lastWrite.MEMOUNUSEDBLOCKS = memoTouched && !Unchanged(m.mfd, memo);
         m.lastWrite.UNDONEATNEXTOPEN = !back;
         m.dateDirty = dateBefore;
-        // The records are back: the texts no record names go too.
-        if (back && memoTouched && PutBack(m.mfd, memo))
-            m.lastWrite.MEMOUNUSEDBLOCKS = false;
         return m.refuse(QStringLiteral("%1: the change could not be completed: %2").arg(m.path, why));
     }
     // Done: the journal's end flushed both files.

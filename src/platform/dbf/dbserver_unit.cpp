@@ -99,46 +99,89 @@ bool DBSERVER::Impl::holdWriter()
 {
     if (!open || !shared || readOnly || writerHeld || unit)
         return true;
+    return holdWriters({this}, &lastError);
+}
+
+bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError)
+{
+    QList<QPair<quint64, Impl*>> order;
+    for (Impl* m : impls) {
+        struct stat st;
+        if (::fstat(m->fd, &st) != 0) {
+            *lastError = QStringLiteral("%1: %2").arg(m->path, errnoText());
+            return false;
+        }
+        for (const auto& o : std::as_const(order))
+            if (o.first == quint64(st.st_ino) && sameFile(o.second->path, m->path)) {
+                *lastError = QStringLiteral("%1 is named twice in one change").arg(m->fileName());
+                return false;
+            }
+        order.append({quint64(st.st_ino), m});
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     using clock = std::chrono::steady_clock;
-    const int waitMs = std::min(kAppendWaitMs, *LockWaitBoundMs());
-    const auto until = clock::now() + std::chrono::milliseconds(waitMs);
+    const auto until = clock::now() + std::chrono::milliseconds(std::min(kAppendWaitMs, *LockWaitBoundMs()));
+    auto letGo = [&]() {
+        for (const auto& o : std::as_const(order))
+            o.second->letWriterGo();
+    };
     for (int round = 0;; ++round) {
-        const int left = int(std::max<qint64>(
-            0, std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count()));
-        const LockResult lr = lockRegionWaitTold(fd, path, true, kWriterLockPos, 1, left);
-        if (lr != LockResult::Ok) {
-            if (lr == LockResult::Busy)
-                NETERR(true);
-            lastError = lr == LockResult::Busy
-                            ? QStringLiteral("%1 is being changed at another workstation; it stayed so past the wait, "
-                                             "and nothing was written")
-                                  .arg(fileName())
-                            : QStringLiteral("%1: cannot lock the table for writing: %2").arg(fileName(), errnoText());
-            return false;
+        QList<int> held;
+        for (const auto& o : std::as_const(order)) {
+            Impl& m = *o.second;
+            // In exclusive use nobody else writes it: the use is the lock.
+            if (m.shared && !m.writerHeld) {
+                const int left = int(std::max<qint64>(
+                    0, std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count()));
+                const LockResult lr = lockRegionWaitTold(m.fd, m.path, true, kWriterLockPos, 1, left);
+                if (lr != LockResult::Ok) {
+                    letGo();
+                    if (lr == LockResult::Busy)
+                        NETERR(true);
+                    *lastError = lr == LockResult::Busy
+                                     ? QStringLiteral("%1 is being changed at another workstation; it stayed so past "
+                                                      "the wait, and nothing was written")
+                                           .arg(m.fileName())
+                                     : QStringLiteral("%1: cannot lock the table for writing: %2")
+                                           .arg(m.fileName(), errnoText());
+                    return false;
+                }
+                m.writerHeld = true;
+            }
+            held << m.fd;
         }
-        writerHeld = true;
-        if (!hasUnitFiles(path))
-            return true;
+        Settled worst = Settled::Clear;
         QString told;
-        const Settled s = cvd::dbfcore::settleUnits(path, {fd}, &told);
-        if (s == Settled::Clear)
-            return true;
-        if (s == Settled::RolledBack) {
-            afterSettled();
-            return true;
+        const Impl* refusing = nullptr;
+        for (const auto& o : std::as_const(order)) {
+            Impl& m = *o.second;
+            if (!hasUnitFiles(m.path))
+                continue;
+            const Settled s = cvd::dbfcore::settleUnits(m.path, held, &told);
+            if (s == Settled::Refused || s == Settled::Live || s == Settled::Settling) {
+                worst = s;
+                refusing = &m;
+                break;
+            }
+            if (s == Settled::RolledBack)
+                worst = s;
         }
-        unlockRegion(fd, kWriterLockPos, 1);
-        writerHeld = false;
-        if (s == Settled::Refused) {
-            lastError = QStringLiteral("%1 was not written: %2").arg(fileName(), told);
+        if (worst == Settled::RolledBack)
+            for (const auto& o : std::as_const(order))
+                o.second->afterSettled();
+        if (worst == Settled::Clear || worst == Settled::RolledBack)
+            return true;
+        letGo();
+        if (worst == Settled::Refused) {
+            *lastError = QStringLiteral("%1 was not written: %2").arg(refusing->fileName(), told);
             return false;
         }
-        // Another opener is settling a dead writer's unit of the table.
+        // Another opener is settling a dead writer's unit of a table.
         if (clock::now() >= until) {
             NETERR(true);
-            lastError = QStringLiteral("%1: a change another workstation left unfinished is being undone there; it "
-                                       "stayed so past the wait, and nothing was written")
-                            .arg(fileName());
+            *lastError = QStringLiteral("%1: a change another workstation left unfinished is being undone there; it "
+                                        "stayed so past the wait, and nothing was written")
+                             .arg(refusing->fileName());
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << round, 50)));
@@ -248,94 +291,7 @@ struct DBUNIT::Impl {
         }
         begun = false;
     }
-
-    // The writer locks of the tables, in one order for every writer (by the
-    // files' numbers, as every workstation sees them), each waited for as
-    // for a record lock; a dead writer's unit of any of them settled first.
-    bool holdWriters(const QList<DBSERVER::Impl*>& impls);
 };
-
-bool DBUNIT::Impl::holdWriters(const QList<DBSERVER::Impl*>& impls)
-{
-    QList<QPair<quint64, DBSERVER::Impl*>> order;
-    for (DBSERVER::Impl* m : impls) {
-        struct stat st;
-        if (::fstat(m->fd, &st) != 0) {
-            lastError = QStringLiteral("%1: %2").arg(m->path, errnoText());
-            return false;
-        }
-        for (const auto& o : std::as_const(order))
-            if (o.first == quint64(st.st_ino) && sameFile(o.second->path, m->path)) {
-                lastError = QStringLiteral("%1 is named twice in one change").arg(m->fileName());
-                return false;
-            }
-        order.append({quint64(st.st_ino), m});
-    }
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    using clock = std::chrono::steady_clock;
-    const auto until = clock::now() + std::chrono::milliseconds(std::min(kAppendWaitMs, *LockWaitBoundMs()));
-    auto letGo = [&]() {
-        for (const auto& o : std::as_const(order))
-            o.second->letWriterGo();
-    };
-    for (int round = 0;; ++round) {
-        QList<int> held;
-        for (const auto& o : std::as_const(order)) {
-            DBSERVER::Impl& m = *o.second;
-            // In exclusive use nobody else writes it: the use is the lock.
-            if (m.shared && !m.writerHeld) {
-                const int left = int(std::max<qint64>(
-                    0, std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count()));
-                const LockResult lr = lockRegionWaitTold(m.fd, m.path, true, kWriterLockPos, 1, left);
-                if (lr != LockResult::Ok) {
-                    letGo();
-                    if (lr == LockResult::Busy)
-                        NETERR(true);
-                    lastError = lr == LockResult::Busy
-                                    ? QStringLiteral("%1 is being changed at another workstation; it stayed so past the "
-                                                     "wait, and nothing was written")
-                                          .arg(m.fileName())
-                                    : QStringLiteral("%1: cannot lock the table for writing: %2").arg(m.fileName(), errnoText());
-                    return false;
-                }
-                m.writerHeld = true;
-            }
-            held << m.fd;
-        }
-        Settled worst = Settled::Clear;
-        QString told;
-        for (const auto& o : std::as_const(order)) {
-            DBSERVER::Impl& m = *o.second;
-            if (!hasUnitFiles(m.path))
-                continue;
-            const Settled s = cvd::dbfcore::settleUnits(m.path, held, &told);
-            if (s == Settled::Refused || s == Settled::Live || s == Settled::Settling) {
-                worst = s;
-                break;
-            }
-            if (s == Settled::RolledBack)
-                worst = s;
-        }
-        if (worst == Settled::RolledBack)
-            for (const auto& o : std::as_const(order))
-                o.second->afterSettled();
-        if (worst == Settled::Clear || worst == Settled::RolledBack)
-            return true;
-        letGo();
-        if (worst == Settled::Refused) {
-            lastError = told;
-            return false;
-        }
-        if (clock::now() >= until) {
-            NETERR(true);
-            lastError = QStringLiteral("a change another workstation left unfinished in %1 is being undone there; it "
-                                       "stayed so past the wait, and nothing was written")
-                            .arg(order.first().second->fileName());
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << round, 50)));
-    }
-}
 
 DBUNIT::DBUNIT()
     : d(std::make_unique<Impl>())
@@ -368,7 +324,7 @@ bool DBUNIT::BEGIN(const TABLERECORDS& tables)
         d->lastError = QStringLiteral("a change without a table");
         return false;
     }
-    if (!d->holdWriters(impls))
+    if (!DBSERVER::Impl::holdWriters(impls, &d->lastError))
         return false;
     // The before-images are read under the writer locks: what they hold is
     // what the tables hold until the unit ends.

@@ -33,6 +33,9 @@
 
 namespace cvd::dbfcore::journal {
 
+// The sum that ends a unit journal (64-bit FNV-1a of the bytes before it).
+quint64 checksum(const char* data, qsizetype size);
+
 // A name of a file in a journal's folder: not empty, at most 255 bytes of
 // UTF-8, no folder separator, NUL or line break, not "." or "..".
 bool isPlainName(const QString& name);

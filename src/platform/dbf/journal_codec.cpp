@@ -26,16 +26,6 @@ const QByteArray kPointerMagic1 = QByteArrayLiteral("CVDUREF1\n");
 const QByteArray kPointerMagic2 = QByteArrayLiteral("CVDUREF2\n");
 const QByteArray kPairMagic2 = QByteArrayLiteral("CVDPAIR2\n");
 
-quint64 fnv(const char* p, qsizetype n)
-{
-    quint64 h = 1469598103934665603ULL;
-    for (qsizetype i = 0; i < n; ++i) {
-        h ^= quint8(p[i]);
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
 void add32(QByteArray& out, quint32 v)
 {
     char b[4];
@@ -138,7 +128,7 @@ std::optional<qsizetype> checkedBody(const QByteArray& bytes, qsizetype minimum,
     }
     const qsizetype body = bytes.size() - 8;
     Reader tail(bytes.constData(), bytes.size(), body);
-    if (tail.u64() != fnv(bytes.constData(), body)) {
+    if (tail.u64() != checksum(bytes.constData(), body)) {
         *why = QStringLiteral("its sum does not match its contents");
         return std::nullopt;
     }
@@ -322,6 +312,16 @@ std::optional<quint64> number(const QString& s)
 
 } // namespace
 
+quint64 checksum(const char* data, qsizetype size)
+{
+    quint64 h = 1469598103934665603ULL;
+    for (qsizetype i = 0; i < size; ++i) {
+        h ^= quint8(data[i]);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
 bool isPlainName(const QString& name)
 {
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
@@ -363,7 +363,7 @@ QByteArray encodeUnit(const Unit& unit)
             out.append(range.bytes);
         }
     }
-    add64(out, fnv(out.constData(), out.size()));
+    add64(out, checksum(out.constData(), out.size()));
     return out;
 }
 

@@ -40,14 +40,6 @@ qint64 fileNo(const QString& p)
 
 bool exists(const QString& p) { return fileNo(p) >= 0; }
 
-void retireMoveJournal(const QString& journal)
-{
-    const int fd = openFile(journal, O_RDWR | O_NOFOLLOW);
-    retireJournal(fd, journal, nullptr);
-    if (fd >= 0)
-        ::close(fd);
-}
-
 bool sameFolder(const QString& a, const QString& b)
 {
     const QFileInfo fa(a), fb(b);
@@ -102,7 +94,7 @@ bool recoverMove(const QString& tablePath, const QString& journal)
     const bool valid = move && sameBase(move->sourceTable, move->sourceMemo) && sameBase(move->targetMemo, tablePath)
                        && !sameBase(move->sourceTable, tablePath);
     if (!valid) {
-        retireMoveJournal(journal);
+        retireJournalAt(journal, nullptr);
         return true;
     }
     const QString srcTable = folder + move->sourceTable, srcMemo = folder + move->sourceMemo,
@@ -121,7 +113,7 @@ bool recoverMove(const QString& tablePath, const QString& journal)
     // The journal goes once the move is complete, or once it can never be
     // completed (the recorded files are no longer where it left them).
     if (fileNo(tablePath) == tableId || fileNo(srcTable) != tableId || fileNo(dstMemo) != memoId)
-        retireMoveJournal(journal);
+        retireJournalAt(journal, nullptr);
     return true;
 }
 
@@ -192,9 +184,8 @@ bool moveTable(const QString& from, const QString& to, QString* error)
     // A journal left from an earlier move or replacement that cannot be
     // retired would be followed in place of this one: nothing is moved.
     if (exists(journal)) {
-        retireMoveJournal(journal);
-        struct stat st;
-        if (::lstat(QFile::encodeName(journal).constData(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0))
+        retireJournalAt(journal, nullptr);
+        if (journalHoldsBytes(journal))
             return fail(QStringLiteral("%1 is left from an earlier change and cannot be removed; nothing was moved").arg(journal));
     }
     const QByteArray text = journal::encodeMove({QFileInfo(source).fileName(), QFileInfo(sourceMemo).fileName(),
@@ -205,19 +196,19 @@ bool moveTable(const QString& from, const QString& to, QString* error)
         const QString why = errnoText();
         if (jfd >= 0)
             ::close(jfd);
-        retireMoveJournal(journal);
+        retireJournalAt(journal, nullptr);
         return fail(QStringLiteral("cannot write %1: %2").arg(journal, why));
     }
     ::close(jfd);
     if (!fsyncDir(journal)) {
         const QString why = errnoText();
-        retireMoveJournal(journal);
+        retireJournalAt(journal, nullptr);
         return fail(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal, why));
     }
     writePoint("move:journal");
     if (!renameFile(sourceMemo, targetMemo)) {
         const QString why = errnoText();
-        retireMoveJournal(journal);
+        retireJournalAt(journal, nullptr);
         return fail(QStringLiteral("cannot replace %1: %2").arg(targetMemo, why));
     }
     writePoint("move:memo-renamed");
@@ -230,7 +221,7 @@ bool moveTable(const QString& from, const QString& to, QString* error)
     writePoint("move:table-renamed");
     // The move is complete for good: a journal that is not retired is only
     // retired again (it names no file that is still where it recorded it).
-    retireMoveJournal(journal);
+    retireJournalAt(journal, nullptr);
     return true;
 }
 
