@@ -113,10 +113,11 @@ TEST_F(SetEditTest, SaveOfASetRenamedOrDeletedElsewhereSaysSoAndKeepsTheEditForA
         GuiTest::QueueBoxReply(BOXREPLYOK);
         w->RUNCOMMAND("SAVE");
         ASSERT_EQ(warnings.size(), 1);
-        EXPECT_EQ(warnings[0].toStdString(), "Set not saved|The set \"Numbers\" is no longer in bsets.dbf under that name: it was "
-                               "renamed or deleted at another workstation. Nothing was written; the changes are still "
-                               "in the set window. To keep them as a new set, right click on the set window and "
-                               "select '" + command.toStdString() + "'.");
+        EXPECT_EQ(warnings[0].toStdString(),
+                  "Set not saved|The set \"Numbers\" is no longer in bsets.dbf under that name: it was renamed or "
+                  "deleted at another workstation. Nothing was written; the changes are still in the set window. To "
+                  "keep them as a new set, right click on the set window and select '"
+                      + command.toStdString() + "'.");
         EXPECT_EQ(GuiTest::BeepCount(), 0);
         EXPECT_EQ(Bytes("bsets.dbf"), dbf);
         EXPECT_EQ(Bytes("bsets.dbt"), dbt);

@@ -188,7 +188,8 @@ SETMESSAGE DuplicateNameMessage()
 bool IsStandardSetName(const QString& name)
 {
     std::optional<BSETS> bsets;
-    const bool standard = OpenSetsTable(bsets, true) == SETSOPEN::OPENED && IsStandardSet(*bsets, name, NameCase::Ignored);
+    const bool standard =
+        OpenSetsTable(bsets, true) == SETSOPEN::OPENED && IsStandardSet(*bsets, name, NameCase::Ignored);
     bsets->CLOSE();
     return standard;
 }
@@ -203,7 +204,8 @@ NAMECHECK CheckListName(const QStringList& list, const QString& typed)
 NAMECHECK CheckCopyName(const QString& typed)
 {
     std::optional<BSETS> bsets;
-    const bool taken = OpenSetsTable(bsets, true) == SETSOPEN::OPENED && SetNameExists(*bsets, typed, NameCase::Ignored);
+    const bool taken =
+        OpenSetsTable(bsets, true) == SETSOPEN::OPENED && SetNameExists(*bsets, typed, NameCase::Ignored);
     bsets->CLOSE();
     if (taken)
         return NAMECHECK::TAKEN;
