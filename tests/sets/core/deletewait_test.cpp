@@ -10,9 +10,13 @@
 
 #include "sets/core/setmanager.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 #include <optional>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -162,4 +166,56 @@ TEST_F(DeleteWait, WritersAndReadersWaitForADeleteAndTellWhenItOutlastsTheWait)
             EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
         }
     }
+}
+
+// Another workstation deletes sets one after another while this one saves a
+// set and adds sets: every save and every add waits for the delete under
+// way and is written, and every delete is done.
+TEST_F(DeleteWait, SavesAndAddsDuringALoopOfDeletesAreAllWritten)
+{
+    constexpr int kDoomed = 20;
+    std::vector<std::vector<Fields>> sets{SetRecords("Numbers (default)"), SetRecords("Numbers")};
+    for (int k = 1; k <= kDoomed; ++k)
+        sets.push_back(SetRecords(QString("Doomed %1").arg(k)));
+    MakeSets(sets);
+    const SETCOLUMNS numbers = GETSET("Numbers").COLUMNS;
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // A delete is refused while this workstation has the table open: it
+        // is tried again, as the user would, for a while.
+        int undone = 0;
+        for (int k = 1; k <= kDoomed; ++k) {
+            QElapsedTimer tried;
+            tried.start();
+            while (DELETESET(QString("Doomed %1").arg(k)) != 5 && tried.elapsed() < 10000)
+                usleep(1000);
+            undone += tried.elapsed() >= 10000 ? 1 : 0;
+        }
+        _exit(undone);
+    }
+    QStringList failed;
+    int round = 0;
+    int status = 0;
+    QElapsedTimer running;
+    running.start();
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        ASSERT_LT(running.elapsed(), 120000) << "the deletes never ended";
+        ++round;
+        if (!SAVESET("Numbers", Marked(numbers, QString("r%1 ").arg(round))))
+            failed << QString("save %1: %2").arg(round).arg(warnings.value(warnings.size() - 1));
+        QString told;
+        if (!ADDSET(QString("Added %1").arg(round), TEXTONLY, &told))
+            failed << QString("add %1: %2").arg(round).arg(told);
+        usleep(500);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "deletes not done: " << WEXITSTATUS(status);
+    EXPECT_TRUE(failed.isEmpty()) << failed.size() << " of " << 2 * round << " failed: "
+                                  << failed.join(" | ").toStdString();
+    EXPECT_TRUE(GETSET("Numbers").COLUMNS == Marked(numbers, QString("r%1 ").arg(round)));
+    for (int r = 1; r <= round; ++r)
+        EXPECT_EQ(GETSET(QString("Added %1").arg(r)).FOUND, 5) << r;
+    for (int k = 1; k <= kDoomed; ++k)
+        EXPECT_EQ(GETSET(QString("Doomed %1").arg(k)).FOUND, 0) << k;
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
 }
