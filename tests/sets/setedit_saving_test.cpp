@@ -2,6 +2,11 @@
 // format to blank boxes, read back from bsets.dbf.
 #include "setedit_fixture.h"
 
+#include "sets/core/setmanager.h"
+#include "shell/contextmenus.h"
+
+#include <functional>
+
 TEST_F(SetEditTest, SaveAsksThenWritesTheColumnsAndReadsBackTheSame)
 {
     MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers"), SetRecords("Fruit")});
@@ -70,6 +75,74 @@ TEST_F(SetEditTest, SaveOfASetWhoseTableCannotBeOpenedWarnsAndKeepsTheWindowOpen
         << warnings.filter("Set not")[0].toStdString();
     EXPECT_EQ(GuiTest::BeepCount(), 0);
     EXPECT_TRUE(w->LCHANGE);
+}
+
+TEST_F(SetEditTest, SaveOfASetRenamedOrDeletedElsewhereSaysSoAndKeepsTheEditForACopy)
+{
+    // Another workstation renames or deletes the set while the window has it
+    // open with a change: Save writes nothing and says that the set is no
+    // longer in bsets.dbf under that name, and how to keep the change (the
+    // window's context menu command, as the menu shows it). The window stays
+    // open with its title and the change, and that command keeps the change
+    // as a new set.
+    const struct {
+        const char* NAME;
+        std::function<bool()> ELSEWHERE;
+    } cases[] = {
+        {"renamed", [] { return RENAMESET("Numbers", "Counted") == RENAMERESULT::RENAMED; }},
+        {"deleted", [] { return DELETESET("Numbers") == 5; }},
+    };
+    QString command = SMENU().ITEMTEXT(18124);
+    command.remove(QLatin1Char('&'));
+    ASSERT_EQ(command, "Copy to new set");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers")});
+        MakeLayouts({"Numbers"});
+        GuiTest::ClearBoxes();
+        warnings.clear();
+        BINGOSET* w = Open("Numbers");
+        ASSERT_TRUE(w);
+        BoxAt(w->ACOLS, 7).TEXT = "kept";
+        w->LCHANGE = true;
+        const SETCOLUMNS edited = w->ACOLS;
+        // The other workstation's change (the window holds nothing of the
+        // table while it is open).
+        ASSERT_TRUE(c.ELSEWHERE());
+        const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+        GuiTest::QueueBoxReply(BOXREPLYOK);
+        w->RUNCOMMAND("SAVE");
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_EQ(warnings[0].toStdString(),
+                  "Set not saved|The set \"Numbers\" is no longer in bsets.dbf under that name: it was renamed or "
+                  "deleted at another workstation. Nothing was written; the changes are still in the set window. To "
+                  "keep them as a new set, right click on the set window and select '"
+                      + command.toStdString() + "'.");
+        EXPECT_EQ(GuiTest::BeepCount(), 0);
+        EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+        EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+        // The window keeps its set's name, its title and the change.
+        EXPECT_FALSE(w->ISDESTROYED());
+        EXPECT_EQ(w->CSETN, "Numbers");
+        EXPECT_EQ(w->CAPTION(), "Bingo set - Numbers");
+        EXPECT_TRUE(w->ACOLS == edited);
+        EXPECT_TRUE(w->LCHANGE);
+        // The close question's Save fails the same way: the window stays.
+        warnings.clear();
+        GuiTest::QueueBoxReply(BOXREPLYYES);
+        EXPECT_FALSE(w->CLOSEWINDOW());
+        EXPECT_FALSE(w->ISDESTROYED());
+        EXPECT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(w->ACOLS == edited);
+        // The command the message names keeps the change as a new set.
+        newName = "Numbers kept";
+        w->RUNCOMMAND("COPYSET");
+        EXPECT_EQ(w->CAPTION(), "Bingo set - Numbers kept");
+        const LOADEDSET copy = GETSET("Numbers kept");
+        EXPECT_EQ(copy.FOUND, 5);
+        EXPECT_EQ(BoxAt(copy.COLUMNS, 7).TEXT, "kept");
+        editor.RESET();
+    }
 }
 
 TEST_F(SetEditTest, CloseQuestionAnswers)

@@ -137,6 +137,12 @@ bool SETEXCLUSIVE();
 bool NETERR();
 void NETERR(bool flag);
 
+// How long the engine waits for a lock that another workstation holds, in
+// milliseconds (10 s, or less where the engine's waits are bounded lower):
+// a caller that waits in its own way for a table held elsewhere (an opening
+// refused for sharing, tried again) waits as long.
+int DbLockWaitMs();
+
 // A function the index key grammar may call, by upper-case name ("SORT5").
 void DbRegisterKeyFunction(const QString& name, std::function<QString(const QString&)> fn);
 

@@ -4,6 +4,7 @@
 
 #include "platform/dbf/dbserver_p.h"
 #include "platform/dbf/dbquiet.h"
+#include "platform/dbf/testhook_p.h"
 
 #include "platform/files/files.h"
 
@@ -29,6 +30,7 @@ void SETEXCLUSIVE(bool on) { gExclusive = on; }
 bool SETEXCLUSIVE() { return gExclusive; }
 bool NETERR() { return gNetErr; }
 void NETERR(bool flag) { gNetErr = flag; }
+int DbLockWaitMs() { return std::min(kAppendWaitMs, *LockWaitBoundMs()); }
 
 void DBSERVER::Impl::buildLookup()
 {

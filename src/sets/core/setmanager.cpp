@@ -4,12 +4,14 @@
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
 #include "sets/core/setdata.h"
+#include "sets/core/setstore.h"
 #include "tables/lookups.h"
 #include "tables/tables.h"
 
 #include <QList>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -23,25 +25,97 @@ bool sameName(const QString& a, const QString& b)
     return key(a).compare(key(b), Qt::CaseInsensitive) == 0;
 }
 
+// The records of the names that do not stand for one whole set as stored:
+// five records, one of each column "1" to "5".
+QList<int> RecordsOfPartNames(BSETS& bsets)
+{
+    std::map<QString, QList<QPair<int, QString>>> byName;
+    for (bsets.GOTOP(); !bsets.ISEOF(); bsets.SKIP(1))
+        byName[bsets.SETN()].append({bsets.RECNO(), bsets.SETC().trimmed()});
+    QList<int> part;
+    for (const auto& [name, records] : byName) {
+        QStringList columns;
+        for (const auto& r : records)
+            columns << r.second;
+        columns.sort();
+        if (columns != QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                                   QStringLiteral("5")})
+            for (const auto& r : records)
+                part << r.first;
+    }
+    return part;
+}
+
+// A rename holds the set's records locked from before its first write to
+// its commit; part way, its records bear two names, neither of them with
+// all five columns. The records of every name that does not stand for one
+// whole set are held shared (waiting for such a rename, and rolling back
+// what a dead one left) and the names looked at again, until every such
+// name's records are held: a set only part renamed is never listed, while a
+// set whose records another workstation holds for a save is listed as it
+// stands (a save does not change names). Appends are held off by the
+// caller. NONE when the names can be read; RECORDS when a wait gave up or a
+// lock failed (NETERR tells which), MOVING when the names kept changing.
+SETWAIT HoldNamesForListing(BSETS& bsets)
+{
+    QList<int> held;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        QList<int> part = RecordsOfPartNames(bsets);
+        part.removeIf([&](int r) { return held.contains(r); });
+        if (part.isEmpty())
+            return SETWAIT::NONE;
+        if (!bsets.LOCKRECORDS(part, true))
+            return SETWAIT::RECORDS;
+        held.append(part);
+    }
+    return SETWAIT::MOVING;
+}
+
 } // namespace
 
 QStringList FillSetList(QString* fault)
 {
     QStringList list;
-    BSETS bsets;
-    if (!bsets.USED())
+    auto refused = [&](const QString& why) {
+        if (fault)
+            *fault = why;
         return list;
+    };
+    std::optional<BSETS> opened;
+    const SETSOPEN how = OpenSetsTable(opened, true);
+    if (how == SETSOPEN::DELETING)
+        return refused(QStringLiteral("another workstation is deleting a set (the table stayed in its exclusive use "
+                                      "past the wait), so no set is listed; open the list again once the delete is "
+                                      "done"));
+    if (how != SETSOPEN::OPENED)
+        return list;
+    BSETS& bsets = *opened;
     // A table without a usable set-name field lists no set; indexing it on
     // SETN would only raise the engine's error.
     if (const QString why = SetsTableFault(bsets); !why.isEmpty()) {
-        if (fault)
-            *fault = why;
         bsets.CLOSE();
-        return list;
+        return refused(why);
     }
-    // A set being added or copied is listed once it is whole: its unit is
-    // waited for, and none is appended while the list is read.
-    bsets.HOLDAPPENDS();
+    // The list is read between the changes of other workstations: a set
+    // being added or copied is listed once it is whole (its unit is waited
+    // for, and none is appended while the list is read), and a set being
+    // renamed as it stands before or after the rename (HoldNamesForListing).
+    NETERR(false);
+    const SETWAIT waited = !bsets.HOLDAPPENDS() ? SETWAIT::APPENDS : HoldNamesForListing(bsets);
+    if (waited != SETWAIT::NONE) {
+        const bool busy = NETERR();
+        const QString why = bsets.LASTERROR();
+        bsets.UNLOCK();
+        bsets.CLOSE();
+        if (waited == SETWAIT::MOVING)
+            return refused(QStringLiteral("the names of its sets kept changing while they were read (sets being "
+                                          "renamed at another workstation), so no set is listed; open the list "
+                                          "again in a moment"));
+        return refused(busy ? QStringLiteral("another workstation kept it locked past the wait (a set being added, "
+                                             "renamed or saved there), so no set is listed; open the list again in "
+                                             "a moment")
+                            : QStringLiteral("it could not be locked, so no set is listed (%1)").arg(why));
+    }
     bsets.GOTOP();
     if (bsets.CREATEINDEX(DataFolder() + QStringLiteral("usets.ntx"), QStringLiteral("SETN"), true)) {
         for (bsets.GOTOP(); !bsets.ISEOF(); bsets.SKIP(1))
@@ -51,6 +125,7 @@ QStringList FillSetList(QString* fault)
         for (const QString& n : SetNames(bsets))
             list << n.leftJustified(SETN_WIDTH, QLatin1Char(' '));
     }
+    bsets.UNLOCK();
     bsets.CLOSE();
     return list;
 }
@@ -112,9 +187,10 @@ SETMESSAGE DuplicateNameMessage()
 
 bool IsStandardSetName(const QString& name)
 {
-    BSETS bsets(std::nullopt, true, true);
-    const bool standard = bsets.USED() && IsStandardSet(bsets, name, NameCase::Ignored);
-    bsets.CLOSE();
+    std::optional<BSETS> bsets;
+    const bool standard =
+        OpenSetsTable(bsets, true) == SETSOPEN::OPENED && IsStandardSet(*bsets, name, NameCase::Ignored);
+    bsets->CLOSE();
     return standard;
 }
 
@@ -127,9 +203,10 @@ NAMECHECK CheckListName(const QStringList& list, const QString& typed)
 
 NAMECHECK CheckCopyName(const QString& typed)
 {
-    BSETS bsets(std::nullopt, true, true);
-    const bool taken = bsets.USED() && SetNameExists(bsets, typed, NameCase::Ignored);
-    bsets.CLOSE();
+    std::optional<BSETS> bsets;
+    const bool taken =
+        OpenSetsTable(bsets, true) == SETSOPEN::OPENED && SetNameExists(*bsets, typed, NameCase::Ignored);
+    bsets->CLOSE();
     if (taken)
         return NAMECHECK::TAKEN;
     return typed.trimmed().isEmpty() ? NAMECHECK::EMPTY : NAMECHECK::FREE;
@@ -149,9 +226,14 @@ bool ADDSET(const QString& name, int type, QString* told)
         }
         return false;
     };
-    BSETS bsets;
-    if (!bsets.USED())
+    std::optional<BSETS> opened;
+    const SETSOPEN how = OpenSetsTable(opened, false);
+    if (how == SETSOPEN::DELETING)
+        return fail(SetsDeletingText(QStringLiteral("no set was added and nothing was written. Add it again once the "
+                                                    "delete is done")));
+    if (how != SETSOPEN::OPENED)
         return fail(QStringLiteral("The sets table bsets.dbf could not be opened; no set was added."));
+    BSETS& bsets = *opened;
     if (const QString fault = SetsTableFault(bsets); !fault.isEmpty()) {
         bsets.CLOSE();
         return fail(QStringLiteral("bsets.dbf: %1; no set was added.").arg(fault));
@@ -225,9 +307,11 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
     LAYOUTS layouts(std::nullopt, true, false);
     if (!layouts.USED())
         return RENAMERESULT::NOLAYOUTS;
-    BSETS bsets(std::nullopt, true, false);
-    if (!bsets.USED())
-        return RENAMERESULT::NOSETS;
+    std::optional<BSETS> opened;
+    const SETSOPEN how = OpenSetsTable(opened, false);
+    if (how != SETSOPEN::OPENED)
+        return how == SETSOPEN::DELETING ? RENAMERESULT::DELETING : RENAMERESULT::NOSETS;
+    BSETS& bsets = *opened;
 
     const std::optional<QString> stored = ResolveSetName(bsets, oldName, NameCase::Ignored, SetAccess::Write);
     if (!stored)
@@ -334,6 +418,9 @@ SETMESSAGE RenameFailureMessage(RENAMERESULT result, const QString& what)
                            .arg(what)};
     case RENAMERESULT::NOSETS:
         return {title, QStringLiteral("The sets table bsets.dbf could not be opened; the set keeps its name.")};
+    case RENAMERESULT::DELETING:
+        return {title, SetsDeletingText(QStringLiteral("the set keeps its name. Rename it again once the delete is "
+                                                       "done"))};
     case RENAMERESULT::NOTFOUND:
         return {title, QStringLiteral("The set could not be found in bsets.dbf.")};
     case RENAMERESULT::FAILED: {

@@ -12,9 +12,17 @@
 
 // The list of the set manager: one entry per distinct SETN as stored (blank-
 // padded to 25), in the order of the unique index "usets" on "SETN", which is
-// written anew in the data folder. Empty when bsets.dbf cannot be opened,
-// and when it has no usable set-name or column field: *fault (when given)
-// then says what the table lacks (tables/lookups.h, SetsTableFault).
+// written anew in the data folder. The list is read between the changes of
+// other workstations: an add or a copy of a set under way is waited for, a
+// rename whose records bear two names meanwhile too, and a delete
+// (OpenSetsTable), each for the usual lock wait, told in the status bar; so
+// each set is listed once, as it stands before or after such a change.
+// Empty when bsets.dbf cannot be opened, and when it has no usable set-name
+// or column field: *fault (when given) then says what the table lacks
+// (tables/lookups.h, SetsTableFault); empty too when a wait gave up
+// (*fault: "another workstation is deleting a set (...), so no set is
+// listed; ..." or "another workstation kept it locked past the wait (...),
+// so no set is listed; ...") or the names kept changing under the locks.
 QStringList FillSetList(QString* fault = nullptr);
 
 // The list box keeps its entries sorted without regard to case: the order the
@@ -66,8 +74,10 @@ enum SQUARETYPE { ANYCOMBINATION = 1, TEXTONLY = 2, IMAGESONLY = 3, TEXTANDIMAGE
 // ADDSET: appends the five records of a new set (SETN the trimmed name cut to
 // 25, SETC "1" to "5", THD the header spec, TTH the column letter, the items
 // by square type) as one unit: all five or none, also for a writer killed
-// part-way (the next opener cuts the records off). False when bsets.dbf
-// cannot be opened, the change cannot begin (its journal cannot be written:
+// part-way (the next opener cuts the records off). A delete of a set at
+// another workstation is waited for (OpenSetsTable). False when bsets.dbf
+// cannot be opened (or stayed in the delete's use past the wait:
+// SetsDeletingText), the change cannot begin (its journal cannot be written:
 // nothing is written) or a record cannot be written; records already
 // appended are then cut off again. The add tells nothing itself (no error
 // box comes up in the middle of it): *told gets the one message for its
@@ -79,7 +89,8 @@ bool ADDSET(const QString& name, int type, QString* told = nullptr);
 // RENAMESET: gives the set `oldName` the name `newName` and moves the
 // layouts that use it (layout.dbf XTRA) over to it. Before anything is
 // written, layout.dbf must open and every layout record to rewrite must be
-// locked, and bsets.dbf must open and the set's own records must be locked;
+// locked, and bsets.dbf must open (a delete of a set at another workstation
+// is waited for, OpenSetsTable) and the set's own records must be locked;
 // otherwise nothing changes. A failed write is undone. A layout whose XTRA
 // differs from the old name only in letter case keeps its set when another
 // set bears that spelling.
@@ -89,6 +100,7 @@ enum class RENAMERESULT {
     LAYOUTLOCKED,  // a layout using the set is locked by another workstation (*what: its name)
     SETLOCKED,     // a record of the set itself is locked by another workstation (*what: its column letter)
     NOSETS,        // bsets.dbf could not be opened
+    DELETING,      // another workstation was deleting a set past the wait (bsets.dbf in its exclusive use)
     NOTFOUND,      // no record of the set
     FAILED,        // a lock or a write failed; what was written is undone (*what: the table engine's words)
 };

@@ -11,7 +11,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -37,6 +39,40 @@ const QString kNotSaved = QStringLiteral("Set not saved");
 const QString kNotCopied = QStringLiteral("Set not copied");
 
 } // namespace
+
+SETSOPEN OpenSetsTable(std::optional<BSETS>& bsets, bool readOnly)
+{
+    auto opened = [&] {
+        NETERR(false);
+        bsets.reset();
+        bsets.emplace(std::nullopt, true, readOnly);
+        if (bsets->USED())
+            return SETSOPEN::OPENED;
+        // Refused for sharing: another workstation uses the table exclusively.
+        return NETERR() ? SETSOPEN::DELETING : SETSOPEN::FAILED;
+    };
+    SETSOPEN result = opened();
+    if (result != SETSOPEN::DELETING)
+        return result;
+    // The delete holds the table from its opening to the end of its pack:
+    // the opening is tried again until the wait a lock held elsewhere gets.
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(DbLockWaitMs());
+    const BUSYWAIT wait(QStringLiteral("Waiting for bsets.dbf, locked by another workstation …"));
+    for (int pauseMs = 2; result == SETSOPEN::DELETING && clock::now() < until; pauseMs = std::min(pauseMs * 2, 50)) {
+        std::this_thread::sleep_for(std::min<clock::duration>(std::chrono::milliseconds(pauseMs),
+                                                             std::max<clock::duration>(until - clock::now(), {})));
+        result = opened();
+    }
+    return result;
+}
+
+QString SetsDeletingText(const QString& what)
+{
+    return QStringLiteral("Another workstation is deleting a set from bsets.dbf: the table stayed in its exclusive "
+                          "use past the wait, so %1.")
+        .arg(what);
+}
 
 void GETCOL(SETCOLUMN& column, const DBSERVER& bsets)
 {
@@ -155,6 +191,9 @@ QString SetBusyText(const QString& set, const SETHOLD& why)
                                  .arg(set);
         return why.CAUSE.isEmpty() ? text : text + QLatin1Char('\n') + why.CAUSE;
     }
+    case SETWAIT::DELETING:
+        return SetsDeletingText(QStringLiteral("nothing of the set \"%1\" was read. Try again once the delete is done")
+                                    .arg(set));
     case SETWAIT::RECORDS:
     case SETWAIT::NONE:
         break;
@@ -206,9 +245,15 @@ QString MissingColumnsText(const QString& missing)
 LOADEDSET GETSET(const QString& name)
 {
     LOADEDSET set;
-    BSETS bsets(std::nullopt, true, true);
-    if (!bsets.USED())
+    std::optional<BSETS> opened;
+    const SETSOPEN how = OpenSetsTable(opened, true);
+    if (how == SETSOPEN::DELETING) {
+        set.BUSY = true;
+        set.HOLD = {SETWAIT::DELETING, QString()};
+    }
+    if (how != SETSOPEN::OPENED)
         return set;
+    BSETS& bsets = *opened;
     set.OPENED = true;
     // A save of the set in progress is waited for: the set is read whole,
     // or not at all when the wait gives up.
@@ -260,9 +305,13 @@ bool SAVESET(const QString& name, const SETCOLUMNS& cols)
         ShowWarning(kNotSaved, told);
         return false;
     };
-    BSETS bsets(std::nullopt, true, false);
-    if (!bsets.USED())
+    std::optional<BSETS> opened;
+    const SETSOPEN how = OpenSetsTable(opened, false);
+    if (how == SETSOPEN::DELETING)
+        return fail(SetsDeletingText(QStringLiteral("nothing was written. Save again once the delete is done")));
+    if (how != SETSOPEN::OPENED)
         return fail(QStringLiteral("The sets table bsets.dbf could not be opened."));
+    BSETS& bsets = *opened;
     // The column records found are locked (waiting for a reader or another
     // save of the set), then written as one change: a column without a
     // record is passed over; when one is locked elsewhere or cannot be
@@ -272,9 +321,15 @@ bool SAVESET(const QString& name, const SETCOLUMNS& cols)
     for (int r : records)
         if (r > 0)
             found << r;
+    // The set the window opened is gone under its name: renamed or deleted
+    // at another workstation since. The window keeps the changes.
     if (found.isEmpty()) {
         bsets.CLOSE();
-        return fail(QStringLiteral("No column of the set could be found in bsets.dbf; nothing was written."));
+        return fail(QStringLiteral("The set \"%1\" is no longer in bsets.dbf under that name: it was renamed or "
+                                   "deleted at another workstation. Nothing was written; the changes are still in the "
+                                   "set window. To keep them as a new set, right click on the set window and select "
+                                   "'Copy to new set'.")
+                        .arg(name.trimmed()));
     }
     int busy = 0;
     if (!bsets.LOCKRECORDS(found, false, 10000, &busy)) {
@@ -322,9 +377,14 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
         ShowWarning(kNotCopied, told);
         return result;
     };
-    BSETS bsets(std::nullopt, true, false);
-    if (!bsets.USED())
+    std::optional<BSETS> opened;
+    const SETSOPEN how = OpenSetsTable(opened, false);
+    if (how == SETSOPEN::DELETING)
+        return fail(SetsDeletingText(QStringLiteral("the new set was not copied and nothing was written. Copy again "
+                                                    "once the delete is done")));
+    if (how != SETSOPEN::OPENED)
         return fail(QStringLiteral("The sets table bsets.dbf could not be opened."));
+    BSETS& bsets = *opened;
     // The five records are written where they were appended, never looked up
     // by name, so no other set's records can be touched. They are appended
     // as one unit, under the append lock from the first to the commit: a

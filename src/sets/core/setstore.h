@@ -20,15 +20,41 @@
 
 #include <QString>
 
+#include <optional>
+
+class BSETS;
 class DBSERVER;
 
-// What a reader of a set waited for when it gave up (HoldSetForReading).
+// How an opening of bsets.dbf went (OpenSetsTable).
+enum class SETSOPEN {
+    OPENED,
+    DELETING,    // another workstation held the table for its exclusive use past the wait (a set being deleted)
+    FAILED,      // it could not be opened for another cause (told by the table engine)
+};
+// Opens bsets.dbf shared (read-only when asked) into `bsets`, as every
+// reader and writer of sets opens it; `bsets` always holds an object after
+// the call (an inert one unless OPENED). Only a delete uses the table
+// exclusively (its pack replaces the table): an opening refused meanwhile is
+// tried again for the usual lock wait, told in the status bar ("Waiting for
+// bsets.dbf, locked by another workstation …") as the table engine tells
+// its waits. DELETING when the table stayed so past the wait: nothing was
+// opened, and the caller writes and reads nothing.
+SETSOPEN OpenSetsTable(std::optional<BSETS>& bsets, bool readOnly);
+// What a writer or reader tells when the opening gave up past the wait:
+// "Another workstation is deleting a set from bsets.dbf: the table stayed
+// in its exclusive use past the wait, so <what>." (what: "nothing was
+// written", "the set keeps its name", ...).
+QString SetsDeletingText(const QString& what);
+
+// What a reader of a set waited for when it gave up (HoldSetForReading, or
+// the opening of the table in GETSET).
 enum class SETWAIT {
     NONE,        // nothing: the set is held
     RECORDS,     // a record of the set stayed locked (another workstation changing the set)
     APPENDS,     // the table's appends stayed locked (another workstation adding or copying a set)
     MOVING,      // the set's records kept moving under the locks (sets renamed or changed meanwhile)
     FAILED,      // a lock could not be taken at all (CAUSE: the table engine's words)
+    DELETING,    // the table stayed in another workstation's exclusive use (a set being deleted)
 };
 struct SETHOLD {
     SETWAIT WAITED = SETWAIT::NONE;
@@ -53,10 +79,11 @@ struct LOADEDSET {
     bool BUSY = false;
     SETHOLD HOLD;
 };
-// Reads the set whole: a save of it in progress, or an add or a copy of a
-// set, is waited for (the usual lock wait, told in the status bar), and a
-// change a dead writer left half done is rolled back first. When the wait
-// gives up, nothing is read (BUSY, and HOLD says what was waited for). A
+// Reads the set whole: a save of it in progress, an add or a copy of a set,
+// or a delete of a set (OpenSetsTable), is waited for (the usual lock wait,
+// told in the status bar), and a change a dead writer left half done is
+// rolled back first. When the wait gives up, nothing is read (BUSY, and
+// HOLD says what was waited for). A
 // memo file that does not hold the set's texts as stored is told once
 // (TellSetMemoFaults), before the texts are read; they are then read as the
 // file gives them without telling the same damage again.
@@ -86,6 +113,9 @@ QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameC
 //            "<set>" kept moving in bsets.dbf while they were being locked ..."
 //   FAILED   "Set not read" / "The records of the set "<set>" in bsets.dbf
 //            could not be locked, so nothing of it was read.\n<cause>"
+//   DELETING "Set in use at another workstation" / "Another workstation is
+//            deleting a set from bsets.dbf: ..., so nothing of the set
+//            "<set>" was read. ..."
 QString SetBusyTitle(const SETHOLD& why);
 QString SetBusyText(const QString& set, const SETHOLD& why);
 // Tells once, as one ignorable corruption error (DbTellMemoFaults), when the
@@ -108,13 +138,18 @@ void GETCOL(SETCOLUMN& column, const DBSERVER& bsets);
 // was answered (the window asks): finds the column records of the set
 // `name`, locks them (waiting for a reader or another save of the set),
 // then writes the columns over them as one change, all or nothing, and
-// commits. A column without a record is passed over: the columns found are
-// written. True when they were written. Otherwise nothing was written (the
-// files keep their bytes), a warning is shown (ShowWarning) and the result
-// is false: bsets.dbf could not be opened ("Set not saved" / "The sets
-// table bsets.dbf could not be opened."), no column record was found, a
-// column's record stays locked by another workstation ("Column G of the set
-// is locked by another workstation; ... Save again once it is free."), or
+// commits. A delete of a set at another workstation is waited for
+// (OpenSetsTable). A column without a record is passed over: the columns
+// found are written. True when they were written. Otherwise nothing was
+// written (the files keep their bytes), a warning is shown (ShowWarning)
+// and the result is false: bsets.dbf could not be opened ("Set not saved" /
+// "The sets table bsets.dbf could not be opened."), another workstation
+// was deleting a set past the wait (SetsDeletingText), no column record was
+// found (the set is no longer in bsets.dbf under that name: renamed or
+// deleted at another workstation; the set editor keeps the changes, and
+// its "Copy to new set" keeps them as a new set), a column's record stays
+// locked by another workstation ("Column G of the set is locked by another
+// workstation; ... Save again once it is free."), or
 // a write failed ("The set could not be written to bsets.dbf; it was left
 // as it was.", with the cause; when the files could not all be put back,
 // what the table engine found instead, each only when so (LASTWRITE):
@@ -128,7 +163,8 @@ bool SAVESET(const QString& name, const SETCOLUMNS& cols);
 // records (SETC "1" to "5", SETN the trimmed new name cut to 25 characters)
 // and writes the columns into them (SAVEAS). The result is the set as read
 // back (the window's new columns, XSIZE and LLOCK) when all five records were
-// appended and written; the window takes the new name only then. On failure a
+// appended and written; the window takes the new name only then. A delete
+// of a set at another workstation is waited for (OpenSetsTable). On failure a
 // warning is shown ("Set not copied" / ...), and records already appended are
 // removed again, so no partial set remains. The five records are one unit:
 // a copy killed part-way leaves none (the next opener cuts them off), and a

@@ -1,5 +1,6 @@
 #include "fixture.h"
 #include "otherworkstation.h"
+#include "support/filefaults.h"
 
 #include <optional>
 
@@ -29,6 +30,51 @@ TEST_F(SetManager, ListHasEachSetOnceAndSelectsTheOpenersSet)
     for (const Case& c : cases)
         EXPECT_EQ(InitialSetEntry(list, c.current), c.entry) << c.current;
     EXPECT_EQ(InitialSetEntry({}, "Zoo"), 0);
+}
+
+// The list waits for the records of a set whose name another workstation
+// is changing (some of its records bear the new name, the others the old);
+// when they stay locked past the wait, no set is listed and the list says
+// why. A set whose records are held whole under one name (a save under way)
+// is listed as it stands, without a wait.
+TEST_F(SetManager, AListWaitsForARenameUnderWayAndSaysWhenItOutlastsTheWait)
+{
+    const struct {
+        const char* NAME;
+        bool PARTRENAMED;     // the first record of "Animals" already bears the new name
+    } cases[] = {{"a rename part-way", true}, {"a save under way", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
+        static std::optional<DBSERVER> held;
+        const QString table = root + "bsets.dbf";
+        const bool part = c.PARTRENAMED;
+        HeldElsewhere other;
+        ASSERT_TRUE(other.Start([table, part] {
+            DBSERVER& t = held.emplace(table, true);
+            const QList<int> r = SetColumnRecords(t, "Animals", NameCase::Significant, SetAccess::Write);
+            return t.LOCKRECORDS(r, false) && (!part || t.PUTRECORDS({{r[0], {{"SETN", "Beasts"}}}}));
+        }));
+        TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+        QStringList told;
+        TESTSEAMS::SET(BusyWaitUi()) = [&](const QString& text) { told << text; };
+        QString fault;
+        const QStringList list = SortedSetList(FillSetList(&fault));
+        TESTSEAMS::DEFAULT(BusyWaitUi());
+        TESTSEAMS::DEFAULT(cvd::dbfcore::LockWaitBoundMs());
+        EXPECT_TRUE(other.Finish());
+        if (c.PARTRENAMED) {
+            EXPECT_TRUE(list.isEmpty()) << list.join(",").toStdString();
+            EXPECT_EQ(SetsTableFaultMessage(fault).TEXT.toStdString(),
+                      "bsets.dbf: another workstation kept it locked past the wait (a set being added, renamed or "
+                      "saved there), so no set is listed; open the list again in a moment.");
+            EXPECT_EQ(told, QStringList({"Waiting for bsets.dbf, locked by another workstation …", ""}));
+        } else {
+            EXPECT_EQ(list, (QStringList{pad("Animals"), pad("Numbers (default)")}));
+            EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+            EXPECT_TRUE(told.isEmpty()) << told.join(" / ").toStdString();
+        }
+    }
 }
 
 TEST_F(SetManager, NameChecksOfTheDialogs)

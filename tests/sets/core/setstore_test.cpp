@@ -102,7 +102,10 @@ TEST_F(SetStore, SaveWritesTheColumnsFoundAndFailsWithoutAnyOrNoTable)
     warnings.clear();
     const QByteArray shortDbf = Bytes("bsets.dbf"), shortDbt = Bytes("bsets.dbt");
     EXPECT_FALSE(SAVESET("Nothing", set.COLUMNS));
-    EXPECT_EQ(warnings.value(0), "Set not saved|No column of the set could be found in bsets.dbf; nothing was written.");
+    EXPECT_EQ(warnings.value(0), "Set not saved|The set \"Nothing\" is no longer in bsets.dbf under that name: it was "
+                                 "renamed or deleted at another workstation. Nothing was written; the changes are "
+                                 "still in the set window. To keep them as a new set, right click on the set window "
+                                 "and select 'Copy to new set'.");
     EXPECT_EQ(Bytes("bsets.dbf"), shortDbf);
     EXPECT_EQ(Bytes("bsets.dbt"), shortDbt);
 

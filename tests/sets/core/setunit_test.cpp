@@ -391,3 +391,44 @@ TEST_F(SetUnit, ReadersInAnotherProcessNeverFindPartOfANewSet)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(partial.isEmpty()) << partial.join("; ").toStdString() << " in " << reads << " reads";
 }
+
+TEST_F(SetUnit, TheSetListDuringARenameShowsEachSetOnceAsBeforeOrAfterIt)
+{
+    // Another workstation renames a set and stops after the first or the
+    // third of its records is written, then goes on or dies: a list read
+    // meanwhile waits for the rename and shows the set once, under its new
+    // name once the rename is committed, under its old one once its writer
+    // died (the next opener rolls the half-done rename back).
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals"), SetRecords("Fruit")});
+    MakeLayouts({"Animals"});
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt"), lay = Bytes("layout.dbf");
+    for (const int hit : {1, 3}) {
+        for (const bool dies : {false, true}) {
+            SCOPED_TRACE("rename stopped at its record " + std::to_string(hit) + (dies ? ", dies" : ", goes on"));
+            WriteFile(root + "bsets.dbf", dbf);
+            WriteFile(root + "bsets.dbt", dbt);
+            WriteFile(root + "layout.dbf", lay);
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            const pid_t pid = StoppedAt("putrecord:record-written", hit, dies, fds[1],
+                                        [] { RENAMESET("Animals", "Beasts"); });
+            char c = 0;
+            ASSERT_EQ(read(fds[0], &c, 1), 1);
+            QString fault;
+            const QStringList listed = SortedSetList(FillSetList(&fault));
+            int status = 0;
+            waitpid(pid, &status, 0);
+            close(fds[0]);
+            close(fds[1]);
+            EXPECT_EQ(WIFSIGNALED(status), dies);
+            EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+            QStringList names;
+            for (const QString& n : listed)
+                names << n.trimmed();
+            const QStringList expected = dies ? QStringList{"Animals", "Fruit", "Numbers (default)"}
+                                              : QStringList{"Beasts", "Fruit", "Numbers (default)"};
+            EXPECT_EQ(names, expected) << names.join(", ").toStdString();
+            EXPECT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();
+        }
+    }
+}
