@@ -275,6 +275,12 @@ struct DBSERVER::Impl {
     bool writeHeaderCount();
     bool flush();
     bool writeAppends();
+    quint32 countInFile() const;
+    void dropUncounted(quint32 keep);
+    // The append lock of shared use (waited for as an append waits), taken
+    // before the writer lock on every path; let go again.
+    bool holdAppendLock();
+    void letAppendLockGo();
     bool sync();
 
     // ---------------------------------------------------------------- one change of a record (dbserver_putrecord.cpp)

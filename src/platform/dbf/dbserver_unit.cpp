@@ -324,8 +324,24 @@ bool DBUNIT::BEGIN(const TABLERECORDS& tables)
         d->lastError = QStringLiteral("a change without a table");
         return false;
     }
-    if (!DBSERVER::Impl::holdWriters(impls, &d->lastError))
+    // A table named without records is one the unit appends to (it writes
+    // no record it does not name): its append lock is taken here, before
+    // the writer locks, as APPEND takes them (dbserver_append.cpp), and
+    // kept until the unit ends.
+    auto letAppendsGo = [&]() {
+        for (DBSERVER::Impl* m : std::as_const(impls))
+            m->letAppendLockGo();
+    };
+    for (int i = 0; i < tables.size(); ++i)
+        if (tables.at(i).second.isEmpty() && !impls.at(i)->holdAppendLock()) {
+            d->lastError = impls.at(i)->lastError;
+            letAppendsGo();
+            return false;
+        }
+    if (!DBSERVER::Impl::holdWriters(impls, &d->lastError)) {
+        letAppendsGo();
         return false;
+    }
     // The before-images are read under the writer locks: what they hold is
     // what the tables hold until the unit ends.
     QList<UnitImage> images;
@@ -336,6 +352,7 @@ bool DBUNIT::BEGIN(const TABLERECORDS& tables)
             d->lastError = why;
             for (DBSERVER::Impl* m : std::as_const(impls))
                 m->letWriterGo();
+            letAppendsGo();
             return false;
         }
         images.append(these);
@@ -343,6 +360,7 @@ bool DBUNIT::BEGIN(const TABLERECORDS& tables)
     if (!d->journal.begin(images, &d->lastError)) {
         for (DBSERVER::Impl* m : std::as_const(impls))
             m->letWriterGo();
+        letAppendsGo();
         return false;
     }
     for (const auto& entry : tables) {
