@@ -5,6 +5,7 @@
 
 #include "platform/dbf/dbserver_p.h"
 
+#include <chrono>
 #include <cstring>
 #include <unistd.h>
 
@@ -205,11 +206,11 @@ bool DBSERVER::Impl::sync()
     return ok;
 }
 
-bool DBSERVER::Impl::holdAppendLock()
+bool DBSERVER::Impl::holdAppendLock(int waitMs)
 {
     if (!shared || flocked || appendLockOwned)
         return true;
-    const LockResult lr = lockRegionWaitTold(fd, path, true, kLockBase, 1, kAppendWaitMs);
+    const LockResult lr = lockRegionWaitTold(fd, path, true, kLockBase, 1, waitMs);
     if (lr != LockResult::Ok) {
         if (lr == LockResult::Busy)
             NETERR(true);
@@ -227,6 +228,49 @@ void DBSERVER::Impl::letAppendLockGo()
         return;
     unlockRegion(fd, kLockBase, 1);
     appendLockOwned = false;
+}
+
+bool DBSERVER::Impl::holdAppendsThenWriters(const QList<Impl*>& appending, const QList<Impl*>& writers,
+                                            QString* lastError)
+{
+    // Whoever holds a writer lock may be waiting for an append lock (a unit
+    // that changes records and appends to one of its tables): the writer
+    // locks are only tried while the append locks are held; when one is
+    // busy, the append locks go and it is waited for holding none of them,
+    // and then everything is taken again in order.
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(std::min(kAppendWaitMs, *LockWaitBoundMs()));
+    auto left = [&]() {
+        return int(std::max<qint64>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count()));
+    };
+    QList<Impl*> taken;
+    auto letAppendsGo = [&]() {
+        for (Impl* m : std::as_const(taken))
+            m->letAppendLockGo();
+        taken.clear();
+    };
+    for (;;) {
+        for (Impl* m : appending) {
+            if (!m->shared || m->flocked || m->appendLockOwned)
+                continue;
+            if (!m->holdAppendLock(left())) {
+                *lastError = m->lastError;
+                letAppendsGo();
+                return false;
+            }
+            taken << m;
+        }
+        NETERR(false);
+        if (holdWriters(writers, lastError, 0))
+            return true;
+        letAppendsGo();
+        // Refused (not busy), or busy past the wait: told as holdWriters tells it.
+        if (!NETERR() || left() == 0 || !holdWriters(writers, lastError, left()))
+            return false;
+        for (Impl* m : writers)
+            m->letWriterGo();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -249,14 +293,12 @@ bool DBSERVER::APPEND()
             // waits for the append lock holding no writer lock; so no ring
             // of workstations waits on each other. The writer lock settles
             // a dead writer's unit before anything is counted.
-            const bool taken = !d->flocked && !d->appendLockOwned;
-            if (taken && !d->holdAppendLock())
+            // (Under a unit its writer lock is held already: one that
+            // changes records of this table too takes the append lock at
+            // its first append, and an appender holding the append lock
+            // lets it go while the writer lock is busy.)
+            if (d->unit ? !d->holdAppendLock() : !Impl::holdAppendsThenWriters({d.get()}, {d.get()}, &d->lastError))
                 return false;
-            if (!d->holdWriter()) {
-                if (taken)
-                    d->letAppendLockGo();
-                return false;
-            }
             d->refreshCount();   // under the append lock: the true count
         }
         d->appendBatch = true;
