@@ -12,6 +12,7 @@
 #include "fixture.h"
 
 #include "platform/dbf/dbfcore.h"
+#include "support/filefaults.h"
 
 #include <QElapsedTimer>
 
@@ -208,6 +209,31 @@ TEST_F(DbfGaveUp, TheOrderFollowsTheRecordReadAgain)
     EXPECT_EQ(names, (QStringList{S("name1"), S("name2"), S("name3"), S("name4")}));
     t.CLOSE();
     EXPECT_EQ(errors().size(), 1);
+}
+
+// APPENDFROM that cannot store a record's memo text (another workstation
+// holds the memo file's lock past the wait) appends the records before it
+// and not that one, then or later.
+TEST_F(DbfGaveUp, ARecordCopiedWithoutItsTextIsNotAppended)
+{
+    const QString src = makeMixed(S("src.dbf"), 2);
+    const QString dst = path(S("dst.dbf"));
+    ASSERT_TRUE(DBSERVER::CREATE(dst, mixedStructure()));
+    const QByteArray before = readBytes(dst);
+    DBSERVER d(dst, true);
+    {
+        filefaults::MemoLockedElsewhere other(path(S("dst.dbt")));
+        ASSERT_TRUE(other.held());
+        EXPECT_FALSE(d.APPENDFROM(src));
+        EXPECT_EQ(d.RECCOUNT(), 0);
+        EXPECT_TRUE(d.ISEOF());
+    }
+    d.GOTOP();
+    EXPECT_TRUE(d.COMMIT());
+    d.CLOSE();
+    EXPECT_EQ(readBytes(dst), before);
+    DBSERVER check(dst, true, true);
+    EXPECT_EQ(check.RECCOUNT(), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,8 +5,10 @@
 
 #include "platform/dbf/dbserver_p.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace cvd::dbfcore;
@@ -244,6 +246,14 @@ bool DBSERVER::Impl::holdAppendsThenWriters(const QList<Impl*>& appending, const
         return int(std::max<qint64>(
             0, std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count()));
     };
+    // Several tables' append locks in one order for every writer: by the
+    // files' numbers, as the writer locks (holdWriters).
+    QList<QPair<quint64, Impl*>> ordered;
+    for (Impl* m : appending) {
+        struct stat st;
+        ordered.append({::fstat(m->fd, &st) == 0 ? quint64(st.st_ino) : 0, m});
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<Impl*> taken;
     auto letAppendsGo = [&]() {
         for (Impl* m : std::as_const(taken))
@@ -251,7 +261,7 @@ bool DBSERVER::Impl::holdAppendsThenWriters(const QList<Impl*>& appending, const
         taken.clear();
     };
     for (;;) {
-        for (Impl* m : appending) {
+        for (const auto& [ino, m] : std::as_const(ordered)) {
             if (!m->shared || m->flocked || m->appendLockOwned)
                 continue;
             if (!m->holdAppendLock(left())) {
