@@ -56,6 +56,33 @@ struct FormatLayouts {
     QList<int> recnos;
 };
 
+// A write of the chooser (a rename, a deletion) reports its own failure:
+// what the engine raises while it writes is kept (and logged) rather than
+// shown with the table's record lock held, and told in one box once the
+// table is closed. A write that gave up wrote nothing, then or later (the
+// engine drops it), so nothing else follows.
+class ChooserWrite {
+public:
+    ChooserWrite() { capture.emplace(); }
+    // Ends the capture: the text to tell ("" when the write was done and
+    // nothing was raised), with the cause the engine gave.
+    QString END(bool done, const DBSERVER& table, const QString& text)
+    {
+        const bool raised = !capture->ERRORS().isEmpty();
+        QString told;
+        if (!done || raised) {
+            told = capture->WITHCAUSE(text);
+            if (!raised && !table.LASTERROR().isEmpty())
+                told += QLatin1Char('\n') + table.LASTERROR();
+        }
+        capture.reset();
+        return told;
+    }
+
+private:
+    std::optional<ERRORCAPTURE> capture;
+};
+
 } // namespace
 
 SELECTLAYOUTOUTCOME RunSelectLayout(WINDOW* owner, const SELECTLAYOUTINPUT& in)
@@ -277,18 +304,25 @@ void SELECTLAYOUT::RENAME()
 
     FormatLayouts layouts(CFOR, false);
     const int at = FindChooserLayout(layouts.rows, CFOR, selected);
+    QString told;
+    bool done = false;
     if (at >= 0) {
         layouts.table.GOTO(layouts.recnos.at(at));
         if (!WaitForRecordLock(layouts.table, QStringLiteral("Record can not be renamed at this time."))) {
             layouts.table.CLOSE();
             return;
         }
-        if (layouts.table.FIELDPUT(QStringLiteral("LODE"), newName) && layouts.table.COMMIT())
-            LRNMDEL = true;
+        ChooserWrite writing;
+        done = layouts.table.FIELDPUT(QStringLiteral("LODE"), newName) && layouts.table.COMMIT();
+        LRNMDEL = LRNMDEL || done;
+        told = writing.END(done, layouts.table, QStringLiteral("The layout could not be renamed."));
     }
     layouts.table.CLOSE();
+    if (!told.isEmpty())
+        WARNINGBOX(this, QStringLiteral("Layout not renamed"), told);
     LAYOUTBUTTONS(FILLLAYOUTS());
-    FINDITEMCS(list, newName);
+    // The layout stays selected, under its new name or its old one.
+    FINDITEMCS(list, done ? newName : selected);
 }
 
 void SELECTLAYOUT::DELETELAYOUT()
@@ -305,6 +339,7 @@ void SELECTLAYOUT::DELETELAYOUT()
 
     FormatLayouts layouts(CFOR, false);
     const int at = FindChooserLayout(layouts.rows, CFOR, selected);
+    QString told;
     if (at >= 0) {
         DBSERVER& t = layouts.table;
         t.GOTO(layouts.recnos.at(at));
@@ -317,17 +352,23 @@ void SELECTLAYOUT::DELETELAYOUT()
         LAYOUTROW now;
         now.FOID = t.FIELDGET(QStringLiteral("FOID")).toString();
         now.LODE = t.FIELDGET(QStringLiteral("LODE")).toString();
-        if (!t.DELETED() && ChooserRowMatches(now, CFOR, selected) && t.DELETE()) {
+        if (!t.DELETED() && ChooserRowMatches(now, CFOR, selected)) {
+            ChooserWrite writing;
+            const bool done = t.DELETE() && t.COMMIT();
+            LRNMDEL = LRNMDEL || done;
+            told = writing.END(done, t, QStringLiteral("The layout could not be deleted."));
             // Packing needs the table to itself; shared (the layouts table's
             // default, as other workstations may use it), the record stays
             // deleted and hidden.
-            if (!t.SHARED())
+            if (done && !t.SHARED()) {
                 t.PACK();
-            t.COMMIT();
-            LRNMDEL = true;
+                t.COMMIT();
+            }
         }
     }
     layouts.table.CLOSE();
+    if (!told.isEmpty())
+        WARNINGBOX(this, QStringLiteral("Layout not deleted"), told);
     const bool any = FILLLAYOUTS();
     if (any)
         list->CURRENTITEMNO(1);

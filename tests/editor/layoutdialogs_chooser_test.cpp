@@ -3,6 +3,14 @@
 #include "fixture.h"
 
 #include "editor/damagedlayouts.h"
+#include "platform/dbf/dbfcore.h"
+#include "platform/dbf/testhook_p.h"
+#include "support/seams.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -309,6 +317,59 @@ TEST_F(ChooserTest, ALockedLayoutWaitsForTheOperator)
     EXPECT_TRUE(GuiTest::Boxes().isEmpty());
     EXPECT_TRUE(dlg->LRNMDEL);
     EXPECT_TRUE(LayoutNames("BI10").contains(QStringLiteral("Renamed")));
+}
+
+// Another workstation writes layout.dbf past the wait (it holds the table's
+// writer lock): Rename and Delete each tell it in one box of their own, once
+// the table is closed, and write nothing, then or later.
+TEST_F(ChooserTest, ARenameOrDeleteThatGaveUpTellsOnceAndWritesNothing)
+{
+    StandardLayouts();
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 200;
+    const QByteArray before = [&] {
+        QFile f(P("layout.dbf"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const int other = ::open(QFile::encodeName(P("layout.dbf")).constData(), O_RDWR | O_CLOEXEC);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = cvd::dbfcore::kWriterLockPos;
+    fl.l_len = 1;
+    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &fl), 0);
+
+    OnDialog(QStringLiteral("DlgRenameLayout"), [&](DIALOGWINDOW* d) {
+        Type(d, QStringLiteral("Renamed"));
+        Click(d, "PUSHBUTTON1");
+    });
+    auto dlg = Open("BI10", "Bingo");
+    Click(dlg.get(), "PUSHBUTTON2");
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(GuiTest::Boxes()[0].TITLE, QStringLiteral("Layout not renamed"));
+    EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.contains(QStringLiteral("layout.dbf is being changed at another workstation")))
+        << GuiTest::Boxes()[0].TEXT.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(dlg->LRNMDEL);
+    EXPECT_EQ(List(dlg.get(), "LISTBOX1")->CURRENTITEM().trimmed(), QStringLiteral("Bingo"));
+
+    GuiTest::ClearBoxes();
+    GuiTest::QueueBoxReply(BOXREPLYOK);   // the delete question
+    Click(dlg.get(), "PUSHBUTTON3");
+    ASSERT_EQ(GuiTest::Boxes().size(), 2);
+    EXPECT_EQ(GuiTest::Boxes()[1].TITLE, QStringLiteral("Layout not deleted"));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_FALSE(dlg->LRNMDEL);
+
+    // The other workstation lets go; the chooser reads and closes the table
+    // again: nothing of either change is written.
+    ::close(other);
+    Click(dlg.get(), "PUSHBUTTON4");
+    dlg.reset();
+    QFile f(P("layout.dbf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_TRUE(LayoutNames("BI10").contains(QStringLiteral("Bingo")));
+    EXPECT_EQ(GuiTest::Boxes().size(), 2);
 }
 
 // A damaged layouts table is told once by each opening of the chooser, in

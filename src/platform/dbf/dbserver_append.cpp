@@ -5,7 +5,10 @@
 
 #include "platform/dbf/dbserver_p.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace cvd::dbfcore;
@@ -35,8 +38,12 @@ bool DBSERVER::Impl::writeHeaderCount()
         return refuseBroken("the count of records the file holds", QStringLiteral("DBSERVER:APPEND"));
     if (!DBF_INVARIANT(!shared || appendLockOwned || flocked, "the append lock held by a shared writer"))
         return refuseBroken("the append lock held by a shared writer", QStringLiteral("DBSERVER:APPEND"));
-    if (!holdWriter())
-        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), path, lastError);
+    if (!holdWriter()) {
+        const QString why = lastError;
+        dropUncounted(countInFile());
+        headerDirty = false;
+        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), path, why);
+    }
     char h[32];
     std::memcpy(h, headerBytes.constData(), 32);
     putCountAndDate(h, count);
@@ -54,9 +61,9 @@ bool DBSERVER::Impl::flush()
 {
     if (!dirty || !open)
         return true;
-    if (order)
-        updateOrderFor();
     if (recNew) {
+        if (order)
+            updateOrderFor();
         // Appended records gather in memory and go out in large writes,
         // always before the header counts them (they stay beyond the
         // count, unseen by others, until the batch ends).
@@ -75,13 +82,20 @@ bool DBSERVER::Impl::flush()
         return true;
     }
     // Written under the writer lock; a dead writer's unit settled first may
-    // have taken the record away again (one it appended).
-    if (!holdWriter())
-        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"), path, lastError);
+    // have taken the record away again (one it appended). A write that
+    // gives up writes nothing, then or later: the change is dropped, the
+    // record read again as the file holds it (the order follows it), and
+    // the failure told here once; no later sync writes it.
+    if (!holdWriter()) {
+        const QString why = lastError;
+        dirty = false;
+        rereadLocked();
+        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"), path, why);
+    }
     if (recno > count)
         refreshCount();
     if (recno > count) {
-        dirty = false;
+        goEof(false);
         return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"), path,
                          QStringLiteral("%1: record %2 is no longer in the table (a change another workstation left "
                                         "unfinished was undone); it was not written")
@@ -90,6 +104,8 @@ bool DBSERVER::Impl::flush()
     }
     if (!DBF_INVARIANT(recno >= 1 && recno <= count, "a record number within the count"))
         return refuseBroken("a record number within the count", QStringLiteral("DBSERVER:COMMIT"));
+    if (order)
+        updateOrderFor();
     tableUnsynced = true;
     const bool ok = pwriteAll(fd, rec.constData(), rec.size(), recOffset(recno));
     cacheWrote(recno);
@@ -119,8 +135,11 @@ bool DBSERVER::Impl::writeAppends()
         return refuseBroken("the append lock held by a shared writer", QStringLiteral("DBSERVER:APPEND"));
     }
     if (!holdWriter()) {
-        appendBuf.resize(0);
-        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), path, lastError);
+        // Nor can the records written before them be counted.
+        const QString why = lastError;
+        dropUncounted(countInFile());
+        headerDirty = false;
+        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), path, why);
     }
     cacheCount = 0;
     if (appendFirst + n - 1 == count)
@@ -129,13 +148,41 @@ bool DBSERVER::Impl::writeAppends()
     const bool ok = pwriteAll(fd, appendBuf.constData(), appendBuf.size(), recOffset(appendFirst));
     const quint32 first = appendFirst;
     appendBuf.resize(0);
-    if (!ok)
+    if (!ok) {
+        dropUncounted(first - 1);
         return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), path,
                          QStringLiteral("%1: cannot write records %2 to %3: %4")
                              .arg(path).arg(first).arg(first + n - 1).arg(errnoText()));
+    }
     for (quint32 i = 0; i < n; ++i)
         writePoint("append:record-written");
     return true;
+}
+
+// The record count the file's header holds now.
+quint32 DBSERVER::Impl::countInFile() const
+{
+    char b[4];
+    return preadAll(fd, b, 4, 4) ? le32(b) : le32(headerBytes.constData() + 4);
+}
+
+// Appended records that could not be written (or counted) are no records:
+// the count goes back to the first `keep`, the order forgets the others, a
+// current record among them is gone, and nothing pending writes them later.
+void DBSERVER::Impl::dropUncounted(quint32 keep)
+{
+    appendBuf.resize(0);
+    if (keep < count) {
+        if (order && !order->stale) {
+            order->entries.removeIf([keep](const cvd::ntx::Entry& e) { return e.recno > keep; });
+            order->dirty = true;
+        }
+        count = keep;
+    }
+    // (A current record not yet gathered is its writer's to drop.)
+    if (!recNew && !eof && recno > count)
+        goEof(false);
+    headerDirty = le32(headerBytes.constData() + 4) != count;
 }
 
 // Ends what is pending: the current record, an append batch, the header.
@@ -161,6 +208,81 @@ bool DBSERVER::Impl::sync()
     return ok;
 }
 
+bool DBSERVER::Impl::holdAppendLock(int waitMs)
+{
+    if (!shared || flocked || appendLockOwned)
+        return true;
+    const LockResult lr = lockRegionWaitTold(fd, path, true, kLockBase, 1, waitMs);
+    if (lr != LockResult::Ok) {
+        if (lr == LockResult::Busy)
+            NETERR(true);
+        return refuse(lr == LockResult::Busy
+                          ? QStringLiteral("%1: the table is locked for appending elsewhere").arg(fileName())
+                          : QStringLiteral("%1: cannot lock the table for appending: %2").arg(fileName(), errnoText()));
+    }
+    appendLockOwned = true;
+    return true;
+}
+
+void DBSERVER::Impl::letAppendLockGo()
+{
+    if (!appendLockOwned)
+        return;
+    unlockRegion(fd, kLockBase, 1);
+    appendLockOwned = false;
+}
+
+bool DBSERVER::Impl::holdAppendsThenWriters(const QList<Impl*>& appending, const QList<Impl*>& writers,
+                                            QString* lastError)
+{
+    // Whoever holds a writer lock may be waiting for an append lock (a unit
+    // that changes records and appends to one of its tables): the writer
+    // locks are only tried while the append locks are held; when one is
+    // busy, the append locks go and it is waited for holding none of them,
+    // and then everything is taken again in order.
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(std::min(kAppendWaitMs, *LockWaitBoundMs()));
+    auto left = [&]() {
+        return int(std::max<qint64>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count()));
+    };
+    // Several tables' append locks in one order for every writer: by the
+    // files' numbers, as the writer locks (holdWriters).
+    QList<QPair<quint64, Impl*>> ordered;
+    for (Impl* m : appending) {
+        struct stat st;
+        ordered.append({::fstat(m->fd, &st) == 0 ? quint64(st.st_ino) : 0, m});
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<Impl*> taken;
+    auto letAppendsGo = [&]() {
+        for (Impl* m : std::as_const(taken))
+            m->letAppendLockGo();
+        taken.clear();
+    };
+    for (;;) {
+        for (const auto& [ino, m] : std::as_const(ordered)) {
+            if (!m->shared || m->flocked || m->appendLockOwned)
+                continue;
+            if (!m->holdAppendLock(left())) {
+                *lastError = m->lastError;
+                letAppendsGo();
+                return false;
+            }
+            taken << m;
+        }
+        NETERR(false);
+        if (holdWriters(writers, lastError, 0))
+            return true;
+        letAppendsGo();
+        // Refused (not busy), or busy past the wait: told as holdWriters tells it.
+        if (!NETERR() || left() == 0 || !holdWriters(writers, lastError, left()))
+            return false;
+        for (Impl* m : writers)
+            m->letWriterGo();
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 bool DBSERVER::APPEND()
@@ -173,18 +295,20 @@ bool DBSERVER::APPEND()
         return false;
     if (!d->appendBatch) {
         if (d->shared) {
-            // The writer lock first (a dead writer's unit settled under it),
-            // then the append lock: every writer takes them in this order.
-            if (!d->holdWriter())
+            // The order of a table's locks, the same on every path: the
+            // append lock, then record locks, then the writer lock. A reader
+            // holding off appends locks records after the append lock, a
+            // change of records takes the writer lock after its records'
+            // locks, and an append (here, and a unit that appends: DBUNIT)
+            // waits for the append lock holding no writer lock; so no ring
+            // of workstations waits on each other. The writer lock settles
+            // a dead writer's unit before anything is counted.
+            // (Under a unit its writer lock is held already: one that
+            // changes records of this table too takes the append lock at
+            // its first append, and an appender holding the append lock
+            // lets it go while the writer lock is busy.)
+            if (d->unit ? !d->holdAppendLock() : !Impl::holdAppendsThenWriters({d.get()}, {d.get()}, &d->lastError))
                 return false;
-            if (!d->flocked) {
-                if (lockRegionWaitTold(d->fd, d->path, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
-                    NETERR(true);
-                    d->letWriterGo();
-                    return d->refuse(QStringLiteral("%1: the table is locked for appending elsewhere").arg(d->fileName()));
-                }
-                d->appendLockOwned = true;
-            }
             d->refreshCount();   // under the append lock: the true count
         }
         d->appendBatch = true;

@@ -413,8 +413,14 @@ bool DBSERVER::APPENDFROM(const QString& path)
             }
             }
         }
+        // A record whose text could not be read or stored is not appended
+        // without it, then or later: it is taken back, and the copy stops.
+        if (!ok) {
+            d->dropChange();
+            return false;
+        }
         d->dirty = true;
-        return ok;
+        return true;
     });
     ok = d->sync() && ok;
     return ok;

@@ -151,7 +151,7 @@ struct DBSERVER::Impl {
     // numbers, as every workstation sees them), each waited for as for a
     // record lock, a dead writer's unit of any of them settled first. A
     // table in exclusive use needs none: its use is the lock.
-    static bool holdWriters(const QList<Impl*>& impls, QString* lastError);
+    static bool holdWriters(const QList<Impl*>& impls, QString* lastError, int waitMs = cvd::dbfcore::kAppendWaitMs);
     // Lets the writer lock go unless a unit, an append batch or a pin keeps it.
     void letWriterGo();
     // The object's count, header and mapping read again after a dead
@@ -275,6 +275,15 @@ struct DBSERVER::Impl {
     bool writeHeaderCount();
     bool flush();
     bool writeAppends();
+    quint32 countInFile() const;
+    void dropUncounted(quint32 keep);
+    // The append lock of shared use (waited for as an append waits), taken
+    // before the writer lock on every path; let go again.
+    bool holdAppendLock(int waitMs = cvd::dbfcore::kAppendWaitMs);
+    void letAppendLockGo();
+    // The append locks of `appending`, then the writer locks of `writers`
+    // (holdWriters), never waiting for either while holding the other.
+    static bool holdAppendsThenWriters(const QList<Impl*>& appending, const QList<Impl*>& writers, QString* lastError);
     bool sync();
 
     // ---------------------------------------------------------------- one change of a record (dbserver_putrecord.cpp)

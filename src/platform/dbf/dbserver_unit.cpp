@@ -102,7 +102,7 @@ bool DBSERVER::Impl::holdWriter()
     return holdWriters({this}, &lastError);
 }
 
-bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError)
+bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, int waitMs)
 {
     QList<QPair<quint64, Impl*>> order;
     for (Impl* m : impls) {
@@ -120,7 +120,7 @@ bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError)
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     using clock = std::chrono::steady_clock;
-    const auto until = clock::now() + std::chrono::milliseconds(std::min(kAppendWaitMs, *LockWaitBoundMs()));
+    const auto until = clock::now() + std::chrono::milliseconds(std::min(waitMs, *LockWaitBoundMs()));
     auto letGo = [&]() {
         for (const auto& o : std::as_const(order))
             o.second->letWriterGo();
@@ -324,7 +324,19 @@ bool DBUNIT::BEGIN(const TABLERECORDS& tables)
         d->lastError = QStringLiteral("a change without a table");
         return false;
     }
-    if (!DBSERVER::Impl::holdWriters(impls, &d->lastError))
+    // A table named without records is one the unit appends to (it writes
+    // no record it does not name): its append lock is taken here, before
+    // the writer locks, as APPEND takes them (dbserver_append.cpp), and
+    // kept until the unit ends.
+    QList<DBSERVER::Impl*> appending;
+    for (int i = 0; i < tables.size(); ++i)
+        if (tables.at(i).second.isEmpty())
+            appending << impls.at(i);
+    auto letAppendsGo = [&]() {
+        for (DBSERVER::Impl* m : std::as_const(appending))
+            m->letAppendLockGo();
+    };
+    if (!DBSERVER::Impl::holdAppendsThenWriters(appending, impls, &d->lastError))
         return false;
     // The before-images are read under the writer locks: what they hold is
     // what the tables hold until the unit ends.
@@ -336,6 +348,7 @@ bool DBUNIT::BEGIN(const TABLERECORDS& tables)
             d->lastError = why;
             for (DBSERVER::Impl* m : std::as_const(impls))
                 m->letWriterGo();
+            letAppendsGo();
             return false;
         }
         images.append(these);
@@ -343,6 +356,7 @@ bool DBUNIT::BEGIN(const TABLERECORDS& tables)
     if (!d->journal.begin(images, &d->lastError)) {
         for (DBSERVER::Impl* m : std::as_const(impls))
             m->letWriterGo();
+        letAppendsGo();
         return false;
     }
     for (const auto& entry : tables) {
