@@ -7,8 +7,12 @@
 //   file number); then this folder's images: name, old size, memo flag,
 //   ranges (offset, length, bytes); last a 64-bit FNV-1a sum of everything
 //   before it. Strings are a 32-bit length and UTF-8.
+// Version 3 ("CVDUNIT3"): version 2's fields, for a unit over two or more
+// folders whose part 0 lies in the folder every workstation shares.
 // Version 1 ("CVDUNIT1"): the number of files, per file its absolute path,
 // old size, memo flag and ranges, and the sum.
+// Roll-back note: "CVDBACK1", the unit's id, the part it is for (32 bits),
+// the sum of the bytes before it.
 #include "platform/dbf/journal.h"
 
 #include <QStringList>
@@ -22,6 +26,8 @@ namespace {
 
 const QByteArray kUnitMagic1 = QByteArrayLiteral("CVDUNIT1");
 const QByteArray kUnitMagic2 = QByteArrayLiteral("CVDUNIT2");
+const QByteArray kUnitMagic3 = QByteArrayLiteral("CVDUNIT3");
+const QByteArray kRolledBackMagic = QByteArrayLiteral("CVDBACK1");
 const QByteArray kPointerMagic1 = QByteArrayLiteral("CVDUREF1\n");
 const QByteArray kPointerMagic2 = QByteArrayLiteral("CVDUREF2\n");
 const QByteArray kPairMagic2 = QByteArrayLiteral("CVDPAIR2\n");
@@ -178,7 +184,7 @@ bool readImage(Reader& r, Image* im, quint32 nameLimit, QString* why)
     return true;
 }
 
-std::optional<Unit> parseUnit2(const QByteArray& bytes, qsizetype body, QString* why)
+std::optional<Unit> parseUnit2(const QByteArray& bytes, qsizetype body, bool sharedDecider, QString* why)
 {
     auto bad = [&](const QString& what) {
         *why = what;
@@ -186,10 +192,11 @@ std::optional<Unit> parseUnit2(const QByteArray& bytes, qsizetype body, QString*
     };
     Reader r(bytes.constData(), body, kUnitMagic2.size());
     Unit u;
+    u.sharedDecider = sharedDecider;
     u.id = r.bytes(kUnitIdSize);
     const quint32 part = r.u32();
     const quint32 parts = r.u32();
-    if (!r.ok() || parts < 1 || parts > quint32(kMaxParts) || part >= parts)
+    if (!r.ok() || parts < (sharedDecider ? 2 : 1) || parts > quint32(kMaxParts) || part >= parts)
         return bad(QStringLiteral("its parts are out of bounds"));
     u.part = int(part);
     for (quint32 p = 0; p < parts; ++p) {
@@ -336,7 +343,7 @@ bool isPlainName(const QString& name)
 
 QByteArray encodeUnit(const Unit& unit)
 {
-    QByteArray out = kUnitMagic2;
+    QByteArray out = unit.sharedDecider && unit.parts.size() > 1 ? kUnitMagic3 : kUnitMagic2;
     QByteArray id = unit.id.left(kUnitIdSize);
     id.append(QByteArray(kUnitIdSize - id.size(), '\0'));
     out.append(id);
@@ -376,7 +383,8 @@ std::optional<Unit> parseUnit(const QByteArray& bytes, QString* why, bool* whole
     if (!whole)
         whole = &ignoredWhole;
     *whole = false;
-    const bool v2 = bytes.startsWith(kUnitMagic2);
+    const bool v3 = bytes.startsWith(kUnitMagic3);
+    const bool v2 = v3 || bytes.startsWith(kUnitMagic2);
     if (!v2 && !bytes.startsWith(kUnitMagic1)) {
         *why = bytes.isEmpty() ? QStringLiteral("it is empty") : QStringLiteral("it is not a journal of a change");
         return std::nullopt;
@@ -385,7 +393,39 @@ std::optional<Unit> parseUnit(const QByteArray& bytes, QString* why, bool* whole
     if (!body)
         return std::nullopt;
     *whole = true;
-    return v2 ? parseUnit2(bytes, *body, why) : parseUnit1(bytes, *body, why);
+    return v2 ? parseUnit2(bytes, *body, v3, why) : parseUnit1(bytes, *body, why);
+}
+
+QString rolledBackName(const QByteArray& id, int part)
+{
+    return QStringLiteral("%1-%2.cvdrolledback").arg(QString::fromLatin1(id.toHex())).arg(part);
+}
+
+QByteArray encodeRolledBack(const RolledBack& note)
+{
+    QByteArray out = kRolledBackMagic;
+    QByteArray id = note.id.left(kUnitIdSize);
+    id.append(QByteArray(kUnitIdSize - id.size(), '\0'));
+    out.append(id);
+    add32(out, quint32(note.part));
+    add64(out, checksum(out.constData(), out.size()));
+    return out;
+}
+
+std::optional<RolledBack> parseRolledBack(const QByteArray& bytes)
+{
+    const qsizetype size = kRolledBackMagic.size() + kUnitIdSize + 4;
+    if (bytes.size() != size + 8 || !bytes.startsWith(kRolledBackMagic))
+        return std::nullopt;
+    Reader r(bytes.constData(), bytes.size(), kRolledBackMagic.size());
+    RolledBack note;
+    note.id = r.bytes(kUnitIdSize);
+    const quint32 part = r.u32();
+    const quint64 sum = r.u64();
+    if (!r.ok() || sum != checksum(bytes.constData(), size) || part < 1 || part >= quint32(kMaxParts))
+        return std::nullopt;
+    note.part = int(part);
+    return note;
 }
 
 QByteArray encodePointer(const Pointer& pointer)
