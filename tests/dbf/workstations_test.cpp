@@ -406,6 +406,35 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
             EXPECT_TRUE(errors().isEmpty());
         }
     }
+    // A unit of the earlier version, whose data folder decided: rolled back
+    // whole by whichever opener reaches both folders, and no note is left.
+    for (const bool farFirst : {false, true}) {
+        SCOPED_TRACE(farFirst ? "earlier version, the network folder's table opened first" : "earlier version");
+        reset();
+        const pid_t pid = startChild([&]() {
+            killAt("unit:data-synced");
+            return unitChange(first, far);
+        });
+        waitChild(pid);
+        for (const QString& j : {first + S(".cvdunit"), far + S(".cvdunit")}) {
+            std::optional<journal::Unit> u = journal::parseUnit(readBytes(j), nullptr);
+            ASSERT_TRUE(u && u->sharedDecider && u->parts.size() == 2);
+            u->sharedDecider = false;
+            u->parts.swapItemsAt(0, 1);
+            u->part = 1 - u->part;
+            const QByteArray earlier = journal::encodeUnit(*u);
+            ASSERT_TRUE(earlier.startsWith("CVDUNIT2"));
+            ASSERT_TRUE(writeBytes(j, earlier));
+        }
+        if (farFirst) {
+            EXPECT_EQ(names(far), farOld);
+            EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+        }
+        EXPECT_EQ(unitState(first), 0);
+        EXPECT_EQ(names(far), farOld);
+        EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+        EXPECT_TRUE(errors().isEmpty());
+    }
     // The data folder out of reach (another workstation's own): the network
     // folder's opener rolls its table back, notes it, and the table takes
     // writes at once; once the data folder is back, its opener rolls it back.
