@@ -422,9 +422,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
             u->sharedDecider = false;
             u->parts.swapItemsAt(0, 1);
             u->part = 1 - u->part;
-            const QByteArray earlier = journal::encodeUnit(*u);
-            ASSERT_TRUE(earlier.startsWith("CVDUNIT2"));
-            ASSERT_TRUE(writeBytes(j, earlier));
+            ASSERT_TRUE(writeBytes(j, journal::encodeUnit(*u)));
         }
         if (farFirst) {
             EXPECT_EQ(names(far), farOld);

@@ -89,9 +89,9 @@ struct Unit {
     QList<Image> images;     // the files of this journal's folder
     bool legacy = false;     // written by an earlier version (absolute paths)
     // Part 0's folder is the one every workstation reaches as the same
-    // folder (written as version 3; a unit over one folder never is). An
-    // earlier journal over two folders is rolled back whole by whoever
-    // reaches both.
+    // folder (a unit over one folder never says so). A journal over two
+    // folders without it (the earlier version's) is rolled back whole by
+    // whoever reaches both.
     bool sharedDecider = false;
 };
 

@@ -7,8 +7,11 @@
 //   file number); then this folder's images: name, old size, memo flag,
 //   ranges (offset, length, bytes); last a 64-bit FNV-1a sum of everything
 //   before it. Strings are a 32-bit length and UTF-8.
-// Version 3 ("CVDUNIT3"): version 2's fields, for a unit over two or more
-// folders whose part 0 lies in the folder every workstation shares.
+//   The number of parts has its top bit set when part 0 lies in the folder
+//   every workstation shares (a unit over two or more folders): a reader of
+//   the earlier version finds the count out of bounds and keeps such a
+//   journal untouched, where a new magic would have been taken for a
+//   journal never written whole and removed.
 // Version 1 ("CVDUNIT1"): the number of files, per file its absolute path,
 // old size, memo flag and ranges, and the sum.
 // Roll-back note: "CVDBACK1", the unit's id, the part it is for (32 bits),
@@ -26,7 +29,7 @@ namespace {
 
 const QByteArray kUnitMagic1 = QByteArrayLiteral("CVDUNIT1");
 const QByteArray kUnitMagic2 = QByteArrayLiteral("CVDUNIT2");
-const QByteArray kUnitMagic3 = QByteArrayLiteral("CVDUNIT3");
+constexpr quint32 kSharedDeciderBit = 0x80000000u;
 const QByteArray kRolledBackMagic = QByteArrayLiteral("CVDBACK1");
 const QByteArray kPointerMagic1 = QByteArrayLiteral("CVDUREF1\n");
 const QByteArray kPointerMagic2 = QByteArrayLiteral("CVDUREF2\n");
@@ -184,7 +187,7 @@ bool readImage(Reader& r, Image* im, quint32 nameLimit, QString* why)
     return true;
 }
 
-std::optional<Unit> parseUnit2(const QByteArray& bytes, qsizetype body, bool sharedDecider, QString* why)
+std::optional<Unit> parseUnit2(const QByteArray& bytes, qsizetype body, QString* why)
 {
     auto bad = [&](const QString& what) {
         *why = what;
@@ -192,11 +195,12 @@ std::optional<Unit> parseUnit2(const QByteArray& bytes, qsizetype body, bool sha
     };
     Reader r(bytes.constData(), body, kUnitMagic2.size());
     Unit u;
-    u.sharedDecider = sharedDecider;
     u.id = r.bytes(kUnitIdSize);
     const quint32 part = r.u32();
-    const quint32 parts = r.u32();
-    if (!r.ok() || parts < (sharedDecider ? 2 : 1) || parts > quint32(kMaxParts) || part >= parts)
+    const quint32 partsField = r.u32();
+    u.sharedDecider = (partsField & kSharedDeciderBit) != 0;
+    const quint32 parts = partsField & ~kSharedDeciderBit;
+    if (!r.ok() || parts < (u.sharedDecider ? 2 : 1) || parts > quint32(kMaxParts) || part >= parts)
         return bad(QStringLiteral("its parts are out of bounds"));
     u.part = int(part);
     for (quint32 p = 0; p < parts; ++p) {
@@ -343,12 +347,12 @@ bool isPlainName(const QString& name)
 
 QByteArray encodeUnit(const Unit& unit)
 {
-    QByteArray out = unit.sharedDecider && unit.parts.size() > 1 ? kUnitMagic3 : kUnitMagic2;
+    QByteArray out = kUnitMagic2;
     QByteArray id = unit.id.left(kUnitIdSize);
     id.append(QByteArray(kUnitIdSize - id.size(), '\0'));
     out.append(id);
     add32(out, quint32(unit.part));
-    add32(out, quint32(unit.parts.size()));
+    add32(out, quint32(unit.parts.size()) | (unit.sharedDecider && unit.parts.size() > 1 ? kSharedDeciderBit : 0));
     for (const Part& p : unit.parts) {
         addText(out, p.folder);
         addText(out, p.journal);
@@ -383,8 +387,7 @@ std::optional<Unit> parseUnit(const QByteArray& bytes, QString* why, bool* whole
     if (!whole)
         whole = &ignoredWhole;
     *whole = false;
-    const bool v3 = bytes.startsWith(kUnitMagic3);
-    const bool v2 = v3 || bytes.startsWith(kUnitMagic2);
+    const bool v2 = bytes.startsWith(kUnitMagic2);
     if (!v2 && !bytes.startsWith(kUnitMagic1)) {
         *why = bytes.isEmpty() ? QStringLiteral("it is empty") : QStringLiteral("it is not a journal of a change");
         return std::nullopt;
@@ -393,7 +396,7 @@ std::optional<Unit> parseUnit(const QByteArray& bytes, QString* why, bool* whole
     if (!body)
         return std::nullopt;
     *whole = true;
-    return v2 ? parseUnit2(bytes, *body, v3, why) : parseUnit1(bytes, *body, why);
+    return v2 ? parseUnit2(bytes, *body, why) : parseUnit1(bytes, *body, why);
 }
 
 QString rolledBackName(const QByteArray& id, int part)

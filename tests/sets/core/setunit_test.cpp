@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "support/dbhook.h"
 
+#include "platform/dbf/journal.h"
 #include "sets/core/setmanager.h"
 
 #include <QDir>
@@ -429,7 +430,10 @@ TEST_F(SetUnit, ARenameWithTheLayoutsInTheNetworkFolderIsDecidedThere)
             EXPECT_TRUE(KilledAt(point, hit, [&] { RENAMESET("Numbers", "N1000"); }));
             const bool done = point == "unit:committed";
             if (!done) {
-                EXPECT_TRUE(Bytes("net/layout.dbf.cvdunit").startsWith("CVDUNIT3")) << "the network folder decides";
+                const std::optional<cvd::dbfcore::journal::Unit> decider =
+                    cvd::dbfcore::journal::parseUnit(Bytes("net/layout.dbf.cvdunit"), nullptr);
+                ASSERT_TRUE(decider.has_value());
+                EXPECT_TRUE(decider->part == 0 && decider->sharedDecider) << "the network folder decides";
             }
             const QString oldXtras = "Numbers,Numbers (default)", newXtras = "N1000,Numbers (default)";
             if (layoutsFirst) {
