@@ -107,7 +107,7 @@ void checkUnit(const QByteArray& bytes)
     // Written again, it reads the same.
     const std::optional<j::Unit> again = j::parseUnit(j::encodeUnit(*u), &why);
     if (!again || again->images.size() != u->images.size() || again->parts.size() != u->parts.size()
-        || again->sharedDecider != u->sharedDecider || again->part != u->part || again->id != u->id)
+        || again->sharedDecider != u->sharedDecider || again->part != u->part || (!u->legacy && again->id != u->id))
         std::abort();
     // A deciding folder shared by the workstations is one of two or more.
     if (u->sharedDecider && u->parts.size() < 2)
