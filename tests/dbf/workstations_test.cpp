@@ -485,6 +485,42 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     EXPECT_EQ(unitState(first), 0);
     EXPECT_EQ(names(far), farOld);
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+    // A note that cannot be written (a folder stands under its name): the
+    // network folder's opener keeps its journal and tells it; a note that
+    // cannot be read: the data folder's opener keeps its journal and tells
+    // it. Neither concludes anything; once the note is sound, both settle.
+    reset();
+    pid = startChild([&]() {
+        killAt("unit:data-synced");
+        return unitChange(first, far);
+    });
+    waitChild(pid);
+    const QString note = network.filePath(journal::rolledBackName(unitIdIn(first + S(".cvdunit")), 1));
+    ASSERT_TRUE(QDir().mkdir(note));
+    errors().clear();
+    {
+        DBSERVER t(far, true);
+        EXPECT_FALSE(t.PUTRECORDS({{2, {{S("NAME"), S("refused")}}}}));
+    }
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors().at(0).DESCRIPTION.contains(S("the note for the folder ")))
+        << errors().at(0).DESCRIPTION.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(far + S(".cvdunit")));
+    ASSERT_TRUE(QDir().rmdir(note));
+    EXPECT_EQ(names(far), farOld);
+    ASSERT_TRUE(QFileInfo(note).isFile());
+    const QByteArray sound = readBytes(note);
+    ASSERT_TRUE(writeBytes(note, "not a note"));
+    errors().clear();
+    const QByteArray halfFirst = readBytes(first);
+    EXPECT_EQ(DBSERVER(first, true, true).USED(), true);
+    EXPECT_EQ(readBytes(first), halfFirst);
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors().at(0).DESCRIPTION.contains(S("the note of its roll-back ")))
+        << errors().at(0).DESCRIPTION.toStdString();
+    ASSERT_TRUE(writeBytes(note, sound));
+    EXPECT_EQ(unitState(first), 0);
+    EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
     // A unit over two folders that names neither as the shared one is
     // refused before anything is written.
     {
