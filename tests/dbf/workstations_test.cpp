@@ -656,7 +656,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
                                  {"putrecord:record-written", 3}, {"unit:data-synced", 1}, {"unit:committed", 1}};
     bool numbersTold = false;
     for (const CASE& w : writerPoints) {
-        for (const char* settlerPoint : {"", "rollback:written", "rollback:noted"}) {
+        for (const char* settlerPoint : {"", "rollback:written", "rollback:noted", "rollback:note-removed"}) {
             for (const bool sharedFirst : {true, false}) {
                 SCOPED_TRACE(std::string("X killed at ") + w.POINT + " #" + std::to_string(w.HIT)
                              + (sharedFirst ? ", Y opens the layouts first" : ", X opens its sets first")
@@ -682,21 +682,25 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
                     return unitChange(sets, layouts);
                 }),
                           128 + SIGKILL);
-                // The first opener, killed at a point of its roll-back.
-                Workstation& firstWs = sharedFirst ? y : x;
-                const int code = firstWs.run([&]() {
-                    if (*settlerPoint)
-                        killAt(settlerPoint);
-                    return opens(sharedFirst ? layouts : sets)();
-                });
+                // Each opener killed at a point of its roll-back, then
+                // opening again: the first, and X after the layouts were
+                // put back by Y (its sets then from Y's note).
                 const bool done = std::string(w.POINT) == "unit:committed";
-                EXPECT_EQ(code, *settlerPoint && !done ? 128 + SIGKILL : 0);
-                // Then each opens, in either order.
+                auto openKilled = [&](Workstation& ws, const QString& table, bool hits) {
+                    const int code = ws.run([&]() {
+                        if (*settlerPoint)
+                            killAt(settlerPoint);
+                        return opens(table)();
+                    });
+                    EXPECT_EQ(code, *settlerPoint && hits ? 128 + SIGKILL : 0) << table.toStdString();
+                    EXPECT_EQ(ws.run(opens(table)), 0);
+                };
+                const bool removesNote = std::string(settlerPoint) == "rollback:note-removed";
                 if (sharedFirst) {
-                    EXPECT_EQ(y.run(opens(layouts)), 0);
-                    EXPECT_EQ(x.run(opens(sets)), 0);
+                    openKilled(y, layouts, !done && !removesNote);
+                    openKilled(x, sets, !done);
                 } else {
-                    EXPECT_EQ(x.run(opens(sets)), 0);
+                    openKilled(x, sets, !done);
                     EXPECT_EQ(y.run(opens(layouts)), 0);
                 }
                 EXPECT_EQ(x.run(opens(layouts)), 0);

@@ -504,6 +504,7 @@ bool Settle::settleNotes(const Piece& own, bool fromNote, QString* told)
                    told);
             return false;
         }
+        writePoint("rollback:note-removed");
     }
     return true;
 }
