@@ -341,10 +341,11 @@ private:
 // (HOLDAPPENDS) finds the appended records only once they are committed.
 // The tables are shared or exclusive objects; per folder the first holds
 // the journal, each other one a pointer to it. A unit over tables of two
-// folders names, in sharedFolder, a table of the folder every workstation reaches
-// as the same folder (the network folder): that folder's journal decides
-// whether the unit is done, since a local folder of another workstation at
-// the same path proves nothing. Without it such a unit is refused.
+// folders names, in sharedFolder, a table of the folder every workstation
+// reaches as the same folder (the network folder): that folder's journal
+// decides whether the unit is done, since a local folder of another
+// workstation at the same path proves nothing. Without it such a unit is
+// refused; a unit over one folder needs none.
 class DBUNIT {
 public:
     DBUNIT();
