@@ -634,8 +634,10 @@ quint64 fileNo(const QString& path)
 // layouts of a network folder. X's change of its sets and the shared layouts
 // (one unit, as a set's rename) is killed at each write point, and the first
 // opener after it at each write point of its roll-back; then either
-// workstation opens first. Afterwards the sets and the layouts agree, no
-// journal or note is left, and Y's own folder was never written.
+// workstation opens first (Y writes the layouts once it has put them back,
+// before X's folder is settled). Afterwards the sets and the layouts agree,
+// Y's write is kept, no journal or note is left, and Y's own folder was
+// never written.
 TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOnlyLooksAlike)
 {
     const QString local = path(S("Calloverdyne")), net = path(S("net"));
@@ -698,6 +700,12 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
                 const bool removesNote = std::string(settlerPoint) == "rollback:note-removed";
                 if (sharedFirst) {
                     openKilled(y, layouts, !done && !removesNote);
+                    // The layouts take Y's writes before X's folder is settled.
+                    EXPECT_EQ(y.run([&]() {
+                        DBSERVER t(layouts, true);
+                        return t.PUTRECORDS({{2, {{S("NAME"), S("y-wrote")}}}}) ? 0 : 1;
+                    }),
+                              0);
                     openKilled(x, sets, !done);
                 } else {
                     openKilled(x, sets, !done);
@@ -706,7 +714,8 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
                 EXPECT_EQ(x.run(opens(layouts)), 0);
                 const int state = x.run([&]() { return 10 + unitState(sets); });
                 EXPECT_EQ(state, done ? 11 : 10) << "the sets are " << (state == 11 ? "new" : state == 10 ? "old" : "half");
-                EXPECT_EQ(names(layouts), done ? (QStringList{S("u-other"), S("l2")}) : (QStringList{S("l1"), S("l2")}));
+                const QString second = sharedFirst ? S("y-wrote") : S("l2");
+                EXPECT_EQ(names(layouts), (QStringList{done ? S("u-other") : S("l1"), second}));
                 EXPECT_TRUE(unitFiles(net).isEmpty()) << unitFiles(net).join(S(" ")).toStdString();
                 EXPECT_TRUE(unitFiles(x.seen(local)).isEmpty()) << unitFiles(x.seen(local)).join(S(" ")).toStdString();
                 EXPECT_TRUE(unitFiles(y.seen(local)).isEmpty());
