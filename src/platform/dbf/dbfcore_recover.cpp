@@ -93,8 +93,8 @@ QString notRolledBackText(const QString& journal, const QString& why)
 QString unreachableText(const QString& journal, const QString& folder)
 {
     return notRolledBackText(journal, QStringLiteral("it belongs to a change that also wrote the folder %1, which cannot "
-                                                     "be reached from here (a workstation that reaches both folders "
-                                                     "settles it)")
+                                                     "be reached from here (it is settled where both folders can be "
+                                                     "reached)")
                                           .arg(folder));
 }
 
