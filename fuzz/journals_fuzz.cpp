@@ -106,7 +106,11 @@ void checkUnit(const QByteArray& bytes)
     }
     // Written again, it reads the same.
     const std::optional<j::Unit> again = j::parseUnit(j::encodeUnit(*u), &why);
-    if (!again || again->images.size() != u->images.size() || again->parts.size() != u->parts.size())
+    if (!again || again->images.size() != u->images.size() || again->parts.size() != u->parts.size()
+        || again->sharedDecider != u->sharedDecider || again->part != u->part || (!u->legacy && again->id != u->id))
+        std::abort();
+    // A deciding folder shared by the workstations is one of two or more.
+    if (u->sharedDecider && u->parts.size() < 2)
         std::abort();
     for (qsizetype i = 0; i < u->images.size(); ++i)
         if (again->images.at(i).name != u->images.at(i).name || again->images.at(i).oldSize != u->images.at(i).oldSize)
@@ -124,6 +128,16 @@ void checkOthers(const QByteArray& bytes)
             std::abort();
         const std::optional<j::Pointer> again = p->id.isEmpty() ? p : j::parsePointer(j::encodePointer(*p));
         if (!again || again->journal != p->journal || again->id != p->id)
+            std::abort();
+    }
+    if (const std::optional<j::RolledBack> n = j::parseRolledBack(bytes)) {
+        // A note is for a part other than the deciding one, and its name is
+        // a plain name of the deciding folder.
+        if (n->id.size() != j::kUnitIdSize || n->part < 1 || n->part >= j::kMaxParts
+            || !j::isPlainName(j::rolledBackName(n->id, n->part)))
+            std::abort();
+        const std::optional<j::RolledBack> again = j::parseRolledBack(j::encodeRolledBack(*n));
+        if (!again || again->id != n->id || again->part != n->part || j::encodeRolledBack(*n) != bytes)
             std::abort();
     }
     if (const std::optional<j::PairRenames> r = j::parsePair(bytes)) {

@@ -2,11 +2,14 @@
 // tables waits for it, so that its roll-back never takes back what another
 // writer was told was saved; writers of one table wait for each other's
 // units instead of giving up; a journal is rolled back whatever path reaches
-// its folder; a unit over tables of two folders is rolled back whole from
-// either folder, or kept and told where the other folder cannot be reached.
+// its folder; a unit over tables of two folders is settled from either
+// folder, or kept and told where the shared folder cannot be reached, and
+// holds where another workstation's own folder only looks like the writer's
+// (two mount namespaces with a folder each at one path).
 #include "fixture.h"
 
 #include "platform/dbf/dbfcore.h"
+#include "platform/dbf/journal.h"
 #include "platform/dbf/testhook_p.h"
 
 #include <QDir>
@@ -14,10 +17,17 @@
 #include <QRandomGenerator>
 
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 using namespace dbftest;
 
 namespace wsunit {
+
+namespace journal = cvd::dbfcore::journal;
 
 DBSTRUCTURE structure()
 {
@@ -36,7 +46,8 @@ QStringList names(const QString& table)
 
 QStringList unitFiles(const QString& folder)
 {
-    return QDir(folder).entryList({S("*.cvdunit"), S("*.cvdunitref")}, QDir::Files | QDir::Hidden | QDir::System);
+    return QDir(folder).entryList({S("*.cvdunit"), S("*.cvdunitref"), S("*.cvdrolledback")},
+                                  QDir::Files | QDir::Hidden | QDir::System);
 }
 
 void makeTable(const QString& table, const QStringList& rows)
@@ -50,13 +61,21 @@ void makeTable(const QString& table, const QStringList& rows)
     }
 }
 
+// The id of the unit a journal holds; empty when it holds none.
+QByteArray unitIdIn(const QString& journalPath)
+{
+    const std::optional<journal::Unit> u = journal::parseUnit(readBytes(journalPath), nullptr);
+    return u ? u->id : QByteArray();
+}
+
 // The unit of these tests: records 1 and 2 of the first table, record 1 of
-// the second, and a record appended to the first.
+// the second, and a record appended to the first. Where the two lie in two
+// folders, the second's is the one every workstation shares.
 int unitChange(const QString& first, const QString& second)
 {
     DBSERVER a(first, true), b(second, true);
     DBUNIT unit;
-    if (!unit.BEGIN({{&a, {1, 2}}, {&b, {1}}}))
+    if (!unit.BEGIN({{&a, {1, 2}}, {&b, {1}}}, &b))
         return 1;
     if (!a.PUTRECORDS({{1, {{S("NAME"), S("u1")}}}, {2, {{S("NAME"), S("u2")}, {S("M1"), S("unit text")}}}}))
         return 2;
@@ -343,12 +362,12 @@ TEST_F(DbfWorkstations, AJournalIsSettledWhateverPathReachesItsFolder)
     }
 }
 
-// A unit over tables of two folders (the layouts of a network folder and
-// the sets of the data folder): killed at any point, the next opener of
-// either table rolls the whole unit back, or, once it was committed, finds
-// it whole and removes what is left over. Where the folder of the first
-// table cannot be reached, the opener of the second keeps its journal, tells
-// it once and writes nothing into the table until the unit is settled.
+// A unit over tables of two folders (the layouts of a network folder, which
+// every workstation shares and which decides, and the sets of the data
+// folder): killed at any point, the next opener of either table finds it
+// wholly done, or rolls it back: the data folder's opener both folders, the
+// network folder's only its own, leaving a note there from which the data
+// folder is rolled back when it is next opened.
 TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
 {
     QTemporaryDir network;
@@ -377,6 +396,9 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
             const QStringList farNew{S("u-other"), S("l2")};
             if (farFirst) {
                 EXPECT_EQ(names(far), done ? farNew : farOld);
+                // The data folder is left to its own opener, told by a note.
+                EXPECT_EQ(unitFiles(network.path()),
+                          done ? QStringList() : QStringList{journal::rolledBackName(unitIdIn(first + S(".cvdunit")), 1)});
             }
             EXPECT_EQ(unitState(first), done ? 1 : 0);
             EXPECT_EQ(names(far), done ? farNew : farOld);
@@ -384,11 +406,38 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
             EXPECT_TRUE(errors().isEmpty());
         }
     }
-    // The data folder out of reach (another workstation's, not shared): the
-    // network folder's opener keeps the journal and tells it once, and
-    // writes nothing there; once the folder is back, either opener settles it.
+    // A unit of the earlier version, whose data folder decided: rolled back
+    // whole by whichever opener reaches both folders, and no note is left.
+    for (const bool farFirst : {false, true}) {
+        SCOPED_TRACE(farFirst ? "earlier version, the network folder's table opened first" : "earlier version");
+        reset();
+        const pid_t pid = startChild([&]() {
+            killAt("unit:data-synced");
+            return unitChange(first, far);
+        });
+        waitChild(pid);
+        for (const QString& j : {first + S(".cvdunit"), far + S(".cvdunit")}) {
+            std::optional<journal::Unit> u = journal::parseUnit(readBytes(j), nullptr);
+            ASSERT_TRUE(u && u->sharedDecider && u->parts.size() == 2);
+            u->sharedDecider = false;
+            u->parts.swapItemsAt(0, 1);
+            u->part = 1 - u->part;
+            ASSERT_TRUE(writeBytes(j, journal::encodeUnit(*u)));
+        }
+        if (farFirst) {
+            EXPECT_EQ(names(far), farOld);
+            EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+        }
+        EXPECT_EQ(unitState(first), 0);
+        EXPECT_EQ(names(far), farOld);
+        EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+        EXPECT_TRUE(errors().isEmpty());
+    }
+    // The data folder out of reach (another workstation's own): the network
+    // folder's opener rolls its table back, notes it, and the table takes
+    // writes at once; once the data folder is back, its opener rolls it back.
     reset();
-    const pid_t pid = startChild([&]() {
+    pid_t pid = startChild([&]() {
         killAt("putrecord:record-written", 3);
         return unitChange(first, far);
     });
@@ -396,30 +445,284 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     const QString away = dir.path() + S(".away");
     ASSERT_TRUE(QDir().rename(dir.path(), away));
     errors().clear();
-    const QStringList halfWritten = [&] {
-        DBSERVER t(far, true, true);
-        QStringList out;
-        for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-            out << t.FIELDGET(S("NAME")).toString().trimmed();
-        return out;
-    }();
+    EXPECT_EQ(names(far), farOld);
     {
         DBSERVER t(far, true);
+        EXPECT_TRUE(t.PUTRECORDS({{2, {{S("NAME"), S("after")}}}})) << t.LASTERROR().toStdString();
+    }
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(unitFiles(network.path()).size(), 1);
+    ASSERT_TRUE(QDir().rename(away, dir.path()));
+    EXPECT_EQ(unitState(first), 0);
+    EXPECT_EQ(names(far), (QStringList{S("l1"), S("after")}));
+    EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+    // The network folder out of reach: the data folder's opener keeps its
+    // journal, tells it once and writes nothing into its table until the
+    // unit is settled.
+    reset();
+    pid = startChild([&]() {
+        killAt("putrecord:record-written", 3);
+        return unitChange(first, far);
+    });
+    waitChild(pid);
+    const QString netAway = network.path() + S(".away");
+    ASSERT_TRUE(QDir().rename(network.path(), netAway));
+    errors().clear();
+    const QByteArray halfWritten = readBytes(first);
+    {
+        DBSERVER t(first, true);
         ASSERT_TRUE(t.USED());
-        EXPECT_FALSE(t.PUTRECORDS({{2, {{S("NAME"), S("refused")}}}}));
+        EXPECT_FALSE(t.PUTRECORDS({{3, {{S("NAME"), S("refused")}}}}));
         EXPECT_TRUE(t.LASTERROR().contains(S("cannot be reached from here"))) << t.LASTERROR().toStdString();
         EXPECT_FALSE(t.APPEND()) << "an append behind an unsettled unit";
     }
-    EXPECT_EQ(names(far), halfWritten);
+    EXPECT_EQ(readBytes(first), halfWritten);
     ASSERT_EQ(errors().size(), 1);
-    EXPECT_TRUE(errors().at(0).DESCRIPTION.contains(S("layout.dbf.cvdunit was not rolled back: it belongs to a change that "
+    EXPECT_TRUE(errors().at(0).DESCRIPTION.contains(S("first.dbf.cvdunit was not rolled back: it belongs to a change that "
                                                       "also wrote the folder ")))
         << errors().at(0).DESCRIPTION.toStdString();
-    EXPECT_FALSE(unitFiles(network.path()).isEmpty());
-    ASSERT_TRUE(QDir().rename(away, dir.path()));
+    ASSERT_TRUE(QDir().rename(netAway, network.path()));
+    EXPECT_EQ(unitState(first), 0);
     EXPECT_EQ(names(far), farOld);
+    EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+    // A note that cannot be written (a folder stands under its name): the
+    // network folder's opener keeps its journal and tells it; a note that
+    // cannot be read: the data folder's opener keeps its journal and tells
+    // it. Neither concludes anything; once the note is sound, both settle.
+    reset();
+    pid = startChild([&]() {
+        killAt("unit:data-synced");
+        return unitChange(first, far);
+    });
+    waitChild(pid);
+    const QString note = network.filePath(journal::rolledBackName(unitIdIn(first + S(".cvdunit")), 1));
+    ASSERT_TRUE(QDir().mkdir(note));
+    errors().clear();
+    {
+        DBSERVER t(far, true);
+        EXPECT_FALSE(t.PUTRECORDS({{2, {{S("NAME"), S("refused")}}}}));
+    }
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors().at(0).DESCRIPTION.contains(S("the note for the folder ")))
+        << errors().at(0).DESCRIPTION.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(far + S(".cvdunit")));
+    ASSERT_TRUE(QDir().rmdir(note));
+    EXPECT_EQ(names(far), farOld);
+    ASSERT_TRUE(QFileInfo(note).isFile());
+    const QByteArray sound = readBytes(note);
+    ASSERT_TRUE(writeBytes(note, "not a note"));
+    errors().clear();
+    const QByteArray halfFirst = readBytes(first);
+    EXPECT_EQ(DBSERVER(first, true, true).USED(), true);
+    EXPECT_EQ(readBytes(first), halfFirst);
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors().at(0).DESCRIPTION.contains(S("the note of its roll-back ")))
+        << errors().at(0).DESCRIPTION.toStdString();
+    ASSERT_TRUE(writeBytes(note, sound));
     EXPECT_EQ(unitState(first), 0);
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+    // A unit over two folders that names neither as the shared one is
+    // refused before anything is written.
+    {
+        DBSERVER t(first, true), l(far, true);
+        DBUNIT unit;
+        EXPECT_FALSE(unit.BEGIN({{&t, {1}}, {&l, {1}}}));
+        EXPECT_TRUE(unit.LASTERROR().contains(S("lie in two folders"))) << unit.LASTERROR().toStdString();
+    }
+    EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+    EXPECT_EQ(readBytes(first), a);
+}
+
+namespace wsunit {
+
+// A workstation of its own: a process holding a mount namespace of its own,
+// with a fresh tmpfs mounted at the data folder's path (one path on every
+// workstation, as the program makes it) and the tables made there by fill.
+// Two made alike bear the same file numbers (tmpfs numbers each mount's
+// files from one). A process of the workstation is forked into its
+// namespace; the test's own process sees its files under /proc.
+class Workstation {
+public:
+    Workstation() = default;
+    ~Workstation() { stop(); }
+    Workstation(const Workstation&) = delete;
+    Workstation& operator=(const Workstation&) = delete;
+
+    // False, with *why, where this process may not mount.
+    bool start(const QString& folder, const std::function<void()>& fill, QString* why)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return false;
+        const QByteArray at = QFile::encodeName(folder);
+        fflush(nullptr);
+        holder_ = ::fork();
+        if (holder_ == 0) {
+            ::close(fds[0]);
+            char c = 'k';
+            if (::unshare(CLONE_NEWNS) != 0)
+                c = 'u';
+            else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                c = 'p';
+            else if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=16m,mode=0755") != 0)
+                c = 'm';
+            if (c == 'k')
+                fill();
+            (void)!::write(fds[1], &c, 1);
+            if (c != 'k')
+                _exit(1);
+            ::alarm(300);   // gone by then at the latest
+            for (;;)
+                ::pause();
+        }
+        ::close(fds[1]);
+        char c = 0;
+        struct pollfd p = {fds[0], POLLIN, 0};
+        const bool answered = ::poll(&p, 1, 20000) == 1 && ::read(fds[0], &c, 1) == 1;
+        ::close(fds[0]);
+        if (answered && c == 'k')
+            return true;
+        *why = c == 'u'   ? S("a mount namespace of its own cannot be made here (unshare)")
+               : c == 'p' ? S("the mounts cannot be made private here")
+               : c == 'm' ? S("a tmpfs cannot be mounted here")
+                          : S("the workstation's process did not answer");
+        stop();
+        return false;
+    }
+
+    // fn's exit code, run in a process of this workstation (killed after a
+    // minute at the latest).
+    int run(const std::function<int()>& fn)
+    {
+        const pid_t pid = startChild([&]() {
+            ::alarm(60);
+            const int ns = ::open(QStringLiteral("/proc/%1/ns/mnt").arg(holder_).toLocal8Bit().constData(), O_RDONLY);
+            if (ns < 0 || ::setns(ns, CLONE_NEWNS) != 0)
+                return 97;
+            ::close(ns);
+            return fn();
+        });
+        return waitChild(pid);
+    }
+
+    // A path of this workstation, as the test's own process reaches it.
+    QString seen(const QString& path) const { return QStringLiteral("/proc/%1/root%2").arg(holder_).arg(path); }
+
+    void stop()
+    {
+        if (holder_ > 0) {
+            ::kill(holder_, SIGKILL);
+            waitChild(holder_);
+        }
+        holder_ = -1;
+    }
+
+private:
+    pid_t holder_ = -1;
+};
+
+quint64 fileNo(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
+} // namespace wsunit
+
+// Two workstations, each with its own data folder at one path whose tables
+// bear the same file numbers (two machines installed alike), share the
+// layouts of a network folder. X's change of its sets and the shared layouts
+// (one unit, as a set's rename) is killed at each write point, and the first
+// opener after it at each write point of its roll-back; then either
+// workstation opens first (Y writes the layouts once it has put them back,
+// before X's folder is settled). Afterwards the sets and the layouts agree,
+// Y's write is kept, no journal or note is left, and Y's own folder was
+// never written.
+TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOnlyLooksAlike)
+{
+    const QString local = path(S("Calloverdyne")), net = path(S("net"));
+    ASSERT_TRUE(QDir().mkpath(local) && QDir().mkpath(net));
+    const QString sets = local + S("/bsets.dbf"), layouts = net + S("/layout.dbf");
+    auto fill = [&]() { makeTable(sets, {S("a1"), S("a2"), S("a3")}); };
+    auto opens = [](const QString& table) {
+        return [table]() {
+            DBSERVER t(table, true, true);
+            return t.USED() ? 0 : 1;
+        };
+    };
+    struct CASE {
+        const char* POINT;
+        int HIT;
+    };
+    const CASE writerPoints[] = {{"unit:journal-written", 1}, {"putrecord:record-written", 1},
+                                 {"putrecord:record-written", 3}, {"unit:data-synced", 1}, {"unit:committed", 1}};
+    bool numbersTold = false;
+    for (const CASE& w : writerPoints) {
+        for (const char* settlerPoint : {"", "rollback:written", "rollback:noted", "rollback:note-removed"}) {
+            for (const bool sharedFirst : {true, false}) {
+                SCOPED_TRACE(std::string("X killed at ") + w.POINT + " #" + std::to_string(w.HIT)
+                             + (sharedFirst ? ", Y opens the layouts first" : ", X opens its sets first")
+                             + (*settlerPoint ? std::string(", that opener killed at ") + settlerPoint : std::string()));
+                for (const QString& f : QDir(net).entryList(QDir::Files))
+                    ASSERT_TRUE(QFile::remove(net + S("/") + f));
+                makeTable(layouts, {S("l1"), S("l2")});
+                Workstation x, y;
+                QString why;
+                if (!x.start(local, fill, &why) || !y.start(local, fill, &why))
+                    GTEST_SKIP() << "two workstations' folders at one path need a mount namespace: " << why.toStdString();
+                const quint64 xNo = fileNo(x.seen(sets)), yNo = fileNo(y.seen(sets));
+                ASSERT_NE(xNo, 0u);
+                if (!numbersTold) {
+                    numbersTold = true;
+                    std::fprintf(stderr, "bsets.dbf bears file number %llu on X and %llu on Y%s\n", (unsigned long long)xNo,
+                                 (unsigned long long)yNo, xNo == yNo ? "" : " (not alike here: a weaker test)");
+                }
+                const QByteArray yBefore = readBytes(y.seen(sets));
+                ASSERT_FALSE(yBefore.isEmpty());
+                EXPECT_EQ(x.run([&]() {
+                    killAt(w.POINT, w.HIT);
+                    return unitChange(sets, layouts);
+                }),
+                          128 + SIGKILL);
+                // Each opener killed at a point of its roll-back, then
+                // opening again: the first, and X after the layouts were
+                // put back by Y (its sets then from Y's note).
+                const bool done = std::string(w.POINT) == "unit:committed";
+                auto openKilled = [&](Workstation& ws, const QString& table, bool hits) {
+                    const int code = ws.run([&]() {
+                        if (*settlerPoint)
+                            killAt(settlerPoint);
+                        return opens(table)();
+                    });
+                    EXPECT_EQ(code, *settlerPoint && hits ? 128 + SIGKILL : 0) << table.toStdString();
+                    EXPECT_EQ(ws.run(opens(table)), 0);
+                };
+                const bool removesNote = std::string(settlerPoint) == "rollback:note-removed";
+                if (sharedFirst) {
+                    openKilled(y, layouts, !done && !removesNote);
+                    // The layouts take Y's writes before X's folder is settled.
+                    EXPECT_EQ(y.run([&]() {
+                        DBSERVER t(layouts, true);
+                        return t.PUTRECORDS({{2, {{S("NAME"), S("y-wrote")}}}}) ? 0 : 1;
+                    }),
+                              0);
+                    openKilled(x, sets, !done);
+                } else {
+                    openKilled(x, sets, !done);
+                    EXPECT_EQ(y.run(opens(layouts)), 0);
+                }
+                EXPECT_EQ(x.run(opens(layouts)), 0);
+                const int state = x.run([&]() { return 10 + unitState(sets); });
+                EXPECT_EQ(state, done ? 11 : 10) << "the sets are " << (state == 11 ? "new" : state == 10 ? "old" : "half");
+                const QString second = sharedFirst ? S("y-wrote") : S("l2");
+                EXPECT_EQ(names(layouts), (QStringList{done ? S("u-other") : S("l1"), second}));
+                EXPECT_TRUE(unitFiles(net).isEmpty()) << unitFiles(net).join(S(" ")).toStdString();
+                EXPECT_TRUE(unitFiles(x.seen(local)).isEmpty()) << unitFiles(x.seen(local)).join(S(" ")).toStdString();
+                EXPECT_TRUE(unitFiles(y.seen(local)).isEmpty());
+                EXPECT_EQ(readBytes(y.seen(sets)), yBefore) << "Y's own folder was written";
+            }
+        }
+    }
 }
 
 // A table replaced (made anew over the old one, or another moved into its

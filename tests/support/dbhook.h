@@ -15,6 +15,9 @@
 //   move:journal, move:memo-renamed, move:table-renamed
 //   putrecord:memo-written, putrecord:record-written
 //   unit:journal-written, unit:data-synced, unit:committed (a change of several records)
+//   rollback:written (a dead writer's change put back by its next opener, its journals
+//     still there); over two folders then rollback:noted (the notes for the other folders
+//     written) and rollback:note-removed (this folder's note removed)
 //   open:header-unfit (a shared open read a header that does not fit the file)
 //   lock:waiting (a wait for a lock held elsewhere, at each try that failed)
 #pragma once

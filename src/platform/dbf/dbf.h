@@ -345,8 +345,13 @@ private:
 // ends, through the table's own COMMIT and UNLOCK: nobody appends behind
 // records a roll-back would cut off, and a reader holding off appends
 // (HOLDAPPENDS) finds the appended records only once they are committed.
-// The tables are shared or exclusive objects of one folder; the first holds
-// the journal, each other one a pointer to it.
+// The tables are shared or exclusive objects; per folder the first holds
+// the journal, each other one a pointer to it. A unit over tables of two
+// folders names, in sharedFolder, a table of the folder every workstation
+// reaches as the same folder (the network folder): that folder's journal
+// decides whether the unit is done, since a local folder of another
+// workstation at the same path proves nothing. Without it such a unit is
+// refused; a unit over one folder needs none.
 class DBUNIT {
 public:
     DBUNIT();
@@ -354,7 +359,7 @@ public:
     DBUNIT(const DBUNIT&) = delete;
     DBUNIT& operator=(const DBUNIT&) = delete;
     using TABLERECORDS = QList<QPair<DBSERVER*, QList<int>>>;
-    bool BEGIN(const TABLERECORDS& tables);
+    bool BEGIN(const TABLERECORDS& tables, const DBSERVER* sharedFolder = nullptr);
     bool COMMIT();
     // True when every table got its records back; otherwise LASTERROR names
     // the files that may hold part of the change (the journal stays).

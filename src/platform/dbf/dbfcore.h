@@ -385,11 +385,15 @@ bool recoverMove(const QString& tablePath, const QString& journal);
 // of every file of that folder it writes (the records, the table's old size
 // and header, the memo file's old size and header block), and a pointer
 // beside every other table of the folder (<table>.cvdunitref) naming it.
-// The journal of the first table's folder decides: the unit is done once it
-// no longer holds the unit (emptied on the disk, or removed), and it is made
-// last, after every other journal of the unit. The next opener of any table
-// of a dead writer's unit rolls the whole unit back while the deciding
-// journal holds it, and only removes the other journals once it does not.
+// The journal of the first table's folder decides (of a unit over two
+// folders, the journal of the folder every workstation shares): the unit is
+// done once it no longer holds the unit (emptied on the disk, or removed),
+// and it is made last, after every other journal of the unit. The next
+// opener of any table of a dead writer's unit rolls the unit back while the
+// deciding journal holds it, and only removes the other journals once it
+// does not. Over two folders, the shared folder's opener rolls back that
+// folder alone and leaves a roll-back note there for the other folder's
+// next opener (dbfcore_recover.cpp).
 // Memo files keep their blocks: texts appended under the unit are named by
 // no record once the records are back, and blocks appended after them are
 // another writer's.
@@ -409,10 +413,13 @@ public:
     ~UnitJournal();              // an unfinished journal stays on the disk for recovery
     UnitJournal(const UnitJournal&) = delete;
     UnitJournal& operator=(const UnitJournal&) = delete;
-    // images.first() is a table; its folder's journal decides. The caller
-    // holds the writer lock of every table. False with *error, nothing of
-    // the unit left on the disk, when a journal cannot be written.
-    bool begin(const QList<UnitImage>& images, QString* error);
+    // images.first() is a table; its folder's journal decides, unless the
+    // images span two folders: then sharedTable (one of the tables) names
+    // the folder every workstation reaches as the same folder, whose journal
+    // decides, and a unit over two folders without it is refused. The
+    // caller holds the writer lock of every table. False with *error,
+    // nothing of the unit left on the disk, when a journal cannot be written.
+    bool begin(const QList<UnitImage>& images, QString* error, const QString& sharedTable = QString());
     bool active() const { return !journals_.isEmpty(); }
     // Every file flushed, then the deciding journal emptied on the disk (or
     // removed): only then is the change done, and true. False with *error

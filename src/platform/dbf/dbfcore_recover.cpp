@@ -12,6 +12,19 @@
 // writer recorded, and then only when the tables found there are the ones
 // it recorded.
 //
+// A path and file numbers prove nothing across workstations: two machines
+// installed alike have a local folder at the same path whose files bear the
+// same numbers. So a unit over two folders is decided in the folder every
+// workstation shares (the network folder), and its opener there writes into
+// no other folder: it rolls its own folder back, leaves a roll-back note
+// there for each other part, and only then retires the deciding journal
+// (the shared tables then take writes again, and the name is free for the
+// next unit). The other folder's next opener reads the shared folder: the
+// deciding journal holding the unit means roll back both folders, a note
+// for its part means roll back its own folder and then remove the note, and
+// neither means the unit was committed. A note whose part's folder is never
+// opened again stays in the shared folder, and blocks nothing.
+//
 // A roll-back is refused whole, before anything is written, when a journal
 // or a table it would write leads outside its folder (a symbolic link out of
 // it), when a journal's fields do not hold or do not fit the file they name,
@@ -80,8 +93,8 @@ QString notRolledBackText(const QString& journal, const QString& why)
 QString unreachableText(const QString& journal, const QString& folder)
 {
     return notRolledBackText(journal, QStringLiteral("it belongs to a change that also wrote the folder %1, which cannot "
-                                                     "be reached from here (a workstation that reaches both folders "
-                                                     "settles it)")
+                                                     "be reached from here (it is settled where both folders can be "
+                                                     "reached)")
                                           .arg(folder));
 }
 
@@ -126,7 +139,10 @@ std::optional<journal::Unit> readUnitAt(const QString& path)
     return journal::parseUnit(f.read(qint64(1) << 30), nullptr);
 }
 
-// The folder a unit's part names holds the tables the writer recorded.
+// The folder a unit's part names holds the tables the writer recorded. That
+// it is the writer's folder follows only where every workstation means one
+// folder by that path: the shared deciding folder (or, for a journal of the
+// earlier version, a folder the opener reaches as the writer did).
 bool reaches(const journal::Part& part)
 {
     for (const journal::PartTable& t : part.tables) {
@@ -137,6 +153,38 @@ bool reaches(const journal::Part& part)
             return false;
     }
     return !part.tables.isEmpty();
+}
+
+// A roll-back note on the disk, its folder too, before the deciding journal
+// it stands for goes.
+bool writeNote(const QString& path, const journal::RolledBack& note, QString* why)
+{
+    const int fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        *why = errnoText();
+        return false;
+    }
+    const QByteArray bytes = journal::encodeRolledBack(note);
+    bool ok = pwriteAll(fd, bytes.constData(), bytes.size(), 0) && ::fsync(fd) == 0;
+    if (!ok)
+        *why = errnoText();
+    ::close(fd);
+    ok = ok && fsyncDir(path);
+    if (!ok && why->isEmpty())
+        *why = errnoText();
+    return ok;
+}
+
+// What a roll-back note holds; empty for an emptied one (retired where the
+// share would not let it go), nullopt when it cannot be read.
+std::optional<QByteArray> readNote(const QString& path)
+{
+    const int fd = openFile(path, O_RDONLY | O_NOFOLLOW);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> bytes = readAll(fd);
+    ::close(fd);
+    return bytes;
 }
 
 // One settling: the files it opened and the locks it took, let go at its end.
@@ -162,7 +210,10 @@ private:
         journal::Unit unit;
     };
     Settled journalAt(const QString& folder, const QString& name, QString* told);
-    Settled rollBack(Piece own, QString* told);
+    // fromNote: the shared deciding folder was rolled back by its opener,
+    // whose note asks this part to roll back its own folder.
+    Settled rollBack(Piece own, QString* told, bool fromNote = false);
+    bool settleNotes(const Piece& own, bool fromNote, QString* told);
     Settled refuse(const QString& journal, const QString& text, QString* told)
     {
         tellOnce(journal, text, contents_);
@@ -372,11 +423,42 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
             return Settled::Live;
         if (t == Take::Settling)
             return Settled::Settling;
+        if (t == Take::Failed)
+            return refuse(path, notRolledBackText(path, QStringLiteral("its deciding journal %1 cannot be opened: %2")
+                                                            .arg(decider, errnoText())),
+                          told);
         if (t == Take::Ok) {
             const std::optional<QByteArray> db = readAll(dfd);
-            const std::optional<journal::Unit> d = db ? journal::parseUnit(*db, nullptr) : std::nullopt;
+            if (!db)
+                return refuse(path, notRolledBackText(path, QStringLiteral("its deciding journal %1 cannot be read: %2")
+                                                                .arg(decider, errnoText())),
+                              told);
+            // One never on the disk whole was made after any data was
+            // written; one whole but unsound decides nothing here.
+            QString dwhy;
+            bool dwhole = false;
+            const std::optional<journal::Unit> d = journal::parseUnit(*db, &dwhy, &dwhole);
+            if (!d && dwhole)
+                return refuse(path, notRolledBackText(path, QStringLiteral("its deciding journal %1 is damaged: %2")
+                                                                .arg(decider, dwhy)),
+                              told);
             if (d && d->id == own.unit.id)
                 return rollBack(own, told);
+        }
+    }
+    // Decided in the shared folder, whose opener rolled that folder back:
+    // its note asks this folder's records back.
+    if (own.unit.sharedDecider) {
+        const QString note = inFolder(deciding.folder, journal::rolledBackName(own.unit.id, own.unit.part));
+        if (pathExists(note)) {
+            const std::optional<QByteArray> nb = readNote(note);
+            const std::optional<journal::RolledBack> n = nb ? journal::parseRolledBack(*nb) : std::nullopt;
+            if (n && n->id == own.unit.id && n->part == own.unit.part)
+                return rollBack(own, told, true);
+            if (!nb || !nb->isEmpty())
+                return refuse(path, notRolledBackText(path, QStringLiteral("the note of its roll-back %1 cannot be read")
+                                                                .arg(note)),
+                              told);
         }
     }
     // The change is done (or was rolled back whole): this journal is left
@@ -388,17 +470,61 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
     return Settled::Clear;
 }
 
-Settled Settle::rollBack(Piece own, QString* told)
+// Over a shared deciding folder, once the records are back and before any
+// journal goes: a note on the disk there for each part not rolled back here,
+// then this part's own note (left by an opener of the shared folder)
+// removed. False, told, when either fails: the journals stay, and the next
+// opening puts the same records back and tries again.
+bool Settle::settleNotes(const Piece& own, bool fromNote, QString* told)
+{
+    const journal::Unit& unit = own.unit;
+    const QString shared = unit.part == 0 ? own.folder : unit.parts.first().folder;
+    QString why;
+    for (int k = 1; k < unit.parts.size() && !fromNote; ++k) {
+        if (k == unit.part)
+            continue;
+        const QString note = inFolder(shared, journal::rolledBackName(unit.id, k));
+        if (!writeNote(note, {unit.id, k}, &why)) {
+            refuse(own.path,
+                   QStringLiteral("%1 was rolled back in its folder, but the note for the folder %2 cannot be written "
+                                  "(%3: %4). The journal was left where it is, and the next opening tries again.")
+                       .arg(own.path, unit.parts.at(k).folder, note, why),
+                   told);
+            return false;
+        }
+    }
+    writePoint("rollback:noted");
+    if (unit.part != 0) {
+        const QString note = inFolder(shared, journal::rolledBackName(unit.id, unit.part));
+        if (!retireJournalAt(note, &why)) {
+            refuse(own.path,
+                   QStringLiteral("%1 was rolled back, but its note cannot be removed: %2. Until it is, each opening "
+                                  "of its tables puts the same records back.")
+                       .arg(own.path, why),
+                   told);
+            return false;
+        }
+        writePoint("rollback:note-removed");
+    }
+    return true;
+}
+
+Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
 {
     const journal::Unit& unit = own.unit;
     // Every journal of the unit, read under its lock; a folder's journal
     // that is not there (or holds another unit) had no data written under it.
+    // A unit decided in a shared folder is written here only in that folder
+    // and the opener's own: another folder found at a recorded path may only
+    // look like the writer's, and is told through a note instead.
     QList<Piece> pieces;
     for (int p = 0; p < unit.parts.size(); ++p) {
         if (p == unit.part) {
             pieces.append(own);
             continue;
         }
+        if (unit.sharedDecider && (p != 0 || fromNote))
+            continue;
         const journal::Part& part = unit.parts.at(p);
         if (!reaches(part))
             return refuse(own.path, unreachableText(own.path, part.folder), told);
@@ -432,7 +558,7 @@ Settled Settle::rollBack(Piece own, QString* told)
         pieces.append(piece);
     }
     // The deciding journal is among them (it holds the unit, or this is it).
-    if (pieces.isEmpty() || pieces.first().unit.part != 0)
+    if (!fromNote && (pieces.isEmpty() || pieces.first().unit.part != 0))
         return Settled::Settling;
     // What is written back, checked whole before the first write.
     struct Write {
@@ -503,6 +629,9 @@ Settled Settle::rollBack(Piece own, QString* told)
             return Settled::Refused;
         }
     }
+    writePoint("rollback:written");
+    if (unit.sharedDecider && !settleNotes(own, fromNote, told))
+        return Settled::Refused;
     // The deciding journal first: once it no longer holds the unit, no part
     // of it is ever written back again.
     QString why;

@@ -143,7 +143,7 @@ void UnitJournal::dropDecider()
     journals_.removeFirst();
 }
 
-bool UnitJournal::begin(const QList<UnitImage>& images, QString* error)
+bool UnitJournal::begin(const QList<UnitImage>& images, QString* error, const QString& sharedTable)
 {
     images_ = images;
     if (images_.isEmpty())
@@ -183,7 +183,24 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error)
             parts[p].tablePaths << im.path;
         }
     }
+    // Over two folders the shared one decides: a workstation whose own
+    // folder only looks like the writer's (same path, same file numbers)
+    // must never take a missing journal there for a commit.
     journal::Unit unit;
+    if (parts.size() > 1) {
+        const FolderId shared = folderOf(sharedTable);
+        qsizetype s = sharedTable.isEmpty() ? parts.size() : 0;
+        while (s < parts.size() && !(parts.at(s).folder == shared))
+            ++s;
+        if (s == parts.size()) {
+            *error = QStringLiteral("%1 and %2 lie in two folders, and the change names neither as the folder every "
+                                    "workstation shares")
+                         .arg(parts.at(0).tablePaths.first(), parts.at(1).tablePaths.first());
+            return false;
+        }
+        parts.move(s, 0);
+        unit.sharedDecider = true;
+    }
     unit.id = newUnitId();
     for (const PartImages& p : std::as_const(parts))
         unit.parts.append(p.part);

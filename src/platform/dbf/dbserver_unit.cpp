@@ -304,7 +304,7 @@ DBUNIT::~DBUNIT()
         ROLLBACK();
 }
 
-bool DBUNIT::BEGIN(const TABLERECORDS& tables)
+bool DBUNIT::BEGIN(const TABLERECORDS& tables, const DBSERVER* sharedFolder)
 {
     d->lastError.clear();
     QList<DBSERVER::Impl*> impls;
@@ -353,7 +353,7 @@ bool DBUNIT::BEGIN(const TABLERECORDS& tables)
         }
         images.append(these);
     }
-    if (!d->journal.begin(images, &d->lastError)) {
+    if (!d->journal.begin(images, &d->lastError, sharedFolder ? sharedFolder->d->path : QString())) {
         for (DBSERVER::Impl* m : std::as_const(impls))
             m->letWriterGo();
         letAppendsGo();

@@ -16,7 +16,14 @@
 // tables of two folders has one journal per folder ("part"); each part
 // records where the writer found the other folders (the only paths a journal
 // holds), and the tables there by name and file number, so that a reader can
-// tell whether the folder it reaches under that path is the one written.
+// tell whether the folder it reaches under that path holds those tables. That
+// proves nothing across workstations (two machines installed alike have a
+// local folder at the same path with the same file numbers): so part 0, the
+// deciding one, lies in the folder every workstation shares (the network
+// folder), and its opener never writes into another folder. It rolls its own
+// folder back and leaves, in its folder, a roll-back note per other part
+// (<id>-<part>.cvdrolledback), from which that part's own folder is rolled
+// back when it is next opened.
 //
 // The readers check every field before use, against overflow and against
 // the bytes there are; a journal that fails a check is not one the engine
@@ -81,6 +88,11 @@ struct Unit {
     QList<Part> parts;       // one per folder, at least this one
     QList<Image> images;     // the files of this journal's folder
     bool legacy = false;     // written by an earlier version (absolute paths)
+    // Part 0's folder is the one every workstation reaches as the same
+    // folder (a unit over one folder never says so). A journal over two
+    // folders without it (the earlier version's) is rolled back whole by
+    // whoever reaches both.
+    bool sharedDecider = false;
 };
 
 QByteArray encodeUnit(const Unit& unit);
@@ -94,6 +106,19 @@ QByteArray encodeUnit(const Unit& unit);
 // ("CVDUNIT1", absolute paths of one folder) read as one part of their file
 // names.
 std::optional<Unit> parseUnit(const QByteArray& bytes, QString* why, bool* whole = nullptr);
+
+// The roll-back note of a unit whose deciding folder is shared: the deciding
+// folder's records are back, its journal gone, and the part named still has
+// its own folder's records to put back (from its own journal). It lies in the
+// deciding folder under rolledBackName(id, part) until that part is settled.
+struct RolledBack {
+    QByteArray id;
+    int part = 0;
+};
+
+QString rolledBackName(const QByteArray& id, int part);
+QByteArray encodeRolledBack(const RolledBack& note);
+std::optional<RolledBack> parseRolledBack(const QByteArray& bytes);
 
 struct Pointer {
     QString journal;         // the journal's name in the pointer's folder

@@ -7,8 +7,15 @@
 //   file number); then this folder's images: name, old size, memo flag,
 //   ranges (offset, length, bytes); last a 64-bit FNV-1a sum of everything
 //   before it. Strings are a 32-bit length and UTF-8.
+//   The number of parts has its top bit set when part 0 lies in the folder
+//   every workstation shares (a unit over two or more folders): a reader of
+//   the earlier version finds the count out of bounds and keeps such a
+//   journal untouched, where a new magic would have been taken for a
+//   journal never written whole and removed.
 // Version 1 ("CVDUNIT1"): the number of files, per file its absolute path,
 // old size, memo flag and ranges, and the sum.
+// Roll-back note: "CVDBACK1", the unit's id, the part it is for (32 bits),
+// the sum of the bytes before it.
 #include "platform/dbf/journal.h"
 
 #include <QStringList>
@@ -22,6 +29,8 @@ namespace {
 
 const QByteArray kUnitMagic1 = QByteArrayLiteral("CVDUNIT1");
 const QByteArray kUnitMagic2 = QByteArrayLiteral("CVDUNIT2");
+constexpr quint32 kSharedDeciderBit = 0x80000000u;
+const QByteArray kRolledBackMagic = QByteArrayLiteral("CVDBACK1");
 const QByteArray kPointerMagic1 = QByteArrayLiteral("CVDUREF1\n");
 const QByteArray kPointerMagic2 = QByteArrayLiteral("CVDUREF2\n");
 const QByteArray kPairMagic2 = QByteArrayLiteral("CVDPAIR2\n");
@@ -188,8 +197,10 @@ std::optional<Unit> parseUnit2(const QByteArray& bytes, qsizetype body, QString*
     Unit u;
     u.id = r.bytes(kUnitIdSize);
     const quint32 part = r.u32();
-    const quint32 parts = r.u32();
-    if (!r.ok() || parts < 1 || parts > quint32(kMaxParts) || part >= parts)
+    const quint32 partsField = r.u32();
+    u.sharedDecider = (partsField & kSharedDeciderBit) != 0;
+    const quint32 parts = partsField & ~kSharedDeciderBit;
+    if (!r.ok() || parts < (u.sharedDecider ? 2 : 1) || parts > quint32(kMaxParts) || part >= parts)
         return bad(QStringLiteral("its parts are out of bounds"));
     u.part = int(part);
     for (quint32 p = 0; p < parts; ++p) {
@@ -341,7 +352,7 @@ QByteArray encodeUnit(const Unit& unit)
     id.append(QByteArray(kUnitIdSize - id.size(), '\0'));
     out.append(id);
     add32(out, quint32(unit.part));
-    add32(out, quint32(unit.parts.size()));
+    add32(out, quint32(unit.parts.size()) | (unit.sharedDecider && unit.parts.size() > 1 ? kSharedDeciderBit : 0));
     for (const Part& p : unit.parts) {
         addText(out, p.folder);
         addText(out, p.journal);
@@ -386,6 +397,38 @@ std::optional<Unit> parseUnit(const QByteArray& bytes, QString* why, bool* whole
         return std::nullopt;
     *whole = true;
     return v2 ? parseUnit2(bytes, *body, why) : parseUnit1(bytes, *body, why);
+}
+
+QString rolledBackName(const QByteArray& id, int part)
+{
+    return QStringLiteral("%1-%2.cvdrolledback").arg(QString::fromLatin1(id.toHex())).arg(part);
+}
+
+QByteArray encodeRolledBack(const RolledBack& note)
+{
+    QByteArray out = kRolledBackMagic;
+    QByteArray id = note.id.left(kUnitIdSize);
+    id.append(QByteArray(kUnitIdSize - id.size(), '\0'));
+    out.append(id);
+    add32(out, quint32(note.part));
+    add64(out, checksum(out.constData(), out.size()));
+    return out;
+}
+
+std::optional<RolledBack> parseRolledBack(const QByteArray& bytes)
+{
+    const qsizetype size = kRolledBackMagic.size() + kUnitIdSize + 4;
+    if (bytes.size() != size + 8 || !bytes.startsWith(kRolledBackMagic))
+        return std::nullopt;
+    Reader r(bytes.constData(), bytes.size(), kRolledBackMagic.size());
+    RolledBack note;
+    note.id = r.bytes(kUnitIdSize);
+    const quint32 part = r.u32();
+    const quint64 sum = r.u64();
+    if (!r.ok() || sum != checksum(bytes.constData(), size) || part < 1 || part >= quint32(kMaxParts))
+        return std::nullopt;
+    note.part = int(part);
+    return note;
 }
 
 QByteArray encodePointer(const Pointer& pointer)

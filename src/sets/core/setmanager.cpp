@@ -379,7 +379,8 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
     QString why;
     {
         DBUNIT unit;
-        const bool begun = unit.BEGIN({{&bsets, setNos}, {&layouts, layoutNos}});
+        // layout.dbf may lie in the network folder: that folder decides.
+        const bool begun = unit.BEGIN({{&bsets, setNos}, {&layouts, layoutNos}}, &layouts);
         if (!begun)
             why = unit.LASTERROR();
         ok = begun && bsets.PUTRECORDS(setChanges) && (layoutChanges.isEmpty() || layouts.PUTRECORDS(layoutChanges))

@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "support/dbhook.h"
 
+#include "platform/dbf/journal.h"
 #include "sets/core/setmanager.h"
 
 #include <QDir>
@@ -431,4 +432,60 @@ TEST_F(SetUnit, TheSetListDuringARenameShowsEachSetOnceAsBeforeOrAfterIt)
             EXPECT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();
         }
     }
+}
+
+// A rename with the layouts in the network folder (NETPATH) is one unit over
+// two folders, decided in the network folder that every workstation shares:
+// killed at any point, with either folder's table opened first, the set and
+// its layouts agree, and nothing of the unit is left in either folder.
+TEST_F(SetUnit, ARenameWithTheLayoutsInTheNetworkFolderIsDecidedThere)
+{
+    ASSERT_TRUE(QDir().mkpath(root + "net"));
+    SetNetPath(root + "net/");
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers")});
+    MakeTable("net/layout.dbf", LayoutsStructure(),
+              {{{"LODE", "Layout 1"}, {"FOID", "BI11"}, {"XTRA", "Numbers"}},
+               {{"LODE", "Layout 2"}, {"FOID", "BI11"}, {"XTRA", "Numbers (default)"}}});
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt"), lay = Bytes("net/layout.dbf");
+    auto xtras = [&]() {
+        QStringList out;
+        for (const auto& row : Read("net/layout.dbf", {"XTRA"}))
+            out << row[0].trimmed();
+        return out.join(",");
+    };
+    auto left = [&]() {
+        QStringList out;
+        for (const QString& folder : {root, root + "net"})
+            out << QDir(folder).entryList({"*.cvdunit", "*.cvdunitref", "*.cvdrolledback"}, QDir::Files | QDir::Hidden);
+        return out;
+    };
+    const std::pair<std::string, int> points[] = {{"unit:journal-written", 1}, {"putrecord:record-written", 1},
+                                                  {"putrecord:record-written", 6}, {"unit:data-synced", 1},
+                                                  {"unit:committed", 1}};
+    for (const auto& [point, hit] : points) {
+        for (const bool layoutsFirst : {true, false}) {
+            SCOPED_TRACE(point + " #" + std::to_string(hit) + (layoutsFirst ? ", the layouts read first" : ""));
+            WriteFile(root + "bsets.dbf", dbf);
+            WriteFile(root + "bsets.dbt", dbt);
+            WriteFile(root + "net/layout.dbf", lay);
+            EXPECT_TRUE(KilledAt(point, hit, [&] { RENAMESET("Numbers", "N1000"); }));
+            const bool done = point == "unit:committed";
+            if (!done) {
+                const std::optional<cvd::dbfcore::journal::Unit> decider =
+                    cvd::dbfcore::journal::parseUnit(Bytes("net/layout.dbf.cvdunit"), nullptr);
+                ASSERT_TRUE(decider.has_value());
+                EXPECT_TRUE(decider->part == 0 && decider->sharedDecider) << "the network folder decides";
+            }
+            const QString oldXtras = "Numbers,Numbers (default)", newXtras = "N1000,Numbers (default)";
+            if (layoutsFirst) {
+                EXPECT_EQ(xtras(), done ? newXtras : oldXtras);
+            }
+            EXPECT_EQ(GETSET("N1000").FOUND, done ? 5 : 0);
+            EXPECT_EQ(GETSET("Numbers").FOUND, done ? 0 : 5);
+            EXPECT_EQ(xtras(), done ? newXtras : oldXtras);
+            EXPECT_TRUE(left().isEmpty()) << left().join(" ").toStdString();
+        }
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(";").toStdString();
+    SetNetPath(QString());
 }
