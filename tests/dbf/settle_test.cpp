@@ -308,10 +308,11 @@ TEST_F(DbfSettle, AReaderNeverReadsAHalfRollBack)
         }
         deadWriter(true);
         // Another workstation puts the records back, slowly: it stops for
-        // 3 s after the first table's records are back.
+        // 4.5 s after the first table's records are back (longer than two
+        // moments of a reader that would read anyway after one).
         Channel channel;
         const pid_t settler = startChild([&]() {
-            stopAt(&channel, "settle:image-written", 1, 3000, false);
+            stopAt(&channel, "settle:image-written", 1, 4500, false);
             DBSERVER t(table, true, true);
             return t.USED() ? 0 : 1;
         });
