@@ -226,6 +226,13 @@ TEST_F(DbfSettle, AChangeRolledBackWhoseJournalStaysRefusesTheWritesAfterIt)
             ASSERT_TRUE(t.PUTRECORDS({{1, {{S("NAME"), S("undone")}}}}));
             EXPECT_TRUE(unit.ROLLBACK());
             EXPECT_TRUE(unit.LASTERROR().contains(S("nothing is written"))) << unit.LASTERROR().toStdString();
+            if (!shared) {
+                // Nor is the table replaced under it.
+                EXPECT_FALSE(t.PACK());
+                EXPECT_TRUE(t.LASTERROR().contains(S("five.dbf.cvdunit"))) << t.LASTERROR().toStdString();
+                EXPECT_FALSE(t.ZAP());
+                EXPECT_TRUE(t.LASTERROR().contains(S("five.dbf.cvdunit"))) << t.LASTERROR().toStdString();
+            }
             EXPECT_FALSE(t.APPEND() && t.FIELDPUT(S("NAME"), S("after")) && t.COMMIT());
             EXPECT_FALSE(t.GOTO(2) && t.FIELDPUT(S("NAME"), S("after")) && t.COMMIT());
             EXPECT_TRUE(t.LASTERROR().contains(S("five.dbf.cvdunit"))) << t.LASTERROR().toStdString();
