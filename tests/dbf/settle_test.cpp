@@ -9,6 +9,7 @@
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 #include "platform/dbf/testhook_p.h"
+#include "platform/sys/sys.h"
 #include "support/diskfaults.h"
 
 #include <QDir>
@@ -359,8 +360,14 @@ TEST_F(DbfSettle, AReaderGivesUpTrulyWhenTheRollBackStaysUnderWay)
     ASSERT_GE(j, 0);
     ASSERT_EQ(cvd::dbfcore::lockRegion(j, true, 0, 2), cvd::dbfcore::LockResult::Ok);
     TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 100;
+    QStringList shown;
+    TESTSEAMS::SET(BusyWaitUi()) = [&shown](const QString& text) { shown << text; };
     NETERR(false);
     EXPECT_FALSE(reader.HOLDAPPENDS());
+    // Told in the status bar while it waited, and no more after.
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.first().contains(S("five.dbf"))) << shown.first().toStdString();
+    EXPECT_EQ(shown.last(), QString());
     EXPECT_TRUE(NETERR());
     EXPECT_TRUE(reader.LASTERROR().contains(S("being undone"))) << reader.LASTERROR().toStdString();
     EXPECT_FALSE(reader.LOCKRECORDS({1}, true));

@@ -56,7 +56,7 @@ bool settleBeforeOpening(const QString& path, bool shared)
         if (clock::now() >= until)
             return false;
         writePoint("settle:waiting");
-        if (round == 3 && !told)
+        if (!told)
             told.emplace(QStringLiteral("Waiting for %1, a change left unfinished at another workstation being undone …")
                              .arg(QFileInfo(path).fileName()));
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << round, 50)));

@@ -106,7 +106,7 @@ bool DBSERVER::Impl::settleUnits()
                               .arg(fileName()));
         }
         writePoint("settle:waiting");
-        if (round == 3 && !told)
+        if (!told)
             told.emplace(QStringLiteral("Waiting for %1, a change left unfinished at another workstation being undone …")
                              .arg(fileName()));
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << round, 50)));
