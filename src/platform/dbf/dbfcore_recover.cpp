@@ -17,7 +17,10 @@
 // it), when a journal's fields do not hold or do not fit the file they name,
 // when a table cannot be opened for writing, or when another folder of the
 // unit cannot be reached. The refusal is told once per process and journal
-// and the journals stay, untouched.
+// and the journals stay, untouched. A journal rolled back that can be
+// neither removed nor emptied is refused too: it stays, and nothing may
+// write its tables until it goes. What is told is told once every lock of
+// the settling, and every writer lock of its caller, is let go.
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 
@@ -245,9 +248,9 @@ Settle::Take Settle::lockJournal(const QString& path, int* fd)
     // Its writer holds the first byte while it lives; an opener settling it
     // holds both bytes, taken in one call, so that nobody finds the first
     // held without the second while a settling begins (a reader would take
-    // the settler for a live writer, and read what it puts back).
-    // Held elsewhere: a live writer holds the first byte alone; anything else
-    // (a settler, or another opener's test of the bytes, a moment long) is
+    // the settler for a live writer, and read what it puts back). Held
+    // elsewhere: the first byte alone is a live writer; anything else (a
+    // settler, or another opener's test of the bytes, a moment long) is
     // waited out as a settling.
     if (lockRegion(f, true, 0, 2) != LockResult::Ok) {
         const bool first = lockRegion(f, false, 0, 1) == LockResult::Busy;
