@@ -253,11 +253,14 @@ TEST_F(DbfSettle, ARefusalIsToldAfterTheLocksAreLetGo)
         const char* WHAT;
         bool TWOTABLES;
         bool OPEN_FIRST;   // the table open before the journal is found, written through
+        bool CUT;          // the table cut shorter than the journal says it was: refused before any write
     };
     const CASE cases[] = {
-        {"found by the opening", false, false},
-        {"found by a write", false, true},
-        {"a unit of two tables, found by a write", true, true},
+        {"stays, found by the opening", false, false, false},
+        {"stays, found by a write", false, true, false},
+        {"stays, a unit of two tables, found by a write", true, true, false},
+        {"does not fit its table, found by the opening", false, false, true},
+        {"does not fit its table, a unit of two tables, found by a write", true, true, true},
     };
     const QByteArray a = readBytes(table), am = readBytes(path(S("five.dbt"))), b = readBytes(second);
     for (const CASE& c : cases) {
@@ -271,6 +274,9 @@ TEST_F(DbfSettle, ARefusalIsToldAfterTheLocksAreLetGo)
         if (c.OPEN_FIRST)
             early.emplace(table, true);
         deadWriter(c.TWOTABLES);
+        if (c.CUT) {
+            ASSERT_EQ(::truncate(QFile::encodeName(table).constData(), 200), 0);
+        }
         errors().clear();
         QList<bool> freeWhileTold;
         const QString t1 = table, t2 = second;
@@ -281,20 +287,28 @@ TEST_F(DbfSettle, ARefusalIsToldAfterTheLocksAreLetGo)
             return ErrorChoice::Ignore;
         };
         {
-            const diskfaults::UnremovableFiles share(".cvdunit", true);
+            std::optional<diskfaults::UnremovableFiles> share;
+            if (!c.CUT)
+                share.emplace(".cvdunit", true);
             if (c.OPEN_FIRST) {
-                ASSERT_TRUE(early->GOTO(4));
+                ASSERT_TRUE(early->GOTO(1));
                 early->FIELDPUT(S("NAME"), S("w"));
                 EXPECT_FALSE(early->COMMIT());
                 early.reset();
             } else {
                 DBSERVER t(table, true);
-                EXPECT_TRUE(t.USED());
+                // (A table cut short is not opened.)
+                EXPECT_EQ(t.USED(), !c.CUT);
             }
         }
-        EXPECT_FALSE(freeWhileTold.isEmpty());
+        int journalTold = 0;
+        for (const ERRORINFO& e : errors())
+            journalTold += e.OPERATION == S("ROLLBACK") ? 1 : 0;
+        EXPECT_EQ(journalTold, 1) << toldTexts().join(S("\n")).toStdString();
         EXPECT_FALSE(freeWhileTold.contains(false)) << toldTexts().join(S("\n")).toStdString();
-        EXPECT_EQ(settleRows(table), before);
+        if (!c.CUT) {
+            EXPECT_EQ(settleRows(table), before);
+        }
     }
 }
 
