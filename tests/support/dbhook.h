@@ -20,6 +20,8 @@
 //     written) and rollback:note-removed (this folder's note removed)
 //   open:header-unfit (a shared open read a header that does not fit the file)
 //   lock:waiting (a wait for a lock held elsewhere, at each try that failed)
+//   settle:image-written (a dead writer's table put back, by the opener settling it)
+//   settle:waiting (a reader's wait for another opener settling a dead writer's change, at each try)
 #pragma once
 
 #include "platform/dbf/testhook_p.h"

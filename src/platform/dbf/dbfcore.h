@@ -463,11 +463,22 @@ enum class Settled {
 // roll-back writes is locked here, and a lock held elsewhere is Settling. A
 // refusal (a journal or a table leading out of its folder, a journal that
 // does not fit its files, a table that cannot be written, a folder of the
-// unit that cannot be reached) is told through the error handler once per
-// process and journal, and given in *told.
+// unit that cannot be reached, a journal rolled back that can be neither
+// removed nor emptied: nothing may be written to its tables while it stays)
+// is told through the error handler once per process and journal, and
+// given in *told. The telling comes once the settling has let its locks go,
+// and not while a caller holds them back (holdSettleTellings).
 Settled settleUnits(const QString& tablePath, const QList<int>& heldFds, QString* told);
-// True when a journal or a pointer lies beside the table.
+// True when a journal that holds anything, or a pointer naming one (or
+// naming a journal that is gone), lies beside the table. An empty journal
+// (one a share would not let go of) is nothing.
 bool hasUnitFiles(const QString& tablePath);
+// A caller that holds a table's writer lock holds back what settling tells
+// on this thread (one hold per lock); the last release tells it, as does
+// tellSettled() with no hold left.
+void holdSettleTellings();
+void releaseSettleTellings();
+void tellSettled();
 // settleUnits without held tables; true when records were put back.
 bool recoverUnits(const QString& tablePath, QString* refused = nullptr);
 

@@ -30,7 +30,10 @@
 // it), when a journal's fields do not hold or do not fit the file they name,
 // when a table cannot be opened for writing, or when another folder of the
 // unit cannot be reached. The refusal is told once per process and journal
-// and the journals stay, untouched.
+// and the journals stay, untouched. A journal rolled back that can be
+// neither removed nor emptied is refused too: it stays, and nothing may
+// write its tables until it goes. What is told is told once every lock of
+// the settling, and every writer lock of its caller, is let go.
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 
@@ -40,6 +43,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +102,17 @@ QString unreachableText(const QString& journal, const QString& folder)
                                           .arg(folder));
 }
 
+// What a settling has to tell waits here, per thread, until the caller has
+// let go of its locks (tellSettled): a box shown while a table's writer lock
+// is held would keep every other workstation waiting on it, and told
+// "being changed" in place of the true reason.
+struct Telling {
+    QString journal;
+    QString text;
+};
+thread_local QList<Telling> tPending;
+thread_local int tHolds = 0;
+
 // Tells a refusal once per journal and reason in this process (the opening
 // and every lock and write after it meet the same journal).
 void tellOnce(const QString& journal, const QString& text, size_t contents = 0)
@@ -111,7 +126,7 @@ void tellOnce(const QString& journal, const QString& text, size_t contents = 0)
             return;
         told.insert(key);
     }
-    raise(EG_CORRUPTION, 1013, QStringLiteral("ROLLBACK"), QStringLiteral("DBSERVER:RECOVER"), journal, text);
+    tPending.append({journal, text});
 }
 
 Settled worse(Settled a, Settled b)
@@ -282,13 +297,19 @@ Settle::Take Settle::lockJournal(const QString& path, int* fd)
     if (f < 0)
         return errno == ENOENT ? Take::Missing : Take::Failed;
     // Its writer holds the first byte while it lives; an opener settling it
-    // holds the second byte too.
-    if (lockRegion(f, true, 0, 1) != LockResult::Ok) {
-        const bool settling = lockRegion(f, false, 1, 1) == LockResult::Busy;
+    // holds both bytes, taken in one call, so that nobody finds the first
+    // held without the second while a settling begins (a reader would take
+    // the settler for a live writer, and read what it puts back). Held
+    // elsewhere: the first byte alone is a live writer; anything else (a
+    // settler, or another opener's test of the bytes, a moment long) is
+    // waited out as a settling.
+    if (lockRegion(f, true, 0, 2) != LockResult::Ok) {
+        const bool first = lockRegion(f, false, 0, 1) == LockResult::Busy;
+        const bool second = lockRegion(f, false, 1, 1) == LockResult::Busy;
         ::close(f);
-        return settling ? Take::Settling : Take::Busy;
+        return first && !second ? Take::Busy : Take::Settling;
     }
-    if (lockRegion(f, true, 1, 1) != LockResult::Ok || !fdNamesPath(f, path)) {
+    if (!fdNamesPath(f, path)) {
         ::close(f);
         return Take::Settling;
     }
@@ -333,7 +354,7 @@ Settled Settle::table(const QString& tablePath, QString* told)
     const QFileInfo info(tablePath);
     const QString folder = info.absolutePath();
     Settled result = Settled::Clear;
-    if (pathExists(unitJournalOf(tablePath)))
+    if (journalHoldsBytes(unitJournalOf(tablePath)))
         result = journalAt(folder, info.fileName() + QStringLiteral(".cvdunit"), told);
     const QString pointer = pointerOf(tablePath);
     if (!pathExists(pointer))
@@ -344,7 +365,7 @@ Settled Settle::table(const QString& tablePath, QString* told)
         p = journal::parsePointer(f.read(4096));
     f.close();
     const QString named = p ? inFolder(folder, p->journal) : QString();
-    bool holds = p && pathExists(named) && journalHolds(named, p->id);
+    bool holds = p && journalHoldsBytes(named) && journalHolds(named, p->id);
     if (holds) {
         result = worse(result, journalAt(folder, p->journal, told));
         holds = pathExists(named) && journalHolds(named, p->id);
@@ -620,26 +641,31 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
         if (!ok) {
             // What was written is written again by the next opener, from
             // the same journal: it stays.
-            const QString text = QStringLiteral("%1 was not rolled back whole: %2 could not be written back: %3. The "
-                                                "journal was left where it is, and the next opening tries again.")
-                                     .arg(own.path, w.path, errnoText());
-            tellOnce(own.path, text, contents_);
-            if (told && told->isEmpty())
-                *told = text;
-            return Settled::Refused;
+            return refuse(own.path,
+                          QStringLiteral("%1 was not rolled back whole: %2 could not be written back: %3. The journal "
+                                         "was left where it is, and the next opening tries again; until then nothing "
+                                         "is written to its tables.")
+                              .arg(own.path, w.path, errnoText()),
+                          told);
         }
+        writePoint("settle:image-written");
     }
     writePoint("rollback:written");
     if (unit.sharedDecider && !settleNotes(own, fromNote, told))
         return Settled::Refused;
     // The deciding journal first: once it no longer holds the unit, no part
-    // of it is ever written back again.
+    // of it is ever written back again. One that stays (a share that lets
+    // it be neither removed nor emptied) is rolled back again at each
+    // opening: nothing may be written to the tables of its unit meanwhile,
+    // or the next opening would put the old records back over it. Its other
+    // journals and pointers stay with it.
     QString why;
     if (!retireJournal(pieces.first().fd, pieces.first().path, &why))
-        tellOnce(pieces.first().path,
-                 QStringLiteral("%1 was rolled back, but cannot be retired: %2. Until it is, each opening of its tables "
-                                "puts the same records back.")
-                     .arg(pieces.first().path, why));
+        return refuse(pieces.first().path,
+                      QStringLiteral("%1 was rolled back, but cannot be retired: %2. Until it is, nothing is written "
+                                     "to the tables of its change, and each opening puts the same records back.")
+                          .arg(pieces.first().path, why),
+                      told);
     for (int i = 1; i < pieces.size(); ++i)
         retireJournal(pieces.at(i).fd, pieces.at(i).path, nullptr);
     for (const Piece& piece : std::as_const(pieces)) {
@@ -655,15 +681,55 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
 
 bool hasUnitFiles(const QString& tablePath)
 {
-    return pathExists(unitJournalOf(tablePath)) || pathExists(pointerOf(tablePath));
+    // An empty journal is nothing: a share that would not let a retired
+    // journal be removed keeps it so. A pointer counts while the journal it
+    // names holds anything, or is gone (the pointer is left over, and goes).
+    if (journalHoldsBytes(unitJournalOf(tablePath)))
+        return true;
+    QFile f(pointerOf(tablePath));
+    if (!f.open(QIODevice::ReadOnly))
+        return f.exists();
+    const std::optional<journal::Pointer> p = journal::parsePointer(f.read(4096));
+    if (!p)
+        return true;
+    const QString named = inFolder(QFileInfo(tablePath).absolutePath(), p->journal);
+    return journalHoldsBytes(named) || !pathExists(named);
 }
 
 Settled settleUnits(const QString& tablePath, const QList<int>& heldFds, QString* told)
 {
     if (!hasUnitFiles(tablePath))
         return Settled::Clear;
-    Settle settle(heldFds);
-    return settle.table(tablePath, told);
+    Settled settled = Settled::Clear;
+    {
+        Settle settle(heldFds);
+        settled = settle.table(tablePath, told);
+    }
+    // Every lock of the settling is let go here; the caller's own, if it
+    // holds any, hold the telling back (holdSettleTellings).
+    tellSettled();
+    return settled;
+}
+
+void holdSettleTellings()
+{
+    ++tHolds;
+}
+
+void releaseSettleTellings()
+{
+    if (tHolds > 0)
+        --tHolds;
+    tellSettled();
+}
+
+void tellSettled()
+{
+    if (tHolds > 0 || tPending.isEmpty())
+        return;
+    const QList<Telling> pending = std::exchange(tPending, {});
+    for (const Telling& t : pending)
+        raise(EG_CORRUPTION, 1013, QStringLiteral("ROLLBACK"), QStringLiteral("DBSERVER:RECOVER"), t.journal, t.text);
 }
 
 bool recoverUnits(const QString& tablePath, QString* refused)

@@ -6,10 +6,17 @@
 #include "platform/dbf/dbquiet.h"
 #include "platform/dbf/testhook_p.h"
 
-#include "platform/files/files.h"
+#include "platform/dbf/testhook_p.h"
 
+#include "platform/files/files.h"
+#include "platform/sys/sys.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <optional>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +38,34 @@ bool SETEXCLUSIVE() { return gExclusive; }
 bool NETERR() { return gNetErr; }
 void NETERR(bool flag) { gNetErr = flag; }
 int DbLockWaitMs() { return std::min(kAppendWaitMs, *LockWaitBoundMs()); }
+
+namespace {
+
+// A dead writer's unit of the table settled before it is opened. A shared
+// opening (which reads at once) waits for another opener that is settling
+// it, as for a lock, and is false when that stayed so past the wait; an
+// exclusive one settles it under its use, further on.
+bool settleBeforeOpening(const QString& path, bool shared)
+{
+    if (!hasUnitFiles(path))
+        return true;
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(std::min(kAppendWaitMs, *LockWaitBoundMs()));
+    std::optional<BUSYWAIT> told;
+    for (int round = 0;; ++round) {
+        if (settleUnits(path, {}, nullptr) != Settled::Settling || !shared)
+            return true;
+        if (clock::now() >= until)
+            return false;
+        writePoint("settle:waiting");
+        if (!told)
+            told.emplace(QStringLiteral("Waiting for %1, a change left unfinished at another workstation being undone …")
+                             .arg(QFileInfo(path).fileName()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << round, 50)));
+    }
+}
+
+} // namespace
 
 void DBSERVER::Impl::buildLookup()
 {
@@ -58,7 +93,13 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         return OpenResult::Failed;
     }
     PairWriter::recover(path);
-    recoverUnits(path);
+    if (!settleBeforeOpening(path, wantShared)) {
+        NETERR(true);
+        status = QStringLiteral("%1: a change another workstation left unfinished is being undone; it stayed so past "
+                                "the wait, and the table was not opened")
+                     .arg(path);
+        return OpenResult::Failed;
+    }
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
         status = QStringLiteral("%1: %2").arg(path, errnoText());
@@ -111,10 +152,13 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
     // settle (its tables were busy then) is settled under this use.
     if (!wantShared && canWrite && hasUnitFiles(path)) {
         QString told;
+        // What it tells waits until the table is let go again, or opened.
+        holdSettleTellings();
         const Settled settled = cvd::dbfcore::settleUnits(path, {fd}, &told);
         if (settled == Settled::Refused) {
             status = QStringLiteral("%1: %2").arg(path, told);
             closeFds();
+            releaseSettleTellings();
             return OpenResult::Failed;
         }
         // Another table of that unit is in use: it is settled later, and
@@ -122,8 +166,10 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         if (settled == Settled::Live || settled == Settled::Settling) {
             status = QStringLiteral("%1 is in use elsewhere; exclusive use refused").arg(path);
             closeFds();
+            releaseSettleTellings();
             return OpenResult::Sharing;
         }
+        releaseSettleTellings();
     }
 
     // A shared table may grow while it is read: another program appends,
@@ -237,8 +283,9 @@ void DBSERVER::Impl::resetState()
     cacheCount = 0;
     appendBuf.clear();
     appendBatch = appendLockOwned = headerDirty = dateDirty = false;
-    writerHeld = false;
+    setWriterHeld(false);
     writerPins = 0;
+    unitStays = false;
     tableUnsynced = memoUnsynced = false;
     filter = nullptr;
     locateCond = nullptr;
@@ -331,7 +378,8 @@ bool DBSERVER::RLOCK()
     d->sync();
     if (!d->shared)
         return true;
-    d->settleUnits();
+    if (!d->settleUnits())
+        return false;
     const quint32 r = d->recno;
     const LockResult lr = lockRegion(d->fd, true, kLockBase + r, 1);
     if (lr != LockResult::Ok) {
@@ -366,7 +414,8 @@ bool DBSERVER::RLOCK(int recno)
         return true;
     if (d->locks.contains(recno) || d->flocked)
         return true;
-    d->settleUnits();
+    if (!d->settleUnits())
+        return false;
     const LockResult lr = lockRegion(d->fd, true, kLockBase + recno, 1);
     if (lr != LockResult::Ok) {
         if (lr == LockResult::Busy)
@@ -388,7 +437,8 @@ bool DBSERVER::FLOCK()
     d->sync();
     if (!d->shared)
         return true;
-    d->settleUnits();
+    if (!d->settleUnits())
+        return false;
     const LockResult lr = lockRegion(d->fd, true, kLockBase, kLockSpan);
     if (lr != LockResult::Ok) {
         if (lr == LockResult::Busy)

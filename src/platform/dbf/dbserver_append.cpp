@@ -291,7 +291,7 @@ bool DBSERVER::APPEND()
         return false;
     if (d->readOnly)
         return d->refuse(QStringLiteral("%1 is open read-only").arg(d->fileName()));
-    if (!d->flush())
+    if (!d->flush() || !d->exclusiveWriteAllowed())
         return false;
     if (!d->appendBatch) {
         if (d->shared) {

@@ -243,7 +243,7 @@ bool DBSERVER::PACK()
         return d->refuse(QStringLiteral("%1 is open read-only: PACK refused").arg(d->fileName()));
     if (d->shared)
         return d->refuse(QStringLiteral("PACK needs exclusive use of %1").arg(d->fileName()));
-    if (!d->sync())
+    if (!d->sync() || !d->exclusiveWriteAllowed())
         return false;
     QString why;
     int newFd = -1;
@@ -279,7 +279,7 @@ bool DBSERVER::ZAP()
         return d->refuse(QStringLiteral("%1 is open read-only: ZAP refused").arg(d->fileName()));
     if (d->shared)
         return d->refuse(QStringLiteral("ZAP needs exclusive use of %1").arg(d->fileName()));
-    if (!d->sync())
+    if (!d->sync() || !d->exclusiveWriteAllowed())
         return false;
     QString why;
     int newFd = -1;

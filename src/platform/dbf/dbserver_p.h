@@ -161,8 +161,22 @@ struct DBSERVER::Impl {
     // memo file's size and header block) for a unit's journal.
     QList<cvd::dbfcore::UnitImage> beforeImages(const QList<int>& recnos, QString* why);
     // Rolls back a dead writer's unit of this table before a read under
-    // locks (waiting a moment for another opener that is settling it).
-    void settleUnits();
+    // locks, waiting for another opener that is settling it as for a lock
+    // (told in the status bar). False, with lastError saying so and NETERR
+    // set, when the settling stayed under way past the wait: nothing may be
+    // read then.
+    bool settleUnits();
+    // writerHeld set or cleared: while this thread holds a writer lock, what
+    // a settling tells waits (holdSettleTellings in dbfcore.h).
+    void setWriterHeld(bool held);
+    // A change of this object's left its journal behind (it could not be
+    // put back, or not retired): in exclusive use too, every write settles
+    // it first, and is refused while it stays.
+    bool unitStays = false;
+    // False (lastError saying why) when such a journal keeps the writes of
+    // this object in exclusive use off; a shared writer is refused by
+    // holdWriter.
+    bool exclusiveWriteAllowed();
     // The object's state after its files were put back under it.
     void afterRollBack();
 

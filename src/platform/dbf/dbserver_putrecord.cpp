@@ -346,8 +346,12 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
     }
     if (lockMemo)
         unlockRegion(m.mfd, kLockBase, 1);
-    if (!ok)
+    // A journal left behind keeps this object's writes off in exclusive
+    // use too, until it goes.
+    if (!ok) {
+        m.unitStays = m.unitStays || hasUnitFiles(m.path);
         return m.refuse(why);
+    }
     // The rest of a COMMIT: the end of an append batch, the header's date,
     // the index file.
     m.sync();
@@ -367,6 +371,7 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
         m.lastWrite.MEMOUNUSEDBLOCKS = memoTouched && !Unchanged(m.mfd, memo);
         m.lastWrite.UNDONEATNEXTOPEN = !back;
         m.dateDirty = dateBefore;
+        m.unitStays = m.unitStays || hasUnitFiles(m.path);
         return m.refuse(QStringLiteral("%1: the change could not be completed: %2").arg(m.path, why));
     }
     // Done: the journal's end flushed both files.

@@ -8,8 +8,11 @@
 
 #include "platform/dbf/testhook_p.h"
 
+#include "platform/sys/sys.h"
+
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -76,30 +79,68 @@ void DBSERVER::Impl::afterSettled()
     refreshCount();
 }
 
-void DBSERVER::Impl::settleUnits()
+bool DBSERVER::Impl::settleUnits()
 {
     if (!open || !shared || unit || !hasUnitFiles(path))
-        return;
-    // A dead writer's unit that another opener is settling right now: a
-    // moment for it, so that nothing is read half put back. (A live
+        return true;
+    // A dead writer's unit that another opener is settling right now is
+    // waited for as a lock is (told in the status bar past a moment): a
+    // reader never reads a table while its records are being put back. One
+    // that stays so past the wait gives up, reading nothing. (A live
     // writer's unit is waited for by the reader's locks, not here.)
     using clock = std::chrono::steady_clock;
-    const auto until = clock::now() + std::chrono::milliseconds(std::min(2000, *LockWaitBoundMs()));
+    const auto until = clock::now() + std::chrono::milliseconds(std::min(kAppendWaitMs, *LockWaitBoundMs()));
+    std::optional<BUSYWAIT> told;
     for (int round = 0;; ++round) {
         const Settled s = cvd::dbfcore::settleUnits(path, writerHeld ? QList<int>{fd} : QList<int>{}, nullptr);
-        if (s == Settled::RolledBack)
+        // Records may have been put back (a refused journal that stays
+        // was rolled back, and is each time).
+        if (s == Settled::RolledBack || s == Settled::Refused)
             afterSettled();
-        if (s != Settled::Settling || clock::now() >= until)
-            return;
+        if (s != Settled::Settling)
+            return true;
+        if (clock::now() >= until) {
+            NETERR(true);
+            return refuse(QStringLiteral("%1: a change another workstation left unfinished is being undone; it "
+                                         "stayed so past the wait, and nothing was read")
+                              .arg(fileName()));
+        }
+        writePoint("settle:waiting");
+        if (!told)
+            told.emplace(QStringLiteral("Waiting for %1, a change left unfinished at another workstation being undone …")
+                             .arg(fileName()));
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << round, 50)));
     }
 }
 
 bool DBSERVER::Impl::holdWriter()
 {
-    if (!open || !shared || readOnly || writerHeld || unit)
+    // In exclusive use nobody else writes: only a journal this object's own
+    // change left behind (it could not be retired) keeps its writes off.
+    if (!open || readOnly || writerHeld || unit || (!shared && !unitStays))
         return true;
-    return holdWriters({this}, &lastError);
+    if (!holdWriters({this}, &lastError))
+        return false;
+    if (!shared)
+        unitStays = hasUnitFiles(path);
+    return true;
+}
+
+bool DBSERVER::Impl::exclusiveWriteAllowed()
+{
+    return shared || !unitStays || holdWriter();
+}
+
+void DBSERVER::Impl::setWriterHeld(bool held)
+{
+    if (held == writerHeld)
+        return;
+    writerHeld = held;
+    // What a settling tells waits until this thread's writer locks are let go.
+    if (held)
+        holdSettleTellings();
+    else
+        releaseSettleTellings();
 }
 
 bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, int waitMs)
@@ -146,7 +187,7 @@ bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, 
                                            .arg(m.fileName(), errnoText());
                     return false;
                 }
-                m.writerHeld = true;
+                m.setWriterHeld(true);
             }
             held << m.fd;
         }
@@ -166,7 +207,9 @@ bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, 
             if (s == Settled::RolledBack)
                 worst = s;
         }
-        if (worst == Settled::RolledBack)
+        // A refused journal that stays after its roll-back put the records
+        // back too.
+        if (worst == Settled::RolledBack || worst == Settled::Refused)
             for (const auto& o : std::as_const(order))
                 o.second->afterSettled();
         if (worst == Settled::Clear || worst == Settled::RolledBack)
@@ -193,7 +236,7 @@ void DBSERVER::Impl::letWriterGo()
     if (!writerHeld || unit || appendBatch || writerPins > 0 || !open)
         return;
     unlockRegion(fd, kWriterLockPos, 1);
-    writerHeld = false;
+    setWriterHeld(false);
 }
 
 void DBSERVER::Impl::afterRollBack()
@@ -224,10 +267,8 @@ bool DBSERVER::LOCKRECORDS(const QList<int>& recnos, bool shared, int waitMs, in
     if (!d->open)
         return false;
     d->sync();
-    if (!d->shared) {
-        d->settleUnits();
+    if (!d->shared)
         return true;
-    }
     QList<int> taken;
     for (int r : recnos) {
         if (r < 1 || d->locks.contains(r) || taken.contains(r) || d->flocked)
@@ -247,8 +288,12 @@ bool DBSERVER::LOCKRECORDS(const QList<int>& recnos, bool shared, int waitMs, in
         }
         taken.append(r);
     }
+    if (!d->settleUnits()) {
+        for (int t : std::as_const(taken))
+            unlockRegion(d->fd, kLockBase + t, 1);
+        return false;
+    }
     d->locks.append(taken);
-    d->settleUnits();
     if (!d->eof && d->locks.contains(int(d->recno)))
         d->rereadLocked();
     return true;
@@ -260,7 +305,8 @@ bool DBSERVER::HOLDAPPENDS(int waitMs)
         return false;
     d->sync();
     // A unit's own appends hold the lock already, exclusive: kept so.
-    if (d->shared && !d->flocked && !d->appendLockOwned) {
+    const bool take = d->shared && !d->flocked && !d->appendLockOwned;
+    if (take) {
         const LockResult lr = lockRegionWaitTold(d->fd, d->path, false, kLockBase, 1, waitMs);
         if (lr != LockResult::Ok) {
             if (lr == LockResult::Busy)
@@ -270,7 +316,11 @@ bool DBSERVER::HOLDAPPENDS(int waitMs)
                                  : QStringLiteral("%1: cannot lock the table's appends: %2").arg(d->fileName(), errnoText()));
         }
     }
-    d->settleUnits();
+    if (!d->settleUnits()) {
+        if (take)
+            unlockRegion(d->fd, kLockBase, 1);
+        return false;
+    }
     d->refreshCount();
     return true;
 }
@@ -412,8 +462,12 @@ bool DBUNIT::ROLLBACK()
         d->lastError = QStringLiteral("%1 could not be put back and may hold part of the change").arg(names.join(QStringLiteral(", ")));
     } else if (stays) {
         d->lastError = QStringLiteral("the tables were put back as they were, but the journal of the change could not be "
-                                      "removed: each opening puts the same records back until it is");
+                                      "removed: nothing is written to them until it is, and each opening puts the same "
+                                      "records back");
     }
+    if (!ok || stays)
+        for (DBSERVER* t : std::as_const(d->tables))
+            t->d->unitStays = true;
     return ok;
 }
 
