@@ -346,7 +346,7 @@ public:
     int releaseTableFd();                 // hands the descriptor (and its lock) to the caller
     void abort();
 
-    static void recover(const QString& tablePath, bool tableLocked = false);
+    static bool recover(const QString& tablePath, bool tableLocked = false, QString* refused = nullptr);
 
 private:
     bool lockTable(QString* error);
@@ -363,7 +363,7 @@ private:
 bool moveTable(const QString& from, const QString& to, QString* error);
 // Follows or discards the journal of a move onto tablePath that a killed
 // mover left; false when the journal is not a move's.
-bool recoverMove(const QString& tablePath, const QString& journal);
+bool recoverMove(const QString& tablePath, const QString& journal, QString* refused = nullptr, bool* unfinished = nullptr);
 
 // ---------------------------------------------------------------------------
 // A change of several records as one unit (dbfcore_unit.cpp), and the
@@ -474,6 +474,10 @@ bool retireJournalAt(const QString& path, QString* why);
 // True when a journal of that name holds anything: an empty one (a share
 // would not let it go) is nothing; anything but a plain file is not empty.
 bool journalHoldsBytes(const QString& path);
+
+// Tells a refused journal (a replacement's or a move's, as a unit's) once
+// per process, journal and contents.
+void tellJournalRefusal(const QString& journal, const QString& text, size_t contents);
 
 // True when another holder has the table open (any open lock on it).
 bool tableInUse(const QString& path);

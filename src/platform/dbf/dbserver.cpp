@@ -55,7 +55,13 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         status = QStringLiteral("Invalid table name: \"%1\"").arg(file);
         return OpenResult::Failed;
     }
-    PairWriter::recover(path);
+    // A replacement or a move that cannot be finished leaves a table that
+    // is not whole (or will be replaced): it is not opened.
+    QString refused;
+    if (!PairWriter::recover(path, false, &refused)) {
+        status = QStringLiteral("%1: %2").arg(path, refused);
+        return OpenResult::Failed;
+    }
     recoverUnits(path);
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
