@@ -1,7 +1,8 @@
 // Atomic replacement of a table with its memo file (see PairWriter in
 // dbfcore.h): temporary files under fixed names, a journal of the renames,
-// and the recovery that finishes or discards what a killed writer left; and
-// whether another holder has a table open.
+// and the recovery that finishes, discards or refuses what a killed writer
+// left (its rules: crashsafety.h); and whether another holder has a table
+// open.
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 

@@ -1,5 +1,6 @@
-// Moving a table with its memo file into the place of another table as one
-// replacement (DbMoveTable), and finishing such a move after a crash.
+// Moving the delivered table "_<name>" with its memo file into the place of
+// "<name>" as one replacement (DbMoveTable; the start-up merge is the only
+// mover), and finishing such a move after a crash.
 //
 // The mover holds exclusive open locks on both tables (source and target)
 // for the whole move. With a memo file it first writes a journal beside the
@@ -11,7 +12,9 @@
 // target follows to the end (the new pair in place, the source gone), by
 // whatever path it reaches the folder. The journal is followed only while
 // the named files are still the ones it recorded, so a journal left behind
-// never moves a later table of the same name.
+// never moves a later table of the same name, and only when it names the
+// target's delivered table: any other is refused, kept and told. The rules
+// shared with the other journals: crashsafety.h.
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 
