@@ -155,15 +155,16 @@ TEST_F(DbfPairRecovery, ARenameThatFailsKeepsTheJournalAndTheTableClosed)
     }
 }
 
-// A new memo file (or a new table) that is a link out of the folder is
-// never renamed into place: the same refusal as a unit journal's, the
-// journal kept; once the file is a plain file again the pack is finished.
+// A new memo file (or a new table, or the journal) that is a link out of
+// the folder is never renamed into place nor followed: the same refusal as
+// a unit journal's, the journal kept; once the file is a plain file again
+// the pack is finished.
 TEST_F(DbfPairRecovery, ANewFileThatIsALinkOutOfTheFolderIsRefused)
 {
     QTemporaryDir outside;
     ASSERT_TRUE(outside.isValid());
     int n = 0;
-    for (const char* linked : {"layout.dbt.cvdnew", "layout.dbf.cvdnew"}) {
+    for (const char* linked : {"layout.dbt.cvdnew", "layout.dbf.cvdnew", "layout.dbf.cvdjournal"}) {
         SCOPED_TRACE(linked);
         const QString sub = caseFolder(++n);
         const QString layout = path(sub + S("layout.dbf")), memo = path(sub + S("layout.dbt"));

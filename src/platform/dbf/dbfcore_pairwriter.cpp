@@ -393,15 +393,24 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
         struct stat jst;
         const Kind journalKind = kindOf(journal, &jst);
         QByteArray bytes;
+        QString unreadable;
         if (journalKind == Kind::Plain) {
             QFile jf(journal);
             if (jf.open(QIODevice::ReadOnly))
                 bytes = jf.read(16384);
+            else
+                unreadable = jf.errorString();
             renames = journal::parsePair(bytes);
         }
         const QString folder = QFileInfo(tablePath).absolutePath() + QLatin1Char('/');
         if (journalKind == Kind::Other) {
             refusal = notPlainText(journal, journal);
+            whole = !haveTmp && !haveMemoTmp;
+        } else if (!unreadable.isEmpty()) {
+            // Unread, it may hold renames still to do: nothing is touched.
+            refusal = QStringLiteral("%1 was not finished: it cannot be read: %2. Nothing was renamed, and the "
+                                     "journal was left where it is.")
+                          .arg(journal, unreadable);
             whole = !haveTmp && !haveMemoTmp;
         } else if (renames && journalNamesMemoOf(tablePath, *renames)) {
             // The journal is on the disk: the writer had both new files whole,
