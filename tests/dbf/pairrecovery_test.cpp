@@ -295,3 +295,32 @@ TEST_F(DbfPairRecovery, TheDeliveredTablesMoveIsFinishedOrKeptClosed)
         EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
     }
 }
+
+// A pack whose own rename fails: of the memo file, nothing is replaced and
+// nothing is left; of the table (the new memo file already in place), the
+// pack says that the next opening finishes it, and that opening does.
+TEST_F(DbfPairRecovery, APackWhoseRenameFailsSaysWhatTheNextOpeningDoes)
+{
+    const QStringList packed = {S("lay2|right"), S("lay3|right"), S("lay4|right"), S("lay5|right")};
+    int n = 0;
+    for (const char* failing : {"layout.dbt", "layout.dbf"}) {
+        SCOPED_TRACE(failing);
+        const QString sub = caseFolder(++n);
+        const QString layout = makeTable(sub + S("layout.dbf"), S("lay"), 5);
+        const bool memoFails = QByteArray(failing).endsWith("dbt");
+        {
+            const diskfaults::FailingRename renames(failing);
+            DBSERVER t(layout, false);
+            ASSERT_TRUE(t.GOTO(1));
+            ASSERT_TRUE(t.DELETE());
+            EXPECT_FALSE(t.PACK());
+            EXPECT_EQ(t.LASTERROR().contains(S("the next opening of the table finishes the replacement")), !memoFails)
+                << t.LASTERROR().toStdString();
+            EXPECT_EQ(QFileInfo::exists(layout + S(".cvdjournal")), !memoFails);
+            EXPECT_GE(renames.failed(), 1);
+        }
+        EXPECT_EQ(records(layout), packed);
+        EXPECT_EQ(recordCount(layout), memoFails ? 5 : 4);
+        EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
+    }
+}

@@ -233,10 +233,13 @@ bool PairWriter::commit(QString* error)
     }
     if (!renamePath(tableTmp_, table_)) {
         const QString why = errnoText();
-        if (error)
-            *error = QStringLiteral("cannot replace %1: %2").arg(table_, why);
         // The memo is already new: the journal stays, so that the next open
         // finishes the replacement.
+        if (error)
+            *error = memo_.isEmpty() ? QStringLiteral("cannot replace %1: %2").arg(table_, why)
+                                     : QStringLiteral("cannot replace %1: %2. The new memo file is in place and %3 "
+                                                      "stays: the next opening of the table finishes the replacement")
+                                           .arg(table_, why, journal_);
         if (mfd_ >= 0)
             ::close(mfd_);
         mfd_ = -1;
