@@ -2,13 +2,19 @@
 // disk will not let it rename: the journal stays, the refusal is told once,
 // the table is never opened beside another table's memo file, and the next
 // sound opening finishes the pair whole. A move journal that names any
-// table but the delivered one is refused, kept and told.
+// table but the delivered one is refused, kept and told. A pack whose own
+// renames fail says truly what the next opening does, and writes nothing
+// that opening would take back; a refused opening is told once.
 #include "fixture.h"
+#include "support/diskfaults.h"
 #include "support/renamefaults.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cstring>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -321,6 +327,152 @@ TEST_F(DbfPairRecovery, APackWhoseRenameFailsSaysWhatTheNextOpeningDoes)
         }
         EXPECT_EQ(records(layout), packed);
         EXPECT_EQ(recordCount(layout), memoFails ? 5 : 4);
+        EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
+    }
+}
+
+// A pack or a zap whose table rename fails (the new memo file already in
+// place) closes the object: a write to the old table now would be taken
+// back by the next opening, which finishes the replacement. The failure is
+// one report; after the next sound opening nothing told done is missing.
+TEST_F(DbfPairRecovery, APackWhoseTableRenameFailsTakesNoMoreWrites)
+{
+    int n = 0;
+    for (const bool zap : {false, true}) {
+        SCOPED_TRACE(zap ? "ZAP" : "PACK");
+        const QString sub = caseFolder(++n);
+        const QString layout = makeTable(sub + S("layout.dbf"), S("lay"), 5);
+        errors().clear();
+        bool appended = false, closed = false;
+        {
+            const diskfaults::FailingRename renames("layout.dbf");
+            DBSERVER t(layout, false);
+            ASSERT_TRUE(t.GOTO(1));
+            ASSERT_TRUE(t.DELETE());
+            EXPECT_FALSE(zap ? t.ZAP() : t.PACK());
+            EXPECT_GE(renames.failed(), 1);
+            const QString told = t.LASTERROR();
+            EXPECT_TRUE(told.contains(S("the next opening of the table finishes the replacement"))) << told.toStdString();
+            EXPECT_TRUE(told.contains(S("The table was closed"))) << told.toStdString();
+            EXPECT_FALSE(t.USED());
+            // Whatever the object still says it did must survive that opening.
+            appended = t.APPEND() && t.FIELDPUT(S("NAME"), S("late")) && t.FIELDPUT(S("M"), textOf(S("late")));
+            closed = t.CLOSE();
+            EXPECT_FALSE(appended);
+            EXPECT_TRUE(QFileInfo::exists(layout + S(".cvdjournal")));
+        }
+        ASSERT_EQ(errors().size(), 1);
+        EXPECT_EQ(errors().first().SUBCODE, 1011);
+        const QStringList after = records(layout);
+        EXPECT_EQ(after.contains(S("late|right")), appended && closed) << after.join(S(" ")).toStdString();
+        EXPECT_EQ(after, zap ? QStringList() : (QStringList{S("lay2|right"), S("lay3|right"), S("lay4|right"), S("lay5|right")}));
+        EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
+    }
+}
+
+// A pack whose memo rename fails on a share that will not let its journal
+// go: the failure is reported only once no opening can follow the journal
+// (removed, emptied, its new table removed, or its bytes overwritten).
+// Where none of that can be done, the report says that the next opening
+// finishes the pack, and the object takes no more writes. Either way the
+// next sound opening shows what was told: the old table, or the packed one.
+TEST_F(DbfPairRecovery, APackWhoseMemoRenameFailsIsNeverFinishedLaterUnlessItSaysSo)
+{
+    struct Case {
+        const char* name;
+        const char* unremovable;   // the suffix of the files that cannot be removed (nor cut)
+        bool journalUnwritable;    // writes and flushes of the journal fail besides
+        bool finishedLater;
+    };
+    const QStringList packed = {S("lay2|right"), S("lay3|right"), S("lay4|right"), S("lay5|right")};
+    int n = 0;
+    for (const Case c : {Case{"the journal stays", ".cvdjournal", false, false},
+                         Case{"no file can be removed nor cut", "", false, false},
+                         Case{"no file can be removed nor cut, nor the journal written", "", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const QString sub = caseFolder(++n);
+        const QString layout = makeTable(sub + S("layout.dbf"), S("lay"), 5);
+        const QString journal = layout + S(".cvdjournal");
+        errors().clear();
+        std::optional<diskfaults::UnremovableFiles> unremovable;
+        std::optional<diskfaults::FailingFile> unwritable;
+        // Armed once the journal is on the disk: the pack wrote its files.
+        DbSetTestHook([&](const char* point) {
+            if (std::strcmp(point, "replace:journal") != 0)
+                return;
+            unremovable.emplace(c.unremovable, true);
+            if (c.journalUnwritable)
+                unwritable.emplace(journal, 1);
+        });
+        bool appended = false;
+        QString told;
+        {
+            const diskfaults::FailingRename renames("layout.dbt");
+            DBSERVER t(layout, false);
+            ASSERT_TRUE(t.GOTO(1));
+            ASSERT_TRUE(t.DELETE());
+            EXPECT_FALSE(t.PACK());
+            unwritable.reset();
+            unremovable.reset();
+            DbSetTestHook(nullptr);
+            EXPECT_EQ(renames.failed(), 1);
+            told = t.LASTERROR();
+            EXPECT_TRUE(told.contains(path(sub + S("layout.dbt")))) << told.toStdString();
+            EXPECT_EQ(told.contains(S("the next opening of the table finishes the replacement")), c.finishedLater)
+                << told.toStdString();
+            EXPECT_EQ(told.contains(S("Nothing was replaced")), !c.finishedLater) << told.toStdString();
+            EXPECT_EQ(t.USED(), !c.finishedLater);
+            appended = t.APPEND() && t.FIELDPUT(S("NAME"), S("late")) && t.FIELDPUT(S("M"), textOf(S("late")));
+            appended = t.CLOSE() && appended;
+        }
+        EXPECT_EQ(errors().size(), 1);
+        // The next sound opening: what was told, and every write told done.
+        const QStringList after = records(layout);
+        EXPECT_EQ(after, c.finishedLater ? packed : packed + (appended ? QStringList{S("late|right")} : QStringList()))
+            << told.toStdString();
+        EXPECT_EQ(recordCount(layout), c.finishedLater ? 4 : 5 + int(appended));
+        EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
+    }
+}
+
+// An opening refused by a journal it cannot finish (a rename that fails, a
+// new file that leads out of the folder) is told once, through the handler,
+// for the first opening; no opening adds a report of its own, and each says
+// why in LASTERROR, without NETERR (the table is not in use elsewhere).
+TEST_F(DbfPairRecovery, ARefusedOpeningIsToldOnce)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    int n = 0;
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a new file leads out of the folder" : "the memo rename fails");
+        const QString sub = caseFolder(++n);
+        const QString layout = path(sub + S("layout.dbf"));
+        packKilledAt(sub, "replace:journal");
+        const QString memoTmp = path(sub + S("layout.dbt.cvdnew")), away = outside.filePath(S("layout.dbt.cvdnew"));
+        if (linked) {
+            ASSERT_TRUE(QFile::rename(memoTmp, away));
+            ASSERT_TRUE(QFile::link(away, memoTmp));
+        }
+        errors().clear();
+        {
+            const diskfaults::FailingRename failing(linked ? "nothing.dbt" : "layout.dbt");
+            for (int opening = 0; opening < 3; ++opening) {
+                DBSERVER t(layout, opening == 1, opening == 2);
+                EXPECT_FALSE(t.USED()) << opening;
+                EXPECT_FALSE(NETERR()) << opening;
+                EXPECT_TRUE(t.LASTERROR().contains(layout + S(".cvdjournal"))) << t.LASTERROR().toStdString();
+                EXPECT_EQ(errors().size(), 1) << opening;
+            }
+        }
+        ASSERT_EQ(errors().size(), 1);
+        EXPECT_EQ(errors().first().SUBCODE, 1013);
+        EXPECT_EQ(errors().first().FILENAME, layout + S(".cvdjournal"));
+        if (linked) {
+            ASSERT_TRUE(QFile::remove(memoTmp));
+            ASSERT_TRUE(QFile::rename(away, memoTmp));
+        }
+        EXPECT_EQ(recordCount(layout), 4);
         EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
     }
 }

@@ -9,7 +9,8 @@
 // defines pwrite, write, ftruncate, fsync, fdatasync and unlink for the test
 // program, and the program's libraries, linked into it statically, call
 // these in place of the C library's (they pass every other file on to the
-// system). Include it in ONE source file of a test program.
+// system). Any source file of a test program may include it: the calls are
+// weak definitions, one of which the link keeps, and the state is shared.
 #pragma once
 
 #include <QByteArray>
@@ -218,36 +219,38 @@ public:
 
 } // namespace diskfaults
 
-// The calls, under the C library's names.
-ssize_t diskfaultsPwrite(int fd, const void* buf, size_t n, off_t at) __asm__("pwrite");
-ssize_t diskfaultsPwrite64(int fd, const void* buf, size_t n, off_t at) __asm__("pwrite64");
-ssize_t diskfaultsWrite(int fd, const void* buf, size_t n) __asm__("write");
-int diskfaultsFtruncate(int fd, off_t len) __asm__("ftruncate");
-int diskfaultsFtruncate64(int fd, off_t len) __asm__("ftruncate64");
-int diskfaultsFsync(int fd) __asm__("fsync");
-int diskfaultsFdatasync(int fd) __asm__("fdatasync");
-int diskfaultsUnlink(const char* path) __asm__("unlink");
+// The calls, under the C library's names; weak, so that several files of a
+// test program (compiled alone or together) may include this header.
+#define DISKFAULTS_CALL __attribute__((weak))
+DISKFAULTS_CALL ssize_t diskfaultsPwrite(int fd, const void* buf, size_t n, off_t at) __asm__("pwrite");
+DISKFAULTS_CALL ssize_t diskfaultsPwrite64(int fd, const void* buf, size_t n, off_t at) __asm__("pwrite64");
+DISKFAULTS_CALL ssize_t diskfaultsWrite(int fd, const void* buf, size_t n) __asm__("write");
+DISKFAULTS_CALL int diskfaultsFtruncate(int fd, off_t len) __asm__("ftruncate");
+DISKFAULTS_CALL int diskfaultsFtruncate64(int fd, off_t len) __asm__("ftruncate64");
+DISKFAULTS_CALL int diskfaultsFsync(int fd) __asm__("fsync");
+DISKFAULTS_CALL int diskfaultsFdatasync(int fd) __asm__("fdatasync");
+DISKFAULTS_CALL int diskfaultsUnlink(const char* path) __asm__("unlink");
 
-ssize_t diskfaultsPwrite(int fd, const void* buf, size_t n, off_t at)
+DISKFAULTS_CALL ssize_t diskfaultsPwrite(int fd, const void* buf, size_t n, off_t at)
 {
     if (diskfaults::fails(fd, true, false) || diskfaults::noSpace(fd, false, 0))
         return -1;
     return ::syscall(SYS_pwrite64, fd, buf, n, at);
 }
 
-ssize_t diskfaultsPwrite64(int fd, const void* buf, size_t n, off_t at)
+DISKFAULTS_CALL ssize_t diskfaultsPwrite64(int fd, const void* buf, size_t n, off_t at)
 {
     return diskfaultsPwrite(fd, buf, n, at);
 }
 
-ssize_t diskfaultsWrite(int fd, const void* buf, size_t n)
+DISKFAULTS_CALL ssize_t diskfaultsWrite(int fd, const void* buf, size_t n)
 {
     if (diskfaults::fails(fd, true, false) || diskfaults::noSpace(fd, false, 0))
         return -1;
     return ::syscall(SYS_write, fd, buf, n);
 }
 
-int diskfaultsFtruncate(int fd, off_t len)
+DISKFAULTS_CALL int diskfaultsFtruncate(int fd, off_t len)
 {
     if (diskfaults::uncuttableFd(fd)) {
         errno = EROFS;
@@ -258,26 +261,26 @@ int diskfaultsFtruncate(int fd, off_t len)
     return int(::syscall(SYS_ftruncate, fd, len));
 }
 
-int diskfaultsFtruncate64(int fd, off_t len)
+DISKFAULTS_CALL int diskfaultsFtruncate64(int fd, off_t len)
 {
     return diskfaultsFtruncate(fd, len);
 }
 
-int diskfaultsFsync(int fd)
+DISKFAULTS_CALL int diskfaultsFsync(int fd)
 {
     if (diskfaults::fails(fd, false, true))
         return -1;
     return int(::syscall(SYS_fsync, fd));
 }
 
-int diskfaultsFdatasync(int fd)
+DISKFAULTS_CALL int diskfaultsFdatasync(int fd)
 {
     if (diskfaults::fails(fd, false, true))
         return -1;
     return int(::syscall(SYS_fdatasync, fd));
 }
 
-int diskfaultsUnlink(const char* path)
+DISKFAULTS_CALL int diskfaultsUnlink(const char* path)
 {
     if (diskfaults::unremovablePath(path)) {
         errno = EROFS;
@@ -292,11 +295,11 @@ int diskfaultsUnlink(const char* path)
 // armed guard fails them.
 #include "support/renamefaults.h"
 
-int diskfaultsRename(const char* from, const char* to) __asm__("rename");
-int diskfaultsRenameat(int fromDir, const char* from, int toDir, const char* to) __asm__("renameat");
-int diskfaultsRenameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) __asm__("renameat2");
+DISKFAULTS_CALL int diskfaultsRename(const char* from, const char* to) __asm__("rename");
+DISKFAULTS_CALL int diskfaultsRenameat(int fromDir, const char* from, int toDir, const char* to) __asm__("renameat");
+DISKFAULTS_CALL int diskfaultsRenameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) __asm__("renameat2");
 
-int diskfaultsRenameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
+DISKFAULTS_CALL int diskfaultsRenameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
 {
     if (diskfaults::renameFails(from, to))
         return -1;
@@ -311,12 +314,12 @@ int diskfaultsRenameat2(int fromDir, const char* from, int toDir, const char* to
 #endif
 }
 
-int diskfaultsRenameat(int fromDir, const char* from, int toDir, const char* to)
+DISKFAULTS_CALL int diskfaultsRenameat(int fromDir, const char* from, int toDir, const char* to)
 {
     return diskfaultsRenameat2(fromDir, from, toDir, to, 0);
 }
 
-int diskfaultsRename(const char* from, const char* to)
+DISKFAULTS_CALL int diskfaultsRename(const char* from, const char* to)
 {
     return diskfaultsRenameat2(AT_FDCWD, from, AT_FDCWD, to, 0);
 }

@@ -341,6 +341,9 @@ public:
     int tableFd() const { return tfd_; }
     int memoFd() const { return mfd_; }
     bool commit(QString* error);          // flushes and renames; tableFd stays open and locked
+    // commit() failed after its commit point: the journal stays and the
+    // next opening of the table finishes the replacement (*error says so).
+    bool pending() const { return pending_; }
     int releaseTableFd();                 // hands the descriptor (and its lock) to the caller
     void abort();
 
@@ -349,12 +352,15 @@ public:
 private:
     bool lockTable(QString* error);
     void unlockTable();
+    bool discard(const QString& text, QString* error);
+    bool voidJournal(QString* why);
 
     QString table_, memo_, tableTmp_, memoTmp_, journal_;
     int tfd_ = -1, mfd_ = -1;
     int lfd_ = -1;                        // the replaced table, holding its exclusive open lock
     bool committed_ = false;
     bool busy_ = false;
+    bool pending_ = false;
 };
 
 // Moving the delivered table "_<name>" with its memo file into the place of

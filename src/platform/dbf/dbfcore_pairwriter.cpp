@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -196,6 +197,7 @@ bool PairWriter::begin(QString* error, bool tableLocked)
 
 bool PairWriter::commit(QString* error)
 {
+    pending_ = false;
     auto fail = [&](const QString& text) {
         if (error)
             *error = text;
@@ -214,38 +216,39 @@ bool PairWriter::commit(QString* error)
             const QString why = errnoText();
             if (jfd >= 0)
                 ::close(jfd);
-            retireJournalAt(journal_, nullptr);
-            return fail(QStringLiteral("cannot write %1: %2").arg(journal_, why));
+            return discard(QStringLiteral("cannot write %1: %2").arg(journal_, why), error);
         }
         ::close(jfd);
-        if (!fsyncDir(journal_)) {
-            const QString why = errnoText();
-            retireJournalAt(journal_, nullptr);
-            return fail(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal_, why));
-        }
+        if (!fsyncDir(journal_))
+            return discard(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal_, errnoText()),
+                           error);
         writePoint("replace:journal");
-        if (!renamePath(memoTmp_, memo_)) {
-            const QString why = errnoText();
-            retireJournalAt(journal_, nullptr);
-            return fail(QStringLiteral("cannot replace %1: %2").arg(memo_, why));
-        }
+        // Proven by what the folder holds, not by what the rename returned.
+        const bool renamed = renamePath(memoTmp_, memo_);
+        const QString why = renamed ? QStringLiteral("it is still there") : errnoText();
+        if (!fdNamesPath(mfd_, memo_))
+            return discard(QStringLiteral("cannot replace %1: %2").arg(memo_, why), error);
         writePoint("replace:memo-renamed");
     }
-    if (!renamePath(tableTmp_, table_)) {
-        const QString why = errnoText();
+    const bool renamed = renamePath(tableTmp_, table_);
+    const QString why = renamed ? QStringLiteral("it is still there") : errnoText();
+    if (!fdNamesPath(tfd_, table_)) {
+        // Without a memo file there is no journal: nothing was replaced.
+        if (memo_.isEmpty())
+            return fail(QStringLiteral("cannot replace %1: %2. Nothing was replaced").arg(table_, why));
         // The memo is already new: the journal stays, so that the next open
         // finishes the replacement.
         if (error)
-            *error = memo_.isEmpty() ? QStringLiteral("cannot replace %1: %2").arg(table_, why)
-                                     : QStringLiteral("cannot replace %1: %2. The new memo file is in place and %3 "
-                                                      "stays: the next opening of the table finishes the replacement")
-                                           .arg(table_, why, journal_);
+            *error = QStringLiteral("cannot replace %1: %2. The new memo file is in place and %3 stays: the next "
+                                    "opening of the table finishes the replacement")
+                         .arg(table_, why, journal_);
         if (mfd_ >= 0)
             ::close(mfd_);
         mfd_ = -1;
         ::close(tfd_);
         tfd_ = -1;
         committed_ = true;
+        pending_ = true;
         return false;
     }
     fsyncDir(table_);
@@ -260,6 +263,70 @@ bool PairWriter::commit(QString* error)
     mfd_ = -1;
     committed_ = true;
     return true;
+}
+
+// A failure once the journal may be on the disk, before the memo file is in
+// place: the change is reported as failed only once no opening can follow
+// the journal any more. Otherwise the journal still holds the renames, the
+// new files stay for it, and the failure says that the next opening finishes
+// the replacement.
+bool PairWriter::discard(const QString& text, QString* error)
+{
+    QString voided;
+    if (voidJournal(&voided)) {
+        if (error)
+            *error = QStringLiteral("%1. Nothing was replaced%2").arg(text, voided);
+        abort();
+        return false;
+    }
+    if (error)
+        *error = QStringLiteral("%1. %2: the new files stay, and the next opening of the table finishes the "
+                                "replacement")
+                     .arg(text, voided);
+    if (mfd_ >= 0)
+        ::close(mfd_);
+    mfd_ = -1;
+    ::close(tfd_);
+    tfd_ = -1;
+    committed_ = true;
+    pending_ = true;
+    return false;
+}
+
+// Makes the journal one that no opening follows: removed or emptied; else
+// its new table removed (the journal then tells a table never replaced);
+// else its bytes overwritten (a journal that does not read is discarded).
+// *why: what stays on the disk (empty when nothing does), or, on false, why
+// the journal still holds the renames.
+bool PairWriter::voidJournal(QString* why)
+{
+    QString retireWhy;
+    if (retireJournalAt(journal_, &retireWhy) || !journalHoldsBytes(journal_))
+        return true;            // an empty journal is nothing
+    const int removed = ::unlink(QFile::encodeName(tableTmp_).constData());
+    const QString removeWhy = errnoText();
+    if ((removed == 0 || !pathExists(tableTmp_)) && fsyncDir(tableTmp_)) {
+        *why = QStringLiteral("; %1 could not be removed, and the new table %2 that it names was removed so that it is "
+                              "never followed")
+                   .arg(journal_, tableTmp_);
+        return true;
+    }
+    const int jfd = openFile(journal_, O_WRONLY | O_NOFOLLOW);
+    const qint64 size = jfd >= 0 ? fileSizeOf(jfd) : -1;
+    const QByteArray zeros(int(std::clamp<qint64>(size, 0, 16384)), '\0');
+    const bool overwritten = jfd >= 0 && size > 0 && pwriteAll(jfd, zeros.constData(), zeros.size(), 0)
+                             && ::fdatasync(jfd) == 0;
+    const QString overwriteWhy = errnoText();
+    if (jfd >= 0)
+        ::close(jfd);
+    if (overwritten) {
+        *why = QStringLiteral("; %1 could not be removed and was overwritten so that it is never followed").arg(journal_);
+        return true;
+    }
+    *why = QStringLiteral("%1 still holds the renames (%2), the new table %3 could not be removed (%4) nor the journal "
+                          "overwritten (%5)")
+               .arg(journal_, retireWhy, tableTmp_, removeWhy, overwriteWhy);
+    return false;
 }
 
 int PairWriter::releaseTableFd()

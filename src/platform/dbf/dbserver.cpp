@@ -60,7 +60,7 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
     QString refused;
     if (!PairWriter::recover(path, false, &refused)) {
         status = QStringLiteral("%1: %2").arg(path, refused);
-        return OpenResult::Failed;
+        return OpenResult::Refused;
     }
     recoverUnits(path);
     struct stat st;
@@ -119,7 +119,7 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         if (settled == Settled::Refused) {
             status = QStringLiteral("%1: %2").arg(path, told);
             closeFds();
-            return OpenResult::Failed;
+            return OpenResult::Refused;
         }
         // Another table of that unit is in use: it is settled later, and
         // nothing may be written here before.
@@ -295,6 +295,9 @@ DBSERVER::DBSERVER(const QString& file, std::optional<bool> shared, bool readOnl
             NETERR(true);           // neither shown nor logged
             return;
         }
+        if (r == Impl::OpenResult::Refused)
+            return;                 // told once, by the recovery that refused
+
         const ErrorChoice choice = d->raise(gencode, gencode == EG_CORRUPTION ? 1012 : 1001, QStringLiteral("OPEN"),
                                          QStringLiteral("DBSERVER:INIT"), d->path.isEmpty() ? file : d->path,
                                          d->status, true);
