@@ -370,25 +370,28 @@ TEST_F(DbfPairRecovery, APackWhoseTableRenameFailsTakesNoMoreWrites)
     }
 }
 
-// A pack whose memo rename fails on a share that will not let its journal
-// go: the failure is reported only once no opening can follow the journal
-// (removed, emptied, its new table removed, or its bytes overwritten).
+// A pack whose memo rename fails (or whose journal cannot be written) on a
+// share that will not let its journal go: the failure is reported only once
+// no opening can follow the journal (removed, emptied, its new table
+// removed, or its bytes overwritten).
 // Where none of that can be done, the report says that the next opening
 // finishes the pack, and the object takes no more writes. Either way the
 // next sound opening shows what was told: the old table, or the packed one.
-TEST_F(DbfPairRecovery, APackWhoseMemoRenameFailsIsNeverFinishedLaterUnlessItSaysSo)
+TEST_F(DbfPairRecovery, APackThatFailsBeforeItsMemoFileIsInPlaceIsNeverFinishedLaterUnlessItSaysSo)
 {
     struct Case {
         const char* name;
         const char* unremovable;   // the suffix of the files that cannot be removed (nor cut)
         bool journalUnwritable;    // writes and flushes of the journal fail besides
+        bool folderFull;           // the journal cannot be written at all
         bool finishedLater;
     };
     const QStringList packed = {S("lay2|right"), S("lay3|right"), S("lay4|right"), S("lay5|right")};
     int n = 0;
-    for (const Case c : {Case{"the journal stays", ".cvdjournal", false, false},
-                         Case{"no file can be removed nor cut", "", false, false},
-                         Case{"no file can be removed nor cut, nor the journal written", "", true, true}}) {
+    for (const Case c : {Case{"the journal stays", ".cvdjournal", false, false, false},
+                         Case{"no file can be removed nor cut", "", false, false, false},
+                         Case{"no file can be removed nor cut, nor the journal written", "", true, false, true},
+                         Case{"the folder is full and no file can be removed nor cut", "", false, true, false}}) {
         SCOPED_TRACE(c.name);
         const QString sub = caseFolder(++n);
         const QString layout = makeTable(sub + S("layout.dbf"), S("lay"), 5);
@@ -396,13 +399,17 @@ TEST_F(DbfPairRecovery, APackWhoseMemoRenameFailsIsNeverFinishedLaterUnlessItSay
         errors().clear();
         std::optional<diskfaults::UnremovableFiles> unremovable;
         std::optional<diskfaults::FailingFile> unwritable;
-        // Armed once the journal is on the disk: the pack wrote its files.
+        std::optional<diskfaults::FullFolder> full;
+        // Armed once the new files are written (and the journal too, unless
+        // the folder is full before it).
         DbSetTestHook([&](const char* point) {
-            if (std::strcmp(point, "replace:journal") != 0)
+            if (std::strcmp(point, c.folderFull ? "replace:written" : "replace:journal") != 0)
                 return;
             unremovable.emplace(c.unremovable, true);
             if (c.journalUnwritable)
                 unwritable.emplace(journal, 1);
+            if (c.folderFull)
+                full.emplace(path(sub));
         });
         bool appended = false;
         QString told;
@@ -412,12 +419,13 @@ TEST_F(DbfPairRecovery, APackWhoseMemoRenameFailsIsNeverFinishedLaterUnlessItSay
             ASSERT_TRUE(t.GOTO(1));
             ASSERT_TRUE(t.DELETE());
             EXPECT_FALSE(t.PACK());
+            full.reset();
             unwritable.reset();
             unremovable.reset();
             DbSetTestHook(nullptr);
-            EXPECT_EQ(renames.failed(), 1);
+            EXPECT_EQ(renames.failed(), c.folderFull ? 0 : 1);
             told = t.LASTERROR();
-            EXPECT_TRUE(told.contains(path(sub + S("layout.dbt")))) << told.toStdString();
+            EXPECT_TRUE(told.contains(c.folderFull ? journal : path(sub + S("layout.dbt")))) << told.toStdString();
             EXPECT_EQ(told.contains(S("the next opening of the table finishes the replacement")), c.finishedLater)
                 << told.toStdString();
             EXPECT_EQ(told.contains(S("Nothing was replaced")), !c.finishedLater) << told.toStdString();

@@ -104,9 +104,14 @@
 //   R2  the memo file renamed into place.
 //   R3  the table renamed into place (the writer keeps it open and locked).
 //   R4  the journal retired (emptied, then removed).
-//   A memo rename the writer sees fail discards the change (the journal
-//   retired first); a table rename that fails leaves the journal for the
-//   next opener.
+//   Each rename is proven by the file the name then shows. A failure the
+//   writer sees before R2 is done discards the change once no opening can
+//   follow the journal (retired; else its new table removed; else its
+//   bytes overwritten); where none of that holds, and after a table rename
+//   that fails, the journal stays for the next opener, the new files stay,
+//   and the failure says that the next opening finishes the replacement. A
+//   pack or zap that ends so closes its table object first: a write to the
+//   old table would be taken back by that opening.
 //
 // A move (tablemove.cpp), under the exclusive open locks of both tables:
 //   --  COMMIT POINT: <target>.cvdjournal ("move2") written and flushed

@@ -40,6 +40,21 @@ bool journalNamesMemoOf(const QString& tablePath, const journal::PairRenames& r)
            && m.suffix().compare(QStringLiteral("dbt"), Qt::CaseInsensitive) == 0;
 }
 
+// Whether an opening would follow the journal as the folder shows it now:
+// a plain file holding the renames of this table's memo file. One that
+// cannot be read is kept by an opening, and may still hold them.
+bool journalFollowed(const QString& tablePath, const QString& journal)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    QFile jf(journal);
+    if (!jf.open(QIODevice::ReadOnly))
+        return true;
+    const std::optional<journal::PairRenames> renames = journal::parsePair(jf.read(16384));
+    return renames && journalNamesMemoOf(tablePath, *renames);
+}
+
 } // namespace
 
 PairWriter::PairWriter(const QString& tablePath, const QString& memoPath)
@@ -296,13 +311,18 @@ bool PairWriter::discard(const QString& text, QString* error)
 // Makes the journal one that no opening follows: removed or emptied; else
 // its new table removed (the journal then tells a table never replaced);
 // else its bytes overwritten (a journal that does not read is discarded).
-// *why: what stays on the disk (empty when nothing does), or, on false, why
-// the journal still holds the renames.
+// Each is proven by what an opening would now read. *why: what stays on the
+// disk (empty when nothing does), or, on false, why the journal still holds
+// the renames.
 bool PairWriter::voidJournal(QString* why)
 {
     QString retireWhy;
     if (retireJournalAt(journal_, &retireWhy) || !journalHoldsBytes(journal_))
         return true;            // an empty journal is nothing
+    if (!journalFollowed(table_, journal_)) {
+        *why = QStringLiteral("; %1 could not be removed, and holds no renames that an opening follows").arg(journal_);
+        return true;
+    }
     const int removed = ::unlink(QFile::encodeName(tableTmp_).constData());
     const QString removeWhy = errnoText();
     if ((removed == 0 || !pathExists(tableTmp_)) && fsyncDir(tableTmp_)) {
@@ -319,7 +339,7 @@ bool PairWriter::voidJournal(QString* why)
     const QString overwriteWhy = errnoText();
     if (jfd >= 0)
         ::close(jfd);
-    if (overwritten) {
+    if (overwritten || !journalFollowed(table_, journal_)) {
         *why = QStringLiteral("; %1 could not be removed and was overwritten so that it is never followed").arg(journal_);
         return true;
     }
