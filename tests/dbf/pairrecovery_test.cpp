@@ -60,8 +60,8 @@ protected:
     }
 
     // The refusals of a journal told so far (the engine's tell-once path;
-    // each refused opening fails besides, as any opening that fails) whose
-    // text holds `part`; *file: the file the last of them names.
+    // a refused opening adds no report of its own) whose text holds `part`;
+    // *file: the file the last of them names.
     int told(const QString& part, QString* file = nullptr)
     {
         int n = 0;

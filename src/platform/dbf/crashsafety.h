@@ -180,8 +180,8 @@
 //   Told: a refusal goes to the error handler once per process, journal and
 //   contents (tellJournalRefusal, dbfcore.h), after the locks are let go;
 //   its text names the journal and the file that failed, and says only what
-//   is true of the disk. An opening it keeps closed fails besides, as any
-//   opening that fails.
+//   is true of the disk. An opening it keeps closed fails with no report
+//   of its own (STATUS and LASTERROR say why; NETERR stays off).
 //
 // 5. WHAT TWO FOLDERS ADD
 //
