@@ -29,13 +29,13 @@ QStringList rows(const QString& file)
 
 class DbfMove : public DbfTest {
 protected:
-    // dst.dbf with two records, src.dbf with five whose memo texts are long
+    // dst.dbf with two records, _dst.dbf (its delivered table) with five whose memo texts are long
     // enough that a table read beside the other memo file shows wrong texts.
     void makePair()
     {
         makeMixed(S("dst.dbf"), 2);
-        makeMixed(S("src.dbf"), 5);
-        DBSERVER t(path(S("src.dbf")), false);
+        makeMixed(S("_dst.dbf"), 5);
+        DBSERVER t(path(S("_dst.dbf")), false);
         for (t.GOTOP(); !t.ISEOF(); t.SKIP())
             t.FIELDPUT(S("M"), S("moved memo %1 ").arg(t.RECNO()) + QString(600, QLatin1Char('m')));
     }
@@ -44,12 +44,12 @@ protected:
 TEST_F(DbfMove, MovesThePairAndConsumesTheSource)
 {
     makePair();
-    const QStringList moved = rows(path(S("src.dbf")));
+    const QStringList moved = rows(path(S("_dst.dbf")));
     QString error;
-    ASSERT_TRUE(DbMoveTable(S("src.dbf"), S("dst.dbf"), &error)) << error.toStdString();
+    ASSERT_TRUE(DbMoveTable(S("_dst.dbf"), S("dst.dbf"), &error)) << error.toStdString();
     EXPECT_EQ(rows(path(S("dst.dbf"))), moved);
-    EXPECT_FALSE(QFileInfo::exists(path(S("src.dbf"))));
-    EXPECT_FALSE(QFileInfo::exists(path(S("src.dbt"))));
+    EXPECT_FALSE(QFileInfo::exists(path(S("_dst.dbf"))));
+    EXPECT_FALSE(QFileInfo::exists(path(S("_dst.dbt"))));
     EXPECT_TRUE(leftovers(dir.path()).isEmpty());
 }
 
@@ -58,14 +58,14 @@ TEST_F(DbfMove, KilledAtEveryStepLeavesOneWholePair)
     const char* points[] = {"move:journal", "move:memo-renamed", "move:table-renamed"};
     for (const char* point : points) {
         SCOPED_TRACE(point);
-        for (const char* f : {"src.dbf", "src.dbt", "dst.dbf", "dst.dbt"})
+        for (const char* f : {"_dst.dbf", "_dst.dbt", "dst.dbf", "dst.dbt"})
             QFile::remove(path(S(f)));
         makePair();
         const QStringList old = rows(path(S("dst.dbf")));
-        const QStringList moved = rows(path(S("src.dbf")));
+        const QStringList moved = rows(path(S("_dst.dbf")));
         const pid_t pid = startChild([&]() {
             killAt(point);
-            DbMoveTable(S("src.dbf"), S("dst.dbf"));
+            DbMoveTable(S("_dst.dbf"), S("dst.dbf"));
             return 0;
         });
         bool killed = false;
@@ -74,8 +74,8 @@ TEST_F(DbfMove, KilledAtEveryStepLeavesOneWholePair)
         // The journal is on the disk at every point: the next open finishes the move.
         EXPECT_EQ(rows(path(S("dst.dbf"))), moved);
         EXPECT_NE(moved, old);
-        EXPECT_FALSE(QFileInfo::exists(path(S("src.dbf"))));
-        EXPECT_FALSE(QFileInfo::exists(path(S("src.dbt"))));
+        EXPECT_FALSE(QFileInfo::exists(path(S("_dst.dbf"))));
+        EXPECT_FALSE(QFileInfo::exists(path(S("_dst.dbt"))));
         EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(S(" ")).toStdString();
     }
 }
@@ -84,17 +84,17 @@ TEST_F(DbfMove, AMoveIsRefusedWhileEitherTableIsOpen)
 {
     makePair();
     const QStringList old = rows(path(S("dst.dbf")));
-    for (const char* open : {"dst.dbf", "src.dbf"}) {
+    for (const char* open : {"dst.dbf", "_dst.dbf"}) {
         DBSERVER t(path(S(open)), true, true);
         ASSERT_TRUE(t.USED());
         NETERR(false);
         QString error;
-        EXPECT_FALSE(DbMoveTable(S("src.dbf"), S("dst.dbf"), &error)) << open;
+        EXPECT_FALSE(DbMoveTable(S("_dst.dbf"), S("dst.dbf"), &error)) << open;
         EXPECT_TRUE(NETERR());
         EXPECT_TRUE(error.contains(S("in use"))) << error.toStdString();
     }
     EXPECT_EQ(rows(path(S("dst.dbf"))), old);
-    EXPECT_TRUE(QFileInfo::exists(path(S("src.dbt"))));
+    EXPECT_TRUE(QFileInfo::exists(path(S("_dst.dbt"))));
 }
 
 TEST_F(DbfMove, AJournalLeftBehindNeverMovesALaterTable)
@@ -102,19 +102,19 @@ TEST_F(DbfMove, AJournalLeftBehindNeverMovesALaterTable)
     // A mover killed after its last rename leaves its journal; a new table
     // made later under the source's name is not the one the journal recorded.
     makePair();
-    const QStringList moved = rows(path(S("src.dbf")));
+    const QStringList moved = rows(path(S("_dst.dbf")));
     const pid_t pid = startChild([&]() {
         killAt("move:table-renamed");
-        DbMoveTable(S("src.dbf"), S("dst.dbf"));
+        DbMoveTable(S("_dst.dbf"), S("dst.dbf"));
         return 0;
     });
     waitChild(pid);
     ASSERT_TRUE(QFileInfo::exists(path(S("dst.dbf.cvdjournal"))));
-    makeMixed(S("src.dbf"), 1);
-    const QStringList later = rows(path(S("src.dbf")));
+    makeMixed(S("_dst.dbf"), 1);
+    const QStringList later = rows(path(S("_dst.dbf")));
     DbRecoverTable(S("dst.dbf"));
     EXPECT_EQ(rows(path(S("dst.dbf"))), moved);
-    EXPECT_EQ(rows(path(S("src.dbf"))), later);
+    EXPECT_EQ(rows(path(S("_dst.dbf"))), later);
     EXPECT_FALSE(QFileInfo::exists(path(S("dst.dbf.cvdjournal"))));
 }
 
@@ -124,22 +124,30 @@ TEST_F(DbfMove, AMoveJournalNamingOtherFilesMovesNothing)
     const QStringList old = rows(path(S("dst.dbf")));
     ASSERT_TRUE(writeBytes(path(S("victim.dbt")), "keep"));
     const QString other = QDir::tempPath() + S("/elsewhere.dbf");
-    const QStringList journals = {
-        // the memo of another table
-        S("move\n%1\n%2\n%3\n0 0 0\n").arg(path(S("src.dbf")), path(S("victim.dbt")), path(S("dst.dbt"))),
-        // a table outside the folder
-        S("move\n%1\n%2\n%3\n0 0 0\n").arg(other, QDir::tempPath() + S("/elsewhere.dbt"), path(S("dst.dbt"))),
-        // right names, but not the files that stand there now
-        S("move\n%1\n%2\n%3\n1 2 3\n").arg(path(S("src.dbf")), path(S("src.dbt")), path(S("dst.dbt"))),
-        S("move\ncut short"),
+    struct Case {
+        QString journal;
+        bool kept;       // refused and told (names that do not fit), or discarded
     };
-    for (const QString& journal : journals) {
-        ASSERT_TRUE(writeBytes(path(S("dst.dbf.cvdjournal")), journal.toUtf8()));
+    const QList<Case> cases = {
+        // the memo of another table
+        {S("move\n%1\n%2\n%3\n0 0 0\n").arg(path(S("_dst.dbf")), path(S("victim.dbt")), path(S("dst.dbt"))), true},
+        // a table outside the folder
+        {S("move\n%1\n%2\n%3\n0 0 0\n").arg(other, QDir::tempPath() + S("/elsewhere.dbt"), path(S("dst.dbt"))), true},
+        // right names, but not the files that stand there now
+        {S("move\n%1\n%2\n%3\n1 2 3\n").arg(path(S("_dst.dbf")), path(S("_dst.dbt")), path(S("dst.dbt"))), false},
+        {S("move\ncut short"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.journal.toStdString());
+        errors().clear();
+        ASSERT_TRUE(writeBytes(path(S("dst.dbf.cvdjournal")), c.journal.toUtf8()));
         EXPECT_EQ(rows(path(S("dst.dbf"))), old);
-        EXPECT_TRUE(QFileInfo::exists(path(S("src.dbf"))));
-        EXPECT_TRUE(QFileInfo::exists(path(S("src.dbt"))));
+        EXPECT_TRUE(QFileInfo::exists(path(S("_dst.dbf"))));
+        EXPECT_TRUE(QFileInfo::exists(path(S("_dst.dbt"))));
         EXPECT_EQ(readBytes(path(S("victim.dbt"))), QByteArray("keep"));
-        EXPECT_FALSE(QFileInfo::exists(path(S("dst.dbf.cvdjournal"))));
+        EXPECT_EQ(QFileInfo::exists(path(S("dst.dbf.cvdjournal"))), c.kept);
+        EXPECT_EQ(errors().size(), c.kept ? 1 : 0);
+        QFile::remove(path(S("dst.dbf.cvdjournal")));
     }
 }
 
@@ -147,8 +155,8 @@ TEST_F(DbfMove, ATableWithoutMemoTakesTheReplacedTablesMemoFileAlong)
 {
     const QString dst = makeMixed(S("dst.dbf"), 2);
     QString error;
-    ASSERT_TRUE(DBSERVER::CREATE(path(S("plain.dbf")), {{S("NAME"), QLatin1Char('C'), 10, 0}}, &error));
-    ASSERT_TRUE(DbMoveTable(S("plain.dbf"), S("dst.dbf"), &error)) << error.toStdString();
+    ASSERT_TRUE(DBSERVER::CREATE(path(S("_dst.dbf")), {{S("NAME"), QLatin1Char('C'), 10, 0}}, &error));
+    ASSERT_TRUE(DbMoveTable(S("_dst.dbf"), S("dst.dbf"), &error)) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path(S("dst.dbt"))));
     DBSERVER t(dst, true, true);
     EXPECT_TRUE(t.USED());
@@ -158,9 +166,9 @@ TEST_F(DbfMove, ATableWithoutMemoTakesTheReplacedTablesMemoFileAlong)
 TEST_F(DbfMove, AMissingMemoFileOrAnotherFolderIsRefused)
 {
     makePair();
-    ASSERT_TRUE(QFile::remove(path(S("src.dbt"))));
+    ASSERT_TRUE(QFile::remove(path(S("_dst.dbt"))));
     QString error;
-    EXPECT_FALSE(DbMoveTable(S("src.dbf"), S("dst.dbf"), &error));
+    EXPECT_FALSE(DbMoveTable(S("_dst.dbf"), S("dst.dbf"), &error));
     EXPECT_TRUE(error.contains(S("memo"))) << error.toStdString();
     QDir(dir.path()).mkdir(S("sub"));
     EXPECT_FALSE(DbMoveTable(S("dst.dbf"), path(S("sub/dst.dbf")), &error));

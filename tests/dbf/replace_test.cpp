@@ -181,9 +181,9 @@ TEST_F(DbfReplace, RecoveryLeavesATableThatIsHeldAlone)
 
         EXPECT_EQ(openElsewhere(p, true), int(Whole));
         EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(S(" ")).toStdString();
-        // A journal's memo file was finished and put in place; a memo file
-        // without a journal was never in place and is gone.
-        EXPECT_EQ(readBytes(memo).size(), memoBytes.size() + (c.journal ? 512 : 0));
+        // A memo's new file without the table's was never in place, journal
+        // or not: it is gone, and the table keeps its own memo file.
+        EXPECT_EQ(readBytes(memo), memoBytes);
         ASSERT_TRUE(writeBytes(memo, memoBytes));
     }
 }

@@ -330,7 +330,7 @@ TEST_F(DbfWorkstations, AJournalIsSettledWhateverPathReachesItsFolder)
             SCOPED_TRACE(std::string(point) + (writerThroughLink ? ", written through the link" : ", opened through the link"));
             ASSERT_TRUE(writeBytes(first, a) && writeBytes(path(S("first.dbt")), am));
             const bool move = QByteArray(point).startsWith("move");
-            const QString copy = path(S("copy.dbf"));
+            const QString copy = path(S("_first.dbf"));
             if (move) {
                 DBSERVER src(first, true, true);
                 ASSERT_TRUE(src.COPYTO(copy));
@@ -338,7 +338,7 @@ TEST_F(DbfWorkstations, AJournalIsSettledWhateverPathReachesItsFolder)
             const pid_t pid = startChild([&]() {
                 killAt(point);
                 if (move)
-                    return DbMoveTable(writerFolder + S("/copy.dbf"), wFirst) ? 0 : 1;
+                    return DbMoveTable(writerFolder + S("/_first.dbf"), wFirst) ? 0 : 1;
                 DBSERVER t(wFirst, false);
                 t.GOTO(2);
                 t.DELETE();
@@ -357,7 +357,7 @@ TEST_F(DbfWorkstations, AJournalIsSettledWhateverPathReachesItsFolder)
             EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(S(" ")).toStdString();
             t.CLOSE();
             QFile::remove(copy);
-            QFile::remove(path(S("copy.dbt")));
+            QFile::remove(path(S("_first.dbt")));
         }
     }
 }
@@ -733,7 +733,7 @@ TEST_F(DbfWorkstations, AReplacedTableSettlesADeadWritersChangeFirst)
     for (const bool move : {false, true}) {
         SCOPED_TRACE(move ? "another table moved into its place" : "made anew");
         makeTable(first, {S("a1"), S("a2"), S("a3")});
-        const QString other = path(S("other.dbf"));
+        const QString other = path(S("_first.dbf"));
         makeTable(other, {S("n1")});
         const pid_t pid = startChild([&]() {
             killAt("putrecord:record-written", 2);

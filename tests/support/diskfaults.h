@@ -288,3 +288,38 @@ DISKFAULTS_CALL int diskfaultsUnlink(const char* path)
     }
     return int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
 }
+
+// ---------------------------------------------------------------------------
+// Renames that fail (FailingRename, renamefaults.h): rename, renameat and
+// renameat2 under the C library's names, passed on to the system unless the
+// armed guard fails them.
+#include "support/renamefaults.h"
+
+DISKFAULTS_CALL int diskfaultsRename(const char* from, const char* to) __asm__("rename");
+DISKFAULTS_CALL int diskfaultsRenameat(int fromDir, const char* from, int toDir, const char* to) __asm__("renameat");
+DISKFAULTS_CALL int diskfaultsRenameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) __asm__("renameat2");
+
+DISKFAULTS_CALL int diskfaultsRenameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
+{
+    if (diskfaults::renameFails(from, to))
+        return -1;
+#ifdef SYS_renameat2
+    return int(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+#else
+    if (flags != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return int(::syscall(SYS_renameat, fromDir, from, toDir, to));
+#endif
+}
+
+DISKFAULTS_CALL int diskfaultsRenameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    return diskfaultsRenameat2(fromDir, from, toDir, to, 0);
+}
+
+DISKFAULTS_CALL int diskfaultsRename(const char* from, const char* to)
+{
+    return diskfaultsRenameat2(AT_FDCWD, from, AT_FDCWD, to, 0);
+}

@@ -23,14 +23,14 @@
 // ignorable error. An open or lock refused for sharing sets NETERR() only.
 //
 // Files are never left torn: PACK, ZAP, COPYTO and CREATE write new files and
-// rename them into place (memo first, table last, with a journal that the
-// next open uses to finish a replacement that a crash interrupted); an append
-// writes the record before the header's count; COMMIT reaches the disk. The
-// writer holds the table for exclusive use from start to end (COPYTO and
-// CREATE onto a table another process holds are refused for sharing), so an
-// open meanwhile is refused for sharing and never finds a table beside
-// another table's memo file; an open finishes a crashed replacement only when
-// nobody holds the table.
+// rename them into place; a change of records is journalled before it is
+// written; an append writes the record before the header's count; COMMIT
+// reaches the disk. The writer of a replacement holds the table for exclusive
+// use from start to end (COPYTO and CREATE onto a table another process
+// holds are refused for sharing). What a writer killed part-way leaves is
+// finished or undone by the next opener, which refuses to open a table whose
+// pair it cannot make whole (the refusal names the journal and the file);
+// platform/dbf/crashsafety.h holds the rules.
 //
 // Sharing: every table object has its own open file description and takes
 // open-file-description locks (F_OFD_SETLK) far above the data (Clipper's
@@ -155,13 +155,17 @@ void DbSetHeaderDate(const QDate& date);
 // (and its memo file) in the same folder, as one replacement: a crash leaves
 // either the old table and memo file at `to` and `from` whole, or the moved
 // pair at `to` and `from` gone (the next open of `to`, or DbRecoverTable,
-// finishes a move cut short). Both tables must be free of other users. A
-// table without memo fields replaces `to` and the replaced table's memo
-// file. False with the reason in *error on failure.
+// finishes a move cut short). `from` must be the delivered table of `to`:
+// "_" followed by the file name of `to` (letter case ignored); any other
+// move is refused. Both tables must be free of other users, and of a
+// replacement or move that cannot be finished. A table without memo fields
+// replaces `to` and the replaced table's memo file. False with the reason in
+// *error on failure.
 bool DbMoveTable(const QString& from, const QString& to, QString* error = nullptr);
 
 // Finishes or discards what a killed writer left of a replacement or a move
-// of the table (opening a table does the same).
+// of the table (opening a table does the same); what it refuses is told
+// once through the error handler (crashsafety.h).
 void DbRecoverTable(const QString& path);
 
 // ---------------------------------------------------------------------------

@@ -317,21 +317,19 @@ void formatMemoPointer(quint32 block, char* field, int width);
 // A writer holds the table's exclusive open lock (the byte at kOpenLockPos of
 // the table file being replaced) from before it makes anything until the new
 // table is in place: PACK and ZAP hold it already as exclusive users, COPYTO
-// and CREATE onto an existing table take it in begin(). So no other process
-// opens the pair between the two renames, and none opens it while the writer
-// works. Both new files are written under fixed temporary names beside the
-// targets (<table>.cvdnew, <memo>.cvdnew), the table's temporary file carrying
-// an exclusive open lock from its creation (the new table keeps it once
-// renamed, until the writer lets it go). When both are complete and on the
-// disk, a journal file (<table>.cvdjournal, naming the memo's temporary file
-// and target) is made, the memo renamed into place, then the table, then the
-// journal removed.
+// and CREATE onto an existing table take it in begin(). Both new files are
+// written under fixed temporary names beside the targets (<table>.cvdnew,
+// <memo>.cvdnew), the table's temporary file carrying an exclusive open lock
+// from its creation (the new table keeps it once renamed, until the writer
+// lets it go); then the journal (<table>.cvdjournal), the memo file's
+// rename, the table's, and the journal retired. The states, the commit point
+// and what recover() does with what a killed writer left: crashsafety.h.
 //
-// recover() finishes or discards what a killed writer left: with a journal the
-// renames are completed; without one the temporary files are removed. It runs
-// only under the table's exclusive open lock (taken unless the caller holds
-// it) and the temporary table's lock: a lock held by anyone else means a live
-// writer or users of the table, not a crash, and nothing is touched.
+// recover() returns false, with the refusal in *refused (told once), while
+// the pair cannot be made whole: a journal that stays with a rename still to
+// do; the table is then not opened. It returns true with *refused set for a
+// move journal refused whole: the target's own pair is whole and opens, and
+// no replacement or move goes over the journal.
 class PairWriter {
 public:
     PairWriter(const QString& tablePath, const QString& memoPath);   // memoPath empty: no memo
@@ -343,60 +341,49 @@ public:
     int tableFd() const { return tfd_; }
     int memoFd() const { return mfd_; }
     bool commit(QString* error);          // flushes and renames; tableFd stays open and locked
+    // commit() failed after its commit point: the journal stays and the
+    // next opening of the table finishes the replacement (*error says so).
+    bool pending() const { return pending_; }
     int releaseTableFd();                 // hands the descriptor (and its lock) to the caller
     void abort();
 
-    static void recover(const QString& tablePath, bool tableLocked = false);
+    static bool recover(const QString& tablePath, bool tableLocked = false, QString* refused = nullptr);
 
 private:
     bool lockTable(QString* error);
     void unlockTable();
+    bool discard(const QString& text, QString* error);
+    bool voidJournal(QString* why);
 
     QString table_, memo_, tableTmp_, memoTmp_, journal_;
     int tfd_ = -1, mfd_ = -1;
     int lfd_ = -1;                        // the replaced table, holding its exclusive open lock
     bool committed_ = false;
     bool busy_ = false;
+    bool pending_ = false;
 };
 
-// Moving a table with its memo file into the place of another (tablemove.cpp).
+// Moving the delivered table "_<name>" with its memo file into the place of
+// "<name>" (tablemove.cpp); any other move is refused.
 bool moveTable(const QString& from, const QString& to, QString* error);
-// Follows or discards the journal of a move onto tablePath that a killed
-// mover left; false when the journal is not a move's.
-bool recoverMove(const QString& tablePath, const QString& journal);
+// Follows, discards or refuses the journal of a move onto tablePath that a
+// killed mover left; false when the journal is not a move's. A refusal is
+// told once and given in *refused; *unfinished: the move is still to be
+// finished, and the target is not opened meanwhile.
+bool recoverMove(const QString& tablePath, const QString& journal, QString* refused = nullptr, bool* unfinished = nullptr);
 
 // ---------------------------------------------------------------------------
 // A change of several records as one unit (dbfcore_unit.cpp), and the
 // recovery of a unit whose writer died (dbfcore_recover.cpp). The bytes of
-// the journals are journal.h's.
+// the journals are journal.h's; the locks and their order, the states of a
+// unit up to its commit point, what an opener does with its journals and
+// what two folders add are crashsafety.h's.
 //
-// The writer lock. Every writer of a shared table (a record written back, an
-// append batch, a change of records, a unit) holds the table's writer lock,
-// the byte at kWriterLockPos of the table file, while it writes; a unit
-// holds it on every one of its tables from before it reads their
-// before-images until its journal can no longer roll it back. Other writers
-// wait for it as for a record lock. So while a unit lives nobody else
-// writes its tables, and a roll-back puts back only bytes that nobody wrote
-// since. A writer that takes the lock and finds a journal or a pointer
-// beside the table (a writer died holding it) settles it before it writes.
-//
-// Before the first write a unit puts on the disk, per folder of its tables,
-// a journal beside the first of them (<table>.cvdunit) with the before-image
-// of every file of that folder it writes (the records, the table's old size
-// and header, the memo file's old size and header block), and a pointer
-// beside every other table of the folder (<table>.cvdunitref) naming it.
-// The journal of the first table's folder decides (of a unit over two
-// folders, the journal of the folder every workstation shares): the unit is
-// done once it no longer holds the unit (emptied on the disk, or removed),
-// and it is made last, after every other journal of the unit. The next
-// opener of any table of a dead writer's unit rolls the unit back while the
-// deciding journal holds it, and only removes the other journals once it
-// does not. Over two folders, the shared folder's opener rolls back that
-// folder alone and leaves a roll-back note there for the other folder's
-// next opener (dbfcore_recover.cpp).
-// Memo files keep their blocks: texts appended under the unit are named by
-// no record once the records are back, and blocks appended after them are
-// another writer's.
+// The writer lock: the byte at kWriterLockPos of the table file, held by
+// every writer of a shared table while it writes, and by a unit on every one
+// of its tables from before it reads their before-images until its journal
+// can no longer roll it back. A writer that takes it and finds a journal or
+// a pointer beside the table settles it before it writes.
 constexpr off_t kWriterLockPos = kOpenLockPos + 1;
 
 struct UnitImage {
@@ -479,6 +466,14 @@ bool hasUnitFiles(const QString& tablePath);
 void holdSettleTellings();
 void releaseSettleTellings();
 void tellSettled();
+// Tells what is waiting at the end of a scope (an opening, a pack, a move),
+// once everything the scope took is let go.
+struct TellSettledAtEnd {
+    TellSettledAtEnd() = default;
+    ~TellSettledAtEnd() { tellSettled(); }
+    TellSettledAtEnd(const TellSettledAtEnd&) = delete;
+    TellSettledAtEnd& operator=(const TellSettledAtEnd&) = delete;
+};
 // settleUnits without held tables; true when records were put back.
 bool recoverUnits(const QString& tablePath, QString* refused = nullptr);
 
@@ -492,6 +487,10 @@ bool retireJournalAt(const QString& path, QString* why);
 // True when a journal of that name holds anything: an empty one (a share
 // would not let it go) is nothing; anything but a plain file is not empty.
 bool journalHoldsBytes(const QString& path);
+
+// Tells a refused journal (a replacement's or a move's, as a unit's) once
+// per process, journal and contents.
+void tellJournalRefusal(const QString& journal, const QString& text, size_t contents);
 
 // True when another holder has the table open (any open lock on it).
 bool tableInUse(const QString& path);

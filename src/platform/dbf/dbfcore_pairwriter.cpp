@@ -1,13 +1,15 @@
 // Atomic replacement of a table with its memo file (see PairWriter in
 // dbfcore.h): temporary files under fixed names, a journal of the renames,
-// and the recovery that finishes or discards what a killed writer left; and
-// whether another holder has a table open.
+// and the recovery that finishes, discards or refuses what a killed writer
+// left (its rules: crashsafety.h); and whether another holder has a table
+// open.
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -36,6 +38,21 @@ bool journalNamesMemoOf(const QString& tablePath, const journal::PairRenames& r)
     const QFileInfo table(tablePath), m(r.memo);
     return m.completeBaseName().compare(table.completeBaseName(), Qt::CaseInsensitive) == 0
            && m.suffix().compare(QStringLiteral("dbt"), Qt::CaseInsensitive) == 0;
+}
+
+// Whether an opening would follow the journal as the folder shows it now:
+// a plain file holding the renames of this table's memo file. One that
+// cannot be read is kept by an opening, and may still hold them.
+bool journalFollowed(const QString& tablePath, const QString& journal)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    QFile jf(journal);
+    if (!jf.open(QIODevice::ReadOnly))
+        return true;
+    const std::optional<journal::PairRenames> renames = journal::parsePair(jf.read(16384));
+    return renames && journalNamesMemoOf(tablePath, *renames);
 }
 
 } // namespace
@@ -101,7 +118,17 @@ bool PairWriter::begin(QString* error, bool tableLocked)
     busy_ = false;
     if (!tableLocked && !lockTable(error))
         return false;
-    recover(table_, true);
+    // A replacement that a killed writer left unfinished, or a journal
+    // refused, keeps this one off: its journal would be followed in place
+    // of this writer's.
+    QString refused;
+    recover(table_, true, &refused);
+    if (!refused.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(table_, refused);
+        unlockTable();
+        return false;
+    }
     // A dead writer's change of the table is settled before the table is
     // replaced: its journal must never be rolled back over the new table.
     // (An exclusive user that packs or zaps settled it at its opening.)
@@ -185,6 +212,7 @@ bool PairWriter::begin(QString* error, bool tableLocked)
 
 bool PairWriter::commit(QString* error)
 {
+    pending_ = false;
     auto fail = [&](const QString& text) {
         if (error)
             *error = text;
@@ -203,35 +231,39 @@ bool PairWriter::commit(QString* error)
             const QString why = errnoText();
             if (jfd >= 0)
                 ::close(jfd);
-            retireJournalAt(journal_, nullptr);
-            return fail(QStringLiteral("cannot write %1: %2").arg(journal_, why));
+            return discard(QStringLiteral("cannot write %1: %2").arg(journal_, why), error);
         }
         ::close(jfd);
-        if (!fsyncDir(journal_)) {
-            const QString why = errnoText();
-            retireJournalAt(journal_, nullptr);
-            return fail(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal_, why));
-        }
+        if (!fsyncDir(journal_))
+            return discard(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal_, errnoText()),
+                           error);
         writePoint("replace:journal");
-        if (!renamePath(memoTmp_, memo_)) {
-            const QString why = errnoText();
-            retireJournalAt(journal_, nullptr);
-            return fail(QStringLiteral("cannot replace %1: %2").arg(memo_, why));
-        }
+        // Proven by what the folder holds, not by what the rename returned.
+        const bool renamed = renamePath(memoTmp_, memo_);
+        const QString why = renamed ? QStringLiteral("it is still there") : errnoText();
+        if (!fdNamesPath(mfd_, memo_))
+            return discard(QStringLiteral("cannot replace %1: %2").arg(memo_, why), error);
         writePoint("replace:memo-renamed");
     }
-    if (!renamePath(tableTmp_, table_)) {
-        const QString why = errnoText();
-        if (error)
-            *error = QStringLiteral("cannot replace %1: %2").arg(table_, why);
+    const bool renamed = renamePath(tableTmp_, table_);
+    const QString why = renamed ? QStringLiteral("it is still there") : errnoText();
+    if (!fdNamesPath(tfd_, table_)) {
+        // Without a memo file there is no journal: nothing was replaced.
+        if (memo_.isEmpty())
+            return fail(QStringLiteral("cannot replace %1: %2. Nothing was replaced").arg(table_, why));
         // The memo is already new: the journal stays, so that the next open
         // finishes the replacement.
+        if (error)
+            *error = QStringLiteral("cannot replace %1: %2. The new memo file is in place and %3 stays: the next "
+                                    "opening of the table finishes the replacement")
+                         .arg(table_, why, journal_);
         if (mfd_ >= 0)
             ::close(mfd_);
         mfd_ = -1;
         ::close(tfd_);
         tfd_ = -1;
         committed_ = true;
+        pending_ = true;
         return false;
     }
     fsyncDir(table_);
@@ -246,6 +278,75 @@ bool PairWriter::commit(QString* error)
     mfd_ = -1;
     committed_ = true;
     return true;
+}
+
+// A failure once the journal may be on the disk, before the memo file is in
+// place: the change is reported as failed only once no opening can follow
+// the journal any more. Otherwise the journal still holds the renames, the
+// new files stay for it, and the failure says that the next opening finishes
+// the replacement.
+bool PairWriter::discard(const QString& text, QString* error)
+{
+    QString voided;
+    if (voidJournal(&voided)) {
+        if (error)
+            *error = QStringLiteral("%1. Nothing was replaced%2").arg(text, voided);
+        abort();
+        return false;
+    }
+    if (error)
+        *error = QStringLiteral("%1. %2: the new files stay, and the next opening of the table finishes the "
+                                "replacement")
+                     .arg(text, voided);
+    if (mfd_ >= 0)
+        ::close(mfd_);
+    mfd_ = -1;
+    ::close(tfd_);
+    tfd_ = -1;
+    committed_ = true;
+    pending_ = true;
+    return false;
+}
+
+// Makes the journal one that no opening follows: removed or emptied; else
+// its new table removed (the journal then tells a table never replaced);
+// else its bytes overwritten (a journal that does not read is discarded).
+// Each is proven by what an opening would now read. *why: what stays on the
+// disk (empty when nothing does), or, on false, why the journal still holds
+// the renames.
+bool PairWriter::voidJournal(QString* why)
+{
+    QString retireWhy;
+    if (retireJournalAt(journal_, &retireWhy) || !journalHoldsBytes(journal_))
+        return true;            // an empty journal is nothing
+    if (!journalFollowed(table_, journal_)) {
+        *why = QStringLiteral("; %1 could not be removed, and holds no renames that an opening follows").arg(journal_);
+        return true;
+    }
+    const int removed = ::unlink(QFile::encodeName(tableTmp_).constData());
+    const QString removeWhy = errnoText();
+    if ((removed == 0 || !pathExists(tableTmp_)) && fsyncDir(tableTmp_)) {
+        *why = QStringLiteral("; %1 could not be removed, and the new table %2 that it names was removed so that it is "
+                              "never followed")
+                   .arg(journal_, tableTmp_);
+        return true;
+    }
+    const int jfd = openFile(journal_, O_WRONLY | O_NOFOLLOW);
+    const qint64 size = jfd >= 0 ? fileSizeOf(jfd) : -1;
+    const QByteArray zeros(int(std::clamp<qint64>(size, 0, 16384)), '\0');
+    const bool overwritten = jfd >= 0 && size > 0 && pwriteAll(jfd, zeros.constData(), zeros.size(), 0)
+                             && ::fdatasync(jfd) == 0;
+    const QString overwriteWhy = errnoText();
+    if (jfd >= 0)
+        ::close(jfd);
+    if (overwritten || !journalFollowed(table_, journal_)) {
+        *why = QStringLiteral("; %1 could not be removed and was overwritten so that it is never followed").arg(journal_);
+        return true;
+    }
+    *why = QStringLiteral("%1 still holds the renames (%2), the new table %3 could not be removed (%4) nor the journal "
+                          "overwritten (%5)")
+               .arg(journal_, retireWhy, tableTmp_, removeWhy, overwriteWhy);
+    return false;
 }
 
 int PairWriter::releaseTableFd()
@@ -272,7 +373,42 @@ void PairWriter::abort()
     unlockTable();
 }
 
-void PairWriter::recover(const QString& tablePath, bool tableLocked)
+namespace {
+
+// What a journal's recovery finds of a file it would rename: nothing, a
+// plain file, or anything else (a link, in or out of the folder, a folder),
+// which it never renames into the place of a table or a memo file.
+enum class Kind { Missing, Plain, Other };
+
+Kind kindOf(const QString& p, struct stat* st)
+{
+    if (::lstat(QFile::encodeName(p).constData(), st) != 0)
+        return Kind::Missing;
+    return S_ISREG(st->st_mode) ? Kind::Plain : Kind::Other;
+}
+
+QString notPlainText(const QString& journal, const QString& file)
+{
+    const QFileInfo info(file);
+    const QString folder = info.absolutePath();
+    const QString target = info.isSymLink() ? info.symLinkTarget() : QString();
+    const QString resolvedFolder = QFileInfo(folder).canonicalFilePath();
+    const QString resolved = info.canonicalFilePath();
+    const bool outside = info.isSymLink()
+                         && (resolved.isEmpty() || QFileInfo(resolved).absolutePath() != resolvedFolder);
+    const QString what = outside ? QStringLiteral("%1 leads outside its folder %2%3")
+                                       .arg(file, folder,
+                                            target.isEmpty() ? QString() : QStringLiteral(" (to %1)").arg(target))
+                                 : QStringLiteral("%1 is not a plain file%2")
+                                       .arg(file, target.isEmpty() ? QString() : QStringLiteral(" (a link to %1)").arg(target));
+    return QStringLiteral("%1 was not finished: %2. Nothing was renamed through it, and the journal was left where it "
+                          "is.")
+        .arg(journal, what);
+}
+
+} // namespace
+
+bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* refused)
 {
     const QString tmp = tablePath + QStringLiteral(".cvdnew");
     const QString journal = tablePath + QStringLiteral(".cvdjournal");
@@ -283,10 +419,17 @@ void PairWriter::recover(const QString& tablePath, bool tableLocked)
     const bool haveTmp = pathExists(tmp);
     const bool haveJournal = pathExists(journal);
     if (!haveMemoTmp && !haveTmp && !haveJournal)
-        return;
+        return true;
     // A move's journal: the move's recovery takes the locks of both tables itself.
-    if (haveJournal && recoverMove(tablePath, journal))
-        return;
+    if (haveJournal) {
+        QString moveRefused;
+        bool unfinished = false;
+        if (recoverMove(tablePath, journal, &moveRefused, &unfinished)) {
+            if (refused)
+                *refused = moveRefused;
+            return !unfinished;
+        }
+    }
     // Nothing is touched while anyone holds the table: a writer holds its
     // exclusive lock from start to end, and users holding it opened a whole
     // pair. Without a table (a new one was being made) the temporary table's
@@ -295,10 +438,10 @@ void PairWriter::recover(const QString& tablePath, bool tableLocked)
     if (!tableLocked) {
         lfd = openFile(tablePath, O_RDWR);
         if (lfd < 0 && errno != ENOENT)
-            return;
+            return true;
         if (lfd >= 0 && (lockRegion(lfd, true, kOpenLockPos, 1) != LockResult::Ok || !fdNamesPath(lfd, tablePath))) {
             ::close(lfd);
-            return;
+            return true;
         }
     }
     const bool haveTable = tableLocked || lfd >= 0;
@@ -314,40 +457,126 @@ void PairWriter::recover(const QString& tablePath, bool tableLocked)
             removeMemoTmp();
         if (lfd >= 0)
             ::close(lfd);
-        return;
+        return true;
     }
     int fd = -1;
     if (haveTmp) {
-        fd = openFile(tmp, O_RDWR);
-        if (fd < 0 || lockRegion(fd, true, kOpenLockPos, 1) != LockResult::Ok) {
-            if (fd >= 0)
-                ::close(fd);       // its writer is alive
+        fd = openFile(tmp, O_RDWR | O_NOFOLLOW);
+        if (fd < 0 && errno != ELOOP) {
             if (lfd >= 0)
                 ::close(lfd);
-            return;
+            return true;
+        }
+        if (fd >= 0 && lockRegion(fd, true, kOpenLockPos, 1) != LockResult::Ok) {
+            ::close(fd);           // its writer is alive
+            if (lfd >= 0)
+                ::close(lfd);
+            return true;
         }
     }
+    // A refusal keeps the journal and every file as they are; it is told
+    // once the locks are let go.
+    QString refusal;
+    bool whole = true;
     if (haveJournal) {
-        QFile jf(journal);
         std::optional<journal::PairRenames> renames;
-        if (jf.open(QIODevice::ReadOnly))
-            renames = journal::parsePair(jf.read(16384));
-        jf.close();
-        if (renames && journalNamesMemoOf(tablePath, *renames)) {
-            const QString folder = QFileInfo(tablePath).absolutePath() + QLatin1Char('/');
-            if (pathExists(folder + renames->memoTmp))
-                renamePath(folder + renames->memoTmp, folder + renames->memo);
-            if (fd >= 0)
-                renamePath(tmp, tablePath);
-            fsyncDir(tablePath);
+        struct stat jst;
+        const Kind journalKind = kindOf(journal, &jst);
+        QByteArray bytes;
+        QString unreadable;
+        if (journalKind == Kind::Plain) {
+            QFile jf(journal);
+            if (jf.open(QIODevice::ReadOnly))
+                bytes = jf.read(16384);
+            else
+                unreadable = jf.errorString();
+            renames = journal::parsePair(bytes);
+        }
+        const QString folder = QFileInfo(tablePath).absolutePath() + QLatin1Char('/');
+        if (journalKind == Kind::Other) {
+            refusal = notPlainText(journal, journal);
+            whole = !haveTmp && !haveMemoTmp;
+        } else if (!unreadable.isEmpty()) {
+            // Unread, it may hold renames still to do: nothing is touched.
+            refusal = QStringLiteral("%1 was not finished: it cannot be read: %2. Nothing was renamed, and the "
+                                     "journal was left where it is.")
+                          .arg(journal, unreadable);
+            whole = !haveTmp && !haveMemoTmp;
+        } else if (renames && journalNamesMemoOf(tablePath, *renames)) {
+            // The journal is on the disk: the writer had both new files whole,
+            // and the new pair goes in, the memo file first. Each rename is
+            // proven by what the folder then holds, not by what it returned.
+            const QString newMemo = folder + renames->memoTmp, memo = folder + renames->memo;
+            struct stat mst, tst;
+            const Kind memoKind = kindOf(newMemo, &mst), tmpKind = kindOf(tmp, &tst);
+            if (memoKind == Kind::Other) {
+                refusal = notPlainText(journal, newMemo);
+                whole = false;
+            } else if (tmpKind == Kind::Other) {
+                refusal = notPlainText(journal, tmp);
+                whole = false;
+            } else if (memoKind == Kind::Plain && fd < 0) {
+                // The new table is gone (its writer gave up and removed it):
+                // the table in place was never replaced, and its memo file
+                // stays beside it.
+                if (haveTable)
+                    removeMemoTmp();
+            } else if (fd >= 0) {
+                auto renameFailed = [&](const QString& from, const QString& to, const QString& why) {
+                    return QStringLiteral("%1 was not finished: %2 could not be renamed to %3: %4. %5 The table "
+                                          "cannot be opened until an opening finishes the replacement, and the "
+                                          "journal was left where it is.")
+                        .arg(journal, from, to, why,
+                             from == newMemo ? QStringLiteral("Nothing was renamed.")
+                                             : QStringLiteral("The new memo file is in place, the new table is not."));
+                };
+                bool memoIn = true;
+                if (memoKind == Kind::Plain) {
+                    const bool ok = renamePath(newMemo, memo);
+                    const QString why = errnoText();
+                    struct stat now;
+                    memoIn = ::lstat(QFile::encodeName(memo).constData(), &now) == 0 && now.st_dev == mst.st_dev
+                             && now.st_ino == mst.st_ino && !pathExists(newMemo);
+                    if (!memoIn)
+                        refusal = renameFailed(newMemo, memo, ok ? QStringLiteral("it is still there") : why);
+                } else if (!pathExists(memo)) {
+                    memoIn = false;
+                    refusal = QStringLiteral("%1 was not finished: the memo file %2 of the new table %3 is missing. "
+                                             "Nothing was renamed, and the journal was left where it is.")
+                                  .arg(journal, memo, tmp);
+                }
+                if (memoIn) {
+                    const bool ok = renamePath(tmp, tablePath);
+                    const QString why = errnoText();
+                    if (!fdNamesPath(fd, tablePath) || pathExists(tmp))
+                        refusal = renameFailed(tmp, tablePath, ok ? QStringLiteral("it is still there") : why);
+                }
+                whole = refusal.isEmpty();
+                fsyncDir(tablePath);
+            }
         } else if (fd >= 0) {
             // A journal cut short (or naming other files): its writer died
             // before renaming anything.
             removeMemoTmp();
             unlinkPath(tmp);
         }
-        retireJournalAt(journal, nullptr);
-    } else if (fd >= 0) {
+        // Once the pair is whole the journal goes; one that cannot be
+        // removed names no temporary file, and keeps later replacements off
+        // (begin) until it goes.
+        if (refusal.isEmpty())
+            retireJournalAt(journal, nullptr);
+        if (fd >= 0)
+            ::close(fd);
+        if (lfd >= 0)
+            ::close(lfd);
+        if (!refusal.isEmpty()) {
+            tellJournalRefusal(journal, refusal, size_t(qHash(bytes)));
+            if (refused)
+                *refused = refusal;
+        }
+        return whole;
+    }
+    if (fd >= 0) {
         removeMemoTmp();
         unlinkPath(tmp);        // last: while it is there, the next open looks again
     }
@@ -355,6 +584,7 @@ void PairWriter::recover(const QString& tablePath, bool tableLocked)
         ::close(fd);
     if (lfd >= 0)
         ::close(lfd);
+    return true;
 }
 
 bool tableInUse(const QString& path)

@@ -737,4 +737,9 @@ bool recoverUnits(const QString& tablePath, QString* refused)
     return settleUnits(tablePath, {}, refused) == Settled::RolledBack;
 }
 
+void tellJournalRefusal(const QString& journal, const QString& text, size_t contents)
+{
+    tellOnce(journal, text, contents);
+}
+
 } // namespace cvd::dbfcore

@@ -92,7 +92,13 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         status = QStringLiteral("Invalid table name: \"%1\"").arg(file);
         return OpenResult::Failed;
     }
-    PairWriter::recover(path);
+    // A replacement or a move that cannot be finished leaves a table that
+    // is not whole (or will be replaced): it is not opened.
+    QString refused;
+    if (!PairWriter::recover(path, false, &refused)) {
+        status = QStringLiteral("%1: %2").arg(path, refused);
+        return OpenResult::Refused;
+    }
     if (!settleBeforeOpening(path, wantShared)) {
         NETERR(true);
         status = QStringLiteral("%1: a change another workstation left unfinished is being undone; it stayed so past "
@@ -159,7 +165,7 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
             status = QStringLiteral("%1: %2").arg(path, told);
             closeFds();
             releaseSettleTellings();
-            return OpenResult::Failed;
+            return OpenResult::Refused;
         }
         // Another table of that unit is in use: it is settled later, and
         // nothing may be written here before.
@@ -317,6 +323,7 @@ DBSERVER::DBSERVER(const QString& file, std::optional<bool> shared, bool readOnl
     : d(std::make_unique<Impl>())
 {
     d->quiet = DbQuiet();
+    const TellSettledAtEnd tell;
     const ERRORFRAME frame(QStringLiteral("DBSERVER:INIT"),
                            {file, shared.has_value() ? ErrorArg(*shared) : QStringLiteral("NIL"), ErrorArg(readOnly), driver});
     d->q = this;
@@ -338,6 +345,9 @@ DBSERVER::DBSERVER(const QString& file, std::optional<bool> shared, bool readOnl
             NETERR(true);           // neither shown nor logged
             return;
         }
+        if (r == Impl::OpenResult::Refused)
+            return;                 // told once, by the recovery that refused
+
         const ErrorChoice choice = d->raise(gencode, gencode == EG_CORRUPTION ? 1012 : 1001, QStringLiteral("OPEN"),
                                          QStringLiteral("DBSERVER:INIT"), d->path.isEmpty() ? file : d->path,
                                          d->status, true);

@@ -15,6 +15,22 @@ namespace {
 
 constexpr qint64 kWholeTableInMemory = 256LL * 1024 * 1024;
 
+// A pack or zap of the object's own table that stopped past its commit
+// point: the journal finishes it at the next opening, which would drop any
+// write made to the old table meanwhile. The object is closed (its
+// exclusive use let go, so that the next opening can finish the pair)
+// before it says so.
+template <typename Impl>
+bool closeUnfinished(Impl* d, const QString& op, const QString& why)
+{
+    d->closeFds();
+    d->resetState();
+    d->status = QStringLiteral("%1: %2 is not finished: %3. The table was closed: nothing can be written to it until "
+                               "it is opened again")
+                    .arg(d->path, op, why);
+    return d->failRaise(EG_WRITE, 1011, op, QStringLiteral("DBSERVER:") + op, d->path, d->status);
+}
+
 } // namespace
 
 // Visits the visible records in the controlling order without moving the
@@ -90,7 +106,7 @@ bool DBSERVER::Impl::visitVisible(F fn)
 // process holds the target.
 template <typename Feed>
 bool DBSERVER::Impl::writeTable(const QString& target, const QString& memoTarget, const char* hookPrefix, Feed feed,
-                                 quint32* written, int* keepFd, QString* why, bool* busy)
+                                 quint32* written, int* keepFd, QString* why, bool* busy, bool* pending)
 {
     PairWriter w(target, memoTarget);
     if (!w.begin(why, keepFd != nullptr)) {
@@ -198,8 +214,11 @@ bool DBSERVER::Impl::writeTable(const QString& target, const QString& memoTarget
         }
     }
     writePoint((QByteArray(hookPrefix) + ":files-written").constData());
-    if (!w.commit(why))
+    if (!w.commit(why)) {
+        if (pending)
+            *pending = w.pending();
         return false;
+    }
     if (keepFd)
         *keepFd = w.releaseTableFd();
     if (written)
@@ -236,6 +255,7 @@ bool DBSERVER::Impl::adoptNewFiles(int newFd, quint32 newCount, const QString& f
 
 bool DBSERVER::PACK()
 {
+    const TellSettledAtEnd tell;
     const ERRORFRAME frame(QStringLiteral("DBSERVER:PACK"));
     if (!d->open)
         return false;
@@ -248,13 +268,16 @@ bool DBSERVER::PACK()
     QString why;
     int newFd = -1;
     quint32 n = 0;
+    bool pending = false;
     const bool ok = d->writeTable(d->path, d->hdr.hasMemo() ? d->memoPath : QString(), "pack",
         [&](auto add) {
             return d->scanRecords(1, d->count, [&](quint32, const char* p) {
                 return p[0] == '*' ? true : add(p);
             });
         },
-        &n, &newFd, &why);
+        &n, &newFd, &why, nullptr, &pending);
+    if (pending)
+        return closeUnfinished(d.get(), QStringLiteral("PACK"), why);
     if (!ok)
         return d->failRaise(EG_WRITE, 1011, QStringLiteral("PACK"), QStringLiteral("DBSERVER:PACK"), d->path,
                             QStringLiteral("%1: PACK failed: %2").arg(d->path, why));
@@ -272,6 +295,7 @@ bool DBSERVER::PACK()
 
 bool DBSERVER::ZAP()
 {
+    const TellSettledAtEnd tell;
     const ERRORFRAME frame(QStringLiteral("DBSERVER:ZAP"));
     if (!d->open)
         return false;
@@ -284,8 +308,11 @@ bool DBSERVER::ZAP()
     QString why;
     int newFd = -1;
     quint32 n = 0;
+    bool pending = false;
     const bool ok = d->writeTable(d->path, d->hdr.hasMemo() ? d->memoPath : QString(), "zap",
-                                  [](auto) { return true; }, &n, &newFd, &why);
+                                  [](auto) { return true; }, &n, &newFd, &why, nullptr, &pending);
+    if (pending)
+        return closeUnfinished(d.get(), QStringLiteral("ZAP"), why);
     if (!ok)
         return d->failRaise(EG_WRITE, 1011, QStringLiteral("ZAP"), QStringLiteral("DBSERVER:ZAP"), d->path,
                             QStringLiteral("%1: ZAP failed: %2").arg(d->path, why));
@@ -303,6 +330,7 @@ bool DBSERVER::ZAP()
 
 bool DBSERVER::COPYTO(const QString& path)
 {
+    const TellSettledAtEnd tell;
     const ERRORFRAME frame(QStringLiteral("DBSERVER:COPYTO"), {path});
     if (!d->open)
         return false;
@@ -326,17 +354,17 @@ bool DBSERVER::COPYTO(const QString& path)
                             QStringLiteral("%1: the copy's memo file would replace %2, the memo file of another table")
                                 .arg(target, memoTarget));
     QString why;
-    bool busy = false;
+    bool busy = false, pending = false;
     const bool ok = d->writeTable(target, memoTarget, "copy",
                                   [&](auto add) { return d->visitVisible([&](quint32, const char* p) { return add(p); }); },
-                                  nullptr, nullptr, &why, &busy);
+                                  nullptr, nullptr, &why, &busy, &pending);
     if (busy) {
         NETERR(true);
         return d->refuse(QStringLiteral("%1 is in use elsewhere: COPY refused").arg(target));
     }
     if (!ok)
         return d->failRaise(EG_CREATE, 1004, QStringLiteral("COPY"), func, target,
-                            QStringLiteral("%1: COPY failed: %2").arg(target, why));
+                            QStringLiteral("%1: COPY %2: %3").arg(target, pending ? QStringLiteral("is not finished") : QStringLiteral("failed"), why));
     return true;
 }
 

@@ -232,7 +232,8 @@ struct DBSERVER::Impl {
 
     // ---------------------------------------------------------------- opening and closing (dbserver.cpp)
 
-    enum class OpenResult { Ok, Sharing, Failed };
+    // Refused: a journal beside the table keeps it closed, and was told.
+    enum class OpenResult { Ok, Sharing, Failed, Refused };
 
     void buildLookup();
     QList<cvd::KeyField> keyFields() const;
@@ -336,6 +337,6 @@ struct DBSERVER::Impl {
     bool visitVisible(F fn);
     template <typename Feed>
     bool writeTable(const QString& target, const QString& memoTarget, const char* hookPrefix, Feed feed,
-                    quint32* written, int* keepFd, QString* why, bool* busy = nullptr);
+                    quint32* written, int* keepFd, QString* why, bool* busy = nullptr, bool* pending = nullptr);
     bool adoptNewFiles(int newFd, quint32 newCount, const QString& func);
 };

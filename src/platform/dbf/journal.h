@@ -1,14 +1,16 @@
 // The journals of the table engine as bytes: what a writer puts on the disk
 // before it changes tables, and the checks a reader makes before it trusts
-// one. Three kinds, one set of rules:
+// one. Three kinds (what each opener does with each, and when each may go:
+// crashsafety.h):
 //
 // - the unit journal (<table>.cvdunit, a change of several records, undone
 //   by the next opener when its writer died) and its pointers
 //   (<table>.cvdunitref, beside every other table of the unit);
 // - the pair journal (<table>.cvdjournal, the two renames of a table
 //   replaced with its memo file, finished by the next opener);
-// - the move journal (<target>.cvdjournal beginning "move2", a table moved
-//   with its memo file into the place of another, finished likewise).
+// - the move journal (<target>.cvdjournal beginning "move2", the delivered
+//   table "_<target>" moved with its memo file into the target's place,
+//   finished likewise).
 //
 // A journal names files by their names in its own folder, never by a path:
 // two workstations reach one shared folder under different paths, and a

@@ -1,5 +1,6 @@
-// Moving a table with its memo file into the place of another table as one
-// replacement (DbMoveTable), and finishing such a move after a crash.
+// Moving the delivered table "_<name>" with its memo file into the place of
+// "<name>" as one replacement (DbMoveTable; the start-up merge is the only
+// mover), and finishing such a move after a crash.
 //
 // The mover holds exclusive open locks on both tables (source and target)
 // for the whole move. With a memo file it first writes a journal beside the
@@ -11,7 +12,9 @@
 // target follows to the end (the new pair in place, the source gone), by
 // whatever path it reaches the folder. The journal is followed only while
 // the named files are still the ones it recorded, so a journal left behind
-// never moves a later table of the same name.
+// never moves a later table of the same name, and only when it names the
+// target's delivered table: any other is refused, kept and told. The rules
+// shared with the other journals: crashsafety.h.
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 
@@ -59,6 +62,12 @@ struct HeldTable {
         if (fd >= 0)
             ::close(fd);
     }
+    void release()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
     // Ok, Busy (a live holder) or Error (cannot be opened for writing).
     LockResult take(const QString& path)
     {
@@ -69,6 +78,20 @@ struct HeldTable {
     }
 };
 
+// The program moves one table only: the delivered table, "_<name>", into
+// the place of the user's "<name>" at start-up (the merge of the delivered
+// tables). The names are compared as the file layer resolves them, ignoring
+// letter case.
+QString deliveredNameFor(const QString& target)
+{
+    return QStringLiteral("_") + QFileInfo(target).fileName();
+}
+
+bool isDeliveredFor(const QString& source, const QString& target)
+{
+    return QFileInfo(source).fileName().compare(deliveredNameFor(target), Qt::CaseInsensitive) == 0;
+}
+
 bool renameFile(const QString& from, const QString& to)
 {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -78,38 +101,94 @@ void unlinkFile(const QString& p) { ::unlink(QFile::encodeName(p).constData()); 
 
 } // namespace
 
-bool recoverMove(const QString& tablePath, const QString& journal)
+bool recoverMove(const QString& tablePath, const QString& journal, QString* refused, bool* unfinished)
 {
+    if (unfinished)
+        *unfinished = false;
+    // Read only as a plain file of the folder: anything else is the
+    // replacement's recovery's to refuse.
+    struct stat jst;
+    if (::lstat(QFile::encodeName(journal).constData(), &jst) != 0 || !S_ISREG(jst.st_mode))
+        return false;
     QFile jf(journal);
     if (!jf.open(QIODevice::ReadOnly))
         return false;
     bool isMove = false;
-    const std::optional<journal::Move> move = journal::parseMove(jf.read(16384), &isMove);
+    const QByteArray bytes = jf.read(16384);
+    const std::optional<journal::Move> move = journal::parseMove(bytes, &isMove);
     jf.close();
     if (!isMove)
         return false;
-    // From here on the journal is a move's: it is followed or discarded, never
-    // read as a replacement's. Its names are of the target's folder.
-    const QString folder = QFileInfo(tablePath).absolutePath() + QLatin1Char('/');
-    const bool valid = move && sameBase(move->sourceTable, move->sourceMemo) && sameBase(move->targetMemo, tablePath)
-                       && !sameBase(move->sourceTable, tablePath);
-    if (!valid) {
+    // From here on the journal is a move's: it is followed, discarded or
+    // refused, never read as a replacement's. Its names are of the target's
+    // folder. One cut short was never whole: its mover died before renaming
+    // anything.
+    if (!move) {
         retireJournalAt(journal, nullptr);
         return true;
     }
+    auto refuse = [&](const QString& text, bool pending) {
+        tellJournalRefusal(journal, text, size_t(qHash(bytes)));
+        if (refused)
+            *refused = text;
+        if (unfinished)
+            *unfinished = pending;
+        return true;
+    };
+    const QString folder = QFileInfo(tablePath).absolutePath() + QLatin1Char('/');
+    if (!isDeliveredFor(move->sourceTable, tablePath) || !sameBase(move->sourceTable, move->sourceMemo)
+        || !sameBase(move->targetMemo, tablePath))
+        return refuse(QStringLiteral("%1 was not followed: it moves %2 (with %3) into the place of %4 (and %5), "
+                                     "and only the delivered table %6 with its memo file is ever moved there. "
+                                     "Nothing was renamed, and the journal was left where it is.")
+                          .arg(journal, folder + move->sourceTable, folder + move->sourceMemo, tablePath,
+                               folder + move->targetMemo, deliveredNameFor(tablePath)),
+                      false);
     const QString srcTable = folder + move->sourceTable, srcMemo = folder + move->sourceMemo,
                   dstMemo = folder + move->targetMemo;
     const qint64 tableId = qint64(move->tableNo), memoId = qint64(move->memoNo);
     // A live mover holds both tables locked: then this is no crash.
     HeldTable src, dst;
-    if (src.take(srcTable) != LockResult::Ok || dst.take(tablePath) != LockResult::Ok)
+    const LockResult srcLock = src.take(srcTable), dstLock = dst.take(tablePath);
+    if (srcLock == LockResult::Busy || dstLock == LockResult::Busy)
         return true;
-    // Only the files the journal recorded are moved, the memo file first.
-    if (fileNo(srcMemo) == memoId)
-        renameFile(srcMemo, dstMemo);
-    if (fileNo(dstMemo) == memoId && fileNo(srcTable) == tableId)
-        renameFile(srcTable, tablePath);
+    const bool pending = fileNo(tablePath) != tableId && fileNo(srcTable) == tableId
+                         && (fileNo(dstMemo) == memoId || fileNo(srcMemo) == memoId);
+    if (srcLock != LockResult::Ok || dstLock != LockResult::Ok) {
+        const QString why = errnoText();
+        src.release();
+        dst.release();
+        return refuse(QStringLiteral("%1 was not finished: %2 cannot be opened: %3. Nothing was renamed, and the "
+                                     "journal was left where it is.")
+                          .arg(journal, srcLock != LockResult::Ok ? srcTable : tablePath, why),
+                      pending);
+    }
+    // Only the files the journal recorded are moved, the memo file first;
+    // each rename is proven by the file numbers the folder then shows.
+    QString failed;
+    if (fileNo(srcMemo) == memoId && fileNo(dstMemo) != memoId) {
+        const bool ok = renameFile(srcMemo, dstMemo);
+        const QString why = ok ? QStringLiteral("it is still there") : errnoText();
+        if (fileNo(dstMemo) != memoId)
+            failed = QStringLiteral("%1 could not be renamed to %2: %3. Nothing was renamed.").arg(srcMemo, dstMemo, why);
+    }
+    if (failed.isEmpty() && fileNo(dstMemo) == memoId && fileNo(srcTable) == tableId) {
+        const bool ok = renameFile(srcTable, tablePath);
+        const QString why = ok ? QStringLiteral("it is still there") : errnoText();
+        if (fileNo(tablePath) != tableId)
+            failed = QStringLiteral("%1 could not be renamed to %2: %3. The moved memo file is in place, the moved "
+                                    "table is not.")
+                         .arg(srcTable, tablePath, why);
+    }
     fsyncDir(tablePath);
+    if (!failed.isEmpty()) {
+        src.release();
+        dst.release();
+        return refuse(QStringLiteral("%1 was not finished: %2 The table cannot be opened until an opening finishes the "
+                                     "move, and the journal was left where it is.")
+                          .arg(journal, failed),
+                      true);
+    }
     // The journal goes once the move is complete, or once it can never be
     // completed (the recorded files are no longer where it left them).
     if (fileNo(tablePath) == tableId || fileNo(srcTable) != tableId || fileNo(dstMemo) != memoId)
@@ -132,8 +211,16 @@ bool moveTable(const QString& from, const QString& to, QString* error)
         return fail(QStringLiteral("%1 and %2 are not in one folder").arg(source, target));
     if (sameFile(source, target))
         return fail(QStringLiteral("%1 cannot be moved onto itself").arg(source));
-    PairWriter::recover(source);
-    PairWriter::recover(target);
+    if (!isDeliveredFor(source, target))
+        return fail(QStringLiteral("%1 cannot be moved into the place of %2: only the delivered table %3 is moved there")
+                        .arg(source, target, deliveredNameFor(target)));
+    // A replacement or a move of either table that cannot be finished, or a
+    // journal refused, keeps the move off: nothing is renamed beside it.
+    for (const QString& path : {source, target}) {
+        QString refused;
+        if (!PairWriter::recover(path, false, &refused) || !refused.isEmpty())
+            return fail(QStringLiteral("%1: %2").arg(path, refused));
+    }
     if (!exists(source))
         return fail(QStringLiteral("%1: no such table").arg(source));
 
@@ -229,11 +316,13 @@ bool moveTable(const QString& from, const QString& to, QString* error)
 
 bool DbMoveTable(const QString& from, const QString& to, QString* error)
 {
+    const cvd::dbfcore::TellSettledAtEnd tell;
     return cvd::dbfcore::moveTable(from, to, error);
 }
 
 void DbRecoverTable(const QString& path)
 {
+    const cvd::dbfcore::TellSettledAtEnd tell;
     const QString p = cvd::dbfcore::resolveTableName(path, QStringLiteral(".dbf"));
     if (!p.isEmpty()) {
         cvd::dbfcore::PairWriter::recover(p);

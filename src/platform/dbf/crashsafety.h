@@ -1,0 +1,200 @@
+// The rules of the table engine's crash safety, written once. Every other
+// file of the engine that takes a lock, writes a journal or reads one points
+// here; where a file says less, this says what holds.
+//
+// A change is safe when a writer killed at any point (or a disk that fails
+// a call) leaves each table wholly old or wholly new for the next opener, a
+// reader never sees half of it, and nothing is reported done that can still
+// be undone. Three kinds of change reach for that in two ways:
+//
+//   a unit      several records of one or more tables (PUTRECORD(S), DBUNIT):
+//               a before-image journal, ROLLED BACK by the next opener while
+//               it still holds the change (SQLite's rollback journal);
+//   a replacement  a table and its memo file written anew (PACK, ZAP,
+//               COPYTO, CREATE onto a table): new files under temporary
+//               names, then two renames, ROLLED FORWARD by the next opener
+//               once its journal is on the disk;
+//   a move      the delivered table "_<name>" with its memo file moved into
+//               the place of "<name>" (the start-up merge is the only mover):
+//               two renames, ROLLED FORWARD likewise.
+//
+// 1. FILES
+//
+//   <table>.cvdunit      a unit's journal (journal.h): the before-image of
+//                        every file of its folder the unit writes, the unit's
+//                        id, its parts (one per folder), a sum at its end.
+//   <table>.cvdunitref   a pointer beside every other table of the unit in
+//                        that folder, naming the journal and the unit's id.
+//   <table>.cvdjournal   a replacement's journal (the memo file's temporary
+//                        name and the memo file's name) or a move's ("move2":
+//                        source table, source memo, target memo, and the
+//                        file numbers of the two source files).
+//   <file>.cvdnew        a replacement's new table and memo file.
+//
+// A journal names files by their names in its own folder, never by a path:
+// two workstations reach one share under different paths. Tables and
+// journals are matched by what they are (the same folder, the same file
+// number), never by the text of a path. Only a unit's other folders are
+// reached through the path its writer recorded, and only once the tables
+// found there carry the file numbers it recorded.
+//
+// 2. LOCKS AND THEIR ORDER
+//
+// All are open-file-description locks (F_OFD_SETLK) on bytes far above the
+// data (dbfcore.h names them): a lock belongs to one open of one file, and
+// closing any other descriptor of the file never drops it.
+//
+//   open lock     the byte at kOpenLockPos of the table: read for a shared
+//                 use, write for an exclusive use, a replacement and a move
+//                 (held from before their first file until the new pair is
+//                 in place), and the recovery of a replacement or a move.
+//   append lock   the byte at kLockBase: a shared appender, from its first
+//                 appended record until its count is written (a unit's
+//                 appender until the unit ends); held shared by a reader
+//                 that holds off appends (HOLDAPPENDS).
+//   record locks  kLockBase + n (FLOCK: the whole range): a caller's own
+//                 (RLOCK, LOCKRECORDS), shared for readers of a unit.
+//   writer lock   the byte at kWriterLockPos: every writer of a shared table
+//                 while it writes; a unit on each of its tables from before
+//                 it reads the before-images until its commit point; a
+//                 roll-back on every table it writes back. Exclusive use
+//                 needs none: the use is the lock.
+//   memo lock     the byte at kLockBase of the memo file: its next free
+//                 block, held while new texts are appended.
+//   journal lock  a unit's writer holds a write lock on each of its journals
+//                 while it lives: a journal whose lock can be taken is a
+//                 dead writer's (or one being made, still empty).
+//
+// One order for every taker: open lock, append lock, record locks, writer
+// lock, memo lock; a unit takes the writer locks of its tables in the order
+// of their file numbers. A taker that finds a lock held elsewhere waits for
+// it (bounded, told in the status bar) or gives up and lets go of every lock
+// it took for that call; a writer that gave up writes nothing, then or
+// later (a COMMIT that gave up on the writer lock leaves its changes
+// unwritten and says so). A lock that cannot be had is never broken.
+//
+// 3. THE STATES OF A CHANGE
+//
+// A unit (dbfcore_unit.cpp, dbserver_unit.cpp):
+//   U1  the writer locks of every table are held; nothing is on the disk.
+//   U2  per folder, the journal with the before-images and a pointer beside
+//       every other table, each written and flushed with its folder; the
+//       deciding journal last.
+//   U3  the records, appends and memo texts are written.
+//   U4  every written file is flushed.
+//   --  COMMIT POINT: the deciding journal is emptied on the disk, or
+//       removed. Before it every opener rolls the unit back; after it none
+//       does. A removal that fails is a commit that failed, unless the
+//       journal was emptied first. Nothing is reported saved before it.
+//   U5  the other journals and the pointers are removed (left-overs, decided
+//       by the deciding journal's absence); the writer locks are let go.
+//   A failure the writer sees before the commit point is rolled back by the
+//   writer through its own descriptors; a record that cannot be put back
+//   leaves the journal for the next opener (LASTWRITE says so). A roll-back
+//   puts the records, the table's old size and header back; memo files keep
+//   their blocks (texts appended under the unit are named by no record once
+//   the records are back, and blocks after them are another writer's).
+//
+// A replacement (dbfcore_pairwriter.cpp), under the table's exclusive open
+// lock and the lock of <table>.cvdnew, held from its creation:
+//   R1  <table>.cvdnew, then <memo>.cvdnew, written and flushed.
+//   --  COMMIT POINT: <table>.cvdjournal written and flushed with its
+//       folder. Before it the next opener removes the temporary files;
+//       after it the next opener finishes the renames.
+//   R2  the memo file renamed into place.
+//   R3  the table renamed into place (the writer keeps it open and locked).
+//   R4  the journal retired (emptied, then removed).
+//   Each rename is proven by the file the name then shows. A failure the
+//   writer sees before R2 is done discards the change once no opening can
+//   follow the journal (retired; else its new table removed; else its
+//   bytes overwritten); where none of that holds, and after a table rename
+//   that fails, the journal stays for the next opener, the new files stay,
+//   and the failure says that the next opening finishes the replacement. A
+//   pack or zap that ends so closes its table object first: a write to the
+//   old table would be taken back by that opening.
+//
+// A move (tablemove.cpp), under the exclusive open locks of both tables:
+//   --  COMMIT POINT: <target>.cvdjournal ("move2") written and flushed
+//       with its folder, naming "_<target>" and its memo file by name and
+//       file number.
+//   M1  the memo file renamed into the target's memo, M2 the table into the
+//       target; M3 the journal retired.
+//   A move is refused before anything is written unless its source is the
+//   target's delivered table: "_" followed by the target's file name,
+//   letter case ignored as the file layer resolves names.
+//
+// 4. WHAT AN OPENER DOES WITH A JOURNAL
+//
+// Every opening of a table (and every locker of its records, every writer
+// that takes its writer lock, DbRecoverTable at start-up) looks beside the
+// table first. Recovery concludes only what it has proven: it reads the
+// result of every rename and removal, and proves a rename by the file
+// numbers the folder then shows, before a journal goes.
+//
+//   An empty journal is nothing (a share that would not let it be removed):
+//   not to readers, not to writers.
+//
+//   A unit's journal or pointer: settled under the writer lock of every
+//   table the roll-back writes and the lock of every journal of the unit. A
+//   lock held elsewhere is a live writer or another settler: a reader waits
+//   for it as for a lock, and nothing is touched. Bytes that were never a
+//   whole journal (cut short, a wrong sum) are a writer that died before
+//   writing anything: removed. A whole journal is rolled back whole while
+//   the deciding journal holds the unit, and the deciding journal is retired
+//   first; once it no longer holds it, the rest is removed. Refused, kept
+//   and told (nothing written): a journal or a table that leads outside its
+//   folder, fields that do not fit the files they name, a table that cannot
+//   be opened for writing, a folder of the unit that cannot be reached. A
+//   journal that stays (refused, or not retired after its roll-back) keeps
+//   every write of its tables off until it goes.
+//
+//   A replacement's journal: followed under the table's exclusive open lock
+//   and the lock of <table>.cvdnew (either held elsewhere: a live writer or
+//   users of a whole pair, and nothing is touched). Without a journal the
+//   temporary files are left-overs, removed. A journal cut short (or naming
+//   another table's memo file) is a writer that died before renaming: the
+//   temporary files are removed. A journal that is not a plain file, or a
+//   new file that is not (a link, in or out of the folder), is refused,
+//   kept and told; nothing is renamed through it. Otherwise the memo file
+//   goes in, then the table, each proven. A rename that fails keeps the
+//   journal, is told, and keeps the table closed to every opener (an
+//   opening refuses, naming the journal and the file) until an opening
+//   finishes the pair: never is a table opened beside another table's memo
+//   file, nor is an old pair written that the journal will still replace. A
+//   <memo>.cvdnew without <table>.cvdnew means the table was never replaced:
+//   it is removed. Once both are in place the journal is retired; one that
+//   cannot be removed names no temporary file (the pair is whole and opens)
+//   but keeps every later replacement and move of the table off while it
+//   holds bytes.
+//
+//   A move's journal: followed only when its source is the target's
+//   delivered table with that table's memo file, and the target memo the
+//   target's; any other is refused, kept and told (the target's own pair
+//   is whole and opens, and no replacement or move goes over the journal).
+//   One cut short is discarded. It is followed under the exclusive open
+//   locks of both tables (held elsewhere: a live mover), and only while the
+//   recorded file numbers stand where it left them; once they no longer
+//   can be followed (or the move is complete) it is retired. A rename that
+//   fails keeps it, is told, and keeps the target closed, as above.
+//
+//   Told: a refusal goes to the error handler once per process, journal and
+//   contents (tellJournalRefusal, dbfcore.h), after the locks are let go;
+//   its text names the journal and the file that failed, and says only what
+//   is true of the disk. An opening it keeps closed fails with no report
+//   of its own (STATUS and LASTERROR say why; NETERR stays off).
+//
+// 5. WHAT TWO FOLDERS ADD
+//
+// A unit over tables of two folders (layouts in NETPATH beside the local
+// tables) has one journal per folder (a "part"), each recording where the
+// writer found every folder and the tables there by name and file number.
+// The deciding journal lies in the shared folder: the one every workstation
+// reaches (NETPATH's, where layout.dbf is). The unit has one commit point,
+// that journal's, and both folders honour it. A missing journal proves a
+// commit only in that shared folder: a local folder at the same path on
+// another machine, even with the same file numbers, is not the writer's.
+// A workstation that cannot prove it reaches the writer's own folder rolls
+// back the shared part alone and records that in the deciding journal; the
+// writer's own folder is rolled back later, by an opener there, from what
+// the deciding journal says. Replacements and moves stay within one folder.
+#pragma once
