@@ -88,8 +88,11 @@ function(cvd_check_deps what)
 endfunction()
 
 # The warnings the program's code and the test code are compiled with: a
-# test file is held to the same warnings as the code it tests.
-set(CVD_WARNINGS -Wall -Wextra)
+# test file is held to the same warnings as the code it tests. A method that
+# hides a virtual one of the same name (a missed override, most often a
+# signature that drifted) is refused: GCC's -Wall does not say so, clang's
+# does, and each compiler here is to agree.
+set(CVD_WARNINGS -Wall -Wextra -Woverloaded-virtual)
 
 # Precompiled headers. Most of the compile time of a source here is spent
 # parsing the same standard, QtCore and GoogleTest headers, so they are

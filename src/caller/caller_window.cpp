@@ -74,7 +74,17 @@ void BINGOCALLER::POSTINIT()
                 CSETN = layout->LAYOUTSETNAME();
         }
     NPICK = 0;
-    if (!layoutOpen && !SELECTSET()) {
+    // A sets table that cannot name a set gives an empty session: the caller
+    // says so once. The set manager, which would list nothing and tell the
+    // same fault in a box of its own, is not asked.
+    QString setsFault;
+    {
+        const DBQUIET quiet;
+        BSETS bsets(std::nullopt, true, true);
+        setsFault = SetsTableFault(bsets);
+        bsets.CLOSE();
+    }
+    if (!layoutOpen && setsFault.isEmpty() && !SELECTSET()) {
         DESTROY();
         return;
     }
@@ -88,16 +98,9 @@ void BINGOCALLER::POSTINIT()
         DESTROY();
         return;
     }
-    {
-        // A sets table that cannot name a set gives an empty session: say so.
-        const DBQUIET quiet;
-        BSETS bsets(std::nullopt, true, true);
-        const QString fault = SetsTableFault(bsets);
-        bsets.CLOSE();
-        if (!fault.isEmpty())
-            WARNINGBOX(shell(), QStringLiteral("Bingo Caller"),
-                       QStringLiteral("bsets.dbf, set \"%1\":\n%2.").arg(CSETN.trimmed(), fault));
-    }
+    if (!setsFault.isEmpty())
+        WARNINGBOX(shell(), QStringLiteral("Bingo Caller"),
+                   QStringLiteral("bsets.dbf, set \"%1\":\n%2.").arg(CSETN.trimmed(), setsFault));
     const SESSIONRESULT refill = RefillSession(CSETN, ACOLS);
     if (!refill.OK) {
         // An old session's records are never read against this set.

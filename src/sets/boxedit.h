@@ -167,9 +167,11 @@ public:
     void SETIMAGETEXT(const QString& fileName);
     void EDITCHANGE(const CONTROLEVENT& e) override;
     void CONTROLNOTIFY(const CONTROLEVENT& e) override;
-    // Files dragged over the window: the picture takes drops meanwhile.
-    bool DRAGOVER();
-    void DRAGLEAVE();
+    // Files dragged over the window: the picture takes drops meanwhile. The
+    // picture's own drag events come here too, so that a drag that goes on
+    // from the canvas onto the picture (or back) keeps it taking drops.
+    bool DRAGOVER(const QStringList& files) override;
+    void DRAGLEAVE() override;
     // Files dropped onto the picture control (the first one is used).
     void DROPONPICTURE(const QStringList& files);
     void DROP(const QStringList& files) override;
@@ -207,6 +209,7 @@ private:
     BOXEDITHOST* host_ = nullptr;
     WINDOWREF hostRef_;
     OWNED<ACONTROL> picture_;
+    bool dragOver_ = false;             // files are dragged over the canvas or the picture
     OWNED<BBMULTILINE> text_;
     OWNED<TOOLBAR> toolbar_;
     std::unique_ptr<MENU> imenu_;       // OIMENU

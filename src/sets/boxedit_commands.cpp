@@ -15,6 +15,7 @@
 #include "sets/core/pictures.h"
 
 #include <QFile>
+#include <QTimer>
 
 namespace {
 
@@ -185,15 +186,28 @@ void BINGOBOX::CONTROLNOTIFY(const CONTROLEVENT& e)
         OSELEDIT = e.CONTROL_;
 }
 
-bool BINGOBOX::DRAGOVER()
+bool BINGOBOX::DRAGOVER(const QStringList& files)
 {
+    DATAWINDOW::DRAGOVER(files);
+    dragOver_ = true;
     __ENABLEIMAGES();
     return true;
 }
 
 void BINGOBOX::DRAGLEAVE()
 {
-    __DISABLEIMAGES();
+    DATAWINDOW::DRAGLEAVE();
+    // A drag that goes on from the canvas onto the picture leaves the one
+    // before it enters the other, and the window system hands it only to an
+    // enabled control: the picture is disabled once the events of the move
+    // are handled and the drag has entered neither.
+    dragOver_ = false;
+    const WEAK<BINGOBOX> self(this);
+    QTimer::singleShot(0, [self] {
+        BINGOBOX* box = self.GET();
+        if (box && !box->dragOver_)
+            box->__DISABLEIMAGES();
+    });
 }
 
 void BINGOBOX::__ENABLEIMAGES()
@@ -212,11 +226,13 @@ void BINGOBOX::DROP(const QStringList& files)
 {
     // A drop onto the text field or the empty canvas changes nothing.
     DATAWINDOW::DROP(files);
+    dragOver_ = false;
     __DISABLEIMAGES();
 }
 
 void BINGOBOX::DROPONPICTURE(const QStringList& files)
 {
+    dragOver_ = false;
     BEEP();
     const DROPIMPORT got = ImportDroppedPicture(files, CanShowPicture, [this](const QString& bare) {
         return QUESTIONBOX(this, QStringLiteral("Replace picture"),

@@ -9,12 +9,24 @@
 
 namespace {
 
-// The picture control of the box: a drop on it reaches the box editor.
+// The picture control of the box: a drag over it and a drop on it reach the
+// box editor.
 class BOXPICTURE : public ACONTROL {
 public:
     BOXPICTURE(BINGOBOX* box, int id, QPoint origin, QSize size)
         : ACONTROL(box, id, origin, size, STYLEBORDER), box_(box)
     {
+    }
+    bool DRAGOVER(const QStringList& files) override
+    {
+        if (BINGOBOX* box = box_.GET())
+            return box->DRAGOVER(files);
+        return ACONTROL::DRAGOVER(files);
+    }
+    void DRAGLEAVE() override
+    {
+        if (BINGOBOX* box = box_.GET())
+            box->DRAGLEAVE();
     }
     void DROP(const QStringList& files) override
     {

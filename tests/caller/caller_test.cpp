@@ -444,3 +444,86 @@ TEST_F(CallerTest, ASetsTableWithoutTheSetNameFieldIsToldOnceAtOpening)
         more += b.TEXT.contains("SETN") ? 1 : 0;
     EXPECT_EQ(more, 1);
 }
+
+// A session table that can not be opened is told in one box per opening,
+// with its cause: a refusal for sharing as another program's use, a damaged
+// file as damaged, never the engine's error box besides.
+TEST_F(CallerTest, ASessionTableThatCanNotBeOpenedIsToldOnceWithItsCause)
+{
+    const struct {
+        const char* name;
+        bool held;            // another table object holds it
+        const char* cause;    // in the one box
+        bool sharing;         // told as another program's use
+    } cases[] = {
+        {"damaged", false, "not a dBASE III table", false},
+        {"held by another program", true, "another program may be using it", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBCLOSEALL();
+        QFile::remove(root + "bcalled.dbf");
+        std::unique_ptr<DBSERVER> other;
+        if (c.held) {
+            MakeTable("bcalled.dbf", SessionStructure(), {{{"SETNAME", "Old"}, {"COL", 3}, {"ROW", 5}}});
+            other = std::make_unique<DBSERVER>(root + "bcalled.dbf", true, false);
+            ASSERT_TRUE(other->USED());
+        } else {
+            QFile f(root + "bcalled.dbf");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(600, 'x'));
+        }
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            errors.clear();
+            warnings.clear();
+            GuiTest::ClearBoxes();
+            EXPECT_EQ(Open(), nullptr);
+            EXPECT_TRUE(MenuEnabled());
+            QStringList told;
+            for (const QString& e : errors)
+                told << "error: " + e;
+            for (const QString& w : warnings)
+                told << "warning: " + w;
+            for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+                told << "box: " + b.TITLE + "|" + b.TEXT;
+            ASSERT_EQ(told.size(), 1) << told.join(" || ").toStdString();
+            EXPECT_TRUE(told[0].startsWith("box: Bingo Caller|The session table bcalled.dbf")) << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains(c.cause)) << told[0].toStdString();
+            EXPECT_EQ(told[0].contains("another program"), c.sharing) << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains("The caller closes"));
+        }
+    }
+}
+
+// Through the set manager itself: a sets table without the set-name field is
+// told once, by the caller, and the manager (which could list no set) is not
+// shown.
+TEST_F(CallerTest, ASetsTableWithoutTheSetNameFieldIsToldOnceThroughTheSetManager)
+{
+    DBSTRUCTURE s = BsetsStructure();
+    s.removeIf([](const DBSTRUCTROW& r) { return r.NAME == "SETN"; });
+    QFile::remove(root + "bsets.dbf");
+    QFile::remove(root + "bsets.dbt");
+    MakeTable("bsets.dbf", s, {});
+    TESTSEAMS::SET(SetChooser()) = [](WINDOW* owner, const QString& current) { return CHOOSESET(owner, current); };
+    int managers = 0;
+    GuiTest::SetModalHandler([&managers](DIALOGWINDOW* d) {
+        ++managers;
+        d->CONTROLNAMED<PUSHBUTTON>("PUSHBUTTON1")->CLICK();
+    });
+    GuiTest::ClearBoxes();
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    QStringList told;
+    for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+        if (b.TEXT.contains("SETN"))
+            told << b.TITLE + "|" + b.TEXT;
+    for (const QString& x : warnings + errors)
+        if (x.contains("SETN"))
+            told << x;
+    ASSERT_EQ(told.size(), 1) << told.join(" || ").toStdString();
+    EXPECT_TRUE(told[0].startsWith("Bingo Caller|bsets.dbf, set \"Numbers (default)\":")) << told[0].toStdString();
+    EXPECT_EQ(managers, 0);
+    EXPECT_EQ(Session().size(), 0u);
+}

@@ -71,6 +71,21 @@ TEST(QuickHelpPages, TheLayoutPagesSayHowRunsDealTheirBoards)
     EXPECT_TRUE(source(QStringLiteral("bingo_card_layout_Open")).contains(QStringLiteral("Only one run at a time")));
 }
 
+// The help index's page on printing says the same: a run deals from the
+// first board again, so the paper of one session is printed in one run.
+TEST(QuickHelpPages, TheHelpPageOnPrintingSaysHowRunsDealTheirBoards)
+{
+    QFile f(kPageSources + QStringLiteral("/cvd_help/printing.html"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    doc.setHtml(QString::fromUtf8(f.readAll()));
+    const QString text = doc.toPlainText().simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("no board is printed twice in one run")));
+    EXPECT_TRUE(text.contains(QStringLiteral("starts again from the first board of the delivered board table")));
+    EXPECT_TRUE(text.contains(QStringLiteral("print the same cards in the same order")));
+    EXPECT_TRUE(text.contains(QStringLiteral("of one session in one run")));
+}
+
 // A saved layout's window opens in PREVIEW MODE, where Select Set is greyed
 // out: the page's steps for printing send the user to SELECT MODE first.
 TEST(QuickHelpPages, PrintingFromASavedLayoutSwitchesToSelectModeBeforeSelectSet)

@@ -8,7 +8,9 @@
 # Print: 2 sheets. Checked: no save dialog (the sheets go to the queue), the
 # box "Printing stopped" comes up and says the printer did not take the job,
 # why, and that nothing was sent (its text is in the screenshot); the status
-# bar says nothing was sent; cupsd holds no job; RTERROR.LOG holds one entry
+# bar says nothing was sent; the queue's jobs, completed and pending, are
+# those it held before (one probe job, sent while it still took jobs, shows
+# that the listing sees a job); RTERROR.LOG holds one entry
 # with the message; boards.dbf has no board dealt. Screenshots kept in the
 # output folder (e2e_refused_message.png, e2e_refused_after.png with the
 # status bar). Skipped (77) when not run as root or without cupsd.
@@ -73,6 +75,22 @@ for _ in $(seq 1 75); do
 done
 [ -n "$added" ] || { echo "SKIP: the private cupsd did not take a queue"; cat "$work/cupsd.out"; exit 77; }
 /usr/sbin/lpadmin -h "$server" -d HallPrinter || { echo "FAIL: lpadmin -d"; exit 1; }
+# The queue's jobs, completed and pending, each a line (the listing fails
+# the script when the server does not answer).
+queue_jobs() {
+  CUPS_SERVER="$server" lpstat -W "$1" -o HallPrinter || { echo "FAIL: lpstat -W $1" >&2; exit 1; }
+}
+# One job sent while the queue still takes jobs: the listings below must
+# show it, so that a job the program sends would show as well.
+echo probe >"$work/probe.txt"
+CUPS_SERVER="$server" lp -d HallPrinter -t probe "$work/probe.txt" >/dev/null || { echo "FAIL: lp"; exit 1; }
+for _ in $(seq 1 100); do
+  [ -z "$(queue_jobs not-completed)" ] && break
+  sleep 0.1
+done
+[ -z "$(queue_jobs not-completed)" ] || { echo "FAIL: the probe job did not complete"; exit 1; }
+completed_before=$(queue_jobs completed)
+[ "$(printf '%s\n' "$completed_before" | grep -c .)" = 1 ] || { echo "FAIL: the probe job is not listed: $completed_before"; exit 1; }
 /usr/sbin/cupsreject -h "$server" HallPrinter || { echo "FAIL: cupsreject"; exit 1; }
 export server
 
@@ -120,10 +138,14 @@ exit 0
 INSIDE
 run_inside
 
-# The queue took no job; the log holds one entry naming the printer and why;
+# The queue took no job: its completed jobs are the probe alone, as before,
+# and none is pending. The log holds one entry naming the printer and why;
 # no board was dealt.
-jobs=$(CUPS_SERVER="$server" lpstat -W all -o HallPrinter 2>/dev/null | wc -l)
-[ "$jobs" = 0 ] || { echo "FAIL: the queue holds $jobs jobs"; exit 1; }
+completed_after=$(queue_jobs completed)
+pending_after=$(queue_jobs not-completed)
+[ "$completed_after" = "$completed_before" ] || {
+  echo "FAIL: the queue's completed jobs changed:"; echo "before: $completed_before"; echo "after: $completed_after"; exit 1; }
+[ -z "$pending_after" ] || { echo "FAIL: the queue holds pending jobs: $pending_after"; exit 1; }
 log="$data/RTERROR.LOG"
 [ "$(grep -c '\*\*\*\*\*\* ERROR \*\*\*\*\*\*' "$log" 2>/dev/null)" = 1 ] || { echo "FAIL: RTERROR.LOG:"; cat "$log"; exit 1; }
 said="The printer HallPrinter did not take the print job: not accepting jobs (Rejecting Jobs)."

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # seteditorfront.sh <program> <cvd_mkdata> <data sources> <output folder>
-# Under a virtual X server with a window manager (openbox, when installed;
-# else none), the set editor opened over a layout window: a new 1-on layout
-# is opened, then "Bingo &Set Manager" and "&Select" open the set editor,
+# Under a virtual X server with a window manager (openbox), the set editor
+# opened over a layout window: a new 1-on layout is opened, then
+# "Bingo &Set Manager" and "&Select" open the set editor,
 # which must stand in front of the layout window, active: keys typed go to
 # it (Ctrl+F4 closes the active child: the set editor, not the layout). The
 # screenshots e2e_seteditorfront.png (the two windows as they stand) and
 # e2e_seteditorfront_after.png (after the first Ctrl+F4) are left in the
-# output folder. CVD_NO_WM=1 runs it without the window manager.
+# output folder. Without openbox the test is skipped (77): with no window
+# manager the fault it looks for does not show, and a pass would prove
+# nothing.
 set -u
 prog=$1 mkdata=$2 sources=$3 out=$4
+need="openbox"
 
 . "$(dirname "$0")/prepare.sh"
 
@@ -17,13 +20,11 @@ cat >"$work/inside.sh" <<'INSIDE'
 set -u
 tag=e2e_seteditorfront
 . "$(dirname "$0")/xwindows.sh"
-wm=""
-if [ -z "${CVD_NO_WM:-}" ] && command -v openbox >/dev/null; then
-  openbox --config-file /dev/null >/dev/null 2>&1 &
-  wm=$!
-  pause 1
-fi
-on_fail() { [ -n "$wm" ] && kill "$wm" 2>/dev/null; }
+openbox --config-file /dev/null >/dev/null 2>&1 &
+wm=$!
+pause 1
+kill -0 "$wm" 2>/dev/null || { echo "SKIP: openbox did not start"; exit 77; }
+on_fail() { kill "$wm" 2>/dev/null; }
 start_main
 choose_layout 1 n
 manager="Select bingo set"

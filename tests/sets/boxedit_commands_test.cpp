@@ -4,6 +4,7 @@
 #include "sets/boxedit.h"
 #include "support/seams.h"
 #include "fixture.h"
+#include "support/input.h"
 
 #include "library/library.h"
 #include "sets/core/boxfields.h"
@@ -168,6 +169,50 @@ TEST_F(BoxCommandTest, APictureDroppedFromElsewhereIsCopiedIntoThePictureFolder)
     // After a new load the picture is still found.
     Open(6);
     EXPECT_EQ(QFileInfo(box->OOLEO1()->FILENAME()).fileName(), QStringLiteral("lion.bmp"));
+}
+
+// Files dragged from another program over the box editor, as the window
+// system routes them: the picture control, disabled so that a click selects
+// it, takes drops while a drag is over the window, and a picture let go on it
+// is taken; a drag taken away leaves it disabled and the box as it was.
+TEST_F(BoxCommandTest, APictureDraggedOverTheEditorIsTakenOnThePicture)
+{
+    const QString lion = Picture("elsewhere/lion.bmp", 8, 8, RGBCOLOR(10, 200, 10));
+    ACONTROL* pic = box->OOLEO1();
+    ASSERT_NE(pic, nullptr);
+    EXPECT_FALSE(pic->ISENABLED());
+    struct Case {
+        const char* what;
+        bool overPicture;     // the drag goes on over the picture
+        bool drop;            // let go there, else taken away
+    } cases[] = {
+        {"taken away over the canvas", false, false},
+        {"taken away over the picture", true, false},
+        {"let go on the picture", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GuiTest::ResetSounds();
+        FILEDRAG drag({lion});
+        ASSERT_TRUE(drag.OVEREMPTY(box.GET()));
+        EXPECT_TRUE(drag.ACCEPTED());
+        EXPECT_TRUE(pic->ISENABLED());
+        if (c.overPicture) {
+            ASSERT_TRUE(drag.OVER(pic));
+            EXPECT_TRUE(drag.ACCEPTED());
+            EXPECT_TRUE(pic->ISENABLED());
+        }
+        if (c.drop)
+            EXPECT_TRUE(drag.DROP());
+        else
+            drag.LEAVE();
+        EXPECT_FALSE(pic->ISENABLED());
+        EXPECT_EQ(box->OOLEO1(), pic);
+        EXPECT_EQ(box->CINAME, QString::fromLatin1(c.drop ? "lion.bmp" : "apple.bmp"));
+        EXPECT_EQ(BoxAt(host->cols, 6).IMAGEFILE, QString::fromLatin1(c.drop ? "lion.bmp" : "apple.bmp"));
+        EXPECT_EQ(QFile::exists(root + "assets/lion.bmp"), c.drop);
+        EXPECT_EQ(GuiTest::BeepCount(), c.drop ? 1 : 0);
+    }
 }
 
 TEST_F(BoxCommandTest, ADroppedFileIsToldAPictureByItsContentsNotItsName)

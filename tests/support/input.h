@@ -3,7 +3,14 @@
 #pragma once
 
 #include <QChar>
+#include <QMimeData>
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
 
+#include <memory>
+
+class QWindow;
 class WINDOW;
 
 // Return pressed and released in the window (a dialog's edit box).
@@ -21,3 +28,33 @@ void PostClick(const WINDOW* control);
 void PressAlt(const WINDOW* w, QChar letter);
 // Closes the pop-up (an opened menu) that is showing; false when none was.
 bool CloseOpenPopup();
+
+// Files dragged from another program, as the window system brings them: the
+// events go to the top-level window, which hands each to the widget under
+// the point that is enabled and takes drops (a leave to the one before, an
+// enter to the new one), as Qt routes a real drag.
+class FILEDRAG {
+public:
+    explicit FILEDRAG(const QStringList& files);
+    ~FILEDRAG();                 // leaves the window, when not yet dropped
+    FILEDRAG(const FILEDRAG&) = delete;
+    FILEDRAG& operator=(const FILEDRAG&) = delete;
+    // Over the middle of the window's widget (a control); over a point of
+    // its canvas where no control lies. False when no such point is found,
+    // or the window is gone.
+    bool OVER(const WINDOW* w);
+    bool OVEREMPTY(const WINDOW* w);
+    // Whether the widget under the drag took it (its last enter or move).
+    bool ACCEPTED() const { return accepted_; }
+    // Let go where the drag is, or taken away again; the drag then ends.
+    bool DROP();
+    void LEAVE();
+
+private:
+    bool moveTo(QWindow* window, QPoint at);
+    QMimeData mime_;
+    QPointer<QWindow> window_;
+    QPoint at_;
+    Qt::DropAction action_ = Qt::IgnoreAction;
+    bool accepted_ = false;
+};

@@ -17,6 +17,12 @@ QImage ProgramBitmap(const QString& name) { return BitmapResource(name); }
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QUrl>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextCursor>
@@ -101,4 +107,87 @@ bool CloseOpenPopup()
     while (QWidget* p = QApplication::activePopupWidget())
         p->close();
     return true;
+}
+
+FILEDRAG::FILEDRAG(const QStringList& files)
+{
+    QList<QUrl> urls;
+    for (const QString& f : files)
+        urls << QUrl::fromLocalFile(f);
+    mime_.setUrls(urls);
+}
+
+FILEDRAG::~FILEDRAG() { LEAVE(); }
+
+bool FILEDRAG::moveTo(QWindow* window, QPoint at)
+{
+    if (window_ && window_ != window)
+        LEAVE();
+    const bool entering = !window_;
+    window_ = window;
+    at_ = at;
+    // As Qt's own handling of a drag from the window system: an enter when
+    // the drag comes into the window, a move at each point, which carries
+    // the action the window took last.
+    if (entering) {
+        action_ = Qt::IgnoreAction;
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime_, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        if (enter.isAccepted() && enter.dropAction() != Qt::IgnoreAction)
+            action_ = enter.dropAction();
+    }
+    QDragMoveEvent move(at, Qt::CopyAction, &mime_, Qt::LeftButton, Qt::NoModifier);
+    if (action_ != Qt::IgnoreAction) {
+        move.setDropAction(action_);
+        move.accept();
+    }
+    QCoreApplication::sendEvent(window, &move);
+    action_ = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+    accepted_ = move.isAccepted();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool FILEDRAG::OVER(const WINDOW* w)
+{
+    QWidget* widget = WindowWidget(w);
+    if (!widget || !widget->window()->windowHandle())
+        return false;
+    QWidget* top = widget->window();
+    return moveTo(top->windowHandle(), widget->mapTo(top, widget->rect().center()));
+}
+
+bool FILEDRAG::OVEREMPTY(const WINDOW* w)
+{
+    QWidget* canvas = CanvasWidget(w);
+    if (!canvas || !canvas->window()->windowHandle())
+        return false;
+    for (int y = 2; y < canvas->height(); y += 4)
+        for (int x = 2; x < canvas->width(); x += 4)
+            if (!canvas->childAt(x, y)) {
+                QWidget* top = canvas->window();
+                return moveTo(top->windowHandle(), canvas->mapTo(top, QPoint(x, y)));
+            }
+    return false;
+}
+
+bool FILEDRAG::DROP()
+{
+    if (!window_)
+        return false;
+    QDropEvent drop(at_, Qt::CopyAction, &mime_, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_, &drop);
+    window_ = nullptr;
+    QCoreApplication::processEvents();
+    return drop.isAccepted();
+}
+
+void FILEDRAG::LEAVE()
+{
+    if (!window_)
+        return;
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(window_, &leave);
+    window_ = nullptr;
+    QCoreApplication::processEvents();
 }

@@ -1,6 +1,7 @@
 // The caller's session table bcalled.dbf and the shake's walk.
 #include "caller/core/session.h"
 
+#include "platform/dbf/dbquiet.h"
 #include "platform/files/files.h"
 #include "platform/sys/shuffle.h"
 
@@ -17,7 +18,11 @@ const QString kIndex = QStringLiteral("bord.ntx");
 QString TablePath() { return DataFolder() + kTable; }
 
 // The table opened exclusively for writing, made with its known structure
-// when it is missing (a new data folder, or a file the user removed).
+// when it is missing (a new data folder, or a file the user removed). The
+// object is quiet: what it fails at (the open, a write) reaches the user once,
+// in the text its caller shows, never also as the engine's error box. A
+// refusal for sharing is told as another program's use; any other failure
+// (a damaged table, a file that can not be read) with its own cause.
 bool OpenExclusive(std::unique_ptr<DBSERVER>& t, QString* error)
 {
     if (!FileExists(kTable)) {
@@ -27,11 +32,19 @@ bool OpenExclusive(std::unique_ptr<DBSERVER>& t, QString* error)
             return false;
         }
     }
-    t = std::make_unique<DBSERVER>(kTable, false, false);
+    {
+        const DBQUIET quiet;
+        NETERR(false);
+        t = std::make_unique<DBSERVER>(kTable, false, false);
+    }
     if (!t->USED()) {
-        *error = QStringLiteral("The session table %1 can not be opened for this calling session "
-                                "(another program may be using it): %2")
-                     .arg(kTable, t->STATUS());
+        if (NETERR())
+            *error = QStringLiteral("The session table %1 can not be opened for this calling session "
+                                    "(another program may be using it).")
+                         .arg(kTable);
+        else
+            *error = QStringLiteral("The session table %1 can not be opened for this calling session: %2")
+                         .arg(kTable, t->STATUS());
         t.reset();
         return false;
     }
@@ -93,16 +106,28 @@ SESSIONRESULT RefillSession(const QString& setName, const SETCOLUMNS& cols)
         for (int e = 2; e <= COLUMNBOXES; ++e) {
             if (!_BOXVALID(cols, c, e))
                 continue;
-            // A refused append leaves that box out of the session.
-            if (!t->APPEND())
-                continue;
-            t->FIELDPUT(QStringLiteral("SETNAME"), setName.left(25));
-            t->FIELDPUT(QStringLiteral("COL"), c);
-            t->FIELDPUT(QStringLiteral("ROW"), e);
-            t->FIELDPUT(QStringLiteral("CALLED"), false);
+            // The table is held alone: an append fails only where the file
+            // can not be written, and the session is not started on part of
+            // the set.
+            const bool written = t->APPEND() && t->FIELDPUT(QStringLiteral("SETNAME"), setName.left(25))
+                && t->FIELDPUT(QStringLiteral("COL"), c) && t->FIELDPUT(QStringLiteral("ROW"), e)
+                && t->FIELDPUT(QStringLiteral("CALLED"), false);
+            if (!written) {
+                r.ERROR = QStringLiteral("The session table %1 can not be written for a new calling session: %2")
+                              .arg(kTable, t->LASTERROR());
+                t->CLOSE();
+                r.RECORDS = 0;
+                return r;
+            }
             ++r.RECORDS;
         }
-    t->COMMIT();
+    if (!t->COMMIT()) {
+        r.ERROR = QStringLiteral("The session table %1 can not be written for a new calling session: %2")
+                      .arg(kTable, t->LASTERROR());
+        t->CLOSE();
+        r.RECORDS = 0;
+        return r;
+    }
     t->CLOSE();
     r.OK = true;
     return r;

@@ -50,7 +50,10 @@ struct SESSIONRESULT {
 // it is missing) opened exclusively, emptied and given one record for every
 // usable box, column by column, B first, items 1 to 15. Fails without
 // reading or changing anything when the table cannot be opened exclusively
-// or emptied.
+// or emptied, and fails when a record can not be written. ERROR is the one
+// text the user is told: the engine shows no box of its own for the table
+// (a refusal for sharing is told as another program's use, any other
+// failure with its cause).
 SESSIONRESULT RefillSession(const QString& setName, const SETCOLUMNS& cols);
 
 // The record numbers whose CALLED is false, in record order (not shuffled).
