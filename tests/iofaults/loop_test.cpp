@@ -9,6 +9,7 @@
 // failure was told.
 #include "support/iofaults.h"
 
+#include "sets/core/fixture.h"
 #include "support/datafolder.h"
 #include "support/dbhook.h"
 #include "support/seams.h"
@@ -64,24 +65,6 @@ struct TOLD {
         return QStringLiteral("%1 %2 %3").arg(DONE ? "done" : "not done", ANSWER, SHOWN.join(" / "));
     }
 };
-
-std::vector<Record> SetRecordsOf(const QString& name)
-{
-    std::vector<Record> recs;
-    for (int c = 1; c <= 5; ++c) {
-        Record f;
-        f["SETN"] = name;
-        f["SETC"] = QString::number(c);
-        f["THD"] = HeaderTextSpec();
-        f["TTH"] = ColumnLetter(c);
-        for (int i = 1; i <= 15; ++i) {
-            f["TO" + QString::number(i)] = TextOnlyItemSpec();
-            f["TT" + QString::number(i)] = QString::number(15 * (c - 1) + i);
-        }
-        recs.push_back(f);
-    }
-    return recs;
-}
 
 SETCOLUMNS Changed(SETCOLUMNS cols, const QString& mark)
 {
@@ -176,8 +159,8 @@ protected:
 
         // The data folder every case starts from.
         Use(QStringLiteral("template"));
-        std::vector<Record> sets = SetRecordsOf(QStringLiteral("Numbers (default)"));
-        for (const Record& r : SetRecordsOf(QStringLiteral("Animals")))
+        std::vector<Record> sets = SetRecords(QStringLiteral("Numbers (default)"));
+        for (const Record& r : SetRecords(QStringLiteral("Animals")))
             sets.push_back(r);
         MakeTable(folder + QStringLiteral("bsets.dbf"), BsetsStructure(), sets);
         std::vector<Record> layouts;
@@ -216,7 +199,15 @@ protected:
 
     QStringList Journals() const
     {
-        return QDir(folder).entryList({"*.cvdunit", "*.cvdunitref", "*.cvdjournal"}, QDir::Files | QDir::Hidden);
+        return QDir(folder).entryList({"*.cvdunit", "*.cvdunitref", "*.cvdjournal", "*.cvdnew"}, QDir::Files | QDir::Hidden);
+    }
+    // Whether a journal that holds bytes lies in the folder.
+    bool JournalHoldsBytes() const
+    {
+        for (const QFileInfo& f : QDir(folder).entryInfoList({"*.cvdunit", "*.cvdjournal"}, QDir::Files | QDir::Hidden))
+            if (f.size() > 0)
+                return true;
+        return false;
     }
 
     // Runs fn with what it shows captured, and what it wrote to the error
@@ -240,6 +231,7 @@ protected:
     struct FAULTED {
         TOLD TOLD_;
         std::vector<iofaults::CALL> CALLS;
+        bool JOURNALSTAYS = false;   // a journal holding bytes is left after it
     };
     FAULTED Faulted(const std::function<TOLD()>& fn, int n, MODE mode)
     {
@@ -250,6 +242,7 @@ protected:
             run.CALLS = faultsOn.log();
         }
         DBCLOSEALL();
+        run.JOURNALSTAYS = JournalHoldsBytes();
         return run;
     }
 
@@ -260,8 +253,11 @@ protected:
     // gone); a journal that could not be removed, or whose removal could not
     // be flushed, was emptied and flushed instead, or removed and the folder
     // flushed later; a flush of the folder failed, and a later one held.
-    bool Absorbed(const std::vector<iofaults::CALL>& calls, int n) const
+    // Or an opening or a removal failed that left no journal behind, only
+    // temporary files or pointers the next opening removes.
+    bool Absorbed(const FAULTED& run, int n) const
     {
+        const std::vector<iofaults::CALL>& calls = run.CALLS;
         if (n < 1 || size_t(n) > calls.size())
             return false;
         const iofaults::CALL& failed = calls[size_t(n) - 1];
@@ -295,7 +291,7 @@ protected:
         }
         if (isJournal(p) && (failed.KIND == "unlink" || failed.KIND == "open"))
             return emptied || (later("unlink", [&](const std::string& q) { return q == p; }) && later("flush", isFolder));
-        return false;
+        return (failed.KIND == "open" || failed.KIND == "unlink") && !run.JOURNALSTAYS;
     }
 
     std::vector<OPERATION> Operations()
@@ -496,7 +492,7 @@ protected:
             broken << "told done, but the change is not there";
         if (!told.DONE && expect < 0 && state == 1)
             broken << "told not done, but the change is there";
-        if (failed && !told.any() && !(told.DONE && state == (expect >= 0 ? expect : 1) && left.isEmpty() && Absorbed(run.CALLS, n)))
+        if (failed && !told.any() && !(told.DONE && state == (expect >= 0 ? expect : 1) && left.isEmpty() && Absorbed(run, n)))
             broken << "a call failed and nothing was told";
         if (!left.isEmpty())
             broken << "journals left: " + left.join(' ');
@@ -523,7 +519,16 @@ protected:
               run, n, -1, faults);
     }
 
-    QTemporaryDir dir;
+    // In memory where the system has a folder for it: the cases flush their
+    // files many thousand times, which only the calls counted here need.
+    static QString TempTemplate()
+    {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        return shm.isDir() && shm.isWritable() ? QStringLiteral("/dev/shm/cvd-iofaults-XXXXXX")
+                                               : QDir::tempPath() + QStringLiteral("/cvd-iofaults-XXXXXX");
+    }
+
+    QTemporaryDir dir{TempTemplate()};
     QString folder;
     FILES templateFiles;
     QStringList shown;
@@ -582,6 +587,7 @@ TEST_F(IoFaultLoop, EveryFileCallOfTheRecoveryAfterAKillFailedInTurn)
         std::printf("[ iofaults ] %s: %d write points\n", op.NAME, int(points.size()));
         for (const auto& [point, hit] : std::vector(points)) {
             const std::string at = std::string(op.NAME) + " killed at " + point + " #" + std::to_string(hit);
+
             Use(QStringLiteral("killed%1").arg(++cases), templateFiles);
             EXPECT_TRUE(KilledAt(point, hit, [&] { op.RUN(); })) << at;
             const FILES killed = FilesOf(folder);
@@ -614,6 +620,7 @@ TEST_F(IoFaultLoop, EveryFileCallOfTheRecoveryAfterAKillFailedInTurn)
                           run, n, settled, &faults);
                 }
             }
+
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " cases failed:\n" << faults.join("\n").toStdString();
