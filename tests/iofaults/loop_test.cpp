@@ -1,12 +1,14 @@
 // Every file call of a change, and of the recovery after a kill, failed in
 // turn. For a set's save, a set's rename, a set's delete (with its pack) and
-// a layout's save: the n-th file call the change makes under the data folder
+// a layout's save (over its record, and under a new name): the n-th file call the change makes under the data folder
 // (write, flush, rename, removal, cut, open) fails with EIO, for every n of
 // a clean run, once or for good; and a change killed at each of its write
 // points is followed by an opening whose n-th call fails likewise. After the
 // next sound opening, the change is wholly old or wholly new, a change told
 // done is new, one told not done is old, no journal is left, and every
-// failure was told.
+// failure was told. A failure that did no harm needs no telling (Absorbed).
+// With IOFAULTS_LOG set in the environment, the calls of each clean run are
+// printed, numbered as the cases number them.
 #include "support/iofaults.h"
 
 #include "sets/core/fixture.h"
@@ -457,6 +459,62 @@ protected:
                      return -1;
                  return isNew ? 1 : isOld ? 0 : -1;
              }},
+            {"layout save under a new name",
+             [] {
+                 // As the layout window saves under a name no layout has: a
+                 // record appended, then written whole as one change.
+                 TOLD t;
+                 ERRORCAPTURE writing;
+                 LAYOUTS l(std::nullopt, true, false);
+                 if (!l.USED()) {
+                     t.ANSWER = writing.WITHCAUSE(QStringLiteral("layout.dbf not opened"));
+                     return t;
+                 }
+                 if (!l.APPEND()) {
+                     t.ANSWER = writing.WITHCAUSE(QStringLiteral("No record could be added to layout.dbf: ") + l.LASTERROR());
+                     l.CLOSE();
+                     return t;
+                 }
+                 DBSERVER::FIELDVALUES values{{QStringLiteral("FOID"), QStringLiteral("BI11")},
+                                              {QStringLiteral("LODE"), QStringLiteral("Layout 4")}};
+                 t.DONE = l.PUTRECORD(values + LayoutValues(QStringLiteral("new")));
+                 if (!t.DONE)
+                     t.ANSWER = writing.WITHCAUSE(QStringLiteral("The layout could not be written to layout.dbf: ")
+                                                  + l.LASTERROR());
+                 l.COMMIT();
+                 l.CLOSE();
+                 return t;
+             },
+             [] {
+                 TOLD t;
+                 LAYOUTS l(std::nullopt, true, false);
+                 t.DONE = l.USED();
+                 if (!t.DONE)
+                     t.ANSWER = QStringLiteral("layout.dbf not opened");
+                 l.CLOSE();
+                 return t;
+             },
+             [=](QString* seen) {
+                 const QStringList now = LayoutFields(QStringLiteral("Layout 4"));
+                 QStringList fresh{QStringLiteral("Numbers (default)")};
+                 for (int n = 1; n <= 3; ++n)
+                     fresh << QStringLiteral("new object %1").arg(n)
+                           << QStringLiteral("new text %1 ").arg(n).repeated(40 * n);
+                 int records = 0;
+                 {
+                     LAYOUTS l(std::nullopt, true, true);
+                     for (l.GOTOP(); l.USED() && !l.ISEOF(); l.SKIP(1))
+                         ++records;
+                     l.CLOSE();
+                 }
+                 const bool isNew = now == fresh && records == 4, isOld = now.isEmpty() && records == 3;
+                 *seen = QStringLiteral("Layout 4: %1, %2 records")
+                             .arg(isNew ? "new" : isOld ? "none" : "mixed")
+                             .arg(records);
+                 if (LayoutFields(QStringLiteral("Layout 1")) != layoutOld)
+                     return -1;
+                 return isNew ? 1 : isOld ? 0 : -1;
+             }},
         };
     }
 
@@ -552,8 +610,8 @@ TEST_F(IoFaultLoop, EveryFileCallOfAChangeFailedInTurn)
         const TOLD& told = clean.TOLD_;
         const int calls = int(clean.CALLS.size());
         if (qEnvironmentVariableIsSet("IOFAULTS_LOG"))
-            for (const iofaults::CALL& c : clean.CALLS)
-                std::printf("  %s %s\n", c.KIND.c_str(), c.PATH.c_str());
+            for (size_t i = 0; i < clean.CALLS.size(); ++i)
+                std::printf("  #%d %s %s\n", int(i + 1), clean.CALLS[i].KIND.c_str(), clean.CALLS[i].PATH.c_str());
         QString seen;
         ASSERT_TRUE(told.DONE) << op.NAME << ": " << told.text().toStdString();
         ASSERT_EQ(op.STATE(&seen), 1) << op.NAME << ": " << seen.toStdString();
@@ -598,8 +656,8 @@ TEST_F(IoFaultLoop, EveryFileCallOfTheRecoveryAfterAKillFailedInTurn)
             const int calls = int(sound.CALLS.size());
             if (qEnvironmentVariableIsSet("IOFAULTS_LOG")) {
                 std::printf(" %s: %d calls\n", at.c_str(), calls);
-                for (const iofaults::CALL& c : sound.CALLS)
-                    std::printf("  %s %s\n", c.KIND.c_str(), c.PATH.c_str());
+                for (size_t i = 0; i < sound.CALLS.size(); ++i)
+                    std::printf("  #%d %s %s\n", int(i + 1), sound.CALLS[i].KIND.c_str(), sound.CALLS[i].PATH.c_str());
             }
             QString seen;
             const int settled = op.STATE(&seen);
