@@ -5,8 +5,9 @@
 // a clean run, once or for good; and a change killed at each of its write
 // points is followed by an opening whose n-th call fails likewise. After the
 // next sound opening, the change is wholly old or wholly new, a change told
-// done is new, one told not done is old, no journal is left, and every
-// failure was told. A failure that did no harm needs no telling (Absorbed).
+// done is new, one told not done is old, no journal is left, a write made
+// in between (to other records of the same tables) is there when it was told
+// done and not there when it was not, and every failure was told. A failure that did no harm needs no telling (Absorbed).
 // With IOFAULTS_LOG set in the environment, the calls of each clean run are
 // printed, numbered as the cases number them.
 #include "support/iofaults.h"
@@ -162,8 +163,9 @@ protected:
         // The data folder every case starts from.
         Use(QStringLiteral("template"));
         std::vector<Record> sets = SetRecords(QStringLiteral("Numbers (default)"));
-        for (const Record& r : SetRecords(QStringLiteral("Animals")))
-            sets.push_back(r);
+        for (const QString& name : {QStringLiteral("Animals"), QStringLiteral("Spare")})
+            for (const Record& r : SetRecords(name))
+                sets.push_back(r);
         MakeTable(folder + QStringLiteral("bsets.dbf"), BsetsStructure(), sets);
         std::vector<Record> layouts;
         int n = 0;
@@ -230,10 +232,58 @@ protected:
 
     // A run of fn with the n-th file call under the data folder failing (0:
     // none), the error log spared.
+    // After the faulted run, before the sound opening, a later write to
+    // each table of every change, of a record neither the change nor STATE
+    // touches (column 1 of the set "Spare", the layout "Layout 2"), through
+    // the engine without faults: whether each was told done.
+    struct LATER {
+        bool SETS = false;
+        bool LAYOUTS_ = false;
+    };
+    static constexpr const char* kLater = "later";
+    static LATER LaterWrites()
+    {
+        LATER later;
+        {
+            BSETS b(std::nullopt, true, false);
+            later.SETS = b.USED() && LocateSetColumn(b, QStringLiteral("Spare"), QStringLiteral("1"), NameCase::Significant)
+                         && b.RLOCK(b.RECNO()) && b.PUTRECORD({{QStringLiteral("TT1"), QString::fromLatin1(kLater)}});
+            b.COMMIT();
+            b.CLOSE();
+        }
+        {
+            LAYOUTS l(std::nullopt, true, false);
+            later.LAYOUTS_ = l.USED() && LocateLayout(l, QStringLiteral("BI11"), QStringLiteral("Layout 2"))
+                             && l.RLOCK(l.RECNO()) && l.PUTRECORD({{QStringLiteral("OB1"), QString::fromLatin1(kLater)}});
+            l.COMMIT();
+            l.CLOSE();
+        }
+        DBCLOSEALL();
+        return later;
+    }
+    // What the later writes' fields hold (before them: "1" and blank).
+    static QString SpareText()
+    {
+        BSETS b(std::nullopt, true, true);
+        const bool found = b.USED() && LocateSetColumn(b, QStringLiteral("Spare"), QStringLiteral("1"), NameCase::Significant);
+        const QString text = found ? b.FIELDGET(QStringLiteral("TT1")).toString().trimmed() : QStringLiteral("<none>");
+        b.CLOSE();
+        return text;
+    }
+    static QString Layout2Text()
+    {
+        LAYOUTS l(std::nullopt, true, true);
+        const bool found = l.USED() && LocateLayout(l, QStringLiteral("BI11"), QStringLiteral("Layout 2"));
+        const QString text = found ? l.FIELDGET(QStringLiteral("OB1")).toString().trimmed() : QStringLiteral("<none>");
+        l.CLOSE();
+        return text;
+    }
+
     struct FAULTED {
         TOLD TOLD_;
         std::vector<iofaults::CALL> CALLS;
         bool JOURNALSTAYS = false;   // a journal holding bytes is left after it
+        LATER LATER_;
     };
     FAULTED Faulted(const std::function<TOLD()>& fn, int n, MODE mode)
     {
@@ -245,6 +295,7 @@ protected:
         }
         DBCLOSEALL();
         run.JOURNALSTAYS = JournalHoldsBytes();
+        run.LATER_ = LaterWrites();
         return run;
     }
 
@@ -554,6 +605,14 @@ protected:
             broken << "a call failed and nothing was told";
         if (!left.isEmpty())
             broken << "journals left: " + left.join(' ');
+        // A later write told done stays; one told not done wrote nothing.
+        const QString spare = SpareText(), layout2 = Layout2Text();
+        if (spare != (run.LATER_.SETS ? kLater : "1"))
+            broken << QStringLiteral("a later write to bsets.dbf told %1 left \"%2\"")
+                          .arg(run.LATER_.SETS ? "done" : "not done", spare);
+        if (layout2 != (run.LATER_.LAYOUTS_ ? kLater : ""))
+            broken << QStringLiteral("a later write to layout.dbf told %1 left \"%2\"")
+                          .arg(run.LATER_.LAYOUTS_ ? "done" : "not done", layout2);
         if (!broken.isEmpty())
             *faults << QString::fromStdString(what) + ": " + broken.join("; ") + " | told: " + told.text()
                            + " | disk: " + seen + " | calls: " + QString::number(run.CALLS.size());
