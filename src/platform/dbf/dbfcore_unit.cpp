@@ -72,7 +72,6 @@ bool retireJournal(int fd, const QString& path, QString* why)
         e.SUBSYSTEM = QStringLiteral("DBFNTX");
         e.SUBCODE = 1011;
         e.OPERATION = QStringLiteral("WRITE");
-        e.FUNCNAME = QStringLiteral("DBSERVER:COMMIT");
         e.FILENAME = path;
         e.DESCRIPTION = QStringLiteral("%1 was removed, but neither the removal could be written to the disk (%2) nor "
                                        "the file emptied (%3)")
