@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -136,8 +137,6 @@ struct OPERATION {
     std::function<TOLD()> OPEN;
     // 1: wholly new, 0: wholly old, -1: anything else (*seen: what was found).
     std::function<int(QString* seen)> STATE;
-    // Only its recovery is tested (the change is another's, opened otherwise).
-    bool RECOVERYONLY = false;
 };
 
 class IoFaultLoop : public ::testing::Test {
@@ -444,8 +443,7 @@ protected:
                  if (a == 0 && b == 5 && x == "Beasts,Numbers (default),Beasts")
                      return 1;
                  return -1;
-             },
-             true},
+             }},
             {"set delete",
              [] {
                  TOLD t;
@@ -654,15 +652,37 @@ protected:
     QStringList oldLayout;
 };
 
+// The operation of the name, from Operations().
+class IoFaultChange : public IoFaultLoop, public ::testing::WithParamInterface<const char*> {
+protected:
+    OPERATION Op()
+    {
+        for (const OPERATION& op : Operations())
+            if (std::string(op.NAME) == GetParam())
+                return op;
+        ADD_FAILURE() << "no operation " << GetParam();
+        return {};
+    }
+};
+class IoFaultRecovery : public IoFaultChange {};
+
+std::string CaseName(const ::testing::TestParamInfo<const char*>& info)
+{
+    std::string name;
+    for (const char* c = info.param; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
 } // namespace
 
 // Each change, with each of its file calls failing in turn, once and for good.
-TEST_F(IoFaultLoop, EveryFileCallOfAChangeFailedInTurn)
+TEST_P(IoFaultChange, EveryFileCallFailedInTurn)
 {
     QStringList faults;
-    for (const OPERATION& op : Operations()) {
-        if (op.RECOVERYONLY)
-            continue;
+    {
+        const OPERATION op = Op();
+        ASSERT_TRUE(op.RUN);
         // A clean run: its calls are counted, and it is done.
         Use(QStringLiteral("clean%1").arg(++cases), templateFiles);
         const FAULTED clean = Faulted(op.RUN, 0, MODE::ONCE);
@@ -685,10 +705,12 @@ TEST_F(IoFaultLoop, EveryFileCallOfAChangeFailedInTurn)
 
 // Each change killed at each of its write points, then opened with each file
 // call of the opening (its recovery) failing in turn, once and for good.
-TEST_F(IoFaultLoop, EveryFileCallOfTheRecoveryAfterAKillFailedInTurn)
+TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
 {
     QStringList faults;
-    for (const OPERATION& op : Operations()) {
+    {
+        const OPERATION op = Op();
+        ASSERT_TRUE(op.RUN);
         // The write points of a clean run, each with its number of passes.
         Use(QStringLiteral("points%1").arg(++cases), templateFiles);
         static std::vector<std::pair<std::string, int>> points;
@@ -737,8 +759,16 @@ TEST_F(IoFaultLoop, EveryFileCallOfTheRecoveryAfterAKillFailedInTurn)
                           run, n, settled, &faults);
                 }
             }
-
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " cases failed:\n" << faults.join("\n").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Loop, IoFaultChange,
+                         ::testing::Values("set save", "set rename", "set delete", "layout save",
+                                           "layout save under a new name"),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Loop, IoFaultRecovery,
+                         ::testing::Values("set save", "set rename", "set rename, layouts opened first", "set delete",
+                                           "layout save", "layout save under a new name"),
+                         CaseName);
