@@ -57,11 +57,29 @@ bool retireJournal(int fd, const QString& path, QString* why)
     // Removed, and the folder on the disk: from here on no reader finds it.
     // Where the share will not let it go (or the folder cannot be flushed),
     // emptied and on the disk: no reader takes an empty file for a journal.
-    if (::unlink(QFile::encodeName(path).constData()) == 0 && fsyncDir(path))
+    const bool removed = ::unlink(QFile::encodeName(path).constData()) == 0;
+    if (removed && fsyncDir(path))
         return true;
     const QString removeWhy = errnoText();
     if (fd >= 0 && ::ftruncate(fd, 0) == 0 && ::fdatasync(fd) == 0)
         return true;
+    if (removed) {
+        // Gone from the folder, so no opener finds it any more: retired.
+        // Only that its removal reached the disk is not known; that goes to
+        // the error log, without a box (the writer may still hold locks).
+        ERRORINFO e;
+        e.GENCODE = EG_WRITE;
+        e.SUBSYSTEM = QStringLiteral("DBFNTX");
+        e.SUBCODE = 1011;
+        e.OPERATION = QStringLiteral("WRITE");
+        e.FILENAME = path;
+        e.DESCRIPTION = QStringLiteral("%1 was removed, but neither the removal could be written to the disk (%2) nor "
+                                       "the file emptied (%3)")
+                            .arg(path, removeWhy, errnoText());
+        e.CANDEFAULT = true;
+        AppendErrorLog(e);
+        return true;
+    }
     if (why)
         *why = QStringLiteral("%1 could not be emptied (%2) nor removed (%3)").arg(path, errnoText(), removeWhy);
     return false;
