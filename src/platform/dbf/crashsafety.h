@@ -193,8 +193,17 @@
 // that journal's, and both folders honour it. A missing journal proves a
 // commit only in that shared folder: a local folder at the same path on
 // another machine, even with the same file numbers, is not the writer's.
-// A workstation that cannot prove it reaches the writer's own folder rolls
-// back the shared part alone and records that in the deciding journal; the
-// writer's own folder is rolled back later, by an opener there, from what
-// the deciding journal says. Replacements and moves stay within one folder.
+// An opener of the shared folder never writes into another folder on the
+// strength of a path and a file number: it rolls back the shared folder's
+// part alone, puts a roll-back note for each other part on the disk there
+// (<id>-<part>.cvdrolledback, flushed with its folder), and only then
+// retires the deciding journal. An opener of the writer's own folder reads
+// the shared folder: the deciding journal holding the unit means roll back
+// every folder; a note for its part means roll back its own folder, then
+// remove its journal and the note; neither means the unit was committed. A
+// deciding journal or a note that exists but cannot be read is never taken
+// for an absent one: the settling is refused, kept and told. A unit over two
+// folders names its shared table (DBUNIT::BEGIN); one that does not is
+// refused before anything is written. Replacements and moves stay within
+// one folder.
 #pragma once
