@@ -110,11 +110,27 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     struct stat jst;
     if (::lstat(QFile::encodeName(journal).constData(), &jst) != 0 || !S_ISREG(jst.st_mode))
         return false;
+    // A journal that is there but cannot be read may be a move's still to
+    // finish: nothing is concluded from it, and nobody else reads it as a
+    // replacement's. Refused, kept and told; the target stays closed (its
+    // memo file may already be the moved one).
     QFile jf(journal);
-    if (!jf.open(QIODevice::ReadOnly))
-        return false;
+    QByteArray bytes;
+    if (jf.open(QIODevice::ReadOnly))
+        bytes = jf.read(16384);
+    if (jf.error() != QFileDevice::NoError) {
+        const QString text = QStringLiteral("%1 was not followed: it cannot be read: %2. Nothing was renamed, the "
+                                            "journal was left where it is, and the table cannot be opened until an "
+                                            "opening reads it.")
+                                 .arg(journal, jf.errorString());
+        tellJournalRefusal(journal, text, 0);
+        if (refused)
+            *refused = text;
+        if (unfinished)
+            *unfinished = true;
+        return true;
+    }
     bool isMove = false;
-    const QByteArray bytes = jf.read(16384);
     const std::optional<journal::Move> move = journal::parseMove(bytes, &isMove);
     jf.close();
     if (!isMove)
