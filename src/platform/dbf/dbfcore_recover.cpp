@@ -29,8 +29,11 @@
 // or a table it would write leads outside its folder (a symbolic link out of
 // it), when a journal's fields do not hold or do not fit the file they name,
 // when a table cannot be opened for writing, or when another folder of the
-// unit cannot be reached. The refusal is told once per process and journal
-// and the journals stay, untouched. A journal rolled back that can be
+// unit cannot be reached, or when a journal, pointer or note of the unit is
+// there but cannot be looked at, opened or read (it may name the unit: only
+// a file proven absent, or read whole and found to name something else,
+// names nothing). The refusal is told once per process and journal and the
+// journals stay, untouched. A journal rolled back that can be
 // neither removed nor emptied is refused too: it stays, and nothing may
 // write its tables until it goes. What is told is told once every lock of
 // the settling, and every writer lock of its caller, is let go.
@@ -92,6 +95,14 @@ QString notRolledBackText(const QString& journal, const QString& why)
 {
     return QStringLiteral("%1 was not rolled back: %2. Nothing was written, and the journal was left where it is.")
         .arg(journal, why);
+}
+
+QString unreadableText(const QString& file, const QString& why)
+{
+    return QStringLiteral("A change that was cut short was not settled: %1 cannot be read (%2). Nothing was written, "
+                          "every journal and pointer of the change was left where it is, and its tables take no "
+                          "writes until an opening can read it.")
+        .arg(file, why);
 }
 
 QString unreachableText(const QString& journal, const QString& folder)
@@ -267,6 +278,15 @@ private:
             *told = text;
         return Settled::Refused;
     }
+    // A file there that cannot be looked at, opened or read: told once,
+    // whichever opening meets it (no journal's contents play a part).
+    Settled refuseUnread(const QString& journal, const QString& file, const QString& why, QString* told)
+    {
+        const size_t contents = std::exchange(contents_, 0);
+        const Settled s = refuse(journal, unreadableText(file, why), told);
+        contents_ = contents;
+        return s;
+    }
     enum class Take { Ok, Busy, Settling, Missing, Failed };
     // The writer lock of a table: held by the caller, or taken here on a
     // descriptor of its own (with a shared hold on its use, so that no
@@ -384,14 +404,6 @@ Names Settle::pointerNames(const QString& table, const QString& journalName, con
     return p && p->journal == journalName && (p->id.isEmpty() || p->id == id) ? Names::Yes : Names::No;
 }
 
-QString unreadableText(const QString& file, const QString& why)
-{
-    return QStringLiteral("A change that was cut short was not settled: %1 cannot be read (%2). Nothing was written, "
-                          "every journal and pointer of the change was left where it is, and its tables take no "
-                          "writes until an opening can read it.")
-        .arg(file, why);
-}
-
 // A pointer goes only under its table's writer lock: a writer making a unit
 // holds it while it writes the pointer.
 void Settle::removePointer(const QString& table)
@@ -421,7 +433,7 @@ Settled Settle::table(const QString& tablePath, QString* told)
     case Seen::Absent:
         return result;
     case Seen::Unknown:
-        return worse(result, refuse(pointer, unreadableText(pointer, why), told));
+        return worse(result, refuseUnread(pointer, pointer, why, told));
     case Seen::There:
         break;
     }
@@ -431,7 +443,7 @@ Settled Settle::table(const QString& tablePath, QString* told)
     QByteArray bytes;
     const Seen read = readWhole(pointer, &bytes, &why);
     if (read == Seen::Unknown)
-        return worse(result, refuse(pointer, unreadableText(pointer, why), told));
+        return worse(result, refuseUnread(pointer, pointer, why, told));
     const std::optional<journal::Pointer> p = read == Seen::There ? journal::parsePointer(bytes) : std::nullopt;
     const QString named = p ? inFolder(folder, p->journal) : QString();
     auto holdsNow = [&]() {
@@ -456,7 +468,7 @@ Settled Settle::table(const QString& tablePath, QString* told)
         result = worse(result, journalAt(folder, p->journal, told));
         holds = holdsNow();
         if (holds == Names::Unknown)
-            return worse(result, refuse(named, unreadableText(named, why), told));
+            return worse(result, refuseUnread(named, named, why, told));
     }
     // Left over once its journal no longer holds the unit.
     if ((result == Settled::Clear || result == Settled::RolledBack) && holds == Names::No)
@@ -476,7 +488,7 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
         case Seen::Absent:
             return Settled::Clear;
         case Seen::Unknown:
-            return refuse(path, unreadableText(path, why), told);
+            return refuseUnread(path, path, why, told);
         case Seen::There:
             break;
         }
@@ -495,11 +507,11 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
     case Take::Settling:
         return Settled::Settling;
     case Take::Failed:
-        return refuse(path, notRolledBackText(path, QStringLiteral("it cannot be opened: %1").arg(errnoText())), told);
+        return refuseUnread(path, path, errnoText(), told);
     }
     const std::optional<QByteArray> bytes = readAll(own.fd);
     if (!bytes)
-        return refuse(path, notRolledBackText(path, QStringLiteral("it cannot be read: %1").arg(errnoText())), told);
+        return refuseUnread(path, path, errnoText(), told);
     contents_ = qHash(*bytes);
     QString why;
     bool whole = false;
@@ -664,7 +676,7 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
             case Seen::Absent:
                 continue;
             case Seen::Unknown:
-                return refuse(own.path, unreadableText(piece.path, why), told);
+                return refuseUnread(own.path, piece.path, why, told);
             case Seen::There:
                 break;
             }
@@ -677,12 +689,12 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
             return Settled::Settling;
         // Only a journal proven absent had no data written under it.
         if (t == Take::Failed)
-            return refuse(own.path, unreadableText(piece.path, errnoText()), told);
+            return refuseUnread(own.path, piece.path, errnoText(), told);
         if (t != Take::Ok)
             continue;
         const std::optional<QByteArray> bytes = readAll(piece.fd);
         if (!bytes)
-            return refuse(own.path, unreadableText(piece.path, errnoText()), told);
+            return refuseUnread(own.path, piece.path, errnoText(), told);
         QString why;
         bool whole = false;
         const std::optional<journal::Unit> u = bytes ? journal::parseUnit(*bytes, &why, &whole) : std::nullopt;
@@ -718,7 +730,7 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
                 QString why;
                 const Names names = pointerNames(table, journalName, unit.id, &why);
                 if (names == Names::Unknown)
-                    return refuse(own.path, unreadableText(pointerOf(table), why), told);
+                    return refuseUnread(own.path, pointerOf(table), why, told);
                 if (names == Names::No)
                     continue;
             }
@@ -728,7 +740,7 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
                 QString why;
                 const Seen seen = seenAt(table, &why);
                 if (seen == Seen::Unknown)
-                    return refuse(own.path, unreadableText(table, why), told);
+                    return refuseUnread(own.path, table, why, told);
                 if (seen == Seen::Absent)
                     return refuse(own.path, notRolledBackText(own.path, QStringLiteral("%1 is missing").arg(table)), told);
                 return refuse(own.path, leadsOutText(own.path, table, piece.folder, outside), told);
