@@ -43,6 +43,18 @@ qint64 fileNo(const QString& p)
 
 bool exists(const QString& p) { return fileNo(p) >= 0; }
 
+// Whether the folder tells what stands under the name: a file, or none
+// (ENOENT); false when the look itself failed (a disk or share that fails
+// the call), and no file number read there proves anything.
+bool folderTells(const QString& p, QString* why)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(p).constData(), &st) == 0 || errno == ENOENT)
+        return true;
+    *why = QStringLiteral("%1 cannot be looked at: %2").arg(p, errnoText());
+    return false;
+}
+
 bool sameFolder(const QString& a, const QString& b)
 {
     const QFileInfo fa(a), fb(b);
@@ -179,6 +191,24 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
                           .arg(journal, srcLock != LockResult::Ok ? srcTable : tablePath, why),
                       pending);
     }
+    // Every conclusion below rests on the file numbers the folder shows:
+    // where it cannot tell them, nothing is concluded (the target stays
+    // closed, the journal kept).
+    auto unseen = [&]() {
+        QString why;
+        for (const QString& p : {tablePath, srcTable, srcMemo, dstMemo})
+            if (!folderTells(p, &why))
+                break;
+        return why;
+    };
+    if (const QString why = unseen(); !why.isEmpty()) {
+        src.release();
+        dst.release();
+        return refuse(QStringLiteral("%1 was not finished: %2. Nothing was renamed, and the journal was left where "
+                                     "it is.")
+                          .arg(journal, why),
+                      true);
+    }
     // Only the files the journal recorded are moved, the memo file first;
     // each rename is proven by the file numbers the folder then shows.
     QString failed;
@@ -207,6 +237,14 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     }
     // The journal goes once the move is complete, or once it can never be
     // completed (the recorded files are no longer where it left them).
+    if (const QString why = unseen(); !why.isEmpty()) {
+        src.release();
+        dst.release();
+        return refuse(QStringLiteral("%1 was not retired: %2. The journal was left where it is, and the table "
+                                     "cannot be opened until an opening finishes the move.")
+                          .arg(journal, why),
+                      true);
+    }
     if (fileNo(tablePath) == tableId || fileNo(srcTable) != tableId || fileNo(dstMemo) != memoId)
         retireJournalAt(journal, nullptr);
     return true;
