@@ -417,7 +417,18 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     // and renames it before the table's.
     const bool haveMemoTmp = pathExists(memoTmp);
     const bool haveTmp = pathExists(tmp);
-    const bool haveJournal = pathExists(journal);
+    struct stat jseen;
+    const bool haveJournal = ::lstat(QFile::encodeName(journal).constData(), &jseen) == 0;
+    if (!haveJournal && errno != ENOENT) {
+        // Neither there nor proven absent: it may hold renames still to do.
+        const QString text = QStringLiteral("%1 cannot be looked at: %2. Nothing was renamed, and the table cannot be "
+                                            "opened until an opening can read it.")
+                                 .arg(journal, errnoText());
+        tellJournalRefusal(journal, text, 0);
+        if (refused)
+            *refused = text;
+        return false;
+    }
     if (!haveMemoTmp && !haveTmp && !haveJournal)
         return true;
     // A move's journal: the move's recovery takes the locks of both tables itself.
@@ -434,11 +445,26 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     // exclusive lock from start to end, and users holding it opened a whole
     // pair. Without a table (a new one was being made) the temporary table's
     // lock alone tells a live writer.
+    // A file that is there but cannot be opened proves nothing: with a
+    // journal beside it, the replacement may still be due, and the old table
+    // must not be written (its next opening would rename the new one over
+    // it). Refused, kept and told; the opening is refused. Without a journal
+    // the temporary files are only left-overs: they stay for a later opening.
+    auto cannotOpen = [&](const QString& file, const QString& why) {
+        const QString text = QStringLiteral("%1 was not finished: %2 cannot be opened: %3. Nothing was renamed, and "
+                                            "the journal was left where it is; the table cannot be opened until an "
+                                            "opening finishes the replacement.")
+                                 .arg(journal, file, why);
+        tellJournalRefusal(journal, text, 0);
+        if (refused)
+            *refused = text;
+        return false;
+    };
     int lfd = -1;
     if (!tableLocked) {
         lfd = openFile(tablePath, O_RDWR);
         if (lfd < 0 && errno != ENOENT)
-            return true;
+            return haveJournal ? cannotOpen(tablePath, errnoText()) : true;
         if (lfd >= 0 && (lockRegion(lfd, true, kOpenLockPos, 1) != LockResult::Ok || !fdNamesPath(lfd, tablePath))) {
             ::close(lfd);
             return true;
@@ -463,9 +489,11 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     if (haveTmp) {
         fd = openFile(tmp, O_RDWR | O_NOFOLLOW);
         if (fd < 0 && errno != ELOOP) {
+            const bool absent = errno == ENOENT;
+            const QString why = errnoText();
             if (lfd >= 0)
                 ::close(lfd);
-            return true;
+            return haveJournal && !absent ? cannotOpen(tmp, why) : true;
         }
         if (fd >= 0 && lockRegion(fd, true, kOpenLockPos, 1) != LockResult::Ok) {
             ::close(fd);           // its writer is alive
@@ -485,10 +513,11 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
         QByteArray bytes;
         QString unreadable;
         if (journalKind == Kind::Plain) {
+            // A read that fails is not a journal cut short.
             QFile jf(journal);
             if (jf.open(QIODevice::ReadOnly))
                 bytes = jf.read(16384);
-            else
+            if (jf.error() != QFileDevice::NoError)
                 unreadable = jf.errorString();
             renames = journal::parsePair(bytes);
         }

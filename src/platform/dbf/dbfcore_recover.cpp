@@ -29,8 +29,11 @@
 // or a table it would write leads outside its folder (a symbolic link out of
 // it), when a journal's fields do not hold or do not fit the file they name,
 // when a table cannot be opened for writing, or when another folder of the
-// unit cannot be reached. The refusal is told once per process and journal
-// and the journals stay, untouched. A journal rolled back that can be
+// unit cannot be reached, or when a journal, pointer or note of the unit is
+// there but cannot be looked at, opened or read (it may name the unit: only
+// a file proven absent, or read whole and found to name something else,
+// names nothing). The refusal is told once per process and journal and the
+// journals stay, untouched. A journal rolled back that can be
 // neither removed nor emptied is refused too: it stays, and nothing may
 // write its tables until it goes. What is told is told once every lock of
 // the settling, and every writer lock of its caller, is let go.
@@ -94,6 +97,14 @@ QString notRolledBackText(const QString& journal, const QString& why)
         .arg(journal, why);
 }
 
+QString unreadableText(const QString& file, const QString& why)
+{
+    return QStringLiteral("A change that was cut short was not settled: %1 cannot be read (%2). Nothing was written, "
+                          "every journal and pointer of the change was left where it is, and its tables take no "
+                          "writes until an opening can read it.")
+        .arg(file, why);
+}
+
 QString unreachableText(const QString& journal, const QString& folder)
 {
     return notRolledBackText(journal, QStringLiteral("it belongs to a change that also wrote the folder %1, which cannot "
@@ -134,6 +145,23 @@ Settled worse(Settled a, Settled b)
     return int(a) > int(b) ? a : b;
 }
 
+// What a look at a name proves: a file there, none (the name is free:
+// ENOENT), or nothing at all (the call failed otherwise, as on a disk or a
+// share that fails). Recovery concludes only from the first two: a file it
+// cannot look at, open or read may hold what it looks for.
+enum class Seen { There, Absent, Unknown };
+
+Seen seenAt(const QString& path, QString* why = nullptr)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+        return Seen::There;
+    const bool absent = errno == ENOENT;
+    if (why)
+        *why = errnoText();
+    return absent ? Seen::Absent : Seen::Unknown;
+}
+
 // A journal read whole; nullopt when it cannot be read.
 std::optional<QByteArray> readAll(int fd)
 {
@@ -146,13 +174,32 @@ std::optional<QByteArray> readAll(int fd)
     return all;
 }
 
-std::optional<journal::Unit> readUnitAt(const QString& path)
+// A file read whole: There with its bytes; Absent when the open proves no
+// file of the name; Unknown (why says what failed) when it is there but
+// cannot be opened or read.
+Seen readWhole(const QString& path, QByteArray* bytes, QString* why, int flags = O_RDONLY)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return journal::parseUnit(f.read(qint64(1) << 30), nullptr);
+    const int fd = openFile(path, flags);
+    if (fd < 0) {
+        const bool absent = errno == ENOENT;
+        if (why)
+            *why = errnoText();
+        return absent ? Seen::Absent : Seen::Unknown;
+    }
+    std::optional<QByteArray> all = readAll(fd);
+    if (!all && why)
+        *why = errnoText();
+    ::close(fd);
+    if (!all)
+        return Seen::Unknown;
+    *bytes = std::move(*all);
+    return Seen::There;
 }
+
+// What a pointer or journal read whole says of a unit: it names (holds) it,
+// it does not (proven absent, or read whole and found to name something
+// else), or it cannot be told (there, but unreadable): never taken for "not".
+enum class Names { Yes, No, Unknown };
 
 // The folder a unit's part names holds the tables the writer recorded. That
 // it is the writer's folder follows only where every workstation means one
@@ -190,16 +237,11 @@ bool writeNote(const QString& path, const journal::RolledBack& note, QString* wh
     return ok;
 }
 
-// What a roll-back note holds; empty for an emptied one (retired where the
-// share would not let it go), nullopt when it cannot be read.
-std::optional<QByteArray> readNote(const QString& path)
+// What a roll-back note holds (empty for an emptied one, retired where the
+// share would not let it go): There, Absent or Unknown as readWhole.
+Seen readNote(const QString& path, QByteArray* bytes, QString* why)
 {
-    const int fd = openFile(path, O_RDONLY | O_NOFOLLOW);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<QByteArray> bytes = readAll(fd);
-    ::close(fd);
-    return bytes;
+    return readWhole(path, bytes, why, O_RDONLY | O_NOFOLLOW);
 }
 
 // One settling: the files it opened and the locks it took, let go at its end.
@@ -236,6 +278,15 @@ private:
             *told = text;
         return Settled::Refused;
     }
+    // A file there that cannot be looked at, opened or read: told once,
+    // whichever opening meets it (no journal's contents play a part).
+    Settled refuseUnread(const QString& journal, const QString& file, const QString& why, QString* told)
+    {
+        const size_t contents = std::exchange(contents_, 0);
+        const Settled s = refuse(journal, unreadableText(file, why), told);
+        contents_ = contents;
+        return s;
+    }
     enum class Take { Ok, Busy, Settling, Missing, Failed };
     // The writer lock of a table: held by the caller, or taken here on a
     // descriptor of its own (with a shared hold on its use, so that no
@@ -243,8 +294,8 @@ private:
     Take lockTable(const QString& path, int* fd, QString* why);
     // A journal opened and locked here; Busy when its lock is held elsewhere.
     Take lockJournal(const QString& path, int* fd);
-    bool journalHolds(const QString& path, const QByteArray& id);
-    bool pointerNames(const QString& table, const QString& journalName, const QByteArray& id);
+    Names journalHolds(const QString& path, const QByteArray& id, QString* why);
+    Names pointerNames(const QString& table, const QString& journalName, const QByteArray& id, QString* why = nullptr);
     void removePointer(const QString& table);
 
     QList<int> held_;
@@ -319,21 +370,38 @@ Settle::Take Settle::lockJournal(const QString& path, int* fd)
     return Take::Ok;
 }
 
-bool Settle::journalHolds(const QString& path, const QByteArray& id)
+// Whether the journal holds the unit of that id (any, for an empty id): an
+// emptied (retired) or missing journal holds none.
+Names Settle::journalHolds(const QString& path, const QByteArray& id, QString* why)
 {
-    const std::optional<journal::Unit> u = readUnitAt(path);
-    return u && (id.isEmpty() || u->id == id);
+    QByteArray bytes;
+    switch (readWhole(path, &bytes, why)) {
+    case Seen::Absent:
+        return Names::No;
+    case Seen::Unknown:
+        return Names::Unknown;
+    case Seen::There:
+        break;
+    }
+    const std::optional<journal::Unit> u = journal::parseUnit(bytes, nullptr);
+    return u && (id.isEmpty() || u->id == id) ? Names::Yes : Names::No;
 }
 
 // Whether the table's pointer names the journal (by its name in the folder)
 // for this unit; a pointer of the earlier version names no unit.
-bool Settle::pointerNames(const QString& table, const QString& journalName, const QByteArray& id)
+Names Settle::pointerNames(const QString& table, const QString& journalName, const QByteArray& id, QString* why)
 {
-    QFile f(pointerOf(table));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const std::optional<journal::Pointer> p = journal::parsePointer(f.read(4096));
-    return p && p->journal == journalName && (p->id.isEmpty() || p->id == id);
+    QByteArray bytes;
+    switch (readWhole(pointerOf(table), &bytes, why)) {
+    case Seen::Absent:
+        return Names::No;
+    case Seen::Unknown:
+        return Names::Unknown;
+    case Seen::There:
+        break;
+    }
+    const std::optional<journal::Pointer> p = journal::parsePointer(bytes);
+    return p && p->journal == journalName && (p->id.isEmpty() || p->id == id) ? Names::Yes : Names::No;
 }
 
 // A pointer goes only under its table's writer lock: a writer making a unit
@@ -354,24 +422,56 @@ Settled Settle::table(const QString& tablePath, QString* told)
     const QFileInfo info(tablePath);
     const QString folder = info.absolutePath();
     Settled result = Settled::Clear;
-    if (journalHoldsBytes(unitJournalOf(tablePath)))
+    QString why;
+    const QString own = unitJournalOf(tablePath);
+    // A journal that cannot even be looked at is settled (or refused) as one
+    // that holds bytes: journalAt tells which.
+    if (journalHoldsBytes(own) || seenAt(own) == Seen::Unknown)
         result = journalAt(folder, info.fileName() + QStringLiteral(".cvdunit"), told);
     const QString pointer = pointerOf(tablePath);
-    if (!pathExists(pointer))
+    switch (seenAt(pointer, &why)) {
+    case Seen::Absent:
         return result;
-    QFile f(pointer);
-    std::optional<journal::Pointer> p;
-    if (f.open(QIODevice::ReadOnly))
-        p = journal::parsePointer(f.read(4096));
-    f.close();
+    case Seen::Unknown:
+        return worse(result, refuseUnread(pointer, pointer, why, told));
+    case Seen::There:
+        break;
+    }
+    // A pointer read whole names its journal, or nothing (cut short, or a
+    // link to nothing: left over). One that cannot be read may name a unit
+    // still to roll back: nothing is concluded from it.
+    QByteArray bytes;
+    const Seen read = readWhole(pointer, &bytes, &why);
+    if (read == Seen::Unknown)
+        return worse(result, refuseUnread(pointer, pointer, why, told));
+    const std::optional<journal::Pointer> p = read == Seen::There ? journal::parsePointer(bytes) : std::nullopt;
     const QString named = p ? inFolder(folder, p->journal) : QString();
-    bool holds = p && journalHoldsBytes(named) && journalHolds(named, p->id);
-    if (holds) {
+    auto holdsNow = [&]() {
+        if (!p)
+            return Names::No;
+        switch (seenAt(named, &why)) {
+        case Seen::Absent:
+            return Names::No;
+        case Seen::Unknown:
+            return Names::Unknown;
+        case Seen::There:
+            break;
+        }
+        if (!journalHoldsBytes(named))
+            return Names::No;       // emptied: retired
+        return journalHolds(named, p->id, &why);
+    };
+    Names holds = holdsNow();
+    // Unread, the journal may hold the unit: it is settled (or refused) as
+    // one that does.
+    if (holds != Names::No) {
         result = worse(result, journalAt(folder, p->journal, told));
-        holds = pathExists(named) && journalHolds(named, p->id);
+        holds = holdsNow();
+        if (holds == Names::Unknown)
+            return worse(result, refuseUnread(named, named, why, told));
     }
     // Left over once its journal no longer holds the unit.
-    if ((result == Settled::Clear || result == Settled::RolledBack) && !holds)
+    if ((result == Settled::Clear || result == Settled::RolledBack) && holds == Names::No)
         removePointer(tablePath);
     return result;
 }
@@ -383,8 +483,15 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
     QString outside;
     const QString resolved = insideFolder(path, folder, &outside);
     if (resolved.isEmpty()) {
-        if (!pathExists(path))
+        QString why;
+        switch (seenAt(path, &why)) {
+        case Seen::Absent:
             return Settled::Clear;
+        case Seen::Unknown:
+            return refuseUnread(path, path, why, told);
+        case Seen::There:
+            break;
+        }
         return refuse(path, leadsOutText(path, path, folder, outside), told);
     }
     Piece own;
@@ -400,11 +507,11 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
     case Take::Settling:
         return Settled::Settling;
     case Take::Failed:
-        return refuse(path, notRolledBackText(path, QStringLiteral("it cannot be opened: %1").arg(errnoText())), told);
+        return refuseUnread(path, path, errnoText(), told);
     }
     const std::optional<QByteArray> bytes = readAll(own.fd);
     if (!bytes)
-        return refuse(path, notRolledBackText(path, QStringLiteral("it cannot be read: %1").arg(errnoText())), told);
+        return refuseUnread(path, path, errnoText(), told);
     contents_ = qHash(*bytes);
     QString why;
     bool whole = false;
@@ -437,7 +544,8 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
     if (!reaches(deciding))
         return refuse(path, unreachableText(path, deciding.folder), told);
     const QString decider = inFolder(deciding.folder, deciding.journal);
-    if (pathExists(decider)) {
+    // Only a deciding journal proven absent lets this one go as done.
+    if (seenAt(decider) != Seen::Absent) {
         int dfd = -1;
         const Take t = lockJournal(decider, &dfd);
         if (t == Take::Busy)
@@ -471,12 +579,18 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
     // its note asks this folder's records back.
     if (own.unit.sharedDecider) {
         const QString note = inFolder(deciding.folder, journal::rolledBackName(own.unit.id, own.unit.part));
-        if (pathExists(note)) {
-            const std::optional<QByteArray> nb = readNote(note);
-            const std::optional<journal::RolledBack> n = nb ? journal::parseRolledBack(*nb) : std::nullopt;
+        QByteArray nb;
+        QString why;
+        const Seen seen = readNote(note, &nb, &why);
+        if (seen == Seen::Unknown)
+            return refuse(path, notRolledBackText(path, QStringLiteral("the note of its roll-back %1 cannot be read: %2")
+                                                            .arg(note, why)),
+                          told);
+        if (seen == Seen::There) {
+            const std::optional<journal::RolledBack> n = journal::parseRolledBack(nb);
             if (n && n->id == own.unit.id && n->part == own.unit.part)
                 return rollBack(own, told, true);
-            if (!nb || !nb->isEmpty())
+            if (!nb.isEmpty())
                 return refuse(path, notRolledBackText(path, QStringLiteral("the note of its roll-back %1 cannot be read")
                                                                 .arg(note)),
                               told);
@@ -485,8 +599,10 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
     // The change is done (or was rolled back whole): this journal is left
     // over, and so are the pointers that name it.
     retireJournal(own.fd, path, nullptr);
+    // A pointer that cannot be read stays: it is left over (its journal is
+    // gone), and goes at a later opening that reads it.
     for (const journal::PartTable& t : std::as_const(own.unit.parts.at(own.unit.part).tables))
-        if (pointerNames(inFolder(folder, t.name), name, own.unit.id))
+        if (pointerNames(inFolder(folder, t.name), name, own.unit.id) == Names::Yes)
             removePointer(inFolder(folder, t.name));
     return Settled::Clear;
 }
@@ -555,18 +671,30 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
         QString outside;
         const QString resolved = insideFolder(piece.path, part.folder, &outside);
         if (resolved.isEmpty()) {
-            if (pathExists(piece.path))
-                return refuse(own.path, leadsOutText(own.path, piece.path, part.folder, outside), told);
-            continue;
+            QString why;
+            switch (seenAt(piece.path, &why)) {
+            case Seen::Absent:
+                continue;
+            case Seen::Unknown:
+                return refuseUnread(own.path, piece.path, why, told);
+            case Seen::There:
+                break;
+            }
+            return refuse(own.path, leadsOutText(own.path, piece.path, part.folder, outside), told);
         }
         const Take t = lockJournal(resolved, &piece.fd);
         if (t == Take::Busy)
             return Settled::Live;
         if (t == Take::Settling)
             return Settled::Settling;
+        // Only a journal proven absent had no data written under it.
+        if (t == Take::Failed)
+            return refuseUnread(own.path, piece.path, errnoText(), told);
         if (t != Take::Ok)
             continue;
         const std::optional<QByteArray> bytes = readAll(piece.fd);
+        if (!bytes)
+            return refuseUnread(own.path, piece.path, errnoText(), told);
         QString why;
         bool whole = false;
         const std::optional<journal::Unit> u = bytes ? journal::parseUnit(*bytes, &why, &whole) : std::nullopt;
@@ -595,13 +723,25 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
             const QString table = inFolder(piece.folder, im.name);
             // Only into the table the journal lies beside, or one whose
             // pointer names it: a planted journal writes into no other.
+            // A pointer that cannot be read refuses the roll-back whole: the
+            // table may be the unit's, and would keep its dead change.
             const QString journalName = QFileInfo(piece.path).fileName();
-            if (im.name + QStringLiteral(".cvdunit") != journalName && !pointerNames(table, journalName, unit.id))
-                continue;
+            if (im.name + QStringLiteral(".cvdunit") != journalName) {
+                QString why;
+                const Names names = pointerNames(table, journalName, unit.id, &why);
+                if (names == Names::Unknown)
+                    return refuseUnread(own.path, pointerOf(table), why, told);
+                if (names == Names::No)
+                    continue;
+            }
             QString outside;
             const QString resolved = insideFolder(table, piece.folder, &outside);
             if (resolved.isEmpty()) {
-                if (!pathExists(table))
+                QString why;
+                const Seen seen = seenAt(table, &why);
+                if (seen == Seen::Unknown)
+                    return refuseUnread(own.path, table, why, told);
+                if (seen == Seen::Absent)
                     return refuse(own.path, notRolledBackText(own.path, QStringLiteral("%1 is missing").arg(table)), told);
                 return refuse(own.path, leadsOutText(own.path, table, piece.folder, outside), told);
             }
@@ -671,7 +811,7 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
     for (const Piece& piece : std::as_const(pieces)) {
         const QString journalName = QFileInfo(piece.path).fileName();
         for (const journal::PartTable& t : std::as_const(unit.parts.at(piece.unit.part).tables))
-            if (pointerNames(inFolder(piece.folder, t.name), journalName, unit.id))
+            if (pointerNames(inFolder(piece.folder, t.name), journalName, unit.id) == Names::Yes)
                 removePointer(inFolder(piece.folder, t.name));
     }
     return writes.isEmpty() ? Settled::Clear : Settled::RolledBack;
@@ -684,16 +824,25 @@ bool hasUnitFiles(const QString& tablePath)
     // An empty journal is nothing: a share that would not let a retired
     // journal be removed keeps it so. A pointer counts while the journal it
     // names holds anything, or is gone (the pointer is left over, and goes).
-    if (journalHoldsBytes(unitJournalOf(tablePath)))
+    // Any file that cannot be looked at or read counts: the settling refuses
+    // what it cannot read.
+    const QString own = unitJournalOf(tablePath);
+    if (journalHoldsBytes(own) || seenAt(own) == Seen::Unknown)
         return true;
-    QFile f(pointerOf(tablePath));
-    if (!f.open(QIODevice::ReadOnly))
-        return f.exists();
-    const std::optional<journal::Pointer> p = journal::parsePointer(f.read(4096));
+    QByteArray bytes;
+    switch (readWhole(pointerOf(tablePath), &bytes, nullptr)) {
+    case Seen::Absent:
+        return seenAt(pointerOf(tablePath)) != Seen::Absent;   // a link to nothing is left over
+    case Seen::Unknown:
+        return true;
+    case Seen::There:
+        break;
+    }
+    const std::optional<journal::Pointer> p = journal::parsePointer(bytes);
     if (!p)
         return true;
     const QString named = inFolder(QFileInfo(tablePath).absolutePath(), p->journal);
-    return journalHoldsBytes(named) || !pathExists(named);
+    return journalHoldsBytes(named) || seenAt(named) != Seen::There;
 }
 
 Settled settleUnits(const QString& tablePath, const QList<int>& heldFds, QString* told)

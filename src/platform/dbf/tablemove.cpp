@@ -43,6 +43,18 @@ qint64 fileNo(const QString& p)
 
 bool exists(const QString& p) { return fileNo(p) >= 0; }
 
+// Whether the folder tells what stands under the name: a file, or none
+// (ENOENT); false when the look itself failed (a disk or share that fails
+// the call), and no file number read there proves anything.
+bool folderTells(const QString& p, QString* why)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(p).constData(), &st) == 0 || errno == ENOENT)
+        return true;
+    *why = QStringLiteral("%1 cannot be looked at: %2").arg(p, errnoText());
+    return false;
+}
+
 bool sameFolder(const QString& a, const QString& b)
 {
     const QFileInfo fa(a), fb(b);
@@ -110,11 +122,27 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     struct stat jst;
     if (::lstat(QFile::encodeName(journal).constData(), &jst) != 0 || !S_ISREG(jst.st_mode))
         return false;
+    // A journal that is there but cannot be read may be a move's still to
+    // finish: nothing is concluded from it, and nobody else reads it as a
+    // replacement's. Refused, kept and told; the target stays closed (its
+    // memo file may already be the moved one).
     QFile jf(journal);
-    if (!jf.open(QIODevice::ReadOnly))
-        return false;
+    QByteArray bytes;
+    if (jf.open(QIODevice::ReadOnly))
+        bytes = jf.read(16384);
+    if (jf.error() != QFileDevice::NoError) {
+        const QString text = QStringLiteral("%1 was not followed: it cannot be read: %2. Nothing was renamed, the "
+                                            "journal was left where it is, and the table cannot be opened until an "
+                                            "opening reads it.")
+                                 .arg(journal, jf.errorString());
+        tellJournalRefusal(journal, text, 0);
+        if (refused)
+            *refused = text;
+        if (unfinished)
+            *unfinished = true;
+        return true;
+    }
     bool isMove = false;
-    const QByteArray bytes = jf.read(16384);
     const std::optional<journal::Move> move = journal::parseMove(bytes, &isMove);
     jf.close();
     if (!isMove)
@@ -163,6 +191,24 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
                           .arg(journal, srcLock != LockResult::Ok ? srcTable : tablePath, why),
                       pending);
     }
+    // Every conclusion below rests on the file numbers the folder shows:
+    // where it cannot tell them, nothing is concluded (the target stays
+    // closed, the journal kept).
+    auto unseen = [&]() {
+        QString why;
+        for (const QString& p : {tablePath, srcTable, srcMemo, dstMemo})
+            if (!folderTells(p, &why))
+                break;
+        return why;
+    };
+    if (const QString why = unseen(); !why.isEmpty()) {
+        src.release();
+        dst.release();
+        return refuse(QStringLiteral("%1 was not finished: %2. Nothing was renamed, and the journal was left where "
+                                     "it is.")
+                          .arg(journal, why),
+                      true);
+    }
     // Only the files the journal recorded are moved, the memo file first;
     // each rename is proven by the file numbers the folder then shows.
     QString failed;
@@ -191,6 +237,14 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     }
     // The journal goes once the move is complete, or once it can never be
     // completed (the recorded files are no longer where it left them).
+    if (const QString why = unseen(); !why.isEmpty()) {
+        src.release();
+        dst.release();
+        return refuse(QStringLiteral("%1 was not retired: %2. The journal was left where it is, and the table "
+                                     "cannot be opened until an opening finishes the move.")
+                          .arg(journal, why),
+                      true);
+    }
     if (fileNo(tablePath) == tableId || fileNo(srcTable) != tableId || fileNo(dstMemo) != memoId)
         retireJournalAt(journal, nullptr);
     return true;
