@@ -212,7 +212,7 @@ TEST_F(DbfWorkstations, AKilledUnitNeverTakesBackWhatAnotherWriterSavedMeanwhile
         expectRoundsThere(first, second, told);
         const bool done = !c.DIES || std::string(c.POINT) == "unit:committed";
         EXPECT_EQ(unitState(first), done ? 1 : 0);
-        EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
+        EXPECT_TRUE(wsunit::unitFiles(dir.path()).isEmpty()) << wsunit::unitFiles(dir.path()).join(S(" ")).toStdString();
     }
 }
 
@@ -247,7 +247,7 @@ TEST_F(DbfWorkstations, AUnitKilledAtRandomWhileAnotherWriterSavesLosesNothingOf
             EXPECT_GE(bn.count(S("wb%1").arg(i)), 1) << i << ": " << bn.join(S(",")).toStdString();
         }
         EXPECT_NE(unitState(first), -1) << an.join(S(",")).toStdString();
-        EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
+        EXPECT_TRUE(wsunit::unitFiles(dir.path()).isEmpty()) << wsunit::unitFiles(dir.path()).join(S(" ")).toStdString();
     }
 }
 
@@ -282,7 +282,7 @@ TEST_F(DbfWorkstations, WritersOfOneTableWaitForEachOthersChanges)
     const QStringList n = names(first);
     EXPECT_EQ(n.value(0), S("r1 100"));
     EXPECT_EQ(n.value(1), S("r2 100"));
-    EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+    EXPECT_TRUE(wsunit::unitFiles(dir.path()).isEmpty());
 }
 
 // A workstation that reaches the data folder through a link (a share
@@ -320,7 +320,7 @@ TEST_F(DbfWorkstations, AJournalIsSettledWhateverPathReachesItsFolder)
                 EXPECT_EQ(unitState(oFirst), 0);
                 EXPECT_EQ(names(oSecond), (QStringList{S("b1"), S("b2")}));
                 EXPECT_EQ(readBytes(first), a);
-                EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
+                EXPECT_TRUE(wsunit::unitFiles(dir.path()).isEmpty()) << wsunit::unitFiles(dir.path()).join(S(" ")).toStdString();
                 EXPECT_TRUE(errors().isEmpty());
             }
         }
@@ -380,7 +380,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
         ASSERT_TRUE(writeBytes(first, a) && writeBytes(path(S("first.dbt")), am));
         ASSERT_TRUE(writeBytes(far, f) && writeBytes(network.filePath(S("layout.dbt")), fm));
     };
-    auto allFiles = [&]() { return unitFiles(dir.path()) + unitFiles(network.path()); };
+    auto allFiles = [&]() { return wsunit::unitFiles(dir.path()) + wsunit::unitFiles(network.path()); };
     for (const char* point : {"unit:journal-written", "putrecord:record-written", "unit:data-synced", "unit:committed"}) {
         for (const bool farFirst : {false, true}) {
             SCOPED_TRACE(std::string(point) + (farFirst ? ", the network folder's table opened first" : ""));
@@ -397,7 +397,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
             if (farFirst) {
                 EXPECT_EQ(names(far), done ? farNew : farOld);
                 // The data folder is left to its own opener, told by a note.
-                EXPECT_EQ(unitFiles(network.path()),
+                EXPECT_EQ(wsunit::unitFiles(network.path()),
                           done ? QStringList() : QStringList{journal::rolledBackName(unitIdIn(first + S(".cvdunit")), 1)});
             }
             EXPECT_EQ(unitState(first), done ? 1 : 0);
@@ -451,7 +451,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
         EXPECT_TRUE(t.PUTRECORDS({{2, {{S("NAME"), S("after")}}}})) << t.LASTERROR().toStdString();
     }
     EXPECT_TRUE(errors().isEmpty());
-    EXPECT_EQ(unitFiles(network.path()).size(), 1);
+    EXPECT_EQ(wsunit::unitFiles(network.path()).size(), 1);
     ASSERT_TRUE(QDir().rename(away, dir.path()));
     EXPECT_EQ(unitState(first), 0);
     EXPECT_EQ(names(far), (QStringList{S("l1"), S("after")}));
@@ -716,9 +716,9 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
                 EXPECT_EQ(state, done ? 11 : 10) << "the sets are " << (state == 11 ? "new" : state == 10 ? "old" : "half");
                 const QString second = sharedFirst ? S("y-wrote") : S("l2");
                 EXPECT_EQ(names(layouts), (QStringList{done ? S("u-other") : S("l1"), second}));
-                EXPECT_TRUE(unitFiles(net).isEmpty()) << unitFiles(net).join(S(" ")).toStdString();
-                EXPECT_TRUE(unitFiles(x.seen(local)).isEmpty()) << unitFiles(x.seen(local)).join(S(" ")).toStdString();
-                EXPECT_TRUE(unitFiles(y.seen(local)).isEmpty());
+                EXPECT_TRUE(wsunit::unitFiles(net).isEmpty()) << wsunit::unitFiles(net).join(S(" ")).toStdString();
+                EXPECT_TRUE(wsunit::unitFiles(x.seen(local)).isEmpty()) << wsunit::unitFiles(x.seen(local)).join(S(" ")).toStdString();
+                EXPECT_TRUE(wsunit::unitFiles(y.seen(local)).isEmpty());
                 EXPECT_EQ(readBytes(y.seen(sets)), yBefore) << "Y's own folder was written";
             }
         }
@@ -743,14 +743,14 @@ TEST_F(DbfWorkstations, AReplacedTableSettlesADeadWritersChangeFirst)
         bool killed = false;
         waitChild(pid, &killed);
         ASSERT_TRUE(killed);
-        ASSERT_FALSE(unitFiles(dir.path()).isEmpty());
+        ASSERT_FALSE(wsunit::unitFiles(dir.path()).isEmpty());
         QString why;
         if (move) {
             EXPECT_TRUE(DbMoveTable(other, first, &why)) << why.toStdString();
         } else {
             EXPECT_TRUE(DBSERVER::CREATE(first, structure(), &why)) << why.toStdString();
         }
-        EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
+        EXPECT_TRUE(wsunit::unitFiles(dir.path()).isEmpty()) << wsunit::unitFiles(dir.path()).join(S(" ")).toStdString();
         EXPECT_EQ(names(first), move ? QStringList{S("n1")} : QStringList{});
         EXPECT_TRUE(errors().isEmpty());
     }
@@ -784,7 +784,7 @@ TEST_F(DbfWorkstations, ARollBackThatCannotOpenATableKeepsTheJournalAndTellsIt)
         EXPECT_TRUE(t.LASTERROR().contains(S("second.dbf cannot be opened for writing"))) << t.LASTERROR().toStdString();
     }
     EXPECT_EQ(readBytes(first), halfFirst);
-    EXPECT_EQ(unitFiles(dir.path()).size(), 2);
+    EXPECT_EQ(wsunit::unitFiles(dir.path()).size(), 2);
     ASSERT_EQ(errors().size(), 1);
     EXPECT_TRUE(errors().at(0).DESCRIPTION.contains(S("first.dbf.cvdunit was not rolled back: ")))
         << errors().at(0).DESCRIPTION.toStdString();
@@ -793,5 +793,5 @@ TEST_F(DbfWorkstations, ARollBackThatCannotOpenATableKeepsTheJournalAndTellsIt)
     ASSERT_TRUE(QFile::rename(aside, second));
     EXPECT_EQ(unitState(first), 0);
     EXPECT_EQ(names(second), (QStringList{S("b1"), S("b2")}));
-    EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
+    EXPECT_TRUE(wsunit::unitFiles(dir.path()).isEmpty());
 }

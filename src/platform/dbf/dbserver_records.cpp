@@ -245,11 +245,17 @@ bool DBSERVER::Impl::skip(int n)
 
 // ---------------------------------------------------------------------------
 
+// Navigation first ends what is pending (sync). When that fails it goes
+// nowhere and says false: the change that could not be written is dropped
+// (the record stays as the file holds it), told once, and under a unit the
+// unit can no longer commit.
+
 bool DBSERVER::GOTOP()
 {
     if (!d->open)
         return false;
-    d->sync();
+    if (!d->sync())
+        return false;
     return d->goTop();
 }
 
@@ -257,7 +263,8 @@ bool DBSERVER::GOBOTTOM()
 {
     if (!d->open)
         return false;
-    d->sync();
+    if (!d->sync())
+        return false;
     return d->goBottom();
 }
 
@@ -265,7 +272,8 @@ bool DBSERVER::SKIP(int n)
 {
     if (!d->open)
         return false;
-    d->sync();
+    if (!d->sync())
+        return false;
     return d->skip(n);
 }
 
@@ -273,7 +281,8 @@ bool DBSERVER::GOTO(int recno)
 {
     if (!d->open)
         return false;
-    d->sync();
+    if (!d->sync())
+        return false;
     if (recno >= 1 && quint32(recno) > d->count)
         d->refreshCount();
     if (recno < 1 || quint32(recno) > d->count) {
@@ -309,11 +318,13 @@ bool DBSERVER::LOCATE(const Condition& cond)
     if (!d->open)
         return false;
     d->locateCond = cond;
-    GOTOP();
+    if (!GOTOP())
+        return false;
     while (!d->eof) {
         if (!cond || cond(*this))
             return true;
-        SKIP(1);
+        if (!SKIP(1))
+            return false;
     }
     return false;
 }
@@ -323,11 +334,13 @@ bool DBSERVER::CONTINUE()
     if (!d->open || !d->locateCond || d->eof)
         return false;
     const Condition cond = d->locateCond;
-    SKIP(1);
+    if (!SKIP(1))
+        return false;
     while (!d->eof) {
         if (cond(*this))
             return true;
-        SKIP(1);
+        if (!SKIP(1))
+            return false;
     }
     return false;
 }
