@@ -1,7 +1,7 @@
 // A record write that fails once (EIO) while the table moves on: the
-// navigation that wrote it back says false and stays on the record as the
-// file holds it, the change is not written later, and a unit over the
-// records refuses its commit, naming the record, so that its roll-back
+// navigation that wrote it back says false (and still moves), the record is
+// as the file holds it, the change is not written later, and a unit over
+// the records refuses its commit, naming the record, so that its roll-back
 // leaves the table as it was.
 #include "fixture.h"
 
@@ -69,13 +69,15 @@ TEST_F(DbfUnitWrite, AUnitWhoseRecordWriteFailedOnceRefusesToCommitAndRollsBackW
                 const FailingFile fault(table, failing, FailingFile::ONCE);
                 ASSERT_TRUE(fault.armed());
                 for (int r = 1; r <= 5; ++r) {
-                    const bool moved = t.GOTO(r);
-                    // Only the move that wrote the failing record back
-                    // fails; it stays on that record as the file holds it.
-                    EXPECT_EQ(moved, r != failing + 1) << "GOTO(" << r << ")";
-                    if (!moved) {
-                        EXPECT_EQ(t.RECNO(), failing);
+                    const bool synced = t.GOTO(r);
+                    // Only the move that wrote the failing record back says
+                    // false; that record is as the file holds it.
+                    EXPECT_EQ(synced, r != failing + 1) << "GOTO(" << r << ")";
+                    EXPECT_EQ(t.RECNO(), r);
+                    if (!synced) {
+                        EXPECT_TRUE(t.GOTO(failing));
                         EXPECT_FALSE(t.DELETED());
+                        EXPECT_TRUE(t.GOTO(r));
                     }
                     t.DELETE();
                 }
@@ -116,15 +118,29 @@ TEST_F(DbfUnitWrite, AWriteThatFailedIsNeitherWrittenLaterNorReadBack)
             ASSERT_TRUE(t.DELETE());
             const FailingFile fault(table, 1, FailingFile::ONCE);
             EXPECT_FALSE(t.GOTO(3));
-            EXPECT_EQ(t.RECNO(), 2);
-            EXPECT_FALSE(t.DELETED());
-            EXPECT_TRUE(t.GOTO(3));
+            EXPECT_EQ(t.RECNO(), 3);
             EXPECT_TRUE(t.GOTO(2));
             EXPECT_FALSE(t.DELETED());
             EXPECT_TRUE(t.COMMIT());
             t.CLOSE();
         }
         EXPECT_TRUE(toldFor(table));
+        EXPECT_EQ(readBytes(table), before);
+        // A loop that writes every record and goes on after a failing move
+        // still ends on a table whose every write fails.
+        {
+            DBSERVER t(table, shared);
+            const FailingFile fault(table, 1);
+            int visits = 0;
+            bool allMoved = true;
+            for (t.GOTOP(); !t.ISEOF() && visits < 100; allMoved = t.SKIP(1) && allMoved) {
+                ++visits;
+                t.DELETE();
+            }
+            EXPECT_EQ(visits, 6);
+            EXPECT_FALSE(allMoved);
+            t.CLOSE();
+        }
         EXPECT_EQ(readBytes(table), before);
     }
 }
