@@ -471,9 +471,12 @@ int DELETESET(const QString& name, QString* why)
             if (!begun) {
                 tell(QStringLiteral("Nothing was written to bsets.dbf; the set keeps all its columns.\n%1").arg(cause));
             } else if (unit.ROLLBACK()) {
+                // A journal that could not be removed after the roll-back
+                // is told as the unit tells it.
+                const QString after = unit.LASTERROR();
                 tell(QStringLiteral("The delete marks could not be written to bsets.dbf and were taken back; the set "
                                     "keeps all its columns.\n%1")
-                         .arg(cause));
+                         .arg(after.isEmpty() || after == cause ? cause : cause + QLatin1Char('\n') + after));
             } else {
                 tell(QStringLiteral("The delete marks could not be written to bsets.dbf, nor taken back here; the "
                                     "next opening of bsets.dbf takes them back.\n%1\n%2")
