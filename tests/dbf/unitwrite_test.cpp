@@ -144,3 +144,36 @@ TEST_F(DbfUnitWrite, AWriteThatFailedIsNeitherWrittenLaterNorReadBack)
         EXPECT_EQ(readBytes(table), before);
     }
 }
+
+// A unit over two tables whose change of the first fails once (PUTRECORDS
+// says false, its records put back) and a caller that goes on to change the
+// second: the unit refuses its commit, so the second is not changed alone.
+TEST_F(DbfUnitWrite, AUnitWithAFailedChangeOfOneTableDoesNotCommitTheOtherAlone)
+{
+    const QString other = path(S("other.dbf"));
+    ASSERT_TRUE(QFile::copy(table, other));
+    const QByteArray otherBefore = readBytes(other);
+    bool committed = true;
+    QString why;
+    {
+        DBSERVER a(table, true), b(other, true);
+        ASSERT_TRUE(a.USED() && b.USED());
+        DBUNIT unit;
+        ASSERT_TRUE(unit.BEGIN({{&a, {1, 2}}, {&b, {1, 2}}})) << unit.LASTERROR().toStdString();
+        {
+            const FailingFile fault(table, 2, FailingFile::ONCE);
+            EXPECT_FALSE(a.PUTRECORDS({{1, {{S("NAME"), S("new1")}}}, {2, {{S("NAME"), S("new2")}}}}));
+        }
+        EXPECT_TRUE(b.PUTRECORDS({{1, {{S("NAME"), S("new1")}}}, {2, {{S("NAME"), S("new2")}}}}));
+        committed = unit.COMMIT();
+        why = unit.LASTERROR();
+        if (!committed) {
+            EXPECT_TRUE(unit.ROLLBACK()) << unit.LASTERROR().toStdString();
+        }
+    }
+    EXPECT_FALSE(committed);
+    EXPECT_TRUE(why.contains(S("marks.dbf")) && why.contains(S("record 2"))) << why.toStdString();
+    EXPECT_EQ(readBytes(table), before);
+    EXPECT_EQ(readBytes(other), otherBefore);
+    EXPECT_TRUE(journalsIn(dir.path()).isEmpty()) << journalsIn(dir.path()).join(S(" ")).toStdString();
+}
