@@ -315,13 +315,13 @@ bool DBSERVER::LOCATE(const Condition& cond)
     if (!d->open)
         return false;
     d->locateCond = cond;
-    if (!GOTOP())
-        return false;
+    // A pending change that fails to go out as the search moves is told
+    // (and dropped) by the move itself: the search goes on.
+    GOTOP();
     while (!d->eof) {
         if (!cond || cond(*this))
             return true;
-        if (!SKIP(1))
-            return false;
+        SKIP(1);
     }
     return false;
 }
@@ -331,13 +331,11 @@ bool DBSERVER::CONTINUE()
     if (!d->open || !d->locateCond || d->eof)
         return false;
     const Condition cond = d->locateCond;
-    if (!SKIP(1))
-        return false;
+    SKIP(1);
     while (!d->eof) {
         if (cond(*this))
             return true;
-        if (!SKIP(1))
-            return false;
+        SKIP(1);
     }
     return false;
 }
