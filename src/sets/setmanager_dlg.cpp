@@ -213,8 +213,11 @@ void SELECTSET::remove()
 void SELECTSET::DELETESET()
 {
     const int nPos = OLIST ? OLIST->CURRENTITEMNO() : 0;
-    if (::DELETESET(SID.trimmed()) < 0)
-        warn(this, DeleteFailureMessage());
+    QString why;
+    if (::DELETESET(SID.trimmed(), &why) < 0)
+        warn(this, DeleteFailureMessage(why));
+    else if (!why.isEmpty())
+        warn(this, DeletePackMessage(why));
     fillList();
     selectEntry(EntryAfterSetDelete(nPos, OLIST ? OLIST->ITEMCOUNT() : 0));
     SID = OLIST ? OLIST->CURRENTITEM() : QString();

@@ -447,9 +447,12 @@ protected:
             {"set delete",
              [] {
                  TOLD t;
-                 t.DONE = DELETESET(QStringLiteral("Animals")) >= 0;
+                 QString why;
+                 t.DONE = DELETESET(QStringLiteral("Animals"), &why) >= 0;
                  if (!t.DONE)
-                     t.ANSWER = DeleteFailureMessage().TEXT;
+                     t.ANSWER = DeleteFailureMessage(why).TEXT;
+                 else if (!why.isEmpty())
+                     t.ANSWER = DeletePackMessage(why).TEXT;
                  return t;
              },
              openSets,

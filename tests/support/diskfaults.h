@@ -36,6 +36,7 @@ struct Target {
     ino_t ino = 0;
     int failFrom = 1;
     bool flushesOnly = false;
+    bool once = false;
     std::atomic<int> writes{0};
     std::atomic<bool> failing{false};
 };
@@ -98,6 +99,12 @@ inline bool fails(int fd, bool isWrite, bool isFlush)
     struct stat st;
     if (::fstat(fd, &st) != 0 || st.st_dev != t.dev || st.st_ino != t.ino)
         return false;
+    if (t.once) {
+        if (!isWrite || ++t.writes != t.failFrom)
+            return false;
+        errno = EIO;
+        return true;
+    }
     if (t.flushesOnly) {
         if (!isFlush)
             return false;
@@ -111,12 +118,15 @@ inline bool fails(int fd, bool isWrite, bool isFlush)
 }
 
 // While it lives, the file (as it is now: the same file under any name)
-// fails from its fromWrite-th write on, or only its flushes.
+// fails from its fromWrite-th write on, or only its flushes; with ONCE, only
+// its fromWrite-th write fails (a passing fault), and every other call goes
+// through.
 class FailingFile {
 public:
     static constexpr int FLUSHES = 0;
+    enum Mode { FOR_GOOD, ONCE };
 
-    FailingFile(const QString& file, int fromWrite)
+    FailingFile(const QString& file, int fromWrite, Mode mode = FOR_GOOD)
     {
         Target& t = target();
         struct stat st;
@@ -125,7 +135,8 @@ public:
         t.dev = st.st_dev;
         t.ino = st.st_ino;
         t.failFrom = fromWrite;
-        t.flushesOnly = fromWrite == FLUSHES;
+        t.flushesOnly = fromWrite == FLUSHES && mode == FOR_GOOD;
+        t.once = mode == ONCE;
         t.writes = 0;
         t.failing = false;
         t.armed = true;

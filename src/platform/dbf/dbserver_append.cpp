@@ -42,15 +42,20 @@ bool DBSERVER::Impl::writeHeaderCount()
         const QString why = lastError;
         dropUncounted(countInFile());
         headerDirty = false;
-        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), path, why);
+        return failWrite(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), why);
     }
     char h[32];
     std::memcpy(h, headerBytes.constData(), 32);
     putCountAndDate(h, count);
     tableUnsynced = true;
-    if (!pwriteAll(fd, h + 1, 7, 1))
-        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), path,
-                         QStringLiteral("%1: cannot write the header: %2").arg(path, errnoText()));
+    if (!pwriteAll(fd, h + 1, 7, 1)) {
+        // Records the header could not count are no records: a later
+        // write of the header does not bring them back.
+        const QString text = QStringLiteral("%1: cannot write the header: %2").arg(path, errnoText());
+        dropUncounted(countInFile());
+        headerDirty = false;
+        return failWrite(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), text);
+    }
     std::memcpy(headerBytes.data() + 1, h + 1, 7);
     headerDirty = false;
     dateDirty = false;
@@ -90,13 +95,13 @@ bool DBSERVER::Impl::flush()
         const QString why = lastError;
         dirty = false;
         rereadLocked();
-        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"), path, why);
+        return failWrite(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"), why);
     }
     if (recno > count)
         refreshCount();
     if (recno > count) {
         goEof(false);
-        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"), path,
+        return failWrite(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"),
                          QStringLiteral("%1: record %2 is no longer in the table (a change another workstation left "
                                         "unfinished was undone); it was not written")
                              .arg(path)
@@ -108,14 +113,22 @@ bool DBSERVER::Impl::flush()
         updateOrderFor();
     tableUnsynced = true;
     const bool ok = pwriteAll(fd, rec.constData(), rec.size(), recOffset(recno));
-    cacheWrote(recno);
     dirty = false;
-    dateDirty = true;
     if (order)
         orig = rec;
-    if (!ok)
-        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"), path,
-                         QStringLiteral("%1: cannot write record %2: %3").arg(path).arg(recno).arg(errnoText()));
+    if (!ok) {
+        // Given up: the change is dropped (no later sync writes it), and
+        // the record is read again as the file holds it, past the records
+        // read ahead (the order follows it). Under a unit the unit can no
+        // longer commit.
+        const QString text = QStringLiteral("%1: cannot write record %2: %3").arg(path).arg(recno).arg(errnoText());
+        cacheCount = 0;
+        map.forget();
+        rereadLocked();
+        return failWrite(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"), text);
+    }
+    cacheWrote(recno);
+    dateDirty = true;
     return true;
 }
 
@@ -139,7 +152,7 @@ bool DBSERVER::Impl::writeAppends()
         const QString why = lastError;
         dropUncounted(countInFile());
         headerDirty = false;
-        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), path, why);
+        return failWrite(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), why);
     }
     cacheCount = 0;
     if (appendFirst + n - 1 == count)
@@ -149,10 +162,10 @@ bool DBSERVER::Impl::writeAppends()
     const quint32 first = appendFirst;
     appendBuf.resize(0);
     if (!ok) {
+        const QString text = QStringLiteral("%1: cannot write records %2 to %3: %4")
+                                 .arg(path).arg(first).arg(first + n - 1).arg(errnoText());
         dropUncounted(first - 1);
-        return failRaise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), path,
-                         QStringLiteral("%1: cannot write records %2 to %3: %4")
-                             .arg(path).arg(first).arg(first + n - 1).arg(errnoText()));
+        return failWrite(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), text);
     }
     for (quint32 i = 0; i < n; ++i)
         writePoint("append:record-written");

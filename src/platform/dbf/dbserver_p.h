@@ -131,6 +131,10 @@ struct DBSERVER::Impl {
 
     // The unit (DBUNIT) this table is written under, if any (dbserver_unit.cpp)
     cvd::dbfcore::UnitJournal* unit = nullptr;
+    // A write of this table that failed while the unit held it (what failed,
+    // naming the file and record): the unit can no longer be whole, and its
+    // COMMIT refuses. Cleared when a unit begins and when it ends.
+    QString unitFailure;
     // The table's writer lock (dbfcore.h), held on fd while this object
     // writes: from a write until the end of sync(), through an append batch,
     // and through a unit; pinned while a change of records keeps it past
@@ -215,13 +219,24 @@ struct DBSERVER::Impl {
         return false;
     }
 
+    // A write of the table that failed (told as failRaise tells it); under a
+    // unit it also marks the unit failed.
+    bool failWrite(const QString& op, const QString& func, const QString& text)
+    {
+        if (unit && unitFailure.isEmpty())
+            unitFailure = text;
+        return failRaise(cvd::dbfcore::EG_WRITE, 1011, op, func, path, text);
+    }
+
     // A write refused because an invariant of the engine does not hold
     // (DBF_INVARIANT in dbfcore.h): nothing was written.
     bool refuseBroken(const char* what, const QString& func)
     {
-        return failRaise(cvd::dbfcore::EG_CORRUPTION, 1099, QStringLiteral("WRITE"), func, path,
-                         QStringLiteral("%1: internal check failed (%2); nothing was written")
-                             .arg(path, QString::fromLatin1(what)));
+        const QString text = QStringLiteral("%1: internal check failed (%2); nothing was written")
+                                 .arg(path, QString::fromLatin1(what));
+        if (unit && unitFailure.isEmpty())
+            unitFailure = text;
+        return failRaise(cvd::dbfcore::EG_CORRUPTION, 1099, QStringLiteral("WRITE"), func, path, text);
     }
 
     off_t recOffset(quint32 r) const { return off_t(hdr.headerLen) + off_t(r - 1) * hdr.recordLen; }

@@ -350,6 +350,10 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
     // use too, until it goes.
     if (!ok) {
         m.unitStays = m.unitStays || hasUnitFiles(m.path);
+        // A unit of the caller's that this change was part of is no longer
+        // whole: its COMMIT refuses.
+        if (m.unit && m.unitFailure.isEmpty())
+            m.unitFailure = why;
         return m.refuse(why);
     }
     // The rest of a COMMIT: the end of an append batch, the header's date,

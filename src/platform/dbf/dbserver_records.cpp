@@ -245,35 +245,41 @@ bool DBSERVER::Impl::skip(int n)
 
 // ---------------------------------------------------------------------------
 
+// Navigation first ends what is pending (sync). When that fails it says
+// false: the change that could not be written is dropped (the record stays
+// as the file holds it), told once, and under a unit the unit can no longer
+// commit. It still moves, so that a loop over the records that goes on
+// after a failure ends.
+
 bool DBSERVER::GOTOP()
 {
     if (!d->open)
         return false;
-    d->sync();
-    return d->goTop();
+    const bool synced = d->sync();
+    return d->goTop() && synced;
 }
 
 bool DBSERVER::GOBOTTOM()
 {
     if (!d->open)
         return false;
-    d->sync();
-    return d->goBottom();
+    const bool synced = d->sync();
+    return d->goBottom() && synced;
 }
 
 bool DBSERVER::SKIP(int n)
 {
     if (!d->open)
         return false;
-    d->sync();
-    return d->skip(n);
+    const bool synced = d->sync();
+    return d->skip(n) && synced;
 }
 
 bool DBSERVER::GOTO(int recno)
 {
     if (!d->open)
         return false;
-    d->sync();
+    const bool synced = d->sync();
     if (recno >= 1 && quint32(recno) > d->count)
         d->refreshCount();
     if (recno < 1 || quint32(recno) > d->count) {
@@ -283,7 +289,7 @@ bool DBSERVER::GOTO(int recno)
     d->loadRecord(quint32(recno));
     d->ordPos = -1;
     d->eof = d->bof = false;
-    return true;
+    return synced;
 }
 
 int DBSERVER::RECNO() const
@@ -309,6 +315,8 @@ bool DBSERVER::LOCATE(const Condition& cond)
     if (!d->open)
         return false;
     d->locateCond = cond;
+    // A pending change that fails to go out as the search moves is told
+    // (and dropped) by the move itself: the search goes on.
     GOTOP();
     while (!d->eof) {
         if (!cond || cond(*this))

@@ -337,6 +337,7 @@ struct DBUNIT::Impl {
     {
         for (DBSERVER* t : std::as_const(tables)) {
             t->d->unit = nullptr;
+            t->d->unitFailure.clear();
             t->d->letWriterGo();
         }
         begun = false;
@@ -411,6 +412,7 @@ bool DBUNIT::BEGIN(const TABLERECORDS& tables, const DBSERVER* sharedFolder)
     }
     for (const auto& entry : tables) {
         entry.first->d->unit = &d->journal;
+        entry.first->d->unitFailure.clear();
         d->tables.append(entry.first);
     }
     d->begun = true;
@@ -425,7 +427,20 @@ bool DBUNIT::COMMIT()
     // nobody appends behind records a roll-back would cut off), reach the
     // disk, and only then is the change done: the deciding journal no
     // longer holds it. Until then COMMIT says nothing was done, and the
-    // caller rolls back.
+    // caller rolls back. A write of the unit that failed on the way (a
+    // record written back as the table moved on, appends gone out early)
+    // was dropped, so the unit is no longer whole: it is refused, naming
+    // what could not be written, however the caller went on.
+    auto failedWrite = [&]() {
+        for (DBSERVER* t : std::as_const(d->tables))
+            if (!t->d->unitFailure.isEmpty()) {
+                d->lastError = t->d->unitFailure;
+                return true;
+            }
+        return false;
+    };
+    if (failedWrite())
+        return false;
     for (DBSERVER* t : std::as_const(d->tables)) {
         DBSERVER::Impl& m = *t->d;
         if (!m.sync()) {
@@ -433,6 +448,8 @@ bool DBUNIT::COMMIT()
             return false;
         }
     }
+    if (failedWrite())
+        return false;
     if (!d->journal.finish(&d->lastError))
         return false;
     for (DBSERVER* t : std::as_const(d->tables))

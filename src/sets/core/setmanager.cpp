@@ -434,8 +434,13 @@ SETMESSAGE RenameFailureMessage(RENAMERESULT result, const QString& what)
     return {};
 }
 
-int DELETESET(const QString& name)
+int DELETESET(const QString& name, QString* why)
 {
+    auto tell = [why](const QString& text) {
+        if (why)
+            *why = text;
+    };
+    tell(QString());
     BSETS bsets(std::nullopt, false, false);
     if (!bsets.USED())
         return -1;
@@ -445,31 +450,65 @@ int DELETESET(const QString& name)
         if (LocateSetColumn(bsets, name, QString::number(c), NameCase::Ignored, SetAccess::Write))
             records << bsets.RECNO();
     }
-    // The set's records are marked deleted as one unit (a delete killed
-    // part-way leaves the whole set), then the table is packed, which
-    // replaces it whole.
+    // The set's records are marked deleted as one unit (a delete killed or
+    // failing part-way leaves the whole set), then the table is packed,
+    // which replaces it whole.
     int removed = 0;
     {
         DBUNIT unit;
-        bool ok = unit.BEGIN({{&bsets, records}});
-        for (int r : records)
-            if (ok && bsets.GOTO(r) && bsets.DELETE())
+        const bool begun = unit.BEGIN({{&bsets, records}});
+        bool ok = begun;
+        for (int r : records) {
+            // A move whose write-back of the mark before failed says false.
+            ok = ok && bsets.GOTO(r) && bsets.DELETE();
+            if (ok)
                 ++removed;
-        ok = ok && removed == records.size() && unit.COMMIT();
+        }
+        const bool marked = ok;
+        ok = ok && unit.COMMIT();
         if (!ok) {
-            unit.ROLLBACK();
+            const QString cause = !begun ? unit.LASTERROR() : marked ? unit.LASTERROR() : bsets.LASTERROR();
+            if (!begun) {
+                tell(QStringLiteral("Nothing was written to bsets.dbf; the set keeps all its columns.\n%1").arg(cause));
+            } else if (unit.ROLLBACK()) {
+                // A journal that could not be removed after the roll-back
+                // is told as the unit tells it.
+                const QString after = unit.LASTERROR();
+                tell(QStringLiteral("The delete marks could not be written to bsets.dbf and were taken back; the set "
+                                    "keeps all its columns.\n%1")
+                         .arg(after.isEmpty() || after == cause ? cause : cause + QLatin1Char('\n') + after));
+            } else {
+                tell(QStringLiteral("The delete marks could not be written to bsets.dbf, nor taken back here; the "
+                                    "next opening of bsets.dbf takes them back.\n%1\n%2")
+                         .arg(cause, unit.LASTERROR()));
+            }
             bsets.CLOSE();
             return -1;
         }
     }
-    bsets.PACK();
-    bsets.COMMIT();
+    // The delete is done (its marks are on the disk): a pack that fails
+    // leaves the set deleted, its records marked so in the file until the
+    // table is packed again.
+    if (!bsets.PACK())
+        tell(QStringLiteral("The set was deleted, but bsets.dbf could not be packed: its records stay in the file, "
+                            "marked deleted.\n%1")
+                 .arg(bsets.LASTERROR()));
+    else if (!bsets.COMMIT())
+        tell(QStringLiteral("The set was deleted, but the packed bsets.dbf could not be flushed to the disk.\n%1")
+                 .arg(bsets.LASTERROR()));
     bsets.CLOSE();
     return removed;
 }
 
-SETMESSAGE DeleteFailureMessage()
+SETMESSAGE DeleteFailureMessage(const QString& why)
 {
-    return {QStringLiteral("Set not deleted"),
-            QStringLiteral("The sets table bsets.dbf is in use and could not be opened for deleting.")};
+    const QString title = QStringLiteral("Set not deleted");
+    if (why.isEmpty())
+        return {title, QStringLiteral("The sets table bsets.dbf is in use and could not be opened for deleting.")};
+    return {title, QStringLiteral("The set could not be deleted. ") + why};
+}
+
+SETMESSAGE DeletePackMessage(const QString& why)
+{
+    return {QStringLiteral("Set deleted"), why};
 }

@@ -115,12 +115,17 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
 //                 the set keeps its name. Rename it again once it is free."
 SETMESSAGE RenameFailureMessage(RENAMERESULT result, const QString& what = QString());
 
-// DELETESET: removes the set's column records for good (the table is packed,
-// which needs it exclusively). The number of records removed; -1 when
-// bsets.dbf could not be opened for exclusive use: nothing is deleted and the
-// window warns with DeleteFailureMessage.
-int DELETESET(const QString& name);
-SETMESSAGE DeleteFailureMessage();
+// DELETESET: removes the set's column records for good (they are marked
+// deleted as one unit, then the table is packed, which needs it
+// exclusively). The number of records removed; -1 when nothing is deleted,
+// and the window warns with DeleteFailureMessage(*why): *why is empty when
+// bsets.dbf could not be opened for exclusive use, otherwise it says what
+// failed (in the table engine's words) and what the table holds. A set
+// deleted whose table could not be packed (or flushed) afterwards gives the
+// count and *why saying so; the window tells it with DeletePackMessage.
+int DELETESET(const QString& name, QString* why = nullptr);
+SETMESSAGE DeleteFailureMessage(const QString& why = QString());
+SETMESSAGE DeletePackMessage(const QString& why);
 
 // The entry selected after a delete: the same position, or the last entry
 // when the position now lies past the end; 0 for an empty list.

@@ -164,3 +164,42 @@ TEST_F(SaveMessages, ACopyWithNoByteFreeIsToldAsNothingWritten)
     EXPECT_EQ(Bytes("bsets.dbt"), dbt);
     EXPECT_EQ(GETSET("Copy").FOUND, 0);
 }
+
+// One write of a delete mark fails once (an I/O error that passes): the
+// delete is taken back whole, the set keeps all its columns, and what is
+// said names the table and the error, not a table in use. With the disk
+// whole the same delete goes through.
+TEST_F(SaveMessages, ADeleteWhoseMarkFailsOnceKeepsTheWholeSetAndSaysWhy)
+{
+    MakeSets({SetRecords("Numbers"), SetRecords("Animals")});
+    const QByteArray dbf = Bytes("bsets.dbf");
+    for (const int failing : {1, 3, 5}) {
+        SCOPED_TRACE(failing);
+        WriteFile(root + "bsets.dbf", dbf);
+        errors.clear();
+        QString why;
+        int removed = 0;
+        {
+            const diskfaults::FailingFile fault(root + "bsets.dbf", failing, diskfaults::FailingFile::ONCE);
+            ASSERT_TRUE(fault.armed());
+            removed = DELETESET("Animals", &why);
+            EXPECT_GE(fault.writes(), failing);
+        }
+        EXPECT_EQ(removed, -1);
+        EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+        EXPECT_FALSE(QFileInfo::exists(root + "bsets.dbf.cvdunit"));
+        EXPECT_EQ(GETSET("Animals").FOUND, 5);
+        EXPECT_EQ(GETSET("Numbers").FOUND, 5);
+        const SETMESSAGE told = DeleteFailureMessage(why);
+        EXPECT_EQ(told.TITLE, "Set not deleted");
+        EXPECT_TRUE(told.TEXT.contains("the set keeps all its columns")) << told.TEXT.toStdString();
+        EXPECT_TRUE(told.TEXT.contains("bsets.dbf: cannot write record")) << told.TEXT.toStdString();
+        EXPECT_TRUE(told.TEXT.contains("Input/output error")) << told.TEXT.toStdString();
+        EXPECT_FALSE(told.TEXT.contains("in use")) << told.TEXT.toStdString();
+    }
+    QString why;
+    EXPECT_EQ(DELETESET("Animals", &why), 5);
+    EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    EXPECT_EQ(GETSET("Animals").FOUND, 0);
+    EXPECT_EQ(GETSET("Numbers").FOUND, 5);
+}
