@@ -343,4 +343,31 @@ TEST_F(DbfLockOrder, AnAppendWaitingForTheAppendLockHoldsNoWriterLock)
     EXPECT_TRUE(errors().isEmpty());
 }
 
+// A unit that appends keeps its append lock until it ends: a record lock
+// taken meanwhile (RLOCK of the current record, which lets go of the
+// object's other locks) must not let another workstation append behind
+// records that a roll-back of the unit would cut off.
+TEST_F(DbfLockOrder, ARecordLockTakenDuringAUnitsAppendsKeepsTheAppendLock)
+{
+    const QString table = makeMixed(S("t.dbf"), 3);
+    DBSERVER t(table, true);
+    DBUNIT unit;
+    ASSERT_TRUE(unit.BEGIN({{&t, {}}}));
+    ASSERT_TRUE(t.APPEND());
+    ASSERT_TRUE(t.FIELDPUT(S("NAME"), S("added")));
+    ASSERT_TRUE(t.GOTO(2));
+    ASSERT_TRUE(t.RLOCK());
+    // Another workstation's appender: an open file description of its own.
+    const int other = ::open(QFile::encodeName(table).constData(), O_RDWR);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(cvd::dbfcore::lockRegion(other, true, cvd::dbfcore::kLockBase, 1), cvd::dbfcore::LockResult::Busy);
+    ASSERT_TRUE(unit.ROLLBACK());
+    EXPECT_EQ(cvd::dbfcore::lockRegion(other, true, cvd::dbfcore::kLockBase, 1), cvd::dbfcore::LockResult::Ok);
+    ::close(other);
+    t.CLOSE();
+    DBSERVER check(table, true, true);
+    EXPECT_EQ(check.RECCOUNT(), 3);
+    EXPECT_TRUE(errors().isEmpty());
+}
+
 } // namespace

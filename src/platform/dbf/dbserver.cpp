@@ -400,9 +400,12 @@ bool DBSERVER::RLOCK()
                              : QStringLiteral("%1: cannot lock record %2: %3").arg(d->fileName()).arg(r).arg(errnoText()));
     }
     // Every other lock of this object is released, the first byte of a file
-    // lock (the append lock) included; a length of 0 would mean "to the end
-    // of the file" and release the open lock too.
-    unlockRegion(d->fd, kLockBase, off_t(r));
+    // lock (the append lock) included, unless a unit's appends own it: it
+    // stays until the unit ends, as UNLOCK keeps it. A length of 0 would mean
+    // "to the end of the file" and release the open lock too.
+    const off_t from = d->appendLockOwned ? 1 : 0;
+    if (off_t(r) > from)
+        unlockRegion(d->fd, kLockBase + from, off_t(r) - from);
     if (off_t(r) + 1 < kLockSpan)
         unlockRegion(d->fd, kLockBase + r + 1, kLockSpan - off_t(r) - 1);
     d->flocked = false;
