@@ -106,30 +106,6 @@ DBSERVER::FIELDVALUES LayoutValues(const QString& mark)
     return values;
 }
 
-// Runs fn in a child that is killed at the hit-th pass of the point; true
-// when it was killed there.
-bool KilledAt(const std::string& point, int hit, const std::function<void()>& fn)
-{
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        static std::string wanted;
-        static int left = 0;
-        wanted = point;
-        left = hit;
-        DbSetTestHook([](const char* p) {
-            if (wanted == p && --left <= 0)
-                ::kill(::getpid(), SIGKILL);
-        });
-        fn();
-        _exit(0);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFSIGNALED(status);
-}
-
 struct OPERATION {
     const char* NAME;
     std::function<TOLD()> RUN;
@@ -489,21 +465,10 @@ protected:
                  l.CLOSE();
                  return t;
              },
-             [] {
-                 TOLD t;
-                 LAYOUTS l(std::nullopt, true, false);
-                 t.DONE = l.USED();
-                 if (!t.DONE)
-                     t.ANSWER = QStringLiteral("layout.dbf not opened");
-                 l.CLOSE();
-                 return t;
-             },
+             OpenLayouts,
              [=](QString* seen) {
                  const QStringList now = LayoutFields(QStringLiteral("Layout 1"));
-                 QStringList fresh{QStringLiteral("Numbers (default)")};
-                 for (int n = 1; n <= 3; ++n)
-                     fresh << QStringLiteral("new object %1").arg(n)
-                           << QStringLiteral("new text %1 ").arg(n).repeated(40 * n);
+                 const QStringList fresh = NewLayoutFields();
                  const bool isNew = now == fresh, isOld = now == layoutOld;
                  *seen = QStringLiteral("Layout 1: %1 (XTRA %2)")
                              .arg(isNew ? "new" : isOld ? "old" : "mixed", now.value(0));
@@ -537,21 +502,10 @@ protected:
                  l.CLOSE();
                  return t;
              },
-             [] {
-                 TOLD t;
-                 LAYOUTS l(std::nullopt, true, false);
-                 t.DONE = l.USED();
-                 if (!t.DONE)
-                     t.ANSWER = QStringLiteral("layout.dbf not opened");
-                 l.CLOSE();
-                 return t;
-             },
+             OpenLayouts,
              [=](QString* seen) {
                  const QStringList now = LayoutFields(QStringLiteral("Layout 4"));
-                 QStringList fresh{QStringLiteral("Numbers (default)")};
-                 for (int n = 1; n <= 3; ++n)
-                     fresh << QStringLiteral("new object %1").arg(n)
-                           << QStringLiteral("new text %1 ").arg(n).repeated(40 * n);
+                 const QStringList fresh = NewLayoutFields();
                  int records = 0;
                  {
                      LAYOUTS l(std::nullopt, true, true);
@@ -568,6 +522,27 @@ protected:
                  return isNew ? 1 : isOld ? 0 : -1;
              }},
         };
+    }
+
+    // The next sound opening of layout.dbf, as the layout window opens it.
+    static TOLD OpenLayouts()
+    {
+        TOLD t;
+        LAYOUTS l(std::nullopt, true, false);
+        t.DONE = l.USED();
+        if (!t.DONE)
+            t.ANSWER = QStringLiteral("layout.dbf not opened");
+        l.CLOSE();
+        return t;
+    }
+
+    // What a layout saved with LayoutValues("new") holds.
+    static QStringList NewLayoutFields()
+    {
+        QStringList fresh{QStringLiteral("Numbers (default)")};
+        for (int n = 1; n <= 3; ++n)
+            fresh << QStringLiteral("new object %1").arg(n) << QStringLiteral("new text %1 ").arg(n).repeated(40 * n);
+        return fresh;
     }
 
     static QString xtrasOther()

@@ -27,8 +27,14 @@
 #include "platform/dbf/testhook_p.h"
 #include "support/seams.h"
 
+#include <csignal>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace dbhook {
 
@@ -55,4 +61,28 @@ inline void DbSetTestHook(std::function<void(const char* point)> hook)
         TESTSEAMS::SET(cvd::dbfcore::DbWriteHook()) = &dbhook::callInstalled;
     else
         TESTSEAMS::DEFAULT(cvd::dbfcore::DbWriteHook());
+}
+
+// Runs fn in a child that is killed at the hit-th pass of the point; true
+// when it was killed there.
+inline bool KilledAt(const std::string& point, int hit, const std::function<void()>& fn)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        static std::string wanted;
+        static int left = 0;
+        wanted = point;
+        left = hit;
+        DbSetTestHook([](const char* p) {
+            if (wanted == p && --left <= 0)
+                ::kill(::getpid(), SIGKILL);
+        });
+        fn();
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFSIGNALED(status);
 }

@@ -353,6 +353,7 @@ private:
     bool lockTable(QString* error);
     void unlockTable();
     bool discard(const QString& text, QString* error);
+    bool leavePending();
     bool voidJournal(QString* why);
 
     QString table_, memo_, tableTmp_, memoTmp_, journal_;

@@ -257,14 +257,7 @@ bool PairWriter::commit(QString* error)
             *error = QStringLiteral("cannot replace %1: %2. The new memo file is in place and %3 stays: the next "
                                     "opening of the table finishes the replacement")
                          .arg(table_, why, journal_);
-        if (mfd_ >= 0)
-            ::close(mfd_);
-        mfd_ = -1;
-        ::close(tfd_);
-        tfd_ = -1;
-        committed_ = true;
-        pending_ = true;
-        return false;
+        return leavePending();
     }
     fsyncDir(table_);
     unlockTable();              // the new table, in place, is held by tableFd
@@ -278,6 +271,21 @@ bool PairWriter::commit(QString* error)
     mfd_ = -1;
     committed_ = true;
     return true;
+}
+
+// The journal stays for the next opening, which finishes the replacement:
+// the writer lets go of the new files and reports the replacement as not
+// finished (pending).
+bool PairWriter::leavePending()
+{
+    if (mfd_ >= 0)
+        ::close(mfd_);
+    mfd_ = -1;
+    ::close(tfd_);
+    tfd_ = -1;
+    committed_ = true;
+    pending_ = true;
+    return false;
 }
 
 // A failure once the journal may be on the disk, before the memo file is in
@@ -298,14 +306,7 @@ bool PairWriter::discard(const QString& text, QString* error)
         *error = QStringLiteral("%1. %2: the new files stay, and the next opening of the table finishes the "
                                 "replacement")
                      .arg(text, voided);
-    if (mfd_ >= 0)
-        ::close(mfd_);
-    mfd_ = -1;
-    ::close(tfd_);
-    tfd_ = -1;
-    committed_ = true;
-    pending_ = true;
-    return false;
+    return leavePending();
 }
 
 // Makes the journal one that no opening follows: removed or emptied; else

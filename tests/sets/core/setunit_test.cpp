@@ -20,30 +20,6 @@
 
 namespace {
 
-// Runs fn in a child that is killed at the hit-th pass of the point; true
-// when it was killed there.
-bool KilledAt(const std::string& point, int hit, const std::function<void()>& fn)
-{
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        static std::string wanted;
-        static int left = 0;
-        wanted = point;
-        left = hit;
-        DbSetTestHook([](const char* p) {
-            if (wanted == p && --left <= 0)
-                ::kill(::getpid(), SIGKILL);
-        });
-        fn();
-        _exit(0);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFSIGNALED(status);
-}
-
 // Runs fn in a child whose writes stop at the hit-th pass of the point: it
 // tells the parent through tellFd, waits a while and then goes on, or dies
 // (SIGKILL) when `dies`.
