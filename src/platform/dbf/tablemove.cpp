@@ -131,6 +131,11 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     if (jf.open(QIODevice::ReadOnly))
         bytes = jf.read(16384);
     if (jf.error() != QFileDevice::NoError) {
+        // Gone since it was seen (read before the table's lock is taken: a
+        // live writer retires its journal): nothing of a move to follow.
+        struct stat now;
+        if (::lstat(QFile::encodeName(journal).constData(), &now) != 0 && errno == ENOENT)
+            return false;
         const QString text = QStringLiteral("%1 was not followed: it cannot be read: %2. Nothing was renamed, the "
                                             "journal was left where it is, and the table cannot be opened until an "
                                             "opening reads it.")
