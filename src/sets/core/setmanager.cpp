@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -22,6 +23,52 @@ QString key(const QString& name)
 bool sameName(const QString& a, const QString& b)
 {
     return key(a).compare(key(b), Qt::CaseInsensitive) == 0;
+}
+
+// The records of the names that do not stand for one whole set as stored:
+// five records, one of each column "1" to "5".
+QList<int> RecordsOfPartNames(BSETS& bsets)
+{
+    std::map<QString, QList<QPair<int, QString>>> byName;
+    for (bsets.GOTOP(); !bsets.ISEOF(); bsets.SKIP(1))
+        byName[bsets.SETN()].append({bsets.RECNO(), bsets.SETC().trimmed()});
+    QList<int> part;
+    for (const auto& [name, records] : byName) {
+        QStringList columns;
+        for (const auto& r : records)
+            columns << r.second;
+        columns.sort();
+        if (columns != QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                                   QStringLiteral("5")})
+            for (const auto& r : records)
+                part << r.first;
+    }
+    return part;
+}
+
+// A rename holds the set's records locked from before its first write to
+// its commit; part way, its records bear two names, neither of them with
+// all five columns. The records of every name that does not stand for one
+// whole set are held shared (waiting for such a rename, and rolling back
+// what a dead one left) and the names looked at again, until every such
+// name's records are held: a set only part renamed is never listed, while a
+// set whose records another workstation holds for a save is listed as it
+// stands (a save does not change names). Appends are held off by the
+// caller. NONE when the names can be read; RECORDS when a wait gave up or a
+// lock failed (NETERR tells which), MOVING when the names kept changing.
+SETWAIT HoldNamesForListing(BSETS& bsets)
+{
+    QList<int> held;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        QList<int> part = RecordsOfPartNames(bsets);
+        part.removeIf([&](int r) { return held.contains(r); });
+        if (part.isEmpty())
+            return SETWAIT::NONE;
+        if (!bsets.LOCKRECORDS(part, true))
+            return SETWAIT::RECORDS;
+        held.append(part);
+    }
+    return SETWAIT::MOVING;
 }
 
 } // namespace
@@ -50,17 +97,26 @@ QStringList FillSetList(QString* fault)
         return refused(why);
     }
     // The list is one snapshot between the changes of other workstations:
-    // appends are held off, then every writer (a unit holds the table's
-    // writer lock from before its first write to its commit). A set being
-    // added or copied is listed once it is whole, and a set being renamed
-    // as it stands before the rename or once the rename is committed; never
-    // under a name a rename wrote and then rolled back.
+    // appends are held off, the records of a set part renamed are waited for
+    // (HoldNamesForListing), then every writer is held off (a unit holds the
+    // table's writer lock from before its first write to its commit), in the
+    // order of the table's locks. A set being added or copied is listed once
+    // it is whole, and a set being renamed as it stands before the rename or
+    // once the rename is committed; never under a name a rename wrote and
+    // then rolled back.
     NETERR(false);
-    if (!bsets.HOLDAPPENDS() || !bsets.HOLDWRITERS()) {
+    SETWAIT waited = !bsets.HOLDAPPENDS() ? SETWAIT::APPENDS : HoldNamesForListing(bsets);
+    if (waited == SETWAIT::NONE && !bsets.HOLDWRITERS())
+        waited = SETWAIT::RECORDS;
+    if (waited != SETWAIT::NONE) {
         const bool busy = NETERR();
         const QString why = bsets.LASTERROR();
         bsets.UNLOCK();
         bsets.CLOSE();
+        if (waited == SETWAIT::MOVING)
+            return refused(QStringLiteral("the names of its sets kept changing while they were read (sets being "
+                                          "renamed at another workstation), so no set is listed; open the list "
+                                          "again in a moment"));
         return refused(busy ? QStringLiteral("another workstation kept it locked past the wait (a set being added, "
                                              "renamed or saved there), so no set is listed; open the list again in "
                                              "a moment")
