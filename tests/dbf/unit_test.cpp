@@ -3,8 +3,9 @@
 // wholly old or wholly new; a journal that is damaged or planted writes
 // nothing outside its own table; a put-back that itself fails keeps every
 // memo block that a record may name; a reader's locks wait for a writer's,
-// and a reader holding off appends finds a unit's appended records all or
-// none.
+// a reader holding off appends finds a unit's appended records all or
+// none, and a reader holding off writers reads a unit wholly before or after
+// it.
 #include "fixture.h"
 
 #include "platform/dbf/dbfcore.h"
