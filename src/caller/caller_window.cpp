@@ -77,12 +77,24 @@ void BINGOCALLER::POSTINIT()
     // A sets table that cannot name a set gives an empty session: the caller
     // says so once. The set manager, which would list nothing and tell the
     // same fault in a box of its own, is not asked.
+    // A delete of a set at another workstation holds the table for its
+    // exclusive use: it is waited for, and past the wait the caller does not
+    // open, saying why.
     QString setsFault;
+    bool deleting = false;
     {
         const DBQUIET quiet;
-        BSETS bsets(std::nullopt, true, true);
-        setsFault = SetsTableFault(bsets);
-        bsets.CLOSE();
+        std::optional<BSETS> bsets;
+        deleting = OpenSetsTable(bsets, true) == SETSOPEN::DELETING;
+        setsFault = SetsTableFault(*bsets);
+        bsets->CLOSE();
+    }
+    if (deleting) {
+        setHold_ = SETHOLD{SETWAIT::DELETING, QString()};
+        LASTERROR = SetsDeletingText(QStringLiteral("the caller does not open. Open it again once the delete is done"));
+        WARNINGBOX(shell(), SetBusyTitle(setHold_), LASTERROR);
+        DESTROY();
+        return;
     }
     if (!layoutOpen && setsFault.isEmpty() && !SELECTSET()) {
         DESTROY();

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 struct BINGO::READSET {
     SETREAD READ;
@@ -33,9 +34,18 @@ BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
 {
     READSET out;
     out.NAME = TrimBlanks(name);
-    BSETS bsets(std::nullopt, true, true);
-    if (!bsets.USED())
+    // A delete of a set at another workstation is waited for (its pack holds
+    // the table for its exclusive use): past the wait, nothing is read, and
+    // the window says so as for a set held elsewhere.
+    std::optional<BSETS> opened;
+    const SETSOPEN how = OpenSetsTable(opened, true);
+    if (how == SETSOPEN::DELETING) {
+        out.BUSY = true;
+        out.HOLD = {SETWAIT::DELETING, QString()};
+    }
+    if (how != SETSOPEN::OPENED)
         return out;
+    BSETS& bsets = *opened;
     // A save of the set in progress is waited for: the set is read whole,
     // or not at all when the wait gives up.
     if (SETHOLD hold = HoldSetForReading(bsets, out.NAME, NameCase::Significant); !hold) {

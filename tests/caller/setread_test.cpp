@@ -1,8 +1,10 @@
 // The caller starts a session only on a set read whole: while another
 // workstation changing the set keeps its records locked past the wait, the
-// caller does not open, says so, and bcalled.dbf keeps the old session. A
-// memo file that does not hold the set's texts is told once per opening.
+// caller does not open, says so, and bcalled.dbf keeps the old session; a
+// delete of a set at another workstation is waited for likewise. A memo file
+// that does not hold the set's texts is told once per opening.
 #include "fixture.h"
+#include "sets/core/otherworkstation.h"
 #include "support/filefaults.h"
 
 #include <QCoreApplication>
@@ -61,4 +63,67 @@ TEST_F(CallerTest, AGarbledMemoFileIsToldOncePerOpeningNamingTheSet)
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(Bytes("bsets.dbt"), memo);
+}
+
+// Another workstation deleting a set holds bsets.dbf for its exclusive use
+// (its pack): the caller's opening waits for it (told in the status bar). A
+// delete that ends within the wait is waited out and the caller opens; one
+// that outlasts it leaves no caller, the set manager not asked, and says that
+// a set is being deleted (never that the table is faulty or the set
+// missing); bcalled.dbf keeps the old session.
+TEST_F(CallerTest, ADeleteOfASetElsewhereIsWaitedForAndToldPastTheWait)
+{
+    MakeTable("bcalled.dbf", SessionStructure(), {{{"SETNAME", "Old"}, {"COL", 3}, {"ROW", 5}, {"CALLED", true}, {"CORD", 1}}});
+    const QString table = root + "bsets.dbf";
+    for (const bool outlasts : {true, false}) {
+        SCOPED_TRACE(outlasts ? "the delete outlasts the wait" : "the delete ends within the wait");
+        const QByteArray session = Bytes("bcalled.dbf");
+        HeldElsewhere other;
+        static std::optional<DBSERVER> held;
+        ASSERT_TRUE(other.Start(
+            [table] {
+                held.emplace(table, false);
+                return held->USED() && !held->SHARED();
+            },
+            [](int n) {
+                if (n == 1) {
+                    usleep(150000);
+                    held->CLOSE();
+                }
+            }));
+        if (outlasts)
+            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+        QStringList told;
+        TESTSEAMS::SET(BusyWaitUi()) = [&](const QString& text) {
+            told << text;
+            if (!outlasts && !text.isEmpty())
+                other.Poke();
+        };
+        GuiTest::ClearBoxes();
+        chooserAsked.clear();
+        BINGOCALLER* w = Open("Animals");
+        TESTSEAMS::DEFAULT(BusyWaitUi());
+        TESTSEAMS::DEFAULT(cvd::dbfcore::LockWaitBoundMs());
+        EXPECT_TRUE(other.Finish());
+        EXPECT_TRUE(told.contains(QStringLiteral("Waiting for bsets.dbf, locked by another workstation …")))
+            << told.join(" / ").toStdString();
+        const auto boxes = GuiTest::Boxes();
+        if (outlasts) {
+            EXPECT_EQ(w, nullptr);
+            EXPECT_TRUE(chooserAsked.isEmpty());
+            EXPECT_TRUE(MenuEnabled());
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes[0].TITLE, "Set in use at another workstation");
+            EXPECT_EQ(boxes[0].TEXT, "Another workstation is deleting a set from bsets.dbf: the table stayed in its "
+                                     "exclusive use past the wait, so the caller does not open. Open it again once "
+                                     "the delete is done.");
+            EXPECT_EQ(Bytes("bcalled.dbf"), session);
+        } else {
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(boxes.isEmpty());
+            EXPECT_EQ(Session().size(), 75u);
+            w->DESTROY();
+            QCoreApplication::processEvents();
+        }
+    }
 }

@@ -211,6 +211,36 @@ TEST_F(DbfSettle, AJournalThatStaysAfterItsRollBackKeepsEveryWriteOff)
     EXPECT_TRUE(t.COMMIT()) << t.LASTERROR().toStdString();
 }
 
+// A reader holding off writers (HOLDWRITERS) of a table whose rolled-back
+// journal stays: the hold is had at once (the journal keeps every write off,
+// its records put back), the table reads as before the dead writer's change,
+// and the holder's record and append locks meanwhile do not wait on its own
+// hold to settle the journal again.
+TEST_F(DbfSettle, AReaderHoldsOffWritersOfATableWhoseJournalStays)
+{
+    deadWriter(false);
+    const diskfaults::UnremovableFiles share(".cvdunit", true);
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 200;
+    DBSERVER holder(table, true, true);
+    ASSERT_TRUE(holder.USED());
+    NETERR(false);
+    ASSERT_TRUE(holder.HOLDWRITERS()) << holder.LASTERROR().toStdString();
+    EXPECT_FALSE(settleJournals(dir.path()).isEmpty());
+    EXPECT_TRUE(holder.LOCKRECORDS({1, 2, 3}, true)) << holder.LASTERROR().toStdString();
+    EXPECT_TRUE(holder.HOLDAPPENDS()) << holder.LASTERROR().toStdString();
+    EXPECT_TRUE(holder.RLOCK(4)) << holder.LASTERROR().toStdString();
+    EXPECT_FALSE(NETERR());
+    QStringList names;
+    for (holder.GOTOP(); !holder.ISEOF(); holder.SKIP())
+        names << holder.FIELDGET(S("NAME")).toString().trimmed();
+    holder.UNLOCK();
+    holder.CLOSE();
+    QStringList old;
+    for (const QString& row : before)
+        old << row.section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(names, old);
+}
+
 // A writer's own change rolled back whose journal cannot go: its tables
 // refuse every write after, in exclusive use too (where nobody else's
 // opening would have settled it first).

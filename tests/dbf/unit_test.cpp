@@ -3,8 +3,9 @@
 // wholly old or wholly new; a journal that is damaged or planted writes
 // nothing outside its own table; a put-back that itself fails keeps every
 // memo block that a record may name; a reader's locks wait for a writer's,
-// and a reader holding off appends finds a unit's appended records all or
-// none.
+// a reader holding off appends finds a unit's appended records all or
+// none, and a reader holding off writers reads a unit wholly before or after
+// it.
 #include "fixture.h"
 
 #include "platform/dbf/dbfcore.h"
@@ -708,4 +709,107 @@ TEST_F(DbfUnit, AReaderHoldingOffAppendsFindsAUnitsAppendedRecordsAllOrNone)
     ASSERT_TRUE(unit.COMMIT());
     EXPECT_TRUE(other.HOLDAPPENDS(50));
     EXPECT_EQ(other.RECCOUNT(), 7);
+}
+
+// A reader holding off every writer (HOLDWRITERS) reads a unit of another
+// process stopped part way through its writes (after its first, third or
+// last record, after its flush: all before its commit) wholly as before it
+// or, once it is committed, wholly as after it: it waits for the writer, and
+// a writer that died meanwhile is rolled back before the hold is taken.
+TEST_F(DbfUnit, AReaderHoldingOffWritersReadsAUnitWhollyBeforeOrAfterIt)
+{
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 4000;
+    const QByteArray dbf = readBytes(table), dbt = readBytes(path(S("five.dbt")));
+    struct CASE {
+        const char* POINT;
+        int HIT;
+    };
+    const CASE cases[] = {{"putrecord:record-written", 1},
+                          {"putrecord:record-written", 3},
+                          {"putrecord:record-written", 5},
+                          {"unit:data-synced", 1}};
+    for (const CASE& c : cases) {
+        for (const bool dies : {false, true}) {
+            SCOPED_TRACE(std::string(c.POINT) + " #" + std::to_string(c.HIT) + (dies ? ", dies" : ", goes on"));
+            ASSERT_TRUE(writeBytes(table, dbf));
+            ASSERT_TRUE(writeBytes(path(S("five.dbt")), dbt));
+            Channel channel;
+            const pid_t pid = startChild([&]() {
+                stopAt(&channel, c.POINT, c.HIT, 300, dies);
+                DBSERVER t(table, true);
+                return t.PUTRECORDS(fiveChanges()) ? 0 : 2;
+            });
+            ASSERT_EQ(channel.waitChild(), 'p');
+            DBSERVER reader(table, true, true);
+            NETERR(false);
+            EXPECT_TRUE(reader.HOLDWRITERS()) << reader.LASTERROR().toStdString();
+            QStringList names;
+            for (reader.GOTOP(); !reader.ISEOF(); reader.SKIP())
+                names << reader.FIELDGET(S("NAME")).toString().trimmed();
+            reader.UNLOCK();
+            reader.CLOSE();
+            bool killed = false;
+            const int code = waitChild(pid, &killed);
+            EXPECT_EQ(killed, dies);
+            if (!dies) {
+                EXPECT_EQ(code, 0);
+            }
+            EXPECT_EQ(names.join(S(",")), dies ? S("old1,old2,old3,old4,old5,old6") : S("new1,new2,new3,new4,new5,old6"));
+            EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
+        }
+    }
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+// While a reader holds off writers, a writer elsewhere waits and gives up
+// past its wait, writing nothing; readers hold it together; the holder's
+// own write keeps the hold; UNLOCK lets writers on. A dead writer's change
+// found when the hold is asked for is rolled back first.
+TEST_F(DbfUnit, HoldingOffWritersKeepsEveryOtherWriterOutUntilUnlock)
+{
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 200;
+    auto nameOf = [&](int recno) {
+        DBSERVER t(table, true, true);
+        return t.GOTO(recno) ? t.FIELDGET(S("NAME")).toString().trimmed() : QString();
+    };
+    DBSERVER holder(table, true), second(table, true, true), writer(table, true);
+    ASSERT_TRUE(holder.HOLDWRITERS(50)) << holder.LASTERROR().toStdString();
+    EXPECT_TRUE(second.HOLDWRITERS(50)) << second.LASTERROR().toStdString();
+    second.UNLOCK();
+    NETERR(false);
+    ASSERT_TRUE(writer.GOTO(2));
+    EXPECT_FALSE(writer.PUTRECORD({{S("NAME"), S("elsewhere")}}));
+    EXPECT_TRUE(NETERR());
+    EXPECT_EQ(nameOf(2), S("old2"));
+    // The holder writes: its hold is taken whole and given back shared.
+    ASSERT_TRUE(holder.GOTO(1));
+    EXPECT_TRUE(holder.PUTRECORD({{S("NAME"), S("held")}})) << holder.LASTERROR().toStdString();
+    EXPECT_EQ(nameOf(1), S("held"));
+    NETERR(false);
+    EXPECT_FALSE(writer.PUTRECORD({{S("NAME"), S("elsewhere")}}));
+    EXPECT_TRUE(NETERR());
+    EXPECT_EQ(nameOf(2), S("old2"));
+    holder.UNLOCK();
+    EXPECT_TRUE(writer.PUTRECORD({{S("NAME"), S("elsewhere")}})) << writer.LASTERROR().toStdString();
+    EXPECT_EQ(nameOf(2), S("elsewhere"));
+    writer.CLOSE();
+    errors().clear();
+
+    // A dead writer's change, left on the disk.
+    const pid_t pid = startChild([&]() {
+        killAt("putrecord:record-written", 3);
+        DBSERVER t(table, true);
+        t.PUTRECORDS(fiveChanges());
+        return 0;
+    });
+    waitChild(pid);
+    ASSERT_FALSE(unitFiles(dir.path()).isEmpty());
+    DBSERVER reader(table, true, true);
+    ASSERT_TRUE(reader.HOLDWRITERS(50)) << reader.LASTERROR().toStdString();
+    EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
+    ASSERT_TRUE(reader.GOTO(3));
+    EXPECT_EQ(reader.FIELDGET(S("NAME")).toString().trimmed(), S("old3"));
+    EXPECT_TRUE(reader.LOCKRECORDS({1, 2, 3}, true, 50)) << reader.LASTERROR().toStdString();
+    reader.UNLOCK();
+    EXPECT_TRUE(errors().isEmpty());
 }

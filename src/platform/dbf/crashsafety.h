@@ -58,7 +58,12 @@
 //                 while it writes; a unit on each of its tables from before
 //                 it reads the before-images until its commit point; a
 //                 roll-back on every table it writes back. Exclusive use
-//                 needs none: the use is the lock.
+//                 needs none: the use is the lock. Held shared by a reader
+//                 that reads the table as one snapshot (HOLDWRITERS), after
+//                 its append and record locks; a dead writer's unit is
+//                 settled with that hold let go, since its roll-back takes
+//                 the lock whole, and while the hold lasts its object
+//                 settles nothing (no unit can start under it).
 //   memo lock     the byte at kLockBase of the memo file: its next free
 //                 block, held while new texts are appended.
 //   journal lock  a unit's writer holds a write lock on each of its journals

@@ -292,6 +292,19 @@ public:
     // is committed. False when the lock stays held elsewhere (NETERR set) or
     // cannot be taken. UNLOCK (and RLOCK of the current record) releases it.
     bool HOLDAPPENDS(int waitMs = 10000);
+    // Holds off every writer of the table for a reader that reads it as one
+    // snapshot: a shared hold of the writer lock, which each writer holds
+    // whole while it writes and a unit from before its first write to its
+    // commit. Waits up to waitMs (told as LOCKRECORDS tells it) for a writer
+    // at work, so what is read is wholly before or wholly after each change,
+    // never a unit's written records before it is committed. A dead writer's
+    // unfinished change is rolled back first, with the hold let go (the
+    // roll-back takes the writer lock itself). Taken after the append and
+    // record locks a reader holds (crashsafety.h). False when a writer or a
+    // settling stays at work past the wait (NETERR set) or the lock cannot
+    // be taken. UNLOCK releases it; a write of this object meanwhile takes
+    // the lock whole and gives it back shared.
+    bool HOLDWRITERS(int waitMs = 10000);
 
     // Locks (open-file-description locks, held per table object until CLOSE)
     bool RLOCK();                        // the current record; the object's other locks released

@@ -291,6 +291,7 @@ void DBSERVER::Impl::resetState()
     appendBatch = appendLockOwned = headerDirty = dateDirty = false;
     setWriterHeld(false);
     writerPins = 0;
+    writersHeldOff = false;
     unitStays = false;
     tableUnsynced = memoUnsynced = false;
     filter = nullptr;
@@ -473,6 +474,7 @@ bool DBSERVER::UNLOCK()
     const off_t from = d->appendLockOwned ? 1 : 0;
     if (d->shared)
         unlockRegion(d->fd, kLockBase + from, kLockSpan - from);
+    d->letWritersOn();
     d->locks.clear();
     d->flocked = false;
     return true;

@@ -141,6 +141,10 @@ struct DBSERVER::Impl {
     // its own sync (its journal goes after).
     bool writerHeld = false;
     int writerPins = 0;
+    // HOLDWRITERS: the writer lock held shared for a reader, until UNLOCK;
+    // a write of this object meanwhile takes it whole and gives it back
+    // shared (letWriterGo).
+    bool writersHeldOff = false;
     // Written since the files were last flushed to the disk: COMMIT flushes
     // only a file that was.
     bool tableUnsynced = false;
@@ -156,8 +160,11 @@ struct DBSERVER::Impl {
     // record lock, a dead writer's unit of any of them settled first. A
     // table in exclusive use needs none: its use is the lock.
     static bool holdWriters(const QList<Impl*>& impls, QString* lastError, int waitMs = cvd::dbfcore::kAppendWaitMs);
-    // Lets the writer lock go unless a unit, an append batch or a pin keeps it.
+    // Lets the writer lock go unless a unit, an append batch or a pin keeps it
+    // (held shared again while HOLDWRITERS holds it).
     void letWriterGo();
+    // Ends HOLDWRITERS' hold.
+    void letWritersOn();
     // The object's count, header and mapping read again after a dead
     // writer's unit was rolled back under it.
     void afterSettled();

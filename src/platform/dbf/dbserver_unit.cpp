@@ -83,6 +83,12 @@ bool DBSERVER::Impl::settleUnits()
 {
     if (!open || !shared || unit || !hasUnitFiles(path))
         return true;
+    // Under HOLDWRITERS no writer is between its first write and its commit,
+    // and a dead writer's unit was settled before the hold was taken (what
+    // stays is a refused journal, put back and keeping every write off): a
+    // settling from here would only wait for this object's own hold.
+    if (writersHeldOff && !writerHeld)
+        return true;
     // A dead writer's unit that another opener is settling right now is
     // waited for as a lock is (told in the status bar past a moment): a
     // reader never reads a table while its records are being put back. One
@@ -235,8 +241,22 @@ void DBSERVER::Impl::letWriterGo()
 {
     if (!writerHeld || unit || appendBatch || writerPins > 0 || !open)
         return;
-    unlockRegion(fd, kWriterLockPos, 1);
+    // A reader's hold (HOLDWRITERS) of this object outlasts its write: the
+    // lock goes back to shared in one step, with no moment unheld.
+    if (!writersHeldOff || lockRegion(fd, false, kWriterLockPos, 1) != LockResult::Ok) {
+        unlockRegion(fd, kWriterLockPos, 1);
+        writersHeldOff = false;
+    }
     setWriterHeld(false);
+}
+
+void DBSERVER::Impl::letWritersOn()
+{
+    if (!writersHeldOff)
+        return;
+    writersHeldOff = false;
+    if (open && shared && !writerHeld)
+        unlockRegion(fd, kWriterLockPos, 1);
 }
 
 void DBSERVER::Impl::afterRollBack()
@@ -323,6 +343,76 @@ bool DBSERVER::HOLDAPPENDS(int waitMs)
     }
     d->refreshCount();
     return true;
+}
+
+bool DBSERVER::HOLDWRITERS(int waitMs)
+{
+    if (!d->open)
+        return false;
+    d->sync();
+    // In exclusive use nobody else writes; a hold taken once stays.
+    if (!d->shared || d->writersHeldOff)
+        return true;
+    // A unit of this object's own holds the lock whole already: held shared
+    // from its end on.
+    if (d->writerHeld) {
+        d->writersHeldOff = true;
+        return true;
+    }
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(std::clamp(waitMs, 0, *LockWaitBoundMs()));
+    auto left = [&]() {
+        return int(std::max<qint64>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count()));
+    };
+    std::optional<BUSYWAIT> told;
+    bool staying = false;
+    for (int round = 0;; ++round) {
+        const LockResult lr = lockRegionWaitTold(d->fd, d->path, false, kWriterLockPos, 1, left());
+        if (lr != LockResult::Ok) {
+            if (lr == LockResult::Busy)
+                NETERR(true);
+            return d->refuse(lr == LockResult::Busy
+                                 ? QStringLiteral("%1 is being changed at another workstation; it stayed so past the "
+                                                  "wait, and nothing was read")
+                                       .arg(d->fileName())
+                                 : QStringLiteral("%1: cannot hold off its writers: %2").arg(d->fileName(), errnoText()));
+        }
+        // Held: no writer is between its first write and its commit. What a
+        // dead writer left is settled with the hold let go (its roll-back
+        // takes the writer lock whole), then the hold is taken again.
+        if (staying || !hasUnitFiles(d->path)) {
+            d->writersHeldOff = true;
+            d->afterSettled();
+            return true;
+        }
+        unlockRegion(d->fd, kWriterLockPos, 1);
+        const Settled s = cvd::dbfcore::settleUnits(d->path, {}, nullptr);
+        if (s == Settled::RolledBack || s == Settled::Refused)
+            d->afterSettled();
+        // A journal that stays (refused) keeps every write off, its records
+        // put back each time: the table stands as it will while it stays.
+        staying = s == Settled::Refused;
+        if (staying)
+            continue;
+        // Settling elsewhere, or a writer that began meanwhile: waited for.
+        if (clock::now() >= until) {
+            NETERR(true);
+            return d->refuse(QStringLiteral("%1: a change another workstation left unfinished is being undone; it "
+                                            "stayed so past the wait, and nothing was read")
+                                 .arg(d->fileName()));
+        }
+        if (s == Settled::Clear || s == Settled::RolledBack)
+            continue;
+        if (s == Settled::Settling) {
+            writePoint("settle:waiting");
+            if (!told)
+                told.emplace(
+                    QStringLiteral("Waiting for %1, a change left unfinished at another workstation being undone …")
+                        .arg(d->fileName()));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << std::min(round, 5), 50)));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -96,12 +96,18 @@ QStringList FillSetList(QString* fault)
         bsets.CLOSE();
         return refused(why);
     }
-    // The list is read between the changes of other workstations: a set
-    // being added or copied is listed once it is whole (its unit is waited
-    // for, and none is appended while the list is read), and a set being
-    // renamed as it stands before or after the rename (HoldNamesForListing).
+    // The list is one snapshot between the changes of other workstations:
+    // appends are held off, the records of a set part renamed are waited for
+    // (HoldNamesForListing), then every writer is held off (a unit holds the
+    // table's writer lock from before its first write to its commit), in the
+    // order of the table's locks. A set being added or copied is listed once
+    // it is whole, and a set being renamed as it stands before the rename or
+    // once the rename is committed; never under a name a rename wrote and
+    // then rolled back.
     NETERR(false);
-    const SETWAIT waited = !bsets.HOLDAPPENDS() ? SETWAIT::APPENDS : HoldNamesForListing(bsets);
+    SETWAIT waited = !bsets.HOLDAPPENDS() ? SETWAIT::APPENDS : HoldNamesForListing(bsets);
+    if (waited == SETWAIT::NONE && !bsets.HOLDWRITERS())
+        waited = SETWAIT::RECORDS;
     if (waited != SETWAIT::NONE) {
         const bool busy = NETERR();
         const QString why = bsets.LASTERROR();

@@ -8,6 +8,7 @@
 #include "editor/damagedlayouts.h"
 
 #include "sets/core/fixture.h"
+#include "sets/core/otherworkstation.h"
 #include "sets/setmanager_dlg.h"
 #include "support/filefaults.h"
 #include "support/layoutsession.h"
@@ -99,6 +100,70 @@ TEST_F(SetBusyTest, TheSetCommandKeepsTheSetItHad)
     EXPECT_EQ(w->ACOL(2).first().TEXT, QStringLiteral("new"));
     EXPECT_EQ(w->ACOL(3).first().TEXT, QStringLiteral("31"));
     EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+}
+
+// Another workstation deleting a set holds bsets.dbf for its exclusive use
+// (its pack): the set command waits for it (told in the status bar). A
+// delete that ends within the wait is waited out and the set taken; one that
+// outlasts it leaves the window with the set it had, saying that a set is
+// being deleted (never that the set is incomplete).
+TEST_F(SetBusyTest, TheSetCommandWaitsForADeleteElsewhereAndSaysSoPastTheWait)
+{
+    Choose(1, "BI10", "");
+    BINGO* w = Open("OPENBINGO1");
+    ASSERT_NE(w, nullptr);
+    const QString table = P("bsets.dbf");
+    for (const bool outlasts : {true, false}) {
+        SCOPED_TRACE(outlasts ? "the delete outlasts the wait" : "the delete ends within the wait");
+        HeldElsewhere deleting;
+        static std::optional<DBSERVER> held;
+        ASSERT_TRUE(deleting.Start(
+            [table] {
+                held.emplace(table, false);
+                return held->USED() && !held->SHARED();
+            },
+            [](int n) {
+                if (n == 1) {
+                    usleep(150000);
+                    held->CLOSE();
+                }
+            }));
+        if (outlasts)
+            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+        QStringList told;
+        TESTSEAMS::SET(BusyWaitUi()) = [&](const QString& text) {
+            told << text;
+            if (!outlasts && !text.isEmpty())
+                deleting.Poke();
+        };
+        GuiTest::ClearBoxes();
+        const bool taken = w->SELECTSET();
+        TESTSEAMS::DEFAULT(BusyWaitUi());
+        TESTSEAMS::DEFAULT(cvd::dbfcore::LockWaitBoundMs());
+        EXPECT_TRUE(deleting.Finish());
+        EXPECT_EQ(told, QStringList({QStringLiteral("Waiting for bsets.dbf, locked by another workstation …"), QString()}))
+            << told.join(" / ").toStdString();
+        const QList<GuiTest::BoxRecord> boxes = GuiTest::Boxes();
+        if (outlasts) {
+            EXPECT_FALSE(taken);
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes[0].TITLE, QStringLiteral("Set in use at another workstation"));
+            EXPECT_EQ(boxes[0].TEXT,
+                      QStringLiteral("Another workstation is deleting a set from bsets.dbf: the table stayed in its "
+                                     "exclusive use past the wait, so nothing of the set \"Animals\" was read. Try "
+                                     "again once the delete is done.\n\nThe layout window keeps the set it had."));
+            EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Numbers (default)"));
+            EXPECT_TRUE(w->MODEL().LSETCOMPLETE);
+            ASSERT_EQ(w->ACOL(1).size(), 15);
+            EXPECT_EQ(w->ACOL(1).first().TEXT, QStringLiteral("1"));
+        } else {
+            EXPECT_TRUE(taken);
+            EXPECT_TRUE(boxes.isEmpty());
+            EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Animals"));
+            ASSERT_FALSE(w->ACOL(1).isEmpty());
+            EXPECT_EQ(w->ACOL(1).first().TEXT, QStringLiteral("Animal 1"));
+        }
+    }
 }
 
 // Another workstation in a child process: it keeps the column records of the

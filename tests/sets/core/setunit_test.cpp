@@ -371,23 +371,29 @@ TEST_F(SetUnit, ReadersInAnotherProcessNeverFindPartOfANewSet)
 
 TEST_F(SetUnit, TheSetListDuringARenameShowsEachSetOnceAsBeforeOrAfterIt)
 {
-    // Another workstation renames a set and stops after the first or the
-    // third of its records is written, then goes on or dies: a list read
-    // meanwhile waits for the rename and shows the set once, under its new
-    // name once the rename is committed, under its old one once its writer
-    // died (the next opener rolls the half-done rename back).
+    // Another workstation renames a set and stops part way through its
+    // writes (after the first or third of the set's records, after all five
+    // of them, after its layout's record, once every file is flushed: each
+    // before the commit), then goes on or dies: a list read meanwhile waits
+    // for the rename and shows the set once, under its new name once the
+    // rename is committed, under its old one once its writer died (the next
+    // opener rolls the rename back), never under a name written but not yet
+    // committed.
     MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals"), SetRecords("Fruit")});
     MakeLayouts({"Animals"});
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt"), lay = Bytes("layout.dbf");
-    for (const int hit : {1, 3}) {
+    const std::pair<std::string, int> points[] = {{"putrecord:record-written", 1}, {"putrecord:record-written", 3},
+                                                  {"putrecord:record-written", 5}, {"putrecord:record-written", 6},
+                                                  {"unit:data-synced", 1}};
+    for (const auto& [point, hit] : points) {
         for (const bool dies : {false, true}) {
-            SCOPED_TRACE("rename stopped at its record " + std::to_string(hit) + (dies ? ", dies" : ", goes on"));
+            SCOPED_TRACE("rename stopped at " + point + " #" + std::to_string(hit) + (dies ? ", dies" : ", goes on"));
             WriteFile(root + "bsets.dbf", dbf);
             WriteFile(root + "bsets.dbt", dbt);
             WriteFile(root + "layout.dbf", lay);
             int fds[2];
             ASSERT_EQ(pipe(fds), 0);
-            const pid_t pid = StoppedAt("putrecord:record-written", hit, dies, fds[1],
+            const pid_t pid = StoppedAt(point, hit, dies, fds[1],
                                         [] { RENAMESET("Animals", "Beasts"); });
             char c = 0;
             ASSERT_EQ(read(fds[0], &c, 1), 1);
