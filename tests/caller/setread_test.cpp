@@ -79,18 +79,7 @@ TEST_F(CallerTest, ADeleteOfASetElsewhereIsWaitedForAndToldPastTheWait)
         SCOPED_TRACE(outlasts ? "the delete outlasts the wait" : "the delete ends within the wait");
         const QByteArray session = Bytes("bcalled.dbf");
         HeldElsewhere other;
-        static std::optional<DBSERVER> held;
-        ASSERT_TRUE(other.Start(
-            [table] {
-                held.emplace(table, false);
-                return held->USED() && !held->SHARED();
-            },
-            [](int n) {
-                if (n == 1) {
-                    usleep(150000);
-                    held->CLOSE();
-                }
-            }));
+        ASSERT_TRUE(StartDeleting(other, table));
         if (outlasts)
             TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
         QStringList told;

@@ -116,18 +116,7 @@ TEST_F(SetBusyTest, TheSetCommandWaitsForADeleteElsewhereAndSaysSoPastTheWait)
     for (const bool outlasts : {true, false}) {
         SCOPED_TRACE(outlasts ? "the delete outlasts the wait" : "the delete ends within the wait");
         HeldElsewhere deleting;
-        static std::optional<DBSERVER> held;
-        ASSERT_TRUE(deleting.Start(
-            [table] {
-                held.emplace(table, false);
-                return held->USED() && !held->SHARED();
-            },
-            [](int n) {
-                if (n == 1) {
-                    usleep(150000);
-                    held->CLOSE();
-                }
-            }));
+        ASSERT_TRUE(StartDeleting(deleting, table));
         if (outlasts)
             TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
         QStringList told;

@@ -22,25 +22,6 @@ namespace {
 
 const QString kWaitText = QStringLiteral("Waiting for bsets.dbf, locked by another workstation …");
 
-// A second workstation deleting a set, in a child process: it opens
-// bsets.dbf for its exclusive use (as the delete does for its pack) and lets
-// go a moment after the test pokes it.
-bool StartDeleting(HeldElsewhere& other, const QString& table)
-{
-    static std::optional<DBSERVER> held;
-    return other.Start(
-        [table] {
-            held.emplace(table, false);
-            return held->USED() && !held->SHARED();
-        },
-        [](int n) {
-            if (n == 1) {
-                usleep(150000);
-                held->CLOSE();
-            }
-        });
-}
-
 } // namespace
 
 class DeleteWait : public SetsTest {};

@@ -226,3 +226,22 @@ inline bool StartHolding(HeldElsewhere& other, const QString& table, HELDBY what
     }
     return false;
 }
+
+// A second workstation deleting a set, in a child process: it opens
+// bsets.dbf for its exclusive use (as the delete does for its pack) and lets
+// go a moment after the test pokes it.
+inline bool StartDeleting(HeldElsewhere& other, const QString& table)
+{
+    static std::optional<DBSERVER> held;
+    return other.Start(
+        [table] {
+            held.emplace(table, false);
+            return held->USED() && !held->SHARED();
+        },
+        [](int n) {
+            if (n == 1) {
+                usleep(150000);
+                held->CLOSE();
+            }
+        });
+}
