@@ -49,6 +49,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <functional>
 
 #include <sys/types.h>
 
@@ -243,6 +244,12 @@ int openFile(const QString& path, int flags, int mode = 0644);
 bool fsyncDir(const QString& path);   // the folder of path; false when it could not be flushed
 bool pathExists(const QString& path); // a file (or a link, even to nothing) of that name
 bool fdNamesPath(int fd, const QString& path);   // the path leads to the file open on fd
+bool renamePath(const QString& from, const QString& to);
+void unlinkPath(const QString& path);
+// A rename proven by what the folder then holds, never by what rename()
+// returned: empty once landed() (the name leads to the file wanted), else
+// why not (the rename's error, or "it is still there").
+QString renameProven(const QString& from, const QString& to, const std::function<bool()>& landed);
 QString errnoText();
 
 // ---------------------------------------------------------------------------

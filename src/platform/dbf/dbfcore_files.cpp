@@ -151,6 +151,23 @@ bool fdNamesPath(int fd, const QString& path)
            && a.st_ino == b.st_ino;
 }
 
+bool renamePath(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+void unlinkPath(const QString& path)
+{
+    ::unlink(QFile::encodeName(path).constData());
+}
+
+QString renameProven(const QString& from, const QString& to, const std::function<bool()>& landed)
+{
+    const bool renamed = renamePath(from, to);
+    const QString why = renamed ? QStringLiteral("it is still there") : errnoText();
+    return landed() ? QString() : why;
+}
+
 QString errnoText()
 {
     return QString::fromLocal8Bit(std::strerror(errno));

@@ -20,16 +20,6 @@ namespace cvd::dbfcore {
 
 namespace {
 
-void unlinkPath(const QString& p)
-{
-    ::unlink(QFile::encodeName(p).constData());
-}
-
-bool renamePath(const QString& from, const QString& to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
 // A journal's two names must be the memo file of this table and its
 // temporary file, in the table's folder (whatever path the writer reached
 // it by): a damaged or planted journal never renames anything else.
@@ -238,16 +228,13 @@ bool PairWriter::commit(QString* error)
             return discard(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal_, errnoText()),
                            error);
         writePoint("replace:journal");
-        // Proven by what the folder holds, not by what the rename returned.
-        const bool renamed = renamePath(memoTmp_, memo_);
-        const QString why = renamed ? QStringLiteral("it is still there") : errnoText();
-        if (!fdNamesPath(mfd_, memo_))
+        if (const QString why = renameProven(memoTmp_, memo_, [&] { return fdNamesPath(mfd_, memo_); });
+            !why.isEmpty())
             return discard(QStringLiteral("cannot replace %1: %2").arg(memo_, why), error);
         writePoint("replace:memo-renamed");
     }
-    const bool renamed = renamePath(tableTmp_, table_);
-    const QString why = renamed ? QStringLiteral("it is still there") : errnoText();
-    if (!fdNamesPath(tfd_, table_)) {
+    if (const QString why = renameProven(tableTmp_, table_, [&] { return fdNamesPath(tfd_, table_); });
+        !why.isEmpty()) {
         // Without a memo file there is no journal: nothing was replaced.
         if (memo_.isEmpty())
             return fail(QStringLiteral("cannot replace %1: %2. Nothing was replaced").arg(table_, why));
@@ -562,13 +549,14 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
                 };
                 bool memoIn = true;
                 if (memoKind == Kind::Plain) {
-                    const bool ok = renamePath(newMemo, memo);
-                    const QString why = errnoText();
-                    struct stat now;
-                    memoIn = ::lstat(QFile::encodeName(memo).constData(), &now) == 0 && now.st_dev == mst.st_dev
-                             && now.st_ino == mst.st_ino && !pathExists(newMemo);
+                    const QString why = renameProven(newMemo, memo, [&] {
+                        struct stat now;
+                        return ::lstat(QFile::encodeName(memo).constData(), &now) == 0 && now.st_dev == mst.st_dev
+                               && now.st_ino == mst.st_ino && !pathExists(newMemo);
+                    });
+                    memoIn = why.isEmpty();
                     if (!memoIn)
-                        refusal = renameFailed(newMemo, memo, ok ? QStringLiteral("it is still there") : why);
+                        refusal = renameFailed(newMemo, memo, why);
                 } else if (!pathExists(memo)) {
                     memoIn = false;
                     refusal = QStringLiteral("%1 was not finished: the memo file %2 of the new table %3 is missing. "
@@ -576,10 +564,10 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
                                   .arg(journal, memo, tmp);
                 }
                 if (memoIn) {
-                    const bool ok = renamePath(tmp, tablePath);
-                    const QString why = errnoText();
-                    if (!fdNamesPath(fd, tablePath) || pathExists(tmp))
-                        refusal = renameFailed(tmp, tablePath, ok ? QStringLiteral("it is still there") : why);
+                    const QString why = renameProven(tmp, tablePath,
+                                                     [&] { return fdNamesPath(fd, tablePath) && !pathExists(tmp); });
+                    if (!why.isEmpty())
+                        refusal = renameFailed(tmp, tablePath, why);
                 }
                 whole = refusal.isEmpty();
                 fsyncDir(tablePath);

@@ -49,20 +49,7 @@ bool settleBeforeOpening(const QString& path, bool shared)
 {
     if (!hasUnitFiles(path))
         return true;
-    using clock = std::chrono::steady_clock;
-    const auto until = clock::now() + std::chrono::milliseconds(std::min(kAppendWaitMs, *LockWaitBoundMs()));
-    std::optional<BUSYWAIT> told;
-    for (int round = 0;; ++round) {
-        if (settleUnits(path, {}, nullptr) != Settled::Settling || !shared)
-            return true;
-        if (clock::now() >= until)
-            return false;
-        writePoint("settle:waiting");
-        if (!told)
-            told.emplace(QStringLiteral("Waiting for %1, a change left unfinished at another workstation being undone …")
-                             .arg(QFileInfo(path).fileName()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << round, 50)));
-    }
+    return settleWaitingTold(path, {}, shared ? kAppendWaitMs : 0) != Settled::Settling || !shared;
 }
 
 } // namespace
@@ -101,9 +88,7 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
     }
     if (!settleBeforeOpening(path, wantShared)) {
         NETERR(true);
-        status = QStringLiteral("%1: a change another workstation left unfinished is being undone; it stayed so past "
-                                "the wait, and the table was not opened")
-                     .arg(path);
+        status = settlingOutlastedText(path, QStringLiteral("the table was not opened"));
         return OpenResult::Failed;
     }
     struct stat st;

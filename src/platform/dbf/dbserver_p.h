@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 
@@ -65,6 +66,20 @@ struct Order {
     bool stale = false;   // a unique order that must be rebuilt before use
     bool rebuildable = false;  // written without forcing it to disk
 };
+
+// Settles the dead writers' units of a table (settleUnits, held: the
+// descriptors whose writer locks the caller holds), waiting up to waitMs
+// while another opener is settling one, as for a lock: told in the status
+// bar ("Waiting for <table>, a change left unfinished at another workstation
+// being undone …"). afterTry runs after each try with what it came to. The
+// last result: Settling only when it stayed so past the wait.
+Settled settleWaitingTold(const QString& path, const QList<int>& held, int waitMs,
+                          const std::function<void(Settled)>& afterTry = {});
+// What a read or an opening that gave up past that wait says; `what`: what
+// did not happen ("nothing was read", "the table was not opened").
+QString settlingOutlastedText(const QString& table, const QString& what);
+// The status bar's text while a reader waits for that settling.
+QString settlingWaitText(const QString& table);
 
 } // namespace cvd::dbfcore
 

@@ -10,6 +10,8 @@
 
 #include "platform/sys/sys.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -79,6 +81,41 @@ void DBSERVER::Impl::afterSettled()
     refreshCount();
 }
 
+namespace cvd::dbfcore {
+
+Settled settleWaitingTold(const QString& path, const QList<int>& held, int waitMs,
+                          const std::function<void(Settled)>& afterTry)
+{
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(std::min(waitMs, *LockWaitBoundMs()));
+    std::optional<BUSYWAIT> told;
+    for (int round = 0;; ++round) {
+        const Settled s = settleUnits(path, held, nullptr);
+        if (afterTry)
+            afterTry(s);
+        if (s != Settled::Settling || clock::now() >= until)
+            return s;
+        writePoint("settle:waiting");
+        if (!told)
+            told.emplace(settlingWaitText(QFileInfo(path).fileName()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << round, 50)));
+    }
+}
+
+QString settlingOutlastedText(const QString& table, const QString& what)
+{
+    return QStringLiteral("%1: a change another workstation left unfinished is being undone; it stayed so past the "
+                          "wait, and %2")
+        .arg(table, what);
+}
+
+QString settlingWaitText(const QString& table)
+{
+    return QStringLiteral("Waiting for %1, a change left unfinished at another workstation being undone …").arg(table);
+}
+
+} // namespace cvd::dbfcore
+
 bool DBSERVER::Impl::settleUnits()
 {
     if (!open || !shared || unit || !hasUnitFiles(path))
@@ -90,33 +127,21 @@ bool DBSERVER::Impl::settleUnits()
     if (writersHeldOff && !writerHeld)
         return true;
     // A dead writer's unit that another opener is settling right now is
-    // waited for as a lock is (told in the status bar past a moment): a
-    // reader never reads a table while its records are being put back. One
-    // that stays so past the wait gives up, reading nothing. (A live
-    // writer's unit is waited for by the reader's locks, not here.)
-    using clock = std::chrono::steady_clock;
-    const auto until = clock::now() + std::chrono::milliseconds(std::min(kAppendWaitMs, *LockWaitBoundMs()));
-    std::optional<BUSYWAIT> told;
-    for (int round = 0;; ++round) {
-        const Settled s = cvd::dbfcore::settleUnits(path, writerHeld ? QList<int>{fd} : QList<int>{}, nullptr);
-        // Records may have been put back (a refused journal that stays
-        // was rolled back, and is each time).
-        if (s == Settled::RolledBack || s == Settled::Refused)
-            afterSettled();
-        if (s != Settled::Settling)
-            return true;
-        if (clock::now() >= until) {
-            NETERR(true);
-            return refuse(QStringLiteral("%1: a change another workstation left unfinished is being undone; it "
-                                         "stayed so past the wait, and nothing was read")
-                              .arg(fileName()));
-        }
-        writePoint("settle:waiting");
-        if (!told)
-            told.emplace(QStringLiteral("Waiting for %1, a change left unfinished at another workstation being undone …")
-                             .arg(fileName()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << round, 50)));
-    }
+    // waited for as a lock is: a reader never reads a table while its
+    // records are being put back. One that stays so past the wait gives up,
+    // reading nothing. (A live writer's unit is waited for by the reader's
+    // locks, not here.)
+    const Settled s = settleWaitingTold(path, writerHeld ? QList<int>{fd} : QList<int>{}, kAppendWaitMs,
+                                        [this](Settled each) {
+                                            // Records may have been put back (a refused journal
+                                            // that stays was rolled back, and is each time).
+                                            if (each == Settled::RolledBack || each == Settled::Refused)
+                                                afterSettled();
+                                        });
+    if (s != Settled::Settling)
+        return true;
+    NETERR(true);
+    return refuse(settlingOutlastedText(fileName(), QStringLiteral("nothing was read")));
 }
 
 bool DBSERVER::Impl::holdWriter()
@@ -398,18 +423,14 @@ bool DBSERVER::HOLDWRITERS(int waitMs)
         // Settling elsewhere, or a writer that began meanwhile: waited for.
         if (clock::now() >= until) {
             NETERR(true);
-            return d->refuse(QStringLiteral("%1: a change another workstation left unfinished is being undone; it "
-                                            "stayed so past the wait, and nothing was read")
-                                 .arg(d->fileName()));
+            return d->refuse(settlingOutlastedText(d->fileName(), QStringLiteral("nothing was read")));
         }
         if (s == Settled::Clear || s == Settled::RolledBack)
             continue;
         if (s == Settled::Settling) {
             writePoint("settle:waiting");
             if (!told)
-                told.emplace(
-                    QStringLiteral("Waiting for %1, a change left unfinished at another workstation being undone …")
-                        .arg(d->fileName()));
+                told.emplace(settlingWaitText(d->fileName()));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << std::min(round, 5), 50)));
     }

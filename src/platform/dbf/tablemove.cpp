@@ -104,12 +104,6 @@ bool isDeliveredFor(const QString& source, const QString& target)
     return QFileInfo(source).fileName().compare(deliveredNameFor(target), Qt::CaseInsensitive) == 0;
 }
 
-bool renameFile(const QString& from, const QString& to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-void unlinkFile(const QString& p) { ::unlink(QFile::encodeName(p).constData()); }
 
 } // namespace
 
@@ -185,16 +179,21 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     const LockResult srcLock = src.take(srcTable), dstLock = dst.take(tablePath);
     if (srcLock == LockResult::Busy || dstLock == LockResult::Busy)
         return true;
+    // A refusal from here on lets both tables go before it is told.
+    auto refuseLetGo = [&](const QString& text, bool pending) {
+        src.release();
+        dst.release();
+        return refuse(text, pending);
+    };
     const bool pending = fileNo(tablePath) != tableId && fileNo(srcTable) == tableId
                          && (fileNo(dstMemo) == memoId || fileNo(srcMemo) == memoId);
     if (srcLock != LockResult::Ok || dstLock != LockResult::Ok) {
         const QString why = errnoText();
-        src.release();
-        dst.release();
-        return refuse(QStringLiteral("%1 was not finished: %2 cannot be opened: %3. Nothing was renamed, and the "
-                                     "journal was left where it is.")
-                          .arg(journal, srcLock != LockResult::Ok ? srcTable : tablePath, why),
-                      pending);
+        return refuseLetGo(
+            QStringLiteral("%1 was not finished: %2 cannot be opened: %3. Nothing was renamed, and the "
+                           "journal was left where it is.")
+                .arg(journal, srcLock != LockResult::Ok ? srcTable : tablePath, why),
+            pending);
     }
     // Every conclusion below rests on the file numbers the folder shows:
     // where it cannot tell them, nothing is concluded (the target stays
@@ -207,48 +206,43 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
         return why;
     };
     if (const QString why = unseen(); !why.isEmpty()) {
-        src.release();
-        dst.release();
-        return refuse(QStringLiteral("%1 was not finished: %2. Nothing was renamed, and the journal was left where "
-                                     "it is.")
-                          .arg(journal, why),
-                      true);
+        return refuseLetGo(
+            QStringLiteral("%1 was not finished: %2. Nothing was renamed, and the journal was left where "
+                           "it is.")
+                .arg(journal, why),
+            true);
     }
     // Only the files the journal recorded are moved, the memo file first;
     // each rename is proven by the file numbers the folder then shows.
     QString failed;
     if (fileNo(srcMemo) == memoId && fileNo(dstMemo) != memoId) {
-        const bool ok = renameFile(srcMemo, dstMemo);
-        const QString why = ok ? QStringLiteral("it is still there") : errnoText();
-        if (fileNo(dstMemo) != memoId)
+        if (const QString why = renameProven(srcMemo, dstMemo, [&] { return fileNo(dstMemo) == memoId; });
+            !why.isEmpty())
             failed = QStringLiteral("%1 could not be renamed to %2: %3. Nothing was renamed.").arg(srcMemo, dstMemo, why);
     }
     if (failed.isEmpty() && fileNo(dstMemo) == memoId && fileNo(srcTable) == tableId) {
-        const bool ok = renameFile(srcTable, tablePath);
-        const QString why = ok ? QStringLiteral("it is still there") : errnoText();
-        if (fileNo(tablePath) != tableId)
+        if (const QString why = renameProven(srcTable, tablePath, [&] { return fileNo(tablePath) == tableId; });
+            !why.isEmpty())
             failed = QStringLiteral("%1 could not be renamed to %2: %3. The moved memo file is in place, the moved "
                                     "table is not.")
                          .arg(srcTable, tablePath, why);
     }
     fsyncDir(tablePath);
     if (!failed.isEmpty()) {
-        src.release();
-        dst.release();
-        return refuse(QStringLiteral("%1 was not finished: %2 The table cannot be opened until an opening finishes the "
-                                     "move, and the journal was left where it is.")
-                          .arg(journal, failed),
-                      true);
+        return refuseLetGo(
+            QStringLiteral("%1 was not finished: %2 The table cannot be opened until an opening finishes the "
+                           "move, and the journal was left where it is.")
+                .arg(journal, failed),
+            true);
     }
     // The journal goes once the move is complete, or once it can never be
     // completed (the recorded files are no longer where it left them).
     if (const QString why = unseen(); !why.isEmpty()) {
-        src.release();
-        dst.release();
-        return refuse(QStringLiteral("%1 was not retired: %2. The journal was left where it is, and the table "
-                                     "cannot be opened until an opening finishes the move.")
-                          .arg(journal, why),
-                      true);
+        return refuseLetGo(
+            QStringLiteral("%1 was not retired: %2. The journal was left where it is, and the table "
+                           "cannot be opened until an opening finishes the move.")
+                .arg(journal, why),
+            true);
     }
     if (fileNo(tablePath) == tableId || fileNo(srcTable) != tableId || fileNo(dstMemo) != memoId)
         retireJournalAt(journal, nullptr);
@@ -311,12 +305,12 @@ bool moveTable(const QString& from, const QString& to, QString* error)
     const QString targetMemo = memoPathFor(target);
 
     if (!isMemoTable(source)) {
-        if (!renameFile(source, target))
+        if (!renamePath(source, target))
             return fail(QStringLiteral("cannot replace %1: %2").arg(target, errnoText()));
         fsyncDir(target);
         // The replaced table's own memo file has no table any more.
         if (targetHadMemo && !memoOfAnotherTable(target, targetMemo))
-            unlinkFile(targetMemo);
+            unlinkPath(targetMemo);
         return true;
     }
 
@@ -352,13 +346,13 @@ bool moveTable(const QString& from, const QString& to, QString* error)
         return fail(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal, why));
     }
     writePoint("move:journal");
-    if (!renameFile(sourceMemo, targetMemo)) {
+    if (!renamePath(sourceMemo, targetMemo)) {
         const QString why = errnoText();
         retireJournalAt(journal, nullptr);
         return fail(QStringLiteral("cannot replace %1: %2").arg(targetMemo, why));
     }
     writePoint("move:memo-renamed");
-    if (!renameFile(source, target)) {
+    if (!renamePath(source, target)) {
         // The memo file is already moved: the journal stays, so that the
         // next open finishes the move.
         return fail(QStringLiteral("cannot replace %1: %2").arg(target, errnoText()));
