@@ -80,22 +80,14 @@ TEST_F(CallerTest, ADeleteOfASetElsewhereIsWaitedForAndToldPastTheWait)
         const QByteArray session = Bytes("bcalled.dbf");
         HeldElsewhere other;
         ASSERT_TRUE(StartDeleting(other, table));
-        if (outlasts)
-            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
-        QStringList told;
-        TESTSEAMS::SET(BusyWaitUi()) = [&](const QString& text) {
-            told << text;
-            if (!outlasts && !text.isEmpty())
-                other.Poke();
-        };
+        DeleteWaitWatch wait(other, outlasts);
         GuiTest::ClearBoxes();
         chooserAsked.clear();
         BINGOCALLER* w = Open("Animals");
-        TESTSEAMS::DEFAULT(BusyWaitUi());
-        TESTSEAMS::DEFAULT(cvd::dbfcore::LockWaitBoundMs());
+        wait.end();
         EXPECT_TRUE(other.Finish());
-        EXPECT_TRUE(told.contains(QStringLiteral("Waiting for bsets.dbf, locked by another workstation …")))
-            << told.join(" / ").toStdString();
+        EXPECT_TRUE(wait.told.contains(QStringLiteral("Waiting for bsets.dbf, locked by another workstation …")))
+            << wait.told.join(" / ").toStdString();
         const auto boxes = GuiTest::Boxes();
         if (outlasts) {
             EXPECT_EQ(w, nullptr);

@@ -117,21 +117,14 @@ TEST_F(SetBusyTest, TheSetCommandWaitsForADeleteElsewhereAndSaysSoPastTheWait)
         SCOPED_TRACE(outlasts ? "the delete outlasts the wait" : "the delete ends within the wait");
         HeldElsewhere deleting;
         ASSERT_TRUE(StartDeleting(deleting, table));
-        if (outlasts)
-            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
-        QStringList told;
-        TESTSEAMS::SET(BusyWaitUi()) = [&](const QString& text) {
-            told << text;
-            if (!outlasts && !text.isEmpty())
-                deleting.Poke();
-        };
+        DeleteWaitWatch wait(deleting, outlasts);
         GuiTest::ClearBoxes();
         const bool taken = w->SELECTSET();
-        TESTSEAMS::DEFAULT(BusyWaitUi());
-        TESTSEAMS::DEFAULT(cvd::dbfcore::LockWaitBoundMs());
+        wait.end();
         EXPECT_TRUE(deleting.Finish());
-        EXPECT_EQ(told, QStringList({QStringLiteral("Waiting for bsets.dbf, locked by another workstation …"), QString()}))
-            << told.join(" / ").toStdString();
+        EXPECT_EQ(wait.told,
+                  QStringList({QStringLiteral("Waiting for bsets.dbf, locked by another workstation …"), QString()}))
+            << wait.told.join(" / ").toStdString();
         const QList<GuiTest::BoxRecord> boxes = GuiTest::Boxes();
         if (outlasts) {
             EXPECT_FALSE(taken);

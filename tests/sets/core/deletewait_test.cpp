@@ -119,20 +119,12 @@ TEST_F(DeleteWait, WritersAndReadersWaitForADeleteAndTellWhenItOutlastsTheWait)
             ASSERT_TRUE(StartDeleting(other, root + "bsets.dbf"));
             // Within the wait, the delete ends a moment after the wait is told;
             // past it, it never ends while the writer waits (the 10 s are bounded).
-            if (outlasts)
-                TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
-            QStringList told;
-            TESTSEAMS::SET(BusyWaitUi()) = [&](const QString& text) {
-                told << text;
-                if (!outlasts && !text.isEmpty())
-                    other.Poke();
-            };
+            DeleteWaitWatch wait(other, outlasts);
             const OUTCOME out = c.RUN();
-            TESTSEAMS::DEFAULT(BusyWaitUi());
-            TESTSEAMS::DEFAULT(cvd::dbfcore::LockWaitBoundMs());
+            wait.end();
             EXPECT_TRUE(other.Finish());
             // The wait is told in the status bar, and its end too.
-            EXPECT_EQ(told, QStringList({kWaitText, QString()})) << told.join(" / ").toStdString();
+            EXPECT_EQ(wait.told, QStringList({kWaitText, QString()})) << wait.told.join(" / ").toStdString();
             if (outlasts) {
                 EXPECT_FALSE(out.DONE);
                 EXPECT_EQ(out.TOLD.toStdString(), c.TOLD.toStdString());

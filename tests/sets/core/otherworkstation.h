@@ -6,6 +6,9 @@
 
 #include "sets/core/setstore.h"
 #include "platform/dbf/dbf.h"
+#include "platform/sys/sys.h"
+#include "support/filefaults.h"
+#include "support/seams.h"
 
 #include <csignal>
 #include <functional>
@@ -245,3 +248,38 @@ inline bool StartDeleting(HeldElsewhere& other, const QString& table)
             }
         });
 }
+
+// This workstation's wait while another one deletes a set (StartDeleting):
+// what the status bar is told gathers in `told`; within the wait the other
+// workstation lets go once the wait is told, past it the wait is cut short
+// (it never lets go while this one waits). end() (or the end of the scope)
+// puts the waits back as they were.
+class DeleteWaitWatch {
+public:
+    DeleteWaitWatch(HeldElsewhere& other, bool outlasts)
+    {
+        if (outlasts)
+            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+        TESTSEAMS::SET(BusyWaitUi()) = [this, &other, outlasts](const QString& text) {
+            told << text;
+            if (!outlasts && !text.isEmpty())
+                other.Poke();
+        };
+    }
+    ~DeleteWaitWatch() { end(); }
+    DeleteWaitWatch(const DeleteWaitWatch&) = delete;
+    DeleteWaitWatch& operator=(const DeleteWaitWatch&) = delete;
+    void end()
+    {
+        if (ended_)
+            return;
+        ended_ = true;
+        TESTSEAMS::DEFAULT(BusyWaitUi());
+        TESTSEAMS::DEFAULT(cvd::dbfcore::LockWaitBoundMs());
+    }
+
+    QStringList told;
+
+private:
+    bool ended_ = false;
+};
