@@ -9,6 +9,7 @@
 #include "editor/layoutdialogs.h"
 
 #include "editor/core/layoutnames.h"
+#include "editor/core/layoutsave.h"
 #include "editor/core/opening.h"
 #include "layout/layoutstore.h"
 #include "platform/dbf/dbf.h"
@@ -51,29 +52,16 @@ bool BINGO::SAVE()
         return Refuse(this, told);
     };
 
-    const bool found = LocateLayout(lsv, record_.CFORMAT, key);
-    if (found) {
-        // A record the window does not hold (another layout's, or in a
-        // view-only window its own) is overwritten only under its lock.
-        if (lsv.RECNO() != loadedRecno_ && !lsv.RLOCK(lsv.RECNO()))
-            return fail(QStringLiteral("Another workstation has the layout \"") + key +
-                        QStringLiteral("\" open; it can not be overwritten now."));
-    } else if (!lsv.APPEND()) {
-        return fail(QStringLiteral("No record could be added to layout.dbf: ") + lsv.LASTERROR());
-    }
-    const int recno = lsv.RECNO();
     // The record is written whole or not at all: a field that cannot be
     // written leaves the record (and a record being appended: none is) and
     // the memo file as they were, and the window keeps its changes. Every
     // edit of an object has written the model: the record is the model's.
-    DBSERVER::FIELDVALUES values;
-    if (!found) {
-        values.append({QStringLiteral("FOID"), TrimBlanks(record_.CFORMAT)});
-        values.append({QStringLiteral("LODE"), key});
-    }
-    values += SaveLayoutValues(model_, QDateTime::currentDateTime());
-    if (!lsv.PUTRECORD(values))
-        return fail(QStringLiteral("The layout could not be written to layout.dbf: ") + lsv.LASTERROR());
+    int recno = 0;
+    if (const QString failed = WriteLayoutRecord(lsv, record_.CFORMAT, key,
+                                                 SaveLayoutValues(model_, QDateTime::currentDateTime()), loadedRecno_,
+                                                 &recno);
+        !failed.isEmpty())
+        return fail(failed);
     edit_.LCHANGE = false;
     record_.CLAYOUT = name;
     CAPTION(CaptionAfterSave(model_.FORMAT.FODE, record_.CLAYOUT));

@@ -21,6 +21,7 @@
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
 #include "platform/sys/sys.h"
+#include "editor/core/layoutsave.h"
 #include "sets/core/setmanager.h"
 #include "sets/core/setscore.h"
 #include "tables/lookups.h"
@@ -442,28 +443,9 @@ protected:
              }},
             {"layout save",
              [] {
-                 // As the layout window saves over its record: found, written
-                 // whole as one change, committed; its own failure told with
-                 // the cause of the error met.
-                 TOLD t;
-                 ERRORCAPTURE writing;
-                 LAYOUTS l(std::nullopt, true, false);
-                 if (!l.USED()) {
-                     t.ANSWER = writing.WITHCAUSE(QStringLiteral("layout.dbf not opened"));
-                     return t;
-                 }
-                 if (!LocateLayout(l, QStringLiteral("BI11"), QStringLiteral("Layout 1")) || !l.RLOCK(l.RECNO())) {
-                     t.ANSWER = writing.WITHCAUSE(QStringLiteral("Layout 1 not found or not locked"));
-                     l.CLOSE();
-                     return t;
-                 }
-                 t.DONE = l.PUTRECORD(LayoutValues(QStringLiteral("new")));
-                 if (!t.DONE)
-                     t.ANSWER = writing.WITHCAUSE(QStringLiteral("The layout could not be written to layout.dbf: ")
-                                                  + l.LASTERROR());
-                 l.COMMIT();
-                 l.CLOSE();
-                 return t;
+                 // As the layout window saves over its record (one it does
+                 // not hold locked: taken under its lock).
+                 return SaveLayout(QStringLiteral("Layout 1"));
              },
              OpenLayouts,
              [=](QString* seen) {
@@ -480,27 +462,7 @@ protected:
              [] {
                  // As the layout window saves under a name no layout has: a
                  // record appended, then written whole as one change.
-                 TOLD t;
-                 ERRORCAPTURE writing;
-                 LAYOUTS l(std::nullopt, true, false);
-                 if (!l.USED()) {
-                     t.ANSWER = writing.WITHCAUSE(QStringLiteral("layout.dbf not opened"));
-                     return t;
-                 }
-                 if (!l.APPEND()) {
-                     t.ANSWER = writing.WITHCAUSE(QStringLiteral("No record could be added to layout.dbf: ") + l.LASTERROR());
-                     l.CLOSE();
-                     return t;
-                 }
-                 DBSERVER::FIELDVALUES values{{QStringLiteral("FOID"), QStringLiteral("BI11")},
-                                              {QStringLiteral("LODE"), QStringLiteral("Layout 4")}};
-                 t.DONE = l.PUTRECORD(values + LayoutValues(QStringLiteral("new")));
-                 if (!t.DONE)
-                     t.ANSWER = writing.WITHCAUSE(QStringLiteral("The layout could not be written to layout.dbf: ")
-                                                  + l.LASTERROR());
-                 l.COMMIT();
-                 l.CLOSE();
-                 return t;
+                 return SaveLayout(QStringLiteral("Layout 4"));
              },
              OpenLayouts,
              [=](QString* seen) {
@@ -522,6 +484,28 @@ protected:
                  return isNew ? 1 : isOld ? 0 : -1;
              }},
         };
+    }
+
+    // A layout of format BI11 saved with LayoutValues("new"), through the
+    // layout window's own write of its record; its failure told with the
+    // cause of the error met.
+    static TOLD SaveLayout(const QString& name)
+    {
+        TOLD t;
+        ERRORCAPTURE writing;
+        LAYOUTS l(std::nullopt, true, false);
+        if (!l.USED()) {
+            t.ANSWER = writing.WITHCAUSE(QStringLiteral("layout.dbf not opened"));
+            return t;
+        }
+        int recno = 0;
+        const QString failed = WriteLayoutRecord(l, QStringLiteral("BI11"), name, LayoutValues(QStringLiteral("new")), 0, &recno);
+        t.DONE = failed.isEmpty();
+        if (!t.DONE)
+            t.ANSWER = writing.WITHCAUSE(failed);
+        l.COMMIT();
+        l.CLOSE();
+        return t;
     }
 
     // The next sound opening of layout.dbf, as the layout window opens it.
