@@ -151,6 +151,41 @@ bool fdNamesPath(int fd, const QString& path)
            && a.st_ino == b.st_ino;
 }
 
+DiskAnswer pathThere(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+        return DiskAnswer::yes();
+    if (errno == ENOENT || errno == ENOTDIR)
+        return DiskAnswer::no();
+    return DiskAnswer::cannotTell(QStringLiteral("%1: cannot be looked at: %2").arg(path, errnoText()));
+}
+
+DiskAnswer fdNamesPathAnswer(int fd, const QString& path)
+{
+    struct stat a, b;
+    if (::fstat(fd, &a) != 0)
+        return DiskAnswer::cannotTell(QStringLiteral("%1: the open file cannot be looked at: %2").arg(path, errnoText()));
+    if (::stat(QFile::encodeName(path).constData(), &b) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return DiskAnswer::no();
+        return DiskAnswer::cannotTell(QStringLiteral("%1: cannot be looked at: %2").arg(path, errnoText()));
+    }
+    return DiskAnswer::of(a.st_dev == b.st_dev && a.st_ino == b.st_ino);
+}
+
+bool fileSizeKnown(int fd, const QString& path, qint64* size, QString* why)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        if (why)
+            *why = QStringLiteral("%1: its size cannot be read: %2").arg(path, errnoText());
+        return false;
+    }
+    *size = st.st_size;
+    return true;
+}
+
 bool renamePath(const QString& from, const QString& to)
 {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -166,6 +201,16 @@ QString renameProven(const QString& from, const QString& to, const std::function
     const bool renamed = renamePath(from, to);
     const QString why = renamed ? QStringLiteral("it is still there") : errnoText();
     return landed() ? QString() : why;
+}
+
+DiskAnswer renameProvenAnswer(const QString& from, const QString& to, const std::function<DiskAnswer()>& landed)
+{
+    const bool renamed = renamePath(from, to);
+    const QString why = renamed ? QStringLiteral("it is still there") : errnoText();
+    DiskAnswer a = landed();
+    if (a.isNo())
+        a.why = why;
+    return a;
 }
 
 QString errnoText()

@@ -404,6 +404,22 @@ bool FileExists(const QString& name)
     return !p.isEmpty() && QFileInfo(p).isFile();
 }
 
+DiskAnswer FileThere(const QString& name)
+{
+    if (IsForeignPath(name))
+        return DiskAnswer::no();
+    const QString p = ResolvePath(name);
+    if (p.isEmpty())
+        return DiskAnswer::no();
+    struct stat st;
+    if (::stat(QFile::encodeName(p).constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return DiskAnswer::no();
+        return DiskAnswer::cannotTell(errnoText(QStringLiteral("cannot look at"), p));
+    }
+    return DiskAnswer::of(S_ISREG(st.st_mode));
+}
+
 bool FileErase(const QString& name)
 {
     if (!FileExists(name))

@@ -47,7 +47,29 @@ bool IsForeignPath(const QString& name);
 // missing file. Absolute names are the user's own choice and may go anywhere.
 bool IsEscapingName(const QString& name);
 
+// The answer to a question asked of the disk: yes, no, or - when a call
+// failed - that it cannot tell. A failed stat, open or read is never taken
+// for "absent", "empty" or "not done": whoever asked refuses what depended
+// on it and tells `why` (which names the file and the cause).
+struct DiskAnswer {
+    enum Value { No, Yes, CannotTell };
+    Value value = CannotTell;
+    QString why;
+
+    static DiskAnswer yes() { return {Yes, QString()}; }
+    static DiskAnswer no() { return {No, QString()}; }
+    static DiskAnswer cannotTell(const QString& why) { return {CannotTell, why}; }
+    static DiskAnswer of(bool v) { return v ? yes() : no(); }
+    bool isYes() const { return value == Yes; }
+    bool isNo() const { return value == No; }
+    bool unknown() const { return value == CannotTell; }
+};
+
 bool FileExists(const QString& name);           // resolved; a regular file
+// The same question answered in three: No only when the name leads to
+// nothing (or to something that is not a plain file, such as a folder);
+// CannotTell when the look-up failed (why: "<path>: <cause>").
+DiskAnswer FileThere(const QString& name);
 bool FileErase(const QString& name);
 bool FileRename(const QString& from, const QString& to);   // replaces the target
 // Whether two files, named as given (not resolved), both open and hold the
