@@ -39,6 +39,15 @@ bool TableFaulted(const DBSERVER& table)
     return !table.USED() || !table.STATUS().isEmpty() || !table.LASTERROR().isEmpty();
 }
 
+// What a change that failed left in layout.dbf, when it is not as it was.
+QString ChangeLeftText(const DBSERVER::WRITEOUTCOME& left)
+{
+    if (left.RECORDSASTHEYWERE && !left.UNDONEATNEXTOPEN)
+        return QString();
+    return QStringLiteral("\nlayout.dbf could not be put back as it was at once: it may show the change until its "
+                          "next opening puts the layout back as it was.");
+}
+
 // The layouts of one format, shared and read-only; quiet when the table was
 // told damaged already.
 struct FormatLayouts {
@@ -59,8 +68,12 @@ struct FormatLayouts {
 // A write of the chooser (a rename, a deletion) reports its own failure:
 // what the engine raises while it writes is kept (and logged) rather than
 // shown with the table's record lock held, and told in one box once the
-// table is closed. A write that gave up wrote nothing, then or later (the
-// engine drops it), so nothing else follows.
+// table is closed. The record goes out as one change (PUTRECORD): a write
+// whose flush to the disk fails is put back, so "not renamed" and "not
+// deleted" are true of the disk; where even that cannot be done, the
+// change's journal stays and the box says that the next opening of the
+// table puts the layout back. A write that gave up wrote nothing, then or
+// later (the engine drops it), so nothing else follows.
 class ChooserWrite {
 public:
     ChooserWrite() { capture.emplace(); }
@@ -74,6 +87,8 @@ public:
             told = capture->WITHCAUSE(text);
             if (!raised && !table.LASTERROR().isEmpty())
                 told += QLatin1Char('\n') + table.LASTERROR();
+            if (!done)
+                told += ChangeLeftText(table.LASTWRITE());
         }
         capture.reset();
         return told;
@@ -313,7 +328,7 @@ void SELECTLAYOUT::RENAME()
             return;
         }
         ChooserWrite writing;
-        done = layouts.table.FIELDPUT(QStringLiteral("LODE"), newName) && layouts.table.COMMIT();
+        done = layouts.table.PUTRECORD({{QStringLiteral("LODE"), newName}});
         LRNMDEL = LRNMDEL || done;
         told = writing.END(done, layouts.table, QStringLiteral("The layout could not be renamed."));
     }
@@ -354,7 +369,7 @@ void SELECTLAYOUT::DELETELAYOUT()
         now.LODE = t.FIELDGET(QStringLiteral("LODE")).toString();
         if (!t.DELETED() && ChooserRowMatches(now, CFOR, selected)) {
             ChooserWrite writing;
-            const bool done = t.DELETE() && t.COMMIT();
+            const bool done = t.DELETE() && t.PUTRECORD({});
             LRNMDEL = LRNMDEL || done;
             told = writing.END(done, t, QStringLiteral("The layout could not be deleted."));
             // Packing needs the table to itself; shared (the layouts table's

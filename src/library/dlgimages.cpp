@@ -198,9 +198,10 @@ bool DLGRENAME::renameIt()
         BEEP();
         return false;
     }
-    if (RenamePicture(from_, CNEWNAME) == PICRENAME::RENAMED)
+    QString why;
+    if (RenamePicture(from_, CNEWNAME, &why) == PICRENAME::RENAMED)
         return true;
-    WARNINGBOX(this, RenameErrorTitle(), RenameErrorText());
+    WARNINGBOX(this, RenameErrorTitle(), why.isEmpty() ? RenameErrorText() : why);
     // Ready for another try.
     if (SINGLELINEEDIT* edit = EDIT()) {
         edit->SETFOCUS();

@@ -183,11 +183,21 @@ SESSIONRESULT WritePick(int recno, int order, const QDateTime& when)
         t->CLOSE();
         return r;
     }
-    const bool ok = t->FIELDPUT(QStringLiteral("CALLED"), true) && t->FIELDPUT(QStringLiteral("CORD"), order)
-        && t->FIELDPUT(QStringLiteral("CDAT"), when.date())
-        && t->FIELDPUT(QStringLiteral("CTIM"), when.time().toString(QStringLiteral("hh:mm:ss"))) && t->COMMIT();
-    if (!ok)
+    // One change of the record (PUTRECORD): a pick whose flush to the disk
+    // fails is put back, so a pick told "not written" is not called at the
+    // next opening either.
+    const bool ok = t->PUTRECORD({{QStringLiteral("CALLED"), true},
+                                  {QStringLiteral("CORD"), order},
+                                  {QStringLiteral("CDAT"), when.date()},
+                                  {QStringLiteral("CTIM"), when.time().toString(QStringLiteral("hh:mm:ss"))}});
+    if (!ok) {
         r.ERROR = QStringLiteral("The pick can not be written to the session table %1: %2").arg(kTable, t->LASTERROR());
+        const DBSERVER::WRITEOUTCOME left = t->LASTWRITE();
+        if (!left.RECORDSASTHEYWERE || left.UNDONEATNEXTOPEN)
+            r.ERROR += QStringLiteral("\nThe record could not be put back as it was at once: it may show the pick until "
+                                      "the next opening of %1 puts it back.")
+                           .arg(kTable);
+    }
     t->CLOSE();
     r.OK = ok;
     return r;

@@ -67,7 +67,9 @@ SESSIONRECORD ReadSessionRecord(int recno);
 
 // SETPICKED's write: CALLED true, CORD order, CDAT and CTIM (hh:mm:ss) of
 // `when`. Fails (nothing written) when the table cannot be opened
-// exclusively or the record cannot be reached or is already called.
+// exclusively or the record cannot be reached or is already called; a
+// write that fails (its flush to the disk included) is put back, and the
+// error says so when that could only be left to the next opening.
 SESSIONRESULT WritePick(int recno, int order, const QDateTime& when);
 
 // UPLIST's read: the records with CORD above 0 and CALLED true, in CORD

@@ -2,7 +2,12 @@
 
 #include "platform/files/files.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -18,6 +23,61 @@ bool isBareName(const QString& name)
 QString folderOf(const QString& path)
 {
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString causeOf(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Whether the folder holds this name as written (no letter case resolved):
+// yes, no, or - when the look-up failed - that it cannot tell.
+DiskAnswer NameThere(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+        return DiskAnswer::yes();
+    if (errno == ENOENT || errno == ENOTDIR)
+        return DiskAnswer::no();
+    return DiskAnswer::cannotTell(QStringLiteral("%1: %2").arg(path, causeOf(errno)));
+}
+
+// Where a rename from `from` to `to` left the file, by what the folder
+// shows once the call has answered (a rename on a share may be carried out
+// and still report a failure, or the other way round): Yes when it is
+// under `to` alone, No when under `from` alone, else cannot tell.
+DiskAnswer RenameLanded(const QString& from, const QString& to)
+{
+    const DiskAnswer atFrom = NameThere(from);
+    const DiskAnswer atTo = NameThere(to);
+    if (atTo.isYes() && atFrom.isNo())
+        return DiskAnswer::yes();
+    if (atFrom.isYes() && atTo.isNo())
+        return DiskAnswer::no();
+    return DiskAnswer::cannotTell(atFrom.unknown() ? atFrom.why : atTo.unknown() ? atTo.why : QString());
+}
+
+// Renames the file and proves where it went: Yes (renamed), No (still under
+// `from`; *why the cause) or cannot tell.
+DiskAnswer RenameProven(const QString& from, const QString& to, QString* why)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return DiskAnswer::yes();
+    *why = causeOf(errno);
+    return RenameLanded(from, to);
+}
+
+// The name of a file of "assets\" as the user knows it.
+QString AssetsName(const QString& path)
+{
+    return kAssets + path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+PICRENAME RenameFailed(QString* why, const QString& text)
+{
+    if (why)
+        *why = text;
+    return PICRENAME::FAILED;
 }
 
 } // namespace
@@ -68,32 +128,89 @@ bool IsValidPictureName(const QString& name)
     return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
-PICRENAME RenamePicture(const QString& from, const QString& typed)
+PICRENAME RenamePicture(const QString& from, const QString& typed, QString* why)
 {
+    if (why)
+        why->clear();
     const QString name = typed.trimmed();
     if (!IsValidPictureName(name))
         return PICRENAME::INVALID;
     const QString src = PicturePath(from);
-    if (src.isEmpty() || !FileExists(src))
+    if (src.isEmpty())
+        return PICRENAME::FAILED;
+    const DiskAnswer source = FileThere(src);
+    if (source.unknown())
+        return RenameFailed(why, QStringLiteral("%1 was not renamed: %2").arg(AssetsName(src), source.why));
+    if (source.isNo())
         return PICRENAME::FAILED;
     const QString target = folderOf(src) + name;
-    if (FileExists(target)) {
-        if (ResolvePath(target) != src)
-            return PICRENAME::EXISTS;
-        if (BareFileName(src) == name)
-            return PICRENAME::RENAMED;          // the same name: nothing to do
-        // A change of letter case only: through a name of its own, since the
-        // file layer finds the old file under the new spelling.
-        const QString step = folderOf(src) + QStringLiteral(".rename-") + name;
-        if (FileExists(step) || !FileRename(src, step))
-            return PICRENAME::FAILED;
-        if (!FileRename(step, target)) {
-            FileRename(step, src);
-            return PICRENAME::FAILED;
-        }
-        return PICRENAME::RENAMED;
+    const QString oldName = AssetsName(src), newName = kAssets + name;
+    const DiskAnswer taken = FileThere(target);
+    if (taken.unknown())
+        return RenameFailed(why, QStringLiteral("%1 was not renamed: %2").arg(oldName, taken.why));
+    QString cause;
+    if (taken.isNo()) {
+        // Not a file of that name, but perhaps something else (a folder).
+        const DiskAnswer other = NameThere(target);
+        if (!other.isNo())
+            return RenameFailed(why, other.unknown()
+                                         ? QStringLiteral("%1 was not renamed: %2").arg(oldName, other.why)
+                                         : QStringLiteral("%1 was not renamed: %2 is in the way. It keeps its name.")
+                                               .arg(oldName, newName));
+        const DiskAnswer moved = RenameProven(src, target, &cause);
+        if (moved.isYes())
+            return PICRENAME::RENAMED;
+        if (moved.isNo())
+            return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3. It keeps its name.")
+                                         .arg(oldName, newName, cause));
+        return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3. Whether the picture now has its old "
+                                                "name or the new one cannot be told (%4).")
+                                     .arg(oldName, newName, cause, moved.why));
     }
-    return FileRename(src, target) ? PICRENAME::RENAMED : PICRENAME::FAILED;
+    if (ResolvePath(target) != src)
+        return PICRENAME::EXISTS;
+    if (BareFileName(src) == name)
+        return PICRENAME::RENAMED;          // the same name: nothing to do
+    // A change of letter case only: through a name of its own, since the
+    // file layer finds the old file under the new spelling. Each step is
+    // proven by what the folder then shows; a step that cannot be undone
+    // says where the picture is.
+    const QString step = folderOf(src) + QStringLiteral(".rename-") + name;
+    const QString stepName = AssetsName(step);
+    const DiskAnswer inTheWay = NameThere(step);
+    if (inTheWay.unknown())
+        return RenameFailed(why, QStringLiteral("%1 was not renamed: %2").arg(oldName, inTheWay.why));
+    if (inTheWay.isYes())
+        return RenameFailed(why, QStringLiteral("%1 was not renamed: %2 is in the way. It keeps its name.")
+                                     .arg(oldName, stepName));
+    const DiskAnswer first = RenameProven(src, step, &cause);
+    if (first.isNo())
+        return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3. It keeps its name.")
+                                     .arg(oldName, newName, cause));
+    if (first.unknown())
+        return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3. Whether the picture is now %1 or %4 "
+                                                "cannot be told (%5).")
+                                     .arg(oldName, newName, cause, stepName, first.why));
+    const DiskAnswer second = RenameProven(step, target, &cause);
+    if (second.isYes())
+        return PICRENAME::RENAMED;
+    if (second.unknown())
+        return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3. Whether the picture is now %2 or %4 "
+                                                "cannot be told (%5).")
+                                     .arg(oldName, newName, cause, stepName, second.why));
+    // Still under the step's name: it gets its old name back.
+    QString undoCause;
+    const DiskAnswer back = RenameProven(step, src, &undoCause);
+    if (back.isYes())
+        return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3. It keeps its name.")
+                                     .arg(oldName, newName, cause));
+    if (back.isNo())
+        return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3; nor could its old name be given back "
+                                                "(%4). The picture is now %5: rename it there.")
+                                     .arg(oldName, newName, cause, undoCause, stepName));
+    return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3; giving its old name back failed too "
+                                            "(%4). Whether the picture is now %1 or %5 cannot be told (%6).")
+                                 .arg(oldName, newName, cause, undoCause, stepName, back.why));
 }
 
 QString RenameErrorTitle()

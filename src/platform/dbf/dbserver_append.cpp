@@ -368,7 +368,11 @@ bool DBSERVER::COMMIT()
     if (!d->readOnly) {
         // The message names the file whose flush failed. A file nothing was
         // written to since its last flush (a change done under a journal is
-        // on the disk already) is not flushed again.
+        // on the disk already) is not flushed again. What was written before
+        // the flush has no journal to be put back from and stands for every
+        // reader of the table: the message says so, never that it was not
+        // written. A caller that must put a change back when its flush fails
+        // writes it with PUTRECORD(S) or under a DBUNIT.
         const bool tableFailed = d->tableUnsynced && ::fdatasync(d->fd) != 0;
         if (!tableFailed)
             d->tableUnsynced = false;
@@ -378,7 +382,9 @@ bool DBSERVER::COMMIT()
         if (tableFailed || memoFailed) {
             const QString& file = tableFailed ? d->path : d->memoPath;
             ok = d->failRaise(EG_WRITE, 1011, QStringLiteral("COMMIT"), QStringLiteral("DBSERVER:COMMIT"), file,
-                              QStringLiteral("%1: cannot flush to the disk: %2").arg(file, errnoText()));
+                              QStringLiteral("%1: cannot flush to the disk: %2. What was written to it stands, but "
+                                             "is not proven to be on the disk")
+                                  .arg(file, errnoText()));
         }
     }
     return ok;

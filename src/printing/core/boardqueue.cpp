@@ -96,6 +96,21 @@ BOARD ReadBoard(const DBSERVER& db)
 
 namespace {
 
+// Whether a print run holds the queue: boards.dbf refused to a reader for
+// sharing. The engine's "in use" of a refill is checked so: a refusal for
+// another cause (a lock or file call that failed) is told by its own cause,
+// never as another run's. Called quiet.
+DiskAnswer QueueHeldElsewhere()
+{
+    NETERR(false);
+    DBSERVER probe(QStringLiteral("boards.dbf"), true, true);
+    if (probe.USED())
+        return DiskAnswer::no();
+    if (NETERR())
+        return DiskAnswer::yes();
+    return DiskAnswer::cannotTell(probe.STATUS());
+}
+
 bool hasBoardFields(const DBSERVER& db)
 {
     for (int n = 1; n <= BOARDSQUARES; ++n) {
@@ -170,7 +185,7 @@ QUEUEFILL FillBoardQueue(BOARDSOURCE source, const COLUMNCOUNTS& counts)
         DBSERVER src(name, true, true);
         NETERR(false);
         const bool copied = src.USED() && src.COPYTO(ResolvePath(QStringLiteral("boards.dbf")));
-        if (!copied && NETERR())
+        if (!copied && NETERR() && QueueHeldElsewhere().isYes())
             return warn(BoardQueueBusyTitle(), BoardQueueBusyText());
         if (!copied)
             return warn(QStringLiteral("Board queue not written"),
@@ -269,15 +284,31 @@ std::optional<BOARD> BOARDQUEUE::DEAL(const COLUMNCOUNTS& counts, bool groupSet,
             *error = QStringLiteral("Board %1 of the queue does not fit the set in use: %2").arg(db_->RECNO()).arg(misfit);
         return std::nullopt;
     }
+    const int recno = db_->RECNO();
     if (!db_->DELETE()) {
         if (error)
             *error = QStringLiteral("The dealt board could not be marked in boards.dbf: %1").arg(db_->LASTERROR());
         return std::nullopt;
     }
-    sinceMark_.append(db_->RECNO());
-    sinceJob_.append(db_->RECNO());
-    // Moving on writes the changed record to the file; the next board is
-    // the next one not yet dealt.
+    // The mark goes to the file now (written through, no flush to the disk
+    // per board) and is read back: a board is dealt only once the file holds
+    // its mark, so that no later run deals it again. One whose mark could
+    // not be written is not printed, and the run stops.
+    const bool written = db_->GOTO(recno);
+    if (!written || !db_->DELETED()) {
+        if (error)
+            *error = QStringLiteral("Board %1 could not be marked as dealt in boards.dbf: %2. It was not printed, and "
+                                    "the print run stops here; %3")
+                         .arg(recno)
+                         .arg(db_->LASTERROR().isEmpty() ? QStringLiteral("the mark is not in the file")
+                                                         : db_->LASTERROR())
+                         .arg(db_->DELETED() ? QStringLiteral("the board is out of the queue.")
+                                             : QStringLiteral("the board stays in the queue."));
+        return std::nullopt;
+    }
+    sinceMark_.append(recno);
+    sinceJob_.append(recno);
+    // The next board is the next one not yet dealt.
     db_->SKIP();
     left_ = std::max(0, left_ - 1);
     return b;
@@ -319,21 +350,29 @@ bool BOARDQUEUE::recall(const QList<int>& dealt, QString* error)
                          .arg(dealt.size());
         return false;
     }
+    // Each recall is written to the file and read back before the next
+    // (its failure then names its own board); the end flushes them all.
     bool ok = true;
     for (const int recno : dealt) {
-        if (db_->GOTO(recno) && db_->RECALL()) {
+        if (db_->GOTO(recno) && db_->RECALL() && db_->GOTO(recno) && !db_->DELETED()) {
             left_ += 1;
         } else {
             ok = false;
             if (error)
                 *error = QStringLiteral("Board %1 of boards.dbf could not be put back into the queue: %2")
                              .arg(recno)
-                             .arg(db_->LASTERROR());
+                             .arg(db_->LASTERROR().isEmpty() ? QStringLiteral("its mark is still in the file")
+                                                             : db_->LASTERROR());
         }
     }
-    // Standing on the first of them writes the last recall to the file.
     db_->GOTO(dealt.first());
-    return ok && db_->COMMIT();
+    if (!db_->COMMIT()) {
+        if (ok && error)
+            *error = QStringLiteral("The boards put back into the queue could not be flushed to the disk: %1")
+                         .arg(db_->LASTERROR());
+        return false;
+    }
+    return ok;
 }
 
 void BOARDQUEUE::CLOSE()

@@ -93,9 +93,11 @@ public:
 
     // Deals the current board: reads it, marks it deleted and moves on, so
     // the deletion reaches the file before the next board is read (written
-    // through at once; no disk sync per board). nullopt at the end of the
-    // queue (an empty board) or when the board does not fit the set (*error
-    // says why; the board is left in the queue).
+    // through at once and read back; no disk sync per board). nullopt at the
+    // end of the queue (an empty board), when the board does not fit the set
+    // (*error says why; the board is left in the queue), or when its mark
+    // could not be written (*error says why and whether the file holds it;
+    // the board is not dealt, so that no run deals it twice).
     std::optional<BOARD> DEAL(const COLUMNCOUNTS& counts, bool groupSet = false, QString* error = nullptr);
 
     // A form begins: the boards dealt from here on are its own until the
@@ -106,7 +108,8 @@ public:
     // The form was not printed: its boards go back into the queue (their
     // records recalled, written through) and the queue stands on the first
     // of them again, so that the next form deals them. False with the
-    // reason when a record could not be recalled.
+    // reason when a record could not be recalled or the recalls could not
+    // be flushed to the disk (they then stand in the file, unproven).
     bool PUTBACK(QString* error = nullptr);
 
     // A printer job begins: the boards dealt from here on are its forms'

@@ -1,0 +1,41 @@
+// The caller's pick when bcalled.dbf cannot be flushed to the disk: the pick
+// is put back and told not written, so the next opening does not find it
+// called.
+#include "fixture.h"
+
+#include "support/iofaults.h"
+
+TEST_F(SessionTest, APickWhoseFlushFailsIsPutBackAndToldNotWritten)
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(20, 15, 30));
+    int flushAt = 0;
+    {
+        ASSERT_TRUE(RefillSession("Numbers (default)", FullColumns()).OK);
+        const iofaults::IOFAULTS count(root, 0, iofaults::MODE::ONCE, "RTERROR.LOG");
+        const SESSIONRESULT r = WritePick(7, 1, when);
+        ASSERT_TRUE(r.OK) << r.ERROR.toStdString();
+        const std::vector<iofaults::CALL> calls = count.log();
+        for (size_t i = 0; i < calls.size() && flushAt == 0; ++i)
+            if (calls[i].KIND == "flush" && QString::fromStdString(calls[i].PATH).endsWith(QStringLiteral("/bcalled.dbf")))
+                flushAt = int(i) + 1;
+    }
+    ASSERT_GT(flushAt, 0);
+    for (const iofaults::MODE mode : {iofaults::MODE::ONCE, iofaults::MODE::FORGOOD}) {
+        SCOPED_TRACE(mode == iofaults::MODE::ONCE ? "once" : "for good");
+        ASSERT_TRUE(RefillSession("Numbers (default)", FullColumns()).OK);
+        SESSIONRESULT r;
+        {
+            const iofaults::IOFAULTS fail(root, flushAt, mode, "RTERROR.LOG");
+            r = WritePick(7, 1, when);
+            ASSERT_EQ(fail.call(flushAt).rfind("flush ", 0), 0u) << fail.call(flushAt);
+        }
+        EXPECT_FALSE(r.OK);
+        EXPECT_TRUE(r.ERROR.contains(QStringLiteral("cannot flush to the disk"))) << r.ERROR.toStdString();
+        if (mode == iofaults::MODE::FORGOOD)
+            EXPECT_TRUE(r.ERROR.contains(QStringLiteral("next opening"))) << r.ERROR.toStdString();
+        // Told not written, and not written: the record is uncalled.
+        EXPECT_TRUE(UncalledRecords().contains(7)) << r.ERROR.toStdString();
+        EXPECT_EQ(ReadSessionRecord(7).CORD, 0);
+        EXPECT_FALSE(QFile::exists(root + "bcalled.dbf.cvdunit"));
+    }
+}

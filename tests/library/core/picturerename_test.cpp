@@ -1,0 +1,82 @@
+// A picture's rename when the file system fails it: each step is proven by
+// what the folder then shows, and a failure says where the picture is.
+#include "fixture.h"
+
+#include "support/renameplan.h"
+
+using renameplan::OUTCOME;
+
+namespace {
+
+class PictureRenameFaults : public PicturesTest {
+protected:
+    // The names of "assets\" as the folder holds them, hidden ones included.
+    QStringList Names() const
+    {
+        return QDir(root + "assets").entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+};
+
+} // namespace
+
+TEST_F(PictureRenameFaults, EachStepOfALetterCaseRenameIsProven)
+{
+    // The renames of a change of letter case: pic.png -> .rename-PIC.png,
+    // .rename-PIC.png -> PIC.png, and (when the second fails) back again.
+    struct Case {
+        const char* what;
+        std::initializer_list<OUTCOME> plan;
+        PICRENAME want;
+        const char* left;         // the one name the folder then holds
+        const char* told;         // in *why ("" when nothing is told)
+    } cases[] = {
+        {"the first fails", {OUTCOME::FAILS}, PICRENAME::FAILED, "pic.png", "It keeps its name"},
+        {"the first lands but says it failed", {OUTCOME::LANDSBUTFAILS, OUTCOME::PASSES}, PICRENAME::RENAMED,
+         "PIC.png", ""},
+        {"the second fails, the undo holds", {OUTCOME::PASSES, OUTCOME::FAILS, OUTCOME::PASSES}, PICRENAME::FAILED,
+         "pic.png", "It keeps its name"},
+        {"the second lands but says it failed", {OUTCOME::PASSES, OUTCOME::LANDSBUTFAILS}, PICRENAME::RENAMED,
+         "PIC.png", ""},
+        {"the second fails for good", {OUTCOME::PASSES, OUTCOME::FAILS}, PICRENAME::FAILED, ".rename-PIC.png",
+         "The picture is now assets\\.rename-PIC.png"},
+        {"the undo lands but says it failed", {OUTCOME::PASSES, OUTCOME::FAILS, OUTCOME::LANDSBUTFAILS},
+         PICRENAME::FAILED, "pic.png", "It keeps its name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(root + "assets").removeRecursively();
+        Touch("assets/pic.png", "the picture");
+        QString why;
+        PICRENAME got;
+        {
+            const renameplan::RENAMEPLAN plan(c.plan);
+            got = RenamePicture("pic.png", "PIC.png", &why);
+        }
+        EXPECT_EQ(got, c.want) << why.toStdString();
+        EXPECT_EQ(Names(), QStringList{QLatin1String(c.left)}) << why.toStdString();
+        EXPECT_EQ(Bytes(QStringLiteral("assets/") + c.left), "the picture");
+        if (*c.told)
+            EXPECT_TRUE(why.contains(QLatin1String(c.told))) << why.toStdString();
+        else
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    }
+}
+
+// A plain rename that is carried out but reports a failure is a rename.
+TEST_F(PictureRenameFaults, ARenameIsWhatTheFolderShows)
+{
+    for (const OUTCOME o : {OUTCOME::FAILS, OUTCOME::LANDSBUTFAILS}) {
+        QDir(root + "assets").removeRecursively();
+        Touch("assets/pic.png", "the picture");
+        QString why;
+        PICRENAME got;
+        {
+            const renameplan::RENAMEPLAN plan({o});
+            got = RenamePicture("pic.png", "lion.png", &why);
+        }
+        const bool landed = o == OUTCOME::LANDSBUTFAILS;
+        EXPECT_EQ(got, landed ? PICRENAME::RENAMED : PICRENAME::FAILED) << why.toStdString();
+        EXPECT_EQ(Names(), QStringList{landed ? QStringLiteral("lion.png") : QStringLiteral("pic.png")});
+        EXPECT_EQ(why.contains(QStringLiteral("It keeps its name")), !landed) << why.toStdString();
+    }
+}

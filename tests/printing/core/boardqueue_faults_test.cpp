@@ -1,0 +1,110 @@
+// The board queue when a file call fails: a board whose mark could not be
+// written is not dealt, a put-back that could not be flushed says so, and a
+// refill kept off by anything but a print run tells its own cause.
+#include "fixture.h"
+
+#include "platform/dbf/dbfcore.h"
+#include "support/dbfbytes.h"
+#include "support/diskfaults.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using diskfaults::FailingFile;
+
+namespace {
+
+const COLUMNCOUNTS kEveryItem{15, 15, 15, 15, 15};
+
+class BoardQueueFaults : public DataFolderTest {
+protected:
+    std::vector<BOARD> Boards(int n)
+    {
+        std::vector<BOARD> boards;
+        for (int i = 0; i < n; ++i)
+            boards.push_back(ColumnBoard({1 + i, 1 + i, 1 + i, 1 + i, 1 + i}));
+        return boards;
+    }
+};
+
+} // namespace
+
+// The write of a dealt board's mark fails: the board is not printed (not
+// dealt), the file does not hold it dealt, and the run is told why; a
+// board is never dealt while the file would offer it to the next run.
+TEST_F(BoardQueueFaults, ABoardWhoseMarkCannotBeWrittenIsNotDealt)
+{
+    const std::vector<BOARD> boards = Boards(3);
+    WriteBoards(P("boards.dbf"), boards);
+    BOARDQUEUE q;
+    ASSERT_TRUE(q.OPEN());
+    ASSERT_TRUE(q.DEAL(kEveryItem));
+    QString error;
+    std::optional<BOARD> dealt;
+    {
+        const FailingFile failing(P("boards.dbf"), 1, FailingFile::ONCE);
+        ASSERT_TRUE(failing.armed());
+        dealt = q.DEAL(kEveryItem, false, &error);
+        EXPECT_EQ(failing.writes(), 1);
+    }
+    EXPECT_FALSE(dealt) << "board 2 was dealt, but its mark is not in the file";
+    EXPECT_TRUE(error.contains(QStringLiteral("Board 2 could not be marked as dealt"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("stays in the queue"))) << error.toStdString();
+    EXPECT_EQ(LiveRecordsOnDisk(P("boards.dbf")), 2);
+    EXPECT_EQ(q.LEFT(), 2);
+    q.CLOSE();
+}
+
+// The recall of a form's boards is written, but its flush to the disk fails:
+// PUTBACK says so, with the cause, and the file holds the boards recalled.
+TEST_F(BoardQueueFaults, APutBackWhoseFlushFailsSaysSo)
+{
+    WriteBoards(P("boards.dbf"), Boards(4));
+    BOARDQUEUE q;
+    ASSERT_TRUE(q.OPEN());
+    q.MARK();
+    ASSERT_TRUE(q.DEAL(kEveryItem));
+    ASSERT_TRUE(q.DEAL(kEveryItem));
+    QString error;
+    bool back = true;
+    {
+        const FailingFile failing(P("boards.dbf"), FailingFile::FLUSHES);
+        back = q.PUTBACK(&error);
+    }
+    EXPECT_FALSE(back);
+    EXPECT_TRUE(error.contains(QStringLiteral("could not be flushed to the disk"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("boards.dbf: cannot flush to the disk"))) << error.toStdString();
+    EXPECT_EQ(LiveRecordsOnDisk(P("boards.dbf")), 4);
+    q.CLOSE();
+}
+
+// A refill that the engine refuses as "in use" while no print run holds the
+// queue (here another process replacing it holds boards.dbf.cvdnew; a lock
+// call that fails ends the same way) is told by its own cause.
+TEST_F(BoardQueueFaults, ARefillKeptOffByAnythingButAPrintRunTellsItsCause)
+{
+    WriteBoards(P("bboards.dbf"), Boards(2));
+    WriteBoards(P("boards.dbf"), Boards(1));
+    const int other = ::open(QFile::encodeName(P("boards.dbf.cvdnew")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = cvd::dbfcore::kOpenLockPos;
+    fl.l_len = 1;
+    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &fl), 0);
+    QUEUEFILL f = FillBoardQueue(BOARDSOURCE::BBOARDS, kEveryItem);
+    EXPECT_FALSE(f.OK);
+    EXPECT_NE(f.TITLE, BoardQueueBusyTitle()) << f.TEXT.toStdString();
+    EXPECT_TRUE(f.TEXT.contains(QStringLiteral("in use elsewhere"))) << f.TEXT.toStdString();
+    ::close(other);
+    QFile::remove(P("boards.dbf.cvdnew"));
+
+    // A print run that holds the queue is told as such.
+    BOARDQUEUE q;
+    ASSERT_TRUE(q.OPEN());
+    f = FillBoardQueue(BOARDSOURCE::BBOARDS, kEveryItem);
+    EXPECT_FALSE(f.OK);
+    EXPECT_EQ(f.TITLE, BoardQueueBusyTitle()) << f.TEXT.toStdString();
+    q.CLOSE();
+}
