@@ -50,6 +50,23 @@ QStringList unitAndNoteFiles(const QString& folder)
                                   QDir::Files | QDir::Hidden | QDir::System);
 }
 
+// Journals and pointers of units, without the roll-back notes (which stay).
+QStringList journalsAndPointers(const QString& folder)
+{
+    return QDir(folder).entryList({S("*.cvdunit"), S("*.cvdunitref")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+QStringList notesIn(const QString& folder)
+{
+    return QDir(folder).entryList({S("*.cvdrolledback")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+void removeNotes(const QString& folder)
+{
+    for (const QString& n : notesIn(folder))
+        QFile::remove(folder + S("/") + n);
+}
+
 void makeTable(const QString& table, const QStringList& rows)
 {
     ASSERT_TRUE(DBSERVER::CREATE(table, structure()));
@@ -366,8 +383,9 @@ TEST_F(DbfWorkstations, AJournalIsSettledWhateverPathReachesItsFolder)
 // every workstation shares and which decides, and the sets of the data
 // folder): killed at any point, the next opener of either table finds it
 // wholly done, or rolls it back: the data folder's opener both folders, the
-// network folder's only its own, leaving a note there from which the data
-// folder is rolled back when it is next opened.
+// network folder's only its own. Either leaves a note in the network folder
+// for the data folder's part, from which the data folder is rolled back when
+// it is next opened, and which stays.
 TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
 {
     QTemporaryDir network;
@@ -379,8 +397,9 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     auto reset = [&]() {
         ASSERT_TRUE(writeBytes(first, a) && writeBytes(path(S("first.dbt")), am));
         ASSERT_TRUE(writeBytes(far, f) && writeBytes(network.filePath(S("layout.dbt")), fm));
+        removeNotes(network.path());
     };
-    auto allFiles = [&]() { return unitAndNoteFiles(dir.path()) + unitAndNoteFiles(network.path()); };
+    auto allFiles = [&]() { return journalsAndPointers(dir.path()) + journalsAndPointers(network.path()); };
     for (const char* point : {"unit:journal-written", "putrecord:record-written", "unit:data-synced", "unit:committed"}) {
         for (const bool farFirst : {false, true}) {
             SCOPED_TRACE(std::string(point) + (farFirst ? ", the network folder's table opened first" : ""));
@@ -394,15 +413,17 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
             EXPECT_TRUE(killed);
             const bool done = std::string(point) == "unit:committed";
             const QStringList farNew{S("u-other"), S("l2")};
+            const QStringList notes =
+                done ? QStringList() : QStringList{journal::rolledBackName(unitIdIn(first + S(".cvdunit")), 1)};
             if (farFirst) {
                 EXPECT_EQ(names(far), done ? farNew : farOld);
                 // The data folder is left to its own opener, told by a note.
-                EXPECT_EQ(unitAndNoteFiles(network.path()),
-                          done ? QStringList() : QStringList{journal::rolledBackName(unitIdIn(first + S(".cvdunit")), 1)});
+                EXPECT_EQ(unitAndNoteFiles(network.path()), notes);
             }
             EXPECT_EQ(unitState(first), done ? 1 : 0);
             EXPECT_EQ(names(far), done ? farNew : farOld);
             EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+            EXPECT_EQ(notesIn(network.path()), notes);
             EXPECT_TRUE(errors().isEmpty());
         }
     }
@@ -431,6 +452,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
         EXPECT_EQ(unitState(first), 0);
         EXPECT_EQ(names(far), farOld);
         EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+        EXPECT_TRUE(notesIn(network.path()).isEmpty());
         EXPECT_TRUE(errors().isEmpty());
     }
     // The data folder out of reach (another workstation's own): the network
@@ -456,6 +478,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     EXPECT_EQ(unitState(first), 0);
     EXPECT_EQ(names(far), (QStringList{S("l1"), S("after")}));
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+    EXPECT_EQ(notesIn(network.path()).size(), 1);
     // The network folder out of reach: the data folder's opener keeps its
     // journal, tells it once and writes nothing into its table until the
     // unit is settled.
@@ -658,7 +681,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
                                  {"putrecord:record-written", 3}, {"unit:data-synced", 1}, {"unit:committed", 1}};
     bool numbersTold = false;
     for (const CASE& w : writerPoints) {
-        for (const char* settlerPoint : {"", "rollback:written", "rollback:noted", "rollback:note-removed"}) {
+        for (const char* settlerPoint : {"", "rollback:written", "rollback:noted"}) {
             for (const bool sharedFirst : {true, false}) {
                 SCOPED_TRACE(std::string("X killed at ") + w.POINT + " #" + std::to_string(w.HIT)
                              + (sharedFirst ? ", Y opens the layouts first" : ", X opens its sets first")
@@ -684,9 +707,11 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
                     return unitChange(sets, layouts);
                 }),
                           128 + SIGKILL);
+                const QByteArray id = unitIdIn(x.seen(sets) + S(".cvdunit"));
                 // Each opener killed at a point of its roll-back, then
                 // opening again: the first, and X after the layouts were
-                // put back by Y (its sets then from Y's note).
+                // put back by Y (its sets then from Y's note, which X
+                // leaves as it is: no note is written then).
                 const bool done = std::string(w.POINT) == "unit:committed";
                 auto openKilled = [&](Workstation& ws, const QString& table, bool hits) {
                     const int code = ws.run([&]() {
@@ -697,16 +722,16 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
                     EXPECT_EQ(code, *settlerPoint && hits ? 128 + SIGKILL : 0) << table.toStdString();
                     EXPECT_EQ(ws.run(opens(table)), 0);
                 };
-                const bool removesNote = std::string(settlerPoint) == "rollback:note-removed";
+                const bool noted = std::string(settlerPoint) == "rollback:noted";
                 if (sharedFirst) {
-                    openKilled(y, layouts, !done && !removesNote);
+                    openKilled(y, layouts, !done);
                     // The layouts take Y's writes before X's folder is settled.
                     EXPECT_EQ(y.run([&]() {
                         DBSERVER t(layouts, true);
                         return t.PUTRECORDS({{2, {{S("NAME"), S("y-wrote")}}}}) ? 0 : 1;
                     }),
                               0);
-                    openKilled(x, sets, !done);
+                    openKilled(x, sets, !done && !noted);
                 } else {
                     openKilled(x, sets, !done);
                     EXPECT_EQ(y.run(opens(layouts)), 0);
@@ -716,7 +741,8 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
                 EXPECT_EQ(state, done ? 11 : 10) << "the sets are " << (state == 11 ? "new" : state == 10 ? "old" : "half");
                 const QString second = sharedFirst ? S("y-wrote") : S("l2");
                 EXPECT_EQ(names(layouts), (QStringList{done ? S("u-other") : S("l1"), second}));
-                EXPECT_TRUE(unitAndNoteFiles(net).isEmpty()) << unitAndNoteFiles(net).join(S(" ")).toStdString();
+                EXPECT_TRUE(journalsAndPointers(net).isEmpty()) << journalsAndPointers(net).join(S(" ")).toStdString();
+                EXPECT_EQ(notesIn(net), done ? QStringList() : QStringList{journal::rolledBackName(id, 1)});
                 EXPECT_TRUE(unitAndNoteFiles(x.seen(local)).isEmpty()) << unitAndNoteFiles(x.seen(local)).join(S(" ")).toStdString();
                 EXPECT_TRUE(unitAndNoteFiles(y.seen(local)).isEmpty());
                 EXPECT_EQ(readBytes(y.seen(sets)), yBefore) << "Y's own folder was written";
