@@ -751,6 +751,102 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
     }
 }
 
+// X's change of its sets and the shared layouts (one unit) is killed; then,
+// before X's own folder is opened, a copy of it (a backup, a cloned disk:
+// C, a workstation whose folder at the same path holds X's files and
+// journal) is opened, or the layouts are, or X's folder first and the copy
+// after; and the layouts may be packed meanwhile (a new file number). Each
+// step in its order; afterwards X's sets and the layouts agree (both old),
+// so do C's, X's sets take writes, no journal is left, and the note for X's
+// part stays in the network folder.
+TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsRolledBackInTheWritersFolderWhateverACopyOrAPackDidFirst)
+{
+    const QString local = path(S("Calloverdyne")), net = path(S("net"));
+    ASSERT_TRUE(QDir().mkpath(local) && QDir().mkpath(net));
+    const QString sets = local + S("/bsets.dbf"), layouts = net + S("/layout.dbf");
+    auto opens = [](const QString& table) {
+        return [table]() {
+            DBSERVER t(table, true, true);
+            return t.USED() ? 0 : 1;
+        };
+    };
+    struct CASE {
+        const char* POINT;
+        int HIT;
+        const char* STEPS;   // C: the copy opens its sets; S: the layouts are opened; P: packed; X: X opens its sets
+    };
+    const CASE cases[] = {{"unit:data-synced", 1, "CX"},          {"unit:data-synced", 1, "SCX"},
+                          {"unit:data-synced", 1, "XC"},          {"unit:data-synced", 1, "SPX"},
+                          {"unit:data-synced", 1, "CPX"},         {"putrecord:record-written", 3, "CX"},
+                          {"putrecord:record-written", 3, "SPX"}, {"putrecord:record-written", 3, "SCPX"}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string("X killed at ") + c.POINT + " #" + std::to_string(c.HIT) + ", then " + c.STEPS);
+        for (const QString& f : QDir(net).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::remove(net + S("/") + f));
+        makeTable(layouts, {S("l1"), S("l2")});
+        Workstation x, copy;
+        QString why;
+        if (!x.start(local, [&]() { makeTable(sets, {S("a1"), S("a2"), S("a3")}); }, &why))
+            GTEST_SKIP() << "a workstation's folder of its own needs a mount namespace: " << why.toStdString();
+        EXPECT_EQ(x.run([&]() {
+            killAt(c.POINT, c.HIT);
+            return unitChange(sets, layouts);
+        }),
+                  128 + SIGKILL);
+        const QByteArray id = unitIdIn(x.seen(sets) + S(".cvdunit"));
+        ASSERT_FALSE(id.isEmpty());
+        // The copy: every file of X's folder, journal and pointers included.
+        QMap<QString, QByteArray> files;
+        for (const QString& f : QDir(x.seen(local)).entryList(QDir::Files | QDir::Hidden))
+            files.insert(f, readBytes(x.seen(local) + S("/") + f));
+        auto fillCopy = [&]() {
+            for (auto it = files.cbegin(); it != files.cend(); ++it)
+                writeBytes(local + S("/") + it.key(), it.value());
+        };
+        const bool copied = QByteArray(c.STEPS).contains('C');
+        ASSERT_TRUE(!copied || copy.start(local, fillCopy, &why)) << why.toStdString();
+        for (const char* step = c.STEPS; *step; ++step) {
+            switch (*step) {
+            case 'C':
+                EXPECT_EQ(copy.run(opens(sets)), 0);
+                break;
+            case 'S':
+                EXPECT_EQ(opens(layouts)(), 0);
+                break;
+            case 'P': {
+                const quint64 before = fileNo(layouts);
+                DBSERVER t(layouts, false);
+                ASSERT_TRUE(t.USED());
+                EXPECT_TRUE(t.PACK()) << t.LASTERROR().toStdString();
+                t.CLOSE();
+                EXPECT_NE(fileNo(layouts), before) << "the pack left layout.dbf its file number: a weaker test";
+                break;
+            }
+            case 'X':
+                EXPECT_EQ(x.run(opens(sets)), 0);
+                break;
+            }
+        }
+        EXPECT_EQ(names(layouts), (QStringList{S("l1"), S("l2")}));
+        for (Workstation* ws : {&x, &copy}) {
+            if (ws == &copy && !copied)
+                continue;
+            const char* who = ws == &x ? "X's" : "the copy's";
+            const int state = ws->run([&]() { return 10 + unitState(sets); });
+            EXPECT_EQ(state, 10) << who << " sets are " << (state == 11 ? "new" : "half") << " beside the old layouts";
+            EXPECT_TRUE(unitAndNoteFiles(ws->seen(local)).isEmpty()) << who << " folder keeps "
+                                                                      << unitAndNoteFiles(ws->seen(local)).join(S(" ")).toStdString();
+        }
+        EXPECT_EQ(x.run([&]() {
+            DBSERVER t(sets, true);
+            return t.PUTRECORDS({{3, {{S("NAME"), S("x-wrote")}}}}) ? 0 : 1;
+        }),
+                  0) << "X's sets refuse writes";
+        EXPECT_TRUE(journalsAndPointers(net).isEmpty()) << journalsAndPointers(net).join(S(" ")).toStdString();
+        EXPECT_EQ(notesIn(net), QStringList{journal::rolledBackName(id, 1)});
+    }
+}
+
 // A table replaced (made anew over the old one, or another moved into its
 // place) while a dead writer's change of it is left: the change is settled
 // first, so that its journal is never rolled back over the new table.
