@@ -64,8 +64,6 @@ bool stillPlanted(const QString& file, Shape shape)
 
 } // namespace plantedtest
 
-using namespace plantedtest;
-
 class DbfPlantedUnitFiles : public DbfTest {};
 
 TEST_F(DbfPlantedUnitFiles, AFifoOrAHugeJournalPointerOrNoteIsRefusedKeptAndToldWithoutHanging)
@@ -75,8 +73,9 @@ TEST_F(DbfPlantedUnitFiles, AFifoOrAHugeJournalPointerOrNoteIsRefusedKeptAndTold
     const QString table = path(S("first.dbf")), layouts = network.filePath(S("layout.dbf"));
     struct CASE {
         const char* FILE;   // "journal", "pointer" or "note"
-        Shape SHAPE;
+        plantedtest::Shape SHAPE;
     };
+    using plantedtest::Shape;
     const CASE cases[] = {{"journal", Shape::Fifo}, {"journal", Shape::Huge}, {"pointer", Shape::Fifo},
                           {"pointer", Shape::Huge}, {"note", Shape::Fifo},    {"note", Shape::Huge}};
     for (const CASE& c : cases) {
@@ -86,8 +85,8 @@ TEST_F(DbfPlantedUnitFiles, AFifoOrAHugeJournalPointerOrNoteIsRefusedKeptAndTold
             ASSERT_TRUE(QFile::remove(path(f)));
         for (const QString& f : QDir(network.path()).entryList(QDir::Files | QDir::System))
             ASSERT_TRUE(QFile::remove(network.filePath(f)));
-        makeTable(table, {S("a1"), S("a2")});
-        makeTable(layouts, {S("l1")});
+        plantedtest::makeTable(table, {S("a1"), S("a2")});
+        plantedtest::makeTable(layouts, {S("l1")});
         QString planted;
         if (std::string(c.FILE) == "journal") {
             planted = table + S(".cvdunit");
@@ -107,13 +106,13 @@ TEST_F(DbfPlantedUnitFiles, AFifoOrAHugeJournalPointerOrNoteIsRefusedKeptAndTold
                 return unit.COMMIT() ? 0 : 3;
             });
             ASSERT_EQ(waitChild(pid), 128 + SIGKILL);
-            const std::optional<journal::Unit> u = journal::parseUnit(readBytes(table + S(".cvdunit")), nullptr);
+            const std::optional<plantedtest::journal::Unit> u = plantedtest::journal::parseUnit(readBytes(table + S(".cvdunit")), nullptr);
             ASSERT_TRUE(u);
             EXPECT_TRUE(DBSERVER(layouts, true, true).USED());
-            planted = network.filePath(journal::rolledBackName(u->id, 1));
+            planted = network.filePath(plantedtest::journal::rolledBackName(u->id, 1));
             ASSERT_TRUE(QFileInfo(planted).isFile());
         }
-        ASSERT_TRUE(plant(planted, c.SHAPE)) << planted.toStdString();
+        ASSERT_TRUE(plantedtest::plant(planted, c.SHAPE)) << planted.toStdString();
         const QByteArray before = readBytes(table);
         // The opening, in a process of its own that may not outlive 10 s: a
         // writer's write refused, one refusal told, naming the file and
@@ -140,7 +139,7 @@ TEST_F(DbfPlantedUnitFiles, AFifoOrAHugeJournalPointerOrNoteIsRefusedKeptAndTold
         const int code = waitChild(pid);
         EXPECT_NE(code, 128 + SIGALRM) << "the opening hangs";
         EXPECT_EQ(code, 0) << "1: not opened, 2: written behind the refusal, 3: not told once, 4: told untruly";
-        EXPECT_TRUE(stillPlanted(planted, c.SHAPE)) << "the planted file was not kept";
+        EXPECT_TRUE(plantedtest::stillPlanted(planted, c.SHAPE)) << "the planted file was not kept";
         EXPECT_EQ(readBytes(table), before);
         ::unlink(QFile::encodeName(planted).constData());
     }
