@@ -4,8 +4,10 @@
 // units instead of giving up; a journal is rolled back whatever path reaches
 // its folder; a unit over tables of two folders is settled from either
 // folder, or kept and told where the shared folder cannot be reached, and
-// holds where another workstation's own folder only looks like the writer's
-// (two mount namespaces with a folder each at one path).
+// holds where another workstation's own folder only looks like the writer's,
+// where a copy of the writer's folder is opened first, and where the shared
+// tables are packed after their roll-back (two mount namespaces with a
+// folder each at one path).
 #include "fixture.h"
 
 #include "platform/dbf/dbfcore.h"
@@ -845,6 +847,43 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsRolledBackInTheWritersFolderWhateve
         EXPECT_TRUE(journalsAndPointers(net).isEmpty()) << journalsAndPointers(net).join(S(" ")).toStdString();
         EXPECT_EQ(notesIn(net), QStringList{journal::rolledBackName(id, 1)});
     }
+}
+
+// A unit over two folders committed, its writer killed before its data
+// folder's journal went, and the layouts packed since (new file numbers):
+// the network folder holds neither the deciding journal nor a note, but
+// nothing proves it is the folder the writer wrote. The data folder's
+// opening keeps its journal and tells why truly (the folder is reached, its
+// tables are other files), and writes nothing into the sets.
+TEST_F(DbfWorkstations, ACommitWhoseSharedTablesWereReplacedSinceIsKeptAndToldTruly)
+{
+    QTemporaryDir network;
+    const QString far = network.filePath(S("layout.dbf"));
+    makeTable(far, {S("l1"), S("l2")});
+    const pid_t pid = startChild([&]() {
+        killAt("unit:committed");
+        return unitChange(first, far);
+    });
+    ASSERT_EQ(waitChild(pid), 128 + SIGKILL);
+    ASSERT_TRUE(QFileInfo::exists(first + S(".cvdunit")));
+    {
+        DBSERVER t(far, false);
+        ASSERT_TRUE(t.PACK()) << t.LASTERROR().toStdString();
+    }
+    errors().clear();
+    const QByteArray sets = readBytes(first);
+    {
+        DBSERVER t(first, true);
+        ASSERT_TRUE(t.USED());
+        EXPECT_FALSE(t.PUTRECORDS({{3, {{S("NAME"), S("refused")}}}}));
+    }
+    EXPECT_EQ(readBytes(first), sets);
+    EXPECT_TRUE(QFileInfo::exists(first + S(".cvdunit")));
+    ASSERT_EQ(errors().size(), 1);
+    const QString told = errors().at(0).DESCRIPTION;
+    EXPECT_TRUE(told.contains(S("holds neither its deciding journal nor a note of its roll-back")) && told.contains(far)
+                && !told.contains(S("cannot be reached")))
+        << told.toStdString();
 }
 
 // A table replaced (made anew over the old one, or another moved into its
