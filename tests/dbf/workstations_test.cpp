@@ -4,8 +4,10 @@
 // units instead of giving up; a journal is rolled back whatever path reaches
 // its folder; a unit over tables of two folders is settled from either
 // folder, or kept and told where the shared folder cannot be reached, and
-// holds where another workstation's own folder only looks like the writer's
-// (two mount namespaces with a folder each at one path).
+// holds where another workstation's own folder only looks like the writer's,
+// where a copy of the writer's folder is opened first, and where the shared
+// tables are packed after their roll-back (two mount namespaces with a
+// folder each at one path).
 #include "fixture.h"
 
 #include "platform/dbf/dbfcore.h"
@@ -48,6 +50,23 @@ QStringList unitAndNoteFiles(const QString& folder)
 {
     return QDir(folder).entryList({S("*.cvdunit"), S("*.cvdunitref"), S("*.cvdrolledback")},
                                   QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// Journals and pointers of units, without the roll-back notes (which stay).
+QStringList journalsAndPointers(const QString& folder)
+{
+    return QDir(folder).entryList({S("*.cvdunit"), S("*.cvdunitref")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+QStringList notesIn(const QString& folder)
+{
+    return QDir(folder).entryList({S("*.cvdrolledback")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+void removeNotes(const QString& folder)
+{
+    for (const QString& n : notesIn(folder))
+        QFile::remove(folder + S("/") + n);
 }
 
 void makeTable(const QString& table, const QStringList& rows)
@@ -366,8 +385,9 @@ TEST_F(DbfWorkstations, AJournalIsSettledWhateverPathReachesItsFolder)
 // every workstation shares and which decides, and the sets of the data
 // folder): killed at any point, the next opener of either table finds it
 // wholly done, or rolls it back: the data folder's opener both folders, the
-// network folder's only its own, leaving a note there from which the data
-// folder is rolled back when it is next opened.
+// network folder's only its own. Either leaves a note in the network folder
+// for the data folder's part, from which the data folder is rolled back when
+// it is next opened, and which stays.
 TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
 {
     QTemporaryDir network;
@@ -379,8 +399,9 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     auto reset = [&]() {
         ASSERT_TRUE(writeBytes(first, a) && writeBytes(path(S("first.dbt")), am));
         ASSERT_TRUE(writeBytes(far, f) && writeBytes(network.filePath(S("layout.dbt")), fm));
+        removeNotes(network.path());
     };
-    auto allFiles = [&]() { return unitAndNoteFiles(dir.path()) + unitAndNoteFiles(network.path()); };
+    auto allFiles = [&]() { return journalsAndPointers(dir.path()) + journalsAndPointers(network.path()); };
     for (const char* point : {"unit:journal-written", "putrecord:record-written", "unit:data-synced", "unit:committed"}) {
         for (const bool farFirst : {false, true}) {
             SCOPED_TRACE(std::string(point) + (farFirst ? ", the network folder's table opened first" : ""));
@@ -394,15 +415,17 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
             EXPECT_TRUE(killed);
             const bool done = std::string(point) == "unit:committed";
             const QStringList farNew{S("u-other"), S("l2")};
+            const QStringList notes =
+                done ? QStringList() : QStringList{journal::rolledBackName(unitIdIn(first + S(".cvdunit")), 1)};
             if (farFirst) {
                 EXPECT_EQ(names(far), done ? farNew : farOld);
                 // The data folder is left to its own opener, told by a note.
-                EXPECT_EQ(unitAndNoteFiles(network.path()),
-                          done ? QStringList() : QStringList{journal::rolledBackName(unitIdIn(first + S(".cvdunit")), 1)});
+                EXPECT_EQ(unitAndNoteFiles(network.path()), notes);
             }
             EXPECT_EQ(unitState(first), done ? 1 : 0);
             EXPECT_EQ(names(far), done ? farNew : farOld);
             EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+            EXPECT_EQ(notesIn(network.path()), notes);
             EXPECT_TRUE(errors().isEmpty());
         }
     }
@@ -431,6 +454,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
         EXPECT_EQ(unitState(first), 0);
         EXPECT_EQ(names(far), farOld);
         EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+        EXPECT_TRUE(notesIn(network.path()).isEmpty());
         EXPECT_TRUE(errors().isEmpty());
     }
     // The data folder out of reach (another workstation's own): the network
@@ -456,6 +480,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     EXPECT_EQ(unitState(first), 0);
     EXPECT_EQ(names(far), (QStringList{S("l1"), S("after")}));
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
+    EXPECT_EQ(notesIn(network.path()).size(), 1);
     // The network folder out of reach: the data folder's opener keeps its
     // journal, tells it once and writes nothing into its table until the
     // unit is settled.
@@ -658,7 +683,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
                                  {"putrecord:record-written", 3}, {"unit:data-synced", 1}, {"unit:committed", 1}};
     bool numbersTold = false;
     for (const CASE& w : writerPoints) {
-        for (const char* settlerPoint : {"", "rollback:written", "rollback:noted", "rollback:note-removed"}) {
+        for (const char* settlerPoint : {"", "rollback:written", "rollback:noted"}) {
             for (const bool sharedFirst : {true, false}) {
                 SCOPED_TRACE(std::string("X killed at ") + w.POINT + " #" + std::to_string(w.HIT)
                              + (sharedFirst ? ", Y opens the layouts first" : ", X opens its sets first")
@@ -684,9 +709,11 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
                     return unitChange(sets, layouts);
                 }),
                           128 + SIGKILL);
+                const QByteArray id = unitIdIn(x.seen(sets) + S(".cvdunit"));
                 // Each opener killed at a point of its roll-back, then
                 // opening again: the first, and X after the layouts were
-                // put back by Y (its sets then from Y's note).
+                // put back by Y (its sets then from Y's note, which X
+                // leaves as it is: no note is written then).
                 const bool done = std::string(w.POINT) == "unit:committed";
                 auto openKilled = [&](Workstation& ws, const QString& table, bool hits) {
                     const int code = ws.run([&]() {
@@ -697,16 +724,16 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
                     EXPECT_EQ(code, *settlerPoint && hits ? 128 + SIGKILL : 0) << table.toStdString();
                     EXPECT_EQ(ws.run(opens(table)), 0);
                 };
-                const bool removesNote = std::string(settlerPoint) == "rollback:note-removed";
+                const bool noted = std::string(settlerPoint) == "rollback:noted";
                 if (sharedFirst) {
-                    openKilled(y, layouts, !done && !removesNote);
+                    openKilled(y, layouts, !done);
                     // The layouts take Y's writes before X's folder is settled.
                     EXPECT_EQ(y.run([&]() {
                         DBSERVER t(layouts, true);
                         return t.PUTRECORDS({{2, {{S("NAME"), S("y-wrote")}}}}) ? 0 : 1;
                     }),
                               0);
-                    openKilled(x, sets, !done);
+                    openKilled(x, sets, !done && !noted);
                 } else {
                     openKilled(x, sets, !done);
                     EXPECT_EQ(y.run(opens(layouts)), 0);
@@ -716,13 +743,147 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
                 EXPECT_EQ(state, done ? 11 : 10) << "the sets are " << (state == 11 ? "new" : state == 10 ? "old" : "half");
                 const QString second = sharedFirst ? S("y-wrote") : S("l2");
                 EXPECT_EQ(names(layouts), (QStringList{done ? S("u-other") : S("l1"), second}));
-                EXPECT_TRUE(unitAndNoteFiles(net).isEmpty()) << unitAndNoteFiles(net).join(S(" ")).toStdString();
+                EXPECT_TRUE(journalsAndPointers(net).isEmpty()) << journalsAndPointers(net).join(S(" ")).toStdString();
+                EXPECT_EQ(notesIn(net), done ? QStringList() : QStringList{journal::rolledBackName(id, 1)});
                 EXPECT_TRUE(unitAndNoteFiles(x.seen(local)).isEmpty()) << unitAndNoteFiles(x.seen(local)).join(S(" ")).toStdString();
                 EXPECT_TRUE(unitAndNoteFiles(y.seen(local)).isEmpty());
                 EXPECT_EQ(readBytes(y.seen(sets)), yBefore) << "Y's own folder was written";
             }
         }
     }
+}
+
+// X's change of its sets and the shared layouts (one unit) is killed; then,
+// before X's own folder is opened, a copy of it (a backup, a cloned disk:
+// C, a workstation whose folder at the same path holds X's files and
+// journal) is opened, or the layouts are, or X's folder first and the copy
+// after; and the layouts may be packed meanwhile (a new file number). Each
+// step in its order; afterwards X's sets and the layouts agree (both old),
+// so do C's, X's sets take writes, no journal is left, and the note for X's
+// part stays in the network folder.
+TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsRolledBackInTheWritersFolderWhateverACopyOrAPackDidFirst)
+{
+    const QString local = path(S("Calloverdyne")), net = path(S("net"));
+    ASSERT_TRUE(QDir().mkpath(local) && QDir().mkpath(net));
+    const QString sets = local + S("/bsets.dbf"), layouts = net + S("/layout.dbf");
+    auto opens = [](const QString& table) {
+        return [table]() {
+            DBSERVER t(table, true, true);
+            return t.USED() ? 0 : 1;
+        };
+    };
+    struct CASE {
+        const char* POINT;
+        int HIT;
+        const char* STEPS;   // C: the copy opens its sets; S: the layouts are opened; P: packed; X: X opens its sets
+    };
+    const CASE cases[] = {{"unit:data-synced", 1, "CX"},          {"unit:data-synced", 1, "SCX"},
+                          {"unit:data-synced", 1, "XC"},          {"unit:data-synced", 1, "SPX"},
+                          {"unit:data-synced", 1, "CPX"},         {"putrecord:record-written", 3, "CX"},
+                          {"putrecord:record-written", 3, "SPX"}, {"putrecord:record-written", 3, "SCPX"}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string("X killed at ") + c.POINT + " #" + std::to_string(c.HIT) + ", then " + c.STEPS);
+        for (const QString& f : QDir(net).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::remove(net + S("/") + f));
+        makeTable(layouts, {S("l1"), S("l2")});
+        Workstation x, copy;
+        QString why;
+        if (!x.start(local, [&]() { makeTable(sets, {S("a1"), S("a2"), S("a3")}); }, &why))
+            GTEST_SKIP() << "a workstation's folder of its own needs a mount namespace: " << why.toStdString();
+        EXPECT_EQ(x.run([&]() {
+            killAt(c.POINT, c.HIT);
+            return unitChange(sets, layouts);
+        }),
+                  128 + SIGKILL);
+        const QByteArray id = unitIdIn(x.seen(sets) + S(".cvdunit"));
+        ASSERT_FALSE(id.isEmpty());
+        // The copy: every file of X's folder, journal and pointers included.
+        QMap<QString, QByteArray> files;
+        for (const QString& f : QDir(x.seen(local)).entryList(QDir::Files | QDir::Hidden))
+            files.insert(f, readBytes(x.seen(local) + S("/") + f));
+        auto fillCopy = [&]() {
+            for (auto it = files.cbegin(); it != files.cend(); ++it)
+                writeBytes(local + S("/") + it.key(), it.value());
+        };
+        const bool copied = QByteArray(c.STEPS).contains('C');
+        ASSERT_TRUE(!copied || copy.start(local, fillCopy, &why)) << why.toStdString();
+        for (const char* step = c.STEPS; *step; ++step) {
+            switch (*step) {
+            case 'C':
+                EXPECT_EQ(copy.run(opens(sets)), 0);
+                break;
+            case 'S':
+                EXPECT_EQ(opens(layouts)(), 0);
+                break;
+            case 'P': {
+                const quint64 before = fileNo(layouts);
+                DBSERVER t(layouts, false);
+                ASSERT_TRUE(t.USED());
+                EXPECT_TRUE(t.PACK()) << t.LASTERROR().toStdString();
+                t.CLOSE();
+                EXPECT_NE(fileNo(layouts), before) << "the pack left layout.dbf its file number: a weaker test";
+                break;
+            }
+            case 'X':
+                EXPECT_EQ(x.run(opens(sets)), 0);
+                break;
+            }
+        }
+        EXPECT_EQ(names(layouts), (QStringList{S("l1"), S("l2")}));
+        for (Workstation* ws : {&x, &copy}) {
+            if (ws == &copy && !copied)
+                continue;
+            const char* who = ws == &x ? "X's" : "the copy's";
+            const int state = ws->run([&]() { return 10 + unitState(sets); });
+            EXPECT_EQ(state, 10) << who << " sets are " << (state == 11 ? "new" : "half") << " beside the old layouts";
+            EXPECT_TRUE(unitAndNoteFiles(ws->seen(local)).isEmpty()) << who << " folder keeps "
+                                                                      << unitAndNoteFiles(ws->seen(local)).join(S(" ")).toStdString();
+        }
+        EXPECT_EQ(x.run([&]() {
+            DBSERVER t(sets, true);
+            return t.PUTRECORDS({{3, {{S("NAME"), S("x-wrote")}}}}) ? 0 : 1;
+        }),
+                  0) << "X's sets refuse writes";
+        EXPECT_TRUE(journalsAndPointers(net).isEmpty()) << journalsAndPointers(net).join(S(" ")).toStdString();
+        EXPECT_EQ(notesIn(net), QStringList{journal::rolledBackName(id, 1)});
+    }
+}
+
+// A unit over two folders committed, its writer killed before its data
+// folder's journal went, and the layouts packed since (new file numbers):
+// the network folder holds neither the deciding journal nor a note, but
+// nothing proves it is the folder the writer wrote. The data folder's
+// opening keeps its journal and tells why truly (the folder is reached, its
+// tables are other files), and writes nothing into the sets.
+TEST_F(DbfWorkstations, ACommitWhoseSharedTablesWereReplacedSinceIsKeptAndToldTruly)
+{
+    QTemporaryDir network;
+    const QString far = network.filePath(S("layout.dbf"));
+    makeTable(far, {S("l1"), S("l2")});
+    const pid_t pid = startChild([&]() {
+        killAt("unit:committed");
+        return unitChange(first, far);
+    });
+    ASSERT_EQ(waitChild(pid), 128 + SIGKILL);
+    ASSERT_TRUE(QFileInfo::exists(first + S(".cvdunit")));
+    {
+        DBSERVER t(far, false);
+        ASSERT_TRUE(t.PACK()) << t.LASTERROR().toStdString();
+    }
+    errors().clear();
+    const QByteArray sets = readBytes(first);
+    {
+        DBSERVER t(first, true);
+        ASSERT_TRUE(t.USED());
+        EXPECT_FALSE(t.PUTRECORDS({{3, {{S("NAME"), S("refused")}}}}));
+    }
+    EXPECT_EQ(readBytes(first), sets);
+    EXPECT_TRUE(QFileInfo::exists(first + S(".cvdunit")));
+    ASSERT_EQ(errors().size(), 1);
+    const QString told = errors().at(0).DESCRIPTION;
+    EXPECT_TRUE(told.contains(S("holds neither its deciding journal nor a note of its roll-back")) && told.contains(far)
+                && !told.contains(S("cannot be reached")))
+        << told.toStdString();
 }
 
 // A table replaced (made anew over the old one, or another moved into its

@@ -16,8 +16,8 @@
 //   putrecord:memo-written, putrecord:record-written
 //   unit:journal-written, unit:data-synced, unit:committed (a change of several records)
 //   rollback:written (a dead writer's change put back by its next opener, its journals
-//     still there); over two folders then rollback:noted (the notes for the other folders
-//     written) and rollback:note-removed (this folder's note removed)
+//     still there); over two folders then rollback:noted (the notes for the folders
+//     other than the shared one written)
 //   open:header-unfit (a shared open read a header that does not fit the file)
 //   lock:waiting (a wait for a lock held elsewhere, at each try that failed)
 //   settle:image-written (a dead writer's table put back, by the opener settling it)

@@ -198,17 +198,36 @@
 // that journal's, and both folders honour it. A missing journal proves a
 // commit only in that shared folder: a local folder at the same path on
 // another machine, even with the same file numbers, is not the writer's.
-// An opener of the shared folder never writes into another folder on the
-// strength of a path and a file number: it rolls back the shared folder's
-// part alone, puts a roll-back note for each other part on the disk there
-// (<id>-<part>.cvdrolledback, flushed with its folder), and only then
-// retires the deciding journal. An opener of the writer's own folder reads
-// the shared folder: the deciding journal holding the unit means roll back
-// every folder; a note for its part means roll back its own folder, then
-// remove its journal and the note; neither means the unit was committed. A
-// deciding journal or a note that exists but cannot be read is never taken
-// for an absent one: the settling is refused, kept and told. A unit over two
-// folders names its shared table (DBUNIT::BEGIN); one that does not is
-// refused before anything is written. Replacements and moves stay within
-// one folder.
+// The folders and file numbers the writer records are looked up when the
+// unit begins; one that cannot be looked up refuses the unit before
+// anything is written (two failed look-ups are never one folder).
+//
+// Whoever rolls the unit back rolls back the shared folder's part and its
+// own, never writing another folder on the strength of a path and a file
+// number; before it retires the deciding journal it puts a roll-back note
+// for every part but the shared one on the disk in the shared folder
+// (<id>-<part>.cvdrolledback, flushed with its folder), its own part's
+// included: the folder it opened may be a copy of the writer's (a backup, a
+// cloned disk, whose sysset.dbf carries NETPATH with it), and the writer's
+// own folder is still to be rolled back. An opener of a part's folder reads
+// the shared folder, which it knows by what only that folder can hold, the
+// deciding journal or a note naming the unit (its id is 128 random bits),
+// not by the file numbers of its tables, which a pack, a restore or a move
+// of the share changes: the deciding journal holding the unit means roll
+// back the shared folder and its own; a note for its part means roll back
+// its own folder and retire its journal. Neither means the unit was
+// committed, once the tables at that path are the ones the writer recorded;
+// where they are missing it is refused as out of reach, and where they are
+// other files (replaced since, or another folder at that path) it is
+// refused, since only the writer's shared folder could prove the commit.
+// Notes are never removed: each names one unit and part, blocks nothing,
+// and is the only record, once the deciding journal is gone, that the part
+// is to be rolled back, for every copy of the part's folder. A deciding
+// journal or a note that exists but cannot be read (a look or a read that
+// failed, a file that is not a plain file, one larger than any the engine
+// writes) is never taken for an absent one: the settling is refused, kept
+// and told with that cause. Journals, pointers and notes are opened without
+// waiting on what may not be a plain file (a FIFO). A unit over two folders
+// names its shared table (DBUNIT::BEGIN); one that does not is refused
+// before anything is written. Replacements and moves stay within one folder.
 #pragma once

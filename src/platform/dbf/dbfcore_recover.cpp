@@ -19,11 +19,14 @@
 // no other folder: it rolls its own folder back, leaves a roll-back note
 // there for each other part, and only then retires the deciding journal
 // (the shared tables then take writes again, and the name is free for the
-// next unit). The other folder's next opener reads the shared folder: the
-// deciding journal holding the unit means roll back both folders, a note
-// for its part means roll back its own folder and then remove the note, and
-// neither means the unit was committed. A note whose part's folder is never
-// opened again stays in the shared folder, and blocks nothing.
+// next unit). The other folder's next opener reads the shared folder, known
+// by what only it holds (the deciding journal or a note naming the unit):
+// the deciding journal holding the unit means roll back both folders (and
+// leave a note for every other part, its own included: what was opened may
+// be a copy of the writer's folder); a note for its part means roll back
+// its own folder; neither means the unit was committed, once that folder
+// holds the tables the writer recorded. Notes are never removed: each
+// names one unit (by its random id), and blocks nothing.
 //
 // A roll-back is refused whole, before anything is written, when a journal
 // or a table it would write leads outside its folder (a symbolic link out of
@@ -162,36 +165,86 @@ Seen seenAt(const QString& path, QString* why = nullptr)
     return absent ? Seen::Absent : Seen::Unknown;
 }
 
-// A journal read whole; nullopt when it cannot be read.
-std::optional<QByteArray> readAll(int fd)
+// The largest journal, pointer or note read: a journal holds at most the
+// before-images of one change, far below it.
+constexpr qint64 kMostRead = qint64(1) << 30;
+
+// A journal, pointer or note read whole; nullopt, with why, when it cannot
+// be: the look at it failed, it is not a plain file (a FIFO, a device, a
+// folder), it is larger than any the engine writes, or the read failed.
+std::optional<QByteArray> readAll(int fd, QString* why)
 {
-    const qint64 size = fileSizeOf(fd);
-    if (size < 0 || size > (qint64(1) << 30))
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        *why = errnoText();
         return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *why = QStringLiteral("it is not a plain file");
+        return std::nullopt;
+    }
+    const qint64 size = qint64(st.st_size);
+    if (size > kMostRead) {
+        *why = QStringLiteral("it is %1 bytes long, more than any journal, pointer or note of a change").arg(size);
+        return std::nullopt;
+    }
     QByteArray all(size, '\0');
-    if (size > 0 && !preadAll(fd, all.data(), size, 0))
+    if (size > 0 && !preadAll(fd, all.data(), size, 0)) {
+        *why = errnoText();
         return std::nullopt;
+    }
     return all;
+}
+
+// A name that may not be a plain file opened without waiting on it (a FIFO
+// opened blocks until a writer comes): -1 with why when it cannot be, with
+// *absent when the open proves no file of the name. What is opened is a
+// plain file, or refused and closed.
+int openPlain(const QString& path, int flags, QString* why, bool* absent = nullptr, int mode = 0644)
+{
+    if (absent)
+        *absent = false;
+    const int fd = openFile(path, flags | O_NONBLOCK, mode);
+    if (fd < 0) {
+        if (absent)
+            *absent = errno == ENOENT;
+        // A FIFO nobody reads refuses a writer (ENXIO); a link where none
+        // is followed refuses any opener (ELOOP): say what stands there.
+        *why = errno == ENXIO    ? QStringLiteral("it is not a plain file")
+               : errno == ELOOP ? QStringLiteral("it is a symbolic link")
+                                : errnoText();
+        return -1;
+    }
+    struct stat st;
+    const bool looked = ::fstat(fd, &st) == 0;
+    if (!looked || !S_ISREG(st.st_mode)) {
+        *why = looked ? QStringLiteral("it is not a plain file") : errnoText();
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // A file read whole: There with its bytes; Absent when the open proves no
 // file of the name; Unknown (why says what failed) when it is there but
-// cannot be opened or read.
+// cannot be opened or read, or is not a plain file.
 Seen readWhole(const QString& path, QByteArray* bytes, QString* why, int flags = O_RDONLY)
 {
-    const int fd = openFile(path, flags);
+    QString cause;
+    bool absent = false;
+    const int fd = openPlain(path, flags, &cause, &absent);
     if (fd < 0) {
-        const bool absent = errno == ENOENT;
         if (why)
-            *why = errnoText();
+            *why = cause;
         return absent ? Seen::Absent : Seen::Unknown;
     }
-    std::optional<QByteArray> all = readAll(fd);
-    if (!all && why)
-        *why = errnoText();
+    std::optional<QByteArray> all = readAll(fd, &cause);
     ::close(fd);
-    if (!all)
+    if (!all) {
+        if (why)
+            *why = cause;
         return Seen::Unknown;
+    }
     *bytes = std::move(*all);
     return Seen::There;
 }
@@ -201,31 +254,39 @@ Seen readWhole(const QString& path, QByteArray* bytes, QString* why, int flags =
 // else), or it cannot be told (there, but unreadable): never taken for "not".
 enum class Names { Yes, No, Unknown };
 
-// The folder a unit's part names holds the tables the writer recorded. That
-// it is the writer's folder follows only where every workstation means one
-// folder by that path: the shared deciding folder (or, for a journal of the
-// earlier version, a folder the opener reaches as the writer did).
-bool reaches(const journal::Part& part)
+// Whether the folder a unit's part names holds the tables the writer
+// recorded there, by name and file number: No (why: one is missing, or
+// another file) or cannot tell (a look that failed). That it is the writer's
+// folder follows only where every workstation means one folder by that
+// path, and only while its tables are the ones of the change: a pack or a
+// restore since gives them new numbers. So the shared deciding folder is
+// known first by what only it can hold (the deciding journal or a note that
+// names the unit); this proves it only where it holds neither.
+DiskAnswer reaches(const journal::Part& part)
 {
+    if (part.tables.isEmpty())
+        return {DiskAnswer::No, QStringLiteral("no table of it is recorded")};
     for (const journal::PartTable& t : part.tables) {
+        const QString table = inFolder(part.folder, t.name);
         struct stat st;
-        if (::stat(QFile::encodeName(inFolder(part.folder, t.name)).constData(), &st) != 0)
-            return false;
+        if (::stat(QFile::encodeName(table).constData(), &st) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                return {DiskAnswer::No, QStringLiteral("%1 is not there").arg(table)};
+            return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(table, errnoText()));
+        }
         if (t.fileNo != 0 && quint64(st.st_ino) != t.fileNo)
-            return false;
+            return {DiskAnswer::No, QStringLiteral("%1 is not the file the change wrote").arg(table)};
     }
-    return !part.tables.isEmpty();
+    return DiskAnswer::yes();
 }
 
 // A roll-back note on the disk, its folder too, before the deciding journal
 // it stands for goes.
 bool writeNote(const QString& path, const journal::RolledBack& note, QString* why)
 {
-    const int fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        *why = errnoText();
+    const int fd = openPlain(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, why);
+    if (fd < 0)
         return false;
-    }
     const QByteArray bytes = journal::encodeRolledBack(note);
     bool ok = pwriteAll(fd, bytes.constData(), bytes.size(), 0) && ::fsync(fd) == 0;
     if (!ok)
@@ -270,7 +331,7 @@ private:
     // fromNote: the shared deciding folder was rolled back by its opener,
     // whose note asks this part to roll back its own folder.
     Settled rollBack(Piece own, QString* told, bool fromNote = false);
-    bool settleNotes(const Piece& own, bool fromNote, QString* told);
+    bool settleNotes(const Piece& own, QString* told);
     Settled refuse(const QString& journal, const QString& text, QString* told)
     {
         tellOnce(journal, text, contents_);
@@ -292,8 +353,9 @@ private:
     // descriptor of its own (with a shared hold on its use, so that no
     // exclusive user is written behind).
     Take lockTable(const QString& path, int* fd, QString* why);
-    // A journal opened and locked here; Busy when its lock is held elsewhere.
-    Take lockJournal(const QString& path, int* fd);
+    // A journal opened and locked here; Busy when its lock is held elsewhere;
+    // Failed, with why, when it cannot be opened or is not a plain file.
+    Take lockJournal(const QString& path, int* fd, QString* why);
     Names journalHolds(const QString& path, const QByteArray& id, QString* why);
     Names pointerNames(const QString& table, const QString& journalName, const QByteArray& id, QString* why = nullptr);
     void removePointer(const QString& table);
@@ -332,7 +394,7 @@ Settle::Take Settle::lockTable(const QString& path, int* fd, QString* why)
     return Take::Ok;
 }
 
-Settle::Take Settle::lockJournal(const QString& path, int* fd)
+Settle::Take Settle::lockJournal(const QString& path, int* fd, QString* why)
 {
     // A journal locked here already (the deciding one, read before its
     // unit is rolled back) is used again: a second lock of this process
@@ -344,9 +406,10 @@ Settle::Take Settle::lockJournal(const QString& path, int* fd)
                 *fd = j;
                 return Take::Ok;
             }
-    const int f = openFile(path, O_RDWR | O_NOFOLLOW);
+    bool absent = false;
+    const int f = openPlain(path, O_RDWR | O_NOFOLLOW, why, &absent);
     if (f < 0)
-        return errno == ENOENT ? Take::Missing : Take::Failed;
+        return absent ? Take::Missing : Take::Failed;
     // Its writer holds the first byte while it lives; an opener settling it
     // holds both bytes, taken in one call, so that nobody finds the first
     // held without the second while a settling begins (a reader would take
@@ -497,7 +560,8 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
     Piece own;
     own.folder = folder;
     own.path = path;
-    switch (lockJournal(resolved, &own.fd)) {
+    QString why;
+    switch (lockJournal(resolved, &own.fd, &why)) {
     case Take::Ok:
         break;
     case Take::Missing:
@@ -507,13 +571,12 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
     case Take::Settling:
         return Settled::Settling;
     case Take::Failed:
-        return refuseUnread(path, path, errnoText(), told);
+        return refuseUnread(path, path, why, told);
     }
-    const std::optional<QByteArray> bytes = readAll(own.fd);
+    const std::optional<QByteArray> bytes = readAll(own.fd, &why);
     if (!bytes)
-        return refuseUnread(path, path, errnoText(), told);
+        return refuseUnread(path, path, why, told);
     contents_ = qHash(*bytes);
-    QString why;
     bool whole = false;
     std::optional<journal::Unit> unit = journal::parseUnit(*bytes, &why, &whole);
     if (!unit && whole)
@@ -539,32 +602,47 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
     own.unit = *unit;
     if (own.unit.part == 0)
         return rollBack(own, told);
-    // Another folder's journal decides.
+    // Another folder's journal decides. One of the earlier version, whose
+    // deciding folder need not be shared, is read there only once that
+    // folder holds the tables the writer recorded. The shared deciding
+    // folder is known by what only it can hold: the deciding journal, or a
+    // note, naming this unit (its id is drawn at random, one per change).
     const journal::Part& deciding = own.unit.parts.first();
-    if (!reaches(deciding))
+    auto notReached = [&](const DiskAnswer& reached) {
+        if (reached.unknown())
+            return refuse(path, notRolledBackText(path, QStringLiteral("whether the folder %1 holds the tables of the "
+                                                                       "change cannot be told: %2")
+                                                            .arg(deciding.folder, reached.why)),
+                          told);
         return refuse(path, unreachableText(path, deciding.folder), told);
+    };
+    if (!own.unit.sharedDecider) {
+        const DiskAnswer reached = reaches(deciding);
+        if (!reached.isYes())
+            return notReached(reached);
+    }
     const QString decider = inFolder(deciding.folder, deciding.journal);
     // Only a deciding journal proven absent lets this one go as done.
     if (seenAt(decider) != Seen::Absent) {
         int dfd = -1;
-        const Take t = lockJournal(decider, &dfd);
+        QString dwhy;
+        const Take t = lockJournal(decider, &dfd, &dwhy);
         if (t == Take::Busy)
             return Settled::Live;
         if (t == Take::Settling)
             return Settled::Settling;
         if (t == Take::Failed)
             return refuse(path, notRolledBackText(path, QStringLiteral("its deciding journal %1 cannot be opened: %2")
-                                                            .arg(decider, errnoText())),
+                                                            .arg(decider, dwhy)),
                           told);
         if (t == Take::Ok) {
-            const std::optional<QByteArray> db = readAll(dfd);
+            const std::optional<QByteArray> db = readAll(dfd, &dwhy);
             if (!db)
                 return refuse(path, notRolledBackText(path, QStringLiteral("its deciding journal %1 cannot be read: %2")
-                                                                .arg(decider, errnoText())),
+                                                                .arg(decider, dwhy)),
                               told);
             // One never on the disk whole was made after any data was
             // written; one whole but unsound decides nothing here.
-            QString dwhy;
             bool dwhole = false;
             const std::optional<journal::Unit> d = journal::parseUnit(*db, &dwhy, &dwhole);
             if (!d && dwhole)
@@ -576,7 +654,9 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
         }
     }
     // Decided in the shared folder, whose opener rolled that folder back:
-    // its note asks this folder's records back.
+    // its note asks this folder's records back. Notes stay: a copy of this
+    // folder (a backup, a cloned disk) settled from one leaves it for the
+    // folder the writer wrote.
     if (own.unit.sharedDecider) {
         const QString note = inFolder(deciding.folder, journal::rolledBackName(own.unit.id, own.unit.part));
         QByteArray nb;
@@ -595,6 +675,21 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
                                                                 .arg(note)),
                               told);
         }
+        // Neither there: the change was finished, provided that folder is
+        // the one it wrote. Only its tables, as the writer recorded them,
+        // can tell: a folder at that path that holds other files (another
+        // folder there, or the tables packed or restored since) may be
+        // missing a journal that the writer's holds.
+        const DiskAnswer reached = reaches(deciding);
+        if (reached.isNo() && seenAt(inFolder(deciding.folder, deciding.tables.first().name)) == Seen::There)
+            return refuse(path, notRolledBackText(path, QStringLiteral("the folder %1 holds neither its deciding journal "
+                                                                       "nor a note of its roll-back, but its tables are "
+                                                                       "not the ones the change wrote (%2), so whether "
+                                                                       "the change was finished cannot be told here")
+                                                            .arg(deciding.folder, reached.why)),
+                          told);
+        if (!reached.isYes())
+            return notReached(reached);
     }
     // The change is done (or was rolled back whole): this journal is left
     // over, and so are the pointers that name it.
@@ -607,19 +702,21 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
     return Settled::Clear;
 }
 
-// Over a shared deciding folder, once the records are back and before any
-// journal goes: a note on the disk there for each part not rolled back here,
-// then this part's own note (left by an opener of the shared folder)
-// removed. False, told, when either fails: the journals stay, and the next
-// opening puts the same records back and tries again.
-bool Settle::settleNotes(const Piece& own, bool fromNote, QString* told)
+// Over a shared deciding folder, once the records are back and before the
+// deciding journal goes: a note on the disk there for every part but the
+// deciding one, this opener's own included (a copy of its folder may be
+// what was opened: the folder the writer wrote is still to be rolled back
+// from it). Notes are never removed: each names one unit, and once the
+// deciding journal is gone, a note is the only thing that tells a part's
+// folder its change was rolled back. False, told, when one cannot be
+// written: the journals stay, and the next opening puts the same records
+// back and tries again.
+bool Settle::settleNotes(const Piece& own, QString* told)
 {
     const journal::Unit& unit = own.unit;
     const QString shared = unit.part == 0 ? own.folder : unit.parts.first().folder;
     QString why;
-    for (int k = 1; k < unit.parts.size() && !fromNote; ++k) {
-        if (k == unit.part)
-            continue;
+    for (int k = 1; k < unit.parts.size(); ++k) {
         const QString note = inFolder(shared, journal::rolledBackName(unit.id, k));
         if (!writeNote(note, {unit.id, k}, &why)) {
             refuse(own.path,
@@ -631,18 +728,6 @@ bool Settle::settleNotes(const Piece& own, bool fromNote, QString* told)
         }
     }
     writePoint("rollback:noted");
-    if (unit.part != 0) {
-        const QString note = inFolder(shared, journal::rolledBackName(unit.id, unit.part));
-        if (!retireJournalAt(note, &why)) {
-            refuse(own.path,
-                   QStringLiteral("%1 was rolled back, but its note cannot be removed: %2. Until it is, each opening "
-                                  "of its tables puts the same records back.")
-                       .arg(own.path, why),
-                   told);
-            return false;
-        }
-        writePoint("rollback:note-removed");
-    }
     return true;
 }
 
@@ -662,9 +747,21 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
         }
         if (unit.sharedDecider && (p != 0 || fromNote))
             continue;
+        // The shared deciding folder was found by its journal, which holds
+        // this unit (journalAt); any other is reached as the writer reached
+        // it, its tables by their numbers.
         const journal::Part& part = unit.parts.at(p);
-        if (!reaches(part))
-            return refuse(own.path, unreachableText(own.path, part.folder), told);
+        if (!unit.sharedDecider) {
+            const DiskAnswer reached = reaches(part);
+            if (reached.unknown())
+                return refuse(own.path, notRolledBackText(own.path, QStringLiteral("whether the folder %1 holds the "
+                                                                                   "tables of the change cannot be "
+                                                                                   "told: %2")
+                                                                        .arg(part.folder, reached.why)),
+                              told);
+            if (!reached.isYes())
+                return refuse(own.path, unreachableText(own.path, part.folder), told);
+        }
         Piece piece;
         piece.folder = part.folder;
         piece.path = inFolder(part.folder, part.journal);
@@ -682,20 +779,20 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
             }
             return refuse(own.path, leadsOutText(own.path, piece.path, part.folder, outside), told);
         }
-        const Take t = lockJournal(resolved, &piece.fd);
+        QString why;
+        const Take t = lockJournal(resolved, &piece.fd, &why);
         if (t == Take::Busy)
             return Settled::Live;
         if (t == Take::Settling)
             return Settled::Settling;
         // Only a journal proven absent had no data written under it.
         if (t == Take::Failed)
-            return refuseUnread(own.path, piece.path, errnoText(), told);
+            return refuseUnread(own.path, piece.path, why, told);
         if (t != Take::Ok)
             continue;
-        const std::optional<QByteArray> bytes = readAll(piece.fd);
+        const std::optional<QByteArray> bytes = readAll(piece.fd, &why);
         if (!bytes)
-            return refuseUnread(own.path, piece.path, errnoText(), told);
-        QString why;
+            return refuseUnread(own.path, piece.path, why, told);
         bool whole = false;
         const std::optional<journal::Unit> u = bytes ? journal::parseUnit(*bytes, &why, &whole) : std::nullopt;
         if (!u && whole)
@@ -791,7 +888,7 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
         writePoint("settle:image-written");
     }
     writePoint("rollback:written");
-    if (unit.sharedDecider && !settleNotes(own, fromNote, told))
+    if (unit.sharedDecider && !fromNote && !settleNotes(own, told))
         return Settled::Refused;
     // The deciding journal first: once it no longer holds the unit, no part
     // of it is ever written back again. One that stays (a share that lets

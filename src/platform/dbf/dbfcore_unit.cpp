@@ -28,18 +28,29 @@ struct FolderId {
     bool operator==(const FolderId&) const = default;
 };
 
-FolderId folderOf(const QString& path)
+// The folder a file lies in, known by what it is (two paths may lead to
+// one folder): Yes with *id, or cannot tell when the folder cannot be looked
+// at. Two look-ups that failed are not one folder: the caller refuses.
+DiskAnswer folderOf(const QString& path, FolderId* id)
 {
+    const QString folder = QFileInfo(path).absolutePath();
     struct stat st;
-    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) != 0)
-        return {};
-    return {st.st_dev, st.st_ino};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return DiskAnswer::cannotTell(QStringLiteral("the folder %1 cannot be looked at: %2").arg(folder, errnoText()));
+    *id = {st.st_dev, st.st_ino};
+    return DiskAnswer::yes();
 }
 
-quint64 fileNoOf(int fd)
+// The file number of an open table: Yes with *no, or cannot tell (a
+// number recorded as 0 would be checked by no reader).
+DiskAnswer fileNoOf(int fd, const QString& path, quint64* no)
 {
     struct stat st;
-    return fd >= 0 && ::fstat(fd, &st) == 0 ? quint64(st.st_ino) : 0;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return DiskAnswer::cannotTell(QStringLiteral("%1: the open file cannot be looked at: %2")
+                                          .arg(path, fd < 0 ? QStringLiteral("it is not open") : errnoText()));
+    *no = quint64(st.st_ino);
+    return DiskAnswer::yes();
 }
 
 QByteArray newUnitId()
@@ -87,7 +98,9 @@ bool retireJournal(int fd, const QString& path, QString* why)
 
 bool retireJournalAt(const QString& path, QString* why)
 {
-    if (!pathExists(path))
+    // Only a name proven free is retired already; one that cannot be looked
+    // at is retired as one that is there (its removal proves itself).
+    if (pathThere(path).isNo())
         return true;
     const int fd = openFile(path, O_RDWR | O_NOFOLLOW);
     const bool ok = retireJournal(fd, path, why);
@@ -176,7 +189,12 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error, const QS
     };
     QList<PartImages> parts;
     for (const UnitImage& im : std::as_const(images_)) {
-        const FolderId f = folderOf(im.path);
+        FolderId f;
+        DiskAnswer looked = folderOf(im.path, &f);
+        if (!looked.isYes()) {
+            *error = QStringLiteral("%1: which folder it lies in cannot be told: %2").arg(im.path, looked.why);
+            return false;
+        }
         int p = 0;
         while (p < parts.size() && !(parts.at(p).folder == f))
             ++p;
@@ -197,7 +215,13 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error, const QS
             ji.ranges.append({r.first, r.second});
         parts[p].images.append(ji);
         if (!im.memo) {
-            parts[p].part.tables.append({name, fileNoOf(im.fd)});
+            quint64 no = 0;
+            looked = fileNoOf(im.fd, im.path, &no);
+            if (!looked.isYes()) {
+                *error = looked.why;
+                return false;
+            }
+            parts[p].part.tables.append({name, no});
             parts[p].tablePaths << im.path;
         }
     }
@@ -206,7 +230,14 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error, const QS
     // must never take a missing journal there for a commit.
     journal::Unit unit;
     if (parts.size() > 1) {
-        const FolderId shared = folderOf(sharedTable);
+        FolderId shared;
+        if (!sharedTable.isEmpty()) {
+            const DiskAnswer looked = folderOf(sharedTable, &shared);
+            if (!looked.isYes()) {
+                *error = QStringLiteral("%1: which folder it lies in cannot be told: %2").arg(sharedTable, looked.why);
+                return false;
+            }
+        }
         qsizetype s = sharedTable.isEmpty() ? parts.size() : 0;
         while (s < parts.size() && !(parts.at(s).folder == shared))
             ++s;

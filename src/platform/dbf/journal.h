@@ -22,10 +22,10 @@
 // proves nothing across workstations (two machines installed alike have a
 // local folder at the same path with the same file numbers): so part 0, the
 // deciding one, lies in the folder every workstation shares (the network
-// folder), and its opener never writes into another folder. It rolls its own
-// folder back and leaves, in its folder, a roll-back note per other part
-// (<id>-<part>.cvdrolledback), from which that part's own folder is rolled
-// back when it is next opened.
+// folder), and no opener writes into a folder other than that one and its
+// own. Whoever rolls it back leaves, in that folder, a roll-back note per
+// part but the deciding one (<id>-<part>.cvdrolledback), from which that
+// part's own folder is rolled back when it is next opened; notes stay.
 //
 // The readers check every field before use, against overflow and against
 // the bytes there are; a journal that fails a check is not one the engine
@@ -112,7 +112,8 @@ std::optional<Unit> parseUnit(const QByteArray& bytes, QString* why, bool* whole
 // The roll-back note of a unit whose deciding folder is shared: the deciding
 // folder's records are back, its journal gone, and the part named still has
 // its own folder's records to put back (from its own journal). It lies in the
-// deciding folder under rolledBackName(id, part) until that part is settled.
+// deciding folder under rolledBackName(id, part), and stays there: every
+// copy of the part's folder is rolled back from it.
 struct RolledBack {
     QByteArray id;
     int part = 0;

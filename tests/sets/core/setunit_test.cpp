@@ -419,7 +419,8 @@ TEST_F(SetUnit, TheSetListDuringARenameShowsEachSetOnceAsBeforeOrAfterIt)
 // A rename with the layouts in the network folder (NETPATH) is one unit over
 // two folders, decided in the network folder that every workstation shares:
 // killed at any point, with either folder's table opened first, the set and
-// its layouts agree, and nothing of the unit is left in either folder.
+// its layouts agree, and nothing of the unit is left in either folder but
+// the note of its roll-back (which stays).
 TEST_F(SetUnit, ARenameWithTheLayoutsInTheNetworkFolderIsDecidedThere)
 {
     ASSERT_TRUE(QDir().mkpath(root + "net"));
@@ -438,9 +439,10 @@ TEST_F(SetUnit, ARenameWithTheLayoutsInTheNetworkFolderIsDecidedThere)
     auto left = [&]() {
         QStringList out;
         for (const QString& folder : {root, root + "net"})
-            out << QDir(folder).entryList({"*.cvdunit", "*.cvdunitref", "*.cvdrolledback"}, QDir::Files | QDir::Hidden);
+            out << QDir(folder).entryList({"*.cvdunit", "*.cvdunitref"}, QDir::Files | QDir::Hidden);
         return out;
     };
+    auto notes = [&]() { return QDir(root + "net").entryList({"*.cvdrolledback"}, QDir::Files | QDir::Hidden); };
     const std::pair<std::string, int> points[] = {{"unit:journal-written", 1}, {"putrecord:record-written", 1},
                                                   {"putrecord:record-written", 6}, {"unit:data-synced", 1},
                                                   {"unit:committed", 1}};
@@ -450,6 +452,8 @@ TEST_F(SetUnit, ARenameWithTheLayoutsInTheNetworkFolderIsDecidedThere)
             WriteFile(root + "bsets.dbf", dbf);
             WriteFile(root + "bsets.dbt", dbt);
             WriteFile(root + "net/layout.dbf", lay);
+            for (const QString& n : notes())
+                QFile::remove(root + "net/" + n);
             EXPECT_TRUE(KilledAt(point, hit, [&] { RENAMESET("Numbers", "N1000"); }));
             const bool done = point == "unit:committed";
             if (!done) {
@@ -466,6 +470,7 @@ TEST_F(SetUnit, ARenameWithTheLayoutsInTheNetworkFolderIsDecidedThere)
             EXPECT_EQ(GETSET("Numbers").FOUND, done ? 0 : 5);
             EXPECT_EQ(xtras(), done ? newXtras : oldXtras);
             EXPECT_TRUE(left().isEmpty()) << left().join(" ").toStdString();
+            EXPECT_EQ(notes().size(), done ? 0 : 1) << notes().join(" ").toStdString();
         }
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(";").toStdString();
