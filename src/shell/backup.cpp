@@ -106,9 +106,13 @@ FolderChoice ChooseOtherFolder(WINDOW* owner, const QString& prompt, const QStri
         return FolderChoice::Cancelled;
     BUSYPOINTER(true);
     *folder = ChosenFolderText(answer);
-    if (SameFolder(*folder, DataFolder())) {
+    const DiskAnswer same = SameFolder(*folder, DataFolder());
+    if (!same.isNo()) {
         BUSYPOINTER(false);
-        WARNINGBOX(owner, kWarning, sameFolder);
+        WARNINGBOX(owner, kWarning,
+                   same.isYes() ? sameFolder
+                                : QStringLiteral("The folder cannot be compared with the data folder:\n\n") + same.why
+                                      + QStringLiteral("\n\nNothing was copied."));
         return FolderChoice::Refused;
     }
     return FolderChoice::Chosen;
@@ -135,12 +139,15 @@ bool STANDARDSHELLWINDOW::SAVEDATAFILES()
         return true;
     }
     QString why;
-    const bool ok = CopyDataFilesTo(folder, &why);
+    bool unsettled = false;
+    const bool ok = CopyDataFilesTo(folder, &why, &unsettled);
     BUSYPOINTER(false);
     if (!ok) {
         WARNINGBOX(this, kWarning,
                    WithReason(QStringLiteral("An error has occurred, backup is unusable and will be terminated."), why,
-                              QStringLiteral("Nothing in the backup folder was changed.")));
+                              unsettled ? QStringLiteral("The backup folder holds part of the new backup. The next "
+                                                         "backup into it, or a restore from it, finishes this one first.")
+                                        : QStringLiteral("Nothing in the backup folder was changed.")));
         return true;
     }
     INFOBOX(this, QStringLiteral("Backup is complete"),
@@ -182,8 +189,20 @@ bool STANDARDSHELLWINDOW::GETDATAFILES()
         return false;
     }
     QString why;
-    const bool ok = RestoreDataFilesFrom(folder, &why);
+    bool unsettled = false;
+    const bool ok = RestoreDataFilesFrom(folder, &why, &unsettled);
     BUSYPOINTER(false);
+    if (!ok && unsettled) {
+        // Past its commit point: the restore is finished now, or the
+        // handler tells why it cannot be (and no table opens until it is).
+        WARNINGBOX(this, kWarning,
+                   WithReason(QStringLiteral("An error has occurred, restore could not be completed."), why,
+                              QStringLiteral("The data files are not yet wholly those of the backup: the restore "
+                                             "is finished next.")));
+        if (SettleRestore() == RestoreSettling::Restored)
+            GETLAST5();
+        return true;
+    }
     if (!ok) {
         WARNINGBOX(this, kWarning,
                    WithReason(QStringLiteral("An error has occurred, restore could not be completed."), why,
