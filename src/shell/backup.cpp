@@ -197,8 +197,8 @@ bool STANDARDSHELLWINDOW::GETDATAFILES()
         // handler tells why it cannot be (and no table opens until it is).
         WARNINGBOX(this, kWarning,
                    WithReason(QStringLiteral("An error has occurred, restore could not be completed."), why,
-                              QStringLiteral("The data files are not yet wholly those of the backup: the restore "
-                                             "is finished next.")));
+                              QStringLiteral("The restore could not be settled at once: it is finished, or taken "
+                                             "back, next, and you are told which.")));
         if (SettleRestore() == RestoreSettling::Restored)
             GETLAST5();
         return true;

@@ -366,32 +366,40 @@ FileGroupSettling settleLocked(const QString& dir, int fd, const std::function<v
     }
     QStringList names;
     QString why;
-    if (!listFolder(dir, &names, &why))
-        return refuse(why);
+    const bool listed = listFolder(dir, &names, &why);
 
     QList<Step> steps;
-    const Parsed parsed = bytes.isEmpty() ? Parsed::NotWhole : parseJournal(bytes, &steps, &why);
+    QString unfit;
+    const Parsed parsed = bytes.isEmpty() ? Parsed::NotWhole : parseJournal(bytes, &steps, &unfit);
     if (parsed == Parsed::Unfit)
-        return refuse(QStringLiteral("%1 cannot be followed: %2").arg(journal, why));
+        return refuse(QStringLiteral("%1 cannot be followed: %2").arg(journal, unfit));
     if (parsed == Parsed::NotWhole) {
         // Cut short before its commit point: nothing of the folder was
-        // renamed; the staged files go.
+        // renamed, whatever fails now. The staged files go; one that cannot
+        // is left for the next opening (why says so).
         bool any = !bytes.isEmpty();
+        bool clean = listed;
         for (const QString& name : names) {
             if (!isLeftOver(name))
                 continue;
             any = true;
-            if (!removeProven(dir + name, &why))
-                return refuse(why);
+            clean = removeProven(dir + name, &why) && clean;
         }
-        if (any && !flushFolder(dir, &why))
-            return refuse(why);
-        if (!retire(fd, journal) && !bytes.isEmpty())
-            return refuse(failed(QStringLiteral("Cannot remove"), journal, errno));
-        if (any)
+        if (any && clean)
+            clean = flushFolder(dir, &why);
+        if (!retire(fd, journal) && !bytes.isEmpty()) {
+            clean = false;
+            why = QStringLiteral("Cannot remove or empty %1").arg(journal);
+        }
+        // A folder that cannot be listed may hold staged files still.
+        if (any || !listed)
             r.outcome = FileGroupSettling::Discarded;
+        if (!clean)
+            r.why = why;
         return r;
     }
+    if (!listed)
+        return refuse(why);
     // A target named in another letter case than a file there would stand
     // beside it: a journal this program did not write.
     QHash<QString, QString> folded;

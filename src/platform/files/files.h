@@ -152,7 +152,8 @@ QString FileGroupJournalName();
 struct FileGroupSettling {
     enum Outcome {
         Nothing,     // no change was under way
-        Discarded,   // cut short before its commit point: the staged files removed, every target as it was
+        Discarded,   // cut short before its commit point: every target as it was, the staged files
+                     // removed (why, when some could not be: the next opening removes them)
         Finished,    // cut short after it: every staged file put in place
         Refused,     // a journal that cannot be read or followed, or a change under way in another
                      // run: kept, nothing moved; why names the file and the cause

@@ -530,7 +530,11 @@ RestoreSettling SettleRestore()
         case FileGroupSettling::Discarded:
             ShowWarning(QStringLiteral("Restore not made"),
                         QStringLiteral("A restore of the data files was cut short before it changed any of them. "
-                                       "The data files are as they were before it; its copies were removed."));
+                                       "The data files are as they were before it; ")
+                            + (s.why.isEmpty() ? QStringLiteral("its copies were removed.")
+                                               : QStringLiteral("its copies could not all be removed (%1), and the "
+                                                                "next start removes them.")
+                                                     .arg(s.why)));
             return RestoreSettling::AsItWas;
         case FileGroupSettling::Finished:
             ShowWarning(QStringLiteral("Restore finished"),
