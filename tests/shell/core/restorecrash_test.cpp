@@ -90,8 +90,13 @@ protected:
     void SetUp() override
     {
         DataFolderTest::SetUp();
-        FreshFolder(QStringLiteral("data"));
-        backup = dir.path() + QStringLiteral("/backup/");
+        // The folders in memory where there is one: the loops flush often.
+        base = memory.isValid() ? memory.path() : dir.path();
+        root = base + QStringLiteral("/data");
+        ASSERT_TRUE(QDir().mkpath(root));
+        SetDataFolder(root + QLatin1Char('/'));
+        TESTSEAMS::SET(ErrorLogFolder()) = base + QLatin1Char('/');
+        backup = base + QStringLiteral("/backup/");
         MakeTable(P("formats.dbf"), {F("FOID", 'C', 4)}, {{{"FOID", QStringLiteral("BI10")}}});
         MakeTable(P("layout.dbf"), {F("LODE", 'C', 40), F("OT1", 'M', 10)},
                   {{{"LODE", QStringLiteral("Backed up")}, {"OT1", QStringLiteral("backed-up memo")}}});
@@ -121,7 +126,8 @@ protected:
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             WriteFile(P(it.key()), it.value());
     }
-    QString backup;
+    QTemporaryDir memory{QStringLiteral("/dev/shm/cvd-restore-XXXXXX")};
+    QString base, backup;
     QMap<QString, QByteArray> before, after;
     QStringList warnings;
 };
@@ -170,7 +176,7 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheRestoreLeavesTheFolderAsToldAndThe
 {
     int calls = 0;
     {
-        const CALLFAULTS count(dir.path(), 0, callfaults::MODE::ONCE, "RTERROR.LOG");
+        const CALLFAULTS count(base, 0, callfaults::MODE::ONCE, "RTERROR.LOG");
         ASSERT_TRUE(RestoreDataFilesFrom(backup));
         calls = count.calls();
     }
@@ -184,7 +190,7 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheRestoreLeavesTheFolderAsToldAndThe
             bool done = false;
             std::string failing;
             {
-                const CALLFAULTS faults(dir.path(), n, mode, "RTERROR.LOG");
+                const CALLFAULTS faults(base, n, mode, "RTERROR.LOG");
                 done = RestoreDataFilesFrom(backup, &why, &unsettled);
                 failing = faults.call(n);
             }
@@ -289,7 +295,7 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheBackupLeavesItWholeOrAsItWas)
     const QMap<QString, QByteArray> earlier = FilesOf(backup);
     int calls = 0;
     {
-        const CALLFAULTS count(dir.path(), 0, callfaults::MODE::ONCE, "RTERROR.LOG");
+        const CALLFAULTS count(base, 0, callfaults::MODE::ONCE, "RTERROR.LOG");
         ASSERT_TRUE(CopyDataFilesTo(backup));
         calls = count.calls();
     }
@@ -306,7 +312,7 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheBackupLeavesItWholeOrAsItWas)
             bool done = false;
             std::string failing;
             {
-                const CALLFAULTS faults(dir.path(), n, mode, "RTERROR.LOG");
+                const CALLFAULTS faults(base, n, mode, "RTERROR.LOG");
                 done = CopyDataFilesTo(backup, &why, &unsettled);
                 failing = faults.call(n);
             }
