@@ -133,9 +133,14 @@ bool STANDARDSHELLWINDOW::SAVEDATAFILES()
     case FolderChoice::Refused: return false;
     case FolderChoice::Chosen: break;
     }
-    if (!MissingRequiredFile(DataFolder()).isEmpty()) {
+    QString lookup;
+    if (!MissingRequiredFile(DataFolder(), &lookup).isEmpty()) {
         BUSYPOINTER(false);
-        WARNINGBOX(this, kWarning, QStringLiteral("Data file missing, backup is unusable and will be terminated."));
+        WARNINGBOX(this, kWarning,
+                   lookup.isEmpty() ? QStringLiteral("Data file missing, backup is unusable and will be terminated.")
+                                    : WithReason(QStringLiteral("A data file cannot be looked at, backup is unusable "
+                                                                "and will be terminated."),
+                                                 lookup, QStringLiteral("Nothing in the backup folder was changed.")));
         return true;
     }
     QString why;
@@ -178,9 +183,14 @@ bool STANDARDSHELLWINDOW::GETDATAFILES()
     case FolderChoice::Refused: return false;
     case FolderChoice::Chosen: break;
     }
-    if (!MissingRequiredFile(folder).isEmpty()) {
+    QString lookup;
+    if (!MissingRequiredFile(folder, &lookup).isEmpty()) {
         BUSYPOINTER(false);
-        WARNINGBOX(this, kWarning, QStringLiteral("Data file missing, restore can not continue."));
+        WARNINGBOX(this, kWarning,
+                   lookup.isEmpty() ? QStringLiteral("Data file missing, restore can not continue.")
+                                    : WithReason(QStringLiteral("A data file of the backup cannot be looked at, restore "
+                                                                "can not continue."),
+                                                 lookup, QStringLiteral("The data files were left as they were.")));
         return true;
     }
     // Asked with the busy pointer still up.

@@ -306,12 +306,16 @@ DiskAnswer SameFolder(const QString& a, const QString& b)
     return DiskAnswer::of(S_ISDIR(sa.st_mode) && S_ISDIR(sb.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
 }
 
-QString MissingRequiredFile(const QString& folder)
+QString MissingRequiredFile(const QString& folder, QString* why)
 {
     const QString dir = folderOrData(folder);
-    for (const QString& name : RequiredDataFiles())
-        if (!FileExists(dir + name))
+    for (const QString& name : RequiredDataFiles()) {
+        const DiskAnswer there = FileThere(dir + name);
+        if (there.unknown() && why)
+            *why = there.why;
+        if (!there.isYes())
             return name;
+    }
     return QString();
 }
 

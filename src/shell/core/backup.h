@@ -16,7 +16,9 @@ QStringList RequiredDataFiles();
 // The data files of a folder other than the three required ones: the
 // "*.dbf" names, then the "*.dbt" names, each that exists and is none of
 // LAYOUT.DBF, LAYOUT.DBT and FORMATS.DBF in any letter case. An empty folder
-// text means the data folder.
+// text means the data folder. A folder that cannot be read whole gives the
+// names found before the failure: the backup and the restore ask
+// DataFilesOf, which tells the failure.
 QStringList _GETFILES(const QString& folder = QString());
 // The same names, each looked at: false (why names the file or folder) when
 // the folder cannot be read or a name cannot be looked at, so that no file
@@ -39,8 +41,9 @@ QString ChosenFolderText(const QString& answer);
 DiskAnswer SameFolder(const QString& a, const QString& b);
 
 // The first of the required files missing from the folder, or "" when all
-// three are there.
-QString MissingRequiredFile(const QString& folder);
+// three are there. A file that cannot be looked at is named too, with the
+// cause in *why (left as it is for a missing one).
+QString MissingRequiredFile(const QString& folder, QString* why = nullptr);
 
 // Backup: copies the required files and then every other table and memo
 // file of the data folder into `target` (made when missing) as one change

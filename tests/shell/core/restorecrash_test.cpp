@@ -340,3 +340,26 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheBackupLeavesItWholeOrAsItWas)
         }
     }
 }
+
+TEST_F(RestoreCrashTest, ARequiredFileThatCannotBeLookedAtIsNotTakenForOneThatIsMissing)
+{
+    int calls = 0;
+    {
+        const CALLFAULTS count(root, 0, callfaults::MODE::ONCE);
+        ASSERT_EQ(MissingRequiredFile(QString()), QString());
+        calls = count.calls();
+    }
+    ASSERT_GE(calls, 3);
+    for (int n = 1; n <= calls; ++n) {
+        QString why;
+        QString missing;
+        {
+            const CALLFAULTS faults(root, n, callfaults::MODE::ONCE);
+            missing = MissingRequiredFile(QString(), &why);
+        }
+        // Every required file is there: a failed look-up names its file and
+        // says why, never "missing".
+        EXPECT_FALSE(missing.isEmpty()) << n;
+        EXPECT_TRUE(why.contains(missing)) << n << ": " << why.toStdString();
+    }
+}
