@@ -51,12 +51,12 @@ protected:
     {
         QByteArray out = "cvdfilegroup 1\n";
         for (const PlantedEntry& e : entries) {
-            const struct stat n = Lstat(folder + e.newFile);
-            out += "entry\t" + e.target.toUtf8() + '\t' + e.kept.toUtf8() + '\t' + QByteArray::number(quint64(n.st_dev))
-                   + '\t'
-                   + (e.oldFile.isEmpty() ? QByteArray("-")
-                                          : QByteArray::number(quint64(Lstat(folder + e.oldFile).st_ino)))
-                   + '\t' + QByteArray::number(quint64(n.st_ino)) + '\n';
+            auto number = [](const struct stat& st) {
+                return QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino));
+            };
+            out += "entry\t" + e.target.toUtf8() + '\t' + e.kept.toUtf8() + '\t'
+                   + (e.oldFile.isEmpty() ? QByteArray("-") : number(Lstat(folder + e.oldFile))) + '\t'
+                   + number(Lstat(folder + e.newFile)) + '\n';
         }
         return out + "sum\t" + QCryptographicHash::hash(out, QCryptographicHash::Sha256).toHex() + '\n';
     }

@@ -164,7 +164,7 @@ bool plainName(const QString& name)
 struct Step {
     QString target, kept;   // names in the folder
     bool hadOld = false;
-    dev_t dev = 0;
+    dev_t oldDev = 0, newDev = 0;
     ino_t oldIno = 0, newIno = 0;
 };
 
@@ -172,9 +172,10 @@ QByteArray journalBytes(const QList<Step>& steps)
 {
     QByteArray out = kHeader + '\n';
     for (const Step& s : steps) {
-        out += "entry\t" + s.target.toUtf8() + '\t' + s.kept.toUtf8() + '\t' + QByteArray::number(quint64(s.dev)) + '\t'
-               + (s.hadOld ? QByteArray::number(quint64(s.oldIno)) : QByteArray("-")) + '\t'
-               + QByteArray::number(quint64(s.newIno)) + '\n';
+        out += "entry\t" + s.target.toUtf8() + '\t' + s.kept.toUtf8() + '\t'
+               + (s.hadOld ? QByteArray::number(quint64(s.oldDev)) + ' ' + QByteArray::number(quint64(s.oldIno))
+                           : QByteArray("-"))
+               + '\t' + QByteArray::number(quint64(s.newDev)) + ' ' + QByteArray::number(quint64(s.newIno)) + '\n';
     }
     return out + "sum\t" + QCryptographicHash::hash(out, QCryptographicHash::Sha256).toHex() + '\n';
 }
@@ -201,17 +202,22 @@ Parsed parseJournal(const QByteArray& bytes, QList<Step>* steps, QString* why)
             continue;
         const QList<QByteArray> f = lines[i].split('\t');
         Step s;
-        bool ok = f.size() == 6 && f[0] == "entry";
+        // A file number: "<device> <inode>".
+        auto number = [](const QByteArray& text, dev_t* dev, ino_t* ino) {
+            const QList<QByteArray> parts = text.split(' ');
+            bool d = false, i = false;
+            if (parts.size() == 2) {
+                *dev = dev_t(parts[0].toULongLong(&d));
+                *ino = ino_t(parts[1].toULongLong(&i));
+            }
+            return d && i;
+        };
+        bool ok = f.size() == 5 && f[0] == "entry";
         if (ok) {
             s.target = QString::fromUtf8(f[1]);
             s.kept = QString::fromUtf8(f[2]);
-            bool d = false, o = true, n = false;
-            s.dev = dev_t(f[3].toULongLong(&d));
-            s.hadOld = f[4] != "-";
-            if (s.hadOld)
-                s.oldIno = ino_t(f[4].toULongLong(&o));
-            s.newIno = ino_t(f[5].toULongLong(&n));
-            ok = d && o && n;
+            s.hadOld = f[3] != "-";
+            ok = (!s.hadOld || number(f[3], &s.oldDev, &s.oldIno)) && number(f[4], &s.newDev, &s.newIno);
         }
         if (!ok) {
             *why = QStringLiteral("a line of it cannot be read");
@@ -289,7 +295,7 @@ bool finishStep(const QString& dir, const Step& s, const std::function<void(cons
         *why = t.why;
         return false;
     }
-    if (t.shows(s.dev, s.newIno))
+    if (t.shows(s.newDev, s.newIno))
         return true;
     const Look st = look(dir + staged);
     const Look k = look(dir + s.kept);
@@ -302,24 +308,24 @@ bool finishStep(const QString& dir, const Step& s, const std::function<void(cons
         *why = QStringLiteral("%1: %2").arg(dir + s.target, text);
         return false;
     };
-    if (!st.shows(s.dev, s.newIno) || st.links != 1)
+    if (!st.shows(s.newDev, s.newIno) || st.links != 1)
         return unfit(QStringLiteral("its staged file %1 is not the one the journal names").arg(staged));
     if (k.kind == Look::Other)
         return unfit(QStringLiteral("%1 is not a plain file").arg(s.kept));
-    if (s.hadOld && t.shows(s.dev, s.oldIno)) {
+    if (s.hadOld && t.shows(s.oldDev, s.oldIno)) {
         if (!renameProven(dir, s.target, s.kept, [&](QString* seen) {
                 const Look a = look(dir + s.kept), b = look(dir + s.target);
                 if (a.kind == Look::Failed || b.kind == Look::Failed) {
                     *seen = a.kind == Look::Failed ? a.why : b.why;
                     return false;
                 }
-                return a.shows(s.dev, s.oldIno) && b.kind == Look::Absent;
+                return a.shows(s.oldDev, s.oldIno) && b.kind == Look::Absent;
             }, why))
             return false;
         hit(point, "group:aside");
     } else if (t.kind != Look::Absent) {
         return unfit(QStringLiteral("the file there is neither the old one nor the new one"));
-    } else if (s.hadOld && !k.shows(s.dev, s.oldIno)) {
+    } else if (s.hadOld && !k.shows(s.oldDev, s.oldIno)) {
         return unfit(QStringLiteral("the old file is not under %1").arg(s.kept));
     }
     if (!renameProven(dir, staged, s.target, [&](QString* seen) {
@@ -328,7 +334,7 @@ bool finishStep(const QString& dir, const Step& s, const std::function<void(cons
                 *seen = a.kind == Look::Failed ? a.why : b.why;
                 return false;
             }
-            return a.shows(s.dev, s.newIno) && b.kind == Look::Absent;
+            return a.shows(s.newDev, s.newIno) && b.kind == Look::Absent;
         }, why))
         return false;
     hit(point, "group:renamed");
@@ -420,7 +426,7 @@ FileGroupSettling settleLocked(const QString& dir, int fd, const std::function<v
         const Look k = look(dir + s.kept);
         if (k.kind == Look::Failed)
             return refuse(k.why);
-        if (k.shows(s.dev, s.oldIno) && !removeProven(dir + s.kept, &why))
+        if (k.shows(s.oldDev, s.oldIno) && !removeProven(dir + s.kept, &why))
             return refuse(why);
     }
     if (!flushFolder(dir, &why))
@@ -447,9 +453,10 @@ Locked lockJournal(const QString& dir, bool create, int* fd, QString* why)
         return Locked::Failed;
     }
     struct stat st;
-    if (::fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *why = S_ISREG(st.st_mode) ? failed(QStringLiteral("Cannot look at"), path, errno)
-                                   : QStringLiteral("%1 is not a plain file").arg(path);
+    const bool looked = ::fstat(*fd, &st) == 0;
+    if (!looked || !S_ISREG(st.st_mode)) {
+        *why = !looked ? failed(QStringLiteral("Cannot look at"), path, errno)
+                       : QStringLiteral("%1 is not a plain file").arg(path);
         ::close(*fd);
         *fd = -1;
         return Locked::Failed;
@@ -693,11 +700,10 @@ bool FILEGROUP::COMMIT(QString* error)
         if (kept.kind == group::Look::Other)
             return refuse(QStringLiteral("Cannot keep %1 as %2: a folder or link is in the way")
                               .arg(e.to, folder_ + s.kept));
-        s.dev = staged.dev;
+        s.newDev = staged.dev;
         s.newIno = staged.ino;
         s.hadOld = old.kind == group::Look::Plain;
-        if (s.hadOld && old.dev != staged.dev)
-            return refuse(QStringLiteral("%1 and its staged file are on different disks").arg(e.to));
+        s.oldDev = old.dev;
         s.oldIno = old.ino;
         steps << s;
     }
