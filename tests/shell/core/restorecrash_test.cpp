@@ -170,6 +170,19 @@ TEST_F(RestoreCrashTest, AKillAtEveryPointIsSettledWhollyOldOrWhollyNewAtTheNext
         }
     }
     EXPECT_EQ(cases, 19);
+    // The next start killed in turn at each of its own renames: the start
+    // after it finishes the restore.
+    for (const char* point : {"group:aside", "group:renamed", "group:done"}) {
+        for (int hit = 1; hit <= passes[point]; ++hit) {
+            const std::string at = std::string(point) + " #" + std::to_string(hit) + " of the start";
+            ASSERT_TRUE(KilledAt("group:journal", 1, [this] { RestoreDataFilesFrom(backup); })) << at;
+            ASSERT_TRUE(KilledAt(point, hit, [] { SettleRestore(); })) << at;
+            const StartSeen start = StartInChild();
+            EXPECT_EQ(start.outcome, RestoreSettling::Restored) << at << ": " << NameOf(start.outcome);
+            EXPECT_TRUE(FilesOf(root) == after) << at;
+            PutBack(before);
+        }
+    }
 }
 
 TEST_F(RestoreCrashTest, EveryFailingCallOfTheRestoreLeavesTheFolderAsToldAndTheNextStartSettlesIt)
@@ -362,4 +375,34 @@ TEST_F(RestoreCrashTest, ARequiredFileThatCannotBeLookedAtIsNotTakenForOneThatIs
         EXPECT_FALSE(missing.isEmpty()) << n;
         EXPECT_TRUE(why.contains(missing)) << n << ": " << why.toStdString();
     }
+}
+
+TEST_F(RestoreCrashTest, TheSameFolderWithALookUpFailingIsNeverTakenForAnotherOne)
+{
+    const QString link = base + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(root, link));
+    int calls = 0;
+    {
+        const CALLFAULTS count(base, 0, callfaults::MODE::ONCE);
+        ASSERT_TRUE(SameFolder(link, DataFolder()).isYes());
+        calls = count.calls();
+    }
+    ASSERT_GE(calls, 2);
+    for (int n = 1; n <= calls; ++n) {
+        DiskAnswer same;
+        {
+            const CALLFAULTS faults(base, n, callfaults::MODE::ONCE);
+            same = SameFolder(link, DataFolder());
+        }
+        EXPECT_FALSE(same.isNo()) << n;
+        if (same.unknown()) {
+            EXPECT_FALSE(same.why.isEmpty()) << n;
+        }
+        // Neither command goes on over it.
+        {
+            const CALLFAULTS faults(base, n, callfaults::MODE::ONCE);
+            EXPECT_FALSE(CopyDataFilesTo(link));
+        }
+    }
+    EXPECT_EQ(FilesOf(root), before);
 }
