@@ -106,9 +106,13 @@ FolderChoice ChooseOtherFolder(WINDOW* owner, const QString& prompt, const QStri
         return FolderChoice::Cancelled;
     BUSYPOINTER(true);
     *folder = ChosenFolderText(answer);
-    if (SameFolder(*folder, DataFolder())) {
+    const DiskAnswer same = SameFolder(*folder, DataFolder());
+    if (!same.isNo()) {
         BUSYPOINTER(false);
-        WARNINGBOX(owner, kWarning, sameFolder);
+        WARNINGBOX(owner, kWarning,
+                   same.isYes() ? sameFolder
+                                : QStringLiteral("The folder cannot be compared with the data folder:\n\n") + same.why
+                                      + QStringLiteral("\n\nNothing was copied."));
         return FolderChoice::Refused;
     }
     return FolderChoice::Chosen;
@@ -129,18 +133,26 @@ bool STANDARDSHELLWINDOW::SAVEDATAFILES()
     case FolderChoice::Refused: return false;
     case FolderChoice::Chosen: break;
     }
-    if (!MissingRequiredFile(DataFolder()).isEmpty()) {
+    QString lookup;
+    if (!MissingRequiredFile(DataFolder(), &lookup).isEmpty()) {
         BUSYPOINTER(false);
-        WARNINGBOX(this, kWarning, QStringLiteral("Data file missing, backup is unusable and will be terminated."));
+        WARNINGBOX(this, kWarning,
+                   lookup.isEmpty() ? QStringLiteral("Data file missing, backup is unusable and will be terminated.")
+                                    : WithReason(QStringLiteral("A data file cannot be looked at, backup is unusable "
+                                                                "and will be terminated."),
+                                                 lookup, QStringLiteral("Nothing in the backup folder was changed.")));
         return true;
     }
     QString why;
-    const bool ok = CopyDataFilesTo(folder, &why);
+    bool unsettled = false;
+    const bool ok = CopyDataFilesTo(folder, &why, &unsettled);
     BUSYPOINTER(false);
     if (!ok) {
         WARNINGBOX(this, kWarning,
                    WithReason(QStringLiteral("An error has occurred, backup is unusable and will be terminated."), why,
-                              QStringLiteral("Nothing in the backup folder was changed.")));
+                              unsettled ? QStringLiteral("The backup folder holds part of the new backup. The next "
+                                                         "backup into it, or a restore from it, finishes this one first.")
+                                        : QStringLiteral("Nothing in the backup folder was changed.")));
         return true;
     }
     INFOBOX(this, QStringLiteral("Backup is complete"),
@@ -171,9 +183,14 @@ bool STANDARDSHELLWINDOW::GETDATAFILES()
     case FolderChoice::Refused: return false;
     case FolderChoice::Chosen: break;
     }
-    if (!MissingRequiredFile(folder).isEmpty()) {
+    QString lookup;
+    if (!MissingRequiredFile(folder, &lookup).isEmpty()) {
         BUSYPOINTER(false);
-        WARNINGBOX(this, kWarning, QStringLiteral("Data file missing, restore can not continue."));
+        WARNINGBOX(this, kWarning,
+                   lookup.isEmpty() ? QStringLiteral("Data file missing, restore can not continue.")
+                                    : WithReason(QStringLiteral("A data file of the backup cannot be looked at, restore "
+                                                                "can not continue."),
+                                                 lookup, QStringLiteral("The data files were left as they were.")));
         return true;
     }
     // Asked with the busy pointer still up.
@@ -182,8 +199,20 @@ bool STANDARDSHELLWINDOW::GETDATAFILES()
         return false;
     }
     QString why;
-    const bool ok = RestoreDataFilesFrom(folder, &why);
+    bool unsettled = false;
+    const bool ok = RestoreDataFilesFrom(folder, &why, &unsettled);
     BUSYPOINTER(false);
+    if (!ok && unsettled) {
+        // Past its commit point: the restore is finished now, or the
+        // handler tells why it cannot be (and no table opens until it is).
+        WARNINGBOX(this, kWarning,
+                   WithReason(QStringLiteral("An error has occurred, restore could not be completed."), why,
+                              QStringLiteral("The restore could not be settled at once: it is finished, or taken "
+                                             "back, next, and you are told which.")));
+        if (SettleRestore() == RestoreSettling::Restored)
+            GETLAST5();
+        return true;
+    }
     if (!ok) {
         WARNINGBOX(this, kWarning,
                    WithReason(QStringLiteral("An error has occurred, restore could not be completed."), why,

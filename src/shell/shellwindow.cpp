@@ -7,6 +7,7 @@
 #include "render/font_dialog.h"
 #include "render/fonts.h"
 #include "render/rich_field.h"
+#include "shell/core/backup.h"
 #include "shell/core/recent.h"
 #include "shell/core/settings.h"
 #include "shell/dialogs.h"
@@ -218,6 +219,8 @@ bool STANDARDSHELLWINDOW::POSTINIT()
     // The start meets the tables several times (the merge, the recent
     // list): a damaged file is told once.
     const ERRORONCE opening;
+    // A restore cut short is settled (and told) before any table is opened.
+    SettleRestore();
     RunSettingsStep();
     SetFilesAsker ask = ask_;
     if (!ask) {

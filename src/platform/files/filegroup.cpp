@@ -1,45 +1,571 @@
-// FILEGROUP: several files replaced as one unit (staged copies, then renames
-// that are undone when one of them fails).
+// FILEGROUP: several files of one folder replaced as one change, with a
+// journal that the next opening of the folder follows (FileGroupSettle).
+//
+// The states of a group change (the rules of the table engine's replacement,
+// platform/dbf/crashsafety.h, for a set of files):
+//   G0  the group's journal, <folder>/filegroup.cvdgroup, made empty and
+//       write-locked (F_OFD_SETLK) before the first file is staged; the lock
+//       is held until the change ends. A journal whose lock can be taken is
+//       a dead writer's.
+//   G1  every new file staged as <target>.cvdstaged, flushed.
+//   --  COMMIT POINT: the journal written (per target: its name, its kept
+//       name, the file numbers of the old and of the staged file, then a
+//       sum) and flushed with its folder. Before it the next opener removes
+//       the staged files (the targets were never touched); after it the
+//       next opener finishes the renames.
+//   G2  per target: the old file renamed to its kept name, the staged file
+//       renamed to the target; each rename proven by the file numbers the
+//       folder then shows, never by what rename() returned.
+//   G3  the temporary kept files (.cvdold) removed, the folder flushed.
+//   G4  the journal retired (removed, or emptied where it cannot be).
+// A failure the writer meets after G0 settles the folder as the next opener
+// would, at once: a journal not on the disk whole discards the change, a
+// whole one is finished. What cannot be settled so stays for the next
+// opening, and the writer says so (UNSETTLED).
+//
+// The journal names files by their names in its folder, never by a path. It
+// is followed only while every name it holds is a plain name of that folder,
+// each file it moves is a plain file (no link: nothing is renamed through
+// one) and shows the file number recorded; a staged file is a single link.
+// A journal that cannot be read or followed is refused and kept, its files
+// untouched, with the reason.
 #include "platform/files/files.h"
 #include "platform/files/files_p.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using cvd::files::setError;
 
 namespace {
+namespace group {
 
-// rename(2) within one folder; the reason in *error on failure.
-bool renameFile(const QString& from, const QString& to, QString* error)
+const QString kStaged = QStringLiteral(".cvdstaged");
+const QString kAside = QStringLiteral(".cvdold");
+const QByteArray kHeader = QByteArrayLiteral("cvdfilegroup 1");
+constexpr qint64 kMostJournalBytes = 1024 * 1024;
+
+QString causeOf(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+QString failed(const QString& what, const QString& path, int err)
 {
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+    return QStringLiteral("%1 %2: %3").arg(what, path, causeOf(err));
+}
+
+QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+void hit(const std::function<void(const char*)>& point, const char* name)
+{
+    if (point)
+        point(name);
+}
+
+// What a name of the folder shows: nothing, a plain file (with its file
+// number and links), something else (a link, a folder), or - when the
+// look-up failed - cannot tell.
+struct Look {
+    enum Kind { Absent, Plain, Other, Failed } kind = Failed;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    nlink_t links = 0;
+    QString why;
+
+    bool shows(dev_t d, ino_t i) const { return kind == Plain && dev == d && ino == i; }
+};
+
+Look look(const QString& path)
+{
+    Look l;
+    struct stat st;
+    if (::lstat(encoded(path).constData(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT) {
+            l.kind = Look::Absent;
+            return l;
+        }
+        l.why = failed(QStringLiteral("Cannot look at"), path, err);
+        return l;
+    }
+    l.kind = S_ISREG(st.st_mode) ? Look::Plain : Look::Other;
+    l.dev = st.st_dev;
+    l.ino = st.st_ino;
+    l.links = st.st_nlink;
+    return l;
+}
+
+bool flushFolder(const QString& dir, QString* why)
+{
+    const int fd = ::open(encoded(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = failed(QStringLiteral("Cannot open the folder"), dir, errno);
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok)
+        *why = failed(QStringLiteral("Cannot flush the folder"), dir, err);
+    return ok;
+}
+
+// The names of a folder; false (why) when it cannot be read whole.
+bool listFolder(const QString& dir, QStringList* names, QString* why)
+{
+    DIR* d = ::opendir(encoded(dir).constData());
+    if (!d) {
+        *why = failed(QStringLiteral("Cannot read the folder"), dir, errno);
+        return false;
+    }
+    names->clear();
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (!e)
+            break;
+        const QString name = QFile::decodeName(e->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            *names << name;
+    }
+    const int err = errno;
+    ::closedir(d);
+    if (err != 0) {
+        *why = failed(QStringLiteral("Cannot read the folder"), dir, err);
+        return false;
+    }
+    return true;
+}
+
+// A staged file, or the temporary file of a staging cut short.
+bool isLeftOver(const QString& name)
+{
+    return name.endsWith(kStaged)
+           || (name.startsWith(QLatin1Char('.')) && name.contains(kStaged + QStringLiteral(".cvdtmp-")));
+}
+
+// A name of the folder itself: no separator, no climb, nothing a journal
+// line could not hold.
+bool plainName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\t'))
+           && !name.contains(QLatin1Char('\n')) && !name.contains(QChar(0));
+}
+
+struct Step {
+    QString target, kept;   // names in the folder
+    bool hadOld = false;
+    dev_t oldDev = 0, newDev = 0;
+    ino_t oldIno = 0, newIno = 0;
+};
+
+QByteArray journalBytes(const QList<Step>& steps)
+{
+    QByteArray out = kHeader + '\n';
+    for (const Step& s : steps) {
+        out += "entry\t" + s.target.toUtf8() + '\t' + s.kept.toUtf8() + '\t'
+               + (s.hadOld ? QByteArray::number(quint64(s.oldDev)) + ' ' + QByteArray::number(quint64(s.oldIno))
+                           : QByteArray("-"))
+               + '\t' + QByteArray::number(quint64(s.newDev)) + ' ' + QByteArray::number(quint64(s.newIno)) + '\n';
+    }
+    return out + "sum\t" + QCryptographicHash::hash(out, QCryptographicHash::Sha256).toHex() + '\n';
+}
+
+enum class Parsed { Whole, NotWhole, Unfit };
+
+// The journal's steps: Whole; NotWhole for bytes that were never a whole
+// journal (cut short, a wrong sum: a writer that died before its commit
+// point); Unfit (why) for a whole journal whose names or numbers cannot be
+// followed.
+Parsed parseJournal(const QByteArray& bytes, QList<Step>* steps, QString* why)
+{
+    const int sumAt = bytes.lastIndexOf("sum\t");
+    if (!bytes.startsWith(kHeader + '\n') || sumAt < 0 || !bytes.endsWith('\n'))
+        return Parsed::NotWhole;
+    const QByteArray body = bytes.left(sumAt);
+    const QByteArray sum = bytes.mid(sumAt + 4).trimmed();
+    if (sum != QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex())
+        return Parsed::NotWhole;
+    QSet<QString> names;
+    const QList<QByteArray> lines = body.split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        const QList<QByteArray> f = lines[i].split('\t');
+        Step s;
+        // A file number: "<device> <inode>".
+        auto number = [](const QByteArray& text, dev_t* dev, ino_t* ino) {
+            const QList<QByteArray> parts = text.split(' ');
+            bool d = false, i = false;
+            if (parts.size() == 2) {
+                *dev = dev_t(parts[0].toULongLong(&d));
+                *ino = ino_t(parts[1].toULongLong(&i));
+            }
+            return d && i;
+        };
+        bool ok = f.size() == 5 && f[0] == "entry";
+        if (ok) {
+            s.target = QString::fromUtf8(f[1]);
+            s.kept = QString::fromUtf8(f[2]);
+            s.hadOld = f[3] != "-";
+            ok = (!s.hadOld || number(f[3], &s.oldDev, &s.oldIno)) && number(f[4], &s.newDev, &s.newIno);
+        }
+        if (!ok) {
+            *why = QStringLiteral("a line of it cannot be read");
+            return Parsed::Unfit;
+        }
+        if (!plainName(s.target) || !plainName(s.kept) || !plainName(s.target + kStaged)) {
+            *why = QStringLiteral("it names a file outside its folder");
+            return Parsed::Unfit;
+        }
+        for (const QString& name : {s.target, s.kept, s.target + kStaged}) {
+            if (names.contains(name)) {
+                *why = QStringLiteral("it names %1 twice").arg(name);
+                return Parsed::Unfit;
+            }
+            names.insert(name);
+        }
+        *steps << s;
+    }
+    if (steps->isEmpty()) {
+        *why = QStringLiteral("it names no file");
+        return Parsed::Unfit;
+    }
+    return Parsed::Whole;
+}
+
+// A rename within the folder, proven by what the folder then shows: true
+// once `landed` holds; else why not (the rename's error, or what the folder
+// shows instead).
+bool renameProven(const QString& dir, const QString& from, const QString& to, const std::function<bool(QString*)>& landed,
+                  QString* why)
+{
+    const bool renamed = ::rename(encoded(dir + from).constData(), encoded(dir + to).constData()) == 0;
+    const int err = errno;
+    QString seen;
+    if (landed(&seen))
         return true;
-    setError(error, QStringLiteral("Cannot rename %1 to %2: %3")
-                        .arg(from, QFileInfo(to).fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+    *why = !seen.isEmpty() ? seen
+           : renamed       ? QStringLiteral("Cannot rename %1 to %2: it is still there").arg(dir + from, to)
+                           : QStringLiteral("Cannot rename %1 to %2: %3").arg(dir + from, to, causeOf(err));
     return false;
 }
 
-void syncFolder(const QString& folder)
+// Removes a file of the folder and proves it gone.
+bool removeProven(const QString& path, QString* why)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const bool removed = ::unlink(encoded(path).constData()) == 0;
+    const int err = errno;
+    const Look l = look(path);
+    if (l.kind == Look::Absent)
+        return true;
+    *why = l.kind == Look::Failed ? l.why
+           : removed              ? QStringLiteral("Cannot remove %1: it is still there").arg(path)
+                                  : failed(QStringLiteral("Cannot remove"), path, err);
+    return false;
 }
 
+// Retires the journal on fd: removed, or else emptied and flushed (an empty
+// journal is nothing). False when it still holds its bytes.
+bool retire(int fd, const QString& path)
+{
+    QString ignored;
+    if (removeProven(path, &ignored))
+        return true;
+    return ::ftruncate(fd, 0) == 0 && ::fsync(fd) == 0;
+}
+
+// One step brought to its end: the target shows the new file, the old one
+// is under its kept name. False (why) when the folder shows something the
+// journal did not leave, or a look-up or rename fails.
+bool finishStep(const QString& dir, const Step& s, const std::function<void(const char*)>& point, QString* why)
+{
+    const QString staged = s.target + kStaged;
+    const Look t = look(dir + s.target);
+    if (t.kind == Look::Failed) {
+        *why = t.why;
+        return false;
+    }
+    if (t.shows(s.newDev, s.newIno))
+        return true;
+    const Look st = look(dir + staged);
+    const Look k = look(dir + s.kept);
+    for (const Look* l : {&st, &k})
+        if (l->kind == Look::Failed) {
+            *why = l->why;
+            return false;
+        }
+    auto unfit = [&](const QString& text) {
+        *why = QStringLiteral("%1: %2").arg(dir + s.target, text);
+        return false;
+    };
+    if (!st.shows(s.newDev, s.newIno) || st.links != 1)
+        return unfit(QStringLiteral("its staged file %1 is not the one the journal names").arg(staged));
+    if (k.kind == Look::Other)
+        return unfit(QStringLiteral("%1 is not a plain file").arg(s.kept));
+    if (s.hadOld && t.shows(s.oldDev, s.oldIno)) {
+        if (!renameProven(dir, s.target, s.kept, [&](QString* seen) {
+                const Look a = look(dir + s.kept), b = look(dir + s.target);
+                if (a.kind == Look::Failed || b.kind == Look::Failed) {
+                    *seen = a.kind == Look::Failed ? a.why : b.why;
+                    return false;
+                }
+                return a.shows(s.oldDev, s.oldIno) && b.kind == Look::Absent;
+            }, why))
+            return false;
+        hit(point, "group:aside");
+    } else if (t.kind != Look::Absent) {
+        return unfit(QStringLiteral("the file there is neither the old one nor the new one"));
+    } else if (s.hadOld && !k.shows(s.oldDev, s.oldIno)) {
+        return unfit(QStringLiteral("the old file is not under %1").arg(s.kept));
+    }
+    if (!renameProven(dir, staged, s.target, [&](QString* seen) {
+            const Look a = look(dir + s.target), b = look(dir + staged);
+            if (a.kind == Look::Failed || b.kind == Look::Failed) {
+                *seen = a.kind == Look::Failed ? a.why : b.why;
+                return false;
+            }
+            return a.shows(s.newDev, s.newIno) && b.kind == Look::Absent;
+        }, why))
+        return false;
+    hit(point, "group:renamed");
+    return true;
+}
+
+// Settles the folder's group change under its journal's lock (fd): the
+// outcome, with the reason when refused.
+FileGroupSettling settleLocked(const QString& dir, int fd, const std::function<void(const char*)>& point)
+{
+    FileGroupSettling r;
+    const QString journal = dir + FileGroupJournalName();
+    auto refuse = [&](const QString& why) {
+        r.outcome = FileGroupSettling::Refused;
+        r.why = why;
+        return r;
+    };
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return refuse(failed(QStringLiteral("Cannot look at"), journal, errno));
+    if (!S_ISREG(st.st_mode))
+        return refuse(QStringLiteral("%1 is not a plain file").arg(journal));
+    if (st.st_size > kMostJournalBytes)
+        return refuse(QStringLiteral("%1 is larger than any journal of a group of files").arg(journal));
+    QByteArray bytes(qsizetype(st.st_size), '\0');
+    for (qint64 done = 0; done < st.st_size;) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(st.st_size - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return refuse(failed(QStringLiteral("Cannot read"), journal, errno));
+        if (n == 0)
+            return refuse(QStringLiteral("Cannot read %1: it ended early").arg(journal));
+        done += n;
+    }
+    QStringList names;
+    QString why;
+    const bool listed = listFolder(dir, &names, &why);
+
+    QList<Step> steps;
+    QString unfit;
+    const Parsed parsed = bytes.isEmpty() ? Parsed::NotWhole : parseJournal(bytes, &steps, &unfit);
+    if (parsed == Parsed::Unfit)
+        return refuse(QStringLiteral("%1 cannot be followed: %2").arg(journal, unfit));
+    if (parsed == Parsed::NotWhole) {
+        // Cut short before its commit point: nothing of the folder was
+        // renamed, whatever fails now. The staged files go; one that cannot
+        // is left for the next opening (why says so).
+        bool any = !bytes.isEmpty();
+        bool clean = listed;
+        for (const QString& name : names) {
+            if (!isLeftOver(name))
+                continue;
+            any = true;
+            clean = removeProven(dir + name, &why) && clean;
+        }
+        if (any && clean)
+            clean = flushFolder(dir, &why);
+        if (!retire(fd, journal) && !bytes.isEmpty()) {
+            clean = false;
+            why = QStringLiteral("Cannot remove or empty %1").arg(journal);
+        }
+        // A folder that cannot be listed may hold staged files still.
+        if (any || !listed)
+            r.outcome = FileGroupSettling::Discarded;
+        if (!clean)
+            r.why = why;
+        return r;
+    }
+    if (!listed)
+        return refuse(why);
+    // A target named in another letter case than a file there would stand
+    // beside it: a journal this program did not write.
+    QHash<QString, QString> folded;
+    for (const QString& name : names)
+        folded.insert(name.toCaseFolded(), name);
+    for (const Step& s : steps) {
+        const QString other = folded.value(s.target.toCaseFolded());
+        if (!other.isEmpty() && other != s.target)
+            return refuse(QStringLiteral("%1 cannot be followed: it names %2 beside %3").arg(journal, s.target, other));
+    }
+    for (const Step& s : steps)
+        if (!finishStep(dir, s, point, &why))
+            return refuse(QStringLiteral("%1 cannot be followed: %2").arg(journal, why));
+    // The temporary kept files of the old files go once every new one is in.
+    for (const Step& s : steps) {
+        if (!s.hadOld || s.kept != s.target + kAside)
+            continue;
+        const Look k = look(dir + s.kept);
+        if (k.kind == Look::Failed)
+            return refuse(k.why);
+        if (k.shows(s.oldDev, s.oldIno) && !removeProven(dir + s.kept, &why))
+            return refuse(why);
+    }
+    if (!flushFolder(dir, &why))
+        return refuse(why);
+    hit(point, "group:done");
+    // Every file is in place: a journal that cannot be retired finds them so
+    // again and undoes nothing.
+    retire(fd, journal);
+    r.outcome = FileGroupSettling::Finished;
+    return r;
+}
+
+enum class Locked { Yes, Busy, Failed };
+
+// Opens the folder's journal (made when `create`) and takes its lock.
+Locked lockJournal(const QString& dir, bool create, int* fd, QString* why)
+{
+    const QString path = dir + FileGroupJournalName();
+    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0);
+    *fd = ::open(encoded(path).constData(), flags, 0644);
+    if (*fd < 0) {
+        *why = errno == ELOOP ? QStringLiteral("%1 is not a plain file").arg(path)
+                              : failed(QStringLiteral("Cannot open"), path, errno);
+        return Locked::Failed;
+    }
+    struct stat st;
+    const bool looked = ::fstat(*fd, &st) == 0;
+    if (!looked || !S_ISREG(st.st_mode)) {
+        *why = !looked ? failed(QStringLiteral("Cannot look at"), path, errno)
+                       : QStringLiteral("%1 is not a plain file").arg(path);
+        ::close(*fd);
+        *fd = -1;
+        return Locked::Failed;
+    }
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    if (::fcntl(*fd, F_OFD_SETLK, &l) != 0) {
+        const int err = errno;
+        ::close(*fd);
+        *fd = -1;
+        if (err == EAGAIN || err == EACCES) {
+            *why = QStringLiteral("%1 is held by another run of the program, which is changing the files of the folder")
+                       .arg(path);
+            return Locked::Busy;
+        }
+        *why = failed(QStringLiteral("Cannot lock"), path, err);
+        return Locked::Failed;
+    }
+    return Locked::Yes;
+}
+
+QString folderOf(const QString& path)
+{
+    QString dir = QFileInfo(path).absolutePath();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+} // namespace group
 } // namespace
+
+QString FileGroupJournalName()
+{
+    return QStringLiteral("filegroup.cvdgroup");
+}
+
+FileGroupSettling FileGroupSettle(const QString& folder, const std::function<void(const char*)>& point)
+{
+    FileGroupSettling r;
+    QString dir = ResolvePath(folder);
+    if (dir.isEmpty())
+        return r;
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    auto refuse = [&](const QString& why) {
+        r.outcome = FileGroupSettling::Refused;
+        r.why = why;
+        return r;
+    };
+    int fd = -1;
+    QString why;
+    const group::Look j = group::look(dir + FileGroupJournalName());
+    if (j.kind == group::Look::Failed)
+        return refuse(j.why);
+    if (j.kind == group::Look::Absent) {
+        // No change under way; staged files are left by one that died
+        // while staging (its journal is made before its first file).
+        QStringList names;
+        if (!group::listFolder(dir, &names, &why))
+            return refuse(why);
+        bool any = false;
+        for (const QString& name : names)
+            any = any || group::isLeftOver(name);
+        if (!any)
+            return r;
+    }
+    if (group::lockJournal(dir, j.kind == group::Look::Absent, &fd, &why) != group::Locked::Yes)
+        return refuse(why);
+    r = group::settleLocked(dir, fd, point);
+    ::close(fd);
+    return r;
+}
 
 FILEGROUP::~FILEGROUP()
 {
     DISCARD();
+}
+
+void FILEGROUP::WRITEPOINTS(std::function<void(const char*)> point)
+{
+    point_ = std::move(point);
+}
+
+bool FILEGROUP::begin(const QString& to, QString* error)
+{
+    const QString dir = group::folderOf(to);
+    if (lockFd_ >= 0) {
+        if (dir == folder_)
+            return true;
+        setError(error, QStringLiteral("%1 is not in the folder %2 of the other files").arg(to, folder_));
+        return false;
+    }
+    // A change of the folder cut short is settled before a new one starts.
+    const FileGroupSettling earlier = FileGroupSettle(dir, point_);
+    if (earlier.outcome == FileGroupSettling::Refused) {
+        setError(error, earlier.why);
+        return false;
+    }
+    QString why;
+    int fd = -1;
+    if (group::lockJournal(dir, true, &fd, &why) != group::Locked::Yes) {
+        setError(error, why);
+        return false;
+    }
+    lockFd_ = fd;
+    folder_ = dir;
+    return true;
 }
 
 FILEGROUP::Entry* FILEGROUP::find(const QString& to)
@@ -57,8 +583,8 @@ FILEGROUP::Entry& FILEGROUP::entry(const QString& to)
         return *e;
     Entry e;
     e.to = ResolvePath(to);
-    e.temp = e.to + QStringLiteral(".cvdnew");
-    e.aside = e.to + QStringLiteral(".cvdold");
+    e.temp = e.to + group::kStaged;
+    e.aside = e.to + group::kAside;
     entries_ << e;
     return entries_.last();
 }
@@ -69,21 +595,39 @@ bool FILEGROUP::STAGECOPY(const QString& from, const QString& to, QString* error
         setError(error, QStringLiteral("Invalid file name: %1").arg(to));
         return false;
     }
-    if (QFileInfo(ResolvePath(to)).isDir()) {
+    const group::Look there = group::look(ResolvePath(to));
+    if (there.kind == group::Look::Failed) {
+        setError(error, there.why);
+        return false;
+    }
+    if (there.kind == group::Look::Other) {
         setError(error, QStringLiteral("A folder is in the way of %1").arg(ResolvePath(to)));
         return false;
     }
+    if (!begin(ResolvePath(to), error))
+        return false;
     Entry& e = entry(to);
-    return FileCopyAtomic(from, e.temp, error);
+    if (!FileCopyAtomic(from, e.temp, error))
+        return false;
+    group::hit(point_, "group:staged");
+    return true;
 }
 
 bool FILEGROUP::STAGEBYTES(const QString& to, const QByteArray& bytes, QString* error)
 {
-    if (ResolvePath(to).isEmpty() || IsForeignPath(to) || QFileInfo(ResolvePath(to)).isDir()) {
+    const group::Look there = group::look(ResolvePath(to));
+    if (ResolvePath(to).isEmpty() || IsForeignPath(to) || there.kind == group::Look::Other) {
         setError(error, QStringLiteral("Invalid file name: %1").arg(to));
         return false;
     }
-    return FileWriteAtomic(entry(to).temp, bytes, error);
+    if (there.kind == group::Look::Failed) {
+        setError(error, there.why);
+        return false;
+    }
+    if (!begin(ResolvePath(to), error) || !FileWriteAtomic(entry(to).temp, bytes, error))
+        return false;
+    group::hit(point_, "group:staged");
+    return true;
 }
 
 QString FILEGROUP::STAGED(const QString& to) const
@@ -91,7 +635,7 @@ QString FILEGROUP::STAGED(const QString& to) const
     const QString path = ResolvePath(to);
     for (const Entry& e : entries_)
         if (e.to == path)
-            return QFileInfo(e.temp).isFile() ? e.temp : QString();
+            return group::look(e.temp).kind == group::Look::Plain ? e.temp : QString();
     return QString();
 }
 
@@ -103,56 +647,101 @@ void FILEGROUP::KEEP(const QString& to, const QString& kept)
 
 void FILEGROUP::DISCARD()
 {
-    for (const Entry& e : entries_)
-        ::unlink(QFile::encodeName(e.temp).constData());
+    if (!unsettled_) {
+        for (const Entry& e : entries_)
+            ::unlink(group::encoded(e.temp).constData());
+        if (lockFd_ >= 0)
+            group::retire(lockFd_, folder_ + FileGroupJournalName());
+    }
     entries_.clear();
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+    lockFd_ = -1;
+}
+
+bool FILEGROUP::UNSETTLED() const
+{
+    return unsettled_;
 }
 
 bool FILEGROUP::COMMIT(QString* error)
 {
-    for (const Entry& e : entries_) {
-        if (!QFileInfo(e.temp).isFile()) {
-            setError(error, QStringLiteral("Nothing was staged for %1").arg(e.to));
-            DISCARD();
-            return false;
-        }
-    }
-    int done = 0;
-    QString why;
-    for (; done < entries_.size(); ++done) {
-        Entry& e = entries_[done];
-        const QString aside = e.kept.isEmpty() ? e.aside : e.kept;
-        e.hadOld = QFileInfo::exists(e.to);
-        if (e.hadOld && !renameFile(e.to, aside, &why))
-            break;
-        if (!renameFile(e.temp, e.to, &why)) {
-            if (e.hadOld)
-                renameFile(aside, e.to, nullptr);
-            break;
-        }
-    }
-    if (done < entries_.size()) {
-        // Back as it was, the last moved first.
-        for (int i = done - 1; i >= 0; --i) {
-            const Entry& e = entries_[i];
-            const QString aside = e.kept.isEmpty() ? e.aside : e.kept;
-            if (e.hadOld)
-                renameFile(aside, e.to, nullptr);
-            else
-                ::unlink(QFile::encodeName(e.to).constData());
-        }
+    unsettled_ = false;
+    if (entries_.isEmpty())
+        return true;
+    auto refuse = [&](const QString& why) {
         setError(error, why);
         DISCARD();
         return false;
-    }
-    QSet<QString> folders;
+    };
+    // Before the commit point: what each name shows, the old files by their
+    // numbers; anything in the way refuses the change with nothing moved.
+    QList<group::Step> steps;
+    QSet<QString> names;
     for (const Entry& e : entries_) {
-        if (e.hadOld && e.kept.isEmpty())
-            ::unlink(QFile::encodeName(e.aside).constData());
-        folders.insert(QFileInfo(e.to).absolutePath());
+        group::Step s;
+        s.target = QFileInfo(e.to).fileName();
+        s.kept = e.kept.isEmpty() ? s.target + group::kAside : QFileInfo(e.kept).fileName();
+        if (group::folderOf(e.to) != folder_ || (!e.kept.isEmpty() && group::folderOf(e.kept) != folder_))
+            return refuse(QStringLiteral("%1 is not in the folder %2 of the other files").arg(e.to, folder_));
+        for (const QString& name : {s.target, s.kept, s.target + group::kStaged}) {
+            if (names.contains(name))
+                return refuse(QStringLiteral("%1 is named twice").arg(folder_ + name));
+            names.insert(name);
+        }
+        const group::Look staged = group::look(e.temp), old = group::look(e.to), kept = group::look(folder_ + s.kept);
+        for (const group::Look* l : {&staged, &old, &kept})
+            if (l->kind == group::Look::Failed)
+                return refuse(l->why);
+        if (staged.kind != group::Look::Plain || staged.links != 1)
+            return refuse(QStringLiteral("Nothing was staged for %1").arg(e.to));
+        if (old.kind == group::Look::Other)
+            return refuse(QStringLiteral("Cannot replace %1: it is not a plain file").arg(e.to));
+        if (kept.kind == group::Look::Other)
+            return refuse(QStringLiteral("Cannot keep %1 as %2: a folder or link is in the way")
+                              .arg(e.to, folder_ + s.kept));
+        s.newDev = staged.dev;
+        s.newIno = staged.ino;
+        s.hadOld = old.kind == group::Look::Plain;
+        s.oldDev = old.dev;
+        s.oldIno = old.ino;
+        steps << s;
     }
-    for (const QString& folder : folders)
-        syncFolder(folder);
+    // The commit point: the journal whole on the disk with its folder.
+    const QString journal = folder_ + FileGroupJournalName();
+    const QByteArray bytes = group::journalBytes(steps);
+    QString why;
+    bool written = ::ftruncate(lockFd_, 0) == 0;
+    for (qint64 done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::pwrite(lockFd_, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    if (!written)
+        why = group::failed(QStringLiteral("Cannot write"), journal, errno);
+    else if (::fsync(lockFd_) != 0)
+        why = group::failed(QStringLiteral("Cannot flush"), journal, errno);
+    else if (!group::flushFolder(folder_, &why)) {
+    } else {
+        group::hit(point_, "group:journal");
+        for (const group::Step& s : steps)
+            if (!group::finishStep(folder_, s, point_, &why))
+                break;
+    }
+    // Finished (or refused) as the next opener would: one journal, one way
+    // of reading it.
+    const FileGroupSettling settled = group::settleLocked(folder_, lockFd_, point_);
+    const bool done = settled.outcome == FileGroupSettling::Finished;
+    if (settled.outcome == FileGroupSettling::Refused) {
+        unsettled_ = true;
+        setError(error, why.isEmpty() ? settled.why : why);
+    } else if (!done) {
+        setError(error, why);
+    }
     entries_.clear();
-    return true;
+    ::close(lockFd_);
+    lockFd_ = -1;
+    return done;
 }

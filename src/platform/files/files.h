@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Data folder (absolute, native separators, trailing '/').
 QString DataFolder();
 void SetDataFolder(const QString& folder);      // called once at start (and by tests)
@@ -81,15 +83,22 @@ bool FileCopyAtomic(const QString& from, const QString& to, QString* error = nul
 // Writes bytes to a file atomically (temporary file, flush, rename).
 bool FileWriteAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// Several files replaced as one unit. Each file is first staged beside its
-// target under a temporary name ("<target>.cvdnew"), flushed to the disk;
-// nothing that exists changes while files are staged. COMMIT then moves the
-// staged files into place in the order they were staged: a file it replaces
-// is first moved aside, to the name given with KEEP or else to a temporary
-// name ("<target>.cvdold") removed once every file is in place. When a step
-// fails, what was already moved is moved back and the staged files are
-// removed: every target is as it was. A group dropped without a successful
-// COMMIT removes what it staged.
+// Several files of one folder replaced as one change, which a kill or a
+// failing call leaves wholly old or wholly new for the next opening of the
+// folder (FileGroupSettle). Each file is first staged beside its target
+// under a temporary name ("<target>.cvdstaged"), flushed to the disk;
+// nothing that exists changes while files are staged. COMMIT then writes
+// the group's journal (FileGroupJournalName) and flushes it with the
+// folder, its commit point, and moves the staged files into place in the
+// order they were staged: a file it replaces is first moved aside, to the
+// name given with KEEP or else to a temporary name ("<target>.cvdold")
+// removed once every file is in place. Each rename is proven by the file
+// numbers the folder then shows. A failure before the commit point leaves
+// every target as it was and removes the staged files; after it, the
+// change is finished at once, or, when that fails too, its journal stays
+// for the next opening of the folder to finish (UNSETTLED). A group dropped
+// without a COMMIT removes what it staged. The staging takes the journal's
+// lock: one change of a folder at a time, and no settling under it.
 class FILEGROUP {
 public:
     FILEGROUP() = default;
@@ -105,20 +114,61 @@ public:
     QString STAGED(const QString& to) const;
     // Where the file that `to` replaces is kept (it is removed otherwise).
     void KEEP(const QString& to, const QString& kept);
-    // Every staged file into place, or none; false with the reason.
+    // Every staged file into place, or none; false with the reason. True
+    // only once every file is in place and flushed with its folder.
     bool COMMIT(QString* error = nullptr);
+    // After a COMMIT that failed: true when the change passed its commit
+    // point and could not be finished, so that its journal and files stay
+    // for the next opening of the folder (which finishes it, or refuses and
+    // tells); false when every target is as it was.
+    bool UNSETTLED() const;
     // Removes the staged files; the targets stay as they are.
     void DISCARD();
+    // Called at the named points of the change (test seams plug in here):
+    // group:staged (each file staged), group:journal (the commit point),
+    // group:aside (each old file moved aside), group:renamed (each new file
+    // in place), group:done (every file in place and flushed, the journal
+    // not yet retired).
+    void WRITEPOINTS(std::function<void(const char*)> point);
 
 private:
     struct Entry {
         QString to, temp, kept, aside;
-        bool hadOld = false;
     };
+    bool begin(const QString& to, QString* error);
     Entry* find(const QString& to);
     Entry& entry(const QString& to);
     QList<Entry> entries_;
+    QString folder_;      // with its '/'
+    int lockFd_ = -1;     // the journal, write-locked while files are staged
+    bool unsettled_ = false;
+    std::function<void(const char*)> point_;
 };
+
+// The name of a group change's journal in its folder.
+QString FileGroupJournalName();
+
+// What an opening of a folder found of a group change cut short.
+struct FileGroupSettling {
+    enum Outcome {
+        Nothing,     // no change was under way
+        Discarded,   // cut short before its commit point: every target as it was, the staged files
+                     // removed (why, when some could not be: the next opening removes them)
+        Finished,    // cut short after it: every staged file put in place
+        Refused,     // a journal that cannot be read or followed, or a change under way in another
+                     // run: kept, nothing moved; why names the file and the cause
+    };
+    Outcome outcome = Nothing;
+    QString why;
+};
+
+// Settles a group change of the folder that was cut short (a kill, a
+// failing disk): before its commit point the staged files are removed,
+// after it the renames are finished, each proven. A journal that cannot be
+// read, names a file outside the folder, finds a link or a file it did not
+// leave, or is held by a live writer, is refused: kept, nothing moved.
+// `point` as FILEGROUP::WRITEPOINTS.
+FileGroupSettling FileGroupSettle(const QString& folder, const std::function<void(const char*)>& point = {});
 
 // Names in a folder matching a wildcard pattern such as "*.dbf", case ignored.
 QStringList DirectoryList(const QString& folder, const QString& pattern);

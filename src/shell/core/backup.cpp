@@ -1,6 +1,9 @@
 #include "shell/core/backup.h"
 
+#include "platform/dbf/testhook_p.h"
 #include "platform/files/files.h"
+#include "platform/sys/error.h"
+#include "platform/sys/sys.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,6 +11,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -75,7 +81,10 @@ struct Listed {
 bool readBackupList(const QString& dir, QMap<QString, Listed>* out, bool* present)
 {
     const QString path = dir + BackupListName();
-    *present = FileExists(path);
+    const DiskAnswer there = FileThere(path);
+    *present = there.isYes();
+    if (there.unknown())
+        return false;
     if (!*present)
         return true;
     QFile f(ResolvePath(path));
@@ -136,7 +145,10 @@ QString memoProblem(const QString& table, const QString& tableName, const QStrin
     if (memo.isEmpty())
         return QStringLiteral("%1 has memo fields, but its memo file %2 is not in the backup folder.")
             .arg(tableName, memoName);
-    const qint64 memoSize = QFileInfo(memo).size();
+    struct stat memoStat;
+    if (::stat(QFile::encodeName(memo).constData(), &memoStat) != 0)
+        return QStringLiteral("%1 in the backup folder cannot be read.").arg(memoName);
+    const qint64 memoSize = memoStat.st_size;
     const qint64 records = std::min<qint64>(count, (f.size() - headerLength) / recordLength);
     if (!f.seek(headerLength))
         return QStringLiteral("%1 in the backup folder cannot be read.").arg(tableName);
@@ -164,6 +176,55 @@ QString memoProblem(const QString& table, const QString& tableName, const QStrin
     return QString();
 }
 
+// The group's named points go to the table engine's write hook, where the
+// crash tests stop a writer (nothing in the program plugs anything in).
+void groupPoint(const char* point)
+{
+    cvd::dbfcore::DbWriteHook()(point);
+}
+
+QString errnoWhy(const QString& what, const QString& path, int err)
+{
+    return QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err)));
+}
+
+// The names of a folder matching *.dbf and *.dbt (letter case ignored), read
+// whole; false (why) when the folder cannot be read.
+bool tableNames(const QString& dir, QStringList* dbf, QStringList* dbt, QString* why)
+{
+    const QString resolved = ResolvePath(dir);
+    DIR* d = ::opendir(QFile::encodeName(resolved).constData());
+    if (!d) {
+        *why = errnoWhy(QStringLiteral("Cannot read the folder"), resolved, errno);
+        return false;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (!e)
+            break;
+        const QString name = QFile::decodeName(e->d_name);
+        if (name.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
+            *dbf << name;
+        else if (name.endsWith(QLatin1String(".dbt"), Qt::CaseInsensitive))
+            *dbt << name;
+    }
+    const int err = errno;
+    ::closedir(d);
+    if (err != 0) {
+        *why = errnoWhy(QStringLiteral("Cannot read the folder"), resolved, err);
+        return false;
+    }
+    // DirectoryList's order: letter case ignored, then code units.
+    auto order = [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    };
+    std::sort(dbf->begin(), dbf->end(), order);
+    std::sort(dbt->begin(), dbt->end(), order);
+    return true;
+}
+
 QString baseOf(const QString& name)
 {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
@@ -182,15 +243,33 @@ QStringList RequiredDataFiles()
     return {QStringLiteral("formats.dbf"), QStringLiteral("layout.dbf"), QStringLiteral("layout.dbt")};
 }
 
-QStringList _GETFILES(const QString& folder)
+bool DataFilesOf(const QString& folder, QStringList* names, QString* why)
 {
     const QString dir = folderOrData(folder);
-    const QStringList names = DirectoryList(dir, QStringLiteral("*.dbf")) + DirectoryList(dir, QStringLiteral("*.dbt"));
-    QStringList out;
-    for (const QString& name : names)
-        if (!isRequired(name) && FileExists(dir + name))
-            out << name;
-    return out;
+    QStringList dbf, dbt;
+    names->clear();
+    if (!tableNames(dir, &dbf, &dbt, why))
+        return false;
+    for (const QString& name : dbf + dbt) {
+        if (isRequired(name))
+            continue;
+        const DiskAnswer there = FileThere(dir + name);
+        if (there.unknown()) {
+            *why = there.why;
+            return false;
+        }
+        if (there.isYes())
+            *names << name;
+    }
+    return true;
+}
+
+QStringList _GETFILES(const QString& folder)
+{
+    QStringList names;
+    QString why;
+    DataFilesOf(folder, &names, &why);
+    return names;
 }
 
 bool NEWERDATE(const QString& file1, const QString& file2)
@@ -211,23 +290,32 @@ QString ChosenFolderText(const QString& answer)
     return withSeparator(answer.trimmed());
 }
 
-bool SameFolder(const QString& a, const QString& b)
+DiskAnswer SameFolder(const QString& a, const QString& b)
 {
     const QString pa = resolvedFolder(a), pb = resolvedFolder(b);
     if (pa.isEmpty() || pb.isEmpty())
-        return false;
+        return DiskAnswer::no();
     struct stat sa, sb;
-    if (::stat(QFile::encodeName(pa).constData(), &sa) != 0 || ::stat(QFile::encodeName(pb).constData(), &sb) != 0)
-        return false;
-    return S_ISDIR(sa.st_mode) && S_ISDIR(sb.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    for (const auto& [path, st] : {std::pair{pa, &sa}, std::pair{pb, &sb}}) {
+        if (::stat(QFile::encodeName(path).constData(), st) == 0)
+            continue;
+        if (errno == ENOENT || errno == ENOTDIR)
+            return DiskAnswer::no();
+        return DiskAnswer::cannotTell(errnoWhy(QStringLiteral("Cannot look at the folder"), path, errno));
+    }
+    return DiskAnswer::of(S_ISDIR(sa.st_mode) && S_ISDIR(sb.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
 }
 
-QString MissingRequiredFile(const QString& folder)
+QString MissingRequiredFile(const QString& folder, QString* why)
 {
     const QString dir = folderOrData(folder);
-    for (const QString& name : RequiredDataFiles())
-        if (!FileExists(dir + name))
+    for (const QString& name : RequiredDataFiles()) {
+        const DiskAnswer there = FileThere(dir + name);
+        if (there.unknown() && why)
+            *why = there.why;
+        if (!there.isYes())
             return name;
+    }
     return QString();
 }
 
@@ -236,8 +324,10 @@ QString BackupListName()
     return QStringLiteral("backupfiles.txt");
 }
 
-bool CopyDataFilesTo(const QString& targetFolder, QString* error)
+bool CopyDataFilesTo(const QString& targetFolder, QString* error, bool* unsettled)
 {
+    if (unsettled)
+        *unsettled = false;
     auto fail = [error](const QString& why) {
         if (error)
             *error = why;
@@ -245,21 +335,32 @@ bool CopyDataFilesTo(const QString& targetFolder, QString* error)
     };
     const QString dir = withSeparator(targetFolder.trimmed());
     // Never a file onto itself, whatever the folder texts say.
-    if (dir.isEmpty() || SameFolder(dir, DataFolder()))
+    if (dir.isEmpty())
+        return fail(QStringLiteral("The backup folder is the data folder."));
+    const DiskAnswer same = SameFolder(dir, DataFolder());
+    if (same.unknown())
+        return fail(same.why);
+    if (same.isYes())
         return fail(QStringLiteral("The backup folder is the data folder."));
     const QString resolved = resolvedFolder(dir);
     if (resolved.isEmpty() || (!QFileInfo(resolved).isDir() && !QDir().mkpath(resolved)))
         return fail(QStringLiteral("The folder %1 cannot be made.").arg(dir));
 
+    // Every table of the data folder, or no backup: a name that cannot be
+    // looked at is never taken for one that is not there.
+    QStringList extra;
+    QString why;
+    if (!DataFilesOf(QString(), &extra, &why))
+        return fail(why);
     FILEGROUP group;
+    group.WRITEPOINTS(groupPoint);
     QByteArray list = kListHeader + '\n';
     QSet<QString> seen;
-    for (const QString& name : RequiredDataFiles() + _GETFILES()) {
+    for (const QString& name : RequiredDataFiles() + extra) {
         const QString to = target(dir, name);
         if (seen.contains(to.toLower()))
             continue;
         seen.insert(to.toLower());
-        QString why;
         if (!group.STAGECOPY(DataFolder() + name, to, &why))
             return fail(why);
         qint64 size = 0;
@@ -268,10 +369,14 @@ bool CopyDataFilesTo(const QString& targetFolder, QString* error)
             return fail(QStringLiteral("Cannot read the copy of %1.").arg(name));
         list += QByteArray::number(size) + ' ' + digest + ' ' + QFileInfo(to).fileName().toUtf8() + '\n';
     }
-    QString why;
     // The list goes in last: a folder whose list is in place holds the files it names.
-    if (!group.STAGEBYTES(target(dir, BackupListName()), list, &why) || !group.COMMIT(&why))
+    if (!group.STAGEBYTES(target(dir, BackupListName()), list, &why))
         return fail(why);
+    if (!group.COMMIT(&why)) {
+        if (unsettled)
+            *unsettled = group.UNSETTLED();
+        return fail(why);
+    }
     return true;
 }
 
@@ -345,20 +450,33 @@ QString BackupFolderProblem(const QString& folder, const QStringList& names, con
     return QString();
 }
 
-bool RestoreDataFilesFrom(const QString& source, QString* error)
+bool RestoreDataFilesFrom(const QString& source, QString* error, bool* unsettled)
 {
+    if (unsettled)
+        *unsettled = false;
     auto fail = [error](const QString& why) {
         if (error)
             *error = why;
         return false;
     };
     const QString dir = withSeparator(source.trimmed());
-    if (SameFolder(dir, DataFolder()))
+    const DiskAnswer same = SameFolder(dir, DataFolder());
+    if (same.unknown())
+        return fail(same.why);
+    if (same.isYes())
         return fail(QStringLiteral("The backup folder is the data folder."));
+    // A backup into that folder cut short is finished (or removed) first; one
+    // that cannot be settled refuses the restore.
+    if (const FileGroupSettling b = FileGroupSettle(dir, groupPoint); b.outcome == FileGroupSettling::Refused)
+        return fail(b.why);
 
+    QStringList extra;
+    QString why;
+    if (!DataFilesOf(dir, &extra, &why))
+        return fail(why);
     QStringList names;
     QSet<QString> seen;
-    for (const QString& name : RequiredDataFiles() + _GETFILES(dir)) {
+    for (const QString& name : RequiredDataFiles() + extra) {
         const QString to = target(DataFolder(), name);
         if (to.isEmpty() || seen.contains(to))
             continue;
@@ -369,12 +487,13 @@ bool RestoreDataFilesFrom(const QString& source, QString* error)
     if (const QString problem = BackupFolderProblem(dir, names); !problem.isEmpty())
         return fail(problem);
 
-    // 1. Every file to its temporary name; nothing of the data folder changes yet.
+    // 1. Every file to its temporary name; nothing of the data folder changes
+    // yet (a restore of the data folder cut short is settled first).
     FILEGROUP group;
+    group.WRITEPOINTS(groupPoint);
     QMap<QString, QString> staged;
     for (const QString& name : names) {
         const QString to = target(DataFolder(), name);
-        QString why;
         if (!group.STAGECOPY(dir + name, to, &why))
             return fail(why.isEmpty() ? QStringLiteral("Cannot copy %1").arg(dir + name) : why);
         group.KEEP(to, target(DataFolder(), KeptFileName(QFileInfo(to).fileName())));
@@ -384,9 +503,60 @@ bool RestoreDataFilesFrom(const QString& source, QString* error)
     // it was copied).
     if (const QString problem = BackupFolderProblem(dir, names, staged); !problem.isEmpty())
         return fail(problem);
-    // 3. Into place, each replaced file kept; undone on a failure.
-    QString why;
-    if (!group.COMMIT(&why))
+    // 3. Into place, each replaced file kept, as one change with a journal.
+    if (!group.COMMIT(&why)) {
+        if (unsettled)
+            *unsettled = group.UNSETTLED();
         return fail(why);
+    }
     return true;
+}
+
+namespace {
+
+QString restoreRefusedText(const QString& why)
+{
+    return QStringLiteral("A restore of the data files was cut short, and it can be neither finished nor taken back:\n%1\n\n"
+                          "The data files are partly those of the backup and partly the earlier ones. No table is "
+                          "opened while the restore's journal %2 stays in the data folder. Retry once the cause is "
+                          "mended, or end the program, look at the files and restore again.")
+        .arg(why, FileGroupJournalName());
+}
+
+} // namespace
+
+RestoreSettling SettleRestore()
+{
+    for (;;) {
+        const FileGroupSettling s = FileGroupSettle(DataFolder(), groupPoint);
+        switch (s.outcome) {
+        case FileGroupSettling::Nothing: return RestoreSettling::Nothing;
+        case FileGroupSettling::Discarded:
+            ShowWarning(QStringLiteral("Restore not made"),
+                        QStringLiteral("A restore of the data files was cut short before it changed any of them. "
+                                       "The data files are as they were before it; ")
+                            + (s.why.isEmpty() ? QStringLiteral("its copies were removed.")
+                                               : QStringLiteral("its copies could not all be removed (%1), and the "
+                                                                "next start removes them.")
+                                                     .arg(s.why)));
+            return RestoreSettling::AsItWas;
+        case FileGroupSettling::Finished:
+            ShowWarning(QStringLiteral("Restore finished"),
+                        QStringLiteral("A restore of the data files was cut short after its copies were complete; it "
+                                       "has now been finished. The data files are those of the backup; each file it "
+                                       "replaced is kept beside it (.olf, .olt)."));
+            return RestoreSettling::Restored;
+        case FileGroupSettling::Refused: break;
+        }
+        ERRORINFO e;
+        e.GENCODE = 21;
+        e.SUBSYSTEM = QStringLiteral("FILES");
+        e.OPERATION = QStringLiteral("RESTORE");
+        e.FUNCNAME = QStringLiteral("SettleRestore");
+        e.FILENAME = DataFolder() + FileGroupJournalName();
+        e.DESCRIPTION = restoreRefusedText(s.why);
+        e.CANRETRY = true;
+        if (RaiseError(e) != ErrorChoice::Retry)
+            return RestoreSettling::Refused;
+    }
 }

@@ -4,6 +4,8 @@
 // everything here works on folders and files only.
 #pragma once
 
+#include "platform/files/files.h"
+
 #include <QString>
 #include <QMap>
 #include <QStringList>
@@ -14,8 +16,14 @@ QStringList RequiredDataFiles();
 // The data files of a folder other than the three required ones: the
 // "*.dbf" names, then the "*.dbt" names, each that exists and is none of
 // LAYOUT.DBF, LAYOUT.DBT and FORMATS.DBF in any letter case. An empty folder
-// text means the data folder.
+// text means the data folder. A folder that cannot be read whole gives the
+// names found before the failure: the backup and the restore ask
+// DataFilesOf, which tells the failure.
 QStringList _GETFILES(const QString& folder = QString());
+// The same names, each looked at: false (why names the file or folder) when
+// the folder cannot be read or a name cannot be looked at, so that no file
+// is left out for a look-up that failed.
+bool DataFilesOf(const QString& folder, QStringList* names, QString* why);
 
 // True when both files exist and file1 changed later than file2 (date, then
 // the time text "hh:mm:ss"); false when either date is not set.
@@ -25,22 +33,29 @@ bool NEWERDATE(const QString& file1, const QString& file2);
 // separator added; empty stays empty.
 QString ChosenFolderText(const QString& answer);
 
-// True when two folder texts name one and the same folder: both exist and,
-// after their links are resolved, have the same device and inode. A name is
-// found ignoring letter case, as every name of the program is.
-bool SameFolder(const QString& a, const QString& b);
+// Whether two folder texts name one and the same folder: Yes when both
+// exist and, after their links are resolved, have the same device and
+// inode; No when they differ or either is missing; CannotTell (why) when a
+// look-up failed. A name is found ignoring letter case, as every name of
+// the program is.
+DiskAnswer SameFolder(const QString& a, const QString& b);
 
 // The first of the required files missing from the folder, or "" when all
-// three are there.
-QString MissingRequiredFile(const QString& folder);
+// three are there. A file that cannot be looked at is named too, with the
+// cause in *why (left as it is for a missing one).
+QString MissingRequiredFile(const QString& folder, QString* why = nullptr);
 
-// Backup: copies the required files and then every name of _GETFILES() from
-// the data folder into `target` (made when missing) as one unit, with the
-// backup's list of files (BackupListName) written last. Every copy is first
-// staged beside its target; only when all succeeded are they put in place.
-// On any failure nothing in `target` changes (an earlier backup there stays
-// whole) and *error says why.
-bool CopyDataFilesTo(const QString& target, QString* error = nullptr);
+// Backup: copies the required files and then every other table and memo
+// file of the data folder into `target` (made when missing) as one change
+// (FILEGROUP), with the backup's list of files (BackupListName) written
+// last. Every copy is first staged beside its target; only when all
+// succeeded are they put in place. A folder or a file that cannot be looked
+// at refuses the backup: it is done only when every file is in it. On a
+// failure before the group's commit point nothing in `target` changes (an
+// earlier backup there stays whole) and *error says why, unless *unsettled
+// is set: the change passed its commit point and could not be finished; the
+// next backup into that folder, or restore from it, finishes it first.
+bool CopyDataFilesTo(const QString& target, QString* error = nullptr, bool* unsettled = nullptr);
 
 // The file a backup writes into its folder after its tables: one line a
 // file with its size and SHA-256 checksum, so that a restore knows the
@@ -62,15 +77,35 @@ QString BackupFolderProblem(const QString& folder, const QStringList& names,
 // is newer than the file of the same name in `source` (tested in that order).
 bool LocalDesignFilesNewer(const QString& source);
 
-// Restore: copies the required files and every name of _GETFILES(source)
-// into the data folder as one unit. Every file is first copied to a
-// temporary name in the data folder and the copies are checked
-// (BackupFolderProblem); only when all copies succeeded and passed are they
-// renamed into place, each replaced file kept beside it as .olf (a memo file
-// as .olt). When anything fails the temporary files are removed, renames
-// already made are undone and the data folder's tables stay as they were.
-// False with a reason in *error on failure.
-bool RestoreDataFilesFrom(const QString& source, QString* error = nullptr);
+// Restore: copies the required files and every name of DataFilesOf(source)
+// into the data folder as one change (FILEGROUP, with its journal in the
+// data folder). A restore of the data folder or a backup into `source` cut
+// short is settled first. Every file is first copied to a temporary name in
+// the data folder and the copies are checked (BackupFolderProblem); only
+// when all copies succeeded and passed is the journal written and are they
+// renamed into place, each replaced file kept beside it as .olf (a memo
+// file as .olt). False with a reason in *error on failure: the data
+// folder's tables are then as they were, unless *unsettled is set: the
+// change passed its commit point and could not be finished, its journal
+// stays, and SettleRestore (or the next start) finishes it or tells why not.
+bool RestoreDataFilesFrom(const QString& source, QString* error = nullptr, bool* unsettled = nullptr);
+
+// What SettleRestore found.
+enum class RestoreSettling {
+    Nothing,    // no restore was cut short
+    AsItWas,    // one cut short before it changed anything: the data files as they were (told)
+    Restored,   // one cut short after its commit point: finished now (told)
+    Refused,    // one that can be neither finished nor taken back: kept, told, and the user
+                // chose to end the program (nothing may open the tables)
+};
+
+// Settles a restore of the data folder that was cut short (a kill, a
+// failing disk), before any table is opened: at every start, and after a
+// restore that could not be finished. The user is told once which way the
+// data files went (a warning box); a journal that cannot be read or
+// followed is told through the central error handler, with Retry (settle
+// again) and Abort (end the program) only.
+RestoreSettling SettleRestore();
 
 // The name under which a replaced file is kept: "bsets.dbf" -> "bsets.olf",
 // "bsets.dbt" -> "bsets.olt".

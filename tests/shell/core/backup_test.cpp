@@ -122,7 +122,8 @@ TEST_F(BackupTest, SameFolderIsFoundByIdentityNotByText)
         {QString(), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SameFolder(c.folder, DataFolder()), c.same) << c.folder.toStdString();
+        EXPECT_EQ(SameFolder(c.folder, DataFolder()).value, c.same ? DiskAnswer::Yes : DiskAnswer::No)
+            << c.folder.toStdString();
     // Neither command copies a file onto itself.
     const QByteArray layout = Bytes(P("layout.dbf"));
     EXPECT_FALSE(CopyDataFilesTo(dir.path() + QStringLiteral("/link/")));

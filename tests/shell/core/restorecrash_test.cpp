@@ -1,0 +1,408 @@
+// The restore and the backup as one change: killed at every one of their
+// points, or with every file call failed in turn, the data folder is wholly
+// as it was or wholly restored once the next start (a separate process) has
+// settled it, and what was told is what the disk holds.
+#include "support/callfaults.h"
+#include "support/datafolder.h"
+#include "support/dbhook.h"
+
+#include "platform/sys/sys.h"
+#include "shell/core/backup.h"
+
+#include <QMap>
+
+#include <cstring>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using callfaults::CALLFAULTS;
+
+// The files of a folder (links too, by what they lead to) and their bytes.
+QMap<QString, QByteArray> FilesOf(const QString& folder)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        out[name] = FileBytes(folder + QLatin1Char('/') + name);
+    return out;
+}
+
+// The same without the files a change in progress leaves (its journal, its
+// staged and temporary files).
+QMap<QString, QByteArray> DataFilesIn(const QString& folder)
+{
+    QMap<QString, QByteArray> out = FilesOf(folder);
+    for (auto it = out.begin(); it != out.end();)
+        it = it.key().contains(QLatin1String(".cvd")) ? out.erase(it) : std::next(it);
+    return out;
+}
+
+// What a start of the program in a process of its own found and told.
+struct StartSeen {
+    RestoreSettling outcome = RestoreSettling::Nothing;
+    int told = 0;   // boxes and errors
+};
+
+StartSeen StartInChild()
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        static int told = 0;
+        TESTSEAMS::SET(WarningUi()) = [](const QString&, const QString&) { ++told; };
+        TESTSEAMS::SET(ErrorUi()) = [](const ERRORINFO&) {
+            ++told;
+            return ErrorChoice::Quit;
+        };
+        TESTSEAMS::SET(ErrorQuitAction()) = [](int) {};
+        const RestoreSettling s = SettleRestore();
+        ::_exit(int(s) * 10 + std::min(told, 9));
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    StartSeen seen;
+    if (!WIFEXITED(status))
+        return {RestoreSettling::Refused, -1};
+    seen.outcome = RestoreSettling(WEXITSTATUS(status) / 10);
+    seen.told = WEXITSTATUS(status) % 10;
+    return seen;
+}
+
+const char* NameOf(RestoreSettling s)
+{
+    switch (s) {
+    case RestoreSettling::Nothing: return "nothing";
+    case RestoreSettling::AsItWas: return "as it was";
+    case RestoreSettling::Restored: return "restored";
+    case RestoreSettling::Refused: return "refused";
+    }
+    return "?";
+}
+
+// A data folder whose tables differ from those of its backup (outside the
+// data folder), which also holds a table the data folder lacks; the folder's
+// files before a restore and after a clean one.
+class RestoreCrashTest : public DataFolderTest {
+protected:
+    void SetUp() override
+    {
+        DataFolderTest::SetUp();
+        // The folders in memory where there is one: the loops flush often.
+        base = memory.isValid() ? memory.path() : dir.path();
+        root = base + QStringLiteral("/data");
+        ASSERT_TRUE(QDir().mkpath(root));
+        SetDataFolder(root + QLatin1Char('/'));
+        TESTSEAMS::SET(ErrorLogFolder()) = base + QLatin1Char('/');
+        backup = base + QStringLiteral("/backup/");
+        MakeTable(P("formats.dbf"), {F("FOID", 'C', 4)}, {{{"FOID", QStringLiteral("BI10")}}});
+        MakeTable(P("layout.dbf"), {F("LODE", 'C', 40), F("OT1", 'M', 10)},
+                  {{{"LODE", QStringLiteral("Backed up")}, {"OT1", QStringLiteral("backed-up memo")}}});
+        MakeTable(P("bsets.dbf"), {F("SETN", 'C', 25), F("TT1", 'M', 10)},
+                  {{{"SETN", QStringLiteral("Numbers")}, {"TT1", QStringLiteral("x")}}});
+        MakeTable(P("extra.dbf"), {F("NAME", 'C', 10)}, {{{"NAME", QStringLiteral("extra")}}});
+        QString why;
+        ASSERT_TRUE(CopyDataFilesTo(backup, &why)) << why.toStdString();
+        QFile::remove(P("extra.dbf"));
+        MakeTable(P("formats.dbf"), {F("FOID", 'C', 4)}, {{{"FOID", QStringLiteral("LATE")}}});
+        MakeTable(P("layout.dbf"), {F("LODE", 'C', 40), F("OT1", 'M', 10)},
+                  {{{"LODE", QStringLiteral("Later work")}, {"OT1", QString(700, QLatin1Char('m'))}}});
+        MakeTable(P("bsets.dbf"), {F("SETN", 'C', 25), F("TT1", 'M', 10)},
+                  {{{"SETN", QStringLiteral("Animals")}, {"TT1", QStringLiteral("later")}}});
+        before = FilesOf(root);
+        ASSERT_TRUE(RestoreDataFilesFrom(backup, &why)) << why.toStdString();
+        after = FilesOf(root);
+        ASSERT_NE(after, before);
+        ASSERT_TRUE(after.contains(QStringLiteral("extra.dbf")) && after.contains(QStringLiteral("bsets.olt")));
+        PutBack(before);
+    }
+    // The data folder holding these files and no other.
+    void PutBack(const QMap<QString, QByteArray>& files)
+    {
+        for (const QString& name : QDir(root).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            ASSERT_TRUE(QFile::remove(P(name))) << name.toStdString();
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            WriteFile(P(it.key()), it.value());
+    }
+    QTemporaryDir memory{QStringLiteral("/dev/shm/cvd-restore-XXXXXX")};
+    QString base, backup;
+    QMap<QString, QByteArray> before, after;
+    QStringList warnings;
+};
+
+} // namespace
+
+TEST_F(RestoreCrashTest, AKillAtEveryPointIsSettledWhollyOldOrWhollyNewAtTheNextStart)
+{
+    // The points a restore passes, each as often as it passes it.
+    static std::map<std::string, int> passes;
+    passes.clear();
+    DbSetTestHook([](const char* p) {
+        if (std::strncmp(p, "group:", 6) == 0)
+            ++passes[p];
+    });
+    QString why;
+    ASSERT_TRUE(RestoreDataFilesFrom(backup, &why)) << why.toStdString();
+    DbSetTestHook(nullptr);
+    ASSERT_EQ(FilesOf(root), after);
+    PutBack(before);
+    // Six files staged, five of them replacing old ones.
+    EXPECT_EQ(passes, (std::map<std::string, int>{{"group:staged", 6}, {"group:journal", 1}, {"group:aside", 5},
+                                                  {"group:renamed", 6}, {"group:done", 1}}));
+    int cases = 0;
+    for (const auto& [point, count] : passes) {
+        const bool committed = point != "group:staged";
+        for (int hit = 1; hit <= count; ++hit, ++cases) {
+            const std::string at = point + " #" + std::to_string(hit);
+            ASSERT_TRUE(KilledAt(point, hit, [this] { RestoreDataFilesFrom(backup); })) << at;
+            const StartSeen start = StartInChild();
+            EXPECT_EQ(start.outcome, committed ? RestoreSettling::Restored : RestoreSettling::AsItWas)
+                << at << ": " << NameOf(start.outcome);
+            EXPECT_EQ(start.told, 1) << at;
+            EXPECT_TRUE(FilesOf(root) == (committed ? after : before)) << at;
+            // Told once: the start after finds nothing more.
+            const StartSeen again = StartInChild();
+            EXPECT_EQ(again.outcome, RestoreSettling::Nothing) << at;
+            EXPECT_EQ(again.told, 0) << at;
+            PutBack(before);
+        }
+    }
+    EXPECT_EQ(cases, 19);
+    // The next start killed in turn at each of its own renames: the start
+    // after it finishes the restore.
+    for (const char* point : {"group:aside", "group:renamed", "group:done"}) {
+        for (int hit = 1; hit <= passes[point]; ++hit) {
+            const std::string at = std::string(point) + " #" + std::to_string(hit) + " of the start";
+            ASSERT_TRUE(KilledAt("group:journal", 1, [this] { RestoreDataFilesFrom(backup); })) << at;
+            ASSERT_TRUE(KilledAt(point, hit, [] { SettleRestore(); })) << at;
+            const StartSeen start = StartInChild();
+            EXPECT_EQ(start.outcome, RestoreSettling::Restored) << at << ": " << NameOf(start.outcome);
+            EXPECT_TRUE(FilesOf(root) == after) << at;
+            PutBack(before);
+        }
+    }
+}
+
+TEST_F(RestoreCrashTest, EveryFailingCallOfTheRestoreLeavesTheFolderAsToldAndTheNextStartSettlesIt)
+{
+    int calls = 0;
+    {
+        const CALLFAULTS count(base, 0, callfaults::MODE::ONCE, "RTERROR.LOG");
+        ASSERT_TRUE(RestoreDataFilesFrom(backup));
+        calls = count.calls();
+    }
+    ASSERT_EQ(FilesOf(root), after);
+    ASSERT_GT(calls, 40);
+    for (const auto mode : {callfaults::MODE::ONCE, callfaults::MODE::FORGOOD}) {
+        for (int n = 1; n <= calls; ++n) {
+            PutBack(before);
+            QString why;
+            bool unsettled = false;
+            bool done = false;
+            std::string failing;
+            {
+                const CALLFAULTS faults(base, n, mode, "RTERROR.LOG");
+                done = RestoreDataFilesFrom(backup, &why, &unsettled);
+                failing = faults.call(n);
+            }
+            if (!done && !unsettled) {
+                EXPECT_TRUE(DataFilesIn(root) == before) << failing << ": " << why.toStdString();
+            }
+            const std::string at = std::string(mode == callfaults::MODE::ONCE ? "once " : "for good ") + failing;
+            // Told done: every file restored, nothing left to settle. Told
+            // not done: the tables as they were, and at most the staged
+            // copies left for the next start to remove. Past the commit
+            // point and not finished: the next start finishes it.
+            // Told done: every file restored (a journal that could not be
+            // retired finds them so again). Told not done: the tables as
+            // they were, and at most the staged copies left for the next
+            // start to remove. Not settled: the next start settles it and
+            // says which way.
+            const StartSeen start = StartInChild();
+            const QMap<QString, QByteArray> now = FilesOf(root);
+            if (done) {
+                EXPECT_TRUE(start.outcome == RestoreSettling::Nothing || start.outcome == RestoreSettling::Restored)
+                    << at << ": " << NameOf(start.outcome);
+                EXPECT_TRUE(now == after) << at;
+            } else if (unsettled) {
+                EXPECT_FALSE(why.isEmpty()) << at;
+                EXPECT_TRUE(start.outcome == RestoreSettling::Restored || start.outcome == RestoreSettling::AsItWas)
+                    << at << ": " << NameOf(start.outcome);
+                EXPECT_TRUE(now == (start.outcome == RestoreSettling::Restored ? after : before)) << at;
+            } else {
+                EXPECT_FALSE(why.isEmpty()) << at;
+                EXPECT_TRUE(start.outcome == RestoreSettling::Nothing || start.outcome == RestoreSettling::AsItWas)
+                    << at << ": " << NameOf(start.outcome);
+                EXPECT_TRUE(now == before) << at << ": " << why.toStdString();
+            }
+            EXPECT_EQ(start.told, start.outcome == RestoreSettling::Nothing ? 0 : 1) << at;
+        }
+    }
+}
+
+TEST_F(RestoreCrashTest, EveryFailingCallOfTheNextStartRefusesOrSettlesWhole)
+{
+    TESTSEAMS::SET(WarningUi()) = [this](const QString& title, const QString&) { warnings << title; };
+    // A restore killed before its commit point, at it, and half-way through
+    // its renames.
+    const struct {
+        const char* point;
+        int hit;
+        bool committed;
+    } kills[] = {{"group:staged", 3, false}, {"group:journal", 1, true}, {"group:aside", 2, true},
+                 {"group:renamed", 4, true}};
+    for (const auto& k : kills) {
+        const std::string at = std::string(k.point) + " #" + std::to_string(k.hit);
+        auto kill = [&] {
+            PutBack(before);
+            ASSERT_TRUE(KilledAt(k.point, k.hit, [this] { RestoreDataFilesFrom(backup); })) << at;
+        };
+        const RestoreSettling expected = k.committed ? RestoreSettling::Restored : RestoreSettling::AsItWas;
+        int calls = 0;
+        kill();
+        {
+            const CALLFAULTS count(root, 0, callfaults::MODE::ONCE);
+            ASSERT_EQ(SettleRestore(), expected) << at;
+            calls = count.calls();
+        }
+        for (const auto mode : {callfaults::MODE::ONCE, callfaults::MODE::FORGOOD}) {
+            for (int n = 1; n <= calls; ++n) {
+                kill();
+                warnings.clear();
+                errors.clear();
+                RestoreSettling s;
+                std::string failing;
+                {
+                    const CALLFAULTS faults(root, n, mode);
+                    s = SettleRestore();
+                    failing = faults.call(n);
+                }
+                const std::string case_ = at + (mode == callfaults::MODE::ONCE ? ", once " : ", for good ") + failing;
+                // A settling that says which way it went holds that way; a
+                // refused one is told and kept. The start after, without
+                // the failure, settles what is left the same way, or finds
+                // nothing left.
+                if (s == RestoreSettling::Refused) {
+                    EXPECT_EQ(errors.size(), 1) << case_;
+                    EXPECT_TRUE(warnings.isEmpty()) << case_;
+                } else {
+                    EXPECT_EQ(s, expected) << case_ << ": " << NameOf(s);
+                    EXPECT_EQ(warnings.size(), 1) << case_;
+                    EXPECT_TRUE(errors.isEmpty()) << case_;
+                }
+                const StartSeen start = StartInChild();
+                EXPECT_TRUE(start.outcome == expected || start.outcome == RestoreSettling::Nothing)
+                    << case_ << ": " << NameOf(start.outcome);
+                EXPECT_TRUE(FilesOf(root) == (k.committed ? after : before)) << case_;
+            }
+        }
+    }
+}
+
+TEST_F(RestoreCrashTest, EveryFailingCallOfTheBackupLeavesItWholeOrAsItWas)
+{
+    // The data folder holds the later tables; the backup folder the earlier
+    // ones.
+    const QMap<QString, QByteArray> earlier = FilesOf(backup);
+    int calls = 0;
+    {
+        const CALLFAULTS count(base, 0, callfaults::MODE::ONCE, "RTERROR.LOG");
+        ASSERT_TRUE(CopyDataFilesTo(backup));
+        calls = count.calls();
+    }
+    const QMap<QString, QByteArray> full = FilesOf(backup);
+    for (const char* name : {"formats.dbf", "layout.dbf", "layout.dbt", "bsets.dbf", "bsets.dbt"})
+        ASSERT_EQ(full.value(QString::fromLatin1(name)), before.value(QString::fromLatin1(name))) << name;
+    for (const auto mode : {callfaults::MODE::ONCE, callfaults::MODE::FORGOOD}) {
+        for (int n = 1; n <= calls; ++n) {
+            QDir(backup).removeRecursively();
+            for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
+                WriteFile(backup + it.key(), it.value());
+            QString why;
+            bool unsettled = false;
+            bool done = false;
+            std::string failing;
+            {
+                const CALLFAULTS faults(base, n, mode, "RTERROR.LOG");
+                done = CopyDataFilesTo(backup, &why, &unsettled);
+                failing = faults.call(n);
+            }
+            const std::string at = std::string(mode == callfaults::MODE::ONCE ? "once " : "for good ") + failing;
+            // Done only with every file in it; not done: the earlier backup
+            // whole (staged copies aside), or, past the commit point, the
+            // new one once the folder is next settled.
+            if (done) {
+                EXPECT_TRUE(DataFilesIn(backup) == full) << at;
+            } else {
+                EXPECT_FALSE(why.isEmpty()) << at;
+            }
+            if (!done && !unsettled) {
+                EXPECT_TRUE(DataFilesIn(backup) == earlier) << at << ": " << why.toStdString();
+            }
+            const FileGroupSettling next = FileGroupSettle(backup);
+            EXPECT_NE(next.outcome, FileGroupSettling::Refused) << at << ": " << next.why.toStdString();
+            if (!unsettled) {
+                EXPECT_TRUE(next.outcome == FileGroupSettling::Nothing || next.outcome == FileGroupSettling::Discarded
+                            || (done && next.outcome == FileGroupSettling::Finished))
+                    << at;
+            }
+            const bool whole = done || next.outcome == FileGroupSettling::Finished;
+            EXPECT_TRUE(FilesOf(backup) == (whole ? full : earlier)) << at << ": " << why.toStdString();
+        }
+    }
+}
+
+TEST_F(RestoreCrashTest, ARequiredFileThatCannotBeLookedAtIsNotTakenForOneThatIsMissing)
+{
+    int calls = 0;
+    {
+        const CALLFAULTS count(root, 0, callfaults::MODE::ONCE);
+        ASSERT_EQ(MissingRequiredFile(QString()), QString());
+        calls = count.calls();
+    }
+    ASSERT_GE(calls, 3);
+    for (int n = 1; n <= calls; ++n) {
+        QString why;
+        QString missing;
+        {
+            const CALLFAULTS faults(root, n, callfaults::MODE::ONCE);
+            missing = MissingRequiredFile(QString(), &why);
+        }
+        // Every required file is there: a failed look-up names its file and
+        // says why, never "missing".
+        EXPECT_FALSE(missing.isEmpty()) << n;
+        EXPECT_TRUE(why.contains(missing)) << n << ": " << why.toStdString();
+    }
+}
+
+TEST_F(RestoreCrashTest, TheSameFolderWithALookUpFailingIsNeverTakenForAnotherOne)
+{
+    const QString link = base + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(root, link));
+    int calls = 0;
+    {
+        const CALLFAULTS count(base, 0, callfaults::MODE::ONCE);
+        ASSERT_TRUE(SameFolder(link, DataFolder()).isYes());
+        calls = count.calls();
+    }
+    ASSERT_GE(calls, 2);
+    for (int n = 1; n <= calls; ++n) {
+        DiskAnswer same;
+        {
+            const CALLFAULTS faults(base, n, callfaults::MODE::ONCE);
+            same = SameFolder(link, DataFolder());
+        }
+        EXPECT_FALSE(same.isNo()) << n;
+        if (same.unknown()) {
+            EXPECT_FALSE(same.why.isEmpty()) << n;
+        }
+        // Neither command goes on over it.
+        {
+            const CALLFAULTS faults(base, n, callfaults::MODE::ONCE);
+            EXPECT_FALSE(CopyDataFilesTo(link));
+        }
+    }
+    EXPECT_EQ(FilesOf(root), before);
+}
