@@ -84,8 +84,9 @@ TEST_F(ChooserFlushTest, AChangeWhoseFlushFailsIsPutBackAndToldNotDone)
         }
         EXPECT_TRUE(told.startsWith(QLatin1String(c.told))) << told.toStdString();
         // A put-back that could not be flushed either is left to the next opening, and said so.
-        if (c.mode == iofaults::MODE::FORGOOD)
+        if (c.mode == iofaults::MODE::FORGOOD) {
             EXPECT_TRUE(told.contains(QStringLiteral("until its next opening"))) << told.toStdString();
+        }
         EXPECT_TRUE(told.contains(QStringLiteral("cannot flush to the disk"))) << told.toStdString();
         EXPECT_FALSE(changed);
         // Told not done, and not done: a sound opening finds "Bingo" as it was.

@@ -31,8 +31,9 @@ TEST_F(SessionTest, APickWhoseFlushFailsIsPutBackAndToldNotWritten)
         }
         EXPECT_FALSE(r.OK);
         EXPECT_TRUE(r.ERROR.contains(QStringLiteral("cannot flush to the disk"))) << r.ERROR.toStdString();
-        if (mode == iofaults::MODE::FORGOOD)
+        if (mode == iofaults::MODE::FORGOOD) {
             EXPECT_TRUE(r.ERROR.contains(QStringLiteral("next opening"))) << r.ERROR.toStdString();
+        }
         // Told not written, and not written: the record is uncalled.
         EXPECT_TRUE(UncalledRecords().contains(7)) << r.ERROR.toStdString();
         EXPECT_EQ(ReadSessionRecord(7).CORD, 0);
