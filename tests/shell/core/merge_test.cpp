@@ -380,3 +380,105 @@ TEST_F(MergeTest, KilledAtEveryStepTheNextStartFindsOneWholePairAndTheBackups)
 }
 
 } // namespace
+
+#include "support/lookupfaults.h"
+
+namespace {
+
+// The user's layout pair as it is on the disk.
+struct PairBytes {
+    QByteArray dbf, dbt;
+    bool operator==(const PairBytes&) const = default;
+};
+
+// A look-up of the user's or the delivered files that fails is never taken
+// for "no such file": with every look-up of one of them failing, the merge
+// neither moves the delivery over the user's layouts (as an install would)
+// nor merges them without their memo file's copy; the user's pair and the
+// delivery stay as they are, and the failure is told once.
+TEST_F(MergeTest, AFileThatCannotBeLookedAtIsNeitherMergedOverNorTakenForAbsent)
+{
+    for (const char* failing : {"layout.dbf", "layout.dbt", "_layout.dbf", "_layout.dbt"}) {
+        SCOPED_TRACE(failing);
+        FreshFolder(QStringLiteral("look-%1").arg(QString::fromLatin1(failing)));
+        UserLayouts();
+        DeliveredLayouts();
+        const PairBytes user{MergedBytes(P("layout.dbf")), MergedBytes(P("layout.dbt"))};
+        errors.clear();
+        StartupMergeResult result;
+        {
+            const lookupfaults::FailingLookup fault(failing, lookupfaults::LOOK);
+            result = RunStartupMerge(Answer(SetFilesAnswer::Yes));
+        }
+        EXPECT_TRUE(bool(result));
+        EXPECT_FALSE(result.done());
+        ASSERT_EQ(result.failures.size(), 1) << result.failures.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(result.failures.first().contains(QString::fromLatin1(failing)))
+            << result.failures.first().toStdString();
+        EXPECT_TRUE(errors.contains(result.failures.first()));
+        EXPECT_EQ((PairBytes{MergedBytes(P("layout.dbf")), MergedBytes(P("layout.dbt"))}), user);
+        EXPECT_TRUE(Has("_layout.dbf"));
+        EXPECT_TRUE(Has("_layout.dbt"));
+        EXPECT_FALSE(Has("layout.olf"));
+    }
+}
+
+// Every look-up and every open of the merge's tables failed in turn, once:
+// whatever the merge then reports is true of the disk. Told done, the merged
+// layouts stand with the user's copies in layout.olf/.olt; told not done,
+// the next start (a sound one) finds the user's old layouts or the merged
+// ones whole, never a table beside another table's memo file.
+TEST_F(MergeTest, EveryFailingLookUpOrOpenOnceIsToldAndLeavesOneWholePair)
+{
+    FreshFolder(QStringLiteral("clean"));
+    UserLayouts();
+    DeliveredLayouts();
+    const QStringList fields{"LODE", "FOID", "OT1"};
+    const auto old = ReadTable(P("layout.dbf"), fields);
+    ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)).done());
+    const auto merged = ReadTable(P("layout.dbf"), fields);
+    ASSERT_NE(merged, old);
+
+    int folder = 0;
+    for (const char* name : {"layout.dbf", "layout.dbt", "_layout.dbf", "_layout.dbt", "nustru.dbf"}) {
+        for (const unsigned kind : {unsigned(lookupfaults::LOOK), unsigned(lookupfaults::OPEN)}) {
+            FreshFolder(QStringLiteral("count%1").arg(folder++));
+            UserLayouts();
+            DeliveredLayouts();
+            int calls = 0;
+            {
+                const lookupfaults::FailingLookup count(name, kind, -1);
+                RunStartupMerge(Answer(SetFilesAnswer::Yes));
+                calls = count.counted();
+            }
+            for (int nth = 1; nth <= calls; ++nth) {
+                SCOPED_TRACE(std::string(name) + (kind == lookupfaults::LOOK ? " look-up #" : " open #")
+                             + std::to_string(nth));
+                FreshFolder(QStringLiteral("run%1").arg(folder++));
+                UserLayouts();
+                DeliveredLayouts();
+                errors.clear();
+                StartupMergeResult result;
+                {
+                    const lookupfaults::FailingLookup fault(name, kind, nth);
+                    result = RunStartupMerge(Answer(SetFilesAnswer::Yes));
+                }
+                EXPECT_TRUE(bool(result));
+                for (const QString& failure : result.failures)
+                    EXPECT_TRUE(errors.contains(failure)) << failure.toStdString();
+                if (result.done()) {
+                    EXPECT_EQ(ReadTable(P("layout.dbf"), fields), merged);
+                    ASSERT_TRUE(QFile::copy(P("layout.olf"), P("check.dbf")));
+                    ASSERT_TRUE(QFile::copy(P("layout.olt"), P("check.dbt")));
+                    EXPECT_EQ(ReadTable(P("check.dbf"), fields), old);
+                } else {
+                    DbRecoverTable(P("layout.dbf"));
+                    const auto seen = ReadTable(P("layout.dbf"), fields);
+                    EXPECT_TRUE(seen == old || seen == merged) << result.failures.join(QLatin1Char('\n')).toStdString();
+                }
+            }
+        }
+    }
+}
+
+} // namespace
