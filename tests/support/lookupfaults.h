@@ -10,8 +10,12 @@
 // QFileInfo and QFile end in the same calls); every other call is passed on
 // to the system untouched.
 //
-// It defines opens that tests/support/iofaults.h defines too: a test program
-// includes one of the two. The definitions are weak, so several sources of
+// A rename may also be carried out and then reported failed (EIO), as on a
+// share whose answer was lost (RenameLandsButFails): the n-th rename from a
+// file of a given name.
+//
+// It defines opens and renames that tests/support/iofaults.h and
+// tests/support/diskfaults.h define too: a test program includes one of them. The definitions are weak, so several sources of
 // one program may include this header.
 #pragma once
 
@@ -85,6 +89,56 @@ public:
 
     int counted() const { return state().counted; }
     int failed() const { return state().failed; }
+};
+
+struct LandedRename {
+    std::atomic<bool> armed{false};
+    char from[256] = {};
+    int nth = 0;
+    std::atomic<int> counted{0};
+    std::atomic<int> reported{0};
+};
+
+inline LandedRename& landedRename()
+{
+    static LandedRename r;
+    return r;
+}
+
+// Whether a rename from `from`, carried out, is to be reported failed.
+inline bool reportFailed(const char* from)
+{
+    LandedRename& r = landedRename();
+    if (!r.armed.load() || !from)
+        return false;
+    const char* slash = std::strrchr(from, '/');
+    if (std::strcmp(slash ? slash + 1 : from, r.from) != 0)
+        return false;
+    const int n = ++r.counted;
+    if (r.nth != 0 && n != r.nth)
+        return false;
+    ++r.reported;
+    return true;
+}
+
+// While it lives, the renames from a file named `from` (every one, or with
+// nth > 0 only the n-th) are carried out and then reported failed (EIO).
+class RenameLandsButFails {
+public:
+    explicit RenameLandsButFails(const char* from, int nth = 0)
+    {
+        LandedRename& r = landedRename();
+        std::snprintf(r.from, sizeof r.from, "%s", from);
+        r.nth = nth;
+        r.counted = 0;
+        r.reported = 0;
+        r.armed = true;
+    }
+    ~RenameLandsButFails() { landedRename().armed = false; }
+    RenameLandsButFails(const RenameLandsButFails&) = delete;
+    RenameLandsButFails& operator=(const RenameLandsButFails&) = delete;
+
+    int reported() const { return landedRename().reported; }
 };
 
 } // namespace lookupfaults
@@ -205,4 +259,26 @@ LOOKUPFAULTS_CALL int lookupfaultsOpen2(const char* path, int flags)
 LOOKUPFAULTS_CALL int lookupfaultsOpen64_2(const char* path, int flags)
 {
     return lookupfaultsOpenat2(AT_FDCWD, path, flags);
+}
+
+LOOKUPFAULTS_CALL int lookupfaultsRenameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) __asm__("renameat2");
+LOOKUPFAULTS_CALL int lookupfaultsRenameat(int fromDir, const char* from, int toDir, const char* to) __asm__("renameat");
+LOOKUPFAULTS_CALL int lookupfaultsRename(const char* from, const char* to) __asm__("rename");
+
+LOOKUPFAULTS_CALL int lookupfaultsRenameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
+{
+    const int r = int(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+    if (r == 0 && lookupfaults::reportFailed(from)) {
+        errno = EIO;
+        return -1;
+    }
+    return r;
+}
+LOOKUPFAULTS_CALL int lookupfaultsRenameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    return lookupfaultsRenameat2(fromDir, from, toDir, to, 0);
+}
+LOOKUPFAULTS_CALL int lookupfaultsRename(const char* from, const char* to)
+{
+    return lookupfaultsRenameat2(AT_FDCWD, from, AT_FDCWD, to, 0);
 }
