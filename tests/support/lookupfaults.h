@@ -11,8 +11,9 @@
 // to the system untouched.
 //
 // A rename may also be carried out and then reported failed (EIO), as on a
-// share whose answer was lost (RenameLandsButFails): the n-th rename from a
-// file of a given name.
+// share whose answer was lost (RenameLandsButFails: the n-th rename from a
+// file of a given name), or fail without being carried out (RenameOntoFails:
+// the n-th rename onto a file of a given name).
 //
 // It defines opens and renames that tests/support/iofaults.h and
 // tests/support/diskfaults.h define too: a test program includes one of them. The definitions are weak, so several sources of
@@ -94,6 +95,8 @@ public:
 struct LandedRename {
     std::atomic<bool> armed{false};
     char from[256] = {};
+    bool onto = false;          // the name is the rename's target, not its source
+    bool carriedOut = true;     // false: the rename fails without being carried out
     int nth = 0;
     std::atomic<int> counted{0};
     std::atomic<int> reported{0};
@@ -105,14 +108,15 @@ inline LandedRename& landedRename()
     return r;
 }
 
-// Whether a rename from `from`, carried out, is to be reported failed.
-inline bool reportFailed(const char* from)
+// Whether a rename from `from` to `to` is to be reported failed.
+inline bool reportFailed(const char* from, const char* to)
 {
     LandedRename& r = landedRename();
-    if (!r.armed.load() || !from)
+    const char* name = r.onto ? to : from;
+    if (!r.armed.load() || !name)
         return false;
-    const char* slash = std::strrchr(from, '/');
-    if (std::strcmp(slash ? slash + 1 : from, r.from) != 0)
+    const char* slash = std::strrchr(name, '/');
+    if (std::strcmp(slash ? slash + 1 : name, r.from) != 0)
         return false;
     const int n = ++r.counted;
     if (r.nth != 0 && n != r.nth)
@@ -139,6 +143,34 @@ public:
     RenameLandsButFails& operator=(const RenameLandsButFails&) = delete;
 
     int reported() const { return landedRename().reported; }
+};
+
+// While it lives, the renames onto a file named `to` (every one, or with
+// nth > 0 only the n-th) fail with EIO and are not carried out.
+class RenameOntoFails {
+public:
+    explicit RenameOntoFails(const char* to, int nth = 0)
+    {
+        LandedRename& r = landedRename();
+        std::snprintf(r.from, sizeof r.from, "%s", to);
+        r.onto = true;
+        r.carriedOut = false;
+        r.nth = nth;
+        r.counted = 0;
+        r.reported = 0;
+        r.armed = true;
+    }
+    ~RenameOntoFails()
+    {
+        LandedRename& r = landedRename();
+        r.armed = false;
+        r.onto = false;
+        r.carriedOut = true;
+    }
+    RenameOntoFails(const RenameOntoFails&) = delete;
+    RenameOntoFails& operator=(const RenameOntoFails&) = delete;
+
+    int failed() const { return landedRename().reported; }
 };
 
 } // namespace lookupfaults
@@ -267,8 +299,12 @@ LOOKUPFAULTS_CALL int lookupfaultsRename(const char* from, const char* to) __asm
 
 LOOKUPFAULTS_CALL int lookupfaultsRenameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
 {
+    if (!lookupfaults::landedRename().carriedOut && lookupfaults::reportFailed(from, to)) {
+        errno = EIO;
+        return -1;
+    }
     const int r = int(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
-    if (r == 0 && lookupfaults::reportFailed(from)) {
+    if (r == 0 && lookupfaults::landedRename().carriedOut && lookupfaults::reportFailed(from, to)) {
         errno = EIO;
         return -1;
     }

@@ -536,3 +536,39 @@ TEST_F(MergeTest, NoKeepsTheUsersTableWhenTheDeliveryCannotBeLookedAt)
 }
 
 } // namespace
+
+namespace {
+
+// A rename of the merge's work table that fails once (its emptying, ZAP,
+// replaces nustru.dbf through a journal) leaves nothing that the next start
+// cannot follow: that start merges, and no journal of nustru.dbf is left.
+TEST_F(MergeTest, AFailedRenameOfTheWorkTableIsSettledAndTheNextStartMerges)
+{
+    FreshFolder(QStringLiteral("clean"));
+    UserLayouts();
+    DeliveredLayouts();
+    ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+    const QStringList fields{"LODE", "FOID", "OT1"};
+    const auto merged = ReadTable(P("layout.dbf"), fields);
+
+    for (int nth = 1; nth <= 4; ++nth) {
+        SCOPED_TRACE(nth);
+        FreshFolder(QStringLiteral("run%1").arg(nth));
+        UserLayouts();
+        DeliveredLayouts();
+        errors.clear();
+        {
+            const lookupfaults::RenameOntoFails fault("nustru.dbf", nth);
+            ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+        }
+        const bool told = !errors.isEmpty();
+        errors.clear();
+        ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+        EXPECT_TRUE(errors.isEmpty()) << "told first: " << told << "\n" << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ReadTable(P("layout.dbf"), fields), merged);
+        for (const char* gone : {"nustru.dbf", "nustru.dbt", "nustru.dbf.cvdjournal", "_layout.dbf"})
+            EXPECT_FALSE(Has(QString::fromLatin1(gone))) << gone;
+    }
+}
+
+} // namespace
