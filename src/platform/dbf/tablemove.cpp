@@ -239,13 +239,15 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     }
     // Only plain files of the folder are moved: a link in the place of the
     // delivered table or its memo file would bring another file (another
-    // table of the folder, or one outside it) in as the target.
+    // table of the folder, or one outside it) in as the target. Such a move
+    // is never finished: the target stays closed only where its memo file is
+    // already another.
     for (const auto& [look, path] : {std::pair{&seen.srcTable, srcTable}, std::pair{&seen.srcMemo, srcMemo}}) {
         if (look->there.isYes() && !look->plain)
             return refuseLetGo(QStringLiteral("%1 was not followed: %2 is not a plain file. Nothing was renamed, and "
                                               "the journal was left where it is.")
                                    .arg(journal, path),
-                               seen.pending(tableId, memoId));
+                               seen.dstMemo.is(memoId) && !seen.table.is(tableId));
     }
     // Only the files the journal recorded are moved, the memo file first;
     // each rename is proven by the file numbers the folder then shows.
