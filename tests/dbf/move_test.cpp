@@ -227,8 +227,13 @@ TEST_F(DbfMove, AJournalThatCannotBeFollowedIsRefusedKeptAndTold)
              });
              waitChild(pid);
              ASSERT_TRUE(QFileInfo::exists(journal));
-             QFile::remove(path(S("_dst.dbf")));
-             makeMixed(S("_dst.dbf"), 1);
+             // Made before the recorded one goes, so that it is another file
+             // number (a freed one may be given again).
+             makeMixed(S("new.dbf"), 1);
+             ASSERT_EQ(::rename(QFile::encodeName(path(S("new.dbf"))).constData(),
+                                QFile::encodeName(path(S("_dst.dbf"))).constData()),
+                       0);
+             ASSERT_TRUE(QFile::rename(path(S("new.dbt")), path(S("_dst.dbt"))));
          },
          false},
     };
