@@ -15,7 +15,11 @@
 // file of a given name), or fail without being carried out (RenameOntoFails:
 // the n-th rename onto a file of a given name).
 //
-// It defines opens and renames that tests/support/iofaults.h and
+// Flushes may fail too (FailingFlush: fsync and fdatasync of a file of a
+// given name, every one or the n-th), as on a disk that cannot take what was
+// written.
+//
+// It defines opens, renames and flushes that tests/support/iofaults.h and
 // tests/support/diskfaults.h define too: a test program includes one of them. The definitions are weak, so several sources of
 // one program may include this header.
 #pragma once
@@ -173,6 +177,63 @@ public:
     int failed() const { return landedRename().reported; }
 };
 
+struct Flush {
+    std::atomic<bool> armed{false};
+    char name[256] = {};
+    int nth = 0;
+    std::atomic<int> counted{0};
+    std::atomic<int> failed{0};
+};
+
+inline Flush& flushFault()
+{
+    static Flush f;
+    return f;
+}
+
+// Whether a flush of the open file fd fails (errno EIO).
+inline bool flushFails(int fd)
+{
+    Flush& f = flushFault();
+    if (!f.armed.load())
+        return false;
+    char link[64], path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t len = ::readlink(link, path, sizeof path - 1);
+    if (len <= 0)
+        return false;
+    path[len] = '\0';
+    const char* slash = std::strrchr(path, '/');
+    if (std::strcmp(slash ? slash + 1 : path, f.name) != 0)
+        return false;
+    const int n = ++f.counted;
+    if (f.nth != 0 && n != f.nth)
+        return false;
+    ++f.failed;
+    errno = EIO;
+    return true;
+}
+
+// While it lives, the flushes of a file named `name` fail: every one, or
+// with nth > 0 only the n-th.
+class FailingFlush {
+public:
+    explicit FailingFlush(const char* name, int nth = 0)
+    {
+        Flush& f = flushFault();
+        std::snprintf(f.name, sizeof f.name, "%s", name);
+        f.nth = nth;
+        f.counted = 0;
+        f.failed = 0;
+        f.armed = true;
+    }
+    ~FailingFlush() { flushFault().armed = false; }
+    FailingFlush(const FailingFlush&) = delete;
+    FailingFlush& operator=(const FailingFlush&) = delete;
+
+    int failed() const { return flushFault().failed; }
+};
+
 } // namespace lookupfaults
 
 // The calls, under the C library's names (struct statx comes with
@@ -317,4 +378,20 @@ LOOKUPFAULTS_CALL int lookupfaultsRenameat(int fromDir, const char* from, int to
 LOOKUPFAULTS_CALL int lookupfaultsRename(const char* from, const char* to)
 {
     return lookupfaultsRenameat2(AT_FDCWD, from, AT_FDCWD, to, 0);
+}
+
+LOOKUPFAULTS_CALL int lookupfaultsFsync(int fd) __asm__("fsync");
+LOOKUPFAULTS_CALL int lookupfaultsFdatasync(int fd) __asm__("fdatasync");
+
+LOOKUPFAULTS_CALL int lookupfaultsFsync(int fd)
+{
+    if (lookupfaults::flushFails(fd))
+        return -1;
+    return int(::syscall(SYS_fsync, fd));
+}
+LOOKUPFAULTS_CALL int lookupfaultsFdatasync(int fd)
+{
+    if (lookupfaults::flushFails(fd))
+        return -1;
+    return int(::syscall(SYS_fdatasync, fd));
 }
