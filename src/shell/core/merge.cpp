@@ -85,23 +85,23 @@ bool BackUp(const KindInfo& k, QString* why)
 // The merge's work table nustru.dbf (with its memo file) and lname.ntx, with
 // any replacement of nustru.dbf that a crash or a failing rename left
 // unfinished followed first by the engine's opening, so that no journal of
-// it is left for the next start.
-void EraseWorkFiles(const KindInfo& k)
+// it is left for the next start. Its refusals are the engine's to tell.
+void EraseWorkFiles()
 {
     const QString nustru = Path(QStringLiteral("nustru"), QStringLiteral(".dbf"));
     DbRecoverTable(nustru);
-    FileErase(nustru);
-    if (k.memo)
-        FileErase(Path(QStringLiteral("nustru"), QStringLiteral(".dbt")));
-    if (FileThere(QStringLiteral("lname.ntx")).isYes())
-        FileErase(ResolvePath(QStringLiteral("lname.ntx")));
+    for (const char* name : {"nustru.dbf", "nustru.dbt", "lname.ntx"})
+        if (FileThere(QString::fromLatin1(name)).isYes())
+            FileErase(ResolvePath(QString::fromLatin1(name)));
 }
 
 // The delivered and user tables of every kind with any replacement that a
-// crash cut short finished first, so that the merge decides on whole pairs.
+// crash cut short finished first, so that the merge decides on whole pairs;
+// the work files of a merge killed earlier removed.
 void FinishCutShortReplacements()
 {
-    DbRecoverTable(Path(QStringLiteral("nustru"), QStringLiteral(".dbf")));
+    // A merge killed before it removed its work files left them.
+    EraseWorkFiles();
     for (DeliveredKind kind : {DeliveredKind::Layouts, DeliveredKind::Formats, DeliveredKind::Sets}) {
         const KindInfo k = Info(kind);
         DbRecoverTable(Existing(k.user, QStringLiteral(".dbf")));
@@ -143,11 +143,14 @@ bool SetFilesQuestionNeeded()
     return (there("formats.dbf") && there("_formats.dbf")) || (there("layout.dbf") && there("_layout.dbf"));
 }
 
-bool MergeDeliveredTable(DeliveredKind kind, QString* why)
+namespace {
+
+// The merge of one kind without the removal of its work files (which tells
+// its own refusals): the engine's errors on the way are kept for the one
+// message that says what became of the user's table.
+bool MergeKind(const KindInfo& k, QString* why)
 {
-    const KindInfo k = Info(kind);
     const QString user = Existing(k.user, QStringLiteral(".dbf"));
-    // The engine's errors on the way are kept for the one message below.
     const ERRORCAPTURE capture;
     auto fail = [&](const QString& text) {
         if (why)
@@ -168,13 +171,11 @@ bool MergeDeliveredTable(DeliveredKind kind, QString* why)
 
     if (!DBUSEAREA(true, kDriver, delivered, QString(), false) || !DBCOPY(nustru)) {
         DBCLOSEALL();
-        EraseWorkFiles(k);
         return leftAsItWas(QString());
     }
     DBCLOSEALL();
     if (!DBUSEAREA(true, kDriver, nustru, QStringLiteral("nustru"), false)) {
         DBCLOSEALL();
-        EraseWorkFiles(k);
         return leftAsItWas(QString());
     }
     // A source that cannot be read in full stops the merge before anything
@@ -193,7 +194,6 @@ bool MergeDeliveredTable(DeliveredKind kind, QString* why)
     const bool backedUp = filled && BackUp(k, &backupWhy);
     const bool written = backedUp && DBCOPY(delivered);
     DBCLOSEALL();
-    EraseWorkFiles(k);
     if (!filled)
         return leftAsItWas(QString());
     if (!backedUp)
@@ -206,6 +206,16 @@ bool MergeDeliveredTable(DeliveredKind kind, QString* why)
         return fail(QStringLiteral("%1 were merged into the delivered table, but it did not take the place of %2: %3")
                         .arg(KindText(k), user, moveWhy.isEmpty() ? capture.CAUSE() : moveWhy));
     return true;
+}
+
+} // namespace
+
+bool MergeDeliveredTable(DeliveredKind kind, QString* why)
+{
+    const KindInfo k = Info(kind);
+    const bool merged = MergeKind(k, why);
+    EraseWorkFiles();
+    return merged;
 }
 
 bool InstallDeliveredTable(DeliveredKind kind, QString* why)
