@@ -253,7 +253,49 @@ TEST_F(DbfMove, AJournalThatCannotBeFollowedIsRefusedKeptAndTold)
         EXPECT_EQ(readBytes(journal), planted);
         EXPECT_EQ(errors().size(), 1);
         EXPECT_FALSE(QFileInfo::exists(path(S("DST.DBT"))));
-        if (!other.isEmpty())
+        if (!other.isEmpty()) {
             EXPECT_EQ(rows(path(S("other.dbf"))), other);
+        }
+    }
+}
+
+#include "support/lookupfaults.h"
+
+// Every look-up and every open of the four files of a move failed in turn,
+// once: a move told done stands; one told not done leaves the old pair or a
+// journal that the next (sound) opening finishes; never the moved table
+// without its memo file, nor the user's memo file removed.
+TEST_F(DbfMove, EveryFailingLookUpOrOpenOnceLeavesOneWholePair)
+{
+    makePair();
+    const QStringList old = rows(path(S("dst.dbf")));
+    const QStringList moved = rows(path(S("_dst.dbf")));
+    for (const char* name : {"dst.dbf", "dst.dbt", "_dst.dbf", "_dst.dbt"}) {
+        for (const unsigned kind : {unsigned(lookupfaults::LOOK), unsigned(lookupfaults::OPEN)}) {
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(std::string(name) + (kind == lookupfaults::LOOK ? " look-up #" : " open #")
+                             + std::to_string(nth));
+                for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+                    QFile::remove(path(f));
+                makePair();
+                QString error;
+                bool done = false;
+                int failed = 0;
+                {
+                    const lookupfaults::FailingLookup fault(name, kind, nth);
+                    done = DbMoveTable(S("_dst.dbf"), S("dst.dbf"), &error);
+                    failed = fault.failed();
+                }
+                if (failed == 0)
+                    break;
+                if (done) {
+                    EXPECT_EQ(rows(path(S("dst.dbf"))), moved);
+                } else {
+                    EXPECT_FALSE(error.isEmpty());
+                    const QStringList seen = rows(path(S("dst.dbf")));
+                    EXPECT_TRUE(seen == old || seen == moved) << error.toStdString();
+                }
+            }
+        }
     }
 }

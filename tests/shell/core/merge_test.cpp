@@ -382,6 +382,7 @@ TEST_F(MergeTest, KilledAtEveryStepTheNextStartFindsOneWholePairAndTheBackups)
 } // namespace
 
 #include "support/lookupfaults.h"
+#include "support/renameflushfaults.h"
 
 namespace {
 
@@ -413,6 +414,7 @@ TEST_F(MergeTest, AFileThatCannotBeLookedAtIsNeitherMergedOverNorTakenForAbsent)
         EXPECT_TRUE(goesOn);
         ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(errors.first().contains(QString::fromLatin1(failing))) << errors.first().toStdString();
+        EXPECT_TRUE(FileBytes(dir.path() + QStringLiteral("/RTERROR.LOG")).contains(errors.first().toUtf8()));
         EXPECT_EQ((PairBytes{MergedBytes(P("layout.dbf")), MergedBytes(P("layout.dbt"))}), user);
         EXPECT_TRUE(Has("_layout.dbf"));
         EXPECT_TRUE(Has("_layout.dbt"));
@@ -507,7 +509,7 @@ TEST_F(MergeTest, ARenameCarriedOutButReportedFailedIsTakenForWhatTheFolderShows
         c.make();
         errors.clear();
         {
-            const lookupfaults::RenameLandsButFails fault(c.from);
+            const renameflushfaults::RenameLandsButFails fault(c.from);
             ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
             EXPECT_EQ(fault.reported(), 1);
         }
@@ -558,7 +560,7 @@ TEST_F(MergeTest, AFailedRenameOfTheWorkTableIsSettledAndTheNextStartMerges)
         DeliveredLayouts();
         errors.clear();
         {
-            const lookupfaults::RenameOntoFails fault("nustru.dbf", nth);
+            const renameflushfaults::RenameOntoFails fault("nustru.dbf", nth);
             ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
         }
         const bool told = !errors.isEmpty();

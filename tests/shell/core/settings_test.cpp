@@ -157,6 +157,7 @@ TEST_F(SettingsTest, TableWithoutRecordReadsBlankValuesNotDefaults)
 } // namespace
 
 #include "support/lookupfaults.h"
+#include "support/renameflushfaults.h"
 
 namespace {
 
@@ -225,13 +226,14 @@ TEST_F(SettingsTest, AWriteWhoseFlushFailsIsPutBackOrToldNotProven)
         LPMFEDGE = LRITEDGE = LPSETSIZ = LPJSPOOL = true;
         SettingsWrite written;
         {
-            const lookupfaults::FailingFlush fault("sysset.dbf", c.nth);
+            const renameflushfaults::FailingFlush fault("sysset.dbf", c.nth);
             written = WriteSysSettings();
             EXPECT_GT(fault.failed(), 0);
         }
         EXPECT_EQ(written, c.told);
-        if (written == SettingsWrite::NotStored)
+        if (written == SettingsWrite::NotStored) {
             EXPECT_EQ(ReadTable(P("sysset.dbf"), {"LPMFEDGE", "LRITEDGE", "LPSETSIZ", "LPJSPOOL", "NETPATH"}), before);
+        }
     }
 }
 
