@@ -13,8 +13,13 @@
 // whatever path it reaches the folder. The journal is followed only while
 // the named files are still the ones it recorded, so a journal left behind
 // never moves a later table of the same name, and only when it names the
-// target's delivered table: any other is refused, kept and told. The rules
-// shared with the other journals: crashsafety.h.
+// target's delivered table, as plain files, and the target's memo file in
+// the letter case the table opens it with: any other is refused, kept and
+// told. A journal whose moved memo file is in place while its moved table is
+// no longer where it recorded it can never be finished: it is refused, kept
+// and told, never retired, and the target stays closed. Every rename is
+// proven by the file numbers the folder then shows, and a look-up that fails
+// concludes nothing. The rules shared with the other journals: crashsafety.h.
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 

@@ -158,8 +158,10 @@ bool MergeKind(const KindInfo& k, QString* why)
         return false;
     };
     auto leftAsItWas = [&](const QString& cause) {
-        return fail(QStringLiteral("%1 were not merged into %2: %3. %2 was left as it was.")
-                        .arg(KindText(k), user, cause.isEmpty() ? capture.CAUSE() : cause));
+        QString c = cause.isEmpty() ? capture.CAUSE() : cause;
+        while (c.endsWith(QLatin1Char('.')))
+            c.chop(1);
+        return fail(QStringLiteral("%1 were not merged into %2: %3. %2 was left as it was.").arg(KindText(k), user, c));
     };
     const DiskAnswer can = CanMerge(k);
     if (can.unknown())
