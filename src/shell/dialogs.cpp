@@ -104,9 +104,15 @@ void SYSSET::UPDATE()
         LRITEDGE = false;
     LPSETSIZ = Ticked(this, "CHECKBOX1");
     LPJSPOOL = Ticked(this, "CHECKBOX2");
-    if (WriteSysSettings() == SettingsWrite::NotStored)
+    const SettingsWrite written = WriteSysSettings();
+    if (written == SettingsWrite::NotStored)
         WARNINGBOX(this, QStringLiteral("Settings not stored"),
                    QStringLiteral("The settings apply until the program ends, but sysset.dbf could not be written."));
+    else if (written == SettingsWrite::NotProven)
+        WARNINGBOX(this, QStringLiteral("Settings not proven"),
+                   QStringLiteral("The settings apply until the program ends. They were written to sysset.dbf, but "
+                                  "it could not be flushed to the disk: it may hold the new settings or the old "
+                                  "ones."));
 }
 
 void SYSSET::RESETDEFAULTS()

@@ -174,3 +174,128 @@ TEST_F(DbfMove, AMissingMemoFileOrAnotherFolderIsRefused)
     EXPECT_FALSE(DbMoveTable(S("dst.dbf"), path(S("sub/dst.dbf")), &error));
     EXPECT_EQ(rows(path(S("dst.dbf"))).size(), 2);
 }
+
+namespace {
+
+qint64 linkNo(const QString& p)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(p).constData(), &st) == 0 ? qint64(st.st_ino) : -1;
+}
+
+} // namespace
+
+// Journals a mover never wrote, and a move whose recorded table was replaced
+// after its memo file went in: none is followed or retired. Each is refused,
+// kept and told once; the target opens with its old pair where nothing of
+// the move went in, and stays closed where the moved memo file is in place.
+TEST_F(DbfMove, AJournalThatCannotBeFollowedIsRefusedKeptAndTold)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& journal)> plant;
+        bool opens;   // the target opens with its old pair
+    };
+    const QList<Case> cases = {
+        {"sources that are links to another table of the folder",
+         [this](const QString& journal) {
+             makeMixed(S("other.dbf"), 3);
+             for (const char* f : {"_dst.dbf", "_dst.dbt"})
+                 QFile::remove(path(S(f)));
+             ASSERT_TRUE(QFile::link(path(S("other.dbf")), path(S("_dst.dbf"))));
+             ASSERT_TRUE(QFile::link(path(S("other.dbt")), path(S("_dst.dbt"))));
+             ASSERT_TRUE(writeBytes(journal, S("move2\n_dst.dbf\n_dst.dbt\ndst.dbt\n%1 %2\n")
+                                                  .arg(linkNo(path(S("_dst.dbf"))))
+                                                  .arg(linkNo(path(S("_dst.dbt"))))
+                                                  .toUtf8()));
+         },
+         true},
+        {"the target memo named in other letter case",
+         [this](const QString& journal) {
+             ASSERT_TRUE(writeBytes(journal, S("move2\n_dst.dbf\n_dst.dbt\nDST.DBT\n%1 %2\n")
+                                                  .arg(linkNo(path(S("_dst.dbf"))))
+                                                  .arg(linkNo(path(S("_dst.dbt"))))
+                                                  .toUtf8()));
+         },
+         true},
+        {"the moved table replaced by a new delivery after the memo file went in",
+         [this](const QString& journal) {
+             const pid_t pid = startChild([&]() {
+                 killAt("move:memo-renamed");
+                 DbMoveTable(S("_dst.dbf"), S("dst.dbf"));
+                 return 0;
+             });
+             waitChild(pid);
+             ASSERT_TRUE(QFileInfo::exists(journal));
+             // Made before the recorded one goes, so that it is another file
+             // number (a freed one may be given again).
+             makeMixed(S("new.dbf"), 1);
+             ASSERT_EQ(::rename(QFile::encodeName(path(S("new.dbf"))).constData(),
+                                QFile::encodeName(path(S("_dst.dbf"))).constData()),
+                       0);
+             ASSERT_TRUE(QFile::rename(path(S("new.dbt")), path(S("_dst.dbt"))));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden))
+            QFile::remove(path(f));
+        makePair();
+        const QStringList old = rows(path(S("dst.dbf")));
+        const QString journal = path(S("dst.dbf.cvdjournal"));
+        c.plant(journal);
+        const QByteArray planted = readBytes(journal);
+        const QStringList other = QFileInfo::exists(path(S("other.dbf"))) ? rows(path(S("other.dbf"))) : QStringList();
+        errors().clear();
+        DbRecoverTable(S("dst.dbf"));
+        EXPECT_EQ(rows(path(S("dst.dbf"))), c.opens ? old : QStringList{S("<unopened>")});
+        EXPECT_EQ(readBytes(journal), planted);
+        EXPECT_EQ(errors().size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(path(S("DST.DBT"))));
+        if (!other.isEmpty()) {
+            EXPECT_EQ(rows(path(S("other.dbf"))), other);
+        }
+    }
+}
+
+#include "support/lookupfaults.h"
+
+// Every look-up and every open of the four files of a move failed in turn,
+// once: a move told done stands; one told not done leaves the old pair or a
+// journal that the next (sound) opening finishes; never the moved table
+// without its memo file, nor the user's memo file removed.
+TEST_F(DbfMove, EveryFailingLookUpOrOpenOnceLeavesOneWholePair)
+{
+    makePair();
+    const QStringList old = rows(path(S("dst.dbf")));
+    const QStringList moved = rows(path(S("_dst.dbf")));
+    for (const char* name : {"dst.dbf", "dst.dbt", "_dst.dbf", "_dst.dbt"}) {
+        for (const unsigned kind : {unsigned(lookupfaults::LOOK), unsigned(lookupfaults::OPEN)}) {
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(std::string(name) + (kind == lookupfaults::LOOK ? " look-up #" : " open #")
+                             + std::to_string(nth));
+                for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+                    QFile::remove(path(f));
+                makePair();
+                QString error;
+                bool done = false;
+                int failed = 0;
+                {
+                    const lookupfaults::FailingLookup fault(name, kind, nth);
+                    done = DbMoveTable(S("_dst.dbf"), S("dst.dbf"), &error);
+                    failed = fault.failed();
+                }
+                if (failed == 0)
+                    break;
+                if (done) {
+                    EXPECT_EQ(rows(path(S("dst.dbf"))), moved);
+                } else {
+                    EXPECT_FALSE(error.isEmpty());
+                    const QStringList seen = rows(path(S("dst.dbf")));
+                    EXPECT_TRUE(seen == old || seen == moved) << error.toStdString();
+                }
+            }
+        }
+    }
+}

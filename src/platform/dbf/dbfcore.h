@@ -310,13 +310,20 @@ QString resolveTableName(const QString& name, const QString& defaultExt);
 // The memo file of a table: same folder and base name, ".dbt" (case of the
 // table's extension), an existing file of that name in any case preferred.
 QString memoPathFor(const QString& tablePath);
+// Whether two names lead to one file, answered in three (DiskAnswer): a
+// look-up that failed cannot tell. The bool form takes a failure for a
+// comparison of the names: only for questions whose answer changes no data.
+DiskAnswer sameFileAnswer(const QString& a, const QString& b);
 bool sameFile(const QString& a, const QString& b);
-// True when a table with memo fields of the same base name and the extension
+// Yes when a table with memo fields of the same base name and the extension
 // .dbf stands beside the table ("t.dbf" beside "t.bak"): the memo file
-// (t.dbt) belongs to it.
-bool memoOfAnotherTable(const QString& tablePath, const QString& memoPath);
-// True when the file is a table with memo fields (dBASE III version byte 0x83).
-bool isMemoTable(const QString& path);
+// (t.dbt) belongs to it. CannotTell when that table cannot be looked at,
+// opened or read.
+DiskAnswer memoOfAnotherTableAnswer(const QString& tablePath, const QString& memoPath);
+// Yes when the file is a table with memo fields (dBASE III version byte
+// 0x83); No when there is no such file, or it is not a plain file or is
+// empty; CannotTell when it cannot be opened or read.
+DiskAnswer memoTableAnswer(const QString& path);
 
 // ---------------------------------------------------------------------------
 // Memo texts.

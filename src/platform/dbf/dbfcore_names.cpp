@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,35 +42,94 @@ QString memoPathFor(const QString& tablePath)
     return resolved.isEmpty() ? candidate : resolved;
 }
 
+namespace {
+
+// What a look-up of a name shows: the file's status (Yes), no file (No:
+// ENOENT, or a folder of the path that is not one), or nothing (CannotTell).
+DiskAnswer statAnswer(const QString& path, struct stat* st)
+{
+    if (::stat(QFile::encodeName(path).constData(), st) == 0)
+        return DiskAnswer::yes();
+    if (errno == ENOENT || errno == ENOTDIR)
+        return DiskAnswer::no();
+    return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(path, errnoText()));
+}
+
+} // namespace
+
 bool sameFile(const QString& a, const QString& b)
 {
-    struct stat sa, sb;
-    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+    const DiskAnswer same = sameFileAnswer(a, b);
+    return same.unknown() ? QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath() : same.isYes();
 }
 
-bool isMemoTable(const QString& path)
+DiskAnswer sameFileAnswer(const QString& a, const QString& b)
 {
-    const int fd = openFile(path, O_RDONLY);
-    if (fd < 0)
-        return false;
-    char b = 0;
-    const bool memo = preadAll(fd, &b, 1, 0) && static_cast<uchar>(b) == 0x83;
-    ::close(fd);
-    return memo;
+    struct stat sa, sb;
+    const DiskAnswer ta = statAnswer(a, &sa);
+    if (ta.unknown())
+        return ta;
+    const DiskAnswer tb = statAnswer(b, &sb);
+    if (tb.unknown())
+        return tb;
+    // A name that leads to nothing is one file with another only when it is
+    // the same name.
+    if (ta.isNo() || tb.isNo())
+        return DiskAnswer::of(QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath());
+    return DiskAnswer::of(sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
 }
 
-bool memoOfAnotherTable(const QString& tablePath, const QString& memoPath)
+DiskAnswer memoTableAnswer(const QString& path)
+{
+    // Opened without waiting: a name that is not a plain file (a FIFO) must
+    // not hold the caller up.
+    const int fd = openFile(path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return DiskAnswer::no();
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be opened: %2").arg(path, errnoText()));
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const DiskAnswer a = DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(path, errnoText()));
+        ::close(fd);
+        return a;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return DiskAnswer::no();
+    }
+    unsigned char b = 0;
+    ssize_t n;
+    do {
+        n = ::pread(fd, &b, 1, 0);
+    } while (n < 0 && errno == EINTR);
+    const DiskAnswer a = n < 0 ? DiskAnswer::cannotTell(QStringLiteral("%1 cannot be read: %2").arg(path, errnoText()))
+                               : DiskAnswer::of(n == 1 && b == 0x83);
+    ::close(fd);
+    return a;
+}
+
+DiskAnswer memoOfAnotherTableAnswer(const QString& tablePath, const QString& memoPath)
 {
     // Only the usual extension counts: files such as t.olf beside t.dbf are
     // kept with memo files of their own names.
     const QFileInfo table(tablePath);
     const QString dbf = ResolvePath(table.absolutePath() + QLatin1Char('/') + table.completeBaseName()
                                     + QStringLiteral(".dbf"));
-    if (dbf.isEmpty() || !QFileInfo(dbf).isFile() || sameFile(dbf, tablePath) || sameFile(dbf, memoPath))
-        return false;
-    return isMemoTable(dbf);
+    if (dbf.isEmpty())
+        return DiskAnswer::no();
+    struct stat st;
+    if (const DiskAnswer there = statAnswer(dbf, &st); !there.isYes())
+        return there;
+    if (!S_ISREG(st.st_mode))
+        return DiskAnswer::no();
+    for (const QString& other : {tablePath, memoPath}) {
+        const DiskAnswer same = sameFileAnswer(dbf, other);
+        if (!same.isNo())
+            return same.unknown() ? same : DiskAnswer::no();
+    }
+    return memoTableAnswer(dbf);
 }
 
 } // namespace cvd::dbfcore

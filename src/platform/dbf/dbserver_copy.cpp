@@ -340,7 +340,11 @@ bool DBSERVER::COPYTO(const QString& path)
     if (target.isEmpty())
         return d->failRaise(EG_CREATE, 1004, QStringLiteral("COPY"), func, path,
                             QStringLiteral("Invalid table name: \"%1\"").arg(path));
-    if (sameFile(target, d->path))
+    const DiskAnswer onto = sameFileAnswer(target, d->path);
+    if (onto.unknown())
+        return d->failRaise(EG_CREATE, 1004, QStringLiteral("COPY"), func, target,
+                            QStringLiteral("%1: nothing was copied: %2").arg(target, onto.why));
+    if (onto.isYes())
         return d->refuse(QStringLiteral("%1 cannot be copied onto itself").arg(d->path));
     if (tableInUse(target)) {
         NETERR(true);
@@ -349,10 +353,18 @@ bool DBSERVER::COPYTO(const QString& path)
     const QString memoTarget = d->hdr.hasMemo() ? memoPathFor(target) : QString();
     // "t.dbf" copied to "t.bak" would put the copy's memo file over t.dbt,
     // whose blocks the records of t.dbf point to.
-    if (!memoTarget.isEmpty() && (sameFile(memoTarget, d->memoPath) || memoOfAnotherTable(target, memoTarget)))
-        return d->failRaise(EG_CREATE, 1004, QStringLiteral("COPY"), func, target,
+    if (!memoTarget.isEmpty()) {
+        DiskAnswer foreign = sameFileAnswer(memoTarget, d->memoPath);
+        if (foreign.isNo())
+            foreign = memoOfAnotherTableAnswer(target, memoTarget);
+        if (foreign.unknown())
+            return d->failRaise(EG_CREATE, 1004, QStringLiteral("COPY"), func, target,
+                                QStringLiteral("%1: nothing was copied: %2").arg(target, foreign.why));
+        if (foreign.isYes())
+            return d->failRaise(EG_CREATE, 1004, QStringLiteral("COPY"), func, target,
                             QStringLiteral("%1: the copy's memo file would replace %2, the memo file of another table")
                                 .arg(target, memoTarget));
+    }
     QString why;
     bool busy = false, pending = false;
     const bool ok = d->writeTable(target, memoTarget, "copy",
@@ -377,7 +389,10 @@ bool DBSERVER::APPENDFROM(const QString& path)
         return d->refuse(QStringLiteral("%1 is open read-only").arg(d->fileName()));
     d->sync();
     const QString source = resolveTableName(path, QStringLiteral(".dbf"));
-    if (!source.isEmpty() && sameFile(source, d->path))
+    const DiskAnswer itself = source.isEmpty() ? DiskAnswer::no() : sameFileAnswer(source, d->path);
+    if (itself.unknown())
+        return d->refuse(QStringLiteral("%1: nothing was appended: %2").arg(d->path, itself.why));
+    if (itself.isYes())
         return d->refuse(QStringLiteral("%1 cannot be appended to itself").arg(d->path));
     DBSERVER src(source.isEmpty() ? path : source, true, true);
     if (!src.USED())
@@ -480,7 +495,10 @@ bool DBSERVER::CREATE(const QString& path, const DBSTRUCTURE& structure, QString
     const QString memoTarget = memoPathFor(target);
     // The memo file of the same base name may belong to another table
     // ("t.dbf" beside a new "t.bak"): it is neither replaced nor removed.
-    const bool foreignMemo = memoOfAnotherTable(target, memoTarget);
+    const DiskAnswer foreign = memoOfAnotherTableAnswer(target, memoTarget);
+    if (foreign.unknown())
+        return fail(QStringLiteral("%1 was not created: %2").arg(target, foreign.why));
+    const bool foreignMemo = foreign.isYes();
     if (memo && foreignMemo)
         return fail(QStringLiteral("%1: its memo file would replace %2, the memo file of another table")
                         .arg(target, memoTarget));

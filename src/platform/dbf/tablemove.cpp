@@ -13,8 +13,13 @@
 // whatever path it reaches the folder. The journal is followed only while
 // the named files are still the ones it recorded, so a journal left behind
 // never moves a later table of the same name, and only when it names the
-// target's delivered table: any other is refused, kept and told. The rules
-// shared with the other journals: crashsafety.h.
+// target's delivered table, as plain files, and the target's memo file in
+// the letter case the table opens it with: any other is refused, kept and
+// told. A journal whose moved memo file is in place while its moved table is
+// no longer where it recorded it can never be finished: it is refused, kept
+// and told, never retired, and the target stays closed. Every rename is
+// proven by the file numbers the folder then shows, and a look-up that fails
+// concludes nothing. The rules shared with the other journals: crashsafety.h.
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 
@@ -31,28 +36,34 @@ namespace cvd::dbfcore {
 
 namespace {
 
-// The file number of a file (the same from every workstation that reaches
-// the folder, unlike the device number); -1 when there is none.
-qint64 fileNo(const QString& p)
+// What the folder shows under a name: a file (its number, the same from
+// every workstation that reaches the folder, unlike the device number, and
+// whether it is a plain file), none (ENOENT), or nothing at all (the look-up
+// failed: a disk or share that fails the call), from which no conclusion is
+// drawn.
+struct Look {
+    DiskAnswer there;
+    qint64 no = -1;
+    bool plain = false;
+
+    bool is(qint64 n) const { return there.isYes() && no == n; }
+};
+
+Look lookAt(const QString& p)
 {
     struct stat st;
-    if (::lstat(QFile::encodeName(p).constData(), &st) != 0)
-        return -1;
-    return qint64(st.st_ino);
+    if (::lstat(QFile::encodeName(p).constData(), &st) == 0)
+        return {DiskAnswer::yes(), qint64(st.st_ino), S_ISREG(st.st_mode)};
+    if (errno == ENOENT || errno == ENOTDIR)
+        return {DiskAnswer::no()};
+    return {DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(p, errnoText()))};
 }
 
-bool exists(const QString& p) { return fileNo(p) >= 0; }
-
-// Whether the folder tells what stands under the name: a file, or none
-// (ENOENT); false when the look itself failed (a disk or share that fails
-// the call), and no file number read there proves anything.
-bool folderTells(const QString& p, QString* why)
+// Whether the name leads to the file numbered n.
+DiskAnswer leadsTo(const QString& p, qint64 n)
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(p).constData(), &st) == 0 || errno == ENOENT)
-        return true;
-    *why = QStringLiteral("%1 cannot be looked at: %2").arg(p, errnoText());
-    return false;
+    const Look l = lookAt(p);
+    return l.there.unknown() ? l.there : DiskAnswer::of(l.is(n));
 }
 
 bool sameFolder(const QString& a, const QString& b)
@@ -173,59 +184,102 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
                       false);
     const QString srcTable = folder + move->sourceTable, srcMemo = folder + move->sourceMemo,
                   dstMemo = folder + move->targetMemo;
+    // The target's memo file is the one the engine opens the table with: a
+    // journal naming it in other letter case (LAYOUT.DBT beside layout.dbt)
+    // would put the moved memo file where the table never reads it.
+    if (QFileInfo(memoPathFor(tablePath)).fileName() != move->targetMemo)
+        return refuse(QStringLiteral("%1 was not followed: it names %2 as the memo file of %3, which opens with %4. "
+                                     "Nothing was renamed, and the journal was left where it is.")
+                          .arg(journal, dstMemo, tablePath, memoPathFor(tablePath)),
+                      false);
     const qint64 tableId = qint64(move->tableNo), memoId = qint64(move->memoNo);
     // A live mover holds both tables locked: then this is no crash.
     HeldTable src, dst;
     const LockResult srcLock = src.take(srcTable), dstLock = dst.take(tablePath);
     if (srcLock == LockResult::Busy || dstLock == LockResult::Busy)
         return true;
+    const QString lockWhy = errnoText();
     // A refusal from here on lets both tables go before it is told.
     auto refuseLetGo = [&](const QString& text, bool pending) {
         src.release();
         dst.release();
         return refuse(text, pending);
     };
-    const bool pending = fileNo(tablePath) != tableId && fileNo(srcTable) == tableId
-                         && (fileNo(dstMemo) == memoId || fileNo(srcMemo) == memoId);
-    if (srcLock != LockResult::Ok || dstLock != LockResult::Ok) {
-        const QString why = errnoText();
-        return refuseLetGo(
-            QStringLiteral("%1 was not finished: %2 cannot be opened: %3. Nothing was renamed, and the "
-                           "journal was left where it is.")
-                .arg(journal, srcLock != LockResult::Ok ? srcTable : tablePath, why),
-            pending);
-    }
-    // Every conclusion below rests on the file numbers the folder shows:
-    // where it cannot tell them, nothing is concluded (the target stays
-    // closed, the journal kept).
-    auto unseen = [&]() {
-        QString why;
-        for (const QString& p : {tablePath, srcTable, srcMemo, dstMemo})
-            if (!folderTells(p, &why))
-                break;
-        return why;
+    // Every conclusion below rests on the file numbers the folder shows,
+    // read at once for each step: where it cannot tell them, nothing is
+    // concluded (the target stays closed, the journal kept).
+    struct Seen {
+        Look table, srcTable, srcMemo, dstMemo;
+        // The moved memo file is in, the moved table not (or the move can
+        // still be followed): the target must stay closed.
+        bool pending(qint64 tableId, qint64 memoId) const
+        {
+            return !table.is(tableId) && (dstMemo.is(memoId) || (srcTable.is(tableId) && srcMemo.is(memoId)));
+        }
     };
-    if (const QString why = unseen(); !why.isEmpty()) {
+    auto see = [&](Seen* s) {
+        s->table = lookAt(tablePath);
+        s->srcTable = lookAt(srcTable);
+        s->srcMemo = lookAt(srcMemo);
+        s->dstMemo = lookAt(dstMemo);
+        for (const Look* l : {&s->table, &s->srcTable, &s->srcMemo, &s->dstMemo})
+            if (l->there.unknown())
+                return l->there.why;
+        return QString();
+    };
+    Seen seen;
+    if (const QString why = see(&seen); !why.isEmpty()) {
         return refuseLetGo(
             QStringLiteral("%1 was not finished: %2. Nothing was renamed, and the journal was left where "
                            "it is.")
                 .arg(journal, why),
             true);
     }
+    if (srcLock != LockResult::Ok || dstLock != LockResult::Ok) {
+        return refuseLetGo(
+            QStringLiteral("%1 was not finished: %2 cannot be opened: %3. Nothing was renamed, and the "
+                           "journal was left where it is.")
+                .arg(journal, srcLock != LockResult::Ok ? srcTable : tablePath, lockWhy),
+            seen.pending(tableId, memoId));
+    }
+    // Only plain files of the folder are moved: a link in the place of the
+    // delivered table or its memo file would bring another file (another
+    // table of the folder, or one outside it) in as the target. Such a move
+    // is never finished: the target stays closed only where its memo file is
+    // already another.
+    for (const auto& [look, path] : {std::pair{&seen.srcTable, srcTable}, std::pair{&seen.srcMemo, srcMemo}}) {
+        if (look->there.isYes() && !look->plain)
+            return refuseLetGo(QStringLiteral("%1 was not followed: %2 is not a plain file. Nothing was renamed, and "
+                                              "the journal was left where it is.")
+                                   .arg(journal, path),
+                               seen.dstMemo.is(memoId) && !seen.table.is(tableId));
+    }
     // Only the files the journal recorded are moved, the memo file first;
     // each rename is proven by the file numbers the folder then shows.
     QString failed;
-    if (fileNo(srcMemo) == memoId && fileNo(dstMemo) != memoId) {
-        if (const QString why = renameProven(srcMemo, dstMemo, [&] { return fileNo(dstMemo) == memoId; });
-            !why.isEmpty())
-            failed = QStringLiteral("%1 could not be renamed to %2: %3. Nothing was renamed.").arg(srcMemo, dstMemo, why);
+    if (seen.srcMemo.is(memoId) && !seen.dstMemo.is(memoId)) {
+        const DiskAnswer landed = renameProvenAnswer(srcMemo, dstMemo, [&] { return leadsTo(dstMemo, memoId); });
+        if (!landed.isYes()) {
+            failed = landed.unknown()
+                         ? QStringLiteral("it cannot be told whether %1 was renamed to %2: %3.").arg(srcMemo, dstMemo, landed.why)
+                         : QStringLiteral("%1 could not be renamed to %2: %3. Nothing was renamed.")
+                               .arg(srcMemo, dstMemo, landed.why);
+        }
     }
-    if (failed.isEmpty() && fileNo(dstMemo) == memoId && fileNo(srcTable) == tableId) {
-        if (const QString why = renameProven(srcTable, tablePath, [&] { return fileNo(tablePath) == tableId; });
-            !why.isEmpty())
-            failed = QStringLiteral("%1 could not be renamed to %2: %3. The moved memo file is in place, the moved "
-                                    "table is not.")
-                         .arg(srcTable, tablePath, why);
+    if (failed.isEmpty()) {
+        const DiskAnswer memoIn = leadsTo(dstMemo, memoId), tableThere = leadsTo(srcTable, tableId);
+        if (memoIn.unknown() || tableThere.unknown()) {
+            failed = QStringLiteral("%1.").arg(memoIn.unknown() ? memoIn.why : tableThere.why);
+        } else if (memoIn.isYes() && tableThere.isYes()) {
+            const DiskAnswer landed = renameProvenAnswer(srcTable, tablePath, [&] { return leadsTo(tablePath, tableId); });
+            if (!landed.isYes())
+                failed = landed.unknown()
+                             ? QStringLiteral("it cannot be told whether %1 was renamed to %2: %3.")
+                                   .arg(srcTable, tablePath, landed.why)
+                             : QStringLiteral("%1 could not be renamed to %2: %3. The moved memo file is in place, the "
+                                              "moved table is not.")
+                                   .arg(srcTable, tablePath, landed.why);
+        }
     }
     fsyncDir(tablePath);
     if (!failed.isEmpty()) {
@@ -235,18 +289,29 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
                 .arg(journal, failed),
             true);
     }
-    // The journal goes once the move is complete, or once it can never be
-    // completed (the recorded files are no longer where it left them).
-    if (const QString why = unseen(); !why.isEmpty()) {
+    // The journal goes once the move is complete, or once nothing of it went
+    // in (the moved memo file is not where the journal puts it): then the
+    // target's old pair stands whole. A moved memo file in place beside a
+    // table that is not the moved one, with the moved table no longer where
+    // the journal recorded it (a newer delivery copied in under its name),
+    // is a move that can no longer be followed: refused, kept and told, and
+    // the table stays closed, for it would open beside another table's memo.
+    if (const QString why = see(&seen); !why.isEmpty()) {
         return refuseLetGo(
             QStringLiteral("%1 was not retired: %2. The journal was left where it is, and the table "
                            "cannot be opened until an opening finishes the move.")
                 .arg(journal, why),
             true);
     }
-    if (fileNo(tablePath) == tableId || fileNo(srcTable) != tableId || fileNo(dstMemo) != memoId)
+    if (seen.table.is(tableId) || !seen.dstMemo.is(memoId)) {
         retireJournalAt(journal, nullptr);
-    return true;
+        return true;
+    }
+    return refuseLetGo(QStringLiteral("%1 was not finished: the moved memo file %2 is in place, but the moved table "
+                                      "is no longer %3 (another file stands there, or none). The table cannot be "
+                                      "opened beside that memo file, and the journal was left where it is.")
+                           .arg(journal, dstMemo, srcTable),
+                       true);
 }
 
 bool moveTable(const QString& from, const QString& to, QString* error)
@@ -262,7 +327,10 @@ bool moveTable(const QString& from, const QString& to, QString* error)
         return fail(QStringLiteral("Invalid table name: \"%1\"").arg(source.isEmpty() ? from : to));
     if (!sameFolder(source, target))
         return fail(QStringLiteral("%1 and %2 are not in one folder").arg(source, target));
-    if (sameFile(source, target))
+    const DiskAnswer itself = sameFileAnswer(source, target);
+    if (itself.unknown())
+        return fail(QStringLiteral("nothing was moved: %1").arg(itself.why));
+    if (itself.isYes())
         return fail(QStringLiteral("%1 cannot be moved onto itself").arg(source));
     if (!isDeliveredFor(source, target))
         return fail(QStringLiteral("%1 cannot be moved into the place of %2: only the delivered table %3 is moved there")
@@ -274,8 +342,14 @@ bool moveTable(const QString& from, const QString& to, QString* error)
         if (!PairWriter::recover(path, false, &refused) || !refused.isEmpty())
             return fail(QStringLiteral("%1: %2").arg(path, refused));
     }
-    if (!exists(source))
+    // Only a plain file is moved (a link would bring another file in).
+    const Look sourceLook = lookAt(source);
+    if (sourceLook.there.unknown())
+        return fail(QStringLiteral("nothing was moved: %1").arg(sourceLook.there.why));
+    if (sourceLook.there.isNo())
         return fail(QStringLiteral("%1: no such table").arg(source));
+    if (!sourceLook.plain)
+        return fail(QStringLiteral("%1 is not a plain file: nothing was moved").arg(source));
 
     HeldTable src, dst;
     for (const auto& [held, path] : {std::pair{&src, source}, std::pair{&dst, target}}) {
@@ -301,36 +375,58 @@ bool moveTable(const QString& from, const QString& to, QString* error)
                                        "refused")
                             .arg(path));
     }
-    const bool targetHadMemo = isMemoTable(target);
+    // What the move does depends on whether each table has a memo file: a
+    // table that cannot be opened or read to tell it keeps the move off.
+    const DiskAnswer targetHadMemo = memoTableAnswer(target), sourceHasMemo = memoTableAnswer(source);
+    for (const DiskAnswer& a : {targetHadMemo, sourceHasMemo})
+        if (a.unknown())
+            return fail(QStringLiteral("nothing was moved: %1").arg(a.why));
     const QString targetMemo = memoPathFor(target);
 
-    if (!isMemoTable(source)) {
-        if (!renamePath(source, target))
-            return fail(QStringLiteral("cannot replace %1: %2").arg(target, errnoText()));
+    if (sourceHasMemo.isNo()) {
+        // One rename, proven by what the folder then shows (a rename
+        // reported failed may still have been carried out).
+        const DiskAnswer landed = renameProvenAnswer(source, target, [&] { return leadsTo(target, sourceLook.no); });
+        if (landed.isNo())
+            return fail(QStringLiteral("cannot replace %1: %2. Nothing was replaced.").arg(target, landed.why));
         fsyncDir(target);
-        // The replaced table's own memo file has no table any more.
-        if (targetHadMemo && !memoOfAnotherTable(target, targetMemo))
+        if (landed.unknown())
+            return fail(QStringLiteral("it cannot be told whether %1 was replaced by %2: %3").arg(target, source, landed.why));
+        // The replaced table's own memo file has no table any more; one that
+        // may belong to another table (or cannot be told) stays.
+        if (targetHadMemo.isYes() && memoOfAnotherTableAnswer(target, targetMemo).isNo())
             unlinkPath(targetMemo);
         return true;
     }
 
     const QString sourceMemo = memoPathFor(source);
-    if (!exists(sourceMemo))
+    const Look sourceMemoLook = lookAt(sourceMemo);
+    if (sourceMemoLook.there.unknown())
+        return fail(QStringLiteral("nothing was moved: %1").arg(sourceMemoLook.there.why));
+    if (sourceMemoLook.there.isNo())
         return fail(QStringLiteral("%1: the memo file %2 is missing").arg(source, sourceMemo));
-    if (memoOfAnotherTable(target, targetMemo))
+    if (!sourceMemoLook.plain)
+        return fail(QStringLiteral("%1 is not a plain file: nothing was moved").arg(sourceMemo));
+    const DiskAnswer foreign = memoOfAnotherTableAnswer(target, targetMemo);
+    if (foreign.unknown())
+        return fail(QStringLiteral("nothing was moved: %1").arg(foreign.why));
+    if (foreign.isYes())
         return fail(QStringLiteral("%1: the moved memo file would replace %2, the memo file of another table")
                         .arg(target, targetMemo));
     const QString journal = target + QStringLiteral(".cvdjournal");
     // A journal left from an earlier move or replacement that cannot be
     // retired would be followed in place of this one: nothing is moved.
-    if (exists(journal)) {
+    const DiskAnswer left = pathThere(journal);
+    if (left.unknown())
+        return fail(QStringLiteral("nothing was moved: %1").arg(left.why));
+    if (left.isYes()) {
         retireJournalAt(journal, nullptr);
         if (journalHoldsBytes(journal))
             return fail(QStringLiteral("%1 is left from an earlier change and cannot be removed; nothing was moved").arg(journal));
     }
     const QByteArray text = journal::encodeMove({QFileInfo(source).fileName(), QFileInfo(sourceMemo).fileName(),
-                                                 QFileInfo(targetMemo).fileName(), quint64(fileNo(source)),
-                                                 quint64(fileNo(sourceMemo))});
+                                                 QFileInfo(targetMemo).fileName(), quint64(sourceLook.no),
+                                                 quint64(sourceMemoLook.no)});
     const int jfd = openFile(journal, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
     if (jfd < 0 || !pwriteAll(jfd, text.constData(), text.size(), 0) || ::fsync(jfd) != 0) {
         const QString why = errnoText();
@@ -346,16 +442,30 @@ bool moveTable(const QString& from, const QString& to, QString* error)
         return fail(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal, why));
     }
     writePoint("move:journal");
-    if (!renamePath(sourceMemo, targetMemo)) {
-        const QString why = errnoText();
+    // Each rename is proven by the file numbers the folder then shows. The
+    // journal is retired only once the memo rename is proven not to have
+    // landed; once it may have, the journal stays for the next opening to
+    // finish the move (or to tell why it cannot).
+    const DiskAnswer memoIn =
+        renameProvenAnswer(sourceMemo, targetMemo, [&] { return leadsTo(targetMemo, sourceMemoLook.no); });
+    if (memoIn.isNo()) {
         retireJournalAt(journal, nullptr);
-        return fail(QStringLiteral("cannot replace %1: %2").arg(targetMemo, why));
+        return fail(QStringLiteral("cannot replace %1: %2. Nothing was replaced.").arg(targetMemo, memoIn.why));
     }
+    if (memoIn.unknown())
+        return fail(QStringLiteral("it cannot be told whether %1 was replaced: %2. The journal %3 was left where it "
+                                   "is: the next opening of %4 finishes the move.")
+                        .arg(targetMemo, memoIn.why, journal, target));
     writePoint("move:memo-renamed");
-    if (!renamePath(source, target)) {
+    const DiskAnswer tableIn = renameProvenAnswer(source, target, [&] { return leadsTo(target, sourceLook.no); });
+    if (!tableIn.isYes()) {
         // The memo file is already moved: the journal stays, so that the
         // next open finishes the move.
-        return fail(QStringLiteral("cannot replace %1: %2").arg(target, errnoText()));
+        const QString what = tableIn.unknown() ? QStringLiteral("it cannot be told whether %1 was replaced").arg(target)
+                                               : QStringLiteral("cannot replace %1").arg(target);
+        return fail(QStringLiteral("%1: %2. The moved memo file is in place, and the journal %3 was left where it is: "
+                                   "the next opening of %4 finishes the move.")
+                        .arg(what, tableIn.why, journal, target));
     }
     fsyncDir(target);
     writePoint("move:table-renamed");

@@ -459,8 +459,10 @@ bool FileSameContents(const QString& a, const QString& b)
 
 bool FileCopyAtomic(const QString& from, const QString& to, QString* error)
 {
-    if (!FileExists(from)) {
-        setError(error, QStringLiteral("File not found: %1").arg(from));
+    // A source that cannot be looked at is not "not found".
+    const DiskAnswer there = FileThere(from);
+    if (!there.isYes()) {
+        setError(error, there.unknown() ? there.why : QStringLiteral("File not found: %1").arg(from));
         return false;
     }
     const QByteArray src = QFile::encodeName(ResolvePath(from));

@@ -2,6 +2,7 @@
 
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
+#include "platform/sys/error.h"
 
 namespace {
 
@@ -28,35 +29,79 @@ KindInfo Info(DeliveredKind kind)
 
 QString Path(const QString& base, const QString& ext) { return DataFolder() + base + ext; }
 
-bool Exists(const QString& base, const QString& ext) { return FileExists(base + ext); }
+DiskAnswer There(const QString& base, const QString& ext) { return FileThere(base + ext); }
 
 // The existing file's real name (any letter case) or the expected one.
 QString Existing(const QString& base, const QString& ext) { return ResolvePath(base + ext); }
 
-bool DeliveredPresent(const KindInfo& k)
+// Both answers at once: yes when both are yes, no when either is no, else
+// cannot tell (with the first cause).
+DiskAnswer Both(const DiskAnswer& a, const DiskAnswer& b)
 {
-    return Exists(k.delivered, QStringLiteral(".dbf")) && (!k.memo || Exists(k.delivered, QStringLiteral(".dbt")));
+    if (a.isNo() || b.isNo())
+        return DiskAnswer::no();
+    if (a.unknown())
+        return a;
+    return b;
 }
 
-bool CanMerge(const KindInfo& k) { return DeliveredPresent(k) && Exists(k.user, QStringLiteral(".dbf")); }
+DiskAnswer Not(const DiskAnswer& a) { return a.unknown() ? a : DiskAnswer::of(a.isNo()); }
 
-bool CanInstall(const KindInfo& k) { return DeliveredPresent(k) && !Exists(k.user, QStringLiteral(".dbf")); }
+// The delivered pair is there whole: its table, and its memo file for a kind
+// with memo fields.
+DiskAnswer DeliveredThere(const KindInfo& k)
+{
+    const DiskAnswer table = There(k.delivered, QStringLiteral(".dbf"));
+    if (!k.memo || !table.isYes())
+        return table;
+    return There(k.delivered, QStringLiteral(".dbt"));
+}
+
+DiskAnswer CanMerge(const KindInfo& k) { return Both(DeliveredThere(k), There(k.user, QStringLiteral(".dbf"))); }
+
+DiskAnswer CanInstall(const KindInfo& k)
+{
+    return Both(DeliveredThere(k), Not(There(k.user, QStringLiteral(".dbf"))));
+}
 
 const QString kDriver = QStringLiteral("DBFNTX");
 
-// Copies the user's files to .olf/.olt before anything of them is replaced.
-bool BackUp(const KindInfo& k)
+// Copies the user's files to .olf/.olt before anything of them is replaced;
+// false with the cause in *why when a copy was not made (or it cannot be
+// told whether the user's memo file is there to be copied).
+bool BackUp(const KindInfo& k, QString* why)
 {
-    if (!FileCopyAtomic(Existing(k.user, QStringLiteral(".dbf")), Path(k.user, QStringLiteral(".olf"))))
+    const DiskAnswer memo = k.memo ? There(k.user, QStringLiteral(".dbt")) : DiskAnswer::no();
+    if (memo.unknown()) {
+        *why = memo.why;
         return false;
-    return !k.memo || !Exists(k.user, QStringLiteral(".dbt"))
-           || FileCopyAtomic(Existing(k.user, QStringLiteral(".dbt")), Path(k.user, QStringLiteral(".olt")));
+    }
+    if (!FileCopyAtomic(Existing(k.user, QStringLiteral(".dbf")), Path(k.user, QStringLiteral(".olf")), why))
+        return false;
+    return memo.isNo()
+           || FileCopyAtomic(Existing(k.user, QStringLiteral(".dbt")), Path(k.user, QStringLiteral(".olt")), why);
+}
+
+// The merge's work table nustru.dbf (with its memo file) and lname.ntx, with
+// any replacement of nustru.dbf that a crash or a failing rename left
+// unfinished followed first by the engine's opening, so that no journal of
+// it is left for the next start. Its refusals are the engine's to tell.
+void EraseWorkFiles()
+{
+    const QString nustru = Path(QStringLiteral("nustru"), QStringLiteral(".dbf"));
+    DbRecoverTable(nustru);
+    for (const char* name : {"nustru.dbf", "nustru.dbt", "lname.ntx"})
+        if (FileThere(QString::fromLatin1(name)).isYes())
+            FileErase(ResolvePath(QString::fromLatin1(name)));
 }
 
 // The delivered and user tables of every kind with any replacement that a
-// crash cut short finished first, so that the merge decides on whole pairs.
+// crash cut short finished first, so that the merge decides on whole pairs;
+// the work files of a merge killed earlier removed.
 void FinishCutShortReplacements()
 {
+    // A merge killed before it removed its work files left them.
+    EraseWorkFiles();
     for (DeliveredKind kind : {DeliveredKind::Layouts, DeliveredKind::Formats, DeliveredKind::Sets}) {
         const KindInfo k = Info(kind);
         DbRecoverTable(Existing(k.user, QStringLiteral(".dbf")));
@@ -64,35 +109,76 @@ void FinishCutShortReplacements()
     }
 }
 
+QString KindText(const KindInfo& k)
+{
+    return QStringLiteral("%1 (%2.dbf)").arg(k.user == QLatin1String("layout")    ? QStringLiteral("The delivered layouts")
+                                             : k.user == QLatin1String("formats") ? QStringLiteral("The delivered formats")
+                                                                                  : QStringLiteral("The delivered sets"),
+                                             k.delivered);
+}
+
+// Tells one failure of the start-up merge through the central error handler
+// (its box and RTERROR.LOG), and keeps its text.
+void Tell(const QString& operation, const QString& file, const QString& text, QStringList* failures)
+{
+    ERRORINFO e;
+    e.GENCODE = 24;   // a write error: a table was not replaced
+    e.SUBSYSTEM = QStringLiteral("MERGE");
+    e.SUBCODE = 1;
+    e.OPERATION = operation;
+    e.FUNCNAME = QStringLiteral("RunStartupMerge");
+    e.FILENAME = file;
+    e.DESCRIPTION = text;
+    e.CANDEFAULT = true;
+    e.WARNING = true;
+    failures->append(text);
+    RaiseError(e);
+}
+
 } // namespace
 
 bool SetFilesQuestionNeeded()
 {
-    return (FileExists(QStringLiteral("formats.dbf")) && FileExists(QStringLiteral("_formats.dbf")))
-        || (FileExists(QStringLiteral("layout.dbf")) && FileExists(QStringLiteral("_layout.dbf")));
+    auto there = [](const char* name) { return FileThere(QString::fromLatin1(name)).isYes(); };
+    return (there("formats.dbf") && there("_formats.dbf")) || (there("layout.dbf") && there("_layout.dbf"));
 }
 
-bool MergeDeliveredTable(DeliveredKind kind)
+namespace {
+
+// The merge of one kind without the removal of its work files (which tells
+// its own refusals): the engine's errors on the way are kept for the one
+// message that says what became of the user's table.
+bool MergeKind(const KindInfo& k, QString* why)
 {
-    const KindInfo k = Info(kind);
-    if (!CanMerge(k))
+    const QString user = Existing(k.user, QStringLiteral(".dbf"));
+    const ERRORCAPTURE capture;
+    auto fail = [&](const QString& text) {
+        if (why)
+            *why = text;
         return false;
+    };
+    auto leftAsItWas = [&](const QString& cause) {
+        QString c = cause.isEmpty() ? capture.CAUSE() : cause;
+        while (c.endsWith(QLatin1Char('.')))
+            c.chop(1);
+        return fail(QStringLiteral("%1 were not merged into %2: %3. %2 was left as it was.").arg(KindText(k), user, c));
+    };
+    const DiskAnswer can = CanMerge(k);
+    if (can.unknown())
+        return fail(QStringLiteral("%1 were not merged into %2: %3. Nothing was changed.").arg(KindText(k), user, can.why));
+    if (can.isNo())
+        return fail(QStringLiteral("%1 and %2 are not both there: nothing was merged.").arg(KindText(k), user));
     const QString nustru = Path(QStringLiteral("nustru"), QStringLiteral(".dbf"));
     const QString delivered = Existing(k.delivered, QStringLiteral(".dbf"));
-    const QString user = Existing(k.user, QStringLiteral(".dbf"));
 
-    if (!DBUSEAREA(true, kDriver, delivered, QString(), false)) {
+    if (!DBUSEAREA(true, kDriver, delivered, QString(), false) || !DBCOPY(nustru)) {
         DBCLOSEALL();
-        return false;
-    }
-    if (!DBCOPY(nustru)) {
-        DBCLOSEALL();
-        return false;
+        return leftAsItWas(QString());
     }
     DBCLOSEALL();
     if (!DBUSEAREA(true, kDriver, nustru, QStringLiteral("nustru"), false)) {
         DBCLOSEALL();
-        return false;
+        return leftAsItWas(QString());
     }
     // A source that cannot be read in full stops the merge before anything
     // is replaced: the user's table is never swapped for a partial one.
@@ -106,51 +192,117 @@ bool MergeDeliveredTable(DeliveredKind kind)
     // (to the same records, from the same old files, so the backups stay
     // the user's own) or the merged pair with the delivery gone; never a
     // table beside another table's memo file.
-    const bool written = filled && BackUp(k) && DBCOPY(delivered);
+    QString backupWhy;
+    const bool backedUp = filled && BackUp(k, &backupWhy);
+    const bool written = backedUp && DBCOPY(delivered);
     DBCLOSEALL();
-    FileErase(nustru);
-    if (k.memo)
-        FileErase(Path(QStringLiteral("nustru"), QStringLiteral(".dbt")));
-    if (FileExists(QStringLiteral("lname.ntx")))
-        FileErase(ResolvePath(QStringLiteral("lname.ntx")));
-    return written && DbMoveTable(delivered, user);
+    if (!filled)
+        return leftAsItWas(QString());
+    if (!backedUp)
+        return leftAsItWas(QStringLiteral("its copy (%1) was not made: %2")
+                               .arg(Path(k.user, k.memo ? QStringLiteral(".olf/.olt") : QStringLiteral(".olf")), backupWhy));
+    if (!written)
+        return leftAsItWas(QString());
+    QString moveWhy;
+    if (!DbMoveTable(delivered, user, &moveWhy))
+        return fail(QStringLiteral("%1 were merged into the delivered table, but it did not take the place of %2: %3")
+                        .arg(KindText(k), user, moveWhy.isEmpty() ? capture.CAUSE() : moveWhy));
+    return true;
 }
 
-bool InstallDeliveredTable(DeliveredKind kind)
+} // namespace
+
+bool MergeDeliveredTable(DeliveredKind kind, QString* why)
 {
     const KindInfo k = Info(kind);
-    if (!CanInstall(k))
-        return false;
-    // A memo file left without its table is replaced by the delivered one.
-    return DbMoveTable(Existing(k.delivered, QStringLiteral(".dbf")), Path(k.user, QStringLiteral(".dbf")));
+    const bool merged = MergeKind(k, why);
+    EraseWorkFiles();
+    return merged;
 }
 
-bool RunStartupMerge(const SetFilesAsker& ask)
+bool InstallDeliveredTable(DeliveredKind kind, QString* why)
 {
+    const KindInfo k = Info(kind);
+    const ERRORCAPTURE capture;
+    auto fail = [&](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    const QString user = Path(k.user, QStringLiteral(".dbf"));
+    const DiskAnswer can = CanInstall(k);
+    if (can.unknown())
+        return fail(QStringLiteral("%1 were not installed as %2: %3. Nothing was changed.").arg(KindText(k), user, can.why));
+    if (can.isNo())
+        return fail(QStringLiteral("%1 cannot be installed: it is not there whole, or %2 is there.").arg(KindText(k), user));
+    // A memo file left without its table is replaced by the delivered one.
+    QString moveWhy;
+    if (!DbMoveTable(Existing(k.delivered, QStringLiteral(".dbf")), user, &moveWhy))
+        return fail(QStringLiteral("%1 were not installed as %2: %3")
+                        .arg(KindText(k), user, moveWhy.isEmpty() ? capture.CAUSE() : moveWhy));
+    return true;
+}
+
+StartupMergeResult RunStartupMerge(const SetFilesAsker& ask)
+{
+    StartupMergeResult result;
     FinishCutShortReplacements();
+    QList<DeliveredKind> kept;   // kinds whose user table stays as it is, told
     if (SetFilesQuestionNeeded()) {
         const SetFilesAnswer answer = ask ? ask() : SetFilesAnswer::Closed;
-        if (answer == SetFilesAnswer::Closed)
-            return false;
+        if (answer == SetFilesAnswer::Closed) {
+            result.closed = true;
+            return result;
+        }
         if (answer == SetFilesAnswer::No) {
             // The user's tables give way to the delivered ones; a table is
-            // erased only when a delivered replacement for it is there.
+            // erased only when a delivered replacement for it is there. A
+            // table that cannot be looked at, or that stays, is told below
+            // or here, and nothing of its kind is merged or installed.
             for (DeliveredKind kind : {DeliveredKind::Layouts, DeliveredKind::Formats, DeliveredKind::Sets}) {
                 const KindInfo k = Info(kind);
-                if (!DeliveredPresent(k))
+                if (!Both(DeliveredThere(k), There(k.user, QStringLiteral(".dbf"))).isYes())
                     continue;
-                if (Exists(k.user, QStringLiteral(".dbf")))
-                    FileErase(Existing(k.user, QStringLiteral(".dbf")));
-                if (k.memo && Exists(k.user, QStringLiteral(".dbt")))
+                const QString user = Existing(k.user, QStringLiteral(".dbf"));
+                FileErase(user);
+                const DiskAnswer gone = Not(There(k.user, QStringLiteral(".dbf")));
+                if (!gone.isYes()) {
+                    kept.append(kind);
+                    Tell(QStringLiteral("ERASE"), user,
+                         gone.unknown()
+                             ? QStringLiteral("%1 was to give way to %2, but it cannot be told whether it was "
+                                              "removed: %3. Nothing was installed.")
+                                   .arg(user, KindText(k), gone.why)
+                             : QStringLiteral("%1 was to give way to %2, but it could not be removed. It was left as "
+                                              "it was, and nothing was installed.")
+                                   .arg(user, KindText(k)),
+                         &result.failures);
+                    continue;
+                }
+                if (k.memo && There(k.user, QStringLiteral(".dbt")).isYes())
                     FileErase(Existing(k.user, QStringLiteral(".dbt")));
             }
         }
     }
     for (DeliveredKind kind : {DeliveredKind::Layouts, DeliveredKind::Formats, DeliveredKind::Sets}) {
-        if (CanMerge(Info(kind)))
-            MergeDeliveredTable(kind);
-        else
-            InstallDeliveredTable(kind);
+        if (kept.contains(kind))
+            continue;
+        const KindInfo k = Info(kind);
+        const DiskAnswer merge = CanMerge(k);
+        const DiskAnswer install = merge.isNo() ? CanInstall(k) : DiskAnswer::no();
+        QString why;
+        if (merge.unknown() || install.unknown()) {
+            Tell(QStringLiteral("MERGE"), Path(k.user, QStringLiteral(".dbf")),
+                 QStringLiteral("%1 were neither merged nor installed: %2. Nothing was changed.")
+                     .arg(KindText(k), merge.unknown() ? merge.why : install.why),
+                 &result.failures);
+        } else if (merge.isYes()) {
+            if (!MergeDeliveredTable(kind, &why))
+                Tell(QStringLiteral("MERGE"), Path(k.user, QStringLiteral(".dbf")), why, &result.failures);
+        } else if (install.isYes()) {
+            if (!InstallDeliveredTable(kind, &why))
+                Tell(QStringLiteral("INSTALL"), Path(k.user, QStringLiteral(".dbf")), why, &result.failures);
+        }
     }
-    return true;
+    return result;
 }

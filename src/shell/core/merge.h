@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Answers of the question "WARNING!!!" (SETFILES).
@@ -21,21 +22,36 @@ enum class SetFilesAnswer {
 using SetFilesAsker = std::function<SetFilesAnswer()>;
 
 // True when the question must be asked: formats.dbf and _formats.dbf both
-// exist, or layout.dbf and _layout.dbf both exist.
+// exist, or layout.dbf and _layout.dbf both exist (a table that cannot be
+// looked at is not taken for one that is there).
 bool SetFilesQuestionNeeded();
 
 // The kinds of delivered table, in the order in which they are handled.
 enum class DeliveredKind { Layouts, Formats, Sets };
 
 // Merges one delivered table into the user's table of its kind (both must
-// exist). Returns true when the merged table replaced the user's.
-bool MergeDeliveredTable(DeliveredKind kind);
+// be there). Returns true when the merged table replaced the user's; false
+// with what happened in *why (the user's table left as it was, or what the
+// move left) when it did not. A table that cannot be looked at is never
+// merged over, nor taken for one that is absent.
+bool MergeDeliveredTable(DeliveredKind kind, QString* why = nullptr);
 
 // Installs a delivered table under the user's name when the user has none.
-// Returns true when it was renamed into place.
-bool InstallDeliveredTable(DeliveredKind kind);
+// Returns true when it was renamed into place, false with the cause in *why.
+bool InstallDeliveredTable(DeliveredKind kind, QString* why = nullptr);
+
+// What the start-up merge came to. Each failure (a table that could not be
+// looked at, set aside, merged or moved) was told once through the central
+// error handler (its box and RTERROR.LOG) and is listed here; the user's
+// table of that kind stands as the text says.
+struct StartupMergeResult {
+    bool closed = false;     // the question was closed: nothing was erased, merged or installed
+    QStringList failures;
+    bool done() const { return !closed && failures.isEmpty(); }
+    // Whether the program goes on: it does unless the question was closed.
+    explicit operator bool() const { return !closed; }
+};
 
 // The question (when needed) and then, for layouts, formats and sets in this
-// order, a merge or an install or nothing. Returns false when the question
-// was closed without an answer: then nothing was erased, merged or installed.
-bool RunStartupMerge(const SetFilesAsker& ask);
+// order, a merge or an install or nothing.
+StartupMergeResult RunStartupMerge(const SetFilesAsker& ask);

@@ -2,6 +2,7 @@
 
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
+#include "platform/sys/error.h"
 
 #include "tables/tables.h"
 
@@ -70,12 +71,29 @@ QString SysNetPath() { return NetPath(); }
 
 bool RunSettingsStep()
 {
-    const bool haveUser = FileExists(QStringLiteral("sysset.dbf"));
-    const bool haveNew = FileExists(QStringLiteral("syssetnu.dbf"));
-    if (haveUser && haveNew)
+    // A table that cannot be looked at is neither replaced nor taken for
+    // absent: the delivered one is then left where it is, and that is told.
+    const DiskAnswer haveUser = FileThere(QStringLiteral("sysset.dbf"));
+    const DiskAnswer haveNew = FileThere(QStringLiteral("syssetnu.dbf"));
+    if (haveUser.unknown() || haveNew.unknown()) {
+        ERRORINFO e;
+        e.GENCODE = 21;   // an open error: the table could not be looked at
+        e.SUBSYSTEM = QStringLiteral("SETTINGS");
+        e.SUBCODE = 1;
+        e.OPERATION = QStringLiteral("INSTALL");
+        e.FUNCNAME = QStringLiteral("RunSettingsStep");
+        e.FILENAME = DataFile(haveUser.unknown() ? QStringLiteral("sysset.dbf") : QStringLiteral("syssetnu.dbf"));
+        e.DESCRIPTION = QStringLiteral("The delivered settings (syssetnu.dbf) were neither installed nor discarded: %1. "
+                                       "sysset.dbf and syssetnu.dbf were left as they are.")
+                            .arg(haveUser.unknown() ? haveUser.why : haveNew.why);
+        e.CANDEFAULT = true;
+        e.WARNING = true;
+        RaiseError(e);
+    } else if (haveUser.isYes() && haveNew.isYes()) {
         FileErase(QStringLiteral("syssetnu.dbf"));
-    else if (!haveUser && haveNew)
+    } else if (haveUser.isNo() && haveNew.isYes()) {
         FileRename(ResolvePath(QStringLiteral("syssetnu.dbf")), DataFile(QStringLiteral("sysset.dbf")));
+    }
 
     if (!OpenSysSet()) {
         LPMFEDGE = true;
@@ -117,20 +135,38 @@ SettingsWrite WriteSysSettings()
 {
     if (!OpenSysSet())
         return SettingsWrite::NotStored;
-    SettingsWrite result = SettingsWrite::Stored;
     DBGOTOP();
-    if (DBEOF()) {
-        if (!DBAPPEND()) {
-            DBCLOSEAREA();
-            return SettingsWrite::NotStored;
-        }
-        result = SettingsWrite::Appended;
+    const bool append = DBEOF();
+    if (append && !DBAPPEND()) {
+        DBCLOSEAREA();
+        return SettingsWrite::NotStored;
     }
-    bool ok = FieldPutAlias(kAlias, QStringLiteral("LPMFEDGE"), LPMFEDGE);
-    ok = FieldPutAlias(kAlias, QStringLiteral("LRITEDGE"), LRITEDGE) && ok;
-    ok = FieldPutAlias(kAlias, QStringLiteral("LPJSPOOL"), LPJSPOOL) && ok;
-    ok = FieldPutAlias(kAlias, QStringLiteral("LPSETSIZ"), LPSETSIZ) && ok;
+    const QString names[] = {QStringLiteral("LPMFEDGE"), QStringLiteral("LRITEDGE"), QStringLiteral("LPJSPOOL"),
+                             QStringLiteral("LPSETSIZ")};
+    const bool values[] = {LPMFEDGE, LRITEDGE, LPJSPOOL, LPSETSIZ};
+    QVariant old[4];
+    for (int i = 0; i < 4; ++i)
+        old[i] = FieldGetAlias(kAlias, names[i]);
+    bool ok = true;
+    for (int i = 0; i < 4; ++i)
+        ok = FieldPutAlias(kAlias, names[i], values[i]) && ok;
     ok = DBCOMMIT() && ok;
+    if (ok) {
+        DBCLOSEAREA();
+        return append ? SettingsWrite::Appended : SettingsWrite::Stored;
+    }
+    // A write or flush that failed may still have left the new values in the
+    // file: they are put back (the old values, or the appended record
+    // deleted) and flushed, so that "not stored" is true of the disk. When
+    // even that cannot be flushed, the file may hold either.
+    bool back = true;
+    if (append) {
+        back = DBDELETE();
+    } else {
+        for (int i = 0; i < 4; ++i)
+            back = FieldPutAlias(kAlias, names[i], old[i]) && back;
+    }
+    back = DBCOMMIT() && back;
     DBCLOSEAREA();
-    return ok ? result : SettingsWrite::NotStored;
+    return back ? SettingsWrite::NotStored : SettingsWrite::NotProven;
 }

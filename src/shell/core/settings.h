@@ -1,7 +1,8 @@
 // The settings table sysset.dbf and its process-wide copies.
 //
 // At start the settings step installs a delivered syssetnu.dbf (or discards
-// it when the user already has a sysset.dbf), adds the fields an older table
+// it when the user already has a sysset.dbf; a table that cannot be looked
+// at leaves both as they are, told through the error handler), adds the fields an older table
 // lacks, and reads the one record into the copies below. Afterwards the rest
 // of the program reads the settings only through these copies; the
 // Preferences dialog writes the four logical ones back (WriteSysSettings).
@@ -29,10 +30,14 @@ bool RunSettingsStep();
 enum class SettingsWrite {
     Stored,          // written into the first record
     Appended,        // the table had no record: one was appended and written
-    NotStored,       // the table could not be opened or written
+    NotStored,       // the table could not be opened or written: it holds the settings it held
+    NotProven,       // a write or flush failed, and so did putting the old values back: the
+                     // file may hold the new settings or the old ones
 };
 
 // Writes LPMFEDGE, LRITEDGE, LPJSPOOL and LPSETSIZ (in that order) into the
 // first record of sysset.dbf, opened exclusively under the alias "sysset".
-// NETPATH and any other field are left as they are.
+// NETPATH and any other field are left as they are. A write that failed is
+// put back (NotStored), so that the file never keeps settings reported not
+// stored, unless that too fails (NotProven).
 SettingsWrite WriteSysSettings();

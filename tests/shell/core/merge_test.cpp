@@ -380,3 +380,197 @@ TEST_F(MergeTest, KilledAtEveryStepTheNextStartFindsOneWholePairAndTheBackups)
 }
 
 } // namespace
+
+#include "support/lookupfaults.h"
+#include "support/renameflushfaults.h"
+
+namespace {
+
+// The user's layout pair as it is on the disk.
+struct PairBytes {
+    QByteArray dbf, dbt;
+    bool operator==(const PairBytes&) const = default;
+};
+
+// A look-up of the user's or the delivered files that fails is never taken
+// for "no such file": with every look-up of one of them failing, the merge
+// neither moves the delivery over the user's layouts (as an install would)
+// nor merges them without their memo file's copy; the user's pair and the
+// delivery stay as they are, and the failure is told once, naming the file.
+TEST_F(MergeTest, AFileThatCannotBeLookedAtIsNeitherMergedOverNorTakenForAbsent)
+{
+    for (const char* failing : {"layout.dbf", "layout.dbt", "_layout.dbf", "_layout.dbt"}) {
+        SCOPED_TRACE(failing);
+        FreshFolder(QStringLiteral("look-%1").arg(QString::fromLatin1(failing)));
+        UserLayouts();
+        DeliveredLayouts();
+        const PairBytes user{MergedBytes(P("layout.dbf")), MergedBytes(P("layout.dbt"))};
+        errors.clear();
+        bool goesOn = false;
+        {
+            const lookupfaults::FailingLookup fault(failing, lookupfaults::LOOK);
+            goesOn = bool(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+        }
+        EXPECT_TRUE(goesOn);
+        ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(errors.first().contains(QString::fromLatin1(failing))) << errors.first().toStdString();
+        EXPECT_TRUE(FileBytes(dir.path() + QStringLiteral("/RTERROR.LOG")).contains(errors.first().toUtf8()));
+        EXPECT_EQ((PairBytes{MergedBytes(P("layout.dbf")), MergedBytes(P("layout.dbt"))}), user);
+        EXPECT_TRUE(Has("_layout.dbf"));
+        EXPECT_TRUE(Has("_layout.dbt"));
+        EXPECT_FALSE(Has("layout.olf"));
+    }
+}
+
+// Every look-up and every open of the merge's tables failed in turn, once:
+// whatever the merge then tells is true of the disk. Told nothing, the
+// merged layouts stand with the user's copies in layout.olf/.olt; told a
+// failure, the next start (a sound one) finds the user's old layouts or the
+// merged ones whole, never a table beside another table's memo file.
+TEST_F(MergeTest, EveryFailingLookUpOrOpenOnceIsToldAndLeavesOneWholePair)
+{
+    FreshFolder(QStringLiteral("clean"));
+    UserLayouts();
+    DeliveredLayouts();
+    const QStringList fields{"LODE", "FOID", "OT1"};
+    const auto old = ReadTable(P("layout.dbf"), fields);
+    ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+    ASSERT_TRUE(errors.isEmpty());
+    const auto merged = ReadTable(P("layout.dbf"), fields);
+    ASSERT_NE(merged, old);
+
+    int folder = 0;
+    for (const char* name : {"layout.dbf", "layout.dbt", "_layout.dbf", "_layout.dbt", "nustru.dbf"}) {
+        for (const unsigned kind : {unsigned(lookupfaults::LOOK), unsigned(lookupfaults::OPEN)}) {
+            FreshFolder(QStringLiteral("count%1").arg(folder++));
+            UserLayouts();
+            DeliveredLayouts();
+            int calls = 0;
+            {
+                const lookupfaults::FailingLookup count(name, kind, -1);
+                RunStartupMerge(Answer(SetFilesAnswer::Yes));
+                calls = count.counted();
+            }
+            for (int nth = 1; nth <= calls; ++nth) {
+                SCOPED_TRACE(std::string(name) + (kind == lookupfaults::LOOK ? " look-up #" : " open #")
+                             + std::to_string(nth));
+                FreshFolder(QStringLiteral("run%1").arg(folder++));
+                UserLayouts();
+                DeliveredLayouts();
+                errors.clear();
+                bool goesOn = false;
+                {
+                    const lookupfaults::FailingLookup fault(name, kind, nth);
+                    goesOn = bool(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+                }
+                EXPECT_TRUE(goesOn);
+                if (errors.isEmpty()) {
+                    EXPECT_EQ(ReadTable(P("layout.dbf"), fields), merged);
+                    ASSERT_TRUE(QFile::copy(P("layout.olf"), P("check.dbf")));
+                    ASSERT_TRUE(QFile::copy(P("layout.olt"), P("check.dbt")));
+                    EXPECT_EQ(ReadTable(P("check.dbf"), fields), old);
+                } else {
+                    DbRecoverTable(P("layout.dbf"));
+                    const auto seen = ReadTable(P("layout.dbf"), fields);
+                    EXPECT_TRUE(seen == old || seen == merged) << errors.join(QLatin1Char('\n')).toStdString();
+                }
+            }
+        }
+    }
+}
+
+// A rename that is carried out but reported failed (a share whose answer was
+// lost) is proven by what the folder then shows: the move of the merged
+// layouts (memo file first) and of the merged formats (a table without memo,
+// one rename) are done, not told "cannot replace", and the moved table never
+// stands beside the user's old memo file.
+TEST_F(MergeTest, ARenameCarriedOutButReportedFailedIsTakenForWhatTheFolderShows)
+{
+    struct Case {
+        const char* from;
+        const char* table;
+        QStringList fields;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"_layout.dbt", "layout.dbf", {"LODE", "OT1"}, [this] { UserLayouts(); DeliveredLayouts(); }},
+        {"_layout.dbf", "layout.dbf", {"LODE", "OT1"}, [this] { UserLayouts(); DeliveredLayouts(); }},
+        {"_formats.dbf", "formats.dbf", {"FOID", "FODE"}, [this] { UserFormats(); DeliveredFormats(); }},
+    };
+    int folder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        FreshFolder(QStringLiteral("clean%1").arg(folder));
+        c.make();
+        ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+        const auto merged = ReadTable(P(QString::fromLatin1(c.table)), c.fields);
+
+        FreshFolder(QStringLiteral("landed%1").arg(folder++));
+        c.make();
+        errors.clear();
+        {
+            const renameflushfaults::RenameLandsButFails fault(c.from);
+            ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+            EXPECT_EQ(fault.reported(), 1);
+        }
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        DbRecoverTable(P(QString::fromLatin1(c.table)));
+        EXPECT_EQ(ReadTable(P(QString::fromLatin1(c.table)), c.fields), merged);
+        EXPECT_FALSE(Has(QString::fromLatin1(c.table) + ".cvdjournal"));
+    }
+}
+
+// The answer "No" erases the user's table only once the delivered pair is
+// proven there; a delivered table that cannot be looked at keeps the user's
+// layouts, and that is told.
+TEST_F(MergeTest, NoKeepsTheUsersTableWhenTheDeliveryCannotBeLookedAt)
+{
+    UserLayouts();
+    DeliveredLayouts();
+    const PairBytes user{MergedBytes(P("layout.dbf")), MergedBytes(P("layout.dbt"))};
+    {
+        const lookupfaults::FailingLookup fault("_layout.dbt", lookupfaults::LOOK);
+        ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::No)));
+    }
+    EXPECT_EQ((PairBytes{MergedBytes(P("layout.dbf")), MergedBytes(P("layout.dbt"))}), user);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("_layout.dbt"))) << errors.first().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A rename of the merge's work table that fails once (its emptying, ZAP,
+// replaces nustru.dbf through a journal) leaves nothing that the next start
+// cannot follow: that start merges, and no journal of nustru.dbf is left.
+TEST_F(MergeTest, AFailedRenameOfTheWorkTableIsSettledAndTheNextStartMerges)
+{
+    FreshFolder(QStringLiteral("clean"));
+    UserLayouts();
+    DeliveredLayouts();
+    ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+    const QStringList fields{"LODE", "FOID", "OT1"};
+    const auto merged = ReadTable(P("layout.dbf"), fields);
+
+    for (int nth = 1; nth <= 4; ++nth) {
+        SCOPED_TRACE(nth);
+        FreshFolder(QStringLiteral("run%1").arg(nth));
+        UserLayouts();
+        DeliveredLayouts();
+        errors.clear();
+        {
+            const renameflushfaults::RenameOntoFails fault("nustru.dbf", nth);
+            ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+        }
+        const bool told = !errors.isEmpty();
+        errors.clear();
+        ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
+        EXPECT_TRUE(errors.isEmpty()) << "told first: " << told << "\n" << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ReadTable(P("layout.dbf"), fields), merged);
+        for (const char* gone : {"nustru.dbf", "nustru.dbt", "nustru.dbf.cvdjournal", "_layout.dbf"})
+            EXPECT_FALSE(Has(QString::fromLatin1(gone))) << gone;
+    }
+}
+
+} // namespace

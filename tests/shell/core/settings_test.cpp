@@ -155,3 +155,86 @@ TEST_F(SettingsTest, TableWithoutRecordReadsBlankValuesNotDefaults)
 }
 
 } // namespace
+
+#include "support/lookupfaults.h"
+#include "support/renameflushfaults.h"
+
+namespace {
+
+// A look-up of sysset.dbf that fails is never "no such file": the delivered
+// syssetnu.dbf never replaces the user's table (its NETPATH and printer
+// flags), whichever look-up fails; where the delivered table stays, that
+// was told.
+TEST_F(SettingsTest, AFailingLookUpNeverPutsTheDeliveredTableOverTheUsers)
+{
+    int calls = 0;
+    {
+        MakeTable(P("sysset.dbf"), FullStructure(), {Values(false, true, true, false, "/srv/share/")});
+        MakeTable(P("syssetnu.dbf"), FullStructure(), {Values(true, false, false, true)});
+        const lookupfaults::FailingLookup count("sysset.dbf", lookupfaults::LOOK, -1);
+        RunSettingsStep();
+        calls = count.counted();
+    }
+    ASSERT_GT(calls, 0);
+    for (int nth = 0; nth <= calls; ++nth) {
+        SCOPED_TRACE(nth);
+        FreshFolder(QStringLiteral("run%1").arg(nth));
+        MakeTable(P("sysset.dbf"), FullStructure(), {Values(false, true, true, false, "/srv/share/")});
+        MakeTable(P("syssetnu.dbf"), FullStructure(), {Values(true, false, false, true)});
+        const QByteArray user = FileBytes(P("sysset.dbf"));
+        errors.clear();
+        {
+            // nth 0: every look-up fails. The start tells a file once (as
+            // the main window's start does).
+            const ERRORONCE once;
+            const lookupfaults::FailingLookup fault("sysset.dbf", lookupfaults::LOOK, nth);
+            RunSettingsStep();
+        }
+        EXPECT_EQ(FileBytes(P("sysset.dbf")), user);
+        if (Has("syssetnu.dbf")) {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors.first().contains(QStringLiteral("sysset.dbf"))) << errors.first().toStdString();
+        }
+    }
+}
+
+// The Preferences' write with a flush of sysset.dbf that fails: the box's
+// "not stored" is true of the file (the old values put back, or the record
+// appended to an empty table deleted), and a flush that fails for good, which
+// cannot prove either, is told as such.
+TEST_F(SettingsTest, AWriteWhoseFlushFailsIsPutBackOrToldNotProven)
+{
+    struct Case {
+        bool empty;
+        int nth;   // 0: every flush fails
+        SettingsWrite told;
+    };
+    const Case cases[] = {
+        {false, 1, SettingsWrite::NotStored},
+        {true, 1, SettingsWrite::NotStored},
+        {false, 0, SettingsWrite::NotProven},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        FreshFolder(QStringLiteral("case%1").arg(n++));
+        if (c.empty)
+            MakeTable(P("sysset.dbf"), FullStructure(), {});
+        else
+            MakeTable(P("sysset.dbf"), FullStructure(), {Values(false, false, false, false, "/net/")});
+        const auto before = ReadTable(P("sysset.dbf"), {"LPMFEDGE", "LRITEDGE", "LPSETSIZ", "LPJSPOOL", "NETPATH"});
+        LPMFEDGE = LRITEDGE = LPSETSIZ = LPJSPOOL = true;
+        SettingsWrite written;
+        {
+            const renameflushfaults::FailingFlush fault("sysset.dbf", c.nth);
+            written = WriteSysSettings();
+            EXPECT_GT(fault.failed(), 0);
+        }
+        EXPECT_EQ(written, c.told);
+        if (written == SettingsWrite::NotStored) {
+            EXPECT_EQ(ReadTable(P("sysset.dbf"), {"LPMFEDGE", "LRITEDGE", "LPSETSIZ", "LPJSPOOL", "NETPATH"}), before);
+        }
+    }
+}
+
+} // namespace
