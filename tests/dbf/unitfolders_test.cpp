@@ -3,73 +3,20 @@
 // that cannot be are not one folder: the unit is refused before anything is
 // written, never made with one journal for tables of two folders.
 //
-// The failing look: this file defines stat() for the test program (weakly,
-// passing every call on to the C library's), and fails it with EIO for the
-// folders named while a FailedFolderLooks lives. The program's libraries,
-// linked in statically, call it in place of the C library's.
+// The failing look: every look-up of the folders named fails with EIO while
+// a FailingLookup (tests/support/lookupfaults.h) lives.
 #include "fixture.h"
+
+#include "support/lookupfaults.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <atomic>
-#include <cerrno>
-#include <dlfcn.h>
-#include <mutex>
-#include <string>
 #include <sys/stat.h>
-#include <vector>
 
 using namespace dbftest;
 
 namespace folderlooks {
-
-struct State {
-    std::atomic<bool> armed{false};
-    std::mutex lock;
-    std::vector<std::string> folders;
-    std::atomic<int> failed{0};
-};
-
-inline State& state()
-{
-    static State s;
-    return s;
-}
-
-class FailedFolderLooks {
-public:
-    explicit FailedFolderLooks(const QStringList& folders)
-    {
-        State& s = state();
-        {
-            const std::lock_guard<std::mutex> hold(s.lock);
-            s.folders.clear();
-            for (const QString& f : folders)
-                s.folders.push_back(QFile::encodeName(f).toStdString());
-        }
-        s.failed = 0;
-        s.armed = true;
-    }
-    ~FailedFolderLooks() { state().armed = false; }
-    FailedFolderLooks(const FailedFolderLooks&) = delete;
-    FailedFolderLooks& operator=(const FailedFolderLooks&) = delete;
-    int failed() const { return state().failed.load(); }
-};
-
-bool failsNow(const char* path)
-{
-    State& s = state();
-    if (!s.armed.load() || !path)
-        return false;
-    const std::lock_guard<std::mutex> hold(s.lock);
-    for (const std::string& f : s.folders)
-        if (f == path) {
-            ++s.failed;
-            return true;
-        }
-    return false;
-}
 
 DBSTRUCTURE structure()
 {
@@ -77,17 +24,6 @@ DBSTRUCTURE structure()
 }
 
 } // namespace folderlooks
-
-extern "C" __attribute__((weak)) int stat(const char* path, struct stat* st)
-{
-    using FN = int (*)(const char*, struct stat*);
-    static const FN real = reinterpret_cast<FN>(dlsym(RTLD_NEXT, "stat"));
-    if (folderlooks::failsNow(path)) {
-        errno = EIO;
-        return -1;
-    }
-    return real(path, st);
-}
 
 class DbfUnitFolders : public DbfTest {};
 
@@ -127,7 +63,8 @@ TEST_F(DbfUnitFolders, AUnitWhoseFoldersCannotBeLookedAtIsRefusedBeforeAnythingI
             QStringList failing{QDir::cleanPath(c.TWO_FOLDERS ? network.path() : dir.path())};
             if (c.BOTH_FAIL && c.TWO_FOLDERS)
                 failing << QDir::cleanPath(dir.path());
-            const folderlooks::FailedFolderLooks looks(failing);
+            const lookupfaults::FailingLookup looks(QFile::encodeName(failing.join(QLatin1Char('\n'))).constData(),
+                                                    lookupfaults::LOOK);
             EXPECT_FALSE(unit.BEGIN({{&a, {1}}, {&b, {1}}}, c.TWO_FOLDERS ? &b : nullptr));
             EXPECT_GT(looks.failed(), 0) << "the folder was never looked at: the test proves nothing";
         }

@@ -33,7 +33,7 @@ enum Kinds : unsigned { LOOK = 1, OPEN = 2, BOTH = 3 };
 
 struct State {
     std::atomic<bool> armed{false};
-    char name[256] = {};
+    char name[1024] = {};
     unsigned kinds = 0;
     int nth = 0;                // 0: every counted call fails; < 0: count only
     int err = EIO;
@@ -53,8 +53,19 @@ inline bool fails(unsigned kind, const char* path)
     State& s = state();
     if (!s.armed.load() || !path || !(s.kinds & kind))
         return false;
+    // `name` is one name or several, each on a line of its own: a file's
+    // last component, or a whole path (one that begins with '/').
     const char* slash = std::strrchr(path, '/');
-    if (std::strcmp(slash ? slash + 1 : path, s.name) != 0)
+    const char* last = slash ? slash + 1 : path;
+    bool named = false;
+    for (const char* n = s.name; *n && !named;) {
+        const char* end = std::strchr(n, '\n');
+        const size_t len = end ? size_t(end - n) : std::strlen(n);
+        const char* against = n[0] == '/' ? path : last;
+        named = std::strlen(against) == len && std::strncmp(against, n, len) == 0;
+        n = end ? end + 1 : n + len;
+    }
+    if (!named)
         return false;
     const int n = ++s.counted;
     if (s.nth < 0 || (s.nth != 0 && n != s.nth))
@@ -64,7 +75,8 @@ inline bool fails(unsigned kind, const char* path)
     return true;
 }
 
-// While it lives, the calls of `kinds` on files named `name` fail: every one,
+// While it lives, the calls of `kinds` on files named `name` (a last
+// component or a whole path, or several such lines) fail: every one,
 // or with nth > 0 only the n-th (a passing fault); with nth < 0 they are only
 // counted (how many a clean run makes).
 class FailingLookup {
