@@ -50,7 +50,7 @@ TEST_F(RenameReturnTest, ReturnInTheNameFieldPressesOk)
         EXPECT_EQ(stayedOpen, !c.renamed);
         EXPECT_EQ(dlg->LRNMDEL, c.renamed);
         EXPECT_EQ(GuiTest::Boxes().size(), c.boxes);
-        EXPECT_EQ(LayoutNames("BI10").contains(QLatin1String(c.typed)), true);
+        EXPECT_TRUE(LayoutNames("BI10").contains(QLatin1String(c.typed)));
         EXPECT_EQ(LayoutNames("BI10").contains(QStringLiteral("Bingo")), !c.renamed);
     }
 }
