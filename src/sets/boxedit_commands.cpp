@@ -224,9 +224,16 @@ void BINGOBOX::__DISABLEIMAGES()
 
 void BINGOBOX::DROP(const QStringList& files)
 {
-    // A drop onto the text field or the empty canvas changes nothing.
     DATAWINDOW::DROP(files);
     dragOver_ = false;
+    // The text field, in front of the picture where the two overlap, hands
+    // its drops to the canvas: a drop on the picture's place is the
+    // picture's. One onto the rest of the text field or the empty canvas
+    // changes nothing.
+    if (ACONTROL* p = OOLEO1(); p && p->ISVISIBLE() && BoxContains(controlRect(p), DROPPOSITION())) {
+        DROPONPICTURE(files);
+        return;
+    }
     __DISABLEIMAGES();
 }
 

@@ -124,6 +124,10 @@ OWNED<BBMULTILINE> BINGOBOX::BLOCKLOAD(const QString& spec, int n)
     const QRect r = ControlRectOfSpec(spec);
     OWNED<BBMULTILINE> t(new BBMULTILINE(this, 4000 + n, r.topLeft(), r.size()));
     t->BORDER(false);
+    // The text takes no drops: a file dragged over it (a picture's name
+    // would be typed in) goes to the canvas beneath, which hands a drop on
+    // the picture's place to the picture.
+    t->ACCEPTDROPPEDFILES(false);
     const QChar align = SpecAlign(spec);
     t->ALIGNMENT(align == QLatin1Char('R') ? 2 : align == QLatin1Char('C') ? 3 : 1);
     const QString fontSpec = spec.left(51);

@@ -36,6 +36,13 @@ namespace {
 
 using cupstest::run;
 
+// What the message adds after a run that printed form 1 of 3: the rest is
+// not to be printed by a new run, which would deal form 1's boards again.
+const std::string kRunAgain =
+    " Do not print the rest in a new run: every run deals the boards again from the first one, so it would repeat "
+    "the cards of the form already printed. Instead, once the printer takes jobs again, print all 3 forms in one run "
+    "and destroy the form already printed.";
+
 class CupsTest : public PrintFolderTest {
 protected:
     ScriptedGui scripted;
@@ -222,7 +229,7 @@ TEST_F(RefusedCupsTest, AQueueThatStopsTakingJobsPartWayHasOnlyTheFormsBefore)
         EXPECT_EQ(out.FORMS, 1);
         EXPECT_EQ(out.ERROR.toStdString(),
                   "The printer CvdTest did not take the print job: not accepting jobs (Rejecting Jobs). "
-                  "Form 1 was sent to it; forms 2 to 3 were not printed.");
+                  "Form 1 was sent to it; forms 2 to 3 were not printed." + kRunAgain);
         EXPECT_EQ(Status().toStdString(), "Printing stopped: 1 form sent to the printer CvdTest, 2 not printed.");
         EXPECT_EQ(server.JobsTaken(), 1);
         EXPECT_EQ(LiveBoards(), 8) << "the boards of form 1 only are dealt";
@@ -247,7 +254,7 @@ TEST_F(RefusedCupsTest, AJobTheSchedulerRefusesIsNotCounted)
     EXPECT_EQ(out.JOBS, 1);
     EXPECT_EQ(out.FORMS, 1);
     EXPECT_EQ(out.ERROR.toStdString(), "The printer CvdTest did not take the print job: Quota limit reached. "
-                                       "Form 1 was sent to it; forms 2 to 3 were not printed.");
+                                       "Form 1 was sent to it; forms 2 to 3 were not printed." + kRunAgain);
     EXPECT_EQ(Status().toStdString(), "Printing stopped: 1 form sent to the printer CvdTest, 2 not printed.");
     EXPECT_EQ(cups.JobsTaken(), 1);
     EXPECT_EQ(LiveBoards(), 8) << "form 2's boards went back into the queue";

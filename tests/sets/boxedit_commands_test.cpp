@@ -215,6 +215,57 @@ TEST_F(BoxCommandTest, APictureDraggedOverTheEditorIsTakenOnThePicture)
     }
 }
 
+// In "Edit Text" the text field takes typing, and lies in front of the
+// picture where the two overlap: a file dragged from another program onto
+// the picture's place is the picture's, and one let go on the text field
+// elsewhere changes nothing (its name is not typed in).
+TEST_F(BoxCommandTest, InEditTextAFileDraggedOverTheTextFieldGoesToThePictureOrNowhere)
+{
+    SETBOX& b = BoxAt(host->cols, 7);
+    b.TEXTSPEC = SpecWithRect(TextOnlyItemSpec(), 10, 20, 100, 80);   // over the picture's left half
+    b.TEXT = QStringLiteral("Apple");
+    b.IMAGESPEC = ImageSpec(80, 60, 40, 50);
+    b.IMAGEFILE = QStringLiteral("apple.bmp");
+    const QString lion = Picture("elsewhere/lion.bmp", 8, 8, RGBCOLOR(10, 200, 10));
+    struct Case {
+        const char* what;
+        bool onPicture;       // let go on the picture's middle, else on the text's
+        bool taken;
+    } cases[] = {
+        {"on the text field, away from the picture", false, false},
+        {"on the picture, where the text field lies in front of it", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoxAt(host->cols, 7).IMAGEFILE = QStringLiteral("apple.bmp");
+        BoxAt(host->cols, 7).TEXT = QStringLiteral("Apple");
+        QFile::remove(root + "assets/lion.bmp");
+        Open(7);
+        box->EDITFORM();
+        ACONTROL* pic = box->OOLEO1();
+        BBMULTILINE* text = box->OEDIT1();
+        ASSERT_TRUE(pic && text);
+        ASSERT_TRUE(box->LTEDIT);
+        ASSERT_TRUE(text->ISENABLED());
+        ASSERT_TRUE(RectOf(text).contains(RectOf(pic).center()));
+        ASSERT_FALSE(RectOf(pic).contains(RectOf(text).center()));
+        GuiTest::ResetSounds();
+        FILEDRAG drag({lion});
+        // Into the window there, and on over the same point, as a real drag
+        // moves: the picture enabled by the first is passed over no more.
+        CONTROL* at = c.onPicture ? static_cast<CONTROL*>(pic) : text;
+        ASSERT_TRUE(drag.OVER(at));
+        ASSERT_TRUE(drag.OVER(at));
+        drag.DROP();
+        EXPECT_EQ(box->CINAME, QString::fromLatin1(c.taken ? "lion.bmp" : "apple.bmp"));
+        EXPECT_EQ(BoxAt(host->cols, 7).IMAGEFILE, QString::fromLatin1(c.taken ? "lion.bmp" : "apple.bmp"));
+        EXPECT_EQ(text->TEXTVALUE(), QString::fromLatin1(c.taken ? "lion" : "Apple"));
+        EXPECT_EQ(QFile::exists(root + "assets/lion.bmp"), c.taken);
+        EXPECT_EQ(GuiTest::BeepCount(), c.taken ? 1 : 0);
+        EXPECT_FALSE(pic->ISENABLED());
+    }
+}
+
 TEST_F(BoxCommandTest, ADroppedFileIsToldAPictureByItsContentsNotItsName)
 {
     // A picture under a name of no picture kind is taken, as the set editor takes it.

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QTimer>
 
 namespace {
 
@@ -101,6 +103,41 @@ void fillMenu(MenuPrivate* d, Menu* menu, const std::vector<MenuNode>& items,
 }
 
 // The shown bar lives on until deleted later: it sends nothing more.
+// Takes the description of a menu item out of the frame's status bar once
+// nothing of the bar is highlighted (looked at after Qt has handled the
+// leave or the closing).
+class HighlightEnd : public QObject {
+public:
+    HighlightEnd(QMenuBar* bar, QMainWindow* frame) : QObject(bar), bar_(bar), frame_(frame) {}
+    void check()
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (!bar_ || !frame_ || highlighted())
+                return;
+            QStatusTipEvent none{QString()};
+            QCoreApplication::sendEvent(frame_, &none);
+        });
+    }
+
+protected:
+    // A title of the bar stays highlighted while the pointer is on it.
+    bool highlighted() const
+    {
+        QAction* a = bar_->activeAction();
+        return a && bar_->actionGeometry(a).contains(bar_->mapFromGlobal(QCursor::pos()));
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == bar_ && e->type() == QEvent::Leave)
+            check();
+        return false;
+    }
+
+private:
+    QPointer<QMenuBar> bar_;
+    QPointer<QMainWindow> frame_;
+};
+
 void silenceBar(MenuPrivate* d)
 {
     if (!d->bar)
@@ -147,6 +184,13 @@ void rebuildBar(MenuPrivate* d)
     QObject::connect(bar, &QMenuBar::hovered, bar, hook);
     for (QMenu* m : bar->findChildren<QMenu*>())
         QObject::connect(m, &QMenu::hovered, m, hook);
+    // A description stands in the status bar only while its item is
+    // highlighted: Qt leaves it there once the pointer leaves the bar or a
+    // pop-up closes with nothing highlighted, so it is taken away then.
+    auto* ender = new HighlightEnd(bar, d->mainWindow);
+    bar->installEventFilter(ender);
+    for (QMenu* m : bar->findChildren<QMenu*>())
+        QObject::connect(m, &QMenu::aboutToHide, ender, &HighlightEnd::check);
     d->mainWindow->setMenuBar(bar);
     d->bar = bar;
 }

@@ -96,9 +96,24 @@ QString QueueRefusedText(const QString& queue, const QString& reason, int sent, 
                                             .arg(requested));
     }
     const bool one = sent + 1 == requested;
-    return head + QStringLiteral(" %1 %2 sent to it; %3 %4 not printed.")
-                      .arg(formRange(1, sent, true), sent == 1 ? QStringLiteral("was") : QStringLiteral("were"),
-                           formRange(sent + 1, requested, false), one ? QStringLiteral("was") : QStringLiteral("were"));
+    return head
+        + QStringLiteral(" %1 %2 sent to it; %3 %4 not printed.")
+              .arg(formRange(1, sent, true), sent == 1 ? QStringLiteral("was") : QStringLiteral("were"),
+                   formRange(sent + 1, requested, false), one ? QStringLiteral("was") : QStringLiteral("were"))
+        + RunAgainText(sent, requested);
+}
+
+QString RunAgainText(int printed, int requested)
+{
+    if (printed <= 0)
+        return QString();
+    const QString those = printed == 1 ? QStringLiteral("the form already printed")
+                                       : QStringLiteral("the %1 forms already printed").arg(printed);
+    return QStringLiteral(" Do not print the rest in a new run: every run deals the boards again from the first "
+                          "one, so it would repeat the cards of %1. Instead, once the printer takes jobs again, "
+                          "print all %2 forms in one run and destroy %1.")
+        .arg(those)
+        .arg(requested);
 }
 
 QString QueueRefusedDocumentText(const QString& queue, const QString& reason, const QString& what)

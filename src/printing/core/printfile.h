@@ -41,7 +41,16 @@ QString FormsText(int forms);
 // were sent to it; forms 3 to 4 were not printed."), the status bar line
 // says what was sent ("Printing stopped: 2 forms sent to the printer Hall,
 // 2 not printed.", "Printing stopped: nothing was sent to the printer Hall.").
+// When some forms went to the printer, the message goes on to say why the
+// rest must not be printed by a new run (each run deals the board queue again
+// from its first board: it would repeat the cards of the forms printed) and
+// what to do instead (RunAgainText).
 QString QueueRefusedText(const QString& queue, const QString& reason, int sent, int requested);
+// " Do not print the rest in a new run: every run deals the boards again from
+// the first one, so it would repeat the cards of the 2 forms already printed.
+// Instead, once the printer takes jobs again, print all 4 forms in one run
+// and destroy the 2 forms already printed."; empty when none was printed.
+QString RunAgainText(int printed, int requested);
 QString QueueRefusedStatusText(const QString& queue, int sent, int requested);
 // The same for a print of one document (`what`: "the set listing"): "The
 // printer Hall did not take the print job: Quota limit reached. The set

@@ -294,6 +294,27 @@ LOADEDSET GETSET(const QString& name)
     return set;
 }
 
+QString SetGoneText(const QString& name, const SETCOLUMNS& cols)
+{
+    const QString head = QStringLiteral("The set \"%1\" is no longer in bsets.dbf under that name: it was renamed or "
+                                        "deleted at another workstation. Nothing was written; the changes are still in "
+                                        "the set window. To keep them as a new set, ")
+                             .arg(name.trimmed());
+    const QString copy = QStringLiteral("right click on the set window and select 'Copy to new set'.");
+    // The copy takes only a set whose every box has a text or a picture.
+    const int blank = FirstUnusableBox(cols);
+    if (blank == 0)
+        return head + copy;
+    const int c = (blank + COLUMNBOXES - 1) / COLUMNBOXES;
+    const QString box = blank == BoxNumber(c, 1)
+                            ? QStringLiteral("the header %1").arg(ColumnLetter(c))
+                            : QStringLiteral("box %1%2").arg(ColumnLetter(c), GETBOXNO(blank, c).trimmed());
+    return head + QStringLiteral("first give every box a text or a picture ('Copy to new set' copies only a set "
+                                 "whose every box has one; %1 has none), then ")
+                      .arg(box)
+        + copy;
+}
+
 bool SAVESET(const QString& name, const SETCOLUMNS& cols)
 {
     // The save reports its own failure, with the cause of an error of its
@@ -325,11 +346,7 @@ bool SAVESET(const QString& name, const SETCOLUMNS& cols)
     // at another workstation since. The window keeps the changes.
     if (found.isEmpty()) {
         bsets.CLOSE();
-        return fail(QStringLiteral("The set \"%1\" is no longer in bsets.dbf under that name: it was renamed or "
-                                   "deleted at another workstation. Nothing was written; the changes are still in the "
-                                   "set window. To keep them as a new set, right click on the set window and select "
-                                   "'Copy to new set'.")
-                        .arg(name.trimmed()));
+        return fail(SetGoneText(name, cols));
     }
     int busy = 0;
     if (!bsets.LOCKRECORDS(found, false, 10000, &busy)) {

@@ -158,6 +158,13 @@ void GETCOL(SETCOLUMN& column, const DBSERVER& bsets);
 // is undone at the next opening of bsets.dbf"). The window beeps on
 // success.
 bool SAVESET(const QString& name, const SETCOLUMNS& cols);
+// What SAVESET tells when the set is no longer in bsets.dbf under its name:
+// the changes stay in the window, and "Copy to new set" keeps them as a new
+// set. That command copies only a set whose every box has a text or a
+// picture, so for one that has a box without either the text first asks
+// for it, naming the first such box ("box N3", "the header G").
+QString SetGoneText(const QString& name, const SETCOLUMNS& cols);
+
 
 // COPYSET after the completeness test and the new-name dialog: appends five
 // records (SETC "1" to "5", SETN the trimmed new name cut to 25 characters)

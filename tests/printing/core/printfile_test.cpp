@@ -85,13 +85,21 @@ TEST(PrintFile, AJobThePrinterDidNotTakeIsToldWithTheFormsSentAndNot)
                "to it: none of the 2 forms was printed.",
          "Printing stopped: nothing was sent to the printer Hall."},
         {1, 2, "The printer Hall did not take the print job: not accepting jobs (Rejecting Jobs). Form 1 was sent "
-               "to it; form 2 was not printed.",
+               "to it; form 2 was not printed. Do not print the rest in a new run: every run deals the boards again "
+               "from the first one, so it would repeat the cards of the form already printed. Instead, once the "
+               "printer takes jobs again, print all 2 forms in one run and destroy the form already printed.",
          "Printing stopped: 1 form sent to the printer Hall, 1 not printed."},
         {2, 4, "The printer Hall did not take the print job: not accepting jobs (Rejecting Jobs). Forms 1 to 2 were "
-               "sent to it; forms 3 to 4 were not printed.",
+               "sent to it; forms 3 to 4 were not printed. Do not print the rest in a new run: every run deals the "
+               "boards again from the first one, so it would repeat the cards of the 2 forms already printed. "
+               "Instead, once the printer takes jobs again, print all 4 forms in one run and destroy the 2 forms "
+               "already printed.",
          "Printing stopped: 2 forms sent to the printer Hall, 2 not printed."},
         {9, 10, "The printer Hall did not take the print job: not accepting jobs (Rejecting Jobs). Forms 1 to 9 "
-                "were sent to it; form 10 was not printed.",
+                "were sent to it; form 10 was not printed. Do not print the rest in a new run: every run deals the "
+                "boards again from the first one, so it would repeat the cards of the 9 forms already printed. "
+                "Instead, once the printer takes jobs again, print all 10 forms in one run and destroy the 9 forms "
+                "already printed.",
          "Printing stopped: 9 forms sent to the printer Hall, 1 not printed."},
     };
     for (const Case& c : cases) {

@@ -102,10 +102,13 @@ TEST_F(SetStore, SaveWritesTheColumnsFoundAndFailsWithoutAnyOrNoTable)
     warnings.clear();
     const QByteArray shortDbf = Bytes("bsets.dbf"), shortDbt = Bytes("bsets.dbt");
     EXPECT_FALSE(SAVESET("Nothing", set.COLUMNS));
+    // Column N was never read: its boxes are blank, so the set cannot be
+    // copied as it stands.
     EXPECT_EQ(warnings.value(0), "Set not saved|The set \"Nothing\" is no longer in bsets.dbf under that name: it was "
                                  "renamed or deleted at another workstation. Nothing was written; the changes are "
-                                 "still in the set window. To keep them as a new set, right click on the set window "
-                                 "and select 'Copy to new set'.");
+                                 "still in the set window. To keep them as a new set, first give every box a text or "
+                                 "a picture ('Copy to new set' copies only a set whose every box has one; the header "
+                                 "N has none), then right click on the set window and select 'Copy to new set'.");
     EXPECT_EQ(Bytes("bsets.dbf"), shortDbf);
     EXPECT_EQ(Bytes("bsets.dbt"), shortDbt);
 
