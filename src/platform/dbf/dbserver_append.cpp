@@ -4,6 +4,7 @@
 // and COMMIT.
 
 #include "platform/dbf/dbserver_p.h"
+#include "platform/dbf/testhook_p.h"
 
 #include <algorithm>
 #include <chrono>
