@@ -3,7 +3,9 @@
 // the memo file. Both are written to a work folder, the table is opened shared
 // and read-only, walked both ways with every field read, then copied (which
 // reads every memo text) and indexed on its first field; the copy is read too.
-// The memo check looks at the texts of every record.
+// The memo check looks at the texts of every record. The work folder lies in
+// memory and nothing is flushed to a disk (cheapdisk.h).
+#include "cheapdisk.h"
 #include "support/seams.h"
 #include "platform/dbf/dbf.h"
 #include "platform/dbf/memocheck.h"
@@ -30,7 +32,7 @@ QString& workFolder()
 
 void setUp()
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(FuzzScratchTemplate("dbf"));
     if (!dir.isValid())
         std::abort();
     workFolder() = dir.path() + QLatin1Char('/');

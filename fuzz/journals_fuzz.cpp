@@ -7,7 +7,9 @@
 // bound they promise and read back the same once written again; then the
 // file is laid beside the tables and the tables opened and written, which
 // settles whatever the file describes. Nothing may be written outside the
-// folder, and no table may grow by a roll-back.
+// folder, and no table may grow by a roll-back. The folders lie in memory and
+// nothing is flushed to a disk (cheapdisk.h).
+#include "cheapdisk.h"
 #include "support/seams.h"
 #include "platform/dbf/dbf.h"
 #include "platform/dbf/journal.h"
@@ -49,7 +51,8 @@ QByteArray readFile(const QString& path)
 
 Work& work()
 {
-    static QTemporaryDir dirs[2];
+    static QTemporaryDir dirs[2] = {QTemporaryDir(FuzzScratchTemplate("journals")),
+                                    QTemporaryDir(FuzzScratchTemplate("journals-outside"))};
     static Work made;
     static Work* w = [] {
         QTemporaryDir* dir = &dirs[0];

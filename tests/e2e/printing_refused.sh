@@ -8,9 +8,10 @@
 # Print: 2 sheets. Checked: no save dialog (the sheets go to the queue), the
 # box "Printing stopped" comes up and says the printer did not take the job,
 # why, and that nothing was sent (its text is in the screenshot); the status
-# bar says nothing was sent; the queue's jobs, completed and pending, are
-# those it held before (one probe job, sent while it still took jobs, shows
-# that the listing sees a job); RTERROR.LOG holds one entry
+# bar says nothing was sent; the scheduler received no job request (its
+# access log, which shows a job sent to a rejecting queue too, holds only
+# the probe job's, sent while the queue still took jobs), and the queue's
+# jobs, completed and pending, are those it held before; RTERROR.LOG holds one entry
 # with the message; boards.dbf has no board dealt. Screenshots kept in the
 # output folder (e2e_refused_message.png, e2e_refused_after.png with the
 # status bar). Skipped (77) when not run as root or without cupsd.
@@ -32,6 +33,7 @@ port=$((20000 + ($$ * 13) % 20000))
 cat >"$cups/etc/cupsd.conf" <<EOF
 Listen 127.0.0.1:$port
 LogLevel warn
+AccessLogLevel all
 WebInterface No
 Browsing No
 DefaultAuthType None
@@ -92,6 +94,17 @@ done
 completed_before=$(queue_jobs completed)
 [ "$(printf '%s\n' "$completed_before" | grep -c .)" = 1 ] || { echo "FAIL: the probe job is not listed: $completed_before"; exit 1; }
 /usr/sbin/cupsreject -h "$server" HallPrinter || { echo "FAIL: cupsreject"; exit 1; }
+# What the scheduler received: every request is a line of its access log
+# (AccessLogLevel all), naming its IPP operation. A rejecting queue makes no
+# job of a job sent to it, so the queue's listing cannot show one; the log
+# does, refused or not.
+job_requests() {
+  grep -E '"POST [^"]*" [0-9]+ [0-9-]+ (Print-Job|Create-Job|Send-Document|Print-URI|Send-URI)( |$)' \
+    "$cups/log/access_log" 2>/dev/null
+}
+sent_before=$(job_requests)
+[ "$(printf '%s\n' "$sent_before" | grep -c .)" -ge 1 ] || {
+  echo "FAIL: the access log does not show the probe job:"; cat "$cups/log/access_log"; exit 1; }
 export server
 
 # Deleted records of a dBASE table (the flag byte of each record).
@@ -146,6 +159,9 @@ pending_after=$(queue_jobs not-completed)
 [ "$completed_after" = "$completed_before" ] || {
   echo "FAIL: the queue's completed jobs changed:"; echo "before: $completed_before"; echo "after: $completed_after"; exit 1; }
 [ -z "$pending_after" ] || { echo "FAIL: the queue holds pending jobs: $pending_after"; exit 1; }
+sent_after=$(job_requests)
+[ "$sent_after" = "$sent_before" ] || {
+  echo "FAIL: the scheduler was sent a job:"; diff <(printf '%s\n' "$sent_before") <(printf '%s\n' "$sent_after"); exit 1; }
 log="$data/RTERROR.LOG"
 [ "$(grep -c '\*\*\*\*\*\* ERROR \*\*\*\*\*\*' "$log" 2>/dev/null)" = 1 ] || { echo "FAIL: RTERROR.LOG:"; cat "$log"; exit 1; }
 said="The printer HallPrinter did not take the print job: not accepting jobs (Rejecting Jobs)."

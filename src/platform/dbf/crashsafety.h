@@ -63,20 +63,40 @@
 //                 its append and record locks; a dead writer's unit is
 //                 settled with that hold let go, since its roll-back takes
 //                 the lock whole, and while the hold lasts its object
-//                 settles nothing (no unit can start under it).
+//                 settles nothing (no unit can start under it). A reader
+//                 holds it only for its read: it writes nothing it would
+//                 force to the disk meanwhile (the set list's usets.ntx is
+//                 written under it unflushed, being made anew each time).
+//   pending byte  the byte after the writer lock (kWriterLockPos + 1), as
+//                 SQLite's PENDING lock: a writer that finds the writer lock
+//                 held takes it whole for as long as it waits, and a
+//                 reader's hold of the writers is granted only through it,
+//                 held shared for the moment the reader takes the writer
+//                 lock shared. Once a writer waits no new hold is granted:
+//                 the holders finish and the writer goes next, so a stream
+//                 of readers cannot keep it out past its wait. It is held
+//                 only while waiting for the writer lock, never with it: a
+//                 writer lets it go once it has the writer lock or gives
+//                 up, and a writer waiting behind another waiting writer
+//                 takes it once that one is through. A settler, which takes
+//                 the writer lock whole without waiting, and a hold given
+//                 back shared after the holder's own write need none. A
+//                 writer kept out past its wait by readers' holds alone is
+//                 told that the table is being read, not changed.
 //   memo lock     the byte at kLockBase of the memo file: its next free
 //                 block, held while new texts are appended.
 //   journal lock  a unit's writer holds a write lock on each of its journals
 //                 while it lives: a journal whose lock can be taken is a
 //                 dead writer's (or one being made, still empty).
 //
-// One order for every taker: open lock, append lock, record locks, writer
-// lock, memo lock; a unit takes the writer locks of its tables in the order
-// of their file numbers. A taker that finds a lock held elsewhere waits for
-// it (bounded, told in the status bar) or gives up and lets go of every lock
-// it took for that call; a writer that gave up writes nothing, then or
-// later (a COMMIT that gave up on the writer lock leaves its changes
-// unwritten and says so). A lock that cannot be had is never broken.
+// One order for every taker: open lock, append lock, record locks, pending
+// byte and writer lock, memo lock; a unit takes the writer locks of its
+// tables in the order of their file numbers. A taker that finds a lock held
+// elsewhere waits for it (bounded, told in the status bar) or gives up and
+// lets go of every lock it took for that call; a writer that gave up writes
+// nothing, then or later (a COMMIT that gave up on the writer lock leaves
+// its changes unwritten and says so). A lock that cannot be had is never
+// broken.
 //
 // 3. THE STATES OF A CHANGE
 //

@@ -305,6 +305,11 @@ public:
     // be taken. UNLOCK releases it; a write of this object meanwhile takes
     // the lock whole and gives it back shared.
     bool HOLDWRITERS(int waitMs = 10000);
+    // Whether a record of the table is locked for writing by another holder
+    // (a change of records under way elsewhere): one look at the record
+    // locks, true at once after it. True too when the locks cannot be asked
+    // about; false in exclusive use.
+    bool RECORDSWRITELOCKED() const;
 
     // Locks (open-file-description locks, held per table object until CLOSE)
     bool RLOCK();                        // the current record; the object's other locks released

@@ -14,12 +14,112 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace cvd::dbfcore;
+
+namespace {
+
+// The pending byte, beside the writer lock (crashsafety.h, section 2): a
+// writer that finds the writer lock held takes it whole for as long as it
+// waits, and a reader's hold of the writers is granted only through it,
+// held shared for the moment the reader takes the writer lock shared. Once
+// a writer waits, no new reader's hold is granted: the readers that hold
+// the writer lock finish and the writer goes next (SQLite's PENDING lock).
+constexpr off_t kPendingLockPos = kWriterLockPos + 1;
+
+// Who holds the writer lock elsewhere: F_WRLCK a writer, F_RDLCK readers
+// only, F_UNLCK nobody (let go meanwhile), -1 when the lock cannot be asked.
+int WriterLockHolder(int fd)
+{
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kWriterLockPos;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 ? fl.l_type : -1;
+}
+
+// Takes the writer lock whole for a writer, waiting up to waitMs (told in
+// the status bar) with the pending byte held, so that no new reader's hold
+// is granted meanwhile. *readersOnly says, when the wait gave up, that
+// only readers holding off the writers kept it out the whole time.
+LockResult TakeWriterLock(int fd, const QString& path, int waitMs, bool* readersOnly)
+{
+    *readersOnly = false;
+    LockResult r = lockRegion(fd, true, kWriterLockPos, 1);
+    if (r != LockResult::Busy)
+        return r;
+    // A writer seen holding it (or a holder that cannot be asked) makes the
+    // wait one for a writer.
+    auto writerHolds = [fd]() {
+        const int holder = WriterLockHolder(fd);
+        return holder != F_RDLCK && holder != F_UNLCK;
+    };
+    bool writerSeen = writerHolds();
+    const BUSYWAIT told(QStringLiteral("Waiting for %1, locked by another workstation …").arg(QFileInfo(path).fileName()));
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(std::max(0, std::min(waitMs, *LockWaitBoundMs())));
+    bool pending = false;
+    int pauseUs = 200;
+    for (;;) {
+        // Another waiting writer may hold it: taken once that one is through.
+        if (!pending && waitMs > 0)
+            pending = lockRegion(fd, true, kPendingLockPos, 1) == LockResult::Ok;
+        r = lockRegion(fd, true, kWriterLockPos, 1);
+        if (r != LockResult::Busy)
+            break;
+        writerSeen = writerSeen || writerHolds();
+        if (clock::now() >= until)
+            break;
+        writePoint("lock:waiting");
+        std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
+        pauseUs = std::min(pauseUs * 2, 20000);
+    }
+    if (pending)
+        unlockRegion(fd, kPendingLockPos, 1);
+    *readersOnly = r == LockResult::Busy && !writerSeen;
+    return r;
+}
+
+// One try at a reader's hold: the writer lock shared, taken through the
+// pending byte held shared (busy while a writer waits).
+LockResult TryReaderHold(int fd)
+{
+    const LockResult p = lockRegion(fd, false, kPendingLockPos, 1);
+    if (p != LockResult::Ok)
+        return p;
+    const LockResult r = lockRegion(fd, false, kWriterLockPos, 1);
+    unlockRegion(fd, kPendingLockPos, 1);
+    return r;
+}
+
+// A reader's hold of the writers, waiting up to waitMs for a writer that
+// writes or waits (told in the status bar).
+LockResult TakeReaderHold(int fd, const QString& path, int waitMs)
+{
+    LockResult r = TryReaderHold(fd);
+    if (r != LockResult::Busy)
+        return r;
+    const BUSYWAIT told(QStringLiteral("Waiting for %1, locked by another workstation …").arg(QFileInfo(path).fileName()));
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::milliseconds(std::max(0, std::min(waitMs, *LockWaitBoundMs())));
+    int pauseUs = 200;
+    for (;;) {
+        r = TryReaderHold(fd);
+        if (r != LockResult::Busy || clock::now() >= until)
+            return r;
+        writePoint("lock:waiting");
+        std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
+        pauseUs = std::min(pauseUs * 2, 20000);
+    }
+}
+
+} // namespace
 
 QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString* why)
 {
@@ -205,17 +305,23 @@ bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, 
             if (m.shared && !m.writerHeld) {
                 const int left = int(std::max<qint64>(
                     0, std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count()));
-                const LockResult lr = lockRegionWaitTold(m.fd, m.path, true, kWriterLockPos, 1, left);
+                bool readersOnly = false;
+                const LockResult lr = TakeWriterLock(m.fd, m.path, left, &readersOnly);
                 if (lr != LockResult::Ok) {
+                    const QString why = errnoText();
                     letGo();
                     if (lr == LockResult::Busy)
                         NETERR(true);
-                    *lastError = lr == LockResult::Busy
-                                     ? QStringLiteral("%1 is being changed at another workstation; it stayed so past "
-                                                      "the wait, and nothing was written")
+                    *lastError = lr == LockResult::Error
+                                     ? QStringLiteral("%1: cannot lock the table for writing: %2").arg(m.fileName(), why)
+                                 : readersOnly
+                                     ? QStringLiteral("%1 is being read at another workstation, which holds off its "
+                                                      "writers while it reads; it stayed so past the wait, and nothing "
+                                                      "was written")
                                            .arg(m.fileName())
-                                     : QStringLiteral("%1: cannot lock the table for writing: %2")
-                                           .arg(m.fileName(), errnoText());
+                                     : QStringLiteral("%1 is being changed at another workstation; it stayed so past "
+                                                      "the wait, and nothing was written")
+                                           .arg(m.fileName());
                     return false;
                 }
                 m.setWriterHeld(true);
@@ -344,6 +450,20 @@ bool DBSERVER::LOCKRECORDS(const QList<int>& recnos, bool shared, int waitMs, in
     return true;
 }
 
+bool DBSERVER::RECORDSWRITELOCKED() const
+{
+    if (!d->open || !d->shared || d->flocked)
+        return false;
+    // A read lock over every record lock (the append lock left out): what
+    // keeps it out is a write lock of another holder.
+    struct flock fl {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kLockBase + 1;
+    fl.l_len = kLockSpan - 1;
+    return ::fcntl(d->fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+}
+
 bool DBSERVER::HOLDAPPENDS(int waitMs)
 {
     if (!d->open)
@@ -393,7 +513,7 @@ bool DBSERVER::HOLDWRITERS(int waitMs)
     std::optional<BUSYWAIT> told;
     bool staying = false;
     for (int round = 0;; ++round) {
-        const LockResult lr = lockRegionWaitTold(d->fd, d->path, false, kWriterLockPos, 1, left());
+        const LockResult lr = TakeReaderHold(d->fd, d->path, left());
         if (lr != LockResult::Ok) {
             if (lr == LockResult::Busy)
                 NETERR(true);

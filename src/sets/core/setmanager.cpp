@@ -98,14 +98,20 @@ QStringList FillSetList(QString* fault)
     }
     // The list is one snapshot between the changes of other workstations:
     // appends are held off, the records of a set part renamed are waited for
-    // (HoldNamesForListing), then every writer is held off (a unit holds the
-    // table's writer lock from before its first write to its commit), in the
-    // order of the table's locks. A set being added or copied is listed once
-    // it is whole, and a set being renamed as it stands before the rename or
-    // once the rename is committed; never under a name a rename wrote and
-    // then rolled back.
+    // (HoldNamesForListing; only while a record is locked for writing
+    // elsewhere can a rename be part way), then every writer is held off (a
+    // unit holds the table's writer lock from before its first write to its
+    // commit), in the order of the table's locks. A set being added or
+    // copied is listed once it is whole, and a set being renamed as it
+    // stands before the rename or once the rename is committed; never under
+    // a name a rename wrote and then rolled back. The writers' hold is
+    // short: usets.ntx, made again at every list, is written under it but
+    // not forced to the disk, and a writer that waits goes before any list
+    // that asks for the hold after it.
     NETERR(false);
-    SETWAIT waited = !bsets.HOLDAPPENDS() ? SETWAIT::APPENDS : HoldNamesForListing(bsets);
+    SETWAIT waited = !bsets.HOLDAPPENDS()          ? SETWAIT::APPENDS
+                     : bsets.RECORDSWRITELOCKED() ? HoldNamesForListing(bsets)
+                                                  : SETWAIT::NONE;
     if (waited == SETWAIT::NONE && !bsets.HOLDWRITERS())
         waited = SETWAIT::RECORDS;
     if (waited != SETWAIT::NONE) {
@@ -122,8 +128,7 @@ QStringList FillSetList(QString* fault)
                                              "a moment")
                             : QStringLiteral("it could not be locked, so no set is listed (%1)").arg(why));
     }
-    bsets.GOTOP();
-    if (bsets.CREATEINDEX(DataFolder() + QStringLiteral("usets.ntx"), QStringLiteral("SETN"), true)) {
+    if (bsets.CREATEINDEX(DataFolder() + QStringLiteral("usets.ntx"), QStringLiteral("SETN"), true, true)) {
         for (bsets.GOTOP(); !bsets.ISEOF(); bsets.SKIP(1))
             list << bsets.SETN();
     } else {
