@@ -198,6 +198,12 @@ TEST_F(DbfSettle, AJournalThatStaysAfterItsRollBackKeepsEveryWriteOff)
         for (const ERRORINFO& e : errors())
             told += e.OPERATION == S("ROLLBACK") ? 1 : 0;
         EXPECT_EQ(told, 1) << toldTexts().join(S("\n")).toStdString();
+        // No write it kept off tells it again: the refusal is told once in
+        // all, whichever write met it.
+        int naming = 0;
+        for (const ERRORINFO& e : errors())
+            naming += e.DESCRIPTION.contains(journal) ? 1 : 0;
+        EXPECT_EQ(naming, 1) << toldTexts().join(S("\n")).toStdString();
         EXPECT_EQ(settleRows(table), before);
     }
     // Once the share lets it go, the next opening rolls it back for the

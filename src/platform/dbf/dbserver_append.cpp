@@ -43,7 +43,7 @@ bool DBSERVER::Impl::writeHeaderCount()
         const QString why = lastError;
         dropUncounted(countInFile());
         headerDirty = false;
-        return failWrite(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), why);
+        return failHold(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), why);
     }
     char h[32];
     std::memcpy(h, headerBytes.constData(), 32);
@@ -96,7 +96,7 @@ bool DBSERVER::Impl::flush()
         const QString why = lastError;
         dirty = false;
         rereadLocked();
-        return failWrite(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"), why);
+        return failHold(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"), why);
     }
     if (recno > count)
         refreshCount();
@@ -153,7 +153,7 @@ bool DBSERVER::Impl::writeAppends()
         const QString why = lastError;
         dropUncounted(countInFile());
         headerDirty = false;
-        return failWrite(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), why);
+        return failHold(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"), why);
     }
     cacheCount = 0;
     if (appendFirst + n - 1 == count)

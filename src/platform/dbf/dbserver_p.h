@@ -174,7 +174,10 @@ struct DBSERVER::Impl {
     // numbers, as every workstation sees them), each waited for as for a
     // record lock, a dead writer's unit of any of them settled first. A
     // table in exclusive use needs none: its use is the lock.
-    static bool holdWriters(const QList<Impl*>& impls, QString* lastError, int waitMs = cvd::dbfcore::kAppendWaitMs);
+    // *refused (when given) is set when a journal that stays kept the writers
+    // off: its settling has told it.
+    static bool holdWriters(const QList<Impl*>& impls, QString* lastError, int waitMs = cvd::dbfcore::kAppendWaitMs,
+                            bool* refused = nullptr);
     // Lets the writer lock go unless a unit, an append batch or a pin keeps it
     // (held shared again while HOLDWRITERS holds it).
     void letWriterGo();
@@ -248,6 +251,22 @@ struct DBSERVER::Impl {
         if (unit && unitFailure.isEmpty())
             unitFailure = text;
         return failRaise(cvd::dbfcore::EG_WRITE, 1011, op, func, path, text);
+    }
+
+    // A write kept off by a dead writer's journal that stays: its settling
+    // told that journal once already, so the write keeps the text (LASTERROR,
+    // and a unit's failure) and tells nothing more. Any other failure to hold
+    // the writer lock is told as failWrite tells it.
+    bool holdRefusalTold = false;
+    bool failHold(const QString& op, const QString& func, const QString& text)
+    {
+        if (!holdRefusalTold)
+            return failWrite(op, func, text);
+        holdRefusalTold = false;
+        if (unit && unitFailure.isEmpty())
+            unitFailure = text;
+        lastError = text;
+        return false;
     }
 
     // A write refused because an invariant of the engine does not hold

@@ -250,7 +250,8 @@ bool DBSERVER::Impl::holdWriter()
     // change left behind (it could not be retired) keeps its writes off.
     if (!open || readOnly || writerHeld || unit || (!shared && !unitStays))
         return true;
-    if (!holdWriters({this}, &lastError))
+    holdRefusalTold = false;
+    if (!holdWriters({this}, &lastError, cvd::dbfcore::kAppendWaitMs, &holdRefusalTold))
         return false;
     if (!shared)
         unitStays = hasUnitFiles(path);
@@ -274,7 +275,7 @@ void DBSERVER::Impl::setWriterHeld(bool held)
         releaseSettleTellings();
 }
 
-bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, int waitMs)
+bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, int waitMs, bool* refused)
 {
     QList<QPair<quint64, Impl*>> order;
     for (Impl* m : impls) {
@@ -353,6 +354,8 @@ bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, 
             return true;
         letGo();
         if (worst == Settled::Refused) {
+            if (refused)
+                *refused = true;
             *lastError = QStringLiteral("%1 was not written: %2").arg(refusing->fileName(), told);
             return false;
         }
