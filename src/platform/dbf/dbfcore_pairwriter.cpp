@@ -141,37 +141,67 @@ bool overwriteJournal(const QString& tablePath, const QString& journal, QString*
 }
 
 // A journal whose renames are done, or that is never to be followed: retired
-// (removed, or emptied); else overwritten, so that no opening follows it
-// again. False when it may still be followed (it stays, holding the renames).
+// (removed, or emptied: an emptied one is removed once more, as a share
+// that failed the removal once may let it go now); else overwritten, so that
+// no opening follows it again. False when it may still be followed (it
+// stays, holding the renames).
 bool retireOrVoid(const QString& tablePath, const QString& journal)
 {
+    if (retireJournalAt(journal, nullptr)) {
+        if (journalHolds(journal).isNo() && pathThere(journal).isYes()
+            && ::unlink(QFile::encodeName(journal).constData()) == 0)
+            fsyncDir(journal);
+        return true;
+    }
     QString why;
-    return retireJournalAt(journal, nullptr) || overwriteJournal(tablePath, journal, &why);
+    return overwriteJournal(tablePath, journal, &why);
 }
 
-// A reader's opening tries to retire a journal that holds bytes but no
-// renames (and names no temporary file) once per process for each state of
-// it: on a share that lets it be neither removed nor emptied, no later
-// opening takes the table's exclusive lock for it again. A writer retires it
-// under its own lock.
-bool retireTriedBefore(const QString& journal)
+// A reader's opening tries to retire a journal that is left beside a whole
+// pair (it names no temporary file) once per process for each state of it:
+// on a share that lets it be neither removed nor emptied, no later opening
+// takes the table's exclusive lock for it again. A writer retires it under
+// its own lock.
+QString retireKey(const QString& journal)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(journal).constData(), &st) != 0)
-        return false;
+        return QString();
+    return QStringLiteral("%1\n%2 %3 %4 %5")
+        .arg(journal)
+        .arg(quint64(st.st_dev))
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
+}
+
+QMutex& retireMutex()
+{
     static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString>& retireTried()
+{
     static QSet<QString> tried;
-    const QString key = QStringLiteral("%1\n%2 %3 %4 %5")
-                            .arg(journal)
-                            .arg(quint64(st.st_dev))
-                            .arg(quint64(st.st_ino))
-                            .arg(qint64(st.st_size))
-                            .arg(qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
-    const QMutexLocker lock(&mutex);
-    if (tried.contains(key))
-        return true;
-    tried.insert(key);
-    return false;
+    return tried;
+}
+
+bool retireTriedBefore(const QString& journal)
+{
+    const QString key = retireKey(journal);
+    const QMutexLocker lock(&retireMutex());
+    return !key.isEmpty() && retireTried().contains(key);
+}
+
+// After an attempt under the table's lock that the share refused: the
+// journal as it stays.
+void noteRetireTried(const QString& journal)
+{
+    const QString key = retireKey(journal);
+    const QMutexLocker lock(&retireMutex());
+    if (!key.isEmpty())
+        retireTried().insert(key);
 }
 
 } // namespace
@@ -866,8 +896,18 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     // Once the pair is whole the journal goes; one that cannot be removed
     // nor emptied is overwritten so that no opening follows it, and keeps
     // later replacements off (begin) while it holds bytes.
-    if (retire)
+    if (retire) {
         retireOrVoid(tablePath, journal);
+        // Still there beside the whole pair: a share that refuses its
+        // removal (not a call that failed once) is not asked again by a
+        // reader of this process while the journal stays as it is.
+        if (!tableLocked && !haveTmp && !haveMemoTmp && pathThere(journal).isYes()) {
+            if (::unlink(QFile::encodeName(journal).constData()) == 0)
+                fsyncDir(journal);
+            else if (errno != EIO && errno != ENOENT)
+                noteRetireTried(journal);
+        }
+    }
     if (!haveJournal && fd >= 0) {
         removeEmptyJournal();
         removeMemoTmp();
