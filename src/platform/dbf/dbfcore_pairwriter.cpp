@@ -157,11 +157,11 @@ bool retireOrVoid(const QString& tablePath, const QString& journal)
     return overwriteJournal(tablePath, journal, &why);
 }
 
-// A reader's opening tries to retire a journal that is left beside a whole
-// pair (it names no temporary file) once per process for each state of it:
-// on a share that lets it be neither removed nor emptied, no later opening
-// takes the table's exclusive lock for it again. A writer retires it under
-// its own lock.
+// A journal left beside a whole pair (it names no temporary file) that a
+// share refused to let go: a reader of this process does not take the
+// table's exclusive lock to retire it again while it stays as it is (its
+// folder entry, size and time), so that it costs other openers nothing; a
+// writer retires it under its own lock.
 QString retireKey(const QString& journal)
 {
     struct stat st;
@@ -657,7 +657,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
         // table, or whose renames are done (its memo file there), leaves the
         // pair whole: a reader opens it without the table's exclusive lock.
         // The journal is retired under that lock by a writer (begin), and by
-        // a reader once for each state of it (retireTriedBefore).
+        // a reader unless the share refused it that before (retireTriedBefore).
         if (!tableLocked && !memoTmpSeen.isYes() && !tmpSeen.isYes()) {
             struct stat jst;
             QString why;
