@@ -247,6 +247,44 @@ TEST_F(DbfPairLooks, ATemporaryFileThatCannotBeLookedAtKeepsTheJournalAndTheTabl
     }
 }
 
+// A pack killed with a rename still to do, one of whose new files is then
+// removed from outside: the new table once the new memo file went in (the
+// old table stands beside the new memo file), or the new memo file before
+// it went in (the new table would go beside the old one). Either journal can
+// no longer be followed: every opening is refused, the journal and the
+// files are kept as they are, and the refusal is told once.
+TEST_F(DbfPairLooks, AJournalThatCanNoLongerBeFollowedIsKeptAndTheTableClosed)
+{
+    struct Case {
+        const char* point;
+        const char* removed;
+    };
+    int n = 0;
+    for (const Case c : {Case{"replace:memo-renamed", "layout.dbf.cvdnew"}, Case{"replace:journal", "layout.dbt.cvdnew"}}) {
+        SCOPED_TRACE(std::string(c.point) + ", " + c.removed + " removed");
+        const QString sub = caseFolder(++n);
+        const QString layout = packKilledAt(sub, c.point);
+        const QString journal = layout + S(".cvdjournal");
+        ASSERT_TRUE(QFile::remove(path(sub + S(c.removed))));
+        const QByteArray journalBytes = readBytes(journal), table = readBytes(layout),
+                         memo = readBytes(path(sub + S("layout.dbt")));
+        const QStringList left = leftovers(path(sub));
+        errors().clear();
+        for (int opening = 0; opening < 3; ++opening) {
+            DBSERVER t(layout, opening == 1, opening == 2);
+            EXPECT_FALSE(t.USED()) << opening;
+            EXPECT_TRUE(t.STATUS().contains(journal)) << t.STATUS().toStdString();
+        }
+        EXPECT_EQ(records(layout), QStringList{S("<unopened>")});
+        EXPECT_EQ(told(S("can no longer be followed")), 1);
+        EXPECT_EQ(errors().size(), 1);
+        EXPECT_EQ(readBytes(journal), journalBytes);
+        EXPECT_EQ(readBytes(layout), table);
+        EXPECT_EQ(readBytes(path(sub + S("layout.dbt"))), memo);
+        EXPECT_EQ(leftovers(path(sub)), left);
+    }
+}
+
 // A pair journal naming the table's memo file in another letter case
 // (LAYOUT.DBT beside layout.dbt), its new files in place: nothing is renamed
 // through it (no second memo file is made beside the table's), the journal

@@ -594,6 +594,105 @@ QString cannotTellText(const QString& journal, const QString& why)
         .arg(journal, why);
 }
 
+// Whether the memo file `memo` holds the texts of the table open on fd, as
+// far as the bytes prove it: no when a record names a block past the memo
+// file's end, or, for a table a writer has just made with its memo file
+// (`fresh`: its texts laid out one after another), when its last text does
+// not end where the memo file's header puts the next one; cannot tell when a
+// read fails; yes otherwise (nothing more is proven).
+DiskAnswer memoFits(int fd, const QString& table, const QString& memo, bool fresh)
+{
+    auto unread = [](const QString& file) {
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be read: %2").arg(file, errnoText()));
+    };
+    qint64 size = 0;
+    QString why;
+    if (!fileSizeKnown(fd, table, &size, &why))
+        return DiskAnswer::cannotTell(why);
+    QByteArray head(kFileHeaderSize, '\0');
+    if (size < kFileHeaderSize)
+        return DiskAnswer::yes();       // no table: its opening tells
+    if (!preadAll(fd, head.data(), head.size(), 0))
+        return unread(table);
+    QString damage;
+    int needed = 0;
+    std::optional<Header> h = parseHeader(head, size, &damage, &needed);
+    if (!h && needed > 0) {
+        head.resize(needed);
+        if (!preadAll(fd, head.data(), needed, 0))
+            return unread(table);
+        h = parseHeader(head, size, &damage, &needed);
+    }
+    if (!h)
+        return DiskAnswer::yes();       // a damaged table: its opening tells
+    QList<Field> memoFields;
+    for (const Field& f : std::as_const(h->fields))
+        if (f.type == 'M')
+            memoFields << f;
+    if (memoFields.isEmpty() || h->recordLen <= 0)
+        return DiskAnswer::yes();
+    const int mfd = openFile(memo, O_RDONLY);
+    if (mfd < 0)
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be opened: %2").arg(memo, errnoText()));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{mfd};
+    qint64 memoSize = 0;
+    if (!fileSizeKnown(mfd, memo, &memoSize, &why))
+        return DiskAnswer::cannotTell(why);
+    char hb[4];
+    if (memoSize < 4)
+        return DiskAnswer::cannotTell(QStringLiteral("%1 holds no header").arg(memo));
+    if (!preadAll(mfd, hb, 4, 0))
+        return unread(memo);
+    const quint32 next = le32(hb);
+    const qint64 blocks = (memoSize + kMemoBlock - 1) / kMemoBlock;
+    const qint64 count = std::min<qint64>(h->count, (size - h->headerLen) / h->recordLen);
+    const qint64 chunk = std::max<qint64>(1, (1 << 20) / h->recordLen);
+    qint64 last = 0;
+    QByteArray buf;
+    for (qint64 r = 0; r < count; r += chunk) {
+        const qint64 n = std::min(chunk, count - r);
+        buf.resize(qsizetype(n * h->recordLen));
+        if (!preadAll(fd, buf.data(), buf.size(), off_t(h->headerLen + r * h->recordLen)))
+            return unread(table);
+        for (qint64 i = 0; i < n; ++i)
+            for (const Field& f : std::as_const(memoFields)) {
+                const qint64 p = parseMemoPointer(buf.constData() + i * h->recordLen + f.offset, f.len);
+                if (p >= blocks) {
+                    DiskAnswer a = DiskAnswer::no();
+                    a.why = QStringLiteral("record %1 of %2 names block %3 of %4, which holds %5 blocks")
+                                .arg(r + i + 1)
+                                .arg(table)
+                                .arg(p)
+                                .arg(memo)
+                                .arg(blocks);
+                    return a;
+                }
+                last = std::max(last, p);
+            }
+    }
+    if (!fresh)
+        return DiskAnswer::yes();
+    qint64 end = 1;
+    if (last > 0) {
+        QByteArray text;
+        if (!readMemo(mfd, quint32(last), &text, &why))
+            return DiskAnswer::cannotTell(QStringLiteral("%1: %2").arg(memo, why));
+        end = last + memoBlocks(text).size() / kMemoBlock;
+    }
+    if (end == qint64(next))
+        return DiskAnswer::yes();
+    DiskAnswer a = DiskAnswer::no();
+    a.why = QStringLiteral("the texts of %1 end at block %2 of %3, whose header gives block %4 as the next free one")
+                .arg(table)
+                .arg(end)
+                .arg(memo)
+                .arg(next);
+    return a;
+}
+
 // Whether the file once at `was` now stands under `name`, and nothing under
 // `from`: a rename proven by what the folder shows, or cannot tell.
 DiskAnswer movedTo(const struct stat& was, const QString& name, const QString& from)
@@ -828,16 +927,35 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
             } else if (memoKind == Kind::Missing && tmpKind == Kind::Missing) {
                 // Both renames done (a writer killed before it retired the
                 // journal, or one that could not retire it): the pair is
-                // whole, as long as its memo file is there.
+                // whole, as long as its memo file is there and holds every
+                // block the table names. A new table removed from outside
+                // once the memo file went in leaves the old table beside
+                // the new memo file: that journal can no longer be
+                // followed, and is kept.
                 const DiskAnswer there = pathThere(memo);
+                DiskAnswer fits = there;
                 if (there.isYes()) {
+                    const int tfd = openFile(tablePath, O_RDONLY);
+                    fits = tfd >= 0 ? memoFits(tfd, tablePath, memo, false)
+                                    : DiskAnswer::cannotTell(
+                                          QStringLiteral("%1 cannot be opened: %2").arg(tablePath, errnoText()));
+                    if (tfd >= 0)
+                        ::close(tfd);
+                }
+                if (fits.isYes()) {
                     retire = true;
                 } else {
-                    refusal = there.unknown()
-                                  ? cannotTellText(journal, there.why)
-                                  : QStringLiteral("%1 was not finished: the memo file %2 of the new table is missing. "
+                    refusal = fits.unknown()
+                                  ? cannotTellText(journal, fits.why)
+                                  : !there.isYes()
+                                  ? QStringLiteral("%1 was not finished: the memo file %2 of the new table is missing. "
                                                    "Nothing was renamed, and the journal was left where it is.")
-                                        .arg(journal, memo);
+                                        .arg(journal, memo)
+                                  : QStringLiteral("%1 was not finished, and can no longer be followed: the new table %2 "
+                                                   "is gone, and %3 is not the table written with the memo file %4 "
+                                                   "(%5). Nothing was renamed, and the journal was left where it is; "
+                                                   "the table cannot be opened while it stays.")
+                                        .arg(journal, tmp, tablePath, memo, fits.why);
                     whole = false;
                 }
             } else if (fd >= 0) {
@@ -867,6 +985,18 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
                                   : QStringLiteral("%1 was not finished: the memo file %2 of the new table %3 is "
                                                    "missing. Nothing was renamed, and the journal was left where it is.")
                                         .arg(journal, memo, tmp);
+                } else if (const DiskAnswer fits = memoFits(fd, tmp, memo, true); !fits.isYes()) {
+                    // The new memo file is gone, but not into the memo's
+                    // place (removed from outside): the new table is not
+                    // put beside a memo file it was not written with.
+                    memoIn = false;
+                    refusal = fits.unknown()
+                                  ? cannotTellText(journal, fits.why)
+                                  : QStringLiteral("%1 was not finished, and can no longer be followed: the new memo "
+                                                   "file is gone, and %2 is not the memo file the new table %3 was "
+                                                   "written with (%4). Nothing was renamed, and the journal was left "
+                                                   "where it is; the table cannot be opened while it stays.")
+                                        .arg(journal, memo, tmp, fits.why);
                 }
                 if (memoIn) {
                     const DiskAnswer a = renameProvenAnswer(tmp, tablePath, [&] {
