@@ -207,6 +207,36 @@ TEST_F(DbfPairLooks, ACopyWhoseRenameCannotBeProvenTellsWhatIsTrue)
     }
 }
 
+// A copy onto a table that cannot be looked at (every stat of it fails) is
+// refused before anything is written, and says why: not "it keeps being
+// replaced". The table stays as it was, and nothing is left beside it.
+TEST_F(DbfPairLooks, ACopyOntoATableThatCannotBeLookedAtIsRefusedTruly)
+{
+    const DBSTRUCTURE structure = {{S("CARD"), QLatin1Char('N'), 6, 0}};
+    for (const char* file : {"bboards.dbf", "boards.dbf"}) {
+        ASSERT_TRUE(DBSERVER::CREATE(path(S(file)), structure));
+        DBSERVER t(path(S(file)), false);
+        ASSERT_TRUE(t.APPEND());
+        t.FIELDPUT(S("CARD"), file[0] == 'b' && file[1] == 'b' ? 100 : 1);
+    }
+    const QByteArray before = readBytes(path(S("boards.dbf")));
+    errors().clear();
+    bool copied = true;
+    {
+        const statfaults::FailingLook failing("boards.dbf", statfaults::STAT, 1, statfaults::MODE::FORGOOD);
+        DBSERVER src(path(S("bboards.dbf")), true, true);
+        copied = src.COPYTO(path(S("boards.dbf")));
+        EXPECT_GE(failing.failed(), 1);
+    }
+    EXPECT_FALSE(copied);
+    ASSERT_EQ(errors().size(), 1);
+    const QString why = errors().first().DESCRIPTION;
+    EXPECT_TRUE(why.contains(S("cannot be looked at"))) << why.toStdString();
+    EXPECT_FALSE(why.contains(S("keeps being replaced"))) << why.toStdString();
+    EXPECT_EQ(readBytes(path(S("boards.dbf"))), before);
+    EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(S(" ")).toStdString();
+}
+
 // An opening after a pack killed with a rename still to do, while every
 // look at one of its new files fails: the file is never taken for an absent
 // one. Every opening is refused, naming the journal and the file; the

@@ -248,9 +248,12 @@ bool PairWriter::lockTable(QString* error)
             return fail(busy_ ? QStringLiteral("%1 is in use elsewhere").arg(table_)
                               : QStringLiteral("cannot lock %1: %2").arg(table_, why));
         }
-        if (fdNamesPath(lfd_, table_))
+        const DiskAnswer same = fdNamesPathAnswer(lfd_, table_);
+        if (same.isYes())
             return true;
         unlockTable();          // replaced between the open and the lock: lock the new one
+        if (same.unknown())
+            return fail(QStringLiteral("cannot replace %1: %2").arg(table_, same.why));
     }
     return fail(QStringLiteral("%1 keeps being replaced while it is locked").arg(table_));
 }
@@ -307,10 +310,18 @@ bool PairWriter::begin(QString* error, bool tableLocked)
         unlockTable();
         return false;
     }
+    // The new files take the mode of the table they replace; one whose mode
+    // cannot be read is not replaced.
     mode_t mode = 0644;
     struct stat st;
-    if (::stat(QFile::encodeName(table_).constData(), &st) == 0)
+    if (lfd_ >= 0 ? ::fstat(lfd_, &st) == 0 : ::stat(QFile::encodeName(table_).constData(), &st) == 0) {
         mode = st.st_mode & 07777;
+    } else if (lfd_ >= 0 || (errno != ENOENT && errno != ENOTDIR)) {
+        if (error)
+            *error = QStringLiteral("cannot replace %1: it cannot be looked at: %2").arg(table_, errnoText());
+        unlockTable();
+        return false;
+    }
     for (int attempt = 0;; ++attempt) {
         tfd_ = openFile(tableTmp_, O_RDWR | O_CREAT, 0600);
         if (tfd_ < 0) {
@@ -330,10 +341,17 @@ bool PairWriter::begin(QString* error, bool tableLocked)
         }
         // Another process's recovery may have taken the file for a left-over
         // between its creation and the lock, and removed it.
-        if (fdNamesPath(tfd_, tableTmp_))
+        const DiskAnswer made = fdNamesPathAnswer(tfd_, tableTmp_);
+        if (made.isYes())
             break;
         ::close(tfd_);
         tfd_ = -1;
+        if (made.unknown()) {
+            if (error)
+                *error = QStringLiteral("cannot create %1: %2").arg(tableTmp_, made.why);
+            unlockTable();
+            return false;
+        }
         if (attempt >= 5) {
             if (error)
                 *error = QStringLiteral("cannot create %1: it keeps being removed").arg(tableTmp_);
