@@ -153,6 +153,8 @@ bool retireOrVoid(const QString& tablePath, const QString& journal)
             fsyncDir(journal);
         return true;
     }
+    if (journalFollowed(tablePath, journal).isNo())
+        return true;            // nothing in it is followed: nothing to write
     QString why;
     return overwriteJournal(tablePath, journal, &why);
 }
