@@ -5,20 +5,28 @@
 
 #include <charconv>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace cvd::dbfcore {
 
 bool readMemo(int fd, quint32 block, QByteArray* text, QString* error)
 {
     text->clear();
-    const qint64 size = fileSizeOf(fd);
     if (block == 0) {
         if (error)
             *error = QStringLiteral("memo pointer 0 names the header block");
         return false;
     }
+    // A size that cannot be read says nothing of the pointer.
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        if (error)
+            *error = QStringLiteral("the size of the memo file cannot be read: %1").arg(errnoText());
+        return false;
+    }
+    const qint64 size = st.st_size;
     const qint64 start = qint64(block) * kMemoBlock;
-    if (size < 0 || start >= size) {
+    if (start >= size) {
         if (error)
             *error = QStringLiteral("memo pointer %1 points past the end of the memo file (%2 blocks)")
                          .arg(block).arg((size + kMemoBlock - 1) / kMemoBlock);

@@ -8,10 +8,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,29 +23,187 @@ namespace cvd::dbfcore {
 
 namespace {
 
-// A journal's two names must be the memo file of this table and its
-// temporary file, in the table's folder (whatever path the writer reached
-// it by): a damaged or planted journal never renames anything else.
-bool journalNamesMemoOf(const QString& tablePath, const journal::PairRenames& r)
+// Both answers together: no when either is no, cannot tell when either
+// cannot (the first that cannot, with its why), else yes.
+DiskAnswer bothYes(const DiskAnswer& a, const DiskAnswer& b)
 {
-    const QFileInfo table(tablePath), m(r.memo);
-    return m.completeBaseName().compare(table.completeBaseName(), Qt::CaseInsensitive) == 0
-           && m.suffix().compare(QStringLiteral("dbt"), Qt::CaseInsensitive) == 0;
+    if (a.isNo())
+        return a;
+    if (b.isNo())
+        return b;
+    return a.unknown() ? a : b;
+}
+
+// Whether a journal stands beside the table that holds anything: an empty
+// plain file is nothing (a share that would not let a retired journal be
+// removed keeps it so); a file that is no plain file counts. A look that
+// failed cannot tell.
+DiskAnswer journalHolds(const QString& journal)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(journal).constData(), &st) == 0)
+        return DiskAnswer::of(!S_ISREG(st.st_mode) || st.st_size > 0);
+    if (errno == ENOENT || errno == ENOTDIR)
+        return DiskAnswer::no();
+    return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(journal, errnoText()));
+}
+
+// What a journal's memo file is to the table: its own memo file (the very
+// name memoPathFor gives in that folder, or, in a folder that ignores letter
+// case, that one file under another spelling), another table's, the name of
+// the table's memo file in another letter case that is not that file (a new
+// file would be made beside it), or that it cannot be told.
+enum class MemoNamed { Own, Another, OtherCase, Unknown };
+
+MemoNamed memoNamed(const QString& tablePath, const journal::PairRenames& r, QString* why)
+{
+    const QString own = memoPathFor(tablePath);
+    const QString ownName = QFileInfo(own).fileName();
+    if (r.memo == ownName)
+        return MemoNamed::Own;
+    if (r.memo.compare(ownName, Qt::CaseInsensitive) != 0)
+        return MemoNamed::Another;
+    // The same file under both names, and no other name of it: one entry.
+    const QString named = QFileInfo(tablePath).absolutePath() + QLatin1Char('/') + r.memo;
+    struct stat a, b;
+    for (const auto& [p, st] : {std::pair{named, &a}, std::pair{own, &b}}) {
+        if (::stat(QFile::encodeName(p).constData(), st) == 0)
+            continue;
+        if (errno == ENOENT || errno == ENOTDIR)
+            return MemoNamed::OtherCase;
+        if (why)
+            *why = QStringLiteral("%1 cannot be looked at: %2").arg(p, errnoText());
+        return MemoNamed::Unknown;
+    }
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_nlink == 1 ? MemoNamed::Own : MemoNamed::OtherCase;
+}
+
+// The bytes of a plain journal file as an opening reads them; false (why)
+// when it cannot be opened or read: it may still hold renames.
+bool readJournal(const QString& journal, QByteArray* bytes, QString* why)
+{
+    QFile jf(journal);
+    if (jf.open(QIODevice::ReadOnly))
+        *bytes = jf.read(16384);
+    if (jf.error() == QFileDevice::NoError)
+        return true;
+    *why = jf.errorString();
+    return false;
 }
 
 // Whether an opening would follow the journal as the folder shows it now:
 // a plain file holding the renames of this table's memo file. One that
-// cannot be read is kept by an opening, and may still hold them.
-bool journalFollowed(const QString& tablePath, const QString& journal)
+// cannot be looked at or read may still hold them (cannot tell); one that is
+// no plain file is refused by an opening, never followed.
+DiskAnswer journalFollowed(const QString& tablePath, const QString& journal)
 {
     struct stat st;
-    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    QFile jf(journal);
-    if (!jf.open(QIODevice::ReadOnly))
+    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return DiskAnswer::no();
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(journal, errnoText()));
+    }
+    if (!S_ISREG(st.st_mode))
+        return DiskAnswer::no();
+    QByteArray bytes;
+    QString why;
+    if (!readJournal(journal, &bytes, &why))
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be read: %2").arg(journal, why));
+    const std::optional<journal::PairRenames> renames = journal::parsePair(bytes);
+    if (!renames)
+        return DiskAnswer::no();
+    switch (memoNamed(tablePath, *renames, &why)) {
+    case MemoNamed::Own:
+        return DiskAnswer::yes();
+    case MemoNamed::Unknown:
+        return DiskAnswer::cannotTell(why);
+    default:
+        return DiskAnswer::no();
+    }
+}
+
+// Overwrites a journal's bytes with zeros and flushes them: an opening then
+// reads no renames in it. True once it no longer holds them (why: the cause
+// when it still may).
+bool overwriteJournal(const QString& tablePath, const QString& journal, QString* why)
+{
+    const int jfd = openFile(journal, O_WRONLY | O_NOFOLLOW);
+    qint64 size = -1;
+    const bool known = jfd >= 0 && fileSizeKnown(jfd, journal, &size, why);
+    const QByteArray zeros(int(std::clamp<qint64>(size, 0, 16384)), '\0');
+    const bool overwritten = known && size > 0 && pwriteAll(jfd, zeros.constData(), zeros.size(), 0)
+                             && ::fdatasync(jfd) == 0;
+    if (!overwritten && (jfd < 0 || known))
+        *why = errnoText();
+    if (jfd >= 0)
+        ::close(jfd);
+    return overwritten || journalFollowed(tablePath, journal).isNo();
+}
+
+// A journal whose renames are done, or that is never to be followed: retired
+// (removed, or emptied: an emptied one is removed once more, as a share
+// that failed the removal once may let it go now); else overwritten, so that
+// no opening follows it again. False when it may still be followed (it
+// stays, holding the renames).
+bool retireOrVoid(const QString& tablePath, const QString& journal)
+{
+    if (retireJournalAt(journal, nullptr)) {
+        if (journalHolds(journal).isNo() && pathThere(journal).isYes()
+            && ::unlink(QFile::encodeName(journal).constData()) == 0)
+            fsyncDir(journal);
         return true;
-    const std::optional<journal::PairRenames> renames = journal::parsePair(jf.read(16384));
-    return renames && journalNamesMemoOf(tablePath, *renames);
+    }
+    if (journalFollowed(tablePath, journal).isNo())
+        return true;            // nothing in it is followed: nothing to write
+    QString why;
+    return overwriteJournal(tablePath, journal, &why);
+}
+
+// A journal left beside a whole pair (it names no temporary file) that a
+// share refused to let go: a reader of this process does not take the
+// table's exclusive lock to retire it again while it stays as it is (its
+// folder entry, size and time), so that it costs other openers nothing; a
+// writer retires it under its own lock.
+QString retireKey(const QString& journal)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1\n%2 %3 %4 %5")
+        .arg(journal)
+        .arg(quint64(st.st_dev))
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
+}
+
+QMutex& retireMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString>& retireTried()
+{
+    static QSet<QString> tried;
+    return tried;
+}
+
+bool retireTriedBefore(const QString& journal)
+{
+    const QString key = retireKey(journal);
+    const QMutexLocker lock(&retireMutex());
+    return !key.isEmpty() && retireTried().contains(key);
+}
+
+// After an attempt under the table's lock that the share refused: the
+// journal as it stays.
+void noteRetireTried(const QString& journal)
+{
+    const QString key = retireKey(journal);
+    const QMutexLocker lock(&retireMutex());
+    if (!key.isEmpty())
+        retireTried().insert(key);
 }
 
 } // namespace
@@ -89,9 +250,12 @@ bool PairWriter::lockTable(QString* error)
             return fail(busy_ ? QStringLiteral("%1 is in use elsewhere").arg(table_)
                               : QStringLiteral("cannot lock %1: %2").arg(table_, why));
         }
-        if (fdNamesPath(lfd_, table_))
+        const DiskAnswer same = fdNamesPathAnswer(lfd_, table_);
+        if (same.isYes())
             return true;
         unlockTable();          // replaced between the open and the lock: lock the new one
+        if (same.unknown())
+            return fail(QStringLiteral("cannot replace %1: %2").arg(table_, same.why));
     }
     return fail(QStringLiteral("%1 keeps being replaced while it is locked").arg(table_));
 }
@@ -138,18 +302,28 @@ bool PairWriter::begin(QString* error, bool tableLocked)
     }
     // An empty journal is nothing (a share that would not let it be
     // removed); one that still holds renames would be followed in place of
-    // this writer's.
-    if (journalHoldsBytes(journal_)) {
+    // this writer's, and one that cannot be looked at may.
+    if (const DiskAnswer held = journalHolds(journal_); !held.isNo()) {
         if (error)
-            *error = QStringLiteral("%1 is left from an earlier replacement and cannot be removed; nothing was written")
-                         .arg(journal_);
+            *error = held.unknown() ? QStringLiteral("%1; nothing was written").arg(held.why)
+                                    : QStringLiteral("%1 is left from an earlier replacement and cannot be removed; "
+                                                     "nothing was written")
+                                          .arg(journal_);
         unlockTable();
         return false;
     }
+    // The new files take the mode of the table they replace; one whose mode
+    // cannot be read is not replaced.
     mode_t mode = 0644;
     struct stat st;
-    if (::stat(QFile::encodeName(table_).constData(), &st) == 0)
+    if (lfd_ >= 0 ? ::fstat(lfd_, &st) == 0 : ::stat(QFile::encodeName(table_).constData(), &st) == 0) {
         mode = st.st_mode & 07777;
+    } else if (lfd_ >= 0 || (errno != ENOENT && errno != ENOTDIR)) {
+        if (error)
+            *error = QStringLiteral("cannot replace %1: it cannot be looked at: %2").arg(table_, errnoText());
+        unlockTable();
+        return false;
+    }
     for (int attempt = 0;; ++attempt) {
         tfd_ = openFile(tableTmp_, O_RDWR | O_CREAT, 0600);
         if (tfd_ < 0) {
@@ -169,10 +343,17 @@ bool PairWriter::begin(QString* error, bool tableLocked)
         }
         // Another process's recovery may have taken the file for a left-over
         // between its creation and the lock, and removed it.
-        if (fdNamesPath(tfd_, tableTmp_))
+        const DiskAnswer made = fdNamesPathAnswer(tfd_, tableTmp_);
+        if (made.isYes())
             break;
         ::close(tfd_);
         tfd_ = -1;
+        if (made.unknown()) {
+            if (error)
+                *error = QStringLiteral("cannot create %1: %2").arg(tableTmp_, made.why);
+            unlockTable();
+            return false;
+        }
         if (attempt >= 5) {
             if (error)
                 *error = QStringLiteral("cannot create %1: it keeps being removed").arg(tableTmp_);
@@ -228,31 +409,56 @@ bool PairWriter::commit(QString* error)
             return discard(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal_, errnoText()),
                            error);
         writePoint("replace:journal");
-        if (const QString why = renameProven(memoTmp_, memo_, [&] { return fdNamesPath(mfd_, memo_); });
-            !why.isEmpty())
-            return discard(QStringLiteral("cannot replace %1: %2").arg(memo_, why), error);
+        // A rename is proven by what the folder then shows. One that cannot
+        // be told may have landed: the journal stays, and the next opening
+        // finishes the replacement whichever it was.
+        const DiskAnswer memoIn = renameProvenAnswer(memoTmp_, memo_, [&] { return fdNamesPathAnswer(mfd_, memo_); });
+        if (memoIn.isNo())
+            return discard(QStringLiteral("cannot replace %1: %2").arg(memo_, memoIn.why), error);
+        if (memoIn.unknown()) {
+            if (error)
+                *error = QStringLiteral("cannot tell whether %1 was replaced: %2. %3 stays, and the next opening of the "
+                                        "table finishes the replacement")
+                             .arg(memo_, memoIn.why, journal_);
+            return leavePending();
+        }
         writePoint("replace:memo-renamed");
     }
-    if (const QString why = renameProven(tableTmp_, table_, [&] { return fdNamesPath(tfd_, table_); });
-        !why.isEmpty()) {
+    const DiskAnswer tableIn = renameProvenAnswer(tableTmp_, table_, [&] { return fdNamesPathAnswer(tfd_, table_); });
+    if (tableIn.isNo()) {
         // Without a memo file there is no journal: nothing was replaced.
         if (memo_.isEmpty())
-            return fail(QStringLiteral("cannot replace %1: %2. Nothing was replaced").arg(table_, why));
+            return fail(QStringLiteral("cannot replace %1: %2. Nothing was replaced").arg(table_, tableIn.why));
         // The memo is already new: the journal stays, so that the next open
         // finishes the replacement.
         if (error)
             *error = QStringLiteral("cannot replace %1: %2. The new memo file is in place and %3 stays: the next "
                                     "opening of the table finishes the replacement")
-                         .arg(table_, why, journal_);
+                         .arg(table_, tableIn.why, journal_);
+        return leavePending();
+    }
+    if (tableIn.unknown()) {
+        // Either the new table or the old one stands whole: without a memo
+        // file there is nothing to finish; with one, the journal finishes
+        // it. The writer keeps its files for that opening.
+        if (error)
+            *error = memo_.isEmpty()
+                         ? QStringLiteral("cannot tell whether %1 was replaced: %2. The table stands whole, new or as "
+                                          "it was; the next opening of the table shows which")
+                               .arg(table_, tableIn.why)
+                         : QStringLiteral("cannot tell whether %1 was replaced: %2. The new memo file is in place and "
+                                          "%3 stays: the next opening of the table finishes the replacement")
+                               .arg(table_, tableIn.why, journal_);
         return leavePending();
     }
     fsyncDir(table_);
     unlockTable();              // the new table, in place, is held by tableFd
     writePoint("replace:table-renamed");
     // The new pair is in place for good; a journal that cannot be retired
-    // keeps every later replacement of the table off (begin).
+    // is overwritten, so that no opening follows it again, and keeps every
+    // later replacement of the table off (begin) while it holds bytes.
     if (!memo_.isEmpty())
-        retireJournalAt(journal_, nullptr);
+        retireOrVoid(table_, journal_);
     if (mfd_ >= 0)
         ::close(mfd_);
     mfd_ = -1;
@@ -297,43 +503,45 @@ bool PairWriter::discard(const QString& text, QString* error)
 }
 
 // Makes the journal one that no opening follows: removed or emptied; else
-// its new table removed (the journal then tells a table never replaced);
-// else its bytes overwritten (a journal that does not read is discarded).
-// Each is proven by what an opening would now read. *why: what stays on the
-// disk (empty when nothing does), or, on false, why the journal still holds
-// the renames.
+// its bytes overwritten (a journal that does not read is discarded); else its
+// new table removed, the new memo file staying beside the journal (an
+// opening then reads a table that was never replaced, and removes that file
+// once the journal goes). Each is proven by what an opening would now read;
+// a look that fails proves nothing. *why: what stays on the disk (empty when
+// nothing does), or, on false, why the journal still holds the renames.
 bool PairWriter::voidJournal(QString* why)
 {
     QString retireWhy;
-    if (retireJournalAt(journal_, &retireWhy) || !journalHoldsBytes(journal_))
+    if (retireJournalAt(journal_, &retireWhy) || journalHolds(journal_).isNo())
         return true;            // an empty journal is nothing
-    if (!journalFollowed(table_, journal_)) {
+    const DiskAnswer followed = journalFollowed(table_, journal_);
+    if (followed.isNo()) {
         *why = QStringLiteral("; %1 could not be removed, and holds no renames that an opening follows").arg(journal_);
+        return true;
+    }
+    QString overwriteWhy;
+    if (overwriteJournal(table_, journal_, &overwriteWhy)) {
+        *why = QStringLiteral("; %1 could not be removed and was overwritten so that it is never followed").arg(journal_);
         return true;
     }
     const int removed = ::unlink(QFile::encodeName(tableTmp_).constData());
     const QString removeWhy = errnoText();
-    if ((removed == 0 || !pathExists(tableTmp_)) && fsyncDir(tableTmp_)) {
+    if ((removed == 0 || pathThere(tableTmp_).isNo()) && fsyncDir(tableTmp_)) {
+        // The new memo file stays: beside the journal it tells that the
+        // table was never replaced.
+        if (mfd_ >= 0)
+            ::close(mfd_);
+        mfd_ = -1;
         *why = QStringLiteral("; %1 could not be removed, and the new table %2 that it names was removed so that it is "
                               "never followed")
                    .arg(journal_, tableTmp_);
         return true;
     }
-    const int jfd = openFile(journal_, O_WRONLY | O_NOFOLLOW);
-    const qint64 size = jfd >= 0 ? fileSizeOf(jfd) : -1;
-    const QByteArray zeros(int(std::clamp<qint64>(size, 0, 16384)), '\0');
-    const bool overwritten = jfd >= 0 && size > 0 && pwriteAll(jfd, zeros.constData(), zeros.size(), 0)
-                             && ::fdatasync(jfd) == 0;
-    const QString overwriteWhy = errnoText();
-    if (jfd >= 0)
-        ::close(jfd);
-    if (overwritten || !journalFollowed(table_, journal_)) {
-        *why = QStringLiteral("; %1 could not be removed and was overwritten so that it is never followed").arg(journal_);
-        return true;
-    }
     *why = QStringLiteral("%1 still holds the renames (%2), the new table %3 could not be removed (%4) nor the journal "
                           "overwritten (%5)")
                .arg(journal_, retireWhy, tableTmp_, removeWhy, overwriteWhy);
+    if (followed.unknown())
+        *why += QStringLiteral("; ") + followed.why;
     return false;
 }
 
@@ -364,15 +572,19 @@ void PairWriter::abort()
 namespace {
 
 // What a journal's recovery finds of a file it would rename: nothing, a
-// plain file, or anything else (a link, in or out of the folder, a folder),
-// which it never renames into the place of a table or a memo file.
-enum class Kind { Missing, Plain, Other };
+// plain file, anything else (a link, in or out of the folder, a folder),
+// which it never renames into the place of a table or a memo file, or that
+// it cannot tell (the look failed: *why).
+enum class Kind { Missing, Plain, Other, Unknown };
 
-Kind kindOf(const QString& p, struct stat* st)
+Kind kindOf(const QString& p, struct stat* st, QString* why)
 {
-    if (::lstat(QFile::encodeName(p).constData(), st) != 0)
+    if (::lstat(QFile::encodeName(p).constData(), st) == 0)
+        return S_ISREG(st->st_mode) ? Kind::Plain : Kind::Other;
+    if (errno == ENOENT || errno == ENOTDIR)
         return Kind::Missing;
-    return S_ISREG(st->st_mode) ? Kind::Plain : Kind::Other;
+    *why = QStringLiteral("%1 cannot be looked at: %2").arg(p, errnoText());
+    return Kind::Unknown;
 }
 
 QString notPlainText(const QString& journal, const QString& file)
@@ -394,6 +606,129 @@ QString notPlainText(const QString& journal, const QString& file)
         .arg(journal, what);
 }
 
+// A look that failed: the journal may still be due, and nothing is concluded.
+QString cannotTellText(const QString& journal, const QString& why)
+{
+    return QStringLiteral("%1 was not finished: %2. Nothing was renamed, and the journal was left where it is; the table "
+                          "cannot be opened until an opening can look at it.")
+        .arg(journal, why);
+}
+
+// Whether the memo file `memo` holds the texts of the table open on fd, as
+// far as the bytes prove it: no when a record names a block past the memo
+// file's end, or, for a table a writer has just made with its memo file
+// (`fresh`: its texts laid out one after another), when its last text does
+// not end where the memo file's header puts the next one; cannot tell when a
+// read fails; yes otherwise (nothing more is proven).
+DiskAnswer memoFits(int fd, const QString& table, const QString& memo, bool fresh)
+{
+    auto unread = [](const QString& file) {
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be read: %2").arg(file, errnoText()));
+    };
+    qint64 size = 0;
+    QString why;
+    if (!fileSizeKnown(fd, table, &size, &why))
+        return DiskAnswer::cannotTell(why);
+    QByteArray head(kFileHeaderSize, '\0');
+    if (size < kFileHeaderSize)
+        return DiskAnswer::yes();       // no table: its opening tells
+    if (!preadAll(fd, head.data(), head.size(), 0))
+        return unread(table);
+    QString damage;
+    int needed = 0;
+    std::optional<Header> h = parseHeader(head, size, &damage, &needed);
+    if (!h && needed > 0) {
+        head.resize(needed);
+        if (!preadAll(fd, head.data(), needed, 0))
+            return unread(table);
+        h = parseHeader(head, size, &damage, &needed);
+    }
+    if (!h)
+        return DiskAnswer::yes();       // a damaged table: its opening tells
+    QList<Field> memoFields;
+    for (const Field& f : std::as_const(h->fields))
+        if (f.type == 'M')
+            memoFields << f;
+    if (memoFields.isEmpty() || h->recordLen <= 0)
+        return DiskAnswer::yes();
+    const int mfd = openFile(memo, O_RDONLY);
+    if (mfd < 0)
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be opened: %2").arg(memo, errnoText()));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{mfd};
+    qint64 memoSize = 0;
+    if (!fileSizeKnown(mfd, memo, &memoSize, &why))
+        return DiskAnswer::cannotTell(why);
+    char hb[4];
+    if (memoSize < 4)
+        return DiskAnswer::cannotTell(QStringLiteral("%1 holds no header").arg(memo));
+    if (!preadAll(mfd, hb, 4, 0))
+        return unread(memo);
+    const quint32 next = le32(hb);
+    const qint64 blocks = (memoSize + kMemoBlock - 1) / kMemoBlock;
+    const qint64 count = std::min<qint64>(h->count, (size - h->headerLen) / h->recordLen);
+    const qint64 chunk = std::max<qint64>(1, (1 << 20) / h->recordLen);
+    qint64 last = 0;
+    QByteArray buf;
+    for (qint64 r = 0; r < count; r += chunk) {
+        const qint64 n = std::min(chunk, count - r);
+        buf.resize(qsizetype(n * h->recordLen));
+        if (!preadAll(fd, buf.data(), buf.size(), off_t(h->headerLen + r * h->recordLen)))
+            return unread(table);
+        for (qint64 i = 0; i < n; ++i)
+            for (const Field& f : std::as_const(memoFields)) {
+                const qint64 p = parseMemoPointer(buf.constData() + i * h->recordLen + f.offset, f.len);
+                if (p >= blocks) {
+                    DiskAnswer a = DiskAnswer::no();
+                    a.why = QStringLiteral("record %1 of %2 names block %3 of %4, which holds %5 blocks")
+                                .arg(r + i + 1)
+                                .arg(table)
+                                .arg(p)
+                                .arg(memo)
+                                .arg(blocks);
+                    return a;
+                }
+                last = std::max(last, p);
+            }
+    }
+    if (!fresh)
+        return DiskAnswer::yes();
+    qint64 end = 1;
+    if (last > 0) {
+        QByteArray text;
+        if (!readMemo(mfd, quint32(last), &text, &why))
+            return DiskAnswer::cannotTell(QStringLiteral("%1: %2").arg(memo, why));
+        end = last + memoBlocks(text).size() / kMemoBlock;
+    }
+    if (end == qint64(next))
+        return DiskAnswer::yes();
+    DiskAnswer a = DiskAnswer::no();
+    a.why = QStringLiteral("the texts of %1 end at block %2 of %3, whose header gives block %4 as the next free one")
+                .arg(table)
+                .arg(end)
+                .arg(memo)
+                .arg(next);
+    return a;
+}
+
+// Whether the file once at `was` now stands under `name`, and nothing under
+// `from`: a rename proven by what the folder shows, or cannot tell.
+DiskAnswer movedTo(const struct stat& was, const QString& name, const QString& from)
+{
+    struct stat now;
+    DiskAnswer at;
+    if (::lstat(QFile::encodeName(name).constData(), &now) == 0)
+        at = DiskAnswer::of(now.st_dev == was.st_dev && now.st_ino == was.st_ino);
+    else if (errno == ENOENT || errno == ENOTDIR)
+        at = DiskAnswer::no();
+    else
+        at = DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(name, errnoText()));
+    const DiskAnswer left = pathThere(from);
+    return bothYes(at, left.unknown() ? left : DiskAnswer::of(left.isNo()));
+}
+
 } // namespace
 
 bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* refused)
@@ -401,32 +736,61 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     const QString tmp = tablePath + QStringLiteral(".cvdnew");
     const QString journal = tablePath + QStringLiteral(".cvdjournal");
     const QString memoTmp = memoPathFor(tablePath) + QStringLiteral(".cvdnew");
-    // The memo's temporary file first: a writer makes it after the table's
-    // and renames it before the table's.
-    const bool haveMemoTmp = pathExists(memoTmp);
-    const bool haveTmp = pathExists(tmp);
-    struct stat jseen;
-    const bool haveJournal = ::lstat(QFile::encodeName(journal).constData(), &jseen) == 0;
-    if (!haveJournal && errno != ENOENT) {
-        // Neither there nor proven absent: it may hold renames still to do.
-        const QString text = QStringLiteral("%1 cannot be looked at: %2. Nothing was renamed, and the table cannot be "
-                                            "opened until an opening can read it.")
-                                 .arg(journal, errnoText());
+    auto refuseNow = [&](const QString& text) {
         tellJournalRefusal(journal, text, 0);
         if (refused)
             *refused = text;
         return false;
+    };
+    // The memo's temporary file first: a writer makes it after the table's
+    // and renames it before the table's.
+    const DiskAnswer memoTmpSeen = pathThere(memoTmp);
+    const DiskAnswer tmpSeen = pathThere(tmp);
+    const DiskAnswer journalSeen = journalHolds(journal);
+    if (journalSeen.unknown()) {
+        // Neither there nor proven absent: it may hold renames still to do.
+        return refuseNow(QStringLiteral("%1. Nothing was renamed, and the table cannot be opened until an opening can "
+                                        "read it.")
+                             .arg(journalSeen.why));
     }
-    if (!haveMemoTmp && !haveTmp && !haveJournal)
+    // An empty journal is nothing: without one the pair in place is whole,
+    // and the temporary files are left-overs, removed further on once they
+    // are seen; a look at them that failed leaves them for a later opening.
+    const bool haveJournal = journalSeen.isYes();
+    if (!haveJournal && ((!memoTmpSeen.isYes() && !tmpSeen.isYes()) || memoTmpSeen.unknown() || tmpSeen.unknown()))
         return true;
-    // A move's journal: the move's recovery takes the locks of both tables itself.
     if (haveJournal) {
+        // A move's journal: the move's recovery takes the locks of both tables itself.
         QString moveRefused;
         bool unfinished = false;
         if (recoverMove(tablePath, journal, &moveRefused, &unfinished)) {
             if (refused)
                 *refused = moveRefused;
             return !unfinished;
+        }
+        // A temporary file that cannot be looked at is never taken for an
+        // absent one: the journal may still be due.
+        if (memoTmpSeen.unknown() || tmpSeen.unknown())
+            return refuseNow(cannotTellText(journal, memoTmpSeen.unknown() ? memoTmpSeen.why : tmpSeen.why));
+        // Beside no temporary file, a journal that holds no renames of this
+        // table, or whose renames are done (its memo file there), leaves the
+        // pair whole: a reader opens it without the table's exclusive lock.
+        // The journal is retired under that lock by a writer (begin), and by
+        // a reader unless the share refused it that before (retireTriedBefore).
+        if (!tableLocked && !memoTmpSeen.isYes() && !tmpSeen.isYes()) {
+            struct stat jst;
+            QString why;
+            QByteArray bytes;
+            if (kindOf(journal, &jst, &why) == Kind::Plain && readJournal(journal, &bytes, &why)) {
+                const std::optional<journal::PairRenames> renames = journal::parsePair(bytes);
+                const MemoNamed named = renames ? memoNamed(tablePath, *renames, nullptr) : MemoNamed::Another;
+                const bool pairWhole =
+                    named == MemoNamed::Another
+                    || (named == MemoNamed::Own
+                        && pathThere(QFileInfo(tablePath).absolutePath() + QLatin1Char('/') + renames->memo).isYes());
+                if (pairWhole && retireTriedBefore(journal))
+                    return true;
+            }
         }
     }
     // Nothing is touched while anyone holds the table: a writer holds its
@@ -439,36 +803,50 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     // it). Refused, kept and told; the opening is refused. Without a journal
     // the temporary files are only left-overs: they stay for a later opening.
     auto cannotOpen = [&](const QString& file, const QString& why) {
-        const QString text = QStringLiteral("%1 was not finished: %2 cannot be opened: %3. Nothing was renamed, and "
-                                            "the journal was left where it is; the table cannot be opened until an "
-                                            "opening finishes the replacement.")
-                                 .arg(journal, file, why);
-        tellJournalRefusal(journal, text, 0);
-        if (refused)
-            *refused = text;
-        return false;
+        return refuseNow(QStringLiteral("%1 was not finished: %2 cannot be opened: %3. Nothing was renamed, and "
+                                        "the journal was left where it is; the table cannot be opened until an "
+                                        "opening finishes the replacement.")
+                             .arg(journal, file, why));
     };
     int lfd = -1;
     if (!tableLocked) {
         lfd = openFile(tablePath, O_RDWR);
         if (lfd < 0 && errno != ENOENT)
             return haveJournal ? cannotOpen(tablePath, errnoText()) : true;
-        if (lfd >= 0 && (lockRegion(lfd, true, kOpenLockPos, 1) != LockResult::Ok || !fdNamesPath(lfd, tablePath))) {
+        if (lfd >= 0 && lockRegion(lfd, true, kOpenLockPos, 1) != LockResult::Ok) {
             ::close(lfd);
             return true;
         }
+        if (lfd >= 0) {
+            // Replaced between the open and the lock: whoever replaced it
+            // finished; a look that failed proves nothing.
+            const DiskAnswer same = fdNamesPathAnswer(lfd, tablePath);
+            if (!same.isYes()) {
+                ::close(lfd);
+                return same.unknown() && haveJournal ? refuseNow(cannotTellText(journal, same.why)) : true;
+            }
+        }
     }
     const bool haveTable = tableLocked || lfd >= 0;
+    const bool haveMemoTmp = memoTmpSeen.isYes(), haveTmp = tmpSeen.isYes();
     auto removeMemoTmp = [&]() {
-        if (pathExists(memoTmp))
+        if (pathThere(memoTmp).isYes())
             unlinkPath(memoTmp);
+    };
+    // An empty journal beside left-overs goes with them, under the locks
+    // that their removal takes anyway.
+    auto removeEmptyJournal = [&]() {
+        if (!haveJournal && journalHolds(journal).isNo())
+            retireJournalAt(journal, nullptr);
     };
     if (!haveTmp && !haveJournal) {
         // A memo's temporary file without the table's is left over: a writer
         // makes the table's first and renames it last. Without the table's
         // lock it may be a new table's writer just starting: it stays.
-        if (haveTable)
+        if (haveTable && haveMemoTmp) {
+            removeEmptyJournal();
             removeMemoTmp();
+        }
         if (lfd >= 0)
             ::close(lfd);
         return true;
@@ -476,12 +854,13 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     int fd = -1;
     if (haveTmp) {
         fd = openFile(tmp, O_RDWR | O_NOFOLLOW);
-        if (fd < 0 && errno != ELOOP) {
-            const bool absent = errno == ENOENT;
+        // Gone since it was seen: the journal's recovery below reads the
+        // folder as it is now.
+        if (fd < 0 && errno != ELOOP && errno != ENOENT) {
             const QString why = errnoText();
             if (lfd >= 0)
                 ::close(lfd);
-            return haveJournal && !absent ? cannotOpen(tmp, why) : true;
+            return haveJournal ? cannotOpen(tmp, why) : true;
         }
         if (fd >= 0 && lockRegion(fd, true, kOpenLockPos, 1) != LockResult::Ok) {
             ::close(fd);           // its writer is alive
@@ -494,23 +873,33 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     // once the locks are let go.
     QString refusal;
     bool whole = true;
+    bool retire = false;
+    QByteArray bytes;
     if (haveJournal) {
         std::optional<journal::PairRenames> renames;
         struct stat jst;
-        const Kind journalKind = kindOf(journal, &jst);
-        QByteArray bytes;
+        QString lookWhy;
+        const Kind journalKind = kindOf(journal, &jst, &lookWhy);
         QString unreadable;
         if (journalKind == Kind::Plain) {
             // A read that fails is not a journal cut short.
-            QFile jf(journal);
-            if (jf.open(QIODevice::ReadOnly))
-                bytes = jf.read(16384);
-            if (jf.error() != QFileDevice::NoError)
-                unreadable = jf.errorString();
+            readJournal(journal, &bytes, &unreadable);
             renames = journal::parsePair(bytes);
         }
+        QString namedWhy;
+        const MemoNamed named = renames ? memoNamed(tablePath, *renames, &namedWhy) : MemoNamed::Another;
         const QString folder = QFileInfo(tablePath).absolutePath() + QLatin1Char('/');
-        if (journalKind == Kind::Other) {
+        if (journalKind == Kind::Missing) {
+            // Retired since it was seen, by an opening that finished it: the
+            // temporary files left are left-overs.
+            if (fd >= 0) {
+                removeMemoTmp();
+                unlinkPath(tmp);
+            }
+        } else if (journalKind == Kind::Unknown) {
+            refusal = cannotTellText(journal, lookWhy);
+            whole = false;
+        } else if (journalKind == Kind::Other) {
             refusal = notPlainText(journal, journal);
             whole = !haveTmp && !haveMemoTmp;
         } else if (!unreadable.isEmpty()) {
@@ -519,82 +908,158 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
                                      "journal was left where it is.")
                           .arg(journal, unreadable);
             whole = !haveTmp && !haveMemoTmp;
-        } else if (renames && journalNamesMemoOf(tablePath, *renames)) {
+        } else if (named == MemoNamed::Unknown) {
+            refusal = cannotTellText(journal, namedWhy);
+            whole = false;
+        } else if (named == MemoNamed::OtherCase) {
+            // Only the table's own memo file is ever replaced: a name in
+            // another letter case would make a second file beside it.
+            refusal = QStringLiteral("%1 was not followed: it names %2 as the memo file of %3, whose memo file is %4. "
+                                     "Nothing was renamed, and the journal was left where it is; the table cannot be "
+                                     "opened until it is removed.")
+                          .arg(journal, folder + renames->memo, tablePath, memoPathFor(tablePath));
+            whole = false;
+        } else if (named == MemoNamed::Own) {
             // The journal is on the disk: the writer had both new files whole,
             // and the new pair goes in, the memo file first. Each rename is
             // proven by what the folder then holds, not by what it returned.
             const QString newMemo = folder + renames->memoTmp, memo = folder + renames->memo;
             struct stat mst, tst;
-            const Kind memoKind = kindOf(newMemo, &mst), tmpKind = kindOf(tmp, &tst);
+            QString memoWhy, tmpWhy;
+            const Kind memoKind = kindOf(newMemo, &mst, &memoWhy), tmpKind = kindOf(tmp, &tst, &tmpWhy);
             if (memoKind == Kind::Other) {
                 refusal = notPlainText(journal, newMemo);
                 whole = false;
             } else if (tmpKind == Kind::Other) {
                 refusal = notPlainText(journal, tmp);
                 whole = false;
-            } else if (memoKind == Kind::Plain && fd < 0) {
-                // The new table is gone (its writer gave up and removed it):
-                // the table in place was never replaced, and its memo file
-                // stays beside it.
-                if (haveTable)
+            } else if (memoKind == Kind::Unknown || tmpKind == Kind::Unknown) {
+                refusal = cannotTellText(journal, memoKind == Kind::Unknown ? memoWhy : tmpWhy);
+                whole = false;
+            } else if (memoKind == Kind::Plain && tmpKind == Kind::Missing) {
+                // The new table is gone (its writer gave up and removed it)
+                // before the memo file went in: the table in place was never
+                // replaced, and its memo file stays beside it. The new memo
+                // file tells that while the journal holds the renames: it
+                // goes once the journal no longer does.
+                if (retireOrVoid(tablePath, journal) && haveTable)
                     removeMemoTmp();
+            } else if (memoKind == Kind::Missing && tmpKind == Kind::Missing) {
+                // Both renames done (a writer killed before it retired the
+                // journal, or one that could not retire it): the pair is
+                // whole, as long as its memo file is there and holds every
+                // block the table names. A new table removed from outside
+                // once the memo file went in leaves the old table beside
+                // the new memo file: that journal can no longer be
+                // followed, and is kept.
+                const DiskAnswer there = pathThere(memo);
+                DiskAnswer fits = there;
+                if (there.isYes()) {
+                    const int tfd = openFile(tablePath, O_RDONLY);
+                    fits = tfd >= 0 ? memoFits(tfd, tablePath, memo, false)
+                                    : DiskAnswer::cannotTell(
+                                          QStringLiteral("%1 cannot be opened: %2").arg(tablePath, errnoText()));
+                    if (tfd >= 0)
+                        ::close(tfd);
+                }
+                if (fits.isYes()) {
+                    retire = true;
+                } else {
+                    refusal = fits.unknown()
+                                  ? cannotTellText(journal, fits.why)
+                                  : !there.isYes()
+                                  ? QStringLiteral("%1 was not finished: the memo file %2 of the new table is missing. "
+                                                   "Nothing was renamed, and the journal was left where it is.")
+                                        .arg(journal, memo)
+                                  : QStringLiteral("%1 was not finished, and can no longer be followed: the new table %2 "
+                                                   "is gone, and %3 is not the table written with the memo file %4 "
+                                                   "(%5). Nothing was renamed, and the journal was left where it is; "
+                                                   "the table cannot be opened while it stays.")
+                                        .arg(journal, tmp, tablePath, memo, fits.why);
+                    whole = false;
+                }
             } else if (fd >= 0) {
-                auto renameFailed = [&](const QString& from, const QString& to, const QString& why) {
-                    return QStringLiteral("%1 was not finished: %2 could not be renamed to %3: %4. %5 The table "
-                                          "cannot be opened until an opening finishes the replacement, and the "
-                                          "journal was left where it is.")
-                        .arg(journal, from, to, why,
-                             from == newMemo ? QStringLiteral("Nothing was renamed.")
-                                             : QStringLiteral("The new memo file is in place, the new table is not."));
+                auto renameFailed = [&](const QString& from, const QString& to, const DiskAnswer& a) {
+                    const QString done = from != newMemo ? QStringLiteral("The new memo file is in place, the new "
+                                                                          "table is not. ")
+                                         : a.unknown()   ? QString()
+                                                         : QStringLiteral("Nothing was renamed. ");
+                    return QStringLiteral("%1 was not finished: %2 %3 to %4: %5. %6The table cannot be opened until "
+                                          "an opening finishes the replacement, and the journal was left where it "
+                                          "is.")
+                        .arg(journal, from,
+                             a.unknown() ? QStringLiteral("may or may not have been renamed")
+                                         : QStringLiteral("could not be renamed"),
+                             to, a.why, done);
                 };
                 bool memoIn = true;
                 if (memoKind == Kind::Plain) {
-                    const QString why = renameProven(newMemo, memo, [&] {
-                        struct stat now;
-                        return ::lstat(QFile::encodeName(memo).constData(), &now) == 0 && now.st_dev == mst.st_dev
-                               && now.st_ino == mst.st_ino && !pathExists(newMemo);
-                    });
-                    memoIn = why.isEmpty();
+                    const DiskAnswer a = renameProvenAnswer(newMemo, memo, [&] { return movedTo(mst, memo, newMemo); });
+                    memoIn = a.isYes();
                     if (!memoIn)
-                        refusal = renameFailed(newMemo, memo, why);
-                } else if (!pathExists(memo)) {
+                        refusal = renameFailed(newMemo, memo, a);
+                } else if (const DiskAnswer there = pathThere(memo); !there.isYes()) {
                     memoIn = false;
-                    refusal = QStringLiteral("%1 was not finished: the memo file %2 of the new table %3 is missing. "
-                                             "Nothing was renamed, and the journal was left where it is.")
-                                  .arg(journal, memo, tmp);
+                    refusal = there.unknown()
+                                  ? cannotTellText(journal, there.why)
+                                  : QStringLiteral("%1 was not finished: the memo file %2 of the new table %3 is "
+                                                   "missing. Nothing was renamed, and the journal was left where it is.")
+                                        .arg(journal, memo, tmp);
+                } else if (const DiskAnswer fits = memoFits(fd, tmp, memo, true); !fits.isYes()) {
+                    // The new memo file is gone, but not into the memo's
+                    // place (removed from outside): the new table is not
+                    // put beside a memo file it was not written with.
+                    memoIn = false;
+                    refusal = fits.unknown()
+                                  ? cannotTellText(journal, fits.why)
+                                  : QStringLiteral("%1 was not finished, and can no longer be followed: the new memo "
+                                                   "file is gone, and %2 is not the memo file the new table %3 was "
+                                                   "written with (%4). Nothing was renamed, and the journal was left "
+                                                   "where it is; the table cannot be opened while it stays.")
+                                        .arg(journal, memo, tmp, fits.why);
                 }
                 if (memoIn) {
-                    const QString why = renameProven(tmp, tablePath,
-                                                     [&] { return fdNamesPath(fd, tablePath) && !pathExists(tmp); });
-                    if (!why.isEmpty())
-                        refusal = renameFailed(tmp, tablePath, why);
+                    const DiskAnswer a = renameProvenAnswer(tmp, tablePath, [&] {
+                        const DiskAnswer left = pathThere(tmp);
+                        return bothYes(fdNamesPathAnswer(fd, tablePath),
+                                       left.unknown() ? left : DiskAnswer::of(left.isNo()));
+                    });
+                    if (!a.isYes())
+                        refusal = renameFailed(tmp, tablePath, a);
                 }
                 whole = refusal.isEmpty();
+                retire = whole;
                 fsyncDir(tablePath);
             }
-        } else if (fd >= 0) {
-            // A journal cut short (or naming other files): its writer died
-            // before renaming anything.
-            removeMemoTmp();
-            unlinkPath(tmp);
+            // Otherwise the new table came since the first look (a new
+            // table's writer starting): nothing is touched.
+        } else {
+            // A journal cut short (or naming another table's memo file): its
+            // writer died before renaming anything.
+            if (fd >= 0) {
+                removeMemoTmp();
+                unlinkPath(tmp);
+            }
+            retire = true;
         }
-        // Once the pair is whole the journal goes; one that cannot be
-        // removed names no temporary file, and keeps later replacements off
-        // (begin) until it goes.
-        if (refusal.isEmpty())
-            retireJournalAt(journal, nullptr);
-        if (fd >= 0)
-            ::close(fd);
-        if (lfd >= 0)
-            ::close(lfd);
-        if (!refusal.isEmpty()) {
-            tellJournalRefusal(journal, refusal, size_t(qHash(bytes)));
-            if (refused)
-                *refused = refusal;
-        }
-        return whole;
     }
-    if (fd >= 0) {
+    // Once the pair is whole the journal goes; one that cannot be removed
+    // nor emptied is overwritten so that no opening follows it, and keeps
+    // later replacements off (begin) while it holds bytes.
+    if (retire) {
+        retireOrVoid(tablePath, journal);
+        // Still there beside the whole pair: a share that refuses its
+        // removal (not a call that failed once) is not asked again by a
+        // reader of this process while the journal stays as it is.
+        if (!tableLocked && !haveTmp && !haveMemoTmp && pathThere(journal).isYes()) {
+            if (::unlink(QFile::encodeName(journal).constData()) == 0)
+                fsyncDir(journal);
+            else if (errno != EIO && errno != ENOENT)
+                noteRetireTried(journal);
+        }
+    }
+    if (!haveJournal && fd >= 0) {
+        removeEmptyJournal();
         removeMemoTmp();
         unlinkPath(tmp);        // last: while it is there, the next open looks again
     }
@@ -602,7 +1067,12 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
         ::close(fd);
     if (lfd >= 0)
         ::close(lfd);
-    return true;
+    if (!refusal.isEmpty()) {
+        tellJournalRefusal(journal, refusal, size_t(qHash(bytes)));
+        if (refused)
+            *refused = refusal;
+    }
+    return whole;
 }
 
 bool tableInUse(const QString& path)

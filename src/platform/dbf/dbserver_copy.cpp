@@ -5,8 +5,12 @@
 
 #include "platform/files/files.h"
 
+#include <QFile>
+
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace cvd::dbfcore;
@@ -483,8 +487,17 @@ bool DBSERVER::CREATE(const QString& path, const DBSTRUCTURE& structure, QString
     const QString target = resolveTableName(path, QStringLiteral(".dbf"));
     if (target.isEmpty())
         return fail(QStringLiteral("Invalid table name: \"%1\"").arg(path));
-    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
-        return fail(QStringLiteral("%1: the folder does not exist").arg(target));
+    {
+        const QString folder = QFileInfo(target).absolutePath();
+        struct stat st;
+        if (::stat(QFile::encodeName(folder).constData(), &st) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                return fail(QStringLiteral("%1: its folder cannot be looked at: %2").arg(target, errnoText()));
+            return fail(QStringLiteral("%1: the folder does not exist").arg(target));
+        }
+        if (!S_ISDIR(st.st_mode))
+            return fail(QStringLiteral("%1: the folder does not exist").arg(target));
+    }
     if (tableInUse(target)) {
         NETERR(true);
         return fail(QStringLiteral("%1 is in use elsewhere: it cannot be created anew").arg(target));
@@ -522,7 +535,10 @@ bool DBSERVER::CREATE(const QString& path, const DBSTRUCTURE& structure, QString
     writePoint("create:files-written");
     if (!w.commit(&why))
         return fail(why);
-    if (!memo && !foreignMemo && QFileInfo(memoTarget).isFile())
-        ::unlink(QFile::encodeName(memoTarget).constData());   // the replaced table's memo
+    // The replaced table's memo file: a table without memo fields never
+    // reads it, so one that cannot be looked at stays.
+    struct stat mst;
+    if (!memo && !foreignMemo && ::stat(QFile::encodeName(memoTarget).constData(), &mst) == 0 && S_ISREG(mst.st_mode))
+        ::unlink(QFile::encodeName(memoTarget).constData());
     return true;
 }

@@ -20,18 +20,25 @@ QByteArray DBSERVER::Impl::memoBytes(const char* record, const Field& f, quint32
     QByteArray text;
     const QString where = r ? QStringLiteral("the memo field %1 of record %2").arg(f.name).arg(r)
                             : QStringLiteral("the memo field %1").arg(f.name);
-    if (block < 0)
+    // A pointer within the file whose text could not be read is a read that
+    // failed, not a damaged field; so is a file whose size cannot be read.
+    bool unread = false;
+    if (block < 0) {
         why = QStringLiteral("%1 holds no block number").arg(where);
-    else if (!readMemo(mfd, quint32(block), &text, &why))
+    } else if (!readMemo(mfd, quint32(block), &text, &why)) {
+        qint64 size = 0;
+        QString sizeWhy;
+        unread = !fileSizeKnown(mfd, memoPath, &size, &sizeWhy) || block * kMemoBlock < size;
         why = QStringLiteral("%1: %2").arg(where, why);
+    }
     if (!why.isEmpty()) {
         if (failed)
             *failed = true;
         lastError = QStringLiteral("%1: %2").arg(memoPath, why);
         if (report && !memoErrorRaised) {
             memoErrorRaised = true;
-            raise(EG_CORRUPTION, 1012, QStringLiteral("READ"), QStringLiteral("DBSERVER:FIELDGET"), memoPath, lastError,
-                  false, {f.name});
+            raise(unread ? EG_READ : EG_CORRUPTION, unread ? 1010 : 1012, QStringLiteral("READ"),
+                  QStringLiteral("DBSERVER:FIELDGET"), memoPath, lastError, false, {f.name});
         }
         return QByteArray();
     }
@@ -52,18 +59,23 @@ quint32 DBSERVER::Impl::writeMemo(const QByteArray& text, int targetFd, const QS
             unlockRegion(targetFd, kLockBase, 1);
         return v;
     };
-    char hb[4];
-    const qint64 size = fileSizeOf(targetFd);
-    quint32 next = 1;
-    if (preadAll(targetFd, hb, 4, 0)) {
-        const uchar* u = reinterpret_cast<const uchar*>(hb);
-        next = quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
-    }
     // The next block is where the file ends: never over blocks that exist,
-    // and never far beyond the end, whatever a damaged header says.
+    // and never far beyond the end, whatever a damaged header says. A size
+    // that cannot be read places the text nowhere: nothing is written.
+    qint64 size = 0;
+    QString why;
+    if (!fileSizeKnown(targetFd, targetPath, &size, &why)) {
+        lastError = QStringLiteral("%1; the text was not written").arg(why);
+        const quint32 none = done(0);
+        raise(EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:FIELDPUT"), targetPath, lastError);
+        return none;
+    }
     const qint64 used = (std::max<qint64>(size, kMemoBlock) + kMemoBlock - 1) / kMemoBlock;
-    if (qint64(next) != used)
-        next = quint32(used);
+    if (used > 0xFFFFFFFFLL) {
+        lastError = QStringLiteral("%1: the memo file is full").arg(targetPath);
+        return done(0);
+    }
+    const quint32 next = quint32(used);
     // A new text goes past the header block and every block in the file; a
     // shared writer appends under the memo file's lock.
     if (!DBF_INVARIANT(next >= 1 && qint64(next) * kMemoBlock >= size, "a memo text placed past the blocks in the file")) {

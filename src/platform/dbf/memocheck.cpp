@@ -5,9 +5,12 @@
 
 #include "platform/dbf/dbfcore.h"
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace cvd::dbfcore;
@@ -27,37 +30,47 @@ struct FD {
 };
 
 // The memo pointers of the named fields of record recno; empty when the
-// table or the record cannot be read (opening the table tells that).
-QList<qint64> recordPointers(int fd, int recno, const QStringList& fields)
+// table or the record holds none (opening the table tells a damaged one).
+// A call that failed is no answer: false, with *why naming the table.
+bool recordPointers(int fd, const QString& table, int recno, const QStringList& fields, QList<qint64>* out,
+                    QString* why)
 {
-    const qint64 size = fileSizeOf(fd);
+    auto unread = [&]() {
+        *why = QStringLiteral("%1 cannot be read: %2").arg(table, errnoText());
+        return false;
+    };
+    qint64 size = 0;
+    if (!fileSizeKnown(fd, table, &size, why))
+        return false;
     QByteArray head(kFileHeaderSize, '\0');
-    if (size < kFileHeaderSize || !preadAll(fd, head.data(), head.size(), 0))
-        return {};
-    QString why;
+    if (size < kFileHeaderSize)
+        return true;
+    if (!preadAll(fd, head.data(), head.size(), 0))
+        return unread();
+    QString damage;
     int needed = 0;
-    std::optional<Header> h = parseHeader(head, size, &why, &needed);
+    std::optional<Header> h = parseHeader(head, size, &damage, &needed);
     if (!h && needed > 0) {
         head.resize(needed);
         if (!preadAll(fd, head.data(), needed, 0))
-            return {};
-        h = parseHeader(head, size, &why, &needed);
+            return unread();
+        h = parseHeader(head, size, &damage, &needed);
     }
     if (!h || recno < 1 || quint32(recno) > h->count)
-        return {};
+        return true;
     QByteArray record(h->recordLen, '\0');
     if (!preadAll(fd, record.data(), record.size(), off_t(h->headerLen) + off_t(recno - 1) * h->recordLen))
-        return {};
-    QList<qint64> out;
+        return unread();
     for (const Field& f : h->fields)
         if (f.type == 'M' && fields.contains(f.name, Qt::CaseInsensitive))
-            out << parseMemoPointer(record.constData() + f.offset, f.len);
-    return out;
+            *out << parseMemoPointer(record.constData() + f.offset, f.len);
+    return true;
 }
 
 struct TEXTSIGNS {
     bool ENDMARK = true;    // ends with two 0x1A bytes
     bool CONTROLS = false;  // holds a control code no stored text holds
+    bool UNREAD = false;    // a read failed: nothing is told of the text
 };
 
 TEXTSIGNS textSigns(int fd, qint64 block, qint64 size)
@@ -69,7 +82,11 @@ TEXTSIGNS textSigns(int fd, qint64 block, qint64 size)
     for (qint64 pos = block * kMemoBlock; pos < size && pos < block * kMemoBlock + kMaxMemo; pos += kChunk) {
         buf.resize(int(std::min(kChunk + 1, size - pos)));
         const qint64 got = preadSome(fd, buf.data(), buf.size(), off_t(pos));
-        if (got <= 0)
+        if (got < 0) {
+            s.UNREAD = true;
+            return s;
+        }
+        if (got == 0)
             break;
         for (qint64 i = 0; i < got; ++i) {
             const uchar c = uchar(buf[i]);
@@ -87,43 +104,59 @@ TEXTSIGNS textSigns(int fd, qint64 block, qint64 size)
     return s;
 }
 
-} // namespace
+// The signs seen, and what could not be looked at or read ("" when every
+// call answered): a check that could not look has seen nothing either way.
+struct MEMOCHECK {
+    QStringList SIGNS;
+    QString UNCHECKED;
+};
 
-QString DbMemoPath(const QString& table)
+MEMOCHECK checkMemo(const QString& table, int recno, const QStringList& fields)
 {
-    const QString path = resolveTableName(table, QStringLiteral(".dbf"));
-    if (path.isEmpty())
-        return QString();
-    const QString memo = memoPathFor(path);
-    return QFileInfo::exists(memo) ? memo : QString();
-}
-
-QStringList DbMemoFaults(const QString& table, int recno, const QStringList& fields)
-{
+    MEMOCHECK out;
     const QString memoPath = DbMemoPath(table);
     if (memoPath.isEmpty())
-        return {};
-    const FD dbf(resolveTableName(table, QStringLiteral(".dbf")));
+        return out;
+    const QString tablePath = resolveTableName(table, QStringLiteral(".dbf"));
+    const FD dbf(tablePath);
+    if (dbf.fd < 0) {
+        out.UNCHECKED = QStringLiteral("%1 cannot be opened: %2").arg(tablePath, errnoText());
+        return out;
+    }
     const FD memo(memoPath);
-    if (dbf.fd < 0 || memo.fd < 0)
-        return {};
-    QStringList signs;
-    const qint64 size = fileSizeOf(memo.fd);
+    if (memo.fd < 0) {
+        out.UNCHECKED = QStringLiteral("%1 cannot be opened: %2").arg(memoPath, errnoText());
+        return out;
+    }
+    qint64 size = 0;
+    if (!fileSizeKnown(memo.fd, memoPath, &size, &out.UNCHECKED))
+        return out;
     const qint64 blocks = (size + kMemoBlock - 1) / kMemoBlock;
     char hb[4];
-    if (size >= 4 && preadAll(memo.fd, hb, 4, 0)) {
+    if (size >= 4) {
+        if (!preadAll(memo.fd, hb, 4, 0)) {
+            out.UNCHECKED = QStringLiteral("%1 cannot be read: %2").arg(memoPath, errnoText());
+            return out;
+        }
         const quint32 next = le32(hb);
         if (next == 0 || qint64(next) > blocks)
-            signs << QStringLiteral("its header gives block %1 as the next free one, but the file holds %2 blocks")
-                         .arg(next)
-                         .arg(blocks);
+            out.SIGNS << QStringLiteral("its header gives block %1 as the next free one, but the file holds %2 blocks")
+                             .arg(next)
+                             .arg(blocks);
     }
+    QList<qint64> pointers;
+    if (!recordPointers(dbf.fd, tablePath, recno, fields, &pointers, &out.UNCHECKED))
+        return out;
     int texts = 0, unmarked = 0, controls = 0;
-    for (const qint64 block : recordPointers(dbf.fd, recno, fields)) {
+    for (const qint64 block : std::as_const(pointers)) {
         if (block <= 0 || block * kMemoBlock >= size)
             continue;   // no text, or one reading the field tells
-        ++texts;
         const TEXTSIGNS s = textSigns(memo.fd, block, size);
+        if (s.UNREAD) {
+            out.UNCHECKED = QStringLiteral("%1 cannot be read: %2").arg(memoPath, errnoText());
+            return out;
+        }
+        ++texts;
         unmarked += s.ENDMARK ? 0 : 1;
         controls += s.CONTROLS ? 1 : 0;
     }
@@ -131,23 +164,54 @@ QStringList DbMemoFaults(const QString& table, int recno, const QStringList& fie
         return texts == 1 ? QString::fromLatin1(one) : QString::fromLatin1(many).arg(n).arg(texts);
     };
     if (unmarked > 0)
-        signs << ofTexts(unmarked, "the text read lacks the end mark of a stored text",
-                         "%1 of the %2 texts read lack the end mark of a stored text");
+        out.SIGNS << ofTexts(unmarked, "the text read lacks the end mark of a stored text",
+                             "%1 of the %2 texts read lack the end mark of a stored text");
     if (controls > 0)
-        signs << ofTexts(controls, "the text read holds control codes that no stored text holds",
-                         "%1 of the %2 texts read hold control codes that no stored text holds");
-    return signs;
+        out.SIGNS << ofTexts(controls, "the text read holds control codes that no stored text holds",
+                             "%1 of the %2 texts read hold control codes that no stored text holds");
+    return out;
+}
+
+} // namespace
+
+QString DbMemoPath(const QString& table)
+{
+    const QString path = resolveTableName(table, QStringLiteral(".dbf"));
+    if (path.isEmpty())
+        return QString();
+    // Only a memo file proven absent is none: one that cannot be looked at
+    // is checked, and the check tells what fails.
+    const QString memo = memoPathFor(path);
+    struct stat st;
+    if (::stat(QFile::encodeName(memo).constData(), &st) == 0)
+        return memo;
+    return errno == ENOENT || errno == ENOTDIR ? QString() : memo;
+}
+
+QStringList DbMemoFaults(const QString& table, int recno, const QStringList& fields)
+{
+    MEMOCHECK c = checkMemo(table, recno, fields);
+    if (!c.UNCHECKED.isEmpty())
+        c.SIGNS << QStringLiteral("it could not be checked: %1").arg(c.UNCHECKED);
+    return c.SIGNS;
 }
 
 bool DbTellMemoFaults(const QString& table, int recno, const QStringList& fields, const QString& what)
 {
-    const QStringList signs = DbMemoFaults(table, recno, fields);
-    if (signs.isEmpty())
-        return true;
+    const MEMOCHECK c = checkMemo(table, recno, fields);
     const QString memo = DbMemoPath(table);
+    if (!c.UNCHECKED.isEmpty()) {
+        raise(EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:FIELDGET"), memo,
+              QStringLiteral("Whether %1 holds the texts of %2 as they were stored cannot be told: %3")
+                  .arg(QFileInfo(memo).fileName(), what, c.UNCHECKED),
+              false, {});
+        return false;
+    }
+    if (c.SIGNS.isEmpty())
+        return true;
     QString text = QStringLiteral("%1 does not hold the texts of %2 as they were stored: it is damaged or another file:")
                        .arg(QFileInfo(memo).fileName(), what);
-    for (const QString& s : signs)
+    for (const QString& s : c.SIGNS)
         text += QStringLiteral("\n- ") + s;
     text += QStringLiteral("\nWhat those fields show and print is not what was saved.");
     raise(EG_CORRUPTION, 1012, QStringLiteral("READ"), QStringLiteral("DBSERVER:FIELDGET"), memo, text, false, {});
