@@ -4,7 +4,7 @@
 // texts at the file's start), a read is told as a read that failed, not as
 // a damaged pointer, and the memo check tells that it could not look rather
 // than that it saw nothing.
-#include "fixture.h"
+#include "dbf/fixture.h"
 #include "platform/dbf/memocheck.h"
 #include "support/statfaults.h"
 

@@ -5,7 +5,7 @@
 // taken for an absent one; a journal naming the memo file in another letter
 // case is refused; and a journal with nothing to follow costs a reader's
 // opening no exclusive lock and no write.
-#include "fixture.h"
+#include "dbf/fixture.h"
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 #include "support/diskfaults.h"
