@@ -85,8 +85,22 @@ public:
         QString told;
         if (!done || raised) {
             told = capture->WITHCAUSE(text);
-            if (!raised && !table.LASTERROR().isEmpty())
+            if (!raised && !table.LASTERROR().isEmpty()) {
                 told += QLatin1Char('\n') + table.LASTERROR();
+                // A change the engine refused without raising (its writer
+                // lock held past the wait, a journal that stays) goes to the
+                // error log as a raised one would: the box alone is not kept.
+                ERRORINFO e;
+                e.GENCODE = 24;   // a write error, as the engine raises one
+                e.SUBSYSTEM = QStringLiteral("DBFNTX");
+                e.SUBCODE = 1011;
+                e.OPERATION = QStringLiteral("WRITE");
+                e.FUNCNAME = QStringLiteral("DBSERVER:PUTRECORD");
+                e.FILENAME = table.FULLPATH();
+                e.DESCRIPTION = table.LASTERROR();
+                e.CANDEFAULT = true;
+                AppendErrorLog(e);
+            }
             if (!done)
                 told += ChangeLeftText(table.LASTWRITE());
         }

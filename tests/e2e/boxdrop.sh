@@ -58,7 +58,7 @@ boxshot() { idle "before $1"; import -window root -crop 420x300+400+280 "$out/$1
 # there (into $out/<shot>), let go; its word ("dropped"/"refused") is kept.
 drag() {
   local file=$1 x=$2 y=$3 shotname=$4 id
-  "$filedrag" "$file" 1100 850 >"$work/drag.out" 2>>"$work/drag.err" &
+  env -u QT_QPA_PLATFORM "$filedrag" "$file" 1100 850 >"$work/drag.out" 2>>"$work/drag.err" &
   helper=$!
   id=$(wait_window "File drag") || fail "the drag helper showed no window"
   xdotool mousemove 1160 880 mousedown 1
