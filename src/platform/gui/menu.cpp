@@ -2,6 +2,7 @@
 // accelerators, the menu bar of a frame and pop-up (context) menus.
 #include "platform/gui/menu_p.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QKeySequence>
 #include <QMainWindow>
