@@ -4,8 +4,13 @@
 //
 // A change is safe when a writer killed at any point (or a disk that fails
 // a call) leaves each table wholly old or wholly new for the next opener, a
-// reader never sees half of it, and nothing is reported done that can still
-// be undone. Three kinds of change reach for that in two ways:
+// reader that locks never sees half of it, and nothing is reported done that
+// can still be undone. The readers that lock: an opening, RLOCK, LOCKRECORDS,
+// FLOCK, HOLDAPPENDS and HOLDWRITERS wait for a change under way (or a
+// roll-back) and read it whole, before or after; a plain GOTO or SKIP reads
+// what the file holds at that moment, a live writer's records included, as
+// any reader of a shared dBASE table does. Three kinds of change reach for
+// that in two ways:
 //
 //   a unit      several records of one or more tables (PUTRECORD(S), DBUNIT):
 //               a before-image journal, ROLLED BACK by the next opener while
@@ -17,6 +22,20 @@
 //   a move      the delivered table "_<name>" with its memo file moved into
 //               the place of "<name>" (the start-up merge is the only mover):
 //               two renames, ROLLED FORWARD likewise.
+//
+// A failed call is never an answer. Every question asked of the disk
+// (exists, size, file number, same file, same folder, is a memo table, holds
+// bytes, did the rename land) answers yes, no or cannot tell (DiskAnswer,
+// platform/files/files.h; pathThere, fdNamesPathAnswer, fileSizeKnown and
+// renameProvenAnswer, dbfcore.h). No is only a name that leads to nothing
+// (ENOENT, ENOTDIR); any other failure of a stat, open, read, lock or flush
+// cannot tell, and cannot tell refuses what depended on it, keeps what is
+// on the disk and tells, as a journal that cannot be read does. A call
+// reported failed may still have been carried out (a rename on a share), and
+// one reported done proves nothing: its effect is proven by what the folder
+// then shows. A file that may not be a plain file (a journal, pointer or
+// note someone planted) is opened without blocking, without following a
+// link, and checked to be a plain file before it is read.
 //
 // 1. FILES
 //
@@ -30,13 +49,18 @@
 //                        source table, source memo, target memo, and the
 //                        file numbers of the two source files).
 //   <file>.cvdnew        a replacement's new table and memo file.
+//   <id>-<part>.cvdrolledback  a note in the shared folder of a unit over
+//                        two folders: that part of the unit is to be
+//                        rolled back (section 5). Notes stay.
 //
 // A journal names files by their names in its own folder, never by a path:
 // two workstations reach one share under different paths. Tables and
 // journals are matched by what they are (the same folder, the same file
 // number), never by the text of a path. Only a unit's other folders are
-// reached through the path its writer recorded, and only once the tables
-// found there carry the file numbers it recorded.
+// reached through the path its writer recorded; there the shared folder is
+// known by its deciding journal or a note naming the unit (section 5), and
+// the file numbers the writer recorded serve only to conclude a commit where
+// neither is found.
 //
 // 2. LOCKS AND THEIR ORDER
 //
@@ -128,13 +152,23 @@
 //       after it the next opener finishes the renames.
 //   R2  the memo file renamed into place.
 //   R3  the table renamed into place (the writer keeps it open and locked).
-//   R4  the journal retired (emptied, then removed).
-//   Each rename is proven by the file the name then shows. A failure the
-//   writer sees before R2 is done discards the change once no opening can
-//   follow the journal (retired; else its new table removed; else its
-//   bytes overwritten); where none of that holds, and after a table rename
-//   that fails, the journal stays for the next opener, the new files stay,
-//   and the failure says that the next opening finishes the replacement. A
+//   R4  the journal retired: removed and its folder flushed; where the
+//       share will not let it go, emptied and flushed (and removed once
+//       more); where not even that, its bytes overwritten with zeros, so
+//       that no opening follows it.
+//   Each rename is proven by the file the name then shows; a rename that
+//   cannot be proven (the look fails) is neither done nor undone: the
+//   journal stays and the failure says that the next opening finishes the
+//   replacement. A failure the writer sees before R2 is done discards the
+//   change once no opening can follow the journal (retired; else its bytes
+//   overwritten; else its new table removed, the new memo file staying
+//   beside the journal as the sign that the table was never replaced);
+//   where none of that holds, and after a table rename that fails, the
+//   journal stays for the next opener, the new files stay, and the failure
+//   says that the next opening finishes the replacement. A replacement
+//   without a memo file has no journal: it commits by its one rename,
+//   proven likewise; one that cannot be proven leaves the table whole, old
+//   or new, and says that the next opening shows which. A
 //   pack or zap that ends so closes its table object first: a write to the
 //   old table would be taken back by that opening.
 //
@@ -156,8 +190,15 @@
 // result of every rename and removal, and proves a rename by the file
 // numbers the folder then shows, before a journal goes.
 //
-//   An empty journal is nothing (a share that would not let it be removed):
-//   not to readers, not to writers.
+//   An empty journal, a unit's or a pair's, is nothing (a share that would
+//   not let it be removed): a reader takes no lock for it and writes
+//   nothing, nor does a writer; an empty pair journal is removed only with
+//   left-over temporary files, under the locks their removal takes anyway.
+//   A pair journal beside a whole pair (it names no temporary file) that a
+//   share would not let go is retired by a reader once per process under
+//   the table's exclusive lock; while it stays as it was, the readers of
+//   that process pass it by, and a writer retires it before its own
+//   replacement.
 //
 //   A unit's journal or pointer: settled under the writer lock of every
 //   table the roll-back writes and the lock of every journal of the unit. A
@@ -178,9 +219,17 @@
 //   users of a whole pair, and nothing is touched). Without a journal the
 //   temporary files are left-overs, removed. A journal cut short (or naming
 //   another table's memo file) is a writer that died before renaming: the
-//   temporary files are removed. A journal that is not a plain file, or a
-//   new file that is not (a link, in or out of the folder), is refused,
-//   kept and told; nothing is renamed through it. Otherwise the memo file
+//   temporary files are removed. Refused, kept and told, with nothing
+//   renamed through it: a journal that is not a plain file, or a new file
+//   that is not (a link, in or out of the folder); a journal naming the
+//   memo file in other letter case than the table's own (unless it is that
+//   very file, with one link); a temporary file, journal or memo file that
+//   cannot be looked at; and a journal that can no longer be followed once
+//   a new file was removed from outside (a memo pointer of the table past
+//   the end of the memo file in place, or a new table whose last text does
+//   not end where that memo file's header says): never retired. (A removal
+//   that leaves every old pointer inside the new memo file cannot be told
+//   from a whole pair: the journal records no file numbers of its files.) Otherwise the memo file
 //   goes in, then the table, each proven. A rename that fails keeps the
 //   journal, is told, and keeps the table closed to every opener (an
 //   opening refuses, naming the journal and the file) until an opening
@@ -195,8 +244,11 @@
 //   A move's journal: followed only when its source is the target's
 //   delivered table with that table's memo file, and the target memo the
 //   target's; any other is refused, kept and told (the target's own pair
-//   is whole and opens, and no replacement or move goes over the journal).
-//   One cut short is discarded. It is followed under the exclusive open
+//   is whole and opens, and no replacement or move goes over the journal):
+//   a source that is not a plain file (a link), a target memo named in other
+//   letter case, a file number that cannot be looked up, and a journal
+//   whose memo file went in while the moved table is no longer the one it
+//   recorded (never retired). One cut short is discarded. It is followed under the exclusive open
 //   locks of both tables (held elsewhere: a live mover), and only while the
 //   recorded file numbers stand where it left them; once they no longer
 //   can be followed (or the move is complete) it is retired. A rename that
@@ -250,4 +302,18 @@
 // waiting on what may not be a plain file (a FIFO). A unit over two folders
 // names its shared table (DBUNIT::BEGIN); one that does not is refused
 // before anything is written. Replacements and moves stay within one folder.
+//
+// 6. THE RESTORE
+//
+// A restore of the data files (platform/files/filegroup.cpp, FILEGROUP) is
+// one change of every file it copies, outside the engine but on the same
+// rules: the files are staged as <file>.cvdstaged and flushed under the lock
+// of filegroup.cvdgroup in the data folder; the COMMIT POINT is that journal
+// written (each target, where its old file goes, both file numbers, a sum)
+// and flushed with its folder; then each old file is set aside and each
+// staged file renamed in, every rename proven by the file numbers the folder
+// then shows; then the journal goes. The next start (FileGroupSettle)
+// removes the staged files of a journal never written whole and finishes
+// one that is; a journal it cannot follow is refused, kept and told, and no
+// table is opened while it stays.
 #pragma once
