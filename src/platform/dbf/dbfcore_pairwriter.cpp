@@ -332,12 +332,16 @@ bool PairWriter::begin(QString* error, bool tableLocked)
             unlockTable();
             return false;
         }
-        if (lockRegion(tfd_, true, kOpenLockPos, 1) != LockResult::Ok) {
+        if (const LockResult lr = lockRegion(tfd_, true, kOpenLockPos, 1); lr != LockResult::Ok) {
+            // Held elsewhere: another writer. A lock call that failed tells
+            // nothing of another writer: its cause is told.
+            const QString why = errnoText();
             ::close(tfd_);
             tfd_ = -1;
-            busy_ = true;
+            busy_ = lr == LockResult::Busy;
             if (error)
-                *error = QStringLiteral("another process is writing %1").arg(table_);
+                *error = busy_ ? QStringLiteral("another process is writing %1").arg(table_)
+                               : QStringLiteral("cannot lock %1: %2").arg(tableTmp_, why);
             unlockTable();
             return false;
         }
