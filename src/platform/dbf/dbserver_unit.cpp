@@ -284,11 +284,21 @@ bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, 
             *lastError = QStringLiteral("%1: %2").arg(m->path, errnoText());
             return false;
         }
-        for (const auto& o : std::as_const(order))
-            if (o.first == quint64(st.st_ino) && sameFile(o.second->path, m->path)) {
+        // One file named twice is one device and file number twice, asked of
+        // the open files themselves (never of their paths).
+        for (const auto& o : std::as_const(order)) {
+            if (o.first != quint64(st.st_ino))
+                continue;
+            struct stat other;
+            if (::fstat(o.second->fd, &other) != 0) {
+                *lastError = QStringLiteral("%1: %2").arg(o.second->path, errnoText());
+                return false;
+            }
+            if (other.st_dev == st.st_dev) {
                 *lastError = QStringLiteral("%1 is named twice in one change").arg(m->fileName());
                 return false;
             }
+        }
         order.append({quint64(st.st_ino), m});
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
