@@ -109,9 +109,14 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         QList<LOADPROBLEM> memoSigns;
         if (textUnread) {
             const QStringList signs = DbMemoFaults(lsv.FULLPATH(), lsv.RECNO(), textFields);
+            // A check that could not read the file says so, and calls it
+            // damaged only for signs it saw.
+            const bool unchecked = !signs.isEmpty() && signs.last().startsWith(QStringLiteral("it could not be checked"));
             if (!signs.isEmpty())
-                memoSigns << LOADPROBLEM{0, QStringLiteral("the memo file %1 is damaged: %2")
+                memoSigns << LOADPROBLEM{0, QStringLiteral("the memo file %1 %2: %3")
                                                 .arg(QFileInfo(DbMemoPath(lsv.FULLPATH())).fileName(),
+                                                     unchecked && signs.size() == 1 ? QStringLiteral("could not be checked")
+                                                                                    : QStringLiteral("is damaged"),
                                                      signs.join(QStringLiteral("; ")))};
         } else {
             DbTellMemoFaults(lsv.FULLPATH(), lsv.RECNO(), textFields, layoutName);
