@@ -111,13 +111,14 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
             const QStringList signs = DbMemoFaults(lsv.FULLPATH(), lsv.RECNO(), textFields);
             // A check that could not read the file says so, and calls it
             // damaged only for signs it saw.
-            const bool unchecked = !signs.isEmpty() && signs.last().startsWith(QStringLiteral("it could not be checked"));
-            if (!signs.isEmpty())
-                memoSigns << LOADPROBLEM{0, QStringLiteral("the memo file %1 %2: %3")
-                                                .arg(QFileInfo(DbMemoPath(lsv.FULLPATH())).fileName(),
-                                                     unchecked && signs.size() == 1 ? QStringLiteral("could not be checked")
-                                                                                    : QStringLiteral("is damaged"),
-                                                     signs.join(QStringLiteral("; ")))};
+            const QString memoName = QFileInfo(DbMemoPath(lsv.FULLPATH())).fileName();
+            const QString unchecked = QStringLiteral("it could not be checked: ");
+            if (signs.size() == 1 && signs.first().startsWith(unchecked))
+                memoSigns << LOADPROBLEM{0, QStringLiteral("the memo file %1 could not be checked: %2")
+                                                .arg(memoName, signs.first().mid(unchecked.size()))};
+            else if (!signs.isEmpty())
+                memoSigns << LOADPROBLEM{0, QStringLiteral("the memo file %1 is damaged: %2")
+                                                .arg(memoName, signs.join(QStringLiteral("; ")))};
         } else {
             DbTellMemoFaults(lsv.FULLPATH(), lsv.RECNO(), textFields, layoutName);
         }
