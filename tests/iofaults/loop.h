@@ -45,8 +45,10 @@
 
 #include <cctype>
 #include <csignal>
+#include <execinfo.h>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -172,9 +174,11 @@ inline SNAPSHOT SnapshotOf(const QString& folder)
         if (lower.contains(QStringLiteral(".cvd")) || lower.endsWith(QStringLiteral(".ntx"))
             || lower == QStringLiteral("rterror.log"))
             continue;
-        if (lower.endsWith(QStringLiteral(".dbt")) && QFileInfo::exists(path.left(path.size() - 1) + QLatin1Char('f')))
+        if (lower.endsWith(QStringLiteral(".dbt")) && !name.contains(QLatin1Char('/')) && QFileInfo::exists(path.left(path.size() - 1) + QLatin1Char('f')))
             continue;
-        snap[name] = lower.endsWith(QStringLiteral(".dbf"))
+        // The tables of the data folder are read as an opening reads
+        // them; the files of its folders (pictures, a backup) are copies.
+        snap[name] = lower.endsWith(QStringLiteral(".dbf")) && !name.contains(QLatin1Char('/'))
                          ? TableText(path)
                          : QString::fromLatin1(FileBytes(path).toHex());
     }
@@ -226,9 +230,49 @@ struct OPERATION {
     // The later writes to bsets.dbf and layout.dbf are made and checked.
     bool LATER = false;
     // Its write points: the engine's named points (a change that writes
-    // through the table engine), or else each call that changes the disk.
+    // through the table engine), or else each call that changes the disk
+    // (KillPoints).
     bool HOOKS = true;
+    // After a kill, what the program does soundly once the tables are open
+    // (the start-up's next merge), before the folder is judged.
+    std::function<TOLD()> SETTLE = nullptr;
 };
+
+// The calls of a run before which a kill leaves a folder unlike a kill
+// before the call before: every rename, removal, cut and mkdir, and the
+// first write and the first flush of each file, of a file that lasts (one
+// the folder holds before or after the change: `lasting`, paths in the
+// folder). Of the calls on temporary files alone (named in neither), only
+// the first of each kind: a kill before a later one leaves only other
+// temporary files for the next opening to meet. "" for the calls that are
+// no such point.
+inline std::vector<std::string> KillPoints(const std::vector<iofaults::CALL>& calls, const std::string& folder,
+                                           const std::set<std::string>& lasting)
+{
+    auto named = [&](const std::string& path) {
+        const std::string name = path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path;
+        return name == "RTERROR.LOG" || lasting.count(name) > 0;
+    };
+    std::vector<std::string> points;
+    std::set<std::string> seen;
+    for (const iofaults::CALL& c : calls) {
+        if (!iofaults::ChangesTheDisk(c.KIND.c_str()))
+            continue;
+        const size_t arrow = c.PATH.find(" -> ");
+        const bool lasts = arrow == std::string::npos
+                               ? named(c.PATH)
+                               : named(c.PATH.substr(0, arrow)) || named(c.PATH.substr(arrow + 4));
+        bool point = true;
+        if (!lasts)
+            point = seen.insert("temporary " + c.KIND).second;
+        else if (c.KIND == "write" || c.KIND == "flush")
+            point = seen.insert(c.KIND + c.PATH).second;
+        const std::string shown = arrow == std::string::npos ? c.PATH : c.PATH.substr(arrow + 4);
+        points.push_back(point ? c.KIND + " " + QFileInfo(QString::fromStdString(shown)).fileName().toStdString()
+                               : std::string());
+    }
+    return points;
+}
 
 class IoFaultLoop : public ::testing::Test {
 protected:
@@ -401,8 +445,15 @@ protected:
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(pipeFds[0]);
-            // A hang is a failure, told as the child's death by SIGALRM.
+            // A hang is a failure, told as the child's death by SIGALRM; an
+            // abort prints where it came from.
             ::alarm(120);
+            std::signal(SIGABRT, [](int) {
+                void* frames[64];
+                ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), 2);
+                std::signal(SIGABRT, SIG_DFL);
+                std::abort();
+            });
             if (how.BEFORE)
                 how.BEFORE();
             FAULTED run;
@@ -515,7 +566,7 @@ protected:
         }
         if ((failed.KIND == "unlink" || failed.KIND == "open") && isPointer(p))
             return true;
-        if (isFolder(p)) {
+        if (isFolder(p) && failed.KIND != "open") {
             // The flush after a pointer's removal: a pointer that comes back
             // names a journal that is gone.
             for (int i = n - 2; i >= 0; --i) {
@@ -769,6 +820,8 @@ protected:
         for (const iofaults::CALL& c : run.CALLS)
             failed = failed || c.FAILED;
         QString seen;
+        if (expect >= 0 && op.SETTLE)
+            Faulted(op.SETTLE, 0, MODE::ONCE);
         const int state = op.STATE ? op.STATE(&seen) : StateOf(SnapshotOf(folder), oldSnap, newSnap, &seen);
         const QStringList left = Journals();
         QStringList broken;

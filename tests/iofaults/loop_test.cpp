@@ -26,11 +26,13 @@ protected:
     // folder) the folder after it taken as the new one.
     FAULTED Clean(const OPERATION& op)
     {
-        Use(QStringLiteral("clean%1").arg(++cases), templateFiles);
+        cleanCase = ++cases;
+        Use(QStringLiteral("clean%1").arg(cleanCase), templateFiles);
         HOW how;
         how.BEFORE = op.BEFORE;
         how.LATER = op.LATER;
         const FAULTED clean = Faulted(op.RUN, 0, MODE::ONCE, how);
+        cleanFiles = FilesOf(folder);
         if (!op.STATE)
             newSnap = SnapshotOf(folder);
         if (qEnvironmentVariableIsSet("IOFAULTS_LOG"))
@@ -38,6 +40,8 @@ protected:
                 std::printf("  #%d %s %s\n", int(i + 1), clean.CALLS[i].KIND.c_str(), clean.CALLS[i].PATH.c_str());
         return clean;
     }
+    int cleanCase = 0;
+    FILES cleanFiles;
 
     // Every case of the n-th call: once and for good, with each error its
     // kind meets.
@@ -127,12 +131,20 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
             DBCLOSEALL();
             ASSERT_TRUE(done.DONE) << op.NAME;
         }
+        // Without them, the calls that change the disk, numbered among
+        // themselves: the kill comes before the one numbered.
         const bool byCalls = points.empty();
-        if (byCalls)
-            for (const iofaults::CALL& c : clean.CALLS)
-                if (iofaults::ChangesTheDisk(c.KIND.c_str()))
-                    points.push_back({"call " + c.KIND + " " + QFileInfo(QString::fromStdString(c.PATH)).fileName().toStdString(),
-                                      int(points.size()) + 1});
+        if (byCalls) {
+            std::set<std::string> lasting;
+            for (const FILES* files : {&templateFiles, &cleanFiles})
+                for (const auto& [name, bytes] : *files)
+                    lasting.insert(name.toStdString());
+            const std::string root = QFile::encodeName(QDir(dir.path()).canonicalPath() + QStringLiteral("/clean%1/").arg(cleanCase)).toStdString();
+            const std::vector<std::string> calls = KillPoints(clean.CALLS, root, lasting);
+            for (size_t i = 0; i < calls.size(); ++i)
+                if (!calls[i].empty())
+                    points.push_back({"call " + calls[i], int(i) + 1});
+        }
         ASSERT_FALSE(points.empty()) << op.NAME;
         std::printf("[ iofaults ] %s: %d write points\n", op.NAME, int(points.size()));
         for (const auto& [point, hit] : std::vector(points)) {
@@ -153,6 +165,8 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
             HOW soundly;
             soundly.LATER = op.LATER;
             const FAULTED sound = Faulted(op.OPEN, 0, MODE::ONCE, soundly);
+            if (op.SETTLE)
+                Faulted(op.SETTLE, 0, MODE::ONCE);
             const TOLD& opened = sound.TOLD_;
             const int calls = int(sound.CALLS.size());
             if (qEnvironmentVariableIsSet("IOFAULTS_LOG")) {
@@ -169,8 +183,10 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
                 continue;
             }
             DBCLOSEALL();
+            // The opening's calls fail with EIO (the other errors are the
+            // change's cases): the journals' rules are what is tried here.
             for (int n = 1; n <= calls; ++n) {
-                EachCase(sound.CALLS[size_t(n) - 1].KIND, [&](MODE mode, int error) {
+                EachCase("", [&](MODE mode, int error) {
                     Use(QStringLiteral("case%1").arg(++cases), killed);
                     HOW how;
                     how.ERROR = error;
