@@ -213,6 +213,7 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
                      },
                      [] { return OpenTable(SessionTableName()); }};
         op.PREPARE = [numbersNow, data] { RefillSession(data, numbersNow); };
+        op.REMADE = true;
         add(op);
     }
     {

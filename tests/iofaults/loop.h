@@ -236,6 +236,9 @@ struct OPERATION {
     // After a kill, what the program does soundly once the tables are open
     // (the start-up's next merge), before the folder is judged.
     std::function<TOLD()> SETTLE = nullptr;
+    // A table made anew at every use, read only when it was made whole (the
+    // caller's session table): any folder but the new one counts as old.
+    bool REMADE = false;
 };
 
 // The calls of a run before which a kill leaves a folder unlike a kill
@@ -822,7 +825,7 @@ protected:
         QString seen;
         if (expect >= 0 && op.SETTLE)
             Faulted(op.SETTLE, 0, MODE::ONCE);
-        const int state = op.STATE ? op.STATE(&seen) : StateOf(SnapshotOf(folder), oldSnap, newSnap, &seen);
+        const int state = Judged(op, &seen);
         const QStringList left = Journals();
         QStringList broken;
         if (!told.DIED.isEmpty())
@@ -859,6 +862,15 @@ protected:
         if (n < 1 || size_t(n) > run.CALLS.size())
             return "no such call";
         return run.CALLS[size_t(n) - 1].KIND + " " + QFileInfo(QString::fromStdString(run.CALLS[size_t(n) - 1].PATH)).fileName().toStdString();
+    }
+
+    // The folder judged for the change: 1 new, 0 old, -1 neither.
+    int Judged(const OPERATION& op, QString* seen)
+    {
+        if (op.STATE)
+            return op.STATE(seen);
+        const int state = StateOf(SnapshotOf(folder), oldSnap, newSnap, seen);
+        return op.REMADE && state < 0 ? 0 : state;
     }
 
     static std::string ModeText(MODE mode, int error)

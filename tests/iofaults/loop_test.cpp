@@ -175,7 +175,7 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
                     std::printf("  #%d %s %s\n", int(i + 1), sound.CALLS[i].KIND.c_str(), sound.CALLS[i].PATH.c_str());
             }
             QString seen;
-            const int settled = op.STATE ? op.STATE(&seen) : StateOf(SnapshotOf(folder), oldSnap, newSnap, &seen);
+            const int settled = Judged(op, &seen);
             if (settled < 0 || !Journals().isEmpty() || !opened.DONE) {
                 faults << QString::fromStdString(at) + ": after a sound opening, " + seen + " journals: "
                               + Journals().join(' ') + " | told: " + opened.text();
