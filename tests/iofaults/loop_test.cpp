@@ -5,6 +5,7 @@
 #include "iofaults/loop.h"
 #include "iofaults/known.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace iofaultloop {
@@ -130,6 +131,14 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
             DbSetTestHook(nullptr);
             DBCLOSEALL();
             ASSERT_TRUE(done.DONE) << op.NAME;
+            // A table made anew: a kill between the first and the last pass
+            // of a point leaves what those leave, a table partly made.
+            if (op.REMADE)
+                points.erase(std::remove_if(points.begin(), points.end(),
+                                            [](const std::pair<std::string, int>& p) {
+                                                return p.second > 1 && p.second < passes[p.first];
+                                            }),
+                             points.end());
         }
         // Without them, the calls that change the disk, numbered among
         // themselves: the kill comes before the one numbered.
