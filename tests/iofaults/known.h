@@ -106,9 +106,11 @@ inline constexpr KNOWN kKnownFaults[] = {
     {"board put-back", "(write boards.dbf)", "nothing was told", "new: PUTBACK's GOTO unchecked"},
     // The queue's close after the deal's unflushed write failing is not told.
     {"board deal", "(close boards.dbf)", "nothing was told", "new: deal close not told"},
-    // WritePick with a stat failing: told "not recorded", the table neither
-    // the old nor the new.
-    {"caller pick", "(stat bcalled.dbf)", "neither wholly old nor wholly new", "new: pick stat"},
+    // The caller's exclusive opening (session.cpp OpenExclusive) reads a
+    // failed stat of bcalled.dbf as "missing" and makes the table anew over
+    // the session: every record gone, told only "Record 3 ... can not be
+    // reached: the pick is not recorded".
+    {"caller pick", "(stat bcalled.dbf)", "neither wholly old nor wholly new", "new: session table made anew over a failed stat"},
 };
 
 // The cause of a known fault, or nullptr.

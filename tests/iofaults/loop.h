@@ -192,9 +192,20 @@ inline int StateOf(const SNAPSHOT& now, const SNAPSHOT& old, const SNAPSHOT& fre
 {
     auto differ = [&](const SNAPSHOT& other) {
         QStringList names;
-        for (const auto& [name, text] : now)
-            if (!other.count(name) || other.at(name) != text)
+        for (const auto& [name, text] : now) {
+            if (!other.count(name)) {
                 names << name;
+            } else if (other.at(name) != text) {
+                // A table: the first record that differs, as found.
+                const QStringList a = text.split(QLatin1Char('\n')), b = other.at(name).split(QLatin1Char('\n'));
+                int r = 0;
+                while (r < a.size() && r < b.size() && a[r] == b[r])
+                    ++r;
+                names << (name.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive) && !name.contains(QLatin1Char('/'))
+                              ? QStringLiteral("%1 (record %2: %3)").arg(name).arg(r + 1).arg(a.value(r).left(60))
+                              : name);
+            }
+        }
         for (const auto& [name, text] : other)
             if (!now.count(name))
                 names << name + QStringLiteral(" (gone)");
