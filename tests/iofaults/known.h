@@ -84,16 +84,22 @@ inline constexpr KNOWN kKnownFaults[] = {
     // A failed fstat of a table while records are appended (fileSizeOf -1)
     // breaks an invariant check, which aborts the program
     // (dbserver_append.cpp).
-    {"caller refill", "", "died of signal 6", "new: append fstat aborts"},
-    {"start-up merge", "", "died of signal 6", "new: append fstat aborts"},
-    // A folder's flush failing after its renames (the new names not proven
-    // on the disk) is not told; the change is told done.
-    {"picture import", "(flush assets)", "nothing was told", "new: folder flush not told"},
-    {"backup", "(flush backup)", "nothing was told", "new: folder flush not told"},
-    {"restore", "(flush case", "nothing was told", "new: folder flush not told"},
-    {"caller refill", "(flush case", "nothing was told", "new: folder flush not told"},
-    {"board queue fill", "(flush case", "nothing was told", "new: folder flush not told"},
-    {"start-up install", "(flush case", "nothing was told", "new: folder flush not told"},
+    // (In the program the check logs to RTERROR.LOG and refuses the append;
+    // the test programs abort on it.)
+    {"caller refill", "", "died of signal 6", "new: append fstat reaches an invariant"},
+    {"start-up merge", "", "died of signal 6", "new: append fstat reaches an invariant"},
+    // A folder's flush failing after the rename that puts a file in place
+    // is not told, the change told done while its new name is not proven on
+    // the disk: the file layer's copy (files.cpp, the folder's open and
+    // fsync after the rename unchecked), FILEGROUP's syncFolder
+    // (filegroup.cpp), the engine's replacement and move (fsyncDir after the
+    // table's rename unchecked: dbfcore_pairwriter.cpp, tablemove.cpp).
+    {"picture import", "(flush assets)", "nothing was told", "new: folder flush unchecked (file copy)"},
+    {"backup", "(flush backup)", "nothing was told", "new: folder flush unchecked (FILEGROUP)"},
+    {"restore", "(flush case", "nothing was told", "new: folder flush unchecked (FILEGROUP)"},
+    {"caller refill", "(flush case", "nothing was told", "new: folder flush unchecked (replacement)"},
+    {"board queue fill", "(flush case", "nothing was told", "new: folder flush unchecked (replacement)"},
+    {"start-up install", "(flush case", "nothing was told", "new: folder flush unchecked (move)"},
     // RenamePicture by letter case answers RENAMED ("the same name") when a
     // stat or the folder listing failed, and nothing was renamed.
     {"picture rename by letter case", "", "told done, but the change is not there", "new: picture resolve"},
