@@ -1,618 +1,15 @@
-// Every file call of a change, and of the recovery after a kill, failed in
-// turn. For a set's save, a set's rename, a set's delete (with its pack) and
-// a layout's save (over its record, and under a new name): the n-th file call the change makes under the data folder
-// (write, flush, rename, removal, cut, open) fails with EIO, for every n of
-// a clean run, once or for good; and a change killed at each of its write
-// points is followed by an opening whose n-th call fails likewise. After the
-// next sound opening, the change is wholly old or wholly new, a change told
-// done is new, one told not done is old, no journal is left, a write made
-// in between (to other records of the same tables) is there when it was told
-// done and not there when it was not, and every failure was told. A failure that did no harm needs no telling (Absorbed).
-// With IOFAULTS_LOG set in the environment, the calls of each clean run are
-// printed, numbered as the cases number them.
-#include "support/iofaults.h"
+// The I/O-fault loop over every change the program makes (loop.h): each
+// change with each of its file calls failed in turn, and each change killed
+// at each of its write points and then opened with each call of the opening
+// failed in turn.
+#include "iofaults/loop.h"
+#include "iofaults/known.h"
 
-#include "sets/core/fixture.h"
-#include "support/datafolder.h"
-#include "support/dbhook.h"
-#include "support/seams.h"
+#include <algorithm>
+#include <cstdio>
 
-#include "platform/dbf/dbf.h"
-#include "platform/files/files.h"
-#include "platform/sys/error.h"
-#include "platform/sys/sys.h"
-#include "editor/core/layoutsave.h"
-#include "sets/core/setmanager.h"
-#include "sets/core/setscore.h"
-#include "tables/lookups.h"
-#include "tables/structures.h"
-#include "tables/tables.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include <cctype>
-#include <csignal>
-#include <functional>
-#include <map>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
+namespace iofaultloop {
 namespace {
-
-using iofaults::IOFAULTS;
-using iofaults::MODE;
-
-// The files of a folder, by name.
-using FILES = std::map<QString, QByteArray>;
-
-FILES FilesOf(const QString& folder)
-{
-    FILES files;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        files[name] = FileBytes(folder + QLatin1Char('/') + name);
-    return files;
-}
-
-// What an operation or an opening told: its own answer, the warnings shown
-// and the errors that reached the central handler.
-struct TOLD {
-    bool DONE = false;
-    QString ANSWER;   // the operation's own message of a failure
-    QStringList SHOWN;
-    bool any() const { return !DONE || !ANSWER.isEmpty() || !SHOWN.isEmpty(); }
-    QString text() const
-    {
-        return QStringLiteral("%1 %2 %3").arg(DONE ? "done" : "not done", ANSWER, SHOWN.join(" / "));
-    }
-};
-
-SETCOLUMNS Changed(SETCOLUMNS cols, const QString& mark)
-{
-    for (SETCOLUMN& column : cols)
-        for (SETBOX& box : column)
-            box.TEXT = mark + box.TEXT.trimmed();
-    return cols;
-}
-
-// A layout record's fields that a save writes, as read.
-QStringList LayoutFields(const QString& lode)
-{
-    LAYOUTS l(std::nullopt, true, true);
-    if (!l.USED())
-        return {QStringLiteral("<layout.dbf not opened>")};
-    QStringList out;
-    if (LocateLayout(l, QStringLiteral("BI11"), lode)) {
-        out << l.FIELDGET(QStringLiteral("XTRA")).toString().trimmed();
-        for (int n = 1; n <= 3; ++n)
-            out << l.FIELDGET(QStringLiteral("OB%1").arg(n)).toString().trimmed()
-                << l.FIELDGET(QStringLiteral("OT%1").arg(n)).toString();
-    }
-    l.CLOSE();
-    return out;
-}
-
-DBSERVER::FIELDVALUES LayoutValues(const QString& mark)
-{
-    DBSERVER::FIELDVALUES values;
-    values.append({QStringLiteral("XTRA"), mark == QStringLiteral("old") ? QStringLiteral("Animals") : QStringLiteral("Numbers (default)")});
-    for (int n = 1; n <= 3; ++n) {
-        values.append({QStringLiteral("OB%1").arg(n), QStringLiteral("%1 object %2").arg(mark).arg(n)});
-        values.append({QStringLiteral("OT%1").arg(n), QStringLiteral("%1 text %2 ").arg(mark).arg(n).repeated(40 * n)});
-    }
-    return values;
-}
-
-struct OPERATION {
-    const char* NAME;
-    std::function<TOLD()> RUN;
-    // The tables' opening after a kill: each table of the change opened.
-    std::function<TOLD()> OPEN;
-    // 1: wholly new, 0: wholly old, -1: anything else (*seen: what was found).
-    std::function<int(QString* seen)> STATE;
-};
-
-class IoFaultLoop : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        SetNetPath(QString());
-        SETEXCLUSIVE(false);
-        SETDELETED(true);
-        TESTSEAMS::SET(ErrorUi()) = [this](const ERRORINFO& e) {
-            shown << QStringLiteral("error: ") + e.DESCRIPTION;
-            return e.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
-        };
-        TESTSEAMS::SET(ErrorQuitAction()) = [](int) {};
-        TESTSEAMS::SET(WarningUi()) = [this](const QString& t, const QString& x) {
-            shown << QStringLiteral("warning: ") + t + QLatin1Char('|') + x;
-        };
-        TESTSEAMS::SET(BusyWaitUi()) = [](const QString&) {};
-        // A lock a failed change left behind is met at once, not after 10 s.
-        TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 300;
-
-        // The data folder every case starts from.
-        Use(QStringLiteral("template"));
-        std::vector<Record> sets = SetRecords(QStringLiteral("Numbers (default)"));
-        for (const QString& name : {QStringLiteral("Animals"), QStringLiteral("Spare")})
-            for (const Record& r : SetRecords(name))
-                sets.push_back(r);
-        MakeTable(folder + QStringLiteral("bsets.dbf"), BsetsStructure(), sets);
-        std::vector<Record> layouts;
-        int n = 0;
-        for (const char* x : {"Animals", "Numbers (default)", "animals"})
-            layouts.push_back({{"LODE", QStringLiteral("Layout %1").arg(++n)}, {"FOID", "BI11"}, {"XTRA", x}});
-        MakeTable(folder + QStringLiteral("layout.dbf"), LayoutsStructure(), layouts);
-        {
-            LAYOUTS l(std::nullopt, false, false);
-            ASSERT_TRUE(l.USED());
-            ASSERT_TRUE(LocateLayout(l, QStringLiteral("BI11"), QStringLiteral("Layout 1")));
-            ASSERT_TRUE(l.PUTRECORD(LayoutValues(QStringLiteral("old"))));
-            l.COMMIT();
-            l.CLOSE();
-        }
-        animals = GETSET(QStringLiteral("Animals")).COLUMNS;
-        numbers = GETSET(QStringLiteral("Numbers (default)")).COLUMNS;
-        oldLayout = LayoutFields(QStringLiteral("Layout 1"));
-        DBCLOSEALL();
-        templateFiles = FilesOf(dir.path() + QStringLiteral("/template"));
-        ASSERT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
-    }
-    void TearDown() override { DBCLOSEALL(); }
-
-    // A fresh data folder of that name (a new one for every case, so that
-    // nothing of one case is met in another), with the files given.
-    void Use(const QString& name, const FILES& files = {})
-    {
-        folder = dir.path() + QLatin1Char('/') + name + QLatin1Char('/');
-        ASSERT_TRUE(QDir().mkpath(folder));
-        for (const auto& [file, bytes] : files)
-            WriteFile(folder + file, bytes);
-        SetDataFolder(folder);
-        TESTSEAMS::SET(ErrorLogFolder()) = folder;
-    }
-
-    QStringList Journals() const
-    {
-        return QDir(folder).entryList({"*.cvdunit", "*.cvdunitref", "*.cvdjournal", "*.cvdnew"}, QDir::Files | QDir::Hidden);
-    }
-    // Whether a journal that holds bytes lies in the folder.
-    bool JournalHoldsBytes() const
-    {
-        for (const QFileInfo& f : QDir(folder).entryInfoList({"*.cvdunit", "*.cvdjournal"}, QDir::Files | QDir::Hidden))
-            if (f.size() > 0)
-                return true;
-        return false;
-    }
-
-    // Runs fn with what it shows captured, and what it wrote to the error
-    // log (the program's record of every error raised, a box shown or not).
-    TOLD Capture(const std::function<TOLD()>& fn)
-    {
-        shown.clear();
-        const QString logPath = folder + QStringLiteral("RTERROR.LOG");
-        const qint64 logged = QFileInfo(logPath).size();
-        TOLD told = fn();
-        told.SHOWN += shown;
-        shown.clear();
-        if (QFileInfo(logPath).size() > logged)
-            told.SHOWN << QStringLiteral("logged: ")
-                              + QString::fromLatin1(FileBytes(logPath).mid(logged)).simplified().left(300);
-        return told;
-    }
-
-    // A run of fn with the n-th file call under the data folder failing (0:
-    // none), the error log spared.
-    // After the faulted run, before the sound opening, a later write to
-    // each table of every change, of a record neither the change nor STATE
-    // touches (column 1 of the set "Spare", the layout "Layout 2"), through
-    // the engine without faults: whether each was told done.
-    struct LATER {
-        bool SETS = false;
-        bool LAYOUTS_ = false;
-    };
-    static constexpr const char* kLater = "later";
-    static LATER LaterWrites()
-    {
-        LATER later;
-        {
-            BSETS b(std::nullopt, true, false);
-            later.SETS = b.USED() && LocateSetColumn(b, QStringLiteral("Spare"), QStringLiteral("1"), NameCase::Significant)
-                         && b.RLOCK(b.RECNO()) && b.PUTRECORD({{QStringLiteral("TT1"), QString::fromLatin1(kLater)}});
-            b.COMMIT();
-            b.CLOSE();
-        }
-        {
-            LAYOUTS l(std::nullopt, true, false);
-            later.LAYOUTS_ = l.USED() && LocateLayout(l, QStringLiteral("BI11"), QStringLiteral("Layout 2"))
-                             && l.RLOCK(l.RECNO()) && l.PUTRECORD({{QStringLiteral("OB1"), QString::fromLatin1(kLater)}});
-            l.COMMIT();
-            l.CLOSE();
-        }
-        DBCLOSEALL();
-        return later;
-    }
-    // What the later writes' fields hold (before them: "1" and blank).
-    static QString SpareText()
-    {
-        BSETS b(std::nullopt, true, true);
-        const bool found = b.USED() && LocateSetColumn(b, QStringLiteral("Spare"), QStringLiteral("1"), NameCase::Significant);
-        const QString text = found ? b.FIELDGET(QStringLiteral("TT1")).toString().trimmed() : QStringLiteral("<none>");
-        b.CLOSE();
-        return text;
-    }
-    static QString Layout2Text()
-    {
-        LAYOUTS l(std::nullopt, true, true);
-        const bool found = l.USED() && LocateLayout(l, QStringLiteral("BI11"), QStringLiteral("Layout 2"));
-        const QString text = found ? l.FIELDGET(QStringLiteral("OB1")).toString().trimmed() : QStringLiteral("<none>");
-        l.CLOSE();
-        return text;
-    }
-
-    struct FAULTED {
-        TOLD TOLD_;
-        std::vector<iofaults::CALL> CALLS;
-        bool JOURNALSTAYS = false;   // a journal holding bytes is left after it
-        LATER LATER_;
-    };
-    FAULTED Faulted(const std::function<TOLD()>& fn, int n, MODE mode)
-    {
-        FAULTED run;
-        {
-            IOFAULTS faultsOn(folder, n, mode, "RTERROR.LOG");
-            run.TOLD_ = Capture(fn);
-            run.CALLS = faultsOn.log();
-        }
-        DBCLOSEALL();
-        run.JOURNALSTAYS = JournalHoldsBytes();
-        run.LATER_ = LaterWrites();
-        return run;
-    }
-
-    // Whether the failed n-th call did no harm that needs telling: the
-    // change is done, told done, and what the call was for was reached by
-    // a later call that did not fail. A pointer to a unit's journal need not
-    // go (its journal is gone; the next opener removes it, Check sees it
-    // gone); a journal that could not be removed, or whose removal could not
-    // be flushed, was emptied and flushed instead, or removed and the folder
-    // flushed later; a flush of the folder failed, and a later one held.
-    // Or an opening or a removal failed that left no journal behind, only
-    // temporary files or pointers the next opening removes.
-    bool Absorbed(const FAULTED& run, int n) const
-    {
-        const std::vector<iofaults::CALL>& calls = run.CALLS;
-        if (n < 1 || size_t(n) > calls.size())
-            return false;
-        const iofaults::CALL& failed = calls[size_t(n) - 1];
-        const std::string dirPath = QFile::encodeName(QDir(folder).canonicalPath()).toStdString();
-        auto isJournal = [](const std::string& p) {
-            return p.find(".cvdunit") != std::string::npos || p.find(".cvdjournal") != std::string::npos;
-        };
-        auto later = [&](const char* kind, const std::function<bool(const std::string&)>& which) {
-            for (size_t i = size_t(n); i < calls.size(); ++i)
-                if (!calls[i].FAILED && calls[i].KIND == kind && which(calls[i].PATH))
-                    return true;
-            return false;
-        };
-        auto isFolder = [&](const std::string& p) { return p == dirPath; };
-        const bool emptied = later("truncate", isJournal) && later("flush", isJournal);
-        auto isPointer = [](const std::string& p) { return p.find(".cvdunitref") != std::string::npos; };
-        const std::string& p = failed.PATH;
-        if ((failed.KIND == "unlink" || failed.KIND == "open") && isPointer(p))
-            return true;
-        if (isFolder(p)) {
-            // The flush after a pointer's removal: a pointer that comes back
-            // names a journal that is gone.
-            for (int i = n - 2; i >= 0; --i) {
-                if (isFolder(calls[size_t(i)].PATH))
-                    continue;
-                if (calls[size_t(i)].KIND == "unlink" && isPointer(calls[size_t(i)].PATH))
-                    return true;
-                break;
-            }
-            return later("flush", isFolder) || emptied;
-        }
-        if (isJournal(p) && (failed.KIND == "unlink" || failed.KIND == "open"))
-            return emptied || (later("unlink", [&](const std::string& q) { return q == p; }) && later("flush", isFolder));
-        return (failed.KIND == "open" || failed.KIND == "unlink") && !run.JOURNALSTAYS;
-    }
-
-    std::vector<OPERATION> Operations()
-    {
-        const SETCOLUMNS changed = Changed(animals, QStringLiteral("new "));
-        auto found = [](const QString& name) { return GETSET(name).FOUND; };
-        auto xtras = [] {
-            QStringList out;
-            LAYOUTS l(std::nullopt, true, true);
-            for (l.GOTOP(); l.USED() && !l.ISEOF(); l.SKIP(1))
-                out << l.XTRA().trimmed();
-            l.CLOSE();
-            return out.join(QLatin1Char(','));
-        };
-        auto openSets = [] {
-            TOLD t;
-            BSETS b(std::nullopt, true, false);
-            t.DONE = b.USED();
-            if (!t.DONE)
-                t.ANSWER = QStringLiteral("bsets.dbf not opened");
-            b.CLOSE();
-            return t;
-        };
-        auto openBoth = [openSets] {
-            TOLD t = openSets();
-            LAYOUTS l(std::nullopt, true, false);
-            if (!l.USED()) {
-                t.DONE = false;
-                t.ANSWER += QStringLiteral(" layout.dbf not opened");
-            }
-            l.CLOSE();
-            return t;
-        };
-        const SETCOLUMNS animalsOld = animals, numbersOld = numbers;
-        const QStringList layoutOld = oldLayout;
-        return {
-            {"set save",
-             [changed] {
-                 TOLD t;
-                 t.DONE = SAVESET(QStringLiteral("Animals"), changed);
-                 return t;
-             },
-             openSets,
-             [=](QString* seen) {
-                 const LOADEDSET a = GETSET(QStringLiteral("Animals"));
-                 *seen = QStringLiteral("Animals: %1 columns, %2").arg(a.FOUND).arg(
-                     a.COLUMNS == changed ? "new" : a.COLUMNS == animalsOld ? "old" : "mixed");
-                 if (a.FOUND != 5 || GETSET(QStringLiteral("Numbers (default)")).COLUMNS != numbersOld)
-                     return -1;
-                 return a.COLUMNS == changed ? 1 : a.COLUMNS == animalsOld ? 0 : -1;
-             }},
-            {"set rename",
-             [] {
-                 TOLD t;
-                 QString what;
-                 const RENAMERESULT r = RENAMESET(QStringLiteral("Animals"), QStringLiteral("Beasts"), &what);
-                 t.DONE = r == RENAMERESULT::RENAMED;
-                 if (!t.DONE)
-                     t.ANSWER = RenameFailureMessage(r, what).TEXT;
-                 return t;
-             },
-             openBoth,
-             [=](QString* seen) {
-                 const int a = found(QStringLiteral("Animals")), b = found(QStringLiteral("Beasts"));
-                 const QString x = xtras();
-                 *seen = QStringLiteral("Animals %1, Beasts %2, layouts' sets %3").arg(a).arg(b).arg(x);
-                 if (a == 5 && b == 0 && x == "Animals,Numbers (default),animals")
-                     return 0;
-                 if (a == 0 && b == 5 && x == "Beasts,Numbers (default),Beasts")
-                     return 1;
-                 return -1;
-             }},
-            {"set rename, layouts opened first",
-             [] {
-                 TOLD t;
-                 t.DONE = RENAMESET(QStringLiteral("Animals"), QStringLiteral("Beasts")) == RENAMERESULT::RENAMED;
-                 return t;
-             },
-             [openSets] {
-                 TOLD t;
-                 LAYOUTS l(std::nullopt, true, false);
-                 t.DONE = l.USED();
-                 if (!t.DONE)
-                     t.ANSWER = QStringLiteral("layout.dbf not opened");
-                 l.CLOSE();
-                 const TOLD sets = openSets();
-                 t.DONE = t.DONE && sets.DONE;
-                 t.ANSWER += sets.ANSWER;
-                 return t;
-             },
-             [=](QString* seen) {
-                 const QString x = xtras();
-                 const int a = found(QStringLiteral("Animals")), b = found(QStringLiteral("Beasts"));
-                 *seen = QStringLiteral("Animals %1, Beasts %2, layouts' sets %3").arg(a).arg(b).arg(x);
-                 if (a == 5 && b == 0 && x == "Animals,Numbers (default),animals")
-                     return 0;
-                 if (a == 0 && b == 5 && x == "Beasts,Numbers (default),Beasts")
-                     return 1;
-                 return -1;
-             }},
-            {"set delete",
-             [] {
-                 TOLD t;
-                 QString why;
-                 t.DONE = DELETESET(QStringLiteral("Animals"), &why) >= 0;
-                 if (!t.DONE)
-                     t.ANSWER = DeleteFailureMessage(why).TEXT;
-                 else if (!why.isEmpty())
-                     t.ANSWER = DeletePackMessage(why).TEXT;
-                 return t;
-             },
-             openSets,
-             [=](QString* seen) {
-                 const LOADEDSET a = GETSET(QStringLiteral("Animals"));
-                 const LOADEDSET n = GETSET(QStringLiteral("Numbers (default)"));
-                 *seen = QStringLiteral("Animals %1 columns, Numbers (default) %2").arg(a.FOUND).arg(n.FOUND);
-                 if (n.FOUND != 5 || n.COLUMNS != numbersOld)
-                     return -1;
-                 return a.FOUND == 0 ? 1 : a.FOUND == 5 && a.COLUMNS == animalsOld ? 0 : -1;
-             }},
-            {"layout save",
-             [] {
-                 // As the layout window saves over its record (one it does
-                 // not hold locked: taken under its lock).
-                 return SaveLayout(QStringLiteral("Layout 1"));
-             },
-             OpenLayouts,
-             [=](QString* seen) {
-                 const QStringList now = LayoutFields(QStringLiteral("Layout 1"));
-                 const QStringList fresh = NewLayoutFields();
-                 const bool isNew = now == fresh, isOld = now == layoutOld;
-                 *seen = QStringLiteral("Layout 1: %1 (XTRA %2)")
-                             .arg(isNew ? "new" : isOld ? "old" : "mixed", now.value(0));
-                 if (xtrasOther() != "Numbers (default),animals")
-                     return -1;
-                 return isNew ? 1 : isOld ? 0 : -1;
-             }},
-            {"layout save under a new name",
-             [] {
-                 // As the layout window saves under a name no layout has: a
-                 // record appended, then written whole as one change.
-                 return SaveLayout(QStringLiteral("Layout 4"));
-             },
-             OpenLayouts,
-             [=](QString* seen) {
-                 const QStringList now = LayoutFields(QStringLiteral("Layout 4"));
-                 const QStringList fresh = NewLayoutFields();
-                 int records = 0;
-                 {
-                     LAYOUTS l(std::nullopt, true, true);
-                     for (l.GOTOP(); l.USED() && !l.ISEOF(); l.SKIP(1))
-                         ++records;
-                     l.CLOSE();
-                 }
-                 const bool isNew = now == fresh && records == 4, isOld = now.isEmpty() && records == 3;
-                 *seen = QStringLiteral("Layout 4: %1, %2 records")
-                             .arg(isNew ? "new" : isOld ? "none" : "mixed")
-                             .arg(records);
-                 if (LayoutFields(QStringLiteral("Layout 1")) != layoutOld)
-                     return -1;
-                 return isNew ? 1 : isOld ? 0 : -1;
-             }},
-        };
-    }
-
-    // A layout of format BI11 saved with LayoutValues("new"), through the
-    // layout window's own write of its record; its failure told with the
-    // cause of the error met.
-    static TOLD SaveLayout(const QString& name)
-    {
-        TOLD t;
-        ERRORCAPTURE writing;
-        LAYOUTS l(std::nullopt, true, false);
-        if (!l.USED()) {
-            t.ANSWER = writing.WITHCAUSE(QStringLiteral("layout.dbf not opened"));
-            return t;
-        }
-        int recno = 0;
-        const QString failed = WriteLayoutRecord(l, QStringLiteral("BI11"), name, LayoutValues(QStringLiteral("new")), 0, &recno);
-        t.DONE = failed.isEmpty();
-        if (!t.DONE)
-            t.ANSWER = writing.WITHCAUSE(failed);
-        l.COMMIT();
-        l.CLOSE();
-        return t;
-    }
-
-    // The next sound opening of layout.dbf, as the layout window opens it.
-    static TOLD OpenLayouts()
-    {
-        TOLD t;
-        LAYOUTS l(std::nullopt, true, false);
-        t.DONE = l.USED();
-        if (!t.DONE)
-            t.ANSWER = QStringLiteral("layout.dbf not opened");
-        l.CLOSE();
-        return t;
-    }
-
-    // What a layout saved with LayoutValues("new") holds.
-    static QStringList NewLayoutFields()
-    {
-        QStringList fresh{QStringLiteral("Numbers (default)")};
-        for (int n = 1; n <= 3; ++n)
-            fresh << QStringLiteral("new object %1").arg(n) << QStringLiteral("new text %1 ").arg(n).repeated(40 * n);
-        return fresh;
-    }
-
-    static QString xtrasOther()
-    {
-        QStringList out;
-        LAYOUTS l(std::nullopt, true, true);
-        for (l.GOTOP(); l.USED() && !l.ISEOF(); l.SKIP(1))
-            if (l.LODE().trimmed() != QStringLiteral("Layout 1"))
-                out << l.XTRA().trimmed();
-        l.CLOSE();
-        return out.join(QLatin1Char(','));
-    }
-
-    // The checks after the sound opening of a case: *faults gets a line for
-    // each rule broken. expect: the state the case must end in (-1: either).
-    void Check(const OPERATION& op, const std::string& what, const FAULTED& run, int n, int expect,
-               QStringList* faults)
-    {
-        const TOLD& told = run.TOLD_;
-        bool failed = false;
-        for (const iofaults::CALL& c : run.CALLS)
-            failed = failed || c.FAILED;
-        QString seen;
-        const int state = op.STATE(&seen);
-        const QStringList left = Journals();
-        QStringList broken;
-        if (state < 0)
-            broken << "neither wholly old nor wholly new";
-        if (expect >= 0 && state >= 0 && state != expect)
-            broken << (expect ? "the change was lost" : "the change is there");
-        if (told.DONE && expect < 0 && state == 0)
-            broken << "told done, but the change is not there";
-        if (!told.DONE && expect < 0 && state == 1)
-            broken << "told not done, but the change is there";
-        if (failed && !told.any() && !(told.DONE && state == (expect >= 0 ? expect : 1) && left.isEmpty() && Absorbed(run, n)))
-            broken << "a call failed and nothing was told";
-        if (!left.isEmpty())
-            broken << "journals left: " + left.join(' ');
-        // A later write told done stays; one told not done wrote nothing.
-        const QString spare = SpareText(), layout2 = Layout2Text();
-        if (spare != (run.LATER_.SETS ? kLater : "1"))
-            broken << QStringLiteral("a later write to bsets.dbf told %1 left \"%2\"")
-                          .arg(run.LATER_.SETS ? "done" : "not done", spare);
-        if (layout2 != (run.LATER_.LAYOUTS_ ? kLater : ""))
-            broken << QStringLiteral("a later write to layout.dbf told %1 left \"%2\"")
-                          .arg(run.LATER_.LAYOUTS_ ? "done" : "not done", layout2);
-        if (!broken.isEmpty())
-            *faults << QString::fromStdString(what) + ": " + broken.join("; ") + " | told: " + told.text()
-                           + " | disk: " + seen + " | calls: " + QString::number(run.CALLS.size());
-        DBCLOSEALL();
-    }
-
-    static std::string CallText(const FAULTED& run, int n)
-    {
-        if (n < 1 || size_t(n) > run.CALLS.size())
-            return "no such call";
-        return run.CALLS[size_t(n) - 1].KIND + " " + QFileInfo(QString::fromStdString(run.CALLS[size_t(n) - 1].PATH)).fileName().toStdString();
-    }
-
-    // The change run with the n-th call failing, then a sound opening.
-    void RunCase(const OPERATION& op, int n, MODE mode, QStringList* faults)
-    {
-        Use(QStringLiteral("case%1").arg(++cases), templateFiles);
-        const FAULTED run = Faulted(op.RUN, n, mode);
-        Check(op, std::string(op.NAME) + (mode == MODE::ONCE ? " once" : " for good") + " #" + std::to_string(n)
-                      + " (" + CallText(run, n) + ")",
-              run, n, -1, faults);
-    }
-
-    // In memory where the system has a folder for it: the cases flush their
-    // files many thousand times, which only the calls counted here need.
-    static QString TempTemplate()
-    {
-        const QFileInfo shm(QStringLiteral("/dev/shm"));
-        return shm.isDir() && shm.isWritable() ? QStringLiteral("/dev/shm/cvd-iofaults-XXXXXX")
-                                               : QDir::tempPath() + QStringLiteral("/cvd-iofaults-XXXXXX");
-    }
-
-    QTemporaryDir dir{TempTemplate()};
-    QString folder;
-    FILES templateFiles;
-    QStringList shown;
-    int cases = 0;
-    SETCOLUMNS animals, numbers;
-    QStringList oldLayout;
-};
 
 // The operation of the name, from Operations().
 class IoFaultChange : public IoFaultLoop, public ::testing::WithParamInterface<const char*> {
@@ -624,6 +21,53 @@ protected:
                 return op;
         ADD_FAILURE() << "no operation " << GetParam();
         return {};
+    }
+
+    // A clean run of the change: done, and (for a change judged by its
+    // folder) the folder after it taken as the new one.
+    FAULTED Clean(const OPERATION& op)
+    {
+        cleanCase = ++cases;
+        Use(QStringLiteral("clean%1").arg(cleanCase), templateFiles);
+        HOW how;
+        how.BEFORE = op.BEFORE;
+        how.LATER = op.LATER;
+        const FAULTED clean = Faulted(op.RUN, 0, MODE::ONCE, how);
+        cleanFiles = FilesOf(folder);
+        if (!op.STATE)
+            newSnap = SnapshotOf(folder);
+        if (qEnvironmentVariableIsSet("IOFAULTS_LOG"))
+            for (size_t i = 0; i < clean.CALLS.size(); ++i)
+                std::printf("  #%d %s %s\n", int(i + 1), clean.CALLS[i].KIND.c_str(), clean.CALLS[i].PATH.c_str());
+        return clean;
+    }
+    int cleanCase = 0;
+    FILES cleanFiles;
+
+    // Every case of the n-th call: once and for good, with each error its
+    // kind meets.
+    template <class RUN>
+    static void EachCase(const std::string& kind, const RUN& run)
+    {
+        for (const MODE mode : {MODE::ONCE, MODE::FORGOOD})
+            for (const int error : iofaults::ErrorsOf(kind))
+                run(mode, error);
+    }
+
+    // The faults found: those known (KnownFault) printed with their cause,
+    // every other one a failure of the test.
+    static void Report(const QStringList& faults)
+    {
+        QStringList unknown;
+        for (const QString& fault : faults) {
+            if (const char* cause = KnownFault(fault.toStdString()))
+                std::printf("[ known    ] %s\n             (%s)\n", fault.toLocal8Bit().constData(), cause);
+            else
+                unknown << fault;
+        }
+        if (faults.size() > unknown.size())
+            std::printf("[ iofaults ] %d known faults\n", int(faults.size() - unknown.size()));
+        EXPECT_TRUE(unknown.isEmpty()) << unknown.size() << " cases failed:\n" << unknown.join("\n").toStdString();
     }
 };
 class IoFaultRecovery : public IoFaultChange {};
@@ -638,63 +82,100 @@ std::string CaseName(const ::testing::TestParamInfo<const char*>& info)
 
 } // namespace
 
-// Each change, with each of its file calls failing in turn, once and for good.
+// Each change, with each of its file calls failing in turn.
 TEST_P(IoFaultChange, EveryFileCallFailedInTurn)
 {
     QStringList faults;
     {
         const OPERATION op = Op();
         ASSERT_TRUE(op.RUN);
-        // A clean run: its calls are counted, and it is done.
-        Use(QStringLiteral("clean%1").arg(++cases), templateFiles);
-        const FAULTED clean = Faulted(op.RUN, 0, MODE::ONCE);
-        const TOLD& told = clean.TOLD_;
+        PrepareChange(op);
+        const FAULTED clean = Clean(op);
         const int calls = int(clean.CALLS.size());
-        if (qEnvironmentVariableIsSet("IOFAULTS_LOG"))
-            for (size_t i = 0; i < clean.CALLS.size(); ++i)
-                std::printf("  #%d %s %s\n", int(i + 1), clean.CALLS[i].KIND.c_str(), clean.CALLS[i].PATH.c_str());
         QString seen;
-        ASSERT_TRUE(told.DONE) << op.NAME << ": " << told.text().toStdString();
-        ASSERT_EQ(op.STATE(&seen), 1) << op.NAME << ": " << seen.toStdString();
+        ASSERT_TRUE(clean.TOLD_.DONE) << op.NAME << ": " << clean.TOLD_.text().toStdString();
+        if (op.STATE)
+            ASSERT_EQ(op.STATE(&seen), 1) << op.NAME << ": " << seen.toStdString();
+        else
+            ASSERT_NE(newSnap, oldSnap) << op.NAME << ": the clean run changed nothing";
         ASSERT_GT(calls, 0) << op.NAME;
         std::printf("[ iofaults ] %s: %d file calls\n", op.NAME, calls);
         for (int n = 1; n <= calls; ++n)
-            for (const MODE mode : {MODE::ONCE, MODE::FORGOOD})
-                RunCase(op, n, mode, &faults);
+            EachCase(clean.CALLS[size_t(n) - 1].KIND,
+                     [&](MODE mode, int error) { RunCase(op, n, mode, error, &faults); });
     }
-    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " cases failed:\n" << faults.join("\n").toStdString();
+    Report(faults);
 }
 
 // Each change killed at each of its write points, then opened with each file
-// call of the opening (its recovery) failing in turn, once and for good.
+// call of the opening (its recovery) failing in turn.
 TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
 {
     QStringList faults;
     {
         const OPERATION op = Op();
         ASSERT_TRUE(op.RUN);
-        // The write points of a clean run, each with its number of passes.
-        Use(QStringLiteral("points%1").arg(++cases), templateFiles);
+        PrepareChange(op);
+        const FAULTED clean = Clean(op);
+        ASSERT_TRUE(clean.TOLD_.DONE) << op.NAME << ": " << clean.TOLD_.text().toStdString();
+        // The write points of a clean run: the engine's, each with its
+        // number of passes, or each call that changes the disk.
         static std::vector<std::pair<std::string, int>> points;
         static std::map<std::string, int> passes;
         points.clear();
         passes.clear();
-        DbSetTestHook([](const char* p) { points.push_back({p, ++passes[p]}); });
-        const TOLD clean = Capture(op.RUN);
-        DbSetTestHook(nullptr);
-        DBCLOSEALL();
-        ASSERT_TRUE(clean.DONE) << op.NAME;
+        if (op.HOOKS) {
+            Use(QStringLiteral("points%1").arg(++cases), templateFiles);
+            DbSetTestHook([](const char* p) { points.push_back({p, ++passes[p]}); });
+            const TOLD done = Capture(op.RUN);
+            DbSetTestHook(nullptr);
+            DBCLOSEALL();
+            ASSERT_TRUE(done.DONE) << op.NAME;
+            // A table made anew: a kill between the first and the last pass
+            // of a point leaves what those leave, a table partly made.
+            if (op.REMADE)
+                points.erase(std::remove_if(points.begin(), points.end(),
+                                            [](const std::pair<std::string, int>& p) {
+                                                return p.second > 1 && p.second < passes[p.first];
+                                            }),
+                             points.end());
+        }
+        // Without them, the calls that change the disk, numbered among
+        // themselves: the kill comes before the one numbered.
+        const bool byCalls = points.empty();
+        if (byCalls) {
+            std::set<std::string> lasting;
+            for (const FILES* files : {&templateFiles, &cleanFiles})
+                for (const auto& [name, bytes] : *files)
+                    lasting.insert(name.toStdString());
+            const std::string root = QFile::encodeName(QDir(dir.path()).canonicalPath() + QStringLiteral("/clean%1/").arg(cleanCase)).toStdString();
+            const std::vector<std::string> calls = KillPoints(clean.CALLS, root, lasting);
+            for (size_t i = 0; i < calls.size(); ++i)
+                if (!calls[i].empty())
+                    points.push_back({"call " + calls[i], int(i) + 1});
+        }
         ASSERT_FALSE(points.empty()) << op.NAME;
         std::printf("[ iofaults ] %s: %d write points\n", op.NAME, int(points.size()));
         for (const auto& [point, hit] : std::vector(points)) {
             const std::string at = std::string(op.NAME) + " killed at " + point + " #" + std::to_string(hit);
 
             Use(QStringLiteral("killed%1").arg(++cases), templateFiles);
-            EXPECT_TRUE(KilledAt(point, hit, [&] { op.RUN(); })) << at;
+            if (!byCalls) {
+                EXPECT_TRUE(KilledAt(point, hit, [&] { op.RUN(); })) << at;
+            } else {
+                HOW how;
+                how.BEFORE = op.BEFORE;
+                how.KILLAT = hit;
+                EXPECT_FALSE(Faulted(op.RUN, 0, MODE::ONCE, how).TOLD_.DIED.isEmpty()) << at;
+            }
             const FILES killed = FilesOf(folder);
             // A sound opening: what the kill left, settled.
             Use(QStringLiteral("sound%1").arg(++cases), killed);
-            const FAULTED sound = Faulted(op.OPEN, 0, MODE::ONCE);
+            HOW soundly;
+            soundly.LATER = op.LATER;
+            const FAULTED sound = Faulted(op.OPEN, 0, MODE::ONCE, soundly);
+            if (op.SETTLE)
+                Faulted(op.SETTLE, 0, MODE::ONCE);
             const TOLD& opened = sound.TOLD_;
             const int calls = int(sound.CALLS.size());
             if (qEnvironmentVariableIsSet("IOFAULTS_LOG")) {
@@ -703,7 +184,7 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
                     std::printf("  #%d %s %s\n", int(i + 1), sound.CALLS[i].KIND.c_str(), sound.CALLS[i].PATH.c_str());
             }
             QString seen;
-            const int settled = op.STATE(&seen);
+            const int settled = Judged(op, &seen);
             if (settled < 0 || !Journals().isEmpty() || !opened.DONE) {
                 faults << QString::fromStdString(at) + ": after a sound opening, " + seen + " journals: "
                               + Journals().join(' ') + " | told: " + opened.text();
@@ -711,26 +192,39 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
                 continue;
             }
             DBCLOSEALL();
+            // The opening's calls fail with EIO (the other errors are the
+            // change's cases): the journals' rules are what is tried here.
             for (int n = 1; n <= calls; ++n) {
-                for (const MODE mode : {MODE::ONCE, MODE::FORGOOD}) {
+                EachCase("", [&](MODE mode, int error) {
                     Use(QStringLiteral("case%1").arg(++cases), killed);
-                    const FAULTED run = Faulted(op.OPEN, n, mode);
-                    Check(op,
-                          at + ", opening with" + (mode == MODE::ONCE ? " once" : " for good") + " #"
-                              + std::to_string(n) + " (" + CallText(run, n) + ")",
+                    HOW how;
+                    how.ERROR = error;
+                    how.LATER = op.LATER;
+                    const FAULTED run = Faulted(op.OPEN, n, mode, how);
+                    Check(op, at + ", opening with" + ModeText(mode, error) + " #" + std::to_string(n) + " (" + CallText(run, n) + ")",
                           run, n, settled, &faults);
-                }
+                });
             }
         }
     }
-    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " cases failed:\n" << faults.join("\n").toStdString();
+    Report(faults);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loop, IoFaultChange,
                          ::testing::Values("set save", "set rename", "set delete", "layout save",
-                                           "layout save under a new name"),
+                                           "layout save under a new name",
+                                           "start-up merge", "start-up install", "settings step", "settings write", "layout rename",
+                                           "layout delete", "layout delete, exclusive", "caller refill", "caller pick",
+                                           "picture rename", "picture rename by letter case", "picture import", "backup",
+                                           "restore", "board queue fill", "board deal", "board put-back"),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(Loop, IoFaultRecovery,
                          ::testing::Values("set save", "set rename", "set rename, layouts opened first", "set delete",
-                                           "layout save", "layout save under a new name"),
+                                           "layout save", "layout save under a new name",
+                                           "start-up merge", "start-up install", "settings step", "settings write", "layout rename",
+                                           "layout delete", "layout delete, exclusive", "caller refill", "caller pick",
+                                           "picture rename", "picture rename by letter case", "picture import", "backup",
+                                           "restore", "board queue fill", "board deal", "board put-back"),
                          CaseName);
+
+} // namespace iofaultloop

@@ -1,25 +1,50 @@
 // Every file call failed in turn, as SQLite tests its pager: while an
 // IOFAULTS lives, each call of the covered kinds that touches a file under
-// one folder (the folder itself included) is counted, and the n-th fails
-// with EIO, either that call alone (ONCE) or it and every later one
-// (FORGOOD), as on a disk that went bad under the writer. With n = 0
-// nothing fails and the calls are only counted, to learn how many a clean
-// run makes. A file of the folder may be spared (the error log, where a
-// failure is told): its calls are counted but never fail.
+// one folder (the folder itself included) is counted, and the n-th fails,
+// either that call alone (ONCE) or from then on (FORGOOD), as on a disk that
+// went bad under the writer. With n = 0 nothing fails and the calls are only
+// counted, to learn how many a clean run makes. A file of the folder may be
+// spared (the error log, where a failure is told): its calls are counted but
+// never fail.
 //
-// The kinds: writes (write, pwrite), flushes (fsync, fdatasync), renames
-// (rename, renameat, renameat2, link, linkat), removals (unlink, unlinkat),
-// cuts (ftruncate, truncate) and opens (open, openat, creat, mkstemp and
-// their 64-bit and checked names). The program's code runs unchanged: this
-// header defines these calls for the test program, and the program's
-// libraries, linked into it statically, call them in place of the C
-// library's (Qt's QFile ends in the same calls, through the program's
-// definitions); every other file is passed on to the system untouched.
+// The kinds, and the errors each may fail with (EIO for every kind):
+//   open      open, openat, creat, mkstemp, opendir and their 64-bit and
+//             checked names; also EACCES (a folder the user may not use) and
+//             EMFILE (no descriptor left)
+//   read      read, pread and their checked names
+//   stat      stat, lstat, fstat, fstatat (the kernel's newfstatat), statx,
+//             access, faccessat, with their 64-bit names (glibc 2.33 and
+//             later exports these as functions; Qt 6 asks statx first)
+//   write     write, pwrite, sendfile (Qt's copy); also ENOSPC (a full disk)
+//   flush     fsync, fdatasync
+//   lock      fcntl's F_SETLK, F_SETLKW, F_GETLK and their F_OFD_ forms,
+//             flock, lockf; also ENOLCK (no lock left on a share)
+//   close     close (the descriptor is let go, as Linux does, and EIO told)
+//   rename    rename, renameat, renameat2, link, linkat
+//   unlink    unlink, unlinkat, rmdir
+//   truncate  ftruncate, truncate
+//   mkdir     mkdir, mkdirat
+// FORGOOD with EIO fails every later call of every kind (the disk is gone);
+// FORGOOD with another error fails every later call of the same kind with it
+// (the disk stays full, the folder forbidden, the descriptors or locks used
+// up) while the other kinds pass.
 //
-// It defines some of the calls tests/support/diskfaults.h defines (pwrite,
-// write, ftruncate, fsync, fdatasync, unlink): include ONE of the two, in
-// ONE source file of a test program.
-#pragma once
+// An IOFAULTS may instead kill the process (SIGKILL) before the n-th call
+// that changes the disk (write, flush, rename, unlink, truncate, mkdir):
+// the write points of a change that has no table engine's hook of its own.
+//
+// The program's code runs unchanged: the calls are defined for the test
+// program, and the program's libraries, linked into it statically, call
+// them in place of the C library's (Qt's QFile ends in the same calls,
+// through these definitions); every other file is passed on to the system
+// untouched. glibc's internal calls (stdio, opendir's own open) are not seen.
+//
+// The definitions themselves are compiled where IOFAULTS_CALLS is defined
+// before this header is included: in ONE source file of ONE test program.
+// They replace some of the calls tests/support/diskfaults.h defines (pwrite,
+// write, ftruncate, fsync, fdatasync, unlink): a program uses one of the two.
+#ifndef CVD_TESTS_SUPPORT_IOFAULTS_H
+#define CVD_TESTS_SUPPORT_IOFAULTS_H
 
 #include <QByteArray>
 #include <QDir>
@@ -29,13 +54,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/file.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -47,10 +76,31 @@ namespace iofaults {
 enum class MODE { ONCE, FORGOOD };
 
 struct CALL {
-    std::string KIND;   // "write", "flush", "rename", "unlink", "truncate", "open"
+    std::string KIND;   // "open", "read", "stat", "write", "flush", "lock", "close", "rename", ...
     std::string PATH;   // the file (for a rename: "from -> to")
     bool FAILED = false;
 };
+
+// The errors a call of the kind is failed with, EIO first.
+inline std::vector<int> ErrorsOf(const std::string& kind)
+{
+    if (kind == "open")
+        return {EIO, EACCES, EMFILE};
+    if (kind == "write")
+        return {EIO, ENOSPC};
+    if (kind == "lock")
+        return {EIO, ENOLCK};
+    return {EIO};
+}
+
+// The kinds that change the disk: the write points a kill is put before.
+inline bool ChangesTheDisk(const char* kind)
+{
+    for (const char* k : {"write", "flush", "rename", "unlink", "truncate", "mkdir"})
+        if (std::strcmp(kind, k) == 0)
+            return true;
+    return false;
+}
 
 struct State {
     std::atomic<bool> armed{false};
@@ -58,8 +108,12 @@ struct State {
     size_t folderLen = 0;
     int failAt = 0;            // 0: count only
     MODE mode = MODE::ONCE;
+    int error = EIO;           // the errno of a failed call
+    char failKind[16] = {};    // the kind of the failAt-th call (for FORGOOD with an error other than EIO)
+    int killAt = 0;            // >0: killed before the killAt-th call that changes the disk
     char spared[256] = {};     // a file name whose calls never fail ("" none)
     std::atomic<int> count{0};
+    std::atomic<int> changes{0};
     std::mutex logLock;
     std::vector<CALL> log;
 };
@@ -101,6 +155,8 @@ inline std::string absolute(int dirfd, const char* path)
             return {};
         base[n] = '\0';
     }
+    if (path[0] == '\0')
+        return base;
     return std::string(base) + '/' + path;
 }
 
@@ -115,7 +171,8 @@ inline std::string pathOf(int fd)
     return std::string(path, size_t(n));
 }
 
-// Counts a call of `kind` on the path(s); true (errno EIO) when it is to fail.
+// Counts a call of `kind` on the path(s); true (errno set) when it is to
+// fail. Before a call that changes the disk, the process may be killed.
 inline bool fails(const char* kind, const std::string& path, const std::string& other = std::string())
 {
     State& s = state();
@@ -123,17 +180,28 @@ inline bool fails(const char* kind, const std::string& path, const std::string& 
         return false;
     if (!inFolder(path.c_str()) && (other.empty() || !inFolder(other.c_str())))
         return false;
+    if (s.killAt > 0 && ChangesTheDisk(kind) && ++s.changes == s.killAt)
+        ::kill(::getpid(), SIGKILL);
     const int n = ++s.count;
     const size_t m = std::strlen(s.spared);
     const bool spared = m > 0 && path.size() > m && path.compare(path.size() - m, m, s.spared) == 0
                         && path[path.size() - m - 1] == '/';
-    const bool fail = !spared && s.failAt > 0 && (n == s.failAt || (s.mode == MODE::FORGOOD && n > s.failAt));
+    bool fail = false;
+    if (!spared && s.failAt > 0) {
+        if (n == s.failAt) {
+            fail = true;
+            if (s.mode == MODE::FORGOOD)
+                std::snprintf(s.failKind, sizeof s.failKind, "%s", kind);
+        } else if (s.mode == MODE::FORGOOD && n > s.failAt) {
+            fail = s.error == EIO || std::strcmp(kind, s.failKind) == 0;
+        }
+    }
     {
         std::lock_guard<std::mutex> hold(s.logLock);
         s.log.push_back({kind, other.empty() ? path : path + " -> " + other, fail});
     }
     if (fail)
-        errno = EIO;
+        errno = s.error;
     return fail;
 }
 
@@ -152,11 +220,12 @@ inline bool failsAt(const char* kind, int dirfd, const char* path)
 }
 
 // While it lives, the file calls under `folder` are counted, and the
-// failAt-th (0: none) fails in the mode given; the calls on the file of the
-// folder named `spared` are counted but pass.
+// failAt-th (0: none) fails in the mode given with `error`; the calls on the
+// file of the folder named `spared` are counted but pass. With killAt > 0
+// the process is killed before the killAt-th call that changes the disk.
 class IOFAULTS {
 public:
-    IOFAULTS(const QString& folder, int failAt, MODE mode, const char* spared = "")
+    IOFAULTS(const QString& folder, int failAt, MODE mode, const char* spared = "", int error = EIO, int killAt = 0)
     {
         State& s = state();
         QByteArray path = QFile::encodeName(QDir(folder).canonicalPath());
@@ -166,8 +235,12 @@ public:
         s.folderLen = std::strlen(s.folder);
         s.failAt = failAt;
         s.mode = mode;
+        s.error = error;
+        s.failKind[0] = '\0';
+        s.killAt = killAt;
         std::snprintf(s.spared, sizeof s.spared, "%s", spared);
         s.count = 0;
+        s.changes = 0;
         {
             std::lock_guard<std::mutex> hold(s.logLock);
             s.log.clear();
@@ -180,6 +253,8 @@ public:
 
     // The calls counted so far.
     int calls() const { return state().count; }
+    // The calls that change the disk counted so far.
+    int changes() const { return state().changes; }
     // The calls counted so far, in order.
     std::vector<CALL> log() const
     {
@@ -217,11 +292,45 @@ inline F next(const char* name)
 
 } // namespace iofaults
 
+#endif // CVD_TESTS_SUPPORT_IOFAULTS_H
+
+#if defined(IOFAULTS_CALLS) && !defined(CVD_TESTS_SUPPORT_IOFAULTS_CALLS)
+#define CVD_TESTS_SUPPORT_IOFAULTS_CALLS
+
 // The calls, under the C library's names.
 extern "C" {
 ssize_t iofaultsWrite(int fd, const void* buf, size_t n) __asm__("write");
 ssize_t iofaultsPwrite(int fd, const void* buf, size_t n, off_t at) __asm__("pwrite");
 ssize_t iofaultsPwrite64(int fd, const void* buf, size_t n, off_t at) __asm__("pwrite64");
+ssize_t iofaultsSendfile(int out, int in, off_t* at, size_t n) __asm__("sendfile");
+ssize_t iofaultsSendfile64(int out, int in, off_t* at, size_t n) __asm__("sendfile64");
+ssize_t iofaultsRead(int fd, void* buf, size_t n) __asm__("read");
+ssize_t iofaultsReadChk(int fd, void* buf, size_t n, size_t size) __asm__("__read_chk");
+ssize_t iofaultsPread(int fd, void* buf, size_t n, off_t at) __asm__("pread");
+ssize_t iofaultsPread64(int fd, void* buf, size_t n, off_t at) __asm__("pread64");
+ssize_t iofaultsPreadChk(int fd, void* buf, size_t n, off_t at, size_t size) __asm__("__pread_chk");
+ssize_t iofaultsPread64Chk(int fd, void* buf, size_t n, off_t at, size_t size) __asm__("__pread64_chk");
+int iofaultsStat(const char* path, struct stat* st) __asm__("stat");
+int iofaultsStat64(const char* path, struct stat* st) __asm__("stat64");
+int iofaultsLstat(const char* path, struct stat* st) __asm__("lstat");
+int iofaultsLstat64(const char* path, struct stat* st) __asm__("lstat64");
+int iofaultsFstat(int fd, struct stat* st) __asm__("fstat");
+int iofaultsFstat64(int fd, struct stat* st) __asm__("fstat64");
+int iofaultsFstatat(int dir, const char* path, struct stat* st, int flags) __asm__("fstatat");
+int iofaultsFstatat64(int dir, const char* path, struct stat* st, int flags) __asm__("fstatat64");
+int iofaultsStatx(int dir, const char* path, int flags, unsigned mask, struct statx* st) __asm__("statx");
+int iofaultsAccess(const char* path, int how) __asm__("access");
+int iofaultsFaccessat(int dir, const char* path, int how, int flags) __asm__("faccessat");
+int iofaultsFcntl(int fd, int cmd, ...) __asm__("fcntl");
+int iofaultsFcntl64(int fd, int cmd, ...) __asm__("fcntl64");
+int iofaultsFlock(int fd, int how) __asm__("flock");
+int iofaultsLockf(int fd, int cmd, off_t len) __asm__("lockf");
+int iofaultsLockf64(int fd, int cmd, off_t len) __asm__("lockf64");
+int iofaultsClose(int fd) __asm__("close");
+int iofaultsMkdir(const char* path, mode_t mode) __asm__("mkdir");
+int iofaultsMkdirat(int dir, const char* path, mode_t mode) __asm__("mkdirat");
+int iofaultsRmdir(const char* path) __asm__("rmdir");
+DIR* iofaultsOpendir(const char* path) __asm__("opendir");
 int iofaultsFsync(int fd) __asm__("fsync");
 int iofaultsFdatasync(int fd) __asm__("fdatasync");
 int iofaultsRename(const char* from, const char* to) __asm__("rename");
@@ -268,6 +377,218 @@ ssize_t iofaultsPwrite(int fd, const void* buf, size_t n, off_t at)
 ssize_t iofaultsPwrite64(int fd, const void* buf, size_t n, off_t at)
 {
     return iofaultsPwrite(fd, buf, n, at);
+}
+
+ssize_t iofaultsSendfile(int out, int in, off_t* at, size_t n)
+{
+    if (iofaults::state().armed.load() && iofaults::fails("write", iofaults::pathOf(out), iofaults::pathOf(in)))
+        return -1;
+    return ::syscall(SYS_sendfile, out, in, at, n);
+}
+
+ssize_t iofaultsSendfile64(int out, int in, off_t* at, size_t n)
+{
+    return iofaultsSendfile(out, in, at, n);
+}
+
+ssize_t iofaultsRead(int fd, void* buf, size_t n)
+{
+    if (iofaults::failsFd("read", fd))
+        return -1;
+    return ::syscall(SYS_read, fd, buf, n);
+}
+
+ssize_t iofaultsReadChk(int fd, void* buf, size_t n, size_t)
+{
+    return iofaultsRead(fd, buf, n);
+}
+
+ssize_t iofaultsPread(int fd, void* buf, size_t n, off_t at)
+{
+    if (iofaults::failsFd("read", fd))
+        return -1;
+    return ::syscall(SYS_pread64, fd, buf, n, at);
+}
+
+ssize_t iofaultsPread64(int fd, void* buf, size_t n, off_t at)
+{
+    return iofaultsPread(fd, buf, n, at);
+}
+
+ssize_t iofaultsPreadChk(int fd, void* buf, size_t n, off_t at, size_t)
+{
+    return iofaultsPread(fd, buf, n, at);
+}
+
+ssize_t iofaultsPread64Chk(int fd, void* buf, size_t n, off_t at, size_t)
+{
+    return iofaultsPread(fd, buf, n, at);
+}
+
+int iofaultsFstatat(int dir, const char* path, struct stat* st, int flags)
+{
+    if (iofaults::state().armed.load()) {
+        const std::string p = (flags & AT_EMPTY_PATH) && path && !path[0] ? iofaults::pathOf(dir)
+                                                                          : iofaults::absolute(dir, path);
+        if (iofaults::fails("stat", p))
+            return -1;
+    }
+    return int(::syscall(SYS_newfstatat, dir, path, st, flags));
+}
+
+int iofaultsFstatat64(int dir, const char* path, struct stat* st, int flags)
+{
+    return iofaultsFstatat(dir, path, st, flags);
+}
+
+int iofaultsStat(const char* path, struct stat* st)
+{
+    return iofaultsFstatat(AT_FDCWD, path, st, 0);
+}
+
+int iofaultsStat64(const char* path, struct stat* st)
+{
+    return iofaultsFstatat(AT_FDCWD, path, st, 0);
+}
+
+int iofaultsLstat(const char* path, struct stat* st)
+{
+    return iofaultsFstatat(AT_FDCWD, path, st, AT_SYMLINK_NOFOLLOW);
+}
+
+int iofaultsLstat64(const char* path, struct stat* st)
+{
+    return iofaultsFstatat(AT_FDCWD, path, st, AT_SYMLINK_NOFOLLOW);
+}
+
+int iofaultsFstat(int fd, struct stat* st)
+{
+    if (iofaults::failsFd("stat", fd))
+        return -1;
+    return int(::syscall(SYS_fstat, fd, st));
+}
+
+int iofaultsFstat64(int fd, struct stat* st)
+{
+    return iofaultsFstat(fd, st);
+}
+
+int iofaultsStatx(int dir, const char* path, int flags, unsigned mask, struct statx* st)
+{
+    if (iofaults::state().armed.load()) {
+        const std::string p = (flags & AT_EMPTY_PATH) && path && !path[0] ? iofaults::pathOf(dir)
+                                                                          : iofaults::absolute(dir, path);
+        if (iofaults::fails("stat", p))
+            return -1;
+    }
+    return int(::syscall(SYS_statx, dir, path, flags, mask, st));
+}
+
+int iofaultsFaccessat(int dir, const char* path, int how, int flags)
+{
+    if (iofaults::failsAt("stat", dir, path))
+        return -1;
+    using FN = int (*)(int, const char*, int, int);
+    static const FN real = iofaults::next<FN>("faccessat");
+    return real(dir, path, how, flags);
+}
+
+int iofaultsAccess(const char* path, int how)
+{
+    return iofaultsFaccessat(AT_FDCWD, path, how, 0);
+}
+
+int iofaultsFcntl(int fd, int cmd, ...)
+{
+    va_list ap;
+    va_start(ap, cmd);
+    void* arg = va_arg(ap, void*);
+    va_end(ap);
+    switch (cmd) {
+    case F_SETLK:
+    case F_SETLKW:
+    case F_GETLK:
+    case F_OFD_SETLK:
+    case F_OFD_SETLKW:
+    case F_OFD_GETLK:
+        if (iofaults::failsFd("lock", fd))
+            return -1;
+        break;
+    default:
+        break;
+    }
+    return int(::syscall(SYS_fcntl, fd, cmd, arg));
+}
+
+int iofaultsFcntl64(int fd, int cmd, ...)
+{
+    va_list ap;
+    va_start(ap, cmd);
+    void* arg = va_arg(ap, void*);
+    va_end(ap);
+    return iofaultsFcntl(fd, cmd, arg);
+}
+
+int iofaultsFlock(int fd, int how)
+{
+    if (iofaults::failsFd("lock", fd))
+        return -1;
+    return int(::syscall(SYS_flock, fd, how));
+}
+
+int iofaultsLockf(int fd, int cmd, off_t len)
+{
+    if (iofaults::failsFd("lock", fd))
+        return -1;
+    using FN = int (*)(int, int, off_t);
+    static const FN real = iofaults::next<FN>("lockf64");
+    return real(fd, cmd, len);
+}
+
+int iofaultsLockf64(int fd, int cmd, off_t len)
+{
+    return iofaultsLockf(fd, cmd, len);
+}
+
+int iofaultsClose(int fd)
+{
+    // The descriptor goes whatever is told (Linux never keeps it).
+    const bool fail = iofaults::failsFd("close", fd);
+    const int saved = errno;
+    const int done = int(::syscall(SYS_close, fd));
+    if (fail) {
+        errno = saved;
+        return -1;
+    }
+    return done;
+}
+
+int iofaultsMkdirat(int dir, const char* path, mode_t mode)
+{
+    if (iofaults::failsAt("mkdir", dir, path))
+        return -1;
+    return int(::syscall(SYS_mkdirat, dir, path, mode));
+}
+
+int iofaultsMkdir(const char* path, mode_t mode)
+{
+    return iofaultsMkdirat(AT_FDCWD, path, mode);
+}
+
+int iofaultsRmdir(const char* path)
+{
+    if (iofaults::failsAt("unlink", AT_FDCWD, path))
+        return -1;
+    return int(::syscall(SYS_unlinkat, AT_FDCWD, path, AT_REMOVEDIR));
+}
+
+DIR* iofaultsOpendir(const char* path)
+{
+    if (iofaults::failsAt("open", AT_FDCWD, path))
+        return nullptr;
+    using FN = DIR* (*)(const char*);
+    static const FN real = iofaults::next<FN>("opendir");
+    return real(path);
 }
 
 int iofaultsFsync(int fd)
@@ -442,3 +763,5 @@ int iofaultsMkstemp64(char* tmpl)
 {
     return iofaultsMkostemp(tmpl, 0);
 }
+
+#endif // IOFAULTS_CALLS

@@ -1,0 +1,949 @@
+// The I/O-fault loop: every file call of a change, and of the opening after
+// the change was killed, failed in turn. The n-th file call a change makes
+// under the data folder (open, read, stat, write, flush, lock, close,
+// rename, removal, cut, mkdir: tests/support/iofaults.h) fails, for every n
+// of a clean run, once and for good, with each error that kind of call
+// meets (EIO always; ENOSPC for writes, EACCES and EMFILE for opens, ENOLCK
+// for locks); and a change killed at each of its write points is followed
+// by an opening whose n-th call fails likewise. The faulted run takes place
+// in a child process, and its end is judged in this one, which never met a
+// failure: after the next sound opening the change is wholly old or wholly
+// new, a change told done is new, one told not done is old, no journal is
+// left, and every failure was told (one that did no harm needs no telling:
+// Absorbed). For the set and layout changes a write made in between (to
+// other records of the same tables) is there when it was told done and not
+// there when it was not.
+// With IOFAULTS_LOG set in the environment, the calls of each clean run are
+// printed, numbered as the cases number them.
+#pragma once
+
+#include "support/iofaults.h"
+
+#include "sets/core/fixture.h"
+#include "support/datafolder.h"
+#include "support/dbhook.h"
+#include "support/seams.h"
+
+#include "platform/dbf/dbf.h"
+#include "platform/files/files.h"
+#include "platform/sys/error.h"
+#include "platform/sys/sys.h"
+#include "editor/core/layoutsave.h"
+#include "sets/core/setmanager.h"
+#include "sets/core/setscore.h"
+#include "tables/lookups.h"
+#include "tables/structures.h"
+#include "tables/tables.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QDirIterator>
+
+#include <cctype>
+#include <csignal>
+#include <execinfo.h>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace iofaultloop {
+
+using iofaults::IOFAULTS;
+using iofaults::MODE;
+
+// The files of a folder, by name.
+using FILES = std::map<QString, QByteArray>;
+
+// The files of a folder and of its folders, by their path in it.
+inline FILES FilesOf(const QString& folder)
+{
+    FILES files;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[root.relativeFilePath(path)] = FileBytes(path);
+    }
+    return files;
+}
+
+// What an operation or an opening told: its own answer, the warnings shown
+// and the errors that reached the central handler.
+struct TOLD {
+    bool DONE = false;
+    QString DIED;     // how the process of the change ended, when it did not end itself
+    QString ANSWER;   // the operation's own message of a failure
+    QStringList SHOWN;
+    bool any() const { return !DONE || !ANSWER.isEmpty() || !SHOWN.isEmpty(); }
+    QString text() const
+    {
+        return QStringLiteral("%1 %2 %3%4").arg(DONE ? "done" : "not done", ANSWER, SHOWN.join(" / "), DIED);
+    }
+};
+
+inline SETCOLUMNS Changed(SETCOLUMNS cols, const QString& mark)
+{
+    for (SETCOLUMN& column : cols)
+        for (SETBOX& box : column)
+            box.TEXT = mark + box.TEXT.trimmed();
+    return cols;
+}
+
+// A layout record's fields that a save writes, as read.
+inline QStringList LayoutFields(const QString& lode)
+{
+    LAYOUTS l(std::nullopt, true, true);
+    if (!l.USED())
+        return {QStringLiteral("<layout.dbf not opened>")};
+    QStringList out;
+    if (LocateLayout(l, QStringLiteral("BI11"), lode)) {
+        out << l.FIELDGET(QStringLiteral("XTRA")).toString().trimmed();
+        for (int n = 1; n <= 3; ++n)
+            out << l.FIELDGET(QStringLiteral("OB%1").arg(n)).toString().trimmed()
+                << l.FIELDGET(QStringLiteral("OT%1").arg(n)).toString();
+    }
+    l.CLOSE();
+    return out;
+}
+
+inline DBSERVER::FIELDVALUES LayoutValues(const QString& mark)
+{
+    DBSERVER::FIELDVALUES values;
+    values.append({QStringLiteral("XTRA"), mark == QStringLiteral("old") ? QStringLiteral("Animals") : QStringLiteral("Numbers (default)")});
+    for (int n = 1; n <= 3; ++n) {
+        values.append({QStringLiteral("OB%1").arg(n), QStringLiteral("%1 object %2").arg(mark).arg(n)});
+        values.append({QStringLiteral("OT%1").arg(n), QStringLiteral("%1 text %2 ").arg(mark).arg(n).repeated(40 * n)});
+    }
+    return values;
+}
+
+// What a folder holds, as a sound opening reads it: each table (.dbf) by
+// its records (every field, deleted ones marked) read through the engine,
+// which settles what a killed change left; a memo file (.dbt) through its
+// table; every other file by its bytes. Journals, pointers, indexes (made
+// again from their table) and the error log are left out: Check looks at
+// the journals itself.
+using SNAPSHOT = std::map<QString, QString>;
+
+inline QString TableText(const QString& path)
+{
+    const bool hidden = SETDELETED();
+    SETDELETED(false);
+    QString text;
+    {
+        DBSERVER t(path, true, true);
+        if (!t.USED()) {
+            text = QStringLiteral("<not opened: %1>").arg(t.STATUS());
+        } else {
+            for (int r = 1; r <= t.RECCOUNT(); ++r) {
+                t.GOTO(r);
+                text += t.DELETED() ? QStringLiteral("*") : QStringLiteral(" ");
+                for (int f = 1; f <= t.FCOUNT(); ++f)
+                    text += t.FIELDGET(f).toString() + QLatin1Char('|');
+                text += QLatin1Char('\n');
+            }
+            if (!t.LASTERROR().isEmpty())
+                text += QStringLiteral("<read failed: %1>").arg(t.LASTERROR());
+        }
+        t.CLOSE();
+    }
+    SETDELETED(hidden);
+    return text;
+}
+
+inline SNAPSHOT SnapshotOf(const QString& folder)
+{
+    SNAPSHOT snap;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList paths;
+    while (it.hasNext())
+        paths << it.next();
+    paths.sort();
+    for (const QString& path : paths) {
+        const QString name = root.relativeFilePath(path);
+        const QString lower = name.toLower();
+        if (lower.contains(QStringLiteral(".cvd")) || lower.endsWith(QStringLiteral(".ntx"))
+            || lower == QStringLiteral("rterror.log"))
+            continue;
+        if (lower.endsWith(QStringLiteral(".dbt")) && !name.contains(QLatin1Char('/')) && QFileInfo::exists(path.left(path.size() - 1) + QLatin1Char('f')))
+            continue;
+        // The tables of the data folder are read as an opening reads
+        // them; the files of its folders (pictures, a backup) are copies.
+        snap[name] = lower.endsWith(QStringLiteral(".dbf")) && !name.contains(QLatin1Char('/'))
+                         ? TableText(path)
+                         : QString::fromLatin1(FileBytes(path).toHex());
+    }
+    DBCLOSEALL();
+    return snap;
+}
+
+// 1 when the folder holds what `now` says as `fresh` has it, 0 as `old` has
+// it, -1 when neither (*seen: the files that differ from each).
+inline int StateOf(const SNAPSHOT& now, const SNAPSHOT& old, const SNAPSHOT& fresh, QString* seen)
+{
+    auto differ = [&](const SNAPSHOT& other) {
+        QStringList names;
+        for (const auto& [name, text] : now) {
+            if (!other.count(name)) {
+                names << name;
+            } else if (other.at(name) != text) {
+                // A table: the first record that differs, as found.
+                const QStringList a = text.split(QLatin1Char('\n')), b = other.at(name).split(QLatin1Char('\n'));
+                int r = 0;
+                while (r < a.size() && r < b.size() && a[r] == b[r])
+                    ++r;
+                names << (name.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive) && !name.contains(QLatin1Char('/'))
+                              ? QStringLiteral("%1 (record %2: %3)").arg(name).arg(r + 1).arg(a.value(r).left(60))
+                              : name);
+            }
+        }
+        for (const auto& [name, text] : other)
+            if (!now.count(name))
+                names << name + QStringLiteral(" (gone)");
+        return names;
+    };
+    const QStringList fromOld = differ(old), fromNew = differ(fresh);
+    if (fromNew.isEmpty()) {
+        *seen = QStringLiteral("new");
+        return 1;
+    }
+    if (fromOld.isEmpty()) {
+        *seen = QStringLiteral("old");
+        return 0;
+    }
+    *seen = QStringLiteral("mixed: unlike the old %1; unlike the new %2").arg(fromOld.join(','), fromNew.join(','));
+    return -1;
+}
+
+struct OPERATION {
+    const char* NAME;
+    std::function<TOLD()> RUN;
+    // The tables' opening after a kill: each table of the change opened
+    // (for a change of the start-up, the next start).
+    std::function<TOLD()> OPEN;
+    // 1: wholly new, 0: wholly old, -1: anything else (*seen: what was
+    // found). None: the folder's SnapshotOf, against the old one (before
+    // the change) and the new one (after a clean run, settled).
+    std::function<int(QString* seen)> STATE = nullptr;
+    // The folder made ready for the change (once, before any case), and
+    // what is done in the change's process before its calls are counted.
+    std::function<void()> PREPARE = nullptr;
+    std::function<void()> BEFORE = nullptr;
+    // The later writes to bsets.dbf and layout.dbf are made and checked.
+    bool LATER = false;
+    // Its write points: the engine's named points (a change that writes
+    // through the table engine), or else each call that changes the disk
+    // (KillPoints).
+    bool HOOKS = true;
+    // After a kill, what the program does soundly once the tables are open
+    // (the start-up's next merge), before the folder is judged.
+    std::function<TOLD()> SETTLE = nullptr;
+    // A table made anew at every use, read only when it was made whole (the
+    // caller's session table): any folder but the new one counts as old.
+    bool REMADE = false;
+};
+
+// The calls of a run before which a kill leaves a folder unlike a kill
+// before the call before: every rename, removal, cut and mkdir, and the
+// first write and the first flush of each file, of a file that lasts (one
+// the folder holds before or after the change: `lasting`, paths in the
+// folder). Of the calls on temporary files alone (named in neither), only
+// the first of each kind: a kill before a later one leaves only other
+// temporary files for the next opening to meet. "" for the calls that are
+// no such point.
+inline std::vector<std::string> KillPoints(const std::vector<iofaults::CALL>& calls, const std::string& folder,
+                                           const std::set<std::string>& lasting)
+{
+    auto named = [&](const std::string& path) {
+        const std::string name = path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path;
+        return name == "RTERROR.LOG" || lasting.count(name) > 0;
+    };
+    std::vector<std::string> points;
+    std::set<std::string> seen;
+    for (const iofaults::CALL& c : calls) {
+        if (!iofaults::ChangesTheDisk(c.KIND.c_str()))
+            continue;
+        const size_t arrow = c.PATH.find(" -> ");
+        const bool lasts = arrow == std::string::npos
+                               ? named(c.PATH)
+                               : named(c.PATH.substr(0, arrow)) || named(c.PATH.substr(arrow + 4));
+        bool point = true;
+        if (!lasts)
+            point = seen.insert("temporary " + c.KIND).second;
+        else if (c.KIND == "write" || c.KIND == "flush")
+            point = seen.insert(c.KIND + c.PATH).second;
+        const std::string shown = arrow == std::string::npos ? c.PATH : c.PATH.substr(arrow + 4);
+        points.push_back(point ? c.KIND + " " + QFileInfo(QString::fromStdString(shown)).fileName().toStdString()
+                               : std::string());
+    }
+    return points;
+}
+
+class IoFaultLoop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SetNetPath(QString());
+        SETEXCLUSIVE(false);
+        SETDELETED(true);
+        TESTSEAMS::SET(ErrorUi()) = [this](const ERRORINFO& e) {
+            shown << QStringLiteral("error: ") + e.DESCRIPTION;
+            return e.CANDEFAULT ? ErrorChoice::Ignore : ErrorChoice::Quit;
+        };
+        TESTSEAMS::SET(ErrorQuitAction()) = [](int) {};
+        TESTSEAMS::SET(WarningUi()) = [this](const QString& t, const QString& x) {
+            shown << QStringLiteral("warning: ") + t + QLatin1Char('|') + x;
+        };
+        TESTSEAMS::SET(BusyWaitUi()) = [](const QString&) {};
+        // A lock a failed change left behind is met at once, not after 10 s.
+        TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 300;
+
+        // The data folder every case starts from.
+        Use(QStringLiteral("template"));
+        std::vector<Record> sets = SetRecords(QStringLiteral("Numbers (default)"));
+        for (const QString& name : {QStringLiteral("Animals"), QStringLiteral("Spare")})
+            for (const Record& r : SetRecords(name))
+                sets.push_back(r);
+        MakeTable(folder + QStringLiteral("bsets.dbf"), BsetsStructure(), sets);
+        std::vector<Record> layouts;
+        int n = 0;
+        for (const char* x : {"Animals", "Numbers (default)", "animals"})
+            layouts.push_back({{"LODE", QStringLiteral("Layout %1").arg(++n)}, {"FOID", "BI11"}, {"XTRA", x}});
+        MakeTable(folder + QStringLiteral("layout.dbf"), LayoutsStructure(), layouts);
+        {
+            LAYOUTS l(std::nullopt, false, false);
+            ASSERT_TRUE(l.USED());
+            ASSERT_TRUE(LocateLayout(l, QStringLiteral("BI11"), QStringLiteral("Layout 1")));
+            ASSERT_TRUE(l.PUTRECORD(LayoutValues(QStringLiteral("old"))));
+            l.COMMIT();
+            l.CLOSE();
+        }
+        animals = GETSET(QStringLiteral("Animals")).COLUMNS;
+        numbers = GETSET(QStringLiteral("Numbers (default)")).COLUMNS;
+        oldLayout = LayoutFields(QStringLiteral("Layout 1"));
+        DBCLOSEALL();
+        commonFiles = templateFiles = FilesOf(dir.path() + QStringLiteral("/template"));
+        ASSERT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
+    }
+    void TearDown() override { DBCLOSEALL(); }
+
+    // A fresh data folder of that name (a new one for every case, so that
+    // nothing of one case is met in another), with the files given.
+    void Use(const QString& name, const FILES& files = {})
+    {
+        folder = dir.path() + QLatin1Char('/') + name + QLatin1Char('/');
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const auto& [file, bytes] : files)
+            WriteFile(folder + file, bytes);
+        SetDataFolder(folder);
+        TESTSEAMS::SET(ErrorLogFolder()) = folder;
+    }
+
+    QStringList Journals() const
+    {
+        return QDir(folder).entryList({"*.cvdunit", "*.cvdunitref", "*.cvdjournal", "*.cvdnew"}, QDir::Files | QDir::Hidden);
+    }
+    // Whether a journal that holds bytes lies in the folder.
+    bool JournalHoldsBytes() const
+    {
+        for (const QFileInfo& f : QDir(folder).entryInfoList({"*.cvdunit", "*.cvdjournal"}, QDir::Files | QDir::Hidden))
+            if (f.size() > 0)
+                return true;
+        return false;
+    }
+
+    // Runs fn with what it shows captured, and what it wrote to the error
+    // log (the program's record of every error raised, a box shown or not).
+    TOLD Capture(const std::function<TOLD()>& fn)
+    {
+        shown.clear();
+        const QString logPath = folder + QStringLiteral("RTERROR.LOG");
+        const qint64 logged = QFileInfo(logPath).size();
+        TOLD told = fn();
+        told.SHOWN += shown;
+        shown.clear();
+        if (QFileInfo(logPath).size() > logged)
+            told.SHOWN << QStringLiteral("logged: ")
+                              + QString::fromLatin1(FileBytes(logPath).mid(logged)).simplified().left(300);
+        return told;
+    }
+
+    // A run of fn with the n-th file call under the data folder failing (0:
+    // none), the error log spared.
+    // After the faulted run, before the sound opening, a later write to
+    // each table of every change, of a record neither the change nor STATE
+    // touches (column 1 of the set "Spare", the layout "Layout 2"), through
+    // the engine without faults: whether each was told done.
+    struct LATER {
+        bool SETS = false;
+        bool LAYOUTS_ = false;
+    };
+    static constexpr const char* kLater = "later";
+    static LATER LaterWrites()
+    {
+        LATER later;
+        {
+            BSETS b(std::nullopt, true, false);
+            later.SETS = b.USED() && LocateSetColumn(b, QStringLiteral("Spare"), QStringLiteral("1"), NameCase::Significant)
+                         && b.RLOCK(b.RECNO()) && b.PUTRECORD({{QStringLiteral("TT1"), QString::fromLatin1(kLater)}});
+            b.COMMIT();
+            b.CLOSE();
+        }
+        {
+            LAYOUTS l(std::nullopt, true, false);
+            later.LAYOUTS_ = l.USED() && LocateLayout(l, QStringLiteral("BI11"), QStringLiteral("Layout 2"))
+                             && l.RLOCK(l.RECNO()) && l.PUTRECORD({{QStringLiteral("OB1"), QString::fromLatin1(kLater)}});
+            l.COMMIT();
+            l.CLOSE();
+        }
+        DBCLOSEALL();
+        return later;
+    }
+    // What the later writes' fields hold (before them: "1" and blank).
+    static QString SpareText()
+    {
+        BSETS b(std::nullopt, true, true);
+        const bool found = b.USED() && LocateSetColumn(b, QStringLiteral("Spare"), QStringLiteral("1"), NameCase::Significant);
+        const QString text = found ? b.FIELDGET(QStringLiteral("TT1")).toString().trimmed() : QStringLiteral("<none>");
+        b.CLOSE();
+        return text;
+    }
+    static QString Layout2Text()
+    {
+        LAYOUTS l(std::nullopt, true, true);
+        const bool found = l.USED() && LocateLayout(l, QStringLiteral("BI11"), QStringLiteral("Layout 2"));
+        const QString text = found ? l.FIELDGET(QStringLiteral("OB1")).toString().trimmed() : QStringLiteral("<none>");
+        l.CLOSE();
+        return text;
+    }
+
+    struct FAULTED {
+        TOLD TOLD_;
+        std::vector<iofaults::CALL> CALLS;
+        bool JOURNALSTAYS = false;   // a journal holding bytes is left after it
+        LATER LATER_;
+    };
+    // How a faulted run goes beyond its n-th call: the error, what is done
+    // before the calls are counted, whether the later writes follow, and
+    // the call that changes the disk before which the process is killed.
+    struct HOW {
+        int ERROR = EIO;
+        std::function<void()> BEFORE = nullptr;
+        bool LATER = false;
+        int KILLAT = 0;
+    };
+    // fn run in a child process with the n-th file call under the data folder
+    // failing (0: none), the error log spared; what it told and the calls it
+    // made come back through a pipe. Whatever it read or failed to read stays
+    // in the child: this process reads the folder afresh.
+    FAULTED Faulted(const std::function<TOLD()>& fn, int n, MODE mode) { return Faulted(fn, n, mode, HOW()); }
+    FAULTED Faulted(const std::function<TOLD()>& fn, int n, MODE mode, const HOW& how)
+    {
+        DBCLOSEALL();
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return {};
+        }
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipeFds[0]);
+            // A hang is a failure, told as the child's death by SIGALRM; an
+            // abort prints where it came from.
+            ::alarm(120);
+            std::signal(SIGABRT, [](int) {
+                void* frames[64];
+                ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), 2);
+                std::signal(SIGABRT, SIG_DFL);
+                std::abort();
+            });
+            if (how.BEFORE)
+                how.BEFORE();
+            FAULTED run;
+            {
+                IOFAULTS faultsOn(folder, n, mode, "RTERROR.LOG", how.ERROR, how.KILLAT);
+                run.TOLD_ = Capture(fn);
+                run.CALLS = faultsOn.log();
+            }
+            DBCLOSEALL();
+            run.JOURNALSTAYS = JournalHoldsBytes();
+            if (how.LATER)
+                run.LATER_ = LaterWrites();
+            QByteArray bytes;
+            {
+                QDataStream out(&bytes, QIODevice::WriteOnly);
+                out << run.TOLD_.DONE << run.TOLD_.ANSWER << run.TOLD_.SHOWN << run.JOURNALSTAYS
+                    << run.LATER_.SETS << run.LATER_.LAYOUTS_ << quint32(run.CALLS.size());
+                for (const iofaults::CALL& c : run.CALLS)
+                    out << QByteArray::fromStdString(c.KIND) << QByteArray::fromStdString(c.PATH) << c.FAILED;
+            }
+            for (qsizetype at = 0; at < bytes.size();) {
+                const ssize_t put = ::write(pipeFds[1], bytes.constData() + at, size_t(bytes.size() - at));
+                if (put <= 0)
+                    break;
+                at += put;
+            }
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        QByteArray bytes;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            bytes.append(buffer, got);
+        }
+        ::close(pipeFds[0]);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        FAULTED run;
+        if (bytes.isEmpty()) {
+            run.TOLD_.DIED = WIFSIGNALED(status) ? QStringLiteral(" | the process died of signal %1").arg(WTERMSIG(status))
+                                                 : QStringLiteral(" | the process ended with %1").arg(WEXITSTATUS(status));
+            return run;
+        }
+        QDataStream in(bytes);
+        quint32 calls = 0;
+        in >> run.TOLD_.DONE >> run.TOLD_.ANSWER >> run.TOLD_.SHOWN >> run.JOURNALSTAYS >> run.LATER_.SETS
+            >> run.LATER_.LAYOUTS_ >> calls;
+        for (quint32 i = 0; i < calls; ++i) {
+            QByteArray kind, path;
+            bool failed = false;
+            in >> kind >> path >> failed;
+            run.CALLS.push_back({kind.toStdString(), path.toStdString(), failed});
+        }
+        return run;
+    }
+
+    // Whether the failed n-th call did no harm that needs telling: the
+    // change is done, told done, and what the call was for was reached by
+    // a later call that did not fail. A pointer to a unit's journal need not
+    // go (its journal is gone; the next opener removes it, Check sees it
+    // gone); a journal that could not be removed, or whose removal could not
+    // be flushed, was emptied and flushed instead, or removed and the folder
+    // flushed later; a flush of the folder failed, and a later one held.
+    // Or an opening or a removal failed that left no journal behind, only
+    // temporary files or pointers the next opening removes.
+    bool Absorbed(const FAULTED& run, int n) const
+    {
+        const std::vector<iofaults::CALL>& calls = run.CALLS;
+        if (n < 1 || size_t(n) > calls.size())
+            return false;
+        const iofaults::CALL& failed = calls[size_t(n) - 1];
+        const std::string dirPath = QFile::encodeName(QDir(folder).canonicalPath()).toStdString();
+        auto isJournal = [](const std::string& p) {
+            return p.find(".cvdunit") != std::string::npos || p.find(".cvdjournal") != std::string::npos;
+        };
+        auto later = [&](const char* kind, const std::function<bool(const std::string&)>& which) {
+            for (size_t i = size_t(n); i < calls.size(); ++i)
+                if (!calls[i].FAILED && calls[i].KIND == kind && which(calls[i].PATH))
+                    return true;
+            return false;
+        };
+        auto isFolder = [&](const std::string& p) { return p == dirPath; };
+        const bool emptied = later("truncate", isJournal) && later("flush", isJournal);
+        auto isPointer = [](const std::string& p) { return p.find(".cvdunitref") != std::string::npos; };
+        const std::string& p = failed.PATH;
+        // A question (a read, a stat, a lock, the close of a file it did
+        // not write) that failed, where the change still ended done: it
+        // was asked again, or its answer was not needed.
+        if (failed.KIND == "read" || failed.KIND == "stat" || failed.KIND == "lock")
+            return !run.JOURNALSTAYS;
+        // A close whose file was flushed after its last write: what it
+        // wrote is on the disk already.
+        if (failed.KIND == "close") {
+            bool unflushed = false;
+            for (int i = 0; i < n - 1; ++i) {
+                if (calls[size_t(i)].PATH != p || calls[size_t(i)].FAILED)
+                    continue;
+                if (calls[size_t(i)].KIND == "write" || calls[size_t(i)].KIND == "truncate")
+                    unflushed = true;
+                else if (calls[size_t(i)].KIND == "flush")
+                    unflushed = false;
+            }
+            return !unflushed && !run.JOURNALSTAYS;
+        }
+        if ((failed.KIND == "unlink" || failed.KIND == "open") && isPointer(p))
+            return true;
+        if (isFolder(p) && failed.KIND != "open") {
+            // The flush after a pointer's removal: a pointer that comes back
+            // names a journal that is gone.
+            for (int i = n - 2; i >= 0; --i) {
+                if (isFolder(calls[size_t(i)].PATH))
+                    continue;
+                if (calls[size_t(i)].KIND == "unlink" && isPointer(calls[size_t(i)].PATH))
+                    return true;
+                break;
+            }
+            return later("flush", isFolder) || emptied;
+        }
+        if (isJournal(p) && (failed.KIND == "unlink" || failed.KIND == "open"))
+            return emptied || (later("unlink", [&](const std::string& q) { return q == p; }) && later("flush", isFolder));
+        return (failed.KIND == "open" || failed.KIND == "unlink") && !run.JOURNALSTAYS;
+    }
+
+    // The changes of the start-up, the chooser, the caller, the settings, the
+    // pictures, the backup and the board queue (changes.cpp).
+    std::vector<OPERATION> MoreChanges();
+
+    std::vector<OPERATION> Operations()
+    {
+        const SETCOLUMNS changed = Changed(animals, QStringLiteral("new "));
+        auto found = [](const QString& name) { return GETSET(name).FOUND; };
+        auto xtras = [] {
+            QStringList out;
+            LAYOUTS l(std::nullopt, true, true);
+            for (l.GOTOP(); l.USED() && !l.ISEOF(); l.SKIP(1))
+                out << l.XTRA().trimmed();
+            l.CLOSE();
+            return out.join(QLatin1Char(','));
+        };
+        auto openSets = [] {
+            TOLD t;
+            BSETS b(std::nullopt, true, false);
+            t.DONE = b.USED();
+            if (!t.DONE)
+                t.ANSWER = QStringLiteral("bsets.dbf not opened");
+            b.CLOSE();
+            return t;
+        };
+        auto openBoth = [openSets] {
+            TOLD t = openSets();
+            LAYOUTS l(std::nullopt, true, false);
+            if (!l.USED()) {
+                t.DONE = false;
+                t.ANSWER += QStringLiteral(" layout.dbf not opened");
+            }
+            l.CLOSE();
+            return t;
+        };
+        const SETCOLUMNS animalsOld = animals, numbersOld = numbers;
+        const QStringList layoutOld = oldLayout;
+        std::vector<OPERATION> ops{
+            {"set save",
+             [changed] {
+                 TOLD t;
+                 t.DONE = SAVESET(QStringLiteral("Animals"), changed);
+                 return t;
+             },
+             openSets,
+             [=](QString* seen) {
+                 const LOADEDSET a = GETSET(QStringLiteral("Animals"));
+                 *seen = QStringLiteral("Animals: %1 columns, %2").arg(a.FOUND).arg(
+                     a.COLUMNS == changed ? "new" : a.COLUMNS == animalsOld ? "old" : "mixed");
+                 if (a.FOUND != 5 || GETSET(QStringLiteral("Numbers (default)")).COLUMNS != numbersOld)
+                     return -1;
+                 return a.COLUMNS == changed ? 1 : a.COLUMNS == animalsOld ? 0 : -1;
+             }},
+            {"set rename",
+             [] {
+                 TOLD t;
+                 QString what;
+                 const RENAMERESULT r = RENAMESET(QStringLiteral("Animals"), QStringLiteral("Beasts"), &what);
+                 t.DONE = r == RENAMERESULT::RENAMED;
+                 if (!t.DONE)
+                     t.ANSWER = RenameFailureMessage(r, what).TEXT;
+                 return t;
+             },
+             openBoth,
+             [=](QString* seen) {
+                 const int a = found(QStringLiteral("Animals")), b = found(QStringLiteral("Beasts"));
+                 const QString x = xtras();
+                 *seen = QStringLiteral("Animals %1, Beasts %2, layouts' sets %3").arg(a).arg(b).arg(x);
+                 if (a == 5 && b == 0 && x == "Animals,Numbers (default),animals")
+                     return 0;
+                 if (a == 0 && b == 5 && x == "Beasts,Numbers (default),Beasts")
+                     return 1;
+                 return -1;
+             }},
+            {"set rename, layouts opened first",
+             [] {
+                 TOLD t;
+                 t.DONE = RENAMESET(QStringLiteral("Animals"), QStringLiteral("Beasts")) == RENAMERESULT::RENAMED;
+                 return t;
+             },
+             [openSets] {
+                 TOLD t;
+                 LAYOUTS l(std::nullopt, true, false);
+                 t.DONE = l.USED();
+                 if (!t.DONE)
+                     t.ANSWER = QStringLiteral("layout.dbf not opened");
+                 l.CLOSE();
+                 const TOLD sets = openSets();
+                 t.DONE = t.DONE && sets.DONE;
+                 t.ANSWER += sets.ANSWER;
+                 return t;
+             },
+             [=](QString* seen) {
+                 const QString x = xtras();
+                 const int a = found(QStringLiteral("Animals")), b = found(QStringLiteral("Beasts"));
+                 *seen = QStringLiteral("Animals %1, Beasts %2, layouts' sets %3").arg(a).arg(b).arg(x);
+                 if (a == 5 && b == 0 && x == "Animals,Numbers (default),animals")
+                     return 0;
+                 if (a == 0 && b == 5 && x == "Beasts,Numbers (default),Beasts")
+                     return 1;
+                 return -1;
+             }},
+            {"set delete",
+             [] {
+                 TOLD t;
+                 QString why;
+                 t.DONE = DELETESET(QStringLiteral("Animals"), &why) >= 0;
+                 if (!t.DONE)
+                     t.ANSWER = DeleteFailureMessage(why).TEXT;
+                 else if (!why.isEmpty())
+                     t.ANSWER = DeletePackMessage(why).TEXT;
+                 return t;
+             },
+             openSets,
+             [=](QString* seen) {
+                 const LOADEDSET a = GETSET(QStringLiteral("Animals"));
+                 const LOADEDSET n = GETSET(QStringLiteral("Numbers (default)"));
+                 *seen = QStringLiteral("Animals %1 columns, Numbers (default) %2").arg(a.FOUND).arg(n.FOUND);
+                 if (n.FOUND != 5 || n.COLUMNS != numbersOld)
+                     return -1;
+                 return a.FOUND == 0 ? 1 : a.FOUND == 5 && a.COLUMNS == animalsOld ? 0 : -1;
+             }},
+            {"layout save",
+             [] {
+                 // As the layout window saves over its record (one it does
+                 // not hold locked: taken under its lock).
+                 return SaveLayout(QStringLiteral("Layout 1"));
+             },
+             OpenLayouts,
+             [=](QString* seen) {
+                 const QStringList now = LayoutFields(QStringLiteral("Layout 1"));
+                 const QStringList fresh = NewLayoutFields();
+                 const bool isNew = now == fresh, isOld = now == layoutOld;
+                 *seen = QStringLiteral("Layout 1: %1 (XTRA %2)")
+                             .arg(isNew ? "new" : isOld ? "old" : "mixed", now.value(0));
+                 if (xtrasOther() != "Numbers (default),animals")
+                     return -1;
+                 return isNew ? 1 : isOld ? 0 : -1;
+             }},
+            {"layout save under a new name",
+             [] {
+                 // As the layout window saves under a name no layout has: a
+                 // record appended, then written whole as one change.
+                 return SaveLayout(QStringLiteral("Layout 4"));
+             },
+             OpenLayouts,
+             [=](QString* seen) {
+                 const QStringList now = LayoutFields(QStringLiteral("Layout 4"));
+                 const QStringList fresh = NewLayoutFields();
+                 int records = 0;
+                 {
+                     LAYOUTS l(std::nullopt, true, true);
+                     for (l.GOTOP(); l.USED() && !l.ISEOF(); l.SKIP(1))
+                         ++records;
+                     l.CLOSE();
+                 }
+                 const bool isNew = now == fresh && records == 4, isOld = now.isEmpty() && records == 3;
+                 *seen = QStringLiteral("Layout 4: %1, %2 records")
+                             .arg(isNew ? "new" : isOld ? "none" : "mixed")
+                             .arg(records);
+                 if (LayoutFields(QStringLiteral("Layout 1")) != layoutOld)
+                     return -1;
+                 return isNew ? 1 : isOld ? 0 : -1;
+             }},
+        };
+        // The set and layout changes: a later write to each table follows.
+        for (OPERATION& op : ops)
+            op.LATER = true;
+        for (OPERATION& op : MoreChanges())
+            ops.push_back(std::move(op));
+        return ops;
+    }
+
+    // A layout of format BI11 saved with LayoutValues("new"), through the
+    // layout window's own write of its record; its failure told with the
+    // cause of the error met.
+    static TOLD SaveLayout(const QString& name)
+    {
+        TOLD t;
+        ERRORCAPTURE writing;
+        LAYOUTS l(std::nullopt, true, false);
+        if (!l.USED()) {
+            t.ANSWER = writing.WITHCAUSE(QStringLiteral("layout.dbf not opened"));
+            return t;
+        }
+        int recno = 0;
+        const QString failed = WriteLayoutRecord(l, QStringLiteral("BI11"), name, LayoutValues(QStringLiteral("new")), 0, &recno);
+        t.DONE = failed.isEmpty();
+        if (!t.DONE)
+            t.ANSWER = writing.WITHCAUSE(failed);
+        l.COMMIT();
+        l.CLOSE();
+        return t;
+    }
+
+    // The next sound opening of layout.dbf, as the layout window opens it.
+    static TOLD OpenLayouts()
+    {
+        TOLD t;
+        LAYOUTS l(std::nullopt, true, false);
+        t.DONE = l.USED();
+        if (!t.DONE)
+            t.ANSWER = QStringLiteral("layout.dbf not opened");
+        l.CLOSE();
+        return t;
+    }
+
+    // What a layout saved with LayoutValues("new") holds.
+    static QStringList NewLayoutFields()
+    {
+        QStringList fresh{QStringLiteral("Numbers (default)")};
+        for (int n = 1; n <= 3; ++n)
+            fresh << QStringLiteral("new object %1").arg(n) << QStringLiteral("new text %1 ").arg(n).repeated(40 * n);
+        return fresh;
+    }
+
+    static QString xtrasOther()
+    {
+        QStringList out;
+        LAYOUTS l(std::nullopt, true, true);
+        for (l.GOTOP(); l.USED() && !l.ISEOF(); l.SKIP(1))
+            if (l.LODE().trimmed() != QStringLiteral("Layout 1"))
+                out << l.XTRA().trimmed();
+        l.CLOSE();
+        return out.join(QLatin1Char(','));
+    }
+
+    // The checks after the sound opening of a case: *faults gets a line for
+    // each rule broken. expect: the state the case must end in (-1: either).
+    void Check(const OPERATION& op, const std::string& what, const FAULTED& run, int n, int expect,
+               QStringList* faults)
+    {
+        const TOLD& told = run.TOLD_;
+        bool failed = false;
+        for (const iofaults::CALL& c : run.CALLS)
+            failed = failed || c.FAILED;
+        QString seen;
+        if (expect >= 0 && op.SETTLE)
+            Faulted(op.SETTLE, 0, MODE::ONCE);
+        const int state = Judged(op, &seen);
+        const QStringList left = Journals();
+        QStringList broken;
+        if (!told.DIED.isEmpty())
+            broken << "the change's process did not end itself";
+        if (state < 0)
+            broken << "neither wholly old nor wholly new";
+        if (expect >= 0 && state >= 0 && state != expect)
+            broken << (expect ? "the change was lost" : "the change is there");
+        if (told.DONE && expect < 0 && state == 0)
+            broken << "told done, but the change is not there";
+        if (!told.DONE && expect < 0 && state == 1)
+            broken << "told not done, but the change is there";
+        if (failed && !told.any() && !(told.DONE && state == (expect >= 0 ? expect : 1) && left.isEmpty() && Absorbed(run, n)))
+            broken << "a call failed and nothing was told";
+        if (!left.isEmpty())
+            broken << "journals left: " + left.join(' ');
+        // A later write told done stays; one told not done wrote nothing.
+        const QString spare = op.LATER ? SpareText() : QString::fromLatin1(run.LATER_.SETS ? kLater : "1");
+        const QString layout2 = op.LATER ? Layout2Text() : QString::fromLatin1(run.LATER_.LAYOUTS_ ? kLater : "");
+        if (spare != (run.LATER_.SETS ? kLater : "1"))
+            broken << QStringLiteral("a later write to bsets.dbf told %1 left \"%2\"")
+                          .arg(run.LATER_.SETS ? "done" : "not done", spare);
+        if (layout2 != (run.LATER_.LAYOUTS_ ? kLater : ""))
+            broken << QStringLiteral("a later write to layout.dbf told %1 left \"%2\"")
+                          .arg(run.LATER_.LAYOUTS_ ? "done" : "not done", layout2);
+        if (!broken.isEmpty())
+            *faults << QString::fromStdString(what) + ": " + broken.join("; ") + " | told: " + told.text()
+                           + " | disk: " + seen + " | calls: " + QString::number(run.CALLS.size());
+        DBCLOSEALL();
+    }
+
+    static std::string CallText(const FAULTED& run, int n)
+    {
+        if (n < 1 || size_t(n) > run.CALLS.size())
+            return "no such call";
+        return run.CALLS[size_t(n) - 1].KIND + " " + QFileInfo(QString::fromStdString(run.CALLS[size_t(n) - 1].PATH)).fileName().toStdString();
+    }
+
+    // The folder judged for the change: 1 new, 0 old, -1 neither.
+    int Judged(const OPERATION& op, QString* seen)
+    {
+        if (op.STATE)
+            return op.STATE(seen);
+        const int state = StateOf(SnapshotOf(folder), oldSnap, newSnap, seen);
+        return op.REMADE && state < 0 ? 0 : state;
+    }
+
+    static std::string ModeText(MODE mode, int error)
+    {
+        std::string text = mode == MODE::ONCE ? " once" : " for good";
+        if (error != EIO)
+            text += std::string(" ") + (error == ENOSPC ? "ENOSPC" : error == EACCES ? "EACCES" : error == EMFILE ? "EMFILE" : error == ENOLCK ? "ENOLCK" : "?");
+        return text;
+    }
+
+    // The change run with the n-th call failing, then a sound opening.
+    void RunCase(const OPERATION& op, int n, MODE mode, int error, QStringList* faults)
+    {
+        Use(QStringLiteral("case%1").arg(++cases), templateFiles);
+        HOW how;
+        how.ERROR = error;
+        how.BEFORE = op.BEFORE;
+        how.LATER = op.LATER;
+        const FAULTED run = Faulted(op.RUN, n, mode, how);
+        Check(op, std::string(op.NAME) + ModeText(mode, error) + " #" + std::to_string(n) + " (" + CallText(run, n) + ")",
+              run, n, -1, faults);
+    }
+
+    // The change's own folder (PREPARE run over the common one), and the
+    // folder as it is before the change and after a clean run of it.
+    void PrepareChange(const OPERATION& op)
+    {
+        templateFiles = commonFiles;
+        if (op.PREPARE) {
+            Use(QStringLiteral("prepare%1").arg(++cases), commonFiles);
+            op.PREPARE();
+            DBCLOSEALL();
+            templateFiles = FilesOf(folder);
+        }
+        if (op.STATE)
+            return;
+        Use(QStringLiteral("old%1").arg(++cases), templateFiles);
+        if (op.BEFORE) {
+            HOW how;
+            how.BEFORE = op.BEFORE;
+            Faulted([] { return TOLD{true}; }, 0, MODE::ONCE, how);
+        }
+        oldSnap = SnapshotOf(folder);
+    }
+
+    // In memory where the system has a folder for it: the cases flush their
+    // files many thousand times, which only the calls counted here need.
+    static QString TempTemplate()
+    {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        return shm.isDir() && shm.isWritable() ? QStringLiteral("/dev/shm/cvd-iofaults-XXXXXX")
+                                               : QDir::tempPath() + QStringLiteral("/cvd-iofaults-XXXXXX");
+    }
+
+    QTemporaryDir dir{TempTemplate()};
+    QString folder;
+    FILES commonFiles, templateFiles;
+    SNAPSHOT oldSnap, newSnap;
+    QStringList shown;
+    int cases = 0;
+    SETCOLUMNS animals, numbers;
+    QStringList oldLayout;
+};
+
+} // namespace iofaultloop
