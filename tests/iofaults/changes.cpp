@@ -50,8 +50,8 @@ TOLD Told(bool done, const ERRORCAPTURE& raised, const QString& text)
 }
 
 // The layout chooser's write of its selected layout "Layout 1": as the
-// chooser does, the record found under its lock, renamed or deleted and
-// written through, and packed when the table is held for exclusive use.
+// chooser does, the record found under its lock, renamed or deleted as one
+// change (PUTRECORD), and packed when the table is held for exclusive use.
 TOLD ChooserWrite(bool deleting)
 {
     LAYOUTS l(std::nullopt, std::nullopt, false);
@@ -64,8 +64,8 @@ TOLD ChooserWrite(bool deleting)
     TOLD t;
     {
         ERRORCAPTURE writing;
-        const bool done = deleting ? l.DELETE() && l.COMMIT()
-                                   : l.FIELDPUT(QStringLiteral("LODE"), QStringLiteral("Renamed")) && l.COMMIT();
+        const bool done = deleting ? l.DELETE() && l.PUTRECORD({})
+                                   : l.PUTRECORD({{QStringLiteral("LODE"), QStringLiteral("Renamed")}});
         t = Told(done, writing,
                  deleting ? QStringLiteral("The layout could not be deleted.") : QStringLiteral("The layout could not be renamed."));
         if (done && !writing.ERRORS().isEmpty())
@@ -92,7 +92,7 @@ TOLD OpenTable(const QString& name)
 
 TOLD OpenEvery(const QStringList& names)
 {
-    TOLD t{true};
+    TOLD t = TOLD::done();
     for (const QString& name : names) {
         const TOLD one = OpenTable(name);
         t.DONE = t.DONE && one.DONE;
@@ -128,7 +128,7 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
     auto the = [this](const QString& name) { return folder + name; };
     auto startUp = [] {
         TOLD t;
-        t.DONE = RunStartupMerge([] { return SetFilesAnswer::Yes; });
+        t.DONE = RunStartupMerge([] { return SetFilesAnswer::Yes; }).done();
         return t;
     };
     // The next start after a kill: the tables opened (the engine settles
@@ -143,7 +143,7 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
     // sysset.dbf cannot be read): what it met is told in its boxes.
     auto settingsStep = [] {
         RunSettingsStep();
-        return TOLD{true};
+        return TOLD::done();
     };
     auto listPictures = [] {
         TOLD t;

@@ -82,6 +82,12 @@ struct TOLD {
     QString DIED;     // how the process of the change ended, when it did not end itself
     QString ANSWER;   // the operation's own message of a failure
     QStringList SHOWN;
+    static TOLD done(bool v = true)
+    {
+        TOLD t;
+        t.DONE = v;
+        return t;
+    }
     bool any() const { return !DONE || !ANSWER.isEmpty() || !SHOWN.isEmpty(); }
     QString text() const
     {
@@ -352,6 +358,13 @@ protected:
     QStringList Journals() const
     {
         return QDir(folder).entryList({"*.cvdunit", "*.cvdunitref", "*.cvdjournal", "*.cvdnew"}, QDir::Files | QDir::Hidden);
+    }
+    // A unit's or pair's journal that holds no bytes.
+    bool EmptyJournal(const QString& name) const
+    {
+        const QFileInfo f(folder + name);
+        return (name.endsWith(QLatin1String(".cvdunit")) || name.endsWith(QLatin1String(".cvdjournal"))) && f.isFile()
+               && f.size() == 0;
     }
     // Whether a journal that holds bytes lies in the folder.
     bool JournalHoldsBytes() const
@@ -837,7 +850,15 @@ protected:
         if (expect >= 0 && op.SETTLE)
             Faulted(op.SETTLE, 0, MODE::ONCE);
         const int state = Judged(op, &seen);
-        const QStringList left = Journals();
+        // An empty journal is nothing to every opener (a share that would
+        // not let it go); a writer whose every call fails for good cannot
+        // remove the one it made, and it stays, harmless. Any other left-over
+        // is a fault.
+        const bool forGood = what.find("for good") != std::string::npos;
+        QStringList left;
+        for (const QString& name : Journals())
+            if (!(forGood && EmptyJournal(name)))
+                left << name;
         QStringList broken;
         if (!told.DIED.isEmpty())
             broken << "the change's process did not end itself";
@@ -922,7 +943,7 @@ protected:
         if (op.BEFORE) {
             HOW how;
             how.BEFORE = op.BEFORE;
-            Faulted([] { return TOLD{true}; }, 0, MODE::ONCE, how);
+            Faulted([] { return TOLD::done(); }, 0, MODE::ONCE, how);
         }
         oldSnap = SnapshotOf(folder);
     }

@@ -72,8 +72,13 @@ bool retireJournal(int fd, const QString& path, QString* why)
     if (removed && fsyncDir(path))
         return true;
     const QString removeWhy = errnoText();
-    if (fd >= 0 && ::ftruncate(fd, 0) == 0 && ::fdatasync(fd) == 0)
+    if (fd >= 0 && ::ftruncate(fd, 0) == 0 && ::fdatasync(fd) == 0) {
+        // Emptied: no opener takes it for a change any more. A share that
+        // failed the removal once may let it go now; if not, it stays empty.
+        if (!removed && ::unlink(QFile::encodeName(path).constData()) == 0)
+            fsyncDir(path);
         return true;
+    }
     if (removed) {
         // Gone from the folder, so no opener finds it any more: retired.
         // Only that its removal reached the disk is not known; that goes to
@@ -125,22 +130,44 @@ bool UnitJournal::writeFile(const QString& path, const QByteArray& bytes, bool p
     // The caller holds the writer lock of the file's table: nobody else
     // makes this file meanwhile. An empty file of the name is a journal a
     // share would not let go of (retireJournal): used again.
-    const int fd = openFile(path, O_RDWR | O_CREAT | O_NOFOLLOW | (pointer ? O_TRUNC : 0), 0644);
+    // A file this writer makes and then cannot fill is removed again: a
+    // change that never began leaves nothing behind (one found empty stays
+    // as it was found).
+    bool made = true;
+    int fd = openFile(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (fd < 0 && errno == EEXIST) {
+        made = false;
+        fd = openFile(path, O_RDWR | O_NOFOLLOW | (pointer ? O_TRUNC : 0), 0644);
+    }
     if (fd < 0) {
         *error = QStringLiteral("cannot create %1: %2").arg(path, errnoText());
         return false;
     }
+    auto fail = [&](const QString& why) {
+        *error = why;
+        if (made)
+            ::unlink(QFile::encodeName(path).constData());
+        ::close(fd);
+        return false;
+    };
     if (!pointer) {
         // An opener settling the table may be looking at it: a moment.
-        if (lockRegionWait(fd, true, 0, 1, 2000) != LockResult::Ok || !fdNamesPath(fd, path)) {
-            *error = QStringLiteral("cannot lock %1: %2").arg(path, errnoText());
-            ::close(fd);
-            return false;
-        }
-        if (fileSizeOf(fd) != 0) {
-            *error = QStringLiteral("%1 already holds a change that was not finished").arg(path);
-            ::close(fd);
-            return false;
+        const LockResult locked = lockRegionWait(fd, true, 0, 1, 2000);
+        if (locked != LockResult::Ok)
+            return fail(locked == LockResult::Busy
+                            ? QStringLiteral("cannot lock %1: another opener holds it").arg(path)
+                            : QStringLiteral("cannot lock %1: %2").arg(path, errnoText()));
+        const DiskAnswer same = fdNamesPathAnswer(fd, path);
+        if (!same.isYes())
+            return fail(same.unknown() ? QStringLiteral("cannot lock %1: %2").arg(path, same.why)
+                                       : QStringLiteral("cannot lock %1: it was replaced while it was opened").arg(path));
+        qint64 size = -1;
+        QString why;
+        if (!fileSizeKnown(fd, path, &size, &why))
+            return fail(QStringLiteral("cannot begin the change: %1").arg(why));
+        if (size != 0) {
+            made = false;       // another change's journal: never removed here
+            return fail(QStringLiteral("%1 already holds a change that was not finished").arg(path));
         }
     }
     if (!pwriteAll(fd, bytes.constData(), bytes.size(), 0) || ::fsync(fd) != 0) {
