@@ -3,6 +3,9 @@
 // says is what the table then holds.
 #include "fixture.h"
 
+// The C library's file calls as the fault loop fails them are defined in
+// this one source of the test program.
+#define IOFAULTS_CALLS
 #include "support/iofaults.h"
 
 namespace {
@@ -84,10 +87,14 @@ TEST_F(ChooserFlushTest, AChangeWhoseFlushFailsIsPutBackAndToldNotDone)
         }
         EXPECT_TRUE(told.startsWith(QLatin1String(c.told))) << told.toStdString();
         // A put-back that could not be flushed either is left to the next opening, and said so.
+        // (A disk failing for good fails every later call too: the text then
+        // names the last of them, in layout.dbf.)
         if (c.mode == iofaults::MODE::FORGOOD) {
             EXPECT_TRUE(told.contains(QStringLiteral("until its next opening"))) << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("layout.dbf: "))) << told.toStdString();
+        } else {
+            EXPECT_TRUE(told.contains(QStringLiteral("cannot flush to the disk"))) << told.toStdString();
         }
-        EXPECT_TRUE(told.contains(QStringLiteral("cannot flush to the disk"))) << told.toStdString();
         EXPECT_FALSE(changed);
         // Told not done, and not done: a sound opening finds "Bingo" as it was.
         EXPECT_EQ(LayoutNames("BI10"), QStringList({"Bingo", "apple"})) << told.toStdString();

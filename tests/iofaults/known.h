@@ -71,16 +71,7 @@ inline constexpr KNOWN kKnownFaults[] = {
     {"restore", "", "neither wholly old nor wholly new", "restore not crash-safe"},
     {"restore killed at", "", "after a sound opening", "restore not crash-safe"},
 
-    // Found by this loop, outside the list above (see the report):
-    // journalHoldsBytes (dbfcore_unit.cpp) reads a failed lstat of a unit
-    // journal as "holds nothing": the opening after a kill goes on without
-    // rolling the dead writer's change back (a two-table change stays half
-    // done for good).
-    {"set save killed at", "(stat bsets.dbf.cvdunit)", "", "new: unit journal lstat"},
-    {"set delete killed at unit:", "(stat bsets.dbf.cvdunit)", "", "new: unit journal lstat"},
-    {"set rename, layouts opened first killed at", "(stat bsets.dbf.cvdunit)", "", "new: unit journal lstat"},
-    {"layout save killed at", "(stat layout.dbf.cvdunit)", "", "new: unit journal lstat"},
-    {"layout save under a new name killed at", "(stat layout.dbf.cvdunit)", "", "new: unit journal lstat"},
+    // Found by this loop, outside the list above:
     // A failed fstat of a table while records are appended (fileSizeOf -1)
     // breaks an invariant check, which aborts the program
     // (dbserver_append.cpp).

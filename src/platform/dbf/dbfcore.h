@@ -514,7 +514,8 @@ bool retireJournal(int fd, const QString& path, QString* why);
 // when there is none.
 bool retireJournalAt(const QString& path, QString* why);
 // True when a journal of that name holds anything: an empty one (a share
-// would not let it go) is nothing; anything but a plain file is not empty.
+// would not let it go) is nothing; anything but a plain file is not empty;
+// one that cannot be looked at counts as holding bytes (never as nothing).
 bool journalHoldsBytes(const QString& path);
 
 // Tells a refused journal (a replacement's or a move's, as a unit's) once

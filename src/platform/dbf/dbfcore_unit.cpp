@@ -116,8 +116,14 @@ bool retireJournalAt(const QString& path, QString* why)
 
 bool journalHoldsBytes(const QString& path)
 {
+    // A look that fails cannot tell: it counts as a journal that holds
+    // bytes, so that whoever asked reads it (and refuses, telling why, when
+    // that fails too). Only a name that leads to nothing, or an empty plain
+    // file, holds none.
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno != ENOENT && errno != ENOTDIR;
+    return !S_ISREG(st.st_mode) || st.st_size > 0;
 }
 
 UnitJournal::~UnitJournal()

@@ -3,6 +3,9 @@
 // called.
 #include "fixture.h"
 
+// The C library's file calls as the fault loop fails them are defined in
+// this one source of the test program.
+#define IOFAULTS_CALLS
 #include "support/iofaults.h"
 
 TEST_F(SessionTest, APickWhoseFlushFailsIsPutBackAndToldNotWritten)
