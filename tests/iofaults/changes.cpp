@@ -185,8 +185,11 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
         OPERATION op{"settings write",
                      [] {
                          ERRORCAPTURE writing;
-                         return Told(WriteSysSettings() != SettingsWrite::NotStored, writing,
-                                     QStringLiteral("The settings could not be written."));
+                         const SettingsWrite w = WriteSysSettings();
+                         TOLD t = Told(w == SettingsWrite::Stored || w == SettingsWrite::Appended, writing,
+                                       QStringLiteral("The settings could not be written."));
+                         t.EITHER = w == SettingsWrite::NotProven;
+                         return t;
                      },
                      settingsStep};
         op.PREPARE = [the] { MakeTable(the(QStringLiteral("sysset.dbf")), SettingsStructure(), {SettingsValues(false)}); };
@@ -286,7 +289,9 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
         OPERATION op{"backup",
                      [the] {
                          TOLD t;
-                         t.DONE = CopyDataFilesTo(the(QStringLiteral("backup/")), &t.ANSWER);
+                         bool unsettled = false;
+                         t.DONE = CopyDataFilesTo(the(QStringLiteral("backup/")), &t.ANSWER, &unsettled);
+                         t.EITHER = unsettled;
                          return t;
                      },
                      [the] {
@@ -309,7 +314,9 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
         OPERATION op{"restore",
                      [the] {
                          TOLD t;
-                         t.DONE = RestoreDataFilesFrom(the(QStringLiteral("backup/")), &t.ANSWER);
+                         bool unsettled = false;
+                         t.DONE = RestoreDataFilesFrom(the(QStringLiteral("backup/")), &t.ANSWER, &unsettled);
+                         t.EITHER = unsettled;
                          return t;
                      },
                      [dataTables] { return OpenEvery(dataTables); }};

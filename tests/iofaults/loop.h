@@ -82,6 +82,7 @@ struct TOLD {
     QString DIED;     // how the process of the change ended, when it did not end itself
     QString ANSWER;   // the operation's own message of a failure
     QStringList SHOWN;
+    bool EITHER = false;   // told that it cannot be told whether it was done
     static TOLD done(bool v = true)
     {
         TOLD t;
@@ -496,7 +497,7 @@ protected:
             QByteArray bytes;
             {
                 QDataStream out(&bytes, QIODevice::WriteOnly);
-                out << run.TOLD_.DONE << run.TOLD_.ANSWER << run.TOLD_.SHOWN << run.JOURNALSTAYS
+                out << run.TOLD_.DONE << run.TOLD_.EITHER << run.TOLD_.ANSWER << run.TOLD_.SHOWN << run.JOURNALSTAYS
                     << run.LATER_.SETS << run.LATER_.LAYOUTS_ << quint32(run.CALLS.size());
                 for (const iofaults::CALL& c : run.CALLS)
                     out << QByteArray::fromStdString(c.KIND) << QByteArray::fromStdString(c.PATH) << c.FAILED;
@@ -532,7 +533,7 @@ protected:
         }
         QDataStream in(bytes);
         quint32 calls = 0;
-        in >> run.TOLD_.DONE >> run.TOLD_.ANSWER >> run.TOLD_.SHOWN >> run.JOURNALSTAYS >> run.LATER_.SETS
+        in >> run.TOLD_.DONE >> run.TOLD_.EITHER >> run.TOLD_.ANSWER >> run.TOLD_.SHOWN >> run.JOURNALSTAYS >> run.LATER_.SETS
             >> run.LATER_.LAYOUTS_ >> calls;
         for (quint32 i = 0; i < calls; ++i) {
             QByteArray kind, path;
@@ -607,6 +608,12 @@ protected:
         }
         if (isJournal(p) && (failed.KIND == "unlink" || failed.KIND == "open"))
             return emptied || (later("unlink", [&](const std::string& q) { return q == p; }) && later("flush", isFolder));
+        // A rename, write or flush the change made again once it failed
+        // (a writer that settles its own change at once, as the next
+        // opening would): what it did is on the disk.
+        if ((failed.KIND == "rename" || failed.KIND == "write" || failed.KIND == "flush")
+            && later(failed.KIND.c_str(), [&](const std::string& q) { return q == p; }) && !run.JOURNALSTAYS)
+            return true;
         return (failed.KIND == "open" || failed.KIND == "unlink") && !run.JOURNALSTAYS;
     }
 
@@ -866,9 +873,15 @@ protected:
             broken << "neither wholly old nor wholly new";
         if (expect >= 0 && state >= 0 && state != expect)
             broken << (expect ? "the change was lost" : "the change is there");
-        if (told.DONE && expect < 0 && state == 0)
+        // A change told as one whose end cannot be told (a rename or a flush
+        // that could not be proven) may end either way, as long as it ends
+        // whole.
+        const bool toldEither = told.EITHER || told.ANSWER.contains(QLatin1String("cannot be told"))
+                                || told.ANSWER.contains(QLatin1String("cannot tell"))
+                                || told.ANSWER.contains(QLatin1String("new or as it was"));
+        if (told.DONE && expect < 0 && state == 0 && !toldEither)
             broken << "told done, but the change is not there";
-        if (!told.DONE && expect < 0 && state == 1)
+        if (!told.DONE && expect < 0 && state == 1 && !toldEither)
             broken << "told not done, but the change is there";
         if (failed && !told.any() && !(told.DONE && state == (expect >= 0 ? expect : 1) && left.isEmpty() && Absorbed(run, n)))
             broken << "a call failed and nothing was told";

@@ -719,17 +719,25 @@ bool FILEGROUP::COMMIT(QString* error)
         written = n > 0;
         done += n > 0 ? n : 0;
     }
+    bool committed = false;
     if (!written)
         why = group::failed(QStringLiteral("Cannot write"), journal, errno);
     else if (::fsync(lockFd_) != 0)
         why = group::failed(QStringLiteral("Cannot flush"), journal, errno);
     else if (!group::flushFolder(folder_, &why)) {
     } else {
+        committed = true;
         group::hit(point_, "group:journal");
         for (const group::Step& s : steps)
             if (!group::finishStep(folder_, s, point_, &why))
                 break;
     }
+    // A journal not proven on the disk never passes the commit point: it is
+    // cut back to nothing (as one never written), so the change is
+    // discarded; only where even that fails is it finished from what it
+    // holds, as the next opener would.
+    if (!committed)
+        (void)::ftruncate(lockFd_, 0);
     // Finished (or refused) as the next opener would: one journal, one way
     // of reading it.
     const FileGroupSettling settled = group::settleLocked(folder_, lockFd_, point_);
