@@ -360,6 +360,17 @@ protected:
     {
         return QDir(folder).entryList({"*.cvdunit", "*.cvdunitref", "*.cvdjournal", "*.cvdnew"}, QDir::Files | QDir::Hidden);
     }
+    // The journals and temporary files of the folder but the empty
+    // journals: those are nothing to every opener (a writer killed between
+    // making its journal and writing it leaves one), and stay.
+    QStringList HoldingJournals() const
+    {
+        QStringList out;
+        for (const QString& name : Journals())
+            if (!EmptyJournal(name))
+                out << name;
+        return out;
+    }
     // A unit's or pair's journal that holds no bytes.
     bool EmptyJournal(const QString& name) const
     {
@@ -861,7 +872,9 @@ protected:
         // not let it go); a writer whose every call fails for good cannot
         // remove the one it made, and it stays, harmless. Any other left-over
         // is a fault.
-        const bool forGood = what.find("for good") != std::string::npos;
+        // (After a kill the empty journal is the killed writer's: the
+        // opening leaves it, as every opener does.)
+        const bool forGood = what.find("for good") != std::string::npos || expect >= 0;
         QStringList left;
         for (const QString& name : Journals())
             if (!(forGood && EmptyJournal(name)))

@@ -185,9 +185,9 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
             }
             QString seen;
             const int settled = Judged(op, &seen);
-            if (settled < 0 || !Journals().isEmpty() || !opened.DONE) {
+            if (settled < 0 || !HoldingJournals().isEmpty() || !opened.DONE) {
                 faults << QString::fromStdString(at) + ": after a sound opening, " + seen + " journals: "
-                              + Journals().join(' ') + " | told: " + opened.text();
+                              + HoldingJournals().join(' ') + " | told: " + opened.text();
                 DBCLOSEALL();
                 continue;
             }

@@ -134,7 +134,13 @@ QUEUEFILL CheckBoardTable(const QString& name, const COLUMNCOUNTS& counts, bool 
         f.TEXT = text;
         return f;
     };
-    if (!FileExists(name))
+    // A look that fails cannot tell: the table is not called missing.
+    const DiskAnswer there = FileThere(name);
+    if (there.unknown())
+        return warn(QStringLiteral("Board table not read"),
+                    QStringLiteral("The board table %1 cannot be looked at (%2), so no sheets can be printed.")
+                        .arg(name, there.why));
+    if (!there.isYes())
         return warn(QStringLiteral("Board table missing"),
                     QStringLiteral("The board table %1 is missing from the data folder, so no sheets can be printed.").arg(name));
     // Quiet: a damaged table is explained by the warning below, never by the
@@ -216,7 +222,14 @@ QUEUEFILL CountBoardQueue()
 {
     QUEUEFILL f;
     const QString name = QStringLiteral("boards.dbf");
-    if (!FileExists(name)) {
+    const DiskAnswer there = FileThere(name);
+    if (there.unknown()) {
+        f.TITLE = QStringLiteral("Board queue not read");
+        f.TEXT = QStringLiteral("The board queue boards.dbf cannot be looked at (%1), so no sheets can be printed.")
+                     .arg(there.why);
+        return f;
+    }
+    if (!there.isYes()) {
         f.TITLE = QStringLiteral("Board queue missing");
         f.TEXT = QStringLiteral("The board queue boards.dbf is missing from the data folder, so no sheets can be printed.");
         return f;
@@ -350,29 +363,52 @@ bool BOARDQUEUE::recall(const QList<int>& dealt, QString* error)
                          .arg(dealt.size());
         return false;
     }
-    // Each recall is written to the file and read back before the next
-    // (its failure then names its own board); the end flushes them all.
-    bool ok = true;
-    for (const int recno : dealt) {
-        if (db_->GOTO(recno) && db_->RECALL() && db_->GOTO(recno) && !db_->DELETED()) {
-            left_ += 1;
-        } else {
-            ok = false;
-            if (error)
-                *error = QStringLiteral("Board %1 of boards.dbf could not be put back into the queue: %2")
-                             .arg(recno)
-                             .arg(db_->LASTERROR().isEmpty() ? QStringLiteral("its mark is still in the file")
-                                                             : db_->LASTERROR());
-        }
-    }
-    db_->GOTO(dealt.first());
-    if (!db_->COMMIT()) {
-        if (ok && error)
-            *error = QStringLiteral("The boards put back into the queue could not be flushed to the disk: %1")
-                         .arg(db_->LASTERROR());
+    // The boards go back as one change: each recall is written to the file
+    // and read back before the next (its failure then names its own board),
+    // and the unit commits them all or puts every mark back as it was.
+    DBUNIT unit;
+    if (!unit.BEGIN({{db_.get(), dealt}})) {
+        if (error)
+            *error = QStringLiteral("The %1 dealt boards could not be put back into the queue boards.dbf: %2")
+                         .arg(dealt.size())
+                         .arg(unit.LASTERROR());
         return false;
     }
-    return ok;
+    // The queue stands on the first of them again, put back or not.
+    struct Back {
+        DBSERVER& db;
+        int first;
+        ~Back() { db.GOTO(first); }
+    } back{*db_, dealt.first()};
+    bool ok = true;
+    for (const int recno : dealt) {
+        if (db_->GOTO(recno) && db_->RECALL() && db_->GOTO(recno) && !db_->DELETED())
+            continue;
+        ok = false;
+        if (error)
+            *error = QStringLiteral("Board %1 of boards.dbf could not be put back into the queue: %2. No board was "
+                                    "put back")
+                         .arg(recno)
+                         .arg(db_->LASTERROR().isEmpty() ? QStringLiteral("its mark is still in the file")
+                                                         : db_->LASTERROR());
+        break;
+    }
+    if (!ok) {
+        if (!unit.ROLLBACK() && error)
+            *error += QStringLiteral("; the marks could not all be taken back at once: the next opening of "
+                                     "boards.dbf takes them back (%1)")
+                          .arg(unit.LASTERROR());
+        return false;
+    }
+    if (!unit.COMMIT()) {
+        if (error)
+            *error = QStringLiteral("The boards put back into the queue could not be written to the disk, and none "
+                                    "was put back: %1")
+                         .arg(unit.LASTERROR());
+        return false;
+    }
+    left_ += int(dealt.size());
+    return true;
 }
 
 void BOARDQUEUE::CLOSE()

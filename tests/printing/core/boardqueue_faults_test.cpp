@@ -6,6 +6,9 @@
 #include "platform/dbf/dbfcore.h"
 #include "support/dbfbytes.h"
 #include "support/diskfaults.h"
+#include "support/lookupfaults.h"
+
+#include <functional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,10 +74,13 @@ TEST_F(BoardQueueFaults, APutBackWhoseFlushFailsSaysSo)
         const FailingFile failing(P("boards.dbf"), FailingFile::FLUSHES);
         back = q.PUTBACK(&error);
     }
+    // The put-back is one change: not on the disk, it is taken back whole,
+    // and said so.
     EXPECT_FALSE(back);
-    EXPECT_TRUE(error.contains(QStringLiteral("could not be flushed to the disk"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("none was put back"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("boards.dbf: cannot flush to the disk"))) << error.toStdString();
-    EXPECT_EQ(LiveRecordsOnDisk(P("boards.dbf")), 4);
+    EXPECT_EQ(LiveRecordsOnDisk(P("boards.dbf")), 2);
+    EXPECT_EQ(q.LEFT(), 2);
     q.CLOSE();
 }
 
@@ -107,4 +113,30 @@ TEST_F(BoardQueueFaults, ARefillKeptOffByAnythingButAPrintRunTellsItsCause)
     EXPECT_FALSE(f.OK);
     EXPECT_EQ(f.TITLE, BoardQueueBusyTitle()) << f.TEXT.toStdString();
     q.CLOSE();
+}
+
+// A board table or queue that cannot be looked at is not called missing:
+// the print dialog says that it cannot be looked at, and why.
+TEST_F(BoardQueueFaults, ABoardTableThatCannotBeLookedAtIsNotCalledMissing)
+{
+    WriteBoards(P("boards.dbf"), Boards(2));
+    WriteBoards(P("bboards.dbf"), Boards(2));
+    struct CASE {
+        const char* NAME;
+        std::function<QUEUEFILL()> ASK;
+    };
+    const CASE cases[] = {{"boards.dbf", [] { return CountBoardQueue(); }},
+                          {"bboards.dbf", [] { return CheckBoardTable(QStringLiteral("bboards.dbf"), kEveryItem); }}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        QUEUEFILL f;
+        {
+            const lookupfaults::FailingLookup looks(c.NAME, lookupfaults::LOOK);
+            f = c.ASK();
+            ASSERT_GT(looks.failed(), 0) << "the table was never looked at: the test proves nothing";
+        }
+        EXPECT_FALSE(f.TEXT.contains(QStringLiteral("missing"))) << f.TEXT.toStdString();
+        EXPECT_TRUE(f.TEXT.contains(QStringLiteral("cannot be looked at"))) << f.TEXT.toStdString();
+        EXPECT_TRUE(f.TEXT.contains(QStringLiteral("Input/output error"))) << f.TEXT.toStdString();
+    }
 }
