@@ -126,10 +126,19 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
     const QString data = QStringLiteral("Numbers (default)");
     const SETCOLUMNS numbersNow = numbers, animalsNow = animals;
     auto the = [this](const QString& name) { return folder + name; };
-    auto startUp = [] {
-        TOLD t;
-        t.DONE = RunStartupMerge([] { return SetFilesAnswer::Yes; }).done();
-        return t;
+    // The start-up merges or installs each kind on its own: the change of a
+    // case is its kind's (the delivered file it names), and a failure of
+    // another kind is told apart.
+    auto startUpOf = [](const char* delivered) {
+        return [delivered] {
+            TOLD t;
+            const StartupMergeResult r = RunStartupMerge([] { return SetFilesAnswer::Yes; });
+            t.DONE = !r.closed;
+            for (const QString& failure : r.failures)
+                if (failure.contains(QLatin1String(delivered)))
+                    t.DONE = false;
+            return t;
+        };
     };
     // The next start after a kill: the tables opened (the engine settles
     // what the kill left), then the merge once more.
@@ -156,8 +165,10 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
     std::vector<OPERATION> ops;
     auto add = [&ops](OPERATION op) { ops.push_back(std::move(op)); };
     {
+        const auto startUp = startUpOf("_layout.dbf");
         OPERATION op{"start-up merge", startUp, [] { return OpenTable(QStringLiteral("layout.dbf")); }};
         op.SETTLE = startUp;
+        op.CONVERGES = true;
         op.PREPARE = [the] {
             MakeTable(the(QStringLiteral("_layout.dbf")), LayoutsStructure(),
                       {{{"LODE", "Delivered"}, {"FOID", "BI11"}, {"XTRA", "Numbers (default)"}, {"OB1", "delivered"}},
@@ -166,8 +177,10 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
         add(op);
     }
     {
+        const auto startUp = startUpOf("_formats.dbf");
         OPERATION op{"start-up install", startUp, tablesOpened};
         op.SETTLE = startUp;
+        op.CONVERGES = true;
         op.PREPARE = [the] {
             MakeTable(the(QStringLiteral("_formats.dbf")), FormatsStructure(), {{{"FOID", "BI11"}}, {{"FOID", "BI12"}}});
         };
@@ -305,6 +318,12 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
             CopyDataFilesTo(the(QStringLiteral("backup/")));
             SAVESET(QStringLiteral("Animals"), Changed(animalsNow, QStringLiteral("later ")));
         };
+        // The next backup (or restore) settles the backup folder first.
+        op.SETTLE = [the] {
+            TOLD t;
+            t.DONE = FileGroupSettle(the(QStringLiteral("backup/"))).outcome != FileGroupSettling::Refused;
+            return t;
+        };
         op.HOOKS = false;
         add(op);
     }
@@ -319,7 +338,22 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
                          t.EITHER = unsettled;
                          return t;
                      },
-                     [dataTables] { return OpenEvery(dataTables); }};
+                     // The next start: the restore settled before any table
+                     // is opened, as the program starts.
+                     [dataTables] {
+                         if (SettleRestore() == RestoreSettling::Refused) {
+                             TOLD t;
+                             t.ANSWER = QStringLiteral("the restore was not settled");
+                             return t;
+                         }
+                         return OpenEvery(dataTables);
+                     }};
+        // The next start settles a restore whose journal stayed.
+        op.SETTLE = [] {
+            TOLD t;
+            t.DONE = SettleRestore() != RestoreSettling::Refused;
+            return t;
+        };
         op.PREPARE = [the, formats, animalsNow] {
             formats();
             CopyDataFilesTo(the(QStringLiteral("backup/")));

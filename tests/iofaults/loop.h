@@ -47,6 +47,7 @@
 #include <csignal>
 #include <execinfo.h>
 #include <functional>
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -178,8 +179,10 @@ inline SNAPSHOT SnapshotOf(const QString& folder)
     for (const QString& path : paths) {
         const QString name = root.relativeFilePath(path);
         const QString lower = name.toLower();
+        // (The start-up merge's work table is its own scratch, erased at
+        // every merge.)
         if (lower.contains(QStringLiteral(".cvd")) || lower.endsWith(QStringLiteral(".ntx"))
-            || lower == QStringLiteral("rterror.log"))
+            || lower == QStringLiteral("rterror.log") || lower.startsWith(QStringLiteral("nustru.")))
             continue;
         if (lower.endsWith(QStringLiteral(".dbt")) && !name.contains(QLatin1Char('/')) && QFileInfo::exists(path.left(path.size() - 1) + QLatin1Char('f')))
             continue;
@@ -193,9 +196,43 @@ inline SNAPSHOT SnapshotOf(const QString& folder)
     return snap;
 }
 
+// The copies a merge keeps of a user's table (<name>.olf, <name>.olt): a
+// pair of its own, made before the table is replaced, so that it may be new
+// beside a table that is still old (a merge that failed after it).
+inline QString KeptPairOf(const QString& name)
+{
+    const QString lower = name.toLower();
+    if (name.contains(QLatin1Char('/')) || !(lower.endsWith(QStringLiteral(".olf")) || lower.endsWith(QStringLiteral(".olt"))))
+        return QString();
+    return lower.left(lower.size() - 4);
+}
+
+inline int StateOfWhole(const SNAPSHOT& now, const SNAPSHOT& old, const SNAPSHOT& fresh, QString* seen);
+
 // 1 when the folder holds what `now` says as `fresh` has it, 0 as `old` has
-// it, -1 when neither (*seen: the files that differ from each).
+// it, -1 when neither (*seen: the files that differ from each). Each pair of
+// kept copies is judged on its own: wholly old or wholly new.
 inline int StateOf(const SNAPSHOT& now, const SNAPSHOT& old, const SNAPSHOT& fresh, QString* seen)
+{
+    std::map<QString, std::array<SNAPSHOT, 3>> pairs;
+    std::array<SNAPSHOT, 3> rest;
+    const SNAPSHOT* all[3] = {&now, &old, &fresh};
+    for (int i = 0; i < 3; ++i)
+        for (const auto& [name, text] : *all[i]) {
+            const QString pair = KeptPairOf(name);
+            (pair.isEmpty() ? rest[size_t(i)] : pairs[pair][size_t(i)])[name] = text;
+        }
+    for (const auto& [pair, snaps] : pairs) {
+        QString pairSeen;
+        if (StateOfWhole(snaps[0], snaps[1], snaps[2], &pairSeen) < 0) {
+            *seen = QStringLiteral("the kept copies %1: %2").arg(pair, pairSeen);
+            return -1;
+        }
+    }
+    return StateOfWhole(rest[0], rest[1], rest[2], seen);
+}
+
+inline int StateOfWhole(const SNAPSHOT& now, const SNAPSHOT& old, const SNAPSHOT& fresh, QString* seen)
 {
     auto differ = [&](const SNAPSHOT& other) {
         QStringList names;
@@ -254,6 +291,12 @@ struct OPERATION {
     // After a kill, what the program does soundly once the tables are open
     // (the start-up's next merge), before the folder is judged.
     std::function<TOLD()> SETTLE = nullptr;
+    // A change whose failure this run may leave half way for its next run
+    // to finish (the start-up merge: its copies, the merged delivery and
+    // the move are each whole, and the next start merges again to the same
+    // records): after a failure it is judged once SETTLE ran, as the next
+    // start finds it; one told done must be new before that.
+    bool CONVERGES = false;
     // A table made anew at every use, read only when it was made whole (the
     // caller's session table): any folder but the new one counts as old.
     bool REMADE = false;
@@ -865,6 +908,17 @@ protected:
         for (const iofaults::CALL& c : run.CALLS)
             failed = failed || c.FAILED;
         QString seen;
+        bool settledFirst = false;
+        // (So is a change told as one whose end cannot be told yet: its
+        // journal stays for the next opening, which finishes or discards it.)
+        if (expect < 0 && (op.CONVERGES || told.EITHER) && op.SETTLE) {
+            if (told.DONE && Judged(op, &seen) != 1)
+                *faults << QString::fromStdString(what) + ": told done, but the change is not there | told: "
+                               + told.text() + " | disk: " + seen;
+            DBCLOSEALL();
+            Faulted(op.SETTLE, 0, MODE::ONCE);
+            settledFirst = true;
+        }
         if (expect >= 0 && op.SETTLE)
             Faulted(op.SETTLE, 0, MODE::ONCE);
         const int state = Judged(op, &seen);
@@ -889,13 +943,17 @@ protected:
         // A change told as one whose end cannot be told (a rename or a flush
         // that could not be proven) may end either way, as long as it ends
         // whole.
-        const bool toldEither = told.EITHER || told.ANSWER.contains(QLatin1String("cannot be told"))
-                                || told.ANSWER.contains(QLatin1String("cannot tell"))
-                                || told.ANSWER.contains(QLatin1String("new or as it was"));
+        const QString toldText = told.ANSWER + QLatin1Char('\n') + told.SHOWN.join(QLatin1Char('\n'));
+        const bool toldEither = told.EITHER || toldText.contains(QLatin1String("cannot be told"))
+                                || toldText.contains(QLatin1String("cannot tell"))
+                                || toldText.contains(QLatin1String("new or as it was"))
+                                || toldText.contains(QLatin1String("not proven"));
         if (told.DONE && expect < 0 && state == 0 && !toldEither)
             broken << "told done, but the change is not there";
-        if (!told.DONE && expect < 0 && state == 1 && !toldEither)
+        if (!told.DONE && expect < 0 && state == 1 && !toldEither && !settledFirst)
             broken << "told not done, but the change is there";
+        if (settledFirst && state < 0)
+            broken << "not whole after the next start either";
         if (failed && !told.any() && !(told.DONE && state == (expect >= 0 ? expect : 1) && left.isEmpty() && Absorbed(run, n)))
             broken << "a call failed and nothing was told";
         if (!left.isEmpty())

@@ -25,7 +25,14 @@ QString TablePath() { return DataFolder() + kTable; }
 // (a damaged table, a file that can not be read) with its own cause.
 bool OpenExclusive(std::unique_ptr<DBSERVER>& t, QString* error)
 {
-    if (!FileExists(kTable)) {
+    // Only a table that is not there is made: one that cannot be looked at
+    // is never made anew over the session it may hold.
+    const DiskAnswer there = FileThere(kTable);
+    if (there.unknown()) {
+        *error = QStringLiteral("The session table %1 can not be opened: %2").arg(kTable, there.why);
+        return false;
+    }
+    if (there.isNo()) {
         QString why;
         if (!DBSERVER::CREATE(TablePath(), SessionStructure(), &why)) {
             *error = QStringLiteral("The session table %1 is missing and can not be made: %2").arg(kTable, why);

@@ -33,8 +33,17 @@ void DBSERVER::Impl::writeDateOnly()
 bool DBSERVER::Impl::writeHeaderCount()
 {
     // The records counted are in the file, and a shared writer counts them
-    // under the append lock.
-    if (!DBF_INVARIANT(qint64(hdr.headerLen) + qint64(count) * hdr.recordLen <= fileSizeOf(fd),
+    // under the append lock. A size that cannot be read counts nothing: the
+    // appended records are dropped and the failure told.
+    qint64 size = -1;
+    QString sizeWhy;
+    if (!fileSizeKnown(fd, path, &size, &sizeWhy)) {
+        dropUncounted(countInFile());
+        headerDirty = false;
+        return failWrite(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"),
+                         QStringLiteral("%1; the records appended were not counted").arg(sizeWhy));
+    }
+    if (!DBF_INVARIANT(qint64(hdr.headerLen) + qint64(count) * hdr.recordLen <= size,
                        "the count of records the file holds"))
         return refuseBroken("the count of records the file holds", QStringLiteral("DBSERVER:APPEND"));
     if (!DBF_INVARIANT(!shared || appendLockOwned || flocked, "the append lock held by a shared writer"))

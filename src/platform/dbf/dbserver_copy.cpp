@@ -44,6 +44,10 @@ template <typename F>
 bool DBSERVER::Impl::visitVisible(F fn)
 {
     ensureOrder();
+    // An order that could not be built whole visits nothing: never are
+    // records taken for fewer.
+    if (order && order->stale)
+        return false;
     const bool hide = SETDELETED();
     if (filter) {
         const quint32 savedRec = recno;
@@ -288,8 +292,9 @@ bool DBSERVER::PACK()
     if (!d->adoptNewFiles(newFd, n, QStringLiteral("DBSERVER:PACK")))
         return false;
     if (d->order) {
-        d->order->entries = d->buildEntries(*d->order->expr, d->order->unique);
-        d->order->stale = false;
+        bool whole = true;
+        d->order->entries = d->buildEntries(*d->order->expr, d->order->unique, &whole);
+        d->order->stale = !whole;
         d->order->dirty = true;
         d->saveOrder(QStringLiteral("DBSERVER:PACK"));
     }
@@ -412,7 +417,9 @@ bool DBSERVER::APPENDFROM(const QString& path)
             pairs.append(Pair{i, j});
     }
     bool ok = true;
-    src.d->visitVisible([&](quint32 r, const char* p) {
+    // A source whose records cannot all be read appends none past the
+    // failure and is no success: never are its records taken for fewer.
+    const bool read = src.d->visitVisible([&](quint32 r, const char* p) {
         if (!APPEND()) {
             ok = false;
             return false;
@@ -469,6 +476,10 @@ bool DBSERVER::APPENDFROM(const QString& path)
         d->dirty = true;
         return true;
     });
+    if (!read && ok) {
+        ok = false;
+        d->lastError = QStringLiteral("%1: nothing more was appended: %2").arg(d->path, src.d->lastError);
+    }
     ok = d->sync() && ok;
     return ok;
 }

@@ -29,8 +29,9 @@ QByteArray DBSERVER::Impl::evalKey(const cvd::KeyExpr& expr, const char* record)
 void DBSERVER::Impl::ensureOrder()
 {
     if (order && order->stale) {
-        order->entries = buildEntries(*order->expr, order->unique);
-        order->stale = false;
+        bool whole = true;
+        order->entries = buildEntries(*order->expr, order->unique, &whole);
+        order->stale = !whole;   // records that could not be read: built again at the next use
         order->dirty = true;
         ordPos = -1;
     }
@@ -39,7 +40,7 @@ void DBSERVER::Impl::ensureOrder()
 // The keys of the visible records go into one buffer (through the compiled
 // key where it applies), are sorted as (first eight bytes, rest, record
 // number) and only then become entries.
-QList<cvd::ntx::Entry> DBSERVER::Impl::buildEntries(const cvd::KeyExpr& expr, bool unique)
+QList<cvd::ntx::Entry> DBSERVER::Impl::buildEntries(const cvd::KeyExpr& expr, bool unique, bool* whole)
 {
     const int len = expr.keyLength();
     const std::optional<cvd::KeyPlan> plan = cvd::KeyPlan::make(expr, [this](const QString& name) {
@@ -51,7 +52,7 @@ QList<cvd::ntx::Entry> DBSERVER::Impl::buildEntries(const cvd::KeyExpr& expr, bo
     keys.reserve(qsizetype(count) * len);
     recnos.reserve(count);
     const bool hide = SETDELETED();
-    scanRecords(1, count, [&](quint32 r, const char* p) {
+    const bool scanned = scanRecords(1, count, [&](quint32 r, const char* p) {
         if (hide && p[0] == '*')
             return true;
         const qsizetype at = keys.size();
@@ -63,6 +64,8 @@ QList<cvd::ntx::Entry> DBSERVER::Impl::buildEntries(const cvd::KeyExpr& expr, bo
         recnos.push_back(r);
         return true;
     });
+    if (whole)
+        *whole = scanned;
 
     const char* kb = keys.constData();
     struct Item {
@@ -238,7 +241,11 @@ bool DBSERVER::CREATEINDEX(const QString& path, const QString& keyText, bool uni
     if (!expr)
         return d->failRaise(EG_ARG, 1020, QStringLiteral("INDEX"), QStringLiteral("DBSERVER:CREATEINDEX"), target,
                             QStringLiteral("%1: the key \"%2\" does not fit table %3: %4").arg(target, keyText, d->path, why));
-    QList<cvd::ntx::Entry> entries = d->buildEntries(*expr, unique);
+    bool whole = true;
+    QList<cvd::ntx::Entry> entries = d->buildEntries(*expr, unique, &whole);
+    if (!whole)
+        return d->failRaise(EG_READ, 1010, QStringLiteral("INDEX"), QStringLiteral("DBSERVER:CREATEINDEX"), target,
+                            QStringLiteral("%1: nothing was indexed: %2").arg(target, d->lastError));
     if (!cvd::ntx::write(target, keyText, expr->keyLength(), expr->keyDecimals(), unique, entries, &why, !rebuildable))
         return d->failRaise(EG_CREATE, 1020, QStringLiteral("INDEX"), QStringLiteral("DBSERVER:CREATEINDEX"), target,
                             QStringLiteral("%1: cannot write the index: %2").arg(target, why));

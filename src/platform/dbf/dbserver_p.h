@@ -376,7 +376,9 @@ struct DBSERVER::Impl {
 
     QByteArray evalKey(const cvd::KeyExpr& expr, const char* record) const;
     void ensureOrder();
-    QList<cvd::ntx::Entry> buildEntries(const cvd::KeyExpr& expr, bool unique);
+    // *whole (when given): false when records could not be read (the
+    // entries then miss them; lastError says why).
+    QList<cvd::ntx::Entry> buildEntries(const cvd::KeyExpr& expr, bool unique, bool* whole = nullptr);
     int findEntry(const QByteArray& key, quint32 r) const;
     int lowerBound(const QByteArray& key, quint32 r) const;
     void updateOrderFor();

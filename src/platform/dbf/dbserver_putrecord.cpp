@@ -43,8 +43,11 @@ bool PutBack(int fd, const Before& b)
 {
     if (b.size < 0)
         return false;
+    // A size that cannot be read is never taken for one that needs no cut:
+    // the cut is made whatever the file's length.
     bool ok = true;
-    if (fileSizeOf(fd) > b.size)
+    const qint64 now = fileSizeOf(fd);
+    if (now < 0 || now > b.size)
         ok = ::ftruncate(fd, off_t(b.size)) == 0;
     if (!b.bytes.isEmpty())
         ok = pwriteAll(fd, b.bytes.constData(), b.bytes.size(), b.at) && ok;

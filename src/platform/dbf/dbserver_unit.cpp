@@ -417,7 +417,9 @@ void DBSERVER::Impl::afterRollBack()
     if (preadAll(fd, headerBytes.data(), kFileHeaderSize, 0))
         count = le32(headerBytes.constData() + 4);
     if (order && order->expr) {
-        order->entries = buildEntries(*order->expr, order->unique);
+        bool whole = true;
+        order->entries = buildEntries(*order->expr, order->unique, &whole);
+        order->stale = !whole;
         order->dirty = true;
     }
     if (!eof && recno >= 1 && recno <= count)

@@ -76,10 +76,16 @@ bool BackUp(const KindInfo& k, QString* why)
         *why = memo.why;
         return false;
     }
-    if (!FileCopyAtomic(Existing(k.user, QStringLiteral(".dbf")), Path(k.user, QStringLiteral(".olf")), why))
+    // The two copies are one change (FILEGROUP): the earlier pair of copies
+    // stays whole until both new ones are in place, never a new .olf beside
+    // an old .olt or none.
+    FILEGROUP group;
+    if (!group.STAGECOPY(Existing(k.user, QStringLiteral(".dbf")), Path(k.user, QStringLiteral(".olf")), why))
         return false;
-    return memo.isNo()
-           || FileCopyAtomic(Existing(k.user, QStringLiteral(".dbt")), Path(k.user, QStringLiteral(".olt")), why);
+    if (memo.isYes()
+        && !group.STAGECOPY(Existing(k.user, QStringLiteral(".dbt")), Path(k.user, QStringLiteral(".olt")), why))
+        return false;
+    return group.COMMIT(why);
 }
 
 // The merge's work table nustru.dbf (with its memo file) and lname.ntx, with
