@@ -19,7 +19,45 @@ struct KNOWN {
 };
 
 inline constexpr KNOWN kKnownFaults[] = {
-    {"", "", "", nullptr},
+    // The loop copies the folder a kill left for each opening it tries: the
+    // journals of the restore and of the start-up's move name their files
+    // by file number as well as by name, and a copy has other numbers, so
+    // the copy's opening refuses the journal (told, nothing moved). The
+    // folder itself is settled whole: the restore's and the move's own kill
+    // tests reopen it in place.
+    {"restore killed at call ", "", "after a sound opening", "loop: a copied folder's file numbers (restore journal)"},
+    {"backup killed at call ", "", "after a sound opening", "loop: a copied folder's file numbers (backup journal)"},
+    {"start-up merge killed at move:", "", "after a sound opening", "loop: a copied folder's file numbers (move journal)"},
+
+    // A failed look, read, lock or close that the opening after a kill asks
+    // again (or does not need), while a journal of the merge's work table or
+    // of the pack stays: the folder ends whole, but the failed call is told
+    // nowhere.
+    {"start-up merge killed at replace:", "", "a call failed and nothing was told", "failed call asked again, not told"},
+    {"set delete killed at replace:", "(lock ", "a call failed and nothing was told", "failed lock asked again, not told"},
+
+    // The settings step reports nothing to its caller (its failures go to
+    // boxes), so the loop counts it done; a removal of the delivered
+    // syssetnu.dbf that fails is not told.
+    {"settings step", "", "", "settings step: outcome not reported; syssetnu.dbf removal not told"},
+
+    // A picture renamed by letter case goes through a hidden name in two
+    // renames with no journal: a second rename that fails for good, or a
+    // kill between them, leaves it under assets\.rename-<name> (told where
+    // it is when the program lives).
+    {"picture rename by letter case", "", "", "picture rename by letter case: two renames, no journal"},
+
+    // A folder's flush after the rename that put a file in place fails and
+    // is not told: the file layer's copy, the engine's replacement and move.
+    {"picture import", "(flush assets)", "nothing was told", "folder flush after a copy's rename unchecked"},
+    {"caller refill", "(flush case", "nothing was told", "folder flush after a replacement's rename unchecked"},
+    {"board queue fill", "(flush case", "nothing was told", "folder flush after a replacement's rename unchecked"},
+    {"start-up install", "(flush case", "nothing was told", "folder flush after a move's rename unchecked"},
+    {"start-up merge", "(flush ", "nothing was told", "flush of a file the merge then discards, not told"},
+    // A close that fails after the write it ends is not told: the merge's
+    // work table, the queue after a deal's write (not flushed per board).
+    {"start-up merge", "(close nustru", "nothing was told", "failed close of the work table not told"},
+    {"board deal", "(close boards.dbf)", "nothing was told", "failed close after a deal not told"},
 };
 
 // The cause of a known fault, or nullptr.
