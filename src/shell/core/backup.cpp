@@ -382,9 +382,12 @@ bool CopyDataFilesTo(const QString& targetFolder, QString* error, bool* unsettle
 
 bool LocalDesignFilesNewer(const QString& source)
 {
+    // A file that cannot be looked at cannot be told older: the question
+    // is asked, and the user decides.
     const QString dir = withSeparator(source.trimmed());
     for (const QString& name : RequiredDataFiles())
-        if (NEWERDATE(DataFolder() + name, dir + name))
+        if (FileThere(DataFolder() + name).unknown() || FileThere(dir + name).unknown()
+            || NEWERDATE(DataFolder() + name, dir + name))
             return true;
     return false;
 }

@@ -74,7 +74,8 @@ QString BackupFolderProblem(const QString& folder, const QStringList& names,
                             const QMap<QString, QString>& files = {});
 
 // True when one of the data folder's formats.dbf, layout.dbf and layout.dbt
-// is newer than the file of the same name in `source` (tested in that order).
+// is newer than the file of the same name in `source` (tested in that order),
+// or when one of them cannot be looked at (it cannot be told older).
 bool LocalDesignFilesNewer(const QString& source);
 
 // Restore: copies the required files and every name of DataFilesOf(source)

@@ -1,5 +1,6 @@
 // Backup and restore of the data files, on real tables in temporary folders.
 #include "support/datafolder.h"
+#include "support/lookupfaults.h"
 
 #include "shell/core/backup.h"
 
@@ -363,4 +364,18 @@ TEST(BackupNames, FolderTextsAndKeptNames)
     EXPECT_EQ(ChosenFolderText(QStringLiteral("   ")), QString());
     EXPECT_EQ(KeptFileName(QStringLiteral("bsets.dbf")), QStringLiteral("bsets.olf"));
     EXPECT_EQ(KeptFileName(QStringLiteral("LAYOUT.DBT")), QStringLiteral("LAYOUT.olt"));
+}
+
+// A data file (or its copy in the backup) that cannot be looked at cannot be
+// told older than the backup's: the question before a restore is asked.
+TEST_F(BackupTest, AFileThatCannotBeLookedAtIsNeverTakenForAnOlderOne)
+{
+    ASSERT_TRUE(CopyDataFilesTo(backup));
+    ASSERT_FALSE(LocalDesignFilesNewer(backup)) << "the backup was just taken: nothing is newer";
+    for (const char* name : {"formats.dbf", "layout.dbt"}) {
+        SCOPED_TRACE(name);
+        const lookupfaults::FailingLookup looks(name, lookupfaults::LOOK);
+        EXPECT_TRUE(LocalDesignFilesNewer(backup));
+        EXPECT_GT(looks.failed(), 0) << "the file was never looked at: the test proves nothing";
+    }
 }
