@@ -37,9 +37,8 @@ inline constexpr KNOWN kKnownFaults[] = {
     {"set delete killed at replace:", "(lock ", "a call failed and nothing was told", "failed lock asked again, not told"},
 
     // The settings step reports nothing to its caller (its failures go to
-    // boxes), so the loop counts it done; a removal of the delivered
-    // syssetnu.dbf that fails is not told.
-    {"settings step", "", "", "settings step: outcome not reported; syssetnu.dbf removal not told"},
+    // boxes), so the loop counts it done whatever it told.
+    {"settings step", "", "", "settings step: its outcome is not reported to the loop"},
 
     // A picture renamed by letter case goes through a hidden name in two
     // renames with no journal: a second rename that fails for good, or a

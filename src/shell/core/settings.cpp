@@ -6,6 +6,9 @@
 
 #include "tables/tables.h"
 
+#include <cerrno>
+#include <cstring>
+
 bool LPMFEDGE = false;
 bool LRITEDGE = false;
 bool LPSETSIZ = false;
@@ -75,24 +78,44 @@ bool RunSettingsStep()
     // absent: the delivered one is then left where it is, and that is told.
     const DiskAnswer haveUser = FileThere(QStringLiteral("sysset.dbf"));
     const DiskAnswer haveNew = FileThere(QStringLiteral("syssetnu.dbf"));
-    if (haveUser.unknown() || haveNew.unknown()) {
+    auto tell = [](const QString& file, const QString& text) {
         ERRORINFO e;
-        e.GENCODE = 21;   // an open error: the table could not be looked at
+        e.GENCODE = 21;   // an open error: the table could not be looked at or moved
         e.SUBSYSTEM = QStringLiteral("SETTINGS");
         e.SUBCODE = 1;
         e.OPERATION = QStringLiteral("INSTALL");
         e.FUNCNAME = QStringLiteral("RunSettingsStep");
-        e.FILENAME = DataFile(haveUser.unknown() ? QStringLiteral("sysset.dbf") : QStringLiteral("syssetnu.dbf"));
-        e.DESCRIPTION = QStringLiteral("The delivered settings (syssetnu.dbf) were neither installed nor discarded: %1. "
-                                       "sysset.dbf and syssetnu.dbf were left as they are.")
-                            .arg(haveUser.unknown() ? haveUser.why : haveNew.why);
+        e.FILENAME = DataFile(file);
+        e.DESCRIPTION = text;
         e.CANDEFAULT = true;
         e.WARNING = true;
         RaiseError(e);
+    };
+    if (haveUser.unknown() || haveNew.unknown()) {
+        tell(haveUser.unknown() ? QStringLiteral("sysset.dbf") : QStringLiteral("syssetnu.dbf"),
+             QStringLiteral("The delivered settings (syssetnu.dbf) were neither installed nor discarded: %1. "
+                            "sysset.dbf and syssetnu.dbf were left as they are.")
+                 .arg(haveUser.unknown() ? haveUser.why : haveNew.why));
     } else if (haveUser.isYes() && haveNew.isYes()) {
-        FileErase(QStringLiteral("syssetnu.dbf"));
+        // The user's settings stay; the delivered ones go. A removal that
+        // fails is told (the next start tries again).
+        if (!FileErase(QStringLiteral("syssetnu.dbf")))
+            tell(QStringLiteral("syssetnu.dbf"),
+                 QStringLiteral("The delivered settings syssetnu.dbf could not be removed: %1. sysset.dbf, the "
+                                "settings in use, was left as it is.")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno))));
     } else if (haveUser.isNo() && haveNew.isYes()) {
-        FileRename(ResolvePath(QStringLiteral("syssetnu.dbf")), DataFile(QStringLiteral("sysset.dbf")));
+        if (!FileRename(ResolvePath(QStringLiteral("syssetnu.dbf")), DataFile(QStringLiteral("sysset.dbf")))) {
+            const int err = errno;
+            // A rename reported failed may have been carried out: the folder
+            // tells which.
+            const DiskAnswer moved = FileThere(QStringLiteral("sysset.dbf"));
+            if (!moved.isYes())
+                tell(QStringLiteral("syssetnu.dbf"),
+                     QStringLiteral("The delivered settings syssetnu.dbf could not be installed as sysset.dbf: %1. "
+                                    "The settings of a new data folder are used.")
+                         .arg(moved.unknown() ? moved.why : QString::fromLocal8Bit(std::strerror(err))));
+        }
     }
 
     if (!OpenSysSet()) {

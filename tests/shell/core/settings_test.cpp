@@ -159,6 +159,8 @@ TEST_F(SettingsTest, TableWithoutRecordReadsBlankValuesNotDefaults)
 #include "support/lookupfaults.h"
 #include "support/renameflushfaults.h"
 
+#include <optional>
+
 namespace {
 
 // A look-up of sysset.dbf that fails is never "no such file": the delivered
@@ -238,3 +240,37 @@ TEST_F(SettingsTest, AWriteWhoseFlushFailsIsPutBackOrToldNotProven)
 }
 
 } // namespace
+
+// The delivered settings put in place of a missing settings table: a
+// rename that fails is told (the defaults are used), one carried out but
+// reported failed is taken for what the folder shows and told nothing.
+TEST_F(SettingsTest, ADeliveredTableThatCannotBePutInPlaceIsTold)
+{
+    struct CASE {
+        const char* WHAT;
+        bool CARRIED_OUT;
+    };
+    for (const CASE c : {CASE{"the rename fails", false}, CASE{"the rename lands but is reported failed", true}}) {
+        SCOPED_TRACE(c.WHAT);
+        FreshFolder(QString::fromLatin1(c.CARRIED_OUT ? "landed" : "failed"));
+        MakeTable(P("syssetnu.dbf"), FullStructure(), {Values(true, false, false, true)});
+        errors.clear();
+        {
+            std::optional<renameflushfaults::RenameOntoFails> fails;
+            std::optional<renameflushfaults::RenameLandsButFails> lands;
+            if (c.CARRIED_OUT)
+                lands.emplace("syssetnu.dbf");
+            else
+                fails.emplace("sysset.dbf");
+            RunSettingsStep();
+        }
+        EXPECT_EQ(Has("sysset.dbf"), c.CARRIED_OUT);
+        if (c.CARRIED_OUT) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("\n")).toStdString();
+        } else {
+            ASSERT_FALSE(errors.isEmpty());
+            EXPECT_TRUE(errors.first().contains(QStringLiteral("could not be installed as sysset.dbf")))
+                << errors.join(QStringLiteral("\n")).toStdString();
+        }
+    }
+}
