@@ -38,13 +38,16 @@ inline constexpr KNOWN kKnownFaults[] = {
 
     // The settings step reports nothing to its caller (its failures go to
     // boxes), so the loop counts it done whatever it told.
-    {"settings step", "", "", "settings step: its outcome is not reported to the loop"},
+    {"settings step", "", "told done, but the change is not there | told: done  error: ",
+     "settings step: its outcome is not reported to the loop (the failure was told)"},
+    {"settings step killed at", "", "the change was lost | told: done  error: ",
+     "settings step: its outcome is not reported to the loop (the failure was told)"},
 
     // A picture renamed by letter case goes through a hidden name in two
     // renames with no journal: a second rename that fails for good, or a
     // kill between them, leaves it under assets\.rename-<name> (told where
     // it is when the program lives).
-    {"picture rename by letter case", "", "", "picture rename by letter case: two renames, no journal"},
+    {"picture rename by letter case", "rename Lion.bmp", "", "picture rename by letter case: two renames, no journal"},
 
     // A folder's flush after the rename that put a file in place fails and
     // is not told: the file layer's copy, the engine's replacement and move.
