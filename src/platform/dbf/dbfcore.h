@@ -243,7 +243,6 @@ bool pwriteAll(int fd, const char* buf, qint64 size, off_t offset);
 qint64 fileSizeOf(int fd);
 int openFile(const QString& path, int flags, int mode = 0644);
 bool fsyncDir(const QString& path);   // the folder of path; false when it could not be flushed
-bool pathExists(const QString& path); // a file (or a link, even to nothing) of that name
 bool fdNamesPath(int fd, const QString& path);   // the path leads to the file open on fd
 // The same questions answered in three (DiskAnswer, files.h): No only for a
 // name that leads to nothing; a look-up that failed cannot tell, with the
@@ -255,10 +254,7 @@ bool fileSizeKnown(int fd, const QString& path, qint64* size, QString* why);
 bool renamePath(const QString& from, const QString& to);
 void unlinkPath(const QString& path);
 // A rename proven by what the folder then holds, never by what rename()
-// returned: empty once landed() (the name leads to the file wanted), else
-// why not (the rename's error, or "it is still there").
-QString renameProven(const QString& from, const QString& to, const std::function<bool()>& landed);
-// The same in three answers: Yes once `landed` shows the rename in place; No
+// returned, in three answers: Yes once `landed` shows the rename in place; No
 // (why: the rename's error, or "it is still there") when the folder shows it
 // did not land; CannotTell when the folder could not be looked at. A rename
 // reported failed may still have been carried out (a share), and one

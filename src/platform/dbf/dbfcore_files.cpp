@@ -138,12 +138,6 @@ bool fsyncDir(const QString& path)
     return ok;
 }
 
-bool pathExists(const QString& path)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
 bool fdNamesPath(int fd, const QString& path)
 {
     struct stat a, b;
@@ -194,13 +188,6 @@ bool renamePath(const QString& from, const QString& to)
 void unlinkPath(const QString& path)
 {
     ::unlink(QFile::encodeName(path).constData());
-}
-
-QString renameProven(const QString& from, const QString& to, const std::function<bool()>& landed)
-{
-    const bool renamed = renamePath(from, to);
-    const QString why = renamed ? QStringLiteral("it is still there") : errnoText();
-    return landed() ? QString() : why;
 }
 
 DiskAnswer renameProvenAnswer(const QString& from, const QString& to, const std::function<DiskAnswer()>& landed)
