@@ -49,6 +49,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <functional>
 
@@ -248,6 +250,10 @@ bool fdNamesPath(int fd, const QString& path);   // the path leads to the file o
 // name that leads to nothing; a look-up that failed cannot tell, with the
 // path and the cause in `why`.
 DiskAnswer pathThere(const QString& path);
+// The look itself: Yes with the status in *st, No for a name that leads to
+// nothing (ENOENT, ENOTDIR), else cannot tell ("<path> cannot be looked at:
+// <cause>"). A link is looked at itself unless followLinks.
+DiskAnswer lookAt(const QString& path, struct stat* st, bool followLinks = false);
 DiskAnswer fdNamesPathAnswer(int fd, const QString& path);
 // The size of an open file, or cannot tell (why names `path`).
 bool fileSizeKnown(int fd, const QString& path, qint64* size, QString* why);

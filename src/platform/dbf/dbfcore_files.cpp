@@ -145,14 +145,20 @@ bool fdNamesPath(int fd, const QString& path)
            && a.st_ino == b.st_ino;
 }
 
-DiskAnswer pathThere(const QString& path)
+DiskAnswer lookAt(const QString& path, struct stat* st, bool followLinks)
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+    const QByteArray p = QFile::encodeName(path);
+    if ((followLinks ? ::stat(p.constData(), st) : ::lstat(p.constData(), st)) == 0)
         return DiskAnswer::yes();
     if (errno == ENOENT || errno == ENOTDIR)
         return DiskAnswer::no();
-    return DiskAnswer::cannotTell(QStringLiteral("%1: cannot be looked at: %2").arg(path, errnoText()));
+    return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(path, errnoText()));
+}
+
+DiskAnswer pathThere(const QString& path)
+{
+    struct stat st;
+    return lookAt(path, &st);
 }
 
 DiskAnswer fdNamesPathAnswer(int fd, const QString& path)

@@ -42,21 +42,6 @@ QString memoPathFor(const QString& tablePath)
     return resolved.isEmpty() ? candidate : resolved;
 }
 
-namespace {
-
-// What a look-up of a name shows: the file's status (Yes), no file (No:
-// ENOENT, or a folder of the path that is not one), or nothing (CannotTell).
-DiskAnswer statAnswer(const QString& path, struct stat* st)
-{
-    if (::stat(QFile::encodeName(path).constData(), st) == 0)
-        return DiskAnswer::yes();
-    if (errno == ENOENT || errno == ENOTDIR)
-        return DiskAnswer::no();
-    return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(path, errnoText()));
-}
-
-} // namespace
-
 bool sameFile(const QString& a, const QString& b)
 {
     const DiskAnswer same = sameFileAnswer(a, b);
@@ -66,10 +51,10 @@ bool sameFile(const QString& a, const QString& b)
 DiskAnswer sameFileAnswer(const QString& a, const QString& b)
 {
     struct stat sa, sb;
-    const DiskAnswer ta = statAnswer(a, &sa);
+    const DiskAnswer ta = lookAt(a, &sa, true);
     if (ta.unknown())
         return ta;
-    const DiskAnswer tb = statAnswer(b, &sb);
+    const DiskAnswer tb = lookAt(b, &sb, true);
     if (tb.unknown())
         return tb;
     // A name that leads to nothing is one file with another only when it is
@@ -120,7 +105,7 @@ DiskAnswer memoOfAnotherTableAnswer(const QString& tablePath, const QString& mem
     if (dbf.isEmpty())
         return DiskAnswer::no();
     struct stat st;
-    if (const DiskAnswer there = statAnswer(dbf, &st); !there.isYes())
+    if (const DiskAnswer there = lookAt(dbf, &st, true); !there.isYes())
         return there;
     if (!S_ISREG(st.st_mode))
         return DiskAnswer::no();

@@ -41,11 +41,8 @@ DiskAnswer bothYes(const DiskAnswer& a, const DiskAnswer& b)
 DiskAnswer journalHolds(const QString& journal)
 {
     struct stat st;
-    if (::lstat(QFile::encodeName(journal).constData(), &st) == 0)
-        return DiskAnswer::of(!S_ISREG(st.st_mode) || st.st_size > 0);
-    if (errno == ENOENT || errno == ENOTDIR)
-        return DiskAnswer::no();
-    return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(journal, errnoText()));
+    const DiskAnswer there = lookAt(journal, &st);
+    return there.isYes() ? DiskAnswer::of(!S_ISREG(st.st_mode) || st.st_size > 0) : there;
 }
 
 // What a journal's memo file is to the table: its own memo file (the very
@@ -583,11 +580,12 @@ enum class Kind { Missing, Plain, Other, Unknown };
 
 Kind kindOf(const QString& p, struct stat* st, QString* why)
 {
-    if (::lstat(QFile::encodeName(p).constData(), st) == 0)
+    const DiskAnswer there = lookAt(p, st);
+    if (there.isYes())
         return S_ISREG(st->st_mode) ? Kind::Plain : Kind::Other;
-    if (errno == ENOENT || errno == ENOTDIR)
+    if (there.isNo())
         return Kind::Missing;
-    *why = QStringLiteral("%1 cannot be looked at: %2").arg(p, errnoText());
+    *why = there.why;
     return Kind::Unknown;
 }
 

@@ -52,11 +52,10 @@ struct Look {
 Look lookAt(const QString& p)
 {
     struct stat st;
-    if (::lstat(QFile::encodeName(p).constData(), &st) == 0)
-        return {DiskAnswer::yes(), qint64(st.st_ino), S_ISREG(st.st_mode)};
-    if (errno == ENOENT || errno == ENOTDIR)
-        return {DiskAnswer::no()};
-    return {DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(p, errnoText()))};
+    const DiskAnswer there = cvd::dbfcore::lookAt(p, &st);
+    if (!there.isYes())
+        return {there};
+    return {there, qint64(st.st_ino), S_ISREG(st.st_mode)};
 }
 
 // Whether the name leads to the file numbered n.
