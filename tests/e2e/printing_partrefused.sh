@@ -23,59 +23,10 @@ done
 . "$(dirname "$0")/prepare.sh"
 
 # The private print server: everything under $work/cups.
-cups="$work/cups"
-for d in etc spool spool/tmp cache state log; do mkdir -p "$cups/$d"; done
-chmod 755 "$work" "$cups"; chmod 777 "$cups/spool" "$cups/spool/tmp" "$cups/cache" "$cups/state" "$cups/log"
-port=$((20000 + ($$ * 13) % 20000))
-cat >"$cups/etc/cupsd.conf" <<EOF
-Listen 127.0.0.1:$port
-LogLevel warn
-WebInterface No
-Browsing No
-DefaultAuthType None
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Location /admin>
-  Order allow,deny
-  Allow all
-</Location>
-<Policy default>
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
-EOF
-cat >"$cups/etc/cups-files.conf" <<EOF
-ServerRoot $cups/etc
-RequestRoot $cups/spool
-TempDir $cups/spool/tmp
-CacheDir $cups/cache
-StateDir $cups/state
-ErrorLog $cups/log/error_log
-AccessLog $cups/log/access_log
-PageLog $cups/log/page_log
-ServerBin /usr/lib/cups
-DataDir /usr/share/cups
-FileDevice Yes
-Sandboxing Relaxed
-EOF
+. "$(dirname "$0")/privatecups.sh"
 # One job of the queue at a time: with the queue stopped the first job
 # stays pending, and the scheduler refuses the next ("Quota limit reached").
-echo "MaxJobsPerPrinter 1" >>"$cups/etc/cupsd.conf"
-/usr/sbin/cupsd -f -c "$cups/etc/cupsd.conf" -s "$cups/etc/cups-files.conf" >"$work/cupsd.out" 2>&1 &
-cupsd=$!
-trap 'kill "$cupsd" 2>/dev/null; wait "$cupsd" 2>/dev/null; rm -rf "$work"' EXIT
-server="127.0.0.1:$port"
-added=""
-for _ in $(seq 1 75); do
-  kill -0 "$cupsd" 2>/dev/null || break
-  if /usr/sbin/lpadmin -h "$server" -p HallPrinter -E -v file:///dev/null >/dev/null 2>&1; then added=1; break; fi
-  sleep 0.2
-done
-[ -n "$added" ] || { echo "SKIP: the private cupsd did not take a queue"; cat "$work/cupsd.out"; exit 77; }
-/usr/sbin/lpadmin -h "$server" -d HallPrinter || { echo "FAIL: lpadmin -d"; exit 1; }
+private_cups "MaxJobsPerPrinter 1"
 /usr/sbin/cupsdisable -h "$server" HallPrinter || { echo "FAIL: cupsdisable"; exit 1; }
 export server
 
