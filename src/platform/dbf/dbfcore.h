@@ -232,6 +232,10 @@ constexpr off_t kOpenLockPos = 3000000000LL;
 enum class LockResult { Ok, Busy, Error };
 LockResult lockRegion(int fd, bool write, off_t start, off_t len);
 LockResult lockRegionWait(int fd, bool write, off_t start, off_t len, int timeoutMs);
+// The wait itself: `attempt` tried until it is not Busy or timeoutMs have
+// passed, pausing longer each time (the "lock:waiting" write point between
+// tries). Lock takers of more than one byte pass their own attempt.
+LockResult waitForLock(const std::function<LockResult()>& attempt, int timeoutMs);
 // The same, told to the user: when the lock is held elsewhere the wait shows
 // the busy pointer and "Waiting for <file name>, locked by another
 // workstation …" in the status bar for its length (BUSYWAIT).

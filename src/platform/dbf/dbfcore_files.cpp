@@ -33,19 +33,24 @@ LockResult lockRegion(int fd, bool write, off_t start, off_t len)
     return (errno == EAGAIN || errno == EACCES) ? LockResult::Busy : LockResult::Error;
 }
 
-LockResult lockRegionWait(int fd, bool write, off_t start, off_t len, int timeoutMs)
+LockResult waitForLock(const std::function<LockResult()>& attempt, int timeoutMs)
 {
     using clock = std::chrono::steady_clock;
     const auto until = clock::now() + std::chrono::milliseconds(timeoutMs);
     int pauseUs = 200;
     for (;;) {
-        const LockResult r = lockRegion(fd, write, start, len);
+        const LockResult r = attempt();
         if (r != LockResult::Busy || clock::now() >= until)
             return r;
         writePoint("lock:waiting");
         std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
         pauseUs = std::min(pauseUs * 2, 20000);
     }
+}
+
+LockResult lockRegionWait(int fd, bool write, off_t start, off_t len, int timeoutMs)
+{
+    return waitForLock([&] { return lockRegion(fd, write, start, len); }, timeoutMs);
 }
 
 LockResult lockRegionWaitTold(int fd, const QString& path, bool write, off_t start, off_t len, int timeoutMs)

@@ -62,24 +62,18 @@ LockResult TakeWriterLock(int fd, const QString& path, int waitMs, bool* readers
     };
     bool writerSeen = writerHolds();
     const BUSYWAIT told(QStringLiteral("Waiting for %1, locked by another workstation …").arg(QFileInfo(path).fileName()));
-    using clock = std::chrono::steady_clock;
-    const auto until = clock::now() + std::chrono::milliseconds(std::max(0, std::min(waitMs, *LockWaitBoundMs())));
     bool pending = false;
-    int pauseUs = 200;
-    for (;;) {
-        // Another waiting writer may hold it: taken once that one is through.
-        if (!pending && waitMs > 0)
-            pending = lockRegion(fd, true, kPendingLockPos, 1) == LockResult::Ok;
-        r = lockRegion(fd, true, kWriterLockPos, 1);
-        if (r != LockResult::Busy)
-            break;
-        writerSeen = writerSeen || writerHolds();
-        if (clock::now() >= until)
-            break;
-        writePoint("lock:waiting");
-        std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
-        pauseUs = std::min(pauseUs * 2, 20000);
-    }
+    r = waitForLock(
+        [&] {
+            // Another waiting writer may hold it: taken once that one is through.
+            if (!pending && waitMs > 0)
+                pending = lockRegion(fd, true, kPendingLockPos, 1) == LockResult::Ok;
+            const LockResult tried = lockRegion(fd, true, kWriterLockPos, 1);
+            if (tried == LockResult::Busy)
+                writerSeen = writerSeen || writerHolds();
+            return tried;
+        },
+        std::max(0, std::min(waitMs, *LockWaitBoundMs())));
     if (pending)
         unlockRegion(fd, kPendingLockPos, 1);
     *readersOnly = r == LockResult::Busy && !writerSeen;
@@ -106,17 +100,7 @@ LockResult TakeReaderHold(int fd, const QString& path, int waitMs)
     if (r != LockResult::Busy)
         return r;
     const BUSYWAIT told(QStringLiteral("Waiting for %1, locked by another workstation …").arg(QFileInfo(path).fileName()));
-    using clock = std::chrono::steady_clock;
-    const auto until = clock::now() + std::chrono::milliseconds(std::max(0, std::min(waitMs, *LockWaitBoundMs())));
-    int pauseUs = 200;
-    for (;;) {
-        r = TryReaderHold(fd);
-        if (r != LockResult::Busy || clock::now() >= until)
-            return r;
-        writePoint("lock:waiting");
-        std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
-        pauseUs = std::min(pauseUs * 2, 20000);
-    }
+    return waitForLock([fd] { return TryReaderHold(fd); }, std::max(0, std::min(waitMs, *LockWaitBoundMs())));
 }
 
 } // namespace
