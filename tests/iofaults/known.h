@@ -43,12 +43,6 @@ inline constexpr KNOWN kKnownFaults[] = {
     {"settings step killed at", "", "the change was lost | told: done  error: ",
      "settings step: its outcome is not reported to the loop (the failure was told)"},
 
-    // A picture renamed by letter case goes through a hidden name in two
-    // renames with no journal: a second rename that fails for good, or a
-    // kill between them, leaves it under assets\.rename-<name> (told where
-    // it is when the program lives).
-    {"picture rename by letter case", "rename Lion.bmp", "", "picture rename by letter case: two renames, no journal"},
-
     // A folder's flush after the rename that put a file in place fails and
     // is not told: the file layer's copy, the engine's replacement and move.
     {"picture import", "(flush assets)", "nothing was told", "folder flush after a copy's rename unchecked"},

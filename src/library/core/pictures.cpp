@@ -171,46 +171,20 @@ PICRENAME RenamePicture(const QString& from, const QString& typed, QString* why)
         return PICRENAME::EXISTS;
     if (BareFileName(src) == name)
         return PICRENAME::RENAMED;          // the same name: nothing to do
-    // A change of letter case only: through a name of its own, since the
-    // file layer finds the old file under the new spelling. Each step is
-    // proven by what the folder then shows; a step that cannot be undone
-    // says where the picture is.
-    const QString step = folderOf(src) + QStringLiteral(".rename-") + name;
-    const QString stepName = AssetsName(step);
-    const DiskAnswer inTheWay = NameThere(step);
-    if (inTheWay.unknown())
-        return RenameFailed(why, QStringLiteral("%1 was not renamed: %2").arg(oldName, inTheWay.why));
-    if (inTheWay.isYes())
-        return RenameFailed(why, QStringLiteral("%1 was not renamed: %2 is in the way. It keeps its name.")
-                                     .arg(oldName, stepName));
-    const DiskAnswer first = RenameProven(src, step, &cause);
-    if (first.isNo())
-        return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3. It keeps its name.")
-                                     .arg(oldName, newName, cause));
-    if (first.unknown())
-        return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3. Whether the picture is now %1 or %4 "
-                                                "cannot be told (%5).")
-                                     .arg(oldName, newName, cause, stepName, first.why));
-    const DiskAnswer second = RenameProven(step, target, &cause);
-    if (second.isYes())
+    // A change of letter case only: one rename of the name as the folder
+    // holds it to the new spelling (a name of its own in between would
+    // leave the picture under a name the user does not know, were the
+    // second rename to fail or the program to stop between the two),
+    // proven by what the folder then shows.
+    const DiskAnswer moved = RenameProven(src, target, &cause);
+    if (moved.isYes())
         return PICRENAME::RENAMED;
-    if (second.unknown())
-        return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3. Whether the picture is now %2 or %4 "
-                                                "cannot be told (%5).")
-                                     .arg(oldName, newName, cause, stepName, second.why));
-    // Still under the step's name: it gets its old name back.
-    QString undoCause;
-    const DiskAnswer back = RenameProven(step, src, &undoCause);
-    if (back.isYes())
+    if (moved.isNo())
         return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3. It keeps its name.")
                                      .arg(oldName, newName, cause));
-    if (back.isNo())
-        return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3; nor could its old name be given back "
-                                                "(%4). The picture is now %5: rename it there.")
-                                     .arg(oldName, newName, cause, undoCause, stepName));
-    return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3; giving its old name back failed too "
-                                            "(%4). Whether the picture is now %1 or %5 cannot be told (%6).")
-                                 .arg(oldName, newName, cause, undoCause, stepName, back.why));
+    return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3. Whether the picture now has its old "
+                                            "name or the new one cannot be told (%4).")
+                                 .arg(oldName, newName, cause, moved.why));
 }
 
 QString RenameErrorTitle()

@@ -36,9 +36,8 @@ bool IsValidPictureName(const QString& name);
 // system refuses. On RENAMED the list is rebuilt and the new name selected.
 // Each rename is proven by what the folder then shows (one reported failed
 // may have been carried out); on FAILED, *why (when not empty) says what
-// failed and where the picture then is: under its old name, or - when a
-// change of letter case could neither finish nor be undone - under the
-// temporary name "assets\.rename-<new name>", or that it cannot be told.
+// failed and where the picture then is: under its old name, or that it
+// cannot be told. A change of letter case alone is one rename too.
 enum class PICRENAME { RENAMED, INVALID, EXISTS, FAILED };
 PICRENAME RenamePicture(const QString& from, const QString& typed, QString* why = nullptr);
 // "Error renaming file" / "Invalid or duplicate file name."

@@ -19,10 +19,11 @@ protected:
 
 } // namespace
 
-TEST_F(PictureRenameFaults, EachStepOfALetterCaseRenameIsProven)
+// A change of letter case is one rename, proven by what the folder shows:
+// the picture is never left under a name of the program's own, whether the
+// rename fails once, for good, or lands while reporting a failure.
+TEST_F(PictureRenameFaults, ALetterCaseRenameIsOneProvenRename)
 {
-    // The renames of a change of letter case: pic.png -> .rename-PIC.png,
-    // .rename-PIC.png -> PIC.png, and (when the second fails) back again.
     struct Case {
         const char* what;
         std::initializer_list<OUTCOME> plan;
@@ -30,17 +31,11 @@ TEST_F(PictureRenameFaults, EachStepOfALetterCaseRenameIsProven)
         const char* left;         // the one name the folder then holds
         const char* told;         // in *why ("" when nothing is told)
     } cases[] = {
-        {"the first fails", {OUTCOME::FAILS}, PICRENAME::FAILED, "pic.png", "It keeps its name"},
-        {"the first lands but says it failed", {OUTCOME::LANDSBUTFAILS, OUTCOME::PASSES}, PICRENAME::RENAMED,
-         "PIC.png", ""},
-        {"the second fails, the undo holds", {OUTCOME::PASSES, OUTCOME::FAILS, OUTCOME::PASSES}, PICRENAME::FAILED,
-         "pic.png", "It keeps its name"},
-        {"the second lands but says it failed", {OUTCOME::PASSES, OUTCOME::LANDSBUTFAILS}, PICRENAME::RENAMED,
-         "PIC.png", ""},
-        {"the second fails for good", {OUTCOME::PASSES, OUTCOME::FAILS}, PICRENAME::FAILED, ".rename-PIC.png",
-         "The picture is now assets\\.rename-PIC.png"},
-        {"the undo lands but says it failed", {OUTCOME::PASSES, OUTCOME::FAILS, OUTCOME::LANDSBUTFAILS},
-         PICRENAME::FAILED, "pic.png", "It keeps its name"},
+        {"it fails", {OUTCOME::FAILS}, PICRENAME::FAILED, "pic.png", "It keeps its name"},
+        {"it fails for good", {OUTCOME::FAILS, OUTCOME::FAILS, OUTCOME::FAILS}, PICRENAME::FAILED, "pic.png",
+         "It keeps its name"},
+        {"it lands but says it failed", {OUTCOME::LANDSBUTFAILS}, PICRENAME::RENAMED, "PIC.png", ""},
+        {"it holds", {OUTCOME::PASSES}, PICRENAME::RENAMED, "PIC.png", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -48,11 +43,14 @@ TEST_F(PictureRenameFaults, EachStepOfALetterCaseRenameIsProven)
         Touch("assets/pic.png", "the picture");
         QString why;
         PICRENAME got;
+        int renames = 0;
         {
             const renameplan::RENAMEPLAN plan(c.plan);
             got = RenamePicture("pic.png", "PIC.png", &why);
+            renames = plan.renames();
         }
         EXPECT_EQ(got, c.want) << why.toStdString();
+        EXPECT_EQ(renames, 1);
         EXPECT_EQ(Names(), QStringList{QLatin1String(c.left)}) << why.toStdString();
         EXPECT_EQ(Bytes(QStringLiteral("assets/") + c.left), "the picture");
         if (*c.told)
