@@ -1,13 +1,11 @@
 #include "library/core/pictures.h"
 
 #include "platform/files/files.h"
+#include "platform/files/looks.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
@@ -23,48 +21,6 @@ bool isBareName(const QString& name)
 QString folderOf(const QString& path)
 {
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString causeOf(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Whether the folder holds this name as written (no letter case resolved):
-// yes, no, or - when the look-up failed - that it cannot tell.
-DiskAnswer NameThere(const QString& path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
-        return DiskAnswer::yes();
-    if (errno == ENOENT || errno == ENOTDIR)
-        return DiskAnswer::no();
-    return DiskAnswer::cannotTell(QStringLiteral("%1: %2").arg(path, causeOf(errno)));
-}
-
-// Where a rename from `from` to `to` left the file, by what the folder
-// shows once the call has answered (a rename on a share may be carried out
-// and still report a failure, or the other way round): Yes when it is
-// under `to` alone, No when under `from` alone, else cannot tell.
-DiskAnswer RenameLanded(const QString& from, const QString& to)
-{
-    const DiskAnswer atFrom = NameThere(from);
-    const DiskAnswer atTo = NameThere(to);
-    if (atTo.isYes() && atFrom.isNo())
-        return DiskAnswer::yes();
-    if (atFrom.isYes() && atTo.isNo())
-        return DiskAnswer::no();
-    return DiskAnswer::cannotTell(atFrom.unknown() ? atFrom.why : atTo.unknown() ? atTo.why : QString());
-}
-
-// Renames the file and proves where it went: Yes (renamed), No (still under
-// `from`; *why the cause) or cannot tell.
-DiskAnswer RenameProven(const QString& from, const QString& to, QString* why)
-{
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return DiskAnswer::yes();
-    *why = causeOf(errno);
-    return RenameLanded(from, to);
 }
 
 // The name of a file of "assets\" as the user knows it.
@@ -148,7 +104,6 @@ PICRENAME RenamePicture(const QString& from, const QString& typed, QString* why)
     const DiskAnswer taken = FileThere(target);
     if (taken.unknown())
         return RenameFailed(why, QStringLiteral("%1 was not renamed: %2").arg(oldName, taken.why));
-    QString cause;
     if (taken.isNo()) {
         // Not a file of that name, but perhaps something else (a folder).
         const DiskAnswer other = NameThere(target);
@@ -157,34 +112,25 @@ PICRENAME RenamePicture(const QString& from, const QString& typed, QString* why)
                                          ? QStringLiteral("%1 was not renamed: %2").arg(oldName, other.why)
                                          : QStringLiteral("%1 was not renamed: %2 is in the way. It keeps its name.")
                                                .arg(oldName, newName));
-        const DiskAnswer moved = RenameProven(src, target, &cause);
-        if (moved.isYes())
-            return PICRENAME::RENAMED;
-        if (moved.isNo())
-            return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3. It keeps its name.")
-                                         .arg(oldName, newName, cause));
-        return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3. Whether the picture now has its old "
-                                                "name or the new one cannot be told (%4).")
-                                     .arg(oldName, newName, cause, moved.why));
+    } else {
+        if (ResolvePath(target) != src)
+            return PICRENAME::EXISTS;
+        if (BareFileName(src) == name)
+            return PICRENAME::RENAMED;          // the same name: nothing to do
+        // A change of letter case only: one rename of the name as the folder
+        // holds it to the new spelling (a name of its own in between would
+        // leave the picture under a name the user does not know, were the
+        // second rename to fail or the program to stop between the two).
     }
-    if (ResolvePath(target) != src)
-        return PICRENAME::EXISTS;
-    if (BareFileName(src) == name)
-        return PICRENAME::RENAMED;          // the same name: nothing to do
-    // A change of letter case only: one rename of the name as the folder
-    // holds it to the new spelling (a name of its own in between would
-    // leave the picture under a name the user does not know, were the
-    // second rename to fail or the program to stop between the two),
-    // proven by what the folder then shows.
-    const DiskAnswer moved = RenameProven(src, target, &cause);
+    const DiskAnswer moved = RenameProven(src, target);
     if (moved.isYes())
         return PICRENAME::RENAMED;
     if (moved.isNo())
         return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3. It keeps its name.")
-                                     .arg(oldName, newName, cause));
-    return RenameFailed(why, QStringLiteral("%1 was not renamed to %2: %3. Whether the picture now has its old "
-                                            "name or the new one cannot be told (%4).")
-                                 .arg(oldName, newName, cause, moved.why));
+                                     .arg(oldName, newName, moved.why));
+    return RenameFailed(why, QStringLiteral("Whether %1 was renamed to %2 cannot be told (%3): the picture has its "
+                                            "old name or the new one.")
+                                 .arg(oldName, newName, moved.why));
 }
 
 QString RenameErrorTitle()

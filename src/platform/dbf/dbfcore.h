@@ -250,13 +250,13 @@ qint64 fileSizeOf(int fd);
 int openFile(const QString& path, int flags, int mode = 0644);
 bool fsyncDir(const QString& path);   // the folder of path; false when it could not be flushed
 bool fdNamesPath(int fd, const QString& path);   // the path leads to the file open on fd
-// The same questions answered in three (DiskAnswer, files.h): No only for a
-// name that leads to nothing; a look-up that failed cannot tell, with the
-// path and the cause in `why`.
-DiskAnswer pathThere(const QString& path);
-// The look itself: Yes with the status in *st, No for a name that leads to
-// nothing (ENOENT, ENOTDIR), else cannot tell ("<path> cannot be looked at:
-// <cause>"). A link is looked at itself unless followLinks.
+// The same questions answered in three (DiskAnswer, files.h), by the file
+// layer's looks (looks.h): No only for a name that leads to nothing; a
+// look-up that failed cannot tell, with the path and the cause in `why`.
+DiskAnswer pathThere(const QString& path);   // NameThere
+// The look itself (LookAt): Yes with the status in *st, No for a name that
+// leads to nothing (ENOENT, ENOTDIR), else cannot tell ("<path> cannot be
+// looked at: <cause>"). A link is looked at itself unless followLinks.
 DiskAnswer lookAt(const QString& path, struct stat* st, bool followLinks = false);
 DiskAnswer fdNamesPathAnswer(int fd, const QString& path);
 // The size of an open file, or cannot tell (why names `path`).
@@ -268,7 +268,7 @@ void unlinkPath(const QString& path);
 // (why: the rename's error, or "it is still there") when the folder shows it
 // did not land; CannotTell when the folder could not be looked at. A rename
 // reported failed may still have been carried out (a share), and one
-// reported done proves nothing until the folder shows it.
+// reported done proves nothing until the folder shows it (RenameProven).
 DiskAnswer renameProvenAnswer(const QString& from, const QString& to, const std::function<DiskAnswer()>& landed);
 QString errnoText();
 

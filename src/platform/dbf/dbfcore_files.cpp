@@ -3,6 +3,7 @@
 // interrupted and short transfers, opening, sizes and syncing folders.
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/testhook_p.h"
+#include "platform/files/looks.h"
 
 #include "platform/sys/sys.h"
 
@@ -152,18 +153,12 @@ bool fdNamesPath(int fd, const QString& path)
 
 DiskAnswer lookAt(const QString& path, struct stat* st, bool followLinks)
 {
-    const QByteArray p = QFile::encodeName(path);
-    if ((followLinks ? ::stat(p.constData(), st) : ::lstat(p.constData(), st)) == 0)
-        return DiskAnswer::yes();
-    if (errno == ENOENT || errno == ENOTDIR)
-        return DiskAnswer::no();
-    return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(path, errnoText()));
+    return LookAt(path, st, followLinks);
 }
 
 DiskAnswer pathThere(const QString& path)
 {
-    struct stat st;
-    return lookAt(path, &st);
+    return NameThere(path);
 }
 
 DiskAnswer fdNamesPathAnswer(int fd, const QString& path)
@@ -203,12 +198,7 @@ void unlinkPath(const QString& path)
 
 DiskAnswer renameProvenAnswer(const QString& from, const QString& to, const std::function<DiskAnswer()>& landed)
 {
-    const bool renamed = renamePath(from, to);
-    const QString why = renamed ? QStringLiteral("it is still there") : errnoText();
-    DiskAnswer a = landed();
-    if (a.isNo())
-        a.why = why;
-    return a;
+    return RenameProven(from, to, landed);
 }
 
 QString errnoText()

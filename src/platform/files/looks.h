@@ -1,0 +1,33 @@
+// Looks at names as the folder holds them (no letter case resolved, no path
+// of the program's own made of them): each answers yes, no, or - when the
+// call failed - that it cannot tell, with the path and the cause. A failed
+// look is never taken for an absent name.
+#pragma once
+
+#include "platform/files/files.h"
+
+#include <QString>
+
+#include <functional>
+
+struct stat;
+
+// A look at the name (lstat; stat when followLinks): Yes with *st filled,
+// No when nothing has that name (or a folder on the way is missing), else
+// cannot tell ("<path> cannot be looked at: <cause>").
+DiskAnswer LookAt(const QString& path, struct stat* st, bool followLinks = false);
+// Whether the folder holds that name (anything of it, a link included).
+DiskAnswer NameThere(const QString& path);
+// Where a rename from `from` to `to` left the file, by what the folder
+// shows once the call has answered (a rename on a share may be carried out
+// and still report a failure, or the other way round): Yes when the name is
+// at `to` alone, No when at `from` alone, else cannot tell.
+DiskAnswer RenameLanded(const QString& from, const QString& to);
+// Renames `from` to `to` (replacing it) and proves the outcome by what the
+// folder then shows. With `landed` (the caller's own proof, such as the file
+// numbers it holds open) that proof is asked whatever the call answered;
+// without it a rename that answered done is done, and one that answered a
+// failure is looked at (RenameLanded). On No, why is the cause of the
+// failure ("it is still there" for a rename that answered done but did not
+// land).
+DiskAnswer RenameProven(const QString& from, const QString& to, const std::function<DiskAnswer()>& landed = {});
