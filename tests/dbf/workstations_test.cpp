@@ -802,10 +802,10 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledInTheWritersFolderAsDecidedW
                           {"unit:data-synced", 1, "XC"},          {"unit:data-synced", 1, "SPX"},
                           {"unit:data-synced", 1, "CPX"},         {"putrecord:record-written", 3, "CX"},
                           {"putrecord:record-written", 3, "SPX"}, {"putrecord:record-written", 3, "SCPX"},
-                          {"unit:commit-noted", 1, "CX"},         {"unit:commit-noted", 1, "SPX"},
-                          {"unit:commit-noted", 1, "XPC"},        {"unit:committed", 1, "PX"},
-                          {"unit:committed", 1, "PXC"},           {"unit:committed", 1, "PCX"},
-                          {"unit:committed", 1, "XPC"},           {"unit:committed", 1, "SPCX"}};
+                          {"unit:committed", 1, "PX"},            {"unit:committed", 1, "PXC"},
+                          {"unit:committed", 1, "PCX"},           {"unit:committed", 1, "XPC"},
+                          {"unit:committed", 1, "SPCX"},          {"unit:commit-noted", 1, "CX"},
+                          {"unit:commit-noted", 1, "SPX"},        {"unit:commit-noted", 1, "XPC"}};
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::string("X killed at ") + c.POINT + " #" + std::to_string(c.HIT) + ", then " + c.STEPS);
         const bool done = std::string(c.POINT) == "unit:committed";
@@ -906,7 +906,7 @@ TEST_F(DbfWorkstations, ACommitIsKnownByItsNoteWhateverBecameOfTheSharedTables)
         });
         ASSERT_EQ(waitChild(pid), 128 + SIGKILL);
         ASSERT_TRUE(QFileInfo::exists(first + S(".cvdunit")));
-        ASSERT_EQ(commitNotesIn(network.path()).size(), 1);
+        EXPECT_EQ(commitNotesIn(network.path()).size(), 1);
         if (noteGone)
             removeNotes(network.path());
         const quint64 before = fileNo(far);
