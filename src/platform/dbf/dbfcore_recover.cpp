@@ -23,17 +23,26 @@
 // by what only it holds (the deciding journal or a note naming the unit):
 // the deciding journal holding the unit means roll back both folders (and
 // leave a note for every other part, its own included: what was opened may
-// be a copy of the writer's folder); a note for its part means roll back
-// its own folder; neither means the unit was committed, once that folder
-// holds the tables the writer recorded. Notes are never removed: each
-// names one unit (by its random id), and blocks nothing.
+// be a copy of the writer's folder); a roll-back note for its part means
+// roll back its own folder; else the writer's commit note for the unit
+// (written before the deciding journal went) means the unit was committed,
+// whatever the shared tables' file numbers have become since; none of these
+// means committed only once that folder holds the tables the writer
+// recorded (a copy of the writer's folder opened after the writer removed
+// its commit note, or a journal of a writer without one). The roll-back
+// note outweighs the commit note: one is left only while the deciding
+// journal holds the unit, and a commit note written then was never acted
+// on. Notes are never removed here: each names one unit (by its random
+// id), blocks nothing, and tells every copy of the part's folder too; only
+// the writer removes its own commit note, once its own journal is retired.
 //
 // A roll-back is refused whole, before anything is written, when a journal
 // or a table it would write leads outside its folder (a symbolic link out of
 // it), when a journal's fields do not hold or do not fit the file they name,
 // when a table cannot be opened for writing, or when another folder of the
-// unit cannot be reached, or when a journal, pointer or note of the unit is
-// there but cannot be looked at, opened or read (it may name the unit: only
+// unit cannot be reached, or when a journal, pointer or note (roll-back or
+// commit) of the unit is there but cannot be looked at, opened or read, or
+// holds anything but a note of that unit (it may name the unit: only
 // a file proven absent, or read whole and found to name something else,
 // names nothing). The refusal is told once per process and journal and the
 // journals stay, untouched. A journal rolled back that can be
@@ -260,8 +269,9 @@ enum class Names { Yes, No, Unknown };
 // folder follows only where every workstation means one folder by that
 // path, and only while its tables are the ones of the change: a pack or a
 // restore since gives them new numbers. So the shared deciding folder is
-// known first by what only it can hold (the deciding journal or a note that
-// names the unit); this proves it only where it holds neither.
+// known first by what only it can hold (the deciding journal, a roll-back
+// note or a commit note that names the unit); this proves it only where it
+// holds none of them.
 DiskAnswer reaches(const journal::Part& part)
 {
     if (part.tables.isEmpty())
@@ -307,8 +317,7 @@ Seen readNote(const QString& path, QByteArray* bytes, QString* why)
 
 // Whether the commit note at path names the unit: Yes when it is read whole
 // and does; No when it is proven absent, or empty (a note whose writer died
-// making it, or removed where the share would not let it go: never a
-// commit); cannot tell (why says what and why) when it is there but cannot
+// making it: never a commit); cannot tell (why says what and why) when it is there but cannot
 // be read, is not a plain file or a link, is larger than any note, or holds
 // anything else. A note under the unit's random id that holds another is
 // none the writer made whole, and nothing is concluded from it.
