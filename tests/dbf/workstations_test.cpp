@@ -63,9 +63,14 @@ QStringList notesIn(const QString& folder)
     return QDir(folder).entryList({S("*.cvdrolledback")}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
+QStringList commitNotesIn(const QString& folder)
+{
+    return QDir(folder).entryList({S("*.cvdcommitted")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
 void removeNotes(const QString& folder)
 {
-    for (const QString& n : notesIn(folder))
+    for (const QString& n : notesIn(folder) + commitNotesIn(folder))
         QFile::remove(folder + S("/") + n);
 }
 
@@ -402,7 +407,8 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
         removeNotes(network.path());
     };
     auto allFiles = [&]() { return journalsAndPointers(dir.path()) + journalsAndPointers(network.path()); };
-    for (const char* point : {"unit:journal-written", "putrecord:record-written", "unit:data-synced", "unit:committed"}) {
+    for (const char* point : {"unit:journal-written", "putrecord:record-written", "unit:data-synced", "unit:commit-noted",
+                              "unit:committed", "unit:retired"}) {
         for (const bool farFirst : {false, true}) {
             SCOPED_TRACE(std::string(point) + (farFirst ? ", the network folder's table opened first" : ""));
             reset();
@@ -413,10 +419,11 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
             bool killed = false;
             waitChild(pid, &killed);
             EXPECT_TRUE(killed);
-            const bool done = std::string(point) == "unit:committed";
+            const bool done = std::string(point) == "unit:committed" || std::string(point) == "unit:retired";
+            const bool noted = done || std::string(point) == "unit:commit-noted";
             const QStringList farNew{S("u-other"), S("l2")};
-            const QStringList notes =
-                done ? QStringList() : QStringList{journal::rolledBackName(unitIdIn(first + S(".cvdunit")), 1)};
+            const QByteArray id = unitIdIn(first + S(".cvdunit"));
+            const QStringList notes = done ? QStringList() : QStringList{journal::rolledBackName(id, 1)};
             if (farFirst) {
                 EXPECT_EQ(names(far), done ? farNew : farOld);
                 // The data folder is left to its own opener, told by a note.
@@ -426,9 +433,18 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
             EXPECT_EQ(names(far), done ? farNew : farOld);
             EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
             EXPECT_EQ(notesIn(network.path()), notes);
+            // A commit note stays where its writer died before removing it.
+            EXPECT_EQ(commitNotesIn(network.path()).size(), noted ? 1 : 0);
             EXPECT_TRUE(errors().isEmpty());
         }
     }
+    // Not killed: the writer removes its commit note once its own folder's
+    // journal is retired.
+    reset();
+    EXPECT_EQ(unitChange(first, far), 0);
+    EXPECT_EQ(unitState(first), 1);
+    EXPECT_TRUE(allFiles().isEmpty() && commitNotesIn(network.path()).isEmpty() && notesIn(network.path()).isEmpty())
+        << (allFiles() + commitNotesIn(network.path())).join(S(" ")).toStdString();
     // A unit of the earlier version, whose data folder decided: rolled back
     // whole by whichever opener reaches both folders, and no note is left.
     for (const bool farFirst : {false, true}) {
@@ -679,8 +695,9 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
         const char* POINT;
         int HIT;
     };
-    const CASE writerPoints[] = {{"unit:journal-written", 1}, {"putrecord:record-written", 1},
-                                 {"putrecord:record-written", 3}, {"unit:data-synced", 1}, {"unit:committed", 1}};
+    const CASE writerPoints[] = {{"unit:journal-written", 1},     {"putrecord:record-written", 1},
+                                 {"putrecord:record-written", 3}, {"unit:data-synced", 1},
+                                 {"unit:commit-noted", 1},        {"unit:committed", 1}};
     bool numbersTold = false;
     for (const CASE& w : writerPoints) {
         for (const char* settlerPoint : {"", "rollback:written", "rollback:noted"}) {
@@ -758,10 +775,14 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
 // C, a workstation whose folder at the same path holds X's files and
 // journal) is opened, or the layouts are, or X's folder first and the copy
 // after; and the layouts may be packed meanwhile (a new file number). Each
-// step in its order; afterwards X's sets and the layouts agree (both old),
-// so do C's, X's sets take writes, no journal is left, and the note for X's
-// part stays in the network folder.
-TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsRolledBackInTheWritersFolderWhateverACopyOrAPackDidFirst)
+// step in its order; afterwards X's sets and the layouts agree (both old,
+// or both new where X was killed once the deciding journal was gone, known
+// by the commit note whatever the pack did), so do C's, X's sets take
+// writes, no journal is left, and the notes stay in the network folder: a
+// roll-back note for X's part where the unit was rolled back (it outweighs
+// a commit note written before the deciding journal went), and the commit
+// note wherever X wrote one.
+TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledInTheWritersFolderAsDecidedWhateverACopyOrAPackDidFirst)
 {
     const QString local = path(S("Calloverdyne")), net = path(S("net"));
     ASSERT_TRUE(QDir().mkpath(local) && QDir().mkpath(net));
@@ -780,9 +801,15 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsRolledBackInTheWritersFolderWhateve
     const CASE cases[] = {{"unit:data-synced", 1, "CX"},          {"unit:data-synced", 1, "SCX"},
                           {"unit:data-synced", 1, "XC"},          {"unit:data-synced", 1, "SPX"},
                           {"unit:data-synced", 1, "CPX"},         {"putrecord:record-written", 3, "CX"},
-                          {"putrecord:record-written", 3, "SPX"}, {"putrecord:record-written", 3, "SCPX"}};
+                          {"putrecord:record-written", 3, "SPX"}, {"putrecord:record-written", 3, "SCPX"},
+                          {"unit:committed", 1, "PX"},            {"unit:committed", 1, "PXC"},
+                          {"unit:committed", 1, "PCX"},           {"unit:committed", 1, "XPC"},
+                          {"unit:committed", 1, "SPCX"},          {"unit:commit-noted", 1, "CX"},
+                          {"unit:commit-noted", 1, "SPX"},        {"unit:commit-noted", 1, "XPC"}};
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::string("X killed at ") + c.POINT + " #" + std::to_string(c.HIT) + ", then " + c.STEPS);
+        const bool done = std::string(c.POINT) == "unit:committed";
+        const bool noted = done || std::string(c.POINT) == "unit:commit-noted";
         for (const QString& f : QDir(net).entryList(QDir::Files))
             ASSERT_TRUE(QFile::remove(net + S("/") + f));
         makeTable(layouts, {S("l1"), S("l2")});
@@ -829,13 +856,14 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsRolledBackInTheWritersFolderWhateve
                 break;
             }
         }
-        EXPECT_EQ(names(layouts), (QStringList{S("l1"), S("l2")}));
+        EXPECT_EQ(names(layouts), (QStringList{done ? S("u-other") : S("l1"), S("l2")}));
         for (Workstation* ws : {&x, &copy}) {
             if (ws == &copy && !copied)
                 continue;
             const char* who = ws == &x ? "X's" : "the copy's";
             const int state = ws->run([&]() { return 10 + unitState(sets); });
-            EXPECT_EQ(state, 10) << who << " sets are " << (state == 11 ? "new" : "half") << " beside the old layouts";
+            EXPECT_EQ(state, done ? 11 : 10) << who << " sets are " << (state == 11 ? "new" : state == 10 ? "old" : "half")
+                                             << " beside the " << (done ? "new" : "old") << " layouts";
             EXPECT_TRUE(unitAndNoteFiles(ws->seen(local)).isEmpty()) << who << " folder keeps "
                                                                       << unitAndNoteFiles(ws->seen(local)).join(S(" ")).toStdString();
         }
@@ -845,45 +873,69 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsRolledBackInTheWritersFolderWhateve
         }),
                   0) << "X's sets refuse writes";
         EXPECT_TRUE(journalsAndPointers(net).isEmpty()) << journalsAndPointers(net).join(S(" ")).toStdString();
-        EXPECT_EQ(notesIn(net), QStringList{journal::rolledBackName(id, 1)});
+        EXPECT_EQ(notesIn(net), done ? QStringList() : QStringList{journal::rolledBackName(id, 1)});
+        EXPECT_EQ(commitNotesIn(net), noted ? QStringList{journal::committedName(id)} : QStringList());
+        EXPECT_TRUE(errors().isEmpty()) << errors().value(0).DESCRIPTION.toStdString();
     }
 }
 
 // A unit over two folders committed, its writer killed before its data
 // folder's journal went, and the layouts packed since (new file numbers):
-// the network folder holds neither the deciding journal nor a note, but
-// nothing proves it is the folder the writer wrote. The data folder's
-// opening keeps its journal and tells why truly (the folder is reached, its
-// tables are other files), and writes nothing into the sets.
-TEST_F(DbfWorkstations, ACommitWhoseSharedTablesWereReplacedSinceIsKeptAndToldTruly)
+// the network folder holds neither the deciding journal nor a roll-back
+// note. Its commit note proves the commit: the data folder's opening retires
+// its journal and the sets take writes. Without the note (removed by its
+// writer once done: what a backup of the data folder, taken while the change
+// was under way, meets) nothing proves that the folder is the one the writer
+// wrote: the opening keeps its journal and tells why truly (the folder is
+// reached, its tables are other files), and writes nothing into the sets.
+TEST_F(DbfWorkstations, ACommitIsKnownByItsNoteWhateverBecameOfTheSharedTables)
 {
     QTemporaryDir network;
     const QString far = network.filePath(S("layout.dbf"));
-    makeTable(far, {S("l1"), S("l2")});
-    const pid_t pid = startChild([&]() {
-        killAt("unit:committed");
-        return unitChange(first, far);
-    });
-    ASSERT_EQ(waitChild(pid), 128 + SIGKILL);
-    ASSERT_TRUE(QFileInfo::exists(first + S(".cvdunit")));
-    {
-        DBSERVER t(far, false);
-        ASSERT_TRUE(t.PACK()) << t.LASTERROR().toStdString();
+    const QByteArray a = readBytes(first), am = readBytes(path(S("first.dbt")));
+    for (const bool noteGone : {false, true}) {
+        SCOPED_TRACE(noteGone ? "the commit note gone" : "the commit note there");
+        ASSERT_TRUE(writeBytes(first, a) && writeBytes(path(S("first.dbt")), am));
+        removeNotes(network.path());
+        QFile::remove(far);
+        QFile::remove(network.filePath(S("layout.dbt")));
+        makeTable(far, {S("l1"), S("l2")});
+        const pid_t pid = startChild([&]() {
+            killAt("unit:committed");
+            return unitChange(first, far);
+        });
+        ASSERT_EQ(waitChild(pid), 128 + SIGKILL);
+        ASSERT_TRUE(QFileInfo::exists(first + S(".cvdunit")));
+        EXPECT_EQ(commitNotesIn(network.path()).size(), 1);
+        if (noteGone)
+            removeNotes(network.path());
+        const quint64 before = fileNo(far);
+        {
+            DBSERVER t(far, false);
+            ASSERT_TRUE(t.PACK()) << t.LASTERROR().toStdString();
+        }
+        ASSERT_NE(fileNo(far), before) << "the pack left layout.dbf its file number: a weaker test";
+        errors().clear();
+        const QByteArray sets = readBytes(first);
+        {
+            DBSERVER t(first, true);
+            ASSERT_TRUE(t.USED());
+            EXPECT_EQ(t.PUTRECORDS({{3, {{S("NAME"), S("x-wrote")}}}}), !noteGone) << t.LASTERROR().toStdString();
+        }
+        EXPECT_EQ(QFileInfo::exists(first + S(".cvdunit")), noteGone);
+        EXPECT_EQ(names(far), (QStringList{S("u-other"), S("l2")}));
+        if (!noteGone) {
+            EXPECT_EQ(names(first), (QStringList{S("u1"), S("u2"), S("x-wrote"), S("u-appended")}));
+            EXPECT_TRUE(errors().isEmpty()) << errors().value(0).DESCRIPTION.toStdString();
+            continue;
+        }
+        EXPECT_EQ(readBytes(first), sets);
+        ASSERT_EQ(errors().size(), 1);
+        const QString told = errors().at(0).DESCRIPTION;
+        EXPECT_TRUE(told.contains(S("holds neither its deciding journal nor a note of its roll-back")) && told.contains(far)
+                    && !told.contains(S("cannot be reached")))
+            << told.toStdString();
     }
-    errors().clear();
-    const QByteArray sets = readBytes(first);
-    {
-        DBSERVER t(first, true);
-        ASSERT_TRUE(t.USED());
-        EXPECT_FALSE(t.PUTRECORDS({{3, {{S("NAME"), S("refused")}}}}));
-    }
-    EXPECT_EQ(readBytes(first), sets);
-    EXPECT_TRUE(QFileInfo::exists(first + S(".cvdunit")));
-    ASSERT_EQ(errors().size(), 1);
-    const QString told = errors().at(0).DESCRIPTION;
-    EXPECT_TRUE(told.contains(S("holds neither its deciding journal nor a note of its roll-back")) && told.contains(far)
-                && !told.contains(S("cannot be reached")))
-        << told.toStdString();
 }
 
 // A table replaced (made anew over the old one, or another moved into its

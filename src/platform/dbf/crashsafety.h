@@ -52,6 +52,10 @@
 //   <id>-<part>.cvdrolledback  a note in the shared folder of a unit over
 //                        two folders: that part of the unit is to be
 //                        rolled back (section 5). Notes stay.
+//   <id>.cvdcommitted    a note in the shared folder of a unit over two
+//                        folders: the unit was committed (section 5). Its
+//                        writer removes it once its own journal is retired;
+//                        one left by a writer killed before that stays.
 //
 // A journal names files by their names in its own folder, never by a path:
 // two workstations reach one share under different paths. Tables and
@@ -60,7 +64,7 @@
 // reached through the path its writer recorded; there the shared folder is
 // known by its deciding journal or a note naming the unit (section 5), and
 // the file numbers the writer recorded serve only to conclude a commit where
-// neither is found.
+// none is found.
 //
 // 2. LOCKS AND THEIR ORDER
 //
@@ -287,18 +291,43 @@
 // not by the file numbers of its tables, which a pack, a restore or a move
 // of the share changes: the deciding journal holding the unit means roll
 // back the shared folder and its own; a note for its part means roll back
-// its own folder and retire its journal. Neither means the unit was
-// committed, once the tables at that path are the ones the writer recorded;
-// where they are missing it is refused as out of reach, and where they are
-// other files (replaced since, or another folder at that path) it is
-// refused, since only the writer's shared folder could prove the commit.
-// Notes are never removed: each names one unit and part, blocks nothing,
-// and is the only record, once the deciding journal is gone, that the part
-// is to be rolled back, for every copy of the part's folder. A deciding
-// journal or a note that exists but cannot be read (a look or a read that
-// failed, a file that is not a plain file, one larger than any the engine
-// writes) is never taken for an absent one: the settling is refused, kept
-// and told with that cause. Journals, pointers and notes are opened without
+// its own folder and retire its journal. Else a commit note naming the unit
+// means the unit was committed: its journal and pointers are retired,
+// whatever the shared tables' file numbers are now (a pack, a restore or a
+// move of the share since). None of these means the unit was committed,
+// once the tables at that path are the ones the writer recorded; where they
+// are missing it is refused as out of reach, and where they are other files
+// (replaced since, or another folder at that path) it is refused, since
+// only the writer's shared folder could prove the commit.
+//
+// The commit note: once the unit's data is on the disk and before it
+// retires the deciding journal (the COMMIT POINT), the writer writes
+// <id>.cvdcommitted in the shared folder (made anew, never over a file
+// there) and flushes it with its folder; an empty one (its writer died
+// making it) is none. A note that cannot be written leaves the unit
+// uncommitted (the deciding journal still holds it): the save fails and
+// is rolled back, and the writer's roll-back removes the
+// note before it retires the deciding journal (where the removal cannot be
+// proven, the journal stays, and the next opening rolls back and leaves a
+// roll-back note). A roll-back note outweighs a commit note: the one is
+// left only while the deciding journal holds the unit, and a commit note
+// written then was never acted on. Once its own folder's journal is
+// retired the writer removes its commit note as a tidy-up; a removal that
+// fails leaves a small file naming one unit and fails no save. A copy of
+// the writer's folder made while the change was under way (a backup
+// holding its journal) and opened after that removal meets neither journal
+// nor note: it is settled by the recorded tables as above, committed while
+// they are the writer's, refused and told once they were replaced. Only
+// units over two folders (NETPATH set) write or read a commit note.
+//
+// Notes are never removed by an opener: each names one unit (and part),
+// blocks nothing, and is the only record, once the deciding journal is
+// gone, of what became of the unit, for every copy of the part's folder. A
+// deciding journal or a note that exists but cannot be read (a look or a
+// read that failed, a file that is not a plain file or is a link, one
+// larger than any the engine writes, one that holds anything but a note of
+// that unit) is never taken for an absent one: the settling is refused,
+// kept and told with that cause. Journals, pointers and notes are opened without
 // waiting on what may not be a plain file (a FIFO). A unit over two folders
 // names its shared table (DBUNIT::BEGIN); one that does not is refused
 // before anything is written. Replacements and moves stay within one folder.

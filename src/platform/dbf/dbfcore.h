@@ -443,10 +443,11 @@ public:
     // nothing of the unit left on the disk, when a journal cannot be written.
     bool begin(const QList<UnitImage>& images, QString* error, const QString& sharedTable = QString());
     bool active() const { return !journals_.isEmpty(); }
-    // Every file flushed, then the deciding journal emptied on the disk (or
-    // removed): only then is the change done, and true. False with *error
-    // when a flush or the emptying failed: the journal still holds the
-    // change (active() stays true, for rollBack).
+    // Every file flushed, then (over two folders) the commit note on the
+    // disk in the shared folder, then the deciding journal emptied on the
+    // disk (or removed): only then is the change done, and true. False with
+    // *error when a flush, the note or the emptying failed: the journal
+    // still holds the change (active() stays true, for rollBack).
     bool finish(QString* error);
     // Puts every table's before-image back through the writer's descriptors
     // and retires the journals. False (with the tables that could not be put
@@ -463,11 +464,17 @@ private:
         int fd = -1;
     };
     bool writeFile(const QString& path, const QByteArray& bytes, bool pointer, QString* error);
-    void removeWritten();
+    bool removeWritten();
     void dropDecider();
     QList<UnitImage> images_;
     QList<Written> journals_;    // the deciding journal first
     QList<Written> pointers_;
+    // Over two folders: the commit note's path in the shared folder, its
+    // bytes, and whether this writer may have made it (finish, rollBack).
+    bool writeCommitNote(QString* why);
+    QString commitNote_;
+    QByteArray commitNoteBytes_;
+    bool commitNoted_ = false;
 };
 
 // What settling a table's dead units came to.

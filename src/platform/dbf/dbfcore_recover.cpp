@@ -23,17 +23,26 @@
 // by what only it holds (the deciding journal or a note naming the unit):
 // the deciding journal holding the unit means roll back both folders (and
 // leave a note for every other part, its own included: what was opened may
-// be a copy of the writer's folder); a note for its part means roll back
-// its own folder; neither means the unit was committed, once that folder
-// holds the tables the writer recorded. Notes are never removed: each
-// names one unit (by its random id), and blocks nothing.
+// be a copy of the writer's folder); a roll-back note for its part means
+// roll back its own folder; else the writer's commit note for the unit
+// (written before the deciding journal went) means the unit was committed,
+// whatever the shared tables' file numbers have become since; none of these
+// means committed only once that folder holds the tables the writer
+// recorded (a copy of the writer's folder opened after the writer removed
+// its commit note, or a journal of a writer without one). The roll-back
+// note outweighs the commit note: one is left only while the deciding
+// journal holds the unit, and a commit note written then was never acted
+// on. Notes are never removed here: each names one unit (by its random
+// id), blocks nothing, and tells every copy of the part's folder too; only
+// the writer removes its own commit note, once its own journal is retired.
 //
 // A roll-back is refused whole, before anything is written, when a journal
 // or a table it would write leads outside its folder (a symbolic link out of
 // it), when a journal's fields do not hold or do not fit the file they name,
 // when a table cannot be opened for writing, or when another folder of the
-// unit cannot be reached, or when a journal, pointer or note of the unit is
-// there but cannot be looked at, opened or read (it may name the unit: only
+// unit cannot be reached, or when a journal, pointer or note (roll-back or
+// commit) of the unit is there but cannot be looked at, opened or read, or
+// holds anything but a note of that unit (it may name the unit: only
 // a file proven absent, or read whole and found to name something else,
 // names nothing). The refusal is told once per process and journal and the
 // journals stay, untouched. A journal rolled back that can be
@@ -260,8 +269,9 @@ enum class Names { Yes, No, Unknown };
 // folder follows only where every workstation means one folder by that
 // path, and only while its tables are the ones of the change: a pack or a
 // restore since gives them new numbers. So the shared deciding folder is
-// known first by what only it can hold (the deciding journal or a note that
-// names the unit); this proves it only where it holds neither.
+// known first by what only it can hold (the deciding journal, a roll-back
+// note or a commit note that names the unit); this proves it only where it
+// holds none of them.
 DiskAnswer reaches(const journal::Part& part)
 {
     if (part.tables.isEmpty())
@@ -305,6 +315,34 @@ Seen readNote(const QString& path, QByteArray* bytes, QString* why)
     return readWhole(path, bytes, why, O_RDONLY | O_NOFOLLOW);
 }
 
+// Whether the commit note at path names the unit: Yes when it is read whole
+// and does; No when it is proven absent, or empty (a note whose writer died
+// making it: never a commit); cannot tell (why says what and why) when it is there but cannot
+// be read, is not a plain file or a link, is larger than any note, or holds
+// anything else. A note under the unit's random id that holds another is
+// none the writer made whole, and nothing is concluded from it.
+Names committedAt(const QString& path, const QByteArray& id, QString* why)
+{
+    QByteArray bytes;
+    QString cause;
+    switch (readNote(path, &bytes, &cause)) {
+    case Seen::Absent:
+        return Names::No;
+    case Seen::Unknown:
+        *why = QStringLiteral("the note of its commit %1 cannot be read: %2").arg(path, cause);
+        return Names::Unknown;
+    case Seen::There:
+        break;
+    }
+    if (bytes.isEmpty())
+        return Names::No;
+    const std::optional<QByteArray> named = journal::parseCommitted(bytes);
+    if (named && *named == id)
+        return Names::Yes;
+    *why = QStringLiteral("the note of its commit %1 cannot be read: it is not a note of that change").arg(path);
+    return Names::Unknown;
+}
+
 // One settling: the files it opened and the locks it took, let go at its end.
 class Settle {
 public:
@@ -331,6 +369,9 @@ private:
     // fromNote: the shared deciding folder was rolled back by its opener,
     // whose note asks this part to roll back its own folder.
     Settled rollBack(Piece own, QString* told, bool fromNote = false);
+    // A journal whose unit is done (committed, or rolled back whole
+    // elsewhere): retired, with the pointers that name it.
+    Settled retireCommitted(const Piece& own);
     bool settleNotes(const Piece& own, QString* told);
     Settled refuse(const QString& journal, const QString& text, QString* told)
     {
@@ -675,7 +716,20 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
                                                                 .arg(note)),
                               told);
         }
-        // Neither there: the change was finished, provided that folder is
+        // The writer's commit note: it put it there before it retired the
+        // deciding journal, so without that journal and without a roll-back
+        // note it proves the change committed, whatever the shared tables'
+        // file numbers are now. It stays: a copy of this folder may be
+        // opened later and is told by it too.
+        switch (committedAt(inFolder(deciding.folder, journal::committedName(own.unit.id)), own.unit.id, &why)) {
+        case Names::Yes:
+            return retireCommitted(own);
+        case Names::Unknown:
+            return refuse(path, notRolledBackText(path, why), told);
+        case Names::No:
+            break;
+        }
+        // None there: the change was finished, provided that folder is
         // the one it wrote. Only its tables, as the writer recorded them,
         // can tell: a folder at that path that holds other files (another
         // folder there, or the tables packed or restored since) may be
@@ -693,12 +747,18 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
     }
     // The change is done (or was rolled back whole): this journal is left
     // over, and so are the pointers that name it.
-    retireJournal(own.fd, path, nullptr);
+    return retireCommitted(own);
+}
+
+Settled Settle::retireCommitted(const Piece& own)
+{
+    const QString name = QFileInfo(own.path).fileName();
+    retireJournal(own.fd, own.path, nullptr);
     // A pointer that cannot be read stays: it is left over (its journal is
     // gone), and goes at a later opening that reads it.
     for (const journal::PartTable& t : std::as_const(own.unit.parts.at(own.unit.part).tables))
-        if (pointerNames(inFolder(folder, t.name), name, own.unit.id) == Names::Yes)
-            removePointer(inFolder(folder, t.name));
+        if (pointerNames(inFolder(own.folder, t.name), name, own.unit.id) == Names::Yes)
+            removePointer(inFolder(own.folder, t.name));
     return Settled::Clear;
 }
 

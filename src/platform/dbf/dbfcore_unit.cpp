@@ -186,16 +186,45 @@ bool UnitJournal::writeFile(const QString& path, const QByteArray& bytes, bool p
     return true;
 }
 
-void UnitJournal::removeWritten()
+bool UnitJournal::removeWritten()
 {
     // The deciding journal is made last and so goes first. Pointers left
     // over by a crash are harmless (their journal is gone): their removal
-    // need not reach the disk.
+    // need not reach the disk. True when every journal was retired.
+    bool retired = true;
     for (const Written& w : std::as_const(journals_))
-        retireJournal(w.fd, w.path, nullptr);
+        retired = retireJournal(w.fd, w.path, nullptr) && retired;
     for (const Written& w : std::as_const(pointers_))
         ::unlink(QFile::encodeName(w.path).constData());
     release();
+    return retired;
+}
+
+// The commit note on the disk, its folder too. Made anew under the unit's
+// random id: a file already under that name is none of this writer's and is
+// refused. Once the open was tried the note may be there (a create reported
+// failed may have been carried out on a share): rollBack removes it.
+bool UnitJournal::writeCommitNote(QString* why)
+{
+    // A commit tried again after one that failed: the note it made goes first.
+    if (commitNoted_)
+        ::unlink(QFile::encodeName(commitNote_).constData());
+    const int fd = openFile(commitNote_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        commitNoted_ = commitNoted_ || errno != EEXIST;
+        *why = QStringLiteral("cannot write the note of the commit %1: %2").arg(commitNote_, errnoText());
+        return false;
+    }
+    commitNoted_ = true;
+    const bool written = pwriteAll(fd, commitNoteBytes_.constData(), commitNoteBytes_.size(), 0) && ::fsync(fd) == 0;
+    if (!written)
+        *why = QStringLiteral("cannot write the note of the commit %1: %2").arg(commitNote_, errnoText());
+    ::close(fd);
+    if (written && !fsyncDir(commitNote_)) {
+        *why = QStringLiteral("cannot flush the folder of the note of the commit %1 to the disk: %2").arg(commitNote_, errnoText());
+        return false;
+    }
+    return written;
 }
 
 // The deciding journal, retired already, closed and dropped from the list.
@@ -210,6 +239,9 @@ void UnitJournal::dropDecider()
 bool UnitJournal::begin(const QList<UnitImage>& images, QString* error, const QString& sharedTable)
 {
     images_ = images;
+    commitNote_.clear();
+    commitNoteBytes_.clear();
+    commitNoted_ = false;
     if (images_.isEmpty())
         return true;
     // One part per folder, known by what the folder is (two paths may lead
@@ -284,6 +316,14 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error, const QS
         unit.sharedDecider = true;
     }
     unit.id = newUnitId();
+    // Over two folders the commit is noted in the shared folder too, under
+    // the unit's id (finish): the other folders' openers know the commit by
+    // it, whatever the shared tables' file numbers become.
+    if (unit.sharedDecider) {
+        commitNote_ = QFileInfo(parts.first().tablePaths.first()).absolutePath() + QLatin1Char('/')
+                      + journal::committedName(unit.id);
+        commitNoteBytes_ = journal::encodeCommitted(unit.id);
+    }
     for (const PartImages& p : std::as_const(parts))
         unit.parts.append(p.part);
     // The other folders' journals first, the deciding one last: a writer
@@ -334,8 +374,22 @@ bool UnitJournal::finish(QString* error)
         }
     }
     writePoint("unit:data-synced");
-    // The commit point: the deciding journal no longer holds the unit.
     QString why;
+    // Over two folders, the commit noted in the shared folder first: once
+    // the deciding journal is gone, it tells the other folders' openers that
+    // the unit was committed (a roll-back note, which an opener leaves only
+    // while the deciding journal holds the unit, outweighs it). A note that
+    // cannot be written leaves the unit uncommitted: the deciding journal
+    // still holds it, and the caller rolls it back.
+    if (!commitNote_.isEmpty()) {
+        if (!writeCommitNote(&why)) {
+            if (error)
+                *error = why;
+            return false;
+        }
+        writePoint("unit:commit-noted");
+    }
+    // The commit point: the deciding journal no longer holds the unit.
     if (!retireJournal(journals_.first().fd, journals_.first().path, &why)) {
         if (error)
             *error = why;
@@ -343,9 +397,24 @@ bool UnitJournal::finish(QString* error)
     }
     writePoint("unit:committed");
     // The rest is left over: the other folders' journals are decided by the
-    // deciding one's absence, the pointers by their journal's.
+    // deciding one's absence (and the commit note), the pointers by their
+    // journal's.
     dropDecider();
-    removeWritten();
+    const bool retired = removeWritten();
+    // With every other journal of the unit retired, the commit note has
+    // told all it had to: it goes, but only as a tidy-up. The change is done
+    // whatever becomes of it: a note that stays (a removal that failed, a
+    // kill before it) is a small file naming one unit, which no opener
+    // takes for anything but that unit's commit. A copy of this folder made
+    // while the change was under way (a backup holding its journal) is, once
+    // the note is gone, settled as any journal whose deciding folder holds
+    // neither journal nor note: committed while the shared tables are the
+    // ones the writer recorded, refused and told once they are not.
+    if (!commitNote_.isEmpty() && retired) {
+        writePoint("unit:retired");
+        if (::unlink(QFile::encodeName(commitNote_).constData()) == 0)
+            fsyncDir(commitNote_);
+    }
     return true;
 }
 
@@ -373,7 +442,18 @@ bool UnitJournal::rollBack(QStringList* failedFiles, bool* journalStays)
         release();   // the journals stay on the disk: the next opener rolls back
         return false;
     }
-    if (!journals_.isEmpty() && !retireJournal(journals_.first().fd, journals_.first().path, nullptr)) {
+    // A commit note this writer may have made goes before the deciding
+    // journal: with the journal gone it would say committed. One whose
+    // removal cannot be proven keeps the journal, from which the next opener
+    // rolls the unit back again and leaves a roll-back note, which outweighs
+    // it.
+    bool noteGone = true;
+    if (commitNoted_) {
+        const QByteArray note = QFile::encodeName(commitNote_);
+        noteGone = ::unlink(note.constData()) == 0 ? fsyncDir(commitNote_) : errno == ENOENT;
+        commitNoted_ = !noteGone;
+    }
+    if (!journals_.isEmpty() && (!noteGone || !retireJournal(journals_.first().fd, journals_.first().path, nullptr))) {
         if (journalStays)
             *journalStays = true;
         release();

@@ -25,7 +25,9 @@
 // folder), and no opener writes into a folder other than that one and its
 // own. Whoever rolls it back leaves, in that folder, a roll-back note per
 // part but the deciding one (<id>-<part>.cvdrolledback), from which that
-// part's own folder is rolled back when it is next opened; notes stay.
+// part's own folder is rolled back when it is next opened; notes stay. Its
+// writer, before it commits, leaves a commit note there (<id>.cvdcommitted),
+// from which the other folders' journals are known to be left over.
 //
 // The readers check every field before use, against overflow and against
 // the bytes there are; a journal that fails a check is not one the engine
@@ -122,6 +124,19 @@ struct RolledBack {
 QString rolledBackName(const QByteArray& id, int part);
 QByteArray encodeRolledBack(const RolledBack& note);
 std::optional<RolledBack> parseRolledBack(const QByteArray& bytes);
+
+// The commit note of a unit whose deciding folder is shared: its writer puts
+// it on the disk in the deciding folder, under committedName(id), before it
+// retires the deciding journal (the commit point), and removes it once its
+// own folder's journal is retired. Found there without the deciding journal
+// and without a roll-back note for the part, it proves the unit committed to
+// the part's folder whatever the shared tables' file numbers have become
+// since (a pack, a restore, a moved share). It names the unit alone: the
+// commit decides every part at once.
+QString committedName(const QByteArray& id);
+QByteArray encodeCommitted(const QByteArray& id);
+// The unit's id, or nullopt when the bytes are not a whole commit note.
+std::optional<QByteArray> parseCommitted(const QByteArray& bytes);
 
 struct Pointer {
     QString journal;         // the journal's name in the pointer's folder

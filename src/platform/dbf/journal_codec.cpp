@@ -16,6 +16,7 @@
 // old size, memo flag and ranges, and the sum.
 // Roll-back note: "CVDBACK1", the unit's id, the part it is for (32 bits),
 // the sum of the bytes before it.
+// Commit note: "CVDDONE1", the unit's id, the sum of the bytes before it.
 #include "platform/dbf/journal.h"
 
 #include <QStringList>
@@ -31,6 +32,7 @@ const QByteArray kUnitMagic1 = QByteArrayLiteral("CVDUNIT1");
 const QByteArray kUnitMagic2 = QByteArrayLiteral("CVDUNIT2");
 constexpr quint32 kSharedDeciderBit = 0x80000000u;
 const QByteArray kRolledBackMagic = QByteArrayLiteral("CVDBACK1");
+const QByteArray kCommittedMagic = QByteArrayLiteral("CVDDONE1");
 const QByteArray kPointerMagic1 = QByteArrayLiteral("CVDUREF1\n");
 const QByteArray kPointerMagic2 = QByteArrayLiteral("CVDUREF2\n");
 const QByteArray kPairMagic2 = QByteArrayLiteral("CVDPAIR2\n");
@@ -429,6 +431,34 @@ std::optional<RolledBack> parseRolledBack(const QByteArray& bytes)
         return std::nullopt;
     note.part = int(part);
     return note;
+}
+
+QString committedName(const QByteArray& id)
+{
+    return QStringLiteral("%1.cvdcommitted").arg(QString::fromLatin1(id.toHex()));
+}
+
+QByteArray encodeCommitted(const QByteArray& id)
+{
+    QByteArray out = kCommittedMagic;
+    QByteArray whole = id.left(kUnitIdSize);
+    whole.append(QByteArray(kUnitIdSize - whole.size(), '\0'));
+    out.append(whole);
+    add64(out, checksum(out.constData(), out.size()));
+    return out;
+}
+
+std::optional<QByteArray> parseCommitted(const QByteArray& bytes)
+{
+    const qsizetype size = kCommittedMagic.size() + kUnitIdSize;
+    if (bytes.size() != size + 8 || !bytes.startsWith(kCommittedMagic))
+        return std::nullopt;
+    Reader r(bytes.constData(), bytes.size(), kCommittedMagic.size());
+    const QByteArray id = r.bytes(kUnitIdSize);
+    const quint64 sum = r.u64();
+    if (!r.ok() || sum != checksum(bytes.constData(), size))
+        return std::nullopt;
+    return id;
 }
 
 QByteArray encodePointer(const Pointer& pointer)
