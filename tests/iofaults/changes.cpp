@@ -283,9 +283,9 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
         OPERATION op{"picture import",
                      [the] {
                          TOLD t;
-                         t.DONE = !ImportPicture(the(QStringLiteral("incoming/zebra.bmp"))).isEmpty();
-                         if (!t.DONE)
-                             t.ANSWER = QStringLiteral("not imported");
+                         QString unproven;
+                         t.DONE = !ImportPicture(the(QStringLiteral("incoming/zebra.bmp")), &unproven).isEmpty();
+                         t.ANSWER = t.DONE ? unproven : QStringLiteral("not imported");
                          return t;
                      },
                      listPictures};
@@ -396,7 +396,9 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
                              queue.MARK();
                              t.DONE = queue.DEAL(kFullSet, false, &t.ANSWER).has_value();
                          }
-                         queue.CLOSE();
+                         QString closed;
+                         if (!queue.CLOSE(&closed))
+                             t.ANSWER += closed;
                          return t;
                      },
                      CountQueue};
