@@ -29,13 +29,6 @@ inline constexpr KNOWN kKnownFaults[] = {
     {"backup killed at call ", "", "after a sound opening", "loop: a copied folder's file numbers (backup journal)"},
     {"start-up merge killed at move:", "", "after a sound opening", "loop: a copied folder's file numbers (move journal)"},
 
-    // The settings step reports nothing to its caller (its failures go to
-    // boxes), so the loop counts it done whatever it told.
-    {"settings step", "", "told done, but the change is not there | told: done  error: ",
-     "settings step: its outcome is not reported to the loop (the failure was told)"},
-    {"settings step killed at", "", "the change was lost | told: done  error: ",
-     "settings step: its outcome is not reported to the loop (the failure was told)"},
-
     // A picture renamed by letter case goes through a hidden name in two
     // renames with no journal: a second rename that fails for good, or a
     // kill between them, leaves it under assets\.rename-<name> (told where
