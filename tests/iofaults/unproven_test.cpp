@@ -185,6 +185,40 @@ TEST_F(Unproven, AFailedLockBesideAReplacementJournalRefusesTheOpening)
     }
 }
 
+// The same pack killed once its journal was written: the opening that
+// finishes it, whose folder cannot then be flushed, tells the replacement
+// in place but not proven, and opens the new pair.
+TEST_F(Unproven, AnOpeningThatFinishesAReplacementButCannotFlushTheFolderTellsIt)
+{
+    Use(QStringLiteral("killed"), templateFiles);
+    ASSERT_TRUE(KilledAt("replace:journal", 1, [] { DELETESET(QStringLiteral("Animals")); }));
+    const FILES killed = FilesOf(folder);
+    auto open = [] {
+        TOLD t;
+        BSETS b(std::nullopt, true, false);
+        t.DONE = b.USED();
+        b.CLOSE();
+        return t;
+    };
+    Use(QStringLiteral("counted"), killed);
+    const std::string dirPath = QFile::encodeName(QDir(folder).canonicalPath()).toStdString();
+    const FAULTED clean = Faulted(open, 0, MODE::ONCE);
+    int renamed = 0;
+    for (size_t i = 0; i < clean.CALLS.size(); ++i)
+        if (clean.CALLS[i].KIND == "rename" && EndsWith(clean.CALLS[i].PATH, "/bsets.dbf"))
+            renamed = int(i) + 1;
+    ASSERT_GT(renamed, 0);
+    const int flush = CallAfter(clean.CALLS, renamed, [&](const iofaults::CALL& c) { return c.KIND == "flush" && c.PATH == dirPath; });
+    ASSERT_GT(flush, 0);
+    Use(QStringLiteral("failed"), killed);
+    const FAULTED run = Faulted(open, flush, MODE::ONCE);
+    EXPECT_TRUE(run.TOLD_.DONE);
+    EXPECT_TRUE(ToldText(run.TOLD_).contains(QLatin1String("not proven"))) << ToldText(run.TOLD_).toStdString();
+    EXPECT_TRUE(HoldingJournals().isEmpty()) << HoldingJournals().join(' ').toStdString();
+    EXPECT_EQ(GETSET(QStringLiteral("Animals")).FOUND, 0);
+    DBCLOSEALL();
+}
+
 // The board queue closed after a deal: the dealt marks are flushed to the
 // disk; a flush that fails is told, the marks not proven.
 TEST_F(Unproven, ABoardQueueWhoseMarksCannotBeFlushedAtItsCloseTellsIt)

@@ -919,7 +919,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     }
     // A refusal keeps the journal and every file as they are; it is told
     // once the locks are let go.
-    QString refusal;
+    QString refusal, unproven;
     bool whole = true;
     bool retire = false;
     QByteArray bytes;
@@ -1077,7 +1077,12 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
                 }
                 whole = refusal.isEmpty();
                 retire = whole;
-                fsyncDir(tablePath);
+                // The renames done are proven on the disk by the folder's
+                // flush; one that fails leaves them in place, not proven,
+                // and is told as such once the locks are let go.
+                if (!fsyncDir(tablePath) && whole)
+                    unproven = unprovenText(tablePath, QStringLiteral("replaced (a replacement cut short was finished)"),
+                                            errnoText());
             }
             // Otherwise the new table came since the first look (a new
             // table's writer starting): nothing is touched.
@@ -1120,6 +1125,8 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
         if (refused)
             *refused = refusal;
     }
+    if (!unproven.isEmpty())
+        tellUnproven(QStringLiteral("RECOVER"), tablePath, unproven);
     return whole;
 }
 
