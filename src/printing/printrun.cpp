@@ -370,7 +370,8 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     run.OPRNTR = nullptr;
     run.RUNNING = false;
     run.RECORDS = PAINTRECORDS{};
-    run.OBSERV.CLOSE();
+    QString closeError;
+    const bool closed = run.OBSERV.CLOSE(&closeError);
     if (!refusal.TAKEN) {
         run.ERROR = QueueRefusedText(device.DEVICE(), refusal.REASON, outcome.FORMS, run.NCARDS);
         if (!putBackError.isEmpty())
@@ -378,6 +379,8 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
         LogQueueRefusal(device.DEVICE(), refusal, QStringLiteral("BIPRINTER:START"), QStringLiteral("Bingo cards"),
                         run.ERROR);
     }
+    if (!closed)
+        run.ERROR += (run.ERROR.isEmpty() ? QString() : QStringLiteral("\n")) + closeError;
     outcome.CANCELLED = run.CANCELLED && run.ERROR.isEmpty();
     if (outcome.ERROR.isEmpty())
         outcome.ERROR = run.ERROR;

@@ -260,6 +260,8 @@ void BINGOBOX::DROPONPICTURE(const QStringList& files)
                    QStringLiteral("The picture could not be copied into the picture folder."));
         break;
     case DROPPEDPICTURE::TAKEN:
+        if (!got.unproven.isEmpty())
+            WARNINGBOX(this, QStringLiteral("Picture not proven on the disk"), got.unproven);
         takePicture(got.name, got.source);
         break;
     }

@@ -90,6 +90,8 @@ void BINGOSET::DROPONBOX(int k, const QStringList& files)
         WARNINGBOX(this, kDropTitle, QStringLiteral("The picture could not be copied into the picture folder."));
         return;
     case DROPPEDPICTURE::TAKEN:
+        if (!got.unproven.isEmpty())
+            WARNINGBOX(this, kDropTitle, got.unproven);
         break;
     }
     const QString& name = got.name;

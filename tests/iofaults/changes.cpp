@@ -149,10 +149,16 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
         return OpenEvery(names);
     };
     // The settings step goes on whatever it meets (the defaults taken when
-    // sysset.dbf cannot be read): what it met is told in its boxes.
+    // sysset.dbf cannot be read); its change is what became of the delivered
+    // syssetnu.dbf, told with what it showed.
     auto settingsStep = [] {
-        RunSettingsStep();
-        return TOLD::done();
+        SettingsStepOutcome outcome;
+        RunSettingsStep(&outcome);
+        TOLD t;
+        t.DONE = outcome.DELIVERED == SettingsDelivered::Done || outcome.DELIVERED == SettingsDelivered::Nothing;
+        t.EITHER = outcome.DELIVERED == SettingsDelivered::CannotTell;
+        t.ANSWER = outcome.TOLD;
+        return t;
     };
     auto listPictures = [] {
         TOLD t;
@@ -188,6 +194,8 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
     }
     {
         OPERATION op{"settings step", settingsStep, settingsStep};
+        // The next start's settings step takes up what this one left.
+        op.SETTLE = settingsStep;
         op.PREPARE = [the] {
             MakeTable(the(QStringLiteral("sysset.dbf")), SettingsStructure(), {SettingsValues(false)});
             MakeTable(the(QStringLiteral("syssetnu.dbf")), SettingsStructure(), {SettingsValues(true)});
@@ -283,9 +291,9 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
         OPERATION op{"picture import",
                      [the] {
                          TOLD t;
-                         t.DONE = !ImportPicture(the(QStringLiteral("incoming/zebra.bmp"))).isEmpty();
-                         if (!t.DONE)
-                             t.ANSWER = QStringLiteral("not imported");
+                         QString unproven;
+                         t.DONE = !ImportPicture(the(QStringLiteral("incoming/zebra.bmp")), &unproven).isEmpty();
+                         t.ANSWER = t.DONE ? unproven : QStringLiteral("not imported");
                          return t;
                      },
                      listPictures};
@@ -396,7 +404,9 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
                              queue.MARK();
                              t.DONE = queue.DEAL(kFullSet, false, &t.ANSWER).has_value();
                          }
-                         queue.CLOSE();
+                         QString closed;
+                         if (!queue.CLOSE(&closed))
+                             t.ANSWER += closed;
                          return t;
                      },
                      CountQueue};

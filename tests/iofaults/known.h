@@ -28,32 +28,6 @@ inline constexpr KNOWN kKnownFaults[] = {
     {"restore killed at call ", "", "after a sound opening", "loop: a copied folder's file numbers (restore journal)"},
     {"backup killed at call ", "", "after a sound opening", "loop: a copied folder's file numbers (backup journal)"},
     {"start-up merge killed at move:", "", "after a sound opening", "loop: a copied folder's file numbers (move journal)"},
-
-    // A failed look, read, lock or close that the opening after a kill asks
-    // again (or does not need), while a journal of the merge's work table or
-    // of the pack stays: the folder ends whole, but the failed call is told
-    // nowhere.
-    {"start-up merge killed at replace:", "", "a call failed and nothing was told", "failed call asked again, not told"},
-    {"set delete killed at replace:", "(lock ", "a call failed and nothing was told", "failed lock asked again, not told"},
-
-    // The settings step reports nothing to its caller (its failures go to
-    // boxes), so the loop counts it done whatever it told.
-    {"settings step", "", "told done, but the change is not there | told: done  error: ",
-     "settings step: its outcome is not reported to the loop (the failure was told)"},
-    {"settings step killed at", "", "the change was lost | told: done  error: ",
-     "settings step: its outcome is not reported to the loop (the failure was told)"},
-
-    // A folder's flush after the rename that put a file in place fails and
-    // is not told: the file layer's copy, the engine's replacement and move.
-    {"picture import", "(flush assets)", "nothing was told", "folder flush after a copy's rename unchecked"},
-    {"caller refill", "(flush case", "nothing was told", "folder flush after a replacement's rename unchecked"},
-    {"board queue fill", "(flush case", "nothing was told", "folder flush after a replacement's rename unchecked"},
-    {"start-up install", "(flush case", "nothing was told", "folder flush after a move's rename unchecked"},
-    {"start-up merge", "(flush ", "nothing was told", "flush of a file the merge then discards, not told"},
-    // A close that fails after the write it ends is not told: the merge's
-    // work table, the queue after a deal's write (not flushed per board).
-    {"start-up merge", "(close nustru", "nothing was told", "failed close of the work table not told"},
-    {"board deal", "(close boards.dbf)", "nothing was told", "failed close after a deal not told"},
 };
 
 // The cause of a known fault, or nullptr.

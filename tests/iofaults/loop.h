@@ -421,12 +421,21 @@ protected:
         return (name.endsWith(QLatin1String(".cvdunit")) || name.endsWith(QLatin1String(".cvdjournal"))) && f.isFile()
                && f.size() == 0;
     }
-    // Whether a journal that holds bytes lies in the folder.
-    bool JournalHoldsBytes() const
+    // Whether a journal that holds bytes lies in the folder beside a file the
+    // run made a call on (the journal's table, or the journal itself): a
+    // journal of a table the run never touched (one a kill left for the
+    // next start, beside the table an opening opens) stays whatever the run
+    // met, and is judged after the next start.
+    bool JournalHoldsBytes(const std::vector<iofaults::CALL>& calls) const
     {
-        for (const QFileInfo& f : QDir(folder).entryInfoList({"*.cvdunit", "*.cvdjournal"}, QDir::Files | QDir::Hidden))
-            if (f.size() > 0)
+        std::set<QString> called;
+        for (const iofaults::CALL& c : calls)
+            called.insert(QFileInfo(QString::fromStdString(c.PATH)).fileName());
+        for (const QFileInfo& f : QDir(folder).entryInfoList({"*.cvdunit", "*.cvdjournal"}, QDir::Files | QDir::Hidden)) {
+            const QString table = f.completeBaseName();
+            if (f.size() > 0 && (called.count(table) > 0 || called.count(f.fileName()) > 0))
                 return true;
+        }
         return false;
     }
 
@@ -545,7 +554,7 @@ protected:
                 run.CALLS = faultsOn.log();
             }
             DBCLOSEALL();
-            run.JOURNALSTAYS = JournalHoldsBytes();
+            run.JOURNALSTAYS = JournalHoldsBytes(run.CALLS);
             if (how.LATER)
                 run.LATER_ = LaterWrites();
             QByteArray bytes;
@@ -644,7 +653,10 @@ protected:
                 else if (calls[size_t(i)].KIND == "flush")
                     unflushed = false;
             }
-            return !unflushed && !run.JOURNALSTAYS;
+            // Or of a file the change removes afterwards (its scratch work
+            // file): nothing of it is kept.
+            const bool removed = later("unlink", [&](const std::string& q) { return q == p; });
+            return (!unflushed || removed) && !run.JOURNALSTAYS;
         }
         if ((failed.KIND == "unlink" || failed.KIND == "open") && isPointer(p))
             return true;
@@ -668,6 +680,19 @@ protected:
         if ((failed.KIND == "rename" || failed.KIND == "write" || failed.KIND == "flush")
             && later(failed.KIND.c_str(), [&](const std::string& q) { return q == p; }) && !run.JOURNALSTAYS)
             return true;
+        // A flush of a file whose earlier flush held, with nothing written
+        // to it since: what it would flush is on the disk already.
+        if (failed.KIND == "flush") {
+            for (int i = n - 2; i >= 0; --i) {
+                const iofaults::CALL& c = calls[size_t(i)];
+                if (c.PATH != p)
+                    continue;
+                if (c.KIND == "write" || c.KIND == "truncate")
+                    break;
+                if (c.KIND == "flush" && !c.FAILED)
+                    return !run.JOURNALSTAYS;
+            }
+        }
         return (failed.KIND == "open" || failed.KIND == "unlink") && !run.JOURNALSTAYS;
     }
 

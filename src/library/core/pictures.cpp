@@ -207,7 +207,7 @@ PICIMPORT PlanPictureImport(const QString& path)
     return target == source ? PICIMPORT::INPLACE : PICIMPORT::REPLACE;
 }
 
-QString ImportPicture(const QString& path)
+QString ImportPicture(const QString& path, QString* unproven)
 {
     const PICIMPORT plan = PlanPictureImport(path);
     if (plan == PICIMPORT::REFUSED)
@@ -216,7 +216,7 @@ QString ImportPicture(const QString& path)
     if (plan == PICIMPORT::INPLACE)
         return name;
     const QString target = PicturePath(name);
-    return FileCopyAtomic(ResolvePath(path), target) ? name : QString();
+    return FileCopyAtomic(ResolvePath(path), target, nullptr, unproven) ? name : QString();
 }
 
 QString ScanSaveName(const QString& chosenPath)

@@ -77,7 +77,9 @@ enum class PICIMPORT {
 PICIMPORT PlanPictureImport(const QString& path);
 // Copies the file into "assets\" under its own name (replacing one there only
 // when the caller asked). The bare name stored in the set, or empty on failure.
-QString ImportPicture(const QString& path);
+// A copy in place whose folder could not be flushed after it is taken, and
+// *unproven says that it is not proven on the disk (the caller tells it).
+QString ImportPicture(const QString& path, QString* unproven = nullptr);
 
 // The name a scanned picture is saved under in "assets\", one rule for both
 // scans (the graphics manager's and the layout window's): the file name of

@@ -160,7 +160,9 @@ void DbSetHeaderDate(const QDate& date);
 // move is refused. Both tables must be free of other users, and of a
 // replacement or move that cannot be finished. A table without memo fields
 // replaces `to` and the replaced table's memo file. False with the reason in
-// *error on failure.
+// *error on failure. A move done whose folder could not be flushed after it
+// is true, and told through the error handler as a warning that it is not
+// proven on the disk.
 bool DbMoveTable(const QString& from, const QString& to, QString* error = nullptr);
 
 // Finishes or discards what a killed writer left of a replacement or a move

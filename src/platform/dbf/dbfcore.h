@@ -364,6 +364,14 @@ void formatMemoPointer(quint32 block, char* field, int width);
 // do; the table is then not opened. It returns true with *refused set for a
 // move journal refused whole: the target's own pair is whole and opens, and
 // no replacement or move goes over the journal.
+// A change whose last rename put its files in place, but whose folder could
+// not be flushed after it: "<file> was <done>, but the folder could not be
+// flushed to the disk (<cause>): ... not proven ...". No journal is kept for
+// it (nothing is left to finish); tellUnproven tells it through the error
+// handler as a warning, once the change has let go of its locks.
+QString unprovenText(const QString& file, const QString& done, const QString& cause);
+void tellUnproven(const QString& operation, const QString& file, const QString& text);
+
 class PairWriter {
 public:
     PairWriter(const QString& tablePath, const QString& memoPath);   // memoPath empty: no memo
@@ -378,6 +386,11 @@ public:
     // commit() failed after its commit point: the journal stays and the
     // next opening of the table finishes the replacement (*error says so).
     bool pending() const { return pending_; }
+    // commit() put the new pair in place, but the folder could not be
+    // flushed after the table's rename: the replacement is not proven on
+    // the disk. The text says so; it is told through the error handler as a
+    // warning once the writer has let go of its files.
+    const QString& unproven() const { return unproven_; }
     int releaseTableFd();                 // hands the descriptor (and its lock) to the caller
     void abort();
 
@@ -396,11 +409,14 @@ private:
     bool committed_ = false;
     bool busy_ = false;
     bool pending_ = false;
+    QString unproven_;
 };
 
 // Moving the delivered table "_<name>" with its memo file into the place of
 // "<name>" (tablemove.cpp); any other move is refused.
-bool moveTable(const QString& from, const QString& to, QString* error);
+// *unproven: the move is done, but the folder could not be flushed after its
+// last rename (unprovenText): the caller tells it once the move returned.
+bool moveTable(const QString& from, const QString& to, QString* error, QString* unproven = nullptr);
 // Follows, discards or refuses the journal of a move onto tablePath that a
 // killed mover left; false when the journal is not a move's. A refusal is
 // told once and given in *refused; *unfinished: the move is still to be

@@ -5,6 +5,7 @@
 // open.
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
+#include "platform/sys/error.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,27 @@
 #include <unistd.h>
 
 namespace cvd::dbfcore {
+
+QString unprovenText(const QString& file, const QString& done, const QString& cause)
+{
+    return QStringLiteral("%1 was %2, but the folder could not be flushed to the disk (%3): the change is in place "
+                          "but not proven, and may be lost if the computer stops now.")
+        .arg(QFileInfo(file).fileName(), done, cause);
+}
+
+void tellUnproven(const QString& operation, const QString& file, const QString& text)
+{
+    ERRORINFO e;
+    e.GENCODE = EG_WRITE;
+    e.SUBSYSTEM = QStringLiteral("DBFNTX");
+    e.SUBCODE = 1011;
+    e.OPERATION = operation;
+    e.FILENAME = file;
+    e.DESCRIPTION = text;
+    e.CANDEFAULT = true;
+    e.WARNING = true;
+    RaiseError(e);
+}
 
 namespace {
 
@@ -221,6 +243,8 @@ PairWriter::~PairWriter()
     else if (tfd_ >= 0)
         ::close(tfd_);
     unlockTable();
+    if (!unproven_.isEmpty())
+        tellUnproven(QStringLiteral("REPLACE"), table_, unproven_);
 }
 
 // The table being replaced, when it exists, locked for exclusive use: no
@@ -452,7 +476,12 @@ bool PairWriter::commit(QString* error)
                                .arg(table_, tableIn.why, journal_);
         return leavePending();
     }
-    fsyncDir(table_);
+    // The folder's flush proves the rename on the disk; one that fails
+    // leaves the new pair in place (what the folder shows) but not proven,
+    // and no journal is kept for it: there is nothing left to finish. It is
+    // told as it is.
+    if (!fsyncDir(table_))
+        unproven_ = unprovenText(table_, QStringLiteral("replaced"), errnoText());
     unlockTable();              // the new table, in place, is held by tableFd
     writePoint("replace:table-renamed");
     // The new pair is in place for good; a journal that cannot be retired
@@ -810,14 +839,27 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
                                         "opening finishes the replacement.")
                              .arg(journal, file, why));
     };
+    auto cannotLock = [&](const QString& file, const QString& why) {
+        return refuseNow(QStringLiteral("%1 was not finished: %2 cannot be locked: %3. Nothing was renamed, and the "
+                                        "journal was left where it is; the table cannot be opened until an opening "
+                                        "finishes the replacement.")
+                             .arg(journal, file, why));
+    };
     int lfd = -1;
     if (!tableLocked) {
         lfd = openFile(tablePath, O_RDWR);
         if (lfd < 0 && errno != ENOENT)
             return haveJournal ? cannotOpen(tablePath, errnoText()) : true;
-        if (lfd >= 0 && lockRegion(lfd, true, kOpenLockPos, 1) != LockResult::Ok) {
-            ::close(lfd);
-            return true;
+        if (lfd >= 0) {
+            // Held elsewhere: its users opened a whole pair. A lock call that
+            // failed tells nothing of them: with a journal beside the table
+            // the replacement may be due, and the table is not opened.
+            const LockResult lr = lockRegion(lfd, true, kOpenLockPos, 1);
+            if (lr != LockResult::Ok) {
+                const QString why = errnoText();
+                ::close(lfd);
+                return lr == LockResult::Error && haveJournal ? cannotLock(tablePath, why) : true;
+            }
         }
         if (lfd >= 0) {
             // Replaced between the open and the lock: whoever replaced it
@@ -864,16 +906,20 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
                 ::close(lfd);
             return haveJournal ? cannotOpen(tmp, why) : true;
         }
-        if (fd >= 0 && lockRegion(fd, true, kOpenLockPos, 1) != LockResult::Ok) {
-            ::close(fd);           // its writer is alive
-            if (lfd >= 0)
-                ::close(lfd);
-            return true;
+        if (fd >= 0) {
+            const LockResult lr = lockRegion(fd, true, kOpenLockPos, 1);
+            if (lr != LockResult::Ok) {
+                const QString why = errnoText();
+                ::close(fd);           // held: its writer is alive
+                if (lfd >= 0)
+                    ::close(lfd);
+                return lr == LockResult::Error && haveJournal ? cannotLock(tmp, why) : true;
+            }
         }
     }
     // A refusal keeps the journal and every file as they are; it is told
     // once the locks are let go.
-    QString refusal;
+    QString refusal, unproven;
     bool whole = true;
     bool retire = false;
     QByteArray bytes;
@@ -1031,7 +1077,12 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
                 }
                 whole = refusal.isEmpty();
                 retire = whole;
-                fsyncDir(tablePath);
+                // The renames done are proven on the disk by the folder's
+                // flush; one that fails leaves them in place, not proven,
+                // and is told as such once the locks are let go.
+                if (!fsyncDir(tablePath) && whole)
+                    unproven = unprovenText(tablePath, QStringLiteral("replaced (a replacement cut short was finished)"),
+                                            errnoText());
             }
             // Otherwise the new table came since the first look (a new
             // table's writer starting): nothing is touched.
@@ -1074,6 +1125,8 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
         if (refused)
             *refused = refusal;
     }
+    if (!unproven.isEmpty())
+        tellUnproven(QStringLiteral("RECOVER"), tablePath, unproven);
     return whole;
 }
 

@@ -313,7 +313,7 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
                        true);
 }
 
-bool moveTable(const QString& from, const QString& to, QString* error)
+bool moveTable(const QString& from, const QString& to, QString* error, QString* unproven)
 {
     auto fail = [&](const QString& text) {
         if (error)
@@ -388,7 +388,9 @@ bool moveTable(const QString& from, const QString& to, QString* error)
         const DiskAnswer landed = renameProvenAnswer(source, target, [&] { return leadsTo(target, sourceLook.no); });
         if (landed.isNo())
             return fail(QStringLiteral("cannot replace %1: %2. Nothing was replaced.").arg(target, landed.why));
-        fsyncDir(target);
+        const bool flushed = fsyncDir(target);
+        if (landed.isYes() && !flushed && unproven)
+            *unproven = unprovenText(target, QStringLiteral("moved into place"), errnoText());
         if (landed.unknown())
             return fail(QStringLiteral("it cannot be told whether %1 was replaced by %2: %3").arg(target, source, landed.why));
         // The replaced table's own memo file has no table any more; one that
@@ -466,7 +468,10 @@ bool moveTable(const QString& from, const QString& to, QString* error)
                                    "the next opening of %4 finishes the move.")
                         .arg(what, tableIn.why, journal, target));
     }
-    fsyncDir(target);
+    // A folder that cannot be flushed leaves the moved pair in place but
+    // not proven: told as such, with nothing left to finish.
+    if (!fsyncDir(target) && unproven)
+        *unproven = unprovenText(target, QStringLiteral("moved into place"), errnoText());
     writePoint("move:table-renamed");
     // The move is complete for good: a journal that is not retired is only
     // retired again (it names no file that is still where it recorded it).
@@ -479,7 +484,12 @@ bool moveTable(const QString& from, const QString& to, QString* error)
 bool DbMoveTable(const QString& from, const QString& to, QString* error)
 {
     const cvd::dbfcore::TellSettledAtEnd tell;
-    return cvd::dbfcore::moveTable(from, to, error);
+    QString unproven;
+    const bool moved = cvd::dbfcore::moveTable(from, to, error, &unproven);
+    // Told once the move has let go of both tables.
+    if (moved && !unproven.isEmpty())
+        cvd::dbfcore::tellUnproven(QStringLiteral("MOVE"), to, unproven);
+    return moved;
 }
 
 void DbRecoverTable(const QString& path)

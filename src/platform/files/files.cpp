@@ -229,7 +229,7 @@ QString errnoText(const QString& what, const QString& path)
 // the temporary file renamed over the target. On any failure the temporary file
 // is removed and the target stays as it was.
 template <typename Fill>
-bool atomicWrite(const QString& name, Fill fill, const struct stat* source, QString* error)
+bool atomicWrite(const QString& name, Fill fill, const struct stat* source, QString* error, QString* unproven)
 {
     const QString target = ResolvePath(name);
     if (target.isEmpty() || IsForeignPath(name)) {
@@ -289,11 +289,17 @@ bool atomicWrite(const QString& name, Fill fill, const struct stat* source, QStr
         setError(error, text);
         return false;
     }
-    int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
+    // The rename is on the disk once the folder is flushed. One that fails
+    // leaves the file in place (what the folder shows) but not proven.
+    const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool flushed = dfd >= 0 && ::fsync(dfd) == 0;
+    const QString cause = flushed ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    if (dfd >= 0)
         ::close(dfd);
-    }
+    if (!flushed && unproven)
+        *unproven = QStringLiteral("%1 was written, but its folder could not be flushed to the disk (%2): the file "
+                                   "is in place but not proven, and may be lost if the computer stops now.")
+                        .arg(QDir::toNativeSeparators(target), cause);
     return true;
 }
 
@@ -457,7 +463,7 @@ bool FileSameContents(const QString& a, const QString& b)
     return true;
 }
 
-bool FileCopyAtomic(const QString& from, const QString& to, QString* error)
+bool FileCopyAtomic(const QString& from, const QString& to, QString* error, QString* unproven)
 {
     // A source that cannot be looked at is not "not found".
     const DiskAnswer there = FileThere(from);
@@ -495,12 +501,12 @@ bool FileCopyAtomic(const QString& from, const QString& to, QString* error)
             }
         }
     };
-    const bool ok = atomicWrite(to, fill, &st, error);
+    const bool ok = atomicWrite(to, fill, &st, error, unproven);
     ::close(in);
     return ok;
 }
 
-bool FileWriteAtomic(const QString& path, const QByteArray& bytes, QString* error)
+bool FileWriteAtomic(const QString& path, const QByteArray& bytes, QString* error, QString* unproven)
 {
     auto fill = [&](int out, QString* err) {
         if (!writeAll(out, bytes.constData(), bytes.size())) {
@@ -509,7 +515,7 @@ bool FileWriteAtomic(const QString& path, const QByteArray& bytes, QString* erro
         }
         return true;
     };
-    return atomicWrite(path, fill, nullptr, error);
+    return atomicWrite(path, fill, nullptr, error, unproven);
 }
 
 QStringList DirectoryList(const QString& folder, const QString& pattern)

@@ -79,9 +79,14 @@ bool FileRename(const QString& from, const QString& to);   // replaces the targe
 bool FileSameContents(const QString& a, const QString& b);
 // Whole-file copy through a temporary file in the target's folder, flushed,
 // then renamed over the target. False (target untouched) on any failure.
-bool FileCopyAtomic(const QString& from, const QString& to, QString* error = nullptr);
-// Writes bytes to a file atomically (temporary file, flush, rename).
-bool FileWriteAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// True once the target is the copy; when the folder could not be flushed
+// after the rename, the copy is in place but not proven on the disk, and
+// *unproven says so (for the caller to tell; left as it was otherwise).
+bool FileCopyAtomic(const QString& from, const QString& to, QString* error = nullptr, QString* unproven = nullptr);
+// Writes bytes to a file atomically (temporary file, flush, rename); *unproven
+// as FileCopyAtomic's.
+bool FileWriteAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                     QString* unproven = nullptr);
 
 // Several files of one folder replaced as one change, which a kill or a
 // failing call leaves wholly old or wholly new for the next opening of the

@@ -411,12 +411,26 @@ bool BOARDQUEUE::recall(const QList<int>& dealt, QString* error)
     return true;
 }
 
-void BOARDQUEUE::CLOSE()
+bool BOARDQUEUE::CLOSE(QString* error)
 {
-    if (db_)
+    bool ok = true;
+    if (db_) {
+        // The marks of the boards dealt were written through, not flushed
+        // board by board: they reach the disk here, so that no later run
+        // deals those boards again. A flush that fails is told.
+        if (!db_->COMMIT()) {
+            ok = false;
+            if (error)
+                *error = QStringLiteral("The marks of the boards dealt could not be flushed to boards.dbf on the disk: "
+                                        "%1. They stand in the file but are not proven: if the computer stops now, a "
+                                        "later print run may deal those boards again.")
+                             .arg(db_->LASTERROR());
+        }
         db_->CLOSE();
+    }
     db_.reset();
     left_ = 0;
     sinceMark_.clear();
     sinceJob_.clear();
+    return ok;
 }

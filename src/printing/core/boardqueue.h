@@ -120,7 +120,10 @@ public:
     // form's, and the queue stands on the first of them.
     bool PUTBACKJOB(QString* error = nullptr);
 
-    void CLOSE();
+    // The marks written since the opening are flushed to the disk, then the
+    // queue is closed. False with the reason when the flush failed (the
+    // marks stand in the file, unproven).
+    bool CLOSE(QString* error = nullptr);
 
 private:
     std::unique_ptr<DBSERVER> db_;

@@ -27,7 +27,7 @@ DROPIMPORT ImportDroppedPicture(const QStringList& files, const std::function<bo
         out.result = DROPPEDPICTURE::DECLINED;
         return out;
     }
-    out.name = plan == PICIMPORT::INPLACE ? bare : ImportPicture(path);
+    out.name = plan == PICIMPORT::INPLACE ? bare : ImportPicture(path, &out.unproven);
     out.result = out.name.isEmpty() ? DROPPEDPICTURE::NOTCOPIED : DROPPEDPICTURE::TAKEN;
     return out;
 }

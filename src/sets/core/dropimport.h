@@ -22,6 +22,7 @@ struct DROPIMPORT {
     DROPPEDPICTURE result = DROPPEDPICTURE::IGNORED;
     QString name;     // TAKEN: the bare name to store in the box
     QString source;   // the dropped file, resolved (empty when IGNORED)
+    QString unproven; // TAKEN: the copy is in place, but not proven on the disk (to be told)
 };
 
 // Imports the first of the dropped files. `showable` tells by the contents of

@@ -72,13 +72,18 @@ bool RebuildWith(const DBSTRUCTURE& extended)
 
 QString SysNetPath() { return NetPath(); }
 
-bool RunSettingsStep()
+bool RunSettingsStep(SettingsStepOutcome* outcome)
 {
+    SettingsStepOutcome local;
+    SettingsStepOutcome& out = outcome ? *outcome : local;
+    out = SettingsStepOutcome();
     // A table that cannot be looked at is neither replaced nor taken for
     // absent: the delivered one is then left where it is, and that is told.
     const DiskAnswer haveUser = FileThere(QStringLiteral("sysset.dbf"));
     const DiskAnswer haveNew = FileThere(QStringLiteral("syssetnu.dbf"));
-    auto tell = [](const QString& file, const QString& text) {
+    auto tell = [&out](SettingsDelivered what, const QString& file, const QString& text) {
+        out.DELIVERED = what;
+        out.TOLD = text;
         ERRORINFO e;
         e.GENCODE = 21;   // an open error: the table could not be looked at or moved
         e.SUBSYSTEM = QStringLiteral("SETTINGS");
@@ -92,29 +97,47 @@ bool RunSettingsStep()
         RaiseError(e);
     };
     if (haveUser.unknown() || haveNew.unknown()) {
-        tell(haveUser.unknown() ? QStringLiteral("sysset.dbf") : QStringLiteral("syssetnu.dbf"),
+        tell(SettingsDelivered::NotDone, haveUser.unknown() ? QStringLiteral("sysset.dbf") : QStringLiteral("syssetnu.dbf"),
              QStringLiteral("The delivered settings (syssetnu.dbf) were neither installed nor discarded: %1. "
                             "sysset.dbf and syssetnu.dbf were left as they are.")
                  .arg(haveUser.unknown() ? haveUser.why : haveNew.why));
     } else if (haveUser.isYes() && haveNew.isYes()) {
-        // The user's settings stay; the delivered ones go. A removal that
-        // fails is told (the next start tries again).
-        if (!FileErase(QStringLiteral("syssetnu.dbf")))
-            tell(QStringLiteral("syssetnu.dbf"),
-                 QStringLiteral("The delivered settings syssetnu.dbf could not be removed: %1. sysset.dbf, the "
-                                "settings in use, was left as it is.")
-                     .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        // The user's settings stay; the delivered ones go. A removal reported
+        // failed is proven by what the folder then shows; one not done is
+        // told (the next start tries again).
+        out.DELIVERED = SettingsDelivered::Done;
+        if (!FileErase(QStringLiteral("syssetnu.dbf"))) {
+            const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+            const DiskAnswer left = FileThere(QStringLiteral("syssetnu.dbf"));
+            if (left.isYes())
+                tell(SettingsDelivered::NotDone, QStringLiteral("syssetnu.dbf"),
+                     QStringLiteral("The delivered settings syssetnu.dbf could not be removed: %1. sysset.dbf, the "
+                                    "settings in use, was left as it is.")
+                         .arg(cause));
+            else if (left.unknown())
+                tell(SettingsDelivered::CannotTell, QStringLiteral("syssetnu.dbf"),
+                     QStringLiteral("The delivered settings syssetnu.dbf were to be removed, but whether they were "
+                                    "cannot be told: %1 (%2). sysset.dbf, the settings in use, was left as it is.")
+                         .arg(cause, left.why));
+        }
     } else if (haveUser.isNo() && haveNew.isYes()) {
+        out.DELIVERED = SettingsDelivered::Done;
         if (!FileRename(ResolvePath(QStringLiteral("syssetnu.dbf")), DataFile(QStringLiteral("sysset.dbf")))) {
             const int err = errno;
             // A rename reported failed may have been carried out: the folder
             // tells which.
             const DiskAnswer moved = FileThere(QStringLiteral("sysset.dbf"));
-            if (!moved.isYes())
-                tell(QStringLiteral("syssetnu.dbf"),
+            if (moved.isNo())
+                tell(SettingsDelivered::NotDone, QStringLiteral("syssetnu.dbf"),
                      QStringLiteral("The delivered settings syssetnu.dbf could not be installed as sysset.dbf: %1. "
                                     "The settings of a new data folder are used.")
-                         .arg(moved.unknown() ? moved.why : QString::fromLocal8Bit(std::strerror(err))));
+                         .arg(QString::fromLocal8Bit(std::strerror(err))));
+            else if (moved.unknown())
+                tell(SettingsDelivered::CannotTell, QStringLiteral("syssetnu.dbf"),
+                     QStringLiteral("The delivered settings syssetnu.dbf were to be installed as sysset.dbf, but "
+                                    "whether they were cannot be told: %1. The settings of a new data folder are "
+                                    "used.")
+                         .arg(moved.why));
         }
     }
 

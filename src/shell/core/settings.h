@@ -20,11 +20,23 @@ extern bool LPJSPOOL;   // allow print jobs to be spooled
 // settings step sets); SysNetPath() gives the same value.
 QString SysNetPath();
 
+// What the settings step did with a delivered syssetnu.dbf: nothing (there is
+// none), done (installed as sysset.dbf, or removed beside the user's own), not
+// done (both left as they were: a table could not be looked at, or the
+// rename or removal failed), or that it cannot be told whether it was done
+// (a rename or removal reported failed whose effect the folder does not show).
+enum class SettingsDelivered { Nothing, Done, NotDone, CannotTell };
+struct SettingsStepOutcome {
+    SettingsDelivered DELIVERED = SettingsDelivered::Nothing;
+    QString TOLD;   // what the step told through the error handler, when it did
+};
+
 // The settings step of the main window's start-up. Acts on sysset.dbf,
 // syssetnu.dbf and oldsys.dbf in the data folder; leaves no table open.
 // Returns true when sysset.dbf was read, false when the defaults were taken
-// (true, true, false, false, empty path).
-bool RunSettingsStep();
+// (true, true, false, false, empty path). *outcome: what became of the
+// delivered table. A next start takes up what was not done.
+bool RunSettingsStep(SettingsStepOutcome* outcome = nullptr);
 
 // Outcome of storing the four logical copies into sysset.dbf.
 enum class SettingsWrite {
