@@ -368,7 +368,9 @@ void formatMemoPointer(quint32 block, char* field, int width);
 // not be flushed after it: "<file> was <done>, but the folder could not be
 // flushed to the disk (<cause>): ... not proven ...". No journal is kept for
 // it (nothing is left to finish); tellUnproven tells it through the error
-// handler as a warning, once the change has let go of its locks.
+// handler as a warning with what settling tells: at the end of the opening
+// or change (TellSettledAtEnd), once it has let go of its locks and no
+// caller holds a writer lock back (holdSettleTellings).
 QString unprovenText(const QString& file, const QString& done, const QString& cause);
 void tellUnproven(const QString& operation, const QString& file, const QString& text);
 

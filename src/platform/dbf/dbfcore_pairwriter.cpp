@@ -5,7 +5,6 @@
 // open.
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
-#include "platform/sys/error.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,20 +26,6 @@ QString unprovenText(const QString& file, const QString& done, const QString& ca
     return QStringLiteral("%1 was %2, but the folder could not be flushed to the disk (%3): the change is in place "
                           "but not proven, and may be lost if the computer stops now.")
         .arg(QFileInfo(file).fileName(), done, cause);
-}
-
-void tellUnproven(const QString& operation, const QString& file, const QString& text)
-{
-    ERRORINFO e;
-    e.GENCODE = EG_WRITE;
-    e.SUBSYSTEM = QStringLiteral("DBFNTX");
-    e.SUBCODE = 1011;
-    e.OPERATION = operation;
-    e.FILENAME = file;
-    e.DESCRIPTION = text;
-    e.CANDEFAULT = true;
-    e.WARNING = true;
-    RaiseError(e);
 }
 
 namespace {

@@ -132,6 +132,7 @@ QString unreachableText(const QString& journal, const QString& folder)
 struct Telling {
     QString journal;
     QString text;
+    QString operation;   // a change in place but not proven on the disk (tellUnproven): its operation
 };
 thread_local QList<Telling> tPending;
 thread_local int tHolds = 0;
@@ -149,7 +150,7 @@ void tellOnce(const QString& journal, const QString& text, size_t contents = 0)
             return;
         told.insert(key);
     }
-    tPending.append({journal, text});
+    tPending.append({journal, text, QString()});
 }
 
 Settled worse(Settled a, Settled b)
@@ -1034,8 +1035,27 @@ void tellSettled()
     if (tHolds > 0 || tPending.isEmpty())
         return;
     const QList<Telling> pending = std::exchange(tPending, {});
-    for (const Telling& t : pending)
-        raise(EG_CORRUPTION, 1013, QStringLiteral("ROLLBACK"), QStringLiteral("DBSERVER:RECOVER"), t.journal, t.text);
+    for (const Telling& t : pending) {
+        if (t.operation.isEmpty()) {
+            raise(EG_CORRUPTION, 1013, QStringLiteral("ROLLBACK"), QStringLiteral("DBSERVER:RECOVER"), t.journal, t.text);
+            continue;
+        }
+        ERRORINFO e;
+        e.GENCODE = EG_WRITE;
+        e.SUBSYSTEM = QStringLiteral("DBFNTX");
+        e.SUBCODE = 1011;
+        e.OPERATION = t.operation;
+        e.FILENAME = t.journal;
+        e.DESCRIPTION = t.text;
+        e.CANDEFAULT = true;
+        e.WARNING = true;
+        RaiseError(e);
+    }
+}
+
+void tellUnproven(const QString& operation, const QString& file, const QString& text)
+{
+    tPending.append({file, text, operation});
 }
 
 bool recoverUnits(const QString& tablePath, QString* refused)

@@ -486,6 +486,7 @@ bool DBSERVER::APPENDFROM(const QString& path)
 
 bool DBSERVER::CREATE(const QString& path, const DBSTRUCTURE& structure, QString* error)
 {
+    const TellSettledAtEnd tell;
     QString why;
     auto fail = [&](const QString& text) {
         if (error)
