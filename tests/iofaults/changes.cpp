@@ -169,6 +169,7 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
         OPERATION op{"start-up merge", startUp, [] { return OpenTable(QStringLiteral("layout.dbf")); }};
         op.SETTLE = startUp;
         op.CONVERGES = true;
+        op.INPLACE = true;
         op.PREPARE = [the] {
             MakeTable(the(QStringLiteral("_layout.dbf")), LayoutsStructure(),
                       {{{"LODE", "Delivered"}, {"FOID", "BI11"}, {"XTRA", "Numbers (default)"}, {"OB1", "delivered"}},
@@ -307,9 +308,16 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
                          t.EITHER = unsettled;
                          return t;
                      },
+                     // The next use of the backup folder: a restore from it
+                     // (or a backup into it) settles a backup cut short there
+                     // before it reads a file of it, then checks the folder.
                      [the] {
                          TOLD t;
-                         t.ANSWER = BackupFolderProblem(the(QStringLiteral("backup/")), RequiredDataFiles() + _GETFILES(the(QStringLiteral("backup/"))));
+                         const FileGroupSettling settled = FileGroupSettle(the(QStringLiteral("backup/")));
+                         t.ANSWER = settled.outcome == FileGroupSettling::Refused
+                                        ? settled.why
+                                        : BackupFolderProblem(the(QStringLiteral("backup/")),
+                                                              RequiredDataFiles() + _GETFILES(the(QStringLiteral("backup/"))));
                          t.DONE = t.ANSWER.isEmpty();
                          return t;
                      }};
@@ -325,6 +333,7 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
             return t;
         };
         op.HOOKS = false;
+        op.INPLACE = true;
         add(op);
     }
     {
@@ -361,6 +370,7 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
             SaveLayout(QStringLiteral("Layout 1"));
         };
         op.HOOKS = false;
+        op.INPLACE = true;
         add(op);
     }
     auto boards = [the](const QString& name, int count, int first) {

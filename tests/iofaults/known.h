@@ -19,16 +19,6 @@ struct KNOWN {
 };
 
 inline constexpr KNOWN kKnownFaults[] = {
-    // The loop copies the folder a kill left for each opening it tries: the
-    // journals of the restore and of the start-up's move name their files
-    // by file number as well as by name, and a copy has other numbers, so
-    // the copy's opening refuses the journal (told, nothing moved). The
-    // folder itself is settled whole: the restore's and the move's own kill
-    // tests reopen it in place.
-    {"restore killed at call ", "", "after a sound opening", "loop: a copied folder's file numbers (restore journal)"},
-    {"backup killed at call ", "", "after a sound opening", "loop: a copied folder's file numbers (backup journal)"},
-    {"start-up merge killed at move:", "", "after a sound opening", "loop: a copied folder's file numbers (move journal)"},
-
     // A failed look, read, lock or close that the opening after a kill asks
     // again (or does not need), while a journal of the merge's work table or
     // of the pack stays: the folder ends whole, but the failed call is told

@@ -156,21 +156,26 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
         }
         ASSERT_FALSE(points.empty()) << op.NAME;
         std::printf("[ iofaults ] %s: %d write points\n", op.NAME, int(points.size()));
+        // The change killed at a write point in the folder in use (made
+        // from the template): whether it was killed there.
+        auto killHere = [&](const std::string& point, int hit) {
+            if (!byCalls)
+                return KilledAt(point, hit, [&] { op.RUN(); });
+            HOW how;
+            how.BEFORE = op.BEFORE;
+            how.KILLAT = hit;
+            return !Faulted(op.RUN, 0, MODE::ONCE, how).TOLD_.DIED.isEmpty();
+        };
         for (const auto& [point, hit] : std::vector(points)) {
             const std::string at = std::string(op.NAME) + " killed at " + point + " #" + std::to_string(hit);
 
             Use(QStringLiteral("killed%1").arg(++cases), templateFiles);
-            if (!byCalls) {
-                EXPECT_TRUE(KilledAt(point, hit, [&] { op.RUN(); })) << at;
-            } else {
-                HOW how;
-                how.BEFORE = op.BEFORE;
-                how.KILLAT = hit;
-                EXPECT_FALSE(Faulted(op.RUN, 0, MODE::ONCE, how).TOLD_.DIED.isEmpty()) << at;
-            }
+            EXPECT_TRUE(killHere(point, hit)) << at;
             const FILES killed = FilesOf(folder);
-            // A sound opening: what the kill left, settled.
-            Use(QStringLiteral("sound%1").arg(++cases), killed);
+            // A sound opening: what the kill left, settled (in that folder
+            // itself where a copy would not be taken for it).
+            if (!op.INPLACE)
+                Use(QStringLiteral("sound%1").arg(++cases), killed);
             HOW soundly;
             soundly.LATER = op.LATER;
             const FAULTED sound = Faulted(op.OPEN, 0, MODE::ONCE, soundly);
@@ -196,13 +201,26 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
             // change's cases): the journals' rules are what is tried here.
             for (int n = 1; n <= calls; ++n) {
                 EachCase("", [&](MODE mode, int error) {
-                    Use(QStringLiteral("case%1").arg(++cases), killed);
+                    const std::string name = at + ", opening with" + ModeText(mode, error) + " #" + std::to_string(n);
+                    if (!op.INPLACE) {
+                        Use(QStringLiteral("case%1").arg(++cases), killed);
+                    } else {
+                        // Killed afresh: the case's calls are the sound
+                        // opening's only where the kill left the same.
+                        Use(QStringLiteral("case%1").arg(++cases), templateFiles);
+                        QStringList differ;
+                        const bool killedAgain = killHere(point, hit);
+                        if (!killedAgain || !SameKill(FilesOf(folder), killed, &differ)) {
+                            faults << QString::fromStdString(name) + ": the kill did not leave the same folder again: "
+                                          + (killedAgain ? differ.join(' ') : QStringLiteral("not killed"));
+                            return;
+                        }
+                    }
                     HOW how;
                     how.ERROR = error;
                     how.LATER = op.LATER;
                     const FAULTED run = Faulted(op.OPEN, n, mode, how);
-                    Check(op, at + ", opening with" + ModeText(mode, error) + " #" + std::to_string(n) + " (" + CallText(run, n) + ")",
-                          run, n, settled, &faults);
+                    Check(op, name + " (" + CallText(run, n) + ")", run, n, settled, &faults);
                 });
             }
         }
