@@ -313,11 +313,10 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
                      // before it reads a file of it, then checks the folder.
                      [the] {
                          TOLD t;
-                         const FileGroupSettling settled = FileGroupSettle(the(QStringLiteral("backup/")));
-                         t.ANSWER = settled.outcome == FileGroupSettling::Refused
-                                        ? settled.why
-                                        : BackupFolderProblem(the(QStringLiteral("backup/")),
-                                                              RequiredDataFiles() + _GETFILES(the(QStringLiteral("backup/"))));
+                         t.ANSWER = SettleBackupFolder(the(QStringLiteral("backup/")));
+                         if (t.ANSWER.isEmpty())
+                             t.ANSWER = BackupFolderProblem(the(QStringLiteral("backup/")),
+                                                            RequiredDataFiles() + _GETFILES(the(QStringLiteral("backup/"))));
                          t.DONE = t.ANSWER.isEmpty();
                          return t;
                      }};

@@ -479,6 +479,15 @@ Locked lockJournal(const QString& dir, bool create, int* fd, QString* why)
     return Locked::Yes;
 }
 
+// Why a change is refused when the change cut short before it, settled
+// now, left copies that could not all be removed for good.
+QString leftOversText(const QString& folder, const QString& why)
+{
+    return QStringLiteral("A change of the files of %1 was cut short before it replaced any of them, and the copies it "
+                          "left could not all be removed for good: %2. Nothing was changed; the next try removes them.")
+        .arg(folder, why);
+}
+
 QString folderOf(const QString& path)
 {
     QString dir = QFileInfo(path).absolutePath();
@@ -551,10 +560,16 @@ bool FILEGROUP::begin(const QString& to, QString* error)
         setError(error, QStringLiteral("%1 is not in the folder %2 of the other files").arg(to, folder_));
         return false;
     }
-    // A change of the folder cut short is settled before a new one starts.
+    // A change of the folder cut short is settled before a new one starts;
+    // one whose left-overs could not be removed for good (a removal or the
+    // folder's flush failed) refuses it, told: the next try removes them.
     const FileGroupSettling earlier = FileGroupSettle(dir, point_);
     if (earlier.outcome == FileGroupSettling::Refused) {
         setError(error, earlier.why);
+        return false;
+    }
+    if (!earlier.why.isEmpty()) {
+        setError(error, group::leftOversText(dir, earlier.why));
         return false;
     }
     QString why;
