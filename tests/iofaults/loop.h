@@ -310,6 +310,22 @@ struct OPERATION {
     bool INPLACE = false;
 };
 
+// Whether a killed folder holds a journal with bytes (a group journal, a
+// table's or a unit's): only such a journal names files by number, so only
+// such a folder must be opened where the kill left it. (A journal without
+// bytes, or none, makes a copy open as the folder itself would.)
+inline bool HoldsNumberedJournal(const FILES& files)
+{
+    for (const auto& [name, bytes] : files) {
+        const QString lower = name.toLower();
+        if (!bytes.isEmpty()
+            && (lower.endsWith(QStringLiteral(".cvdgroup")) || lower.endsWith(QStringLiteral(".cvdjournal"))
+                || lower.endsWith(QStringLiteral(".cvdunit"))))
+            return true;
+    }
+    return false;
+}
+
 // Whether a folder killed afresh holds what the first kill left: the same
 // files with the same bytes, but for the journals (they hold the file
 // numbers of the folder they were written in) and the error log (its lines

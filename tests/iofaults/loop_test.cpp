@@ -174,7 +174,8 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
             const FILES killed = FilesOf(folder);
             // A sound opening: what the kill left, settled (in that folder
             // itself where a copy would not be taken for it).
-            if (!op.INPLACE)
+            const bool inPlace = op.INPLACE && HoldsNumberedJournal(killed);
+            if (!inPlace)
                 Use(QStringLiteral("sound%1").arg(++cases), killed);
             HOW soundly;
             soundly.LATER = op.LATER;
@@ -202,7 +203,7 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
             for (int n = 1; n <= calls; ++n) {
                 EachCase("", [&](MODE mode, int error) {
                     const std::string name = at + ", opening with" + ModeText(mode, error) + " #" + std::to_string(n);
-                    if (!op.INPLACE) {
+                    if (!inPlace) {
                         Use(QStringLiteral("case%1").arg(++cases), killed);
                     } else {
                         // Killed afresh: the case's calls are the sound
