@@ -340,12 +340,17 @@ inline bool SameKill(const FILES& again, const FILES& first, QStringList* differ
                || lower.endsWith(QStringLiteral("rterror.log"));
     };
     // A temporary file's name ends in letters drawn at random: it is
-    // compared by the rest of its name.
+    // compared by the rest of its name. A table's header holds the day of
+    // its last write, which a kill on the next day writes anew.
     auto drawn = [](const FILES& files) {
         FILES out;
         static const QRegularExpression letters(QStringLiteral("\\.cvdtmp-[^/]*$"));
-        for (const auto& [name, bytes] : files)
-            out[QString(name).replace(letters, QStringLiteral(".cvdtmp-"))] = bytes;
+        for (const auto& [name, bytes] : files) {
+            QByteArray kept = bytes;
+            if (name.toLower().contains(QStringLiteral(".dbf")) && kept.size() >= 4)
+                kept.replace(1, 3, QByteArray(3, '\0'));
+            out[QString(name).replace(letters, QStringLiteral(".cvdtmp-"))] = kept;
+        }
         return out;
     };
     const FILES a = drawn(again), b = drawn(first);

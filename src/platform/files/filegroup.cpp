@@ -18,6 +18,10 @@
 //       folder then shows, never by what rename() returned.
 //   G3  the temporary kept files (.cvdold) removed, the folder flushed.
 //   G4  the journal retired (removed, or emptied where it cannot be).
+// A change starts by settling the one before it, cut short; where that one's
+// copies could not all be removed for good (a removal or the folder's flush
+// failed), the new change is refused with the reason, and the next try
+// removes them.
 // A failure the writer meets after G0 settles the folder as the next opener
 // would, at once: a journal not on the disk whole discards the change, a
 // whole one is finished. What cannot be settled so stays for the next
