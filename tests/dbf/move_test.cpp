@@ -299,3 +299,40 @@ TEST_F(DbfMove, EveryFailingLookUpOrOpenOnceLeavesOneWholePair)
         }
     }
 }
+
+// A move killed once its memo file went in, opened with each look at its
+// journal failing in turn: the opening refuses (the table stays closed) or
+// finishes the move, and the next sound opening finds the moved pair; the
+// old table is never opened beside the moved memo file, nor the journal
+// retired so.
+TEST_F(DbfMove, AJournalThatCannotBeLookedAtAfterAKillIsNeverPassedOver)
+{
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE("journal look-up #" + std::to_string(nth));
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(path(f));
+        makePair();
+        const QStringList old = rows(path(S("dst.dbf")));
+        const QStringList moved = rows(path(S("_dst.dbf")));
+        const pid_t pid = startChild([&]() {
+            killAt("move:memo-renamed");
+            DbMoveTable(S("_dst.dbf"), S("dst.dbf"));
+            return 0;
+        });
+        bool killed = false;
+        waitChild(pid, &killed);
+        ASSERT_TRUE(killed);
+        QStringList seen;
+        int failed = 0;
+        {
+            const lookupfaults::FailingLookup fault("dst.dbf.cvdjournal", lookupfaults::LOOK, nth);
+            seen = rows(path(S("dst.dbf")));
+            failed = fault.failed();
+        }
+        if (failed == 0)
+            break;
+        EXPECT_TRUE(seen == QStringList{S("<unopened>")} || seen == moved) << seen.join(S(",")).toStdString();
+        EXPECT_EQ(rows(path(S("dst.dbf"))), moved);
+        EXPECT_NE(moved, old);
+    }
+}

@@ -175,6 +175,7 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
         OPERATION op{"start-up merge", startUp, [] { return OpenTable(QStringLiteral("layout.dbf")); }};
         op.SETTLE = startUp;
         op.CONVERGES = true;
+        op.INPLACE = true;
         op.PREPARE = [the] {
             MakeTable(the(QStringLiteral("_layout.dbf")), LayoutsStructure(),
                       {{{"LODE", "Delivered"}, {"FOID", "BI11"}, {"XTRA", "Numbers (default)"}, {"OB1", "delivered"}},
@@ -315,9 +316,15 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
                          t.EITHER = unsettled;
                          return t;
                      },
+                     // The next use of the backup folder: a restore from it
+                     // (or a backup into it) settles a backup cut short there
+                     // before it reads a file of it, then checks the folder.
                      [the] {
                          TOLD t;
-                         t.ANSWER = BackupFolderProblem(the(QStringLiteral("backup/")), RequiredDataFiles() + _GETFILES(the(QStringLiteral("backup/"))));
+                         t.ANSWER = SettleBackupFolder(the(QStringLiteral("backup/")));
+                         if (t.ANSWER.isEmpty())
+                             t.ANSWER = BackupFolderProblem(the(QStringLiteral("backup/")),
+                                                            RequiredDataFiles() + _GETFILES(the(QStringLiteral("backup/"))));
                          t.DONE = t.ANSWER.isEmpty();
                          return t;
                      }};
@@ -333,6 +340,7 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
             return t;
         };
         op.HOOKS = false;
+        op.INPLACE = true;
         add(op);
     }
     {
@@ -369,6 +377,7 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
             SaveLayout(QStringLiteral("Layout 1"));
         };
         op.HOOKS = false;
+        op.INPLACE = true;
         add(op);
     }
     auto boards = [the](const QString& name, int count, int first) {

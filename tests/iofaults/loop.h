@@ -42,6 +42,7 @@
 
 #include <QDataStream>
 #include <QDirIterator>
+#include <QRegularExpression>
 
 #include <cctype>
 #include <csignal>
@@ -300,7 +301,68 @@ struct OPERATION {
     // A table made anew at every use, read only when it was made whole (the
     // caller's session table): any folder but the new one counts as old.
     bool REMADE = false;
+    // Its journals name their files by file number as well as by name (the
+    // group journal of the backup and the restore, the start-up's move), so
+    // that a copy of a folder is never taken for the folder itself: a copy
+    // of what a kill left would be refused. The sound opening after a kill
+    // runs in the folder the kill left, and each faulted opening in a
+    // folder killed afresh at the same point.
+    bool INPLACE = false;
 };
+
+// Whether a killed folder holds a journal with bytes (a group journal, a
+// table's or a unit's): only such a journal names files by number, so only
+// such a folder must be opened where the kill left it. (A journal without
+// bytes, or none, makes a copy open as the folder itself would.)
+inline bool HoldsNumberedJournal(const FILES& files)
+{
+    for (const auto& [name, bytes] : files) {
+        const QString lower = name.toLower();
+        if (!bytes.isEmpty()
+            && (lower.endsWith(QStringLiteral(".cvdgroup")) || lower.endsWith(QStringLiteral(".cvdjournal"))
+                || lower.endsWith(QStringLiteral(".cvdunit"))))
+            return true;
+    }
+    return false;
+}
+
+// Whether a folder killed afresh holds what the first kill left: the same
+// files with the same bytes, but for the journals (they hold the file
+// numbers of the folder they were written in) and the error log (its lines
+// name the folder), which must only be there alike. *differ: the names that
+// differ.
+inline bool SameKill(const FILES& again, const FILES& first, QStringList* differ)
+{
+    auto numbered = [](const QString& name) {
+        const QString lower = name.toLower();
+        return lower.endsWith(QStringLiteral(".cvdgroup")) || lower.endsWith(QStringLiteral(".cvdjournal"))
+               || lower.endsWith(QStringLiteral(".cvdunit")) || lower.endsWith(QStringLiteral(".cvdunitref"))
+               || lower.endsWith(QStringLiteral("rterror.log"));
+    };
+    // A temporary file's name ends in letters drawn at random: it is
+    // compared by the rest of its name. A table's header holds the day of
+    // its last write, which a kill on the next day writes anew.
+    auto drawn = [](const FILES& files) {
+        FILES out;
+        static const QRegularExpression letters(QStringLiteral("\\.cvdtmp-[^/]*$"));
+        for (const auto& [name, bytes] : files) {
+            QByteArray kept = bytes;
+            if (name.toLower().contains(QStringLiteral(".dbf")) && kept.size() >= 4)
+                kept.replace(1, 3, QByteArray(3, '\0'));
+            out[QString(name).replace(letters, QStringLiteral(".cvdtmp-"))] = kept;
+        }
+        return out;
+    };
+    const FILES a = drawn(again), b = drawn(first);
+    differ->clear();
+    for (const auto& [name, bytes] : a)
+        if (!b.count(name) || (!numbered(name) && b.at(name) != bytes))
+            *differ << name;
+    for (const auto& [name, bytes] : b)
+        if (!a.count(name))
+            *differ << name + QStringLiteral(" (gone)");
+    return differ->isEmpty() && again.size() == first.size();
+}
 
 // The calls of a run before which a kill leaves a folder unlike a kill
 // before the call before: every rename, removal, cut and mkdir, and the

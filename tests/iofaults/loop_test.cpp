@@ -3,7 +3,6 @@
 // at each of its write points and then opened with each call of the opening
 // failed in turn.
 #include "iofaults/loop.h"
-#include "iofaults/known.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,20 +53,10 @@ protected:
                 run(mode, error);
     }
 
-    // The faults found: those known (KnownFault) printed with their cause,
-    // every other one a failure of the test.
+    // The faults found: each one a failure of the test.
     static void Report(const QStringList& faults)
     {
-        QStringList unknown;
-        for (const QString& fault : faults) {
-            if (const char* cause = KnownFault(fault.toStdString()))
-                std::printf("[ known    ] %s\n             (%s)\n", fault.toLocal8Bit().constData(), cause);
-            else
-                unknown << fault;
-        }
-        if (faults.size() > unknown.size())
-            std::printf("[ iofaults ] %d known faults\n", int(faults.size() - unknown.size()));
-        EXPECT_TRUE(unknown.isEmpty()) << unknown.size() << " cases failed:\n" << unknown.join("\n").toStdString();
+        EXPECT_TRUE(faults.isEmpty()) << faults.size() << " cases failed:\n" << faults.join("\n").toStdString();
     }
 };
 class IoFaultRecovery : public IoFaultChange {};
@@ -156,21 +145,27 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
         }
         ASSERT_FALSE(points.empty()) << op.NAME;
         std::printf("[ iofaults ] %s: %d write points\n", op.NAME, int(points.size()));
+        // The change killed at a write point in the folder in use (made
+        // from the template): whether it was killed there.
+        auto killHere = [&](const std::string& point, int hit) {
+            if (!byCalls)
+                return KilledAt(point, hit, [&] { op.RUN(); });
+            HOW how;
+            how.BEFORE = op.BEFORE;
+            how.KILLAT = hit;
+            return !Faulted(op.RUN, 0, MODE::ONCE, how).TOLD_.DIED.isEmpty();
+        };
         for (const auto& [point, hit] : std::vector(points)) {
             const std::string at = std::string(op.NAME) + " killed at " + point + " #" + std::to_string(hit);
 
             Use(QStringLiteral("killed%1").arg(++cases), templateFiles);
-            if (!byCalls) {
-                EXPECT_TRUE(KilledAt(point, hit, [&] { op.RUN(); })) << at;
-            } else {
-                HOW how;
-                how.BEFORE = op.BEFORE;
-                how.KILLAT = hit;
-                EXPECT_FALSE(Faulted(op.RUN, 0, MODE::ONCE, how).TOLD_.DIED.isEmpty()) << at;
-            }
+            EXPECT_TRUE(killHere(point, hit)) << at;
             const FILES killed = FilesOf(folder);
-            // A sound opening: what the kill left, settled.
-            Use(QStringLiteral("sound%1").arg(++cases), killed);
+            // A sound opening: what the kill left, settled (in that folder
+            // itself where a copy would not be taken for it).
+            const bool inPlace = op.INPLACE && HoldsNumberedJournal(killed);
+            if (!inPlace)
+                Use(QStringLiteral("sound%1").arg(++cases), killed);
             HOW soundly;
             soundly.LATER = op.LATER;
             const FAULTED sound = Faulted(op.OPEN, 0, MODE::ONCE, soundly);
@@ -196,13 +191,26 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
             // change's cases): the journals' rules are what is tried here.
             for (int n = 1; n <= calls; ++n) {
                 EachCase("", [&](MODE mode, int error) {
-                    Use(QStringLiteral("case%1").arg(++cases), killed);
+                    const std::string name = at + ", opening with" + ModeText(mode, error) + " #" + std::to_string(n);
+                    if (!inPlace) {
+                        Use(QStringLiteral("case%1").arg(++cases), killed);
+                    } else {
+                        // Killed afresh: the case's calls are the sound
+                        // opening's only where the kill left the same.
+                        Use(QStringLiteral("case%1").arg(++cases), templateFiles);
+                        QStringList differ;
+                        const bool killedAgain = killHere(point, hit);
+                        if (!killedAgain || !SameKill(FilesOf(folder), killed, &differ)) {
+                            faults << QString::fromStdString(name) + ": the kill did not leave the same folder again: "
+                                          + (killedAgain ? differ.join(' ') : QStringLiteral("not killed"));
+                            return;
+                        }
+                    }
                     HOW how;
                     how.ERROR = error;
                     how.LATER = op.LATER;
                     const FAULTED run = Faulted(op.OPEN, n, mode, how);
-                    Check(op, at + ", opening with" + ModeText(mode, error) + " #" + std::to_string(n) + " (" + CallText(run, n) + ")",
-                          run, n, settled, &faults);
+                    Check(op, name + " (" + CallText(run, n) + ")", run, n, settled, &faults);
                 });
             }
         }

@@ -122,9 +122,23 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     if (unfinished)
         *unfinished = false;
     // Read only as a plain file of the folder: anything else is the
-    // replacement's recovery's to refuse.
+    // replacement's recovery's to refuse. A journal that was seen holding
+    // bytes but cannot be looked at now may be a move's still to finish:
+    // nothing is concluded from it, and nobody reads it as a replacement's.
     struct stat jst;
-    if (::lstat(QFile::encodeName(journal).constData(), &jst) != 0 || !S_ISREG(jst.st_mode))
+    const DiskAnswer there = cvd::dbfcore::lookAt(journal, &jst);
+    if (there.unknown()) {
+        const QString text = QStringLiteral("%1 was not followed: %2. Nothing was renamed, the journal was left where "
+                                            "it is, and the table cannot be opened until an opening can look at it.")
+                                 .arg(journal, there.why);
+        tellJournalRefusal(journal, text, 0);
+        if (refused)
+            *refused = text;
+        if (unfinished)
+            *unfinished = true;
+        return true;
+    }
+    if (there.isNo() || !S_ISREG(jst.st_mode))
         return false;
     // A journal that is there but cannot be read may be a move's still to
     // finish: nothing is concluded from it, and nobody else reads it as a

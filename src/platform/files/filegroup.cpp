@@ -18,6 +18,10 @@
 //       folder then shows, never by what rename() returned.
 //   G3  the temporary kept files (.cvdold) removed, the folder flushed.
 //   G4  the journal retired (removed, or emptied where it cannot be).
+// A change starts by settling the one before it, cut short; where that one's
+// copies could not all be removed for good (a removal or the folder's flush
+// failed), the new change is refused with the reason, and the next try
+// removes them.
 // A failure the writer meets after G0 settles the folder as the next opener
 // would, at once: a journal not on the disk whole discards the change, a
 // whole one is finished. What cannot be settled so stays for the next
@@ -479,6 +483,15 @@ Locked lockJournal(const QString& dir, bool create, int* fd, QString* why)
     return Locked::Yes;
 }
 
+// Why a change is refused when the change cut short before it, settled
+// now, left copies that could not all be removed for good.
+QString leftOversText(const QString& folder, const QString& why)
+{
+    return QStringLiteral("A change of the files of %1 was cut short before it replaced any of them, and the copies it "
+                          "left could not all be removed for good: %2. Nothing was changed; the next try removes them.")
+        .arg(folder, why);
+}
+
 QString folderOf(const QString& path)
 {
     QString dir = QFileInfo(path).absolutePath();
@@ -551,10 +564,16 @@ bool FILEGROUP::begin(const QString& to, QString* error)
         setError(error, QStringLiteral("%1 is not in the folder %2 of the other files").arg(to, folder_));
         return false;
     }
-    // A change of the folder cut short is settled before a new one starts.
+    // A change of the folder cut short is settled before a new one starts;
+    // one whose left-overs could not be removed for good (a removal or the
+    // folder's flush failed) refuses it, told: the next try removes them.
     const FileGroupSettling earlier = FileGroupSettle(dir, point_);
     if (earlier.outcome == FileGroupSettling::Refused) {
         setError(error, earlier.why);
+        return false;
+    }
+    if (!earlier.why.isEmpty()) {
+        setError(error, group::leftOversText(dir, earlier.why));
         return false;
     }
     QString why;

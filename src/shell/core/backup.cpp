@@ -453,6 +453,19 @@ QString BackupFolderProblem(const QString& folder, const QStringList& names, con
     return QString();
 }
 
+QString SettleBackupFolder(const QString& folder)
+{
+    const QString dir = withSeparator(folder.trimmed());
+    const FileGroupSettling b = FileGroupSettle(dir, groupPoint);
+    if (b.outcome == FileGroupSettling::Refused)
+        return b.why;
+    if (!b.why.isEmpty())
+        return QStringLiteral("A backup into %1 was cut short before it replaced any file there, and the copies it left "
+                              "could not all be removed for good: %2. Nothing was restored; the next try removes them.")
+            .arg(dir, b.why);
+    return QString();
+}
+
 bool RestoreDataFilesFrom(const QString& source, QString* error, bool* unsettled)
 {
     if (unsettled)
@@ -470,8 +483,8 @@ bool RestoreDataFilesFrom(const QString& source, QString* error, bool* unsettled
         return fail(QStringLiteral("The backup folder is the data folder."));
     // A backup into that folder cut short is finished (or removed) first; one
     // that cannot be settled refuses the restore.
-    if (const FileGroupSettling b = FileGroupSettle(dir, groupPoint); b.outcome == FileGroupSettling::Refused)
-        return fail(b.why);
+    if (const QString why = SettleBackupFolder(dir); !why.isEmpty())
+        return fail(why);
 
     QStringList extra;
     QString why;

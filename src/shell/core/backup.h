@@ -73,6 +73,13 @@ QString BackupListName();
 QString BackupFolderProblem(const QString& folder, const QStringList& names,
                             const QMap<QString, QString>& files = {});
 
+// A backup into `folder` that was cut short, settled as a restore from the
+// folder settles it before it reads any file there (finished, or its copies
+// removed): "" when the folder holds one whole backup, else why not (a
+// journal that cannot be followed, or copies that could not all be removed
+// for good); the folder's files are then not read.
+QString SettleBackupFolder(const QString& folder);
+
 // True when one of the data folder's formats.dbf, layout.dbf and layout.dbt
 // is newer than the file of the same name in `source` (tested in that order),
 // or when one of them cannot be looked at (it cannot be told older).

@@ -406,3 +406,52 @@ TEST_F(RestoreCrashTest, TheSameFolderWithALookUpFailingIsNeverTakenForAnotherOn
     }
     EXPECT_EQ(FilesOf(root), before);
 }
+
+// A backup cut short while it staged its copies leaves them in its folder,
+// and the next restore from that folder (or backup into it) removes them
+// before it reads a file there. Where their removal cannot be made to last
+// (the folder's flush fails), that is told and nothing is changed; the try
+// after it goes through.
+TEST_F(RestoreCrashTest, ABackupCutShortWhoseCopiesCannotBeRemovedForGoodIsToldAndNothingIsChanged)
+{
+    const QMap<QString, QByteArray> earlier = FilesOf(backup);
+    PutBack(before);
+    const QMap<QString, QByteArray> beforeData = DataFilesIn(root);
+    const std::string folderFlush = "flush " + QFile::encodeName(QDir(backup).canonicalPath()).toStdString();
+    auto cutShort = [&] {
+        PutBack(before);
+        QDir(backup).removeRecursively();
+        for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
+            WriteFile(backup + it.key(), it.value());
+        return KilledAt("group:staged", 1, [this] { CopyDataFilesTo(backup); });
+    };
+    for (const bool restoring : {true, false}) {
+        SCOPED_TRACE(restoring ? "restore" : "backup");
+        auto command = [&](QString* why) { return restoring ? RestoreDataFilesFrom(backup, why) : CopyDataFilesTo(backup, why); };
+        ASSERT_TRUE(cutShort());
+        // The first flush of the backup folder: the one after the removal.
+        int flushAt = 0;
+        {
+            const CALLFAULTS count(base, 0, callfaults::MODE::ONCE, "RTERROR.LOG");
+            QString why;
+            ASSERT_TRUE(command(&why)) << why.toStdString();
+            for (int n = 1; n <= count.calls() && flushAt == 0; ++n)
+                if (count.call(n) == folderFlush)
+                    flushAt = n;
+        }
+        ASSERT_GT(flushAt, 0);
+        ASSERT_TRUE(cutShort());
+        QString why;
+        bool done = true;
+        {
+            const CALLFAULTS faults(base, flushAt, callfaults::MODE::ONCE, "RTERROR.LOG");
+            done = command(&why);
+        }
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(why.contains(QStringLiteral("Cannot flush the folder"))) << why.toStdString();
+        EXPECT_TRUE(DataFilesIn(root) == beforeData) << "the data folder changed";
+        EXPECT_TRUE(DataFilesIn(backup) == earlier) << "the earlier backup changed";
+        why.clear();
+        EXPECT_TRUE(command(&why)) << why.toStdString();
+    }
+}
