@@ -219,6 +219,52 @@ TEST_F(Unproven, AnOpeningThatFinishesAReplacementButCannotFlushTheFolderTellsIt
     DBCLOSEALL();
 }
 
+// A move of a pair (the start-up's delivered layouts) killed once its memo
+// file went in: the opening that finishes it, whose folder cannot then be
+// flushed, tells the move in place but not proven, and opens the moved
+// pair. (A move's journal names its files by file number too: each opening
+// meets a folder the kill itself left, not a copy.)
+TEST_F(Unproven, AnOpeningThatFinishesAMoveButCannotFlushTheFolderTellsIt)
+{
+    auto killedMove = [this](const QString& name) {
+        Use(name, templateFiles);
+        MakeTable(folder + QStringLiteral("_layout.dbf"), LayoutsStructure(),
+                  {{{"LODE", "Delivered"}, {"FOID", "BI11"}, {"XTRA", "Animals"}, {"OB1", "delivered"}}});
+        DBCLOSEALL();
+        const QString f = folder;
+        EXPECT_TRUE(KilledAt("move:memo-renamed", 1, [f] {
+            QString why;
+            DbMoveTable(f + QStringLiteral("_layout.dbf"), f + QStringLiteral("layout.dbf"), &why);
+        }));
+    };
+    auto open = [] {
+        TOLD t;
+        LAYOUTS l(std::nullopt, true, false);
+        t.DONE = l.USED();
+        l.CLOSE();
+        return t;
+    };
+    killedMove(QStringLiteral("counted"));
+    const std::string dirPath = QFile::encodeName(QDir(folder).canonicalPath()).toStdString();
+    const FAULTED clean = Faulted(open, 0, MODE::ONCE);
+    ASSERT_TRUE(clean.TOLD_.DONE) << ToldText(clean.TOLD_).toStdString();
+    int renamed = 0;
+    for (size_t i = 0; i < clean.CALLS.size(); ++i)
+        if (clean.CALLS[i].KIND == "rename" && EndsWith(clean.CALLS[i].PATH, "/layout.dbf"))
+            renamed = int(i) + 1;
+    ASSERT_GT(renamed, 0);
+    const int flush = CallAfter(clean.CALLS, renamed, [&](const iofaults::CALL& c) { return c.KIND == "flush" && c.PATH == dirPath; });
+    ASSERT_GT(flush, 0);
+    killedMove(QStringLiteral("failed"));
+    const FAULTED run = Faulted(open, flush, MODE::ONCE);
+    ASSERT_EQ(CallText(run, flush).rfind("flush", 0), 0u) << CallText(run, flush);
+    EXPECT_TRUE(run.TOLD_.DONE);
+    EXPECT_TRUE(ToldText(run.TOLD_).contains(QLatin1String("not proven"))) << ToldText(run.TOLD_).toStdString();
+    EXPECT_TRUE(HoldingJournals().isEmpty()) << HoldingJournals().join(' ').toStdString();
+    EXPECT_EQ(LayoutFields(QStringLiteral("Delivered")).value(0), QStringLiteral("Animals"));
+    DBCLOSEALL();
+}
+
 // The board queue closed after a deal: the dealt marks are flushed to the
 // disk; a flush that fails is told, the marks not proven.
 TEST_F(Unproven, ABoardQueueWhoseMarksCannotBeFlushedAtItsCloseTellsIt)

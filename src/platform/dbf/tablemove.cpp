@@ -270,8 +270,10 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     // Only the files the journal recorded are moved, the memo file first;
     // each rename is proven by the file numbers the folder then shows.
     QString failed;
+    bool renamed = false;
     if (seen.srcMemo.is(memoId) && !seen.dstMemo.is(memoId)) {
         const DiskAnswer landed = renameProvenAnswer(srcMemo, dstMemo, [&] { return leadsTo(dstMemo, memoId); });
+        renamed = landed.isYes();
         if (!landed.isYes()) {
             failed = landed.unknown()
                          ? QStringLiteral("it cannot be told whether %1 was renamed to %2: %3.").arg(srcMemo, dstMemo, landed.why)
@@ -285,6 +287,7 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
             failed = QStringLiteral("%1.").arg(memoIn.unknown() ? memoIn.why : tableThere.why);
         } else if (memoIn.isYes() && tableThere.isYes()) {
             const DiskAnswer landed = renameProvenAnswer(srcTable, tablePath, [&] { return leadsTo(tablePath, tableId); });
+            renamed = renamed || landed.isYes();
             if (!landed.isYes())
                 failed = landed.unknown()
                              ? QStringLiteral("it cannot be told whether %1 was renamed to %2: %3.")
@@ -294,7 +297,13 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
                                    .arg(srcTable, tablePath, landed.why);
         }
     }
-    fsyncDir(tablePath);
+    // The renames made here are proven on the disk by the folder's flush;
+    // one that fails leaves them in place, not proven, told with what the
+    // opening tells once its locks are let go.
+    if (!fsyncDir(tablePath) && renamed)
+        tellUnproven(QStringLiteral("RECOVER"), tablePath,
+                     unprovenText(tablePath, QStringLiteral("moved into place (a move cut short was finished)"),
+                                  errnoText()));
     if (!failed.isEmpty()) {
         return refuseLetGo(
             QStringLiteral("%1 was not finished: %2 The table cannot be opened until an opening finishes the "

@@ -533,7 +533,7 @@ namespace {
 QString restoreRefusedText(const QString& why)
 {
     return QStringLiteral("A restore of the data files was cut short, and it can be neither finished nor taken back:\n%1\n\n"
-                          "The data files are partly those of the backup and partly the earlier ones. No table is "
+                          "The data files may be partly those of the backup and partly the earlier ones. No table is "
                           "opened while the restore's journal %2 stays in the data folder. Retry once the cause is "
                           "mended, or end the program, look at the files and restore again.")
         .arg(why, FileGroupJournalName());
