@@ -1,5 +1,6 @@
 #include "render/rich_field.h"
 #include "shell/shellwindow.h"
+#include "support/input.h"
 #include "support/seams.h"
 #include "fixture.h"
 
@@ -166,6 +167,46 @@ TEST_F(GraphicsManager, RenameSelectsTheNewNameOrEntryOne)
     }
     EXPECT_TRUE(HasAsset("pear.png"));
     EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+}
+
+// Return in the name field presses "&Rename", as in the other name
+// dialogs: a change of letter case alone is taken, a name in use refused.
+TEST_F(GraphicsManager, ReturnInTheRenameFieldPressesRename)
+{
+    const struct {
+        const char* typed;
+        bool renamed;
+    } cases[] = {
+        {"Kiwi.bmp", true},
+        {"apple.bmp", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Picture("apple.bmp");
+        Picture("kiwi.bmp");
+        DLGIMAGES d;
+        Choose(&d, "kiwi.bmp");
+        GuiTest::ClearBoxes();
+        bool stayedOpen = false;
+        GuiTest::SetModalHandler([&](DIALOGWINDOW* dlg) {
+            auto* r = dynamic_cast<DLGRENAME*>(dlg);
+            ASSERT_NE(r, nullptr);
+            r->EDIT()->TEXTVALUE(QString::fromLatin1(c.typed));
+            PressReturn(r->EDIT());
+            stayedOpen = r->RESULT() != 1;
+            if (stayedOpen)
+                r->CONTROLNAMED<PUSHBUTTON>("PUSHBUTTON2")->CLICK();
+        });
+        Click(&d, "PUSHBUTTON1");
+        EXPECT_EQ(stayedOpen, !c.renamed);
+        EXPECT_EQ(HasAsset("Kiwi.bmp"), c.renamed);
+        EXPECT_EQ(HasAsset("kiwi.bmp"), !c.renamed);
+        if (!c.renamed) {
+            EXPECT_EQ(GuiTest::Boxes().size(), 1);
+        }
+        QDir(P("assets")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(P("assets")));
+    }
 }
 
 TEST_F(GraphicsManager, RenameRefusesUnsafeEmptyAndDuplicateNames)
