@@ -34,6 +34,7 @@
 // A journal that cannot be read or followed is refused and kept, its files
 // untouched, with the reason.
 #include "platform/files/files.h"
+#include "platform/files/looks.h"
 #include "platform/files/files_p.h"
 
 #include <QCryptographicHash>
@@ -91,13 +92,13 @@ Look look(const QString& path)
 {
     Look l;
     struct stat st;
-    if (::lstat(encoded(path).constData(), &st) != 0) {
-        const int err = errno;
-        if (err == ENOENT) {
-            l.kind = Look::Absent;
-            return l;
-        }
-        l.why = failed(QStringLiteral("Cannot look at"), path, err);
+    const DiskAnswer seen = LookAt(path, &st);
+    if (seen.isNo()) {
+        l.kind = Look::Absent;
+        return l;
+    }
+    if (seen.unknown()) {
+        l.why = seen.why;
         return l;
     }
     l.kind = S_ISREG(st.st_mode) ? Look::Plain : Look::Other;
