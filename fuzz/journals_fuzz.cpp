@@ -143,6 +143,12 @@ void checkOthers(const QByteArray& bytes)
         if (!again || again->id != n->id || again->part != n->part || j::encodeRolledBack(*n) != bytes)
             std::abort();
     }
+    if (const std::optional<QByteArray> id = j::parseCommitted(bytes)) {
+        // A commit note names one unit, under a plain name of the deciding
+        // folder, and reads back as the bytes it was made of.
+        if (id->size() != j::kUnitIdSize || !j::isPlainName(j::committedName(*id)) || j::encodeCommitted(*id) != bytes)
+            std::abort();
+    }
     if (const std::optional<j::PairRenames> r = j::parsePair(bytes)) {
         if (!j::isPlainName(r->memo) || r->memoTmp != r->memo + QStringLiteral(".cvdnew"))
             std::abort();
