@@ -30,21 +30,6 @@ namespace commitnotetest {
 
 namespace journal = cvd::dbfcore::journal;
 
-DBSTRUCTURE structure()
-{
-    return {{S("NAME"), QLatin1Char('C'), 20, 0}, {S("M1"), QLatin1Char('M'), 10, 0}};
-}
-
-void makeTable(const QString& table, const QStringList& rows)
-{
-    ASSERT_TRUE(DBSERVER::CREATE(table, structure()));
-    DBSERVER t(table, false);
-    for (const QString& r : rows) {
-        ASSERT_TRUE(t.APPEND());
-        t.FIELDPUT(S("NAME"), r);
-    }
-}
-
 QStringList names(const QString& table)
 {
     DBSERVER t(table, true, true);
@@ -80,8 +65,8 @@ protected:
         ASSERT_TRUE(network.isValid());
         sets = path(S("bsets.dbf"));
         layouts = network.filePath(S("layout.dbf"));
-        makeTable(sets, {S("a1"), S("a2")});
-        makeTable(layouts, {S("l1"), S("l2")});
+        makeNameTable(sets, {S("a1"), S("a2")});
+        makeNameTable(layouts, {S("l1"), S("l2")});
     }
 
     // The unit of these tests: a record of the sets and one of the layouts,

@@ -63,6 +63,26 @@ inline DBSTRUCTURE mixedStructure()
     };
 }
 
+// A table of names with a memo field (NAME, M1), as the tests of changes
+// over several tables and folders make them; each row a record named so,
+// its memo text "text of <name>" when texts is set.
+inline DBSTRUCTURE nameMemoStructure()
+{
+    return {{QStringLiteral("NAME"), QLatin1Char('C'), 20, 0}, {QStringLiteral("M1"), QLatin1Char('M'), 10, 0}};
+}
+
+inline void makeNameTable(const QString& table, const QStringList& rows, bool texts = false)
+{
+    ASSERT_TRUE(DBSERVER::CREATE(table, nameMemoStructure()));
+    DBSERVER t(table, false);
+    for (const QString& r : rows) {
+        ASSERT_TRUE(t.APPEND());
+        t.FIELDPUT(QStringLiteral("NAME"), r);
+        if (texts)
+            t.FIELDPUT(QStringLiteral("M1"), QStringLiteral("text of ") + r);
+    }
+}
+
 // The header and record lengths of a table of mixedStructure(): 32 bytes,
 // one descriptor of 32 per field and the terminator; the deleted flag and
 // 25 + 8 + 1 + 8 + 10 bytes of fields.

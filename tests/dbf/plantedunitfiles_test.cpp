@@ -23,21 +23,6 @@ namespace plantedtest {
 
 namespace journal = cvd::dbfcore::journal;
 
-DBSTRUCTURE structure()
-{
-    return {{S("NAME"), QLatin1Char('C'), 20, 0}, {S("M1"), QLatin1Char('M'), 10, 0}};
-}
-
-void makeTable(const QString& table, const QStringList& rows)
-{
-    ASSERT_TRUE(DBSERVER::CREATE(table, structure()));
-    DBSERVER t(table, false);
-    for (const QString& r : rows) {
-        ASSERT_TRUE(t.APPEND());
-        t.FIELDPUT(S("NAME"), r);
-    }
-}
-
 enum class Shape { Fifo, Huge };
 
 // The file planted in place of whatever stood under the name.
@@ -85,8 +70,8 @@ TEST_F(DbfPlantedUnitFiles, AFifoOrAHugeJournalPointerOrNoteIsRefusedKeptAndTold
             ASSERT_TRUE(QFile::remove(path(f)));
         for (const QString& f : QDir(network.path()).entryList(QDir::Files | QDir::System))
             ASSERT_TRUE(QFile::remove(network.filePath(f)));
-        plantedtest::makeTable(table, {S("a1"), S("a2")});
-        plantedtest::makeTable(layouts, {S("l1")});
+        makeNameTable(table, {S("a1"), S("a2")});
+        makeNameTable(layouts, {S("l1")});
         QString planted;
         if (std::string(c.FILE) == "journal") {
             planted = table + S(".cvdunit");

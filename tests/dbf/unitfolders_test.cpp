@@ -16,15 +16,6 @@
 
 using namespace dbftest;
 
-namespace folderlooks {
-
-DBSTRUCTURE structure()
-{
-    return {{S("NAME"), QLatin1Char('C'), 20, 0}, {S("M1"), QLatin1Char('M'), 10, 0}};
-}
-
-} // namespace folderlooks
-
 class DbfUnitFolders : public DbfTest {};
 
 // Tables of two folders, or of one, whose folder looks fail while the unit
@@ -37,7 +28,7 @@ TEST_F(DbfUnitFolders, AUnitWhoseFoldersCannotBeLookedAtIsRefusedBeforeAnythingI
     ASSERT_TRUE(network.isValid());
     const QString sets = path(S("bsets.dbf")), other = path(S("usets.dbf")), layouts = network.filePath(S("layout.dbf"));
     for (const QString& t : {sets, other, layouts}) {
-        ASSERT_TRUE(DBSERVER::CREATE(t, folderlooks::structure()));
+        ASSERT_TRUE(DBSERVER::CREATE(t, nameMemoStructure()));
         DBSERVER w(t, false);
         ASSERT_TRUE(w.APPEND() && w.FIELDPUT(S("NAME"), S("old")));
     }

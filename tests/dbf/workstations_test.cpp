@@ -31,11 +31,6 @@ namespace wsunit {
 
 namespace journal = cvd::dbfcore::journal;
 
-DBSTRUCTURE structure()
-{
-    return {{S("NAME"), QLatin1Char('C'), 20, 0}, {S("M1"), QLatin1Char('M'), 10, 0}};
-}
-
 // The names of the table's records, in record order, as an opener reads them.
 QStringList names(const QString& table)
 {
@@ -72,17 +67,6 @@ void removeNotes(const QString& folder)
 {
     for (const QString& n : notesIn(folder) + commitNotesIn(folder))
         QFile::remove(folder + S("/") + n);
-}
-
-void makeTable(const QString& table, const QStringList& rows)
-{
-    ASSERT_TRUE(DBSERVER::CREATE(table, structure()));
-    DBSERVER t(table, false);
-    for (const QString& r : rows) {
-        ASSERT_TRUE(t.APPEND());
-        t.FIELDPUT(S("NAME"), r);
-        t.FIELDPUT(S("M1"), S("text of ") + r);
-    }
 }
 
 // The id of the unit a journal holds; empty when it holds none.
@@ -182,8 +166,8 @@ protected:
         DbfTest::SetUp();
         first = path(S("first.dbf"));
         second = path(S("second.dbf"));
-        makeTable(first, {S("a1"), S("a2"), S("a3")});
-        makeTable(second, {S("b1"), S("b2")});
+        makeNameTable(first, {S("a1"), S("a2"), S("a3")}, true);
+        makeNameTable(second, {S("b1"), S("b2")}, true);
     }
 };
 
@@ -397,7 +381,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
 {
     QTemporaryDir network;
     const QString far = network.filePath(S("layout.dbf"));
-    makeTable(far, {S("l1"), S("l2")});
+    makeNameTable(far, {S("l1"), S("l2")}, true);
     const QByteArray a = readBytes(first), am = readBytes(path(S("first.dbt"))), f = readBytes(far),
                      fm = readBytes(network.filePath(S("layout.dbt")));
     const QStringList farOld{S("l1"), S("l2")};
@@ -684,7 +668,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
     const QString local = path(S("Calloverdyne")), net = path(S("net"));
     ASSERT_TRUE(QDir().mkpath(local) && QDir().mkpath(net));
     const QString sets = local + S("/bsets.dbf"), layouts = net + S("/layout.dbf");
-    auto fill = [&]() { makeTable(sets, {S("a1"), S("a2"), S("a3")}); };
+    auto fill = [&]() { makeNameTable(sets, {S("a1"), S("a2"), S("a3")}, true); };
     auto opens = [](const QString& table) {
         return [table]() {
             DBSERVER t(table, true, true);
@@ -707,7 +691,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
                              + (*settlerPoint ? std::string(", that opener killed at ") + settlerPoint : std::string()));
                 for (const QString& f : QDir(net).entryList(QDir::Files))
                     ASSERT_TRUE(QFile::remove(net + S("/") + f));
-                makeTable(layouts, {S("l1"), S("l2")});
+                makeNameTable(layouts, {S("l1"), S("l2")}, true);
                 Workstation x, y;
                 QString why;
                 if (!x.start(local, fill, &why) || !y.start(local, fill, &why))
@@ -812,10 +796,10 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledInTheWritersFolderAsDecidedW
         const bool noted = done || std::string(c.POINT) == "unit:commit-noted";
         for (const QString& f : QDir(net).entryList(QDir::Files))
             ASSERT_TRUE(QFile::remove(net + S("/") + f));
-        makeTable(layouts, {S("l1"), S("l2")});
+        makeNameTable(layouts, {S("l1"), S("l2")}, true);
         Workstation x, copy;
         QString why;
-        if (!x.start(local, [&]() { makeTable(sets, {S("a1"), S("a2"), S("a3")}); }, &why))
+        if (!x.start(local, [&]() { makeNameTable(sets, {S("a1"), S("a2"), S("a3")}, true); }, &why))
             GTEST_SKIP() << "a workstation's folder of its own needs a mount namespace: " << why.toStdString();
         EXPECT_EQ(x.run([&]() {
             killAt(c.POINT, c.HIT);
@@ -899,7 +883,7 @@ TEST_F(DbfWorkstations, ACommitIsKnownByItsNoteWhateverBecameOfTheSharedTables)
         removeNotes(network.path());
         QFile::remove(far);
         QFile::remove(network.filePath(S("layout.dbt")));
-        makeTable(far, {S("l1"), S("l2")});
+        makeNameTable(far, {S("l1"), S("l2")}, true);
         const pid_t pid = startChild([&]() {
             killAt("unit:committed");
             return unitChange(first, far);
@@ -945,9 +929,9 @@ TEST_F(DbfWorkstations, AReplacedTableSettlesADeadWritersChangeFirst)
 {
     for (const bool move : {false, true}) {
         SCOPED_TRACE(move ? "another table moved into its place" : "made anew");
-        makeTable(first, {S("a1"), S("a2"), S("a3")});
+        makeNameTable(first, {S("a1"), S("a2"), S("a3")}, true);
         const QString other = path(S("_first.dbf"));
-        makeTable(other, {S("n1")});
+        makeNameTable(other, {S("n1")}, true);
         const pid_t pid = startChild([&]() {
             killAt("putrecord:record-written", 2);
             DBSERVER t(first, true);
@@ -961,7 +945,7 @@ TEST_F(DbfWorkstations, AReplacedTableSettlesADeadWritersChangeFirst)
         if (move) {
             EXPECT_TRUE(DbMoveTable(other, first, &why)) << why.toStdString();
         } else {
-            EXPECT_TRUE(DBSERVER::CREATE(first, structure(), &why)) << why.toStdString();
+            EXPECT_TRUE(DBSERVER::CREATE(first, nameMemoStructure(), &why)) << why.toStdString();
         }
         EXPECT_TRUE(unitAndNoteFiles(dir.path()).isEmpty()) << unitAndNoteFiles(dir.path()).join(S(" ")).toStdString();
         EXPECT_EQ(names(first), move ? QStringList{S("n1")} : QStringList{});
