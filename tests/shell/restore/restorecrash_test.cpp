@@ -2,7 +2,8 @@
 // points, or with every file call failed in turn, the data folder is wholly
 // as it was or wholly restored once the next start (a separate process) has
 // settled it, and what was told is what the disk holds.
-#include "support/callfaults.h"
+#define IOFAULTS_CALLS
+#include "support/iofaults.h"
 #include "support/datafolder.h"
 #include "support/dbhook.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-using callfaults::CALLFAULTS;
+using iofaults::IOFAULTS;
 
 // The files of a folder (links too, by what they lead to) and their bytes.
 QMap<QString, QByteArray> FilesOf(const QString& folder)
@@ -189,13 +190,13 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheRestoreLeavesTheFolderAsToldAndThe
 {
     int calls = 0;
     {
-        const CALLFAULTS count(base, 0, callfaults::MODE::ONCE, "RTERROR.LOG");
+        const IOFAULTS count(base, 0, iofaults::MODE::ONCE, "RTERROR.LOG");
         ASSERT_TRUE(RestoreDataFilesFrom(backup));
         calls = count.calls();
     }
     ASSERT_EQ(FilesOf(root), after);
     ASSERT_GT(calls, 40);
-    for (const auto mode : {callfaults::MODE::ONCE, callfaults::MODE::FORGOOD}) {
+    for (const auto mode : {iofaults::MODE::ONCE, iofaults::MODE::FORGOOD}) {
         for (int n = 1; n <= calls; ++n) {
             PutBack(before);
             QString why;
@@ -203,14 +204,14 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheRestoreLeavesTheFolderAsToldAndThe
             bool done = false;
             std::string failing;
             {
-                const CALLFAULTS faults(base, n, mode, "RTERROR.LOG");
+                const IOFAULTS faults(base, n, mode, "RTERROR.LOG");
                 done = RestoreDataFilesFrom(backup, &why, &unsettled);
                 failing = faults.call(n);
             }
             if (!done && !unsettled) {
                 EXPECT_TRUE(DataFilesIn(root) == before) << failing << ": " << why.toStdString();
             }
-            const std::string at = std::string(mode == callfaults::MODE::ONCE ? "once " : "for good ") + failing;
+            const std::string at = std::string(mode == iofaults::MODE::ONCE ? "once " : "for good ") + failing;
             // Told done: every file restored, nothing left to settle. Told
             // not done: the tables as they were, and at most the staged
             // copies left for the next start to remove. Past the commit
@@ -263,11 +264,11 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheNextStartRefusesOrSettlesWhole)
         int calls = 0;
         kill();
         {
-            const CALLFAULTS count(root, 0, callfaults::MODE::ONCE);
+            const IOFAULTS count(root, 0, iofaults::MODE::ONCE);
             ASSERT_EQ(SettleRestore(), expected) << at;
             calls = count.calls();
         }
-        for (const auto mode : {callfaults::MODE::ONCE, callfaults::MODE::FORGOOD}) {
+        for (const auto mode : {iofaults::MODE::ONCE, iofaults::MODE::FORGOOD}) {
             for (int n = 1; n <= calls; ++n) {
                 kill();
                 warnings.clear();
@@ -275,11 +276,11 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheNextStartRefusesOrSettlesWhole)
                 RestoreSettling s;
                 std::string failing;
                 {
-                    const CALLFAULTS faults(root, n, mode);
+                    const IOFAULTS faults(root, n, mode);
                     s = SettleRestore();
                     failing = faults.call(n);
                 }
-                const std::string case_ = at + (mode == callfaults::MODE::ONCE ? ", once " : ", for good ") + failing;
+                const std::string case_ = at + (mode == iofaults::MODE::ONCE ? ", once " : ", for good ") + failing;
                 // A settling that says which way it went holds that way; a
                 // refused one is told and kept. The start after, without
                 // the failure, settles what is left the same way, or finds
@@ -308,14 +309,14 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheBackupLeavesItWholeOrAsItWas)
     const QMap<QString, QByteArray> earlier = FilesOf(backup);
     int calls = 0;
     {
-        const CALLFAULTS count(base, 0, callfaults::MODE::ONCE, "RTERROR.LOG");
+        const IOFAULTS count(base, 0, iofaults::MODE::ONCE, "RTERROR.LOG");
         ASSERT_TRUE(CopyDataFilesTo(backup));
         calls = count.calls();
     }
     const QMap<QString, QByteArray> full = FilesOf(backup);
     for (const char* name : {"formats.dbf", "layout.dbf", "layout.dbt", "bsets.dbf", "bsets.dbt"})
         ASSERT_EQ(full.value(QString::fromLatin1(name)), before.value(QString::fromLatin1(name))) << name;
-    for (const auto mode : {callfaults::MODE::ONCE, callfaults::MODE::FORGOOD}) {
+    for (const auto mode : {iofaults::MODE::ONCE, iofaults::MODE::FORGOOD}) {
         for (int n = 1; n <= calls; ++n) {
             QDir(backup).removeRecursively();
             for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
@@ -325,11 +326,11 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheBackupLeavesItWholeOrAsItWas)
             bool done = false;
             std::string failing;
             {
-                const CALLFAULTS faults(base, n, mode, "RTERROR.LOG");
+                const IOFAULTS faults(base, n, mode, "RTERROR.LOG");
                 done = CopyDataFilesTo(backup, &why, &unsettled);
                 failing = faults.call(n);
             }
-            const std::string at = std::string(mode == callfaults::MODE::ONCE ? "once " : "for good ") + failing;
+            const std::string at = std::string(mode == iofaults::MODE::ONCE ? "once " : "for good ") + failing;
             // Done only with every file in it; not done: the earlier backup
             // whole (staged copies aside), or, past the commit point, the
             // new one once the folder is next settled.
@@ -358,23 +359,28 @@ TEST_F(RestoreCrashTest, ARequiredFileThatCannotBeLookedAtIsNotTakenForOneThatIs
 {
     int calls = 0;
     {
-        const CALLFAULTS count(root, 0, callfaults::MODE::ONCE);
+        const IOFAULTS count(root, 0, iofaults::MODE::ONCE);
         ASSERT_EQ(MissingRequiredFile(QString()), QString());
         calls = count.calls();
     }
     ASSERT_GE(calls, 3);
+    int told = 0;
     for (int n = 1; n <= calls; ++n) {
         QString why;
         QString missing;
         {
-            const CALLFAULTS faults(root, n, callfaults::MODE::ONCE);
+            const IOFAULTS faults(root, n, iofaults::MODE::ONCE);
             missing = MissingRequiredFile(QString(), &why);
         }
         // Every required file is there: a failed look-up names its file and
-        // says why, never "missing".
-        EXPECT_FALSE(missing.isEmpty()) << n;
-        EXPECT_TRUE(why.contains(missing)) << n << ": " << why.toStdString();
+        // says why, never "missing". (One the look asks again in another
+        // way, as Qt does a stat after a statx, finds the file there.)
+        if (!missing.isEmpty()) {
+            ++told;
+            EXPECT_TRUE(why.contains(missing)) << n << ": " << why.toStdString();
+        }
     }
+    EXPECT_GE(told, 3);
 }
 
 TEST_F(RestoreCrashTest, TheSameFolderWithALookUpFailingIsNeverTakenForAnotherOne)
@@ -383,7 +389,7 @@ TEST_F(RestoreCrashTest, TheSameFolderWithALookUpFailingIsNeverTakenForAnotherOn
     ASSERT_TRUE(QFile::link(root, link));
     int calls = 0;
     {
-        const CALLFAULTS count(base, 0, callfaults::MODE::ONCE);
+        const IOFAULTS count(base, 0, iofaults::MODE::ONCE);
         ASSERT_TRUE(SameFolder(link, DataFolder()).isYes());
         calls = count.calls();
     }
@@ -391,7 +397,7 @@ TEST_F(RestoreCrashTest, TheSameFolderWithALookUpFailingIsNeverTakenForAnotherOn
     for (int n = 1; n <= calls; ++n) {
         DiskAnswer same;
         {
-            const CALLFAULTS faults(base, n, callfaults::MODE::ONCE);
+            const IOFAULTS faults(base, n, iofaults::MODE::ONCE);
             same = SameFolder(link, DataFolder());
         }
         EXPECT_FALSE(same.isNo()) << n;
@@ -400,7 +406,7 @@ TEST_F(RestoreCrashTest, TheSameFolderWithALookUpFailingIsNeverTakenForAnotherOn
         }
         // Neither command goes on over it.
         {
-            const CALLFAULTS faults(base, n, callfaults::MODE::ONCE);
+            const IOFAULTS faults(base, n, iofaults::MODE::ONCE);
             EXPECT_FALSE(CopyDataFilesTo(link));
         }
     }
@@ -432,7 +438,7 @@ TEST_F(RestoreCrashTest, ABackupCutShortWhoseCopiesCannotBeRemovedForGoodIsToldA
         // The first flush of the backup folder: the one after the removal.
         int flushAt = 0;
         {
-            const CALLFAULTS count(base, 0, callfaults::MODE::ONCE, "RTERROR.LOG");
+            const IOFAULTS count(base, 0, iofaults::MODE::ONCE, "RTERROR.LOG");
             QString why;
             ASSERT_TRUE(command(&why)) << why.toStdString();
             for (int n = 1; n <= count.calls() && flushAt == 0; ++n)
@@ -444,7 +450,7 @@ TEST_F(RestoreCrashTest, ABackupCutShortWhoseCopiesCannotBeRemovedForGoodIsToldA
         QString why;
         bool done = true;
         {
-            const CALLFAULTS faults(base, flushAt, callfaults::MODE::ONCE, "RTERROR.LOG");
+            const IOFAULTS faults(base, flushAt, iofaults::MODE::ONCE, "RTERROR.LOG");
             done = command(&why);
         }
         EXPECT_FALSE(done);
