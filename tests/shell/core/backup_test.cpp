@@ -342,9 +342,9 @@ TEST_F(BackupTest, NewerDateComparesDateThenTimeText)
     for (const auto& c : cases) {
         Touch(a, c.local);
         Touch(b, c.saved);
-        EXPECT_EQ(NEWERDATE(a, b), c.newer) << c.local.toString().toStdString();
+        EXPECT_EQ(NEWERDATE(a, b).value, c.newer ? DiskAnswer::Yes : DiskAnswer::No) << c.local.toString().toStdString();
     }
-    EXPECT_FALSE(NEWERDATE(a, backup + QStringLiteral("nothere.dbf")));
+    EXPECT_TRUE(NEWERDATE(a, backup + QStringLiteral("nothere.dbf")).isNo());
     // The restore's question: any of the three design files, in order.
     Touch(a, noon);
     Touch(b, noon);
@@ -352,9 +352,9 @@ TEST_F(BackupTest, NewerDateComparesDateThenTimeText)
     Touch(backup + QStringLiteral("layout.dbf"), noon);
     Touch(P("layout.dbt"), noon.addSecs(60));
     Touch(backup + QStringLiteral("layout.dbt"), noon);
-    EXPECT_TRUE(LocalDesignFilesNewer(backup));
+    EXPECT_TRUE(LocalDesignFilesNewer(backup).isYes());
     Touch(P("layout.dbt"), noon);
-    EXPECT_FALSE(LocalDesignFilesNewer(backup));
+    EXPECT_TRUE(LocalDesignFilesNewer(backup).isNo());
 }
 
 TEST(BackupNames, FolderTextsAndKeptNames)
@@ -367,15 +367,28 @@ TEST(BackupNames, FolderTextsAndKeptNames)
 }
 
 // A data file (or its copy in the backup) that cannot be looked at cannot be
-// told older than the backup's: the question before a restore is asked.
+// told older or newer than the backup's, whichever of its looks fails: the
+// answer is that, with the file and the cause, and the restore is not made.
 TEST_F(BackupTest, AFileThatCannotBeLookedAtIsNeverTakenForAnOlderOne)
 {
     ASSERT_TRUE(CopyDataFilesTo(backup));
-    ASSERT_FALSE(LocalDesignFilesNewer(backup)) << "the backup was just taken: nothing is newer";
+    ASSERT_TRUE(LocalDesignFilesNewer(backup).isNo()) << "the backup was just taken: nothing is newer";
+    const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
     for (const char* name : {"formats.dbf", "layout.dbt"}) {
-        SCOPED_TRACE(name);
-        const lookupfaults::FailingLookup looks(name, lookupfaults::LOOK);
-        EXPECT_TRUE(LocalDesignFilesNewer(backup));
-        EXPECT_GT(looks.failed(), 0) << "the file was never looked at: the test proves nothing";
+        int looks = 0;
+        {
+            const lookupfaults::FailingLookup count(name, lookupfaults::LOOK, -1);
+            ASSERT_TRUE(LocalDesignFilesNewer(backup).isNo());
+            looks = count.counted();
+        }
+        ASSERT_GT(looks, 0) << name << " was never looked at: the test proves nothing";
+        for (int nth = 1; nth <= looks; ++nth) {
+            SCOPED_TRACE(std::string(name) + " look #" + std::to_string(nth));
+            const lookupfaults::FailingLookup fault(name, lookupfaults::LOOK, nth);
+            const DiskAnswer newer = LocalDesignFilesNewer(backup);
+            ASSERT_EQ(fault.failed(), 1);
+            EXPECT_TRUE(newer.unknown());
+            EXPECT_TRUE(newer.why.contains(QLatin1String(name)) && newer.why.contains(eio)) << newer.why.toStdString();
+        }
     }
 }
