@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -35,15 +36,28 @@ QString folderOrData(const QString& folder)
 }
 
 // The folder as it exists (letter case found as the file layer finds names),
-// without its final separator.
-QString resolvedFolder(const QString& folder)
+// without its final separator, in *path, and a look at it (links followed)
+// in *st: No when nothing of that name is there (*path is then the name to
+// make), CannotTell when a look failed. The name as given is looked at
+// first, so that a look that fails is told, never taken for a name in other
+// letter case.
+DiskAnswer lookAtFolder(const QString& folder, QString* path, struct stat* st)
 {
     QString f = folder.trimmed();
     while (f.size() > 1 && (f.endsWith(QLatin1Char('/')) || f.endsWith(QLatin1Char('\\'))))
         f.chop(1);
+    path->clear();
     if (f.isEmpty() || IsForeignPath(f))
-        return QString();
-    return ResolvePath(f);
+        return DiskAnswer::no();
+    if (f.startsWith(QLatin1Char('/'))) {
+        const DiskAnswer asGiven = LookAt(f, st, true);
+        if (!asGiven.isNo()) {
+            *path = f;
+            return asGiven;
+        }
+    }
+    *path = ResolvePath(f);
+    return path->isEmpty() ? DiskAnswer::no() : LookAt(*path, st, true);
 }
 
 bool isRequired(const QString& name)
@@ -329,16 +343,12 @@ QString BackupStartFolder(bool make)
 
 DiskAnswer SameFolder(const QString& a, const QString& b)
 {
-    const QString pa = resolvedFolder(a), pb = resolvedFolder(b);
-    if (pa.isEmpty() || pb.isEmpty())
-        return DiskAnswer::no();
+    QString pa, pb;
     struct stat sa, sb;
-    for (const auto& [path, st] : {std::pair{pa, &sa}, std::pair{pb, &sb}}) {
-        if (::stat(QFile::encodeName(path).constData(), st) == 0)
-            continue;
-        if (errno == ENOENT || errno == ENOTDIR)
-            return DiskAnswer::no();
-        return DiskAnswer::cannotTell(errnoWhy(QStringLiteral("Cannot look at the folder"), path, errno));
+    for (const auto& [text, path, st] : {std::tuple{&a, &pa, &sa}, std::tuple{&b, &pb, &sb}}) {
+        const DiskAnswer there = lookAtFolder(*text, path, st);
+        if (!there.isYes())
+            return there;
     }
     return DiskAnswer::of(S_ISDIR(sa.st_mode) && S_ISDIR(sb.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
 }
@@ -381,9 +391,9 @@ bool CopyDataFilesTo(const QString& targetFolder, QString* error, bool* unsettle
         return fail(QStringLiteral("The backup folder is the data folder."));
     // The folder is made only when a look shows nothing there; one that
     // cannot be looked at is left as it is.
-    const QString resolved = resolvedFolder(dir);
+    QString resolved;
     struct stat folderStat;
-    const DiskAnswer folderThere = resolved.isEmpty() ? DiskAnswer::no() : LookAt(resolved, &folderStat, true);
+    const DiskAnswer folderThere = lookAtFolder(dir, &resolved, &folderStat);
     if (folderThere.unknown())
         return fail(folderThere.why);
     if (folderThere.isYes() && !S_ISDIR(folderStat.st_mode))
