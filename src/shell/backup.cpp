@@ -5,7 +5,6 @@
 #include "shell/quickhelp.h"
 #include "shell/shellwindow.h"
 
-
 DLGBACKUP::DLGBACKUP(WINDOW* owner, int mode) : DIALOGWINDOW(owner, QStringLiteral("DlgBackup"), true)
 {
     CAPTION(QStringLiteral("Backup data files"));
