@@ -5,9 +5,6 @@
 #include "shell/quickhelp.h"
 #include "shell/shellwindow.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 DLGBACKUP::DLGBACKUP(WINDOW* owner, int mode) : DIALOGWINDOW(owner, QStringLiteral("DlgBackup"), true)
 {
     CAPTION(QStringLiteral("Backup data files"));
@@ -80,11 +77,7 @@ template <class Dialog, class... Args> int RunDialog(Args&&... args)
 // starts in the data folder then (there is nothing to restore from).
 QString ChooseFolder(WINDOW* owner, const QString& prompt, bool makeStart)
 {
-    const QString start = DataFolder() + QStringLiteral("backup");
-    if (makeStart && !QFileInfo(start).exists())
-        QDir().mkpath(start);
-    const bool there = QFileInfo(start).isDir();
-    return FOLDERDIALOG(owner, prompt, there ? start : DataFolder()).trimmed();
+    return FOLDERDIALOG(owner, prompt, BackupStartFolder(makeStart)).trimmed();
 }
 
 // A closing warning with the reason below it.
@@ -193,8 +186,18 @@ bool STANDARDSHELLWINDOW::GETDATAFILES()
                                                  lookup, QStringLiteral("The data files were left as they were.")));
         return true;
     }
-    // Asked with the busy pointer still up.
-    if (LocalDesignFilesNewer(folder) && RunDialog<DLGNEWER>(this) != 1) {
+    // Asked with the busy pointer still up. Dates that cannot be compared
+    // are told, and nothing is restored over files that may be newer.
+    const DiskAnswer newer = LocalDesignFilesNewer(folder);
+    if (newer.unknown()) {
+        BUSYPOINTER(false);
+        WARNINGBOX(this, kWarning,
+                   WithReason(QStringLiteral("The dates of the data files cannot be compared with those of the "
+                                             "backup, restore can not continue."),
+                              newer.why, QStringLiteral("The data files were left as they were.")));
+        return true;
+    }
+    if (newer.isYes() && RunDialog<DLGNEWER>(this) != 1) {
         BUSYPOINTER(false);
         return false;
     }

@@ -48,8 +48,11 @@ void STANDARDSHELLWINDOW::registerHelpCommands()
 
 void STANDARDSHELLWINDOW::bindHelp()
 {
+    // Only a help folder shown to have no contents page is left unbound; a
+    // page that cannot be looked at now is looked at again, and told, when
+    // it is asked for.
     const QString entry = HelpFolderName() + QLatin1Char('\\') + HelpEntryPage(QStringLiteral("Contents"));
-    HELPFILE(FileExists(entry) ? HelpFolderName() : QString());
+    HELPFILE(FileThere(entry).isNo() ? QString() : HelpFolderName());
 }
 
 void STANDARDSHELLWINDOW::showHelpEntry(const QString& entry)
@@ -58,7 +61,10 @@ void STANDARDSHELLWINDOW::showHelpEntry(const QString& entry)
     // command, and shown neither as an empty window nor as garbled text.
     const QString page = HelpFolderName() + QLatin1Char('\\') + HelpEntryPage(entry);
     QString why;
-    if (HELPFILE().isEmpty() || !FileExists(page)) {
+    const DiskAnswer there = HELPFILE().isEmpty() ? DiskAnswer::no() : FileThere(page);
+    if (there.unknown()) {
+        why = QStringLiteral("the file cannot be read (%1)").arg(there.why);
+    } else if (there.isNo()) {
         why = QStringLiteral("the file is missing");
     } else {
         QFile f(ResolvePath(page));
@@ -90,8 +96,13 @@ void STANDARDSHELLWINDOW::HELPPDF() { openManual(QStringLiteral("cvd_user_manual
 
 void STANDARDSHELLWINDOW::openManual(const QString& name)
 {
+    // A manual that is not there is not offered; one that cannot be looked
+    // at is told.
     const QString manual = DataFolder() + name;
-    if (!FileExists(manual))
+    const DiskAnswer there = FileThere(manual);
+    if (there.unknown())
+        TellFailedOpening(this, QStringLiteral("Manual not opened"), QStringLiteral("manual"), manual)(there.why);
+    if (!there.isYes())
         return;
     const QString file = ResolvePath(manual);
     OpenPdfFile(file, TellFailedOpening(this, QStringLiteral("Manual not opened"), QStringLiteral("manual"), file));
@@ -102,7 +113,13 @@ void STANDARDSHELLWINDOW::openManual(const QString& name)
 
 void STANDARDSHELLWINDOW::WEBPAGE(const QString& command)
 {
-    const QString address = WebPageAddress(command);
+    QString why;
+    const QString address = WebPageAddress(command, QStringLiteral("webpages.ini"), &why);
+    if (!why.isEmpty()) {
+        WARNINGBOX(this, QStringLiteral("Web page not opened"),
+                   QStringLiteral("The web addresses (webpages.ini in the data folder) cannot be read: ") + why);
+        return;
+    }
     if (address.isEmpty()) {
         INFOBOX(this, QStringLiteral("Web page not set"),
                 QStringLiteral("No address is set for this page. Its address can be set in webpages.ini in the "
@@ -165,8 +182,10 @@ void STANDARDSHELLWINDOW::FILEOPEN()
 
 void STANDARDSHELLWINDOW::DROP(const QStringList& files)
 {
+    // A dropped name that cannot be looked at is opened all the same: its
+    // opening fails and tells why.
     for (const QString& f : files)
-        if (FileExists(f))
+        if (!FileThere(f).isNo())
             DOOPENFILE(f);
 }
 

@@ -28,14 +28,18 @@ void QUICKHELP::POSTINIT(WINDOW* owner, const QString& file)
     fault_.clear();
     MULTIRICH* page = PAGE();
     if (page && !file.trimmed().isEmpty()) {
-        if (!FileExists(file)) {
+        const DiskAnswer there = FileThere(file);
+        if (there.unknown()) {
+            fault_ = QStringLiteral("the file cannot be read (%1)").arg(there.why);
+        } else if (there.isNo()) {
             fault_ = QStringLiteral("the file is missing");
         } else {
+            // Its size is that of the file opened (no second look by name).
             QFile f(ResolvePath(file));
-            if (f.size() > QuickHelpMaxPageBytes)
-                fault_ = QStringLiteral("the file is larger than any page (%1 bytes)").arg(f.size());
-            else if (!f.open(QIODevice::ReadOnly))
+            if (!f.open(QIODevice::ReadOnly))
                 fault_ = QStringLiteral("the file cannot be read (%1)").arg(f.errorString());
+            else if (f.size() > QuickHelpMaxPageBytes)
+                fault_ = QStringLiteral("the file is larger than any page (%1 bytes)").arg(f.size());
             else
                 showPage(page, f.readAll());
         }

@@ -169,7 +169,9 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask)
     // question never needs one.
     bindHelp();
     SETICON(101);
-    if (FileExists(QStringLiteral("init.ini")))
+    // A leftover init.ini goes. One that cannot be looked at is kept as it
+    // is: nothing depends on it, and the next start tries again.
+    if (FileThere(QStringLiteral("init.ini")).isYes())
         FileErase(QStringLiteral("init.ini"));
     CVER = CVER.trimmed().isEmpty() ? QString() : QStringLiteral(" - (Version ") + CVER.trimmed() + QLatin1Char(')');
     CAPTION(QStringLiteral("Calloverdyne") + CVER);

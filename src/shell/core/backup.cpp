@@ -2,10 +2,12 @@
 
 #include "platform/dbf/testhook_p.h"
 #include "platform/files/files.h"
+#include "platform/files/looks.h"
 #include "platform/sys/error.h"
 #include "platform/sys/sys.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -33,15 +36,28 @@ QString folderOrData(const QString& folder)
 }
 
 // The folder as it exists (letter case found as the file layer finds names),
-// without its final separator.
-QString resolvedFolder(const QString& folder)
+// without its final separator, in *path, and a look at it (links followed)
+// in *st: No when nothing of that name is there (*path is then the name to
+// make), CannotTell when a look failed. The name as given is looked at
+// first, so that a look that fails is told, never taken for a name in other
+// letter case.
+DiskAnswer lookAtFolder(const QString& folder, QString* path, struct stat* st)
 {
     QString f = folder.trimmed();
     while (f.size() > 1 && (f.endsWith(QLatin1Char('/')) || f.endsWith(QLatin1Char('\\'))))
         f.chop(1);
+    path->clear();
     if (f.isEmpty() || IsForeignPath(f))
-        return QString();
-    return ResolvePath(f);
+        return DiskAnswer::no();
+    if (f.startsWith(QLatin1Char('/'))) {
+        const DiskAnswer asGiven = LookAt(f, st, true);
+        if (!asGiven.isNo()) {
+            *path = f;
+            return asGiven;
+        }
+    }
+    *path = ResolvePath(f);
+    return path->isEmpty() ? DiskAnswer::no() : LookAt(*path, st, true);
 }
 
 bool isRequired(const QString& name)
@@ -272,17 +288,42 @@ QStringList _GETFILES(const QString& folder)
     return names;
 }
 
-bool NEWERDATE(const QString& file1, const QString& file2)
+namespace {
+
+// When a file was last changed, as a look at it shows (links followed): No
+// when the name leads to nothing or to no plain file.
+DiskAnswer changedAt(const QString& name, QDateTime* when)
 {
-    if (!FileExists(file1) || !FileExists(file2))
-        return false;
-    const FILESPEC a(ResolvePath(file1)), b(ResolvePath(file2));
-    const QDate d1 = a.DATECHANGED(), d2 = b.DATECHANGED();
-    if (!d1.isValid() || !d2.isValid())
-        return false;
+    const QString path = ResolvePath(name);
+    if (path.isEmpty() || IsForeignPath(name))
+        return DiskAnswer::no();
+    struct stat st;
+    const DiskAnswer there = LookAt(path, &st, true);
+    if (!there.isYes())
+        return there;
+    if (!S_ISREG(st.st_mode))
+        return DiskAnswer::no();
+    *when = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    return DiskAnswer::yes();
+}
+
+} // namespace
+
+DiskAnswer NEWERDATE(const QString& file1, const QString& file2)
+{
+    QDateTime t1, t2;
+    const DiskAnswer a = changedAt(file1, &t1);
+    if (a.unknown())
+        return a;
+    const DiskAnswer b = changedAt(file2, &t2);
+    if (b.unknown())
+        return b;
+    if (a.isNo() || b.isNo())
+        return DiskAnswer::no();
+    const QDate d1 = t1.date(), d2 = t2.date();
     if (d1 != d2)
-        return d1 > d2;
-    return a.TIMECHANGED() > b.TIMECHANGED();
+        return DiskAnswer::of(d1 > d2);
+    return DiskAnswer::of(t1.time().toString(QStringLiteral("hh:mm:ss")) > t2.time().toString(QStringLiteral("hh:mm:ss")));
 }
 
 QString ChosenFolderText(const QString& answer)
@@ -290,18 +331,24 @@ QString ChosenFolderText(const QString& answer)
     return withSeparator(answer.trimmed());
 }
 
+QString BackupStartFolder(bool make)
+{
+    const QString start = DataFolder() + QStringLiteral("backup");
+    struct stat st;
+    DiskAnswer there = LookAt(start, &st, true);
+    if (make && there.isNo() && QDir().mkpath(start))
+        there = LookAt(start, &st, true);
+    return there.isYes() && S_ISDIR(st.st_mode) ? start : DataFolder();
+}
+
 DiskAnswer SameFolder(const QString& a, const QString& b)
 {
-    const QString pa = resolvedFolder(a), pb = resolvedFolder(b);
-    if (pa.isEmpty() || pb.isEmpty())
-        return DiskAnswer::no();
+    QString pa, pb;
     struct stat sa, sb;
-    for (const auto& [path, st] : {std::pair{pa, &sa}, std::pair{pb, &sb}}) {
-        if (::stat(QFile::encodeName(path).constData(), st) == 0)
-            continue;
-        if (errno == ENOENT || errno == ENOTDIR)
-            return DiskAnswer::no();
-        return DiskAnswer::cannotTell(errnoWhy(QStringLiteral("Cannot look at the folder"), path, errno));
+    for (const auto& [text, path, st] : {std::tuple{&a, &pa, &sa}, std::tuple{&b, &pb, &sb}}) {
+        const DiskAnswer there = lookAtFolder(*text, path, st);
+        if (!there.isYes())
+            return there;
     }
     return DiskAnswer::of(S_ISDIR(sa.st_mode) && S_ISDIR(sb.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
 }
@@ -342,8 +389,16 @@ bool CopyDataFilesTo(const QString& targetFolder, QString* error, bool* unsettle
         return fail(same.why);
     if (same.isYes())
         return fail(QStringLiteral("The backup folder is the data folder."));
-    const QString resolved = resolvedFolder(dir);
-    if (resolved.isEmpty() || (!QFileInfo(resolved).isDir() && !QDir().mkpath(resolved)))
+    // The folder is made only when a look shows nothing there; one that
+    // cannot be looked at is left as it is.
+    QString resolved;
+    struct stat folderStat;
+    const DiskAnswer folderThere = lookAtFolder(dir, &resolved, &folderStat);
+    if (folderThere.unknown())
+        return fail(folderThere.why);
+    if (folderThere.isYes() && !S_ISDIR(folderStat.st_mode))
+        return fail(QStringLiteral("The backup folder %1 is a file, not a folder.").arg(dir));
+    if (resolved.isEmpty() || (folderThere.isNo() && !QDir().mkpath(resolved)))
         return fail(QStringLiteral("The folder %1 cannot be made.").arg(dir));
 
     // Every table of the data folder, or no backup: a name that cannot be
@@ -380,16 +435,19 @@ bool CopyDataFilesTo(const QString& targetFolder, QString* error, bool* unsettle
     return true;
 }
 
-bool LocalDesignFilesNewer(const QString& source)
+DiskAnswer LocalDesignFilesNewer(const QString& source)
 {
-    // A file that cannot be looked at cannot be told older: the question
-    // is asked, and the user decides.
+    // A file that cannot be looked at cannot be told older or newer: the
+    // answer is that, whatever the other files show.
     const QString dir = withSeparator(source.trimmed());
-    for (const QString& name : RequiredDataFiles())
-        if (FileThere(DataFolder() + name).unknown() || FileThere(dir + name).unknown()
-            || NEWERDATE(DataFolder() + name, dir + name))
-            return true;
-    return false;
+    bool newer = false;
+    for (const QString& name : RequiredDataFiles()) {
+        const DiskAnswer n = NEWERDATE(DataFolder() + name, dir + name);
+        if (n.unknown())
+            return n;
+        newer = newer || n.isYes();
+    }
+    return DiskAnswer::of(newer);
 }
 
 QString KeptFileName(const QString& name)
@@ -418,9 +476,15 @@ QString BackupFolderProblem(const QString& folder, const QStringList& names, con
         QSet<QString> present;
         for (const QString& name : names)
             present.insert(name.toLower());
-        for (const Listed& l : listed)
-            if (!present.contains(l.name.toLower()) && !FileExists(dir + l.name))
+        for (const Listed& l : listed) {
+            if (present.contains(l.name.toLower()))
+                continue;
+            const DiskAnswer there = FileThere(dir + l.name);
+            if (there.unknown())
+                return QStringLiteral("%1 of this backup cannot be looked at in the backup folder (%2).").arg(l.name, there.why);
+            if (there.isNo())
                 return QStringLiteral("%1 of this backup is missing from the backup folder.").arg(l.name);
+        }
         for (const QString& name : names) {
             const auto it = listed.constFind(name.toLower());
             if (it == listed.constEnd()) {

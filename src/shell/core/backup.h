@@ -25,13 +25,22 @@ QStringList _GETFILES(const QString& folder = QString());
 // is left out for a look-up that failed.
 bool DataFilesOf(const QString& folder, QStringList* names, QString* why);
 
-// True when both files exist and file1 changed later than file2 (date, then
-// the time text "hh:mm:ss"); false when either date is not set.
-bool NEWERDATE(const QString& file1, const QString& file2);
+// Yes when both files exist and file1 changed later than file2 (date, then
+// the time text "hh:mm:ss"); No when it did not or either is missing;
+// CannotTell (why names the file and the cause) when either cannot be
+// looked at.
+DiskAnswer NEWERDATE(const QString& file1, const QString& file2);
 
 // The folder dialog's answer as a folder text: blanks trimmed and a final
 // separator added; empty stays empty.
 QString ChosenFolderText(const QString& answer);
+
+// The folder the backup's and the restore's folder chooser starts in: the
+// folder "backup" of the data folder when it is one, else the data folder.
+// With `make` (a backup) it is made first when a look shows nothing of that
+// name; one that cannot be looked at is neither made nor started in (the
+// chosen folder is looked at again, and told, by the backup itself).
+QString BackupStartFolder(bool make);
 
 // Whether two folder texts name one and the same folder: Yes when both
 // exist and, after their links are resolved, have the same device and
@@ -80,10 +89,11 @@ QString BackupFolderProblem(const QString& folder, const QStringList& names,
 // for good); the folder's files are then not read.
 QString SettleBackupFolder(const QString& folder);
 
-// True when one of the data folder's formats.dbf, layout.dbf and layout.dbt
-// is newer than the file of the same name in `source` (tested in that order),
-// or when one of them cannot be looked at (it cannot be told older).
-bool LocalDesignFilesNewer(const QString& source);
+// Yes when one of the data folder's formats.dbf, layout.dbf and layout.dbt
+// is newer than the file of the same name in `source` (tested in that order);
+// CannotTell (why) when one of them, here or there, cannot be looked at: it
+// can be told neither older nor newer, and the restore is not made.
+DiskAnswer LocalDesignFilesNewer(const QString& source);
 
 // Restore: copies the required files and every name of DataFilesOf(source)
 // into the data folder as one change (FILEGROUP, with its journal in the

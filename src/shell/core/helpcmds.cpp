@@ -32,13 +32,23 @@ QString WebPageKey(const QString& command)
     return WebCommands().contains(c) ? c : QString();
 }
 
-QString WebPageAddress(const QString& command, const QString& iniFile)
+QString WebPageAddress(const QString& command, const QString& iniFile, QString* why)
 {
     const QString key = WebPageKey(command);
-    if (key.isEmpty() || !FileExists(iniFile))
+    if (key.isEmpty())
+        return QString();
+    const DiskAnswer there = FileThere(iniFile);
+    if (there.unknown() && why)
+        *why = there.why;
+    if (!there.isYes())
         return QString();
     QFile f(ResolvePath(iniFile));
-    if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024)
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
+        return QString();
+    }
+    if (f.size() > 64 * 1024)
         return QString();
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
     for (const QString& raw : lines) {

@@ -19,8 +19,11 @@ QStringList WebCommands();
 QString WebPageKey(const QString& command);
 // The address set for a command's page, blanks trimmed; "" when none is set
 // (no file, no such key, or an empty value). Lines are KEY=address; lines
-// starting with '#' or ';' and section headers are ignored.
-QString WebPageAddress(const QString& command, const QString& iniFile = QStringLiteral("webpages.ini"));
+// starting with '#' or ';' and section headers are ignored. A file that
+// cannot be looked at or opened gives "" too, with the file and the cause
+// in *why (left as it is otherwise).
+QString WebPageAddress(const QString& command, const QString& iniFile = QStringLiteral("webpages.ini"),
+                       QString* why = nullptr);
 
 // The one message for an opening that failed: "The web page <address>
 // could not be opened: <why>." (what names the kind, "web page" or

@@ -342,9 +342,9 @@ TEST_F(BackupTest, NewerDateComparesDateThenTimeText)
     for (const auto& c : cases) {
         Touch(a, c.local);
         Touch(b, c.saved);
-        EXPECT_EQ(NEWERDATE(a, b), c.newer) << c.local.toString().toStdString();
+        EXPECT_EQ(NEWERDATE(a, b).value, c.newer ? DiskAnswer::Yes : DiskAnswer::No) << c.local.toString().toStdString();
     }
-    EXPECT_FALSE(NEWERDATE(a, backup + QStringLiteral("nothere.dbf")));
+    EXPECT_TRUE(NEWERDATE(a, backup + QStringLiteral("nothere.dbf")).isNo());
     // The restore's question: any of the three design files, in order.
     Touch(a, noon);
     Touch(b, noon);
@@ -352,9 +352,9 @@ TEST_F(BackupTest, NewerDateComparesDateThenTimeText)
     Touch(backup + QStringLiteral("layout.dbf"), noon);
     Touch(P("layout.dbt"), noon.addSecs(60));
     Touch(backup + QStringLiteral("layout.dbt"), noon);
-    EXPECT_TRUE(LocalDesignFilesNewer(backup));
+    EXPECT_TRUE(LocalDesignFilesNewer(backup).isYes());
     Touch(P("layout.dbt"), noon);
-    EXPECT_FALSE(LocalDesignFilesNewer(backup));
+    EXPECT_TRUE(LocalDesignFilesNewer(backup).isNo());
 }
 
 TEST(BackupNames, FolderTextsAndKeptNames)
@@ -367,15 +367,146 @@ TEST(BackupNames, FolderTextsAndKeptNames)
 }
 
 // A data file (or its copy in the backup) that cannot be looked at cannot be
-// told older than the backup's: the question before a restore is asked.
+// told older or newer than the backup's, whichever of its looks fails: the
+// answer is that, with the file and the cause, and the restore is not made.
 TEST_F(BackupTest, AFileThatCannotBeLookedAtIsNeverTakenForAnOlderOne)
 {
     ASSERT_TRUE(CopyDataFilesTo(backup));
-    ASSERT_FALSE(LocalDesignFilesNewer(backup)) << "the backup was just taken: nothing is newer";
+    ASSERT_TRUE(LocalDesignFilesNewer(backup).isNo()) << "the backup was just taken: nothing is newer";
+    const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
     for (const char* name : {"formats.dbf", "layout.dbt"}) {
-        SCOPED_TRACE(name);
-        const lookupfaults::FailingLookup looks(name, lookupfaults::LOOK);
-        EXPECT_TRUE(LocalDesignFilesNewer(backup));
-        EXPECT_GT(looks.failed(), 0) << "the file was never looked at: the test proves nothing";
+        int looks = 0;
+        {
+            const lookupfaults::FailingLookup count(name, lookupfaults::LOOK, -1);
+            ASSERT_TRUE(LocalDesignFilesNewer(backup).isNo());
+            looks = count.counted();
+        }
+        ASSERT_GT(looks, 0) << name << " was never looked at: the test proves nothing";
+        for (int nth = 1; nth <= looks; ++nth) {
+            SCOPED_TRACE(std::string(name) + " look #" + std::to_string(nth));
+            const lookupfaults::FailingLookup fault(name, lookupfaults::LOOK, nth);
+            const DiskAnswer newer = LocalDesignFilesNewer(backup);
+            ASSERT_EQ(fault.failed(), 1);
+            EXPECT_TRUE(newer.unknown());
+            EXPECT_TRUE(newer.why.contains(QLatin1String(name)) && newer.why.contains(eio)) << newer.why.toStdString();
+        }
+    }
+}
+
+// The backup folder is made only when a look shows nothing there; a look at
+// it that fails refuses the backup, tells the folder and the cause, and
+// leaves the folder as it was: an earlier backup byte for byte, whichever
+// look fails, and a missing folder missing.
+TEST_F(BackupTest, ABackupFolderThatCannotBeLookedAtIsNeitherMadeNorWrittenInto)
+{
+    const QString folder = backup.chopped(1);   // the whole path, as looked at
+    const QByteArray looked = folder.toLocal8Bit();
+    const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
+    auto refusedAndTold = [&](const QString& why) {
+        EXPECT_TRUE(why.contains(folder) && why.contains(eio)) << why.toStdString();
+    };
+    {
+        const lookupfaults::FailingLookup fault(looked.constData(), lookupfaults::LOOK);
+        QString why;
+        EXPECT_FALSE(CopyDataFilesTo(backup, &why));
+        refusedAndTold(why);
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+    ASSERT_TRUE(CopyDataFilesTo(backup));
+    const QMap<QString, QByteArray> earlier = FolderBytes(folder);
+    int looks = 0;
+    {
+        const lookupfaults::FailingLookup count(looked.constData(), lookupfaults::LOOK, -1);
+        ASSERT_TRUE(CopyDataFilesTo(backup));
+        looks = count.counted();
+    }
+    // The backup's own looks come first: those of its comparison with the
+    // data folder, then the one that decides whether the folder is made.
+    // The copies' looks after them are the file group's.
+    int own = 1;
+    {
+        const lookupfaults::FailingLookup count(looked.constData(), lookupfaults::LOOK, -1);
+        ASSERT_TRUE(SameFolder(backup, DataFolder()).isNo());
+        own += count.counted();
+    }
+    ASSERT_GT(looks, own) << "the folder was never looked at: the test proves nothing";
+    MakeTable(P("formats.dbf"), {F("FOID", 'C', 4)}, {{{"FOID", QStringLiteral("BI20")}}});
+    const QByteArray newer = Bytes(P("formats.dbf"));
+    QMap<QString, QByteArray> before = earlier;
+    for (int nth = 1; nth <= looks; ++nth) {
+        SCOPED_TRACE("look #" + std::to_string(nth));
+        QString why;
+        bool done = false;
+        {
+            const lookupfaults::FailingLookup fault(looked.constData(), lookupfaults::LOOK, nth);
+            done = CopyDataFilesTo(backup, &why);
+            ASSERT_EQ(fault.failed(), 1);
+        }
+        if (nth <= own) {
+            EXPECT_FALSE(done);
+            refusedAndTold(why);
+        }
+        // Refused, the backup there stays whole; done, the new one is there.
+        if (!done) {
+            EXPECT_TRUE(FolderBytes(folder) == before);
+        } else {
+            EXPECT_EQ(Bytes(backup + QStringLiteral("formats.dbf")), newer);
+            before = FolderBytes(folder);
+        }
+    }
+}
+
+// A file of the backup's list that cannot be looked at is told as that, with
+// the cause, and never as missing; the restore is refused either way.
+TEST_F(BackupTest, AListedFileThatCannotBeLookedAtIsNotToldMissing)
+{
+    ASSERT_TRUE(CopyDataFilesTo(backup));
+    ASSERT_TRUE(QFile::remove(backup + QStringLiteral("bsets.dbt")));
+    const QMap<QString, QByteArray> data = FolderBytes(root);
+    QString why;
+    {
+        const lookupfaults::FailingLookup fault("bsets.dbt", lookupfaults::LOOK);
+        EXPECT_FALSE(RestoreDataFilesFrom(backup, &why));
+        ASSERT_GT(fault.failed(), 0) << "bsets.dbt was never looked at: the test proves nothing";
+    }
+    EXPECT_TRUE(why.contains(QLatin1String("bsets.dbt")) && why.contains(QString::fromLocal8Bit(std::strerror(EIO))))
+        << why.toStdString();
+    EXPECT_FALSE(why.contains(QLatin1String("missing"))) << why.toStdString();
+    EXPECT_TRUE(FolderBytes(root) == data);
+    // Without the fault it is missing, and told so.
+    EXPECT_FALSE(RestoreDataFilesFrom(backup, &why));
+    EXPECT_TRUE(why.contains(QLatin1String("missing"))) << why.toStdString();
+}
+
+// The folder chooser's start: the folder "backup" is made for a backup only
+// when a look shows nothing there, and started in only when it is a folder.
+TEST_F(BackupTest, TheChoosersStartFolderIsMadeOnlyWhenNothingIsThere)
+{
+    const QString start = DataFolder() + QStringLiteral("backup");
+    const struct {
+        const char* what;
+        bool present, make, fails;
+        QString startsIn;
+        bool there;   // afterwards
+    } cases[] = {
+        {"a backup, no folder", false, true, false, start, true},
+        {"a restore, no folder", false, false, false, DataFolder(), false},
+        {"a restore, the folder there", true, false, false, start, true},
+        {"a backup, the look fails", false, true, true, DataFolder(), false},
+        {"a backup, the folder there, the look fails", true, true, true, DataFolder(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(start).removeRecursively();
+        if (c.present)
+            ASSERT_TRUE(QDir().mkpath(start));
+        QString startsIn;
+        {
+            const lookupfaults::FailingLookup fault(c.fails ? start.toLocal8Bit().constData() : "-", lookupfaults::LOOK);
+            startsIn = BackupStartFolder(c.make);
+            EXPECT_EQ(fault.failed() > 0, c.fails);
+        }
+        EXPECT_EQ(startsIn, c.startsIn);
+        EXPECT_EQ(QFileInfo(start).isDir(), c.there);
     }
 }

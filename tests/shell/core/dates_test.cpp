@@ -1,5 +1,6 @@
 // Date helpers and the small decisions of the help and file commands.
 #include "support/datafolder.h"
+#include "support/lookupfaults.h"
 
 #include "shell/core/dates.h"
 #include "shell/core/helpcmds.h"
@@ -78,6 +79,32 @@ TEST_F(WebPagesTest, AddressesComeFromTheSettingsFile)
     EXPECT_EQ(WebPageAddress(QStringLiteral("WEB4")), QStringLiteral("ftp://example.org/x"));     // refused when opened
     EXPECT_EQ(WebPageAddress(QStringLiteral("OTHER")), QString());
     EXPECT_EQ(WebCommands().size(), 12);
+}
+
+// A settings file that cannot be looked at or opened is told, with the file
+// and the cause, never taken for one that sets no address.
+TEST_F(WebPagesTest, ASettingsFileThatCannotBeReadIsToldNotTakenForNoAddress)
+{
+    QFile f(P("webpages.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("WEBFAQS=https://example.org/faq\n");
+    f.close();
+    const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
+    for (const unsigned kind : {unsigned(lookupfaults::LOOK), unsigned(lookupfaults::OPEN)}) {
+        SCOPED_TRACE(kind == lookupfaults::LOOK ? "look" : "open");
+        QString why;
+        const lookupfaults::FailingLookup fault("webpages.ini", kind);
+        EXPECT_EQ(WebPageAddress(QStringLiteral("WEBFAQS"), QStringLiteral("webpages.ini"), &why), QString());
+        EXPECT_GT(fault.failed(), 0);
+        EXPECT_TRUE(why.contains(QLatin1String("webpages.ini")) && why.contains(eio)) << why.toStdString();
+    }
+    QString why;
+    EXPECT_EQ(WebPageAddress(QStringLiteral("WEBFAQS"), QStringLiteral("webpages.ini"), &why),
+              QStringLiteral("https://example.org/faq"));
+    EXPECT_TRUE(why.isEmpty());
+    QFile::remove(P("webpages.ini"));
+    EXPECT_EQ(WebPageAddress(QStringLiteral("WEBFAQS"), QStringLiteral("webpages.ini"), &why), QString());
+    EXPECT_TRUE(why.isEmpty()) << "no file sets no address";
 }
 
 TEST(ShellHelpCommands, HelpEntriesAndQuickHelpCaptions)
