@@ -44,7 +44,7 @@ TEST_F(PrintFileLook, AFileThatCannotBeLookedAtIsNotPrintedIntoUnasked)
         {
             const lookupfaults::FailingLookup looks("cards.pdf", lookupfaults::LOOK);
             chosen = CHOOSEPRINTFILE(nullptr, dev, QStringLiteral("Cards"), QStringLiteral("the sheets"));
-            ASSERT_GT(looks.failed(), 0) << "the file was never looked at: the test proves nothing";
+            EXPECT_GT(looks.failed(), 0) << "the chosen file was never looked at";
         }
         EXPECT_FALSE(chosen) << "printing into " << dev.OUTPUTFILE().toStdString();
         EXPECT_TRUE(dev.OUTPUTFILE().isEmpty()) << dev.OUTPUTFILE().toStdString();
