@@ -1,5 +1,6 @@
 #include "printing/printoutput.h"
 
+#include "platform/files/looks.h"
 #include "platform/gui/gui.h"
 #include "platform/print/print.h"
 #include "platform/sys/error.h"
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
@@ -20,13 +23,22 @@ QString& PRINTFILEFOLDER()
 
 namespace {
 
+// Whether `path` is a folder. Only the dialog's proposal hangs on it, and
+// nothing is written or chosen from it, so a folder that cannot be looked at
+// is passed over like one that is not there (the next one is proposed).
+bool proposableFolder(const QString& path)
+{
+    struct stat st;
+    return !path.isEmpty() && LookAt(path, &st, true).isYes() && S_ISDIR(st.st_mode);
+}
+
 QString proposedFolder()
 {
     const QString last = PRINTFILEFOLDER();
-    if (!last.isEmpty() && QDir(last).exists())
+    if (proposableFolder(last))
         return last;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QDir(documents).exists())
+    if (proposableFolder(documents))
         return documents;
     return QDir::homePath();
 }
@@ -50,7 +62,19 @@ bool CHOOSEPRINTFILE(WINDOW* owner, PRINTINGDEVICE& device, const QString& title
         // The dialog asked about the name it was given; a ".pdf" added to it
         // names another file, asked about here.
         const bool asked = QFileInfo(answer.trimmed()).absoluteFilePath() == absolute;
-        if (!asked && QFileInfo::exists(absolute)
+        // A file that cannot be looked at may be there: it is not printed
+        // into unasked (nor is the dialog's own question trusted to have
+        // seen it); the user is told and chooses again.
+        struct stat st;
+        const DiskAnswer there = LookAt(absolute, &st, true);
+        if (there.unknown()) {
+            WARNINGBOX(owner, QStringLiteral("Print to PDF file"),
+                       QStringLiteral("%1\nNothing is printed into it; choose the file again or another one.")
+                           .arg(there.why));
+            proposal = absolute;
+            continue;
+        }
+        if (!asked && there.isYes()
             && QUESTIONBOX(owner, QStringLiteral("Print to PDF file"),
                            QStringLiteral("%1 already exists.\nDo you want to replace it?")
                                .arg(QDir::toNativeSeparators(absolute)),

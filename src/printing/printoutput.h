@@ -15,6 +15,8 @@ struct QUEUEANSWER;
 // name (".pdf") in the folder printed into last. The dialog asks before it
 // lets an existing file be chosen; an answer that gains ".pdf" and so names
 // another existing file is asked about here, and No shows the dialog again.
+// A chosen file that cannot be looked at is not printed into: a warning
+// names it and the cause, and the dialog is shown again.
 // The chosen file becomes the device's output file and its folder the one
 // proposed next. False when the dialog was cancelled: nothing is to be
 // printed, and the status bar says so (`what`: "the sheets", ...).

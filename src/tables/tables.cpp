@@ -129,8 +129,23 @@ QString NetPath()
 QString _GETNETPATH()
 {
     const QString net = NetPath();
-    if (FileExists(net + QStringLiteral("layout.dbf")))
+    const DiskAnswer there = FileThere(net + QStringLiteral("layout.dbf"));
+    if (there.isYes())
         return net;
+    if (there.unknown()) {
+        // Only a network folder that is not there gives way to the local
+        // tables: one whose table cannot be looked at is kept, so that no
+        // window writes the local layouts in its place. Its opening then
+        // answers for itself (the network table, or a failed open).
+        // Without a network folder the data folder's table is the one
+        // either way; only the failed look is told.
+        ShowWarning(QStringLiteral("Network path not checked"),
+                    net.isEmpty() ? QStringLiteral("The layout table cannot be looked at: %1.").arg(there.why)
+                                  : QStringLiteral("Whether the network folder holds the layout table cannot be "
+                                                   "told: %1. The local data files are not used in its place.")
+                                        .arg(there.why));
+        return net;
+    }
     ShowWarning(QStringLiteral("Invalid network path"),
                 QStringLiteral("No data files could be found, local data files will be used."));
     return QString();

@@ -40,7 +40,10 @@ QString NetPath();
 // "layout.dbf" (joined as they are, no separator added) exists, else an empty
 // string (the data folder) after the warning "Invalid network path" / "No data
 // files could be found, local data files will be used." (ShowWarning of
-// platform/sys/sys.h; the shell installs the warning box).
+// platform/sys/sys.h; the shell installs the warning box). When the look at
+// that file fails, NetPath() still, after the warning "Network path not
+// checked" naming the file and the cause: the local table is never used in
+// place of one that may be there.
 QString _GETNETPATH();
 
 // ---------------------------------------------------------------------------

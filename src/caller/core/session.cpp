@@ -174,7 +174,13 @@ SESSIONRESULT WritePick(int recno, int order, const QDateTime& when)
 {
     SESSIONRESULT r;
     std::unique_ptr<DBSERVER> t;
-    if (!FileExists(kTable)) {
+    const DiskAnswer there = FileThere(kTable);
+    if (there.unknown()) {
+        r.ERROR = QStringLiteral("The session table %1 can not be opened: %2\nThe pick is not recorded.")
+                      .arg(kTable, there.why);
+        return r;
+    }
+    if (!there.isYes()) {
         r.ERROR = QStringLiteral("The session table %1 is missing: the pick is not recorded.").arg(kTable);
         return r;
     }

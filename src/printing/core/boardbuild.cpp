@@ -43,9 +43,10 @@ BUILDRESULT failed(const QString& title, const QString& text)
     return r;
 }
 
-BUILDRESULT initFailed()
+BUILDRESULT initFailed(const QString& why)
 {
-    return failed(QStringLiteral("Initialize failed"), QStringLiteral("Could not initialize analyze database"));
+    const QString text = QStringLiteral("Could not initialize analyze database");
+    return failed(QStringLiteral("Initialize failed"), why.isEmpty() ? text : text + QStringLiteral(": ") + why);
 }
 
 QString dataPath(const QString& name)
@@ -54,12 +55,19 @@ QString dataPath(const QString& name)
 }
 
 // Opens analyze.dbf exclusive and read-write and empties it; made with the
-// board record when it is missing.
-std::unique_ptr<DBSERVER> openWorkTable()
+// board record when it is missing. A look at it that fails makes nothing: a
+// table made then would replace one that may be there (and in use by a
+// build elsewhere); *why tells the look's cause.
+std::unique_ptr<DBSERVER> openWorkTable(QString* why)
 {
     SETDELETED(true);
     const QString name = QStringLiteral("analyze.dbf");
-    if (!FileExists(name) && !DBSERVER::CREATE(dataPath(name), BoardStructure()))
+    const DiskAnswer there = FileThere(name);
+    if (there.unknown()) {
+        *why = there.why;
+        return nullptr;
+    }
+    if (there.isNo() && !DBSERVER::CREATE(dataPath(name), BoardStructure()))
         return nullptr;
     auto db = std::make_unique<DBSERVER>(name, false, false);
     if (!db->USED() || !db->ZAP())
@@ -171,7 +179,14 @@ BUILDRESULT build(const BOARDCOLUMNS& columns, const std::vector<BOARD>& boards,
 TABLECOUNT CountBoardTable(const QString& name, bool pack)
 {
     TABLECOUNT r;
-    r.EXISTS = FileExists(name);
+    const DiskAnswer there = FileThere(name);
+    if (there.unknown()) {
+        // Not called missing: the caller tells it as a table it cannot read.
+        r.EXISTS = true;
+        r.TEXT = QStringLiteral("The board table %1 cannot be read: %2").arg(name, there.why);
+        return r;
+    }
+    r.EXISTS = there.isYes();
     if (!r.EXISTS)
         return r;
     SETDELETED(true);
@@ -281,9 +296,10 @@ QString PassKeyText(const DUPLICATEPASS& pass)
 BUILDRESULT ANALYZEPRINT(const BOARDCOLUMNS& columns, bool setComplete)
 {
     const DBQUIET quiet;      // failures are reported by the result
-    auto db = openWorkTable();
+    QString why;
+    auto db = openWorkTable(&why);
     if (!db)
-        return initFailed();
+        return initFailed(why);
     const COLUMNCOUNTS m = ColumnCounts(columns);
     std::vector<COMBINATION> combos;
     for (int a = 1; a <= m[0] - 4; ++a)
@@ -318,9 +334,10 @@ BUILDRESULT ANALYZESHORTSET(const BOARDCOLUMNS& columns)
         if (m[size_t(c)] < 5 && m[0] >= 5)
             return failed(QStringLiteral("Set too small"),
                           QStringLiteral("Every column of the set needs at least five usable items to build boards."));
-    auto db = openWorkTable();
+    QString why;
+    auto db = openWorkTable(&why);
     if (!db)
-        return initFailed();
+        return initFailed(why);
     std::array<std::vector<COMBINATION>, 5> lists;
     for (int c = 0; c < 5; ++c)
         lists[size_t(c)] = _GETCOLUMNARRAY(std::min(m[size_t(c)], 15));
@@ -346,9 +363,10 @@ BUILDRESULT ANALYZEGROUP(const BOARDCOLUMNS& columns)
     if (group.size() < 25)
         return failed(QStringLiteral("Set too small"),
                       QStringLiteral("A group set needs at least 25 usable items to build boards."));
-    auto db = openWorkTable();
+    QString why;
+    auto db = openWorkTable(&why);
     if (!db)
-        return initFailed();
+        return initFailed(why);
     std::vector<int> list(group.begin(), group.end());
     std::vector<BOARD> boards(500);
     for (BOARD& b : boards) {
@@ -373,7 +391,10 @@ CHECKRESULT ANALYZEBOARDS(const std::function<void(const QString&)>& out)
     const DBQUIET quiet;
     SETDELETED(true);
     try {
-        if (!FileExists(QStringLiteral("bboards52.dbf")))
+        const DiskAnswer there = FileThere(QStringLiteral("bboards52.dbf"));
+        if (there.unknown())
+            throw Failure{QStringLiteral("The board table bboards52.dbf cannot be read: %1").arg(there.why)};
+        if (!there.isYes())
             throw Failure{QStringLiteral("The board table bboards52.dbf is missing from the data folder.")};
         {
             // The delivered table is only read.

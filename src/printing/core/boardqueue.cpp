@@ -255,9 +255,12 @@ bool BOARDQUEUE::OPEN(QString* error)
 {
     CLOSE();
     const QString name = QStringLiteral("boards.dbf");
-    if (!FileExists(name)) {
+    const DiskAnswer there = FileThere(name);
+    if (!there.isYes()) {
         if (error)
-            *error = QStringLiteral("The board queue boards.dbf is missing from the data folder.");
+            *error = there.unknown()
+                         ? QStringLiteral("The board queue boards.dbf cannot be looked at: %1").arg(there.why)
+                         : QStringLiteral("The board queue boards.dbf is missing from the data folder.");
         return false;
     }
     const DBQUIET quiet;
