@@ -127,11 +127,13 @@ BOARDSOURCEDIALOG<BASE>::BOARDSOURCEDIALOG(PRINTSOURCE& owner, PRINTINGDEVICE* d
     : BASE(RunOwner(owner)), owner_(owner), device_(device), builder_(std::move(builder))
 {
     openCommon(this, owner_, *this, forms_, grids_);
-    bool unused = false;
+    bool unused = false, unread = false;
     if (!setChanged(owner_)) {
         const TABLECOUNT t = CountBoardTable(BOARDS, true);
-        if (t.EXISTS && !t.OK)
+        if (t.EXISTS && !t.OK) {
             WARNINGBOX(this, QStringLiteral("Board queue unreadable"), t.TEXT);
+            unread = true;
+        }
         if (t.OK && t.RECORDS > 0) {
             unused = true;
             tick(3);
@@ -140,7 +142,15 @@ BOARDSOURCEDIALOG<BASE>::BOARDSOURCEDIALOG(PRINTSOURCE& owner, PRINTINGDEVICE* d
             enable("CHECKBOX1", owner_.LSETCOMPLETE());
         }
     }
-    if (!unused) {
+    if (unread) {
+        // The queue may still hold boards not yet dealt: it is not filled
+        // anew over them unasked. The operator chooses the delivered boards
+        // (the queue is then filled at Print) or the unused ones again.
+        tick(0);
+        enable("PUSHBUTTON5", false);
+        enable("PUSHBUTTON1", false);
+        enable("CHECKBOX1", owner_.LSETCOMPLETE());
+    } else if (!unused) {
         if (owner_.LSETCOMPLETE()) {
             tick(1);
             enable("PUSHBUTTON5", false);

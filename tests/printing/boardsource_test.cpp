@@ -13,6 +13,7 @@
 #include "printing/printrun.h"
 #include "support/scripted.h"
 #include "support/capture.h"
+#include "support/lookupfaults.h"
 
 #include <QImage>
 #include <QProcessEnvironment>
@@ -139,6 +140,25 @@ TEST_F(BoardSourceTest, OpeningOffersTheUnusedBoardsOrTheDeliveredTable)
         EXPECT_EQ(one.CONTROLBYNAME(QStringLiteral("CHECKBOX2")), nullptr);
     }
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// A queue that cannot be counted as the dialog opens (its look fails) may
+// still hold boards not yet dealt: it is told, and not filled anew from the
+// delivered table unasked; Print waits for the operator's choice.
+TEST_F(BoardSourceTest, AQueueThatCannotBeCountedIsNotFilledAnewUnasked)
+{
+    MakeQueue(1296, QStringLiteral("bboards.dbf"));
+    PartlyDealtQueue();
+    const QByteArray queue = FileBytes(P("boards.dbf"));
+    BOARDLAYOUT layout;
+    GuiTest::ClearBoxes();
+    {
+        const lookupfaults::FailingLookup fault("boards.dbf", lookupfaults::LOOK);
+        BIPRINTDLG2 two(layout, nullptr);
+        Expect(State(two), {false, false, false, true, true, false, false, "", ""});
+    }
+    EXPECT_EQ(Title(), "Board queue unreadable");
+    EXPECT_EQ(FileBytes(P("boards.dbf")), queue);
 }
 
 TEST_F(BoardSourceTest, IncompleteSetRecalculatesItsOwnBoards)
