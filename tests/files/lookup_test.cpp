@@ -7,10 +7,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -42,6 +44,70 @@ TEST_F(FilesLookupTest, ASourceThatCannotBeLookedAtIsNotCalledNotFound)
     EXPECT_TRUE(err.contains(QString::fromLocal8Bit(std::strerror(EIO)))) << err.toStdString();
     EXPECT_FALSE(QFile::exists(tmp.path() + "/copy.dbf"));
     EXPECT_TRUE(FileThere("missing.dbf").isNo());
+}
+
+// A target that cannot be looked at is not replaced: what it is and which
+// permissions it has are not known. The write is refused, telling the file
+// and the cause, and the file keeps its bytes and its permissions.
+TEST_F(FilesLookupTest, ATargetThatCannotBeLookedAtIsKept)
+{
+    const QString kept = tmp.path() + "/kept.dbf";
+    const std::function<bool(QString*)> writes[] = {
+        [](QString* err) { return FileWriteAtomic("kept.dbf", "new bytes", err); },
+        [](QString* err) { return FileCopyAtomic("src.dbf", "kept.dbf", err); },
+    };
+    for (const auto& write : writes) {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("old");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QString err;
+        bool written = true;
+        {
+            const lookupfaults::FailingLookup fault("kept.dbf", lookupfaults::LOOK);
+            written = write(&err);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(err.contains("kept.dbf")) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromLocal8Bit(std::strerror(EIO)))) << err.toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old"));
+        EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+}
+
+// A name whose exact look fails is kept as given, never resolved to another
+// that differs only in case: the question then cannot tell, where the other
+// file would have answered for it.
+TEST_F(FilesLookupTest, ANameThatCannotBeLookedAtIsNotTakenForAnother)
+{
+    for (const char* name : {"Lion.txt", "lion.txt"}) {
+        QFile f(tmp.path() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name);
+    }
+    const lookupfaults::FailingLookup fault("lion.txt", lookupfaults::LOOK);
+    EXPECT_EQ(ResolvePath("lion.txt"), tmp.path() + "/lion.txt");
+    EXPECT_EQ(ResolvePath(tmp.path() + "/lion.txt"), tmp.path() + "/lion.txt");
+    EXPECT_TRUE(FileThere("lion.txt").unknown());
+}
+
+// A rename onto a name that cannot be looked at does not replace it (it may
+// lead to a folder): the file stays where it was, and so does the name.
+TEST_F(FilesLookupTest, ARenameOntoANameThatCannotBeLookedAtReplacesNothing)
+{
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("real"));
+    ASSERT_TRUE(QFile::link(tmp.path() + "/real", tmp.path() + "/there"));
+    bool renamed = true;
+    {
+        const lookupfaults::FailingLookup fault("there", lookupfaults::LOOK);
+        renamed = FileRename("src.dbf", "there");
+    }
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(QFileInfo(tmp.path() + "/there").symLinkTarget(), tmp.path() + "/real");
+    EXPECT_TRUE(QFile::exists(tmp.path() + "/src.dbf"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // atomic whole-file writes.
 #include "platform/files/files.h"
 #include "platform/files/files_p.h"
+#include "platform/files/looks.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,12 +188,16 @@ bool folderNames(const QString& dir, QHash<QString, QString>* names)
 // The real name of `component` in `dir` (which ends with '/'): the exact name
 // when it exists, otherwise the first entry equal to it ignoring case, in
 // code-unit order of the names so that the choice is always the same.
+// A look at the exact name that fails cannot tell whether it is there: the
+// name is kept as given (the call made of it then meets the failure and tells
+// it), never exchanged for another that differs in case.
 bool matchEntry(const QString& dir, const QString& component, QString* real)
 {
     struct stat st {};
-    if (::lstat(QFile::encodeName(dir + component).constData(), &st) == 0) {
+    const DiskAnswer exact = LookAt(dir + component, &st);
+    if (!exact.isNo()) {
         *real = component;
-        return true;
+        return !exact.unknown();
     }
     QHash<QString, QString> names;
     if (!folderNames(dir, &names))
@@ -236,13 +241,26 @@ bool atomicWrite(const QString& name, Fill fill, const struct stat* source, QStr
         setError(error, QStringLiteral("Invalid file name: %1").arg(name));
         return false;
     }
-    QFileInfo ti(target);
-    if (ti.isDir()) {
+    // What the target and its folder are decides what is replaced and with
+    // which permissions: a look that fails refuses the write.
+    const QFileInfo ti(target);
+    struct stat st;
+    const DiskAnswer there = LookAt(target, &st, true);
+    if (there.unknown()) {
+        setError(error, there.why);
+        return false;
+    }
+    if (there.isYes() && S_ISDIR(st.st_mode)) {
         setError(error, QStringLiteral("Target is a folder: %1").arg(target));
         return false;
     }
     const QString dir = ti.absolutePath();
-    if (!QFileInfo(dir).isDir()) {
+    const DiskAnswer folder = LookAt(dir, &st, true);
+    if (folder.unknown()) {
+        setError(error, folder.why);
+        return false;
+    }
+    if (folder.isNo() || !S_ISDIR(st.st_mode)) {
         setError(error, QStringLiteral("Folder does not exist: %1").arg(dir));
         return false;
     }
@@ -265,8 +283,10 @@ bool atomicWrite(const QString& name, Fill fill, const struct stat* source, QStr
 
     // Permissions: those of the file replaced, else those of the source, else rw-r--r--.
     mode_t mode = 0644;
-    struct stat st;
-    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+    const DiskAnswer replaced = LookAt(target, &st, true);
+    if (replaced.unknown())
+        return fail(replaced.why);
+    if (replaced.isYes())
         mode = st.st_mode & 07777;
     else if (source)
         mode = source->st_mode & 0777;
@@ -346,8 +366,13 @@ QString ResolvePath(const QString& name)
     if (name.isEmpty())
         return QString();
     // An absolute name that exists as given is the user's own choice: unchanged.
-    if (name.startsWith(QLatin1Char('/')) && QFileInfo::exists(name))
-        return name;
+    // One that cannot be looked at is kept as given too, not resolved to
+    // another name.
+    if (name.startsWith(QLatin1Char('/'))) {
+        struct stat st;
+        if (!LookAt(name, &st, true).isNo())
+            return name;
+    }
     QString n = name;
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (IsForeignPath(name))
@@ -439,7 +464,11 @@ bool FileRename(const QString& from, const QString& to)
         return false;
     const QString src = ResolvePath(from);
     const QString dst = ResolvePath(to);
-    if (dst.isEmpty() || QFileInfo(dst).isDir())
+    // A folder (or a link to one) is not replaced; nor is a target that
+    // cannot be looked at.
+    struct stat st;
+    const DiskAnswer target = dst.isEmpty() ? DiskAnswer::no() : LookAt(dst, &st, true);
+    if (dst.isEmpty() || target.unknown() || (target.isYes() && S_ISDIR(st.st_mode)))
         return false;
     if (::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) == 0)
         return true;
@@ -592,7 +621,13 @@ bool FILESPEC::COPY(const QString& target) const
     // A target that names a folder receives the file under its own name.
     if (!IsForeignPath(target)) {
         const QString r = ResolvePath(target);
-        if (target.endsWith(QLatin1Char('/')) || target.endsWith(QLatin1Char('\\')) || (!r.isEmpty() && QFileInfo(r).isDir()))
+        // Whether the target is a folder decides where the copy goes: a look
+        // that fails copies nowhere.
+        struct stat st;
+        const DiskAnswer there = r.isEmpty() ? DiskAnswer::no() : LookAt(r, &st, true);
+        if (there.unknown())
+            return false;
+        if (target.endsWith(QLatin1Char('/')) || target.endsWith(QLatin1Char('\\')) || (there.isYes() && S_ISDIR(st.st_mode)))
             dst = withTrailingSlash(r) + BareFileName(ResolvePath(FULLPATH()));
     }
     return FileCopyAtomic(FULLPATH(), dst);

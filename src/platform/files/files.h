@@ -67,7 +67,10 @@ struct DiskAnswer {
     bool unknown() const { return value == CannotTell; }
 };
 
-bool FileExists(const QString& name);           // resolved; a regular file
+// Resolved; a regular file. A look-up that fails reads here as "no": kept
+// only for callers that decide nothing of the data by it (FileThere answers
+// the same question in three).
+bool FileExists(const QString& name);
 // The same question answered in three: No only when the name leads to
 // nothing (or to something that is not a plain file, such as a folder);
 // CannotTell when the look-up failed (why: "<path>: <cause>").
