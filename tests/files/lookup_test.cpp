@@ -1,5 +1,6 @@
 // The file layer's answers when a look-up fails: never "no such file".
 #include "platform/files/files.h"
+#include "platform/files/looks.h"
 
 #include "support/lookupfaults.h"
 
@@ -94,6 +95,24 @@ TEST_F(FilesLookupTest, ANameThatCannotBeLookedAtIsNotTakenForAnother)
     EXPECT_TRUE(FileThere("lion.txt").unknown());
 }
 
+// A folder that cannot be looked at to find a name under another case is
+// not taken for one without it: the file may be there.
+TEST_F(FilesLookupTest, ANameInAFolderThatCannotBeListedIsNotCalledAbsent)
+{
+    QFile f(tmp.path() + "/Lion.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    DiskAnswer there;
+    {
+        const lookupfaults::FailingLookup fault(QFile::encodeName(tmp.path() + "/").constData(), lookupfaults::LOOK);
+        there = FileThere("lion.txt");
+    }
+    EXPECT_TRUE(there.unknown());
+    EXPECT_TRUE(there.why.contains(tmp.path())) << there.why.toStdString();
+    EXPECT_TRUE(FileThere("lion.txt").isYes());
+    EXPECT_TRUE(FileThere("tiger.txt").isNo());
+}
+
 // A rename onto a name that cannot be looked at does not replace it (it may
 // lead to a folder): the file stays where it was, and so does the name.
 TEST_F(FilesLookupTest, ARenameOntoANameThatCannotBeLookedAtReplacesNothing)
@@ -108,6 +127,47 @@ TEST_F(FilesLookupTest, ARenameOntoANameThatCannotBeLookedAtReplacesNothing)
     EXPECT_FALSE(renamed);
     EXPECT_EQ(QFileInfo(tmp.path() + "/there").symLinkTarget(), tmp.path() + "/real");
     EXPECT_TRUE(QFile::exists(tmp.path() + "/src.dbf"));
+}
+
+// A listing of a folder that cannot be opened, or of a name in it that
+// cannot be looked at, cannot tell; an empty or a missing folder is told as
+// such.
+TEST_F(FilesLookupTest, AListingThatFailedIsNotAnEmptyOne)
+{
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("assets/sub"));
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("empty"));
+    for (const char* name : {"assets/a.bmp", "assets/B.BMP", "assets/c.jpg"}) {
+        QFile f(tmp.path() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* folder;
+        const char* failing;
+        unsigned kind;
+        DiskAnswer::Value answer;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"assets", "", lookupfaults::LOOK, DiskAnswer::Yes, {"a.bmp", "B.BMP"}},
+        {"ASSETS", "", lookupfaults::LOOK, DiskAnswer::Yes, {"a.bmp", "B.BMP"}},
+        {"empty", "", lookupfaults::LOOK, DiskAnswer::Yes, {}},
+        {"nowhere", "", lookupfaults::LOOK, DiskAnswer::No, {}},
+        {"assets", "assets", lookupfaults::OPEN, DiskAnswer::CannotTell, {}},
+        {"assets", "B.BMP", lookupfaults::LOOK, DiskAnswer::CannotTell, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + c.failing);
+        QStringList names;
+        DiskAnswer listed;
+        {
+            const lookupfaults::FailingLookup fault(c.failing, c.kind);
+            listed = ListFolder(c.folder, "*.bmp", &names);
+        }
+        EXPECT_EQ(listed.value, c.answer);
+        EXPECT_EQ(names, c.names);
+        if (listed.unknown())
+            EXPECT_TRUE(listed.why.contains(c.failing)) << listed.why.toStdString();
+    }
 }
 
 } // namespace
