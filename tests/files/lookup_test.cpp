@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -167,6 +168,39 @@ TEST_F(FilesLookupTest, AListingThatFailedIsNotAnEmptyOne)
         EXPECT_EQ(names, c.names);
         if (listed.unknown())
             EXPECT_TRUE(listed.why.contains(c.failing)) << listed.why.toStdString();
+    }
+}
+
+// Whether two files hold the same bytes, asked of a file that cannot be
+// opened or of a pipe: cannot tell, naming it, and a pipe is not waited on.
+TEST_F(FilesLookupTest, SameBytesCannotTellOfAFileItCannotRead)
+{
+    const QString root = tmp.path() + "/";
+    for (const char* name : {"a.bin", "b.bin"}) {
+        QFile f(root + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the same bytes");
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + "pipe.bin").constData(), 0600), 0);
+    struct Case {
+        const char* other;
+        const char* failing;
+        DiskAnswer::Value answer;
+    } cases[] = {
+        {"b.bin", "", DiskAnswer::Yes},
+        {"src.dbf", "", DiskAnswer::No},
+        {"missing.bin", "", DiskAnswer::No},
+        {"b.bin", "b.bin", DiskAnswer::CannotTell},
+        {"pipe.bin", "", DiskAnswer::CannotTell},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.other);
+        const lookupfaults::FailingLookup fault(c.failing, lookupfaults::OPEN);
+        const DiskAnswer same = SameBytes(root + "a.bin", root + c.other);
+        EXPECT_EQ(same.value, c.answer);
+        if (same.unknown())
+            EXPECT_TRUE(same.why.contains(root + c.other)) << same.why.toStdString();
+        EXPECT_EQ(FileSameContents(root + "a.bin", root + c.other), c.answer == DiskAnswer::Yes);
     }
 }
 

@@ -539,14 +539,7 @@ bool FileRename(const QString& from, const QString& to)
 
 bool FileSameContents(const QString& a, const QString& b)
 {
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    while (!fa.atEnd()) {
-        if (fa.read(1 << 16) != fb.read(1 << 16))
-            return false;
-    }
-    return true;
+    return SameBytes(a, b).isYes();
 }
 
 bool FileCopyAtomic(const QString& from, const QString& to, QString* error, QString* unproven)

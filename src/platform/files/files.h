@@ -78,7 +78,8 @@ DiskAnswer FileThere(const QString& name);
 bool FileErase(const QString& name);
 bool FileRename(const QString& from, const QString& to);   // replaces the target
 // Whether two files, named as given (not resolved), both open and hold the
-// same bytes; false when either cannot be read.
+// same bytes; false when either cannot be read (SameBytes, looks.h, tells
+// that apart, for callers that decide anything by it).
 bool FileSameContents(const QString& a, const QString& b);
 // Whole-file copy through a temporary file in the target's folder, flushed,
 // then renamed over the target. False (target untouched) on any failure.

@@ -39,3 +39,8 @@ DiskAnswer RenameProven(const QString& from, const QString& to, const std::funct
 // folder, cannot tell when the folder, or a name in it, could not be looked
 // at or listed (why names it): a listing that failed is not an empty one.
 DiskAnswer ListFolder(const QString& folder, const QString& pattern, QStringList* names);
+// Whether two files, named as given (not resolved), hold the same bytes:
+// No when they differ or either is not there; cannot tell when either
+// cannot be opened, looked at or read, or is not a plain file (opened
+// without blocking, so a pipe is told, not waited on).
+DiskAnswer SameBytes(const QString& a, const QString& b);
