@@ -7,6 +7,7 @@
 #include "platform/files/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -271,7 +272,13 @@ bool DBSERVER::SETINDEX(const QString& name)
     d->sync();
     const QString target = resolveTableName(name, QStringLiteral(".ntx"));
     const QString func = QStringLiteral("DBSERVER:SETINDEX");
-    if (target.isEmpty() || !QFileInfo(target).isFile())
+    // A look that fails is not "not found": it is told as it is, and the
+    // order in use stays.
+    struct stat ist {};
+    const DiskAnswer there = target.isEmpty() ? DiskAnswer::no() : lookAt(target, &ist, true);
+    if (there.unknown())
+        return d->failRaise(EG_OPEN, 1001, QStringLiteral("INDEX"), func, target, there.why);
+    if (!there.isYes() || !S_ISREG(ist.st_mode))
         return d->failRaise(EG_OPEN, 1001, QStringLiteral("INDEX"), func, target.isEmpty() ? name : target,
                             QStringLiteral("Index file %1 not found").arg(target.isEmpty() ? name : target));
     QString why;

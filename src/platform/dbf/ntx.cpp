@@ -2,6 +2,7 @@
 // with evenly filled pages, one write) and a reader that checks every offset,
 // count and link before it follows it. See ntx.h for the layout.
 #include "platform/dbf/ntx.h"
+#include "platform/files/looks.h"
 
 #include <QDir>
 #include <QFile>
@@ -204,8 +205,16 @@ bool writeUnsynced(const QString& path, const QByteArray& bytes, QString* error)
     }
     if (fd < 0)
         return failed(errno);
+    // The permissions of the file replaced: one that cannot be looked at
+    // is not replaced.
     struct stat old {};
-    if (::stat(target.constData(), &old) == 0)
+    const DiskAnswer replaced = LookAt(path, &old, true);
+    if (replaced.unknown()) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return fail(error, QStringLiteral("Cannot write index file %1: %2").arg(QDir::toNativeSeparators(path), replaced.why));
+    }
+    if (replaced.isYes())
         ::fchmod(fd, old.st_mode & 07777);
     qint64 done = 0;
     while (done < bytes.size()) {
@@ -322,9 +331,15 @@ bool write(const QString& path, const QString& keyText, int keyLength, int keyDe
     if (path.isEmpty())
         return fail(error, QStringLiteral("No index file name given"));
     const QFileInfo info(path);
-    if (info.isDir())
+    // What the name holds decides whether it may be replaced: a look that
+    // fails keeps it.
+    struct stat st {};
+    const DiskAnswer there = LookAt(path, &st, true);
+    if (there.unknown())
+        return fail(error, QStringLiteral("Cannot write index file %1: %2").arg(QDir::toNativeSeparators(path), there.why));
+    if (there.isYes() && S_ISDIR(st.st_mode))
         return fail(error, QStringLiteral("Cannot write index file %1: it is a folder").arg(QDir::toNativeSeparators(path)));
-    if (info.exists() && !info.isFile())
+    if (there.isYes() && !S_ISREG(st.st_mode))
         return fail(error, QStringLiteral("Cannot write index file %1: it is not a plain file").arg(QDir::toNativeSeparators(path)));
     std::optional<QByteArray> bytes = build(keyText, keyLength, keyDecimals, unique, std::move(entries), error);
     if (!bytes)
@@ -527,8 +542,15 @@ std::optional<File> parse(const QByteArray& data, QString* error)
 
 std::optional<File> read(const QString& path, QString* error)
 {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
+    // Only a plain file is opened (a pipe would block the opening): a name
+    // that cannot be looked at is not read.
+    struct stat st {};
+    const DiskAnswer there = LookAt(path, &st, true);
+    if (there.unknown()) {
+        fail(error, QStringLiteral("Cannot read index file %1: %2").arg(QDir::toNativeSeparators(path), there.why));
+        return std::nullopt;
+    }
+    if (there.isYes() && !S_ISREG(st.st_mode)) {
         fail(error, QStringLiteral("Cannot read index file %1: it is not a plain file").arg(QDir::toNativeSeparators(path)));
         return std::nullopt;
     }

@@ -1,10 +1,10 @@
 // Pictures: decoding (Qt's readers and our PCX decoder), 32-bit copies,
 // rotation, the key-colour image, and packed device-independent bitmaps.
 #include "platform/draw/draw.h"
+#include "platform/files/looks.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <sys/stat.h>
 
 // ---------------------------------------------------------------------------
 // PICTURE
@@ -70,14 +71,21 @@ const QImage& PICTURE::KeyedImage() const
 
 PICTURE PICTURE::Load(const QString& path, QString* error)
 {
-    QFileInfo fi(path);
-    if (path.isEmpty() || !fi.exists() || !fi.isFile()) {
+    // A look that fails is told as it is, not as a missing file.
+    struct stat st {};
+    const DiskAnswer there = path.isEmpty() ? DiskAnswer::no() : LookAt(path, &st, true);
+    if (there.unknown()) {
+        if (error)
+            *error = there.why;
+        return PICTURE();
+    }
+    if (there.isNo() || !S_ISREG(st.st_mode)) {
         if (error)
             *error = QStringLiteral("No such picture file: %1").arg(path);
         return PICTURE();
     }
     // Far larger than any picture this program uses; refuse before reading.
-    if (fi.size() > 512LL * 1024 * 1024) {
+    if (st.st_size > 512LL * 1024 * 1024) {
         if (error)
             *error = QStringLiteral("Picture file too large: %1").arg(path);
         return PICTURE();

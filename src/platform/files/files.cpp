@@ -2,6 +2,7 @@
 // atomic whole-file writes.
 #include "platform/files/files.h"
 #include "platform/files/files_p.h"
+#include "platform/files/looks.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <mutex>
 #include <fcntl.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -136,26 +138,66 @@ QHash<QString, FOLDERLISTING>& listings()
     return cache;
 }
 
+// The names a folder holds (all but "." and ".."): Yes with the names, No
+// when there is no such folder, else cannot tell (a folder that could not be
+// opened or read through is not an empty one).
+DiskAnswer namesIn(const QString& dir, QStringList* entries)
+{
+    entries->clear();
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return DiskAnswer::no();
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be listed: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        const int code = errno;
+        ::close(fd);
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be listed: %2").arg(dir, QString::fromLocal8Bit(std::strerror(code))));
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (!e)
+            break;
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            entries->append(QFile::decodeName(e->d_name));
+    }
+    const int code = errno;
+    ::closedir(d);
+    if (code != 0)
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be listed: %2").arg(dir, QString::fromLocal8Bit(std::strerror(code))));
+    return DiskAnswer::yes();
+}
+
 // The folder's names by folded form, listed anew only when the folder has
-// changed since it was listed last (or that listing was not settled).
-bool folderNames(const QString& dir, QHash<QString, QString>* names)
+// changed since it was listed last (or that listing was not settled): No when
+// there is no such folder, cannot tell when it could not be looked at or
+// listed.
+DiskAnswer folderNames(const QString& dir, QHash<QString, QString>* names)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
+    const DiskAnswer there = LookAt(dir, &st, true);
+    if (!there.isYes())
+        return there;
+    if (!S_ISDIR(st.st_mode))
+        return DiskAnswer::no();
     {
         const std::lock_guard<std::mutex> lock(listingLock());
         const auto it = listings().constFind(dir);
         if (it != listings().constEnd() && it->DEV == st.st_dev && it->INO == st.st_ino
             && sameTime(it->MTIME, st.st_mtim) && sameTime(it->CTIME, st.st_ctim)) {
             *names = it->BYFOLDED;
-            return true;
+            return DiskAnswer::yes();
         }
     }
     timespec listed{};
     ::clock_gettime(CLOCK_REALTIME, &listed);
-    QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                              QDir::Unsorted);
+    QStringList entries;
+    const DiskAnswer read = namesIn(dir, &entries);
+    if (!read.isYes())
+        return read;
     std::sort(entries.begin(), entries.end());
     FOLDERLISTING l;
     l.DEV = st.st_dev;
@@ -181,27 +223,73 @@ bool folderNames(const QString& dir, QHash<QString, QString>* names)
             listings().clear();
         listings().insert(dir, std::move(l));
     }
-    return true;
+    return DiskAnswer::yes();
 }
 
 // The real name of `component` in `dir` (which ends with '/'): the exact name
 // when it exists, otherwise the first entry equal to it ignoring case, in
-// code-unit order of the names so that the choice is always the same.
-bool matchEntry(const QString& dir, const QString& component, QString* real)
+// code-unit order of the names so that the choice is always the same. A look
+// at the exact name, or a listing of the folder, that fails cannot tell: the
+// name is kept as given (never exchanged for another that differs in case),
+// and *why says what failed.
+bool matchEntry(const QString& dir, const QString& component, QString* real, QString* why)
 {
+    *real = component;
     struct stat st {};
-    if (::lstat(QFile::encodeName(dir + component).constData(), &st) == 0) {
-        *real = component;
+    const DiskAnswer exact = LookAt(dir + component, &st);
+    if (exact.isYes())
         return true;
-    }
     QHash<QString, QString> names;
-    if (!folderNames(dir, &names))
+    const DiskAnswer listed = exact.unknown() ? exact : folderNames(dir, &names);
+    if (!listed.isYes()) {
+        if (listed.unknown() && why)
+            *why = listed.why;
         return false;
+    }
     const auto it = names.constFind(component.toCaseFolded());
     if (it == names.constEnd())
         return false;
     *real = *it;
     return true;
+}
+
+// ResolvePath, with *why set when a look or a listing it needed failed, so
+// that a name it could not follow is not taken for one that is not there.
+QString resolvePath(const QString& name, QString* why)
+{
+    if (name.isEmpty())
+        return QString();
+    // An absolute name that exists as given is the user's own choice:
+    // unchanged. One that cannot be looked at is kept as given too, not
+    // resolved to another name.
+    if (name.startsWith(QLatin1Char('/'))) {
+        struct stat st;
+        const DiskAnswer there = LookAt(name, &st, true);
+        if (there.unknown() && why)
+            *why = there.why;
+        if (!there.isNo())
+            return name;
+    }
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (IsForeignPath(name))
+        return n;
+    const bool absolute = n.startsWith(QLatin1Char('/'));
+    const bool trailing = n.endsWith(QLatin1Char('/'));
+    QStringList parts;
+    if (!normalisedParts(n, absolute, &parts))
+        return QString();
+    QString cur = absolute ? QStringLiteral("/") : DataFolder();
+    bool found = true;
+    for (int i = 0; i < parts.size(); ++i) {
+        QString real = parts.at(i);
+        if (found)
+            found = matchEntry(cur, parts.at(i), &real, why);
+        cur += real;
+        if (i + 1 < parts.size() || trailing)
+            cur += QLatin1Char('/');
+    }
+    return cur;
 }
 
 bool writeAll(int fd, const char* data, qint64 size)
@@ -236,13 +324,26 @@ bool atomicWrite(const QString& name, Fill fill, const struct stat* source, QStr
         setError(error, QStringLiteral("Invalid file name: %1").arg(name));
         return false;
     }
-    QFileInfo ti(target);
-    if (ti.isDir()) {
+    // What the target and its folder are decides what is replaced and with
+    // which permissions: a look that fails refuses the write.
+    const QFileInfo ti(target);
+    struct stat st;
+    const DiskAnswer there = LookAt(target, &st, true);
+    if (there.unknown()) {
+        setError(error, there.why);
+        return false;
+    }
+    if (there.isYes() && S_ISDIR(st.st_mode)) {
         setError(error, QStringLiteral("Target is a folder: %1").arg(target));
         return false;
     }
     const QString dir = ti.absolutePath();
-    if (!QFileInfo(dir).isDir()) {
+    const DiskAnswer folder = LookAt(dir, &st, true);
+    if (folder.unknown()) {
+        setError(error, folder.why);
+        return false;
+    }
+    if (folder.isNo() || !S_ISDIR(st.st_mode)) {
         setError(error, QStringLiteral("Folder does not exist: %1").arg(dir));
         return false;
     }
@@ -265,8 +366,10 @@ bool atomicWrite(const QString& name, Fill fill, const struct stat* source, QStr
 
     // Permissions: those of the file replaced, else those of the source, else rw-r--r--.
     mode_t mode = 0644;
-    struct stat st;
-    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+    const DiskAnswer replaced = LookAt(target, &st, true);
+    if (replaced.unknown())
+        return fail(replaced.why);
+    if (replaced.isYes())
         mode = st.st_mode & 07777;
     else if (source)
         mode = source->st_mode & 0777;
@@ -343,31 +446,7 @@ bool IsEscapingName(const QString& name)
 
 QString ResolvePath(const QString& name)
 {
-    if (name.isEmpty())
-        return QString();
-    // An absolute name that exists as given is the user's own choice: unchanged.
-    if (name.startsWith(QLatin1Char('/')) && QFileInfo::exists(name))
-        return name;
-    QString n = name;
-    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (IsForeignPath(name))
-        return n;
-    const bool absolute = n.startsWith(QLatin1Char('/'));
-    const bool trailing = n.endsWith(QLatin1Char('/'));
-    QStringList parts;
-    if (!normalisedParts(n, absolute, &parts))
-        return QString();
-    QString cur = absolute ? QStringLiteral("/") : DataFolder();
-    bool found = true;
-    for (int i = 0; i < parts.size(); ++i) {
-        QString real = parts.at(i);
-        if (found)
-            found = matchEntry(cur, parts.at(i), &real);
-        cur += real;
-        if (i + 1 < parts.size() || trailing)
-            cur += QLatin1Char('/');
-    }
-    return cur;
+    return resolvePath(name, nullptr);
 }
 
 QString DataRelativeName(const QString& name)
@@ -414,13 +493,16 @@ DiskAnswer FileThere(const QString& name)
 {
     if (IsForeignPath(name))
         return DiskAnswer::no();
-    const QString p = ResolvePath(name);
+    QString unresolved;
+    const QString p = resolvePath(name, &unresolved);
     if (p.isEmpty())
         return DiskAnswer::no();
     struct stat st;
     if (::stat(QFile::encodeName(p).constData(), &st) != 0) {
+        // Not there as given, but a look or a listing on the way failed: the
+        // file may be there under another case.
         if (errno == ENOENT || errno == ENOTDIR)
-            return DiskAnswer::no();
+            return unresolved.isEmpty() ? DiskAnswer::no() : DiskAnswer::cannotTell(unresolved);
         return DiskAnswer::cannotTell(errnoText(QStringLiteral("cannot look at"), p));
     }
     return DiskAnswer::of(S_ISREG(st.st_mode));
@@ -439,7 +521,11 @@ bool FileRename(const QString& from, const QString& to)
         return false;
     const QString src = ResolvePath(from);
     const QString dst = ResolvePath(to);
-    if (dst.isEmpty() || QFileInfo(dst).isDir())
+    // A folder (or a link to one) is not replaced; nor is a target that
+    // cannot be looked at.
+    struct stat st;
+    const DiskAnswer target = dst.isEmpty() ? DiskAnswer::no() : LookAt(dst, &st, true);
+    if (dst.isEmpty() || target.unknown() || (target.isYes() && S_ISDIR(st.st_mode)))
         return false;
     if (::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) == 0)
         return true;
@@ -453,14 +539,7 @@ bool FileRename(const QString& from, const QString& to)
 
 bool FileSameContents(const QString& a, const QString& b)
 {
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    while (!fa.atEnd()) {
-        if (fa.read(1 << 16) != fb.read(1 << 16))
-            return false;
-    }
-    return true;
+    return SameBytes(a, b).isYes();
 }
 
 bool FileCopyAtomic(const QString& from, const QString& to, QString* error, QString* unproven)
@@ -518,26 +597,52 @@ bool FileWriteAtomic(const QString& path, const QByteArray& bytes, QString* erro
     return atomicWrite(path, fill, nullptr, error, unproven);
 }
 
-QStringList DirectoryList(const QString& folder, const QString& pattern)
+DiskAnswer ListFolder(const QString& folder, const QString& pattern, QStringList* names)
 {
+    names->clear();
     if (IsForeignPath(folder))
-        return {};
-    const QString dir = folder.isEmpty() ? DataFolder() : ResolvePath(folder);
-    if (dir.isEmpty() || !QFileInfo(dir).isDir())
-        return {};
+        return DiskAnswer::no();
+    QString unresolved;
+    const QString dir = folder.isEmpty() ? DataFolder() : resolvePath(folder, &unresolved);
+    if (dir.isEmpty())
+        return DiskAnswer::no();
+    QStringList entries;
+    const DiskAnswer listed = namesIn(dir, &entries);
+    if (listed.isNo() && !unresolved.isEmpty())
+        return DiskAnswer::cannotTell(unresolved);
+    if (!listed.isYes())
+        return listed;
     QString pat = pattern.isEmpty() || pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
     const QRegularExpression re = QRegularExpression::fromWildcard(
         pat, Qt::CaseInsensitive, QRegularExpression::DefaultWildcardConversion);
     QStringList out;
-    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    for (const QString& e : entries)
-        if (re.match(e).hasMatch())
-            out << e;
+    for (const QString& e : std::as_const(entries)) {
+        if (!re.match(e).hasMatch())
+            continue;
+        // Files of every kind, a link by what it leads to (one that leads
+        // nowhere is listed), folders not: a name that cannot be looked at
+        // cannot be placed, and the listing cannot tell.
+        struct stat st;
+        const DiskAnswer look = LookAt(withTrailingSlash(dir) + e, &st, true);
+        if (look.unknown())
+            return look;
+        if (look.isYes() && S_ISDIR(st.st_mode))
+            continue;
+        out << e;
+    }
     std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
         int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
-    return out;
+    *names = out;
+    return DiskAnswer::yes();
+}
+
+QStringList DirectoryList(const QString& folder, const QString& pattern)
+{
+    QStringList names;
+    ListFolder(folder, pattern, &names);
+    return names;
 }
 
 // ---------------------------------------------------------------------------
@@ -592,7 +697,13 @@ bool FILESPEC::COPY(const QString& target) const
     // A target that names a folder receives the file under its own name.
     if (!IsForeignPath(target)) {
         const QString r = ResolvePath(target);
-        if (target.endsWith(QLatin1Char('/')) || target.endsWith(QLatin1Char('\\')) || (!r.isEmpty() && QFileInfo(r).isDir()))
+        // Whether the target is a folder decides where the copy goes: a look
+        // that fails copies nowhere.
+        struct stat st;
+        const DiskAnswer there = r.isEmpty() ? DiskAnswer::no() : LookAt(r, &st, true);
+        if (there.unknown())
+            return false;
+        if (target.endsWith(QLatin1Char('/')) || target.endsWith(QLatin1Char('\\')) || (there.isYes() && S_ISDIR(st.st_mode)))
             dst = withTrailingSlash(r) + BareFileName(ResolvePath(FULLPATH()));
     }
     return FileCopyAtomic(FULLPATH(), dst);

@@ -67,7 +67,10 @@ struct DiskAnswer {
     bool unknown() const { return value == CannotTell; }
 };
 
-bool FileExists(const QString& name);           // resolved; a regular file
+// Resolved; a regular file. A look-up that fails reads here as "no": kept
+// only for callers that decide nothing of the data by it (FileThere answers
+// the same question in three).
+bool FileExists(const QString& name);
 // The same question answered in three: No only when the name leads to
 // nothing (or to something that is not a plain file, such as a folder);
 // CannotTell when the look-up failed (why: "<path>: <cause>").
@@ -75,7 +78,8 @@ DiskAnswer FileThere(const QString& name);
 bool FileErase(const QString& name);
 bool FileRename(const QString& from, const QString& to);   // replaces the target
 // Whether two files, named as given (not resolved), both open and hold the
-// same bytes; false when either cannot be read.
+// same bytes; false when either cannot be read (SameBytes, looks.h, tells
+// that apart, for callers that decide anything by it).
 bool FileSameContents(const QString& a, const QString& b);
 // Whole-file copy through a temporary file in the target's folder, flushed,
 // then renamed over the target. False (target untouched) on any failure.
@@ -176,6 +180,8 @@ struct FileGroupSettling {
 FileGroupSettling FileGroupSettle(const QString& folder, const std::function<void(const char*)>& point = {});
 
 // Names in a folder matching a wildcard pattern such as "*.dbf", case ignored.
+// A folder that cannot be listed gives no names here: ListFolder (looks.h)
+// answers the same in three, for callers that decide anything by the list.
 QStringList DirectoryList(const QString& folder, const QString& pattern);
 
 // FILESPEC: made from a path text: drive, folder, name and

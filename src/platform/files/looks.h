@@ -7,6 +7,7 @@
 #include "platform/files/files.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -31,3 +32,15 @@ DiskAnswer RenameLanded(const QString& from, const QString& to);
 // failure ("it is still there" for a rename that answered done but did not
 // land).
 DiskAnswer RenameProven(const QString& from, const QString& to, const std::function<DiskAnswer()>& landed = {});
+
+// The names in a folder (resolved as ResolvePath does; "" for the data
+// folder) that match a wildcard pattern such as "*.dbf", case ignored, as
+// DirectoryList gives them: Yes with the names, No when there is no such
+// folder, cannot tell when the folder, or a name in it, could not be looked
+// at or listed (why names it): a listing that failed is not an empty one.
+DiskAnswer ListFolder(const QString& folder, const QString& pattern, QStringList* names);
+// Whether two files, named as given (not resolved), hold the same bytes:
+// No when they differ or either is not there; cannot tell when either
+// cannot be opened, looked at or read, or is not a plain file (opened
+// without blocking, so a pipe is told, not waited on).
+DiskAnswer SameBytes(const QString& a, const QString& b);

@@ -1,0 +1,34 @@
+// A picture file that cannot be looked at is not called missing: the message
+// names the file and the cause.
+#include "platform/draw/draw.h"
+
+#include "support/lookupfaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+
+TEST(PictureLook, APictureThatCannotBeLookedAtIsNotCalledMissing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("lion.bmp");
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(file, "BMP"));
+    QString err;
+    {
+        const lookupfaults::FailingLookup fault("lion.bmp", lookupfaults::LOOK);
+        EXPECT_TRUE(PICTURE::Load(file, &err).IsNull());
+    }
+    EXPECT_FALSE(err.contains("No such")) << err.toStdString();
+    EXPECT_TRUE(err.contains(file)) << err.toStdString();
+    EXPECT_TRUE(err.contains(QString::fromLocal8Bit(std::strerror(EIO)))) << err.toStdString();
+    EXPECT_EQ(PICTURE::Load(file, &err).Width(), 3);
+    EXPECT_TRUE(PICTURE::Load(dir.filePath("none.bmp"), &err).IsNull());
+    EXPECT_TRUE(err.contains("No such picture file")) << err.toStdString();
+}
