@@ -52,10 +52,12 @@ QString RenameErrorText();
 
 // "&Delete": erases the picture; false when the file is missing or the erase
 // failed (the window reports a failed erase: DeleteErrorTitle/Text). The
-// erase is proven by a look at the folder afterwards. A look that fails
-// answers false with *why set: before the erase, the picture is kept and
-// "... was not deleted: <cause>"; after it, "Whether ... was deleted cannot
-// be told (<cause>)." (the window tells why in place of its own text).
+// erase is proven by a look at the folder afterwards, whatever the call
+// answered. False with *why set when it can say more than "could not be
+// deleted": a look before the erase failed (the picture is kept) or the
+// erase failed ("assets\<name> was not deleted: <cause>"), or the look after
+// it failed ("Whether assets\<name> was deleted cannot be told (<cause>).");
+// the window then tells why in place of its own text.
 bool DeletePicture(const QString& name, QString* why = nullptr);
 QString DeleteErrorTitle();
 QString DeleteErrorText(const QString& name);
