@@ -77,6 +77,14 @@ bool BINGO::takePicture(WINDOW* control, const QString& path)
     const int n = SLOTOF(control);
     if (n <= 0 || !IsPictureControl(control))
         return false;
+    // A file that cannot be looked at is not taken: the object keeps its
+    // picture, and the cause is told.
+    const DiskAnswer there = FileThere(path);
+    if (there.unknown()) {
+        WARNINGBOX(this, QStringLiteral("Picture not taken"),
+                   QStringLiteral("The picture was not taken: %1. The object keeps its picture.").arg(there.why));
+        return false;
+    }
     if (!IsPictureFile(path)) {
         WARNINGBOX(this, QStringLiteral("Invalid image file"), RefusedPictureText(path));
         return false;
@@ -107,7 +115,9 @@ void BINGO::SELECTIMAGE()
     const int n = __GETLAYOUTBYOBJECT(c);
     const QString current = n > 0 ? PictureFileOf(c) : QString();
     // The dialog opens on the current picture, else in the picture folder.
-    const QString start = !current.isEmpty() && FileExists(current) ? ResolvePath(current)
+    // (Where it opens is all this decides: a current picture that cannot be
+    // looked at opens the picture folder.)
+    const QString start = !current.isEmpty() && FileThere(current).isYes() ? ResolvePath(current)
                                                                      : DataFolder() + QStringLiteral("assets/");
     const QStringList filters = IsPlainPicture(c)
                                     ? QStringList{QStringLiteral("*.BMP; *.PCX;*.JPG;*.TIF (*.BMP *.PCX *.JPG *.TIF *.PNG)"),
@@ -116,7 +126,8 @@ void BINGO::SELECTIMAGE()
     const QString chosen = TrimBlanks(OPENFILEDIALOG(this, QStringLiteral("Image files"), start, filters));
     // The dialog may have outlived the picture (a modal loop runs).
     c = edit_.OSELIMAGE.GET();
-    if (n > 0 && c && !chosen.isEmpty() && FileExists(chosen))
+    // A file that cannot be looked at goes on to takePicture, which tells it.
+    if (n > 0 && c && !chosen.isEmpty() && !FileThere(chosen).isNo())
         takePicture(c, chosen);
 }
 
@@ -195,7 +206,7 @@ void BINGO::DROPONPICTURE(WINDOW* control, const QStringList& files)
     BEEP();
     // Only the first of several files counts.
     const QString file = files.isEmpty() ? QString() : TrimBlanks(files.first());
-    if (!file.isEmpty() && FileExists(file))
+    if (!file.isEmpty() && !FileThere(file).isNo())
         takePicture(control, file);
     __DISABLEIMAGES();
 }

@@ -70,14 +70,22 @@ void BINGO::SCANSAVE(const PACKEDDIB& picture)
     // The save dialog asked about the file it was pointed at; a picture of
     // that name in the picture folder is asked about here.
     const bool asked = ResolvePath(TrimBlanks(chosen)) == target;
-    if (!asked && FileExists(target) &&
-        QUESTIONBOX(this, ReplaceQuestionTitle(), ReplaceQuestionText(name), BUTTONYESNO) != BOXREPLYYES)
+    const DiskAnswer taken = asked ? DiskAnswer::no() : FileThere(target);
+    // A picture of that name that cannot be looked at is not written over.
+    if (taken.unknown()) {
+        ERRORBOX(this, ScanWriteErrorTitle(), ScanNotLookedText(name, taken.why));
+        return;
+    }
+    if (taken.isYes()
+        && QUESTIONBOX(this, ReplaceQuestionTitle(), ReplaceQuestionText(name), BUTTONYESNO) != BOXREPLYYES)
         return;
     if (!_SAVEDIBASBMP(picture, target)) {
         ERRORBOX(this, ScanWriteErrorTitle(), ScanWriteErrorText(name));
         return;
     }
     WINDOW* c = scanTarget_.GET() ? scanTarget_.GET() : edit_.OSELEDIT.GET();
-    if (FileExists(target) && IsPlainPicture(c))
+    // The object takes the saved picture unless the folder shows none; one
+    // that cannot be looked at is refused and told by takePicture.
+    if (!FileThere(target).isNo() && IsPlainPicture(c))
         takePicture(c, target);
 }

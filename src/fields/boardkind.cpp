@@ -210,7 +210,11 @@ BOARDARRAY DealtBoardItems(const std::optional<BOARD>& board, const CARDOWNER& s
     free.TEXTSPEC = QString(72, QLatin1Char(' '));
     free.IMAGESPEC = FreePrintImageSpec();
     const QString own = DataFolder() + QStringLiteral("assets/") + cfree.trimmed();
-    free.IMAGEFILE = !cfree.trimmed().isEmpty() && PictureFileExists(own)
+    // The delivered free-space picture stands in only for an own picture
+    // that is not there: one that cannot be looked at stays the picture
+    // asked for, drawn as none on the screen and in print alike and told
+    // as render/pictures.h says (never silently another picture).
+    free.IMAGEFILE = !cfree.trimmed().isEmpty() && !PictureFileThere(own).isNo()
                          ? own
                          : DataFolder() + QStringLiteral("assets/freespot.bmp");
     // The queue was checked against the set; a value beyond its column

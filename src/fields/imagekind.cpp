@@ -63,6 +63,8 @@ std::optional<IMAGEPAINT> ImageOf(const PAINTJOB& job)
         return std::nullopt;
     IMAGEPAINT p;
     p.FILE = TrimBlanks(doc.PICTUREFILE(n));
+    // A picture file that cannot be looked at is drawn as none, here as in
+    // every other drawing of it (render/pictures.h: how it is told).
     if (p.FILE.isEmpty() || !PictureFileExists(p.FILE))
         return std::nullopt;
     const OBJECTSPEC& spec = doc.SPEC(n);
@@ -165,6 +167,7 @@ public:
     }
     bool DRAWABLE(const LAYOUTSLOTS::ENTRY& e) const override
     {
+        // As ImageOf: a file that cannot be looked at draws nothing.
         const QString file = TrimBlanks(e.FILE);
         return !file.isEmpty() && PictureFileExists(file);
     }
@@ -279,7 +282,9 @@ QString PictureFileOf(const WINDOW* control)
 bool IsPictureFile(const QString& path)
 {
     const QString file = TrimBlanks(path);
-    if (file.isEmpty() || !FileExists(file) || PictureFileFormat(file) == PICTUREFORMAT::NONE)
+    // A file that cannot be looked at is no picture to take (takePicture
+    // looks first and tells that cause).
+    if (file.isEmpty() || !FileThere(file).isYes() || PictureFileFormat(file) == PICTUREFORMAT::NONE)
         return false;
     return !PICTURE::Load(ResolvePath(file)).IsNull();
 }

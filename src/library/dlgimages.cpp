@@ -79,7 +79,9 @@ void DLGIMAGES::RENAMEIMAGE()
 {
     LISTBOX* list = LIST();
     const QString selected = SELECTEDNAME();
-    if (!list || !PictureExists(selected)) {
+    // A picture that cannot be looked at goes on to the rename, which
+    // refuses it and tells why.
+    if (!list || PictureThere(selected).isNo()) {
         BEEP();
         return;
     }
@@ -134,9 +136,15 @@ void DLGIMAGES::SCANSAVE(const PACKEDDIB& picture)
             // The save dialog asked about the file it was pointed at; a
             // picture of that name in the folder is asked about here.
             const bool replaceAsked = ResolvePath(chosen) == target;
-            const bool mayWrite = replaceAsked || !FileExists(target)
-                                  || QUESTIONBOX(this, ReplaceQuestionTitle(), ReplaceQuestionText(name),
-                                                 BUTTONYESNO) == BOXREPLYYES;
+            const DiskAnswer taken = replaceAsked ? DiskAnswer::no() : FileThere(target);
+            // A picture of that name that cannot be looked at is not written
+            // over: the scan is not saved, and the cause is told.
+            if (taken.unknown())
+                ERRORBOX(this, ScanWriteErrorTitle(), ScanNotLookedText(name, taken.why));
+            const bool mayWrite = taken.isNo()
+                                  || (taken.isYes()
+                                      && QUESTIONBOX(this, ReplaceQuestionTitle(), ReplaceQuestionText(name),
+                                                     BUTTONYESNO) == BOXREPLYYES);
             if (mayWrite) {
                 if (_SAVEDIBASBMP(picture, target))
                     CFILE = name;

@@ -144,12 +144,16 @@ void PICTURELISTDIALOG::DELETEIMAGE()
 {
     LISTBOX* list = LIST();
     const QString selected = SELECTEDNAME();
-    if (!list || !PictureExists(selected))
+    // A picture that cannot be looked at is asked about too: DeletePicture
+    // then keeps it and tells why.
+    if (!list || PictureThere(selected).isNo())
         return;
     const int remembered = EntryBeforeDelete(list->CURRENTITEMNO(), list->ITEMCOUNT());
-    if (QUESTIONBOX(this, DeleteQuestionTitle(), DeleteQuestionText(), BUTTONOKAYCANCEL) == BOXREPLYOK
-        && !DeletePicture(selected))
-        ERRORBOX(this, DeleteErrorTitle(), DeleteErrorText(selected));
+    if (QUESTIONBOX(this, DeleteQuestionTitle(), DeleteQuestionText(), BUTTONOKAYCANCEL) == BOXREPLYOK) {
+        QString why;
+        if (!DeletePicture(selected, &why))
+            ERRORBOX(this, DeleteErrorTitle(), why.isEmpty() ? DeleteErrorText(selected) : why);
+    }
     GETFILES();
     const int entry = EntryAfterDelete(remembered, list->ITEMCOUNT());
     if (entry >= 1)
@@ -168,7 +172,9 @@ void PICTURELISTDIALOG::MOUSEBUTTONDOWN(const MOUSEEVENT& e)
         return;
     ACONTROL* preview = PREVIEW();
     const bool overPreview = preview && preview->RECTIN(this).contains(e.POSITION);
-    if ((dragFromAnywhere_ || overPreview) && !previewPath_.isEmpty() && FileExists(previewPath_))
+    // Only a file seen there is offered to a drag; one that cannot be looked
+    // at is not (nothing is written or chosen here: the drop decides).
+    if ((dragFromAnywhere_ || overPreview) && !previewPath_.isEmpty() && FileThere(previewPath_).isYes())
         ADRAGFILES = QStringList{previewPath_};
 }
 

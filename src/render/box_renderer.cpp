@@ -204,8 +204,14 @@ QString BoxPictureFile(const QString& file)
 {
     if (BoxSpecIsBlank(file))
         return {};
-    if (PictureFileExists(file))
+    // A name that cannot be looked at gives no picture, and not the one of
+    // its bare name in "assets\": screen and print ask the same look-ups, so
+    // both draw the box without it (pictures.h says how it is told).
+    const DiskAnswer given = PictureFileThere(file);
+    if (given.isYes())
         return file;
+    if (given.unknown())
+        return {};
     const QString bare = BareFileName(file);
     if (bare.isEmpty())
         return {};

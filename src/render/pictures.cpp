@@ -1,6 +1,7 @@
 #include "render/pictures.h"
 
 #include "platform/files/files.h"
+#include "platform/files/looks.h"
 #include "render/picture_controls.h"
 
 #include <QFile>
@@ -47,11 +48,13 @@ bool SameFile(const struct stat& a, const struct stat& b)
 }
 
 // What the file system says of a picture's name: the path it resolves to,
-// and whether a regular file is there, with its state.
+// and whether a regular file is there, with its state; FAULT (the path and
+// the cause) when the look failed, which tells nothing of the file.
 struct FOUNDNAME {
     QString PATH;
     struct stat ST {};
     bool FILE = false;
+    QString FAULT;
 };
 
 FOUNDNAME LookUp(const QString& name)
@@ -60,7 +63,12 @@ FOUNDNAME LookUp(const QString& name)
     if (name.trimmed().isEmpty() || IsForeignPath(name))
         return f;
     f.PATH = ResolvePath(name);
-    f.FILE = !f.PATH.isEmpty() && ::stat(QFile::encodeName(f.PATH).constData(), &f.ST) == 0 && S_ISREG(f.ST.st_mode);
+    if (f.PATH.isEmpty())
+        return f;
+    const DiskAnswer seen = LookAt(f.PATH, &f.ST, true);
+    f.FILE = seen.isYes() && S_ISREG(f.ST.st_mode);
+    if (seen.unknown())
+        f.FAULT = seen.why;
     return f;
 }
 
@@ -91,6 +99,16 @@ PICTURENAMES::~PICTURENAMES() = default;
 void PICTURENAMES::CLEAR() { impl_->NAMES.clear(); }
 int PICTURENAMES::COUNT() const { return int(impl_->NAMES.size()); }
 
+QStringList PICTURENAMES::FAULTS() const
+{
+    QStringList out;
+    for (const FOUNDNAME& f : std::as_const(impl_->NAMES))
+        if (!f.FAULT.isEmpty() && !out.contains(f.FAULT))
+            out << f.FAULT;
+    out.sort();
+    return out;
+}
+
 PICTURENAMESCOPE::PICTURENAMESCOPE(PICTURENAMES& names) : outer_(g_names)
 {
     g_names = names.impl_.get();
@@ -99,6 +117,12 @@ PICTURENAMESCOPE::PICTURENAMESCOPE(PICTURENAMES& names) : outer_(g_names)
 PICTURENAMESCOPE::~PICTURENAMESCOPE()
 {
     g_names = outer_;
+}
+
+DiskAnswer PictureFileThere(const QString& name)
+{
+    const FOUNDNAME f = Found(name);
+    return !f.FAULT.isEmpty() ? DiskAnswer::cannotTell(f.FAULT) : DiskAnswer::of(f.FILE);
 }
 
 bool PictureFileExists(const QString& name)
@@ -111,25 +135,45 @@ void ClearPictureCache()
     Cache().clear();
 }
 
-QString FindPictureFile(const QString& name)
+namespace {
+
+// FindPictureFile's look-up, with the cause when a look failed on the way:
+// a name as given that cannot be looked at stops there (the picture in
+// "assets\" of its bare name may be another picture than the one meant).
+QString FindPictureFile(const QString& name, QString* fault)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return {};
-    if (PictureFileExists(trimmed))
+    const FOUNDNAME given = Found(trimmed);
+    if (given.FILE)
         return trimmed;
+    if (!given.FAULT.isEmpty()) {
+        *fault = given.FAULT;
+        return {};
+    }
     const QString bare = BareFileName(trimmed);
     if (bare.isEmpty())
         return {};
     const FOUNDNAME inAssets = Found(DataFolder() + QStringLiteral("assets/") + bare);
+    *fault = inAssets.FAULT;
     return inAssets.FILE ? inAssets.PATH : QString();
+}
+
+}  // namespace
+
+QString FindPictureFile(const QString& name)
+{
+    QString fault;
+    return FindPictureFile(name, &fault);
 }
 
 QString PictureFault(const QString& name)
 {
-    const QString found = FindPictureFile(name);
+    QString fault;
+    const QString found = FindPictureFile(name, &fault);
     if (found.isEmpty())
-        return {};
+        return fault;
     if (!LoadPicture32(found).IsNull())
         return {};
     QString error;

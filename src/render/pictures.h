@@ -3,8 +3,10 @@
 #pragma once
 
 #include "platform/draw/draw.h"
+#include "platform/files/files.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -39,6 +41,15 @@ PICTURE LoadPicture32(const QString& file, int degrees = 0);
 // window's canvas one for the opening (forgotten when an object takes
 // another picture). Scopes nest: the innermost answers. Without a scope
 // every look-up asks the file system.
+//
+// A picture file whose look fails (a failing disk or share: not "no such
+// file") is drawn as no picture, on the screen and in print alike: every
+// drawing asks these same look-ups, and none of them falls back to another
+// file for it (the picture of that bare name in "assets\", the free space's
+// own picture). It is never left silent: PictureFault names it with the
+// cause (the layout's opening tells it with its load problems), and FAULTS
+// lists every such look of a scope, for a print run to refuse what it would
+// print without them.
 class PICTURENAMES {
 public:
     PICTURENAMES();
@@ -49,6 +60,9 @@ public:
     void CLEAR();
     // The names kept.
     int COUNT() const;
+    // The looks of the names kept that failed ("<path> cannot be looked
+    // at: <cause>"), sorted, each once.
+    QStringList FAULTS() const;
 
     struct IMPL;
 
@@ -68,7 +82,10 @@ private:
     PICTURENAMES::IMPL* outer_;
 };
 
-// A picture file of that name exists (FileExists, answered once a scope).
+// Whether a picture file of that name exists (a regular file), answered
+// once a scope: cannot tell when the look failed (why: the path and the
+// cause). PictureFileExists is its Yes.
+DiskAnswer PictureFileThere(const QString& name);
 bool PictureFileExists(const QString& name);
 // Forgets the kept pictures.
 void ClearPictureCache();
@@ -79,8 +96,9 @@ void ClearPictureCache();
 QString FindPictureFile(const QString& name);
 // Why the picture file `name` (looked up as above) gives no picture: the
 // decoder's reason ("not a picture this program can read", "picture of
-// 30000 x 30000 pixels is too large"); empty when it decodes, and when no
-// such file exists (a missing picture shows as nothing).
+// 30000 x 30000 pixels is too large"), or the failed look ("<path> cannot be
+// looked at: <cause>"); empty when it decodes, and when no such file exists
+// (a missing picture shows as nothing).
 QString PictureFault(const QString& name);
 
 // Colour-table size for drawing: 4 bytes x 2, 16 or 256 entries by bit count

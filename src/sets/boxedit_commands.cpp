@@ -257,7 +257,8 @@ void BINGOBOX::DROPONPICTURE(const QStringList& files)
         break;
     case DROPPEDPICTURE::NOTCOPIED:
         WARNINGBOX(this, QStringLiteral("Picture not copied"),
-                   QStringLiteral("The picture could not be copied into the picture folder."));
+                   got.why.isEmpty() ? QStringLiteral("The picture could not be copied into the picture folder.")
+                                     : got.why);
         break;
     case DROPPEDPICTURE::TAKEN:
         if (!got.unproven.isEmpty())

@@ -87,7 +87,9 @@ void BINGOSET::DROPONBOX(int k, const QStringList& files)
                    QStringLiteral("Only picture files of this computer can be dropped onto a box:\r\n") + files.first());
         return;
     case DROPPEDPICTURE::NOTCOPIED:
-        WARNINGBOX(this, kDropTitle, QStringLiteral("The picture could not be copied into the picture folder."));
+        WARNINGBOX(this, kDropTitle,
+                   got.why.isEmpty() ? QStringLiteral("The picture could not be copied into the picture folder.")
+                                     : got.why);
         return;
     case DROPPEDPICTURE::TAKEN:
         if (!got.unproven.isEmpty())

@@ -48,7 +48,9 @@ PICTUREFORMAT PictureFormatOf(const QByteArray& head)
 
 PICTUREFORMAT PictureFileFormat(const QString& path)
 {
-    if (path.trimmed().isEmpty() || !FileExists(path))
+    // A file that cannot be looked at (or opened) gives no format: the
+    // picture is refused, as one that cannot be read is.
+    if (path.trimmed().isEmpty() || !FileThere(path).isYes())
         return PICTUREFORMAT::NONE;
     QFile f(ResolvePath(path));
     if (!f.open(QIODevice::ReadOnly))

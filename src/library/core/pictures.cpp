@@ -6,6 +6,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -71,10 +75,20 @@ QString PicturePath(const QString& name)
     return isBareName(n) ? ResolvePath(kAssets + n) : QString();
 }
 
-bool PictureExists(const QString& name)
+DiskAnswer PictureThere(const QString& name)
 {
     const QString path = PicturePath(name);
-    return !path.isEmpty() && FileExists(path);
+    if (path.isEmpty())
+        return DiskAnswer::no();
+    const DiskAnswer there = FileThere(path);
+    return there.unknown() ? DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at (%2)")
+                                                        .arg(AssetsName(path), there.why))
+                           : there;
+}
+
+bool PictureExists(const QString& name)
+{
+    return PictureThere(name).isYes();
 }
 
 bool IsValidPictureName(const QString& name)
@@ -143,10 +157,35 @@ QString RenameErrorText()
     return QStringLiteral("Invalid or duplicate file name.");
 }
 
-bool DeletePicture(const QString& name)
+bool DeletePicture(const QString& name, QString* why)
 {
+    if (why)
+        why->clear();
     const QString path = PicturePath(name);
-    return !path.isEmpty() && FileExists(path) && FileErase(path) && !FileExists(path);
+    if (path.isEmpty())
+        return false;
+    const DiskAnswer before = FileThere(path);
+    if (before.unknown()) {
+        // Nothing is erased that could not be looked at first.
+        if (why)
+            *why = QStringLiteral("%1 was not deleted: %2").arg(AssetsName(path), before.why);
+        return false;
+    }
+    if (before.isNo())
+        return false;
+    // The erase is proven by what the folder then shows, whatever the call
+    // answered (one that reports a failure may have been carried out).
+    const bool erased = ::unlink(QFile::encodeName(path).constData()) == 0;
+    const QString cause = erased ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    const DiskAnswer after = FileThere(path);
+    if (after.isNo())
+        return true;
+    if (why)
+        *why = after.unknown()
+                   ? QStringLiteral("Whether %1 was deleted cannot be told (%2).").arg(AssetsName(path), after.why)
+                   : QStringLiteral("%1 was not deleted: %2").arg(AssetsName(path),
+                                                                 erased ? QStringLiteral("it is still there") : cause);
+    return false;
 }
 
 QString DeleteErrorTitle()
@@ -188,12 +227,21 @@ int EntryAfterRename(const QStringList& list, const QString& newName)
 
 QString PickedPicture(const QString& cfile)
 {
+    // A picture that cannot be looked at is not handed out: the empty name
+    // is the picker's "nothing chosen", which changes nothing.
     return PictureExists(cfile) ? cfile.trimmed() : QString();
 }
 
-PICIMPORT PlanPictureImport(const QString& path)
+PICIMPORT PlanPictureImport(const QString& path, QString* why)
 {
-    if (path.isEmpty() || IsForeignPath(path) || !path.startsWith(QLatin1Char('/')) || !FileExists(path))
+    if (why)
+        why->clear();
+    if (path.isEmpty() || IsForeignPath(path) || !path.startsWith(QLatin1Char('/')))
+        return PICIMPORT::REFUSED;
+    const DiskAnswer dropped = FileThere(path);
+    if (dropped.unknown() && why)
+        *why = QStringLiteral("The picture was not taken: %1").arg(dropped.why);
+    if (!dropped.isYes())
         return PICIMPORT::REFUSED;
     const QString source = ResolvePath(path);
     const QString name = BareFileName(source);
@@ -202,14 +250,24 @@ PICIMPORT PlanPictureImport(const QString& path)
     const QString target = PicturePath(name);
     if (target.isEmpty())
         return PICIMPORT::REFUSED;
-    if (!FileExists(target))
-        return PICIMPORT::COPY;
-    return target == source ? PICIMPORT::INPLACE : PICIMPORT::REPLACE;
+    if (target == source)
+        return PICIMPORT::INPLACE;
+    // A picture of that name that cannot be looked at is neither copied
+    // over nor asked about: it stays as it is, and why says so.
+    const DiskAnswer taken = FileThere(target);
+    if (taken.unknown()) {
+        if (why)
+            *why = QStringLiteral("The picture was not taken: whether %1 is already in the picture folder cannot be "
+                                  "told (%2). The picture folder is as it was.")
+                       .arg(AssetsName(target), taken.why);
+        return PICIMPORT::REFUSED;
+    }
+    return taken.isNo() ? PICIMPORT::COPY : PICIMPORT::REPLACE;
 }
 
-QString ImportPicture(const QString& path, QString* unproven)
+QString ImportPicture(const QString& path, QString* unproven, QString* why)
 {
-    const PICIMPORT plan = PlanPictureImport(path);
+    const PICIMPORT plan = PlanPictureImport(path, why);
     if (plan == PICIMPORT::REFUSED)
         return QString();
     const QString name = BareFileName(ResolvePath(path));
@@ -255,6 +313,13 @@ QString ScanWriteErrorText(const QString& name)
 QString ScanNameErrorText()
 {
     return QStringLiteral("The scanned image needs a file name of its own, such as scan1.bmp.");
+}
+
+QString ScanNotLookedText(const QString& name, const QString& why)
+{
+    return QStringLiteral("The scanned image was not saved: whether assets\\%1 is already there cannot be told (%2). "
+                          "The picture folder is as it was.")
+        .arg(name.trimmed(), why);
 }
 
 QString ScanErrorTitle()

@@ -6,6 +6,8 @@
 // "assets\" + the name, resolved by the file layer ignoring letter case.
 #pragma once
 
+#include "platform/files/files.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,8 +24,12 @@ QStringList PictureList(int types = PICALL);
 int PictureEntry(const QStringList& list, const QString& name);
 
 // The path of a name in "assets\" (resolved; empty for a name that is not a
-// bare file name) and whether that file exists.
+// bare file name) and whether that file exists. PictureThere answers in
+// three: cannot tell when the look failed (why: "assets\<name> cannot be
+// looked at (<path>: <cause>)"); PictureExists is its Yes, for the windows'
+// own display questions (which entry to preview, whether a button acts).
 QString PicturePath(const QString& name);
+DiskAnswer PictureThere(const QString& name);
 bool PictureExists(const QString& name);
 
 // A new name the rename dialog accepts: not empty, a bare file name (no '\'
@@ -45,8 +51,14 @@ QString RenameErrorTitle();
 QString RenameErrorText();
 
 // "&Delete": erases the picture; false when the file is missing or the erase
-// failed (the window reports a failed erase: DeleteErrorTitle/Text).
-bool DeletePicture(const QString& name);
+// failed (the window reports a failed erase: DeleteErrorTitle/Text). The
+// erase is proven by a look at the folder afterwards, whatever the call
+// answered. False with *why set when it can say more than "could not be
+// deleted": a look before the erase failed (the picture is kept) or the
+// erase failed ("assets\<name> was not deleted: <cause>"), or the look after
+// it failed ("Whether assets\<name> was deleted cannot be told (<cause>).");
+// the window then tells why in place of its own text.
+bool DeletePicture(const QString& name, QString* why = nullptr);
 QString DeleteErrorTitle();
 QString DeleteErrorText(const QString& name);
 // "Delete selected image file?" / "The selected image file will be permanently deleted."
@@ -74,12 +86,16 @@ enum class PICIMPORT {
     COPY,        // no file of that name in "assets\": copied there
     REPLACE,     // a different file of that name is in "assets\": ask first
 };
-PICIMPORT PlanPictureImport(const QString& path);
+// REFUSED too when the dropped file or a file of its name in "assets\" cannot
+// be looked at: nothing is copied or asked, and *why (when given) names the
+// file and the cause (empty for the other refusals).
+PICIMPORT PlanPictureImport(const QString& path, QString* why = nullptr);
 // Copies the file into "assets\" under its own name (replacing one there only
 // when the caller asked). The bare name stored in the set, or empty on failure.
 // A copy in place whose folder could not be flushed after it is taken, and
 // *unproven says that it is not proven on the disk (the caller tells it).
-QString ImportPicture(const QString& path, QString* unproven = nullptr);
+// *why as PlanPictureImport's.
+QString ImportPicture(const QString& path, QString* unproven = nullptr, QString* why = nullptr);
 
 // The name a scanned picture is saved under in "assets\", one rule for both
 // scans (the graphics manager's and the layout window's): the file name of
@@ -92,7 +108,8 @@ QString ImportPicture(const QString& path, QString* unproven = nullptr);
 // separator, a colon, a wildcard ("*", "?") or a control character. The
 // window then warns (ScanWriteErrorTitle / ScanNameErrorText) and writes
 // nothing. Whether a file of that name exists in "assets\" (the window then
-// asks before replacing it): PictureExists.
+// asks before replacing it, and writes nothing when that cannot be told):
+// PictureThere.
 QString ScanSaveName(const QString& chosenPath);
 
 // The graphics manager's own questions and reports:
@@ -100,7 +117,8 @@ QString ScanSaveName(const QString& chosenPath);
 //     "Replace image file?" / "assets\<name> already exists. ..."
 //   a scanned picture that could not be written
 //     "Error saving scanned image" / "The scanned image could not be written to ..."
-//     (or, for a name that is no bare file name, "... needs a file name ...")
+//     (or, for a name that is no bare file name, "... needs a file name ...";
+//     for a name that cannot be looked at, ScanNotLookedText)
 //   a picture file the preview cannot show: "<name>: <reason>"
 //   an error the scanner reports: "Scanner error" (the layout window's scan
 //     titles its error box the same)
@@ -109,5 +127,8 @@ QString ReplaceQuestionText(const QString& name);
 QString ScanWriteErrorTitle();
 QString ScanWriteErrorText(const QString& name);
 QString ScanNameErrorText();
+// "The scanned image was not saved: whether assets\<name> is already there
+// cannot be told (<cause>). The picture folder is as it was."
+QString ScanNotLookedText(const QString& name, const QString& why);
 QString ScanErrorTitle();
 QString BadPictureNote(const QString& name, const QString& reason);

@@ -8,12 +8,20 @@ DROPIMPORT ImportDroppedPicture(const QStringList& files, const std::function<bo
 {
     DROPIMPORT out;
     const QString path = files.isEmpty() ? QString() : files.first();
-    if (path.trimmed().isEmpty() || !FileExists(path))
+    if (path.trimmed().isEmpty())
+        return out;
+    const DiskAnswer dropped = FileThere(path);
+    if (dropped.isNo())
         return out;
     out.source = ResolvePath(path);
-    PICIMPORT plan = PlanPictureImport(path);
+    PICIMPORT plan = PlanPictureImport(path, &out.why);
     if (plan == PICIMPORT::REFUSED) {
-        out.result = DROPPEDPICTURE::NOTLOCAL;
+        // A file that cannot be looked at (the dropped one, or one of its
+        // name in "assets\") is neither copied nor asked about: nothing is
+        // copied, and why tells which file and the cause.
+        if (dropped.unknown() && out.why.isEmpty())
+            out.why = QStringLiteral("The picture was not taken: %1").arg(dropped.why);
+        out.result = out.why.isEmpty() ? DROPPEDPICTURE::NOTLOCAL : DROPPEDPICTURE::NOTCOPIED;
         return out;
     }
     if (!showable || !showable(out.source)) {
@@ -27,7 +35,7 @@ DROPIMPORT ImportDroppedPicture(const QStringList& files, const std::function<bo
         out.result = DROPPEDPICTURE::DECLINED;
         return out;
     }
-    out.name = plan == PICIMPORT::INPLACE ? bare : ImportPicture(path, &out.unproven);
+    out.name = plan == PICIMPORT::INPLACE ? bare : ImportPicture(path, &out.unproven, &out.why);
     out.result = out.name.isEmpty() ? DROPPEDPICTURE::NOTCOPIED : DROPPEDPICTURE::TAKEN;
     return out;
 }

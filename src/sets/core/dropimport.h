@@ -14,7 +14,8 @@ enum class DROPPEDPICTURE {
     NOTLOCAL,     // a file that is not a whole local path or has no usable name
     NOTPICTURE,   // its contents are no picture the program can show
     DECLINED,     // a different file of that name is in "assets\" and stays
-    NOTCOPIED,    // the copy into "assets\" failed; "assets\" is as it was
+    NOTCOPIED,    // the copy into "assets\" failed, or was not made because a
+                  // file could not be looked at (why); "assets\" is as it was
     TAKEN,        // the picture is in "assets\" under NAME
 };
 
@@ -23,6 +24,7 @@ struct DROPIMPORT {
     QString name;     // TAKEN: the bare name to store in the box
     QString source;   // the dropped file, resolved (empty when IGNORED)
     QString unproven; // TAKEN: the copy is in place, but not proven on the disk (to be told)
+    QString why;      // NOTCOPIED: the file that could not be looked at and the cause (to be told), when that was it
 };
 
 // Imports the first of the dropped files. `showable` tells by the contents of

@@ -136,15 +136,25 @@ bool IsBlankBox(const SETBOX& box)
     return IsBlankText(box.TEXTSPEC) && IsBlankText(box.IMAGESPEC);
 }
 
-bool IsUsableBox(const SETBOX& box)
+DiskAnswer BoxUsable(const SETBOX& box)
 {
     if (!IsBlankText(box.TEXT))
-        return true;
+        return DiskAnswer::yes();
     if (IsBlankText(box.IMAGESPEC))
-        return false;
+        return DiskAnswer::no();
     const QString name = box.IMAGEFILE.trimmed();
+    if (name.isEmpty())
+        return DiskAnswer::no();
     // Always looked for in "assets\", whatever folder the stored name holds.
-    return !name.isEmpty() && FileExists(QStringLiteral("assets\\") + name);
+    return FileThere(QStringLiteral("assets\\") + name);
+}
+
+bool IsUsableBox(const SETBOX& box)
+{
+    // A picture that cannot be looked at does not make its box usable: the
+    // set is not taken for complete (what depends on it is refused, and
+    // nothing is written from it); BoxUsable gives the cause to tell.
+    return BoxUsable(box).isYes();
 }
 
 bool _ISEMPTYBOX(const SETCOLUMNS& cols)

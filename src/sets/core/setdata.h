@@ -5,6 +5,8 @@
 // k = 16 (c - 1) + p; positions 1 (boxes 1, 17, 33, 49, 65) are the headers.
 #pragma once
 
+#include "platform/files/files.h"
+
 #include <QChar>
 #include <QString>
 
@@ -84,6 +86,9 @@ QString UpperImageSpec();        // 51 blanks + "    4   35  136  113"
 bool IsBlankBox(const SETBOX& box);
 // Usable box: a text that is not empty, or a picture spec that is not empty
 // whose file exists as the data folder + "assets\" + the trimmed file name.
+// BoxUsable answers in three (cannot tell when that file's look failed, why
+// naming it); IsUsableBox is its Yes.
+DiskAnswer BoxUsable(const SETBOX& box);
 bool IsUsableBox(const SETBOX& box);
 
 // _ISEMPTYBOX: at least one of the 80 boxes is blank.
