@@ -166,8 +166,9 @@ TEST_F(FilesLookupTest, AListingThatFailedIsNotAnEmptyOne)
         }
         EXPECT_EQ(listed.value, c.answer);
         EXPECT_EQ(names, c.names);
-        if (listed.unknown())
+        if (listed.unknown()) {
             EXPECT_TRUE(listed.why.contains(c.failing)) << listed.why.toStdString();
+        }
     }
 }
 
@@ -198,8 +199,9 @@ TEST_F(FilesLookupTest, SameBytesCannotTellOfAFileItCannotRead)
         const lookupfaults::FailingLookup fault(c.failing, lookupfaults::OPEN);
         const DiskAnswer same = SameBytes(root + "a.bin", root + c.other);
         EXPECT_EQ(same.value, c.answer);
-        if (same.unknown())
+        if (same.unknown()) {
             EXPECT_TRUE(same.why.contains(root + c.other)) << same.why.toStdString();
+        }
         EXPECT_EQ(FileSameContents(root + "a.bin", root + c.other), c.answer == DiskAnswer::Yes);
     }
 }

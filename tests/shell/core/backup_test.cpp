@@ -498,8 +498,9 @@ TEST_F(BackupTest, TheChoosersStartFolderIsMadeOnlyWhenNothingIsThere)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(start).removeRecursively();
-        if (c.present)
+        if (c.present) {
             ASSERT_TRUE(QDir().mkpath(start));
+        }
         QString startsIn;
         {
             const lookupfaults::FailingLookup fault(c.fails ? start.toLocal8Bit().constData() : "-", lookupfaults::LOOK);
