@@ -76,9 +76,9 @@ TEST_F(FilesTest, ResolvesNamesIgnoringCaseFolderByFolder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ResolvePath(c.name), root + c.expected) << c.name;
-    EXPECT_TRUE(FileExists("assets\\FREESPOT.BMP"));
-    EXPECT_FALSE(FileExists("assets"));       // a folder is no file
-    EXPECT_FALSE(FileExists("assets\\nothere.bmp"));
+    EXPECT_TRUE(FileThere("assets\\FREESPOT.BMP").isYes());
+    EXPECT_TRUE(FileThere("assets").isNo());       // a folder is no file
+    EXPECT_TRUE(FileThere("assets\\nothere.bmp").isNo());
 }
 
 // The name a table keeps for a file: inside the data folder its path from
@@ -159,15 +159,15 @@ TEST_F(FilesTest, ALookupSeesEveryChangeOfTheFolderSinceTheLastOne)
     ASSERT_TRUE(QFile::remove(root + "aBc.txt"));
     setBack();
     EXPECT_EQ(ResolvePath("ABC.TXT"), root + "ABC.TXT") << "a file removed";
-    EXPECT_FALSE(FileExists("abc.txt"));
+    EXPECT_TRUE(FileThere("abc.txt").isNo());
 
     // Another folder put in its place under the same name.
     make("sub/One.txt");
-    EXPECT_TRUE(FileExists("SUB\\ONE.TXT"));
+    EXPECT_TRUE(FileThere("SUB\\ONE.TXT").isYes());
     ASSERT_TRUE(QDir(root + "sub").removeRecursively());
     make("sub/Two.txt");
-    EXPECT_FALSE(FileExists("SUB\\ONE.TXT"));
-    EXPECT_TRUE(FileExists("SUB\\TWO.TXT"));
+    EXPECT_TRUE(FileThere("SUB\\ONE.TXT").isNo());
+    EXPECT_TRUE(FileThere("SUB\\TWO.TXT").isYes());
 }
 
 TEST_F(FilesTest, DrivePathsAndNetworkNamesNeverExistHere)
@@ -175,13 +175,13 @@ TEST_F(FilesTest, DrivePathsAndNetworkNamesNeverExistHere)
     // Even a folder literally named "C:" in the data folder is not used.
     make("C:/pics/lion.jpg");
     EXPECT_EQ(ResolvePath("C:\\pics\\lion.jpg"), "C:/pics/lion.jpg");
-    EXPECT_FALSE(FileExists("C:\\pics\\lion.jpg"));
+    EXPECT_TRUE(FileThere("C:\\pics\\lion.jpg").isNo());
     EXPECT_FALSE(FileErase("C:\\pics\\lion.jpg"));
     EXPECT_TRUE(IsForeignPath("c:lion.jpg"));
     EXPECT_TRUE(IsForeignPath("\\\\server\\share\\x.dbf"));
     EXPECT_FALSE(IsForeignPath("assets\\lion.jpg"));
     EXPECT_EQ(ResolvePath("\\\\server\\share\\x.dbf"), "//server/share/x.dbf");
-    EXPECT_FALSE(FileExists("\\\\server\\share\\x.dbf"));
+    EXPECT_TRUE(FileThere("\\\\server\\share\\x.dbf").isNo());
     EXPECT_TRUE(QFile::exists(root + "C:/pics/lion.jpg"));
 }
 
@@ -209,7 +209,7 @@ TEST_F(FilesTest, RelativeNamesMayNotClimbOutOfTheDataFolder)
     for (const char* name : {"..\\secret.txt", "assets\\..\\..\\secret.txt", "../secret.txt"}) {
         EXPECT_TRUE(IsEscapingName(name)) << name;
         EXPECT_EQ(ResolvePath(name), QString()) << name;
-        EXPECT_FALSE(FileExists(name)) << name;
+        EXPECT_TRUE(FileThere(name).isNo()) << name;
         EXPECT_FALSE(FileErase(name)) << name;
         EXPECT_FALSE(FileWriteAtomic(name, "overwritten")) << name;
     }
@@ -222,7 +222,7 @@ TEST_F(FilesTest, AbsoluteNamesChosenByTheUserStayAsGiven)
     make("pics/we\\ird.PNG", "odd");      // a backslash inside a Linux file name
     const QString exact = root + "pics/we\\ird.PNG";
     EXPECT_EQ(ResolvePath(exact), exact);
-    EXPECT_TRUE(FileExists(exact));
+    EXPECT_TRUE(FileThere(exact).isYes());
     make("Pics2/Lion.JPG");
     EXPECT_EQ(ResolvePath(root + "pics2/lion.jpg"), root + "Pics2/Lion.JPG");
     // ".." in an absolute name is the user's business.
@@ -369,7 +369,6 @@ TEST_F(FilesTest, FileSpecCopyAndDates)
         ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
     }
     FILESPEC s("formats.dbf");
-    EXPECT_TRUE(s.EXISTS());
     EXPECT_EQ(s.DATECHANGED(), when.date());
     EXPECT_EQ(s.TIMECHANGED(), "13:04:05");
     QDir().mkpath(root + "backup");
@@ -379,7 +378,6 @@ TEST_F(FilesTest, FileSpecCopyAndDates)
     EXPECT_TRUE(s.COPY("backup\\COPY.DBF"));          // replaces the file of that name
     EXPECT_EQ(read("backup/copy.dbf"), "formats");
     FILESPEC missing("nothere.dbf");
-    EXPECT_FALSE(missing.EXISTS());
     EXPECT_FALSE(missing.COPY("backup\\n.dbf"));
     EXPECT_FALSE(missing.DATECHANGED().isValid());
     EXPECT_EQ(missing.TIMECHANGED(), "");

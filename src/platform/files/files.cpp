@@ -481,14 +481,6 @@ QString BareFileName(const QString& name)
     return name.mid(cut + 1);
 }
 
-bool FileExists(const QString& name)
-{
-    if (IsForeignPath(name))
-        return false;
-    const QString p = ResolvePath(name);
-    return !p.isEmpty() && QFileInfo(p).isFile();
-}
-
 DiskAnswer FileThere(const QString& name)
 {
     if (IsForeignPath(name))
@@ -510,14 +502,14 @@ DiskAnswer FileThere(const QString& name)
 
 bool FileErase(const QString& name)
 {
-    if (!FileExists(name))
+    if (!FileThere(name).isYes())
         return false;
     return ::unlink(QFile::encodeName(ResolvePath(name)).constData()) == 0;
 }
 
 bool FileRename(const QString& from, const QString& to)
 {
-    if (!FileExists(from) || IsForeignPath(to))
+    if (!FileThere(from).isYes() || IsForeignPath(to))
         return false;
     const QString src = ResolvePath(from);
     const QString dst = ResolvePath(to);
@@ -686,11 +678,6 @@ void FILESPEC::FULLPATH(const QString& v)
     }
 }
 
-bool FILESPEC::EXISTS() const
-{
-    return FileExists(FULLPATH());
-}
-
 bool FILESPEC::COPY(const QString& target) const
 {
     QString dst = target;
@@ -711,7 +698,7 @@ bool FILESPEC::COPY(const QString& target) const
 
 QDateTime FILESPEC::LASTCHANGED() const
 {
-    if (!EXISTS())
+    if (!FileThere(FULLPATH()).isYes())
         return QDateTime();
     return QFileInfo(ResolvePath(FULLPATH())).lastModified();
 }

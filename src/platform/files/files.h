@@ -67,13 +67,10 @@ struct DiskAnswer {
     bool unknown() const { return value == CannotTell; }
 };
 
-// Resolved; a regular file. A look-up that fails reads here as "no": kept
-// only for callers that decide nothing of the data by it (FileThere answers
-// the same question in three).
-bool FileExists(const QString& name);
-// The same question answered in three: No only when the name leads to
-// nothing (or to something that is not a plain file, such as a folder);
-// CannotTell when the look-up failed (why: "<path>: <cause>").
+// Whether the name (resolved) is a regular file, in three answers: No only
+// when the name leads to nothing (or to something that is not a plain file,
+// such as a folder); CannotTell when the look-up failed (why: "<path>:
+// <cause>"). There is no yes/no form: a failed look is never "no file".
 DiskAnswer FileThere(const QString& name);
 bool FileErase(const QString& name);
 bool FileRename(const QString& from, const QString& to);   // replaces the target
@@ -204,7 +201,6 @@ public:
     QString FULLPATH() const;
     void FULLPATH(const QString& v);
 
-    bool EXISTS() const;
     // Copy to a target path; replaces a file of that name; reports success.
     bool COPY(const QString& target) const;
     QDate DATECHANGED() const;

@@ -85,7 +85,7 @@ TEST_F(SessionTest, PicksAreWrittenWithOrderDateAndTimeAndReadBackInCallOrder)
     EXPECT_EQ(called[2].RECNO, 75);
     EXPECT_EQ(called[1].CTIM, "21:06:10");
     EXPECT_EQ(called[2].CDAT, QDate(2026, 3, 4));
-    EXPECT_TRUE(FileExists("bord.ntx"));
+    EXPECT_TRUE(FileThere("bord.ntx").isYes());
     EXPECT_EQ(UncalledRecords().size(), 72);
     EXPECT_FALSE(UncalledRecords().contains(40));
     const SETCOLUMNS cols = FullColumns();
