@@ -4,7 +4,9 @@
 #include "fields/fieldkind.h"
 #include "layout/layoutdoc.h"
 #include "printing/printsource.h"
+#include "printing/printrun.h"
 #include "printing/printstate.h"
+#include "render/pictures.h"
 
 namespace {
 
@@ -75,6 +77,13 @@ HMETAFILE ComposeForm(PRINTSOURCE& source, int serial)
     // A board that could not be dealt spoils the form: it is not printed.
     if (!run.ERROR.isEmpty())
         return nullptr;
+    // So does a picture whose file could not be looked at (the run's looks
+    // are kept for the run): it would print as no picture while the file
+    // may be there.
+    if (const QStringList faults = PictureFaultsInScope(); !faults.isEmpty()) {
+        run.ERROR = PictureNotSeen(run.NCARDS - run.NLEFT + 1, faults);
+        return nullptr;
+    }
     return form;
 }
 

@@ -153,6 +153,14 @@ bool BIPRINTER::PRINTEREXPOSE()
     return false;
 }
 
+QString PictureNotSeen(int form, const QStringList& faults)
+{
+    return QStringLiteral("Form %1 would print without a picture: %2. Form %1 and the forms after it were not "
+                          "printed; the forms before it were.")
+        .arg(form)
+        .arg(faults.join(QStringLiteral("; ")));
+}
+
 QString BoardQueueRanOut(int form, int grids, int left)
 {
     const auto boards = [](int n) { return n == 1 ? QStringLiteral("1 board") : QStringLiteral("%1 boards").arg(n); };

@@ -114,6 +114,10 @@ QList<qint64> FilledRandomPool(PRINTSOURCE& source, qint64 from, qint64 to, int 
 // The message of a run whose board queue cannot give form `form` its `grids`
 // boards (`left` are left).
 QString BoardQueueRanOut(int form, int grids, int left);
+// The message of a run whose form `form` would have printed without a
+// picture whose file could not be looked at (`faults`: each file and its
+// cause): that form and the forms after it are not printed.
+QString PictureNotSeen(int form, const QStringList& faults);
 // The message of a run whose form `form` was printed without its blended
 // picture (no memory to compose it): that form is printed and counted, the
 // forms after it are not.

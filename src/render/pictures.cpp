@@ -101,8 +101,16 @@ int PICTURENAMES::COUNT() const { return int(impl_->NAMES.size()); }
 
 QStringList PICTURENAMES::FAULTS() const
 {
+    const PICTURENAMESCOPE scope(const_cast<PICTURENAMES&>(*this));
+    return PictureFaultsInScope();
+}
+
+QStringList PictureFaultsInScope()
+{
     QStringList out;
-    for (const FOUNDNAME& f : std::as_const(impl_->NAMES))
+    if (!g_names)
+        return out;
+    for (const FOUNDNAME& f : std::as_const(g_names->NAMES))
         if (!f.FAULT.isEmpty() && !out.contains(f.FAULT))
             out << f.FAULT;
     out.sort();

@@ -71,6 +71,10 @@ private:
     std::unique_ptr<IMPL> impl_;
 };
 
+// The failed looks of the innermost open scope (FAULTS), or none without
+// one: what a drawing in that scope could not show.
+QStringList PictureFaultsInScope();
+
 class PICTURENAMESCOPE {
 public:
     explicit PICTURENAMESCOPE(PICTURENAMES& names);

@@ -12,6 +12,7 @@
 #include "platform/rich/rich.h"
 #include "render/pictures.h"
 #include "support/drawhook.h"
+#include "support/lookupfaults.h"
 
 namespace {
 
@@ -592,6 +593,45 @@ TEST_F(PrintRunTest, APictureNamedAsAJpgHoldingABmpPrints)
             if (qRed(form.pixel(x, y)) > 200 && qGreen(form.pixel(x, y)) < 60 && qBlue(form.pixel(x, y)) < 60)
                 redBox |= QRect(x, y, 1, 1);
     EXPECT_EQ(redBox, QRect(11, 192 - 160 - 2, 60, 60));
+}
+
+// A picture whose file cannot be looked at while the run prints would print
+// as no picture although it may be there: the form that shows it is not
+// printed, the run stops saying which file and why, and its boards go back.
+TEST_F(PrintRunTest, APictureThatCannotBeLookedAtStopsTheRunBeforeItsForm)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(_SAVEDIBASBMP(PACKEDDIB::FromImage(red), P(QStringLiteral("assets/scan1.bmp"))));
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "the picture's looks fail" : "a sound run");
+        MakeQueue(4);
+        TESTLAYOUT layout;
+        QString picture(80, QLatin1Char(' '));
+        picture[71] = QLatin1Char('O');
+        picture[79] = QLatin1Char('I');
+        OBJECTSPEC spec(picture);
+        spec.SETGEOMETRY(CANVASBOX{10, 100, 60, 60}, true);
+        layout.MODEL().LOAD({{spec.TEXT()}, {QStringLiteral("assets\\scan1.bmp")}});
+        layout.AddGrid(2, QRect(0, 0, 90, 100));
+        auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
+        PRINTOUTCOME out;
+        {
+            std::optional<lookupfaults::FailingLookup> fault;
+            if (failing)
+                fault.emplace("scan1.bmp", lookupfaults::LOOK);
+            out = RUNPRINT(layout, *dev, RunOrder(4), PRINTSETTINGS{});
+        }
+        EXPECT_EQ(out.FORMS, failing ? 0 : 4);
+        EXPECT_EQ(LiveBoards(), failing ? 4 : 0) << "the boards of forms not printed go back";
+        if (failing) {
+            EXPECT_TRUE(out.ERROR.contains(QStringLiteral("Form 1 would print without a picture")))
+                << out.ERROR.toStdString();
+            EXPECT_TRUE(out.ERROR.contains(QStringLiteral("scan1.bmp"))) << out.ERROR.toStdString();
+        } else {
+            EXPECT_TRUE(out.ERROR.isEmpty()) << out.ERROR.toStdString();
+        }
+    }
 }
 
 // The recorded parts of a run belong to that run: what a form's painters keep
