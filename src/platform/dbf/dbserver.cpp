@@ -125,12 +125,16 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
             return OpenResult::Failed;
         }
         // The file may have been replaced (pack, zap, copy) between the
-        // open and the lock: then open the new one.
-        struct stat a, b;
-        if (::fstat(fd, &a) == 0 && ::stat(QFile::encodeName(path).constData(), &b) == 0
-            && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        // open and the lock: then open the new one. A look that fails tells
+        // nothing of a replacement: the opening fails with its cause.
+        const DiskAnswer same = fdNamesPathAnswer(fd, path);
+        if (same.isYes())
             break;
         closeFds();
+        if (same.unknown()) {
+            status = same.why;
+            return OpenResult::Failed;
+        }
         if (attempt >= 5) {
             status = QStringLiteral("%1 keeps being replaced while it is opened").arg(path);
             return OpenResult::Failed;
