@@ -92,9 +92,16 @@ void PICTURELISTDIALOG::GETFILES(const QString& name)
     LISTBOX* list = LIST();
     if (!list)
         return;
-    const QStringList names = PictureList(CHECKEDTYPES());
+    QString why;
+    const QStringList names = PictureList(CHECKEDTYPES(), &why);
     list->FILLUSING(names);
     list->CURRENTITEMNO(PictureEntry(names, name));
+    // A folder that could not be listed is not shown as an empty one: the
+    // preview's note says so.
+    if (!why.isEmpty() && note_) {
+        note_->TEXTVALUE(QStringLiteral("The picture folder cannot be listed: %1").arg(why));
+        note_->SHOW();
+    }
 }
 
 bool PICTURELISTDIALOG::SHOWPREVIEW(const QString& name)

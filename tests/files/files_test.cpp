@@ -1,4 +1,5 @@
 #include "platform/files/files.h"
+#include "platform/files/looks.h"
 
 #include <gtest/gtest.h>
 
@@ -313,17 +314,24 @@ TEST_F(FilesTest, SameContentsComparesEveryByte)
     EXPECT_FALSE(FileSameContents(root + "a.bin", root));   // a folder is no file
 }
 
-TEST_F(FilesTest, DirectoryListMatchesPatternIgnoringCase)
+TEST_F(FilesTest, ListFolderMatchesPatternIgnoringCase)
 {
     make("b.DBF");
     make("a.dbf");
     make("c.dbt");
     make("noext");
     QDir().mkpath(root + "dir.dbf");
-    EXPECT_EQ(DirectoryList(root, "*.dbf"), QStringList({"a.dbf", "b.DBF"}));
-    EXPECT_EQ(DirectoryList("", "*.DB?"), QStringList({"a.dbf", "b.DBF", "c.dbt"}));
-    EXPECT_EQ(DirectoryList(root, "*.*"), QStringList({"a.dbf", "b.DBF", "c.dbt", "noext"}));
-    EXPECT_TRUE(DirectoryList("nofolder", "*").isEmpty());
+    const auto listed = [](const QString& folder, const QString& pattern) {
+        QStringList names;
+        EXPECT_TRUE(ListFolder(folder, pattern, &names).isYes()) << folder.toStdString();
+        return names;
+    };
+    EXPECT_EQ(listed(root, "*.dbf"), QStringList({"a.dbf", "b.DBF"}));
+    EXPECT_EQ(listed("", "*.DB?"), QStringList({"a.dbf", "b.DBF", "c.dbt"}));
+    EXPECT_EQ(listed(root, "*.*"), QStringList({"a.dbf", "b.DBF", "c.dbt", "noext"}));
+    QStringList none;
+    EXPECT_TRUE(ListFolder("nofolder", "*", &none).isNo());
+    EXPECT_TRUE(none.isEmpty());
 }
 
 TEST(FileSpec, SplitsAndJoinsTheParts)

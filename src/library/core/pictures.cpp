@@ -42,16 +42,22 @@ PICRENAME RenameFailed(QString* why, const QString& text)
 
 } // namespace
 
-QStringList PictureList(int types)
+QStringList PictureList(int types, QString* why)
 {
     static const struct {
         int flag;
         const char* pattern;
     } kinds[] = {{PICBMP, "*.bmp"}, {PICJPG, "*.jpg"}, {PICPCX, "*.pcx"}, {PICTIF, "*.tif"}};
     QStringList names;
-    for (const auto& k : kinds)
-        if (types & k.flag)
-            names += DirectoryList(QStringLiteral("assets"), QString::fromLatin1(k.pattern));
+    for (const auto& k : kinds) {
+        if (!(types & k.flag))
+            continue;
+        QStringList found;
+        const DiskAnswer listed = ListFolder(QStringLiteral("assets"), QString::fromLatin1(k.pattern), &found);
+        if (listed.unknown() && why && why->isEmpty())
+            *why = listed.why;
+        names += found;
+    }
     std::stable_sort(names.begin(), names.end(),
                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return names;

@@ -16,8 +16,10 @@ enum PICTURETYPE { PICBMP = 1, PICJPG = 2, PICPCX = 4, PICTIF = 8, PICALL = 15 }
 
 // GETFILES: the names of the checked types ("*.bmp", "*.jpg", "*.pcx",
 // "*.tif", letter case ignored) in one list sorted by name without regard to
-// case, as the sorted list box shows them. Empty with no type checked.
-QStringList PictureList(int types = PICALL);
+// case, as the sorted list box shows them. Empty with no type checked. A
+// picture folder that cannot be listed gives what could be listed, and *why
+// says which and why (a listing that failed is not an empty folder).
+QStringList PictureList(int types = PICALL, QString* why = nullptr);
 
 // The entry (1-based) to select for a name: the entry equal to it ignoring
 // case, else entry 1; 0 for an empty list.

@@ -630,13 +630,6 @@ DiskAnswer ListFolder(const QString& folder, const QString& pattern, QStringList
     return DiskAnswer::yes();
 }
 
-QStringList DirectoryList(const QString& folder, const QString& pattern)
-{
-    QStringList names;
-    ListFolder(folder, pattern, &names);
-    return names;
-}
-
 // ---------------------------------------------------------------------------
 // FILESPEC
 

@@ -176,11 +176,6 @@ struct FileGroupSettling {
 // `point` as FILEGROUP::WRITEPOINTS.
 FileGroupSettling FileGroupSettle(const QString& folder, const std::function<void(const char*)>& point = {});
 
-// Names in a folder matching a wildcard pattern such as "*.dbf", case ignored.
-// A folder that cannot be listed gives no names here: ListFolder (looks.h)
-// answers the same in three, for callers that decide anything by the list.
-QStringList DirectoryList(const QString& folder, const QString& pattern);
-
 // FILESPEC: made from a path text: drive, folder, name and
 // extension can be read and set; FULLPATH joins them. Paths are kept in the
 // system's own style: drive "C:" (empty on Linux paths), PATH with leading and

@@ -34,8 +34,8 @@ DiskAnswer RenameLanded(const QString& from, const QString& to);
 DiskAnswer RenameProven(const QString& from, const QString& to, const std::function<DiskAnswer()>& landed = {});
 
 // The names in a folder (resolved as ResolvePath does; "" for the data
-// folder) that match a wildcard pattern such as "*.dbf", case ignored, as
-// DirectoryList gives them: Yes with the names, No when there is no such
+// folder) that match a wildcard pattern such as "*.dbf", case ignored,
+// sorted by name: Yes with the names, No when there is no such
 // folder, cannot tell when the folder, or a name in it, could not be looked
 // at or listed (why names it): a listing that failed is not an empty one.
 DiskAnswer ListFolder(const QString& folder, const QString& pattern, QStringList* names);

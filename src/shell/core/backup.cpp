@@ -231,7 +231,7 @@ bool tableNames(const QString& dir, QStringList* dbf, QStringList* dbt, QString*
         *why = errnoWhy(QStringLiteral("Cannot read the folder"), resolved, err);
         return false;
     }
-    // DirectoryList's order: letter case ignored, then code units.
+    // ListFolder's order: letter case ignored, then code units.
     auto order = [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;

@@ -69,3 +69,15 @@ TEST_F(ManagerLookups, ADeleteThatCannotLookAtThePictureKeepsItAndSaysWhy)
 }
 
 } // namespace
+
+// A picture folder that cannot be listed is not shown as an empty one: the
+// manager opens with nothing listed and says why in the preview's note.
+TEST_F(ManagerLookups, AFolderThatCannotBeListedIsToldNotShownEmpty)
+{
+    Picture("apple.bmp");
+    const lookupfaults::FailingLookup fault("assets", lookupfaults::OPEN);
+    DLGIMAGES d;
+    EXPECT_TRUE(Entries(&d).isEmpty());
+    EXPECT_TRUE(d.PREVIEWNOTE().contains(QStringLiteral("cannot be listed"))) << d.PREVIEWNOTE().toStdString();
+    EXPECT_TRUE(d.PREVIEWNOTE().contains(Cause())) << d.PREVIEWNOTE().toStdString();
+}
