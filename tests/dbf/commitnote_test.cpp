@@ -30,15 +30,6 @@ namespace commitnotetest {
 
 namespace journal = cvd::dbfcore::journal;
 
-QStringList names(const QString& table)
-{
-    DBSERVER t(table, true, true);
-    QStringList out;
-    for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-        out << t.FIELDGET(S("NAME")).toString().trimmed();
-    return out;
-}
-
 QStringList filesLike(const QString& folder, const QStringList& patterns)
 {
     return QDir(folder).entryList(patterns, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -157,8 +148,8 @@ TEST_F(DbfCommitNote, ASaveIsToldDoneOnlyWhenItsCommitNoteWasWritten)
                 EXPECT_TRUE(why.contains(S("note of the commit"))) << why.toStdString();
             }
         }
-        EXPECT_EQ(names(sets), c.DONE ? (QStringList{S("s-new"), S("a2")}) : (QStringList{S("a1"), S("a2")}));
-        EXPECT_EQ(names(layouts), c.DONE ? (QStringList{S("l-new"), S("l2")}) : (QStringList{S("l1"), S("l2")}));
+        EXPECT_EQ(tableNames(sets), c.DONE ? (QStringList{S("s-new"), S("a2")}) : (QStringList{S("a1"), S("a2")}));
+        EXPECT_EQ(tableNames(layouts), c.DONE ? (QStringList{S("l-new"), S("l2")}) : (QStringList{S("l1"), S("l2")}));
         EXPECT_TRUE(journals().isEmpty()) << journals().join(S(" ")).toStdString();
         EXPECT_EQ(filesLike(network.path(), {S("*.cvdcommitted")}).size(), c.NOTES_LEFT);
         EXPECT_TRUE(filesLike(network.path(), {S("*.cvdrolledback")}).isEmpty());
@@ -251,7 +242,7 @@ TEST_F(DbfCommitNote, ACommitNoteThatCannotBeReadIsNeitherACommitNorAbsent)
             DBSERVER t(sets, true);
             EXPECT_TRUE(t.PUTRECORDS({{2, {{S("NAME"), S("a2 again")}}}})) << t.LASTERROR().toStdString();
         }
-        EXPECT_EQ(names(sets), (QStringList{S("s-new"), S("a2 again")}));
+        EXPECT_EQ(tableNames(sets), (QStringList{S("s-new"), S("a2 again")}));
         EXPECT_TRUE(journals().isEmpty()) << journals().join(S(" ")).toStdString();
         EXPECT_TRUE(errors().isEmpty()) << errors().value(0).DESCRIPTION.toStdString();
         ASSERT_TRUE(QFile::remove(note));

@@ -83,6 +83,17 @@ inline void makeNameTable(const QString& table, const QStringList& rows, bool te
     }
 }
 
+// The names of a name table's records, in record order, as an opener
+// reads them.
+inline QStringList tableNames(const QString& table)
+{
+    DBSERVER t(table, true, true);
+    QStringList out;
+    for (t.GOTOP(); !t.ISEOF(); t.SKIP())
+        out << t.FIELDGET(QStringLiteral("NAME")).toString().trimmed();
+    return out;
+}
+
 // The header and record lengths of a table of mixedStructure(): 32 bytes,
 // one descriptor of 32 per field and the terminator; the deleted flag and
 // 25 + 8 + 1 + 8 + 10 bytes of fields.

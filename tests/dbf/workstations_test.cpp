@@ -31,16 +31,6 @@ namespace wsunit {
 
 namespace journal = cvd::dbfcore::journal;
 
-// The names of the table's records, in record order, as an opener reads them.
-QStringList names(const QString& table)
-{
-    DBSERVER t(table, true, true);
-    QStringList out;
-    for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-        out << t.FIELDGET(S("NAME")).toString().trimmed();
-    return out;
-}
-
 QStringList unitAndNoteFiles(const QString& folder)
 {
     return QDir(folder).entryList({S("*.cvdunit"), S("*.cvdunitref"), S("*.cvdrolledback")},
@@ -130,7 +120,7 @@ int roundsTold(int readFd)
 // Every round told as saved is there, whole.
 void expectRoundsThere(const QString& first, const QString& second, int told)
 {
-    const QStringList a = names(first), b = names(second);
+    const QStringList a = tableNames(first), b = tableNames(second);
     for (int i = 1; i <= told; ++i) {
         EXPECT_EQ(a.count(S("w%1").arg(i)), i == told ? 2 : 1) << "round " << i << ": " << a.join(S(",")).toStdString();
         EXPECT_EQ(b.count(S("wb%1").arg(i)), i == told ? 2 : 1) << "round " << i << ": " << b.join(S(",")).toStdString();
@@ -144,7 +134,7 @@ void expectRoundsThere(const QString& first, const QString& second, int told)
 // Whether the unit's change is wholly there (1), wholly not (0), or half (-1).
 int unitState(const QString& first)
 {
-    const QStringList a = names(first);
+    const QStringList a = tableNames(first);
     const bool r1 = a.value(0) == S("u1"), r2 = a.value(1) == S("u2"), app = a.contains(S("u-appended"));
     if (r1 && r2 && app)
         return 1;
@@ -249,7 +239,7 @@ TEST_F(DbfWorkstations, AUnitKilledAtRandomWhileAnotherWriterSavesLosesNothingOf
         const int told = roundsTold(fds[0]);
         ::close(fds[0]);
         EXPECT_EQ(told, 6);
-        const QStringList an = names(first), bn = names(second);
+        const QStringList an = tableNames(first), bn = tableNames(second);
         for (int i = 1; i <= told; ++i) {
             EXPECT_GE(an.count(S("w%1").arg(i)), 1) << i << ": " << an.join(S(",")).toStdString();
             EXPECT_GE(bn.count(S("wb%1").arg(i)), 1) << i << ": " << bn.join(S(",")).toStdString();
@@ -287,7 +277,7 @@ TEST_F(DbfWorkstations, WritersOfOneTableWaitForEachOthersChanges)
     const pid_t two = startChild([&]() { return writer(false, 2); });
     EXPECT_EQ(waitChild(one), 0);
     EXPECT_EQ(waitChild(two), 0);
-    const QStringList n = names(first);
+    const QStringList n = tableNames(first);
     EXPECT_EQ(n.value(0), S("r1 100"));
     EXPECT_EQ(n.value(1), S("r2 100"));
     EXPECT_TRUE(unitAndNoteFiles(dir.path()).isEmpty());
@@ -323,10 +313,10 @@ TEST_F(DbfWorkstations, AJournalIsSettledWhateverPathReachesItsFolder)
                 waitChild(pid, &killed);
                 EXPECT_TRUE(killed);
                 if (secondFirst) {
-                    EXPECT_EQ(names(oSecond), (QStringList{S("b1"), S("b2")}));
+                    EXPECT_EQ(tableNames(oSecond), (QStringList{S("b1"), S("b2")}));
                 }
                 EXPECT_EQ(unitState(oFirst), 0);
-                EXPECT_EQ(names(oSecond), (QStringList{S("b1"), S("b2")}));
+                EXPECT_EQ(tableNames(oSecond), (QStringList{S("b1"), S("b2")}));
                 EXPECT_EQ(readBytes(first), a);
                 EXPECT_TRUE(unitAndNoteFiles(dir.path()).isEmpty()) << unitAndNoteFiles(dir.path()).join(S(" ")).toStdString();
                 EXPECT_TRUE(errors().isEmpty());
@@ -409,12 +399,12 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
             const QByteArray id = unitIdIn(first + S(".cvdunit"));
             const QStringList notes = done ? QStringList() : QStringList{journal::rolledBackName(id, 1)};
             if (farFirst) {
-                EXPECT_EQ(names(far), done ? farNew : farOld);
+                EXPECT_EQ(tableNames(far), done ? farNew : farOld);
                 // The data folder is left to its own opener, told by a note.
                 EXPECT_EQ(unitAndNoteFiles(network.path()), notes);
             }
             EXPECT_EQ(unitState(first), done ? 1 : 0);
-            EXPECT_EQ(names(far), done ? farNew : farOld);
+            EXPECT_EQ(tableNames(far), done ? farNew : farOld);
             EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
             EXPECT_EQ(notesIn(network.path()), notes);
             // A commit note stays where its writer died before removing it.
@@ -448,11 +438,11 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
             ASSERT_TRUE(writeBytes(j, journal::encodeUnit(*u)));
         }
         if (farFirst) {
-            EXPECT_EQ(names(far), farOld);
+            EXPECT_EQ(tableNames(far), farOld);
             EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
         }
         EXPECT_EQ(unitState(first), 0);
-        EXPECT_EQ(names(far), farOld);
+        EXPECT_EQ(tableNames(far), farOld);
         EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
         EXPECT_TRUE(notesIn(network.path()).isEmpty());
         EXPECT_TRUE(errors().isEmpty());
@@ -469,7 +459,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     const QString away = dir.path() + S(".away");
     ASSERT_TRUE(QDir().rename(dir.path(), away));
     errors().clear();
-    EXPECT_EQ(names(far), farOld);
+    EXPECT_EQ(tableNames(far), farOld);
     {
         DBSERVER t(far, true);
         EXPECT_TRUE(t.PUTRECORDS({{2, {{S("NAME"), S("after")}}}})) << t.LASTERROR().toStdString();
@@ -478,7 +468,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     EXPECT_EQ(unitAndNoteFiles(network.path()).size(), 1);
     ASSERT_TRUE(QDir().rename(away, dir.path()));
     EXPECT_EQ(unitState(first), 0);
-    EXPECT_EQ(names(far), (QStringList{S("l1"), S("after")}));
+    EXPECT_EQ(tableNames(far), (QStringList{S("l1"), S("after")}));
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
     EXPECT_EQ(notesIn(network.path()).size(), 1);
     // The network folder out of reach: the data folder's opener keeps its
@@ -508,7 +498,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
         << errors().at(0).DESCRIPTION.toStdString();
     ASSERT_TRUE(QDir().rename(netAway, network.path()));
     EXPECT_EQ(unitState(first), 0);
-    EXPECT_EQ(names(far), farOld);
+    EXPECT_EQ(tableNames(far), farOld);
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
     // A note that cannot be written (a folder stands under its name): the
     // network folder's opener keeps its journal and tells it; a note that
@@ -532,7 +522,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
         << errors().at(0).DESCRIPTION.toStdString();
     EXPECT_TRUE(QFileInfo::exists(far + S(".cvdunit")));
     ASSERT_TRUE(QDir().rmdir(note));
-    EXPECT_EQ(names(far), farOld);
+    EXPECT_EQ(tableNames(far), farOld);
     ASSERT_TRUE(QFileInfo(note).isFile());
     const QByteArray sound = readBytes(note);
     ASSERT_TRUE(writeBytes(note, "not a note"));
@@ -743,7 +733,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersHoldsWhereAnotherWorkstationsFolderOn
                 const int state = x.run([&]() { return 10 + unitState(sets); });
                 EXPECT_EQ(state, done ? 11 : 10) << "the sets are " << (state == 11 ? "new" : state == 10 ? "old" : "half");
                 const QString second = sharedFirst ? S("y-wrote") : S("l2");
-                EXPECT_EQ(names(layouts), (QStringList{done ? S("u-other") : S("l1"), second}));
+                EXPECT_EQ(tableNames(layouts), (QStringList{done ? S("u-other") : S("l1"), second}));
                 EXPECT_TRUE(journalsAndPointers(net).isEmpty()) << journalsAndPointers(net).join(S(" ")).toStdString();
                 EXPECT_EQ(notesIn(net), done ? QStringList() : QStringList{journal::rolledBackName(id, 1)});
                 EXPECT_TRUE(unitAndNoteFiles(x.seen(local)).isEmpty()) << unitAndNoteFiles(x.seen(local)).join(S(" ")).toStdString();
@@ -840,7 +830,7 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledInTheWritersFolderAsDecidedW
                 break;
             }
         }
-        EXPECT_EQ(names(layouts), (QStringList{done ? S("u-other") : S("l1"), S("l2")}));
+        EXPECT_EQ(tableNames(layouts), (QStringList{done ? S("u-other") : S("l1"), S("l2")}));
         for (Workstation* ws : {&x, &copy}) {
             if (ws == &copy && !copied)
                 continue;
@@ -907,9 +897,9 @@ TEST_F(DbfWorkstations, ACommitIsKnownByItsNoteWhateverBecameOfTheSharedTables)
             EXPECT_EQ(t.PUTRECORDS({{3, {{S("NAME"), S("x-wrote")}}}}), !noteGone) << t.LASTERROR().toStdString();
         }
         EXPECT_EQ(QFileInfo::exists(first + S(".cvdunit")), noteGone);
-        EXPECT_EQ(names(far), (QStringList{S("u-other"), S("l2")}));
+        EXPECT_EQ(tableNames(far), (QStringList{S("u-other"), S("l2")}));
         if (!noteGone) {
-            EXPECT_EQ(names(first), (QStringList{S("u1"), S("u2"), S("x-wrote"), S("u-appended")}));
+            EXPECT_EQ(tableNames(first), (QStringList{S("u1"), S("u2"), S("x-wrote"), S("u-appended")}));
             EXPECT_TRUE(errors().isEmpty()) << errors().value(0).DESCRIPTION.toStdString();
             continue;
         }
@@ -948,7 +938,7 @@ TEST_F(DbfWorkstations, AReplacedTableSettlesADeadWritersChangeFirst)
             EXPECT_TRUE(DBSERVER::CREATE(first, nameMemoStructure(), &why)) << why.toStdString();
         }
         EXPECT_TRUE(unitAndNoteFiles(dir.path()).isEmpty()) << unitAndNoteFiles(dir.path()).join(S(" ")).toStdString();
-        EXPECT_EQ(names(first), move ? QStringList{S("n1")} : QStringList{});
+        EXPECT_EQ(tableNames(first), move ? QStringList{S("n1")} : QStringList{});
         EXPECT_TRUE(errors().isEmpty());
     }
 }
@@ -989,6 +979,6 @@ TEST_F(DbfWorkstations, ARollBackThatCannotOpenATableKeepsTheJournalAndTellsIt)
     ASSERT_TRUE(QDir().rmdir(second));
     ASSERT_TRUE(QFile::rename(aside, second));
     EXPECT_EQ(unitState(first), 0);
-    EXPECT_EQ(names(second), (QStringList{S("b1"), S("b2")}));
+    EXPECT_EQ(tableNames(second), (QStringList{S("b1"), S("b2")}));
     EXPECT_TRUE(unitAndNoteFiles(dir.path()).isEmpty());
 }

@@ -18,6 +18,18 @@ namespace {
 
 class PrintRunTest : public PrintRunFixture {};
 
+// The layout model made of one picture object (slot 1, 60 x 60 at 10,100)
+// showing the file.
+void LoadPictureSlot(TESTLAYOUT& layout, const QString& file)
+{
+    QString picture(80, QLatin1Char(' '));
+    picture[71] = QLatin1Char('O');
+    picture[79] = QLatin1Char('I');
+    OBJECTSPEC spec(picture);
+    spec.SETGEOMETRY(CANVASBOX{10, 100, 60, 60}, true);
+    layout.MODEL().LOAD({{spec.TEXT()}, {file}});
+}
+
 QList<int> serialsOf(const TESTLAYOUT& layout)
 {
     QList<int> out;
@@ -573,12 +585,7 @@ TEST_F(PrintRunTest, APictureNamedAsAJpgHoldingABmpPrints)
     red.fill(qRgb(255, 0, 0));
     ASSERT_TRUE(_SAVEDIBASBMP(PACKEDDIB::FromImage(red), P(QStringLiteral("assets/scan1.jpg"))));
     TESTLAYOUT layout;
-    QString picture(80, QLatin1Char(' '));
-    picture[71] = QLatin1Char('O');
-    picture[79] = QLatin1Char('I');
-    OBJECTSPEC spec(picture);
-    spec.SETGEOMETRY(CANVASBOX{10, 100, 60, 60}, true);
-    layout.MODEL().LOAD({{spec.TEXT()}, {QStringLiteral("assets\\scan1.jpg")}});
+    LoadPictureSlot(layout, QStringLiteral("assets\\scan1.jpg"));
     ASSERT_EQ(ResolvePath(layout.MODEL().PICTUREFILE(1)), ResolvePath(P(QStringLiteral("assets/scan1.jpg"))));
 
     QImage form(192, 192, QImage::Format_RGB32);
@@ -607,12 +614,7 @@ TEST_F(PrintRunTest, APictureThatCannotBeLookedAtStopsTheRunBeforeItsForm)
         SCOPED_TRACE(failing ? "the picture's looks fail" : "a sound run");
         MakeQueue(4);
         TESTLAYOUT layout;
-        QString picture(80, QLatin1Char(' '));
-        picture[71] = QLatin1Char('O');
-        picture[79] = QLatin1Char('I');
-        OBJECTSPEC spec(picture);
-        spec.SETGEOMETRY(CANVASBOX{10, 100, 60, 60}, true);
-        layout.MODEL().LOAD({{spec.TEXT()}, {QStringLiteral("assets\\scan1.bmp")}});
+        LoadPictureSlot(layout, QStringLiteral("assets\\scan1.bmp"));
         layout.AddGrid(2, QRect(0, 0, 90, 100));
         auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
         PRINTOUTCOME out;
