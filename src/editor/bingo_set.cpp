@@ -28,6 +28,7 @@ struct BINGO::READSET {
     bool MEMOFAULTS = false;                          // bsets.dbt did not hold the texts as stored (told)
     std::array<std::optional<SETITEM>, 5> HEAD;       // the header of each found column
     std::array<QList<SETITEM>, 5> COLUMNS;            // the usable items of each found column
+    QString LOOKFAULT;                                // the first picture that could not be looked at, and why
 };
 
 BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
@@ -73,10 +74,14 @@ BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
         out.HEAD[i] = SETITEM{h.TEXTSPEC, h.TEXT, h.IMAGESPEC, h.IMAGEFILE, 0, 0};
         for (int n = 1; n < COLUMNBOXES; ++n) {
             const SETBOX& b = column[size_t(n)];
-            if (IsUsableBox(b))
+            const DiskAnswer usable = BoxUsable(b);
+            if (usable.isYes()) {
                 out.COLUMNS[i].append(SETITEM{b.TEXTSPEC, b.TEXT, b.IMAGESPEC, b.IMAGEFILE, c, n});
-            else
+            } else {
                 ++out.READ.UNUSABLE[i];
+                if (usable.unknown() && out.LOOKFAULT.isEmpty())
+                    out.LOOKFAULT = usable.why;
+            }
         }
     }
     // Texts the memo file does not hold as stored would show and print
@@ -186,8 +191,13 @@ bool BINGO::SELECTSET()
     // An incomplete set is refused before it replaces anything: the window
     // keeps the set it had, its grids and its completeness.
     if (!SetIsUsable(SetStateOf(set.READ)) || !set.READ.ANYFOUND()) {
+        // A picture that could not be looked at makes its box unusable: say
+        // so, as the set may be complete on the disk.
         WARNINGBOX(this, QStringLiteral("Set is not complete"),
-                   QStringLiteral("The ") + name + QStringLiteral(" set is incomplete and can not be used."));
+                   QStringLiteral("The ") + name + QStringLiteral(" set is incomplete and can not be used.")
+                       + (set.LOOKFAULT.isEmpty()
+                              ? QString()
+                              : QStringLiteral("\n\nA picture of the set cannot be looked at: %1").arg(set.LOOKFAULT)));
         return false;
     }
     model_.CSETN = name;

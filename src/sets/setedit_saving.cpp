@@ -44,7 +44,11 @@ bool BINGOSET::SAVEAS(const QString& name)
 void BINGOSET::COPYSET()
 {
     if (!_ISCOMPLETE()) {
-        WARNINGBOX(this, QStringLiteral("Set is incomplete"), QStringLiteral("Can not copy incomplete set"));
+        const QString cause = UnusableBoxCause(ACOLS);
+        WARNINGBOX(this, QStringLiteral("Set is incomplete"),
+                   QStringLiteral("Can not copy incomplete set")
+                       + (cause.isEmpty() ? QString()
+                                          : QStringLiteral("\n\nA picture of the set cannot be looked at: %1").arg(cause)));
         return;
     }
     const QString name = NEWNAMEASKER()(this).trimmed();

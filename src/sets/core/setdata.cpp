@@ -173,6 +173,14 @@ int FirstUnusableBox(const SETCOLUMNS& cols)
     return 0;
 }
 
+QString UnusableBoxCause(const SETCOLUMNS& cols)
+{
+    for (int k = 1; k <= SETBOXCOUNT; ++k)
+        if (const DiskAnswer usable = BoxUsable(BoxAt(cols, k)); usable.unknown())
+            return usable.why;
+    return QString();
+}
+
 bool _ISCOMPLETE(const SETCOLUMNS& cols)
 {
     return FirstUnusableBox(cols) == 0;

@@ -90,6 +90,9 @@ bool IsBlankBox(const SETBOX& box);
 // naming it); IsUsableBox is its Yes.
 DiskAnswer BoxUsable(const SETBOX& box);
 bool IsUsableBox(const SETBOX& box);
+// Why the set's first box that is not usable cannot be told usable: its
+// picture's look failed ("" when no box's look failed).
+QString UnusableBoxCause(const SETCOLUMNS& cols);
 
 // _ISEMPTYBOX: at least one of the 80 boxes is blank.
 bool _ISEMPTYBOX(const SETCOLUMNS& cols);

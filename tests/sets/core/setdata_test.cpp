@@ -1,5 +1,10 @@
 #include "fixture.h"
 
+#include "support/lookupfaults.h"
+
+#include <cerrno>
+#include <cstring>
+
 extern "C" bool cvdAbortOnBrokenInvariant;
 
 namespace {
@@ -159,8 +164,18 @@ TEST_F(SetBoxTests, EmptyBoxAndCompleteOverTheEightyBoxes)
     SETCOLUMNS pic = cols;
     BoxAt(pic, 2) = SETBOX{"", "", FullBoxImageSpec(), "freespot.bmp"};
     EXPECT_FALSE(_ISCOMPLETE(pic));
+    EXPECT_EQ(UnusableBoxCause(pic), QString()) << "a missing picture is no failed look";
     Touch("assets/freespot.bmp");
     EXPECT_TRUE(_ISCOMPLETE(pic));
+    // A picture whose look fails: not usable, and the cause is there to tell.
+    {
+        const lookupfaults::FailingLookup fault("freespot.bmp", lookupfaults::LOOK);
+        EXPECT_FALSE(_ISCOMPLETE(pic));
+        const QString cause = UnusableBoxCause(pic);
+        EXPECT_TRUE(cause.contains("freespot.bmp") && cause.contains(QString::fromLocal8Bit(std::strerror(EIO))))
+            << cause.toStdString();
+    }
+    EXPECT_EQ(UnusableBoxCause(pic), QString());
 }
 
 TEST(SetForm, FormatsBlankBoxesOnly)
