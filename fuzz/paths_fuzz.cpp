@@ -3,6 +3,7 @@
 // folder and split by FILESPEC. A relative name must stay in the data folder or
 // be refused; FILESPEC must give back the text it was made from.
 #include "platform/files/files.h"
+#include "platform/files/looks.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,14 +45,19 @@ void check(const QString& name)
             std::abort();
         }
     }
-    if (IsEscapingName(name) && FileExists(name))
+    // A name that climbs out of the data folder never leads to a file.
+    const DiskAnswer there = FileThere(name);
+    if (IsEscapingName(name) && there.isYes())
+        std::abort();
+    // A look that cannot tell says why.
+    if (there.unknown() && there.why.isEmpty())
         std::abort();
     FILESPEC spec(name);
     if (spec.FULLPATH() != name)
         std::abort();
     (void)BareFileName(name);
-    (void)FileExists(name);
-    (void)DirectoryList(name, name);
+    QStringList names;
+    (void)ListFolder(name, name, &names);
 }
 
 } // namespace
