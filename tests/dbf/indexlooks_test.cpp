@@ -68,3 +68,37 @@ TEST_F(DbfIndexLooks, AnIndexThatCannotBeLookedAtIsNotCalledMissing)
     EXPECT_TRUE(why.contains(S("byname.ntx")) && why.contains(cause)) << why.toStdString();
     EXPECT_EQ(readBytes(index), bytes);
 }
+
+// An order in use with changes not yet written, when another order takes its
+// place and the look at its own file fails: whether its changes belong in
+// the file taking its place cannot be told, so the change of order is
+// refused, told once, and the order keeps its changes for its own file.
+TEST_F(DbfIndexLooks, AChangedOrderWhoseFileCannotBeLookedAtIsNotLeftUnwritten)
+{
+    const QString cause = QString::fromLocal8Bit(std::strerror(EIO));
+    DBSERVER t(makeMixed(S("t.dbf"), 4), true, false);
+    ASSERT_TRUE(t.USED());
+    ASSERT_TRUE(t.CREATEINDEX(S("bynum"), S("N"))) << t.LASTERROR().toStdString();
+    ASSERT_TRUE(t.CREATEINDEX(S("byname"), S("NAME"))) << t.LASTERROR().toStdString();
+    const QByteArray before = readBytes(path(S("byname.ntx")));
+    ASSERT_TRUE(t.APPEND());
+    t.FIELDPUT(S("NAME"), S("zebra"));
+    errors().clear();
+    bool set = true;
+    {
+        const lookupfaults::FailingLookup fault("byname.ntx", lookupfaults::LOOK);
+        set = t.SETINDEX(S("bynum"));
+    }
+    EXPECT_FALSE(set);
+    EXPECT_EQ(t.INDEXKEY(), S("NAME"));
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors().first().DESCRIPTION.contains(S("byname.ntx"))) << errors().first().DESCRIPTION.toStdString();
+    EXPECT_TRUE(errors().first().DESCRIPTION.contains(cause)) << errors().first().DESCRIPTION.toStdString();
+    // Once the disk answers, the order's changes reach its own file.
+    ASSERT_TRUE(t.COMMIT());
+    EXPECT_NE(readBytes(path(S("byname.ntx"))), before);
+    QString why;
+    const auto saved = cvd::ntx::read(path(S("byname.ntx")), &why);
+    ASSERT_TRUE(saved.has_value()) << why.toStdString();
+    EXPECT_EQ(saved->entries.size(), 5);
+}

@@ -317,10 +317,8 @@ QString resolveTableName(const QString& name, const QString& defaultExt);
 // table's extension), an existing file of that name in any case preferred.
 QString memoPathFor(const QString& tablePath);
 // Whether two names lead to one file, answered in three (DiskAnswer): a
-// look-up that failed cannot tell. The bool form takes a failure for a
-// comparison of the names: only for questions whose answer changes no data.
+// look-up that failed cannot tell.
 DiskAnswer sameFileAnswer(const QString& a, const QString& b);
-bool sameFile(const QString& a, const QString& b);
 // Yes when a table with memo fields of the same base name and the extension
 // .dbf stands beside the table ("t.dbf" beside "t.bak"): the memo file
 // (t.dbt) belongs to it. CannotTell when that table cannot be looked at,

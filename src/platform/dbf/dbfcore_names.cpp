@@ -42,12 +42,6 @@ QString memoPathFor(const QString& tablePath)
     return resolved.isEmpty() ? candidate : resolved;
 }
 
-bool sameFile(const QString& a, const QString& b)
-{
-    const DiskAnswer same = sameFileAnswer(a, b);
-    return same.unknown() ? QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath() : same.isYes();
-}
-
 DiskAnswer sameFileAnswer(const QString& a, const QString& b)
 {
     struct stat sa, sb;

@@ -175,6 +175,24 @@ void DBSERVER::Impl::updateOrderFor()
     ordPos = pos;
 }
 
+// Whether the order in use has changes to write to its own file before
+// another order takes its place (*save): not when it has none, nor when its
+// file is the one taking its place. A look that cannot tell refuses the
+// change of order, told, and the order in use stays with its changes.
+bool DBSERVER::Impl::orderSavedElsewhere(const QString& target, const QString& func, bool* save)
+{
+    *save = false;
+    if (!order || !order->dirty)
+        return true;
+    const DiskAnswer same = sameFileAnswer(order->path, target);
+    if (same.unknown())
+        return failRaise(EG_OPEN, 1001, QStringLiteral("INDEX"), func, order->path,
+                         QStringLiteral("%1: the order in use was kept: whether its file is %2 cannot be told: %3")
+                             .arg(order->path, target, same.why));
+    *save = same.isNo();
+    return true;
+}
+
 bool DBSERVER::Impl::saveOrder(const QString& func)
 {
     if (!order || !order->dirty)
@@ -247,10 +265,13 @@ bool DBSERVER::CREATEINDEX(const QString& path, const QString& keyText, bool uni
     if (!whole)
         return d->failRaise(EG_READ, 1010, QStringLiteral("INDEX"), QStringLiteral("DBSERVER:CREATEINDEX"), target,
                             QStringLiteral("%1: nothing was indexed: %2").arg(target, d->lastError));
+    bool saveOld = false;
+    if (!d->orderSavedElsewhere(target, QStringLiteral("DBSERVER:CREATEINDEX"), &saveOld))
+        return false;
     if (!cvd::ntx::write(target, keyText, expr->keyLength(), expr->keyDecimals(), unique, entries, &why, !rebuildable))
         return d->failRaise(EG_CREATE, 1020, QStringLiteral("INDEX"), QStringLiteral("DBSERVER:CREATEINDEX"), target,
                             QStringLiteral("%1: cannot write the index: %2").arg(target, why));
-    if (d->order && !sameFile(d->order->path, target))
+    if (saveOld)
         d->saveOrder(QStringLiteral("DBSERVER:CREATEINDEX"));
     Order o;
     o.path = target;
@@ -325,7 +346,10 @@ bool DBSERVER::SETINDEX(const QString& name)
     const auto before = [](const cvd::ntx::Entry& a, const cvd::ntx::Entry& b) { return entryLess(a, b.key, b.recno); };
     if (!std::is_sorted(entries.begin(), entries.end(), before))
         std::stable_sort(entries.begin(), entries.end(), before);
-    if (d->order && !sameFile(d->order->path, target))
+    bool saveOld = false;
+    if (!d->orderSavedElsewhere(target, func, &saveOld))
+        return false;
+    if (saveOld)
         d->saveOrder(func);
     Order o;
     o.path = target;

@@ -383,6 +383,7 @@ struct DBSERVER::Impl {
     int lowerBound(const QByteArray& key, quint32 r) const;
     void updateOrderFor();
     bool saveOrder(const QString& func);
+    bool orderSavedElsewhere(const QString& target, const QString& func, bool* save);
     int locatePos(bool* exact);
 
     int ordSize() const { return order ? int(order->entries.size()) : int(count); }
