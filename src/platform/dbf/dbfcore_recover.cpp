@@ -917,7 +917,10 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
                               notRolledBackText(own.path, QStringLiteral("%1 cannot be opened for writing: %2").arg(table, why)),
                               told);
             }
-            const qint64 size = fileSizeOf(w.fd);
+            qint64 size = 0;
+            QString sizeWhy;
+            if (!fileSizeKnown(w.fd, table, &size, &sizeWhy))
+                return refuse(own.path, notRolledBackText(own.path, sizeWhy), told);
             if (size < im.oldSize)
                 return refuse(own.path,
                               notRolledBackText(own.path, QStringLiteral("it records %1 as %2 bytes long before the change, "
@@ -933,7 +936,11 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
         bool ok = true;
         for (const journal::Range& range : w.image->ranges)
             ok = ok && pwriteAll(w.fd, range.bytes.constData(), range.bytes.size(), off_t(range.at));
-        if (ok && fileSizeOf(w.fd) > w.image->oldSize)
+        // A length that cannot be read is never taken for one that needs no
+        // cut: the write back is not done.
+        qint64 now = 0;
+        ok = ok && fileSizeKnown(w.fd, w.path, &now, nullptr);
+        if (ok && now > w.image->oldSize)
             ok = ::ftruncate(w.fd, off_t(w.image->oldSize)) == 0;
         ok = ok && ::fdatasync(w.fd) == 0;
         if (!ok) {

@@ -429,7 +429,10 @@ bool UnitJournal::rollBack(QStringList* failedFiles, bool* journalStays)
         bool ok = true;
         for (const auto& range : im.ranges)
             ok = pwriteAll(im.fd, range.second.constData(), range.second.size(), off_t(range.first)) && ok;
-        if (fileSizeOf(im.fd) > im.oldSize)
+        // A length that cannot be read is never taken for one that needs no
+        // cut: the cut is made whatever the file's length.
+        qint64 now = -1;
+        if (!fileSizeKnown(im.fd, im.path, &now, nullptr) || now > im.oldSize)
             ok = ::ftruncate(im.fd, off_t(im.oldSize)) == 0 && ok;
         ok = ::fdatasync(im.fd) == 0 && ok;
         if (!ok) {
