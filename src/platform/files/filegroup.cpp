@@ -45,7 +45,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,28 +125,11 @@ bool flushFolder(const QString& dir, QString* why)
 // The names of a folder; false (why) when it cannot be read whole.
 bool listFolder(const QString& dir, QStringList* names, QString* why)
 {
-    DIR* d = ::opendir(encoded(dir).constData());
-    if (!d) {
-        *why = failed(QStringLiteral("Cannot read the folder"), dir, errno);
-        return false;
-    }
-    names->clear();
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(d);
-        if (!e)
-            break;
-        const QString name = QFile::decodeName(e->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String(".."))
-            *names << name;
-    }
-    const int err = errno;
-    ::closedir(d);
-    if (err != 0) {
-        *why = failed(QStringLiteral("Cannot read the folder"), dir, err);
-        return false;
-    }
-    return true;
+    const DiskAnswer listed = FolderEntries(dir, names);
+    if (listed.isYes())
+        return true;
+    *why = listed.isNo() ? failed(QStringLiteral("Cannot read the folder"), dir, ENOENT) : listed.why;
+    return false;
 }
 
 // A staged file, or the temporary file of a staging cut short.

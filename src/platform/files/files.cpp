@@ -138,39 +138,6 @@ QHash<QString, FOLDERLISTING>& listings()
     return cache;
 }
 
-// The names a folder holds (all but "." and ".."): Yes with the names, No
-// when there is no such folder, else cannot tell (a folder that could not be
-// opened or read through is not an empty one).
-DiskAnswer namesIn(const QString& dir, QStringList* entries)
-{
-    entries->clear();
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return DiskAnswer::no();
-        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be listed: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-        const int code = errno;
-        ::close(fd);
-        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be listed: %2").arg(dir, QString::fromLocal8Bit(std::strerror(code))));
-    }
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(d);
-        if (!e)
-            break;
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            entries->append(QFile::decodeName(e->d_name));
-    }
-    const int code = errno;
-    ::closedir(d);
-    if (code != 0)
-        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be listed: %2").arg(dir, QString::fromLocal8Bit(std::strerror(code))));
-    return DiskAnswer::yes();
-}
-
 // The folder's names by folded form, listed anew only when the folder has
 // changed since it was listed last (or that listing was not settled): No when
 // there is no such folder, cannot tell when it could not be looked at or
@@ -195,7 +162,7 @@ DiskAnswer folderNames(const QString& dir, QHash<QString, QString>* names)
     timespec listed{};
     ::clock_gettime(CLOCK_REALTIME, &listed);
     QStringList entries;
-    const DiskAnswer read = namesIn(dir, &entries);
+    const DiskAnswer read = FolderEntries(dir, &entries);
     if (!read.isYes())
         return read;
     std::sort(entries.begin(), entries.end());
@@ -589,6 +556,36 @@ bool FileWriteAtomic(const QString& path, const QByteArray& bytes, QString* erro
     return atomicWrite(path, fill, nullptr, error, unproven);
 }
 
+DiskAnswer FolderEntries(const QString& dir, QStringList* entries)
+{
+    entries->clear();
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return DiskAnswer::no();
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be listed: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        const int code = errno;
+        ::close(fd);
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be listed: %2").arg(dir, QString::fromLocal8Bit(std::strerror(code))));
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (!e)
+            break;
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            entries->append(QFile::decodeName(e->d_name));
+    }
+    const int code = errno;
+    ::closedir(d);
+    if (code != 0)
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be listed: %2").arg(dir, QString::fromLocal8Bit(std::strerror(code))));
+    return DiskAnswer::yes();
+}
+
 DiskAnswer ListFolder(const QString& folder, const QString& pattern, QStringList* names)
 {
     names->clear();
@@ -599,7 +596,7 @@ DiskAnswer ListFolder(const QString& folder, const QString& pattern, QStringList
     if (dir.isEmpty())
         return DiskAnswer::no();
     QStringList entries;
-    const DiskAnswer listed = namesIn(dir, &entries);
+    const DiskAnswer listed = FolderEntries(dir, &entries);
     if (listed.isNo() && !unresolved.isEmpty())
         return DiskAnswer::cannotTell(unresolved);
     if (!listed.isYes())

@@ -33,6 +33,11 @@ DiskAnswer RenameLanded(const QString& from, const QString& to);
 // land).
 DiskAnswer RenameProven(const QString& from, const QString& to, const std::function<DiskAnswer()>& landed = {});
 
+// The names a folder holds, as given (not resolved), all but "." and "..",
+// in the order the folder gives them: Yes with the names, No when there is
+// no such folder, else cannot tell ("<folder> cannot be listed: <cause>"):
+// a folder that could not be opened or read through is not an empty one.
+DiskAnswer FolderEntries(const QString& dir, QStringList* entries);
 // The names in a folder (resolved as ResolvePath does; "" for the data
 // folder) that match a wildcard pattern such as "*.dbf", case ignored,
 // sorted by name: Yes with the names, No when there is no such

@@ -15,7 +15,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -209,27 +208,17 @@ QString errnoWhy(const QString& what, const QString& path, int err)
 bool tableNames(const QString& dir, QStringList* dbf, QStringList* dbt, QString* why)
 {
     const QString resolved = ResolvePath(dir);
-    DIR* d = ::opendir(QFile::encodeName(resolved).constData());
-    if (!d) {
-        *why = errnoWhy(QStringLiteral("Cannot read the folder"), resolved, errno);
+    QStringList names;
+    const DiskAnswer listed = FolderEntries(resolved, &names);
+    if (!listed.isYes()) {
+        *why = listed.isNo() ? errnoWhy(QStringLiteral("Cannot read the folder"), resolved, ENOENT) : listed.why;
         return false;
     }
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(d);
-        if (!e)
-            break;
-        const QString name = QFile::decodeName(e->d_name);
+    for (const QString& name : std::as_const(names)) {
         if (name.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
             *dbf << name;
         else if (name.endsWith(QLatin1String(".dbt"), Qt::CaseInsensitive))
             *dbt << name;
-    }
-    const int err = errno;
-    ::closedir(d);
-    if (err != 0) {
-        *why = errnoWhy(QStringLiteral("Cannot read the folder"), resolved, err);
-        return false;
     }
     // ListFolder's order: letter case ignored, then code units.
     auto order = [](const QString& a, const QString& b) {
