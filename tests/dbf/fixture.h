@@ -94,6 +94,37 @@ inline QStringList tableNames(const QString& table)
     return out;
 }
 
+// The memo text the tests of a table's replacement give a record of that
+// name: it starts with the name and is long enough (two blocks of the memo
+// file) that a table read beside another memo file shows wrong texts.
+inline QString memoText(const QString& name)
+{
+    return name + QStringLiteral(":") + QString(700, QLatin1Char('t'));
+}
+
+// "name|right" (or "|wrong") for every visible record of a table of
+// mixedStructure() whose memo texts are memoText(name), or "<unopened>".
+inline QStringList memoCheckedRecords(const QString& file)
+{
+    DBSERVER t(file, true, true);
+    if (!t.USED())
+        return {QStringLiteral("<unopened>")};
+    QStringList out;
+    for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
+        const QString name = t.FIELDGET(QStringLiteral("NAME")).toString().trimmed();
+        out << name + (t.FIELDGET(QStringLiteral("M")).toString() == memoText(name) ? QStringLiteral("|right")
+                                                                                    : QStringLiteral("|wrong"));
+    }
+    return out;
+}
+
+// The records of a table as an opener counts them, or -1 when it does not open.
+inline int recordCountOf(const QString& file)
+{
+    DBSERVER t(file, true, true);
+    return t.USED() ? t.RECCOUNT() : -1;
+}
+
 // The header and record lengths of a table of mixedStructure(): 32 bytes,
 // one descriptor of 32 per field and the terminator; the deleted flag and
 // 25 + 8 + 1 + 8 + 10 bytes of fields.

@@ -22,10 +22,6 @@ using namespace dbftest;
 
 class DbfPairRecovery : public DbfTest {
 protected:
-    // Every memo text starts with its record's name and is long enough that
-    // a table read beside another memo file shows wrong texts.
-    static QString textOf(const QString& name) { return name + S(":") + QString(700, QLatin1Char('t')); }
-
     // A table of n records named <prefix><i>, each with its memo text.
     QString makeTable(const QString& file, const QString& prefix, int n)
     {
@@ -34,29 +30,9 @@ protected:
         for (int i = 1; i <= n; ++i) {
             EXPECT_TRUE(t.APPEND());
             t.FIELDPUT(S("NAME"), prefix + QString::number(i));
-            t.FIELDPUT(S("M"), textOf(prefix + QString::number(i)));
+            t.FIELDPUT(S("M"), memoText(prefix + QString::number(i)));
         }
         return p;
-    }
-
-    // "name|memo is right" for every visible record, or "<unopened>".
-    QStringList records(const QString& file)
-    {
-        DBSERVER t(file, true, true);
-        if (!t.USED())
-            return {S("<unopened>")};
-        QStringList out;
-        for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
-            const QString name = t.FIELDGET(S("NAME")).toString().trimmed();
-            out << name + (t.FIELDGET(S("M")).toString() == textOf(name) ? S("|right") : S("|wrong"));
-        }
-        return out;
-    }
-
-    int recordCount(const QString& file)
-    {
-        DBSERVER t(file, true, true);
-        return t.USED() ? t.RECCOUNT() : -1;
     }
 
     // The refusals of a journal told so far (the engine's tell-once path;
@@ -140,7 +116,7 @@ TEST_F(DbfPairRecovery, ARenameThatFailsKeepsTheJournalAndTheTableClosed)
                 EXPECT_TRUE(t.STATUS().contains(path(sub + S(c.failing)))) << t.STATUS().toStdString();
             }
             EXPECT_GE(failing.failed(), 3);
-            EXPECT_EQ(records(layout), QStringList{S("<unopened>")});
+            EXPECT_EQ(memoCheckedRecords(layout), QStringList{S("<unopened>")});
             EXPECT_TRUE(QFileInfo::exists(journal));
             // The start-up merge's move does not go over the journal meanwhile.
             QString why;
@@ -155,8 +131,8 @@ TEST_F(DbfPairRecovery, ARenameThatFailsKeepsTheJournalAndTheTableClosed)
         EXPECT_EQ(file, journal);
         // The next sound opening finishes the pack: the packed table with its
         // own memo file, nothing left over.
-        EXPECT_EQ(records(layout), packed);
-        EXPECT_EQ(recordCount(layout), 4);
+        EXPECT_EQ(memoCheckedRecords(layout), packed);
+        EXPECT_EQ(recordCountOf(layout), 4);
         EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
     }
 }
@@ -195,7 +171,7 @@ TEST_F(DbfPairRecovery, ANewFileThatIsALinkOutOfTheFolderIsRefused)
         // The writer's own file back in its place: the pack is finished.
         ASSERT_TRUE(QFile::remove(file));
         ASSERT_TRUE(QFile::rename(away, file));
-        EXPECT_EQ(records(layout), (QStringList{S("lay2|right"), S("lay3|right"), S("lay4|right"), S("lay5|right")}));
+        EXPECT_EQ(memoCheckedRecords(layout), (QStringList{S("lay2|right"), S("lay3|right"), S("lay4|right"), S("lay5|right")}));
         EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
     }
 }
@@ -210,14 +186,14 @@ TEST_F(DbfPairRecovery, AMoveJournalNamingAnotherTableMovesNothing)
     const QString bsets = makeTable(S("bsets.dbf"), S("set"), 2);
     makeTable(S("_layout.dbf"), S("new"), 2);
     const QString journal = layout + S(".cvdjournal");
-    const QStringList layoutRows = records(layout), bsetsRows = records(bsets);
+    const QStringList layoutRows = memoCheckedRecords(layout), bsetsRows = memoCheckedRecords(bsets);
     const qint64 layoutNo = inode(layout), layoutMemoNo = inode(path(S("layout.dbt")));
     const QByteArray planted =
         QStringLiteral("move2\nbsets.dbf\nbsets.dbt\nlayout.dbt\n%1 %2\n").arg(inode(bsets)).arg(inode(path(S("bsets.dbt")))).toUtf8();
     ASSERT_TRUE(writeBytes(journal, planted));
 
     DbRecoverTable(S("layout.dbf"));          // as the start-up does first
-    EXPECT_EQ(records(layout), layoutRows);
+    EXPECT_EQ(memoCheckedRecords(layout), layoutRows);
     {
         DBSERVER t(layout, false);
         EXPECT_TRUE(t.USED()) << t.STATUS().toStdString();
@@ -232,7 +208,7 @@ TEST_F(DbfPairRecovery, AMoveJournalNamingAnotherTableMovesNothing)
 
     EXPECT_EQ(inode(layout), layoutNo);
     EXPECT_EQ(inode(path(S("layout.dbt"))), layoutMemoNo);
-    EXPECT_EQ(records(bsets), bsetsRows);
+    EXPECT_EQ(memoCheckedRecords(bsets), bsetsRows);
     EXPECT_EQ(readBytes(journal), planted);
     EXPECT_TRUE(QFileInfo::exists(path(S("_layout.dbf"))));
     QString file;
@@ -246,12 +222,12 @@ TEST_F(DbfPairRecovery, OnlyTheDeliveredTableIsMovedIntoATablesPlace)
 {
     const QString layout = makeTable(S("layout.dbf"), S("lay"), 3);
     const QString bsets = makeTable(S("bsets.dbf"), S("set"), 2);
-    const QStringList layoutRows = records(layout), bsetsRows = records(bsets);
+    const QStringList layoutRows = memoCheckedRecords(layout), bsetsRows = memoCheckedRecords(bsets);
     QString why;
     EXPECT_FALSE(DbMoveTable(S("bsets.dbf"), S("layout.dbf"), &why));
     EXPECT_TRUE(why.contains(S("_layout.dbf"))) << why.toStdString();
-    EXPECT_EQ(records(layout), layoutRows);
-    EXPECT_EQ(records(bsets), bsetsRows);
+    EXPECT_EQ(memoCheckedRecords(layout), layoutRows);
+    EXPECT_EQ(memoCheckedRecords(bsets), bsetsRows);
     EXPECT_TRUE(leftovers(dir.path()).isEmpty());
 }
 
@@ -295,7 +271,7 @@ TEST_F(DbfPairRecovery, TheDeliveredTablesMoveIsFinishedOrKeptClosed)
             EXPECT_EQ(told(S("was not finished"), &file), 1);
             EXPECT_EQ(file, layout + S(".cvdjournal"));
         }
-        EXPECT_EQ(records(layout), moved);
+        EXPECT_EQ(memoCheckedRecords(layout), moved);
         EXPECT_FALSE(QFileInfo::exists(delivered));
         EXPECT_FALSE(QFileInfo::exists(path(sub + S("_LAYOUT.DBT"))));
         EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
@@ -325,8 +301,8 @@ TEST_F(DbfPairRecovery, APackWhoseRenameFailsSaysWhatTheNextOpeningDoes)
             EXPECT_EQ(QFileInfo::exists(layout + S(".cvdjournal")), !memoFails);
             EXPECT_GE(renames.failed(), 1);
         }
-        EXPECT_EQ(records(layout), packed);
-        EXPECT_EQ(recordCount(layout), memoFails ? 5 : 4);
+        EXPECT_EQ(memoCheckedRecords(layout), packed);
+        EXPECT_EQ(recordCountOf(layout), memoFails ? 5 : 4);
         EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
     }
 }
@@ -356,14 +332,14 @@ TEST_F(DbfPairRecovery, APackWhoseTableRenameFailsTakesNoMoreWrites)
             EXPECT_TRUE(told.contains(S("The table was closed"))) << told.toStdString();
             EXPECT_FALSE(t.USED());
             // Whatever the object still says it did must survive that opening.
-            appended = t.APPEND() && t.FIELDPUT(S("NAME"), S("late")) && t.FIELDPUT(S("M"), textOf(S("late")));
+            appended = t.APPEND() && t.FIELDPUT(S("NAME"), S("late")) && t.FIELDPUT(S("M"), memoText(S("late")));
             closed = t.CLOSE();
             EXPECT_FALSE(appended);
             EXPECT_TRUE(QFileInfo::exists(layout + S(".cvdjournal")));
         }
         ASSERT_EQ(errors().size(), 1);
         EXPECT_EQ(errors().first().SUBCODE, 1011);
-        const QStringList after = records(layout);
+        const QStringList after = memoCheckedRecords(layout);
         EXPECT_EQ(after.contains(S("late|right")), appended && closed) << after.join(S(" ")).toStdString();
         EXPECT_EQ(after, zap ? QStringList() : (QStringList{S("lay2|right"), S("lay3|right"), S("lay4|right"), S("lay5|right")}));
         EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
@@ -430,15 +406,15 @@ TEST_F(DbfPairRecovery, APackThatFailsBeforeItsMemoFileIsInPlaceIsNeverFinishedL
                 << told.toStdString();
             EXPECT_EQ(told.contains(S("Nothing was replaced")), !c.finishedLater) << told.toStdString();
             EXPECT_EQ(t.USED(), !c.finishedLater);
-            appended = t.APPEND() && t.FIELDPUT(S("NAME"), S("late")) && t.FIELDPUT(S("M"), textOf(S("late")));
+            appended = t.APPEND() && t.FIELDPUT(S("NAME"), S("late")) && t.FIELDPUT(S("M"), memoText(S("late")));
             appended = t.CLOSE() && appended;
         }
         EXPECT_EQ(errors().size(), 1);
         // The next sound opening: what was told, and every write told done.
-        const QStringList after = records(layout);
+        const QStringList after = memoCheckedRecords(layout);
         EXPECT_EQ(after, c.finishedLater ? packed : packed + (appended ? QStringList{S("late|right")} : QStringList()))
             << told.toStdString();
-        EXPECT_EQ(recordCount(layout), c.finishedLater ? 4 : 5 + int(appended));
+        EXPECT_EQ(recordCountOf(layout), c.finishedLater ? 4 : 5 + int(appended));
         EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
     }
 }
@@ -480,7 +456,7 @@ TEST_F(DbfPairRecovery, ARefusedOpeningIsToldOnce)
             ASSERT_TRUE(QFile::remove(memoTmp));
             ASSERT_TRUE(QFile::rename(away, memoTmp));
         }
-        EXPECT_EQ(recordCount(layout), 4);
+        EXPECT_EQ(recordCountOf(layout), 4);
         EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
     }
 }

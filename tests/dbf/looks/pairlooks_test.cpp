@@ -25,8 +25,6 @@ using namespace dbftest;
 
 class DbfPairLooks : public DbfTest {
 protected:
-    static QString textOf(const QString& name) { return name + S(":") + QString(700, QLatin1Char('t')); }
-
     // <sub>layout.dbf: five records named lay<i>, each with its memo text,
     // the first marked deleted for a pack to remove.
     QString makeLayout(const QString& sub)
@@ -37,31 +35,11 @@ protected:
         for (int i = 1; i <= 5; ++i) {
             EXPECT_TRUE(t.APPEND());
             t.FIELDPUT(S("NAME"), S("lay%1").arg(i));
-            t.FIELDPUT(S("M"), textOf(S("lay%1").arg(i)));
+            t.FIELDPUT(S("M"), memoText(S("lay%1").arg(i)));
         }
         EXPECT_TRUE(t.GOTO(1));
         EXPECT_TRUE(t.DELETE());
         return p;
-    }
-
-    // "name|right" (or "|wrong") for every visible record, "<unopened>".
-    QStringList records(const QString& file)
-    {
-        DBSERVER t(file, true, true);
-        if (!t.USED())
-            return {S("<unopened>")};
-        QStringList out;
-        for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
-            const QString name = t.FIELDGET(S("NAME")).toString().trimmed();
-            out << name + (t.FIELDGET(S("M")).toString() == textOf(name) ? S("|right") : S("|wrong"));
-        }
-        return out;
-    }
-
-    int recordCount(const QString& file)
-    {
-        DBSERVER t(file, true, true);
-        return t.USED() ? t.RECCOUNT() : -1;
     }
 
     static QStringList packed() { return {S("lay2|right"), S("lay3|right"), S("lay4|right"), S("lay5|right")}; }
@@ -144,8 +122,8 @@ TEST_F(DbfPairLooks, APackWhoseRenameCannotBeProvenLeavesItToTheNextOpening)
             EXPECT_FALSE(t.USED());
             EXPECT_TRUE(QFileInfo::exists(layout + S(".cvdjournal")));
         }
-        EXPECT_EQ(records(layout), packed());
-        EXPECT_EQ(recordCount(layout), 4);
+        EXPECT_EQ(memoCheckedRecords(layout), packed());
+        EXPECT_EQ(recordCountOf(layout), 4);
         EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
     }
 }
@@ -271,8 +249,8 @@ TEST_F(DbfPairLooks, ATemporaryFileThatCannotBeLookedAtKeepsTheJournalAndTheTabl
         EXPECT_EQ(errors().size(), 1);
         EXPECT_EQ(readBytes(journal), journalBytes);
         EXPECT_EQ(leftovers(path(sub)), left);
-        EXPECT_EQ(records(layout), packed());
-        EXPECT_EQ(recordCount(layout), 4);
+        EXPECT_EQ(memoCheckedRecords(layout), packed());
+        EXPECT_EQ(recordCountOf(layout), 4);
         EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
     }
 }
@@ -305,7 +283,7 @@ TEST_F(DbfPairLooks, AJournalThatCanNoLongerBeFollowedIsKeptAndTheTableClosed)
             EXPECT_FALSE(t.USED()) << opening;
             EXPECT_TRUE(t.STATUS().contains(journal)) << t.STATUS().toStdString();
         }
-        EXPECT_EQ(records(layout), QStringList{S("<unopened>")});
+        EXPECT_EQ(memoCheckedRecords(layout), QStringList{S("<unopened>")});
         EXPECT_EQ(told(S("can no longer be followed")), 1);
         EXPECT_EQ(errors().size(), 1);
         EXPECT_EQ(readBytes(journal), journalBytes);
@@ -396,7 +374,7 @@ TEST_F(DbfPairLooks, AJournalWithNothingToFollowCostsAReaderNoExclusiveLock)
             for (int opening = 0; opening < 4; ++opening) {
                 SCOPED_TRACE(opening);
                 held = false;
-                EXPECT_EQ(records(layout), packed());
+                EXPECT_EQ(memoCheckedRecords(layout), packed());
                 EXPECT_TRUE(!held || (opening == 0 && !empty));
                 heldAt += held ? 1 : 0;
             }
@@ -416,7 +394,7 @@ TEST_F(DbfPairLooks, AJournalWithNothingToFollowCostsAReaderNoExclusiveLock)
             ASSERT_TRUE(t.USED());
             EXPECT_TRUE(t.PACK()) << t.LASTERROR().toStdString();
         }
-        EXPECT_EQ(records(layout), packed());
+        EXPECT_EQ(memoCheckedRecords(layout), packed());
         EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
     }
 }
