@@ -208,6 +208,12 @@ constexpr int kMemoBlock = 512;
 // a table file of `fileSize` bytes. With too few bytes for the descriptors,
 // *needed is set to the header length and nullopt returned with no error.
 std::optional<Header> parseHeader(const QByteArray& bytes, qint64 fileSize, QString* error, int* needed);
+// The header of the table open on fd, as its bytes hold it: *header set
+// when it parses, left empty for a file too short or too damaged for one
+// (the table's opening tells that); *size the file's length. False, with
+// *why naming the table and the cause, when the length or a read failed:
+// nothing is concluded of the table.
+bool readHeader(int fd, const QString& table, std::optional<Header>* header, qint64* size, QString* why);
 // Checks a structure and turns it into fields with offsets; nullopt and *error on a fault.
 std::optional<QList<Field>> fieldsFromStructure(const DBSTRUCTURE& structure, QString* error);
 // The bytes of a header (with the 0x0D terminator) for these fields and count.

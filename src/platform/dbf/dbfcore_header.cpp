@@ -47,6 +47,32 @@ bool Header::hasMemo() const
     return false;
 }
 
+bool readHeader(int fd, const QString& table, std::optional<Header>* header, qint64* size, QString* why)
+{
+    header->reset();
+    if (!fileSizeKnown(fd, table, size, why))
+        return false;
+    if (*size < kFileHeaderSize)
+        return true;
+    auto unread = [&] {
+        *why = QStringLiteral("%1 cannot be read: %2").arg(table, errnoText());
+        return false;
+    };
+    QByteArray head(kFileHeaderSize, '\0');
+    if (!preadAll(fd, head.data(), head.size(), 0))
+        return unread();
+    QString damage;
+    int needed = 0;
+    *header = parseHeader(head, *size, &damage, &needed);
+    if (!*header && needed > 0) {
+        head.resize(needed);
+        if (!preadAll(fd, head.data(), needed, 0))
+            return unread();
+        *header = parseHeader(head, *size, &damage, &needed);
+    }
+    return true;
+}
+
 std::optional<Header> parseHeader(const QByteArray& bytes, qint64 fileSize, QString* error, int* needed)
 {
     auto fail = [&](const QString& text) -> std::optional<Header> {

@@ -643,24 +643,11 @@ DiskAnswer memoFits(int fd, const QString& table, const QString& memo, bool fres
     };
     qint64 size = 0;
     QString why;
-    if (!fileSizeKnown(fd, table, &size, &why))
+    std::optional<Header> h;
+    if (!readHeader(fd, table, &h, &size, &why))
         return DiskAnswer::cannotTell(why);
-    QByteArray head(kFileHeaderSize, '\0');
-    if (size < kFileHeaderSize)
-        return DiskAnswer::yes();       // no table: its opening tells
-    if (!preadAll(fd, head.data(), head.size(), 0))
-        return unread(table);
-    QString damage;
-    int needed = 0;
-    std::optional<Header> h = parseHeader(head, size, &damage, &needed);
-    if (!h && needed > 0) {
-        head.resize(needed);
-        if (!preadAll(fd, head.data(), needed, 0))
-            return unread(table);
-        h = parseHeader(head, size, &damage, &needed);
-    }
     if (!h)
-        return DiskAnswer::yes();       // a damaged table: its opening tells
+        return DiskAnswer::yes();       // no table, or a damaged one: its opening tells
     QList<Field> memoFields;
     for (const Field& f : std::as_const(h->fields))
         if (f.type == 'M')

@@ -40,22 +40,9 @@ bool recordPointers(int fd, const QString& table, int recno, const QStringList& 
         return false;
     };
     qint64 size = 0;
-    if (!fileSizeKnown(fd, table, &size, why))
+    std::optional<Header> h;
+    if (!readHeader(fd, table, &h, &size, why))
         return false;
-    QByteArray head(kFileHeaderSize, '\0');
-    if (size < kFileHeaderSize)
-        return true;
-    if (!preadAll(fd, head.data(), head.size(), 0))
-        return unread();
-    QString damage;
-    int needed = 0;
-    std::optional<Header> h = parseHeader(head, size, &damage, &needed);
-    if (!h && needed > 0) {
-        head.resize(needed);
-        if (!preadAll(fd, head.data(), needed, 0))
-            return unread();
-        h = parseHeader(head, size, &damage, &needed);
-    }
     if (!h || recno < 1 || quint32(recno) > h->count)
         return true;
     QByteArray record(h->recordLen, '\0');
