@@ -82,6 +82,17 @@ namespace {
 
 PICTURENAMES::IMPL* g_names = nullptr;
 
+// The looks of the names kept that failed, sorted, each once.
+QStringList FaultsOf(const PICTURENAMES::IMPL& names)
+{
+    QStringList out;
+    for (const FOUNDNAME& f : std::as_const(names.NAMES))
+        if (!f.FAULT.isEmpty() && !out.contains(f.FAULT))
+            out << f.FAULT;
+    out.sort();
+    return out;
+}
+
 FOUNDNAME Found(const QString& name)
 {
     if (!g_names)
@@ -101,20 +112,12 @@ int PICTURENAMES::COUNT() const { return int(impl_->NAMES.size()); }
 
 QStringList PICTURENAMES::FAULTS() const
 {
-    const PICTURENAMESCOPE scope(const_cast<PICTURENAMES&>(*this));
-    return PictureFaultsInScope();
+    return FaultsOf(*impl_);
 }
 
 QStringList PictureFaultsInScope()
 {
-    QStringList out;
-    if (!g_names)
-        return out;
-    for (const FOUNDNAME& f : std::as_const(g_names->NAMES))
-        if (!f.FAULT.isEmpty() && !out.contains(f.FAULT))
-            out << f.FAULT;
-    out.sort();
-    return out;
+    return g_names ? FaultsOf(*g_names) : QStringList();
 }
 
 PICTURENAMESCOPE::PICTURENAMESCOPE(PICTURENAMES& names) : outer_(g_names)
