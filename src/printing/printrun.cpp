@@ -153,26 +153,41 @@ bool BIPRINTER::PRINTEREXPOSE()
     return false;
 }
 
+namespace {
+
+// What a run that stopped before form `form` (1 for the first of the run)
+// printed.
+QString StoppedBefore(int form)
+{
+    if (form <= 1)
+        return QStringLiteral("No form was printed.");
+    return QStringLiteral("Form %1 and the forms after it were not printed; the forms before it were.").arg(form);
+}
+
+}  // namespace
+
 QString PictureNotSeen(int form, const QStringList& faults)
 {
-    return QStringLiteral("Form %1 would print without a picture: %2. Form %1 and the forms after it were not "
-                          "printed; the forms before it were.")
+    return QStringLiteral("Form %1 would print without a picture: %2. %3")
         .arg(form)
-        .arg(faults.join(QStringLiteral("; ")));
+        .arg(faults.join(QStringLiteral("; ")), StoppedBefore(form));
 }
 
 QString BoardQueueRanOut(int form, int grids, int left)
 {
     const auto boards = [](int n) { return n == 1 ? QStringLiteral("1 board") : QStringLiteral("%1 boards").arg(n); };
-    return QStringLiteral("The board queue boards.dbf ran out: form %1 needs %2 and %3 left. "
-                          "Form %1 and the forms after it were not printed; the forms before it were.")
+    return QStringLiteral("The board queue boards.dbf ran out: form %1 needs %2 and %3 left. %4")
         .arg(form)
         .arg(boards(grids))
-        .arg(left == 0 ? QStringLiteral("none is") : boards(left) + (left == 1 ? QStringLiteral(" is") : QStringLiteral(" are")));
+        .arg(left == 0 ? QStringLiteral("none is") : boards(left) + (left == 1 ? QStringLiteral(" is") : QStringLiteral(" are")),
+             StoppedBefore(form));
 }
 
 QString CompositionFailed(int form)
 {
+    if (form <= 1)
+        return QStringLiteral("There is not enough memory to compose form 1 with its background picture: form 1 was "
+                              "printed without it, and the forms after it were not printed.");
     return QStringLiteral("There is not enough memory to compose form %1 with its background picture: form %1 was "
                           "printed without it. The forms before it were printed whole; the forms after it were not "
                           "printed.")

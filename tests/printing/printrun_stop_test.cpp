@@ -225,6 +225,29 @@ TEST(BoardQueueRanOutText, OneIsOneBoard)
         const QString text = BoardQueueRanOut(c.form, c.grids, c.left);
         EXPECT_TRUE(text.startsWith(QStringLiteral("The board queue boards.dbf ran out: ") + QLatin1String(c.says)))
             << text.toStdString();
-        EXPECT_TRUE(text.endsWith(QStringLiteral("the forms before it were."))) << text.toStdString();
     }
+}
+
+// What a stopped run says it printed: nothing before the first form of the
+// run, the forms before any later one.
+TEST(StoppedRunText, SaysWhatWasPrinted)
+{
+    const QStringList faults{QStringLiteral("assets\\100%.bmp cannot be looked at")};
+    const struct {
+        QString text;
+        const char* ends;
+    } cases[] = {
+        {BoardQueueRanOut(1, 1, 0), "left. No form was printed."},
+        {BoardQueueRanOut(3, 1, 0), "left. Form 3 and the forms after it were not printed; the forms before it were."},
+        {PictureNotSeen(1, faults), "looked at. No form was printed."},
+        {PictureNotSeen(2, faults), "looked at. Form 2 and the forms after it were not printed; the forms before it were."},
+        {CompositionFailed(1), "form 1 was printed without it, and the forms after it were not printed."},
+        {CompositionFailed(4), "The forms before it were printed whole; the forms after it were not printed."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.text.endsWith(QLatin1String(c.ends))) << c.text.toStdString();
+        EXPECT_FALSE(c.text.contains(QStringLiteral(".."))) << c.text.toStdString();
+    }
+    // A file name is never read as a place for an argument.
+    EXPECT_TRUE(PictureNotSeen(2, faults).contains(QStringLiteral("100%.bmp")));
 }
