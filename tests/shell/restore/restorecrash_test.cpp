@@ -3,7 +3,7 @@
 // as it was or wholly restored once the next start (a separate process) has
 // settled it, and what was told is what the disk holds.
 #define IOFAULTS_CALLS
-#include "support/iofaults.h"
+#include "support/iofaultpick.h"
 #include "support/datafolder.h"
 #include "support/dbhook.h"
 
@@ -423,7 +423,8 @@ TEST_F(RestoreCrashTest, ABackupCutShortWhoseCopiesCannotBeRemovedForGoodIsToldA
     const QMap<QString, QByteArray> earlier = FilesOf(backup);
     PutBack(before);
     const QMap<QString, QByteArray> beforeData = DataFilesIn(root);
-    const std::string folderFlush = "flush " + QFile::encodeName(QDir(backup).canonicalPath()).toStdString();
+    // The first flush of the backup folder: the one after the removal.
+    const iofaults::PICK folderFlush{"flush", QFile::encodeName(QDir(backup).canonicalPath()).toStdString(), 1};
     auto cutShort = [&] {
         PutBack(before);
         QDir(backup).removeRecursively();
@@ -435,23 +436,20 @@ TEST_F(RestoreCrashTest, ABackupCutShortWhoseCopiesCannotBeRemovedForGoodIsToldA
         SCOPED_TRACE(restoring ? "restore" : "backup");
         auto command = [&](QString* why) { return restoring ? RestoreDataFilesFrom(backup, why) : CopyDataFilesTo(backup, why); };
         ASSERT_TRUE(cutShort());
-        // The first flush of the backup folder: the one after the removal.
-        int flushAt = 0;
         {
             const IOFAULTS count(base, 0, iofaults::MODE::ONCE, "RTERROR.LOG");
             QString why;
             ASSERT_TRUE(command(&why)) << why.toStdString();
-            for (int n = 1; n <= count.calls() && flushAt == 0; ++n)
-                if (count.call(n) == folderFlush)
-                    flushAt = n;
+            ASSERT_GT(iofaults::Find(count.log(), folderFlush), 0)
+                << "a clean run makes no " << iofaults::Describe(folderFlush);
         }
-        ASSERT_GT(flushAt, 0);
         ASSERT_TRUE(cutShort());
         QString why;
         bool done = true;
         {
-            const IOFAULTS faults(base, flushAt, iofaults::MODE::ONCE, "RTERROR.LOG");
+            const iofaults::PICKEDFAULT faults(base, folderFlush, iofaults::MODE::ONCE, "RTERROR.LOG");
             done = command(&why);
+            ASSERT_TRUE(faults.met()) << faults.told();
         }
         EXPECT_FALSE(done);
         EXPECT_TRUE(why.contains(QStringLiteral("Cannot flush the folder"))) << why.toStdString();
