@@ -6,7 +6,7 @@
 // The C library's file calls as the fault loop fails them are defined in
 // this one source of the test program.
 #define IOFAULTS_CALLS
-#include "support/iofaults.h"
+#include "support/iofaultpick.h"
 
 namespace {
 
@@ -59,31 +59,28 @@ TEST_F(ChooserFlushTest, AChangeWhoseFlushFailsIsPutBackAndToldNotDone)
         {true, iofaults::MODE::ONCE, "Layout not deleted"},
         {true, iofaults::MODE::FORGOOD, "Layout not deleted"},
     };
+    const iofaults::PICK flush{"flush", "layout.dbf", 1};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.told) + (c.mode == iofaults::MODE::ONCE ? " once" : " for good"));
-        // A clean run finds the flush of layout.dbf among the calls.
-        Prepare(QStringLiteral("count%1").arg(++n));
-        int flushAt = 0;
+        // A clean run changes the layout and flushes layout.dbf.
+        Prepare(QStringLiteral("clean%1").arg(++n));
         {
             const iofaults::IOFAULTS count(root, 0, iofaults::MODE::ONCE);
             bool changed = false;
             ASSERT_TRUE(Act(c.deleting, &changed).isEmpty());
             ASSERT_TRUE(changed);
-            const std::vector<iofaults::CALL> calls = count.log();
-            for (size_t i = 0; i < calls.size() && flushAt == 0; ++i)
-                if (calls[i].KIND == "flush" && QString::fromStdString(calls[i].PATH).endsWith(QStringLiteral("/layout.dbf")))
-                    flushAt = int(i) + 1;
+            ASSERT_GT(iofaults::Find(count.log(), flush), 0) << "a clean run makes no " << iofaults::Describe(flush);
         }
-        ASSERT_GT(flushAt, 0);
 
+        // The same change with that flush failing.
         Prepare(QStringLiteral("fail%1").arg(n));
         bool changed = true;
         QString told;
         {
-            const iofaults::IOFAULTS fail(root, flushAt, c.mode);
+            const iofaults::PICKEDFAULT fail(root, flush, c.mode);
             told = Act(c.deleting, &changed);
-            ASSERT_EQ(fail.call(flushAt).rfind("flush ", 0), 0u) << fail.call(flushAt);
+            ASSERT_TRUE(fail.met()) << fail.told();
         }
         EXPECT_TRUE(told.startsWith(QLatin1String(c.told))) << told.toStdString();
         // A put-back that could not be flushed either is left to the next opening, and said so.

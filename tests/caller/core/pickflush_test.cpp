@@ -3,34 +3,30 @@
 // called.
 #include "fixture.h"
 
-// The C library's file calls as the fault loop fails them are defined in
-// this one source of the test program.
+// The C library's file calls as the fault loop fails them, each asking the
+// pick first, are defined in this one source of the test program.
 #define IOFAULTS_CALLS
-#include "support/iofaults.h"
+#include "support/iofaultpick.h"
 
 TEST_F(SessionTest, APickWhoseFlushFailsIsPutBackAndToldNotWritten)
 {
     const QDateTime when(QDate(2026, 3, 4), QTime(20, 15, 30));
-    int flushAt = 0;
+    const iofaults::PICK flush{"flush", "bcalled.dbf", 1};
     {
         ASSERT_TRUE(RefillSession("Numbers (default)", FullColumns()).OK);
         const iofaults::IOFAULTS count(root, 0, iofaults::MODE::ONCE, "RTERROR.LOG");
         const SESSIONRESULT r = WritePick(7, 1, when);
         ASSERT_TRUE(r.OK) << r.ERROR.toStdString();
-        const std::vector<iofaults::CALL> calls = count.log();
-        for (size_t i = 0; i < calls.size() && flushAt == 0; ++i)
-            if (calls[i].KIND == "flush" && QString::fromStdString(calls[i].PATH).endsWith(QStringLiteral("/bcalled.dbf")))
-                flushAt = int(i) + 1;
+        ASSERT_GT(iofaults::Find(count.log(), flush), 0) << "a clean pick makes no " << iofaults::Describe(flush);
     }
-    ASSERT_GT(flushAt, 0);
     for (const iofaults::MODE mode : {iofaults::MODE::ONCE, iofaults::MODE::FORGOOD}) {
         SCOPED_TRACE(mode == iofaults::MODE::ONCE ? "once" : "for good");
         ASSERT_TRUE(RefillSession("Numbers (default)", FullColumns()).OK);
         SESSIONRESULT r;
         {
-            const iofaults::IOFAULTS fail(root, flushAt, mode, "RTERROR.LOG");
+            const iofaults::PICKEDFAULT fail(root, flush, mode, "RTERROR.LOG");
             r = WritePick(7, 1, when);
-            ASSERT_EQ(fail.call(flushAt).rfind("flush ", 0), 0u) << fail.call(flushAt);
+            ASSERT_TRUE(fail.met()) << fail.told();
         }
         EXPECT_FALSE(r.OK);
         EXPECT_TRUE(r.ERROR.contains(QStringLiteral("cannot flush to the disk"))) << r.ERROR.toStdString();

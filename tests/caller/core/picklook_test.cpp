@@ -3,37 +3,38 @@
 // the cause.
 #include "fixture.h"
 
-#include "support/iofaults.h"
+#include "support/iofaultpick.h"
 
 TEST_F(SessionTest, APickWhoseTableCannotBeLookedAtIsNotCalledMissing)
 {
     const QDateTime when(QDate(2026, 3, 4), QTime(20, 15, 30));
     ASSERT_TRUE(RefillSession("Numbers (default)", FullColumns()).OK);
-    // The looks at the table before it is first opened.
-    std::vector<int> looks;
+    // The looks at the table before it is first opened: the first `looks`
+    // stats of bcalled.dbf.
+    int looks = 0;
     {
         const iofaults::IOFAULTS count(root, 0, iofaults::MODE::ONCE, "RTERROR.LOG");
         ASSERT_TRUE(WritePick(7, 1, when).OK);
-        const std::vector<iofaults::CALL> calls = count.log();
-        for (size_t i = 0; i < calls.size(); ++i) {
-            if (!QString::fromStdString(calls[i].PATH).endsWith(QStringLiteral("/bcalled.dbf")))
+        for (const iofaults::CALL& c : count.log()) {
+            if (!iofaults::NamesFile(c.PATH, "bcalled.dbf"))
                 continue;
-            if (calls[i].KIND == "open")
+            if (c.KIND == "open")
                 break;
-            if (calls[i].KIND == "stat")
-                looks.push_back(int(i) + 1);
+            if (c.KIND == "stat")
+                ++looks;
         }
     }
-    ASSERT_FALSE(looks.empty());
+    ASSERT_GT(looks, 0);
     int refused = 0;
-    for (const int lookAt : looks) {
-        SCOPED_TRACE(lookAt);
+    for (int nth = 1; nth <= looks; ++nth) {
+        const iofaults::PICK look{"stat", "bcalled.dbf", nth};
+        SCOPED_TRACE(iofaults::Describe(look));
         ASSERT_TRUE(RefillSession("Numbers (default)", FullColumns()).OK);
         SESSIONRESULT r;
         {
-            const iofaults::IOFAULTS fail(root, lookAt, iofaults::MODE::ONCE, "RTERROR.LOG");
+            const iofaults::PICKEDFAULT fail(root, look, iofaults::MODE::ONCE, "RTERROR.LOG");
             r = WritePick(7, 1, when);
-            ASSERT_EQ(fail.call(lookAt).rfind("stat ", 0), 0u) << fail.call(lookAt);
+            ASSERT_TRUE(fail.met()) << fail.told();
         }
         EXPECT_FALSE(r.ERROR.contains(QStringLiteral("missing"))) << r.ERROR.toStdString();
         if (r.OK) {

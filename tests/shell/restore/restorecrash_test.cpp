@@ -3,7 +3,7 @@
 // as it was or wholly restored once the next start (a separate process) has
 // settled it, and what was told is what the disk holds.
 #define IOFAULTS_CALLS
-#include "support/iofaults.h"
+#include "support/iofaultpick.h"
 #include "support/datafolder.h"
 #include "support/dbhook.h"
 
@@ -196,8 +196,10 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheRestoreLeavesTheFolderAsToldAndThe
     }
     ASSERT_EQ(FilesOf(root), after);
     ASSERT_GT(calls, 40);
+    // The n-th call of each run fails, until a run makes fewer than n calls
+    // (how many a run makes is not the same in every run).
     for (const auto mode : {iofaults::MODE::ONCE, iofaults::MODE::FORGOOD}) {
-        for (int n = 1; n <= calls; ++n) {
+        for (int n = 1;; ++n) {
             PutBack(before);
             QString why;
             bool unsettled = false;
@@ -208,6 +210,8 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheRestoreLeavesTheFolderAsToldAndThe
                 done = RestoreDataFilesFrom(backup, &why, &unsettled);
                 failing = faults.call(n);
             }
+            if (failing.empty())
+                break;
             if (!done && !unsettled) {
                 EXPECT_TRUE(DataFilesIn(root) == before) << failing << ": " << why.toStdString();
             }
@@ -268,8 +272,11 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheNextStartRefusesOrSettlesWhole)
             ASSERT_EQ(SettleRestore(), expected) << at;
             calls = count.calls();
         }
+        ASSERT_GT(calls, 0) << at;
+        // The n-th call of each run fails, until a run makes fewer than n
+        // calls.
         for (const auto mode : {iofaults::MODE::ONCE, iofaults::MODE::FORGOOD}) {
-            for (int n = 1; n <= calls; ++n) {
+            for (int n = 1;; ++n) {
                 kill();
                 warnings.clear();
                 errors.clear();
@@ -280,6 +287,8 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheNextStartRefusesOrSettlesWhole)
                     s = SettleRestore();
                     failing = faults.call(n);
                 }
+                if (failing.empty())
+                    break;
                 const std::string case_ = at + (mode == iofaults::MODE::ONCE ? ", once " : ", for good ") + failing;
                 // A settling that says which way it went holds that way; a
                 // refused one is told and kept. The start after, without
@@ -316,8 +325,10 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheBackupLeavesItWholeOrAsItWas)
     const QMap<QString, QByteArray> full = FilesOf(backup);
     for (const char* name : {"formats.dbf", "layout.dbf", "layout.dbt", "bsets.dbf", "bsets.dbt"})
         ASSERT_EQ(full.value(QString::fromLatin1(name)), before.value(QString::fromLatin1(name))) << name;
+    ASSERT_GT(calls, 0);
+    // The n-th call of each run fails, until a run makes fewer than n calls.
     for (const auto mode : {iofaults::MODE::ONCE, iofaults::MODE::FORGOOD}) {
-        for (int n = 1; n <= calls; ++n) {
+        for (int n = 1;; ++n) {
             QDir(backup).removeRecursively();
             for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
                 WriteFile(backup + it.key(), it.value());
@@ -330,6 +341,8 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheBackupLeavesItWholeOrAsItWas)
                 done = CopyDataFilesTo(backup, &why, &unsettled);
                 failing = faults.call(n);
             }
+            if (failing.empty())
+                break;
             const std::string at = std::string(mode == iofaults::MODE::ONCE ? "once " : "for good ") + failing;
             // Done only with every file in it; not done: the earlier backup
             // whole (staged copies aside), or, past the commit point, the
@@ -365,12 +378,19 @@ TEST_F(RestoreCrashTest, ARequiredFileThatCannotBeLookedAtIsNotTakenForOneThatIs
     }
     ASSERT_GE(calls, 3);
     int told = 0;
-    for (int n = 1; n <= calls; ++n) {
+    // The n-th call of each run fails, until a run makes fewer than n calls.
+    for (int n = 1;; ++n) {
         QString why;
         QString missing;
+        std::string failing;
         {
             const IOFAULTS faults(root, n, iofaults::MODE::ONCE);
             missing = MissingRequiredFile(QString(), &why);
+            failing = faults.call(n);
+        }
+        if (failing.empty()) {
+            EXPECT_EQ(missing, QString()) << n << ": " << why.toStdString();
+            break;
         }
         // Every required file is there: a failed look-up names its file and
         // says why, never "missing". (One the look asks again in another
@@ -394,11 +414,18 @@ TEST_F(RestoreCrashTest, TheSameFolderWithALookUpFailingIsNeverTakenForAnotherOn
         calls = count.calls();
     }
     ASSERT_GE(calls, 2);
-    for (int n = 1; n <= calls; ++n) {
+    // The n-th call of each run fails, until a run makes fewer than n calls.
+    for (int n = 1;; ++n) {
         DiskAnswer same;
+        std::string failing;
         {
             const IOFAULTS faults(base, n, iofaults::MODE::ONCE);
             same = SameFolder(link, DataFolder());
+            failing = faults.call(n);
+        }
+        if (failing.empty()) {
+            EXPECT_TRUE(same.isYes()) << n;
+            break;
         }
         EXPECT_FALSE(same.isNo()) << n;
         if (same.unknown()) {
@@ -423,7 +450,8 @@ TEST_F(RestoreCrashTest, ABackupCutShortWhoseCopiesCannotBeRemovedForGoodIsToldA
     const QMap<QString, QByteArray> earlier = FilesOf(backup);
     PutBack(before);
     const QMap<QString, QByteArray> beforeData = DataFilesIn(root);
-    const std::string folderFlush = "flush " + QFile::encodeName(QDir(backup).canonicalPath()).toStdString();
+    // The first flush of the backup folder: the one after the removal.
+    const iofaults::PICK folderFlush{"flush", QFile::encodeName(QDir(backup).canonicalPath()).toStdString(), 1};
     auto cutShort = [&] {
         PutBack(before);
         QDir(backup).removeRecursively();
@@ -435,23 +463,20 @@ TEST_F(RestoreCrashTest, ABackupCutShortWhoseCopiesCannotBeRemovedForGoodIsToldA
         SCOPED_TRACE(restoring ? "restore" : "backup");
         auto command = [&](QString* why) { return restoring ? RestoreDataFilesFrom(backup, why) : CopyDataFilesTo(backup, why); };
         ASSERT_TRUE(cutShort());
-        // The first flush of the backup folder: the one after the removal.
-        int flushAt = 0;
         {
             const IOFAULTS count(base, 0, iofaults::MODE::ONCE, "RTERROR.LOG");
             QString why;
             ASSERT_TRUE(command(&why)) << why.toStdString();
-            for (int n = 1; n <= count.calls() && flushAt == 0; ++n)
-                if (count.call(n) == folderFlush)
-                    flushAt = n;
+            ASSERT_GT(iofaults::Find(count.log(), folderFlush), 0)
+                << "a clean run makes no " << iofaults::Describe(folderFlush);
         }
-        ASSERT_GT(flushAt, 0);
         ASSERT_TRUE(cutShort());
         QString why;
         bool done = true;
         {
-            const IOFAULTS faults(base, flushAt, iofaults::MODE::ONCE, "RTERROR.LOG");
+            const iofaults::PICKEDFAULT faults(base, folderFlush, iofaults::MODE::ONCE, "RTERROR.LOG");
             done = command(&why);
+            ASSERT_TRUE(faults.met()) << faults.told();
         }
         EXPECT_FALSE(done);
         EXPECT_TRUE(why.contains(QStringLiteral("Cannot flush the folder"))) << why.toStdString();
