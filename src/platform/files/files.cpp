@@ -361,15 +361,10 @@ bool atomicWrite(const QString& name, Fill fill, const struct stat* source, QStr
     }
     // The rename is on the disk once the folder is flushed. One that fails
     // leaves the file in place (what the folder shows) but not proven.
-    const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool flushed = dfd >= 0 && ::fsync(dfd) == 0;
-    const QString cause = flushed ? QString() : QString::fromLocal8Bit(std::strerror(errno));
-    if (dfd >= 0)
-        ::close(dfd);
-    if (!flushed && unproven)
-        *unproven = QStringLiteral("%1 was written, but its folder could not be flushed to the disk (%2): the file "
+    if (!FlushFolder(dir) && unproven)
+        *unproven = QStringLiteral("%1 was written, but its folder could not be flushed to the disk (%2): the change "
                                    "is in place but not proven, and may be lost if the computer stops now.")
-                        .arg(QDir::toNativeSeparators(target), cause);
+                        .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)));
     return true;
 }
 
@@ -380,6 +375,26 @@ QChar separatorOf(const QString& s)
 }
 
 } // namespace
+
+bool FolderFlushUnsupported(int error)
+{
+    return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+bool FlushFolder(const QString& dir)
+{
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    const bool flushed = ::fsync(fd) == 0;
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return flushed || FolderFlushUnsupported(code);
+}
 
 QString DataFolder()
 {
