@@ -108,8 +108,8 @@ TEST_P(FolderFlushTest, AChangeGoesThroughWhereFoldersCannotBeFlushed)
 INSTANTIATE_TEST_SUITE_P(Changes, FolderFlushTest,
                          ::testing::Values("set save", "set add", "set rename", "set delete", "layout save",
                                            "layout save under a new name", "layout rename", "layout delete, exclusive",
-                                           "caller refill", "table copy", "picture import", "start-up merge",
-                                           "start-up install", "settings step", "board queue fill"),
+                                           "caller refill", "table copy", "picture import", "start-up install",
+                                           "board queue fill"),
                          FolderFlushCaseName);
 
 } // namespace

@@ -339,7 +339,7 @@ TEST(ShellStartup, ErrorBoxOffersOnlyWhatTheErrorAllows)
         e.CANDEFAULT = c.ignore;
         EXPECT_EQ(ShowErrorBox(e), c.choice);
         ASSERT_EQ(GuiTest::Boxes().size(), 1);
-        const auto& box = GuiTest::Boxes()[0];
+        const auto box = GuiTest::Boxes()[0];
         EXPECT_EQ(box.TITLE, c.warning ? QStringLiteral("WARNING") : QStringLiteral("ERROR"));
         EXPECT_EQ(box.BUTTONS, c.buttons);
         EXPECT_TRUE(box.TEXT.contains(QStringLiteral("Open error"))) << box.TEXT.toStdString();
