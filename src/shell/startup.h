@@ -12,7 +12,9 @@ QString NoDisplayMessage();
 
 // The "ERROR" / "WARNING" box of the central error handler: retry and ignore
 // are offered only when the error allows them; any other answer ends the
-// program.
+// program, which the box says, with the unsaved work that is then lost. A
+// warning only to be told (ErrorOnlyTold: a change done but not proven) has
+// OK alone and is ignored.
 ErrorChoice ShowErrorBox(const ERRORINFO& error);
 
 // The quit action of the error handler: closes every table and ends the

@@ -50,6 +50,7 @@
 #include <functional>
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -580,6 +581,10 @@ protected:
         std::function<void()> BEFORE = nullptr;
         bool LATER = false;
         int KILLAT = 0;
+        // The error every flush of a folder under the data folder answers
+        // (folderflushfaults.h), 0 none: a filesystem that cannot flush
+        // folders (EINVAL, ENOTSUP, EOPNOTSUPP).
+        int FOLDERFLUSH = 0;
     };
     // fn run in a child process with the n-th file call under the data folder
     // failing (0: none), the error log spared; what it told and the calls it
@@ -610,6 +615,9 @@ protected:
             if (how.BEFORE)
                 how.BEFORE();
             FAULTED run;
+            std::optional<folderflushfaults::FolderFlushAnswers> folderFlushes;
+            if (how.FOLDERFLUSH != 0)
+                folderFlushes.emplace(how.FOLDERFLUSH, folder);
             {
                 IOFAULTS faultsOn(folder, n, mode, "RTERROR.LOG", how.ERROR, how.KILLAT);
                 run.TOLD_ = Capture(fn);

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QString>
 
+#include "support/folderflushfaults.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -281,12 +283,16 @@ DISKFAULTS_CALL int diskfaultsFsync(int fd)
 {
     if (diskfaults::fails(fd, false, true))
         return -1;
+    if (folderflushfaults::fails(fd))
+        return -1;
     return int(::syscall(SYS_fsync, fd));
 }
 
 DISKFAULTS_CALL int diskfaultsFdatasync(int fd)
 {
     if (diskfaults::fails(fd, false, true))
+        return -1;
+    if (folderflushfaults::fails(fd))
         return -1;
     return int(::syscall(SYS_fdatasync, fd));
 }

@@ -52,6 +52,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/folderflushfaults.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -595,12 +597,16 @@ int iofaultsFsync(int fd)
 {
     if (iofaults::failsFd("flush", fd))
         return -1;
+    if (folderflushfaults::fails(fd))
+        return -1;
     return int(::syscall(SYS_fsync, fd));
 }
 
 int iofaultsFdatasync(int fd)
 {
     if (iofaults::failsFd("flush", fd))
+        return -1;
+    if (folderflushfaults::fails(fd))
         return -1;
     return int(::syscall(SYS_fdatasync, fd));
 }

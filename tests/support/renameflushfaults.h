@@ -15,6 +15,8 @@
 // so several sources of one program may include this header.
 #pragma once
 
+#include "support/folderflushfaults.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -200,11 +202,15 @@ RENAMEFLUSHFAULTS_CALL int renameflushfaultsFsync(int fd)
 {
     if (renameflushfaults::flushFails(fd))
         return -1;
+    if (folderflushfaults::fails(fd))
+        return -1;
     return int(::syscall(SYS_fsync, fd));
 }
 RENAMEFLUSHFAULTS_CALL int renameflushfaultsFdatasync(int fd)
 {
     if (renameflushfaults::flushFails(fd))
+        return -1;
+    if (folderflushfaults::fails(fd))
         return -1;
     return int(::syscall(SYS_fdatasync, fd));
 }

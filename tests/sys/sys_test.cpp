@@ -200,7 +200,9 @@ TEST_F(ErrorTest, LogIsAppendedInTheWorkFolder)
 
 TEST_F(ErrorTest, ChoicesOfTheUserInterface)
 {
-    struct Case { bool ui; ErrorChoice asked; bool canRetry; bool canDefault; ErrorChoice result; bool quits; } cases[] = {
+    // A warning that may be ignored and offers no retry (a change done,
+    // only not proven) is only told: no answer ends the program.
+    struct Case { bool ui; ErrorChoice asked; bool canRetry; bool canDefault; ErrorChoice result; bool quits; bool warning = false; } cases[] = {
         {true, ErrorChoice::Retry, true, false, ErrorChoice::Retry, false},
         {true, ErrorChoice::Ignore, false, true, ErrorChoice::Ignore, false},
         {true, ErrorChoice::Quit, true, true, ErrorChoice::Quit, true},
@@ -208,6 +210,10 @@ TEST_F(ErrorTest, ChoicesOfTheUserInterface)
         {true, ErrorChoice::Ignore, true, false, ErrorChoice::Quit, true},   // not allowed
         {false, ErrorChoice::Quit, true, true, ErrorChoice::Ignore, false},  // no box: ignored
         {false, ErrorChoice::Quit, true, false, ErrorChoice::Quit, true},    // no box: quit
+        {true, ErrorChoice::Quit, false, true, ErrorChoice::Ignore, false, true},   // only told
+        {true, ErrorChoice::Retry, false, true, ErrorChoice::Ignore, false, true},  // only told
+        {true, ErrorChoice::Quit, true, true, ErrorChoice::Quit, true, true},       // a warning that may be retried
+        {true, ErrorChoice::Quit, false, false, ErrorChoice::Quit, true, true},     // a warning that may not be ignored
     };
     for (const Case& c : cases) {
         quitCodes.clear();
@@ -217,6 +223,7 @@ TEST_F(ErrorTest, ChoicesOfTheUserInterface)
         else
             TESTSEAMS::DEFAULT(ErrorUi());
         ERRORINFO e = sampleError();
+        e.WARNING = c.warning;
         e.CANRETRY = c.canRetry;
         e.CANDEFAULT = c.canDefault;
         EXPECT_EQ(RaiseError(e), c.result);

@@ -23,7 +23,7 @@ QString TablePath() { return DataFolder() + kTable; }
 // in the text its caller shows, never also as the engine's error box. A
 // refusal for sharing is told as another program's use; any other failure
 // (a damaged table, a file that can not be read) with its own cause.
-bool OpenExclusive(std::unique_ptr<DBSERVER>& t, QString* error)
+bool OpenExclusive(std::unique_ptr<DBSERVER>& t, QString* error, bool* made = nullptr)
 {
     // Only a table that is not there is made: one that cannot be looked at
     // is never made anew over the session it may hold.
@@ -38,6 +38,8 @@ bool OpenExclusive(std::unique_ptr<DBSERVER>& t, QString* error)
             *error = QStringLiteral("The session table %1 is missing and can not be made: %2").arg(kTable, why);
             return false;
         }
+        if (made)
+            *made = true;
     }
     {
         const DBQUIET quiet;
@@ -100,9 +102,13 @@ SESSIONRESULT RefillSession(const QString& setName, const SETCOLUMNS& cols)
 {
     SESSIONRESULT r;
     std::unique_ptr<DBSERVER> t;
-    if (!OpenExclusive(t, &r.ERROR))
+    bool made = false;
+    if (!OpenExclusive(t, &r.ERROR, &made))
         return r;
-    if (!t->ZAP()) {
+    // A table just made holds no record: it is not emptied again (which
+    // would replace it a second time, and tell a folder that cannot be
+    // flushed twice).
+    if (!made && !t->ZAP()) {
         r.ERROR = QStringLiteral("The session table %1 can not be emptied for a new calling session: %2")
                       .arg(kTable, t->LASTERROR());
         t->CLOSE();

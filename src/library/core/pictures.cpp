@@ -4,6 +4,7 @@
 #include "platform/files/looks.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -280,6 +281,9 @@ QString ImportPicture(const QString& path, QString* unproven, QString* why)
     if (plan == PICIMPORT::INPLACE)
         return name;
     const QString target = PicturePath(name);
+    // The temporary copies an import killed before it was done left in the
+    // picture folder go first (a live import's copy is held, and stays).
+    RemoveLeftTemporaries(QFileInfo(target).absolutePath());
     return FileCopyAtomic(ResolvePath(path), target, nullptr, unproven) ? name : QString();
 }
 

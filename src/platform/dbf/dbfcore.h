@@ -254,7 +254,10 @@ qint64 preadSome(int fd, char* buf, qint64 size, off_t offset);
 bool pwriteAll(int fd, const char* buf, qint64 size, off_t offset);
 qint64 fileSizeOf(int fd);
 int openFile(const QString& path, int flags, int mode = 0644);
-bool fsyncDir(const QString& path);   // the folder of path; false when it could not be flushed
+// The folder of path flushed to the disk (FlushFolder, files.h): true also
+// where its filesystem cannot flush folders at all; false, errno kept, when
+// it could not be flushed (EIO).
+bool fsyncDir(const QString& path);
 bool fdNamesPath(int fd, const QString& path);   // the path leads to the file open on fd
 // The same questions answered in three (DiskAnswer, files.h), by the file
 // layer's looks (looks.h): No only for a name that leads to nothing; a

@@ -135,13 +135,7 @@ int openFile(const QString& path, int flags, int mode)
 
 bool fsyncDir(const QString& path)
 {
-    const QString dir = QFileInfo(path).absolutePath();
-    const int dfd = openFile(dir, O_RDONLY | O_DIRECTORY);
-    if (dfd < 0)
-        return false;
-    const bool ok = ::fsync(dfd) == 0;
-    ::close(dfd);
-    return ok;
+    return FlushFolder(QFileInfo(path).absolutePath());
 }
 
 bool fdNamesPath(int fd, const QString& path)

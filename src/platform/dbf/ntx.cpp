@@ -2,6 +2,7 @@
 // with evenly filled pages, one write) and a reader that checks every offset,
 // count and link before it follows it. See ntx.h for the layout.
 #include "platform/dbf/ntx.h"
+#include "platform/dbf/dbfcore.h"
 #include "platform/files/looks.h"
 
 #include <QDir>
@@ -176,13 +177,18 @@ private:
     QByteArray* out_ = nullptr;
 };
 
-void syncFolder(const QString& folder)
+// The index file, renamed into place, proven on the disk by its folder's
+// flush (none needed where the filesystem cannot flush folders, FlushFolder).
+// One that fails leaves the new index in place (what the folder shows) but
+// not proven: the write is done, and that is told as a warning once the
+// engine has let go of what it holds.
+void syncFolder(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (FlushFolder(QFileInfo(path).absolutePath()))
+        return;
+    const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+    cvd::dbfcore::tellUnproven(QStringLiteral("INDEX"), path, cvd::dbfcore::unprovenText(path, QStringLiteral("written"), cause));
+    cvd::dbfcore::tellSettled();
 }
 
 // A temporary file beside the target, renamed over it when complete: readers
@@ -330,7 +336,6 @@ bool write(const QString& path, const QString& keyText, int keyLength, int keyDe
 {
     if (path.isEmpty())
         return fail(error, QStringLiteral("No index file name given"));
-    const QFileInfo info(path);
     // What the name holds decides whether it may be replaced: a look that
     // fails keeps it.
     struct stat st {};
@@ -357,7 +362,7 @@ bool write(const QString& path, const QString& keyText, int keyLength, int keyDe
     }
     if (!file.commit())
         return fail(error, QStringLiteral("Cannot write index file %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    syncFolder(info.absolutePath());
+    syncFolder(path);
     return true;
 }
 

@@ -274,6 +274,17 @@ bool writeAll(int fd, const char* data, qint64 size)
     return true;
 }
 
+// A write lock over the whole file open on fd, on its open file
+// description (let go when the descriptor closes, or the process ends).
+bool lockWhole(int fd)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
 QString errnoText(const QString& what, const QString& path)
 {
     return QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno)));
@@ -327,6 +338,11 @@ bool atomicWrite(const QString& name, Fill fill, const struct stat* source, QStr
         setError(error, text);
         return false;
     };
+    // The temporary file is held locked while it lives, so that the removal
+    // of temporary files a killed writer left (RemoveLeftTemporaries) never
+    // takes one a live writer is still filling.
+    if (!lockWhole(fd))
+        return fail(errnoText(QStringLiteral("Cannot lock"), QFile::decodeName(tmpl)));
     QString fillError;
     if (!fill(fd, &fillError))
         return fail(fillError);
@@ -348,28 +364,32 @@ bool atomicWrite(const QString& name, Fill fill, const struct stat* source, QStr
     }
     if (::fsync(fd) != 0)
         return fail(errnoText(QStringLiteral("Cannot flush"), target));
+    // The lock lives on the file's open description: a second descriptor of
+    // it keeps the lock until the rename is done, while the close of the
+    // first still tells a write that failed on its way to the disk.
+    const int held = ::dup(fd);
+    if (held < 0)
+        return fail(errnoText(QStringLiteral("Cannot lock"), QFile::decodeName(tmpl)));
     if (::close(fd) != 0) {
         ::unlink(tmpl.constData());
         setError(error, errnoText(QStringLiteral("Cannot write"), target));
+        ::close(held);
         return false;
     }
     if (::rename(tmpl.constData(), QFile::encodeName(target).constData()) != 0) {
         const QString text = errnoText(QStringLiteral("Cannot replace"), target);
         ::unlink(tmpl.constData());
         setError(error, text);
+        ::close(held);
         return false;
     }
+    ::close(held);
     // The rename is on the disk once the folder is flushed. One that fails
     // leaves the file in place (what the folder shows) but not proven.
-    const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool flushed = dfd >= 0 && ::fsync(dfd) == 0;
-    const QString cause = flushed ? QString() : QString::fromLocal8Bit(std::strerror(errno));
-    if (dfd >= 0)
-        ::close(dfd);
-    if (!flushed && unproven)
-        *unproven = QStringLiteral("%1 was written, but its folder could not be flushed to the disk (%2): the file "
+    if (!FlushFolder(dir) && unproven)
+        *unproven = QStringLiteral("%1 was written, but its folder could not be flushed to the disk (%2): the change "
                                    "is in place but not proven, and may be lost if the computer stops now.")
-                        .arg(QDir::toNativeSeparators(target), cause);
+                        .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)));
     return true;
 }
 
@@ -380,6 +400,54 @@ QChar separatorOf(const QString& s)
 }
 
 } // namespace
+
+bool IsLeftTemporaryName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^\\..+\\.cvdtmp-[A-Za-z0-9]{6}$"));
+    return re.match(name).hasMatch();
+}
+
+void RemoveLeftTemporaries(const QString& dir)
+{
+    QStringList entries;
+    if (!FolderEntries(dir, &entries).isYes())
+        return;
+    for (const QString& name : std::as_const(entries)) {
+        if (!IsLeftTemporaryName(name))
+            continue;
+        const QByteArray path = QFile::encodeName(withTrailingSlash(dir) + name);
+        const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Only a plain file that no live writer holds, and that the name
+        // still leads to while it is held here, is removed.
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && lockWhole(fd)
+            && ::lstat(path.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+bool FolderFlushUnsupported(int error)
+{
+    return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+bool FlushFolder(const QString& dir)
+{
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    const bool flushed = ::fsync(fd) == 0;
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return flushed || FolderFlushUnsupported(code);
+}
 
 QString DataFolder()
 {

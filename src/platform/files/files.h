@@ -78,6 +78,27 @@ bool FileRename(const QString& from, const QString& to);   // replaces the targe
 // same bytes; false when either cannot be read (SameBytes, looks.h, tells
 // that apart, for callers that decide anything by it).
 bool FileSameContents(const QString& a, const QString& b);
+// The temporary files FileCopyAtomic and FileWriteAtomic write beside their
+// target (".<name>.cvdtmp-XXXXXX", held locked while their writer lives):
+// IsLeftTemporaryName tells the name; RemoveLeftTemporaries removes from a
+// folder those that a writer killed before it was done left behind, each
+// only while no live writer holds it. One that cannot be listed, opened,
+// locked or removed stays where it is, for the next call.
+bool IsLeftTemporaryName(const QString& name);
+void RemoveLeftTemporaries(const QString& dir);
+// Flushes a folder to the disk (what it names: files made, renamed or
+// removed in it). True when flushed, and also when the folder's filesystem
+// cannot flush folders at all: fsync of a folder answers EINVAL (a share
+// whose filesystem has no flush for folders), ENOTSUP or EOPNOTSUPP (FUSE
+// folders); nothing more can be done there, and it is no failure of a
+// change. False, with errno kept from the failing call, when the folder
+// could not be opened or its flush failed otherwise (EIO): what was done in
+// it is in place but not proven on the disk.
+bool FlushFolder(const QString& dir);
+// Whether an errno of a folder's fsync says that its filesystem cannot
+// flush folders (EINVAL, ENOTSUP, EOPNOTSUPP), which FlushFolder takes for
+// done.
+bool FolderFlushUnsupported(int error);
 // Whole-file copy through a temporary file in the target's folder, flushed,
 // then renamed over the target. False (target untouched) on any failure.
 // True once the target is the copy; when the folder could not be flushed

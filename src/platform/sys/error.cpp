@@ -279,6 +279,11 @@ ERRORONCE::~ERRORONCE()
     innermostOnce() = outer_;
 }
 
+bool ErrorOnlyTold(const ERRORINFO& error)
+{
+    return error.WARNING && error.CANDEFAULT && !error.CANRETRY;
+}
+
 ErrorChoice RaiseError(const ERRORINFO& raised)
 {
     const ERRORINFO error = WithCallContext(raised);
@@ -308,9 +313,13 @@ ErrorChoice RaiseError(const ERRORINFO& raised)
     ++errorBoxDepth();
     ErrorChoice choice = ErrorUi()(error);
     --errorBoxDepth();
-    // A choice the error does not allow ends the program.
+    // A choice the error does not allow ends the program. A warning that
+    // may be ignored (a change done, only not proven on the disk) never
+    // ends it: it is told, and the program goes on.
     if ((choice == ErrorChoice::Retry && !error.CANRETRY) || (choice == ErrorChoice::Ignore && !error.CANDEFAULT))
         choice = ErrorChoice::Quit;
+    if (choice == ErrorChoice::Quit && ErrorOnlyTold(error))
+        choice = ErrorChoice::Ignore;
     if (choice == ErrorChoice::Ignore && !key.isEmpty())
         once->shown_.append(key);
     if (choice != ErrorChoice::Quit)

@@ -61,9 +61,16 @@ inline QString ErrorArg(bool b) { return b ? QStringLiteral(".T.") : QStringLite
 
 enum class ErrorChoice { Retry, Ignore, Quit };
 
+// Whether the error is a warning only to be told: one that may be ignored
+// and offers no retry (a change done but not proven on the disk). Its box
+// has one button, OK, and it never ends the program: whatever the user
+// interface answers, RaiseError returns Ignore.
+bool ErrorOnlyTold(const ERRORINFO& error);
+
 // Appends the log entry, asks the installed user interface, and acts:
 // Retry/Ignore are returned to the caller; Quit closes all tables and ends
-// the process with GENCODE (through the installed quit action).
+// the process with GENCODE (through the installed quit action), but for an
+// error only to be told (ErrorOnlyTold), which is ignored.
 ErrorChoice RaiseError(const ERRORINFO& error);
 
 // The title of the box: "ERROR", or "WARNING" for a warning.

@@ -499,15 +499,23 @@ int DELETESET(const QString& name, QString* why)
     }
     // The delete is done (its marks are on the disk): a pack that fails
     // leaves the set deleted, its records marked so in the file until the
-    // table is packed again.
-    if (!bsets.PACK())
-        tell(QStringLiteral("The set was deleted, but bsets.dbf could not be packed: its records stay in the file, "
-                            "marked deleted.\n%1")
-                 .arg(bsets.LASTERROR()));
-    else if (!bsets.COMMIT())
-        tell(QStringLiteral("The set was deleted, but the packed bsets.dbf could not be flushed to the disk.\n%1")
-                 .arg(bsets.LASTERROR()));
-    bsets.CLOSE();
+    // table is packed again. What the pack meets is told once, in the
+    // message of the delete (a warning: the delete is done), never also as
+    // the engine's error box, whose answer could end the program.
+    {
+        const ERRORCAPTURE packing;
+        if (!bsets.PACK())
+            tell(QStringLiteral("The set was deleted, but bsets.dbf could not be packed: its records stay in the file, "
+                                "marked deleted.\n%1")
+                     .arg(!bsets.LASTERROR().isEmpty() ? bsets.LASTERROR() : packing.CAUSE()));
+        else if (!bsets.COMMIT())
+            tell(QStringLiteral("The set was deleted, but the packed bsets.dbf could not be flushed to the disk.\n%1")
+                     .arg(!bsets.LASTERROR().isEmpty() ? bsets.LASTERROR() : packing.CAUSE()));
+        bsets.CLOSE();
+        // A pack whose new table is in place but not proven on the disk.
+        if (why && why->isEmpty() && !packing.CAUSE().isEmpty())
+            tell(QStringLiteral("The set was deleted.\n%1").arg(packing.CAUSE()));
+    }
     return removed;
 }
 

@@ -39,3 +39,51 @@ TEST_F(SessionTest, APickWhoseFlushFailsIsPutBackAndToldNotWritten)
         EXPECT_FALSE(QFile::exists(root + "bcalled.dbf.cvdunit"));
     }
 }
+
+// The caller's refill whose folder cannot then be flushed (EIO): the new
+// session is in place, and told once as a warning that is only told (OK
+// alone: its answer never ends the program), naming bcalled.dbf and the
+// cause, also when the table is made anew. Where the filesystem cannot flush
+// folders (EINVAL) nothing is told.
+TEST_F(SessionTest, ARefillWhoseFolderCannotBeFlushedIsToldAsAWarningThatNeverEndsTheProgram)
+{
+    const struct {
+        int ERROR;
+        bool THERE;   // bcalled.dbf is there (emptied and filled) or is made
+    } cases[] = {{EIO, true}, {EIO, false}, {EINVAL, true}, {EINVAL, false}};
+    for (const auto& c : cases) {
+        const int error = c.ERROR;
+        SCOPED_TRACE(testing::Message() << std::strerror(error) << (c.THERE ? ", over a session" : ", made anew"));
+        if (c.THERE)
+            ASSERT_TRUE(RefillSession("Numbers (default)", FullColumns()).OK);
+        else
+            QFile::remove(root + "bcalled.dbf");
+        ASSERT_EQ(QFile::exists(root + "bcalled.dbf"), c.THERE);
+        QList<ERRORINFO> raised;
+        TESTSEAMS::SET(ErrorUi()) = [&](const ERRORINFO& e) {
+            raised << e;
+            return ErrorChoice::Quit;
+        };
+        int quits = 0;
+        TESTSEAMS::SET(ErrorQuitAction()) = [&](int) { ++quits; };
+        SESSIONRESULT r;
+        {
+            const folderflushfaults::FolderFlushAnswers folders(error, root);
+            r = RefillSession("Numbers (default)", FullColumns());
+            EXPECT_GT(folders.answered(), 0);
+        }
+        EXPECT_TRUE(r.OK) << r.ERROR.toStdString();
+        EXPECT_EQ(quits, 0);
+        EXPECT_EQ(UncalledRecords().size(), r.RECORDS);
+        if (error == EIO) {
+            ASSERT_EQ(raised.size(), 1) << raised.value(0).DESCRIPTION.toStdString() << " | " << raised.value(1).DESCRIPTION.toStdString();
+            EXPECT_TRUE(ErrorOnlyTold(raised[0]));
+            EXPECT_TRUE(raised[0].DESCRIPTION.contains(QStringLiteral("bcalled.dbf"))
+                        && raised[0].DESCRIPTION.contains(QStringLiteral("not proven"))
+                        && raised[0].DESCRIPTION.contains(QString::fromLocal8Bit(std::strerror(EIO))))
+                << raised[0].DESCRIPTION.toStdString();
+        } else {
+            EXPECT_TRUE(raised.isEmpty()) << raised.value(0).DESCRIPTION.toStdString();
+        }
+    }
+}

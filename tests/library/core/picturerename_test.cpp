@@ -78,3 +78,21 @@ TEST_F(PictureRenameFaults, ARenameIsWhatTheFolderShows)
         EXPECT_EQ(why.contains(QStringLiteral("It keeps its name")), !landed) << why.toStdString();
     }
 }
+
+// An import whose rename into place fails (for good) removes its temporary
+// copy: "assets\" holds what it held.
+TEST_F(PictureRenameFaults, AFailedImportLeavesNoTemporaryCopy)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString zebra = elsewhere.path() + "/zebra.bmp";
+    WriteFile(zebra, "zebra picture");
+    Touch("assets/zebra.bmp", "old zebra");
+    {
+        const renameplan::RENAMEPLAN plan{OUTCOME::FAILS};
+        EXPECT_EQ(ImportPicture(zebra), "");
+        EXPECT_EQ(plan.renames(), 1);
+    }
+    EXPECT_EQ(Bytes("assets/zebra.bmp"), "old zebra");
+    EXPECT_EQ(Names(), QStringList{QStringLiteral("zebra.bmp")});
+}

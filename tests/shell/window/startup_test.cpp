@@ -311,34 +311,48 @@ TEST_F(ShellTest, MenuHighlightShowsSelectionPreviewsWhileToolbarHidden)
 TEST(ShellStartup, ErrorBoxOffersOnlyWhatTheErrorAllows)
 {
     GuiTest::SetScripted(true);
-    const struct { bool retry, ignore; int reply; ErrorChoice choice; int buttons; } cases[] = {
-        {true, true, BOXREPLYRETRY, ErrorChoice::Retry, BUTTONABORTRETRYIGNORE},
-        {true, true, BOXREPLYIGNORE, ErrorChoice::Ignore, BUTTONABORTRETRYIGNORE},
-        {true, true, BOXREPLYABORT, ErrorChoice::Quit, BUTTONABORTRETRYIGNORE},
-        {true, false, BOXREPLYRETRY, ErrorChoice::Retry, BUTTONRETRYCANCEL},
-        {true, false, BOXREPLYCANCEL, ErrorChoice::Quit, BUTTONRETRYCANCEL},
-        {false, true, BOXREPLYYES, ErrorChoice::Ignore, BUTTONYESNO},
-        {false, false, BOXREPLYOK, ErrorChoice::Quit, BUTTONOKAY},
+    // A box whose answer may end the program says which answer does, and
+    // that unsaved work is then lost; a warning that may be ignored (a
+    // change done, only not proven on the disk) has OK alone and goes on.
+    const struct { bool warning, retry, ignore; int reply; ErrorChoice choice; int buttons; const char* ends; } cases[] = {
+        {false, true, true, BOXREPLYRETRY, ErrorChoice::Retry, BUTTONABORTRETRYIGNORE, "Abort ends the program at once"},
+        {false, true, true, BOXREPLYIGNORE, ErrorChoice::Ignore, BUTTONABORTRETRYIGNORE, "Abort ends the program at once"},
+        {false, true, true, BOXREPLYABORT, ErrorChoice::Quit, BUTTONABORTRETRYIGNORE, "Abort ends the program at once"},
+        {false, true, false, BOXREPLYRETRY, ErrorChoice::Retry, BUTTONRETRYCANCEL, "Cancel ends the program at once"},
+        {false, true, false, BOXREPLYCANCEL, ErrorChoice::Quit, BUTTONRETRYCANCEL, "Cancel ends the program at once"},
+        {false, false, true, BOXREPLYYES, ErrorChoice::Ignore, BUTTONYESNO, "No ends the program at once"},
+        {false, false, true, BOXREPLYNO, ErrorChoice::Quit, BUTTONYESNO, "No ends the program at once"},
+        {false, false, false, BOXREPLYOK, ErrorChoice::Quit, BUTTONOKAY, "The program ends when this box is closed"},
+        {true, false, true, BOXREPLYOK, ErrorChoice::Ignore, BUTTONOKAY, nullptr},
+        {true, false, false, BOXREPLYOK, ErrorChoice::Quit, BUTTONOKAY, "The program ends when this box is closed"},
+        {true, true, true, BOXREPLYABORT, ErrorChoice::Quit, BUTTONABORTRETRYIGNORE, "Abort ends the program at once"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.warning << c.retry << c.ignore << " reply " << c.reply);
         GuiTest::ClearBoxes();
         GuiTest::QueueBoxReply(c.reply);
         ERRORINFO e;
         e.GENCODE = 21;
         e.DESCRIPTION = QStringLiteral("Open error");
+        e.WARNING = c.warning;
         e.CANRETRY = c.retry;
         e.CANDEFAULT = c.ignore;
         EXPECT_EQ(ShowErrorBox(e), c.choice);
         ASSERT_EQ(GuiTest::Boxes().size(), 1);
-        EXPECT_EQ(GuiTest::Boxes()[0].TITLE, QStringLiteral("ERROR"));
-        EXPECT_EQ(GuiTest::Boxes()[0].BUTTONS, c.buttons);
+        const auto box = GuiTest::Boxes()[0];
+        EXPECT_EQ(box.TITLE, c.warning ? QStringLiteral("WARNING") : QStringLiteral("ERROR"));
+        EXPECT_EQ(box.BUTTONS, c.buttons);
+        EXPECT_TRUE(box.TEXT.contains(QStringLiteral("Open error"))) << box.TEXT.toStdString();
+        if (c.ends) {
+            EXPECT_TRUE(box.TEXT.contains(QString::fromLatin1(c.ends))) << box.TEXT.toStdString();
+            EXPECT_TRUE(box.TEXT.endsWith(QStringLiteral("changes not saved in the program's windows are lost.")))
+                << box.TEXT.toStdString();
+        } else {
+            EXPECT_FALSE(box.TEXT.contains(QStringLiteral("ends the program"))) << box.TEXT.toStdString();
+            EXPECT_FALSE(box.TEXT.contains(QStringLiteral("go on?"))) << box.TEXT.toStdString();
+        }
     }
     GuiTest::ClearBoxes();
-    ERRORINFO w;
-    w.WARNING = true;
-    ShowErrorBox(w);
-    ASSERT_EQ(GuiTest::Boxes().size(), 1);
-    EXPECT_EQ(GuiTest::Boxes()[0].TITLE, QStringLiteral("WARNING"));
 }
 
 } // namespace

@@ -1,0 +1,92 @@
+// A set's delete is done once its delete marks are on the disk; the pack
+// that follows meets a folder that cannot be flushed (EIO): before its
+// commit point (the flush of its journal's folder: the pack is refused, the
+// records stay marked deleted) or after its last rename (the packed table
+// is in place but not proven). Either is told once, in the delete's own
+// warning ("Set deleted"), never also as the engine's error box, whose
+// answer could end the program.
+#include "iofaults/loop.h"
+
+namespace iofaultloop {
+namespace {
+
+class SetDeleteFlush : public IoFaultLoop {
+protected:
+    static bool PathEnds(const std::string& s, const std::string& end)
+    {
+        return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+    }
+};
+
+TEST_F(SetDeleteFlush, APackWhoseFolderCannotBeFlushedIsToldOnceAsAWarningOfTheDelete)
+{
+    auto remove = [] {
+        TOLD t;
+        QString why;
+        t.DONE = DELETESET(QStringLiteral("Animals"), &why) >= 0;
+        t.ANSWER = t.DONE ? (why.isEmpty() ? QString() : DeletePackMessage(why).TEXT) : DeleteFailureMessage(why).TEXT;
+        return t;
+    };
+    Use(QStringLiteral("counted"), templateFiles);
+    const std::string dirPath = QFile::encodeName(QDir(folder).canonicalPath()).toStdString();
+    const FAULTED clean = Faulted(remove, 0, MODE::ONCE);
+    ASSERT_TRUE(clean.TOLD_.DONE && clean.TOLD_.ANSWER.isEmpty()) << clean.TOLD_.text().toStdString();
+    // The pack's journal written, and the table renamed into place: the
+    // flush of the folder that follows each.
+    auto flushAfter = [&](const char* kind, const char* file) {
+        size_t at = 0;
+        for (size_t i = 0; i < clean.CALLS.size(); ++i)
+            if (clean.CALLS[i].KIND == kind && PathEnds(clean.CALLS[i].PATH, file))
+                at = i + 1;
+        for (size_t i = at; at > 0 && i < clean.CALLS.size(); ++i)
+            if (clean.CALLS[i].KIND == "flush" && clean.CALLS[i].PATH == dirPath)
+                return int(i) + 1;
+        return 0;
+    };
+    const struct {
+        const char* WHAT;
+        int CALL;
+        const char* TOLD;   // what the warning says of the pack
+        int ANIMALSLEFT;    // Animals' records in bsets.dbf, marked deleted
+    } cases[] = {
+        {"the journal's folder", flushAfter("write", "/bsets.dbf.cvdjournal"), "could not be packed", 5},
+        {"the folder after the table's rename", flushAfter("rename", "/bsets.dbf"), "not proven", 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.WHAT);
+        ASSERT_GT(c.CALL, 0);
+        Use(QStringLiteral("case%1").arg(++n), templateFiles);
+        const FAULTED run = Faulted(remove, c.CALL, MODE::ONCE);
+        ASSERT_EQ(CallText(run, c.CALL).rfind("flush", 0), 0u) << CallText(run, c.CALL);
+        EXPECT_TRUE(run.TOLD_.DONE) << run.TOLD_.text().toStdString();
+        // Told once, in the delete's warning, with the file and the cause.
+        const QString told = run.TOLD_.ANSWER;
+        EXPECT_TRUE(told.contains(QLatin1String(c.TOLD)) && told.contains(QLatin1String("bsets.dbf"))
+                    && told.contains(QLatin1String("Input/output error")))
+            << told.toStdString();
+        EXPECT_EQ(told.count(QLatin1String("Input/output error")), 1) << told.toStdString();
+        for (const QString& shown : run.TOLD_.SHOWN)
+            EXPECT_FALSE(shown.startsWith(QLatin1String("error:")) || shown.startsWith(QLatin1String("warning:")))
+                << shown.toStdString();
+        // The delete is done: the set is gone for every reader.
+        EXPECT_EQ(GETSET(QStringLiteral("Animals")).FOUND, 0);
+        EXPECT_EQ(GETSET(QStringLiteral("Numbers (default)")).COLUMNS, numbers);
+        const bool hidden = SETDELETED();
+        SETDELETED(false);
+        int left = 0;
+        {
+            BSETS b(std::nullopt, true, true);
+            for (b.GOTOP(); b.USED() && !b.ISEOF(); b.SKIP(1))
+                left += b.FIELDGET(QStringLiteral("SETN")).toString().trimmed() == QStringLiteral("Animals") ? 1 : 0;
+            b.CLOSE();
+        }
+        SETDELETED(hidden);
+        EXPECT_EQ(left, c.ANIMALSLEFT);
+        EXPECT_TRUE(HoldingJournals().isEmpty()) << HoldingJournals().join(' ').toStdString();
+        DBCLOSEALL();
+    }
+}
+
+} // namespace
+} // namespace iofaultloop
