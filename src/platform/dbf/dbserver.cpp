@@ -409,8 +409,8 @@ bool DBSERVER::RLOCK(int recno)
     if (!d->open)
         return false;
     d->sync();
-    if (recno >= 1 && quint32(recno) > d->count)
-        d->refreshCount();
+    if (recno >= 1 && quint32(recno) > d->count && !d->refreshCount())
+        return false;
     if (recno < 1 || quint32(recno) > d->count)
         return d->refuse(QStringLiteral("%1: no record %2 to lock").arg(d->fileName()).arg(recno));
     if (!d->shared)

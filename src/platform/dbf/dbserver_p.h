@@ -304,7 +304,12 @@ struct DBSERVER::Impl {
     bool fromCache(quint32 r);
     void cacheWrote(quint32 r);
     bool loadRecord(quint32 r);
-    void refreshCount();
+    // The count of a shared table read again from its header (other
+    // processes append). False, lastError naming the file and the cause, when
+    // the count or the file's size cannot be read: the count held stays, and
+    // may be behind the file's (a reader goes on with the records it knows;
+    // an appender refuses).
+    bool refreshCount();
     bool visibleNow();
     int findVisible(int pos, int dir);
     bool goTop();

@@ -107,7 +107,10 @@ LockResult TakeReaderHold(int fd, const QString& path, int waitMs)
 
 QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString* why)
 {
-    refreshCount();
+    if (!refreshCount()) {
+        *why = lastError;
+        return {};
+    }
     UnitImage table;
     table.path = path;
     table.fd = fd;
