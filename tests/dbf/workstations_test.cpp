@@ -503,8 +503,9 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
     // A note that cannot be written (a folder stands under its name): the
     // network folder's opener keeps its journal and tells it; a note that
-    // cannot be read: the data folder's opener keeps its journal and tells
-    // it. Neither concludes anything; once the note is sound, both settle.
+    // cannot be read: the data folder's opener keeps its journal, keeps its
+    // readers out and tells it. Neither concludes anything; once the note is
+    // sound, both settle.
     reset();
     pid = startChild([&]() {
         killAt("unit:data-synced");
@@ -529,7 +530,12 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     ASSERT_TRUE(writeBytes(note, "not a note"));
     errors().clear();
     const QByteArray halfFirst = readBytes(first);
-    EXPECT_EQ(DBSERVER(first, true, true).USED(), true);
+    {
+        // Its table still holds the change: no reader opens it.
+        DBSERVER reader(first, true, true);
+        EXPECT_FALSE(reader.USED());
+        EXPECT_TRUE(reader.STATUS().contains(S("the note of its roll-back "))) << reader.STATUS().toStdString();
+    }
     EXPECT_EQ(readBytes(first), halfFirst);
     ASSERT_EQ(errors().size(), 1);
     EXPECT_TRUE(errors().at(0).DESCRIPTION.contains(S("the note of its roll-back ")))
