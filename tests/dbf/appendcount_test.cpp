@@ -76,8 +76,8 @@ TEST_F(DbfAppendCount, AnAppendWhoseCountCannotBeReadWritesNothingOverAnotherWor
         // Nothing written: the other workstation's record stands.
         EXPECT_EQ(readBytes(table), theirs);
         DBSERVER after(table, true, true);
-        ASSERT_EQ(after.RECCOUNT(), 3);
-        ASSERT_TRUE(after.GOTO(3));
+        EXPECT_EQ(after.RECCOUNT(), 3);
+        EXPECT_TRUE(after.GOTO(3));
         EXPECT_EQ(after.FIELDGET(S("NAME")).toString().trimmed(), S("theirs"));
         // A refused append is told once, naming the file and the cause; a
         // unit that does not begin tells its caller (LASTERROR), as every
@@ -94,8 +94,8 @@ TEST_F(DbfAppendCount, AnAppendWhoseCountCannotBeReadWritesNothingOverAnotherWor
         ASSERT_TRUE(again.COMMIT());
         again.CLOSE();
         DBSERVER last(table, true, true);
-        ASSERT_EQ(last.RECCOUNT(), 4);
-        ASSERT_TRUE(last.GOTO(3));
+        EXPECT_EQ(last.RECCOUNT(), 4);
+        EXPECT_TRUE(last.GOTO(3));
         EXPECT_EQ(last.FIELDGET(S("NAME")).toString().trimmed(), S("theirs"));
     }
 }

@@ -32,8 +32,8 @@ TEST_F(DbfFolderNames, ANameTheFolderCouldNotBeAskedAboutIsNotTakenForAMissingTa
         EXPECT_FALSE(used);
         EXPECT_FALSE(status.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << status.toStdString();
         EXPECT_TRUE(status.contains(folder) && status.contains(eio)) << status.toStdString();
-        ASSERT_EQ(errors().size(), 1);
-        EXPECT_EQ(errors().first().DESCRIPTION, status);
+        EXPECT_EQ(errors().size(), 1);
+        EXPECT_EQ(errors().value(0).DESCRIPTION, status);
         // The folder answers again: the table opens by that name.
         DBSERVER again(S("T.DBF"), shared);
         EXPECT_TRUE(again.USED()) << again.STATUS().toStdString();

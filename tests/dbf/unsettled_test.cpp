@@ -138,8 +138,8 @@ TEST_F(DbfUnsettled, AChangeThatCannotBeSettledKeepsEveryReaderOutAndIsToldOnceW
         QStringList told;
         for (const ERRORINFO& e : errors())
             told << e.DESCRIPTION;
-        ASSERT_EQ(told.size(), 1) << told.join(S("\n")).toStdString();
-        EXPECT_TRUE(told.first().contains(failing) && told.first().contains(eio)) << told.first().toStdString();
+        EXPECT_EQ(told.size(), 1) << told.join(S("\n")).toStdString();
+        EXPECT_TRUE(told.value(0).contains(failing) && told.value(0).contains(eio)) << told.value(0).toStdString();
         // The calls answer again: the next opening rolls the change back.
         EXPECT_EQ(unsettledRows(five), before);
         EXPECT_TRUE(unitFiles(folder).isEmpty()) << unitFiles(folder).join(S(" ")).toStdString();

@@ -39,8 +39,8 @@ TEST_F(DbfSizeLook, ASizeThatCannotBeReadIsToldWithItsCause)
             EXPECT_FALSE(used);
             EXPECT_FALSE(status.contains(S("too short"))) << status.toStdString();
             EXPECT_TRUE(status.contains(path(S(c.FILE))) && status.contains(eio)) << status.toStdString();
-            ASSERT_EQ(errors().size(), 1);
-            EXPECT_EQ(errors().first().DESCRIPTION, status);
+            EXPECT_EQ(errors().size(), 1);
+            EXPECT_EQ(errors().value(0).DESCRIPTION, status);
             DBSERVER again(table, shared);
             EXPECT_TRUE(again.USED()) << again.STATUS().toStdString();
         }
