@@ -2,8 +2,9 @@
 // engine writes: a FIFO (whose blocking open would wait for a writer for
 // ever, while the opener holds the unit's journal lock) or a file larger
 // than any journal (a sparse file past 1 GiB). The opening neither hangs nor
-// concludes anything: its settling is refused, the file kept, the writes of
-// the table kept off, and the refusal told once with its true cause.
+// concludes anything: its settling is refused, the file kept, the table
+// kept from every reader and writer, and the refusal told once with its
+// true cause.
 #include "fixture.h"
 
 #include "platform/dbf/journal.h"
@@ -99,14 +100,15 @@ TEST_F(DbfPlantedUnitFiles, AFifoOrAHugeJournalPointerOrNoteIsRefusedKeptAndTold
         }
         ASSERT_TRUE(plantedtest::plant(planted, c.SHAPE)) << planted.toStdString();
         const QByteArray before = readBytes(table);
-        // The opening, in a process of its own that may not outlive 10 s: a
-        // writer's write refused, one refusal told, naming the file and
-        // what it is.
+        // The opening, in a process of its own that may not outlive 10 s:
+        // refused (the table may hold the change it cannot settle, and no
+        // reader reads it), a write refused, one refusal told, naming the
+        // file and what it is.
         const pid_t pid = startChild([&]() {
             ::alarm(10);
             errors().clear();
             DBSERVER t(table, true);
-            if (!t.USED())
+            if (t.USED() || !t.STATUS().contains(planted))
                 return 1;
             if (t.PUTRECORDS({{2, {{S("NAME"), S("refused")}}}}))
                 return 2;
@@ -123,7 +125,8 @@ TEST_F(DbfPlantedUnitFiles, AFifoOrAHugeJournalPointerOrNoteIsRefusedKeptAndTold
         });
         const int code = waitChild(pid);
         EXPECT_NE(code, 128 + SIGALRM) << "the opening hangs";
-        EXPECT_EQ(code, 0) << "1: not opened, 2: written behind the refusal, 3: not told once, 4: told untruly";
+        EXPECT_EQ(code, 0) << "1: opened, or refused without naming the file, 2: written behind the refusal, 3: not "
+                              "told once, 4: told untruly";
         EXPECT_TRUE(plantedtest::stillPlanted(planted, c.SHAPE)) << "the planted file was not kept";
         EXPECT_EQ(readBytes(table), before);
         ::unlink(QFile::encodeName(planted).constData());

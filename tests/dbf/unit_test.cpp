@@ -309,8 +309,9 @@ TEST_F(DbfUnit, AWriterThatLocksTheRecordsRollsBackADeadWritersChangeFirst)
 // Bytes that never were a whole journal (cut short, garbage) are left over
 // from a writer that died before writing: removed without a word. A journal
 // with a right sum (the sum is no secret) whose fields do not hold, or do not
-// fit the file they name, is refused whole: told once, kept, and nothing is
-// written, nor is any file grown. One that names tables without a pointer
+// fit the file they name, is refused whole: told once, kept, its table kept
+// from every reader, and nothing is written, nor is any file grown. One that
+// names tables without a pointer
 // naming it, or files of another folder, writes none of them.
 TEST_F(DbfUnit, ADamagedOrPlantedJournalWritesNothingOutsideItsTable)
 {
@@ -359,15 +360,26 @@ TEST_F(DbfUnit, ADamagedOrPlantedJournalWritesNothingOutsideItsTable)
         SCOPED_TRACE(c.NAME);
         errors().clear();
         ASSERT_TRUE(writeBytes(table + S(".cvdunit"), c.BYTES));
-        // Opened twice and written to: nothing is written anywhere.
-        EXPECT_EQ(unitRows(table), before);
-        EXPECT_EQ(unitRows(table), before);
+        // Opened twice and written to: nothing is written anywhere. A
+        // journal refused keeps every reader out (the table may hold its
+        // change); bytes that never were a whole journal go, and the table
+        // reads as before.
+        for (int i = 0; i < 2; ++i) {
+            QString status;
+            const QStringList rows = unitRows(table, &status);
+            if (c.TOLD) {
+                EXPECT_TRUE(rows.isEmpty());
+                EXPECT_TRUE(status.contains(table + S(".cvdunit was not rolled back: "))) << status.toStdString();
+            } else {
+                EXPECT_EQ(rows, before);
+            }
+        }
         {
             DBSERVER t(table, true);
             const bool written = t.PUTRECORDS({{1, {{S("NAME"), S("after")}}}});
             EXPECT_EQ(written, c.TOLD == nullptr) << t.LASTERROR().toStdString();
             if (c.TOLD) {
-                EXPECT_TRUE(t.LASTERROR().contains(S("five.dbf was not written: "))) << t.LASTERROR().toStdString();
+                EXPECT_FALSE(t.USED());
                 EXPECT_TRUE(t.LASTERROR().contains(S("was not rolled back"))) << t.LASTERROR().toStdString();
             }
         }
@@ -445,11 +457,12 @@ TEST_F(DbfUnit, AJournalIsNeverRolledBackThroughALinkOutOfItsFolder)
             ASSERT_TRUE(writeBytes(journal, planted));
         }
         const QByteArray farJournalBytes = readBytes(farJournal);
-        // Opened twice, and written: told once.
+        // Opened twice, and written: refused each time (the table may hold
+        // the change), told once.
         for (int i = 0; i < 2; ++i) {
             QString status;
-            unitRows(opened, &status);
-            EXPECT_TRUE(status.isEmpty()) << status.toStdString();
+            EXPECT_TRUE(unitRows(opened, &status).isEmpty());
+            EXPECT_TRUE(status.contains(S("leads outside its folder"))) << status.toStdString();
         }
         {
             DBSERVER t(opened, true);

@@ -472,8 +472,8 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
     EXPECT_EQ(notesIn(network.path()).size(), 1);
     // The network folder out of reach: the data folder's opener keeps its
-    // journal, tells it once and writes nothing into its table until the
-    // unit is settled.
+    // journal, tells it once, and neither reads nor writes its table (which
+    // holds the dead change) until the unit is settled.
     reset();
     pid = startChild([&]() {
         killAt("putrecord:record-written", 3);
@@ -486,7 +486,8 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     const QByteArray halfWritten = readBytes(first);
     {
         DBSERVER t(first, true);
-        ASSERT_TRUE(t.USED());
+        EXPECT_FALSE(t.USED()) << "a reader of a change that cannot be settled";
+        EXPECT_TRUE(t.STATUS().contains(S("cannot be reached from here"))) << t.STATUS().toStdString();
         EXPECT_FALSE(t.PUTRECORDS({{3, {{S("NAME"), S("refused")}}}}));
         EXPECT_TRUE(t.LASTERROR().contains(S("cannot be reached from here"))) << t.LASTERROR().toStdString();
         EXPECT_FALSE(t.APPEND()) << "an append behind an unsettled unit";
@@ -502,8 +503,9 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
     // A note that cannot be written (a folder stands under its name): the
     // network folder's opener keeps its journal and tells it; a note that
-    // cannot be read: the data folder's opener keeps its journal and tells
-    // it. Neither concludes anything; once the note is sound, both settle.
+    // cannot be read: the data folder's opener keeps its journal, keeps its
+    // readers out and tells it. Neither concludes anything; once the note is
+    // sound, both settle.
     reset();
     pid = startChild([&]() {
         killAt("unit:data-synced");
@@ -528,7 +530,12 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     ASSERT_TRUE(writeBytes(note, "not a note"));
     errors().clear();
     const QByteArray halfFirst = readBytes(first);
-    EXPECT_EQ(DBSERVER(first, true, true).USED(), true);
+    {
+        // Its table still holds the change: no reader opens it.
+        DBSERVER reader(first, true, true);
+        EXPECT_FALSE(reader.USED());
+        EXPECT_TRUE(reader.STATUS().contains(S("the note of its roll-back "))) << reader.STATUS().toStdString();
+    }
     EXPECT_EQ(readBytes(first), halfFirst);
     ASSERT_EQ(errors().size(), 1);
     EXPECT_TRUE(errors().at(0).DESCRIPTION.contains(S("the note of its roll-back ")))
@@ -861,7 +868,8 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledInTheWritersFolderAsDecidedW
 // writer once done: what a backup of the data folder, taken while the change
 // was under way, meets) nothing proves that the folder is the one the writer
 // wrote: the opening keeps its journal and tells why truly (the folder is
-// reached, its tables are other files), and writes nothing into the sets.
+// reached, its tables are other files), reads nothing and writes nothing
+// into the sets.
 TEST_F(DbfWorkstations, ACommitIsKnownByItsNoteWhateverBecameOfTheSharedTables)
 {
     QTemporaryDir network;
@@ -892,8 +900,9 @@ TEST_F(DbfWorkstations, ACommitIsKnownByItsNoteWhateverBecameOfTheSharedTables)
         errors().clear();
         const QByteArray sets = readBytes(first);
         {
+            // Unproven, the change keeps every reader out too.
             DBSERVER t(first, true);
-            ASSERT_TRUE(t.USED());
+            EXPECT_EQ(t.USED(), !noteGone) << t.STATUS().toStdString();
             EXPECT_EQ(t.PUTRECORDS({{3, {{S("NAME"), S("x-wrote")}}}}), !noteGone) << t.LASTERROR().toStdString();
         }
         EXPECT_EQ(QFileInfo::exists(first + S(".cvdunit")), noteGone);
@@ -944,8 +953,9 @@ TEST_F(DbfWorkstations, AReplacedTableSettlesADeadWritersChangeFirst)
 }
 
 // A roll-back that cannot open one of the unit's tables writes nothing at
-// all (no table is put back half), keeps the journal and tells it once; once
-// the table can be opened again, the next opening rolls the unit back whole.
+// all (no table is put back half), keeps the journal and every reader out,
+// and tells it once; once the table can be opened again, the next opening
+// rolls the unit back whole.
 TEST_F(DbfWorkstations, ARollBackThatCannotOpenATableKeepsTheJournalAndTellsIt)
 {
     const pid_t pid = startChild([&]() {
@@ -961,9 +971,11 @@ TEST_F(DbfWorkstations, ARollBackThatCannotOpenATableKeepsTheJournalAndTellsIt)
     ASSERT_TRUE(QFile::rename(second, aside));
     ASSERT_TRUE(QDir().mkdir(second));
     errors().clear();
+    // The table still holds the dead change: no reader opens it.
     for (int i = 0; i < 2; ++i) {
         DBSERVER t(first, true, true);
-        EXPECT_TRUE(t.USED());
+        EXPECT_FALSE(t.USED());
+        EXPECT_TRUE(t.STATUS().contains(S("second.dbf cannot be opened for writing"))) << t.STATUS().toStdString();
     }
     {
         DBSERVER t(first, true);

@@ -216,7 +216,11 @@
 //   folder, fields that do not fit the files they name, a table that cannot
 //   be opened for writing, a folder of the unit that cannot be reached. A
 //   journal that stays (refused, or not retired after its roll-back) keeps
-//   every write of its tables off until it goes.
+//   every write of its tables off until it goes; one refused before its
+//   records were put back keeps every opening of its tables out too (the
+//   table may hold the dead change): the opening fails, told once. A lock
+//   call that fails (not one held elsewhere) is no live writer and no
+//   settler: it cannot tell, and refuses.
 //
 //   A replacement's journal: followed under the table's exclusive open lock
 //   and the lock of <table>.cvdnew (either held elsewhere: a live writer or

@@ -187,6 +187,10 @@ public:
     DBSERVER& operator=(const DBSERVER&) = delete;
 
     QString STATUS() const;              // empty after a successful open
+    // The opening was refused for sharing alone: another holder has the
+    // table in exclusive use (or, for an exclusive opening, open at all).
+    // NETERR() is set too, but NETERR() also tells other waits that gave up.
+    bool SHARINGREFUSED() const;
     bool USED() const;                   // open and usable
     bool SHARED() const;
     bool READONLY() const;

@@ -322,6 +322,12 @@ private:
 // extension, resolved in the data folder ignoring case. Empty when the name is
 // unusable.
 QString resolveTableName(const QString& name, const QString& defaultExt);
+// For a name that led to no file as resolveTableName resolved it: what
+// failed and why ("<path> cannot be looked at: <cause>") when a look or a
+// listing of a folder on the way failed, so that the file may be there under
+// another letter case (cannot tell, never "no such file"); empty when the
+// folders answered.
+QString tableNameUnresolved(const QString& name, const QString& defaultExt);
 // The memo file of a table: same folder and base name, ".dbt" (case of the
 // table's extension), an existing file of that name in any case preferred.
 QString memoPathFor(const QString& tablePath);
@@ -522,7 +528,11 @@ enum class Settled {
 // is told through the error handler once per process and journal, and
 // given in *told. The telling comes once the settling has let its locks go,
 // and not while a caller holds them back (holdSettleTellings).
-Settled settleUnits(const QString& tablePath, const QList<int>& heldFds, QString* told);
+// *readersOut (when given): refused before the unit's records were put back,
+// so its tables may hold the dead change and no reader may read them (a
+// refusal after they were put back, a journal that cannot be retired, keeps
+// only the writes off).
+Settled settleUnits(const QString& tablePath, const QList<int>& heldFds, QString* told, bool* readersOut = nullptr);
 // True when a journal that holds anything, or a pointer naming one (or
 // naming a journal that is gone), lies beside the table. An empty journal
 // (one a share would not let go of) is nothing.

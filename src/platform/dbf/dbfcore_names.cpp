@@ -29,6 +29,19 @@ QString resolveTableName(const QString& name, const QString& defaultExt)
     return QFileInfo(p).absoluteFilePath();
 }
 
+QString tableNameUnresolved(const QString& name, const QString& defaultExt)
+{
+    QString n = name.trimmed();
+    if (n.isEmpty())
+        return QString();
+    if (!BareFileName(n).contains(QLatin1Char('.')))
+        n += defaultExt;
+    // The file layer's own look resolves the name again and says whether a
+    // look or a listing on the way failed.
+    const DiskAnswer there = FileThere(n);
+    return there.unknown() ? there.why : QString();
+}
+
 QString memoPathFor(const QString& tablePath)
 {
     const QFileInfo fi(tablePath);

@@ -71,10 +71,16 @@ QString unitJournalOf(const QString& table) { return table + QStringLiteral(".cv
 QString pointerOf(const QString& table) { return table + QStringLiteral(".cvdunitref"); }
 QString inFolder(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
 
-bool sameFile(int fd, const struct stat& st)
+// Whether the open file fd is the file st describes; a look at fd that
+// fails cannot tell (why: the file and the cause), and is never "another
+// file": a descriptor of this settling taken for another would have its
+// own lock met by a second one, and the settling taken for a busy one.
+DiskAnswer sameFile(int fd, const struct stat& st, const QString& path)
 {
     struct stat a;
-    return ::fstat(fd, &a) == 0 && a.st_dev == st.st_dev && a.st_ino == st.st_ino;
+    if (::fstat(fd, &a) != 0)
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(path, errnoText()));
+    return DiskAnswer::of(a.st_dev == st.st_dev && a.st_ino == st.st_ino);
 }
 
 // Where a path leads, every symbolic link followed; empty when it leads
@@ -357,6 +363,9 @@ public:
     Settle& operator=(const Settle&) = delete;
 
     Settled table(const QString& tablePath, QString* told);
+    // True once a refusal came before the unit's records were put back:
+    // its tables may hold the dead change.
+    bool keepsReadersOut() const { return readersOut_; }
 
 private:
     // A journal of the unit: its path, its descriptor (locked here), what it holds.
@@ -376,6 +385,8 @@ private:
     bool settleNotes(const Piece& own, QString* told);
     Settled refuse(const QString& journal, const QString& text, QString* told)
     {
+        if (!putBack_)
+            readersOut_ = true;
         tellOnce(journal, text, contents_);
         if (told && told->isEmpty())
             *told = text;
@@ -406,29 +417,58 @@ private:
     QList<int> opened_;
     QList<int> journals_;     // of opened_, the journals
     size_t contents_ = 0;     // of the journal read last: another journal under one name is told anew
+    bool putBack_ = false;    // the records of the unit being rolled back are back in its tables
+    bool readersOut_ = false;
 };
 
 Settle::Take Settle::lockTable(const QString& path, int* fd, QString* why)
 {
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        *why = errnoText();
-        return errno == ENOENT ? Take::Missing : Take::Failed;
+        const bool missing = errno == ENOENT;
+        *why = missing ? QStringLiteral("%1 cannot be opened for writing: %2").arg(path, errnoText())
+                       : QStringLiteral("%1 cannot be looked at: %2").arg(path, errnoText());
+        return missing ? Take::Missing : Take::Failed;
     }
     for (const QList<int>* list : {&held_, &opened_})
-        for (int h : *list)
-            if (sameFile(h, st)) {
+        for (int h : *list) {
+            const DiskAnswer same = sameFile(h, st, path);
+            if (same.unknown()) {
+                *why = same.why;
+                return Take::Failed;
+            }
+            if (same.isYes()) {
                 *fd = h;
                 return Take::Ok;
             }
+        }
     const int f = openFile(path, O_RDWR | O_NOFOLLOW);
     if (f < 0) {
-        *why = errnoText();
+        *why = QStringLiteral("%1 cannot be opened for writing: %2").arg(path, errnoText());
         return Take::Failed;
     }
-    if (lockRegion(f, true, kWriterLockPos, 1) != LockResult::Ok || lockRegion(f, false, kOpenLockPos, 1) != LockResult::Ok
-        || !fdNamesPath(f, path)) {
+    // Only a lock held elsewhere is busy; a lock call that fails cannot
+    // tell, and the table is not written.
+    LockResult lr = lockRegion(f, true, kWriterLockPos, 1);
+    if (lr == LockResult::Ok) {
+        lr = lockRegion(f, false, kOpenLockPos, 1);
+        if (lr == LockResult::Error)
+            *why = QStringLiteral("%1 cannot be locked: %2").arg(path, errnoText());
+    } else if (lr == LockResult::Error) {
+        *why = QStringLiteral("%1 cannot be locked: %2").arg(path, errnoText());
+    }
+    if (lr != LockResult::Ok) {
         ::close(f);
+        return lr == LockResult::Busy ? Take::Busy : Take::Failed;
+    }
+    // Replaced since it was looked at: another writer is at work there.
+    const DiskAnswer same = fdNamesPathAnswer(f, path);
+    if (!same.isYes()) {
+        ::close(f);
+        if (same.unknown()) {
+            *why = same.why;
+            return Take::Failed;
+        }
         return Take::Busy;
     }
     opened_.append(f);
@@ -440,14 +480,24 @@ Settle::Take Settle::lockJournal(const QString& path, int* fd, QString* why)
 {
     // A journal locked here already (the deciding one, read before its
     // unit is rolled back) is used again: a second lock of this process
-    // would meet the first.
+    // would meet the first. A look that fails cannot tell which it is.
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        for (int j : std::as_const(journals_))
-            if (sameFile(j, st)) {
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        for (int j : std::as_const(journals_)) {
+            const DiskAnswer same = sameFile(j, st, path);
+            if (same.unknown()) {
+                *why = same.why;
+                return Take::Failed;
+            }
+            if (same.isYes()) {
                 *fd = j;
                 return Take::Ok;
             }
+        }
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        *why = QStringLiteral("it cannot be looked at: %1").arg(errnoText());
+        return Take::Failed;
+    }
     bool absent = false;
     const int f = openPlain(path, O_RDWR | O_NOFOLLOW, why, &absent);
     if (f < 0)
@@ -458,15 +508,33 @@ Settle::Take Settle::lockJournal(const QString& path, int* fd, QString* why)
     // the settler for a live writer, and read what it puts back). Held
     // elsewhere: the first byte alone is a live writer; anything else (a
     // settler, or another opener's test of the bytes, a moment long) is
-    // waited out as a settling.
-    if (lockRegion(f, true, 0, 2) != LockResult::Ok) {
-        const bool first = lockRegion(f, false, 0, 1) == LockResult::Busy;
-        const bool second = lockRegion(f, false, 1, 1) == LockResult::Busy;
+    // waited out as a settling. A lock call that fails (not one held
+    // elsewhere) cannot tell either: it is no writer and no settler.
+    auto failedLock = [&]() {
+        *why = QStringLiteral("it cannot be locked: %1").arg(errnoText());
         ::close(f);
-        return first && !second ? Take::Busy : Take::Settling;
+        return Take::Failed;
+    };
+    const LockResult both = lockRegion(f, true, 0, 2);
+    if (both == LockResult::Error)
+        return failedLock();
+    if (both == LockResult::Busy) {
+        const LockResult first = lockRegion(f, false, 0, 1);
+        if (first == LockResult::Error)
+            return failedLock();
+        const LockResult second = lockRegion(f, false, 1, 1);
+        if (second == LockResult::Error)
+            return failedLock();
+        ::close(f);
+        return first == LockResult::Busy && second != LockResult::Busy ? Take::Busy : Take::Settling;
     }
-    if (!fdNamesPath(f, path)) {
+    const DiskAnswer named = fdNamesPathAnswer(f, path);
+    if (!named.isYes()) {
         ::close(f);
+        if (named.unknown()) {
+            *why = named.why;
+            return Take::Failed;
+        }
         return Take::Settling;
     }
     opened_.append(f);
@@ -631,6 +699,9 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
         const Take t = lockTable(table, &fd, &why);
         if (t == Take::Busy)
             return Settled::Settling;
+        // Whether its writer is making it cannot be told: it stays.
+        if (t == Take::Failed)
+            return refuse(path, notRolledBackText(path, why), told);
         retireJournal(own.fd, path, nullptr);
         return Settled::Clear;
     }
@@ -913,9 +984,7 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
                 return Settled::Settling;
             case Take::Missing:
             case Take::Failed:
-                return refuse(own.path,
-                              notRolledBackText(own.path, QStringLiteral("%1 cannot be opened for writing: %2").arg(table, why)),
-                              told);
+                return refuse(own.path, notRolledBackText(own.path, why), told);
             }
             qint64 size = 0;
             QString sizeWhy;
@@ -956,6 +1025,13 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
         writePoint("settle:image-written");
     }
     writePoint("rollback:written");
+    // What is refused from here on leaves the records back: readers read
+    // them, and only writes wait for the journal to go.
+    const struct PutBack {
+        bool& flag;
+        explicit PutBack(bool& f) : flag(f) { flag = true; }
+        ~PutBack() { flag = false; }
+    } putBack(putBack_);
     if (unit.sharedDecider && !fromNote && !settleNotes(own, told))
         return Settled::Refused;
     // The deciding journal first: once it no longer holds the unit, no part
@@ -1010,14 +1086,18 @@ bool hasUnitFiles(const QString& tablePath)
     return journalHoldsBytes(named) || seenAt(named) != Seen::There;
 }
 
-Settled settleUnits(const QString& tablePath, const QList<int>& heldFds, QString* told)
+Settled settleUnits(const QString& tablePath, const QList<int>& heldFds, QString* told, bool* readersOut)
 {
+    if (readersOut)
+        *readersOut = false;
     if (!hasUnitFiles(tablePath))
         return Settled::Clear;
     Settled settled = Settled::Clear;
     {
         Settle settle(heldFds);
         settled = settle.table(tablePath, told);
+        if (readersOut)
+            *readersOut = settled == Settled::Refused && settle.keepsReadersOut();
     }
     // Every lock of the settling is let go here; the caller's own, if it
     // holds any, hold the telling back (holdSettleTellings).

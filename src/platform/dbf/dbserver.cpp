@@ -43,13 +43,22 @@ namespace {
 
 // A dead writer's unit of the table settled before it is opened. A shared
 // opening (which reads at once) waits for another opener that is settling
-// it, as for a lock, and is false when that stayed so past the wait; an
-// exclusive one settles it under its use, further on.
-bool settleBeforeOpening(const QString& path, bool shared)
+// it, as for a lock (Settling when that stayed so past the wait); an
+// exclusive one settles it under its use, further on. A unit that could not
+// be settled before its records were put back (Refused, *told saying why)
+// keeps every opening out: the table may hold the dead change, and no
+// reader reads it. One put back whose journal stays keeps only the writes
+// off.
+enum class BeforeOpening { Open, Settling, Refused };
+BeforeOpening settleBeforeOpening(const QString& path, bool shared, QString* told)
 {
     if (!hasUnitFiles(path))
-        return true;
-    return settleWaitingTold(path, {}, shared ? kAppendWaitMs : 0) != Settled::Settling || !shared;
+        return BeforeOpening::Open;
+    bool readersOut = false;
+    const Settled s = settleWaitingTold(path, {}, shared ? kAppendWaitMs : 0, {}, told, &readersOut);
+    if (s == Settled::Refused && readersOut)
+        return BeforeOpening::Refused;
+    return s == Settled::Settling && shared ? BeforeOpening::Settling : BeforeOpening::Open;
 }
 
 } // namespace
@@ -86,14 +95,34 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         status = QStringLiteral("%1: %2").arg(path, refused);
         return OpenResult::Refused;
     }
-    if (!settleBeforeOpening(path, wantShared)) {
+    QString unsettled;
+    bool keptOut = false;
+    switch (settleBeforeOpening(path, wantShared, &unsettled)) {
+    case BeforeOpening::Open:
+        break;
+    case BeforeOpening::Settling:
         NETERR(true);
         status = settlingOutlastedText(path, QStringLiteral("the table was not opened"));
         return OpenResult::Failed;
+    case BeforeOpening::Refused:
+        // Told once, by the settling that refused. An exclusive opening of
+        // a table it may write settles it again under its use, below.
+        status = QStringLiteral("%1: %2").arg(path, unsettled);
+        if (wantShared)
+            return OpenResult::Refused;
+        keptOut = true;
+        break;
     }
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        const int lookErrno = errno;
         status = QStringLiteral("%1: %2").arg(path, errnoText());
+        // Not there as resolved: unless a look or a listing of a folder on
+        // the way failed (the file may be there under another letter
+        // case), which is told instead, with its cause.
+        if (lookErrno == ENOENT || lookErrno == ENOTDIR)
+            if (const QString unresolved = tableNameUnresolved(file, QStringLiteral(".dbf")); !unresolved.isEmpty())
+                status = unresolved;
         return OpenResult::Failed;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -101,6 +130,8 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         return OpenResult::Failed;
     }
     const bool canWrite = ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    if (keptOut && !canWrite)
+        return OpenResult::Refused;
     if (!wantReadOnly && !canWrite) {
         status = QStringLiteral("%1: cannot open for writing: %2").arg(path, errnoText());
         return OpenResult::Failed;
@@ -175,7 +206,17 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
     std::optional<Header> h;
     QString why;
     QByteArray head;
-    qint64 size = fileSizeOf(fd);
+    // A size that cannot be read is no size: the opening fails with the cause.
+    auto sizeUnread = [&](const QString& text) {
+        status = text;
+        closeFds();
+        *gencode = EG_READ;
+        return OpenResult::Failed;
+    };
+    qint64 size = -1;
+    QString sizeWhy;
+    if (!fileSizeKnown(fd, path, &size, &sizeWhy))
+        return sizeUnread(sizeWhy);
     for (int reading = 0;; ++reading) {
         head = QByteArray(int(std::min<qint64>(size, 4096)), '\0');
         if (!preadAll(fd, head.data(), head.size(), 0)) {
@@ -199,11 +240,14 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         if (h || !wantShared || reading >= 20)
             break;
         writePoint("open:header-unfit");
-        qint64 now = fileSizeOf(fd);
+        qint64 now = -1;
+        if (!fileSizeKnown(fd, path, &now, &sizeWhy))
+            return sizeUnread(sizeWhy);
         if (now == size && reading > 0) {
             // It grew before: give the writer a moment to go on.
             ::usleep(2000);
-            now = fileSizeOf(fd);
+            if (!fileSizeKnown(fd, path, &now, &sizeWhy))
+                return sizeUnread(sizeWhy);
         }
         if (now == size)
             break;
@@ -223,11 +267,17 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         memoPath = memoPathFor(path);
         mfd = openFile(memoPath, fdWritable ? O_RDWR : O_RDONLY);
         if (mfd < 0) {
+            const int openErrno = errno;
             status = QStringLiteral("%1: the memo file %2 cannot be opened: %3").arg(path, memoPath, errnoText());
+            if (openErrno == ENOENT || openErrno == ENOTDIR)
+                if (const QString unresolved = tableNameUnresolved(memoPath, QStringLiteral(".dbt")); !unresolved.isEmpty())
+                    status = QStringLiteral("%1: whether its memo file is there cannot be told: %2").arg(path, unresolved);
             closeFds();
             return OpenResult::Failed;
         }
-        const qint64 msize = fileSizeOf(mfd);
+        qint64 msize = -1;
+        if (!fileSizeKnown(mfd, memoPath, &msize, &sizeWhy))
+            return sizeUnread(QStringLiteral("%1: the memo file %2").arg(path, sizeWhy));
         if (msize < 4) {
             status = QStringLiteral("%1: the memo file %2 is too short (%3 bytes)").arg(path, memoPath).arg(msize);
             closeFds();
@@ -327,11 +377,13 @@ DBSERVER::DBSERVER(const QString& file, std::optional<bool> shared, bool readOnl
     NETERR(false);
     for (;;) {
         int gencode = EG_OPEN;
+        d->sharingRefused = false;
         const Impl::OpenResult r = d->tryOpen(file, wantShared, readOnly, &gencode);
         if (r == Impl::OpenResult::Ok)
             break;
         d->lastError = d->status;
         if (r == Impl::OpenResult::Sharing) {
+            d->sharingRefused = true;
             NETERR(true);           // neither shown nor logged
             return;
         }
@@ -353,6 +405,7 @@ DBSERVER::~DBSERVER()
 }
 
 QString DBSERVER::STATUS() const { return d->status; }
+bool DBSERVER::SHARINGREFUSED() const { return !d->open && d->sharingRefused; }
 bool DBSERVER::USED() const { return d->open; }
 bool DBSERVER::SHARED() const { return d->open && d->shared; }
 bool DBSERVER::READONLY() const { return d->open && d->readOnly; }
@@ -409,8 +462,8 @@ bool DBSERVER::RLOCK(int recno)
     if (!d->open)
         return false;
     d->sync();
-    if (recno >= 1 && quint32(recno) > d->count)
-        d->refreshCount();
+    if (recno >= 1 && quint32(recno) > d->count && !d->refreshCount())
+        return false;
     if (recno < 1 || quint32(recno) > d->count)
         return d->refuse(QStringLiteral("%1: no record %2 to lock").arg(d->fileName()).arg(recno));
     if (!d->shared)
@@ -446,7 +499,9 @@ bool DBSERVER::FLOCK()
     if (lr != LockResult::Ok) {
         if (lr == LockResult::Busy)
             NETERR(true);
-        return d->refuse(QStringLiteral("%1: the file cannot be locked: it is locked elsewhere").arg(d->fileName()));
+        return d->refuse(lr == LockResult::Busy
+                             ? QStringLiteral("%1: the file cannot be locked: it is locked elsewhere").arg(d->fileName())
+                             : QStringLiteral("%1: the file cannot be locked: %2").arg(d->fileName(), errnoText()));
     }
     d->flocked = true;
     d->locks.clear();

@@ -107,8 +107,14 @@ bool DBSERVER::Impl::flush()
         rereadLocked();
         return failHold(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"), why);
     }
-    if (recno > count)
-        refreshCount();
+    if (recno > count && !refreshCount()) {
+        // Not known to be in the table: nothing is written over what may
+        // be another workstation's record.
+        const QString why = lastError;
+        dirty = false;
+        return failWrite(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"),
+                         QStringLiteral("%1; record %2 was not written").arg(why).arg(recno));
+    }
     if (recno > count) {
         goEof(false);
         return failWrite(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:COMMIT"),
@@ -332,7 +338,20 @@ bool DBSERVER::APPEND()
             // lets it go while the writer lock is busy.)
             if (d->unit ? !d->holdAppendLock() : !Impl::holdAppendsThenWriters({d.get()}, {d.get()}, &d->lastError))
                 return false;
-            d->refreshCount();   // under the append lock: the true count
+            // Under the append lock: the true count. One that cannot be
+            // read may be behind records another workstation appended: the
+            // append is refused, nothing written, and the cause told. (A
+            // unit's append lock stays until the unit ends, as for its
+            // other appends.)
+            if (!d->refreshCount()) {
+                const QString why = d->lastError;
+                if (!d->unit) {
+                    d->letAppendLockGo();
+                    d->letWriterGo();
+                }
+                return d->failWrite(QStringLiteral("APPEND"), QStringLiteral("DBSERVER:APPEND"),
+                                    QStringLiteral("%1; no record was appended").arg(why));
+            }
         }
         d->appendBatch = true;
     }

@@ -72,9 +72,11 @@ struct Order {
 // while another opener is settling one, as for a lock: told in the status
 // bar ("Waiting for <table>, a change left unfinished at another workstation
 // being undone …"). afterTry runs after each try with what it came to. The
-// last result: Settling only when it stayed so past the wait.
+// last result: Settling only when it stayed so past the wait. *told and
+// *readersOut (when given): as settleUnits gives them, from the last try.
 Settled settleWaitingTold(const QString& path, const QList<int>& held, int waitMs,
-                          const std::function<void(Settled)>& afterTry = {});
+                          const std::function<void(Settled)>& afterTry = {}, QString* told = nullptr,
+                          bool* readersOut = nullptr);
 // What a read or an opening that gave up past that wait says; `what`: what
 // did not happen ("nothing was read", "the table was not opened").
 QString settlingOutlastedText(const QString& table, const QString& what);
@@ -290,6 +292,7 @@ struct DBSERVER::Impl {
 
     // Refused: a journal beside the table keeps it closed, and was told.
     enum class OpenResult { Ok, Sharing, Failed, Refused };
+    bool sharingRefused = false;   // the opening's last result was Sharing (SHARINGREFUSED)
 
     void buildLookup();
     QList<cvd::KeyField> keyFields() const;
@@ -304,7 +307,12 @@ struct DBSERVER::Impl {
     bool fromCache(quint32 r);
     void cacheWrote(quint32 r);
     bool loadRecord(quint32 r);
-    void refreshCount();
+    // The count of a shared table read again from its header (other
+    // processes append). False, lastError naming the file and the cause, when
+    // the count or the file's size cannot be read: the count held stays, and
+    // may be behind the file's (a reader goes on with the records it knows;
+    // an appender refuses).
+    bool refreshCount();
     bool visibleNow();
     int findVisible(int pos, int dir);
     bool goTop();

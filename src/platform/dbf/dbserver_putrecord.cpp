@@ -269,8 +269,11 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
             break;
         const int r = change.first;
         if (!current) {
-            if (r >= 1 && quint32(r) > m.count)
-                m.refreshCount();
+            if (r >= 1 && quint32(r) > m.count && !m.refreshCount()) {
+                ok = false;
+                why = m.lastError;
+                break;
+            }
             if (r < 1 || quint32(r) > m.count || !m.loadRecord(quint32(r))) {
                 ok = false;
                 why = QStringLiteral("%1: no record %2").arg(m.path).arg(r);

@@ -107,25 +107,38 @@ bool DBSERVER::Impl::loadRecord(quint32 r)
     return true;
 }
 
-// Shared use: other processes may have appended.
-void DBSERVER::Impl::refreshCount()
+// Shared use: other processes may have appended. False, with lastError
+// naming the file and the cause, when the header's count or the file's size
+// cannot be read: the count this object holds is then not known to be the
+// file's, and nothing may be appended after it.
+bool DBSERVER::Impl::refreshCount()
 {
     if (!open || !shared || appendBatch)
-        return;
+        return true;
     char b[4];
-    if (!preadAll(fd, b, 4, 4))
-        return;
+    errno = 0;
+    if (!preadAll(fd, b, 4, 4)) {
+        lastError = QStringLiteral("%1: cannot read the record count: %2")
+                        .arg(path, errno ? errnoText() : QStringLiteral("the file is too short"));
+        return false;
+    }
     const uchar* u = reinterpret_cast<const uchar*>(b);
     const quint32 c = quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
     if (c == count)
-        return;
-    const qint64 size = fileSizeOf(fd);
-    if (size >= 0 && qint64(hdr.headerLen) + qint64(c) * hdr.recordLen <= size) {
+        return true;
+    qint64 size = -1;
+    QString why;
+    if (!fileSizeKnown(fd, path, &size, &why)) {
+        lastError = why;
+        return false;
+    }
+    if (qint64(hdr.headerLen) + qint64(c) * hdr.recordLen <= size) {
         const bool atEof = eof;
         count = c;
         if (atEof)
             recno = count + 1;
     }
+    return true;
 }
 
 bool DBSERVER::Impl::visibleNow()

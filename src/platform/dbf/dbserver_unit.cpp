@@ -107,7 +107,10 @@ LockResult TakeReaderHold(int fd, const QString& path, int waitMs)
 
 QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString* why)
 {
-    refreshCount();
+    if (!refreshCount()) {
+        *why = lastError;
+        return {};
+    }
     UnitImage table;
     table.path = path;
     table.fd = fd;
@@ -168,20 +171,22 @@ void DBSERVER::Impl::afterSettled()
 namespace cvd::dbfcore {
 
 Settled settleWaitingTold(const QString& path, const QList<int>& held, int waitMs,
-                          const std::function<void(Settled)>& afterTry)
+                          const std::function<void(Settled)>& afterTry, QString* told, bool* readersOut)
 {
     using clock = std::chrono::steady_clock;
     const auto until = clock::now() + std::chrono::milliseconds(std::min(waitMs, *LockWaitBoundMs()));
-    std::optional<BUSYWAIT> told;
+    std::optional<BUSYWAIT> waiting;
     for (int round = 0;; ++round) {
-        const Settled s = settleUnits(path, held, nullptr);
+        if (told)
+            told->clear();
+        const Settled s = settleUnits(path, held, told, readersOut);
         if (afterTry)
             afterTry(s);
         if (s != Settled::Settling || clock::now() >= until)
             return s;
         writePoint("settle:waiting");
-        if (!told)
-            told.emplace(settlingWaitText(QFileInfo(path).fileName()));
+        if (!waiting)
+            waiting.emplace(settlingWaitText(QFileInfo(path).fileName()));
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << round, 50)));
     }
 }

@@ -48,8 +48,12 @@ SETSOPEN OpenSetsTable(std::optional<BSETS>& bsets, bool readOnly)
         bsets.emplace(std::nullopt, true, readOnly);
         if (bsets->USED())
             return SETSOPEN::OPENED;
-        // Refused for sharing: another workstation uses the table exclusively.
-        return NETERR() ? SETSOPEN::DELETING : SETSOPEN::FAILED;
+        // Refused for sharing: another workstation uses the table
+        // exclusively. Any other failure (a roll-back of another
+        // workstation's change that outlasted the wait, a journal that
+        // cannot be settled, a call that failed) was told by the table
+        // engine with its own cause, once, and is not waited for again.
+        return bsets->SHARINGREFUSED() ? SETSOPEN::DELETING : SETSOPEN::FAILED;
     };
     SETSOPEN result = opened();
     if (result != SETSOPEN::DELETING)

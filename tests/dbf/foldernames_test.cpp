@@ -1,0 +1,42 @@
+// A table named in other letter case than its file, opened while the data
+// folder cannot be looked at: the name could not be followed, and the
+// opening says so with the folder and the cause, never that the table is
+// not there ("No such file or directory").
+#include "fixture.h"
+
+#include "support/lookupfaults.h"
+
+#include <cstring>
+
+using namespace dbftest;
+
+class DbfFolderNames : public DbfTest {};
+
+TEST_F(DbfFolderNames, ANameTheFolderCouldNotBeAskedAboutIsNotTakenForAMissingTable)
+{
+    const QString table = makeMixed(S("t.dbf"), 2);
+    const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
+    const QString folder = QDir(dir.path()).absolutePath();
+    const QByteArray looks = QFile::encodeName(folder + S("/\n") + folder);
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "shared" : "exclusive");
+        errors().clear();
+        QString status;
+        bool used = true;
+        {
+            const lookupfaults::FailingLookup failing(looks.constData(), lookupfaults::LOOK);
+            DBSERVER t(S("T.DBF"), shared);
+            used = t.USED();
+            status = t.STATUS();
+        }
+        EXPECT_FALSE(used);
+        EXPECT_FALSE(status.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << status.toStdString();
+        EXPECT_TRUE(status.contains(folder) && status.contains(eio)) << status.toStdString();
+        EXPECT_EQ(errors().size(), 1);
+        EXPECT_EQ(errors().value(0).DESCRIPTION, status);
+        // The folder answers again: the table opens by that name.
+        DBSERVER again(S("T.DBF"), shared);
+        EXPECT_TRUE(again.USED()) << again.STATUS().toStdString();
+        EXPECT_EQ(again.FULLPATH(), table);
+    }
+}
