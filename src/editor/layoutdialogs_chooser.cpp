@@ -42,6 +42,9 @@ bool TableFaulted(const DBSERVER& table)
 // What a change that failed left in layout.dbf, when it is not as it was.
 QString ChangeLeftText(const DBSERVER::WRITEOUTCOME& left)
 {
+    if (left.UNDECIDED)
+        return QStringLiteral("\nWhether the change was written to layout.dbf cannot be told: its next opening keeps "
+                              "it or puts the layout back as it was.");
     if (left.RECORDSASTHEYWERE && !left.UNDONEATNEXTOPEN)
         return QString();
     return QStringLiteral("\nlayout.dbf could not be put back as it was at once: it may show the change until its "

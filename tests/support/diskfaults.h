@@ -5,7 +5,8 @@
 // every write to a file in it, and every cut that would make one longer,
 // fails with ENOSPC (files are still made, and shrink). Or a share that will
 // not let files of a name go (UnremovableFiles: unlink, and optionally
-// ftruncate, of them fail). The program's code runs unchanged: this header
+// ftruncate, of them fail). Or a removal carried out but reported failed,
+// the share then dropping (UnlinkLandsButFails). The program's code runs unchanged: this header
 // defines pwrite, write, ftruncate, fsync, fdatasync and unlink for the test
 // program, and the program's libraries, linked into it statically, call
 // these in place of the C library's (they pass every other file on to the
@@ -16,6 +17,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include "support/folderflushfaults.h"
@@ -61,6 +63,87 @@ inline std::atomic<bool>& fullArmed()
     return armed;
 }
 
+// A removal whose answer was lost, and then the share gone: while it lives,
+// the removal of the file (by its last component, in its folder) is carried
+// out and then reported failed (EIO), as on a share whose reply was lost;
+// with `thenDrops`, from that removal on every write, cut and flush of a file
+// of that folder, and the flush of the folder itself, fails with EIO, as once
+// the share dropped (looks at names still answer; a FailingLookup beside it
+// takes those away too).
+struct LandedUnlink {
+    std::atomic<bool> armed{false};
+    char name[256] = {};
+    QByteArray folder;           // canonical, without a '/' at its end
+    bool thenDrops = false;
+    std::atomic<int> reported{0};
+    std::atomic<bool> dropped{false};
+};
+
+inline LandedUnlink& landedUnlink()
+{
+    static LandedUnlink u;
+    return u;
+}
+
+// Whether the removal of `path`, just carried out, is reported failed.
+inline bool unlinkReportedFailed(const char* path)
+{
+    LandedUnlink& u = landedUnlink();
+    if (!u.armed.load())
+        return false;
+    const char* slash = std::strrchr(path, '/');
+    if (std::strcmp(slash ? slash + 1 : path, u.name) != 0)
+        return false;
+    const QByteArray folder = slash ? QByteArray(path, int(slash - path)) : QByteArray(".");
+    if (QFile::encodeName(QDir(QFile::decodeName(folder)).canonicalPath()) != u.folder)
+        return false;
+    ++u.reported;
+    if (u.thenDrops)
+        u.dropped = true;
+    errno = EIO;
+    return true;
+}
+
+// Whether fd is a file of the dropped share's folder, or the folder itself.
+inline bool onDroppedShare(int fd)
+{
+    const LandedUnlink& u = landedUnlink();
+    if (!u.armed.load() || !u.dropped.load())
+        return false;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[4096];
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return false;
+    const QByteArray p(path, int(n));
+    return p == u.folder || (p.startsWith(u.folder + '/') && !p.mid(u.folder.size() + 1).contains('/'));
+}
+
+class UnlinkLandsButFails {
+public:
+    UnlinkLandsButFails(const QString& file, bool thenDrops)
+    {
+        LandedUnlink& u = landedUnlink();
+        const QFileInfo info(file);
+        std::snprintf(u.name, sizeof u.name, "%s", QFile::encodeName(info.fileName()).constData());
+        u.folder = QFile::encodeName(QDir(info.absolutePath()).canonicalPath());
+        u.thenDrops = thenDrops;
+        u.reported = 0;
+        u.dropped = false;
+        u.armed = true;
+    }
+    ~UnlinkLandsButFails()
+    {
+        landedUnlink().armed = false;
+        landedUnlink().dropped = false;
+    }
+    UnlinkLandsButFails(const UnlinkLandsButFails&) = delete;
+    UnlinkLandsButFails& operator=(const UnlinkLandsButFails&) = delete;
+
+    int reported() const { return landedUnlink().reported; }
+};
+
 // Whether fd is a file in the full folder (directly in it).
 inline bool inFullFolder(int fd)
 {
@@ -95,6 +178,10 @@ inline bool noSpace(int fd, bool isCut, off_t len)
 // Whether a call on fd fails (errno EIO); a write to the file is counted.
 inline bool fails(int fd, bool isWrite, bool isFlush)
 {
+    if (onDroppedShare(fd)) {
+        errno = EIO;
+        return true;
+    }
     Target& t = target();
     if (!t.armed.load())
         return false;
@@ -303,7 +390,10 @@ DISKFAULTS_CALL int diskfaultsUnlink(const char* path)
         errno = EROFS;
         return -1;
     }
-    return int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
+    const int r = int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
+    if (r == 0 && diskfaults::unlinkReportedFailed(path))
+        return -1;
+    return r;
 }
 
 // ---------------------------------------------------------------------------

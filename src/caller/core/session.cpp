@@ -212,7 +212,11 @@ SESSIONRESULT WritePick(int recno, int order, const QDateTime& when)
     if (!ok) {
         r.ERROR = QStringLiteral("The pick can not be written to the session table %1: %2").arg(kTable, t->LASTERROR());
         const DBSERVER::WRITEOUTCOME left = t->LASTWRITE();
-        if (!left.RECORDSASTHEYWERE || left.UNDONEATNEXTOPEN)
+        if (left.UNDECIDED)
+            r.ERROR += QStringLiteral("\nWhether the pick was written cannot be told: the next opening of %1 keeps it "
+                                      "or puts the record back.")
+                           .arg(kTable);
+        else if (!left.RECORDSASTHEYWERE || left.UNDONEATNEXTOPEN)
             r.ERROR += QStringLiteral("\nThe record could not be put back as it was at once: it may show the pick until "
                                       "the next opening of %1 puts it back.")
                            .arg(kTable);

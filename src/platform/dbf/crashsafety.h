@@ -137,8 +137,17 @@
 //   U4  every written file is flushed.
 //   --  COMMIT POINT: the deciding journal is emptied on the disk, or
 //       removed. Before it every opener rolls the unit back; after it none
-//       does. A removal that fails is a commit that failed, unless the
-//       journal was emptied first. Nothing is reported saved before it.
+//       does. A removal reported failed is proven by what the folder then
+//       shows: the name gone (a share whose reply was lost) is the commit;
+//       the journal still there and whole is a commit that failed, unless
+//       it was emptied first, and is rolled back; where neither can be told
+//       (the look fails, or the journal is found cut) nothing more is
+//       written, no roll-back included: the journals, pointers and commit
+//       note stay, the writer says that whether the change was saved cannot
+//       be told, and the next opening settles it whole (the journal there:
+//       rolled back; gone: committed, the data on the disk since U4, and
+//       over two folders told so by the commit note). Nothing is reported
+//       saved before it.
 //   U5  the other journals and the pointers are removed (left-overs, decided
 //       by the deciding journal's absence); the writer locks are let go.
 //   A failure the writer sees before the commit point is rolled back by the

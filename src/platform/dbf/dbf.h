@@ -275,7 +275,11 @@ public:
         bool RECORDSASTHEYWERE = true;   // false: the table may hold part of the change
         bool MEMOUNUSEDBLOCKS = false;   // the memo file could not be cut back to its old end and header
         bool UNDONEATNEXTOPEN = false;   // the change's journal stays: the next opening rolls it back
-        bool ASITWAS() const { return RECORDSASTHEYWERE && !MEMOUNUSEDBLOCKS && !UNDONEATNEXTOPEN; }
+        // Whether the change was saved cannot be told (its journal's removal
+        // failed, and whether it is still there cannot be told): nothing was
+        // put back, and the next opening keeps the change or undoes it, whole.
+        bool UNDECIDED = false;
+        bool ASITWAS() const { return RECORDSASTHEYWERE && !MEMOUNUSEDBLOCKS && !UNDONEATNEXTOPEN && !UNDECIDED; }
     };
     WRITEOUTCOME LASTWRITE() const;
 
@@ -390,7 +394,9 @@ public:
     bool BEGIN(const TABLERECORDS& tables, const DBSERVER* sharedFolder = nullptr);
     bool COMMIT();
     // True when every table got its records back; otherwise LASTERROR names
-    // the files that may hold part of the change (the journal stays).
+    // the files that may hold part of the change (the journal stays), or,
+    // after a COMMIT that could not tell whether the change was saved, keeps
+    // that COMMIT's text: nothing was put back, the next opening settles it.
     bool ROLLBACK();
     QString LASTERROR() const;
 

@@ -476,16 +476,23 @@ public:
     bool active() const { return !journals_.isEmpty(); }
     // Every file flushed, then (over two folders) the commit note on the
     // disk in the shared folder, then the deciding journal emptied on the
-    // disk (or removed): only then is the change done, and true. False with
-    // *error when a flush, the note or the emptying failed: the journal
-    // still holds the change (active() stays true, for rollBack).
+    // disk (or removed, proven by the name gone whatever the removal
+    // answered): only then is the change done, and true. False with *error
+    // when a flush, the note or the retirement failed: the journal still
+    // holds the change (active() stays true, for rollBack), or, where it can
+    // be told neither gone nor whole, undecided().
     bool finish(QString* error);
     // Puts every table's before-image back through the writer's descriptors
     // and retires the journals. False (with the tables that could not be put
     // back) leaves the journals for the next opener. *journalStays: the
     // records are back, but the deciding journal could not be retired, so
     // the next opening puts them back once more.
+    // Once finish could not tell whether the unit was committed (the
+    // deciding journal's retirement failed, and the journal is neither
+    // proven gone nor proven whole), rollBack writes nothing and returns
+    // false with no file named: the next opening settles the unit.
     bool rollBack(QStringList* failedFiles, bool* journalStays = nullptr);
+    bool undecided() const { return undecided_; }
     void release();              // closes, the journals staying where they are
     const QList<UnitImage>& images() const { return images_; }
 
@@ -506,6 +513,7 @@ private:
     QString commitNote_;
     QByteArray commitNoteBytes_;
     bool commitNoted_ = false;
+    bool undecided_ = false;     // finish could not tell whether the unit was committed
 };
 
 // What settling a table's dead units came to.

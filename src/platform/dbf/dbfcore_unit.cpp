@@ -53,6 +53,60 @@ DiskAnswer fileNoOf(int fd, const QString& path, quint64* no)
     return DiskAnswer::yes();
 }
 
+// Whether the journal open on fd still lies under its name: No once the
+// name leads to nothing or to another file (its removal was carried out,
+// whatever the call answered), Yes while it leads to that file (or to any
+// file, when none is open), else cannot tell. A name that leads to nothing
+// proves the removal only while its folder is on the journal's disk: a
+// share gone from under its mount point shows no file at all.
+DiskAnswer journalStillNamed(int fd, const QString& path)
+{
+    struct stat open;
+    if (fd >= 0 && ::fstat(fd, &open) != 0)
+        return DiskAnswer::cannotTell(QStringLiteral("%1: the open file cannot be looked at: %2").arg(path, errnoText()));
+    struct stat named;
+    if (::lstat(QFile::encodeName(path).constData(), &named) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(path, errnoText()));
+        if (fd < 0)
+            return DiskAnswer::no();
+        const QString folder = QFileInfo(path).absolutePath();
+        struct stat dir;
+        if (::stat(QFile::encodeName(folder).constData(), &dir) != 0)
+            return DiskAnswer::cannotTell(QStringLiteral("the folder %1 cannot be looked at: %2").arg(folder, errnoText()));
+        if (dir.st_dev != open.st_dev)
+            return DiskAnswer::cannotTell(QStringLiteral("the folder %1 is no longer on the disk %2 lay on").arg(folder, path));
+        return DiskAnswer::no();
+    }
+    if (fd < 0)
+        return DiskAnswer::yes();
+    return DiskAnswer::of(open.st_dev == named.st_dev && open.st_ino == named.st_ino);
+}
+
+// Whether the journal open on fd still lies under its name holding the
+// whole unit it was written with: Yes, or cannot tell (gone meanwhile, cut,
+// or a look or read that failed). Only Yes proves the unit uncommitted.
+DiskAnswer journalStillWhole(int fd, const QString& path)
+{
+    const DiskAnswer named = journalStillNamed(fd, path);
+    if (named.unknown())
+        return named;
+    if (named.isNo())
+        return DiskAnswer::cannotTell(QStringLiteral("%1 is no longer there").arg(path));
+    qint64 size = -1;
+    QString why;
+    if (!fileSizeKnown(fd, path, &size, &why))
+        return DiskAnswer::cannotTell(why);
+    if (size <= 0 || size > journal::kMaxFileSize)
+        return DiskAnswer::cannotTell(QStringLiteral("%1 no longer holds the whole change (%2 bytes)").arg(path).arg(size));
+    QByteArray bytes(qsizetype(size), '\0');
+    if (!preadAll(fd, bytes.data(), size, 0))
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be read: %2").arg(path, errnoText()));
+    if (!journal::parseUnit(bytes, &why))
+        return DiskAnswer::cannotTell(QStringLiteral("%1 no longer holds the whole change: %2").arg(path, why));
+    return DiskAnswer::yes();
+}
+
 QByteArray newUnitId()
 {
     QByteArray id(journal::kUnitIdSize, '\0');
@@ -68,10 +122,21 @@ bool retireJournal(int fd, const QString& path, QString* why)
     // Removed, and the folder on the disk: from here on no reader finds it.
     // Where the share will not let it go (or the folder cannot be flushed),
     // emptied and on the disk: no reader takes an empty file for a journal.
-    const bool removed = ::unlink(QFile::encodeName(path).constData()) == 0;
+    // A removal reported failed may still have been carried out (a share
+    // whose answer was lost): what the folder then shows decides.
+    bool removed = ::unlink(QFile::encodeName(path).constData()) == 0;
+    QString removeWhy;
+    if (!removed) {
+        removeWhy = errnoText();
+        const DiskAnswer named = journalStillNamed(fd, path);
+        removed = named.isNo();
+        if (named.unknown())
+            removeWhy = QStringLiteral("%1; whether it is still there cannot be told: %2").arg(removeWhy, named.why);
+    }
     if (removed && fsyncDir(path))
         return true;
-    const QString removeWhy = errnoText();
+    if (removed)
+        removeWhy = errnoText();
     if (fd >= 0 && ::ftruncate(fd, 0) == 0 && ::fdatasync(fd) == 0) {
         // Emptied: no opener takes it for a change any more. A share that
         // failed the removal once may let it go now; if not, it stays empty.
@@ -242,6 +307,7 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error, const QS
     commitNote_.clear();
     commitNoteBytes_.clear();
     commitNoted_ = false;
+    undecided_ = false;
     if (images_.isEmpty())
         return true;
     // One part per folder, known by what the folder is (two paths may lead
@@ -389,8 +455,26 @@ bool UnitJournal::finish(QString* error)
         }
         writePoint("unit:commit-noted");
     }
-    // The commit point: the deciding journal no longer holds the unit.
-    if (!retireJournal(journals_.first().fd, journals_.first().path, &why)) {
+    // The commit point: the deciding journal no longer holds the unit. A
+    // retirement reported failed is proven by what the folder shows: a
+    // journal gone is retired (retireJournal), one still there whole holds
+    // the unit, which the caller rolls back. Anything else cannot be told:
+    // nothing more is written, and the journals, the pointers, the commit
+    // note and the tables stay as they are, for the next opening to keep
+    // or undo the change whole.
+    const Written& decider = journals_.first();
+    if (!retireJournal(decider.fd, decider.path, &why)) {
+        const DiskAnswer whole = journalStillWhole(decider.fd, decider.path);
+        if (!whole.isYes()) {
+            undecided_ = true;
+            QStringList tables;
+            for (const UnitImage& im : std::as_const(images_))
+                if (!im.memo)
+                    tables << QFileInfo(im.path).fileName();
+            why = QStringLiteral("whether the change was saved cannot be told: %1, and %2. Nothing more was written; "
+                                 "the next opening of %3 keeps the change or undoes it, whole")
+                      .arg(why, whole.why, tables.join(QStringLiteral(" or ")));
+        }
         if (error)
             *error = why;
         return false;
@@ -422,6 +506,15 @@ bool UnitJournal::rollBack(QStringList* failedFiles, bool* journalStays)
 {
     if (journalStays)
         *journalStays = false;
+    // Whether the unit was committed could not be told (finish): nothing is
+    // written back, and every journal, pointer and note stays, so that the
+    // next opening settles the unit whole, one way or the other.
+    if (undecided_) {
+        if (journalStays)
+            *journalStays = true;
+        release();
+        return false;
+    }
     bool all = true;
     for (const UnitImage& im : std::as_const(images_)) {
         if (im.memo || im.fd < 0)
@@ -452,8 +545,10 @@ bool UnitJournal::rollBack(QStringList* failedFiles, bool* journalStays)
     // it.
     bool noteGone = true;
     if (commitNoted_) {
+        // A removal reported failed is proven by the name gone (a share
+        // whose reply was lost); a look that fails proves nothing.
         const QByteArray note = QFile::encodeName(commitNote_);
-        noteGone = ::unlink(note.constData()) == 0 ? fsyncDir(commitNote_) : errno == ENOENT;
+        noteGone = (::unlink(note.constData()) == 0 || pathThere(commitNote_).isNo()) && fsyncDir(commitNote_);
         commitNoted_ = !noteGone;
     }
     if (!journals_.isEmpty() && (!noteGone || !retireJournal(journals_.first().fd, journals_.first().path, nullptr))) {

@@ -371,15 +371,19 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
         // The records are written, but the journal still holds the change:
         // it is not done. It is put back here (or, when that fails, by the
         // next opener), and the caller is told so rather than that it saved.
+        // Where whether it was saved cannot be told, nothing is put back:
+        // the next opening keeps it or undoes it.
         QStringList failed;
+        const bool undecided = journal.undecided();
         const bool back = journal.rollBack(&failed);
         m.afterRollBack();
         // The records are back: the texts no record names go too.
         if (back && memoTouched)
             PutBack(m.mfd, memo);
         m.lastWrite.RECORDSASTHEYWERE = back;
-        m.lastWrite.MEMOUNUSEDBLOCKS = memoTouched && !Unchanged(m.mfd, memo);
-        m.lastWrite.UNDONEATNEXTOPEN = !back;
+        m.lastWrite.MEMOUNUSEDBLOCKS = memoTouched && !undecided && !Unchanged(m.mfd, memo);
+        m.lastWrite.UNDONEATNEXTOPEN = !back && !undecided;
+        m.lastWrite.UNDECIDED = undecided;
         m.dateDirty = dateBefore;
         m.unitStays = m.unitStays || hasUnitFiles(m.path);
         return m.refuse(QStringLiteral("%1: the change could not be completed: %2").arg(m.path, why));

@@ -703,15 +703,21 @@ bool DBUNIT::ROLLBACK()
         return false;
     QStringList failed;
     bool stays = false;
+    const bool undecided = d->journal.undecided();
     const bool ok = d->journal.rollBack(&failed, &stays);
     for (DBSERVER* t : std::as_const(d->tables))
         t->d->afterRollBack();
     d->detach();
-    if (!ok) {
+    if (undecided) {
+        // Nothing was written back: COMMIT told why the outcome cannot be
+        // told, and that the next opening settles it.
+    } else if (!ok) {
         QStringList names;
         for (const QString& f : std::as_const(failed))
             names << QFileInfo(f).fileName();
-        d->lastError = QStringLiteral("%1 could not be put back and may hold part of the change").arg(names.join(QStringLiteral(", ")));
+        d->lastError = QStringLiteral("%1 could not be put back and may hold part of the change; the journals of the "
+                                      "change stay, and the next opening of its tables puts it back whole")
+                           .arg(names.join(QStringLiteral(", ")));
     } else if (stays) {
         d->lastError = QStringLiteral("the tables were put back as they were, but the journal of the change could not be "
                                       "removed: nothing is written to them until it is, and each opening puts the same "

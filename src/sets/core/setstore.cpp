@@ -374,6 +374,10 @@ bool SAVESET(const QString& name, const SETCOLUMNS& cols)
         return true;
     if (left.ASITWAS())
         return fail(QStringLiteral("The set could not be written to bsets.dbf; it was left as it was.\n%1").arg(why));
+    if (left.UNDECIDED)
+        return fail(QStringLiteral("Whether the set was saved cannot be told: the next opening of bsets.dbf keeps the "
+                                   "change or undoes it, whole.\n%1")
+                        .arg(why));
     // Only what the engine found after the failure is told.
     QStringList told;
     told << (left.RECORDSASTHEYWERE ? QStringLiteral("its records are as they were")

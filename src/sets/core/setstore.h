@@ -155,8 +155,11 @@ void GETCOL(SETCOLUMN& column, const DBSERVER& bsets);
 // what the table engine found instead, each only when so (LASTWRITE):
 // "its records are as they were" or "bsets.dbf may hold part of the
 // change", "bsets.dbt may hold unused blocks", "what is left of the change
-// is undone at the next opening of bsets.dbf"). The window beeps on
-// success.
+// is undone at the next opening of bsets.dbf"); or, when the change's
+// journal could not be removed and whether it is still there cannot be
+// told, "Whether the set was saved cannot be told: the next opening of
+// bsets.dbf keeps the change or undoes it, whole.", nothing put back). The
+// window beeps on success.
 bool SAVESET(const QString& name, const SETCOLUMNS& cols);
 // What SAVESET tells when the set is no longer in bsets.dbf under its name:
 // the changes stay in the window, and "Copy to new set" keeps them as a new
