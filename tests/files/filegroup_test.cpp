@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -46,10 +50,15 @@ protected:
         ::lstat(QFile::encodeName(path).constData(), &st);
         return st;
     }
-    // The journal's bytes, as a group writes them, with a right sum.
-    QByteArray Journal(const QList<PlantedEntry>& entries) const
+    // Bytes with a right sum after them, as a group ends its journal.
+    static QByteArray Summed(const QByteArray& body)
     {
-        QByteArray out = "cvdfilegroup 1\n";
+        return body + "sum\t" + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
+    }
+    // The journal's bytes, as a group writes them, with a right sum.
+    QByteArray Journal(const QList<PlantedEntry>& entries, const QByteArray& header = "cvdfilegroup 1\n") const
+    {
+        QByteArray out = header;
         for (const PlantedEntry& e : entries) {
             auto number = [](const struct stat& st) {
                 return QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino));
@@ -176,6 +185,62 @@ TEST_F(PlantedJournalTest, APlantedJournalMovesNothing)
              Write(folder + "a.dbf.cvdstaged", "new a");
              ASSERT_EQ(::mkfifo(QFile::encodeName(folder + FileGroupJournalName()).constData(), 0644), 0);
          }},
+        // A kept name is the target's own copy: never another file of the
+        // folder, which the old file would replace.
+        {"a kept name that is another table of the folder",
+         [this] {
+             Write(folder + "a.dbf.cvdstaged", "new a");
+             Write(folder + FileGroupJournalName(), Journal({{"a.dbf", "b.dbf", "a.dbf", "a.dbf.cvdstaged"}}));
+         }},
+        {"a kept name that is another table's copy",
+         [this] {
+             Write(folder + "b.olf", "b's copy");
+             Write(folder + "a.dbf.cvdstaged", "new a");
+             Write(folder + FileGroupJournalName(), Journal({{"a.dbf", "b.olf", "a.dbf", "a.dbf.cvdstaged"}}));
+         }},
+        {"a memo file kept under its table's copy",
+         [this] {
+             Write(folder + "a.dbt", "old memo");
+             Write(folder + "a.olf", "a's copy");
+             Write(folder + "a.dbt.cvdstaged", "new memo");
+             Write(folder + FileGroupJournalName(), Journal({{"a.dbt", "a.olf", "a.dbt", "a.dbt.cvdstaged"}}));
+         }},
+        // A journal of another version, whole and past its commit point
+        // (a.dbf is under its kept name): its staged file is all there is
+        // of a.dbf.
+        {"a journal of another version past its commit point",
+         [this] {
+             ASSERT_TRUE(QFile::rename(folder + "a.dbf", folder + "a.olf"));
+             Write(folder + "a.dbf.cvdstaged", "new a");
+             Write(folder + FileGroupJournalName(),
+                   Journal({{"a.dbf", "a.olf", "a.olf", "a.dbf.cvdstaged"}}, "cvdfilegroup 2\n"));
+         }},
+        {"a journal of no version",
+         [this] {
+             Write(folder + "a.dbf.cvdstaged", "new a");
+             Write(folder + FileGroupJournalName(), Summed("entries follow\n"));
+         }},
+        // Not written whole, yet a target is missing with its kept file
+        // beside it: its staged file is never removed.
+        {"a journal not written whole with a target missing beside its copy",
+         [this] {
+             ASSERT_TRUE(QFile::rename(folder + "a.dbf", folder + "a.olf"));
+             Write(folder + "a.dbf.cvdstaged", "new a");
+             Write(folder + FileGroupJournalName(), "cvdfilegroup 1\n");
+         }},
+        {"no journal, with a target missing beside its temporary kept name",
+         [this] {
+             ASSERT_TRUE(QFile::rename(folder + "a.dbf", folder + "a.dbf.cvdold"));
+             Write(folder + "a.dbf.cvdstaged", "new a");
+         }},
+        // The file numbers swapped: the target shows the number recorded
+        // as the new file's while the staged file (the old number) is still
+        // there. Nothing was moved: it is no change finished.
+        {"a journal with its file numbers swapped",
+         [this] {
+             Write(folder + "a.dbf.cvdstaged", "new a");
+             Write(folder + FileGroupJournalName(), Journal({{"a.dbf", "a.olf", "a.dbf.cvdstaged", "a.dbf"}}));
+         }},
     };
     for (const auto& c : cases) {
         QDir(folder).removeRecursively();
@@ -193,4 +258,94 @@ TEST_F(PlantedJournalTest, APlantedJournalMovesNothing)
         EXPECT_FALSE(group.STAGEBYTES(folder + "b.dbf", "new b", &why)) << c.what;
         EXPECT_EQ(Seen(), planted) << c.what;
     }
+}
+
+// Only the names a group stages are its own: a staged table left with no
+// journal goes, while a user's file and a folder that merely end in
+// ".cvdstaged" stay, are not told as left-overs, and keep no change of the
+// folder from going through.
+TEST_F(PlantedJournalTest, OnlyTheGroupsOwnStagedNamesAreRemoved)
+{
+    Write(folder + "c.dbf.cvdstaged", "left by a change cut short");
+    Write(folder + ".c.dbt.cvdstaged.cvdtmp-a1B2c3", "half a staging");
+    Write(folder + "notes.txt.cvdstaged", "the user's own notes");
+    Write(folder + ".notes.txt.cvdstaged.cvdtmp-a1B2c3", "the user's own");
+    ASSERT_TRUE(QDir().mkpath(folder + "x.dbf.cvdstaged/inside"));
+    const FileGroupSettling s = FileGroupSettle(folder);
+    EXPECT_EQ(s.outcome, FileGroupSettling::Discarded);
+    EXPECT_TRUE(s.why.isEmpty()) << s.why.toStdString();
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{".notes.txt.cvdstaged.cvdtmp-a1B2c3", "a.dbf", "b.dbf", "notes.txt.cvdstaged",
+                                  "x.dbf.cvdstaged"}));
+    // Nothing of its own is left: the next opening finds nothing to settle.
+    const FileGroupSettling again = FileGroupSettle(folder);
+    EXPECT_EQ(again.outcome, FileGroupSettling::Nothing) << again.why.toStdString();
+    FILEGROUP group;
+    QString why;
+    ASSERT_TRUE(group.STAGEBYTES(folder + "b.dbf", "new b", &why)) << why.toStdString();
+    ASSERT_TRUE(group.COMMIT(&why)) << why.toStdString();
+    QFile b(folder + "b.dbf"), notes(folder + "notes.txt.cvdstaged");
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly) && notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), "new b");
+    EXPECT_EQ(notes.readAll(), "the user's own notes");
+    // A group never stages a name it would not take for its own.
+    FILEGROUP other;
+    EXPECT_FALSE(other.STAGEBYTES(folder + "notes.txt", "planted", &why));
+    EXPECT_TRUE(QDir(folder + "x.dbf.cvdstaged").exists());
+}
+
+// A group's journal says whose change it is, from its first staged file on,
+// and the opening that settles it says so; a journal of an earlier build
+// that names no change is still followed.
+TEST_F(PlantedJournalTest, TheSettlingSaysWhoseChangeItWas)
+{
+    // A group in a process of its own, killed at the named point.
+    auto killedAt = [](const char* point, const std::function<void(FILEGROUP&)>& change) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            static const char* wanted = nullptr;
+            wanted = point;
+            FILEGROUP group;
+            group.WRITEPOINTS([](const char* p) {
+                if (std::strcmp(p, wanted) == 0)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            change(group);
+            ::_exit(0);
+        }
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0) {
+        }
+        return WIFSIGNALED(status);
+    };
+    const QString a = folder + "a.dbf", b = folder + "b.olf";
+    ASSERT_TRUE(killedAt("group:aside", [&](FILEGROUP& group) {
+        group.WHOSE(QStringLiteral("restore"));
+        if (group.STAGEBYTES(a, "new a")) {
+            group.KEEP(a, folder + "a.olf");
+            (void)group.COMMIT();
+        }
+    }));
+    const FileGroupSettling s = FileGroupSettle(folder);
+    EXPECT_EQ(s.outcome, FileGroupSettling::Finished) << s.why.toStdString();
+    EXPECT_EQ(s.change, QStringLiteral("restore"));
+    EXPECT_EQ(s.targets, QStringList{"a.dbf"});
+    ASSERT_TRUE(killedAt("group:staged", [&](FILEGROUP& group) {
+        group.WHOSE(QStringLiteral("merge"));
+        (void)group.STAGEBYTES(b, "copy of b");
+    }));
+    const FileGroupSettling d = FileGroupSettle(folder);
+    EXPECT_EQ(d.outcome, FileGroupSettling::Discarded) << d.why.toStdString();
+    EXPECT_EQ(d.change, QStringLiteral("merge"));
+    EXPECT_EQ(d.targets, QStringList{"b.olf"});
+    EXPECT_FALSE(QFile::exists(b));
+    // A journal that names no change.
+    Write(folder + "c.dbf.cvdstaged", "new c");
+    Write(folder + FileGroupJournalName(), Journal({{"c.dbf", "c.olf", "", "c.dbf.cvdstaged"}}));
+    const FileGroupSettling old = FileGroupSettle(folder);
+    EXPECT_EQ(old.outcome, FileGroupSettling::Finished) << old.why.toStdString();
+    EXPECT_EQ(old.change, QString());
+    EXPECT_TRUE(QFile::exists(folder + "c.dbf"));
 }

@@ -427,18 +427,18 @@ TEST_F(FilesTest, FileGroupReplacesAllOrNone)
     {
         // The third file cannot take its place (a folder holds its kept
         // name): the first two are moved back.
-        QDir().mkpath(root + "dst/c.old/inside");
+        QDir().mkpath(root + "dst/c.olf/inside");
         make("dst/c.dbf", "old c");
         FILEGROUP group;
         ASSERT_TRUE(group.STAGECOPY(root + "src/a.dbf", root + "dst/a.dbf"));
         ASSERT_TRUE(group.STAGECOPY(root + "src/a.dbt", root + "dst/a.dbt"));
-        ASSERT_TRUE(group.STAGEBYTES(root + "dst/list.txt", "list"));
+        ASSERT_TRUE(group.STAGEBYTES(root + "dst/backupfiles.txt", "list"));
         ASSERT_TRUE(group.STAGECOPY(root + "src/c.dbf", root + "dst/c.dbf"));
-        group.KEEP(root + "dst/c.dbf", root + "dst/c.old");
+        group.KEEP(root + "dst/c.dbf", root + "dst/c.olf");
         QString why;
         EXPECT_FALSE(group.COMMIT(&why));
         EXPECT_TRUE(why.contains("c.dbf")) << why.toStdString();
-        QDir(root + "dst/c.old").removeRecursively();
+        QDir(root + "dst/c.olf").removeRecursively();
     }
     EXPECT_EQ(read("dst/a.dbf"), "old a");
     EXPECT_EQ(read("dst/a.dbt"), "old memo");

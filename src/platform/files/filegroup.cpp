@@ -8,11 +8,13 @@
 //       is held until the change ends. A journal whose lock can be taken is
 //       a dead writer's.
 //   G1  every new file staged as <target>.cvdstaged, flushed.
-//   --  COMMIT POINT: the journal written (per target: its name, its kept
-//       name, the file numbers of the old and of the staged file, then a
-//       sum) and flushed with its folder. Before it the next opener removes
-//       the staged files (the targets were never touched); after it the
-//       next opener finishes the renames.
+//       The journal then holds its header and whose change it is (WHOSE),
+//       without a sum: not yet a journal to follow.
+//   --  COMMIT POINT: the journal written (its header, whose change it is,
+//       per target: its name, its kept name, the file numbers of the old and
+//       of the staged file, then a sum) and flushed with its folder. Before
+//       it the next opener removes the staged files (the targets were never
+//       touched); after it the next opener finishes the renames.
 //   G2  per target: the old file renamed to its kept name, the staged file
 //       renamed to the target; each rename proven by the file numbers the
 //       folder then shows, never by what rename() returned.
@@ -32,7 +34,18 @@
 // each file it moves is a plain file (no link: nothing is renamed through
 // one) and shows the file number recorded; a staged file is a single link.
 // A journal that cannot be read or followed is refused and kept, its files
-// untouched, with the reason.
+// untouched, with the reason: one of another version of the program, one
+// whose kept names are none this program writes (a kept name is the
+// target's temporary one or the restore's copy, <base>.olf or <base>.olt),
+// one whose file numbers the folder does not show as it would have left
+// them. A journal of this version that names no change (an earlier build
+// wrote none) is read as before.
+// Only the names a group stages are its own: a plain file "<target>.cvdstaged"
+// (or the temporary file of its staging) whose target is of a kind a group
+// replaces (a table, a memo file, a kept copy .olf or .olt, the backup's
+// list). A discarded change leaves any other name alone, and removes no
+// staged file while its target is missing with a kept file beside it (the
+// change may have passed its commit point): that journal is refused.
 #include "platform/files/files.h"
 #include "platform/files/looks.h"
 #include "platform/files/files_p.h"
@@ -57,6 +70,12 @@ namespace group {
 const QString kStaged = QStringLiteral(".cvdstaged");
 const QString kAside = QStringLiteral(".cvdold");
 const QByteArray kHeader = QByteArrayLiteral("cvdfilegroup 1");
+// The line after the header that says whose change it is. Journals of an
+// earlier build have none; earlier builds refuse (and keep) a journal
+// that has one, never follow it wrongly.
+const QByteArray kChange = QByteArrayLiteral("change\t");
+// The backup's list of files (shell/core/backup.cpp, BackupListName).
+const QString kBackupList = QStringLiteral("backupfiles.txt");
 constexpr qint64 kMostJournalBytes = 1024 * 1024;
 
 QString causeOf(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
@@ -132,12 +151,38 @@ bool listFolder(const QString& dir, QStringList* names, QString* why)
     return false;
 }
 
-// A staged file, or the temporary file of a staging cut short.
-bool isLeftOver(const QString& name)
+// A target of the kind a group replaces: a table, a memo file, a kept copy
+// of either (.olf, .olt), the backup's list of files.
+bool stagedKind(const QString& target)
 {
-    return name.endsWith(kStaged)
-           || (name.startsWith(QLatin1Char('.')) && name.contains(kStaged + QStringLiteral(".cvdtmp-")));
+    const QString folded = target.toCaseFolded();
+    if (folded == kBackupList)
+        return true;
+    for (const char* ext : {".dbf", ".dbt", ".olf", ".olt"})
+        if (folded.size() > 4 && folded.endsWith(QLatin1String(ext)))
+            return true;
+    return false;
 }
+
+// The target whose staged file (or the temporary file of its staging cut
+// short) the name is, when a group of this program stages it; "" for any
+// other name.
+QString leftOverTarget(const QString& name)
+{
+    if (name.endsWith(kStaged)) {
+        const QString target = name.chopped(kStaged.size());
+        return stagedKind(target) ? target : QString();
+    }
+    // FileWriteAtomic's temporary name: ".<file>.cvdtmp-XXXXXX".
+    const QString tmp = kStaged + QStringLiteral(".cvdtmp-");
+    const int at = name.lastIndexOf(tmp);
+    if (!name.startsWith(QLatin1Char('.')) || at <= 1 || name.size() != at + tmp.size() + 6)
+        return QString();
+    const QString target = name.mid(1, at - 1);
+    return stagedKind(target) ? target : QString();
+}
+
+bool isLeftOver(const QString& name) { return !leftOverTarget(name).isEmpty(); }
 
 // A name of the folder itself: no separator, no climb, nothing a journal
 // line could not hold.
@@ -148,6 +193,62 @@ bool plainName(const QString& name)
            && !name.contains(QLatin1Char('\n')) && !name.contains(QChar(0));
 }
 
+// The restore's kept name of a target (shell/core/backup.h, KeptFileName):
+// "<base>.olf" for a table, "<base>.olt" for a memo file; "" for any other.
+QString copyName(const QString& target)
+{
+    const int dot = target.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return QString();
+    const QString ext = target.mid(dot).toCaseFolded();
+    if (ext == QLatin1String(".dbf"))
+        return target.left(dot) + QStringLiteral(".olf");
+    if (ext == QLatin1String(".dbt"))
+        return target.left(dot) + QStringLiteral(".olt");
+    return QString();
+}
+
+// A kept name a group writes for the target: its temporary one, or its
+// kept copy (in any letter case).
+bool keptFits(const QString& target, const QString& kept)
+{
+    if (kept == target + kAside)
+        return true;
+    const QString copy = copyName(target);
+    return !copy.isEmpty() && kept.toCaseFolded() == copy.toCaseFolded();
+}
+
+// Whose change a journal's bytes say (the line after the header), "" when
+// they say none.
+QString changeOf(const QByteArray& bytes)
+{
+    const QByteArray head = kHeader + '\n' + kChange;
+    if (!bytes.startsWith(head))
+        return QString();
+    const int end = bytes.indexOf('\n', head.size());
+    return end < 0 ? QString() : QString::fromUtf8(bytes.mid(head.size(), end - head.size()));
+}
+
+// A name of a change: letters only.
+bool changeName(const QString& whose)
+{
+    if (whose.isEmpty() || whose.size() > 40)
+        return false;
+    for (const QChar c : whose)
+        if (c < QLatin1Char('a') || c > QLatin1Char('z'))
+            return false;
+    return true;
+}
+
+// The journal's bytes before its commit point: whose change it is, no sum.
+QByteArray openingBytes(const QString& whose)
+{
+    QByteArray out = kHeader + '\n';
+    if (!whose.isEmpty())
+        out += kChange + whose.toUtf8() + '\n';
+    return out;
+}
+
 struct Step {
     QString target, kept;   // names in the folder
     bool hadOld = false;
@@ -155,9 +256,9 @@ struct Step {
     ino_t oldIno = 0, newIno = 0;
 };
 
-QByteArray journalBytes(const QList<Step>& steps)
+QByteArray journalBytes(const QString& whose, const QList<Step>& steps)
 {
-    QByteArray out = kHeader + '\n';
+    QByteArray out = openingBytes(whose);
     for (const Step& s : steps) {
         out += "entry\t" + s.target.toUtf8() + '\t' + s.kept.toUtf8() + '\t'
                + (s.hadOld ? QByteArray::number(quint64(s.oldDev)) + ' ' + QByteArray::number(quint64(s.oldIno))
@@ -170,13 +271,32 @@ QByteArray journalBytes(const QList<Step>& steps)
 enum class Parsed { Whole, NotWhole, Unfit };
 
 // The journal's steps: Whole; NotWhole for bytes that were never a whole
-// journal (cut short, a wrong sum: a writer that died before its commit
-// point); Unfit (why) for a whole journal whose names or numbers cannot be
-// followed.
-Parsed parseJournal(const QByteArray& bytes, QList<Step>* steps, QString* why)
+// journal of this program (none, nothing but the start of its header, or
+// its header without a right sum: a writer that died before its commit
+// point); Unfit (why) for any other: a journal of another version or of
+// no version (which may be past its commit point), or a whole one whose
+// names or numbers cannot be followed.
+Parsed parseJournal(const QByteArray& bytes, QList<Step>* steps, QString* why, QString* whose)
 {
-    const int sumAt = bytes.lastIndexOf("sum\t");
-    if (!bytes.startsWith(kHeader + '\n') || sumAt < 0 || !bytes.endsWith('\n'))
+    const QByteArray header = kHeader + '\n';
+    // What a write cut short may leave: the start of the header, then
+    // nothing or bytes never written (zeros).
+    QByteArray written = bytes;
+    while (written.endsWith('\0'))
+        written.chop(1);
+    if (written.size() < header.size() && header.startsWith(written))
+        return Parsed::NotWhole;
+    if (!bytes.startsWith(header)) {
+        const QByteArray first = bytes.left(qMin(bytes.indexOf('\n') < 0 ? 40 : bytes.indexOf('\n'), 40));
+        *why = first.startsWith("cvdfilegroup ")
+                   ? QStringLiteral("it was written by another version of the program (its first line is \"%1\")")
+                         .arg(QString::fromUtf8(first))
+                   : QStringLiteral("it is not a journal of a group of files");
+        return Parsed::Unfit;
+    }
+    *whose = changeOf(bytes);
+    const int sumAt = bytes.lastIndexOf("\nsum\t") + 1;
+    if (sumAt <= 0 || !bytes.endsWith('\n'))
         return Parsed::NotWhole;
     const QByteArray body = bytes.left(sumAt);
     const QByteArray sum = bytes.mid(sumAt + 4).trimmed();
@@ -187,6 +307,13 @@ Parsed parseJournal(const QByteArray& bytes, QList<Step>* steps, QString* why)
     for (int i = 1; i < lines.size(); ++i) {
         if (lines[i].isEmpty())
             continue;
+        if (i == 1 && lines[i].startsWith(kChange)) {
+            if (!changeName(*whose)) {
+                *why = QStringLiteral("the change it names cannot be read");
+                return Parsed::Unfit;
+            }
+            continue;
+        }
         const QList<QByteArray> f = lines[i].split('\t');
         Step s;
         // A file number: "<device> <inode>".
@@ -212,6 +339,19 @@ Parsed parseJournal(const QByteArray& bytes, QList<Step>* steps, QString* why)
         }
         if (!plainName(s.target) || !plainName(s.kept) || !plainName(s.target + kStaged)) {
             *why = QStringLiteral("it names a file outside its folder");
+            return Parsed::Unfit;
+        }
+        if (!stagedKind(s.target)) {
+            *why = QStringLiteral("it names %1, no kind of file this program replaces so").arg(s.target);
+            return Parsed::Unfit;
+        }
+        if (!keptFits(s.target, s.kept)) {
+            *why = QStringLiteral("it would keep %1 under %2, a name this program never keeps it under")
+                       .arg(s.target, s.kept);
+            return Parsed::Unfit;
+        }
+        if (s.hadOld && s.oldDev == s.newDev && s.oldIno == s.newIno) {
+            *why = QStringLiteral("it gives %1 the same file number old and new").arg(s.target);
             return Parsed::Unfit;
         }
         for (const QString& name : {s.target, s.kept, s.target + kStaged}) {
@@ -282,8 +422,6 @@ bool finishStep(const QString& dir, const Step& s, const std::function<void(cons
         *why = t.why;
         return false;
     }
-    if (t.shows(s.newDev, s.newIno))
-        return true;
     const Look st = look(dir + staged);
     const Look k = look(dir + s.kept);
     for (const Look* l : {&st, &k})
@@ -295,6 +433,16 @@ bool finishStep(const QString& dir, const Step& s, const std::function<void(cons
         *why = QStringLiteral("%1: %2").arg(dir + s.target, text);
         return false;
     };
+    // In place only as the journal's renames leave it: the staged name gone
+    // and the old file under its kept name (the temporary one may be gone
+    // too, removed once every file was in).
+    if (t.shows(s.newDev, s.newIno)) {
+        if (st.kind != Look::Absent)
+            return unfit(QStringLiteral("it shows the new file while %1 is still there").arg(staged));
+        if (s.hadOld && !k.shows(s.oldDev, s.oldIno) && !(s.kept == s.target + kAside && k.kind == Look::Absent))
+            return unfit(QStringLiteral("the old file is not under %1").arg(s.kept));
+        return true;
+    }
     if (!st.shows(s.newDev, s.newIno) || st.links != 1)
         return unfit(QStringLiteral("its staged file %1 is not the one the journal names").arg(staged));
     if (k.kind == Look::Other)
@@ -363,21 +511,54 @@ FileGroupSettling settleLocked(const QString& dir, int fd, const std::function<v
 
     QList<Step> steps;
     QString unfit;
-    const Parsed parsed = bytes.isEmpty() ? Parsed::NotWhole : parseJournal(bytes, &steps, &unfit);
+    const Parsed parsed = parseJournal(bytes, &steps, &unfit, &r.change);
     if (parsed == Parsed::Unfit)
         return refuse(QStringLiteral("%1 cannot be followed: %2").arg(journal, unfit));
     if (parsed == Parsed::NotWhole) {
         // Cut short before its commit point: nothing of the folder was
         // renamed, whatever fails now. The staged files go; one that cannot
-        // is left for the next opening (why says so).
-        bool any = !bytes.isEmpty();
+        // is left for the next opening (why says so). Only the group's own
+        // names go, and none while its target is missing with a kept file
+        // beside it: that change may have passed its commit point.
+        QStringList own;
         bool clean = listed;
+        bool unsure = false;   // a name that may be a staged file could not be looked at
         for (const QString& name : names) {
-            if (!isLeftOver(name))
+            const QString target = leftOverTarget(name);
+            if (target.isEmpty())
                 continue;
-            any = true;
-            clean = removeProven(dir + name, &why) && clean;
+            const Look l = look(dir + name);
+            if (l.kind == Look::Failed) {
+                clean = false;
+                unsure = true;
+                why = l.why;
+                continue;
+            }
+            if (l.kind != Look::Plain)
+                continue;
+            const Look t = look(dir + target);
+            const QString copy = copyName(target);
+            const Look aside = look(dir + target + kAside);
+            const Look kept = [&] {
+                Look none;
+                none.kind = Look::Absent;
+                return copy.isEmpty() ? none : look(dir + copy);
+            }();
+            for (const Look* m : {&t, &aside, &kept})
+                if (m->kind == Look::Failed)
+                    return refuse(m->why);
+            if (t.kind == Look::Absent && (aside.kind != Look::Absent || kept.kind != Look::Absent))
+                return refuse(QStringLiteral("%1 is not removed: %2 is missing while %3 is beside it, so the change "
+                                             "that staged it may have begun to move its files")
+                                  .arg(dir + name, dir + target,
+                                       dir + (aside.kind != Look::Absent ? target + kAside : copy)));
+            own << name;
+            if (!r.targets.contains(target))
+                r.targets << target;
         }
+        bool any = !bytes.isEmpty() || !own.isEmpty() || unsure;
+        for (const QString& name : own)
+            clean = removeProven(dir + name, &why) && clean;
         if (any && clean)
             clean = flushFolder(dir, &why);
         if (!retire(fd, journal) && !bytes.isEmpty()) {
@@ -393,6 +574,8 @@ FileGroupSettling settleLocked(const QString& dir, int fd, const std::function<v
     }
     if (!listed)
         return refuse(why);
+    for (const Step& s : steps)
+        r.targets << s.target;
     // A target named in another letter case than a file there would stand
     // beside it: a journal this program did not write.
     QHash<QString, QString> folded;
@@ -471,7 +654,8 @@ Locked lockJournal(const QString& dir, bool create, int* fd, QString* why)
 QString leftOversText(const QString& folder, const QString& why)
 {
     return QStringLiteral("A change of the files of %1 was cut short before it replaced any of them, and the copies it "
-                          "left could not all be removed for good: %2. Nothing was changed; the next try removes them.")
+                          "left could not all be removed for good: %2. Nothing was changed; the next try removes them "
+                          "again.")
         .arg(folder, why);
 }
 
@@ -517,13 +701,17 @@ FileGroupSettling FileGroupSettle(const QString& folder, const std::function<voi
             return refuse(why);
         bool any = false;
         for (const QString& name : names)
-            any = any || group::isLeftOver(name);
+            any = any || (group::isLeftOver(name) && group::look(dir + name).kind != group::Look::Other);
         if (!any)
             return r;
     }
     if (group::lockJournal(dir, j.kind == group::Look::Absent, &fd, &why) != group::Locked::Yes)
         return refuse(why);
     r = group::settleLocked(dir, fd, point);
+    // A journal made here only to hold the lock goes again when the folder
+    // is refused: the folder is left as it was found.
+    if (r.outcome == FileGroupSettling::Refused && j.kind == group::Look::Absent)
+        (void)group::retire(fd, dir + FileGroupJournalName());
     ::close(fd);
     return r;
 }
@@ -536,6 +724,11 @@ FILEGROUP::~FILEGROUP()
 void FILEGROUP::WRITEPOINTS(std::function<void(const char*)> point)
 {
     point_ = std::move(point);
+}
+
+void FILEGROUP::WHOSE(const QString& change)
+{
+    whose_ = change;
 }
 
 bool FILEGROUP::begin(const QString& to, QString* error)
@@ -559,10 +752,25 @@ bool FILEGROUP::begin(const QString& to, QString* error)
         setError(error, group::leftOversText(dir, earlier.why));
         return false;
     }
+    if (!whose_.isEmpty() && !group::changeName(whose_)) {
+        setError(error, QStringLiteral("A change of files cannot be named \"%1\"").arg(whose_));
+        return false;
+    }
     QString why;
     int fd = -1;
     if (group::lockJournal(dir, true, &fd, &why) != group::Locked::Yes) {
         setError(error, why);
+        return false;
+    }
+    // Whose change it is, on the disk before the first file is staged, so
+    // that a start that removes what a change cut short left can say whose
+    // it was. Without a sum it is no journal to follow yet.
+    const QByteArray opening = group::openingBytes(whose_);
+    const QString journal = dir + FileGroupJournalName();
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, opening.constData(), size_t(opening.size()), 0) != opening.size()) {
+        setError(error, group::failed(QStringLiteral("Cannot write"), journal, errno));
+        group::retire(fd, journal);
+        ::close(fd);
         return false;
     }
     lockFd_ = fd;
@@ -597,6 +805,10 @@ bool FILEGROUP::STAGECOPY(const QString& from, const QString& to, QString* error
         setError(error, QStringLiteral("Invalid file name: %1").arg(to));
         return false;
     }
+    if (!group::stagedKind(QFileInfo(ResolvePath(to)).fileName())) {
+        setError(error, QStringLiteral("%1 is no kind of file a group of files replaces").arg(ResolvePath(to)));
+        return false;
+    }
     const group::Look there = group::look(ResolvePath(to));
     if (there.kind == group::Look::Failed) {
         setError(error, there.why);
@@ -620,6 +832,10 @@ bool FILEGROUP::STAGEBYTES(const QString& to, const QByteArray& bytes, QString* 
     const group::Look there = group::look(ResolvePath(to));
     if (ResolvePath(to).isEmpty() || IsForeignPath(to) || there.kind == group::Look::Other) {
         setError(error, QStringLiteral("Invalid file name: %1").arg(to));
+        return false;
+    }
+    if (!group::stagedKind(QFileInfo(ResolvePath(to)).fileName())) {
+        setError(error, QStringLiteral("%1 is no kind of file a group of files replaces").arg(ResolvePath(to)));
         return false;
     }
     if (there.kind == group::Look::Failed) {
@@ -686,6 +902,9 @@ bool FILEGROUP::COMMIT(QString* error)
         s.kept = e.kept.isEmpty() ? s.target + group::kAside : QFileInfo(e.kept).fileName();
         if (group::folderOf(e.to) != folder_ || (!e.kept.isEmpty() && group::folderOf(e.kept) != folder_))
             return refuse(QStringLiteral("%1 is not in the folder %2 of the other files").arg(e.to, folder_));
+        if (!group::keptFits(s.target, s.kept))
+            return refuse(QStringLiteral("Cannot keep %1 as %2: a group keeps a file only under its own copy's name")
+                              .arg(e.to, folder_ + s.kept));
         for (const QString& name : {s.target, s.kept, s.target + group::kStaged}) {
             if (names.contains(name))
                 return refuse(QStringLiteral("%1 is named twice").arg(folder_ + name));
@@ -711,7 +930,7 @@ bool FILEGROUP::COMMIT(QString* error)
     }
     // The commit point: the journal whole on the disk with its folder.
     const QString journal = folder_ + FileGroupJournalName();
-    const QByteArray bytes = group::journalBytes(steps);
+    const QByteArray bytes = group::journalBytes(whose_, steps);
     QString why;
     bool written = ::ftruncate(lockFd_, 0) == 0;
     for (qint64 done = 0; written && done < bytes.size();) {

@@ -133,14 +133,24 @@ public:
     FILEGROUP(const FILEGROUP&) = delete;
     FILEGROUP& operator=(const FILEGROUP&) = delete;
 
+    // A group replaces tables (.dbf), memo files (.dbt), their copies (.olf,
+    // .olt) and the backup's list (backupfiles.txt): staging any other name
+    // is refused, so that a "*.cvdstaged" of any other name is never taken
+    // for one of its own.
     // A copy of `from` staged for `to`; false with the reason when it fails.
     bool STAGECOPY(const QString& from, const QString& to, QString* error = nullptr);
     // The bytes staged for `to`.
     bool STAGEBYTES(const QString& to, const QByteArray& bytes, QString* error = nullptr);
     // The staged file of a target ("" when none), to check it before COMMIT.
     QString STAGED(const QString& to) const;
-    // Where the file that `to` replaces is kept (it is removed otherwise).
+    // Where the file that `to` replaces is kept (it is removed otherwise):
+    // its copy's name, "<base>.olf" for a table "<base>.dbf", "<base>.olt"
+    // for a memo file "<base>.dbt"; COMMIT refuses any other name.
     void KEEP(const QString& to, const QString& kept);
+    // Whose change it is ("restore", "merge": letters a to z), written into
+    // the journal so that the next opening can say what it settled
+    // (FileGroupSettling::change). Named before the first file is staged.
+    void WHOSE(const QString& change);
     // Every staged file into place, or none; false with the reason. True
     // only once every file is in place and flushed with its folder.
     bool COMMIT(QString* error = nullptr);
@@ -169,6 +179,7 @@ private:
     QString folder_;      // with its '/'
     int lockFd_ = -1;     // the journal, write-locked while files are staged
     bool unsettled_ = false;
+    QString whose_;
     std::function<void(const char*)> point_;
 };
 
@@ -187,13 +198,23 @@ struct FileGroupSettling {
     };
     Outcome outcome = Nothing;
     QString why;
+    // Whose change it was, as its journal says (FILEGROUP::WHOSE); "" when
+    // it says none (a journal of an earlier build, or none that could be read).
+    QString change;
+    // The names in the folder of the files it put in place (Finished), of
+    // those whose staged files it removed (Discarded), or that it names
+    // (Refused, when it could be read).
+    QStringList targets;
 };
 
 // Settles a group change of the folder that was cut short (a kill, a
 // failing disk): before its commit point the staged files are removed,
 // after it the renames are finished, each proven. A journal that cannot be
-// read, names a file outside the folder, finds a link or a file it did not
-// leave, or is held by a live writer, is refused: kept, nothing moved.
+// read (one of another version), names a file outside the folder or a kept
+// name a group never writes, finds a link or a file it did not leave, or is
+// held by a live writer, is refused: kept, nothing moved. A journal not
+// written whole whose staged file's target is missing with a kept file
+// beside it is refused too. Only a group's own staged names are removed.
 // `point` as FILEGROUP::WRITEPOINTS.
 FileGroupSettling FileGroupSettle(const QString& folder, const std::function<void(const char*)>& point = {});
 

@@ -398,6 +398,7 @@ bool CopyDataFilesTo(const QString& targetFolder, QString* error, bool* unsettle
         return fail(why);
     FILEGROUP group;
     group.WRITEPOINTS(groupPoint);
+    group.WHOSE(QStringLiteral("backup"));
     QByteArray list = kListHeader + '\n';
     QSet<QString> seen;
     for (const QString& name : RequiredDataFiles() + extra) {
@@ -560,6 +561,7 @@ bool RestoreDataFilesFrom(const QString& source, QString* error, bool* unsettled
     // yet (a restore of the data folder cut short is settled first).
     FILEGROUP group;
     group.WRITEPOINTS(groupPoint);
+    group.WHOSE(RestoreChangeName());
     QMap<QString, QString> staged;
     for (const QString& name : names) {
         const QString to = target(DataFolder(), name);
@@ -581,15 +583,64 @@ bool RestoreDataFilesFrom(const QString& source, QString* error, bool* unsettled
     return true;
 }
 
+QString RestoreChangeName()
+{
+    return QStringLiteral("restore");
+}
+
+QString MergeChangeName()
+{
+    return QStringLiteral("merge");
+}
+
 namespace {
 
-QString restoreRefusedText(const QString& why)
+// Whose change a settled journal of the data folder was: as it says, or,
+// for one of an earlier build that says none, as its files show (the
+// start-up merge replaces only the copies .olf and .olt of the user's
+// tables; a restore replaces tables and memo files).
+enum class Whose { Restore, Merge, Unknown };
+
+Whose whoseChange(const FileGroupSettling& s)
 {
-    return QStringLiteral("A restore of the data files was cut short, and it can be neither finished nor taken back:\n%1\n\n"
-                          "The data files may be partly those of the backup and partly the earlier ones. No table is "
-                          "opened while the restore's journal %2 stays in the data folder. Retry once the cause is "
-                          "mended, or end the program, look at the files and restore again.")
-        .arg(why, FileGroupJournalName());
+    if (s.change == RestoreChangeName())
+        return Whose::Restore;
+    if (s.change == MergeChangeName())
+        return Whose::Merge;
+    if (!s.change.isEmpty() || s.targets.isEmpty())
+        return Whose::Unknown;
+    bool copies = true, tables = true;
+    for (const QString& name : s.targets) {
+        const QString ext = name.right(4).toLower();
+        copies = copies && (ext == QLatin1String(".olf") || ext == QLatin1String(".olt"));
+        tables = tables && (ext == QLatin1String(".dbf") || ext == QLatin1String(".dbt"));
+    }
+    return copies ? Whose::Merge : tables ? Whose::Restore : Whose::Unknown;
+}
+
+QString refusedText(Whose whose, const QString& why)
+{
+    const QString what = whose == Whose::Restore ? QStringLiteral("A restore of the data files")
+                         : whose == Whose::Merge
+                             ? QStringLiteral("The start-up merge's copying of your tables to .olf and .olt")
+                             : QStringLiteral("A change of the data files (a restore, or the start-up merge's copying "
+                                              "of your tables)");
+    const QString files = whose == Whose::Restore
+                              ? QStringLiteral("The data files may be partly those of the backup and partly the earlier "
+                                               "ones. ")
+                              : QString();
+    return QStringLiteral("%1 was cut short, and it can be neither finished nor taken back:\n%2\n\n%3No table is "
+                          "opened while its journal %4 stays in the data folder. Retry once the cause is mended, or "
+                          "end the program, look at the files and remove the journal.")
+        .arg(what, why, files, FileGroupJournalName());
+}
+
+// What a change cut short before its commit point left, as the settling says.
+QString copiesText(const FileGroupSettling& s)
+{
+    return s.why.isEmpty() ? QStringLiteral("its copies were removed.")
+                           : QStringLiteral("its copies could not all be removed (%1); the next start tries again.")
+                                 .arg(s.why);
 }
 
 } // namespace
@@ -598,32 +649,54 @@ RestoreSettling SettleRestore()
 {
     for (;;) {
         const FileGroupSettling s = FileGroupSettle(DataFolder(), groupPoint);
+        const Whose whose = whoseChange(s);
         switch (s.outcome) {
         case FileGroupSettling::Nothing: return RestoreSettling::Nothing;
         case FileGroupSettling::Discarded:
-            ShowWarning(QStringLiteral("Restore not made"),
-                        QStringLiteral("A restore of the data files was cut short before it changed any of them. "
-                                       "The data files are as they were before it; ")
-                            + (s.why.isEmpty() ? QStringLiteral("its copies were removed.")
-                                               : QStringLiteral("its copies could not all be removed (%1), and the "
-                                                                "next start removes them.")
-                                                     .arg(s.why)));
+            if (whose == Whose::Merge) {
+                ShowWarning(QStringLiteral("Start-up merge undone"),
+                            QStringLiteral("The start-up merge of the delivered tables was cut short while it copied "
+                                           "your tables, before it replaced any file. Your tables and their earlier "
+                                           "copies (.olf, .olt) are as they were; ")
+                                + copiesText(s));
+                return RestoreSettling::MergeUndone;
+            }
+            ShowWarning(whose == Whose::Restore ? QStringLiteral("Restore not made") : QStringLiteral("Change not made"),
+                        (whose == Whose::Restore
+                             ? QStringLiteral("A restore of the data files was cut short before it changed any of them. ")
+                             : QStringLiteral("A change of the data files (a restore, or the start-up merge's copying "
+                                              "of your tables) was cut short before it changed any of them. "))
+                            + QStringLiteral("The data files are as they were before it; ") + copiesText(s));
             return RestoreSettling::AsItWas;
         case FileGroupSettling::Finished:
-            ShowWarning(QStringLiteral("Restore finished"),
-                        QStringLiteral("A restore of the data files was cut short after its copies were complete; it "
-                                       "has now been finished. The data files are those of the backup; each file it "
-                                       "replaced is kept beside it (.olf, .olt)."));
-            return RestoreSettling::Restored;
+            if (whose == Whose::Restore) {
+                ShowWarning(QStringLiteral("Restore finished"),
+                            QStringLiteral("A restore of the data files was cut short after its copies were complete; "
+                                           "it has now been finished. The data files are those of the backup; each "
+                                           "file it replaced is kept beside it (.olf, .olt)."));
+                return RestoreSettling::Restored;
+            }
+            ShowWarning(whose == Whose::Merge ? QStringLiteral("Start-up merge's copies finished")
+                                              : QStringLiteral("Change finished"),
+                        whose == Whose::Merge
+                            ? QStringLiteral("The start-up merge of the delivered tables was cut short after its "
+                                             "copies of your tables were complete; they have now been put in place "
+                                             "(%1). No restore was made, and no other file was changed by it.")
+                                  .arg(s.targets.join(QStringLiteral(", ")))
+                            : QStringLiteral("A change of the data files (a restore, or the start-up merge's copying "
+                                             "of your tables) was cut short after its copies were complete; it has "
+                                             "now been finished (%1).")
+                                  .arg(s.targets.join(QStringLiteral(", "))));
+            return RestoreSettling::ChangeFinished;
         case FileGroupSettling::Refused: break;
         }
         ERRORINFO e;
         e.GENCODE = 21;
         e.SUBSYSTEM = QStringLiteral("FILES");
-        e.OPERATION = QStringLiteral("RESTORE");
+        e.OPERATION = whose == Whose::Merge ? QStringLiteral("MERGE") : QStringLiteral("RESTORE");
         e.FUNCNAME = QStringLiteral("SettleRestore");
         e.FILENAME = DataFolder() + FileGroupJournalName();
-        e.DESCRIPTION = restoreRefusedText(s.why);
+        e.DESCRIPTION = refusedText(whose, s.why);
         e.CANRETRY = true;
         if (RaiseError(e) != ErrorChoice::Retry)
             return RestoreSettling::Refused;

@@ -110,19 +110,30 @@ bool RestoreDataFilesFrom(const QString& source, QString* error = nullptr, bool*
 
 // What SettleRestore found.
 enum class RestoreSettling {
-    Nothing,    // no restore was cut short
-    AsItWas,    // one cut short before it changed anything: the data files as they were (told)
-    Restored,   // one cut short after its commit point: finished now (told)
-    Refused,    // one that can be neither finished nor taken back: kept, told, and the user
-                // chose to end the program (nothing may open the tables)
+    Nothing,          // no change of the data files was cut short
+    AsItWas,          // a restore cut short before it changed anything: the data files as they were (told);
+                      // also one whose journal says not whose it was
+    Restored,         // a restore cut short after its commit point: finished now (told)
+    Refused,          // one that can be neither finished nor taken back: kept, told, and the user
+                      // chose to end the program (nothing may open the tables)
+    MergeUndone,      // the start-up merge's copying of the user's tables (.olf, .olt) cut short
+                      // before its commit point: the copies as they were (told, as the merge's)
+    ChangeFinished,   // a change that was no restore (the start-up merge's copies, told as such, or
+                      // one whose journal says not whose) cut short after its commit point: finished
 };
 
-// Settles a restore of the data folder that was cut short (a kill, a
-// failing disk), before any table is opened: at every start, and after a
-// restore that could not be finished. The user is told once which way the
-// data files went (a warning box); a journal that cannot be read or
-// followed is told through the central error handler, with Retry (settle
-// again) and Abort (end the program) only.
+// The names a restore's and the start-up merge's journals give their
+// changes (FILEGROUP::WHOSE), so that the next start tells which it settled.
+QString RestoreChangeName();
+QString MergeChangeName();
+
+// Settles a change of the data folder's files that was cut short (a kill, a
+// failing disk) before any table is opened: a restore, or the start-up
+// merge's copying of the user's tables; at every start, and after a restore
+// that could not be finished. The user is told once which way the data
+// files went, and whose change it was (a warning box); a journal that cannot
+// be read or followed is told through the central error handler, with Retry
+// (settle again) and Abort (end the program) only.
 RestoreSettling SettleRestore();
 
 // The name under which a replaced file is kept: "bsets.dbf" -> "bsets.olf",

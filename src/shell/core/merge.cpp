@@ -1,8 +1,10 @@
 #include "shell/core/merge.h"
 
 #include "platform/dbf/dbf.h"
+#include "platform/dbf/testhook_p.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
+#include "shell/core/backup.h"
 
 namespace {
 
@@ -80,6 +82,11 @@ bool BackUp(const KindInfo& k, QString* why)
     // stays whole until both new ones are in place, never a new .olf beside
     // an old .olt or none.
     FILEGROUP group;
+    // Named as the merge's, so that a start after a kill tells it as such
+    // (SettleRestore); its points go to the engine's write hook, where the
+    // crash tests stop a writer.
+    group.WHOSE(MergeChangeName());
+    group.WRITEPOINTS([](const char* point) { cvd::dbfcore::DbWriteHook()(point); });
     if (!group.STAGECOPY(Existing(k.user, QStringLiteral(".dbf")), Path(k.user, QStringLiteral(".olf")), why))
         return false;
     if (memo.isYes()

@@ -9,6 +9,7 @@
 
 #include "platform/sys/sys.h"
 #include "shell/core/backup.h"
+#include "shell/core/merge.h"
 
 #include <QMap>
 
@@ -46,13 +47,21 @@ struct StartSeen {
     int told = 0;   // boxes and errors
 };
 
-StartSeen StartInChild()
+// With `titles`, the titles of the boxes it showed are appended to that file.
+StartSeen StartInChild(const QString& titles = QString())
 {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         static int told = 0;
-        TESTSEAMS::SET(WarningUi()) = [](const QString&, const QString&) { ++told; };
+        static QString titleFile;
+        titleFile = titles;
+        TESTSEAMS::SET(WarningUi()) = [](const QString& title, const QString&) {
+            ++told;
+            QFile f(titleFile);
+            if (!titleFile.isEmpty() && f.open(QIODevice::Append))
+                f.write(title.toUtf8() + '\n');
+        };
         TESTSEAMS::SET(ErrorUi()) = [](const ERRORINFO&) {
             ++told;
             return ErrorChoice::Quit;
@@ -79,6 +88,8 @@ const char* NameOf(RestoreSettling s)
     case RestoreSettling::AsItWas: return "as it was";
     case RestoreSettling::Restored: return "restored";
     case RestoreSettling::Refused: return "refused";
+    case RestoreSettling::MergeUndone: return "merge undone";
+    case RestoreSettling::ChangeFinished: return "change finished";
     }
     return "?";
 }
@@ -485,4 +496,101 @@ TEST_F(RestoreCrashTest, ABackupCutShortWhoseCopiesCannotBeRemovedForGoodIsToldA
         why.clear();
         EXPECT_TRUE(command(&why)) << why.toStdString();
     }
+}
+
+namespace {
+
+// A data folder whose layouts the start-up merge merges with delivered ones,
+// holding the copies (.olf, .olt) of an earlier merge.
+class MergeCutShortTest : public DataFolderTest {
+protected:
+    void SetUp() override
+    {
+        DataFolderTest::SetUp();
+        const DBSTRUCTURE layouts{F("LODE", 'C', 40), F("FOID", 'C', 4), F("OT1", 'M', 10)};
+        MakeTable(P("layout.dbf"), layouts,
+                  {{{"LODE", QStringLiteral("Party")}, {"FOID", QStringLiteral("BI10")}, {"OT1", QStringLiteral("mine")}}});
+        MakeTable(P("_layout.dbf"), layouts,
+                  {{{"LODE", QStringLiteral("Alpha")}, {"FOID", QStringLiteral("BI10")}, {"OT1", QStringLiteral("new")}}});
+        WriteFile(P("layout.olf"), "the copy of an earlier merge");
+        WriteFile(P("layout.olt"), "its memo texts");
+        before = FilesOf(root);
+        ASSERT_TRUE(titles.isValid());
+    }
+    void PutBackFolder()
+    {
+        for (const QString& name : QDir(root).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            ASSERT_TRUE(QFile::remove(P(name))) << name.toStdString();
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            WriteFile(P(it.key()), it.value());
+    }
+    QMap<QString, QByteArray> before;
+    QTemporaryDir titles;
+};
+
+} // namespace
+
+// The start-up merge copies the user's layouts to .olf and .olt as one change
+// with the journal a restore keeps. Killed at each of that change's points,
+// the next start settles it as the merge's (its copies in place, or the
+// earlier ones as they were), says so in the merge's words, never as a
+// restore, and changes no table of the user's.
+TEST_F(MergeCutShortTest, AMergeKilledWhileItCopiesTheUsersTablesIsToldAsTheMergesAtTheNextStart)
+{
+    static std::map<std::string, int> passes;
+    passes.clear();
+    DbSetTestHook([](const char* p) {
+        if (std::strncmp(p, "group:", 6) == 0)
+            ++passes[p];
+    });
+    ASSERT_TRUE(RunStartupMerge([] { return SetFilesAnswer::Yes; }));
+    DbSetTestHook(nullptr);
+    // Two copies staged, each replacing an earlier one.
+    ASSERT_EQ(passes, (std::map<std::string, int>{{"group:staged", 2}, {"group:journal", 1}, {"group:aside", 2},
+                                                  {"group:renamed", 2}, {"group:done", 1}}));
+    for (const auto& [point, count] : passes) {
+        const bool committed = point != "group:staged";
+        for (int hit = 1; hit <= count; ++hit) {
+            const std::string at = point + " #" + std::to_string(hit);
+            PutBackFolder();
+            ASSERT_TRUE(KilledAt(point, hit, [] { RunStartupMerge([] { return SetFilesAnswer::Yes; }); })) << at;
+            const QString told = titles.path() + QStringLiteral("/told.txt");
+            QFile::remove(told);
+            const StartSeen start = StartInChild(told);
+            EXPECT_EQ(start.outcome, committed ? RestoreSettling::ChangeFinished : RestoreSettling::MergeUndone)
+                << at << ": " << NameOf(start.outcome);
+            EXPECT_EQ(start.told, 1) << at;
+            const QString title = QString::fromUtf8(FileBytes(told)).trimmed();
+            EXPECT_EQ(title, committed ? QStringLiteral("Start-up merge's copies finished")
+                                       : QStringLiteral("Start-up merge undone"))
+                << at;
+            EXPECT_FALSE(title.contains(QStringLiteral("Restore"), Qt::CaseInsensitive)) << at;
+            const QMap<QString, QByteArray> now = FilesOf(root);
+            for (const char* name : {"layout.dbf", "layout.dbt"})
+                EXPECT_TRUE(now.value(QString::fromLatin1(name)) == before.value(QString::fromLatin1(name))) << at << name;
+            EXPECT_TRUE(now.value("layout.olf") == before.value(committed ? "layout.dbf" : "layout.olf")) << at;
+            EXPECT_TRUE(now.value("layout.olt") == before.value(committed ? "layout.dbt" : "layout.olt")) << at;
+            for (const QString& name : now.keys())
+                EXPECT_FALSE(name.endsWith(QLatin1String(".cvdstaged")) || name == FileGroupJournalName())
+                    << at << ": " << name.toStdString();
+            // Told once: the start after finds nothing more.
+            const StartSeen again = StartInChild();
+            EXPECT_EQ(again.outcome, RestoreSettling::Nothing) << at;
+            EXPECT_EQ(again.told, 0) << at;
+        }
+    }
+}
+
+// A folder or a user's file that merely ends in ".cvdstaged" is no restore's
+// left-over: a start neither removes it nor tells it.
+TEST_F(MergeCutShortTest, ANameEndingInTheStagedSuffixThatNoRestoreWroteIsLeftAloneAndNotTold)
+{
+    ASSERT_TRUE(QDir().mkpath(P("formats.dbf.cvdstaged/inside")));
+    WriteFile(P("notes.txt.cvdstaged"), "the user's own notes");
+    const StartSeen start = StartInChild();
+    EXPECT_EQ(start.outcome, RestoreSettling::Nothing) << NameOf(start.outcome);
+    EXPECT_EQ(start.told, 0);
+    EXPECT_EQ(FileBytes(P("notes.txt.cvdstaged")), "the user's own notes");
+    EXPECT_TRUE(QDir(P("formats.dbf.cvdstaged")).exists());
+    EXPECT_FALSE(QFile::exists(P(FileGroupJournalName())));
 }
