@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, FolderFlushTest,
                          ::testing::Values("set save", "set add", "set rename", "set delete", "layout save",
                                            "layout save under a new name", "layout rename", "layout delete, exclusive",
                                            "caller refill", "table copy", "picture import", "start-up install",
-                                           "board queue fill"),
+                                           "start-up merge", "backup", "restore", "board queue fill"),
                          FolderFlushCaseName);
 
 } // namespace

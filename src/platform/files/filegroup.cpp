@@ -133,9 +133,13 @@ bool flushFolder(const QString& dir, QString* why)
         *why = failed(QStringLiteral("Cannot open the folder"), dir, errno);
         return false;
     }
+    // A filesystem that cannot flush folders at all (EINVAL, ENOTSUP,
+    // EOPNOTSUPP) is no failure of the change, as for the table engine.
     const bool ok = ::fsync(fd) == 0;
     const int err = errno;
     ::close(fd);
+    if (!ok && FolderFlushUnsupported(err))
+        return true;
     if (!ok)
         *why = failed(QStringLiteral("Cannot flush the folder"), dir, err);
     return ok;
