@@ -8,6 +8,7 @@
 
 #include "platform/gui/gui.h"
 #include "platform/scan/scan.h"
+#include "platform/scan/protocol_p.h"
 #include "platform/scan/testhook_p.h"
 #include "support/scanhook.h"
 #include "support/scripted.h"
@@ -22,6 +23,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -348,6 +350,58 @@ TEST_F(ScanTest, TheProgramsOwnHelperListsAndScans)
     // 25 dpi, as the device was set.
     EXPECT_NEAR(pictures[0].dotsPerMeterX(), 984, 1);
     EXPECT_EQ(cvd::scan::scanHelpersRunning(), 0);
+}
+
+// The helper's answers are not trusted: an answer that does not keep to
+// the messages, a picture that cannot be taken, or a helper that ends before
+// its scan is done ends the scan with the error it comes to, and nothing is
+// handed over.
+TEST_F(ScanTest, AHelperAnswerThatCannotBeTakenEndsTheScanWithItsError)
+{
+    using namespace cvd::scan::wire;
+    const std::string sheet = Message(Kind::Sheet).i32(1).encoded();
+    const std::string grey = Message(Kind::Frame).u8(0).i32(8).i32(4).i32(4).i32(2).u8(1).encoded();
+    const std::string row = Message(Kind::Data).bytes("abcd", 4).encoded();
+    const std::string ends = Message(Kind::Transferred).encoded() + Message(Kind::Closed).encoded();
+    const struct {
+        const char* what;
+        std::string answer;
+        int error;
+        const char* status;
+    } cases[] = {
+        {"a kind of message that does not exist", sheet + std::string("\x63\0\0\0\0", 5) + ends, SCANERRORTRANSFER,
+         "the scanning helper sent a damaged answer"},
+        {"frame data claiming 4 GiB", sheet + grey + std::string("\x22\xff\xff\xff\xff", 5), SCANERRORTRANSFER,
+         "the scanning helper sent a damaged answer"},
+        {"frame data before any frame", sheet + row + ends, SCANERRORTRANSFER, "the scanning helper sent a damaged answer"},
+        {"a failure of no known kind", Message(Kind::Failed).u8(200).text("x").encoded() + ends, SCANERRORTRANSFER,
+         "the scanning helper sent a damaged answer"},
+        {"a picture past the sizes a picture may have",
+         sheet + Message(Kind::Frame).u8(0).i32(8).i32(1 << 20).i32(1 << 20).i32(1 << 20).u8(1).encoded() + ends,
+         SCANERRORNOMEMORY, "the device sends frames that cannot be taken (1048576 x 1048576, 8 bits)"},
+        {"a frame with fewer bytes than its lines",
+         sheet + grey + row + Message(Kind::FrameEnd).encoded() + Message(Kind::PictureEnd).i32(0).encoded() + ends,
+         SCANERRORTRANSFER, "the device sent an incomplete picture"},
+        {"a helper that ends during the scan", sheet + grey + row, SCANERRORTRANSFER,
+         "the scanning helper ended during the scan (exit status 0)"},
+        {"the device's own failure, told whole",
+         Message(Kind::Failed).u8(std::uint8_t(Failure::Open)).text("test:0: Invalid argument").encoded() + ends,
+         SCANERROROPENSOURCE, "test:0: Invalid argument"},
+    };
+    for (const auto& c : cases) {
+        Configure({});
+        QByteArray hex = QByteArray(c.answer.data(), qsizetype(c.answer.size())).toHex();
+        ::setenv("CVD_SCAN_TEST_ANSWER", hex.constData(), 1);
+        errors.clear();
+        pictures.clear();
+        SCANNER scanner(nullptr, [&](const PACKEDDIB& p) { pictures << p.ToImage(); }, [&](int e) { errors << e; });
+        EXPECT_EQ(scanner.ACQUIRE(), 0) << c.what;
+        ::unsetenv("CVD_SCAN_TEST_ANSWER");
+        EXPECT_EQ(errors, QList<int>{c.error}) << c.what;
+        EXPECT_EQ(scanner.LASTSTATUS(), QString::fromLatin1(c.status)) << c.what;
+        EXPECT_TRUE(pictures.isEmpty()) << c.what;
+        EXPECT_EQ(cvd::scan::scanHelpersRunning(), 0) << c.what;
+    }
 }
 
 TEST_F(ScanTest, TheDeviceChoiceListsTheDevicesAndKeepsThePick)
