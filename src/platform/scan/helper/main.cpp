@@ -1,5 +1,5 @@
 // The program's scanning helper, installed beside the program.
-#include "scanhelper_p.h"
+#include "platform/scan/helper/scanhelper_p.h"
 
 int main(int argc, char** argv)
 {

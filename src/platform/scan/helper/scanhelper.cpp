@@ -2,7 +2,7 @@
 // sends what it finds to the program (platform/scan/protocol_p.h). It ends
 // with the program (a parent-death signal): nothing of a backend outlives it.
 
-#include "scanhelper_p.h"
+#include "platform/scan/helper/scanhelper_p.h"
 
 #include "platform/scan/protocol_p.h"
 
