@@ -52,14 +52,15 @@ public:
     // platform/dbf, draw, rich, scan: what only tests plug in (the table
     // engine's write points and its bound on a wait for a lock held
     // elsewhere, a failing picture composition, the rich text's layout work,
-    // the scanner's gates and its wait for a device to stop); by default
-    // nothing, and the waits at their full length.
+    // the scanner's listing gate, its helper's file and its wait for a device
+    // to stop); by default nothing, the helper beside the program, and the
+    // waits at their full length.
     static auto& DBWRITEHOOK() { return cvd::dbfcore::DbWriteHook().edit(); }
     static int& LOCKWAITBOUND() { return cvd::dbfcore::LockWaitBoundMs().edit(); }
     static auto& COMPOSITIONFAILS() { return cvd::draw::CompositionFails().edit(); }
     static auto& RICHLAYOUTWORK() { return cvd::rich::RichLayoutWork().edit(); }
     static auto& SCANLISTINGGATE() { return cvd::scan::ScanListingGate().edit(); }
-    static auto& SCANBACKENDGATE() { return cvd::scan::ScanBackendGate().edit(); }
+    static QString& SCANHELPER() { return cvd::scan::ScanHelperPath().edit(); }
     static int& SCANSTOPWAIT() { return cvd::scan::ScanStopWaitMs().edit(); }
     // platform/gui: what the program says when no display can be reached.
     static auto& NODISPLAY() { return NoDisplayAction().edit(); }

@@ -2,6 +2,8 @@
 // the worker, as a listing that waits on network time-outs holds it): it
 // ends soon, without a crash and with its own exit code, whichever way it
 // ends. Each case runs in a child process of this test program.
+#include "fixture.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/scan/scan.h"
@@ -33,6 +35,7 @@ const EndingCase g_endings[] = {
 // parent and the listing held for ever.
 void EndWhileTheListingIsHeld(const QByteArray& how)
 {
+    UseGatedHelper();
     ScanTesting::HoldDeviceListing(true);
     bool answered = false;
     if (how == "closed") {

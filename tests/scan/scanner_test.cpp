@@ -8,6 +8,7 @@
 
 #include "platform/gui/gui.h"
 #include "platform/scan/scan.h"
+#include "platform/scan/protocol_p.h"
 #include "platform/scan/testhook_p.h"
 #include "support/scanhook.h"
 #include "support/scripted.h"
@@ -22,6 +23,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,12 +60,13 @@ protected:
 
     // A cancelled scan reports nothing, unless SANE's test backend
     // deadlocked in the cancel itself (see TransferFailures below, about once
-    // in a few hundred cancels): then the scan's thread is left inside the
-    // backend and a scan that had not stopped reports the device's failure.
-    static bool NothingReportedUnlessTheBackendHung(const QList<int>& errors)
+    // in a few hundred cancels): then the helper is ended when it has not
+    // stopped in time, and the scan says so.
+    static bool NothingReportedUnlessTheBackendHung(const QList<int>& errors, const SCANNER& scanner)
     {
         return errors.isEmpty() ||
-               (cvd::scan::scansInsideSane() > 0 && errors == QList<int>{SCANERRORTRANSFER});
+               (errors == QList<int>{SCANERRORTRANSFER} &&
+                scanner.LASTSTATUS() == QLatin1String("the scanner did not stop when the scan was cancelled"));
     }
 };
 
@@ -191,7 +194,7 @@ TEST_F(ScanTest, CancelEndsTheScanWithoutAnErrorKeepingWhatWasDelivered)
     EXPECT_EQ(delivered, pictures.size());
     EXPECT_GE(delivered, 2);
     EXPECT_LT(delivered, 10);
-    EXPECT_TRUE(NothingReportedUnlessTheBackendHung(errors)) << errors.value(0);
+    EXPECT_TRUE(NothingReportedUnlessTheBackendHung(errors, scanner)) << errors.value(0);
 }
 
 TEST_F(ScanTest, TheProgressBoxCancelButtonStopsASlowScan)
@@ -223,7 +226,7 @@ TEST_F(ScanTest, TheProgressBoxCancelButtonStopsASlowScan)
     click.stop();
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(pictures.isEmpty());
-    EXPECT_TRUE(NothingReportedUnlessTheBackendHung(errors)) << errors.value(0);
+    EXPECT_TRUE(NothingReportedUnlessTheBackendHung(errors, scanner)) << errors.value(0);
     EXPECT_TRUE(owner->ISENABLED());
     // No progress box is left behind.
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -267,11 +270,10 @@ TEST_F(ScanTest, FailuresReportTheirErrorNumbers)
 // a failed read cancels that thread asynchronously: landing inside the
 // thread's malloc, it leaves the thread deadlocked at its exit, and the
 // backend's cancel waits for it for ever (a fault of the backend, seen about
-// once in a hundred runs). The acquisition reports the failure all the same;
-// the device the backend keeps stays open, so each case scans a device of its
-// own. The cases run in a child process of this test program, which a
-// backend thread left behind does not outlive; a child that has not ended
-// in time is ended and fails the test.
+// once in a hundred runs). The acquisition reports the failure all the same,
+// and ends the helper the backend holds. The cases run in a child process of
+// this test program; a child that has not ended in time is ended and fails
+// the test.
 TEST_F(ScanTest, TransferFailuresReportTheirErrorNumbers)
 {
     const std::vector<FailureCase> cases = {
@@ -301,6 +303,105 @@ TEST_F(ScanTest, TransferFailuresReportTheirErrorNumbers)
     EXPECT_TRUE(finished) << "an acquisition did not end\n" << child.readAll().toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+}
+
+// The scanning helper is looked for beside the program (or where the seam
+// points): one that is not there makes scanning unavailable, and a scan
+// says so, naming the file.
+TEST_F(ScanTest, WithoutItsHelperScanningIsNotAvailableAndAcquireNamesTheHelper)
+{
+    const struct {
+        const char* what;
+        QString seam;
+        QString file;
+    } cases[] = {
+        {"the default: beside the program (none beside the test program)", QString(),
+         QCoreApplication::applicationDirPath() + QStringLiteral("/cvd_scanhelper")},
+        {"a file that does not exist", QStringLiteral("/nonexistent/cvd_scanhelper"),
+         QStringLiteral("/nonexistent/cvd_scanhelper")},
+    };
+    for (const auto& c : cases) {
+        TESTSEAMS::SET(cvd::scan::ScanHelperPath()) = c.seam;
+        errors.clear();
+        SCANNER scanner(nullptr, [&](const PACKEDDIB& p) { pictures << p.ToImage(); }, [&](int e) { errors << e; });
+        EXPECT_FALSE(scanner.ISPRESENT()) << c.what;
+        EXPECT_FALSE(scanner.ISAVAILABLE()) << c.what;
+        EXPECT_EQ(scanner.ACQUIRE(), 0) << c.what;
+        EXPECT_EQ(errors, QList<int>{SCANERRORNOMANAGER}) << c.what;
+        EXPECT_TRUE(scanner.LASTSTATUS().contains(c.file)) << c.what << ": " << scanner.LASTSTATUS().toStdString();
+    }
+    EXPECT_TRUE(pictures.isEmpty());
+}
+
+// The program's own helper (the one built beside the program) lists and
+// scans as the tests' gated one does.
+TEST_F(ScanTest, TheProgramsOwnHelperListsAndScans)
+{
+    UseProgramsHelper();
+    SCANNER scanner(nullptr, [&](const PACKEDDIB& p) { pictures << p.ToImage(); }, [&](int e) { errors << e; });
+    EXPECT_TRUE(scanner.ISPRESENT());
+    EXPECT_EQ(scanner.SOURCES().size(), 2);
+    scanner.SETOPTION(QStringLiteral("mode"), QStringLiteral("Color"));
+    scanner.SETOPTION(QStringLiteral("test-picture"), QStringLiteral("Color pattern"));
+    EXPECT_EQ(scanner.ACQUIRE(), 1);
+    EXPECT_TRUE(errors.isEmpty()) << scanner.LASTSTATUS().toStdString();
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_FALSE(pictures[0].allGray());
+    // 25 dpi, as the device was set.
+    EXPECT_NEAR(pictures[0].dotsPerMeterX(), 984, 1);
+    EXPECT_EQ(cvd::scan::scanHelpersRunning(), 0);
+}
+
+// The helper's answers are not trusted: an answer that does not keep to
+// the messages, a picture that cannot be taken, or a helper that ends before
+// its scan is done ends the scan with the error it comes to, and nothing is
+// handed over.
+TEST_F(ScanTest, AHelperAnswerThatCannotBeTakenEndsTheScanWithItsError)
+{
+    using namespace cvd::scan::wire;
+    const std::string sheet = Message(Kind::Sheet).i32(1).encoded();
+    const std::string grey = Message(Kind::Frame).u8(0).i32(8).i32(4).i32(4).i32(2).u8(1).encoded();
+    const std::string row = Message(Kind::Data).bytes("abcd", 4).encoded();
+    const std::string ends = Message(Kind::Transferred).encoded() + Message(Kind::Closed).encoded();
+    const struct {
+        const char* what;
+        std::string answer;
+        int error;
+        const char* status;
+    } cases[] = {
+        {"a kind of message that does not exist", sheet + std::string("\x63\0\0\0\0", 5) + ends, SCANERRORTRANSFER,
+         "the scanning helper sent a damaged answer"},
+        {"frame data claiming 4 GiB", sheet + grey + std::string("\x22\xff\xff\xff\xff", 5), SCANERRORTRANSFER,
+         "the scanning helper sent a damaged answer"},
+        {"frame data before any frame", sheet + row + ends, SCANERRORTRANSFER, "the scanning helper sent a damaged answer"},
+        {"a failure of no known kind", Message(Kind::Failed).u8(200).text("x").encoded() + ends, SCANERRORTRANSFER,
+         "the scanning helper sent a damaged answer"},
+        {"a picture past the sizes a picture may have",
+         sheet + Message(Kind::Frame).u8(0).i32(8).i32(1 << 20).i32(1 << 20).i32(1 << 20).u8(1).encoded() + ends,
+         SCANERRORNOMEMORY, "the device sends frames that cannot be taken (1048576 x 1048576, 8 bits)"},
+        {"a frame with fewer bytes than its lines",
+         sheet + grey + row + Message(Kind::FrameEnd).encoded() + Message(Kind::PictureEnd).i32(0).encoded() + ends,
+         SCANERRORTRANSFER, "the device sent an incomplete picture"},
+        {"a helper that ends during the scan", sheet + grey + row, SCANERRORTRANSFER,
+         "the scanning helper ended during the scan (exit status 0)"},
+        {"the device's own failure, told whole",
+         Message(Kind::Failed).u8(std::uint8_t(Failure::Open)).text("test:0: Invalid argument").encoded() + ends,
+         SCANERROROPENSOURCE, "test:0: Invalid argument"},
+    };
+    for (const auto& c : cases) {
+        Configure({});
+        QByteArray hex = QByteArray(c.answer.data(), qsizetype(c.answer.size())).toHex();
+        ::setenv("CVD_SCAN_TEST_ANSWER", hex.constData(), 1);
+        errors.clear();
+        pictures.clear();
+        SCANNER scanner(nullptr, [&](const PACKEDDIB& p) { pictures << p.ToImage(); }, [&](int e) { errors << e; });
+        EXPECT_EQ(scanner.ACQUIRE(), 0) << c.what;
+        ::unsetenv("CVD_SCAN_TEST_ANSWER");
+        EXPECT_EQ(errors, QList<int>{c.error}) << c.what;
+        EXPECT_EQ(scanner.LASTSTATUS(), QString::fromLatin1(c.status)) << c.what;
+        EXPECT_TRUE(pictures.isEmpty()) << c.what;
+        EXPECT_EQ(cvd::scan::scanHelpersRunning(), 0) << c.what;
+    }
 }
 
 TEST_F(ScanTest, TheDeviceChoiceListsTheDevicesAndKeepsThePick)

@@ -1,11 +1,13 @@
 // A scan whose backend does not come back never holds the program: SANE's
 // reader-thread code (its test backend's among others) can deadlock in the
-// cancel that ends a failed transfer, and a device can ignore a cancel.
-// The acquisition then ends with an error a few seconds on, the scan's
-// thread is left inside its backend owning what it uses, and the program
-// still ends at once. Every wait here is bounded: a case that would hang
-// runs in a child process of this test program, ended and failed when it
-// outlasts its bound, or under a watchdog that fails the test program.
+// cancel that ends a failed transfer, or leave its process unable to
+// allocate, and a device can ignore a cancel. The backend runs in a helper
+// process; the acquisition ends that helper when its device has not
+// stopped (or let go) a few seconds on, ends with an error, and the next
+// scan runs in a helper of its own. No helper outlives the program. Every
+// wait here is bounded: a case that would hang runs in a child process of
+// this test program, ended and failed when it outlasts its bound, or under
+// a watchdog that fails the test program.
 #include "fixture.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,6 @@
 #include "platform/gui/gui.h"
 #include "platform/scan/scan.h"
 #include "platform/scan/testhook_p.h"
-#include "support/seams.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -34,49 +35,6 @@
 #include <thread>
 
 namespace {
-
-// The backend gate: a call named as held does not return until it is let go.
-struct BackendGate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::set<std::string> held;
-    std::set<std::string> entered;
-};
-
-// Never destroyed: a scan's thread may still wait in it as the program ends.
-BackendGate& Gate()
-{
-    static BackendGate* const g = new BackendGate;
-    return *g;
-}
-
-void AtBackendCall(const char* call)
-{
-    BackendGate& g = Gate();
-    std::unique_lock<std::mutex> lock(g.mutex);
-    g.entered.insert(call);
-    g.changed.notify_all();
-    g.changed.wait(lock, [&g, call] { return g.held.count(call) == 0; });
-}
-
-// Holds these calls (none: lets every held call go on).
-void HoldBackendCalls(std::set<std::string> calls)
-{
-    BackendGate& g = Gate();
-    {
-        std::lock_guard<std::mutex> lock(g.mutex);
-        g.held = std::move(calls);
-        g.changed.notify_all();
-    }
-    TESTSEAMS::SET(cvd::scan::ScanBackendGate()) = &AtBackendCall;
-}
-
-bool Entered(const char* call)
-{
-    BackendGate& g = Gate();
-    std::lock_guard<std::mutex> lock(g.mutex);
-    return g.entered.count(call) > 0;
-}
 
 // Fails the test program when the scope it guards outlasts its bound, so a
 // wait that would hang fails instead.
@@ -191,10 +149,12 @@ QString Listed(const QList<int>& numbers)
 }  // namespace
 
 // Each transfer fails at its first read (a paper jam) on a device of its
-// own, one after the other: about one in a hundred leaves the test backend
-// deadlocked in the cancel that follows (more on a busy machine), which used
-// to hold the acquisition for ever. Every one must end with the transfer's
-// error. An acquisition that has not ended long after the scanner's own
+// own, one after the other, through the program's own helper: about one in a
+// hundred leaves the test backend deadlocked in the cancel that follows, or
+// its process unable to allocate (its reader thread cancelled inside
+// malloc), more on a busy machine; either used to hold every later scan of
+// the program. Every one must end with the transfer's error, and its helper
+// with it. An acquisition that has not ended long after the scanner's own
 // bound (ShortStopWait) is taken as one that never ends: the child stops
 // there and names it, so that a busy machine's many slow endings are not
 // taken for a hang and a real one is seen at once.
@@ -204,6 +164,7 @@ TEST(ScanStuck, JammedTransfersEachEndWithTheTransferErrorWhateverTheBackendsCan
     constexpr auto kNeverEnds = std::chrono::seconds(30);
     if (qEnvironmentVariableIsSet(kChildRole)) {
         ShortStopWait();
+        UseProgramsHelper();
         QList<int> errors;
         int pictures = 0;
         SCANNER scanner(nullptr, [&](const PACKEDDIB&) { ++pictures; }, [&](int e) { errors << e; });
@@ -240,6 +201,7 @@ TEST(ScanStuck, JammedTransfersEachEndWithTheTransferErrorWhateverTheBackendsCan
             EXPECT_EQ(errors, QList<int>{SCANERRORTRANSFER})
                 << "transfer " << i << ": " << scanner.LASTSTATUS().toStdString();
             EXPECT_FALSE(scanner.ISACQUIRING());
+            EXPECT_EQ(cvd::scan::scanHelpersRunning(), 0) << "transfer " << i;
             if (::testing::Test::HasFailure())
                 break;
         }
@@ -250,8 +212,6 @@ TEST(ScanStuck, JammedTransfersEachEndWithTheTransferErrorWhateverTheBackendsCan
         watchChanged.notify_all();
         watch.join();
         EXPECT_EQ(pictures, 0);
-        std::printf("%d of %d jammed transfers left the backend hanging in its cancel\n",
-                    cvd::scan::scansInsideSane(), kTransfers);
         return;
     }
     ConfigureSane({QStringLiteral("read-status-code \"SANE_STATUS_JAMMED\"")}, kTransfers);
@@ -278,11 +238,10 @@ struct StuckCase {
 
 const StuckCase g_stuck[] = {
     {"Cancel pressed, then the program returns from main, the scanner gone", "cancel-closed",
-     "cancel: 0 pictures, errors [101], owner enabled, no progress box, 1 scan inside SANE", 0},
+     "cancel: 0 pictures, errors [101], owner enabled, no progress box, 0 helpers running", 0},
     {"Cancel pressed, then exit() with its own code, the scanner alive", "cancel-exit",
-     "cancel: 0 pictures, errors [101], owner enabled, no progress box, 1 scan inside SANE", 3},
-    {"the program quits during the scan", "quit",
-     "quit: 0 pictures, errors [], owner enabled, no progress box, 1 scan inside SANE", 0},
+     "cancel: 0 pictures, errors [101], owner enabled, no progress box, 0 helpers running", 3},
+    {"the program quits during the scan", "quit", "quit: 0 pictures, errors [], owner enabled, no progress box", 0},
 };
 
 // The child: one scan whose read and cancel never return, ended by the
@@ -290,6 +249,7 @@ const StuckCase g_stuck[] = {
 void ScanThatNeverStops(const QByteArray& role)
 {
     ShortStopWait();
+    UseGatedHelper();
     HoldBackendCalls({"sane_read", "sane_cancel"});
     OWNED<DIALOGWINDOW> owner = MAKEOWNED<DIALOGWINDOW>(nullptr, QStringLiteral("DlgRename"), false);
     owner->SHOW();
@@ -320,9 +280,12 @@ void ScanThatNeverStops(const QByteArray& role)
         scanner->ACQUIRE();
     }
     act.stop();
-    std::printf("%s: %d pictures, errors %s, owner %s, %s, %d scan inside SANE\n", quit ? "quit" : "cancel", pictures,
+    // After a quit the helper is ended later (on the scan's bound, or with
+    // the program): how many run is not told then.
+    std::printf("%s: %d pictures, errors %s, owner %s, %s%s\n", quit ? "quit" : "cancel", pictures,
                 qPrintable(Listed(errors)), owner->ISENABLED() ? "enabled" : "disabled",
-                ProgressBoxShown() ? "a progress box left" : "no progress box", cvd::scan::scansInsideSane());
+                ProgressBoxShown() ? "a progress box left" : "no progress box",
+                quit ? "" : qPrintable(QStringLiteral(", %1 helpers running").arg(cvd::scan::scanHelpersRunning())));
     std::fflush(stdout);
     if (role == "cancel-exit")
         std::exit(3);
@@ -331,63 +294,96 @@ void ScanThatNeverStops(const QByteArray& role)
 
 }  // namespace
 
+// The child's helper, held in its read and its cancel, is ended: by the
+// acquisition when Cancel is not honoured, or with the program when the
+// program quits during the scan. No helper outlives the child.
 TEST(ScanStuck, AScanThatNeverStopsEndsTheAcquisitionAndTheProgramStillEnds)
 {
     if (const QByteArray role = qgetenv(kChildRole); !role.isEmpty()) {
         ScanThatNeverStops(role);
         return;
     }
-    ConfigureSane({}, 1);
     for (const StuckCase& c : g_stuck) {
+        ConfigureSane({}, 1);
         const ChildEnd end = RunChild("ScanStuck.AScanThatNeverStopsEndsTheAcquisitionAndTheProgramStillEnds", c.role, 30);
         EXPECT_TRUE(end.ended) << c.what << ": the program did not end\n" << end.output;
         EXPECT_EQ(end.code, c.code) << c.what << "\n" << end.output;
         EXPECT_NE(end.output.find(c.line), std::string::npos) << c.what << "\n" << end.output;
+        const QList<pid_t> helpers = HelperPids();
+        EXPECT_FALSE(helpers.isEmpty()) << c.what;
+        for (pid_t pid : helpers)
+            EXPECT_TRUE(ProcessEnded(pid, 10)) << c.what << ": helper " << pid << " outlived the program";
     }
 }
 
-// A scan left inside its backend owns what it uses: when the backend comes
-// back it ends by itself and lets SANE go, and the next scan works. Here the
-// device never starts the sheet (no backend thread is under way, so SANE's
-// test backend has nothing to deadlock on when it comes back). While the
-// scan waits, the progress box says what it waits for.
-TEST(ScanStuck, AScanLeftInsideItsBackendEndsWhenTheBackendComesBack)
-{
-    ConfigureSane({}, 1);
-    Watchdog dog(90, "a scan whose backend did not stop");
-    ShortStopWait();
-    HoldBackendCalls({"sane_start"});
-    QList<int> errors;
-    int pictures = 0;
-    SCANNER scanner(nullptr, [&](const PACKEDDIB&) { ++pictures; }, [&](int e) { errors << e; });
-    // Cancelled once the box says the picture is being scanned; the texts
-    // the box shows are kept.
-    QStringList texts;
-    QTimer cancel;
-    cancel.setInterval(20);
-    QObject::connect(&cancel, &QTimer::timeout, [&] {
-        const QString text = ProgressText();
-        if (!text.isEmpty() && !texts.contains(text))
-            texts << text;
-        if (Entered("sane_start") && texts.contains(QStringLiteral("Scanning picture 1 . . .")))
-            scanner.CANCEL();
-    });
-    cancel.start();
-    EXPECT_EQ(scanner.ACQUIRE(), 0);
-    cancel.stop();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Stopping the scanner . . ."))) << texts.join(" | ").toStdString();
-    EXPECT_EQ(errors, QList<int>{SCANERRORTRANSFER});
-    EXPECT_FALSE(scanner.LASTSTATUS().isEmpty());
-    EXPECT_FALSE(scanner.ISACQUIRING());
-    EXPECT_EQ(cvd::scan::scansInsideSane(), 1);
+namespace {
 
-    HoldBackendCalls({});
-    while (cvd::scan::scansInsideSane() > 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
+// A helper whose backend hangs in one call, and the scan's end.
+struct HungCase {
+    const char* what;
+    QStringList conf;   // the test backend's settings
+    const char* held;   // the call that never returns
+    bool cancel;        // Cancel is pressed once the call is reached
+    int pictures;
+    QList<int> errors;
+};
+
+}  // namespace
+
+// A backend that hangs holds only its helper: the acquisition ends the
+// helper when the device has not stopped or let go in time, ends with what
+// the scan came to, and the next scan, of the same device, works at once.
+// While the scan waits after Cancel, the progress box says what it waits for.
+TEST(ScanStuck, AHelperWhoseBackendHangsIsEndedAndTheNextScanOfTheDeviceWorks)
+{
+    const HungCase cases[] = {
+        {"a start that never returns, cancelled", {}, "sane_start", true, 0, {SCANERRORTRANSFER}},
+        {"a jammed transfer whose cancel never returns", {QStringLiteral("read-status-code \"SANE_STATUS_JAMMED\"")},
+         "sane_cancel", false, 0, {SCANERRORTRANSFER}},
+        {"a scan whose device never closes", {}, "sane_close", false, 1, {}},
+    };
+    Watchdog dog(120, "a scan whose backend hangs");
+    for (const HungCase& c : cases) {
+        ConfigureSane(c.conf, 1);
+        ShortStopWait();
+        HoldBackendCalls({QString::fromLatin1(c.held)});
+        QList<int> errors;
+        int pictures = 0;
+        SCANNER scanner(nullptr, [&](const PACKEDDIB&) { ++pictures; }, [&](int e) { errors << e; });
+        // Cancelled once the box says the picture is being scanned; the texts
+        // the box shows are kept.
+        QStringList texts;
+        QTimer cancel;
+        cancel.setInterval(20);
+        QObject::connect(&cancel, &QTimer::timeout, [&] {
+            const QString text = ProgressText();
+            if (!text.isEmpty() && !texts.contains(text))
+                texts << text;
+            if (c.cancel && Entered(c.held) && texts.contains(QStringLiteral("Scanning picture 1 . . .")))
+                scanner.CANCEL();
+        });
+        cancel.start();
+        EXPECT_EQ(scanner.ACQUIRE(), c.pictures) << c.what;
+        cancel.stop();
+        EXPECT_TRUE(Entered(c.held)) << c.what;
+        if (c.cancel) {
+            EXPECT_TRUE(texts.contains(QStringLiteral("Stopping the scanner . . ."))) << texts.join(" | ").toStdString();
+            EXPECT_EQ(scanner.LASTSTATUS(), QStringLiteral("the scanner did not stop when the scan was cancelled"));
+        }
+        EXPECT_EQ(pictures, c.pictures) << c.what;
+        EXPECT_EQ(errors, c.errors) << c.what << ": " << scanner.LASTSTATUS().toStdString();
+        EXPECT_FALSE(scanner.ISACQUIRING()) << c.what;
+        EXPECT_EQ(cvd::scan::scanHelpersRunning(), 0) << c.what;
+        const QList<pid_t> helpers = HelperPids();
+        for (pid_t pid : helpers)
+            EXPECT_TRUE(ProcessEnded(pid, 0)) << c.what << ": helper " << pid << " still runs";
+
+        // The same device again, nothing held.
+        ConfigureSane({}, 1);
+        errors.clear();
+        pictures = 0;
+        EXPECT_EQ(scanner.ACQUIRE(), 1) << c.what;
+        EXPECT_EQ(pictures, 1) << c.what;
+        EXPECT_TRUE(errors.isEmpty()) << c.what << ": " << scanner.LASTSTATUS().toStdString();
     }
-    errors.clear();
-    EXPECT_EQ(scanner.ACQUIRE(), 1);
-    EXPECT_EQ(pictures, 1);
-    EXPECT_TRUE(errors.isEmpty()) << scanner.LASTSTATUS().toStdString();
 }

@@ -1,8 +1,11 @@
-// The scanner's test hook: ScanTesting::HoldDeviceListing(true) has the
+// The scanner's test hooks: ScanTesting::HoldDeviceListing(true) has the
 // scanner's worker wait before it asks SANE for the device list, until
 // HoldDeviceListing(false); a test sees a window open before the answer
 // comes. The program keeps only a seam before the listing
 // (platform/scan/testhook_p.h), put back after each test; the gate lives here.
+// ScanTesting::UseProgramsHelper() has the scanner start the scanning helper
+// built beside the program (a test program's own folder has none), until
+// the seams are put back after the test.
 #pragma once
 
 #include "platform/scan/testhook_p.h"
@@ -36,6 +39,11 @@ inline void waitWhileHeld()
 } // namespace scanhook
 
 namespace ScanTesting {
+inline void UseProgramsHelper()
+{
+    TESTSEAMS::SET(cvd::scan::ScanHelperPath()) = QStringLiteral(CVD_BINARY_DIR "/src/app/cvd_scanhelper");
+}
+
 // While held, the device list is not asked for (the worker waits).
 inline void HoldDeviceListing(bool hold)
 {

@@ -17,14 +17,23 @@
 // numbers below (ScanErrorText gives its text); a cancelled scan reports
 // nothing. When ACQUIRE returns the owner is enabled again.
 //
-// ACQUIRE never waits unbounded on a device: a cancel is sent from a thread
-// of its own; a device that has not stopped a few seconds after a cancel
-// ends the acquisition with SCANERRORTRANSFER, and one that does not let go
-// a few seconds after its pictures are in (a failed transfer included)
-// ends it with what the scan reported. The scan's thread is then left
-// inside its backend, owning what it uses, and SANE is not ended under it.
+// SANE and its backends never run in the program: each listing and each
+// scan runs in a helper process of the program's own, cvd_scanhelper, found
+// in the program's folder, which sends the device list, or the frames and
+// the scan's statuses, back over a pipe. A backend that hangs, or that
+// leaves its process unable to allocate (a reader thread cancelled inside
+// malloc), holds only its helper; every scan starts a new one. A helper
+// ends with the program.
+//
+// ACQUIRE never waits unbounded on a device: a cancel is sent to the helper
+// without waiting; a device that has not stopped a few seconds after a
+// cancel has its helper ended, and the acquisition ends with
+// SCANERRORTRANSFER; one that does not let go a few seconds after its
+// pictures are in (a failed transfer included) has its helper ended, and the
+// acquisition ends with what the scan reported.
 // An event loop ended from outside (the program quits) ends the acquisition
-// at once, the scan cancelled and not waited for.
+// at once, the scan cancelled and not waited for (its helper ended all the
+// same, when its device does not stop in time or with the program).
 // The owner is not freed while its acquisition runs (a WINDOWHOLD): an owner
 // closed meanwhile, or a scanner object destroyed from a handler or an event
 // of the loop, ends the acquisition at once, the scan cancelled and not
@@ -32,17 +41,13 @@
 // to its caller, whose window object is still there (destroyed, freed once
 // the message loop has control again).
 //
-// SANE itself is started when the first scanner object needs it and ended
-// when the last one goes (on a worker thread: ending can wait on network
-// time-outs). Listing the devices can take seconds for the same reason: a
-// window asks ISPRESENT when it opens and WHENLISTED for the rest. The devices are those SANE finds (its
-// configuration: SANE_CONFIG_DIR and dll.conf). A program that ends while
-// that worker is still inside SANE waits for it about a second and a half at
-// most, then ends at once with its exit code, the exit handlers registered
-// before that point not run (the backends' among them, which would tear
-// down what the worker still uses). A program that ends while a scan's
-// thread is still inside SANE does not wait for it at all: it ends at once
-// in the same way.
+// The device list is asked for when the first scanner object needs it, and
+// kept while scanner objects live; the next one asks anew. Listing the
+// devices can take seconds (network time-outs): a window asks ISPRESENT
+// when it opens and WHENLISTED for the rest. The devices are those SANE
+// finds (its configuration: SANE_CONFIG_DIR and dll.conf, read by the
+// helper, which has the program's environment). A program that ends while a
+// listing runs ends at once; its helper ends with it.
 #pragma once
 
 #include "platform/draw/draw.h"
@@ -94,13 +99,14 @@ public:
     SCANNER(const SCANNER&) = delete;
     SCANNER& operator=(const SCANNER&) = delete;
 
-    // True when SANE starts; quick, nothing is listed.
+    // True when the scanning helper is there to be started; quick, nothing
+    // is listed.
     bool ISPRESENT();
-    // True when SANE starts and lists at least one device. The list is asked
+    // True when SANE starts (in the helper) and lists at least one device. The list is asked
     // for once while SANE runs and kept for the object's life; when it is
     // not in yet this waits for it, the windows repainting meanwhile.
     bool ISAVAILABLE();
-    // True once the device list is in (or SANE cannot start); never waits.
+    // True once the device list is in (or the helper cannot start); never waits.
     bool ISLISTED();
     // Asks for the device list on a worker thread and calls `done` with the
     // answer of ISAVAILABLE on the GUI thread when the list is in (at once
@@ -130,7 +136,8 @@ public:
     // already delivered stay delivered.
     void CANCEL();
 
-    // SANE's own words for the last failure (for the error log), "" when none.
+    // SANE's own words for the last failure (for the error log), or what the
+    // acquisition saw (a helper that cannot start, named), "" when none.
     QString LASTSTATUS() const;
 
 private:

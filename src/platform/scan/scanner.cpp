@@ -1,28 +1,28 @@
-// The scanner object: SANE started and ended for the scanner objects alive,
-// the device list and choice, the device options, and the modal acquisition
-// (a worker thread talks to the device; the GUI thread shows the progress
-// box, hands over each finished picture and reports the failure).
+// The scanner object: the device list and choice, the device options, and
+// the modal acquisition (a worker thread talks to the scanning helper, the
+// process in which SANE runs; the GUI thread shows the progress box, hands
+// over each finished picture and reports the failure).
 
 #include "platform/scan/scan.h"
 
 #include "platform/gui/gui.h"
 #include "platform/gui/windowhold.h"
 #include "platform/scan/frames_p.h"
+#include "platform/scan/helperprocess_p.h"
+#include "platform/scan/protocol_p.h"
 #include "platform/scan/testhook_p.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
-#include <sane/sane.h>
-#include <sane/saneopts.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <deque>
@@ -68,59 +68,37 @@ QString SCANDEVICE::LABEL() const
 
 namespace {
 
+using namespace cvd::scan::wire;
+
 // ---------------------------------------------------------------------------
-// SANE for the scanner objects that use it: started by the first, ended
-// when the last one goes (a later start reads the configuration afresh).
-// Starting is quick; listing the devices and ending can wait seconds on
-// network time-outs, so both run on a worker thread. The device list is
-// asked for once a session and shared by every scanner object; a session
-// ends only once its list is in, and a new one starts only once the old one
-// has ended.
+// SANE for the scanner objects: it runs in helper processes of the
+// program's own (cvd_scanhelper, platform/scan/protocol_p.h), never in the
+// program, so a backend that hangs or leaves its process unable to allocate
+// (SANE's test backend cancels its reader thread asynchronously, and a
+// cancel that lands inside malloc keeps the allocator's lock for ever) holds
+// only a helper, which the program ends. Each listing and each scan has a
+// helper of its own; a helper ends with the program.
 //
-// The worker is one thread, made with the first job and never ended, that
-// runs the jobs in turn. A program that ends while a job runs waits for it a
-// short while only: a job can sit in a backend for seconds. When it is still
-// inside SANE after that, the program ends there and then, with its own exit
-// status, before anything the worker uses is torn down under it: the exit
-// handlers of the backends, which register them as they are loaded during a
-// listing (a C++ backend's static objects), would otherwise run first, and the
-// worker would go on in a backend whose objects are gone. The wait comes
-// first of all in the program's end, as the GUI thread's thread-local objects
-// go (before every exit handler, whether main returns or exit is called). The
-// session itself is never destroyed for the same reason.
-//
-// A scan runs on a thread of its own, which holds the session (as a user)
-// while it is inside SANE, so SANE is never ended under it. A backend can
-// keep such a thread for ever (SANE's reader-thread code can deadlock in a
-// cancel): the acquisition then ends without it, and the program, when it
-// ends, does not wait for it at all but ends at once, as above.
+// The device list is asked for once a session (while scanner objects are
+// alive) and shared by every scanner object; the next session lists anew
+// (SANE reads its configuration afresh). Listing can wait seconds on
+// network time-outs, so it runs on a worker thread: one thread, made with
+// the first job and never ended, that runs the jobs in turn.
 
-// How long an ending program waits for a job of the worker.
-constexpr std::chrono::milliseconds WAITATEXIT{1500};
-
-void endingProgram(int status, void*);
-
-// Destroyed as the program ends, before every exit handler: waits for the
-// worker, and when it is still busy, has the program end before the other
-// exit handlers run.
-struct EndingGuard {
-    bool armed = false;
-    ~EndingGuard();
-};
+// How long a listing helper may take to end once its list is in.
+constexpr int kListEndMs = 3000;
+// How long a killed helper is waited for before the scan ends without it.
+constexpr int kKilledEndMs = 2000;
 
 struct Session {
     std::mutex mutex;
     std::condition_variable changed;
     int users = 0;
-    bool up = false;
-    bool ending = false;
     enum class List { NotAsked, Asking, Known } list = List::NotAsked;
     QList<SCANDEVICE> devices;
+    QString failure;              // why the list could not be had ("" when it could)
     std::deque<std::function<void()>> jobs;
-    bool working = false;         // a job runs
     bool workerMade = false;
-    bool programEnding = false;   // no job starts any more
-    int scans = 0;                // scan threads inside SANE (each one a user)
 
     // Runs a job on the worker thread, after the ones before it; never waits.
     void background(std::function<void()> job)
@@ -131,12 +109,6 @@ struct Session {
         if (workerMade)
             return;
         workerMade = true;
-        // The wait at the program's end (the thread that makes the worker
-        // is the GUI thread, which ends the program), and in case that is not
-        // reached, an exit handler made before the worker loads any backend.
-        static thread_local EndingGuard guard;
-        guard.armed = true;
-        on_exit(endingProgram, nullptr);
         std::thread([this] { work(); }).detach();
     }
 
@@ -144,187 +116,183 @@ struct Session {
     {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            changed.wait(lock, [this] { return !jobs.empty() && !programEnding; });
+            changed.wait(lock, [this] { return !jobs.empty(); });
             std::function<void()> job = std::move(jobs.front());
             jobs.pop_front();
-            working = true;
             lock.unlock();
             job();
             lock.lock();
-            working = false;
-            changed.notify_all();
         }
     }
 
-    // The program ends: true when the worker has nothing more to do within
-    // the wait (no job starts after this) and no scan is inside SANE, false
-    // otherwise. A scan inside SANE is not waited for: its backend may never
-    // come back.
-    bool quiet()
+    // The last user has gone (lock held): the next session lists anew.
+    void endLocked()
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!programEnding && scans == 0)
-            changed.wait_for(lock, WAITATEXIT, [this] { return scans > 0 || (!working && jobs.empty()); });
-        programEnding = true;
-        return !working && scans == 0;
-    }
-
-    // The last user has gone (lock held): SANE ends, here on the worker.
-    void endLocked(std::unique_lock<std::mutex>& lock)
-    {
-        ending = true;
-        lock.unlock();
-        sane_exit();
-        lock.lock();
-        ending = false;
-        up = false;
         list = List::NotAsked;
         devices.clear();
+        failure.clear();
         changed.notify_all();
     }
 };
 
 Session& saneSession()
 {
-    static Session* const s = new Session;   // never destroyed (see above)
+    static Session* const s = new Session;   // never destroyed: the worker uses it as the program ends
     return *s;
 }
 
-EndingGuard::~EndingGuard()
+std::atomic<int> g_helpersRunning{0};
+
+// The helper's file: the seam's, else cvd_scanhelper beside the program.
+QByteArray helperPath()
 {
-    // An exit handler made now runs before all the others.
-    if (armed && !saneSession().quiet())
-        on_exit(endingProgram, nullptr);
+    QString path = *cvd::scan::ScanHelperPath();
+    if (path.isEmpty() && QCoreApplication::instance())
+        path = QCoreApplication::applicationDirPath() + QStringLiteral("/cvd_scanhelper");
+    return QFile::encodeName(path);
 }
 
-void endingProgram(int status, void*)
+// Empty when the helper is there to be started, else why not.
+QString helperMissing(const QByteArray& path)
 {
-    if (saneSession().quiet())
-        return;
-    // The worker is inside SANE: end before anything it uses is destroyed.
-    std::fflush(nullptr);
-    std::_Exit(status);
+    if (path.isEmpty())
+        return QStringLiteral("the scanning helper cannot be found (no program folder)");
+    if (access(path.constData(), X_OK) != 0)
+        return QStringLiteral("the scanning helper %1 cannot be started: %2")
+            .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(errno)));
+    return QString();
 }
 
-bool joinSession()
+void joinSession()
 {
     Session& s = saneSession();
-    std::unique_lock<std::mutex> lock(s.mutex);
-    s.changed.wait(lock, [&s] { return !s.ending; });
-    if (s.users++ == 0) {
-        SANE_Int version = 0;
-        s.up = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
-        s.list = Session::List::NotAsked;
-        s.devices.clear();
-    }
-    return s.up;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    ++s.users;
 }
 
 void leaveSession()
 {
     Session& s = saneSession();
-    std::unique_lock<std::mutex> lock(s.mutex);
-    if (--s.users > 0)
-        return;
-    if (!s.up)
-        return;
-    s.ending = true;   // no new session before this one has ended
-    lock.unlock();
-    s.background([&s] {
-        std::unique_lock<std::mutex> l(s.mutex);
-        s.endLocked(l);
-    });
-}
-
-// A scan's thread holds the session from its start until it leaves SANE
-// (the caller has joined the session).
-void holdForScan()
-{
-    Session& s = saneSession();
     std::lock_guard<std::mutex> lock(s.mutex);
-    ++s.users;
-    ++s.scans;
+    if (--s.users == 0)
+        s.endLocked();
 }
 
-void releaseAfterScan()
+// The device list from a listing helper; false, with the cause, when it
+// could not be had.
+bool listFromHelper(const QByteArray& path, QList<SCANDEVICE>* found, QString* why)
 {
-    Session& s = saneSession();
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        --s.scans;
-        s.changed.notify_all();
+    HelperProcess helper;
+    if (!StartHelper(path, "list", &helper, why))
+        return false;
+    Reader reader;
+    bool started = false, up = false, listed = false, damaged = false;
+    char buffer[16 * 1024];
+    while (!listed && !damaged) {
+        const long n = ReadSome(helper.channel, buffer, sizeof buffer, -1);
+        if (n == -1)
+            continue;
+        if (n <= 0)
+            break;
+        reader.feed(buffer, std::size_t(n));
+        Kind kind;
+        std::string body;
+        for (;;) {
+            const Reader::Next next = reader.next(&kind, &body);
+            if (next == Reader::Next::More)
+                break;
+            if (next == Reader::Next::Damaged) {
+                damaged = true;
+                break;
+            }
+            Body b(body.data(), body.size());
+            std::uint8_t flag = 0;
+            std::string name, vendor, model, type;
+            if (kind == Kind::Started && !started && b.u8(&flag) && b.done()) {
+                started = true;
+                up = flag == 1;
+            } else if (kind == Kind::Device && started && up && found->size() < 10000 && b.text(&name)
+                       && b.text(&vendor) && b.text(&model) && b.text(&type) && b.done() && !name.empty()) {
+                found->append({QString::fromLocal8Bit(name), QString::fromLocal8Bit(vendor),
+                               QString::fromLocal8Bit(model), QString::fromLocal8Bit(type)});
+            } else if (kind == Kind::Listed && started && b.done()) {
+                listed = true;
+                break;
+            } else {
+                damaged = true;
+                break;
+            }
+        }
     }
-    leaveSession();
-}
-
-// Called before each call of a scan into a backend that can wait (a test's
-// gate; straight on by default).
-void atBackend(const char* call)
-{
-    cvd::scan::ScanBackendGate()(call);
+    close(helper.channel);
+    const HelperEnd end = EndHelper(helper.pid, listed ? kListEndMs : 0, kKilledEndMs);
+    if (!end.reaped)
+        std::thread([pid = helper.pid] { ReapHelper(pid); }).detach();
+    if (damaged || !listed) {
+        found->clear();
+        *why = damaged ? QStringLiteral("the scanning helper sent a damaged device list")
+                       : QStringLiteral("the scanning helper ended without the device list (%1)")
+                             .arg(end.reaped ? DescribeEnd(end.status) : QStringLiteral("it did not end"));
+        return false;
+    }
+    if (!up) {
+        *why = QStringLiteral("SANE cannot start");
+        return false;
+    }
+    return true;
 }
 
 // Asks for the device list on the worker once a session (the caller has
 // joined it). The worker holds the session until the list is in.
-void askForDevices()
+void askForDevices(const QByteArray& path)
 {
     Session& s = saneSession();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        if (!s.up || s.list != Session::List::NotAsked)
+        if (s.list != Session::List::NotAsked)
             return;
         s.list = Session::List::Asking;
         ++s.users;
     }
-    s.background([&s] {
+    s.background([&s, path] {
         cvd::scan::ScanListingGate()();   // a test's gate; straight on by default
         QList<SCANDEVICE> found;
-        const SANE_Device** list = nullptr;
-        if (sane_get_devices(&list, SANE_FALSE) == SANE_STATUS_GOOD && list) {
-            for (const SANE_Device** p = list; *p; ++p) {
-                const SANE_Device* dev = *p;
-                if (!dev->name)
-                    continue;
-                found.append({QString::fromLocal8Bit(dev->name), QString::fromLocal8Bit(dev->vendor ? dev->vendor : ""),
-                              QString::fromLocal8Bit(dev->model ? dev->model : ""),
-                              QString::fromLocal8Bit(dev->type ? dev->type : "")});
-            }
-        }
-        std::unique_lock<std::mutex> lock(s.mutex);
+        QString why;
+        listFromHelper(path, &found, &why);
+        std::lock_guard<std::mutex> lock(s.mutex);
         s.devices = found;
+        s.failure = why;
         s.list = Session::List::Known;
         s.changed.notify_all();
-        if (--s.users == 0 && s.up)
-            s.endLocked(lock);
+        if (--s.users == 0)
+            s.endLocked();
     });
 }
 
 // The device list when it is in (true), without waiting.
-bool devicesKnown(QList<SCANDEVICE>* devices)
+bool devicesKnown(QList<SCANDEVICE>* devices, QString* failure)
 {
     Session& s = saneSession();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.list != Session::List::Known)
         return false;
     *devices = s.devices;
+    *failure = s.failure;
     return true;
 }
 
-QString statusText(SANE_Status status)
+int errorOf(Failure f)
 {
-    return QString::fromLocal8Bit(sane_strstatus(status));
-}
-
-// The error number of a failed start of a scan.
-int startError(SANE_Status status)
-{
-    return status == SANE_STATUS_NO_MEM ? SCANERRORNOMEMORY : SCANERRORENABLESOURCE;
-}
-
-// The error number of a failed transfer.
-int readError(SANE_Status status)
-{
-    return status == SANE_STATUS_NO_MEM ? SCANERRORNOMEMORY : SCANERRORTRANSFER;
+    switch (f) {
+    case Failure::NoSane: return SCANERRORNOMANAGER;
+    case Failure::Open: return SCANERROROPENSOURCE;
+    case Failure::Enable: return SCANERRORENABLESOURCE;
+    case Failure::CapState: return SCANERRORCAPSTATE;
+    case Failure::CapSet: return SCANERRORCAPSET;
+    case Failure::NoMemory: return SCANERRORNOMEMORY;
+    case Failure::Transfer: return SCANERRORTRANSFER;
+    }
+    return SCANERRORTRANSFER;
 }
 
 int faultError(FrameFault fault)
@@ -332,16 +300,13 @@ int faultError(FrameFault fault)
     return fault == FrameFault::TooLarge ? SCANERRORNOMEMORY : SCANERRORTRANSFER;
 }
 
-bool isFeeder(const QString& source)
-{
-    const QString s = source.toLower();
-    return s.contains(QLatin1String("feeder")) || s.contains(QLatin1String("adf"));
-}
+using Clock = std::chrono::steady_clock;
 
 // ---------------------------------------------------------------------------
 // What the scan's thread and the GUI thread share during one acquisition.
-// Each thread holds it by a shared pointer: a scan's thread that a backend
-// keeps beyond the acquisition still owns everything it touches.
+// Each thread holds it by a shared pointer: a scan's thread outlives an
+// acquisition that ended at once (its owner closed, the program quitting)
+// until its helper has ended.
 
 struct Shared {
     std::mutex mutex;
@@ -351,20 +316,15 @@ struct Shared {
     int error = -1;                  // -1: none
     QString status;
     std::atomic<bool> cancelled{false};
+    std::atomic<qint64> cancelAt{0};        // when it was cancelled (steady clock, ns)
     std::atomic<bool> transferred{false};   // no more pictures come; the device is let go
-    std::atomic<bool> finished{false};      // the device is closed
+    std::atomic<bool> notStopped{false};    // the helper was ended: its device did not stop after a cancel
+    std::atomic<bool> finished{false};      // the helper has ended (or was given up after its end)
 
-    // The open device. Every cancel of the scan is sent under this lock, and
-    // the handle is let go under it before the device is closed: a cancel
-    // from another thread never reaches a closed device. The user's cancel
-    // reaches the device only while the scan's thread waits in a read (a
-    // cancel that crosses the start of a scan can leave a backend's reader
-    // thread running after the backend has gone). Only the scan's own
-    // threads take the lock (a backend's cancel can wait for ever).
-    std::mutex deviceMutex;
-    SANE_Handle handle = nullptr;
-    bool reading = false;      // the scan's thread is in a read
-    bool cancelSent = false;   // the user's cancel
+    // The helper's channel once its request is sent (-1 before and after):
+    // the cancel is sent under this lock.
+    std::mutex channelMutex;
+    int channel = -1;
 
     // A failure once the user cancelled is the cancel's doing: not reported.
     void fail(int number, const QString& why)
@@ -376,337 +336,263 @@ struct Shared {
         }
     }
 
-    // Asks the open device to stop: for the user, once, when the scan's
-    // thread is in a read (it sees the cancel before any other call); for
-    // the scan's own end, always.
-    void stopDevice(bool scanEnds)
+    // Asks the helper to stop the device; never waits.
+    void sendCancel()
     {
-        std::lock_guard<std::mutex> lock(deviceMutex);
-        if (!handle || (!scanEnds && (cancelSent || !reading)))
-            return;
-        cancelSent = true;
-        atBackend("sane_cancel");
-        sane_cancel(handle);
+        std::lock_guard<std::mutex> lock(channelMutex);
+        if (channel >= 0)
+            SendNow(channel, Message(Kind::Cancel).encoded());
     }
 
-    // Before and after each read: false when the scan was cancelled (no
-    // read then).
-    bool beginRead()
+    void cancel()
     {
-        std::lock_guard<std::mutex> lock(deviceMutex);
-        if (cancelled)
-            return false;
-        reading = true;
-        return true;
-    }
-    void endRead()
-    {
-        std::lock_guard<std::mutex> lock(deviceMutex);
-        reading = false;
+        if (cancelled.exchange(true))
+            return;
+        cancelAt = Clock::now().time_since_epoch().count();
+        sendCancel();
     }
 };
 
-// Asks the scan to stop on a thread of its own, which holds the shared
-// state for as long as the backend keeps it.
-void stopOffThisThread(const std::shared_ptr<Shared>& s)
-{
-    try {
-        std::thread([s] { s->stopDevice(false); }).detach();
-    } catch (const std::system_error&) {
-        // No thread to spare: the scan stops at its next read.
-    }
-}
+// The scan's side of the helper's answers: pictures put together from the
+// frames, nothing the helper says trusted.
+class Answers {
+public:
+    explicit Answers(Shared* s) : s_(s) {}
 
-// The option of that name of an open device and its number, null when the
-// device has none.
-const SANE_Option_Descriptor* findOption(SANE_Handle h, const char* name, SANE_Int* number)
-{
-    SANE_Int count = 0;
-    if (sane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
-        return nullptr;
-    for (SANE_Int i = 1; i < count; ++i) {
-        const SANE_Option_Descriptor* o = sane_get_option_descriptor(h, i);
-        if (o && o->name && std::strcmp(o->name, name) == 0) {
-            *number = i;
-            return o;
+    // Takes one message; false when the stream cannot be read on (damaged).
+    bool take(Kind kind, const std::string& body)
+    {
+        Body b(body.data(), body.size());
+        switch (kind) {
+        case Kind::Sheet: {
+            std::int32_t page = 0;
+            if (!b.i32(&page) || !b.done() || page < 1 || inFrame_)
+                return false;
+            builder_ = PictureBuilder();
+            frames_ = 0;
+            std::lock_guard<std::mutex> lock(s_->mutex);
+            s_->page = page;
+            s_->percent = 0;
+            return true;
         }
-    }
-    return nullptr;
-}
-
-// Sets one option of an open device from its text. 0 when set, else the
-// error number.
-int setOption(SANE_Handle h, const QString& name, const QString& value, QString* why)
-{
-    SANE_Int i = 0;
-    const SANE_Option_Descriptor* o = findOption(h, name.toLatin1().constData(), &i);
-    if (!o) {
-        *why = QStringLiteral("the device has no option %1").arg(name);
-        return SCANERRORCAPSET;
-    }
-    if (!SANE_OPTION_IS_ACTIVE(o->cap)) {
-        *why = QStringLiteral("option %1 is not active now").arg(name);
-        return SCANERRORCAPSTATE;
-    }
-    if (!SANE_OPTION_IS_SETTABLE(o->cap)) {
-        *why = QStringLiteral("option %1 cannot be set").arg(name);
-        return SCANERRORCAPSET;
-    }
-    std::vector<char> buffer(size_t(std::max<SANE_Int>(o->size, SANE_Int(sizeof(SANE_Word)))), '\0');
-    void* data = buffer.data();
-    bool ok = true;
-    switch (o->type) {
-    case SANE_TYPE_BOOL: {
-        const QString v = value.trimmed().toLower();
-        const SANE_Word b = (v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes"))
-                                ? SANE_TRUE : SANE_FALSE;
-        ok = o->size == SANE_Int(sizeof(SANE_Word));
-        std::memcpy(data, &b, sizeof b);
-        break;
-    }
-    case SANE_TYPE_INT:
-    case SANE_TYPE_FIXED: {
-        const double v = value.trimmed().toDouble(&ok);
-        const SANE_Word w = o->type == SANE_TYPE_INT ? SANE_Word(v) : SANE_FIX(v);
-        ok = ok && o->size == SANE_Int(sizeof(SANE_Word));
-        std::memcpy(data, &w, sizeof w);
-        break;
-    }
-    case SANE_TYPE_STRING: {
-        const QByteArray text = value.toLocal8Bit();
-        ok = text.size() < qsizetype(buffer.size());
-        if (ok)
-            std::memcpy(data, text.constData(), size_t(text.size()));
-        break;
-    }
-    case SANE_TYPE_BUTTON:
-        data = nullptr;
-        break;
-    default:
-        ok = false;
-        break;
-    }
-    if (!ok) {
-        *why = QStringLiteral("option %1 does not take \"%2\"").arg(name, value);
-        return SCANERRORCAPSET;
-    }
-    const SANE_Status st = sane_control_option(h, i, SANE_ACTION_SET_VALUE, data, nullptr);
-    if (st != SANE_STATUS_GOOD) {
-        *why = QStringLiteral("option %1 = \"%2\": %3").arg(name, value, statusText(st));
-        return SCANERRORCAPSET;
-    }
-    return 0;
-}
-
-// The text value of a string option, "" when the device has none of that name.
-QString stringOption(SANE_Handle h, const char* name)
-{
-    SANE_Int i = 0;
-    const SANE_Option_Descriptor* o = findOption(h, name, &i);
-    if (!o || o->type != SANE_TYPE_STRING || o->size <= 0 || !SANE_OPTION_IS_ACTIVE(o->cap))
-        return QString();
-    std::vector<char> buffer(size_t(o->size) + 1, '\0');
-    if (sane_control_option(h, i, SANE_ACTION_GET_VALUE, buffer.data(), nullptr) != SANE_STATUS_GOOD)
-        return QString();
-    return QString::fromLocal8Bit(buffer.data());
-}
-
-// The resolution in dots per inch, 0 when the device does not say.
-double resolutionOf(SANE_Handle h)
-{
-    SANE_Int i = 0;
-    const SANE_Option_Descriptor* o = findOption(h, SANE_NAME_SCAN_RESOLUTION, &i);
-    if (!o || o->size != SANE_Int(sizeof(SANE_Word)) || !SANE_OPTION_IS_ACTIVE(o->cap))
-        return 0;
-    SANE_Word w = 0;
-    if (sane_control_option(h, i, SANE_ACTION_GET_VALUE, &w, nullptr) != SANE_STATUS_GOOD)
-        return 0;
-    return o->type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : o->type == SANE_TYPE_INT ? double(w) : 0.0;
-}
-
-FrameKind kindOf(SANE_Frame f, bool* known)
-{
-    *known = true;
-    switch (f) {
-    case SANE_FRAME_GRAY: return FrameKind::Gray;
-    case SANE_FRAME_RGB: return FrameKind::Rgb;
-    case SANE_FRAME_RED: return FrameKind::Red;
-    case SANE_FRAME_GREEN: return FrameKind::Green;
-    case SANE_FRAME_BLUE: return FrameKind::Blue;
-    default: *known = false; return FrameKind::Gray;
-    }
-}
-
-// Sheets a feeder scan takes at most before it stops by itself.
-constexpr int kMaxSheets = 500;
-
-// One picture from a started device: its frames read into a picture. False
-// when the scan failed or was cancelled (the reason in the shared state).
-bool readPicture(SANE_Handle h, Shared* s, QImage* out)
-{
-    PictureBuilder builder;
-    std::vector<char> buf(64 * 1024);
-    for (int frame = 0;; ++frame) {
-        if (frame > 0) {
-            // The next pass of a three-pass picture.
-            atBackend("sane_start");
-            const SANE_Status st = sane_start(h);
-            if (st == SANE_STATUS_CANCELLED || s->cancelled)
+        case Kind::Frame: {
+            std::uint8_t code = 0, last = 0;
+            FrameFormat f;
+            if (!b.u8(&code) || !b.i32(&f.depth) || !b.i32(&f.bytesPerLine) || !b.i32(&f.pixelsPerLine)
+                || !b.i32(&f.lines) || !b.u8(&last) || !b.done() || code > 4 || inFrame_)
                 return false;
-            if (st != SANE_STATUS_GOOD) {
-                s->fail(startError(st), statusText(st));
+            if (dropping_)
+                return true;
+            f.kind = FrameKind(code);
+            if (++frames_ > 3)
+                return drop(SCANERRORTRANSFER, QStringLiteral("the device sends more than three frames"));
+            if (const FrameFault fault = builder_.begin(f); fault != FrameFault::None)
+                return drop(faultError(fault), QStringLiteral("the device sends frames that cannot be taken (%1 x %2, %3 bits)")
+                                                   .arg(f.pixelsPerLine).arg(f.lines).arg(f.depth));
+            inFrame_ = true;
+            return true;
+        }
+        case Kind::Data: {
+            if (dropping_)
+                return true;
+            if (!inFrame_)
                 return false;
+            if (const FrameFault fault = builder_.add(body.data(), int(body.size())); fault != FrameFault::None)
+                return drop(faultError(fault), QStringLiteral("the picture is too large"));
+            std::lock_guard<std::mutex> lock(s_->mutex);
+            s_->percent = ProgressPercent(builder_.received(), builder_.expected());
+            return true;
+        }
+        case Kind::FrameEnd:
+            if (!b.done())
+                return false;
+            if (dropping_)
+                return true;
+            if (!inFrame_)
+                return false;
+            inFrame_ = false;
+            if (const FrameFault fault = builder_.end(); fault != FrameFault::None)
+                return drop(faultError(fault), QStringLiteral("the device sent an incomplete picture"));
+            return true;
+        case Kind::PictureEnd: {
+            std::int32_t dotsPerMetre = 0;
+            if (!b.i32(&dotsPerMetre) || !b.done())
+                return false;
+            if (dropping_)
+                return true;
+            if (inFrame_)
+                return false;
+            QImage picture = builder_.picture();
+            builder_ = PictureBuilder();
+            frames_ = 0;
+            if (picture.isNull())
+                return drop(SCANERRORTRANSFER, QStringLiteral("the device sent an incomplete colour picture"));
+            if (dotsPerMetre > 0 && dotsPerMetre < 40'000'000) {
+                picture.setDotsPerMeterX(dotsPerMetre);
+                picture.setDotsPerMeterY(dotsPerMetre);
             }
+            std::lock_guard<std::mutex> lock(s_->mutex);
+            s_->pictures.push_back(std::move(picture));
+            return true;
         }
-        SANE_Parameters p;
-        SANE_Status st = sane_get_parameters(h, &p);
-        if (st != SANE_STATUS_GOOD) {
-            s->fail(SCANERRORTRANSFER, statusText(st));
-            return false;
-        }
-        bool known = false;
-        FrameFormat format;
-        format.kind = kindOf(p.format, &known);
-        format.depth = p.depth;
-        format.bytesPerLine = p.bytes_per_line;
-        format.pixelsPerLine = p.pixels_per_line;
-        format.lines = p.lines;
-        if (!known) {
-            s->fail(SCANERRORTRANSFER, QStringLiteral("the device sends frames of an unknown kind"));
-            return false;
-        }
-        FrameFault fault = builder.begin(format);
-        if (fault != FrameFault::None) {
-            s->fail(faultError(fault), QStringLiteral("the device sends frames that cannot be taken (%1 x %2, %3 bits)")
-                                           .arg(p.pixels_per_line).arg(p.lines).arg(p.depth));
-            return false;
-        }
-        for (;;) {
-            SANE_Int len = 0;
-            if (!s->beginRead())
+        case Kind::Failed: {
+            std::uint8_t what = 0;
+            std::string cause;
+            if (!b.u8(&what) || !b.text(&cause) || !b.done() || what > kLastFailure)
                 return false;
-            atBackend("sane_read");
-            st = sane_read(h, reinterpret_cast<SANE_Byte*>(buf.data()), SANE_Int(buf.size()), &len);
-            s->endRead();
-            if (st == SANE_STATUS_EOF)
-                break;
-            if (st == SANE_STATUS_CANCELLED || s->cancelled)
+            s_->fail(errorOf(Failure(what)), QString::fromLocal8Bit(cause));
+            return true;
+        }
+        case Kind::Transferred:
+            if (!b.done())
                 return false;
-            if (st != SANE_STATUS_GOOD) {
-                s->fail(readError(st), statusText(st));
-                return false;
+            if (!s_->transferred) {
+                s_->transferred = true;
+                transferredAt_ = Clock::now();
             }
-            if (len < 0 || len > SANE_Int(buf.size())) {
-                s->fail(SCANERRORTRANSFER, QStringLiteral("the device gave a wrong length"));
+            return true;
+        case Kind::Closed:
+            if (!b.done())
                 return false;
-            }
-            fault = builder.add(buf.data(), len);
-            if (fault != FrameFault::None) {
-                s->fail(faultError(fault), QStringLiteral("the picture is too large"));
-                return false;
-            }
-            std::lock_guard<std::mutex> lock(s->mutex);
-            s->percent = ProgressPercent(builder.received(), builder.expected());
-        }
-        fault = builder.end();
-        if (fault != FrameFault::None) {
-            s->fail(faultError(fault), QStringLiteral("the device sent an incomplete picture"));
-            return false;
-        }
-        if (p.last_frame)
-            break;
-        if (frame >= 2) {
-            s->fail(SCANERRORTRANSFER, QStringLiteral("the device sends more than three frames"));
+            closed_ = true;
+            closedAt_ = Clock::now();
+            return true;
+        default:
             return false;
         }
     }
-    *out = builder.picture();
-    if (out->isNull()) {
-        s->fail(SCANERRORTRANSFER, QStringLiteral("the device sent an incomplete colour picture"));
+
+    // A picture that cannot be taken: the failure, and the scan stopped
+    // (the rest of its frames dropped).
+    bool drop(int number, const QString& why)
+    {
+        s_->fail(number, why);
+        dropping_ = true;
+        droppedAt_ = Clock::now();
+        s_->sendCancel();
+        return true;
+    }
+
+    // The helper has had its time: after a cancel (or a dropped picture)
+    // its device did not stop, or once its pictures were in it did not let
+    // go or end.
+    bool overdue(Clock::duration wait, bool* notStopped) const
+    {
+        const auto now = Clock::now();
+        *notStopped = false;
+        if (closed_)
+            return now - closedAt_ >= wait;
+        if (s_->transferred)
+            return now - transferredAt_ >= wait;
+        if (dropping_ && now - droppedAt_ >= wait)
+            return true;
+        if (const qint64 at = s_->cancelAt; at != 0 && now.time_since_epoch().count() - at >= qint64(std::chrono::nanoseconds(wait).count())) {
+            *notStopped = true;
+            return true;
+        }
         return false;
     }
-    return true;
-}
 
-// The scan's thread: opens the device, sets the options, scans one picture
-// (or every sheet of a feeder) and closes it. It holds the session (taken
-// for it by the acquisition) and lets it go as it leaves SANE.
-void scanDevice(Shared* s, const QByteArray& device, const std::vector<std::pair<QString, QString>>& options)
+private:
+    Shared* s_;
+    PictureBuilder builder_;
+    int frames_ = 0;
+    bool inFrame_ = false;
+    bool dropping_ = false;
+    bool closed_ = false;
+    Clock::time_point transferredAt_, closedAt_, droppedAt_;
+};
+
+// The scan's thread: starts the helper, sends it the device and the options,
+// takes its answers and ends it when it has had its time (ScanStopWaitMs
+// after a cancel, or after its pictures are in); the helper is always
+// waited for, so no helper outlives its scan's thread.
+void scanWorker(std::shared_ptr<Shared> s, QByteArray path, QByteArray device,
+                std::vector<std::pair<QString, QString>> options, int stopWaitMs)
 {
-    SANE_Handle h = nullptr;
-    atBackend("sane_open");
-    SANE_Status st = sane_open(device.constData(), &h);
-    if (st != SANE_STATUS_GOOD || !h) {
-        s->fail(SCANERROROPENSOURCE, QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(device), statusText(st)));
-        s->transferred = true;
+    const auto finish = [&s] {
+        --g_helpersRunning;
         s->finished = true;
+    };
+    HelperProcess helper;
+    QString why;
+    if (!StartHelper(path, "scan", &helper, &why)) {
+        s->fail(SCANERRORNOMANAGER, why);
+        s->transferred = true;
+        finish();
         return;
     }
+    std::string request = Message(Kind::Open).text(device.toStdString()).encoded();
+    for (const auto& [name, value] : options)
+        request += Message(Kind::Option).text(name.toLocal8Bit().toStdString()).text(value.toLocal8Bit().toStdString()).encoded();
+    request += Message(Kind::Go).encoded();
+    bool ended = !SendAll(helper.channel, request);
     {
-        std::lock_guard<std::mutex> lock(s->deviceMutex);
-        s->handle = h;
+        // From now on a cancel goes straight to the helper.
+        std::lock_guard<std::mutex> lock(s->channelMutex);
+        s->channel = helper.channel;
     }
-    bool ok = true;
-    for (const auto& [name, value] : options) {
-        QString why;
-        if (const int e = setOption(h, name, value, &why)) {
-            s->fail(e, why);
-            ok = false;
-            break;
-        }
-    }
-    const bool feeder = ok && isFeeder(stringOption(h, SANE_NAME_SCAN_SOURCE));
-    const double dpi = ok ? resolutionOf(h) : 0;
-    for (int sheet = 1; ok && sheet <= kMaxSheets && !s->cancelled; ++sheet) {
-        {
-            std::lock_guard<std::mutex> lock(s->mutex);
-            s->page = sheet;
-            s->percent = 0;
-        }
-        atBackend("sane_start");
-        if (s->cancelled)
-            break;   // cancelled before the sheet was started
-        st = sane_start(h);
-        if (st == SANE_STATUS_NO_DOCS && sheet > 1)
-            break;   // the feeder is empty
-        if (st == SANE_STATUS_CANCELLED || s->cancelled)
-            break;
-        if (st != SANE_STATUS_GOOD) {
-            s->fail(startError(st), statusText(st));
-            break;
-        }
-        QImage picture;
-        if (!readPicture(h, s, &picture))
-            break;
-        if (dpi > 0) {
-            picture.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
-            picture.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
-        }
-        {
-            std::lock_guard<std::mutex> lock(s->mutex);
-            s->pictures.push_back(std::move(picture));
-        }
-        if (!feeder)
-            break;
-    }
-    // No more pictures: the acquisition may end without waiting long for
-    // the device to let go (SANE's reader-thread code can hang in the cancel
-    // that ends every scan).
-    s->transferred = true;
-    s->stopDevice(true);
-    {
-        std::lock_guard<std::mutex> lock(s->deviceMutex);
-        s->handle = nullptr;
-    }
-    atBackend("sane_close");
-    sane_close(h);
-    s->finished = true;
-}
+    if (s->cancelled)
+        s->sendCancel();
 
-void scanWorker(std::shared_ptr<Shared> s, QByteArray device, std::vector<std::pair<QString, QString>> options)
-{
-    scanDevice(s.get(), device, options);
-    releaseAfterScan();
+    Answers answers(s.get());
+    Reader reader;
+    std::vector<char> buffer(kMaxData + 1024);
+    bool damaged = false, killed = false;
+    const auto wait = std::chrono::milliseconds(stopWaitMs);
+    while (!ended) {
+        bool notStopped = false;
+        if (answers.overdue(wait, &notStopped)) {
+            KillHelper(helper.pid);
+            killed = true;
+            if (notStopped)
+                s->notStopped = true;
+            break;
+        }
+        const long n = ReadSome(helper.channel, buffer.data(), buffer.size(), 30);
+        if (n == -1)
+            continue;
+        if (n <= 0)
+            break;   // the helper has ended (or its channel broke)
+        reader.feed(buffer.data(), std::size_t(n));
+        Kind kind;
+        std::string body;
+        for (;;) {
+            const Reader::Next next = reader.next(&kind, &body);
+            if (next == Reader::Next::More)
+                break;
+            if (next == Reader::Next::Damaged || !answers.take(kind, body)) {
+                damaged = true;
+                break;
+            }
+        }
+        if (damaged) {
+            s->fail(SCANERRORTRANSFER, QStringLiteral("the scanning helper sent a damaged answer"));
+            KillHelper(helper.pid);
+            killed = true;
+            break;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(s->channelMutex);
+        s->channel = -1;
+    }
+    close(helper.channel);
+    const HelperEnd end = EndHelper(helper.pid, killed ? 0 : stopWaitMs, kKilledEndMs);
+    // A helper that ended before its pictures were in, by itself: its end
+    // is the transfer's failure.
+    if (!s->transferred && !end.killed && !killed)
+        s->fail(SCANERRORTRANSFER, QStringLiteral("the scanning helper ended during the scan (%1)")
+                                       .arg(end.reaped ? DescribeEnd(end.status) : QStringLiteral("not known how")));
+    if (!end.reaped) {
+        // Ended and still not gone (a device in an uninterruptible wait):
+        // the acquisition ends without it; it is waited for here.
+        s->finished = true;
+        ReapHelper(helper.pid);
+        --g_helpersRunning;
+        return;
+    }
+    finish();
 }
 
 // ---------------------------------------------------------------------------
@@ -769,8 +655,10 @@ struct SCANNER::Impl {
     ERRORHANDLER onError;
     bool joined = false;
     bool sessionUp = false;
+    QString notUp;               // why the helper cannot be started
     bool listed = false;
     QList<SCANDEVICE> devices;
+    QString listFailure;         // why the list could not be had
     QString chosen;
     std::vector<std::pair<QString, QString>> options;
     QString lastStatus;
@@ -783,7 +671,9 @@ struct SCANNER::Impl {
     {
         if (!joined) {
             joined = true;
-            sessionUp = joinSession();
+            joinSession();
+            notUp = helperMissing(helperPath());
+            sessionUp = notUp.isEmpty();
         }
         return sessionUp;
     }
@@ -798,8 +688,8 @@ struct SCANNER::Impl {
             listed = true;
             return;
         }
-        askForDevices();
-        while (!devicesKnown(&devices)) {
+        askForDevices(helperPath());
+        while (!devicesKnown(&devices, &listFailure)) {
             if (QCoreApplication::instance())
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
             Session& s = saneSession();
@@ -810,13 +700,14 @@ struct SCANNER::Impl {
         listed = true;
     }
 
-    // Never waits: the device is asked to stop from a thread of its own.
+    // Never waits: the helper is asked to stop its device, and ended when
+    // it has not stopped it in time.
     void cancel()
     {
-        if (!running || running->cancelled.exchange(true))
+        if (!running || running->cancelled)
             return;
         cancelAsked.start();
-        stopOffThisThread(running);
+        running->cancel();
     }
 };
 
@@ -845,7 +736,7 @@ bool SCANNER::ISPRESENT()
 
 bool SCANNER::ISLISTED()
 {
-    if (!d->listed && (!d->session() || devicesKnown(&d->devices)))
+    if (!d->listed && (!d->session() || devicesKnown(&d->devices, &d->listFailure)))
         d->listed = true;
     return d->listed;
 }
@@ -856,7 +747,7 @@ void SCANNER::WHENLISTED(std::function<void(bool available)> done)
         done(!d->devices.isEmpty());
         return;
     }
-    askForDevices();
+    askForDevices(helperPath());
     // Asked on the GUI thread: the timer lives with this object, so an
     // answer that comes after it has gone is dropped.
     d->poll = std::make_unique<QTimer>();
@@ -938,17 +829,15 @@ SEAM<SeamHook<cvd::scan::ListingGateFn>>& cvd::scan::ScanListingGate()
     return seam;
 }
 
-SEAM<SeamHook<cvd::scan::BackendGateFn>>& cvd::scan::ScanBackendGate()
+SEAM<QString>& cvd::scan::ScanHelperPath()
 {
-    static SEAM<SeamHook<BackendGateFn>> seam("ScanBackendGate", +[](const char*) {});
+    static SEAM<QString> seam("ScanHelperPath");
     return seam;
 }
 
-int cvd::scan::scansInsideSane()
+int cvd::scan::scanHelpersRunning()
 {
-    Session& s = saneSession();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return s.scans;
+    return g_helpersRunning;
 }
 
 bool SCANNER::ISACQUIRING() const
@@ -967,7 +856,7 @@ QString SCANNER::LASTSTATUS() const
 }
 
 // How long an acquisition waits for a device to stop after a cancel, or to
-// let go once its pictures are in, before it ends without it: 3 seconds.
+// let go once its pictures are in, before it ends its helper: 3 seconds.
 SEAM<int>& cvd::scan::ScanStopWaitMs()
 {
     static SEAM<int> seam("ScanStopWaitMs", 3000);
@@ -992,7 +881,9 @@ int SCANNER::ACQUIRE()
     if (abandoned())
         return 0;
     if (self->devices.isEmpty()) {
-        self->lastStatus = self->sessionUp ? QStringLiteral("no scanner was found") : QStringLiteral("SANE cannot start");
+        self->lastStatus = !self->sessionUp                ? self->notUp
+                           : !self->listFailure.isEmpty() ? self->listFailure
+                                                          : QStringLiteral("no scanner was found");
         if (self->onError)
             self->onError(SCANERRORNOMANAGER);
         return 0;
@@ -1000,14 +891,14 @@ int SCANNER::ACQUIRE()
     const QByteArray device =
         (!self->chosen.isEmpty() ? self->chosen : self->devices.first().NAME).toLocal8Bit();
 
-    // The scan's thread is never joined: it owns what it uses, and one that
-    // a backend keeps is left to itself.
+    // The scan's thread is never joined: it owns what it uses, and ends its
+    // helper by itself when the acquisition has ended at once.
     auto shared = std::make_shared<Shared>();
-    holdForScan();
+    ++g_helpersRunning;
     try {
-        std::thread(scanWorker, shared, device, self->options).detach();
+        std::thread(scanWorker, shared, helperPath(), device, self->options, int(stopWaitMs)).detach();
     } catch (const std::system_error&) {
-        releaseAfterScan();
+        --g_helpersRunning;
         self->lastStatus = QStringLiteral("no thread could be started for the scan");
         if (self->onError)
             self->onError(SCANERRORNOMEMORY);
@@ -1026,12 +917,11 @@ int SCANNER::ACQUIRE()
     box->SHOW();
 
     // How the wait ended: the loop ended from outside (the program ends),
-    // the owner or the scanner object went, the device closed, the pictures
-    // are in but the device did not let go in time, or a cancel was not
-    // honoured in time.
-    enum class Ending { Outside, Abandoned, Closed, NotLetGo, NotStopped };
+    // the owner or the scanner object went, or the helper has ended (by
+    // itself, or ended by the scan's thread when its device did not stop or
+    // let go in time).
+    enum class Ending { Outside, Abandoned, Ended };
     Ending ending = Ending::Outside;
-    QElapsedTimer lettingGo;
     int delivered = 0;
     bool delivering = false;
     QEventLoop loop;
@@ -1083,17 +973,7 @@ int SCANNER::ACQUIRE()
             }
         }
         if (finished) {
-            ending = Ending::Closed;
-            loop.quit();
-        } else if (transferred) {
-            if (!lettingGo.isValid())
-                lettingGo.start();
-            else if (lettingGo.hasExpired(stopWaitMs)) {
-                ending = Ending::NotLetGo;
-                loop.quit();
-            }
-        } else if (self->cancelAsked.isValid() && self->cancelAsked.hasExpired(stopWaitMs)) {
-            ending = Ending::NotStopped;
+            ending = Ending::Ended;
             loop.quit();
         }
     });
@@ -1112,12 +992,12 @@ int SCANNER::ACQUIRE()
     case Ending::Outside:
     case Ending::Abandoned:
         break;
-    case Ending::NotStopped:
-        error = SCANERRORTRANSFER;
-        self->lastStatus = QStringLiteral("the scanner did not stop when the scan was cancelled");
-        break;
-    case Ending::Closed:
-    case Ending::NotLetGo: {
+    case Ending::Ended: {
+        if (shared->notStopped) {
+            error = SCANERRORTRANSFER;
+            self->lastStatus = QStringLiteral("the scanner did not stop when the scan was cancelled");
+            break;
+        }
         std::lock_guard<std::mutex> lock(shared->mutex);
         error = shared->error;
         self->lastStatus = shared->status;

@@ -11,6 +11,7 @@
 #include "platform/scan/scan.h"
 #include "render/picture_controls.h"
 #include "support/pictures.h"
+#include "support/scanhook.h"
 #include "support/layoutsession.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ protected:
         WriteFile(folder.path() + QStringLiteral("/test.conf"),
                   (QStringLiteral("number_of_devices %1\nresolution 25.0\nbr_x 40.0\nbr_y 20.0\n").arg(std::max(devices, 1)) + extra).toLatin1());
         ::setenv("SANE_CONFIG_DIR", folder.path().toLocal8Bit().constData(), 1);
+        ScanTesting::UseProgramsHelper();
     }
 
     // A stored layout with a plain picture turned by 90 degrees in slot 1 and

@@ -11,6 +11,7 @@
 #include "shell/shellwindow.h"
 #include "support/datafolder.h"
 #include "support/pictures.h"
+#include "support/scanhook.h"
 #include "support/scripted.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,7 @@ protected:
         WriteFile(folder.path() + "/dll.conf", testDevice ? "test\n" : "");
         WriteFile(folder.path() + "/test.conf", "number_of_devices 2\nresolution 25.0\nbr_x 40.0\nbr_y 20.0\n");
         ::setenv("SANE_CONFIG_DIR", folder.path().toLocal8Bit().constData(), 1);
+        ScanTesting::UseProgramsHelper();
     }
 
     QString Asset(const QString& name) const { return P("assets/" + name); }
