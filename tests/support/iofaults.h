@@ -239,7 +239,9 @@ inline bool fails(const char* kind, const std::string& path, const std::string& 
     const size_t m = std::strlen(s.spared);
     const bool spared = m > 0 && path.size() > m && path.compare(path.size() - m, m, s.spared) == 0
                         && path[path.size() - m - 1] == '/';
-    if (!spared && s.failWhich[0] != '\0' && s.failAt == 0
+    // (A call on the spared file is taken as named too: it passes, and
+    // FORGOOD fails the calls after it.)
+    if (s.failWhich[0] != '\0' && s.failAt == 0
         && Identity(kind, other.empty() ? path : path + " -> " + other, std::string(s.folder, s.folderLen)) == s.failWhich
         && ++s.met == s.failNth)
         s.failAt = n;
