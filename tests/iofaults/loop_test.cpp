@@ -21,6 +21,12 @@ struct PART {
     int PARTS = 1;
 };
 
+// As the test's name tells it (GoogleTest prints the parameter).
+void PrintTo(const PART& part, std::ostream* out)
+{
+    *out << '"' << part.NAME << "\" part " << part.PART_ << " of " << part.PARTS;
+}
+
 // Each change, dealt into the number of parts given (1: whole).
 std::vector<PART> Parts(std::initializer_list<std::pair<const char*, int>> changes)
 {
@@ -276,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Loop, IoFaultRecovery,
                                                     {"layout delete", 1}, {"layout delete, exclusive", 1},
                                                     {"caller refill", 1}, {"caller pick", 1}, {"picture rename", 1},
                                                     {"picture rename by letter case", 1}, {"picture import", 1},
-                                                    {"backup", 10}, {"restore", 10}, {"board queue fill", 1},
+                                                    {"backup", 24}, {"restore", 24}, {"board queue fill", 1},
                                                     {"board deal", 1}, {"board put-back", 2}})),
                          CaseName);
 
