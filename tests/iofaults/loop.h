@@ -5,7 +5,12 @@
 // of a clean run, once and for good, with each error that kind of call
 // meets (EIO always; ENOSPC for writes, EACCES and EMFILE for opens, ENOLCK
 // for locks); and a change killed at each of its write points is followed
-// by an opening whose n-th call fails likewise. The faulted run takes place
+// by an opening whose n-th call fails likewise. The call failed is named by
+// what it is (its kind, its file, which of those it is: iofaults::Identity),
+// and a faulted run whose calls before it are not the clean run's (each the
+// same kind on the same file) is a failure of its case, never a case of
+// another call. The runs make the same calls however fast the machine: no
+// folder listing is kept from one look-up to the next (UnsettledUnder). The faulted run takes place
 // in a child process, and its end is judged in this one, which never met a
 // failure: after the next sound opening the change is wholly old or wholly
 // new, a change told done is new, one told not done is old, no journal is
@@ -46,6 +51,9 @@
 
 #include <cctype>
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <execinfo.h>
 #include <functional>
 #include <array>
@@ -59,22 +67,63 @@
 
 namespace iofaultloop {
 
+
 using iofaults::IOFAULTS;
 using iofaults::MODE;
 
 // The files of a folder, by name.
 using FILES = std::map<QString, QByteArray>;
 
-// The files of a folder and of its folders, by their path in it.
+// The files of a folder and of its folders, by their path in it. (Read
+// with the system's calls alone: it runs several times a case.)
+inline void FilesUnder(const std::string& dir, const QString& prefix, FILES* files)
+{
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = dir + '/' + name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            continue;
+        const QString relative = prefix + QFile::decodeName(QByteArray::fromStdString(name));
+        if (S_ISDIR(st.st_mode)) {
+            FilesUnder(path, relative + QLatin1Char('/'), files);
+        } else if (S_ISREG(st.st_mode)) {
+            QByteArray bytes;
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                bytes.resize(qsizetype(st.st_size));
+                qsizetype at = 0;
+                for (;;) {
+                    if (at == bytes.size())
+                        bytes.resize(at + 65536);
+                    const ssize_t got = ::read(fd, bytes.data() + at, size_t(bytes.size() - at));
+                    if (got < 0 && errno == EINTR)
+                        continue;
+                    if (got <= 0)
+                        break;
+                    at += got;
+                }
+                bytes.resize(at);
+                ::close(fd);
+            }
+            (*files)[relative] = bytes;
+        }
+    }
+    ::closedir(d);
+}
+
 inline FILES FilesOf(const QString& folder)
 {
     FILES files;
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files[root.relativeFilePath(path)] = FileBytes(path);
-    }
+    QByteArray root = QFile::encodeName(folder);
+    while (root.size() > 1 && root.endsWith('/'))
+        root.chop(1);
+    FilesUnder(root.toStdString(), QString(), &files);
     return files;
 }
 
@@ -189,10 +238,11 @@ inline SNAPSHOT SnapshotOf(const QString& folder)
         if (lower.endsWith(QStringLiteral(".dbt")) && !name.contains(QLatin1Char('/')) && QFileInfo::exists(path.left(path.size() - 1) + QLatin1Char('f')))
             continue;
         // The tables of the data folder are read as an opening reads
-        // them; the files of its folders (pictures, a backup) are copies.
+        // them; the files of its folders (pictures, a backup) are copies,
+        // compared by their bytes (each byte a character).
         snap[name] = lower.endsWith(QStringLiteral(".dbf")) && !name.contains(QLatin1Char('/'))
                          ? TableText(path)
-                         : QString::fromLatin1(FileBytes(path).toHex());
+                         : QString::fromLatin1(FileBytes(path));
     }
     DBCLOSEALL();
     return snap;
@@ -236,6 +286,16 @@ inline int StateOf(const SNAPSHOT& now, const SNAPSHOT& old, const SNAPSHOT& fre
 
 inline int StateOfWhole(const SNAPSHOT& now, const SNAPSHOT& old, const SNAPSHOT& fresh, QString* seen)
 {
+    // (Told whole first: what differs is only written out for a folder
+    // that is neither.)
+    if (now == fresh) {
+        *seen = QStringLiteral("new");
+        return 1;
+    }
+    if (now == old) {
+        *seen = QStringLiteral("old");
+        return 0;
+    }
     auto differ = [&](const SNAPSHOT& other) {
         QStringList names;
         for (const auto& [name, text] : now) {
@@ -420,6 +480,11 @@ protected:
         TESTSEAMS::SET(BusyWaitUi()) = [](const QString&) {};
         // A lock a failed change left behind is met at once, not after 10 s.
         TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 300;
+        // Every run of a change makes the same calls however fast the
+        // machine: no folder listing is kept from one look-up to the next
+        // (one is kept only when made long enough after the folder's last
+        // change, and never on a network file system).
+        iofaults::UnsettledUnder(dir.path());
 
         // The data folder every case starts from.
         Use(QStringLiteral("template"));
@@ -460,6 +525,7 @@ protected:
             WriteFile(folder + file, bytes);
         SetDataFolder(folder);
         TESTSEAMS::SET(ErrorLogFolder()) = folder;
+        canonical = iofaults::IOFAULTS::CanonicalFolder(folder);
     }
 
     QStringList Journals() const
@@ -489,17 +555,32 @@ protected:
     // journal of a table the run never touched (one a kill left for the
     // next start, beside the table an opening opens) stays whatever the run
     // met, and is judged after the next start.
+    // (Read with the system's calls alone: it runs in the child of every
+    // case, where each page of code it reaches is paid for again.)
     bool JournalHoldsBytes(const std::vector<iofaults::CALL>& calls) const
     {
-        std::set<QString> called;
+        std::set<std::string> called;
         for (const iofaults::CALL& c : calls)
-            called.insert(QFileInfo(QString::fromStdString(c.PATH)).fileName());
-        for (const QFileInfo& f : QDir(folder).entryInfoList({"*.cvdunit", "*.cvdjournal"}, QDir::Files | QDir::Hidden)) {
-            const QString table = f.completeBaseName();
-            if (f.size() > 0 && (called.count(table) > 0 || called.count(f.fileName()) > 0))
-                return true;
+            called.insert(c.PATH.substr(c.PATH.rfind('/') + 1));
+        DIR* d = ::opendir(canonical.c_str());
+        if (!d)
+            return false;
+        bool holds = false;
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            std::string table;
+            for (const char* ext : {".cvdunit", ".cvdjournal"})
+                if (name.size() > std::strlen(ext) && name.compare(name.size() - std::strlen(ext), std::string::npos, ext) == 0)
+                    table = name.substr(0, name.size() - std::strlen(ext));
+            struct stat st {};
+            if (!table.empty() && ::stat((canonical + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
+                && (called.count(table) > 0 || called.count(name) > 0)) {
+                holds = true;
+                break;
+            }
         }
-        return false;
+        ::closedir(d);
+        return holds;
     }
 
     // Runs fn with what it shows captured, and what it wrote to the error
@@ -508,11 +589,16 @@ protected:
     {
         shown.clear();
         const QString logPath = folder + QStringLiteral("RTERROR.LOG");
-        const qint64 logged = QFileInfo(logPath).size();
+        const std::string logFile = canonical + "RTERROR.LOG";
+        auto sizeOf = [&logFile] {
+            struct stat st {};
+            return ::stat(logFile.c_str(), &st) == 0 ? qint64(st.st_size) : qint64(0);
+        };
+        const qint64 logged = sizeOf();
         TOLD told = fn();
         told.SHOWN += shown;
         shown.clear();
-        if (QFileInfo(logPath).size() > logged)
+        if (sizeOf() > logged)
             told.SHOWN << QStringLiteral("logged: ")
                               + QString::fromLatin1(FileBytes(logPath).mid(logged)).simplified().left(300);
         return told;
@@ -570,6 +656,7 @@ protected:
     struct FAULTED {
         TOLD TOLD_;
         std::vector<iofaults::CALL> CALLS;
+        std::string FOLDER;   // the folder it ran in (canonical, with its '/')
         bool JOURNALSTAYS = false;   // a journal holding bytes is left after it
         LATER LATER_;
     };
@@ -585,6 +672,10 @@ protected:
         // (folderflushfaults.h), 0 none: a filesystem that cannot flush
         // folders (EINVAL, ENOTSUP, EOPNOTSUPP).
         int FOLDERFLUSH = 0;
+        // The call to fail named by what it is (iofaults::Identity), the
+        // NTH of those, in place of the n-th call.
+        std::string WHICH;
+        int NTH = 0;
     };
     // fn run in a child process with the n-th file call under the data folder
     // failing (0: none), the error log spared; what it told and the calls it
@@ -619,7 +710,9 @@ protected:
             if (how.FOLDERFLUSH != 0)
                 folderFlushes.emplace(how.FOLDERFLUSH, folder);
             {
-                IOFAULTS faultsOn(folder, n, mode, "RTERROR.LOG", how.ERROR, how.KILLAT);
+                IOFAULTS faultsOn(canonical, how.WHICH.empty() ? n : 0, mode, "RTERROR.LOG", how.ERROR, how.KILLAT);
+                if (!how.WHICH.empty())
+                    faultsOn.failing(how.WHICH, how.NTH);
                 run.TOLD_ = Capture(fn);
                 run.CALLS = faultsOn.log();
             }
@@ -659,6 +752,7 @@ protected:
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         FAULTED run;
+        run.FOLDER = canonical;
         if (bytes.isEmpty()) {
             run.TOLD_.DIED = WIFSIGNALED(status) ? QStringLiteral(" | the process died of signal %1").arg(WTERMSIG(status))
                                                  : QStringLiteral(" | the process ended with %1").arg(WEXITSTATUS(status));
@@ -1076,13 +1170,40 @@ protected:
     }
 
     // The folder judged for the change: 1 new, 0 old, -1 neither.
+    // A folder that holds no journal, pointer or temporary file of the
+    // program (no name with ".cvd"), whose files hold the same bytes as one
+    // judged before in this test, but for the error log (whose lines name
+    // the folder), is judged as that one was: its tables read the same, as
+    // nothing in it is left for an opening to settle.
     int Judged(const OPERATION& op, QString* seen)
     {
-        if (op.STATE)
-            return op.STATE(seen);
-        const int state = StateOf(SnapshotOf(folder), oldSnap, newSnap, seen);
-        return op.REMADE && state < 0 ? 0 : state;
+        FILES files = FilesOf(folder);
+        bool settled = true;
+        for (auto it = files.begin(); it != files.end();) {
+            const QString lower = it->first.toLower();
+            settled = settled && !lower.contains(QStringLiteral(".cvd"));
+            it = lower == QStringLiteral("rterror.log") ? files.erase(it) : std::next(it);
+        }
+        if (settled) {
+            const auto it = judged.find(files);
+            if (it != judged.end()) {
+                *seen = it->second.second;
+                return it->second.first;
+            }
+        }
+        int state = 0;
+        if (op.STATE) {
+            state = op.STATE(seen);
+        } else {
+            state = StateOf(SnapshotOf(folder), oldSnap, newSnap, seen);
+            state = op.REMADE && state < 0 ? 0 : state;
+        }
+        if (settled)
+            judged[files] = {state, *seen};
+        return state;
     }
+    // The folders judged so far, by their files (Judged).
+    std::map<FILES, std::pair<int, QString>> judged;
 
     static std::string ModeText(MODE mode, int error)
     {
@@ -1092,17 +1213,71 @@ protected:
         return text;
     }
 
-    // The change run with the n-th call failing, then a sound opening.
-    void RunCase(const OPERATION& op, int n, MODE mode, int error, QStringList* faults)
+    // What the n-th call of a run is (iofaults::Identity).
+    static std::string IdentityOf(const FAULTED& run, int n)
+    {
+        const iofaults::CALL& c = run.CALLS[size_t(n) - 1];
+        return iofaults::Identity(c.KIND, c.PATH, run.FOLDER);
+    }
+
+    // The n-th call of a clean run (the one every case of n fails), named by
+    // what it is: *which, and which of the calls so named it is (*nth).
+    static void Target(const FAULTED& clean, int n, std::string* which, int* nth)
+    {
+        *which = IdentityOf(clean, n);
+        *nth = 0;
+        for (int i = 1; i <= n; ++i)
+            if (IdentityOf(clean, i) == *which)
+                ++*nth;
+    }
+
+    // Whether the faulted run made the clean run's calls up to the n-th, each
+    // the same kind on the same file, and failed the n-th (unless it is the
+    // spared error log's). A run that went otherwise tested another call
+    // than the case names: "" when it did not, else how it went otherwise.
+    static QString Unlike(const FAULTED& run, const FAULTED& clean, int n)
+    {
+        if (!run.TOLD_.DIED.isEmpty())
+            return QString();   // told by Check
+        for (int i = 1; i <= n; ++i) {
+            const std::string want = IdentityOf(clean, i);
+            if (size_t(i) > run.CALLS.size())
+                return QStringLiteral("it made %1 calls, the clean run's #%2 is %3")
+                    .arg(run.CALLS.size())
+                    .arg(i)
+                    .arg(QString::fromStdString(want));
+            const std::string got = IdentityOf(run, i);
+            if (got != want)
+                return QStringLiteral("its call #%1 is %2, the clean run's %3")
+                    .arg(i)
+                    .arg(QString::fromStdString(got), QString::fromStdString(want));
+        }
+        const iofaults::CALL& failed = run.CALLS[size_t(n) - 1];
+        const bool spared = failed.PATH.size() >= 12 && failed.PATH.compare(failed.PATH.size() - 12, 12, "/RTERROR.LOG") == 0;
+        if (!failed.FAILED && !spared)
+            return QStringLiteral("its call #%1 did not fail").arg(n);
+        return QString();
+    }
+
+    // The change run with the n-th call of the clean run failing (by what it
+    // is), then a sound opening.
+    void RunCase(const OPERATION& op, const FAULTED& clean, int n, MODE mode, int error, QStringList* faults)
     {
         Use(QStringLiteral("case%1").arg(++cases), templateFiles);
         HOW how;
         how.ERROR = error;
         how.BEFORE = op.BEFORE;
         how.LATER = op.LATER;
+        Target(clean, n, &how.WHICH, &how.NTH);
         const FAULTED run = Faulted(op.RUN, n, mode, how);
-        Check(op, std::string(op.NAME) + ModeText(mode, error) + " #" + std::to_string(n) + " (" + CallText(run, n) + ")",
-              run, n, -1, faults);
+        const std::string what = std::string(op.NAME) + ModeText(mode, error) + " #" + std::to_string(n) + " ("
+                                 + CallText(clean, n) + ")";
+        const QString unlike = Unlike(run, clean, n);
+        if (!unlike.isEmpty()) {
+            *faults << QString::fromStdString(what) + ": not the clean run's calls: " + unlike;
+            return;
+        }
+        Check(op, what, run, n, -1, faults);
     }
 
     // The change's own folder (PREPARE run over the common one), and the
@@ -1138,6 +1313,8 @@ protected:
 
     QTemporaryDir dir{TempTemplate()};
     QString folder;
+    std::string canonical;   // the folder's canonical path, with its '/'
+
     FILES commonFiles, templateFiles;
     SNAPSHOT oldSnap, newSnap;
     QStringList shown;

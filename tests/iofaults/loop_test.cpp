@@ -10,17 +10,46 @@
 namespace iofaultloop {
 namespace {
 
+// A change's cases, or one of the parts they are dealt into (so that a long
+// change's cases run as several tests side by side): the part takes the
+// cases of the calls numbered PART, PART + PARTS, PART + 2 PARTS, ... of the
+// run it fails (the change's, or each opening's after a kill); the parts of
+// a change together take every case.
+struct PART {
+    const char* NAME;
+    int PART_ = 1;
+    int PARTS = 1;
+};
+
+// As the test's name tells it (GoogleTest prints the parameter).
+void PrintTo(const PART& part, std::ostream* out)
+{
+    *out << '"' << part.NAME << "\" part " << part.PART_ << " of " << part.PARTS;
+}
+
+// Each change, dealt into the number of parts given (1: whole).
+std::vector<PART> Parts(std::initializer_list<std::pair<const char*, int>> changes)
+{
+    std::vector<PART> out;
+    for (const auto& [name, parts] : changes)
+        for (int part = 1; part <= parts; ++part)
+            out.push_back({name, part, parts});
+    return out;
+}
+
 // The operation of the name, from Operations().
-class IoFaultChange : public IoFaultLoop, public ::testing::WithParamInterface<const char*> {
+class IoFaultChange : public IoFaultLoop, public ::testing::WithParamInterface<PART> {
 protected:
     OPERATION Op()
     {
         for (const OPERATION& op : Operations())
-            if (std::string(op.NAME) == GetParam())
+            if (std::string(op.NAME) == GetParam().NAME)
                 return op;
-        ADD_FAILURE() << "no operation " << GetParam();
+        ADD_FAILURE() << "no operation " << GetParam().NAME;
         return {};
     }
+    // Whether the cases of the n-th call are this part's.
+    static bool Ours(int n) { return (n - 1) % GetParam().PARTS == GetParam().PART_ - 1; }
 
     // A clean run of the change: done, and (for a change judged by its
     // folder) the folder after it taken as the new one.
@@ -61,11 +90,13 @@ protected:
 };
 class IoFaultRecovery : public IoFaultChange {};
 
-std::string CaseName(const ::testing::TestParamInfo<const char*>& info)
+std::string CaseName(const ::testing::TestParamInfo<PART>& info)
 {
     std::string name;
-    for (const char* c = info.param; *c; ++c)
+    for (const char* c = info.param.NAME; *c; ++c)
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    if (info.param.PARTS > 1)
+        name += "_part" + std::to_string(info.param.PART_) + "of" + std::to_string(info.param.PARTS);
     return name;
 }
 
@@ -90,8 +121,9 @@ TEST_P(IoFaultChange, EveryFileCallFailedInTurn)
         ASSERT_GT(calls, 0) << op.NAME;
         std::printf("[ iofaults ] %s: %d file calls\n", op.NAME, calls);
         for (int n = 1; n <= calls; ++n)
-            EachCase(clean.CALLS[size_t(n) - 1].KIND,
-                     [&](MODE mode, int error) { RunCase(op, n, mode, error, &faults); });
+            if (Ours(n))
+                EachCase(clean.CALLS[size_t(n) - 1].KIND,
+                     [&](MODE mode, int error) { RunCase(op, clean, n, mode, error, &faults); });
     }
     Report(faults);
 }
@@ -190,6 +222,8 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
             // The opening's calls fail with EIO (the other errors are the
             // change's cases): the journals' rules are what is tried here.
             for (int n = 1; n <= calls; ++n) {
+                if (!Ours(n))
+                    continue;
                 EachCase("", [&](MODE mode, int error) {
                     const std::string name = at + ", opening with" + ModeText(mode, error) + " #" + std::to_string(n);
                     if (!inPlace) {
@@ -209,8 +243,15 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
                     HOW how;
                     how.ERROR = error;
                     how.LATER = op.LATER;
+                    Target(sound, n, &how.WHICH, &how.NTH);
                     const FAULTED run = Faulted(op.OPEN, n, mode, how);
-                    Check(op, name + " (" + CallText(run, n) + ")", run, n, settled, &faults);
+                    const std::string named = name + " (" + CallText(sound, n) + ")";
+                    const QString unlike = Unlike(run, sound, n);
+                    if (!unlike.isEmpty()) {
+                        faults << QString::fromStdString(named) + ": not the sound opening's calls: " + unlike;
+                        return;
+                    }
+                    Check(op, named, run, n, settled, &faults);
                 });
             }
         }
@@ -218,21 +259,31 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
     Report(faults);
 }
 
+// The changes whose cases take long are dealt into parts, each a test of
+// its own, so that no test runs long and the tests share the cores evenly.
 INSTANTIATE_TEST_SUITE_P(Loop, IoFaultChange,
-                         ::testing::Values("set save", "set rename", "set delete", "layout save",
-                                           "layout save under a new name",
-                                           "start-up merge", "start-up install", "settings step", "settings write", "layout rename",
-                                           "layout delete", "layout delete, exclusive", "caller refill", "caller pick",
-                                           "picture rename", "picture rename by letter case", "picture import", "backup",
-                                           "restore", "board queue fill", "board deal", "board put-back"),
+                         ::testing::ValuesIn(Parts({{"set save", 3}, {"set rename", 3}, {"set delete", 3},
+                                                    {"layout save", 3}, {"layout save under a new name", 3},
+                                                    {"start-up merge", 3}, {"start-up install", 3},
+                                                    {"settings step", 1}, {"settings write", 1},
+                                                    {"layout rename", 2}, {"layout delete", 2},
+                                                    {"layout delete, exclusive", 2}, {"caller refill", 2},
+                                                    {"caller pick", 2}, {"picture rename", 1},
+                                                    {"picture rename by letter case", 1}, {"picture import", 1},
+                                                    {"backup", 3}, {"restore", 3}, {"board queue fill", 1},
+                                                    {"board deal", 1}, {"board put-back", 1}})),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(Loop, IoFaultRecovery,
-                         ::testing::Values("set save", "set rename", "set rename, layouts opened first", "set delete",
-                                           "layout save", "layout save under a new name",
-                                           "start-up merge", "start-up install", "settings step", "settings write", "layout rename",
-                                           "layout delete", "layout delete, exclusive", "caller refill", "caller pick",
-                                           "picture rename", "picture rename by letter case", "picture import", "backup",
-                                           "restore", "board queue fill", "board deal", "board put-back"),
+                         ::testing::ValuesIn(Parts({{"set save", 4}, {"set rename", 6},
+                                                    {"set rename, layouts opened first", 6}, {"set delete", 4},
+                                                    {"layout save", 2}, {"layout save under a new name", 2},
+                                                    {"start-up merge", 10}, {"start-up install", 2},
+                                                    {"settings step", 1}, {"settings write", 1}, {"layout rename", 1},
+                                                    {"layout delete", 1}, {"layout delete, exclusive", 1},
+                                                    {"caller refill", 1}, {"caller pick", 1}, {"picture rename", 1},
+                                                    {"picture rename by letter case", 1}, {"picture import", 1},
+                                                    {"backup", 24}, {"restore", 24}, {"board queue fill", 1},
+                                                    {"board deal", 1}, {"board put-back", 2}})),
                          CaseName);
 
 } // namespace iofaultloop

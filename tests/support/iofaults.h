@@ -29,6 +29,18 @@
 // (the disk stays full, the folder forbidden, the descriptors or locks used
 // up) while the other kinds pass.
 //
+// The call to fail may instead be named by what it is (failing): its kind,
+// its file (by its path in the folder) and which of the calls of that kind
+// on that file it is, counted in the run itself. A temporary file is named
+// without the letters drawn for its name (Identity).
+//
+// A test may also have the file system under a folder told as one whose
+// folder times cannot be trusted (a network file system, to statfs:
+// UnsettledUnder): the file layer then keeps no listing of a folder there
+// from one look-up to the next. It keeps one only when it was made long
+// enough after the folder's last change, so that otherwise the number of
+// calls a change makes would depend on how fast the machine runs.
+//
 // An IOFAULTS may instead kill the process (SIGKILL) before the n-th call
 // that changes the disk (write, flush, rename, unlink, truncate, mkdir):
 // the write points of a change that has no table engine's hook of its own.
@@ -68,6 +80,7 @@
 #include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -114,6 +127,10 @@ struct State {
     char failKind[16] = {};    // the kind of the failAt-th call (for FORGOOD with an error other than EIO)
     int killAt = 0;            // >0: killed before the killAt-th call that changes the disk
     char spared[256] = {};     // a file name whose calls never fail ("" none)
+    char failWhich[2048] = {}; // the call to fail by what it is (Identity; "" none)
+    int failNth = 0;           // ... the failNth of the calls it names
+    int met = 0;               // the calls it names met so far
+    char unsettled[4096] = {}; // statfs tells a network file system under it ("" none)
     std::atomic<int> count{0};
     std::atomic<int> changes{0};
     std::mutex logLock;
@@ -124,6 +141,16 @@ inline State& state()
 {
     static State s;
     return s;
+}
+
+// From now on, statfs tells every folder under `root` (and root itself) as
+// one on a network file system, whose folder times cannot be trusted.
+inline void UnsettledUnder(const QString& root)
+{
+    QByteArray path = QFile::encodeName(QDir(root).canonicalPath());
+    if (!path.endsWith('/'))
+        path += '/';
+    std::snprintf(state().unsettled, sizeof state().unsettled, "%s", path.constData());
 }
 
 // Whether the absolute path lies in the folder (or is the folder).
@@ -173,6 +200,32 @@ inline std::string pathOf(int fd)
     return std::string(path, size_t(n));
 }
 
+// What a call is, as a run of a change in one folder and a run of it in
+// another both name it: its kind and its path(s) in the folder ("." the
+// folder itself; a path elsewhere whole), with the letters drawn at random
+// for a temporary file's name (".cvdtmp-" and the six letters after it)
+// left out. folder: the canonical folder with its '/' at its end.
+inline std::string Identity(const std::string& kind, const std::string& path, const std::string& folder)
+{
+    auto one = [&](std::string p) {
+        if (p.size() + 1 == folder.size() && folder.compare(0, p.size(), p) == 0)
+            p = ".";
+        else if (p.compare(0, folder.size(), folder) == 0)
+            p.erase(0, folder.size());
+        for (size_t at = p.find(".cvdtmp-"); at != std::string::npos; at = p.find(".cvdtmp-", at + 8)) {
+            size_t end = at + 8;
+            while (end < p.size() && end < at + 14 && p[end] != '/')
+                ++end;
+            p.replace(at + 8, end - (at + 8), "*");
+        }
+        return p;
+    };
+    const size_t arrow = path.find(" -> ");
+    if (arrow == std::string::npos)
+        return kind + ' ' + one(path);
+    return kind + ' ' + one(path.substr(0, arrow)) + " -> " + one(path.substr(arrow + 4));
+}
+
 // Counts a call of `kind` on the path(s); true (errno set) when it is to
 // fail. Before a call that changes the disk, the process may be killed.
 inline bool fails(const char* kind, const std::string& path, const std::string& other = std::string())
@@ -188,6 +241,12 @@ inline bool fails(const char* kind, const std::string& path, const std::string& 
     const size_t m = std::strlen(s.spared);
     const bool spared = m > 0 && path.size() > m && path.compare(path.size() - m, m, s.spared) == 0
                         && path[path.size() - m - 1] == '/';
+    // (A call on the spared file is taken as named too: it passes, and
+    // FORGOOD fails the calls after it.)
+    if (s.failWhich[0] != '\0' && s.failAt == 0
+        && Identity(kind, other.empty() ? path : path + " -> " + other, std::string(s.folder, s.folderLen)) == s.failWhich
+        && ++s.met == s.failNth)
+        s.failAt = n;
     bool fail = false;
     if (!spared && s.failAt > 0) {
         if (n == s.failAt) {
@@ -228,12 +287,14 @@ inline bool failsAt(const char* kind, int dirfd, const char* path)
 class IOFAULTS {
 public:
     IOFAULTS(const QString& folder, int failAt, MODE mode, const char* spared = "", int error = EIO, int killAt = 0)
+        : IOFAULTS(CanonicalFolder(folder), failAt, mode, spared, error, killAt)
+    {
+    }
+    // The folder given as CanonicalFolder gives it.
+    IOFAULTS(const std::string& canonical, int failAt, MODE mode, const char* spared = "", int error = EIO, int killAt = 0)
     {
         State& s = state();
-        QByteArray path = QFile::encodeName(QDir(folder).canonicalPath());
-        if (!path.endsWith('/'))
-            path += '/';
-        std::snprintf(s.folder, sizeof s.folder, "%s", path.constData());
+        std::snprintf(s.folder, sizeof s.folder, "%s", canonical.c_str());
         s.folderLen = std::strlen(s.folder);
         s.failAt = failAt;
         s.mode = mode;
@@ -241,13 +302,35 @@ public:
         s.failKind[0] = '\0';
         s.killAt = killAt;
         std::snprintf(s.spared, sizeof s.spared, "%s", spared);
+        s.failWhich[0] = '\0';
+        s.failNth = 0;
+        s.met = 0;
         s.count = 0;
         s.changes = 0;
         {
             std::lock_guard<std::mutex> hold(s.logLock);
             s.log.clear();
+            s.log.reserve(4096);
         }
         s.armed = true;
+    }
+    // The folder's canonical path with a '/' at its end.
+    static std::string CanonicalFolder(const QString& folder)
+    {
+        QByteArray path = QFile::encodeName(QDir(folder).canonicalPath());
+        if (!path.endsWith('/'))
+            path += '/';
+        return path.toStdString();
+    }
+    // The call to fail named by what it is (Identity, in this folder): the
+    // nth of the calls it names, once or for good as the mode given says (in
+    // place of the failAt-th call; failAt must be 0).
+    void failing(const std::string& which, int nth)
+    {
+        State& s = state();
+        std::snprintf(s.failWhich, sizeof s.failWhich, "%s", which.c_str());
+        s.failNth = nth;
+        s.met = 0;
     }
     ~IOFAULTS() { state().armed = false; }
     IOFAULTS(const IOFAULTS&) = delete;
@@ -346,6 +429,8 @@ int iofaultsFtruncate(int fd, off_t len) __asm__("ftruncate");
 int iofaultsFtruncate64(int fd, off_t len) __asm__("ftruncate64");
 int iofaultsTruncate(const char* path, off_t len) __asm__("truncate");
 int iofaultsTruncate64(const char* path, off_t len) __asm__("truncate64");
+int iofaultsStatfs(const char* path, struct statfs* st) __asm__("statfs");
+int iofaultsStatfs64(const char* path, struct statfs* st) __asm__("statfs64");
 int iofaultsOpen(const char* path, int flags, ...) __asm__("open");
 int iofaultsOpen64(const char* path, int flags, ...) __asm__("open64");
 int iofaultsOpen2(const char* path, int flags) __asm__("__open_2");
@@ -498,6 +583,24 @@ int iofaultsFaccessat(int dir, const char* path, int how, int flags)
 int iofaultsAccess(const char* path, int how)
 {
     return iofaultsFaccessat(AT_FDCWD, path, how, 0);
+}
+
+int iofaultsStatfs(const char* path, struct statfs* st)
+{
+    const int done = int(::syscall(SYS_statfs, path, st));
+    const char* root = iofaults::state().unsettled;
+    const size_t n = std::strlen(root);
+    if (done == 0 && n > 0) {
+        const std::string p = iofaults::absolute(AT_FDCWD, path);
+        if (p.compare(0, n, root) == 0 || p + '/' == root)
+            st->f_type = 0x6969;   // NFS
+    }
+    return done;
+}
+
+int iofaultsStatfs64(const char* path, struct statfs* st)
+{
+    return iofaultsStatfs(path, st);
 }
 
 int iofaultsFcntl(int fd, int cmd, ...)
