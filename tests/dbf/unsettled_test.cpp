@@ -35,7 +35,7 @@ QStringList unsettledRows(const QString& table)
     return out;
 }
 
-QStringList unitFiles(const QString& folder)
+QStringList unsettledUnitFiles(const QString& folder)
 {
     return QDir(folder).entryList({S("*.cvdunit"), S("*.cvdunitref")}, QDir::Files | QDir::Hidden);
 }
@@ -109,7 +109,7 @@ TEST_F(DbfUnsettled, AChangeThatCannotBeSettledKeepsEveryReaderOutAndIsToldOnceW
         bool killed = false;
         waitChild(pid, &killed);
         ASSERT_TRUE(killed);
-        ASSERT_EQ(unitFiles(folder), QStringList{S("five.dbf.cvdunit")});
+        ASSERT_EQ(unsettledUnitFiles(folder), QStringList{S("five.dbf.cvdunit")});
         const QByteArray killedBytes = readBytes(five);
         const QString failing = folder + S("/") + S(c.FILE);
         errors().clear();
@@ -133,7 +133,7 @@ TEST_F(DbfUnsettled, AChangeThatCannotBeSettledKeepsEveryReaderOutAndIsToldOnceW
         EXPECT_FALSE(NETERR());
         // Nothing written, nothing removed.
         EXPECT_EQ(readBytes(five), killedBytes);
-        EXPECT_EQ(unitFiles(folder), QStringList{S("five.dbf.cvdunit")});
+        EXPECT_EQ(unsettledUnitFiles(folder), QStringList{S("five.dbf.cvdunit")});
         // Told once, naming the file that failed and the cause.
         QStringList told;
         for (const ERRORINFO& e : errors())
@@ -142,6 +142,6 @@ TEST_F(DbfUnsettled, AChangeThatCannotBeSettledKeepsEveryReaderOutAndIsToldOnceW
         EXPECT_TRUE(told.value(0).contains(failing) && told.value(0).contains(eio)) << told.value(0).toStdString();
         // The calls answer again: the next opening rolls the change back.
         EXPECT_EQ(unsettledRows(five), before);
-        EXPECT_TRUE(unitFiles(folder).isEmpty()) << unitFiles(folder).join(S(" ")).toStdString();
+        EXPECT_TRUE(unsettledUnitFiles(folder).isEmpty()) << unsettledUnitFiles(folder).join(S(" ")).toStdString();
     }
 }
