@@ -8,17 +8,6 @@
 // layer keeps a folder's listing only when it was made well after the
 // folder's last change, so a run that goes slower lists the folder again
 // where a faster one does not).
-//
-// The one source of a test program that defines the C library's calls
-// defines IOFAULTS_CALLS and includes this header in place of iofaults.h:
-// the calls it defines then ask the pick before iofaults.h counts each call.
-// Every other source includes it plainly. A pick whose calls were defined
-// without it is never met, and a test that checks met() says so.
-#if defined(IOFAULTS_CALLS) && !defined(CVD_TESTS_SUPPORT_IOFAULTS_CALLS)
-#define CVD_TESTS_SUPPORT_IOFAULTPICK_CALLS_HERE
-#undef IOFAULTS_CALLS
-#endif
-
 #ifndef CVD_TESTS_SUPPORT_IOFAULTPICK_H
 #define CVD_TESTS_SUPPORT_IOFAULTPICK_H
 
@@ -54,20 +43,11 @@ inline std::string Describe(const PICK& p)
     return "the " + std::to_string(n) + th + " " + p.KIND + " of " + p.FILE;
 }
 
-// Whether the path is the file FILE names.
-inline bool NamesFile(const std::string& path, const std::string& file)
-{
-    if (file.find('/') != std::string::npos)
-        return path == file;
-    const size_t slash = path.rfind('/');
-    return path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, file) == 0;
-}
-
 // Whether a call of `kind` on the path(s) is of the kind and the file the
 // pick counts.
 inline bool IsOf(const PICK& p, const char* kind, const std::string& path, const std::string& other)
 {
-    return p.KIND == kind && (NamesFile(path, p.FILE) || (!other.empty() && NamesFile(other, p.FILE)));
+    return p.KIND == kind && (NamesFile(path, p.FILE.c_str()) || (!other.empty() && NamesFile(other, p.FILE.c_str())));
 }
 
 // The same for a call of a log (a rename's PATH is "from -> to").
@@ -89,52 +69,6 @@ inline int Find(const std::vector<CALL>& log, const PICK& p)
     return 0;
 }
 
-struct PickState {
-    std::mutex lock;
-    bool armed = false;
-    PICK pick;
-    int seen = 0;   // the calls of the pick's kind and file so far
-    int at = 0;     // the picked call's place among all the calls counted; 0: not met
-};
-
-inline PickState& pickState()
-{
-    static PickState p;
-    return p;
-}
-
-// fails() of iofaults.h with the pick asked first: the picked call is made
-// the one iofaults.h fails. The pick and the count are held together, so a
-// call of another thread cannot come between them.
-inline bool pickedFails(const char* kind, const std::string& path, const std::string& other = std::string())
-{
-    State& s = state();
-    if (!s.armed.load())
-        return false;
-    PickState& p = pickState();
-    const std::lock_guard<std::mutex> hold(p.lock);
-    if (p.armed && p.at == 0 && (inFolder(path.c_str()) || (!other.empty() && inFolder(other.c_str())))
-        && IsOf(p.pick, kind, path, other) && ++p.seen == p.pick.NTH) {
-        s.failAt = s.count.load() + 1;
-        p.at = s.failAt;
-    }
-    return fails(kind, path, other);
-}
-
-inline bool pickedFailsFd(const char* kind, int fd)
-{
-    if (!state().armed.load())
-        return false;
-    return pickedFails(kind, pathOf(fd));
-}
-
-inline bool pickedFailsAt(const char* kind, int dirfd, const char* path)
-{
-    if (!state().armed.load())
-        return false;
-    return pickedFails(kind, absolute(dirfd, path));
-}
-
 // While it lives, the file calls under `folder` are counted (as an IOFAULTS
 // with nothing to fail counts them) and the picked call fails with `error`,
 // once or for good; calls on the file of the folder named `spared` are
@@ -142,20 +76,9 @@ inline bool pickedFailsAt(const char* kind, int dirfd, const char* path)
 class PICKEDFAULT {
 public:
     PICKEDFAULT(const QString& folder, PICK pick, MODE mode, const char* spared = "", int error = EIO)
-        : faults_(folder, 0, mode, spared, error)
+        : pick_(std::move(pick)), faults_(folder, 0, mode, spared, error)
     {
-        PickState& p = pickState();
-        const std::lock_guard<std::mutex> hold(p.lock);
-        p.pick = std::move(pick);
-        p.seen = 0;
-        p.at = 0;
-        p.armed = true;
-    }
-    ~PICKEDFAULT()
-    {
-        PickState& p = pickState();
-        const std::lock_guard<std::mutex> hold(p.lock);
-        p.armed = false;
+        faults_.picking(pick_.KIND.c_str(), pick_.FILE.c_str(), pick_.NTH);
     }
     PICKEDFAULT(const PICKEDFAULT&) = delete;
     PICKEDFAULT& operator=(const PICKEDFAULT&) = delete;
@@ -175,12 +98,7 @@ public:
     // What was picked, and what came of it, for the message of a test.
     std::string told() const
     {
-        PickState& p = pickState();
-        std::string pick;
-        {
-            const std::lock_guard<std::mutex> hold(p.lock);
-            pick = Describe(p.pick);
-        }
+        const std::string pick = Describe(pick_);
         if (place() == 0)
             return pick + ": no such call among the " + std::to_string(faults_.calls()) + " counted";
         return pick + ": call " + std::to_string(place()) + ", " + picked() + (met() ? ", failed" : ", not failed");
@@ -188,29 +106,12 @@ public:
     const IOFAULTS& faults() const { return faults_; }
 
 private:
-    int place() const
-    {
-        PickState& p = pickState();
-        const std::lock_guard<std::mutex> hold(p.lock);
-        return p.at;
-    }
+    int place() const { return faults_.picked(); }
 
+    PICK pick_;
     IOFAULTS faults_;
 };
 
 } // namespace iofaults
 
 #endif // CVD_TESTS_SUPPORT_IOFAULTPICK_H
-
-// The C library's calls of iofaults.h, each asking the pick first.
-#if defined(CVD_TESTS_SUPPORT_IOFAULTPICK_CALLS_HERE)
-#undef CVD_TESTS_SUPPORT_IOFAULTPICK_CALLS_HERE
-#define IOFAULTS_CALLS
-#define fails pickedFails
-#define failsFd pickedFailsFd
-#define failsAt pickedFailsAt
-#include "support/iofaults.h"
-#undef fails
-#undef failsFd
-#undef failsAt
-#endif

@@ -130,6 +130,11 @@ struct State {
     char failWhich[2048] = {}; // the call to fail by what it is (Identity; "" none)
     int failNth = 0;           // ... the failNth of the calls it names
     int met = 0;               // the calls it names met so far
+    char pickKind[16] = {};    // the call to fail by its kind and file (iofaultpick.h; "" none)
+    char pickFile[4096] = {};  // ... a name (the last part of a path) or a path whole
+    int pickNth = 0;           // ... the pickNth of those
+    int pickSeen = 0;          // ... met so far
+    int pickAt = 0;            // ... its place among the calls counted (0: not met)
     char unsettled[4096] = {}; // statfs tells a network file system under it ("" none)
     std::atomic<int> count{0};
     std::atomic<int> changes{0};
@@ -226,6 +231,16 @@ inline std::string Identity(const std::string& kind, const std::string& path, co
     return kind + ' ' + one(path.substr(0, arrow)) + " -> " + one(path.substr(arrow + 4));
 }
 
+// Whether the path is the file `file` names: a name is matched against the
+// path's last part, a path (with a '/') whole.
+inline bool NamesFile(const std::string& path, const char* file)
+{
+    if (std::strchr(file, '/'))
+        return path == file;
+    const size_t slash = path.rfind('/');
+    return path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, file) == 0;
+}
+
 // Counts a call of `kind` on the path(s); true (errno set) when it is to
 // fail. Before a call that changes the disk, the process may be killed.
 inline bool fails(const char* kind, const std::string& path, const std::string& other = std::string())
@@ -247,6 +262,11 @@ inline bool fails(const char* kind, const std::string& path, const std::string& 
         && Identity(kind, other.empty() ? path : path + " -> " + other, std::string(s.folder, s.folderLen)) == s.failWhich
         && ++s.met == s.failNth)
         s.failAt = n;
+    if (s.pickKind[0] != '\0' && s.failAt == 0 && std::strcmp(kind, s.pickKind) == 0
+        && (NamesFile(path, s.pickFile) || (!other.empty() && NamesFile(other, s.pickFile))) && ++s.pickSeen == s.pickNth) {
+        s.failAt = n;
+        s.pickAt = n;
+    }
     bool fail = false;
     if (!spared && s.failAt > 0) {
         if (n == s.failAt) {
@@ -305,6 +325,11 @@ public:
         s.failWhich[0] = '\0';
         s.failNth = 0;
         s.met = 0;
+        s.pickKind[0] = '\0';
+        s.pickFile[0] = '\0';
+        s.pickNth = 0;
+        s.pickSeen = 0;
+        s.pickAt = 0;
         s.count = 0;
         s.changes = 0;
         {
@@ -332,6 +357,21 @@ public:
         s.failNth = nth;
         s.met = 0;
     }
+    // The call to fail named by its kind and its file (a name, matched
+    // against the last part of a path, either side of a rename; or a path
+    // whole): the nth of those (in place of the failAt-th call; failAt must
+    // be 0).
+    void picking(const char* kind, const char* file, int nth)
+    {
+        State& s = state();
+        std::snprintf(s.pickFile, sizeof s.pickFile, "%s", file);
+        s.pickNth = nth;
+        s.pickSeen = 0;
+        s.pickAt = 0;
+        std::snprintf(s.pickKind, sizeof s.pickKind, "%s", kind);
+    }
+    // The picked call's place among the calls counted, 0 while it has not come.
+    int picked() const { return state().pickAt; }
     ~IOFAULTS() { state().armed = false; }
     IOFAULTS(const IOFAULTS&) = delete;
     IOFAULTS& operator=(const IOFAULTS&) = delete;
