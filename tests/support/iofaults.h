@@ -223,6 +223,18 @@ inline std::string Identity(const std::string& kind, const std::string& path, co
                 ++end;
             p.replace(at + 8, end - (at + 8), "*");
         }
+        // A file opened without a name (O_TMPFILE, as Qt's temporary files
+        // are) shows as "#<inode> (deleted)": the number differs from run
+        // to run.
+        for (size_t at = p.find('#'); at != std::string::npos; at = p.find('#', at + 1)) {
+            if (at != 0 && p[at - 1] != '/')
+                continue;
+            size_t end = at + 1;
+            while (end < p.size() && p[end] >= '0' && p[end] <= '9')
+                ++end;
+            if (end > at + 1)
+                p.replace(at + 1, end - (at + 1), "*");
+        }
         return p;
     };
     const size_t arrow = path.find(" -> ");
