@@ -1162,6 +1162,33 @@ protected:
         DBCLOSEALL();
     }
 
+    // The n-th call of a clean run by what it is (its Identity, and which of
+    // the calls of that identity it is), for a faulted run to fail it
+    // however many other calls come before it there.
+    static HOW ByWhatItIs(const FAULTED& clean, int n)
+    {
+        HOW how;
+        if (n < 1 || size_t(n) > clean.CALLS.size())
+            return how;
+        const auto named = [&clean](size_t i) {
+            return iofaults::Identity(clean.CALLS[i].KIND, clean.CALLS[i].PATH, clean.FOLDER);
+        };
+        how.WHICH = named(size_t(n) - 1);
+        how.NTH = 0;
+        for (size_t i = 0; i < size_t(n); ++i)
+            if (named(i) == how.WHICH)
+                ++how.NTH;
+        return how;
+    }
+    // The call a faulted run failed first, "" when none failed.
+    static std::string FailedCallText(const FAULTED& run)
+    {
+        for (const iofaults::CALL& c : run.CALLS)
+            if (c.FAILED)
+                return iofaults::Identity(c.KIND, c.PATH, run.FOLDER);
+        return std::string();
+    }
+
     static std::string CallText(const FAULTED& run, int n)
     {
         if (n < 1 || size_t(n) > run.CALLS.size())

@@ -57,8 +57,10 @@ TEST_F(SetDeleteFlush, APackWhoseFolderCannotBeFlushedIsToldOnceAsAWarningOfTheD
         SCOPED_TRACE(c.WHAT);
         ASSERT_GT(c.CALL, 0);
         Use(QStringLiteral("case%1").arg(++n), templateFiles);
-        const FAULTED run = Faulted(remove, c.CALL, MODE::ONCE);
-        ASSERT_EQ(CallText(run, c.CALL).rfind("flush", 0), 0u) << CallText(run, c.CALL);
+        const HOW how = ByWhatItIs(clean, c.CALL);
+        const FAULTED run = Faulted(remove, 0, MODE::ONCE, how);
+        ASSERT_EQ(how.WHICH.rfind("flush", 0), 0u) << how.WHICH;
+        ASSERT_EQ(FailedCallText(run), how.WHICH) << how.WHICH << " #" << how.NTH;
         EXPECT_TRUE(run.TOLD_.DONE) << run.TOLD_.text().toStdString();
         // Told once, in the delete's warning, with the file and the cause.
         const QString told = run.TOLD_.ANSWER;

@@ -124,11 +124,14 @@ TEST_F(Unproven, AChangeWhoseFolderCannotBeFlushedAfterItsRenameIsToldInPlaceBut
         const int flush = CallAfter(clean.CALLS, renamed,
                                     [&](const iofaults::CALL& call) { return call.KIND == "flush" && call.PATH == dirPath; });
         ASSERT_GT(flush, 0);
+        // That flush by what it is (the n-th flush of that folder), so that
+        // the faulted run fails it however many calls come before it there.
+        const HOW how = ByWhatItIs(clean, flush);
         for (const MODE mode : {MODE::ONCE, MODE::FORGOOD}) {
             Use(QStringLiteral("case%1-%2").arg(n).arg(mode == MODE::ONCE ? "once" : "forgood"), prepared);
             const QString caseFolder = folder;
-            const FAULTED run = Faulted([&] { return c.RUN(caseFolder); }, flush, mode);
-            ASSERT_EQ(CallText(run, flush).rfind("flush", 0), 0u) << CallText(run, flush);
+            const FAULTED run = Faulted([&] { return c.RUN(caseFolder); }, 0, mode, how);
+            ASSERT_EQ(FailedCallText(run), how.WHICH) << how.WHICH << " #" << how.NTH;
             // In place, told so, not proven, and no journal kept for it.
             EXPECT_TRUE(run.TOLD_.DONE) << ToldText(run.TOLD_).toStdString();
             const QString told = ToldText(run.TOLD_);
@@ -256,8 +259,9 @@ TEST_F(Unproven, AnOpeningThatFinishesAMoveButCannotFlushTheFolderTellsIt)
     const int flush = CallAfter(clean.CALLS, renamed, [&](const iofaults::CALL& c) { return c.KIND == "flush" && c.PATH == dirPath; });
     ASSERT_GT(flush, 0);
     killedMove(QStringLiteral("failed"));
-    const FAULTED run = Faulted(open, flush, MODE::ONCE);
-    ASSERT_EQ(CallText(run, flush).rfind("flush", 0), 0u) << CallText(run, flush);
+    const HOW how = ByWhatItIs(clean, flush);
+    const FAULTED run = Faulted(open, 0, MODE::ONCE, how);
+    ASSERT_EQ(FailedCallText(run), how.WHICH) << how.WHICH << " #" << how.NTH;
     EXPECT_TRUE(run.TOLD_.DONE);
     EXPECT_TRUE(ToldText(run.TOLD_).contains(QLatin1String("not proven"))) << ToldText(run.TOLD_).toStdString();
     EXPECT_TRUE(HoldingJournals().isEmpty()) << HoldingJournals().join(' ').toStdString();
