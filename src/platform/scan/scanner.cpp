@@ -526,7 +526,10 @@ void scanWorker(std::shared_ptr<Shared> s, QByteArray path, QByteArray device,
     for (const auto& [name, value] : options)
         request += Message(Kind::Option).text(name.toLocal8Bit().toStdString()).text(value.toLocal8Bit().toStdString()).encoded();
     request += Message(Kind::Go).encoded();
-    bool ended = !SendAll(helper.channel, request);
+    // A request that could not be sent all (the helper ended, or closed its
+    // end, before taking it) still leaves what the helper said before it
+    // ended to be read: its answer, not its end, tells what went wrong.
+    SendAll(helper.channel, request);
     {
         // From now on a cancel goes straight to the helper.
         std::lock_guard<std::mutex> lock(s->channelMutex);
@@ -540,7 +543,7 @@ void scanWorker(std::shared_ptr<Shared> s, QByteArray path, QByteArray device,
     std::vector<char> buffer(kMaxData + 1024);
     bool damaged = false, killed = false;
     const auto wait = std::chrono::milliseconds(stopWaitMs);
-    while (!ended) {
+    for (;;) {
         bool notStopped = false;
         if (answers.overdue(wait, &notStopped)) {
             KillHelper(helper.pid);
