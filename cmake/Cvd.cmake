@@ -232,7 +232,7 @@ endif()
 set(CVD_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unit of a unity build (0: all)")
 
 function(cvd_tests name)
-  cmake_parse_arguments(T "GUI" "DIR;TIMEOUT" "DEPS;QT" ${ARGN})
+  cmake_parse_arguments(T "GUI;OPTIMIZED" "DIR;TIMEOUT" "DEPS;QT" ${ARGN})
   if(CVD_FUZZ)
     return()
   endif()
@@ -268,8 +268,15 @@ function(cvd_tests name)
     CVD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CVD_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # Test code is compiled without optimisation: it halves the compile time of
   # the test programs (GoogleTest's macros expand into much code), while the
-  # libraries under test keep the build type's optimisation.
-  target_compile_options(test_${name} PRIVATE -O0 ${CVD_TEST_DEBUG_FLAGS} ${CVD_WARNINGS})
+  # libraries under test keep the build type's optimisation. OPTIMIZED: a
+  # program whose own code runs as much as the program's (a fault injector
+  # that stands in for every file call, folders read and compared after each
+  # of thousands of cases) keeps the build type's optimisation too.
+  set(testopt -O0)
+  if(T_OPTIMIZED)
+    set(testopt)
+  endif()
+  target_compile_options(test_${name} PRIVATE ${testopt} ${CVD_TEST_DEBUG_FLAGS} ${CVD_WARNINGS})
   cvd_use_pch(test_${name} cvd_pch_test <gtest/gtest.h>)
   # TIMEOUT: seconds a test of this program may take before it is ended
   # (the run's own time-out otherwise). Each test takes a slot of the
