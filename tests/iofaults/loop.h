@@ -49,7 +49,9 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
@@ -125,6 +127,96 @@ inline FILES FilesOf(const QString& folder)
         root.chop(1);
     FilesUnder(root.toStdString(), QString(), &files);
     return files;
+}
+
+// What a file holds, in brief: its size and a 64-bit sum of its bytes. A
+// folder judged or compared after every case is read through one small
+// buffer, never into a copy of each file: the cases fork, and every page
+// this process writes after a fork is a page fault paid again.
+struct PRINT {
+    qint64 SIZE = 0;
+    quint64 SUM = 0;
+    bool operator==(const PRINT& o) const { return SIZE == o.SIZE && SUM == o.SUM; }
+    bool operator!=(const PRINT& o) const { return !(*this == o); }
+    bool operator<(const PRINT& o) const { return SIZE != o.SIZE ? SIZE < o.SIZE : SUM < o.SUM; }
+};
+// The prints of a folder's files and of its folders', by their path in it.
+using PRINTS = std::map<QString, PRINT>;
+
+// The sum of bytes, carried on from `sum`: each 8 bytes mixed in and
+// multiplied through (a mix of the kind hash tables use; two folders that
+// differ meet the same sum once in 2^64).
+inline quint64 SumOf(const unsigned char* bytes, size_t n, quint64 sum)
+{
+    constexpr quint64 k1 = 0x9E3779B97F4A7C15ULL, k2 = 0xC2B2AE3D27D4EB4FULL;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, bytes + i, 8);
+        sum ^= w * k2;
+        sum = ((sum << 31) | (sum >> 33)) * k1;
+    }
+    for (; i < n; ++i) {
+        sum ^= bytes[i] * k2;
+        sum = ((sum << 31) | (sum >> 33)) * k1;
+    }
+    return sum;
+}
+
+// The prints of the files under a folder. With `dayless`, the day of the
+// last write a table's header holds (bytes 1 to 3 of a name with ".dbf" in
+// it) is left out of its sum.
+inline void PrintsUnder(const std::string& dir, const QString& prefix, bool dayless, PRINTS* prints)
+{
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    static std::array<unsigned char, 65536> buffer;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = dir + '/' + name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            continue;
+        const QString relative = prefix + QFile::decodeName(QByteArray::fromStdString(name));
+        if (S_ISDIR(st.st_mode)) {
+            PrintsUnder(path, relative + QLatin1Char('/'), dayless, prints);
+        } else if (S_ISREG(st.st_mode)) {
+            PRINT print;
+            print.SUM = 0x243F6A8885A308D3ULL;
+            const bool table = dayless && st.st_size >= 4 && relative.toLower().contains(QStringLiteral(".dbf"));
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                for (;;) {
+                    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+                    if (got < 0 && errno == EINTR)
+                        continue;
+                    if (got <= 0)
+                        break;
+                    if (table && print.SIZE < 4)
+                        for (qint64 at = std::max<qint64>(print.SIZE, 1); at < std::min<qint64>(print.SIZE + got, 4); ++at)
+                            buffer[size_t(at - print.SIZE)] = 0;
+                    print.SUM = SumOf(buffer.data(), size_t(got), print.SUM);
+                    print.SIZE += got;
+                }
+                ::close(fd);
+            }
+            (*prints)[relative] = print;
+        }
+    }
+    ::closedir(d);
+}
+
+inline PRINTS PrintsOf(const QString& folder, bool dayless = false)
+{
+    PRINTS prints;
+    QByteArray root = QFile::encodeName(folder);
+    while (root.size() > 1 && root.endsWith('/'))
+        root.chop(1);
+    PrintsUnder(root.toStdString(), QString(), dayless, &prints);
+    return prints;
 }
 
 // What an operation or an opening told: its own answer, the warnings shown
@@ -392,7 +484,7 @@ inline bool HoldsNumberedJournal(const FILES& files)
 // numbers of the folder they were written in) and the error log (its lines
 // name the folder), which must only be there alike. *differ: the names that
 // differ.
-inline bool SameKill(const FILES& again, const FILES& first, QStringList* differ)
+inline bool SameKill(const PRINTS& again, const PRINTS& first, QStringList* differ)
 {
     auto numbered = [](const QString& name) {
         const QString lower = name.toLower();
@@ -401,25 +493,26 @@ inline bool SameKill(const FILES& again, const FILES& first, QStringList* differ
                || lower.endsWith(QStringLiteral("rterror.log"));
     };
     // A temporary file's name ends in letters drawn at random: it is
-    // compared by the rest of its name. A table's header holds the day of
-    // its last write, which a kill on the next day writes anew.
-    auto drawn = [](const FILES& files) {
-        FILES out;
-        static const QRegularExpression letters(QStringLiteral("\\.cvdtmp-[^/]*$"));
-        for (const auto& [name, bytes] : files) {
-            QByteArray kept = bytes;
-            if (name.toLower().contains(QStringLiteral(".dbf")) && kept.size() >= 4)
-                kept.replace(1, 3, QByteArray(3, '\0'));
-            out[QString(name).replace(letters, QStringLiteral(".cvdtmp-"))] = kept;
+    // compared by the rest of its name. (A table's header holds the day of
+    // its last write, which a kill on the next day writes anew: the prints
+    // are taken without it, PrintsOf(folder, true).)
+    auto drawn = [](const PRINTS& prints) {
+        PRINTS out;
+        for (const auto& [name, print] : prints) {
+            QString kept = name;
+            const qsizetype temporary = kept.lastIndexOf(QStringLiteral(".cvdtmp-"));
+            if (temporary >= 0 && kept.indexOf(QLatin1Char('/'), temporary) < 0)
+                kept.truncate(temporary + 8);
+            out[kept] = print;
         }
         return out;
     };
-    const FILES a = drawn(again), b = drawn(first);
+    const PRINTS a = drawn(again), b = drawn(first);
     differ->clear();
-    for (const auto& [name, bytes] : a)
-        if (!b.count(name) || (!numbered(name) && b.at(name) != bytes))
+    for (const auto& [name, print] : a)
+        if (!b.count(name) || (!numbered(name) && b.at(name) != print))
             *differ << name;
-    for (const auto& [name, bytes] : b)
+    for (const auto& [name, print] : b)
         if (!a.count(name))
             *differ << name + QStringLiteral(" (gone)");
     return differ->isEmpty() && again.size() == first.size();
@@ -1204,7 +1297,7 @@ protected:
     // nothing in it is left for an opening to settle.
     int Judged(const OPERATION& op, QString* seen)
     {
-        FILES files = FilesOf(folder);
+        PRINTS files = PrintsOf(folder);
         bool settled = true;
         for (auto it = files.begin(); it != files.end();) {
             const QString lower = it->first.toLower();
@@ -1230,7 +1323,7 @@ protected:
         return state;
     }
     // The folders judged so far, by their files (Judged).
-    std::map<FILES, std::pair<int, QString>> judged;
+    std::map<PRINTS, std::pair<int, QString>> judged;
 
     static std::string ModeText(MODE mode, int error)
     {

@@ -193,6 +193,7 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
             Use(QStringLiteral("killed%1").arg(++cases), templateFiles);
             EXPECT_TRUE(killHere(point, hit)) << at;
             const FILES killed = FilesOf(folder);
+            const PRINTS killedPrints = PrintsOf(folder, true);
             // A sound opening: what the kill left, settled (in that folder
             // itself where a copy would not be taken for it).
             const bool inPlace = op.INPLACE && HoldsNumberedJournal(killed);
@@ -234,7 +235,7 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
                         Use(QStringLiteral("case%1").arg(++cases), templateFiles);
                         QStringList differ;
                         const bool killedAgain = killHere(point, hit);
-                        if (!killedAgain || !SameKill(FilesOf(folder), killed, &differ)) {
+                        if (!killedAgain || !SameKill(PrintsOf(folder, true), killedPrints, &differ)) {
                             faults << QString::fromStdString(name) + ": the kill did not leave the same folder again: "
                                           + (killedAgain ? differ.join(' ') : QStringLiteral("not killed"));
                             return;
