@@ -3,10 +3,7 @@
 // called.
 #include "fixture.h"
 
-// The C library's file calls as the fault loop fails them, each asking the
-// pick first, are defined in this one source of the test program.
-#define IOFAULTS_CALLS
-#include "support/iofaultpick.h"
+#include "support/iofaults.h"
 
 TEST_F(SessionTest, APickWhoseFlushFailsIsPutBackAndToldNotWritten)
 {
