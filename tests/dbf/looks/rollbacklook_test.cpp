@@ -50,7 +50,7 @@ TEST_F(DbfRollbackLook, AnAppendIsCutOffWhateverLookAtTheLengthFails)
         const statfaults::FailingLook count("ap.dbf", statfaults::FSTAT, 1000000);
         DBSERVER t(table, true);
         ASSERT_TRUE(t.USED()) << t.STATUS().toStdString();
-        looks = statfaults::state().counted;
+        looks = count.counted();
     }
     ASSERT_EQ(readBytes(table), before);
     ASSERT_GT(looks, 0);
