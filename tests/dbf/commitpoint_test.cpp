@@ -10,7 +10,7 @@
 #include "fixture.h"
 
 #include "support/diskfaults.h"
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -193,7 +193,7 @@ TEST_F(DbfCommitPoint, ACommitPointThatCannotBeToldIsLeftToTheNextOpeningWhole)
         reset();
         std::optional<diskfaults::UnlinkLandsButFails> lost;
         std::optional<diskfaults::UnremovableFiles> kept;
-        std::optional<lookupfaults::FailingLookup> blind;
+        std::optional<iofaults::FailingLookup> blind;
         const QString deciding = decider(c.TWOFOLDERS);
         const QByteArray decidingName = QFile::encodeName(QFileInfo(deciding).fileName());
         QString why;
@@ -205,7 +205,7 @@ TEST_F(DbfCommitPoint, ACommitPointThatCannotBeToldIsLeftToTheNextOpeningWhole)
                     lost.emplace(deciding, true);
                 else
                     kept.emplace(".cvdunit", true);
-                blind.emplace(decidingName.constData(), lookupfaults::LOOK);
+                blind.emplace(decidingName.constData(), iofaults::LOOK);
             },
             [&]() {
                 blind.reset();

@@ -5,7 +5,7 @@
 // the next opening keeps the set as the journal decides.
 #include "fixture.h"
 #include "support/diskfaults.h"
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 #include "support/dbhook.h"
 
 #include <QFileInfo>
@@ -39,13 +39,13 @@ TEST_F(SaveCommitPoint, ASaveIsToldAsTheFolderShowsItsJournalAfterARemovalReport
         // and reported failed, and then the share drops (every write, cut
         // and flush in the data folder fails, the roll-back's too).
         std::optional<diskfaults::UnlinkLandsButFails> lost;
-        std::optional<lookupfaults::FailingLookup> blind;
+        std::optional<iofaults::FailingLookup> blind;
         DbSetTestHook([&](const char* point) {
             if (std::string(point) != "unit:data-synced" || lost)
                 return;
             lost.emplace(journal, true);
             if (c.BLIND)
-                blind.emplace("bsets.dbf.cvdunit", lookupfaults::LOOK);
+                blind.emplace("bsets.dbf.cvdunit", iofaults::LOOK);
         });
         const bool saved = SAVESET("Numbers", set.COLUMNS);
         DbSetTestHook(nullptr);
