@@ -7,7 +7,7 @@
 // that opening would take back; a refused opening is told once.
 #include "fixture.h"
 #include "support/diskfaults.h"
-#include "support/renamefaults.h"
+#include "support/iofaults.h"
 
 #include <QDir>
 #include <QFileInfo>

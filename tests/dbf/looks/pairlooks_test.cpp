@@ -9,7 +9,6 @@
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 #include "support/diskfaults.h"
-#include "support/renamefaults.h"
 #include "support/iofaults.h"
 
 #include <QDir>
