@@ -6,14 +6,14 @@
 // flush of COMMIT names the file that failed.
 #include "fixture.h"
 
-#include "support/diskfaults.h"
+#include "support/iofaults.h"
 #include "support/filefaults.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 using namespace dbftest;
-using diskfaults::FailingFile;
+using iofaults::FailingFile;
 
 namespace {
 
@@ -269,7 +269,7 @@ TEST_F(DbfLastWrite, AChangeIsDoneOnlyOnceItsJournalNoLongerHoldsIt)
             return false;
         };
         {
-            const diskfaults::UnremovableFiles share(".cvdunit", false);
+            const iofaults::UnremovableFiles share(".cvdunit", false);
             for (int round = 0; round < 2; ++round) {
                 restore();
                 DBSERVER t(table, true);
@@ -282,7 +282,7 @@ TEST_F(DbfLastWrite, AChangeIsDoneOnlyOnceItsJournalNoLongerHoldsIt)
             }
         }
         {
-            const diskfaults::UnremovableFiles share(".cvdunit", true);
+            const iofaults::UnremovableFiles share(".cvdunit", true);
             restore();
             errors().clear();
             DBSERVER t(table, true);
@@ -339,7 +339,7 @@ TEST_F(DbfLastWrite, AReplacementsJournalThatStaysKeepsTheNextReplacementOff)
         restore();
         QFile::remove(table + S(".cvdjournal"));
         {
-            const diskfaults::UnremovableFiles share(".cvdjournal", alsoCut);
+            const iofaults::UnremovableFiles share(".cvdjournal", alsoCut);
             deleteFirst();
             QString why;
             EXPECT_TRUE(pack(&why)) << why.toStdString();

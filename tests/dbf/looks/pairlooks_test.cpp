@@ -8,7 +8,6 @@
 #include "dbf/fixture.h"
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
-#include "support/diskfaults.h"
 #include "support/iofaults.h"
 
 #include <QDir>
@@ -162,7 +161,7 @@ TEST_F(DbfPairLooks, ACopyWhoseRenameCannotBeProvenTellsWhatIsTrue)
         });
         bool copied = true;
         {
-            std::optional<diskfaults::FailingRename> renames;
+            std::optional<iofaults::FailingRename> renames;
             if (renameFails)
                 renames.emplace("boards.dbf");
             DBSERVER src(path(S("bboards.dbf")), true, true);
@@ -349,8 +348,8 @@ TEST_F(DbfPairLooks, AJournalWithNothingToFollowCostsAReaderNoExclusiveLock)
         int looks = 0, heldAt = 0;   // the openings during which a look saw the lock held
         bool held = false;
         {
-            std::optional<diskfaults::UnremovableFiles> share;
-            std::optional<diskfaults::FailingFile> unwritable;
+            std::optional<iofaults::UnremovableFiles> share;
+            std::optional<iofaults::FailingFile> unwritable;
             if (!empty) {
                 share.emplace(".cvdjournal", true);
                 unwritable.emplace(journal, 1);

@@ -5,7 +5,6 @@
 
 #include "platform/dbf/dbfcore.h"
 #include "support/dbfbytes.h"
-#include "support/diskfaults.h"
 #include "support/iofaults.h"
 
 #include <functional>
@@ -13,7 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-using diskfaults::FailingFile;
+using iofaults::FailingFile;
 
 namespace {
 

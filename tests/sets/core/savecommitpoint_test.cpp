@@ -4,7 +4,6 @@
 // it is still there cannot be told, the save says so, puts nothing back, and
 // the next opening keeps the set as the journal decides.
 #include "fixture.h"
-#include "support/diskfaults.h"
 #include "support/iofaults.h"
 #include "support/dbhook.h"
 
@@ -38,7 +37,7 @@ TEST_F(SaveCommitPoint, ASaveIsToldAsTheFolderShowsItsJournalAfterARemovalReport
         // Once the set is on the disk: the journal's removal is carried out
         // and reported failed, and then the share drops (every write, cut
         // and flush in the data folder fails, the roll-back's too).
-        std::optional<diskfaults::UnlinkLandsButFails> lost;
+        std::optional<iofaults::UnlinkLandsButFails> lost;
         std::optional<iofaults::FailingLookup> blind;
         DbSetTestHook([&](const char* point) {
             if (std::string(point) != "unit:data-synced" || lost)

@@ -1,6 +1,6 @@
 #include "fixture.h"
 #include "sets/core/otherworkstation.h"
-#include "support/diskfaults.h"
+#include "support/iofaults.h"
 #include "support/filefaults.h"
 
 #include <QDir>
@@ -489,7 +489,7 @@ TEST_F(SetManagerTest, AddNewWithNoByteFreeIsToldOnceAsNothingWrittenWithTheCaus
     TESTSEAMS::SET(ErrorLogFolder()) = logs.path() + QLatin1Char('/');
     const auto before = Tables();
     QStringList files;   // the data folder's files when "&Add New" is pressed
-    std::optional<diskfaults::FullFolder> full;
+    std::optional<iofaults::FullFolder> full;
     bool stayedOpen = false;
     Script({Manager([&](SELECTSET* d) {
                 files = QDir(root).entryList(QDir::Files | QDir::Hidden);
