@@ -382,7 +382,6 @@ TEST_F(MergeTest, KilledAtEveryStepTheNextStartFindsOneWholePairAndTheBackups)
 } // namespace
 
 #include "support/iofaults.h"
-#include "support/renameflushfaults.h"
 
 namespace {
 
@@ -509,7 +508,7 @@ TEST_F(MergeTest, ARenameCarriedOutButReportedFailedIsTakenForWhatTheFolderShows
         c.make();
         errors.clear();
         {
-            const renameflushfaults::RenameLandsButFails fault(c.from);
+            const iofaults::RenameLandsButFails fault(c.from);
             ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
             EXPECT_EQ(fault.reported(), 1);
         }
@@ -560,7 +559,7 @@ TEST_F(MergeTest, AFailedRenameOfTheWorkTableIsSettledAndTheNextStartMerges)
         DeliveredLayouts();
         errors.clear();
         {
-            const renameflushfaults::RenameOntoFails fault("nustru.dbf", nth);
+            const iofaults::RenameOntoFails fault("nustru.dbf", nth);
             ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
         }
         const bool told = !errors.isEmpty();

@@ -157,7 +157,6 @@ TEST_F(SettingsTest, TableWithoutRecordReadsBlankValuesNotDefaults)
 } // namespace
 
 #include "support/iofaults.h"
-#include "support/renameflushfaults.h"
 
 #include <optional>
 
@@ -228,7 +227,7 @@ TEST_F(SettingsTest, AWriteWhoseFlushFailsIsPutBackOrToldNotProven)
         LPMFEDGE = LRITEDGE = LPSETSIZ = LPJSPOOL = true;
         SettingsWrite written;
         {
-            const renameflushfaults::FailingFlush fault("sysset.dbf", c.nth);
+            const iofaults::FailingFlush fault("sysset.dbf", c.nth);
             written = WriteSysSettings();
             EXPECT_GT(fault.failed(), 0);
         }
@@ -256,8 +255,8 @@ TEST_F(SettingsTest, ADeliveredTableThatCannotBePutInPlaceIsTold)
         MakeTable(P("syssetnu.dbf"), FullStructure(), {Values(true, false, false, true)});
         errors.clear();
         {
-            std::optional<renameflushfaults::RenameOntoFails> fails;
-            std::optional<renameflushfaults::RenameLandsButFails> lands;
+            std::optional<iofaults::RenameOntoFails> fails;
+            std::optional<iofaults::RenameLandsButFails> lands;
             if (c.CARRIED_OUT)
                 lands.emplace("syssetnu.dbf");
             else

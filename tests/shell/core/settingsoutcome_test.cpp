@@ -3,7 +3,6 @@
 // showed) when it left the tables as they were, whatever it met on the way.
 #include "support/datafolder.h"
 #include "support/iofaults.h"
-#include "support/renameflushfaults.h"
 #include "shell/core/settings.h"
 
 #include <functional>
@@ -42,10 +41,10 @@ TEST_F(SettingsOutcomeTest, TheStepReportsWhatBecameOfTheDeliveredSettings)
         {"the delivered table cannot be looked at", true,
          [] { return std::make_shared<iofaults::FailingLookup>("syssetnu.dbf", iofaults::LOOK); },
          SettingsDelivered::NotDone, true},
-        {"the rename fails", false, [] { return std::make_shared<renameflushfaults::RenameOntoFails>("sysset.dbf"); },
+        {"the rename fails", false, [] { return std::make_shared<iofaults::RenameOntoFails>("sysset.dbf"); },
          SettingsDelivered::NotDone, true},
         {"the rename lands but is reported failed", false,
-         [] { return std::make_shared<renameflushfaults::RenameLandsButFails>("syssetnu.dbf"); },
+         [] { return std::make_shared<iofaults::RenameLandsButFails>("syssetnu.dbf"); },
          SettingsDelivered::Done, false},
     };
     int n = 0;
