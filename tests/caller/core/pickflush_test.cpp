@@ -65,7 +65,7 @@ TEST_F(SessionTest, ARefillWhoseFolderCannotBeFlushedIsToldAsAWarningThatNeverEn
         TESTSEAMS::SET(ErrorQuitAction()) = [&](int) { ++quits; };
         SESSIONRESULT r;
         {
-            const folderflushfaults::FolderFlushAnswers folders(error, root);
+            const iofaults::FolderFlushAnswers folders(error, root);
             r = RefillSession("Numbers (default)", FullColumns());
             EXPECT_GT(folders.answered(), 0);
         }
