@@ -7,7 +7,6 @@
 #include "fixture.h"
 
 #include "support/iofaults.h"
-#include "support/filefaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -219,7 +218,7 @@ TEST_F(DbfLastWrite, ARefusedChangeDropsTheCurrentRecordsPendingEditsInBothWrite
             DBSERVER t(table, true);
             ASSERT_TRUE(t.GOTO(3));
             ASSERT_TRUE(t.FIELDPUT(S("NAME"), S("pending")));
-            const filefaults::MemoLockedElsewhere lock(memo);
+            const iofaults::MemoLockedElsewhere lock(memo);
             ASSERT_TRUE(lock.held());
             EXPECT_FALSE(several ? t.PUTRECORDS({{3, changeOf(3)}}) : t.PUTRECORD(changeOf(3)));
             EXPECT_TRUE(t.LASTWRITE().ASITWAS());

@@ -1,7 +1,6 @@
 #include "fixture.h"
 #include "sets/core/otherworkstation.h"
 #include "support/iofaults.h"
-#include "support/filefaults.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -444,7 +443,7 @@ TEST_F(SetManagerTest, AddNewOnAFullDiskIsToldOnceByTheSetManagerWithTheCause)
 {
     MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
     const QByteArray dbf = Bytes("bsets.dbf");
-    std::optional<filefaults::DiskFull> full;
+    std::optional<iofaults::DiskFull> full;
     bool stayedOpen = false;
     Script({Manager([&](SELECTSET* d) {
                 Click(d, "PUSHBUTTON5");
