@@ -25,6 +25,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <sched.h>
 #include <string>
 #include <sys/stat.h>
@@ -192,7 +193,16 @@ struct TABLE {
 // Never destroyed: calls come in while the program ends too.
 inline TABLE& Table()
 {
-    static TABLE* table = new TABLE;
+    static TABLE* table = [] {
+        auto* t = new TABLE;
+        // A forked child goes on with the forking thread alone: the calls the
+        // other threads were showing the faults are not going on there.
+        ::pthread_atfork(nullptr, nullptr, [] {
+            Table().READING[0] = 0;
+            Table().READING[1] = 0;
+        });
+        return t;
+    }();
     return *table;
 }
 
