@@ -1,8 +1,8 @@
 // The format record read from formats.dbf, and its printer adjustments
 // written back.
 #include "fixture.h"
-#include "support/seams.h"
 #include "support/iofaults.h"
+#include "support/seams.h"
 
 #include "platform/sys/error.h"
 #include "tables/formatrecord.h"

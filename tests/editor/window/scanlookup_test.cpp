@@ -6,8 +6,8 @@
 #include "fields/pictures.h"
 #include "platform/draw/draw.h"
 #include "render/picture_controls.h"
-#include "support/layoutsession.h"
 #include "support/iofaults.h"
+#include "support/layoutsession.h"
 #include "support/pictures.h"
 
 #include <QImage>
