@@ -5,7 +5,7 @@
 // that does not hold the set's texts is told once per opening.
 #include "fixture.h"
 #include "sets/core/otherworkstation.h"
-#include "support/filefaults.h"
+#include "support/iofaults.h"
 
 #include <QCoreApplication>
 
@@ -19,7 +19,7 @@ TEST_F(CallerTest, ASetLockedPastTheWaitOpensNoCallerAndKeepsTheOldSession)
     const QList<int> records = SetColumnRecords(other, "Animals", NameCase::Ignored, SetAccess::Write);
     ASSERT_TRUE(other.LOCKRECORDS(records, false));
     // The other holder does not let go while the caller opens: its 10 s wait is bounded.
-    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
     GuiTest::ClearBoxes();
     EXPECT_EQ(Open("Animals"), nullptr);
     EXPECT_TRUE(shell->CHILDREN().isEmpty());

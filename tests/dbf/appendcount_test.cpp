@@ -5,7 +5,7 @@
 // and nothing is written over the other workstation's record.
 #include "fixture.h"
 
-#include "support/readfaults.h"
+#include "support/iofaults.h"
 
 #include <cstring>
 #include <optional>
@@ -48,7 +48,7 @@ TEST_F(DbfAppendCount, AnAppendWhoseCountCannotBeReadWritesNothingOverAnotherWor
         QString lastError;
         {
             // The read of the header's record count fails (EIO).
-            const readfaults::FailingRead failing("t.dbf", 4, 4, c.NTH);
+            const iofaults::FailingRead failing("t.dbf", 4, 4, c.NTH);
             std::optional<DBUNIT> unit;
             if (c.UNIT) {
                 unit.emplace();

@@ -4,10 +4,10 @@
 // written. (A change that must be put back goes through PUTRECORD.)
 #include "fixture.h"
 
-#include "support/diskfaults.h"
+#include "support/iofaults.h"
 
 using namespace dbftest;
-using diskfaults::FailingFile;
+using iofaults::FailingFile;
 
 TEST_F(DbfTest, ACommitWhoseFlushFailsSaysWhatWasWrittenStands)
 {

@@ -12,7 +12,7 @@
 #include "fixture.h"
 
 #include "platform/dbf/journal.h"
-#include "support/diskfaults.h"
+#include "support/iofaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,8 +116,8 @@ TEST_F(DbfCommitNote, ASaveIsToldDoneOnlyWhenItsCommitNoteWasWritten)
         for (const QString& f : filesLike(network.path(), {S("*.cvdcommitted"), S("*.cvdrolledback")}))
             ASSERT_TRUE(QFileInfo(network.filePath(f)).isDir() ? QDir(network.filePath(f)).removeRecursively()
                                                                 : QFile::remove(network.filePath(f)));
-        std::optional<diskfaults::FullFolder> full;
-        std::optional<diskfaults::UnremovableFiles> share;
+        std::optional<iofaults::FullFolder> full;
+        std::optional<iofaults::UnremovableFiles> share;
         auto noteOf = [&]() {
             return network.filePath(journal::committedName(unitIdIn(layouts + S(".cvdunit"))));
         };

@@ -9,8 +9,7 @@
 // state read by a sound opening in another process.
 #include "fixture.h"
 
-#include "support/diskfaults.h"
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -149,7 +148,7 @@ TEST_F(DbfCommitPoint, ADecidingJournalRemovedThoughReportedFailedIsTheCommit)
     for (const bool twoFolders : {false, true}) {
         SCOPED_TRACE(twoFolders ? "over two folders" : "over one folder");
         reset();
-        std::optional<diskfaults::UnlinkLandsButFails> lost;
+        std::optional<iofaults::UnlinkLandsButFails> lost;
         int reported = 0;
         QString why;
         const bool done = change(
@@ -191,9 +190,9 @@ TEST_F(DbfCommitPoint, ACommitPointThatCannotBeToldIsLeftToTheNextOpeningWhole)
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.NAME);
         reset();
-        std::optional<diskfaults::UnlinkLandsButFails> lost;
-        std::optional<diskfaults::UnremovableFiles> kept;
-        std::optional<lookupfaults::FailingLookup> blind;
+        std::optional<iofaults::UnlinkLandsButFails> lost;
+        std::optional<iofaults::UnremovableFiles> kept;
+        std::optional<iofaults::FailingLookup> blind;
         const QString deciding = decider(c.TWOFOLDERS);
         const QByteArray decidingName = QFile::encodeName(QFileInfo(deciding).fileName());
         QString why;
@@ -205,7 +204,7 @@ TEST_F(DbfCommitPoint, ACommitPointThatCannotBeToldIsLeftToTheNextOpeningWhole)
                     lost.emplace(deciding, true);
                 else
                     kept.emplace(".cvdunit", true);
-                blind.emplace(decidingName.constData(), lookupfaults::LOOK);
+                blind.emplace(decidingName.constData(), iofaults::LOOK);
             },
             [&]() {
                 blind.reset();

@@ -4,7 +4,7 @@
 // not there ("No such file or directory").
 #include "fixture.h"
 
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <cstring>
 
@@ -24,7 +24,7 @@ TEST_F(DbfFolderNames, ANameTheFolderCouldNotBeAskedAboutIsNotTakenForAMissingTa
         QString status;
         bool used = true;
         {
-            const lookupfaults::FailingLookup failing(looks.constData(), lookupfaults::LOOK);
+            const iofaults::FailingLookup failing(looks.constData(), iofaults::LOOK);
             DBSERVER t(S("T.DBF"), shared);
             used = t.USED();
             status = t.STATUS();

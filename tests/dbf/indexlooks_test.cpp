@@ -5,7 +5,7 @@
 
 #include "platform/dbf/ntx.h"
 
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,7 +28,7 @@ TEST_F(DbfIndexLooks, AnIndexThatCannotBeLookedAtIsNotReplaced)
         errors().clear();
         bool made = true;
         {
-            const lookupfaults::FailingLookup fault("byname.ntx", lookupfaults::LOOK);
+            const iofaults::FailingLookup fault("byname.ntx", iofaults::LOOK);
             made = t.CREATEINDEX(S("byname"), S("N"), false, rebuildable);
         }
         EXPECT_FALSE(made);
@@ -54,7 +54,7 @@ TEST_F(DbfIndexLooks, AnIndexThatCannotBeLookedAtIsNotCalledMissing)
     bool set = true;
     QString why;
     {
-        const lookupfaults::FailingLookup fault("byname.ntx", lookupfaults::LOOK);
+        const iofaults::FailingLookup fault("byname.ntx", iofaults::LOOK);
         set = t.SETINDEX(S("byname"));
         EXPECT_FALSE(cvd::ntx::read(index, &why).has_value());
     }
@@ -86,7 +86,7 @@ TEST_F(DbfIndexLooks, AChangedOrderWhoseFileCannotBeLookedAtIsNotLeftUnwritten)
     errors().clear();
     bool set = true;
     {
-        const lookupfaults::FailingLookup fault("byname.ntx", lookupfaults::LOOK);
+        const iofaults::FailingLookup fault("byname.ntx", iofaults::LOOK);
         set = t.SETINDEX(S("bynum"));
     }
     EXPECT_FALSE(set);

@@ -6,14 +6,13 @@
 // flush of COMMIT names the file that failed.
 #include "fixture.h"
 
-#include "support/diskfaults.h"
-#include "support/filefaults.h"
+#include "support/iofaults.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 using namespace dbftest;
-using diskfaults::FailingFile;
+using iofaults::FailingFile;
 
 namespace {
 
@@ -219,7 +218,7 @@ TEST_F(DbfLastWrite, ARefusedChangeDropsTheCurrentRecordsPendingEditsInBothWrite
             DBSERVER t(table, true);
             ASSERT_TRUE(t.GOTO(3));
             ASSERT_TRUE(t.FIELDPUT(S("NAME"), S("pending")));
-            const filefaults::MemoLockedElsewhere lock(memo);
+            const iofaults::MemoLockedElsewhere lock(memo);
             ASSERT_TRUE(lock.held());
             EXPECT_FALSE(several ? t.PUTRECORDS({{3, changeOf(3)}}) : t.PUTRECORD(changeOf(3)));
             EXPECT_TRUE(t.LASTWRITE().ASITWAS());
@@ -269,7 +268,7 @@ TEST_F(DbfLastWrite, AChangeIsDoneOnlyOnceItsJournalNoLongerHoldsIt)
             return false;
         };
         {
-            const diskfaults::UnremovableFiles share(".cvdunit", false);
+            const iofaults::UnremovableFiles share(".cvdunit", false);
             for (int round = 0; round < 2; ++round) {
                 restore();
                 DBSERVER t(table, true);
@@ -282,7 +281,7 @@ TEST_F(DbfLastWrite, AChangeIsDoneOnlyOnceItsJournalNoLongerHoldsIt)
             }
         }
         {
-            const diskfaults::UnremovableFiles share(".cvdunit", true);
+            const iofaults::UnremovableFiles share(".cvdunit", true);
             restore();
             errors().clear();
             DBSERVER t(table, true);
@@ -339,7 +338,7 @@ TEST_F(DbfLastWrite, AReplacementsJournalThatStaysKeepsTheNextReplacementOff)
         restore();
         QFile::remove(table + S(".cvdjournal"));
         {
-            const diskfaults::UnremovableFiles share(".cvdjournal", alsoCut);
+            const iofaults::UnremovableFiles share(".cvdjournal", alsoCut);
             deleteFirst();
             QString why;
             EXPECT_TRUE(pack(&why)) << why.toStdString();

@@ -1,7 +1,7 @@
 // Shared and exclusive opens and record locks between table objects of one
 // process and between processes; concurrent appends.
 #include "fixture.h"
-#include "support/filefaults.h"
+#include "support/iofaults.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -146,7 +146,7 @@ TEST_F(DbfLocking, AppendFromFailsWhenAMemoTextCannotBeStored)
     fl.l_len = 1;
     ASSERT_EQ(::fcntl(mfd, F_OFD_SETLK, &fl), 0);
     // The holder never lets go: the engine's 10 s wait is bounded.
-    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
     DBSERVER d(dst, true);
     EXPECT_FALSE(d.APPENDFROM(src));
     ::close(mfd);

@@ -259,7 +259,7 @@ TEST_F(DbfMove, AJournalThatCannotBeFollowedIsRefusedKeptAndTold)
     }
 }
 
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 // Every look-up and every open of the four files of a move failed in turn,
 // once: a move told done stands; one told not done leaves the old pair or a
@@ -271,9 +271,9 @@ TEST_F(DbfMove, EveryFailingLookUpOrOpenOnceLeavesOneWholePair)
     const QStringList old = rows(path(S("dst.dbf")));
     const QStringList moved = rows(path(S("_dst.dbf")));
     for (const char* name : {"dst.dbf", "dst.dbt", "_dst.dbf", "_dst.dbt"}) {
-        for (const unsigned kind : {unsigned(lookupfaults::LOOK), unsigned(lookupfaults::OPEN)}) {
+        for (const unsigned kind : {unsigned(iofaults::LOOK), unsigned(iofaults::OPEN)}) {
             for (int nth = 1;; ++nth) {
-                SCOPED_TRACE(std::string(name) + (kind == lookupfaults::LOOK ? " look-up #" : " open #")
+                SCOPED_TRACE(std::string(name) + (kind == iofaults::LOOK ? " look-up #" : " open #")
                              + std::to_string(nth));
                 for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
                     QFile::remove(path(f));
@@ -282,7 +282,7 @@ TEST_F(DbfMove, EveryFailingLookUpOrOpenOnceLeavesOneWholePair)
                 bool done = false;
                 int failed = 0;
                 {
-                    const lookupfaults::FailingLookup fault(name, kind, nth);
+                    const iofaults::FailingLookup fault(name, kind, nth);
                     done = DbMoveTable(S("_dst.dbf"), S("dst.dbf"), &error);
                     failed = fault.failed();
                 }
@@ -325,7 +325,7 @@ TEST_F(DbfMove, AJournalThatCannotBeLookedAtAfterAKillIsNeverPassedOver)
         QStringList seen;
         int failed = 0;
         {
-            const lookupfaults::FailingLookup fault("dst.dbf.cvdjournal", lookupfaults::LOOK, nth);
+            const iofaults::FailingLookup fault("dst.dbf.cvdjournal", iofaults::LOOK, nth);
             seen = rows(path(S("dst.dbf")));
             failed = fault.failed();
         }

@@ -3,7 +3,7 @@
 // memo fields, so no copy's memo file replaces another table's.
 #include "fixture.h"
 
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 using namespace dbftest;
 
@@ -11,8 +11,8 @@ class DbfNames : public DbfTest {};
 
 TEST_F(DbfNames, ACopyNeverReplacesTheMemoFileOfATableThatCannotBeLookedAt)
 {
-    for (const unsigned kind : {unsigned(lookupfaults::LOOK), unsigned(lookupfaults::OPEN)}) {
-        SCOPED_TRACE(kind == lookupfaults::LOOK ? "look-up" : "open");
+    for (const unsigned kind : {unsigned(iofaults::LOOK), unsigned(iofaults::OPEN)}) {
+        SCOPED_TRACE(kind == iofaults::LOOK ? "look-up" : "open");
         for (const char* f : {"t.dbf", "t.dbt", "t.bak", "src.dbf", "src.dbt"})
             QFile::remove(path(S(f)));
         makeMixed(S("t.dbf"), 3);
@@ -23,7 +23,7 @@ TEST_F(DbfNames, ACopyNeverReplacesTheMemoFileOfATableThatCannotBeLookedAt)
         ASSERT_TRUE(src.USED());
         bool copied = true;
         {
-            const lookupfaults::FailingLookup fault("t.dbf", kind);
+            const iofaults::FailingLookup fault("t.dbf", kind);
             copied = src.COPYTO(path(S("t.bak")));
         }
         src.CLOSE();

@@ -6,8 +6,7 @@
 // renames fail says truly what the next opening does, and writes nothing
 // that opening would take back; a refused opening is told once.
 #include "fixture.h"
-#include "support/diskfaults.h"
-#include "support/renamefaults.h"
+#include "support/iofaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -108,7 +107,7 @@ TEST_F(DbfPairRecovery, ARenameThatFailsKeepsTheJournalAndTheTableClosed)
         errors().clear();
         const QString journal = layout + S(".cvdjournal");
         {
-            const diskfaults::FailingRename failing(c.failing);
+            const iofaults::FailingRename failing(c.failing);
             for (int opening = 0; opening < 3; ++opening) {
                 DBSERVER t(layout, opening == 1, opening == 2);
                 EXPECT_FALSE(t.USED()) << opening;
@@ -259,7 +258,7 @@ TEST_F(DbfPairRecovery, TheDeliveredTablesMoveIsFinishedOrKeptClosed)
         ASSERT_TRUE(killed);
         errors().clear();
         if (c.failing) {
-            const diskfaults::FailingRename failing(c.failing);
+            const iofaults::FailingRename failing(c.failing);
             for (int opening = 0; opening < 2; ++opening) {
                 DBSERVER t(layout, true, true);
                 EXPECT_FALSE(t.USED());
@@ -291,7 +290,7 @@ TEST_F(DbfPairRecovery, APackWhoseRenameFailsSaysWhatTheNextOpeningDoes)
         const QString layout = makeTable(sub + S("layout.dbf"), S("lay"), 5);
         const bool memoFails = QByteArray(failing).endsWith("dbt");
         {
-            const diskfaults::FailingRename renames(failing);
+            const iofaults::FailingRename renames(failing);
             DBSERVER t(layout, false);
             ASSERT_TRUE(t.GOTO(1));
             ASSERT_TRUE(t.DELETE());
@@ -321,7 +320,7 @@ TEST_F(DbfPairRecovery, APackWhoseTableRenameFailsTakesNoMoreWrites)
         errors().clear();
         bool appended = false, closed = false;
         {
-            const diskfaults::FailingRename renames("layout.dbf");
+            const iofaults::FailingRename renames("layout.dbf");
             DBSERVER t(layout, false);
             ASSERT_TRUE(t.GOTO(1));
             ASSERT_TRUE(t.DELETE());
@@ -373,9 +372,9 @@ TEST_F(DbfPairRecovery, APackThatFailsBeforeItsMemoFileIsInPlaceIsNeverFinishedL
         const QString layout = makeTable(sub + S("layout.dbf"), S("lay"), 5);
         const QString journal = layout + S(".cvdjournal");
         errors().clear();
-        std::optional<diskfaults::UnremovableFiles> unremovable;
-        std::optional<diskfaults::FailingFile> unwritable;
-        std::optional<diskfaults::FullFolder> full;
+        std::optional<iofaults::UnremovableFiles> unremovable;
+        std::optional<iofaults::FailingFile> unwritable;
+        std::optional<iofaults::FullFolder> full;
         // Armed once the new files are written (and the journal too, unless
         // the folder is full before it).
         DbSetTestHook([&](const char* point) {
@@ -390,7 +389,7 @@ TEST_F(DbfPairRecovery, APackThatFailsBeforeItsMemoFileIsInPlaceIsNeverFinishedL
         bool appended = false;
         QString told;
         {
-            const diskfaults::FailingRename renames("layout.dbt");
+            const iofaults::FailingRename renames("layout.dbt");
             DBSERVER t(layout, false);
             ASSERT_TRUE(t.GOTO(1));
             ASSERT_TRUE(t.DELETE());
@@ -440,7 +439,7 @@ TEST_F(DbfPairRecovery, ARefusedOpeningIsToldOnce)
         }
         errors().clear();
         {
-            const diskfaults::FailingRename failing(linked ? "nothing.dbt" : "layout.dbt");
+            const iofaults::FailingRename failing(linked ? "nothing.dbt" : "layout.dbt");
             for (int opening = 0; opening < 3; ++opening) {
                 DBSERVER t(layout, opening == 1, opening == 2);
                 EXPECT_FALSE(t.USED()) << opening;

@@ -4,13 +4,13 @@
 // the memo texts are written, or the record itself cannot be written.
 #include "fixture.h"
 
-#include "support/filefaults.h"
+#include "support/iofaults.h"
 
 #include <QFile>
 
 using namespace dbftest;
-using filefaults::DiskFull;
-using filefaults::MemoLockedElsewhere;
+using iofaults::DiskFull;
+using iofaults::MemoLockedElsewhere;
 
 namespace {
 

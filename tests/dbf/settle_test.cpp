@@ -10,7 +10,7 @@
 #include "platform/dbf/journal.h"
 #include "platform/dbf/testhook_p.h"
 #include "platform/sys/sys.h"
-#include "support/diskfaults.h"
+#include "support/iofaults.h"
 
 #include <QDir>
 
@@ -145,7 +145,7 @@ TEST_F(DbfSettle, AJournalThatStaysAfterItsRollBackKeepsEveryWriteOff)
     deadWriter(false);
     const QString journal = path(S("five.dbf.cvdunit"));
     {
-        const diskfaults::UnremovableFiles share(".cvdunit", true);
+        const iofaults::UnremovableFiles share(".cvdunit", true);
         {
             DBSERVER t(table, true);
             ASSERT_TRUE(t.USED());
@@ -225,7 +225,7 @@ TEST_F(DbfSettle, AJournalThatStaysAfterItsRollBackKeepsEveryWriteOff)
 TEST_F(DbfSettle, AReaderHoldsOffWritersOfATableWhoseJournalStays)
 {
     deadWriter(false);
-    const diskfaults::UnremovableFiles share(".cvdunit", true);
+    const iofaults::UnremovableFiles share(".cvdunit", true);
     TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 200;
     DBSERVER holder(table, true, true);
     ASSERT_TRUE(holder.USED());
@@ -255,7 +255,7 @@ TEST_F(DbfSettle, AChangeRolledBackWhoseJournalStaysRefusesTheWritesAfterIt)
     for (const bool shared : {true, false}) {
         SCOPED_TRACE(shared ? "shared" : "exclusive");
         {
-            const diskfaults::UnremovableFiles share(".cvdunit", true);
+            const iofaults::UnremovableFiles share(".cvdunit", true);
             DBSERVER t(table, shared);
             ASSERT_TRUE(t.USED()) << t.STATUS().toStdString();
             DBUNIT unit;
@@ -323,7 +323,7 @@ TEST_F(DbfSettle, ARefusalIsToldAfterTheLocksAreLetGo)
             return ErrorChoice::Ignore;
         };
         {
-            std::optional<diskfaults::UnremovableFiles> share;
+            std::optional<iofaults::UnremovableFiles> share;
             if (!c.CUT)
                 share.emplace(".cvdunit", true);
             if (c.OPEN_FIRST) {

@@ -4,10 +4,10 @@
 // written, never made with one journal for tables of two folders.
 //
 // The failing look: every look-up of the folders named fails with EIO while
-// a FailingLookup (tests/support/lookupfaults.h) lives.
+// a FailingLookup (tests/support/iofaults.h) lives.
 #include "fixture.h"
 
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -54,8 +54,8 @@ TEST_F(DbfUnitFolders, AUnitWhoseFoldersCannotBeLookedAtIsRefusedBeforeAnythingI
             QStringList failing{QDir::cleanPath(c.TWO_FOLDERS ? network.path() : dir.path())};
             if (c.BOTH_FAIL && c.TWO_FOLDERS)
                 failing << QDir::cleanPath(dir.path());
-            const lookupfaults::FailingLookup looks(QFile::encodeName(failing.join(QLatin1Char('\n'))).constData(),
-                                                    lookupfaults::LOOK);
+            const iofaults::FailingLookup looks(QFile::encodeName(failing.join(QLatin1Char('\n'))).constData(),
+                                                    iofaults::LOOK);
             EXPECT_FALSE(unit.BEGIN({{&a, {1}}, {&b, {1}}}, c.TWO_FOLDERS ? &b : nullptr));
             EXPECT_GT(looks.failed(), 0) << "the folder was never looked at: the test proves nothing";
         }

@@ -5,12 +5,12 @@
 // leaves the table as it was.
 #include "fixture.h"
 
-#include "support/diskfaults.h"
+#include "support/iofaults.h"
 
 #include <QDir>
 
 using namespace dbftest;
-using diskfaults::FailingFile;
+using iofaults::FailingFile;
 
 namespace {
 

@@ -8,8 +8,7 @@
 #include "fixture.h"
 
 #include "platform/dbf/dbfcore.h"
-#include "support/lockfaults.h"
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <QDir>
 
@@ -66,13 +65,13 @@ TEST_F(DbfUnsettled, AChangeThatCannotBeSettledKeepsEveryReaderOutAndIsToldOnceW
     };
     const CASE cases[] = {
         {"every look at the journal fails", "five.dbf.cvdunit",
-         [] { return std::make_shared<lookupfaults::FailingLookup>("five.dbf.cvdunit", lookupfaults::LOOK); }},
+         [] { return std::make_shared<iofaults::FailingLookup>("five.dbf.cvdunit", iofaults::LOOK); }},
         {"every open of the journal fails", "five.dbf.cvdunit",
-         [] { return std::make_shared<lookupfaults::FailingLookup>("five.dbf.cvdunit", lookupfaults::OPEN); }},
+         [] { return std::make_shared<iofaults::FailingLookup>("five.dbf.cvdunit", iofaults::OPEN); }},
         {"the lock call on the journal fails", "five.dbf.cvdunit",
-         [] { return std::make_shared<lockfaults::FailingLock>("five.dbf.cvdunit", 0); }},
+         [] { return std::make_shared<iofaults::FailingLock>("five.dbf.cvdunit", 0); }},
         {"the lock call on the table's writers fails", "five.dbf",
-         [] { return std::make_shared<lockfaults::FailingLock>("five.dbf", cvd::dbfcore::kWriterLockPos); }},
+         [] { return std::make_shared<iofaults::FailingLock>("five.dbf", cvd::dbfcore::kWriterLockPos); }},
     };
     // A wait that would be taken for a settling elsewhere ends soon.
     TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 200;

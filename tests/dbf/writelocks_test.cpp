@@ -12,7 +12,7 @@
 #include "fixture.h"
 
 #include "platform/dbf/dbfcore.h"
-#include "support/filefaults.h"
+#include "support/iofaults.h"
 
 #include <QElapsedTimer>
 
@@ -222,7 +222,7 @@ TEST_F(DbfGaveUp, ARecordCopiedWithoutItsTextIsNotAppended)
     const QByteArray before = readBytes(dst);
     DBSERVER d(dst, true);
     {
-        filefaults::MemoLockedElsewhere other(path(S("dst.dbt")));
+        iofaults::MemoLockedElsewhere other(path(S("dst.dbt")));
         ASSERT_TRUE(other.held());
         EXPECT_FALSE(d.APPENDFROM(src));
         EXPECT_EQ(d.RECCOUNT(), 0);

@@ -2,7 +2,7 @@
 // names the file and the cause.
 #include "platform/draw/draw.h"
 
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST(PictureLook, APictureThatCannotBeLookedAtIsNotCalledMissing)
     ASSERT_TRUE(image.save(file, "BMP"));
     QString err;
     {
-        const lookupfaults::FailingLookup fault("lion.bmp", lookupfaults::LOOK);
+        const iofaults::FailingLookup fault("lion.bmp", iofaults::LOOK);
         EXPECT_TRUE(PICTURE::Load(file, &err).IsNull());
     }
     EXPECT_FALSE(err.contains("No such")) << err.toStdString();

@@ -3,10 +3,7 @@
 // says is what the table then holds.
 #include "fixture.h"
 
-// The C library's file calls as the fault loop fails them are defined in
-// this one source of the test program.
-#define IOFAULTS_CALLS
-#include "support/iofaultpick.h"
+#include "support/iofaults.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // then shows.
 #include "platform/files/looks.h"
 
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <gtest/gtest.h>
 
@@ -60,9 +60,9 @@ TEST_F(FileLooks, ALookAnswersYesNoOrCannotTell)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::optional<lookupfaults::FailingLookup> fault;
+        std::optional<iofaults::FailingLookup> fault;
         if (c.failing)
-            fault.emplace(c.failing, lookupfaults::LOOK);
+            fault.emplace(c.failing, iofaults::LOOK);
         struct stat st;
         const DiskAnswer a = LookAt(c.path, &st, c.follow);
         EXPECT_STREQ(AnswerText(a), c.want) << a.why.toStdString();
@@ -104,9 +104,9 @@ TEST_F(FileLooks, ARenameIsProvenByWhatTheFolderShows)
             ASSERT_TRUE(QDir().mkpath(At(c.to)));
             Touch((std::string(c.to) + "/inside.png").c_str());
         }
-        std::optional<lookupfaults::FailingLookup> fault;
+        std::optional<iofaults::FailingLookup> fault;
         if (c.failing)
-            fault.emplace(c.failing, lookupfaults::LOOK);
+            fault.emplace(c.failing, iofaults::LOOK);
         const DiskAnswer a = RenameProven(At(c.from), At(c.to));
         fault.reset();
         EXPECT_STREQ(AnswerText(a), c.want) << a.why.toStdString();

@@ -2,7 +2,7 @@
 #include "platform/files/files.h"
 #include "platform/files/looks.h"
 
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST_F(FilesLookupTest, ASourceThatCannotBeLookedAtIsNotCalledNotFound)
 {
     QString err;
     {
-        const lookupfaults::FailingLookup fault("src.dbf", lookupfaults::LOOK);
+        const iofaults::FailingLookup fault("src.dbf", iofaults::LOOK);
         EXPECT_TRUE(FileThere("src.dbf").unknown());
         EXPECT_FALSE(FileCopyAtomic("src.dbf", "copy.dbf", &err));
     }
@@ -67,7 +67,7 @@ TEST_F(FilesLookupTest, ATargetThatCannotBeLookedAtIsKept)
         QString err;
         bool written = true;
         {
-            const lookupfaults::FailingLookup fault("kept.dbf", lookupfaults::LOOK);
+            const iofaults::FailingLookup fault("kept.dbf", iofaults::LOOK);
             written = write(&err);
         }
         EXPECT_FALSE(written);
@@ -90,7 +90,7 @@ TEST_F(FilesLookupTest, ANameThatCannotBeLookedAtIsNotTakenForAnother)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(name);
     }
-    const lookupfaults::FailingLookup fault("lion.txt", lookupfaults::LOOK);
+    const iofaults::FailingLookup fault("lion.txt", iofaults::LOOK);
     EXPECT_EQ(ResolvePath("lion.txt"), tmp.path() + "/lion.txt");
     EXPECT_EQ(ResolvePath(tmp.path() + "/lion.txt"), tmp.path() + "/lion.txt");
     EXPECT_TRUE(FileThere("lion.txt").unknown());
@@ -105,7 +105,7 @@ TEST_F(FilesLookupTest, ANameInAFolderThatCannotBeListedIsNotCalledAbsent)
     f.close();
     DiskAnswer there;
     {
-        const lookupfaults::FailingLookup fault(QFile::encodeName(tmp.path() + "/").constData(), lookupfaults::LOOK);
+        const iofaults::FailingLookup fault(QFile::encodeName(tmp.path() + "/").constData(), iofaults::LOOK);
         there = FileThere("lion.txt");
     }
     EXPECT_TRUE(there.unknown());
@@ -122,7 +122,7 @@ TEST_F(FilesLookupTest, ARenameOntoANameThatCannotBeLookedAtReplacesNothing)
     ASSERT_TRUE(QFile::link(tmp.path() + "/real", tmp.path() + "/there"));
     bool renamed = true;
     {
-        const lookupfaults::FailingLookup fault("there", lookupfaults::LOOK);
+        const iofaults::FailingLookup fault("there", iofaults::LOOK);
         renamed = FileRename("src.dbf", "there");
     }
     EXPECT_FALSE(renamed);
@@ -149,19 +149,19 @@ TEST_F(FilesLookupTest, AListingThatFailedIsNotAnEmptyOne)
         QStringList names;
     };
     const Case cases[] = {
-        {"assets", "", lookupfaults::LOOK, DiskAnswer::Yes, {"a.bmp", "B.BMP"}},
-        {"ASSETS", "", lookupfaults::LOOK, DiskAnswer::Yes, {"a.bmp", "B.BMP"}},
-        {"empty", "", lookupfaults::LOOK, DiskAnswer::Yes, {}},
-        {"nowhere", "", lookupfaults::LOOK, DiskAnswer::No, {}},
-        {"assets", "assets", lookupfaults::OPEN, DiskAnswer::CannotTell, {}},
-        {"assets", "B.BMP", lookupfaults::LOOK, DiskAnswer::CannotTell, {}},
+        {"assets", "", iofaults::LOOK, DiskAnswer::Yes, {"a.bmp", "B.BMP"}},
+        {"ASSETS", "", iofaults::LOOK, DiskAnswer::Yes, {"a.bmp", "B.BMP"}},
+        {"empty", "", iofaults::LOOK, DiskAnswer::Yes, {}},
+        {"nowhere", "", iofaults::LOOK, DiskAnswer::No, {}},
+        {"assets", "assets", iofaults::OPEN, DiskAnswer::CannotTell, {}},
+        {"assets", "B.BMP", iofaults::LOOK, DiskAnswer::CannotTell, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + " " + c.failing);
         QStringList names;
         DiskAnswer listed;
         {
-            const lookupfaults::FailingLookup fault(c.failing, c.kind);
+            const iofaults::FailingLookup fault(c.failing, c.kind);
             listed = ListFolder(c.folder, "*.bmp", &names);
         }
         EXPECT_EQ(listed.value, c.answer);
@@ -196,7 +196,7 @@ TEST_F(FilesLookupTest, SameBytesCannotTellOfAFileItCannotRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.other);
-        const lookupfaults::FailingLookup fault(c.failing, lookupfaults::OPEN);
+        const iofaults::FailingLookup fault(c.failing, iofaults::OPEN);
         const DiskAnswer same = SameBytes(root + "a.bin", root + c.other);
         EXPECT_EQ(same.value, c.answer);
         if (same.unknown()) {

@@ -6,7 +6,7 @@
 #include "platform/dbf/ntx.h"
 #include "platform/sys/error.h"
 
-#include "support/renameflushfaults.h"
+#include "support/iofaults.h"
 #include "support/seams.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ TEST(NtxFolderFlush, AnIndexWhoseFolderCannotBeFlushedIsWrittenAndToldOnlyForARe
         bool written = false;
         int answered = 0;
         {
-            std::optional<folderflushfaults::FolderFlushAnswers> folders;
+            std::optional<iofaults::FolderFlushAnswers> folders;
             if (c.ERROR != 0)
                 folders.emplace(c.ERROR, dir.path());
             written = cvd::ntx::write(path, QStringLiteral("CORD"), 3, 0, false,

@@ -13,7 +13,7 @@
 #include "printing/printrun.h"
 #include "support/scripted.h"
 #include "support/capture.h"
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <QImage>
 #include <QProcessEnvironment>
@@ -153,7 +153,7 @@ TEST_F(BoardSourceTest, AQueueThatCannotBeCountedIsNotFilledAnewUnasked)
     BOARDLAYOUT layout;
     GuiTest::ClearBoxes();
     {
-        const lookupfaults::FailingLookup fault("boards.dbf", lookupfaults::LOOK);
+        const iofaults::FailingLookup fault("boards.dbf", iofaults::LOOK);
         BIPRINTDLG2 two(layout, nullptr);
         Expect(State(two), {false, false, false, true, true, false, false, "", ""});
     }

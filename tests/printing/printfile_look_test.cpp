@@ -5,7 +5,7 @@
 #include "platform/print/print.h"
 #include "printing/printoutput.h"
 #include "support/datafolder.h"
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 #include "support/scripted.h"
 
 #include <QFile>
@@ -42,7 +42,7 @@ TEST_F(PrintFileLook, AFileThatCannotBeLookedAtIsNotPrintedIntoUnasked)
         GuiTest::QueueFileAnswer(QString());         // then the dialog is cancelled
         bool chosen = true;
         {
-            const lookupfaults::FailingLookup looks("cards.pdf", lookupfaults::LOOK);
+            const iofaults::FailingLookup looks("cards.pdf", iofaults::LOOK);
             chosen = CHOOSEPRINTFILE(nullptr, dev, QStringLiteral("Cards"), QStringLiteral("the sheets"));
             EXPECT_GT(looks.failed(), 0) << "the chosen file was never looked at";
         }

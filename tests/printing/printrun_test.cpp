@@ -12,7 +12,7 @@
 #include "platform/rich/rich.h"
 #include "render/pictures.h"
 #include "support/drawhook.h"
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 namespace {
 
@@ -619,9 +619,9 @@ TEST_F(PrintRunTest, APictureThatCannotBeLookedAtStopsTheRunBeforeItsForm)
         auto dev = PRINTINGDEVICE::IMAGES(50, 50, QSizeF(8.5, 11));
         PRINTOUTCOME out;
         {
-            std::optional<lookupfaults::FailingLookup> fault;
+            std::optional<iofaults::FailingLookup> fault;
             if (failing)
-                fault.emplace("scan1.bmp", lookupfaults::LOOK);
+                fault.emplace("scan1.bmp", iofaults::LOOK);
             out = RUNPRINT(layout, *dev, RunOrder(4), PRINTSETTINGS{});
         }
         EXPECT_EQ(out.FORMS, failing ? 0 : 4);

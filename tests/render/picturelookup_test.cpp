@@ -5,7 +5,7 @@
 #include "render/pictures.h"
 
 #include "platform/files/files.h"
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 #include "support/pictures.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ TEST(PictureLookups, ANameThatCannotBeLookedAtIsNoPictureAndIsTold)
     const QString cause = QString::fromLocal8Bit(std::strerror(EIO));
     PICTURENAMES names;
     {
-        const lookupfaults::FailingLookup fault(failing.constData(), lookupfaults::LOOK);
+        const iofaults::FailingLookup fault(failing.constData(), iofaults::LOOK);
         const PICTURENAMESCOPE scope(names);
         EXPECT_TRUE(PictureFileThere(given).unknown());
         EXPECT_EQ(BoxPictureFile(given), QString());

@@ -5,7 +5,7 @@
 // texts is told once as the set is read.
 #include "setedit_fixture.h"
 #include "sets/core/otherworkstation.h"
-#include "support/filefaults.h"
+#include "support/iofaults.h"
 
 #include <random>
 #include <sys/wait.h>
@@ -35,7 +35,7 @@ TEST_F(SetEditTest, ASetLockedPastTheWaitDoesNotOpenAndNothingIsWrittenBack)
     ASSERT_TRUE(other.LOCKRECORDS(records, false));
     ASSERT_TRUE(WriteColumns(other, records, changed, {1, 2}));
     // The other holder does not let go while the editor opens: its 10 s wait is bounded.
-    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
     warnings.clear();
     choice = SETCHOICE{true, "Numbers", false};
     shell->OPENBINGOSET();
@@ -102,7 +102,7 @@ TEST_F(SetEditTest, AnOpeningThatGivesUpSaysWhatItWaitedFor)
         // The appends are never let go while the editor opens: that wait
         // is bounded. The moving records are let go at each wait.
         if (c.HELD == HELDBY::APPENDS)
-            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
         TESTSEAMS::SET(BusyWaitUi()) = [&](const QString& text) {
             if (!text.isEmpty())
                 other.Poke();

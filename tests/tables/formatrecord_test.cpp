@@ -1,8 +1,8 @@
 // The format record read from formats.dbf, and its printer adjustments
 // written back.
 #include "fixture.h"
+#include "support/iofaults.h"
 #include "support/seams.h"
-#include "support/filefaults.h"
 
 #include "platform/sys/error.h"
 #include "tables/formatrecord.h"
@@ -211,7 +211,7 @@ TEST_F(FormatRecordTest, AFailedAdjustmentWriteLeavesTheFileAsItWas)
         r.SDEV = 5;
         warnings.clear();
         {
-            const filefaults::DiskFull full(64);
+            const iofaults::DiskFull full(64);
             EXPECT_FALSE(r.SAVEADJUSTMENTS(QStringLiteral("BI30")));
         }
         EXPECT_EQ(boxes, 0);

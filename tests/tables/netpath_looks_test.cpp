@@ -2,7 +2,7 @@
 // the local table is never opened in its place.
 #include "fixture.h"
 
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 TEST_F(TablesTest, ANetworkTableThatCannotBeLookedAtIsNotReplacedByTheLocalOne)
 {
@@ -17,8 +17,8 @@ TEST_F(TablesTest, ANetworkTableThatCannotBeLookedAtIsNotReplacedByTheLocalOne)
         QString folder;
         QString lode;
         {
-            const lookupfaults::FailingLookup looks((root + "net/layout.dbf").toUtf8().constData(),
-                                                    lookupfaults::LOOK, nth);
+            const iofaults::FailingLookup looks((root + "net/layout.dbf").toUtf8().constData(),
+                                                    iofaults::LOOK, nth);
             folder = _GETNETPATH();
             ASSERT_GT(looks.failed(), 0) << "the network table was never looked at: the test proves nothing";
             LAYOUTS l;

@@ -3,10 +3,7 @@
 // called.
 #include "fixture.h"
 
-// The C library's file calls as the fault loop fails them, each asking the
-// pick first, are defined in this one source of the test program.
-#define IOFAULTS_CALLS
-#include "support/iofaultpick.h"
+#include "support/iofaults.h"
 
 TEST_F(SessionTest, APickWhoseFlushFailsIsPutBackAndToldNotWritten)
 {
@@ -68,7 +65,7 @@ TEST_F(SessionTest, ARefillWhoseFolderCannotBeFlushedIsToldAsAWarningThatNeverEn
         TESTSEAMS::SET(ErrorQuitAction()) = [&](int) { ++quits; };
         SESSIONRESULT r;
         {
-            const folderflushfaults::FolderFlushAnswers folders(error, root);
+            const iofaults::FolderFlushAnswers folders(error, root);
             r = RefillSession("Numbers (default)", FullColumns());
             EXPECT_GT(folders.answered(), 0);
         }

@@ -3,7 +3,7 @@
 // the cause.
 #include "fixture.h"
 
-#include "support/iofaultpick.h"
+#include "support/iofaults.h"
 
 TEST_F(SessionTest, APickWhoseTableCannotBeLookedAtIsNotCalledMissing)
 {

@@ -6,7 +6,7 @@
 // than that it saw nothing.
 #include "dbf/fixture.h"
 #include "platform/dbf/memocheck.h"
-#include "support/statfaults.h"
+#include "support/iofaults.h"
 
 using namespace dbftest;
 
@@ -45,8 +45,8 @@ TEST_F(DbfMemoLook, ATextIsNotWrittenWhereTheMemoFilesSizeCannotBeRead)
             ASSERT_TRUE(t.USED()) << t.STATUS().toStdString();
             ASSERT_TRUE(t.GOTO(3));
             {
-                const statfaults::FailingLook failing(shared ? "sh.dbt" : "ex.dbt", statfaults::FSTAT, 1,
-                                                      statfaults::MODE::FORGOOD);
+                const iofaults::FailingLook failing(shared ? "sh.dbt" : "ex.dbt", iofaults::FSTAT, 1,
+                                                      iofaults::MODE::FORGOOD);
                 EXPECT_FALSE(t.FIELDPUT(S("M"), S("a new text")));
                 EXPECT_GE(failing.failed(), 1);
             }
@@ -79,7 +79,7 @@ TEST_F(DbfMemoLook, AReadWhoseSizeCannotBeReadIsToldAsARead)
     ASSERT_TRUE(t.GOTO(2));
     errors().clear();
     {
-        const statfaults::FailingLook failing("r.dbt", statfaults::FSTAT, 1, statfaults::MODE::FORGOOD);
+        const iofaults::FailingLook failing("r.dbt", iofaults::FSTAT, 1, iofaults::MODE::FORGOOD);
         EXPECT_EQ(t.FIELDGET(S("M")).toString(), QString());
     }
     ASSERT_EQ(errors().size(), 1);
@@ -99,7 +99,7 @@ TEST_F(DbfMemoLook, AMemoCheckThatCannotLookSaysSo)
     QStringList signs;
     bool told = true;
     {
-        const statfaults::FailingLook failing("c.dbt", statfaults::FSTAT, 1, statfaults::MODE::FORGOOD);
+        const iofaults::FailingLook failing("c.dbt", iofaults::FSTAT, 1, iofaults::MODE::FORGOOD);
         signs = DbMemoFaults(table, 2, {S("M")});
         told = DbTellMemoFaults(table, 2, {S("M")}, S("record 2"));
         EXPECT_GE(failing.failed(), 2);

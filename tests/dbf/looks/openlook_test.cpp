@@ -3,7 +3,7 @@
 // cause, instead of trying again and calling the table one that "keeps
 // being replaced".
 #include "dbf/fixture.h"
-#include "support/statfaults.h"
+#include "support/iofaults.h"
 
 using namespace dbftest;
 
@@ -18,7 +18,7 @@ TEST_F(DbfOpenLook, ALookThatFailsAfterTheLockIsToldWithItsCause)
         QString status;
         bool used = true;
         {
-            const statfaults::FailingLook failing("op.dbf", statfaults::FSTAT, 1, statfaults::MODE::FORGOOD);
+            const iofaults::FailingLook failing("op.dbf", iofaults::FSTAT, 1, iofaults::MODE::FORGOOD);
             DBSERVER t(table, shared);
             used = t.USED();
             status = t.STATUS();

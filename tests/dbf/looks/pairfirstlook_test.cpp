@@ -4,7 +4,7 @@
 // opening is refused and told, nothing is renamed, and once the looks answer
 // an opening finishes the replacement.
 #include "dbf/fixture.h"
-#include "support/statfaults.h"
+#include "support/iofaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,8 +63,8 @@ TEST_F(DbfPairFirstLook, ANewFileWhoseFirstLookFailsIsNeverTakenForAbsent)
         ASSERT_TRUE(left.contains(QString::fromUtf8(c.LOOKED))) << left.join(S(" ")).toStdString();
         errors().clear();
         {
-            const statfaults::FailingLook failing(c.LOOKED, statfaults::STAT | statfaults::LSTAT, 1,
-                                                  statfaults::MODE::ONCE);
+            const iofaults::FailingLook failing(c.LOOKED, iofaults::STAT | iofaults::LSTAT, 1,
+                                                  iofaults::MODE::ONCE);
             DBSERVER t(layout, true);
             EXPECT_EQ(failing.failed(), 1);
             EXPECT_FALSE(t.USED()) << "opened while a replacement was due";

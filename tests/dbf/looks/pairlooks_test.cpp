@@ -8,9 +8,7 @@
 #include "dbf/fixture.h"
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
-#include "support/diskfaults.h"
-#include "support/renamefaults.h"
-#include "support/statfaults.h"
+#include "support/iofaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,10 +100,10 @@ TEST_F(DbfPairLooks, APackWhoseRenameCannotBeProvenLeavesItToTheNextOpening)
         const QString sub = caseFolder(++n);
         const QString layout = makeLayout(sub);
         errors().clear();
-        std::optional<statfaults::FailingLook> failing;
+        std::optional<iofaults::FailingLook> failing;
         DbSetTestHook([&](const char* point) {
             if (std::strcmp(point, c.after) == 0)
-                failing.emplace(c.looked, statfaults::STAT);
+                failing.emplace(c.looked, iofaults::STAT);
         });
         {
             DBSERVER t(layout, false);
@@ -156,14 +154,14 @@ TEST_F(DbfPairLooks, ACopyWhoseRenameCannotBeProvenTellsWhatIsTrue)
         SCOPED_TRACE(renameFails ? "the rename fails" : "the rename lands");
         fill(S("boards.dbf"), 1, 2);
         errors().clear();
-        std::optional<statfaults::FailingLook> failing;
+        std::optional<iofaults::FailingLook> failing;
         DbSetTestHook([&](const char* point) {
             if (std::strcmp(point, "copy:files-written") == 0)
-                failing.emplace("boards.dbf", statfaults::STAT);
+                failing.emplace("boards.dbf", iofaults::STAT);
         });
         bool copied = true;
         {
-            std::optional<diskfaults::FailingRename> renames;
+            std::optional<iofaults::FailingRename> renames;
             if (renameFails)
                 renames.emplace("boards.dbf");
             DBSERVER src(path(S("bboards.dbf")), true, true);
@@ -201,7 +199,7 @@ TEST_F(DbfPairLooks, ACopyOntoATableThatCannotBeLookedAtIsRefusedTruly)
     errors().clear();
     bool copied = true;
     {
-        const statfaults::FailingLook failing("boards.dbf", statfaults::STAT, 1, statfaults::MODE::FORGOOD);
+        const iofaults::FailingLook failing("boards.dbf", iofaults::STAT, 1, iofaults::MODE::FORGOOD);
         DBSERVER src(path(S("bboards.dbf")), true, true);
         copied = src.COPYTO(path(S("boards.dbf")));
         EXPECT_GE(failing.failed(), 1);
@@ -236,7 +234,7 @@ TEST_F(DbfPairLooks, ATemporaryFileThatCannotBeLookedAtKeepsTheJournalAndTheTabl
         const QStringList left = leftovers(path(sub));
         errors().clear();
         {
-            const statfaults::FailingLook failing(c.looked, statfaults::LSTAT, 1, statfaults::MODE::FORGOOD);
+            const iofaults::FailingLook failing(c.looked, iofaults::LSTAT, 1, iofaults::MODE::FORGOOD);
             for (int opening = 0; opening < 3; ++opening) {
                 DBSERVER t(layout, opening == 1, opening == 2);
                 EXPECT_FALSE(t.USED()) << opening;
@@ -350,14 +348,14 @@ TEST_F(DbfPairLooks, AJournalWithNothingToFollowCostsAReaderNoExclusiveLock)
         int looks = 0, heldAt = 0;   // the openings during which a look saw the lock held
         bool held = false;
         {
-            std::optional<diskfaults::UnremovableFiles> share;
-            std::optional<diskfaults::FailingFile> unwritable;
+            std::optional<iofaults::UnremovableFiles> share;
+            std::optional<iofaults::FailingFile> unwritable;
             if (!empty) {
                 share.emplace(".cvdjournal", true);
                 unwritable.emplace(journal, 1);
             }
             const QByteArray table = QFile::encodeName(layout);
-            const statfaults::LookProbe probe("layout.dbf.cvdjournal", [&] {
+            const iofaults::LookProbe probe("layout.dbf.cvdjournal", [&] {
                 ++looks;
                 const int fd = ::open(table.constData(), O_RDONLY | O_CLOEXEC);
                 struct flock fl;

@@ -4,7 +4,7 @@
 // the table back to its very bytes before the change or refuses and keeps
 // the journal for the next opening, which does; a failure is told.
 #include "dbf/fixture.h"
-#include "support/statfaults.h"
+#include "support/iofaults.h"
 
 using namespace dbftest;
 
@@ -47,10 +47,10 @@ TEST_F(DbfRollbackLook, AnAppendIsCutOffWhateverLookAtTheLengthFails)
     int looks = 0;
     {
         killedAppend();
-        const statfaults::FailingLook count("ap.dbf", statfaults::FSTAT, 1000000);
+        const iofaults::FailingLook count("ap.dbf", iofaults::FSTAT, 1000000);
         DBSERVER t(table, true);
         ASSERT_TRUE(t.USED()) << t.STATUS().toStdString();
-        looks = statfaults::state().counted;
+        looks = count.counted();
     }
     ASSERT_EQ(readBytes(table), before);
     ASSERT_GT(looks, 0);
@@ -60,7 +60,7 @@ TEST_F(DbfRollbackLook, AnAppendIsCutOffWhateverLookAtTheLengthFails)
         errors().clear();
         bool opened = false;
         {
-            const statfaults::FailingLook failing("ap.dbf", statfaults::FSTAT, nth);
+            const iofaults::FailingLook failing("ap.dbf", iofaults::FSTAT, nth);
             DBSERVER t(table, true);
             opened = t.USED();
         }

@@ -2,7 +2,7 @@
 // called "too short (-1 bytes)": the opening fails, told with the file and
 // the cause.
 #include "dbf/fixture.h"
-#include "support/statfaults.h"
+#include "support/iofaults.h"
 
 #include <cstring>
 
@@ -29,7 +29,7 @@ TEST_F(DbfSizeLook, ASizeThatCannotBeReadIsToldWithItsCause)
             bool used = true;
             int failed = 0;
             {
-                const statfaults::FailingLook failing(c.FILE, statfaults::FSTAT, c.NTH);
+                const iofaults::FailingLook failing(c.FILE, iofaults::FSTAT, c.NTH);
                 DBSERVER t(table, shared);
                 used = t.USED();
                 status = t.STATUS();

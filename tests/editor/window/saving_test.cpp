@@ -8,7 +8,7 @@
 #include "shell/core/recent.h"
 #include "shell/core/shelldefs.h"
 #include "support/dbhook.h"
-#include "support/filefaults.h"
+#include "support/iofaults.h"
 #include "support/layoutsession.h"
 
 #include <QRegularExpression>
@@ -189,8 +189,8 @@ TEST_F(BingoTest, ASaveThatFailsPartWayLeavesTheStoredLayoutAsItWas)
         const QByteArray memo = FileBytes(P("layout.dbt"));
         ASSERT_FALSE(memo.isEmpty());
         {
-            std::optional<filefaults::MemoLockedElsewhere> lock;
-            std::optional<filefaults::DiskFull> full;
+            std::optional<iofaults::MemoLockedElsewhere> lock;
+            std::optional<iofaults::DiskFull> full;
             if (c.HOW == SAVEFAULT::MEMO_LOCKED) {
                 lock.emplace(P("layout.dbt"));
                 ASSERT_TRUE(lock->held());

@@ -6,8 +6,8 @@
 #include "fields/pictures.h"
 #include "platform/draw/draw.h"
 #include "render/picture_controls.h"
+#include "support/iofaults.h"
 #include "support/layoutsession.h"
-#include "support/lookupfaults.h"
 #include "support/pictures.h"
 
 #include <QImage>
@@ -41,7 +41,7 @@ TEST_F(ScanLookup, AScanIsNotSavedOverAPictureThatCannotBeLookedAt)
     GuiTest::QueueFileAnswer(P("elsewhere/same.bmp"));
     {
         const QByteArray target = QFile::encodeName(P("assets/same.bmp"));
-        const lookupfaults::FailingLookup fault(target.constData(), lookupfaults::LOOK);
+        const iofaults::FailingLookup fault(target.constData(), iofaults::LOOK);
         QImage scanned(10, 7, QImage::Format_RGB32);
         scanned.fill(0x00ff00);
         w->SCANSAVE(PACKEDDIB::FromImage(scanned));

@@ -10,7 +10,7 @@
 #include "sets/core/fixture.h"
 #include "sets/core/otherworkstation.h"
 #include "sets/setmanager_dlg.h"
-#include "support/filefaults.h"
+#include "support/iofaults.h"
 #include "support/layoutsession.h"
 
 #include "render/card_grid.h"
@@ -60,7 +60,7 @@ protected:
         ASSERT_TRUE(other->LOCKRECORDS(records, false));
         for (int c : {1, 2})
             ASSERT_TRUE(other->GOTO(records[c - 1]) && other->PUTRECORD({{"TT1", QStringLiteral("new")}}));
-        TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+        TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
     }
     static void ExpectToldOnce()
     {
@@ -282,7 +282,7 @@ TEST_F(SetBusyTest, ALayoutOpenedWhileItsSetIsHeldDealsFromNoSet)
         {"both sets held", "Animals", {"Numbers (default)", "Animals"}, "Animals"},
         {"only the set read first held", "Animals", {"Numbers (default)"}, nullptr},
     };
-    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
     int n = 0;
     for (const OPENINGCASE& c : cases) {
         SCOPED_TRACE(c.NAME);
@@ -350,7 +350,7 @@ TEST_F(SetBusyTest, AViewOnlyWindowWithoutItsSetSaysToOpenTheLayoutAgain)
     Choose(1, "BI50", "Animals layout");
     BINGO* first = Open("OPENBINGOCUSTOM");
     ASSERT_NE(first, nullptr);
-    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
     SetsHeldElsewhere elsewhere;
     ASSERT_TRUE(elsewhere.Hold(P("bsets.dbf"), {"Animals"}));
     GuiTest::ClearBoxes();

@@ -3,7 +3,7 @@
 // nothing is copied over it, and what failed is told.
 #include "fixture.h"
 
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <cerrno>
 #include <cstring>
@@ -31,7 +31,7 @@ TEST_F(PictureLookups, AnImportOverAPictureThatCannotBeLookedAtIsRefused)
     PICIMPORT plan;
     QString taken;
     {
-        const lookupfaults::FailingLookup fault(target.constData(), lookupfaults::LOOK);
+        const iofaults::FailingLookup fault(target.constData(), iofaults::LOOK);
         plan = PlanPictureImport(lion, &planWhy);
         taken = ImportPicture(lion, &unproven, &importWhy);
     }
@@ -54,7 +54,7 @@ TEST_F(PictureLookups, ADeleteIsToldOnlyWhatTheFolderShows)
     Touch("assets/apple.bmp");
     int looks = 0;
     {
-        const lookupfaults::FailingLookup count("apple.bmp", lookupfaults::LOOK, -1);
+        const iofaults::FailingLookup count("apple.bmp", iofaults::LOOK, -1);
         ASSERT_TRUE(DeletePicture("apple.bmp"));
         looks = count.counted();
     }
@@ -65,7 +65,7 @@ TEST_F(PictureLookups, ADeleteIsToldOnlyWhatTheFolderShows)
         bool deleted = false;
         int failed = 0;
         {
-            const lookupfaults::FailingLookup fault("apple.bmp", lookupfaults::LOOK, nth);
+            const iofaults::FailingLookup fault("apple.bmp", iofaults::LOOK, nth);
             deleted = DeletePicture("apple.bmp", &why);
             failed = fault.failed();
         }
@@ -82,7 +82,7 @@ TEST_F(PictureLookups, ADeleteIsToldOnlyWhatTheFolderShows)
     Touch("assets/apple.bmp");
     QString why;
     {
-        const lookupfaults::FailingLookup fault("apple.bmp", lookupfaults::LOOK);
+        const iofaults::FailingLookup fault("apple.bmp", iofaults::LOOK);
         EXPECT_FALSE(DeletePicture("apple.bmp", &why));
     }
     EXPECT_TRUE(QFile::exists(root + "assets/apple.bmp"));

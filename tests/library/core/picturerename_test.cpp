@@ -2,9 +2,9 @@
 // what the folder then shows, and a failure says where the picture is.
 #include "fixture.h"
 
-#include "support/renameplan.h"
+#include "support/iofaults.h"
 
-using renameplan::OUTCOME;
+using iofaults::OUTCOME;
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST_F(PictureRenameFaults, ALetterCaseRenameIsOneProvenRename)
         PICRENAME got;
         int renames = 0;
         {
-            const renameplan::RENAMEPLAN plan(c.plan);
+            const iofaults::RENAMEPLAN plan(c.plan);
             got = RenamePicture("pic.png", "PIC.png", &why);
             renames = plan.renames();
         }
@@ -69,7 +69,7 @@ TEST_F(PictureRenameFaults, ARenameIsWhatTheFolderShows)
         QString why;
         PICRENAME got;
         {
-            const renameplan::RENAMEPLAN plan({o});
+            const iofaults::RENAMEPLAN plan({o});
             got = RenamePicture("pic.png", "lion.png", &why);
         }
         const bool landed = o == OUTCOME::LANDSBUTFAILS;
@@ -89,7 +89,7 @@ TEST_F(PictureRenameFaults, AFailedImportLeavesNoTemporaryCopy)
     WriteFile(zebra, "zebra picture");
     Touch("assets/zebra.bmp", "old zebra");
     {
-        const renameplan::RENAMEPLAN plan{OUTCOME::FAILS};
+        const iofaults::RENAMEPLAN plan{OUTCOME::FAILS};
         EXPECT_EQ(ImportPicture(zebra), "");
         EXPECT_EQ(plan.renames(), 1);
     }

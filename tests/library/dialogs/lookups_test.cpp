@@ -5,7 +5,7 @@
 #include "support/seams.h"
 #include "fixture.h"
 
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <cerrno>
 #include <cstring>
@@ -36,7 +36,7 @@ TEST_F(ManagerLookups, AScanIsNotSavedOverAPictureThatCannotBeLookedAt)
     GuiTest::QueueFileAnswer(P("elsewhere/apple.bmp"));
     {
         const QByteArray target = QFile::encodeName(Asset("apple.bmp"));
-        const lookupfaults::FailingLookup fault(target.constData(), lookupfaults::LOOK);
+        const iofaults::FailingLookup fault(target.constData(), iofaults::LOOK);
         Click(&d, "PUSHBUTTON4");
     }
     EXPECT_EQ(FileBytes(Asset("apple.bmp")), before);
@@ -57,7 +57,7 @@ TEST_F(ManagerLookups, ADeleteThatCannotLookAtThePictureKeepsItAndSaysWhy)
     GuiTest::ClearBoxes();
     GuiTest::QueueBoxReply(BOXREPLYOK);
     {
-        const lookupfaults::FailingLookup fault("apple.bmp", lookupfaults::LOOK);
+        const iofaults::FailingLookup fault("apple.bmp", iofaults::LOOK);
         Click(&d, "PUSHBUTTON2");
     }
     EXPECT_TRUE(HasAsset("apple.bmp"));
@@ -75,7 +75,7 @@ TEST_F(ManagerLookups, ADeleteThatCannotLookAtThePictureKeepsItAndSaysWhy)
 TEST_F(ManagerLookups, AFolderThatCannotBeListedIsToldNotShownEmpty)
 {
     Picture("apple.bmp");
-    const lookupfaults::FailingLookup fault("assets", lookupfaults::OPEN);
+    const iofaults::FailingLookup fault("assets", iofaults::OPEN);
     DLGIMAGES d;
     EXPECT_TRUE(Entries(&d).isEmpty());
     EXPECT_TRUE(d.PREVIEWNOTE().contains(QStringLiteral("cannot be listed"))) << d.PREVIEWNOTE().toStdString();

@@ -5,15 +5,14 @@
 
 #include "platform/dbf/dbfcore.h"
 #include "support/dbfbytes.h"
-#include "support/diskfaults.h"
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <functional>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-using diskfaults::FailingFile;
+using iofaults::FailingFile;
 
 namespace {
 
@@ -131,7 +130,7 @@ TEST_F(BoardQueueFaults, ABoardTableThatCannotBeLookedAtIsNotCalledMissing)
         SCOPED_TRACE(c.NAME);
         QUEUEFILL f;
         {
-            const lookupfaults::FailingLookup looks(c.NAME, lookupfaults::LOOK);
+            const iofaults::FailingLookup looks(c.NAME, iofaults::LOOK);
             f = c.ASK();
             ASSERT_GT(looks.failed(), 0) << "the table was never looked at: the test proves nothing";
         }

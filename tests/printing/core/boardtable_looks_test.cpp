@@ -5,7 +5,7 @@
 
 #include "fixture.h"
 
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <QFile>
 
@@ -54,7 +54,7 @@ TEST_F(BoardTableLooks, ABuildWhoseWorkTableCannotBeLookedAtMakesNothingOverIt)
         SCOPED_TRACE(c.NAME);
         BUILDRESULT r;
         {
-            const lookupfaults::FailingLookup looks("analyze.dbf", lookupfaults::LOOK);
+            const iofaults::FailingLookup looks("analyze.dbf", iofaults::LOOK);
             r = c.BUILD();
             ASSERT_GT(looks.failed(), 0) << "the work table was never looked at: the test proves nothing";
         }
@@ -103,7 +103,7 @@ TEST_F(BoardTableLooks, ATableThatCannotBeLookedAtIsNotCalledMissing)
         SCOPED_TRACE(c.NAME);
         QString told;
         {
-            const lookupfaults::FailingLookup looks(c.NAME, lookupfaults::LOOK);
+            const iofaults::FailingLookup looks(c.NAME, iofaults::LOOK);
             told = c.TOLD();
             ASSERT_GT(looks.failed(), 0) << "the table was never looked at: the test proves nothing";
         }

@@ -6,7 +6,7 @@
 // another workstation is deleting a set, and nothing is written.
 #include "fixture.h"
 #include "otherworkstation.h"
-#include "support/filefaults.h"
+#include "support/iofaults.h"
 
 #include "sets/core/setmanager.h"
 

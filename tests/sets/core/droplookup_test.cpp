@@ -4,7 +4,7 @@
 #include "fixture.h"
 #include "sets/core/dropimport.h"
 
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <cerrno>
 #include <cstring>
@@ -37,7 +37,7 @@ TEST_F(DropLookup, APictureThatCannotBeLookedAtIsNeitherReplacedNorAskedAbout)
     DROPIMPORT got;
     {
         const QByteArray target = QFile::encodeName(root + "assets/lion.jpg");
-        const lookupfaults::FailingLookup fault(target.constData(), lookupfaults::LOOK);
+        const iofaults::FailingLookup fault(target.constData(), iofaults::LOOK);
         got = ImportDroppedPicture(
             {dropped}, [](const QString&) { return true; },
             [&asked](const QString&) {

@@ -7,7 +7,7 @@
 #include "sets/core/setstore.h"
 #include "platform/dbf/dbf.h"
 #include "platform/sys/sys.h"
-#include "support/filefaults.h"
+#include "support/iofaults.h"
 #include "support/seams.h"
 
 #include <csignal>
@@ -259,7 +259,7 @@ public:
     DeleteWaitWatch(HeldElsewhere& other, bool outlasts)
     {
         if (outlasts)
-            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
         TESTSEAMS::SET(BusyWaitUi()) = [this, &other, outlasts](const QString& text) {
             told << text;
             if (!outlasts && !text.isEmpty())

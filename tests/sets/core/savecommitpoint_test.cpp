@@ -4,8 +4,7 @@
 // it is still there cannot be told, the save says so, puts nothing back, and
 // the next opening keeps the set as the journal decides.
 #include "fixture.h"
-#include "support/diskfaults.h"
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 #include "support/dbhook.h"
 
 #include <QFileInfo>
@@ -38,14 +37,14 @@ TEST_F(SaveCommitPoint, ASaveIsToldAsTheFolderShowsItsJournalAfterARemovalReport
         // Once the set is on the disk: the journal's removal is carried out
         // and reported failed, and then the share drops (every write, cut
         // and flush in the data folder fails, the roll-back's too).
-        std::optional<diskfaults::UnlinkLandsButFails> lost;
-        std::optional<lookupfaults::FailingLookup> blind;
+        std::optional<iofaults::UnlinkLandsButFails> lost;
+        std::optional<iofaults::FailingLookup> blind;
         DbSetTestHook([&](const char* point) {
             if (std::string(point) != "unit:data-synced" || lost)
                 return;
             lost.emplace(journal, true);
             if (c.BLIND)
-                blind.emplace("bsets.dbf.cvdunit", lookupfaults::LOOK);
+                blind.emplace("bsets.dbf.cvdunit", iofaults::LOOK);
         });
         const bool saved = SAVESET("Numbers", set.COLUMNS);
         DbSetTestHook(nullptr);

@@ -1,7 +1,7 @@
 // What a set save tells when its writes fail: only what is true of the
 // files afterwards, as the table engine found them, never more.
 #include "fixture.h"
-#include "support/diskfaults.h"
+#include "support/iofaults.h"
 
 #include <QFileInfo>
 
@@ -27,7 +27,7 @@ TEST_F(SaveMessages, AMemoFileThatFailsForGoodIsToldAsTheFilesAreLeft)
         warnings.clear();
         errors.clear();
         {
-            const diskfaults::FailingFile failing(root + "bsets.dbt", from);
+            const iofaults::FailingFile failing(root + "bsets.dbt", from);
             ASSERT_TRUE(failing.armed());
             EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
             EXPECT_GE(failing.writes(), from);
@@ -74,7 +74,7 @@ TEST_F(SaveMessages, ATableThatCannotBePutBackIsToldAsHoldingPartOfTheChange)
     BoxAt(set.COLUMNS, 20).TEXT = "changed";
     {
         // The first column's record is written, the second's write fails.
-        const diskfaults::FailingFile failing(root + "bsets.dbf", 2);
+        const iofaults::FailingFile failing(root + "bsets.dbf", 2);
         ASSERT_TRUE(failing.armed());
         EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
     }
@@ -117,7 +117,7 @@ TEST_F(SaveMessages, ASaveIsToldAsSavedOnlyWhenItsJournalCanNoLongerUndoIt)
         warnings.clear();
         errors.clear();
         {
-            const diskfaults::UnremovableFiles share(".cvdunit", alsoCut);
+            const iofaults::UnremovableFiles share(".cvdunit", alsoCut);
             EXPECT_EQ(SAVESET("Numbers", set.COLUMNS), !alsoCut);
         }
         if (!alsoCut) {
@@ -150,7 +150,7 @@ TEST_F(SaveMessages, ACopyWithNoByteFreeIsToldAsNothingWritten)
     warnings.clear();
     errors.clear();
     {
-        const diskfaults::FullFolder full(root);
+        const iofaults::FullFolder full(root);
         EXPECT_FALSE(COPYSET("Copy", set.COLUMNS).OK);
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
@@ -180,7 +180,7 @@ TEST_F(SaveMessages, ADeleteWhoseMarkFailsOnceKeepsTheWholeSetAndSaysWhy)
         QString why;
         int removed = 0;
         {
-            const diskfaults::FailingFile fault(root + "bsets.dbf", failing, diskfaults::FailingFile::ONCE);
+            const iofaults::FailingFile fault(root + "bsets.dbf", failing, iofaults::FailingFile::ONCE);
             ASSERT_TRUE(fault.armed());
             removed = DELETESET("Animals", &why);
             EXPECT_GE(fault.writes(), failing);

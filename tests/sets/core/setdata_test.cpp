@@ -1,6 +1,6 @@
 #include "fixture.h"
 
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <cerrno>
 #include <cstring>
@@ -169,7 +169,7 @@ TEST_F(SetBoxTests, EmptyBoxAndCompleteOverTheEightyBoxes)
     EXPECT_TRUE(_ISCOMPLETE(pic));
     // A picture whose look fails: not usable, and the cause is there to tell.
     {
-        const lookupfaults::FailingLookup fault("freespot.bmp", lookupfaults::LOOK);
+        const iofaults::FailingLookup fault("freespot.bmp", iofaults::LOOK);
         EXPECT_FALSE(_ISCOMPLETE(pic));
         const QString cause = UnusableBoxCause(pic);
         EXPECT_TRUE(cause.contains("freespot.bmp") && cause.contains(QString::fromLocal8Bit(std::strerror(EIO))))

@@ -1,6 +1,6 @@
 #include "fixture.h"
 #include "otherworkstation.h"
-#include "support/filefaults.h"
+#include "support/iofaults.h"
 
 #include <optional>
 
@@ -55,7 +55,7 @@ TEST_F(SetManager, AListWaitsForARenameUnderWayAndSaysWhenItOutlastsTheWait)
             const QList<int> r = SetColumnRecords(t, "Animals", NameCase::Significant, SetAccess::Write);
             return t.LOCKRECORDS(r, false) && (!part || t.PUTRECORDS({{r[0], {{"SETN", "Beasts"}}}}));
         }));
-        TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+        TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
         QStringList told;
         TESTSEAMS::SET(BusyWaitUi()) = [&](const QString& text) { told << text; };
         QString fault;

@@ -5,7 +5,7 @@
 // stored is told once per read, naming the file and the set.
 #include "fixture.h"
 #include "otherworkstation.h"
-#include "support/filefaults.h"
+#include "support/iofaults.h"
 
 #include <QElapsedTimer>
 
@@ -46,7 +46,7 @@ TEST_F(SetRead, LocksHeldPastTheWaitReadNothing)
         const SETCOLUMNS old = GETSET("Numbers").COLUMNS;
         warnings.clear();
         errors.clear();
-        std::optional<filefaults::MemoLockedElsewhere> appends;
+        std::optional<iofaults::MemoLockedElsewhere> appends;
         DBSERVER other(root + "bsets.dbf", true);
         if (c.APPENDS) {
             // The append lock is the byte at 1,000,000,000 of the table.
@@ -62,7 +62,7 @@ TEST_F(SetRead, LocksHeldPastTheWaitReadNothing)
                 ASSERT_TRUE(WriteColumns(other, records, Marked(old, "new "), {1, 2}));
             }
             // The other holder never lets go: the reader's 10 s wait is bounded.
-            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
         }
         const LOADEDSET set = GETSET("Numbers");
         EXPECT_TRUE(set.BUSY);
@@ -121,7 +121,7 @@ TEST_F(SetRead, AReadThatGivesUpSaysWhatItWaitedFor)
         // waits: the 10 s waits are bounded. (The moving records are let go
         // at each wait, after the move: those waits keep their length.)
         if (c.HELD != HELDBY::MOVING)
-            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+            TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
         int waits = 0;
         TESTSEAMS::SET(BusyWaitUi()) = [&](const QString& text) {
             if (!text.isEmpty()) {

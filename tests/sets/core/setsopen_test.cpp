@@ -8,7 +8,7 @@
 #include "platform/dbf/testhook_p.h"
 #include "sets/core/setstore.h"
 #include "support/dbhook.h"
-#include "support/lockfaults.h"
+#include "support/iofaults.h"
 
 #include <QFile>
 
@@ -89,7 +89,7 @@ TEST_F(SetsOpen, AnOpeningThatFailsForAnotherCauseIsNotTakenForADelete)
         std::optional<SETSOPEN> how;
         LOADEDSET set;
         {
-            std::optional<lockfaults::FailingLock> failing;
+            std::optional<iofaults::FailingLock> failing;
             int settler = -1;
             if (c.LOCKFAILS) {
                 failing.emplace("bsets.dbf.cvdunit", 0);

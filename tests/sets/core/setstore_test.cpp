@@ -1,6 +1,6 @@
 #include "fixture.h"
 #include "support/dbhook.h"
-#include "support/filefaults.h"
+#include "support/iofaults.h"
 
 #include <QFileInfo>
 
@@ -129,7 +129,7 @@ TEST_F(SetStore, ASaveWithARecordLockedElsewhereWritesNothingAndNamesTheColumn)
     ASSERT_TRUE(other.GOTO(2));
     ASSERT_TRUE(other.RLOCK());
     // The other holder never lets go: the save's 10 s wait is bounded.
-    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = filefaults::MemoLockedElsewhere::WAITBOUNDMS;
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
     EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
     EXPECT_EQ(warnings.value(0), "Set not saved|Column I of the set is locked by another workstation; the set was left "
@@ -146,7 +146,7 @@ TEST_F(SetStore, ASaveRefusedForTheMemoFileNamesItsLock)
     BoxAt(set.COLUMNS, 2).TEXT = "changed";
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
     {
-        const filefaults::MemoLockedElsewhere lock(root + "bsets.dbt");
+        const iofaults::MemoLockedElsewhere lock(root + "bsets.dbt");
         ASSERT_TRUE(lock.held());
         EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
     }
@@ -168,7 +168,7 @@ TEST_F(SetStore, AFullDiskIsToldByTheSaveItselfAndLeavesTheFilesAsTheyWere)
             box.TEXT = QString(600, 'x');   // every text needs new memo blocks
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
     {
-        const filefaults::DiskFull full(dbt.size());
+        const iofaults::DiskFull full(dbt.size());
         EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
         EXPECT_FALSE(COPYSET("Numbers 2", set.COLUMNS).OK);
     }
@@ -212,7 +212,7 @@ TEST_F(SetStore, AFailureAtTheThirdColumnLeavesEveryFileAsItWas)
     WriteFile(root + "bsets.dbf", dbf);
     WriteFile(root + "bsets.dbt", dbt);
     {
-        const filefaults::DiskFull full((ends[1] + ends[2]) / 2);
+        const iofaults::DiskFull full((ends[1] + ends[2]) / 2);
         EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();

@@ -1,7 +1,6 @@
 #include "fixture.h"
 #include "sets/core/otherworkstation.h"
-#include "support/diskfaults.h"
-#include "support/filefaults.h"
+#include "support/iofaults.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -444,7 +443,7 @@ TEST_F(SetManagerTest, AddNewOnAFullDiskIsToldOnceByTheSetManagerWithTheCause)
 {
     MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
     const QByteArray dbf = Bytes("bsets.dbf");
-    std::optional<filefaults::DiskFull> full;
+    std::optional<iofaults::DiskFull> full;
     bool stayedOpen = false;
     Script({Manager([&](SELECTSET* d) {
                 Click(d, "PUSHBUTTON5");
@@ -489,7 +488,7 @@ TEST_F(SetManagerTest, AddNewWithNoByteFreeIsToldOnceAsNothingWrittenWithTheCaus
     TESTSEAMS::SET(ErrorLogFolder()) = logs.path() + QLatin1Char('/');
     const auto before = Tables();
     QStringList files;   // the data folder's files when "&Add New" is pressed
-    std::optional<diskfaults::FullFolder> full;
+    std::optional<iofaults::FullFolder> full;
     bool stayedOpen = false;
     Script({Manager([&](SELECTSET* d) {
                 files = QDir(root).entryList(QDir::Files | QDir::Hidden);

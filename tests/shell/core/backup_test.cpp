@@ -1,6 +1,6 @@
 // Backup and restore of the data files, on real tables in temporary folders.
 #include "support/datafolder.h"
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include "shell/core/backup.h"
 
@@ -377,7 +377,7 @@ TEST_F(BackupTest, AFileThatCannotBeLookedAtIsNeverTakenForAnOlderOne)
     for (const char* name : {"formats.dbf", "layout.dbt"}) {
         int looks = 0;
         {
-            const lookupfaults::FailingLookup count(name, lookupfaults::LOOK, -1);
+            const iofaults::FailingLookup count(name, iofaults::LOOK, -1);
             ASSERT_TRUE(LocalDesignFilesNewer(backup).isNo());
             looks = count.counted();
         }
@@ -385,7 +385,7 @@ TEST_F(BackupTest, AFileThatCannotBeLookedAtIsNeverTakenForAnOlderOne)
         int told = 0;
         for (int nth = 1; nth <= looks; ++nth) {
             SCOPED_TRACE(std::string(name) + " look #" + std::to_string(nth));
-            const lookupfaults::FailingLookup fault(name, lookupfaults::LOOK, nth);
+            const iofaults::FailingLookup fault(name, iofaults::LOOK, nth);
             const DiskAnswer newer = LocalDesignFilesNewer(backup);
             ASSERT_EQ(fault.failed(), 1);
             // A look the file layer asks again in another way (the name's
@@ -414,7 +414,7 @@ TEST_F(BackupTest, ABackupFolderThatCannotBeLookedAtIsNeitherMadeNorWrittenInto)
         EXPECT_TRUE(why.contains(folder) && why.contains(eio)) << why.toStdString();
     };
     {
-        const lookupfaults::FailingLookup fault(looked.constData(), lookupfaults::LOOK);
+        const iofaults::FailingLookup fault(looked.constData(), iofaults::LOOK);
         QString why;
         EXPECT_FALSE(CopyDataFilesTo(backup, &why));
         refusedAndTold(why);
@@ -424,7 +424,7 @@ TEST_F(BackupTest, ABackupFolderThatCannotBeLookedAtIsNeitherMadeNorWrittenInto)
     const QMap<QString, QByteArray> earlier = FolderBytes(folder);
     int looks = 0;
     {
-        const lookupfaults::FailingLookup count(looked.constData(), lookupfaults::LOOK, -1);
+        const iofaults::FailingLookup count(looked.constData(), iofaults::LOOK, -1);
         ASSERT_TRUE(CopyDataFilesTo(backup));
         looks = count.counted();
     }
@@ -433,7 +433,7 @@ TEST_F(BackupTest, ABackupFolderThatCannotBeLookedAtIsNeitherMadeNorWrittenInto)
     // The copies' looks after them are the file group's.
     int own = 1;
     {
-        const lookupfaults::FailingLookup count(looked.constData(), lookupfaults::LOOK, -1);
+        const iofaults::FailingLookup count(looked.constData(), iofaults::LOOK, -1);
         ASSERT_TRUE(SameFolder(backup, DataFolder()).isNo());
         own += count.counted();
     }
@@ -446,7 +446,7 @@ TEST_F(BackupTest, ABackupFolderThatCannotBeLookedAtIsNeitherMadeNorWrittenInto)
         QString why;
         bool done = false;
         {
-            const lookupfaults::FailingLookup fault(looked.constData(), lookupfaults::LOOK, nth);
+            const iofaults::FailingLookup fault(looked.constData(), iofaults::LOOK, nth);
             done = CopyDataFilesTo(backup, &why);
             ASSERT_EQ(fault.failed(), 1);
         }
@@ -473,7 +473,7 @@ TEST_F(BackupTest, AListedFileThatCannotBeLookedAtIsNotToldMissing)
     const QMap<QString, QByteArray> data = FolderBytes(root);
     QString why;
     {
-        const lookupfaults::FailingLookup fault("bsets.dbt", lookupfaults::LOOK);
+        const iofaults::FailingLookup fault("bsets.dbt", iofaults::LOOK);
         EXPECT_FALSE(RestoreDataFilesFrom(backup, &why));
         ASSERT_GT(fault.failed(), 0) << "bsets.dbt was never looked at: the test proves nothing";
     }
@@ -511,7 +511,7 @@ TEST_F(BackupTest, TheChoosersStartFolderIsMadeOnlyWhenNothingIsThere)
         }
         QString startsIn;
         {
-            const lookupfaults::FailingLookup fault(c.fails ? start.toLocal8Bit().constData() : "-", lookupfaults::LOOK);
+            const iofaults::FailingLookup fault(c.fails ? start.toLocal8Bit().constData() : "-", iofaults::LOOK);
             startsIn = BackupStartFolder(c.make);
             EXPECT_EQ(fault.failed() > 0, c.fails);
         }

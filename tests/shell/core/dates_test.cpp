@@ -1,6 +1,6 @@
 // Date helpers and the small decisions of the help and file commands.
 #include "support/datafolder.h"
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include "shell/core/dates.h"
 #include "shell/core/helpcmds.h"
@@ -90,10 +90,10 @@ TEST_F(WebPagesTest, ASettingsFileThatCannotBeReadIsToldNotTakenForNoAddress)
     f.write("WEBFAQS=https://example.org/faq\n");
     f.close();
     const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
-    for (const unsigned kind : {unsigned(lookupfaults::LOOK), unsigned(lookupfaults::OPEN)}) {
-        SCOPED_TRACE(kind == lookupfaults::LOOK ? "look" : "open");
+    for (const unsigned kind : {unsigned(iofaults::LOOK), unsigned(iofaults::OPEN)}) {
+        SCOPED_TRACE(kind == iofaults::LOOK ? "look" : "open");
         QString why;
-        const lookupfaults::FailingLookup fault("webpages.ini", kind);
+        const iofaults::FailingLookup fault("webpages.ini", kind);
         EXPECT_EQ(WebPageAddress(QStringLiteral("WEBFAQS"), QStringLiteral("webpages.ini"), &why), QString());
         EXPECT_GT(fault.failed(), 0);
         EXPECT_TRUE(why.contains(QLatin1String("webpages.ini")) && why.contains(eio)) << why.toStdString();

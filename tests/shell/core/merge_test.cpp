@@ -381,8 +381,7 @@ TEST_F(MergeTest, KilledAtEveryStepTheNextStartFindsOneWholePairAndTheBackups)
 
 } // namespace
 
-#include "support/lookupfaults.h"
-#include "support/renameflushfaults.h"
+#include "support/iofaults.h"
 
 namespace {
 
@@ -408,7 +407,7 @@ TEST_F(MergeTest, AFileThatCannotBeLookedAtIsNeitherMergedOverNorTakenForAbsent)
         errors.clear();
         bool goesOn = false;
         {
-            const lookupfaults::FailingLookup fault(failing, lookupfaults::LOOK);
+            const iofaults::FailingLookup fault(failing, iofaults::LOOK);
             goesOn = bool(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
         }
         EXPECT_TRUE(goesOn);
@@ -441,18 +440,18 @@ TEST_F(MergeTest, EveryFailingLookUpOrOpenOnceIsToldAndLeavesOneWholePair)
 
     int folder = 0;
     for (const char* name : {"layout.dbf", "layout.dbt", "_layout.dbf", "_layout.dbt", "nustru.dbf"}) {
-        for (const unsigned kind : {unsigned(lookupfaults::LOOK), unsigned(lookupfaults::OPEN)}) {
+        for (const unsigned kind : {unsigned(iofaults::LOOK), unsigned(iofaults::OPEN)}) {
             FreshFolder(QStringLiteral("count%1").arg(folder++));
             UserLayouts();
             DeliveredLayouts();
             int calls = 0;
             {
-                const lookupfaults::FailingLookup count(name, kind, -1);
+                const iofaults::FailingLookup count(name, kind, -1);
                 RunStartupMerge(Answer(SetFilesAnswer::Yes));
                 calls = count.counted();
             }
             for (int nth = 1; nth <= calls; ++nth) {
-                SCOPED_TRACE(std::string(name) + (kind == lookupfaults::LOOK ? " look-up #" : " open #")
+                SCOPED_TRACE(std::string(name) + (kind == iofaults::LOOK ? " look-up #" : " open #")
                              + std::to_string(nth));
                 FreshFolder(QStringLiteral("run%1").arg(folder++));
                 UserLayouts();
@@ -460,7 +459,7 @@ TEST_F(MergeTest, EveryFailingLookUpOrOpenOnceIsToldAndLeavesOneWholePair)
                 errors.clear();
                 bool goesOn = false;
                 {
-                    const lookupfaults::FailingLookup fault(name, kind, nth);
+                    const iofaults::FailingLookup fault(name, kind, nth);
                     goesOn = bool(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
                 }
                 EXPECT_TRUE(goesOn);
@@ -509,7 +508,7 @@ TEST_F(MergeTest, ARenameCarriedOutButReportedFailedIsTakenForWhatTheFolderShows
         c.make();
         errors.clear();
         {
-            const renameflushfaults::RenameLandsButFails fault(c.from);
+            const iofaults::RenameLandsButFails fault(c.from);
             ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
             EXPECT_EQ(fault.reported(), 1);
         }
@@ -529,7 +528,7 @@ TEST_F(MergeTest, NoKeepsTheUsersTableWhenTheDeliveryCannotBeLookedAt)
     DeliveredLayouts();
     const PairBytes user{MergedBytes(P("layout.dbf")), MergedBytes(P("layout.dbt"))};
     {
-        const lookupfaults::FailingLookup fault("_layout.dbt", lookupfaults::LOOK);
+        const iofaults::FailingLookup fault("_layout.dbt", iofaults::LOOK);
         ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::No)));
     }
     EXPECT_EQ((PairBytes{MergedBytes(P("layout.dbf")), MergedBytes(P("layout.dbt"))}), user);
@@ -560,7 +559,7 @@ TEST_F(MergeTest, AFailedRenameOfTheWorkTableIsSettledAndTheNextStartMerges)
         DeliveredLayouts();
         errors.clear();
         {
-            const renameflushfaults::RenameOntoFails fault("nustru.dbf", nth);
+            const iofaults::RenameOntoFails fault("nustru.dbf", nth);
             ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
         }
         const bool told = !errors.isEmpty();

@@ -156,8 +156,7 @@ TEST_F(SettingsTest, TableWithoutRecordReadsBlankValuesNotDefaults)
 
 } // namespace
 
-#include "support/lookupfaults.h"
-#include "support/renameflushfaults.h"
+#include "support/iofaults.h"
 
 #include <optional>
 
@@ -173,7 +172,7 @@ TEST_F(SettingsTest, AFailingLookUpNeverPutsTheDeliveredTableOverTheUsers)
     {
         MakeTable(P("sysset.dbf"), FullStructure(), {Values(false, true, true, false, "/srv/share/")});
         MakeTable(P("syssetnu.dbf"), FullStructure(), {Values(true, false, false, true)});
-        const lookupfaults::FailingLookup count("sysset.dbf", lookupfaults::LOOK, -1);
+        const iofaults::FailingLookup count("sysset.dbf", iofaults::LOOK, -1);
         RunSettingsStep();
         calls = count.counted();
     }
@@ -189,7 +188,7 @@ TEST_F(SettingsTest, AFailingLookUpNeverPutsTheDeliveredTableOverTheUsers)
             // nth 0: every look-up fails. The start tells a file once (as
             // the main window's start does).
             const ERRORONCE once;
-            const lookupfaults::FailingLookup fault("sysset.dbf", lookupfaults::LOOK, nth);
+            const iofaults::FailingLookup fault("sysset.dbf", iofaults::LOOK, nth);
             RunSettingsStep();
         }
         EXPECT_EQ(FileBytes(P("sysset.dbf")), user);
@@ -228,7 +227,7 @@ TEST_F(SettingsTest, AWriteWhoseFlushFailsIsPutBackOrToldNotProven)
         LPMFEDGE = LRITEDGE = LPSETSIZ = LPJSPOOL = true;
         SettingsWrite written;
         {
-            const renameflushfaults::FailingFlush fault("sysset.dbf", c.nth);
+            const iofaults::FailingFlush fault("sysset.dbf", c.nth);
             written = WriteSysSettings();
             EXPECT_GT(fault.failed(), 0);
         }
@@ -256,8 +255,8 @@ TEST_F(SettingsTest, ADeliveredTableThatCannotBePutInPlaceIsTold)
         MakeTable(P("syssetnu.dbf"), FullStructure(), {Values(true, false, false, true)});
         errors.clear();
         {
-            std::optional<renameflushfaults::RenameOntoFails> fails;
-            std::optional<renameflushfaults::RenameLandsButFails> lands;
+            std::optional<iofaults::RenameOntoFails> fails;
+            std::optional<iofaults::RenameLandsButFails> lands;
             if (c.CARRIED_OUT)
                 lands.emplace("syssetnu.dbf");
             else

@@ -2,8 +2,7 @@
 // done only when the folder shows it done, not done (with the message it
 // showed) when it left the tables as they were, whatever it met on the way.
 #include "support/datafolder.h"
-#include "support/lookupfaults.h"
-#include "support/renameflushfaults.h"
+#include "support/iofaults.h"
 #include "shell/core/settings.h"
 
 #include <functional>
@@ -37,15 +36,15 @@ TEST_F(SettingsOutcomeTest, TheStepReportsWhatBecameOfTheDeliveredSettings)
         {"beside the user's table", true, [] { return std::shared_ptr<void>(); }, SettingsDelivered::Done, false},
         {"installed", false, [] { return std::shared_ptr<void>(); }, SettingsDelivered::Done, false},
         {"the user's table cannot be looked at", true,
-         [] { return std::make_shared<lookupfaults::FailingLookup>("sysset.dbf", lookupfaults::LOOK); },
+         [] { return std::make_shared<iofaults::FailingLookup>("sysset.dbf", iofaults::LOOK); },
          SettingsDelivered::NotDone, true},
         {"the delivered table cannot be looked at", true,
-         [] { return std::make_shared<lookupfaults::FailingLookup>("syssetnu.dbf", lookupfaults::LOOK); },
+         [] { return std::make_shared<iofaults::FailingLookup>("syssetnu.dbf", iofaults::LOOK); },
          SettingsDelivered::NotDone, true},
-        {"the rename fails", false, [] { return std::make_shared<renameflushfaults::RenameOntoFails>("sysset.dbf"); },
+        {"the rename fails", false, [] { return std::make_shared<iofaults::RenameOntoFails>("sysset.dbf"); },
          SettingsDelivered::NotDone, true},
         {"the rename lands but is reported failed", false,
-         [] { return std::make_shared<renameflushfaults::RenameLandsButFails>("syssetnu.dbf"); },
+         [] { return std::make_shared<iofaults::RenameLandsButFails>("syssetnu.dbf"); },
          SettingsDelivered::Done, false},
     };
     int n = 0;

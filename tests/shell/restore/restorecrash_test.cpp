@@ -2,10 +2,9 @@
 // points, or with every file call failed in turn, the data folder is wholly
 // as it was or wholly restored once the next start (a separate process) has
 // settled it, and what was told is what the disk holds.
-#define IOFAULTS_CALLS
-#include "support/iofaultpick.h"
 #include "support/datafolder.h"
 #include "support/dbhook.h"
+#include "support/iofaults.h"
 
 #include "platform/sys/sys.h"
 #include "shell/core/backup.h"

@@ -2,7 +2,7 @@
 // question and the help pages tell the file and the cause, and nothing is
 // taken for a file that is missing or older.
 #include "fixture.h"
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 #include "support/window.h"
 
 #include "shell/core/backup.h"
@@ -55,7 +55,7 @@ TEST_F(PageLooksTest, ARestoreWhoseDatesCannotBeComparedIsToldAndNotMade)
     answers = {1, 1};   // "&Yes" to the restore, and to a newer-files question if one came
     GuiTest::QueueFileAnswer(folder);
     {
-        const lookupfaults::FailingLookup fault(local.constData(), lookupfaults::LOOK);
+        const iofaults::FailingLookup fault(local.constData(), iofaults::LOOK);
         w->GETDATAFILES();
         EXPECT_GT(fault.failed(), 0) << "layout.dbt was never looked at: the test proves nothing";
     }
@@ -84,8 +84,8 @@ TEST_F(PageLooksTest, AHelpPageThatCannotBeLookedAtIsNotToldMissing)
         {"QH1.rtf", "HELPQUICKHELP", "quick-help page qhfiles\\QH1.rtf"},
     };
     // Started while the contents page cannot be looked at: the help stays bound.
-    std::unique_ptr<lookupfaults::FailingLookup> atStart =
-        std::make_unique<lookupfaults::FailingLookup>("contents.html", lookupfaults::LOOK);
+    std::unique_ptr<iofaults::FailingLookup> atStart =
+        std::make_unique<iofaults::FailingLookup>("contents.html", iofaults::LOOK);
     STANDARDSHELLWINDOW* w = Start();
     EXPECT_GT(atStart->failed(), 0);
     atStart.reset();
@@ -95,7 +95,7 @@ TEST_F(PageLooksTest, AHelpPageThatCannotBeLookedAtIsNotToldMissing)
         GuiTest::ClearBoxes();
         shown.clear();
         {
-            const lookupfaults::FailingLookup fault(c.file, lookupfaults::LOOK);
+            const iofaults::FailingLookup fault(c.file, iofaults::LOOK);
             w->RUNCOMMAND(QString::fromLatin1(c.command));
             EXPECT_GT(fault.failed(), 0);
         }
