@@ -762,7 +762,7 @@ protected:
         bool LATER = false;
         int KILLAT = 0;
         // The error every flush of a folder under the data folder answers
-        // (folderflushfaults.h), 0 none: a filesystem that cannot flush
+        // (folderflushfaults::FolderFlushAnswers), 0 none: a filesystem that cannot flush
         // folders (EINVAL, ENOTSUP, EOPNOTSUPP).
         int FOLDERFLUSH = 0;
         // The call to fail named by what it is (iofaults::Identity), the
