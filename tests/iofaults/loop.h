@@ -755,12 +755,15 @@ protected:
     };
     // How a faulted run goes beyond its n-th call: the error, what is done
     // before the calls are counted, whether the later writes follow, and
-    // the call that changes the disk before which the process is killed.
+    // the call (named by what it is) before which the process is killed.
     struct HOW {
         int ERROR = EIO;
         std::function<void()> BEFORE = nullptr;
         bool LATER = false;
-        int KILLAT = 0;
+        // The call before which the process is killed, named by what it is
+        // (iofaults::Identity), the KILLNTH of those ("" none).
+        std::string KILLWHICH;
+        int KILLNTH = 0;
         // The error every flush of a folder under the data folder answers
         // (folderflushfaults::FolderFlushAnswers), 0 none: a filesystem that cannot flush
         // folders (EINVAL, ENOTSUP, EOPNOTSUPP).
@@ -803,9 +806,11 @@ protected:
             if (how.FOLDERFLUSH != 0)
                 folderFlushes.emplace(how.FOLDERFLUSH, folder);
             {
-                IOFAULTS faultsOn(canonical, how.WHICH.empty() ? n : 0, mode, "RTERROR.LOG", how.ERROR, how.KILLAT);
+                IOFAULTS faultsOn(canonical, how.WHICH.empty() ? n : 0, mode, "RTERROR.LOG", how.ERROR);
                 if (!how.WHICH.empty())
                     faultsOn.failing(how.WHICH, how.NTH);
+                if (!how.KILLWHICH.empty())
+                    faultsOn.killing(how.KILLWHICH, how.KILLNTH);
                 run.TOLD_ = Capture(fn);
                 run.CALLS = faultsOn.log();
             }

@@ -161,8 +161,9 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
                                             }),
                              points.end());
         }
-        // Without them, the calls that change the disk, numbered among
-        // themselves: the kill comes before the one numbered.
+        // Without them, the calls that change the disk, each numbered by its
+        // place in the clean run: the kill comes before that call, named by
+        // what it is (its kind, its file, which of those).
         const bool byCalls = points.empty();
         if (byCalls) {
             std::set<std::string> lasting;
@@ -171,9 +172,14 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
                     lasting.insert(name.toStdString());
             const std::string root = QFile::encodeName(QDir(dir.path()).canonicalPath() + QStringLiteral("/clean%1/").arg(cleanCase)).toStdString();
             const std::vector<std::string> calls = KillPoints(clean.CALLS, root, lasting);
+            std::vector<int> changing;
+            for (size_t j = 0; j < clean.CALLS.size(); ++j)
+                if (iofaults::ChangesTheDisk(clean.CALLS[j].KIND.c_str()))
+                    changing.push_back(int(j) + 1);
+            ASSERT_EQ(changing.size(), calls.size()) << op.NAME;
             for (size_t i = 0; i < calls.size(); ++i)
                 if (!calls[i].empty())
-                    points.push_back({"call " + calls[i], int(i) + 1});
+                    points.push_back({"call " + calls[i], changing[i]});
         }
         ASSERT_FALSE(points.empty()) << op.NAME;
         std::printf("[ iofaults ] %s: %d write points\n", op.NAME, int(points.size()));
@@ -184,7 +190,9 @@ TEST_P(IoFaultRecovery, EveryFileCallOfTheOpeningAfterAKillFailedInTurn)
                 return KilledAt(point, hit, [&] { op.RUN(); });
             HOW how;
             how.BEFORE = op.BEFORE;
-            how.KILLAT = hit;
+            const HOW which = ByWhatItIs(clean, hit);
+            how.KILLWHICH = which.WHICH;
+            how.KILLNTH = which.NTH;
             return !Faulted(op.RUN, 0, MODE::ONCE, how).TOLD_.DIED.isEmpty();
         };
         for (const auto& [point, hit] : std::vector(points)) {

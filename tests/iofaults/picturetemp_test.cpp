@@ -38,24 +38,22 @@ TEST_F(PictureTemporary, TheNextImportRemovesTheCopyOfAnImportKilledBeforeItsRen
     prepare();
     const FAULTED clean = Faulted(import, 0, MODE::ONCE);
     ASSERT_TRUE(clean.TOLD_.DONE) << clean.TOLD_.text().toStdString();
-    // The calls that change the disk, up to the rename onto zebra.bmp.
-    int changes = 0, killAt = 0;
-    for (const iofaults::CALL& c : clean.CALLS) {
-        if (!iofaults::ChangesTheDisk(c.KIND.c_str()))
-            continue;
-        ++changes;
+    // The rename onto zebra.bmp, by what it is.
+    int killAt = 0;
+    for (size_t i = 0; i < clean.CALLS.size() && killAt == 0; ++i) {
+        const iofaults::CALL& c = clean.CALLS[i];
         const std::string onto = "/assets/zebra.bmp";
         if (c.KIND == "rename" && c.PATH.size() >= onto.size()
-            && c.PATH.compare(c.PATH.size() - onto.size(), onto.size(), onto) == 0) {
-            killAt = changes;
-            break;
-        }
+            && c.PATH.compare(c.PATH.size() - onto.size(), onto.size(), onto) == 0)
+            killAt = int(i) + 1;
     }
     ASSERT_GT(killAt, 0);
     Use(QStringLiteral("killed"), templateFiles);
     prepare();
     HOW how;
-    how.KILLAT = killAt;
+    const HOW which = ByWhatItIs(clean, killAt);
+    how.KILLWHICH = which.WHICH;
+    how.KILLNTH = which.NTH;
     const FAULTED killed = Faulted(import, 0, MODE::ONCE, how);
     ASSERT_FALSE(killed.TOLD_.DIED.isEmpty()) << killed.TOLD_.text().toStdString();
     ASSERT_EQ(Temporaries().size(), 1) << QDir(folder + QStringLiteral("assets")).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();

@@ -109,7 +109,9 @@ struct State {
     MODE mode = MODE::ONCE;
     int error = EIO;           // the errno of a failed call
     char failKind[16] = {};    // the kind of the failAt-th call (for FORGOOD with an error other than EIO)
-    int killAt = 0;            // >0: killed before the killAt-th call that changes the disk
+    char killWhich[2048] = {}; // the call before which the process is killed, by what it is ("" none)
+    int killNth = 0;           // ... the killNth of the calls it names
+    int killMet = 0;           // the calls it names met so far
     char spared[256] = {};     // a file name whose calls never fail ("" none)
     char failWhich[2048] = {}; // the call to fail by what it is (Identity; "" none)
     int failNth = 0;           // ... the failNth of the calls it names
@@ -246,8 +248,12 @@ inline bool fails(const char* kind, const std::string& path, const std::string& 
         return false;
     if (!inFolder(path.c_str()) && (other.empty() || !inFolder(other.c_str())))
         return false;
-    if (s.killAt > 0 && ChangesTheDisk(kind) && ++s.changes == s.killAt)
+    if (s.killWhich[0] != '\0'
+        && Identity(kind, other.empty() ? path : path + " -> " + other, std::string(s.folder, s.folderLen)) == s.killWhich
+        && ++s.killMet == s.killNth)
         ::kill(::getpid(), SIGKILL);
+    if (ChangesTheDisk(kind))
+        ++s.changes;
     const int n = ++s.count;
     const size_t m = std::strlen(s.spared);
     const bool spared = m > 0 && path.size() > m && path.compare(path.size() - m, m, s.spared) == 0
@@ -298,16 +304,16 @@ inline bool failsAt(const char* kind, int dirfd, const char* path)
 
 // While it lives, the file calls under `folder` are counted, and the
 // failAt-th (0: none) fails in the mode given with `error`; the calls on the
-// file of the folder named `spared` are counted but pass. With killAt > 0
-// the process is killed before the killAt-th call that changes the disk.
+// file of the folder named `spared` are counted but pass. The process may be
+// killed before a call named by what it is (killing).
 class IOFAULTS {
 public:
-    IOFAULTS(const QString& folder, int failAt, MODE mode, const char* spared = "", int error = EIO, int killAt = 0)
-        : IOFAULTS(CanonicalFolder(folder), failAt, mode, spared, error, killAt)
+    IOFAULTS(const QString& folder, int failAt, MODE mode, const char* spared = "", int error = EIO)
+        : IOFAULTS(CanonicalFolder(folder), failAt, mode, spared, error)
     {
     }
     // The folder given as CanonicalFolder gives it.
-    IOFAULTS(const std::string& canonical, int failAt, MODE mode, const char* spared = "", int error = EIO, int killAt = 0)
+    IOFAULTS(const std::string& canonical, int failAt, MODE mode, const char* spared = "", int error = EIO)
     {
         State& s = state();
         std::snprintf(s.folder, sizeof s.folder, "%s", canonical.c_str());
@@ -316,7 +322,9 @@ public:
         s.mode = mode;
         s.error = error;
         s.failKind[0] = '\0';
-        s.killAt = killAt;
+        s.killWhich[0] = '\0';
+        s.killNth = 0;
+        s.killMet = 0;
         std::snprintf(s.spared, sizeof s.spared, "%s", spared);
         s.failWhich[0] = '\0';
         s.failNth = 0;
@@ -352,6 +360,15 @@ public:
         std::snprintf(s.failWhich, sizeof s.failWhich, "%s", which.c_str());
         s.failNth = nth;
         s.met = 0;
+    }
+    // The process killed (SIGKILL) before the call named by what it is
+    // (Identity, in this folder): the nth of the calls it names.
+    void killing(const std::string& which, int nth)
+    {
+        State& s = state();
+        std::snprintf(s.killWhich, sizeof s.killWhich, "%s", which.c_str());
+        s.killNth = nth;
+        s.killMet = 0;
     }
     // The call to fail named by its kind and its file (a name, matched
     // against the last part of a path, either side of a rename; or a path
