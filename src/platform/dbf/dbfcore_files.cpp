@@ -135,7 +135,7 @@ int openFile(const QString& path, int flags, int mode)
 
 bool fsyncDir(const QString& path)
 {
-    return FlushFolder(QFileInfo(path).absolutePath());
+    return FlushFolder(QFileInfo(path).absolutePath()).isYes();
 }
 
 bool fdNamesPath(int fd, const QString& path)

@@ -184,9 +184,10 @@ private:
 // engine has let go of what it holds.
 void syncFolder(const QString& path)
 {
-    if (FlushFolder(QFileInfo(path).absolutePath()))
+    const DiskAnswer flushed = FlushFolder(QFileInfo(path).absolutePath());
+    if (flushed.isYes())
         return;
-    const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+    const QString cause = disk::CauseOf(flushed.error);
     cvd::dbfcore::tellUnproven(QStringLiteral("INDEX"), path, cvd::dbfcore::unprovenText(path, QStringLiteral("written"), cause));
     cvd::dbfcore::tellSettled();
 }
