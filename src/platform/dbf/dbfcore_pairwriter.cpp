@@ -6,8 +6,10 @@
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+#include "platform/disk/stream.h"
+
 #include <QMutex>
 #include <QSet>
 
@@ -17,7 +19,6 @@
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace cvd::dbfcore {
 
@@ -25,7 +26,7 @@ QString unprovenText(const QString& file, const QString& done, const QString& ca
 {
     return QStringLiteral("%1 was %2, but the folder could not be flushed to the disk (%3): the change is in place "
                           "but not proven, and may be lost if the computer stops now.")
-        .arg(QFileInfo(file).fileName(), done, cause);
+        .arg(disk::NameOf(file), done, cause);
 }
 
 namespace {
@@ -62,18 +63,19 @@ enum class MemoNamed { Own, Another, OtherCase, Unknown };
 MemoNamed memoNamed(const QString& tablePath, const journal::PairRenames& r, QString* why)
 {
     const QString own = memoPathFor(tablePath);
-    const QString ownName = QFileInfo(own).fileName();
+    const QString ownName = disk::NameOf(own);
     if (r.memo == ownName)
         return MemoNamed::Own;
     if (r.memo.compare(ownName, Qt::CaseInsensitive) != 0)
         return MemoNamed::Another;
     // The same file under both names, and no other name of it: one entry.
-    const QString named = QFileInfo(tablePath).absolutePath() + QLatin1Char('/') + r.memo;
+    const QString named = disk::FolderOf(tablePath) + QLatin1Char('/') + r.memo;
     struct stat a, b;
     for (const auto& [p, st] : {std::pair{named, &a}, std::pair{own, &b}}) {
-        if (::stat(QFile::encodeName(p).constData(), st) == 0)
+        const DiskAnswer looked = disk::Look(p, st, true);
+        if (looked.isYes())
             continue;
-        if (errno == ENOENT || errno == ENOTDIR)
+        if (looked.isNo())
             return MemoNamed::OtherCase;
         if (why)
             *why = QStringLiteral("%1 cannot be looked at: %2").arg(p, errnoText());
@@ -86,12 +88,13 @@ MemoNamed memoNamed(const QString& tablePath, const journal::PairRenames& r, QSt
 // when it cannot be opened or read: it may still hold renames.
 bool readJournal(const QString& journal, QByteArray* bytes, QString* why)
 {
-    QFile jf(journal);
-    if (jf.open(QIODevice::ReadOnly))
-        *bytes = jf.read(16384);
-    if (jf.error() == QFileDevice::NoError)
+    disk::Stream jf(journal);
+    if (jf.open(QIODevice::ReadOnly).isYes())
+        if (const disk::Bytes read = jf.read(16384); read.isYes())
+            *bytes = read.bytes;
+    if (!jf.failed())
         return true;
-    *why = jf.errorString();
+    *why = jf.cause();
     return false;
 }
 
@@ -102,11 +105,9 @@ bool readJournal(const QString& journal, QByteArray* bytes, QString* why)
 DiskAnswer journalFollowed(const QString& tablePath, const QString& journal)
 {
     struct stat st;
-    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return DiskAnswer::no();
-        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(journal, errnoText()));
-    }
+    const DiskAnswer looked = disk::Look(journal, &st);
+    if (!looked.isYes())
+        return looked;
     if (!S_ISREG(st.st_mode))
         return DiskAnswer::no();
     QByteArray bytes;
@@ -136,11 +137,12 @@ bool overwriteJournal(const QString& tablePath, const QString& journal, QString*
     const bool known = jfd >= 0 && fileSizeKnown(jfd, journal, &size, why);
     const QByteArray zeros(int(std::clamp<qint64>(size, 0, 16384)), '\0');
     const bool overwritten = known && size > 0 && pwriteAll(jfd, zeros.constData(), zeros.size(), 0)
-                             && ::fdatasync(jfd) == 0;
+                             && disk::SyncData(jfd, journal).isYes();
     if (!overwritten && (jfd < 0 || known))
         *why = errnoText();
+    // Overwritten and flushed, or given up: the close tells nothing more.
     if (jfd >= 0)
-        ::close(jfd);
+        disk::Drop(jfd);
     return overwritten || journalFollowed(tablePath, journal).isNo();
 }
 
@@ -152,9 +154,9 @@ bool overwriteJournal(const QString& tablePath, const QString& journal, QString*
 bool retireOrVoid(const QString& tablePath, const QString& journal)
 {
     if (retireJournalAt(journal, nullptr)) {
-        if (journalHolds(journal).isNo() && pathThere(journal).isYes()
-            && ::unlink(QFile::encodeName(journal).constData()) == 0)
-            fsyncDir(journal);
+        // An empty journal is nothing: its removal need not be proven.
+        if (journalHolds(journal).isNo() && pathThere(journal).isYes() && disk::Remove(journal).isYes())
+            (void)fsyncDir(journal);
         return true;
     }
     if (journalFollowed(tablePath, journal).isNo())
@@ -171,7 +173,7 @@ bool retireOrVoid(const QString& tablePath, const QString& journal)
 QString retireKey(const QString& journal)
 {
     struct stat st;
-    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0)
+    if (!disk::Look(journal, &st).isYes())
         return QString();
     return QStringLiteral("%1\n%2 %3 %4 %5")
         .arg(journal)
@@ -226,7 +228,7 @@ PairWriter::~PairWriter()
     if (!committed_)
         abort();
     else if (tfd_ >= 0)
-        ::close(tfd_);
+        disk::Drop(tfd_);       // flushed and in place (commit), or left for the next opening
     unlockTable();
     if (!unproven_.isEmpty())
         tellUnproven(QStringLiteral("REPLACE"), table_, unproven_);
@@ -269,7 +271,7 @@ bool PairWriter::lockTable(QString* error)
 void PairWriter::unlockTable()
 {
     if (lfd_ >= 0)
-        ::close(lfd_);
+        disk::Drop(lfd_);       // only locked, never written
     lfd_ = -1;
 }
 
@@ -322,9 +324,10 @@ bool PairWriter::begin(QString* error, bool tableLocked)
     // cannot be read is not replaced.
     mode_t mode = 0644;
     struct stat st;
-    if (lfd_ >= 0 ? ::fstat(lfd_, &st) == 0 : ::stat(QFile::encodeName(table_).constData(), &st) == 0) {
+    const DiskAnswer looked = lfd_ >= 0 ? disk::LookOpen(lfd_, &st, table_) : disk::Look(table_, &st, true);
+    if (looked.isYes()) {
         mode = st.st_mode & 07777;
-    } else if (lfd_ >= 0 || (errno != ENOENT && errno != ENOTDIR)) {
+    } else if (lfd_ >= 0 || looked.unknown()) {
         if (error)
             *error = QStringLiteral("cannot replace %1: it cannot be looked at: %2").arg(table_, errnoText());
         unlockTable();
@@ -342,7 +345,7 @@ bool PairWriter::begin(QString* error, bool tableLocked)
             // Held elsewhere: another writer. A lock call that failed tells
             // nothing of another writer: its cause is told.
             const QString why = errnoText();
-            ::close(tfd_);
+            disk::Drop(tfd_);
             tfd_ = -1;
             busy_ = lr == LockResult::Busy;
             if (error)
@@ -356,7 +359,7 @@ bool PairWriter::begin(QString* error, bool tableLocked)
         const DiskAnswer made = fdNamesPathAnswer(tfd_, tableTmp_);
         if (made.isYes())
             break;
-        ::close(tfd_);
+        disk::Drop(tfd_);
         tfd_ = -1;
         if (made.unknown()) {
             if (error)
@@ -371,13 +374,15 @@ bool PairWriter::begin(QString* error, bool tableLocked)
             return false;
         }
     }
-    if (::ftruncate(tfd_, 0) != 0) {
+    if (!disk::Truncate(tfd_, 0, tableTmp_).isYes()) {
         if (error)
             *error = QStringLiteral("cannot write %1: %2").arg(tableTmp_, errnoText());
         abort();
         return false;
     }
-    ::fchmod(tfd_, mode);
+    // A share that keeps no permissions of its own refuses them: the new
+    // files then take the share's, as every file there does.
+    (void)disk::SetMode(tfd_, mode, tableTmp_);
     if (!memo_.isEmpty()) {
         mfd_ = openFile(memoTmp_, O_RDWR | O_CREAT | O_TRUNC, 0600);
         if (mfd_ < 0) {
@@ -386,7 +391,7 @@ bool PairWriter::begin(QString* error, bool tableLocked)
             abort();
             return false;
         }
-        ::fchmod(mfd_, mode);
+        (void)disk::SetMode(mfd_, mode, memoTmp_);
     }
     return true;
 }
@@ -400,21 +405,21 @@ bool PairWriter::commit(QString* error)
         abort();
         return false;
     };
-    if (::fsync(tfd_) != 0)
+    if (!disk::Sync(tfd_, tableTmp_).isYes())
         return fail(QStringLiteral("cannot flush %1: %2").arg(tableTmp_, errnoText()));
-    if (mfd_ >= 0 && ::fsync(mfd_) != 0)
+    if (mfd_ >= 0 && !disk::Sync(mfd_, memoTmp_).isYes())
         return fail(QStringLiteral("cannot flush %1: %2").arg(memoTmp_, errnoText()));
     writePoint("replace:written");
     if (!memo_.isEmpty()) {
-        const QByteArray text = journal::encodePair({QFileInfo(memoTmp_).fileName(), QFileInfo(memo_).fileName()});
+        const QByteArray text = journal::encodePair({disk::NameOf(memoTmp_), disk::NameOf(memo_)});
         const int jfd = openFile(journal_, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
-        if (jfd < 0 || !pwriteAll(jfd, text.constData(), text.size(), 0) || ::fsync(jfd) != 0) {
+        if (jfd < 0 || !pwriteAll(jfd, text.constData(), text.size(), 0) || !disk::Sync(jfd, journal_).isYes()) {
             const QString why = errnoText();
             if (jfd >= 0)
-                ::close(jfd);
+                disk::Drop(jfd);
             return discard(QStringLiteral("cannot write %1: %2").arg(journal_, why), error);
         }
-        ::close(jfd);
+        disk::Drop(jfd);        // flushed
         if (!fsyncDir(journal_))
             return discard(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal_, errnoText()),
                            error);
@@ -475,7 +480,7 @@ bool PairWriter::commit(QString* error)
     if (!memo_.isEmpty())
         retireOrVoid(table_, journal_);
     if (mfd_ >= 0)
-        ::close(mfd_);
+        disk::Drop(mfd_);       // flushed and in place
     mfd_ = -1;
     committed_ = true;
     return true;
@@ -486,10 +491,11 @@ bool PairWriter::commit(QString* error)
 // finished (pending).
 bool PairWriter::leavePending()
 {
+    // Both new files were flushed before the journal was written.
     if (mfd_ >= 0)
-        ::close(mfd_);
+        disk::Drop(mfd_);
     mfd_ = -1;
-    ::close(tfd_);
+    disk::Drop(tfd_);
     tfd_ = -1;
     committed_ = true;
     pending_ = true;
@@ -539,13 +545,13 @@ bool PairWriter::voidJournal(QString* why)
         *why = QStringLiteral("; %1 could not be removed and was overwritten so that it is never followed").arg(journal_);
         return true;
     }
-    const int removed = ::unlink(QFile::encodeName(tableTmp_).constData());
+    const DiskAnswer removed = disk::Remove(tableTmp_);
     const QString removeWhy = errnoText();
-    if ((removed == 0 || pathThere(tableTmp_).isNo()) && fsyncDir(tableTmp_)) {
+    if ((removed.isYes() || pathThere(tableTmp_).isNo()) && fsyncDir(tableTmp_)) {
         // The new memo file stays: beside the journal it tells that the
         // table was never replaced.
         if (mfd_ >= 0)
-            ::close(mfd_);
+            disk::Drop(mfd_);
         mfd_ = -1;
         *why = QStringLiteral("; %1 could not be removed, and the new table %2 that it names was removed so that it is "
                               "never followed")
@@ -571,14 +577,17 @@ void PairWriter::abort()
 {
     if (committed_)
         return;
+    // What was written is given up: the closes tell nothing, and a
+    // temporary file that cannot be removed is a left-over the next opening
+    // of the table removes (recover).
     if (mfd_ >= 0) {
-        ::close(mfd_);
+        disk::Drop(mfd_);
         mfd_ = -1;
         unlinkPath(memoTmp_);
     }
     if (tfd_ >= 0) {
         unlinkPath(tableTmp_);     // while the lock is still held
-        ::close(tfd_);
+        disk::Drop(tfd_);
         tfd_ = -1;
     }
     unlockTable();
@@ -605,13 +614,12 @@ Kind kindOf(const QString& p, struct stat* st, QString* why)
 
 QString notPlainText(const QString& journal, const QString& file)
 {
-    const QFileInfo info(file);
-    const QString folder = info.absolutePath();
-    const QString target = info.isSymLink() ? info.symLinkTarget() : QString();
-    const QString resolvedFolder = QFileInfo(folder).canonicalFilePath();
-    const QString resolved = info.canonicalFilePath();
-    const bool outside = info.isSymLink()
-                         && (resolved.isEmpty() || QFileInfo(resolved).absolutePath() != resolvedFolder);
+    const disk::QtLook info(file);
+    const QString folder = disk::FolderOf(file);
+    const QString target = info.isLink() ? info.linkTarget() : QString();
+    const QString resolvedFolder = disk::QtLook(folder).real();
+    const QString resolved = info.real();
+    const bool outside = info.isLink() && (resolved.isEmpty() || disk::FolderOf(resolved) != resolvedFolder);
     const QString what = outside ? QStringLiteral("%1 leads outside its folder %2%3")
                                        .arg(file, folder,
                                             target.isEmpty() ? QString() : QStringLiteral(" (to %1)").arg(target))
@@ -659,7 +667,7 @@ DiskAnswer memoFits(int fd, const QString& table, const QString& memo, bool fres
         return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be opened: %2").arg(memo, errnoText()));
     struct Closer {
         int fd;
-        ~Closer() { ::close(fd); }
+        ~Closer() { disk::Drop(fd); }   // only read
     } closer{mfd};
     qint64 memoSize = 0;
     if (!fileSizeKnown(mfd, memo, &memoSize, &why))
@@ -721,13 +729,9 @@ DiskAnswer memoFits(int fd, const QString& table, const QString& memo, bool fres
 DiskAnswer movedTo(const struct stat& was, const QString& name, const QString& from)
 {
     struct stat now;
-    DiskAnswer at;
-    if (::lstat(QFile::encodeName(name).constData(), &now) == 0)
+    DiskAnswer at = disk::Look(name, &now);
+    if (at.isYes())
         at = DiskAnswer::of(now.st_dev == was.st_dev && now.st_ino == was.st_ino);
-    else if (errno == ENOENT || errno == ENOTDIR)
-        at = DiskAnswer::no();
-    else
-        at = DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(name, errnoText()));
     const DiskAnswer left = pathThere(from);
     return bothYes(at, left.unknown() ? left : DiskAnswer::of(left.isNo()));
 }
@@ -790,7 +794,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
                 const bool pairWhole =
                     named == MemoNamed::Another
                     || (named == MemoNamed::Own
-                        && pathThere(QFileInfo(tablePath).absolutePath() + QLatin1Char('/') + renames->memo).isYes());
+                        && pathThere(disk::FolderOf(tablePath) + QLatin1Char('/') + renames->memo).isYes());
                 if (pairWhole && retireTriedBefore(journal))
                     return true;
             }
@@ -829,7 +833,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
             const LockResult lr = lockRegion(lfd, true, kOpenLockPos, 1);
             if (lr != LockResult::Ok) {
                 const QString why = errnoText();
-                ::close(lfd);
+                disk::Drop(lfd);
                 return lr == LockResult::Error && haveJournal ? cannotLock(tablePath, why) : true;
             }
         }
@@ -838,7 +842,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
             // finished; a look that failed proves nothing.
             const DiskAnswer same = fdNamesPathAnswer(lfd, tablePath);
             if (!same.isYes()) {
-                ::close(lfd);
+                disk::Drop(lfd);
                 return same.unknown() && haveJournal ? refuseNow(cannotTellText(journal, same.why)) : true;
             }
         }
@@ -864,7 +868,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
             removeMemoTmp();
         }
         if (lfd >= 0)
-            ::close(lfd);
+            disk::Drop(lfd);
         return true;
     }
     int fd = -1;
@@ -875,16 +879,16 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
         if (fd < 0 && errno != ELOOP && errno != ENOENT) {
             const QString why = errnoText();
             if (lfd >= 0)
-                ::close(lfd);
+                disk::Drop(lfd);
             return haveJournal ? cannotOpen(tmp, why) : true;
         }
         if (fd >= 0) {
             const LockResult lr = lockRegion(fd, true, kOpenLockPos, 1);
             if (lr != LockResult::Ok) {
                 const QString why = errnoText();
-                ::close(fd);           // held: its writer is alive
+                disk::Drop(fd);        // held: its writer is alive
                 if (lfd >= 0)
-                    ::close(lfd);
+                    disk::Drop(lfd);
                 return lr == LockResult::Error && haveJournal ? cannotLock(tmp, why) : true;
             }
         }
@@ -908,7 +912,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
         }
         QString namedWhy;
         const MemoNamed named = renames ? memoNamed(tablePath, *renames, &namedWhy) : MemoNamed::Another;
-        const QString folder = QFileInfo(tablePath).absolutePath() + QLatin1Char('/');
+        const QString folder = disk::FolderOf(tablePath) + QLatin1Char('/');
         if (journalKind == Kind::Missing) {
             // Retired since it was seen, by an opening that finished it: the
             // temporary files left are left-overs.
@@ -980,7 +984,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
                                     : DiskAnswer::cannotTell(
                                           QStringLiteral("%1 cannot be opened: %2").arg(tablePath, errnoText()));
                     if (tfd >= 0)
-                        ::close(tfd);
+                        disk::Drop(tfd);
                 }
                 if (fits.isYes()) {
                     retire = true;
@@ -1077,9 +1081,10 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
         // removal (not a call that failed once) is not asked again by a
         // reader of this process while the journal stays as it is.
         if (!tableLocked && !haveTmp && !haveMemoTmp && pathThere(journal).isYes()) {
-            if (::unlink(QFile::encodeName(journal).constData()) == 0)
-                fsyncDir(journal);
-            else if (errno != EIO && errno != ENOENT)
+            // Its removal need not be proven: the pair is whole either way.
+            if (const DiskAnswer removed = disk::Remove(journal); removed.isYes())
+                (void)fsyncDir(journal);
+            else if (removed.error != EIO && removed.error != ENOENT)
                 noteRetireTried(journal);
         }
     }
@@ -1088,10 +1093,11 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
         removeMemoTmp();
         unlinkPath(tmp);        // last: while it is there, the next open looks again
     }
+    // Only locked and read, or renamed and flushed: the closes tell nothing.
     if (fd >= 0)
-        ::close(fd);
+        disk::Drop(fd);
     if (lfd >= 0)
-        ::close(lfd);
+        disk::Drop(lfd);
     if (!refusal.isEmpty()) {
         tellJournalRefusal(journal, refusal, size_t(qHash(bytes)));
         if (refused)
@@ -1107,16 +1113,8 @@ bool tableInUse(const QString& path)
     const int fd = openFile(path, O_RDONLY);
     if (fd < 0)
         return false;
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kOpenLockPos;
-    fl.l_len = 1;
-    bool used = false;
-    if (::fcntl(fd, F_OFD_GETLK, &fl) == 0)
-        used = fl.l_type != F_UNLCK;
-    ::close(fd);
+    const bool used = disk::LockHeld(fd, true, kOpenLockPos, 1, path).isYes();
+    disk::Drop(fd);
     return used;
 }
 

@@ -10,13 +10,14 @@
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 
-#include <QFileInfo>
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace cvd::dbfcore {
 
@@ -33,10 +34,11 @@ struct FolderId {
 // at. Two look-ups that failed are not one folder: the caller refuses.
 DiskAnswer folderOf(const QString& path, FolderId* id)
 {
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString folder = disk::FolderOf(path);
     struct stat st;
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
-        return DiskAnswer::cannotTell(QStringLiteral("the folder %1 cannot be looked at: %2").arg(folder, errnoText()));
+    if (const DiskAnswer looked = disk::Look(folder, &st, true); !looked.isYes())
+        return DiskAnswer::cannotTell(QStringLiteral("the folder %1 cannot be looked at: %2").arg(folder, errnoText()),
+                                      looked.error);
     *id = {st.st_dev, st.st_ino};
     return DiskAnswer::yes();
 }
@@ -46,7 +48,7 @@ DiskAnswer folderOf(const QString& path, FolderId* id)
 DiskAnswer fileNoOf(int fd, const QString& path, quint64* no)
 {
     struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0)
+    if (fd < 0 || !disk::LookOpen(fd, &st, path).isYes())
         return DiskAnswer::cannotTell(QStringLiteral("%1: the open file cannot be looked at: %2")
                                           .arg(path, fd < 0 ? QStringLiteral("it is not open") : errnoText()));
     *no = quint64(st.st_ino);
@@ -62,17 +64,17 @@ DiskAnswer fileNoOf(int fd, const QString& path, quint64* no)
 DiskAnswer journalStillNamed(int fd, const QString& path)
 {
     struct stat open;
-    if (fd >= 0 && ::fstat(fd, &open) != 0)
+    if (fd >= 0 && !disk::LookOpen(fd, &open, path).isYes())
         return DiskAnswer::cannotTell(QStringLiteral("%1: the open file cannot be looked at: %2").arg(path, errnoText()));
     struct stat named;
-    if (::lstat(QFile::encodeName(path).constData(), &named) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(path, errnoText()));
+    if (const DiskAnswer looked = disk::Look(path, &named); !looked.isYes()) {
+        if (looked.unknown())
+            return looked;
         if (fd < 0)
             return DiskAnswer::no();
-        const QString folder = QFileInfo(path).absolutePath();
+        const QString folder = disk::FolderOf(path);
         struct stat dir;
-        if (::stat(QFile::encodeName(folder).constData(), &dir) != 0)
+        if (!disk::Look(folder, &dir, true).isYes())
             return DiskAnswer::cannotTell(QStringLiteral("the folder %1 cannot be looked at: %2").arg(folder, errnoText()));
         if (dir.st_dev != open.st_dev)
             return DiskAnswer::cannotTell(QStringLiteral("the folder %1 is no longer on the disk %2 lay on").arg(folder, path));
@@ -124,7 +126,7 @@ bool retireJournal(int fd, const QString& path, QString* why)
     // emptied and on the disk: no reader takes an empty file for a journal.
     // A removal reported failed may still have been carried out (a share
     // whose answer was lost): what the folder then shows decides.
-    bool removed = ::unlink(QFile::encodeName(path).constData()) == 0;
+    bool removed = disk::Remove(path).isYes();
     QString removeWhy;
     if (!removed) {
         removeWhy = errnoText();
@@ -137,11 +139,12 @@ bool retireJournal(int fd, const QString& path, QString* why)
         return true;
     if (removed)
         removeWhy = errnoText();
-    if (fd >= 0 && ::ftruncate(fd, 0) == 0 && ::fdatasync(fd) == 0) {
+    if (fd >= 0 && disk::Truncate(fd, 0, path).isYes() && disk::SyncData(fd, path).isYes()) {
         // Emptied: no opener takes it for a change any more. A share that
-        // failed the removal once may let it go now; if not, it stays empty.
-        if (!removed && ::unlink(QFile::encodeName(path).constData()) == 0)
-            fsyncDir(path);
+        // failed the removal once may let it go now; if not, it stays empty
+        // (and an empty journal is nothing, proven on the disk or not).
+        if (!removed && disk::Remove(path).isYes())
+            (void)fsyncDir(path);
         return true;
     }
     if (removed) {
@@ -175,7 +178,7 @@ bool retireJournalAt(const QString& path, QString* why)
     const int fd = openFile(path, O_RDWR | O_NOFOLLOW);
     const bool ok = retireJournal(fd, path, why);
     if (fd >= 0)
-        ::close(fd);
+        disk::Drop(fd);         // emptied and flushed, or removed: nothing to tell
     return ok;
 }
 
@@ -186,8 +189,9 @@ bool journalHoldsBytes(const QString& path)
     // that fails too). Only a name that leads to nothing, or an empty plain
     // file, holds none.
     struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return errno != ENOENT && errno != ENOTDIR;
+    const DiskAnswer looked = disk::Look(path, &st);
+    if (!looked.isYes())
+        return looked.unknown();
     return !S_ISREG(st.st_mode) || st.st_size > 0;
 }
 
@@ -214,11 +218,13 @@ bool UnitJournal::writeFile(const QString& path, const QByteArray& bytes, bool p
         *error = QStringLiteral("cannot create %1: %2").arg(path, errnoText());
         return false;
     }
+    // A file made here and given up goes again; one whose removal fails is
+    // empty (or not whole), which no opener takes for a change.
     auto fail = [&](const QString& why) {
         *error = why;
         if (made)
-            ::unlink(QFile::encodeName(path).constData());
-        ::close(fd);
+            (void)disk::Remove(path);
+        disk::Drop(fd);
         return false;
     };
     if (!pointer) {
@@ -241,10 +247,10 @@ bool UnitJournal::writeFile(const QString& path, const QByteArray& bytes, bool p
             return fail(QStringLiteral("%1 already holds a change that was not finished").arg(path));
         }
     }
-    if (!pwriteAll(fd, bytes.constData(), bytes.size(), 0) || ::fsync(fd) != 0) {
+    if (!pwriteAll(fd, bytes.constData(), bytes.size(), 0) || !disk::Sync(fd, path).isYes()) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, errnoText());
-        ::unlink(QFile::encodeName(path).constData());
-        ::close(fd);
+        (void)disk::Remove(path);
+        disk::Drop(fd);
         return false;
     }
     (pointer ? pointers_ : journals_).append({path, fd});
@@ -260,7 +266,7 @@ bool UnitJournal::removeWritten()
     for (const Written& w : std::as_const(journals_))
         retired = retireJournal(w.fd, w.path, nullptr) && retired;
     for (const Written& w : std::as_const(pointers_))
-        ::unlink(QFile::encodeName(w.path).constData());
+        (void)disk::Remove(w.path);
     release();
     return retired;
 }
@@ -272,8 +278,9 @@ bool UnitJournal::removeWritten()
 bool UnitJournal::writeCommitNote(QString* why)
 {
     // A commit tried again after one that failed: the note it made goes first.
+    // One that cannot be removed fails the make below (O_EXCL), told.
     if (commitNoted_)
-        ::unlink(QFile::encodeName(commitNote_).constData());
+        (void)disk::Remove(commitNote_);
     const int fd = openFile(commitNote_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
     if (fd < 0) {
         commitNoted_ = commitNoted_ || errno != EEXIST;
@@ -281,10 +288,11 @@ bool UnitJournal::writeCommitNote(QString* why)
         return false;
     }
     commitNoted_ = true;
-    const bool written = pwriteAll(fd, commitNoteBytes_.constData(), commitNoteBytes_.size(), 0) && ::fsync(fd) == 0;
+    const bool written = pwriteAll(fd, commitNoteBytes_.constData(), commitNoteBytes_.size(), 0)
+                         && disk::Sync(fd, commitNote_).isYes();
     if (!written)
         *why = QStringLiteral("cannot write the note of the commit %1: %2").arg(commitNote_, errnoText());
-    ::close(fd);
+    disk::Drop(fd);             // flushed, or failed and told
     if (written && !fsyncDir(commitNote_)) {
         *why = QStringLiteral("cannot flush the folder of the note of the commit %1 to the disk: %2").arg(commitNote_, errnoText());
         return false;
@@ -297,7 +305,7 @@ void UnitJournal::dropDecider()
 {
     if (journals_.isEmpty())
         return;
-    ::close(journals_.first().fd);
+    disk::Drop(journals_.first().fd);
     journals_.removeFirst();
 }
 
@@ -336,11 +344,11 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error, const QS
             }
             PartImages fresh;
             fresh.folder = f;
-            fresh.part.folder = QFileInfo(im.path).absolutePath();
-            fresh.part.journal = QFileInfo(im.path).fileName() + QStringLiteral(".cvdunit");
+            fresh.part.folder = disk::FolderOf(im.path);
+            fresh.part.journal = disk::NameOf(im.path) + QStringLiteral(".cvdunit");
             parts.append(fresh);
         }
-        const QString name = QFileInfo(im.path).fileName();
+        const QString name = disk::NameOf(im.path);
         journal::Image ji{name, im.oldSize, im.memo, {}};
         for (const auto& r : im.ranges)
             ji.ranges.append({r.first, r.second});
@@ -386,7 +394,7 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error, const QS
     // the unit's id (finish): the other folders' openers know the commit by
     // it, whatever the shared tables' file numbers become.
     if (unit.sharedDecider) {
-        commitNote_ = QFileInfo(parts.first().tablePaths.first()).absolutePath() + QLatin1Char('/')
+        commitNote_ = disk::FolderOf(parts.first().tablePaths.first()) + QLatin1Char('/')
                       + journal::committedName(unit.id);
         commitNoteBytes_ = journal::encodeCommitted(unit.id);
     }
@@ -399,7 +407,7 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error, const QS
         const PartImages& p = parts.at(i);
         unit.part = i;
         unit.images = p.images;
-        const QString folder = QFileInfo(p.tablePaths.first()).absolutePath();
+        const QString folder = disk::FolderOf(p.tablePaths.first());
         // The pointers first: a journal on the disk always has them.
         for (int t = 1; t < p.tablePaths.size(); ++t) {
             const QString pointer = p.tablePaths.at(t) + QStringLiteral(".cvdunitref");
@@ -433,7 +441,7 @@ bool UnitJournal::finish(QString* error)
         // not written.
         if (im.memo && fileSizeOf(im.fd) == im.oldSize)
             continue;
-        if (im.fd >= 0 && ::fdatasync(im.fd) != 0) {
+        if (im.fd >= 0 && !disk::SyncData(im.fd, im.path).isYes()) {
             if (error)
                 *error = QStringLiteral("%1: cannot flush to the disk: %2").arg(im.path, errnoText());
             return false;
@@ -470,7 +478,7 @@ bool UnitJournal::finish(QString* error)
             QStringList tables;
             for (const UnitImage& im : std::as_const(images_))
                 if (!im.memo)
-                    tables << QFileInfo(im.path).fileName();
+                    tables << disk::NameOf(im.path);
             why = QStringLiteral("whether the change was saved cannot be told: %1, and %2. Nothing more was written; "
                                  "the next opening of %3 keeps the change or undoes it, whole")
                       .arg(why, whole.why, tables.join(QStringLiteral(" or ")));
@@ -496,8 +504,8 @@ bool UnitJournal::finish(QString* error)
     // ones the writer recorded, refused and told once they are not.
     if (!commitNote_.isEmpty() && retired) {
         writePoint("unit:retired");
-        if (::unlink(QFile::encodeName(commitNote_).constData()) == 0)
-            fsyncDir(commitNote_);
+        if (disk::Remove(commitNote_).isYes())
+            (void)fsyncDir(commitNote_);
     }
     return true;
 }
@@ -526,8 +534,8 @@ bool UnitJournal::rollBack(QStringList* failedFiles, bool* journalStays)
         // cut: the cut is made whatever the file's length.
         qint64 now = -1;
         if (!fileSizeKnown(im.fd, im.path, &now, nullptr) || now > im.oldSize)
-            ok = ::ftruncate(im.fd, off_t(im.oldSize)) == 0 && ok;
-        ok = ::fdatasync(im.fd) == 0 && ok;
+            ok = disk::Truncate(im.fd, im.oldSize, im.path).isYes() && ok;
+        ok = disk::SyncData(im.fd, im.path).isYes() && ok;
         if (!ok) {
             all = false;
             if (failedFiles)
@@ -547,8 +555,7 @@ bool UnitJournal::rollBack(QStringList* failedFiles, bool* journalStays)
     if (commitNoted_) {
         // A removal reported failed is proven by the name gone (a share
         // whose reply was lost); a look that fails proves nothing.
-        const QByteArray note = QFile::encodeName(commitNote_);
-        noteGone = (::unlink(note.constData()) == 0 || pathThere(commitNote_).isNo()) && fsyncDir(commitNote_);
+        noteGone = (disk::Remove(commitNote_).isYes() || pathThere(commitNote_).isNo()) && fsyncDir(commitNote_);
         commitNoted_ = !noteGone;
     }
     if (!journals_.isEmpty() && (!noteGone || !retireJournal(journals_.first().fd, journals_.first().path, nullptr))) {
@@ -564,10 +571,12 @@ bool UnitJournal::rollBack(QStringList* failedFiles, bool* journalStays)
 
 void UnitJournal::release()
 {
+    // Each was flushed when it was written (writeFile), and what became of
+    // it since is proven by what the folder shows, never by a close.
     for (const Written& w : std::as_const(journals_))
-        ::close(w.fd);
+        disk::Drop(w.fd);
     for (const Written& w : std::as_const(pointers_))
-        ::close(w.fd);
+        disk::Drop(w.fd);
     journals_.clear();
     pointers_.clear();
 }

@@ -114,13 +114,12 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         break;
     }
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        const int lookErrno = errno;
-        status = QStringLiteral("%1: %2").arg(path, errnoText());
+    if (const DiskAnswer looked = disk::Look(path, &st, true); !looked.isYes()) {
+        status = QStringLiteral("%1: %2").arg(path, disk::CauseOf(looked.error));
         // Not there as resolved: unless a look or a listing of a folder on
         // the way failed (the file may be there under another letter
         // case), which is told instead, with its cause.
-        if (lookErrno == ENOENT || lookErrno == ENOTDIR)
+        if (looked.isNo())
             if (const QString unresolved = tableNameUnresolved(file, QStringLiteral(".dbf")); !unresolved.isEmpty())
                 status = unresolved;
         return OpenResult::Failed;
@@ -129,7 +128,7 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         status = QStringLiteral("%1: not a file").arg(path);
         return OpenResult::Failed;
     }
-    const bool canWrite = ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    const bool canWrite = disk::Access(path, W_OK).isYes();
     if (keptOut && !canWrite)
         return OpenResult::Refused;
     if (!wantReadOnly && !canWrite) {
@@ -301,10 +300,13 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
 void DBSERVER::Impl::closeFds()
 {
     map.forget();
+    // What a caller must know to be on the disk is flushed and checked
+    // before (COMMIT, a unit, a durable write); a close adds nothing to
+    // that, and is not asked.
     if (fd >= 0)
-        ::close(fd);
+        disk::Drop(fd);
     if (mfd >= 0)
-        ::close(mfd);
+        disk::Drop(mfd);
     fd = mfd = -1;
 }
 

@@ -280,7 +280,7 @@ bool DBSERVER::Impl::holdAppendsThenWriters(const QList<Impl*>& appending, const
     QList<QPair<quint64, Impl*>> ordered;
     for (Impl* m : appending) {
         struct stat st;
-        ordered.append({::fstat(m->fd, &st) == 0 ? quint64(st.st_ino) : 0, m});
+        ordered.append({disk::LookOpen(m->fd, &st, m->path).isYes() ? quint64(st.st_ino) : 0, m});
     }
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<Impl*> taken;
@@ -402,10 +402,11 @@ bool DBSERVER::COMMIT()
         // reader of the table: the message says so, never that it was not
         // written. A caller that must put a change back when its flush fails
         // writes it with PUTRECORD(S) or under a DBUNIT.
-        const bool tableFailed = d->tableUnsynced && ::fdatasync(d->fd) != 0;
+        const bool tableFailed = d->tableUnsynced && !disk::SyncData(d->fd, d->path).isYes();
         if (!tableFailed)
             d->tableUnsynced = false;
-        const bool memoFailed = !tableFailed && d->memoUnsynced && d->mfd >= 0 && ::fdatasync(d->mfd) != 0;
+        const bool memoFailed =
+            !tableFailed && d->memoUnsynced && d->mfd >= 0 && !disk::SyncData(d->mfd, d->memoPath).isYes();
         if (!tableFailed && !memoFailed)
             d->memoUnsynced = false;
         if (tableFailed || memoFailed) {

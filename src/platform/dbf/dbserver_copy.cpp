@@ -5,7 +5,6 @@
 
 #include "platform/files/files.h"
 
-#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -239,12 +238,13 @@ bool DBSERVER::Impl::adoptNewFiles(int newFd, quint32 newCount, const QString& f
 {
     cacheCount = 0;
     map.forget();
+    // The files replaced: nothing of theirs is read or written again.
     if (fd >= 0)
-        ::close(fd);
+        disk::Drop(fd);
     fd = newFd;
     tableUnsynced = memoUnsynced = false;   // the new pair is on the disk
     if (mfd >= 0) {
-        ::close(mfd);
+        disk::Drop(mfd);
         mfd = openFile(memoPath, O_RDWR);
         if (mfd < 0)
             return failRaise(EG_OPEN, 1001, QStringLiteral("OPEN"), func, memoPath,
@@ -500,10 +500,10 @@ bool DBSERVER::CREATE(const QString& path, const DBSTRUCTURE& structure, QString
     if (target.isEmpty())
         return fail(QStringLiteral("Invalid table name: \"%1\"").arg(path));
     {
-        const QString folder = QFileInfo(target).absolutePath();
+        const QString folder = disk::FolderOf(target);
         struct stat st;
-        if (::stat(QFile::encodeName(folder).constData(), &st) != 0) {
-            if (errno != ENOENT && errno != ENOTDIR)
+        if (const DiskAnswer looked = disk::Look(folder, &st, true); !looked.isYes()) {
+            if (looked.unknown())
                 return fail(QStringLiteral("%1: its folder cannot be looked at: %2").arg(target, errnoText()));
             return fail(QStringLiteral("%1: the folder does not exist").arg(target));
         }
@@ -549,8 +549,9 @@ bool DBSERVER::CREATE(const QString& path, const DBSTRUCTURE& structure, QString
         return fail(why);
     // The replaced table's memo file: a table without memo fields never
     // reads it, so one that cannot be looked at stays.
+    // One that cannot be removed stays beside it, read by no table.
     struct stat mst;
-    if (!memo && !foreignMemo && ::stat(QFile::encodeName(memoTarget).constData(), &mst) == 0 && S_ISREG(mst.st_mode))
-        ::unlink(QFile::encodeName(memoTarget).constData());
+    if (!memo && !foreignMemo && disk::Look(memoTarget, &mst, true).isYes() && S_ISREG(mst.st_mode))
+        (void)disk::Remove(memoTarget);
     return true;
 }

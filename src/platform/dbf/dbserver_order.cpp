@@ -320,7 +320,7 @@ bool DBSERVER::SETINDEX(const QString& name)
                 file = cvd::ntx::parse(bytes, &why);
         }
         if (ifd >= 0)
-            ::close(ifd);
+            disk::Drop(ifd);    // only read
     }
     if (!file)
         return d->failRaise(EG_CORRUPTION, 1012, QStringLiteral("INDEX"), func, target,

@@ -23,8 +23,10 @@
 #include "platform/dbf/keyexpr.h"
 #include "platform/dbf/ntx.h"
 
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+
 #include <QByteArray>
-#include <QFileInfo>
 #include <QList>
 #include <QString>
 
@@ -217,7 +219,7 @@ struct DBSERVER::Impl {
 
     // ---------------------------------------------------------------- basics
 
-    QString fileName() const { return QFileInfo(path).fileName(); }
+    QString fileName() const { return disk::NameOf(path); }
 
     void setError(const QString& text) { lastError = text; }
 

@@ -10,7 +10,6 @@
 
 #include "platform/dbf/dbserver_p.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <unistd.h>
@@ -48,10 +47,10 @@ bool PutBack(int fd, const Before& b)
     bool ok = true;
     const qint64 now = fileSizeOf(fd);
     if (now < 0 || now > b.size)
-        ok = ::ftruncate(fd, off_t(b.size)) == 0;
+        ok = disk::Truncate(fd, b.size, QString()).isYes();
     if (!b.bytes.isEmpty())
         ok = pwriteAll(fd, b.bytes.constData(), b.bytes.size(), b.at) && ok;
-    return ::fdatasync(fd) == 0 && ok;
+    return disk::SyncData(fd, QString()).isYes() && ok;
 }
 
 // True when the file still has the length and the bytes it had.
@@ -66,14 +65,14 @@ bool Unchanged(int fd, const Before& b)
 // The refusal of a change whose memo file another workstation holds.
 QString MemoLockedText(const QString& memoPath)
 {
-    return QStringLiteral("%1 is locked by another workstation").arg(QFileInfo(memoPath).fileName());
+    return QStringLiteral("%1 is locked by another workstation").arg(disk::NameOf(memoPath));
 }
 
 // A failure that could not be put back whole.
 QString PartOfChangeText(const QString& path, const QString& why)
 {
     return QStringLiteral("%1\n%2 may hold part of the change: it could not be put back as it was")
-        .arg(why, QFileInfo(path).fileName());
+        .arg(why, disk::NameOf(path));
 }
 
 } // namespace
@@ -106,7 +105,7 @@ bool DBSERVER::Impl::putRecordNow(QString* why, bool* restored, bool durable)
         raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:PUTRECORD"), path, text);
         bool back = PutBack(fd, before);
         if (appended)
-            back = pwriteAll(fd, headerBytes.constData() + 1, 7, 1) && ::fdatasync(fd) == 0 && back;
+            back = pwriteAll(fd, headerBytes.constData() + 1, 7, 1) && disk::SyncData(fd, path).isYes() && back;
         if (restored)
             *restored = back;
         cacheCount = 0;
@@ -114,14 +113,14 @@ bool DBSERVER::Impl::putRecordNow(QString* why, bool* restored, bool durable)
         return false;
     };
     tableUnsynced = true;
-    if (!pwriteAll(fd, out.constData(), out.size(), at) || (durable && ::fdatasync(fd) != 0))
+    if (!pwriteAll(fd, out.constData(), out.size(), at) || (durable && !disk::SyncData(fd, path).isYes()))
         return fail(QStringLiteral("%1: cannot write record %2: %3").arg(path).arg(recno).arg(errnoText()));
     writePoint("putrecord:record-written");
     if (appended) {
         char h[32];
         std::memcpy(h, headerBytes.constData(), 32);
         putCountAndDate(h, count);
-        if (!pwriteAll(fd, h + 1, 7, 1) || (durable && ::fdatasync(fd) != 0))
+        if (!pwriteAll(fd, h + 1, 7, 1) || (durable && !disk::SyncData(fd, path).isYes()))
             return fail(QStringLiteral("%1: cannot write the header: %2").arg(path, errnoText()));
         std::memcpy(headerBytes.data() + 1, h + 1, 7);
         headerDirty = false;

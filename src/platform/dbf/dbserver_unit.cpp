@@ -10,8 +10,6 @@
 
 #include "platform/sys/sys.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
@@ -36,12 +34,8 @@ constexpr off_t kPendingLockPos = kWriterLockPos + 1;
 // only, F_UNLCK nobody (let go meanwhile), -1 when the lock cannot be asked.
 int WriterLockHolder(int fd)
 {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kWriterLockPos;
-    fl.l_len = 1;
-    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 ? fl.l_type : -1;
+    short kind = F_UNLCK;
+    return disk::LockHeld(fd, true, kWriterLockPos, 1, QString(), &kind).unknown() ? -1 : kind;
 }
 
 // Takes the writer lock whole for a writer, waiting up to waitMs (told in
@@ -61,7 +55,7 @@ LockResult TakeWriterLock(int fd, const QString& path, int waitMs, bool* readers
         return holder != F_RDLCK && holder != F_UNLCK;
     };
     bool writerSeen = writerHolds();
-    const BUSYWAIT told(QStringLiteral("Waiting for %1, locked by another workstation …").arg(QFileInfo(path).fileName()));
+    const BUSYWAIT told(QStringLiteral("Waiting for %1, locked by another workstation …").arg(disk::NameOf(path)));
     bool pending = false;
     r = waitForLock(
         [&] {
@@ -99,7 +93,7 @@ LockResult TakeReaderHold(int fd, const QString& path, int waitMs)
     LockResult r = TryReaderHold(fd);
     if (r != LockResult::Busy)
         return r;
-    const BUSYWAIT told(QStringLiteral("Waiting for %1, locked by another workstation …").arg(QFileInfo(path).fileName()));
+    const BUSYWAIT told(QStringLiteral("Waiting for %1, locked by another workstation …").arg(disk::NameOf(path)));
     return waitForLock([fd] { return TryReaderHold(fd); }, std::max(0, std::min(waitMs, *LockWaitBoundMs())));
 }
 
@@ -186,7 +180,7 @@ Settled settleWaitingTold(const QString& path, const QList<int>& held, int waitM
             return s;
         writePoint("settle:waiting");
         if (!waiting)
-            waiting.emplace(settlingWaitText(QFileInfo(path).fileName()));
+            waiting.emplace(settlingWaitText(disk::NameOf(path)));
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << round, 50)));
     }
 }
@@ -269,7 +263,7 @@ bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, 
     QList<QPair<quint64, Impl*>> order;
     for (Impl* m : impls) {
         struct stat st;
-        if (::fstat(m->fd, &st) != 0) {
+        if (!disk::LookOpen(m->fd, &st, m->path).isYes()) {
             *lastError = QStringLiteral("%1: %2").arg(m->path, errnoText());
             return false;
         }
@@ -279,7 +273,7 @@ bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, 
             if (o.first != quint64(st.st_ino))
                 continue;
             struct stat other;
-            if (::fstat(o.second->fd, &other) != 0) {
+            if (!disk::LookOpen(o.second->fd, &other, o.second->path).isYes()) {
                 *lastError = QStringLiteral("%1: %2").arg(o.second->path, errnoText());
                 return false;
             }
@@ -460,12 +454,7 @@ bool DBSERVER::RECORDSWRITELOCKED() const
         return false;
     // A read lock over every record lock (the append lock left out): what
     // keeps it out is a write lock of another holder.
-    struct flock fl {};
-    fl.l_type = F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kLockBase + 1;
-    fl.l_len = kLockSpan - 1;
-    return ::fcntl(d->fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+    return !disk::LockHeld(d->fd, false, kLockBase + 1, kLockSpan - 1, d->path).isNo();
 }
 
 bool DBSERVER::HOLDAPPENDS(int waitMs)
@@ -714,7 +703,7 @@ bool DBUNIT::ROLLBACK()
     } else if (!ok) {
         QStringList names;
         for (const QString& f : std::as_const(failed))
-            names << QFileInfo(f).fileName();
+            names << disk::NameOf(f);
         d->lastError = QStringLiteral("%1 could not be put back and may hold part of the change; the journals of the "
                                       "change stay, and the next opening of its tables puts it back whole")
                            .arg(names.join(QStringLiteral(", ")));

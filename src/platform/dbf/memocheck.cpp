@@ -5,13 +5,12 @@
 
 #include "platform/dbf/dbfcore.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace cvd::dbfcore;
 
@@ -22,7 +21,7 @@ struct FD {
     ~FD()
     {
         if (fd >= 0)
-            ::close(fd);
+            disk::Drop(fd);     // only read
     }
     FD(const FD&) = delete;
     FD& operator=(const FD&) = delete;
@@ -170,9 +169,7 @@ QString DbMemoPath(const QString& table)
     // is checked, and the check tells what fails.
     const QString memo = memoPathFor(path);
     struct stat st;
-    if (::stat(QFile::encodeName(memo).constData(), &st) == 0)
-        return memo;
-    return errno == ENOENT || errno == ENOTDIR ? QString() : memo;
+    return disk::Look(memo, &st, true).isNo() ? QString() : memo;
 }
 
 QStringList DbMemoFaults(const QString& table, int recno, const QStringList& fields)
@@ -190,14 +187,14 @@ bool DbTellMemoFaults(const QString& table, int recno, const QStringList& fields
     if (!c.UNCHECKED.isEmpty()) {
         raise(EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:FIELDGET"), memo,
               QStringLiteral("Whether %1 holds the texts of %2 as they were stored cannot be told: %3")
-                  .arg(QFileInfo(memo).fileName(), what, c.UNCHECKED),
+                  .arg(disk::NameOf(memo), what, c.UNCHECKED),
               false, {});
         return false;
     }
     if (c.SIGNS.isEmpty())
         return true;
     QString text = QStringLiteral("%1 does not hold the texts of %2 as they were stored: it is damaged or another file:")
-                       .arg(QFileInfo(memo).fileName(), what);
+                       .arg(disk::NameOf(memo), what);
     for (const QString& s : c.SIGNS)
         text += QStringLiteral("\n- ") + s;
     text += QStringLiteral("\nWhat those fields show and print is not what was saved.");

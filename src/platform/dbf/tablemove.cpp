@@ -23,14 +23,15 @@
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+#include "platform/disk/stream.h"
+
 #include <QStringList>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace cvd::dbfcore {
 
@@ -67,27 +68,27 @@ DiskAnswer leadsTo(const QString& p, qint64 n)
 
 bool sameFolder(const QString& a, const QString& b)
 {
-    const QFileInfo fa(a), fb(b);
-    return fa.isAbsolute() && fb.isAbsolute() && fa.absolutePath() == fb.absolutePath();
+    return disk::IsAbsolute(a) && disk::IsAbsolute(b) && disk::FolderOf(a) == disk::FolderOf(b);
 }
 
 bool sameBase(const QString& a, const QString& b)
 {
-    return QFileInfo(a).completeBaseName().compare(QFileInfo(b).completeBaseName(), Qt::CaseInsensitive) == 0;
+    return disk::BaseNameOf(a).compare(disk::BaseNameOf(b), Qt::CaseInsensitive) == 0;
 }
 
 // An exclusive open lock on a table file; fd -1 when the file is missing.
 struct HeldTable {
     int fd = -1;
+    // Only locked, never written through: the close tells nothing.
     ~HeldTable()
     {
         if (fd >= 0)
-            ::close(fd);
+            disk::Drop(fd);
     }
     void release()
     {
         if (fd >= 0)
-            ::close(fd);
+            disk::Drop(fd);
         fd = -1;
     }
     // Ok, Busy (a live holder) or Error (cannot be opened for writing).
@@ -106,12 +107,12 @@ struct HeldTable {
 // letter case.
 QString deliveredNameFor(const QString& target)
 {
-    return QStringLiteral("_") + QFileInfo(target).fileName();
+    return QStringLiteral("_") + disk::NameOf(target);
 }
 
 bool isDeliveredFor(const QString& source, const QString& target)
 {
-    return QFileInfo(source).fileName().compare(deliveredNameFor(target), Qt::CaseInsensitive) == 0;
+    return disk::NameOf(source).compare(deliveredNameFor(target), Qt::CaseInsensitive) == 0;
 }
 
 
@@ -144,20 +145,21 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     // finish: nothing is concluded from it, and nobody else reads it as a
     // replacement's. Refused, kept and told; the target stays closed (its
     // memo file may already be the moved one).
-    QFile jf(journal);
+    disk::Stream jf(journal);
     QByteArray bytes;
-    if (jf.open(QIODevice::ReadOnly))
-        bytes = jf.read(16384);
-    if (jf.error() != QFileDevice::NoError) {
+    if (jf.open(QIODevice::ReadOnly).isYes())
+        if (const disk::Bytes read = jf.read(16384); read.isYes())
+            bytes = read.bytes;
+    if (jf.failed()) {
         // Gone since it was seen (read before the table's lock is taken: a
         // live writer retires its journal): nothing of a move to follow.
         struct stat now;
-        if (::lstat(QFile::encodeName(journal).constData(), &now) != 0 && errno == ENOENT)
+        if (const DiskAnswer looked = disk::Look(journal, &now); !looked.isYes() && looked.error == ENOENT)
             return false;
         const QString text = QStringLiteral("%1 was not followed: it cannot be read: %2. Nothing was renamed, the "
                                             "journal was left where it is, and the table cannot be opened until an "
                                             "opening reads it.")
-                                 .arg(journal, jf.errorString());
+                                 .arg(journal, jf.cause());
         tellJournalRefusal(journal, text, 0);
         if (refused)
             *refused = text;
@@ -186,7 +188,7 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
             *unfinished = pending;
         return true;
     };
-    const QString folder = QFileInfo(tablePath).absolutePath() + QLatin1Char('/');
+    const QString folder = disk::FolderOf(tablePath) + QLatin1Char('/');
     if (!isDeliveredFor(move->sourceTable, tablePath) || !sameBase(move->sourceTable, move->sourceMemo)
         || !sameBase(move->targetMemo, tablePath))
         return refuse(QStringLiteral("%1 was not followed: it moves %2 (with %3) into the place of %4 (and %5), "
@@ -200,7 +202,7 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     // The target's memo file is the one the engine opens the table with: a
     // journal naming it in other letter case (LAYOUT.DBT beside layout.dbt)
     // would put the moved memo file where the table never reads it.
-    if (QFileInfo(memoPathFor(tablePath)).fileName() != move->targetMemo)
+    if (disk::NameOf(memoPathFor(tablePath)) != move->targetMemo)
         return refuse(QStringLiteral("%1 was not followed: it names %2 as the memo file of %3, which opens with %4. "
                                      "Nothing was renamed, and the journal was left where it is.")
                           .arg(journal, dstMemo, tablePath, memoPathFor(tablePath)),
@@ -448,18 +450,18 @@ bool moveTable(const QString& from, const QString& to, QString* error, QString* 
         if (journalHoldsBytes(journal))
             return fail(QStringLiteral("%1 is left from an earlier change and cannot be removed; nothing was moved").arg(journal));
     }
-    const QByteArray text = journal::encodeMove({QFileInfo(source).fileName(), QFileInfo(sourceMemo).fileName(),
-                                                 QFileInfo(targetMemo).fileName(), quint64(sourceLook.no),
+    const QByteArray text = journal::encodeMove({disk::NameOf(source), disk::NameOf(sourceMemo),
+                                                 disk::NameOf(targetMemo), quint64(sourceLook.no),
                                                  quint64(sourceMemoLook.no)});
     const int jfd = openFile(journal, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
-    if (jfd < 0 || !pwriteAll(jfd, text.constData(), text.size(), 0) || ::fsync(jfd) != 0) {
+    if (jfd < 0 || !pwriteAll(jfd, text.constData(), text.size(), 0) || !disk::Sync(jfd, journal).isYes()) {
         const QString why = errnoText();
         if (jfd >= 0)
-            ::close(jfd);
+            disk::Drop(jfd);
         retireJournalAt(journal, nullptr);
         return fail(QStringLiteral("cannot write %1: %2").arg(journal, why));
     }
-    ::close(jfd);
+    disk::Drop(jfd);            // flushed
     if (!fsyncDir(journal)) {
         const QString why = errnoText();
         retireJournalAt(journal, nullptr);

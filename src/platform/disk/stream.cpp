@@ -130,11 +130,14 @@ Bytes ReadHead(const QString& path, qint64 most)
     return r;
 }
 
-DiskAnswer SaveSynced(const QString& path, const QByteArray& bytes)
+QtAnswer SaveSynced(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     auto failed = [&](const QString& cause) {
-        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be written: %2").arg(path, cause));
+        QtAnswer r;
+        static_cast<DiskAnswer&>(r) = DiskAnswer::cannotTell(QStringLiteral("%1 cannot be written: %2").arg(path, cause));
+        r.cause = cause;
+        return r;
     };
     if (!file.open(QIODevice::WriteOnly))
         return failed(file.errorString());
@@ -145,7 +148,9 @@ DiskAnswer SaveSynced(const QString& path, const QByteArray& bytes)
     }
     if (!file.commit())
         return failed(file.errorString());
-    return DiskAnswer::yes();
+    QtAnswer r;
+    r.value = DiskAnswer::Yes;
+    return r;
 }
 
 DiskAnswer MakeFolders(const QString& path)

@@ -25,6 +25,12 @@ struct Bytes : DiskAnswer {
     QByteArray bytes;
 };
 
+// An answer of a Qt call with Qt's text of the cause alone, for callers
+// that word their own message.
+struct QtAnswer : DiskAnswer {
+    QString cause;
+};
+
 // A file opened through QFile.
 class Stream {
 public:
@@ -78,7 +84,7 @@ private:
 // temporary file beside it, flushed to the disk with fsync, then put in its
 // place): Yes once in place; else cannot tell, the file as it was ("<path>
 // cannot be written: <cause>").
-[[nodiscard]] DiskAnswer SaveSynced(const QString& path, const QByteArray& bytes);
+[[nodiscard]] QtAnswer SaveSynced(const QString& path, const QByteArray& bytes);
 
 // Makes the folder and every folder on the way to it that is missing (Qt's
 // QDir::mkpath): Yes when it is there afterwards; else cannot tell ("Cannot
