@@ -62,44 +62,9 @@ void unlockRegion(int fd, off_t start, off_t len)
     (void)disk::Unlock(fd, start, len, QString());
 }
 
-qint64 preadSome(int fd, char* buf, qint64 size, off_t offset)
+DiskAnswer flushFolderOf(const QString& path)
 {
-    const disk::Moved read = disk::ReadAt(fd, buf, size, offset, QString());
-    return read.isYes() ? read.bytes : -1;
-}
-
-bool preadAll(int fd, char* buf, qint64 size, off_t offset)
-{
-    return preadSome(fd, buf, size, offset) == size;
-}
-
-bool pwriteAll(int fd, const char* buf, qint64 size, off_t offset)
-{
-    return disk::WriteAt(fd, buf, size, offset, QString()).isYes();
-}
-
-qint64 fileSizeOf(int fd)
-{
-    const disk::Sized size = disk::SizeOf(fd, QString());
-    return size.isYes() ? size.size : -1;
-}
-
-int openFile(const QString& path, int flags, int mode)
-{
-    const disk::Opened opened = disk::Open(path, flags, mode_t(mode));
-    return opened.isYes() ? opened.fd : -1;
-}
-
-bool fsyncDir(const QString& path)
-{
-    return FlushFolder(disk::FolderOf(path)).isYes();
-}
-
-bool fdNamesPath(int fd, const QString& path)
-{
-    struct stat a, b;
-    return disk::LookOpen(fd, &a, path).isYes() && disk::Look(path, &b, true).isYes() && a.st_dev == b.st_dev
-           && a.st_ino == b.st_ino;
+    return FlushFolder(disk::FolderOf(path));
 }
 
 DiskAnswer lookAt(const QString& path, struct stat* st, bool followLinks)
@@ -124,28 +89,6 @@ DiskAnswer fdNamesPathAnswer(int fd, const QString& path)
     if (named.unknown())
         return DiskAnswer::cannotTell(QStringLiteral("%1: cannot be looked at: %2").arg(path, errnoText()), named.error);
     return DiskAnswer::of(a.st_dev == b.st_dev && a.st_ino == b.st_ino);
-}
-
-bool fileSizeKnown(int fd, const QString& path, qint64* size, QString* why)
-{
-    const disk::Sized sized = disk::SizeOf(fd, path);
-    if (!sized.isYes()) {
-        if (why)
-            *why = sized.why;
-        return false;
-    }
-    *size = sized.size;
-    return true;
-}
-
-bool renamePath(const QString& from, const QString& to)
-{
-    return disk::Rename(from, to).isYes();
-}
-
-void unlinkPath(const QString& path)
-{
-    (void)disk::Remove(path);
 }
 
 DiskAnswer renameProvenAnswer(const QString& from, const QString& to, const std::function<DiskAnswer()>& landed)

@@ -41,8 +41,9 @@ bool readMemo(int fd, quint32 block, QByteArray* text, QString* error)
         const qint64 want = std::min(chunk, size - pos);
         const qsizetype old = text->size();
         text->resize(old + want);
-        const qint64 got = preadSome(fd, text->data() + old, want, pos);
-        if (got < 0) {
+        const disk::Moved read = disk::ReadAt(fd, text->data() + old, want, pos, QString());
+        const qint64 got = read.isYes() ? read.bytes : -1;
+        if (!read.isYes()) {
             text->clear();
             if (error)
                 *error = QStringLiteral("cannot read the memo file: %1").arg(errnoText());

@@ -72,12 +72,10 @@ DiskAnswer memoTableAnswer(const QString& path)
 {
     // Opened without waiting: a name that is not a plain file (a FIFO) must
     // not hold the caller up.
-    const int fd = openFile(path, O_RDONLY | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return DiskAnswer::no();
-        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be opened: %2").arg(path, errnoText()));
-    }
+    const disk::Opened opened = disk::Open(path, O_RDONLY | O_NONBLOCK);
+    if (!opened.isYes())
+        return opened;
+    const int fd = opened.fd;
     // Only read: the close tells nothing.
     struct stat st;
     if (const DiskAnswer looked = disk::LookOpen(fd, &st, path); !looked.isYes()) {

@@ -42,17 +42,6 @@ DiskAnswer bothYes(const DiskAnswer& a, const DiskAnswer& b)
     return a.unknown() ? a : b;
 }
 
-// Whether a journal stands beside the table that holds anything: an empty
-// plain file is nothing (a share that would not let a retired journal be
-// removed keeps it so); a file that is no plain file counts. A look that
-// failed cannot tell.
-DiskAnswer journalHolds(const QString& journal)
-{
-    struct stat st;
-    const DiskAnswer there = lookAt(journal, &st);
-    return there.isYes() ? DiskAnswer::of(!S_ISREG(st.st_mode) || st.st_size > 0) : there;
-}
-
 // What a journal's memo file is to the table: its own memo file (the very
 // name memoPathFor gives in that folder, or, in a folder that ignores letter
 // case, that one file under another spelling), another table's, the name of
@@ -132,11 +121,20 @@ DiskAnswer journalFollowed(const QString& tablePath, const QString& journal)
 // when it still may).
 bool overwriteJournal(const QString& tablePath, const QString& journal, QString* why)
 {
-    const int jfd = openFile(journal, O_WRONLY | O_NOFOLLOW);
+    const disk::Opened opened = disk::Open(journal, O_WRONLY | O_NOFOLLOW);
+    const int jfd = opened.isYes() ? opened.fd : -1;
     qint64 size = -1;
-    const bool known = jfd >= 0 && fileSizeKnown(jfd, journal, &size, why);
+    bool known = false;
+    if (jfd >= 0) {
+        const disk::Sized sized = disk::SizeOf(jfd, journal);
+        known = sized.isYes();
+        if (known)
+            size = sized.size;
+        else
+            *why = sized.why;
+    }
     const QByteArray zeros(int(std::clamp<qint64>(size, 0, 16384)), '\0');
-    const bool overwritten = known && size > 0 && pwriteAll(jfd, zeros.constData(), zeros.size(), 0)
+    const bool overwritten = known && size > 0 && disk::WriteAt(jfd, zeros.constData(), zeros.size(), 0, journal).isYes()
                              && disk::SyncData(jfd, journal).isYes();
     if (!overwritten && (jfd < 0 || known))
         *why = errnoText();
@@ -155,8 +153,8 @@ bool retireOrVoid(const QString& tablePath, const QString& journal)
 {
     if (retireJournalAt(journal, nullptr)) {
         // An empty journal is nothing: its removal need not be proven.
-        if (journalHolds(journal).isNo() && pathThere(journal).isYes() && disk::Remove(journal).isYes())
-            (void)fsyncDir(journal);
+        if (journalHoldsBytes(journal).isNo() && pathThere(journal).isYes() && disk::Remove(journal).isYes())
+            (void)flushFolderOf(journal);
         return true;
     }
     if (journalFollowed(tablePath, journal).isNo())
@@ -244,12 +242,13 @@ bool PairWriter::lockTable(QString* error)
         return false;
     };
     for (int attempt = 0; attempt < 6; ++attempt) {
-        lfd_ = openFile(table_, O_RDWR);
-        if (lfd_ < 0) {
-            if (errno == ENOENT)
+        const disk::Opened opened = disk::Open(table_, O_RDWR);
+        if (!opened.isYes()) {
+            if (opened.error == ENOENT)
                 return true;    // a new table: the temporary file's lock guards it
-            return fail(QStringLiteral("cannot replace %1: %2").arg(table_, errnoText()));
+            return fail(QStringLiteral("cannot replace %1: %2").arg(table_, disk::CauseOf(opened.error)));
         }
+        lfd_ = opened.fd;
         const LockResult lr = lockRegion(lfd_, true, kOpenLockPos, 1);
         if (lr != LockResult::Ok) {
             const QString why = errnoText();
@@ -311,7 +310,7 @@ bool PairWriter::begin(QString* error, bool tableLocked)
     // An empty journal is nothing (a share that would not let it be
     // removed); one that still holds renames would be followed in place of
     // this writer's, and one that cannot be looked at may.
-    if (const DiskAnswer held = journalHolds(journal_); !held.isNo()) {
+    if (const DiskAnswer held = journalHoldsBytes(journal_); !held.isNo()) {
         if (error)
             *error = held.unknown() ? QStringLiteral("%1; nothing was written").arg(held.why)
                                     : QStringLiteral("%1 is left from an earlier replacement and cannot be removed; "
@@ -334,13 +333,14 @@ bool PairWriter::begin(QString* error, bool tableLocked)
         return false;
     }
     for (int attempt = 0;; ++attempt) {
-        tfd_ = openFile(tableTmp_, O_RDWR | O_CREAT, 0600);
-        if (tfd_ < 0) {
+        const disk::Opened made = disk::Open(tableTmp_, O_RDWR | O_CREAT, 0600);
+        if (!made.isYes()) {
             if (error)
-                *error = QStringLiteral("cannot create %1: %2").arg(tableTmp_, errnoText());
+                *error = QStringLiteral("cannot create %1: %2").arg(tableTmp_, disk::CauseOf(made.error));
             unlockTable();
             return false;
         }
+        tfd_ = made.fd;
         if (const LockResult lr = lockRegion(tfd_, true, kOpenLockPos, 1); lr != LockResult::Ok) {
             // Held elsewhere: another writer. A lock call that failed tells
             // nothing of another writer: its cause is told.
@@ -356,14 +356,14 @@ bool PairWriter::begin(QString* error, bool tableLocked)
         }
         // Another process's recovery may have taken the file for a left-over
         // between its creation and the lock, and removed it.
-        const DiskAnswer made = fdNamesPathAnswer(tfd_, tableTmp_);
-        if (made.isYes())
+        const DiskAnswer named = fdNamesPathAnswer(tfd_, tableTmp_);
+        if (named.isYes())
             break;
         disk::Drop(tfd_);
         tfd_ = -1;
-        if (made.unknown()) {
+        if (named.unknown()) {
             if (error)
-                *error = QStringLiteral("cannot create %1: %2").arg(tableTmp_, made.why);
+                *error = QStringLiteral("cannot create %1: %2").arg(tableTmp_, named.why);
             unlockTable();
             return false;
         }
@@ -384,13 +384,14 @@ bool PairWriter::begin(QString* error, bool tableLocked)
     // files then take the share's, as every file there does.
     (void)disk::SetMode(tfd_, mode, tableTmp_);
     if (!memo_.isEmpty()) {
-        mfd_ = openFile(memoTmp_, O_RDWR | O_CREAT | O_TRUNC, 0600);
-        if (mfd_ < 0) {
+        const disk::Opened made = disk::Open(memoTmp_, O_RDWR | O_CREAT | O_TRUNC, 0600);
+        if (!made.isYes()) {
             if (error)
-                *error = QStringLiteral("cannot create %1: %2").arg(memoTmp_, errnoText());
+                *error = QStringLiteral("cannot create %1: %2").arg(memoTmp_, disk::CauseOf(made.error));
             abort();
             return false;
         }
+        mfd_ = made.fd;
         (void)disk::SetMode(mfd_, mode, memoTmp_);
     }
     return true;
@@ -412,15 +413,16 @@ bool PairWriter::commit(QString* error)
     writePoint("replace:written");
     if (!memo_.isEmpty()) {
         const QByteArray text = journal::encodePair({disk::NameOf(memoTmp_), disk::NameOf(memo_)});
-        const int jfd = openFile(journal_, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
-        if (jfd < 0 || !pwriteAll(jfd, text.constData(), text.size(), 0) || !disk::Sync(jfd, journal_).isYes()) {
+        const disk::Opened opened = disk::Open(journal_, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+        const int jfd = opened.isYes() ? opened.fd : -1;
+        if (jfd < 0 || !disk::WriteAt(jfd, text.constData(), text.size(), 0, journal_).isYes() || !disk::Sync(jfd, journal_).isYes()) {
             const QString why = errnoText();
             if (jfd >= 0)
                 disk::Drop(jfd);
             return discard(QStringLiteral("cannot write %1: %2").arg(journal_, why), error);
         }
         disk::Drop(jfd);        // flushed
-        if (!fsyncDir(journal_))
+        if (!flushFolderOf(journal_).isYes())
             return discard(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal_, errnoText()),
                            error);
         writePoint("replace:journal");
@@ -470,7 +472,7 @@ bool PairWriter::commit(QString* error)
     // leaves the new pair in place (what the folder shows) but not proven,
     // and no journal is kept for it: there is nothing left to finish. It is
     // told as it is.
-    if (!fsyncDir(table_))
+    if (!flushFolderOf(table_).isYes())
         unproven_ = unprovenText(table_, QStringLiteral("replaced"), errnoText());
     unlockTable();              // the new table, in place, is held by tableFd
     writePoint("replace:table-renamed");
@@ -533,7 +535,7 @@ bool PairWriter::discard(const QString& text, QString* error)
 bool PairWriter::voidJournal(QString* why)
 {
     QString retireWhy;
-    if (retireJournalAt(journal_, &retireWhy) || journalHolds(journal_).isNo())
+    if (retireJournalAt(journal_, &retireWhy) || journalHoldsBytes(journal_).isNo())
         return true;            // an empty journal is nothing
     const DiskAnswer followed = journalFollowed(table_, journal_);
     if (followed.isNo()) {
@@ -547,7 +549,7 @@ bool PairWriter::voidJournal(QString* why)
     }
     const DiskAnswer removed = disk::Remove(tableTmp_);
     const QString removeWhy = errnoText();
-    if ((removed.isYes() || pathThere(tableTmp_).isNo()) && fsyncDir(tableTmp_)) {
+    if ((removed.isYes() || pathThere(tableTmp_).isNo()) && flushFolderOf(tableTmp_).isYes()) {
         // The new memo file stays: beside the journal it tells that the
         // table was never replaced.
         if (mfd_ >= 0)
@@ -583,10 +585,10 @@ void PairWriter::abort()
     if (mfd_ >= 0) {
         disk::Drop(mfd_);
         mfd_ = -1;
-        unlinkPath(memoTmp_);
+        (void)disk::Remove(memoTmp_);
     }
     if (tfd_ >= 0) {
-        unlinkPath(tableTmp_);     // while the lock is still held
+        (void)disk::Remove(tableTmp_);     // while the lock is still held
         disk::Drop(tfd_);
         tfd_ = -1;
     }
@@ -662,20 +664,23 @@ DiskAnswer memoFits(int fd, const QString& table, const QString& memo, bool fres
             memoFields << f;
     if (memoFields.isEmpty() || h->recordLen <= 0)
         return DiskAnswer::yes();
-    const int mfd = openFile(memo, O_RDONLY);
-    if (mfd < 0)
-        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be opened: %2").arg(memo, errnoText()));
+    const disk::Opened opened = disk::Open(memo, O_RDONLY);
+    if (!opened.isYes())
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be opened: %2").arg(memo, disk::CauseOf(opened.error)),
+                                      opened.error);
+    const int mfd = opened.fd;
     struct Closer {
         int fd;
         ~Closer() { disk::Drop(fd); }   // only read
     } closer{mfd};
-    qint64 memoSize = 0;
-    if (!fileSizeKnown(mfd, memo, &memoSize, &why))
-        return DiskAnswer::cannotTell(why);
+    const disk::Sized sized = disk::SizeOf(mfd, memo);
+    if (!sized.isYes())
+        return sized;
+    const qint64 memoSize = sized.size;
     char hb[4];
     if (memoSize < 4)
         return DiskAnswer::cannotTell(QStringLiteral("%1 holds no header").arg(memo));
-    if (!preadAll(mfd, hb, 4, 0))
+    if (!disk::ReadExactly(mfd, hb, 4, 0, memo).isYes())
         return unread(memo);
     const quint32 next = le32(hb);
     const qint64 blocks = (memoSize + kMemoBlock - 1) / kMemoBlock;
@@ -686,7 +691,7 @@ DiskAnswer memoFits(int fd, const QString& table, const QString& memo, bool fres
     for (qint64 r = 0; r < count; r += chunk) {
         const qint64 n = std::min(chunk, count - r);
         buf.resize(qsizetype(n * h->recordLen));
-        if (!preadAll(fd, buf.data(), buf.size(), off_t(h->headerLen + r * h->recordLen)))
+        if (!disk::ReadExactly(fd, buf.data(), buf.size(), off_t(h->headerLen + r * h->recordLen), table).isYes())
             return unread(table);
         for (qint64 i = 0; i < n; ++i)
             for (const Field& f : std::as_const(memoFields)) {
@@ -753,7 +758,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     // and renames it before the table's.
     const DiskAnswer memoTmpSeen = pathThere(memoTmp);
     const DiskAnswer tmpSeen = pathThere(tmp);
-    const DiskAnswer journalSeen = journalHolds(journal);
+    const DiskAnswer journalSeen = journalHoldsBytes(journal);
     if (journalSeen.unknown()) {
         // Neither there nor proven absent: it may hold renames still to do.
         return refuseNow(QStringLiteral("%1. Nothing was renamed, and the table cannot be opened until an opening can "
@@ -823,9 +828,10 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     };
     int lfd = -1;
     if (!tableLocked) {
-        lfd = openFile(tablePath, O_RDWR);
-        if (lfd < 0 && errno != ENOENT)
-            return haveJournal ? cannotOpen(tablePath, errnoText()) : true;
+        const disk::Opened opened = disk::Open(tablePath, O_RDWR);
+        if (!opened.isYes() && opened.error != ENOENT)
+            return haveJournal ? cannotOpen(tablePath, disk::CauseOf(opened.error)) : true;
+        lfd = opened.isYes() ? opened.fd : -1;
         if (lfd >= 0) {
             // Held elsewhere: its users opened a whole pair. A lock call that
             // failed tells nothing of them: with a journal beside the table
@@ -849,14 +855,16 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     }
     const bool haveTable = tableLocked || lfd >= 0;
     const bool haveMemoTmp = memoTmpSeen.isYes(), haveTmp = tmpSeen.isYes();
+    // A left-over that cannot be removed stays for a later opening, which
+    // removes it: beside no journal it is nothing.
     auto removeMemoTmp = [&]() {
         if (pathThere(memoTmp).isYes())
-            unlinkPath(memoTmp);
+            (void)disk::Remove(memoTmp);
     };
     // An empty journal beside left-overs goes with them, under the locks
     // that their removal takes anyway.
     auto removeEmptyJournal = [&]() {
-        if (!haveJournal && journalHolds(journal).isNo())
+        if (!haveJournal && journalHoldsBytes(journal).isNo())
             retireJournalAt(journal, nullptr);
     };
     if (!haveTmp && !haveJournal) {
@@ -873,11 +881,12 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     }
     int fd = -1;
     if (haveTmp) {
-        fd = openFile(tmp, O_RDWR | O_NOFOLLOW);
+        const disk::Opened opened = disk::Open(tmp, O_RDWR | O_NOFOLLOW);
+        fd = opened.isYes() ? opened.fd : -1;
         // Gone since it was seen: the journal's recovery below reads the
         // folder as it is now.
-        if (fd < 0 && errno != ELOOP && errno != ENOENT) {
-            const QString why = errnoText();
+        if (!opened.isYes() && opened.error != ELOOP && opened.error != ENOENT) {
+            const QString why = disk::CauseOf(opened.error);
             if (lfd >= 0)
                 disk::Drop(lfd);
             return haveJournal ? cannotOpen(tmp, why) : true;
@@ -918,7 +927,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
             // temporary files left are left-overs.
             if (fd >= 0) {
                 removeMemoTmp();
-                unlinkPath(tmp);
+                (void)disk::Remove(tmp);
             }
         } else if (journalKind == Kind::Unknown) {
             refusal = cannotTellText(journal, lookWhy);
@@ -979,12 +988,13 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
                 const DiskAnswer there = pathThere(memo);
                 DiskAnswer fits = there;
                 if (there.isYes()) {
-                    const int tfd = openFile(tablePath, O_RDONLY);
-                    fits = tfd >= 0 ? memoFits(tfd, tablePath, memo, false)
-                                    : DiskAnswer::cannotTell(
-                                          QStringLiteral("%1 cannot be opened: %2").arg(tablePath, errnoText()));
-                    if (tfd >= 0)
-                        disk::Drop(tfd);
+                    const disk::Opened opened = disk::Open(tablePath, O_RDONLY);
+                    fits = opened.isYes() ? memoFits(opened.fd, tablePath, memo, false)
+                                          : DiskAnswer::cannotTell(QStringLiteral("%1 cannot be opened: %2")
+                                                                       .arg(tablePath, disk::CauseOf(opened.error)),
+                                                                   opened.error);
+                    if (opened.isYes())
+                        disk::Drop(opened.fd);   // only read
                 }
                 if (fits.isYes()) {
                     retire = true;
@@ -1056,7 +1066,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
                 // The renames done are proven on the disk by the folder's
                 // flush; one that fails leaves them in place, not proven,
                 // and is told as such once the locks are let go.
-                if (!fsyncDir(tablePath) && whole)
+                if (!flushFolderOf(tablePath).isYes() && whole)
                     unproven = unprovenText(tablePath, QStringLiteral("replaced (a replacement cut short was finished)"),
                                             errnoText());
             }
@@ -1067,7 +1077,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
             // writer died before renaming anything.
             if (fd >= 0) {
                 removeMemoTmp();
-                unlinkPath(tmp);
+                (void)disk::Remove(tmp);
             }
             retire = true;
         }
@@ -1083,7 +1093,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
         if (!tableLocked && !haveTmp && !haveMemoTmp && pathThere(journal).isYes()) {
             // Its removal need not be proven: the pair is whole either way.
             if (const DiskAnswer removed = disk::Remove(journal); removed.isYes())
-                (void)fsyncDir(journal);
+                (void)flushFolderOf(journal);
             else if (removed.error != EIO && removed.error != ENOENT)
                 noteRetireTried(journal);
         }
@@ -1091,7 +1101,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     if (!haveJournal && fd >= 0) {
         removeEmptyJournal();
         removeMemoTmp();
-        unlinkPath(tmp);        // last: while it is there, the next open looks again
+        (void)disk::Remove(tmp);        // last: while it is there, the next open looks again
     }
     // Only locked and read, or renamed and flushed: the closes tell nothing.
     if (fd >= 0)
@@ -1108,13 +1118,13 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     return whole;
 }
 
-bool tableInUse(const QString& path)
+DiskAnswer tableInUse(const QString& path)
 {
-    const int fd = openFile(path, O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool used = disk::LockHeld(fd, true, kOpenLockPos, 1, path).isYes();
-    disk::Drop(fd);
+    const disk::Opened opened = disk::Open(path, O_RDONLY);
+    if (!opened.isYes())
+        return opened.isNo() ? DiskAnswer::no() : DiskAnswer(opened);
+    const DiskAnswer used = disk::LockHeld(opened.fd, true, kOpenLockPos, 1, path);
+    disk::Drop(opened.fd);   // only asked
     return used;
 }
 

@@ -206,7 +206,7 @@ std::optional<QByteArray> readAll(int fd, QString* why)
         return std::nullopt;
     }
     QByteArray all(size, '\0');
-    if (size > 0 && !preadAll(fd, all.data(), size, 0)) {
+    if (size > 0 && !disk::ReadExactly(fd, all.data(), size, 0, QString()).isYes()) {
         *why = errnoText();
         return std::nullopt;
     }
@@ -221,17 +221,18 @@ int openPlain(const QString& path, int flags, QString* why, bool* absent = nullp
 {
     if (absent)
         *absent = false;
-    const int fd = openFile(path, flags | O_NONBLOCK, mode);
-    if (fd < 0) {
+    const disk::Opened opened = disk::Open(path, flags | O_NONBLOCK, mode_t(mode));
+    if (!opened.isYes()) {
         if (absent)
-            *absent = errno == ENOENT;
+            *absent = opened.error == ENOENT;
         // A FIFO nobody reads refuses a writer (ENXIO); a link where none
         // is followed refuses any opener (ELOOP): say what stands there.
-        *why = errno == ENXIO    ? QStringLiteral("it is not a plain file")
-               : errno == ELOOP ? QStringLiteral("it is a symbolic link")
-                                : errnoText();
+        *why = opened.error == ENXIO    ? QStringLiteral("it is not a plain file")
+               : opened.error == ELOOP ? QStringLiteral("it is a symbolic link")
+                                       : disk::CauseOf(opened.error);
         return -1;
     }
+    const int fd = opened.fd;
     struct stat st;
     const DiskAnswer looked = disk::LookOpen(fd, &st, path);
     if (!looked.isYes() || !S_ISREG(st.st_mode)) {
@@ -306,11 +307,11 @@ bool writeNote(const QString& path, const journal::RolledBack& note, QString* wh
     if (fd < 0)
         return false;
     const QByteArray bytes = journal::encodeRolledBack(note);
-    bool ok = pwriteAll(fd, bytes.constData(), bytes.size(), 0) && disk::Sync(fd, path).isYes();
+    bool ok = disk::WriteAt(fd, bytes.constData(), bytes.size(), 0, path).isYes() && disk::Sync(fd, path).isYes();
     if (!ok)
         *why = errnoText();
     disk::Drop(fd);             // flushed, or failed and told
-    ok = ok && fsyncDir(path);
+    ok = ok && flushFolderOf(path).isYes();
     if (!ok && why->isEmpty())
         *why = errnoText();
     return ok;
@@ -445,11 +446,12 @@ Settle::Take Settle::lockTable(const QString& path, int* fd, QString* why)
                 return Take::Ok;
             }
         }
-    const int f = openFile(path, O_RDWR | O_NOFOLLOW);
-    if (f < 0) {
-        *why = QStringLiteral("%1 cannot be opened for writing: %2").arg(path, errnoText());
+    const disk::Opened opened = disk::Open(path, O_RDWR | O_NOFOLLOW);
+    if (!opened.isYes()) {
+        *why = QStringLiteral("%1 cannot be opened for writing: %2").arg(path, disk::CauseOf(opened.error));
         return Take::Failed;
     }
+    const int f = opened.fd;
     // Only a lock held elsewhere is busy; a lock call that fails cannot
     // tell, and the table is not written.
     LockResult lr = lockRegion(f, true, kWriterLockPos, 1);
@@ -592,7 +594,7 @@ void Settle::removePointer(const QString& table)
     // stays goes at a later opening.
     if (t == Take::Ok || t == Take::Missing) {
         (void)disk::Remove(pointerOf(table));
-        (void)fsyncDir(table);
+        (void)flushFolderOf(table);
     }
 }
 
@@ -604,7 +606,7 @@ Settled Settle::table(const QString& tablePath, QString* told)
     const QString own = unitJournalOf(tablePath);
     // A journal that cannot even be looked at is settled (or refused) as one
     // that holds bytes: journalAt tells which.
-    if (journalHoldsBytes(own) || seenAt(own) == Seen::Unknown)
+    if (!journalHoldsBytes(own).isNo() || seenAt(own) == Seen::Unknown)
         result = journalAt(folder, disk::NameOf(tablePath) + QStringLiteral(".cvdunit"), told);
     const QString pointer = pointerOf(tablePath);
     switch (seenAt(pointer, &why)) {
@@ -635,7 +637,7 @@ Settled Settle::table(const QString& tablePath, QString* told)
         case Seen::There:
             break;
         }
-        if (!journalHoldsBytes(named))
+        if (journalHoldsBytes(named).isNo())
             return Names::No;       // emptied: retired
         return journalHolds(named, p->id, &why);
     };
@@ -991,10 +993,10 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
             case Take::Failed:
                 return refuse(own.path, notRolledBackText(own.path, why), told);
             }
-            qint64 size = 0;
-            QString sizeWhy;
-            if (!fileSizeKnown(w.fd, table, &size, &sizeWhy))
-                return refuse(own.path, notRolledBackText(own.path, sizeWhy), told);
+            const disk::Sized sized = disk::SizeOf(w.fd, table);
+            if (!sized.isYes())
+                return refuse(own.path, notRolledBackText(own.path, sized.why), told);
+            const qint64 size = sized.size;
             if (size < im.oldSize)
                 return refuse(own.path,
                               notRolledBackText(own.path, QStringLiteral("it records %1 as %2 bytes long before the change, "
@@ -1009,11 +1011,15 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
     for (const Write& w : std::as_const(writes)) {
         bool ok = true;
         for (const journal::Range& range : w.image->ranges)
-            ok = ok && pwriteAll(w.fd, range.bytes.constData(), range.bytes.size(), off_t(range.at));
+            ok = ok && disk::WriteAt(w.fd, range.bytes.constData(), range.bytes.size(), off_t(range.at), w.path).isYes();
         // A length that cannot be read is never taken for one that needs no
         // cut: the write back is not done.
         qint64 now = 0;
-        ok = ok && fileSizeKnown(w.fd, w.path, &now, nullptr);
+        if (ok) {
+            const disk::Sized sized = disk::SizeOf(w.fd, w.path);
+            ok = sized.isYes();
+            now = sized.size;
+        }
         if (ok && now > w.image->oldSize)
             ok = disk::Truncate(w.fd, w.image->oldSize, w.path).isYes();
         ok = ok && disk::SyncData(w.fd, w.path).isYes();
@@ -1073,7 +1079,7 @@ bool hasUnitFiles(const QString& tablePath)
     // Any file that cannot be looked at or read counts: the settling refuses
     // what it cannot read.
     const QString own = unitJournalOf(tablePath);
-    if (journalHoldsBytes(own) || seenAt(own) == Seen::Unknown)
+    if (!journalHoldsBytes(own).isNo() || seenAt(own) == Seen::Unknown)
         return true;
     QByteArray bytes;
     switch (readWhole(pointerOf(tablePath), &bytes, nullptr)) {
@@ -1088,7 +1094,7 @@ bool hasUnitFiles(const QString& tablePath)
     if (!p)
         return true;
     const QString named = inFolder(disk::FolderOf(tablePath), p->journal);
-    return journalHoldsBytes(named) || seenAt(named) != Seen::There;
+    return !journalHoldsBytes(named).isNo() || seenAt(named) != Seen::There;
 }
 
 Settled settleUnits(const QString& tablePath, const QList<int>& heldFds, QString* told, bool* readersOut)

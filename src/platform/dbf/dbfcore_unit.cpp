@@ -95,14 +95,15 @@ DiskAnswer journalStillWhole(int fd, const QString& path)
         return named;
     if (named.isNo())
         return DiskAnswer::cannotTell(QStringLiteral("%1 is no longer there").arg(path));
-    qint64 size = -1;
+    const disk::Sized sized = disk::SizeOf(fd, path);
+    if (!sized.isYes())
+        return sized;
+    const qint64 size = sized.size;
     QString why;
-    if (!fileSizeKnown(fd, path, &size, &why))
-        return DiskAnswer::cannotTell(why);
     if (size <= 0 || size > journal::kMaxFileSize)
         return DiskAnswer::cannotTell(QStringLiteral("%1 no longer holds the whole change (%2 bytes)").arg(path).arg(size));
     QByteArray bytes(qsizetype(size), '\0');
-    if (!preadAll(fd, bytes.data(), size, 0))
+    if (!disk::ReadExactly(fd, bytes.data(), size, 0, path).isYes())
         return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be read: %2").arg(path, errnoText()));
     if (!journal::parseUnit(bytes, &why))
         return DiskAnswer::cannotTell(QStringLiteral("%1 no longer holds the whole change: %2").arg(path, why));
@@ -135,7 +136,7 @@ bool retireJournal(int fd, const QString& path, QString* why)
         if (named.unknown())
             removeWhy = QStringLiteral("%1; whether it is still there cannot be told: %2").arg(removeWhy, named.why);
     }
-    if (removed && fsyncDir(path))
+    if (removed && flushFolderOf(path).isYes())
         return true;
     if (removed)
         removeWhy = errnoText();
@@ -144,7 +145,7 @@ bool retireJournal(int fd, const QString& path, QString* why)
         // failed the removal once may let it go now; if not, it stays empty
         // (and an empty journal is nothing, proven on the disk or not).
         if (!removed && disk::Remove(path).isYes())
-            (void)fsyncDir(path);
+            (void)flushFolderOf(path);
         return true;
     }
     if (removed) {
@@ -175,24 +176,23 @@ bool retireJournalAt(const QString& path, QString* why)
     // at is retired as one that is there (its removal proves itself).
     if (pathThere(path).isNo())
         return true;
-    const int fd = openFile(path, O_RDWR | O_NOFOLLOW);
+    // One that cannot be opened is removed without being emptied first.
+    const disk::Opened opened = disk::Open(path, O_RDWR | O_NOFOLLOW);
+    const int fd = opened.isYes() ? opened.fd : -1;
     const bool ok = retireJournal(fd, path, why);
     if (fd >= 0)
         disk::Drop(fd);         // emptied and flushed, or removed: nothing to tell
     return ok;
 }
 
-bool journalHoldsBytes(const QString& path)
+DiskAnswer journalHoldsBytes(const QString& path)
 {
-    // A look that fails cannot tell: it counts as a journal that holds
-    // bytes, so that whoever asked reads it (and refuses, telling why, when
-    // that fails too). Only a name that leads to nothing, or an empty plain
-    // file, holds none.
+    // Only a name that leads to nothing, or an empty plain file, holds none.
     struct stat st;
     const DiskAnswer looked = disk::Look(path, &st);
     if (!looked.isYes())
-        return looked.unknown();
-    return !S_ISREG(st.st_mode) || st.st_size > 0;
+        return looked;
+    return DiskAnswer::of(!S_ISREG(st.st_mode) || st.st_size > 0);
 }
 
 UnitJournal::~UnitJournal()
@@ -209,15 +209,16 @@ bool UnitJournal::writeFile(const QString& path, const QByteArray& bytes, bool p
     // change that never began leaves nothing behind (one found empty stays
     // as it was found).
     bool made = true;
-    int fd = openFile(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-    if (fd < 0 && errno == EEXIST) {
+    disk::Opened opened = disk::Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (!opened.isYes() && opened.error == EEXIST) {
         made = false;
-        fd = openFile(path, O_RDWR | O_NOFOLLOW | (pointer ? O_TRUNC : 0), 0644);
+        opened = disk::Open(path, O_RDWR | O_NOFOLLOW | (pointer ? O_TRUNC : 0), 0644);
     }
-    if (fd < 0) {
-        *error = QStringLiteral("cannot create %1: %2").arg(path, errnoText());
+    if (!opened.isYes()) {
+        *error = QStringLiteral("cannot create %1: %2").arg(path, disk::CauseOf(opened.error));
         return false;
     }
+    const int fd = opened.fd;
     // A file made here and given up goes again; one whose removal fails is
     // empty (or not whole), which no opener takes for a change.
     auto fail = [&](const QString& why) {
@@ -238,16 +239,15 @@ bool UnitJournal::writeFile(const QString& path, const QByteArray& bytes, bool p
         if (!same.isYes())
             return fail(same.unknown() ? QStringLiteral("cannot lock %1: %2").arg(path, same.why)
                                        : QStringLiteral("cannot lock %1: it was replaced while it was opened").arg(path));
-        qint64 size = -1;
-        QString why;
-        if (!fileSizeKnown(fd, path, &size, &why))
-            return fail(QStringLiteral("cannot begin the change: %1").arg(why));
-        if (size != 0) {
+        const disk::Sized size = disk::SizeOf(fd, path);
+        if (!size.isYes())
+            return fail(QStringLiteral("cannot begin the change: %1").arg(size.why));
+        if (size.size != 0) {
             made = false;       // another change's journal: never removed here
             return fail(QStringLiteral("%1 already holds a change that was not finished").arg(path));
         }
     }
-    if (!pwriteAll(fd, bytes.constData(), bytes.size(), 0) || !disk::Sync(fd, path).isYes()) {
+    if (!disk::WriteAt(fd, bytes.constData(), bytes.size(), 0, path).isYes() || !disk::Sync(fd, path).isYes()) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, errnoText());
         (void)disk::Remove(path);
         disk::Drop(fd);
@@ -281,19 +281,20 @@ bool UnitJournal::writeCommitNote(QString* why)
     // One that cannot be removed fails the make below (O_EXCL), told.
     if (commitNoted_)
         (void)disk::Remove(commitNote_);
-    const int fd = openFile(commitNote_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        commitNoted_ = commitNoted_ || errno != EEXIST;
-        *why = QStringLiteral("cannot write the note of the commit %1: %2").arg(commitNote_, errnoText());
+    const disk::Opened opened = disk::Open(commitNote_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (!opened.isYes()) {
+        commitNoted_ = commitNoted_ || opened.error != EEXIST;
+        *why = QStringLiteral("cannot write the note of the commit %1: %2").arg(commitNote_, disk::CauseOf(opened.error));
         return false;
     }
+    const int fd = opened.fd;
     commitNoted_ = true;
-    const bool written = pwriteAll(fd, commitNoteBytes_.constData(), commitNoteBytes_.size(), 0)
+    const bool written = disk::WriteAt(fd, commitNoteBytes_.constData(), commitNoteBytes_.size(), 0, commitNote_).isYes()
                          && disk::Sync(fd, commitNote_).isYes();
     if (!written)
         *why = QStringLiteral("cannot write the note of the commit %1: %2").arg(commitNote_, errnoText());
     disk::Drop(fd);             // flushed, or failed and told
-    if (written && !fsyncDir(commitNote_)) {
+    if (written && !flushFolderOf(commitNote_).isYes()) {
         *why = QStringLiteral("cannot flush the folder of the note of the commit %1 to the disk: %2").arg(commitNote_, errnoText());
         return false;
     }
@@ -420,7 +421,7 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error, const QS
             removeWritten();
             return false;
         }
-        if (!fsyncDir(folder + QLatin1Char('/') + p.part.journal)) {
+        if (!flushFolderOf(folder + QLatin1Char('/') + p.part.journal).isYes()) {
             *error = QStringLiteral("cannot flush the folder %1 to the disk: %2").arg(folder, errnoText());
             removeWritten();
             return false;
@@ -439,8 +440,12 @@ bool UnitJournal::finish(QString* error)
     for (const UnitImage& im : std::as_const(images_)) {
         // A memo file is only ever appended to: one of the same length was
         // not written.
-        if (im.memo && fileSizeOf(im.fd) == im.oldSize)
-            continue;
+        if (im.memo) {
+            // One whose length cannot be read is flushed, as one written.
+            const disk::Sized size = disk::SizeOf(im.fd, im.path);
+            if (size.isYes() && size.size == im.oldSize)
+                continue;
+        }
         if (im.fd >= 0 && !disk::SyncData(im.fd, im.path).isYes()) {
             if (error)
                 *error = QStringLiteral("%1: cannot flush to the disk: %2").arg(im.path, errnoText());
@@ -505,7 +510,7 @@ bool UnitJournal::finish(QString* error)
     if (!commitNote_.isEmpty() && retired) {
         writePoint("unit:retired");
         if (disk::Remove(commitNote_).isYes())
-            (void)fsyncDir(commitNote_);
+            (void)flushFolderOf(commitNote_);
     }
     return true;
 }
@@ -529,11 +534,11 @@ bool UnitJournal::rollBack(QStringList* failedFiles, bool* journalStays)
             continue;
         bool ok = true;
         for (const auto& range : im.ranges)
-            ok = pwriteAll(im.fd, range.second.constData(), range.second.size(), off_t(range.first)) && ok;
+            ok = disk::WriteAt(im.fd, range.second.constData(), range.second.size(), off_t(range.first), im.path).isYes() && ok;
         // A length that cannot be read is never taken for one that needs no
         // cut: the cut is made whatever the file's length.
-        qint64 now = -1;
-        if (!fileSizeKnown(im.fd, im.path, &now, nullptr) || now > im.oldSize)
+        const disk::Sized now = disk::SizeOf(im.fd, im.path);
+        if (!now.isYes() || now.size > im.oldSize)
             ok = disk::Truncate(im.fd, im.oldSize, im.path).isYes() && ok;
         ok = disk::SyncData(im.fd, im.path).isYes() && ok;
         if (!ok) {
@@ -555,7 +560,7 @@ bool UnitJournal::rollBack(QStringList* failedFiles, bool* journalStays)
     if (commitNoted_) {
         // A removal reported failed is proven by the name gone (a share
         // whose reply was lost); a look that fails proves nothing.
-        noteGone = (disk::Remove(commitNote_).isYes() || pathThere(commitNote_).isNo()) && fsyncDir(commitNote_);
+        noteGone = (disk::Remove(commitNote_).isYes() || pathThere(commitNote_).isNo()) && flushFolderOf(commitNote_).isYes();
         commitNoted_ = !noteGone;
     }
     if (!journals_.isEmpty() && (!noteGone || !retireJournal(journals_.first().fd, journals_.first().path, nullptr))) {

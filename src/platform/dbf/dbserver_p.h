@@ -334,7 +334,7 @@ struct DBSERVER::Impl {
         for (quint32 r = from; r <= to;) {
             const quint32 n = std::min<quint32>(per, to - r + 1);
             buf.resize(qsizetype(n * rl));
-            if (!cvd::dbfcore::preadAll(fd, buf.data(), buf.size(), recOffset(r))) {
+            if (!disk::ReadExactly(fd, buf.data(), buf.size(), recOffset(r), path).isYes()) {
                 lastError = QStringLiteral("%1: cannot read records %2 to %3").arg(path).arg(r).arg(r + n - 1);
                 cvd::dbfcore::raise(cvd::dbfcore::EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:SCAN"),
                                     path, lastError);

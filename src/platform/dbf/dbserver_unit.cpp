@@ -108,9 +108,10 @@ QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString*
     UnitImage table;
     table.path = path;
     table.fd = fd;
-    table.oldSize = fileSizeOf(fd);
+    const disk::Sized tableSize = disk::SizeOf(fd, path);
+    table.oldSize = tableSize.isYes() ? tableSize.size : -1;
     QByteArray header(kFileHeaderSize, '\0');
-    if (table.oldSize < kFileHeaderSize || !preadAll(fd, header.data(), header.size(), 0)) {
+    if (table.oldSize < kFileHeaderSize || !disk::ReadExactly(fd, header.data(), header.size(), 0, path).isYes()) {
         *why = QStringLiteral("%1: cannot read: %2").arg(path, errnoText());
         return {};
     }
@@ -119,7 +120,7 @@ QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString*
         if (r < 1 || qint64(recOffset(quint32(r))) + hdr.recordLen > table.oldSize)
             continue;
         QByteArray bytes(hdr.recordLen, '\0');
-        if (!preadAll(fd, bytes.data(), bytes.size(), recOffset(quint32(r)))) {
+        if (!disk::ReadExactly(fd, bytes.data(), bytes.size(), recOffset(quint32(r)), path).isYes()) {
             *why = QStringLiteral("%1: cannot read record %2: %3").arg(path).arg(r).arg(errnoText());
             return {};
         }
@@ -131,8 +132,15 @@ QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString*
     const quint32 inFile = recNew && count > 0 ? count - 1 : count;
     const qint64 end = qint64(hdr.headerLen) + qint64(inFile) * hdr.recordLen;
     if (end >= kFileHeaderSize && end < table.oldSize) {
+        // Bytes that cannot be read could not be put back: the change is
+        // refused before it writes anything.
         QByteArray tail(int(std::min<qint64>(table.oldSize - end, kMemoBlock)), '\0');
-        if (preadAll(fd, tail.data(), tail.size(), end))
+        const DiskAnswer read = disk::ReadExactly(fd, tail.data(), tail.size(), end, path);
+        if (read.unknown()) {
+            *why = QStringLiteral("%1: cannot read: %2").arg(path, disk::CauseOf(read.error));
+            return {};
+        }
+        if (read.isYes())
             table.ranges.append({end, tail});
     }
     QList<UnitImage> out{table};
@@ -141,9 +149,10 @@ QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString*
         memo.path = memoPath;
         memo.fd = mfd;
         memo.memo = true;
-        memo.oldSize = fileSizeOf(mfd);
+        const disk::Sized memoSize = disk::SizeOf(mfd, memoPath);
+        memo.oldSize = memoSize.isYes() ? memoSize.size : -1;
         QByteArray head(int(std::clamp<qint64>(memo.oldSize, 0, kMemoBlock)), '\0');
-        if (memo.oldSize < 0 || (!head.isEmpty() && !preadAll(mfd, head.data(), head.size(), 0))) {
+        if (memo.oldSize < 0 || (!head.isEmpty() && !disk::ReadExactly(mfd, head.data(), head.size(), 0, memoPath).isYes())) {
             *why = QStringLiteral("%1: cannot read: %2").arg(memoPath, errnoText());
             return {};
         }
@@ -157,7 +166,7 @@ void DBSERVER::Impl::afterSettled()
 {
     cacheCount = 0;
     map.forget();
-    if (preadAll(fd, headerBytes.data(), kFileHeaderSize, 0) && !recNew && appendBuf.isEmpty())
+    if (disk::ReadExactly(fd, headerBytes.data(), kFileHeaderSize, 0, path).isYes() && !recNew && appendBuf.isEmpty())
         count = le32(headerBytes.constData() + 4);
     refreshCount();
 }
@@ -397,7 +406,7 @@ void DBSERVER::Impl::afterRollBack()
     dateDirty = false;
     cacheCount = 0;
     map.forget();
-    if (preadAll(fd, headerBytes.data(), kFileHeaderSize, 0))
+    if (disk::ReadExactly(fd, headerBytes.data(), kFileHeaderSize, 0, path).isYes())
         count = le32(headerBytes.constData() + 4);
     if (order && order->expr) {
         bool whole = true;

@@ -94,9 +94,10 @@ struct HeldTable {
     // Ok, Busy (a live holder) or Error (cannot be opened for writing).
     LockResult take(const QString& path)
     {
-        fd = openFile(path, O_RDWR);
-        if (fd < 0)
-            return errno == ENOENT ? LockResult::Ok : LockResult::Error;
+        const disk::Opened opened = disk::Open(path, O_RDWR);
+        if (!opened.isYes())
+            return opened.error == ENOENT ? LockResult::Ok : LockResult::Error;
+        fd = opened.fd;
         return lockRegion(fd, true, kOpenLockPos, 1);
     }
 };
@@ -302,7 +303,7 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     // The renames made here are proven on the disk by the folder's flush;
     // one that fails leaves them in place, not proven, told with what the
     // opening tells once its locks are let go.
-    if (!fsyncDir(tablePath) && renamed)
+    if (!flushFolderOf(tablePath).isYes() && renamed)
         tellUnproven(QStringLiteral("RECOVER"), tablePath,
                      unprovenText(tablePath, QStringLiteral("moved into place (a move cut short was finished)"),
                                   errnoText()));
@@ -413,15 +414,16 @@ bool moveTable(const QString& from, const QString& to, QString* error, QString* 
         const DiskAnswer landed = renameProvenAnswer(source, target, [&] { return leadsTo(target, sourceLook.no); });
         if (landed.isNo())
             return fail(QStringLiteral("cannot replace %1: %2. Nothing was replaced.").arg(target, landed.why));
-        const bool flushed = fsyncDir(target);
+        const bool flushed = flushFolderOf(target).isYes();
         if (landed.isYes() && !flushed && unproven)
             *unproven = unprovenText(target, QStringLiteral("moved into place"), errnoText());
         if (landed.unknown())
             return fail(QStringLiteral("it cannot be told whether %1 was replaced by %2: %3").arg(target, source, landed.why));
         // The replaced table's own memo file has no table any more; one that
-        // may belong to another table (or cannot be told) stays.
+        // may belong to another table (or cannot be told) stays, as does one
+        // whose removal fails: no table reads it.
         if (targetHadMemo.isYes() && memoOfAnotherTableAnswer(target, targetMemo).isNo())
-            unlinkPath(targetMemo);
+            (void)disk::Remove(targetMemo);
         return true;
     }
 
@@ -447,14 +449,18 @@ bool moveTable(const QString& from, const QString& to, QString* error, QString* 
         return fail(QStringLiteral("nothing was moved: %1").arg(left.why));
     if (left.isYes()) {
         retireJournalAt(journal, nullptr);
-        if (journalHoldsBytes(journal))
+        const DiskAnswer holds = journalHoldsBytes(journal);
+        if (holds.unknown())
+            return fail(QStringLiteral("nothing was moved: %1").arg(holds.why));
+        if (holds.isYes())
             return fail(QStringLiteral("%1 is left from an earlier change and cannot be removed; nothing was moved").arg(journal));
     }
     const QByteArray text = journal::encodeMove({disk::NameOf(source), disk::NameOf(sourceMemo),
                                                  disk::NameOf(targetMemo), quint64(sourceLook.no),
                                                  quint64(sourceMemoLook.no)});
-    const int jfd = openFile(journal, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
-    if (jfd < 0 || !pwriteAll(jfd, text.constData(), text.size(), 0) || !disk::Sync(jfd, journal).isYes()) {
+    const disk::Opened opened = disk::Open(journal, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+    const int jfd = opened.isYes() ? opened.fd : -1;
+    if (jfd < 0 || !disk::WriteAt(jfd, text.constData(), text.size(), 0, journal).isYes() || !disk::Sync(jfd, journal).isYes()) {
         const QString why = errnoText();
         if (jfd >= 0)
             disk::Drop(jfd);
@@ -462,7 +468,7 @@ bool moveTable(const QString& from, const QString& to, QString* error, QString* 
         return fail(QStringLiteral("cannot write %1: %2").arg(journal, why));
     }
     disk::Drop(jfd);            // flushed
-    if (!fsyncDir(journal)) {
+    if (!flushFolderOf(journal).isYes()) {
         const QString why = errnoText();
         retireJournalAt(journal, nullptr);
         return fail(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal, why));
@@ -495,7 +501,7 @@ bool moveTable(const QString& from, const QString& to, QString* error, QString* 
     }
     // A folder that cannot be flushed leaves the moved pair in place but
     // not proven: told as such, with nothing left to finish.
-    if (!fsyncDir(target) && unproven)
+    if (!flushFolderOf(target).isYes() && unproven)
         *unproven = unprovenText(target, QStringLiteral("moved into place"), errnoText());
     writePoint("move:table-renamed");
     // The move is complete for good: a journal that is not retired is only

@@ -274,6 +274,14 @@ Moved ReadAt(int fd, char* data, qint64 n, off_t offset, const QString& name)
     return r;
 }
 
+DiskAnswer ReadExactly(int fd, char* data, qint64 n, off_t offset, const QString& name)
+{
+    const Moved read = ReadAt(fd, data, n, offset, name);
+    if (!read.isYes())
+        return read;
+    return DiskAnswer::of(read.bytes == n);
+}
+
 DiskAnswer Write(int fd, const char* data, qint64 n, const QString& name)
 {
     while (n > 0) {

@@ -138,6 +138,10 @@ QString CauseOf(int error);
 // Reads n bytes from the offset (pread, again and again): Yes with the bytes
 // read, fewer only at the end of the file; else cannot tell, as Read.
 [[nodiscard]] Moved ReadAt(int fd, char* data, qint64 n, off_t offset, const QString& name);
+// Reads exactly n bytes from the offset (pread, as ReadAt): Yes when all
+// were read; No when the file ends before (error 0: the file is shorter
+// than the caller holds it to be); else cannot tell, as Read.
+[[nodiscard]] DiskAnswer ReadExactly(int fd, char* data, qint64 n, off_t offset, const QString& name);
 // Writes n bytes (write, again and again over short writes): Yes once all
 // are written, else cannot tell ("<name> cannot be written: <cause>"); a
 // write that moves nothing fails with EIO.

@@ -514,39 +514,42 @@ DiskAnswer FileThere(const QString& name)
     return DiskAnswer::of(S_ISREG(st.st_mode));
 }
 
-bool FileErase(const QString& name)
+DiskAnswer FileErase(const QString& name)
 {
-    if (!FileThere(name).isYes())
-        return false;
-    return disk::Remove(ResolvePath(name)).isYes();
+    const DiskAnswer there = FileThere(name);
+    if (!there.isYes())
+        return there;
+    const DiskAnswer removed = disk::Remove(ResolvePath(name));
+    return removed.isNo() ? DiskAnswer::no() : removed;
 }
 
-bool FileRename(const QString& from, const QString& to)
+DiskAnswer FileRename(const QString& from, const QString& to)
 {
-    if (!FileThere(from).isYes() || IsForeignPath(to))
-        return false;
+    const DiskAnswer there = FileThere(from);
+    if (!there.isYes())
+        return there;
+    if (IsForeignPath(to))
+        return DiskAnswer::no();
     const QString src = ResolvePath(from);
     const QString dst = ResolvePath(to);
     // A folder (or a link to one) is not replaced; nor is a target that
     // cannot be looked at.
     struct stat st;
     const DiskAnswer target = dst.isEmpty() ? DiskAnswer::no() : LookAt(dst, &st, true);
-    if (dst.isEmpty() || target.unknown() || (target.isYes() && S_ISDIR(st.st_mode)))
-        return false;
+    if (target.unknown())
+        return target;
+    if (dst.isEmpty() || (target.isYes() && S_ISDIR(st.st_mode)))
+        return DiskAnswer::no();
     const DiskAnswer renamed = disk::Rename(src, dst);
-    if (renamed.isYes())
-        return true;
-    if (renamed.error != EXDEV)
-        return false;
+    if (renamed.isYes() || renamed.error != EXDEV)
+        return renamed;
     // Another file system: copy, then remove the original.
-    if (!FileCopyAtomic(src, dst))
-        return false;
-    return disk::Remove(src).isYes();
-}
-
-bool FileSameContents(const QString& a, const QString& b)
-{
-    return SameBytes(a, b).isYes();
+    QString why;
+    if (!FileCopyAtomic(src, dst, &why))
+        return DiskAnswer::cannotTell(why);
+    // A source gone already leaves the move done.
+    const DiskAnswer removed = disk::Remove(src);
+    return removed.isNo() ? DiskAnswer::yes() : removed;
 }
 
 bool FileCopyAtomic(const QString& from, const QString& to, QString* error, QString* unproven)

@@ -56,12 +56,17 @@ bool IsEscapingName(const QString& name);
 // such as a folder); CannotTell when the look-up failed (why: "<path>:
 // <cause>"). There is no yes/no form: a failed look is never "no file".
 DiskAnswer FileThere(const QString& name);
-bool FileErase(const QString& name);
-bool FileRename(const QString& from, const QString& to);   // replaces the target
-// Whether two files, named as given (not resolved), both open and hold the
-// same bytes; false when either cannot be read (SameBytes, looks.h, tells
-// that apart, for callers that decide anything by it).
-bool FileSameContents(const QString& a, const QString& b);
+// Removes the file (resolved): Yes when removed; No when there is no such
+// file (FileThere); cannot tell when it could not be looked at or removed
+// (why, error). A removal reported failed may still have been carried out
+// (a share): a caller that must know looks again.
+[[nodiscard]] DiskAnswer FileErase(const QString& name);
+// Renames the file (resolved) to `to`, replacing the target; across file
+// systems it is copied (FileCopyAtomic) and then removed. Yes when renamed;
+// No when there is no such file, or `to` cannot be a file's name (a folder,
+// a name of another system); cannot tell when a look, the rename, the copy
+// or the removal failed (why, error).
+[[nodiscard]] DiskAnswer FileRename(const QString& from, const QString& to);
 // The temporary files FileCopyAtomic and FileWriteAtomic write beside their
 // target (".<name>.cvdtmp-XXXXXX", held locked while their writer lives):
 // IsLeftTemporaryName tells the name; RemoveLeftTemporaries removes from a
