@@ -363,19 +363,22 @@ Parsed parseJournal(const QByteArray& bytes, QList<Step>* steps, QString* why, Q
     return Parsed::Whole;
 }
 
-// A rename within the folder, proven by what the folder then shows: true
-// once `landed` holds; else why not (the rename's error, or what the folder
-// shows instead).
+// A rename within the folder, proven by what the folder then shows, as the
+// table engine proves its renames (RenameProven, looks.h): true once
+// `landed` holds; else why not (the rename's error, or what the folder shows
+// instead).
 bool renameProven(const QString& dir, const QString& from, const QString& to, const std::function<bool(QString*)>& landed,
                   QString* why)
 {
-    const DiskAnswer renamed = disk::Rename(dir + from, dir + to);
     QString seen;
-    if (landed(&seen))
+    const DiskAnswer a = RenameProven(dir + from, dir + to, [&] {
+        if (landed(&seen))
+            return DiskAnswer::yes();
+        return seen.isEmpty() ? DiskAnswer::no() : DiskAnswer::cannotTell(seen);
+    });
+    if (a.isYes())
         return true;
-    *why = !seen.isEmpty()    ? seen
-           : renamed.isYes() ? QStringLiteral("Cannot rename %1 to %2: it is still there").arg(dir + from, to)
-                             : QStringLiteral("Cannot rename %1 to %2: %3").arg(dir + from, to, causeOf(renamed.error));
+    *why = a.unknown() ? a.why : QStringLiteral("Cannot rename %1 to %2: %3").arg(dir + from, to, a.why);
     return false;
 }
 
