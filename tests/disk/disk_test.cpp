@@ -3,11 +3,13 @@
 // that leads to nothing (or a lock held elsewhere) is No; transfers move
 // every byte and stop only at the end of the file.
 #include "platform/disk/disk.h"
+#include "platform/disk/stream.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -136,6 +138,10 @@ TEST_F(DiskLayer, ATransferMovesEveryByteAndStopsOnlyAtTheEnd)
         EXPECT_EQ(m.bytes, c.bytes) << c.what;
         EXPECT_EQ(QByteArray(buf, int(m.bytes)), QByteArray(c.text)) << c.what;
     }
+    EXPECT_TRUE(disk::ReadExactly(o.fd, buf, 3, 8, "f").isYes());
+    const DiskAnswer shortRead = disk::ReadExactly(o.fd, buf, 4, 8, "f");   // the file ends first
+    EXPECT_TRUE(shortRead.isNo());
+    EXPECT_EQ(shortRead.error, 0);
     const disk::Sized size = disk::SizeOf(o.fd, "f");
     EXPECT_TRUE(size.isYes());
     EXPECT_EQ(size.size, 11);
@@ -161,4 +167,31 @@ TEST_F(DiskLayer, ALockHeldElsewhereIsNoAndNamesItsKind)
     EXPECT_TRUE(disk::Lock(b.fd, true, 100, 1, "f").isYes());
     disk::Drop(a.fd);
     disk::Drop(b.fd);
+}
+
+TEST_F(DiskLayer, FilesThroughQtAnswerInThreeNamingTheFile)
+{
+    const disk::Bytes missing = disk::ReadHead(At("gone.txt"), 16);
+    EXPECT_TRUE(missing.unknown());
+    EXPECT_TRUE(missing.why.startsWith(At("gone.txt") + " cannot be read: ")) << missing.why.toStdString();
+    const disk::QtAnswer nowhere = disk::SaveSynced(At("gone/x.ntx"), "bytes");
+    EXPECT_TRUE(nowhere.unknown());
+    EXPECT_FALSE(nowhere.cause.isEmpty());
+    EXPECT_EQ(nowhere.why, At("gone/x.ntx") + " cannot be written: " + nowhere.cause);
+    EXPECT_FALSE(QFile::exists(At("gone/x.ntx")));
+    ASSERT_TRUE(disk::SaveSynced(At("x.ntx"), "index bytes").isYes());
+    const disk::Bytes head = disk::ReadHead(At("x.ntx"), 5);
+    EXPECT_TRUE(head.isYes());
+    EXPECT_EQ(head.bytes, QByteArray("index"));
+    EXPECT_TRUE(disk::MakeFolders(At("folder/a/b")).isYes());
+    EXPECT_TRUE(QFileInfo(At("folder/a/b")).isDir());
+    const DiskAnswer underFile = disk::MakeFolders(At("file.bin/a"));
+    EXPECT_TRUE(underFile.unknown());
+    EXPECT_TRUE(underFile.why.contains(At("file.bin/a"))) << underFile.why.toStdString();
+    disk::Stream s(At("file.bin"));
+    ASSERT_TRUE(s.open(QIODevice::ReadOnly).isYes());
+    EXPECT_EQ(s.read(4).bytes, QByteArray("0123"));
+    EXPECT_TRUE(s.seek(8).isYes());
+    EXPECT_EQ(s.readAll().bytes, QByteArray("89"));
+    EXPECT_FALSE(s.failed());
 }

@@ -53,9 +53,10 @@ const std::set<std::string> kQtFileClasses = {"QFileInfo",      "QFileInfoList",
                                               "QTemporaryFile", "QTemporaryDir", "QLockFile",    "QStorageInfo",
                                               "QFileDevice",    "QFileSystemWatcher"};
 
+// A QDir's calls on the disk but its listings (told as listings, below).
 const std::set<std::string> kQDirDiskCalls = {"exists",  "mkdir",  "mkpath",           "rmdir", "rmpath",
                                               "remove",  "rename", "removeRecursively", "count", "isEmpty",
-                                              "entryList", "entryInfoList", "canonicalPath", "isReadable", "refresh"};
+                                              "canonicalPath", "isReadable", "refresh"};
 
 // Words after which a name and "(" are a call, not a declaration.
 const std::set<std::string> kCallContext = {"return", "else", "do", "case", "throw", "co_return", "co_yield", "and",
