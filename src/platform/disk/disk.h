@@ -11,9 +11,10 @@
 // them: a function here makes exactly the call it is named for (a whole
 // transfer repeats it over a short one, and a call interrupted by a signal,
 // EINTR, is made again where the comment says so). After a failed call errno
-// still holds its error, for callers that word their text from it. Nothing
-// is allocated on the way of a call that succeeds; the texts of a failure
-// are made when it fails.
+// still holds its error, for callers that word their text from it. A call
+// that succeeds allocates nothing but the encoding of a path it is given;
+// the texts of a failure are made when it fails. Two calls answer nothing:
+// Drop (a close whose answer can change nothing) and Unmap.
 #pragma once
 
 #include <QByteArray>
