@@ -16,7 +16,8 @@
 #include "platform/sys/error.h"
 #include "tables/tables.h"
 
-#include <QFileInfo>
+#include "platform/disk/names.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -111,7 +112,7 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
             const QStringList signs = DbMemoFaults(lsv.FULLPATH(), lsv.RECNO(), textFields);
             // A check that could not read the file says so, and calls it
             // damaged only for signs it saw.
-            const QString memoName = QFileInfo(DbMemoPath(lsv.FULLPATH())).fileName();
+            const QString memoName = disk::NameOf(DbMemoPath(lsv.FULLPATH()));
             const QString unchecked = QStringLiteral("it could not be checked: ");
             if (signs.size() == 1 && signs.first().startsWith(unchecked))
                 memoSigns << LOADPROBLEM{0, QStringLiteral("the memo file %1 could not be checked: %2")

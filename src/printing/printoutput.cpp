@@ -6,8 +6,9 @@
 #include "platform/sys/error.h"
 #include "printing/core/printfile.h"
 
+#include "platform/disk/names.h"
+
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -58,10 +59,10 @@ bool CHOOSEPRINTFILE(WINDOW* owner, PRINTINGDEVICE& device, const QString& title
             PRINTSTATUS(owner, NothingPrintedText(what));
             return false;
         }
-        const QString absolute = QFileInfo(file).absoluteFilePath();
+        const QString absolute = disk::AbsoluteOf(file);
         // The dialog asked about the name it was given; a ".pdf" added to it
         // names another file, asked about here.
-        const bool asked = QFileInfo(answer.trimmed()).absoluteFilePath() == absolute;
+        const bool asked = disk::AbsoluteOf(answer.trimmed()) == absolute;
         // A file that cannot be looked at may be there: it is not printed
         // into unasked (nor is the dialog's own question trusted to have
         // seen it); the user is told and chooses again.
@@ -83,7 +84,7 @@ bool CHOOSEPRINTFILE(WINDOW* owner, PRINTINGDEVICE& device, const QString& title
             continue;
         }
         device.OUTPUTFILE(absolute);
-        PRINTFILEFOLDER() = QFileInfo(absolute).absolutePath();
+        PRINTFILEFOLDER() = disk::FolderOf(absolute);
         return true;
     }
 }

@@ -7,8 +7,8 @@
 #include "render/pictures.h"
 #include "render/rich_field.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/disk/disk.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -73,7 +73,7 @@ PICTURE DecodedPicture(const QString& file, int degrees)
         return {};
     const QString path = ResolvePath(name);
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (path.isEmpty() || !disk::Look(path, &st, true).isYes() || !S_ISREG(st.st_mode))
         return {};
     QMutexLocker locked(&PictureStoreLock());
     QHash<QString, KEPTPICTURE>& store = PictureStore();

@@ -4,7 +4,6 @@
 #include "platform/files/looks.h"
 #include "render/picture_controls.h"
 
-#include <QFile>
 #include <QHash>
 #include <QtEndian>
 

@@ -14,7 +14,6 @@
 #include "sets/core/dropimport.h"
 #include "sets/core/pictures.h"
 
-#include <QFile>
 #include <QTimer>
 
 namespace {

@@ -9,7 +9,6 @@
 #include "render/picture_controls.h"
 #include "sets/core/dropimport.h"
 
-#include <QFile>
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "shell/shellwindow.h"
 #include "platform/gui/htmlview.h"
 
-#include <QFile>
+#include "platform/disk/stream.h"
 
 namespace {
 
@@ -67,11 +67,11 @@ void STANDARDSHELLWINDOW::showHelpEntry(const QString& entry)
     } else if (there.isNo()) {
         why = QStringLiteral("the file is missing");
     } else {
-        QFile f(ResolvePath(page));
-        if (!f.open(QIODevice::ReadOnly))
-            why = QStringLiteral("the file cannot be read (%1)").arg(f.errorString());
+        disk::Stream f(ResolvePath(page));
+        if (!f.open(QIODevice::ReadOnly).isYes())
+            why = QStringLiteral("the file cannot be read (%1)").arg(f.cause());
         else
-            why = HelpPageFault(f.read(HtmlViewMaxFileBytes));
+            why = HelpPageFault(f.read(HtmlViewMaxFileBytes).bytes);
     }
     if (!why.isEmpty()) {
         WARNINGBOX(this, QStringLiteral("Help"), PageFaultMessage(QStringLiteral("help page"), page, why));

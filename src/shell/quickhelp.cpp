@@ -5,7 +5,7 @@
 #include "render/rich_field.h"
 #include "shell/core/helpcmds.h"
 
-#include <QFile>
+#include "platform/disk/stream.h"
 
 QUICKHELP::QUICKHELP(WINDOW* owner, const QString& file)
     : DIALOGWINDOW((RegisterRichEditClasses(), owner), QStringLiteral("QuickHelp"), true)
@@ -35,13 +35,13 @@ void QUICKHELP::POSTINIT(WINDOW* owner, const QString& file)
             fault_ = QStringLiteral("the file is missing");
         } else {
             // Its size is that of the file opened (no second look by name).
-            QFile f(ResolvePath(file));
-            if (!f.open(QIODevice::ReadOnly))
-                fault_ = QStringLiteral("the file cannot be read (%1)").arg(f.errorString());
+            disk::Stream f(ResolvePath(file));
+            if (!f.open(QIODevice::ReadOnly).isYes())
+                fault_ = QStringLiteral("the file cannot be read (%1)").arg(f.cause());
             else if (f.size() > QuickHelpMaxPageBytes)
                 fault_ = QStringLiteral("the file is larger than any page (%1 bytes)").arg(f.size());
             else
-                showPage(page, f.readAll());
+                showPage(page, f.readAll().bytes);
         }
     }
     // The focus holder takes the focus, so the page shows no caret.

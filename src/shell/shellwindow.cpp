@@ -172,7 +172,7 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(APP* owner, SetFilesAsker ask)
     // A leftover init.ini goes. One that cannot be looked at is kept as it
     // is: nothing depends on it, and the next start tries again.
     if (FileThere(QStringLiteral("init.ini")).isYes())
-        FileErase(QStringLiteral("init.ini"));
+        (void)FileErase(QStringLiteral("init.ini"));
     CVER = CVER.trimmed().isEmpty() ? QString() : QStringLiteral(" - (Version ") + CVER.trimmed() + QLatin1Char(')');
     CAPTION(QStringLiteral("Calloverdyne") + CVER);
     POSTINIT();

@@ -99,3 +99,50 @@ TEST_F(DbfAppendCount, AnAppendWhoseCountCannotBeReadWritesNothingOverAnotherWor
         EXPECT_EQ(last.FIELDGET(S("NAME")).toString().trimmed(), S("theirs"));
     }
 }
+
+// A unit keeps the bytes after the table's last record (the end mark),
+// which its first append writes over: when its writer dies after its data
+// reached the disk, the next opening puts them back with the records. Where
+// they cannot be read, the unit could not put them back, and it is refused
+// before it writes anything (told with the file and the cause), never begun
+// without them: the table stays as it was, end mark and all.
+TEST_F(DbfAppendCount, AUnitWhoseTableEndCannotBeReadIsRefusedBeforeItWrites)
+{
+    const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
+    const QString table = makeMixed(S("t.dbf"), 2);
+    const QByteArray before = readBytes(table);
+    ASSERT_GE(before.size(), 12);
+    const auto le = [&](int at, int n) {
+        qint64 v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = (v << 8) | quint8(before.at(at + i));
+        return v;
+    };
+    const qint64 end = le(8, 2) + le(4, 4) * le(10, 2);
+    ASSERT_LT(end, before.size());
+    // The writer: its read of the end mark fails; a unit it begins is killed
+    // once its appended record is on the disk.
+    const pid_t writer = startChild([&] {
+        const readfaults::FailingRead failing("t.dbf", size_t(std::min<qint64>(before.size() - end, 512)), off_t(end));
+        killAt("unit:data-synced");
+        DBSERVER mine(table, true);
+        if (!mine.USED())
+            return 2;
+        DBUNIT unit;
+        if (!unit.BEGIN({{&mine, {}}})) {
+            const QString told = unit.LASTERROR();
+            return failing.failed() == 1 && told.contains(table) && told.contains(eio) ? 0 : 3;
+        }
+        mine.APPEND();
+        mine.FIELDPUT(S("NAME"), S("mine"));
+        unit.COMMIT();
+        return 4;
+    });
+    EXPECT_EQ(waitChild(writer), 0);
+    // The next opening settles whatever the writer left: the table is as it was.
+    DBSERVER after(table, true);
+    ASSERT_TRUE(after.USED()) << after.STATUS().toStdString();
+    EXPECT_EQ(after.RECCOUNT(), 2);
+    after.CLOSE();
+    EXPECT_EQ(readBytes(table), before);
+}

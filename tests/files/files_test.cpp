@@ -177,7 +177,7 @@ TEST_F(FilesTest, DrivePathsAndNetworkNamesNeverExistHere)
     make("C:/pics/lion.jpg");
     EXPECT_EQ(ResolvePath("C:\\pics\\lion.jpg"), "C:/pics/lion.jpg");
     EXPECT_TRUE(FileThere("C:\\pics\\lion.jpg").isNo());
-    EXPECT_FALSE(FileErase("C:\\pics\\lion.jpg"));
+    EXPECT_TRUE(FileErase("C:\\pics\\lion.jpg").isNo());
     EXPECT_TRUE(IsForeignPath("c:lion.jpg"));
     EXPECT_TRUE(IsForeignPath("\\\\server\\share\\x.dbf"));
     EXPECT_FALSE(IsForeignPath("assets\\lion.jpg"));
@@ -211,7 +211,7 @@ TEST_F(FilesTest, RelativeNamesMayNotClimbOutOfTheDataFolder)
         EXPECT_TRUE(IsEscapingName(name)) << name;
         EXPECT_EQ(ResolvePath(name), QString()) << name;
         EXPECT_TRUE(FileThere(name).isNo()) << name;
-        EXPECT_FALSE(FileErase(name)) << name;
+        EXPECT_TRUE(FileErase(name).isNo()) << name;
         EXPECT_FALSE(FileWriteAtomic(name, "overwritten")) << name;
     }
     EXPECT_FALSE(IsEscapingName("assets\\..\\x.bmp"));
@@ -276,12 +276,12 @@ TEST_F(FilesTest, WriteAtomicRenameErase)
     ASSERT_TRUE(FileWriteAtomic("out.BIN", "second"));          // same file, other case
     EXPECT_EQ(read("Out.bin"), "second");
     make("other.bin", "other");
-    EXPECT_TRUE(FileRename("OTHER.BIN", "out.bin"));             // replaces the target
+    EXPECT_TRUE(FileRename("OTHER.BIN", "out.bin").isYes());     // replaces the target
     EXPECT_EQ(read("Out.bin"), "other");
     EXPECT_FALSE(QFile::exists(root + "other.bin"));
-    EXPECT_FALSE(FileRename("other.bin", "x.bin"));              // source gone
-    EXPECT_TRUE(FileErase("OUT.BIN"));
-    EXPECT_FALSE(FileErase("OUT.BIN"));
+    EXPECT_TRUE(FileRename("other.bin", "x.bin").isNo());        // source gone
+    EXPECT_TRUE(FileErase("OUT.BIN").isYes());
+    EXPECT_TRUE(FileErase("OUT.BIN").isNo());
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
@@ -306,12 +306,12 @@ TEST_F(FilesTest, SameContentsComparesEveryByte)
         SCOPED_TRACE(c.name);
         make("a.bin", c.a);
         make("b.bin", c.b);
-        EXPECT_EQ(FileSameContents(root + "a.bin", root + "b.bin"), c.same);
+        EXPECT_EQ(SameBytes(root + "a.bin", root + "b.bin").value, c.same ? DiskAnswer::Yes : DiskAnswer::No);
     }
-    EXPECT_TRUE(FileSameContents(root + "a.bin", root + "a.bin"));
-    EXPECT_FALSE(FileSameContents(root + "a.bin", root + "missing.bin"));
-    EXPECT_FALSE(FileSameContents(root + "missing.bin", root + "missing.bin"));
-    EXPECT_FALSE(FileSameContents(root + "a.bin", root));   // a folder is no file
+    EXPECT_TRUE(SameBytes(root + "a.bin", root + "a.bin").isYes());
+    EXPECT_TRUE(SameBytes(root + "a.bin", root + "missing.bin").isNo());
+    EXPECT_TRUE(SameBytes(root + "missing.bin", root + "missing.bin").isNo());
+    EXPECT_TRUE(SameBytes(root + "a.bin", root).unknown());   // a folder is no file: nothing to compare
 }
 
 TEST_F(FilesTest, ListFolderMatchesPatternIgnoringCase)

@@ -120,12 +120,13 @@ TEST_F(FilesLookupTest, ARenameOntoANameThatCannotBeLookedAtReplacesNothing)
 {
     ASSERT_TRUE(QDir(tmp.path()).mkdir("real"));
     ASSERT_TRUE(QFile::link(tmp.path() + "/real", tmp.path() + "/there"));
-    bool renamed = true;
+    DiskAnswer renamed;
     {
         const iofaults::FailingLookup fault("there", iofaults::LOOK);
         renamed = FileRename("src.dbf", "there");
     }
-    EXPECT_FALSE(renamed);
+    EXPECT_TRUE(renamed.unknown());
+    EXPECT_TRUE(renamed.why.contains(tmp.path() + "/there")) << renamed.why.toStdString();
     EXPECT_EQ(QFileInfo(tmp.path() + "/there").symLinkTarget(), tmp.path() + "/real");
     EXPECT_TRUE(QFile::exists(tmp.path() + "/src.dbf"));
 }
@@ -202,7 +203,6 @@ TEST_F(FilesLookupTest, SameBytesCannotTellOfAFileItCannotRead)
         if (same.unknown()) {
             EXPECT_TRUE(same.why.contains(root + c.other)) << same.why.toStdString();
         }
-        EXPECT_EQ(FileSameContents(root + "a.bin", root + c.other), c.answer == DiskAnswer::Yes);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "platform/files/files.h"
 
-#include <QFile>
+#include "platform/disk/stream.h"
 
 #include <algorithm>
 
@@ -52,10 +52,10 @@ PICTUREFORMAT PictureFileFormat(const QString& path)
     // picture is refused, as one that cannot be read is.
     if (path.trimmed().isEmpty() || !FileThere(path).isYes())
         return PICTUREFORMAT::NONE;
-    QFile f(ResolvePath(path));
-    if (!f.open(QIODevice::ReadOnly))
+    disk::Stream f(ResolvePath(path));
+    if (!f.open(QIODevice::ReadOnly).isYes())
         return PICTUREFORMAT::NONE;
-    return PictureFormatOf(f.read(128));
+    return PictureFormatOf(f.read(128).bytes);
 }
 
 PICTUREDRAW PictureDrawing(const OBJECTSPEC& spec)

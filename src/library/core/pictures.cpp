@@ -3,8 +3,10 @@
 #include "platform/files/files.h"
 #include "platform/files/looks.h"
 
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -182,8 +184,9 @@ bool DeletePicture(const QString& name, QString* why)
         return false;
     // The erase is proven by what the folder then shows, whatever the call
     // answered (one that reports a failure may have been carried out).
-    const bool erased = ::unlink(QFile::encodeName(path).constData()) == 0;
-    const QString cause = erased ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    const DiskAnswer removed = disk::Remove(path);
+    const bool erased = removed.isYes();
+    const QString cause = erased ? QString() : disk::CauseOf(removed.error);
     const DiskAnswer after = FileThere(path);
     if (after.isNo())
         return true;
@@ -283,7 +286,7 @@ QString ImportPicture(const QString& path, QString* unproven, QString* why)
     const QString target = PicturePath(name);
     // The temporary copies an import killed before it was done left in the
     // picture folder go first (a live import's copy is held, and stays).
-    RemoveLeftTemporaries(QFileInfo(target).absolutePath());
+    RemoveLeftTemporaries(disk::FolderOf(target));
     return FileCopyAtomic(ResolvePath(path), target, nullptr, unproven) ? name : QString();
 }
 

@@ -25,9 +25,9 @@
 //
 // A failed call is never an answer. Every question asked of the disk
 // (exists, size, file number, same file, same folder, is a memo table, holds
-// bytes, did the rename land) answers yes, no or cannot tell (DiskAnswer,
-// platform/files/files.h; pathThere, fdNamesPathAnswer, fileSizeKnown and
-// renameProvenAnswer, dbfcore.h). No is only a name that leads to nothing
+// bytes, did the rename land) answers yes, no or cannot tell (DiskAnswer and
+// every call of the disk layer, platform/disk/disk.h; pathThere,
+// fdNamesPathAnswer and renameProvenAnswer, dbfcore.h). No is only a name that leads to nothing
 // (ENOENT, ENOTDIR); any other failure of a stat, open, read, lock or flush
 // cannot tell, and cannot tell refuses what depended on it, keeps what is
 // on the disk and tells, as a journal that cannot be read does. A call

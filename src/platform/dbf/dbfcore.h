@@ -248,30 +248,22 @@ LockResult waitForLock(const std::function<LockResult()>& attempt, int timeoutMs
 LockResult lockRegionWaitTold(int fd, const QString& path, bool write, off_t start, off_t len, int timeoutMs);
 void unlockRegion(int fd, off_t start, off_t len);
 
-bool preadAll(int fd, char* buf, qint64 size, off_t offset);
-// Bytes read, fewer at the end of the file, -1 on an error.
-qint64 preadSome(int fd, char* buf, qint64 size, off_t offset);
-bool pwriteAll(int fd, const char* buf, qint64 size, off_t offset);
-qint64 fileSizeOf(int fd);
-int openFile(const QString& path, int flags, int mode = 0644);
-// The folder of path flushed to the disk (FlushFolder, files.h): true also
-// where its filesystem cannot flush folders at all; false, errno kept, when
-// it could not be flushed (EIO).
-bool fsyncDir(const QString& path);
-bool fdNamesPath(int fd, const QString& path);   // the path leads to the file open on fd
-// The same questions answered in three (DiskAnswer, files.h), by the file
-// layer's looks (looks.h): No only for a name that leads to nothing; a
-// look-up that failed cannot tell, with the path and the cause in `why`.
+// The reads, writes, sizes and opens of the engine's files are the disk
+// layer's (platform/disk/disk.h), each answered in three. The folder of a
+// path flushed to the disk (FlushFolder, files.h): Yes also where its
+// filesystem cannot flush folders at all; else cannot tell, error kept (EIO).
+DiskAnswer flushFolderOf(const QString& path);
+// Questions answered in three (DiskAnswer), by the file layer's looks
+// (looks.h): No only for a name that leads to nothing; a look-up that failed
+// cannot tell, with the path and the cause in `why`.
 DiskAnswer pathThere(const QString& path);   // NameThere
 // The look itself (LookAt): Yes with the status in *st, No for a name that
 // leads to nothing (ENOENT, ENOTDIR), else cannot tell ("<path> cannot be
 // looked at: <cause>"). A link is looked at itself unless followLinks.
 DiskAnswer lookAt(const QString& path, struct stat* st, bool followLinks = false);
+// Whether the path leads to the file open on fd: No when it leads to
+// nothing or to another file.
 DiskAnswer fdNamesPathAnswer(int fd, const QString& path);
-// The size of an open file, or cannot tell (why names `path`).
-bool fileSizeKnown(int fd, const QString& path, qint64* size, QString* why);
-bool renamePath(const QString& from, const QString& to);
-void unlinkPath(const QString& path);
 // A rename proven by what the folder then holds, never by what rename()
 // returned, in three answers: Yes once `landed` shows the rename in place; No
 // (why: the rename's error, or "it is still there") when the folder shows it
@@ -569,17 +561,20 @@ bool retireJournal(int fd, const QString& path, QString* why);
 // The same for a journal by its path (a replacement's or a move's); true
 // when there is none.
 bool retireJournalAt(const QString& path, QString* why);
-// True when a journal of that name holds anything: an empty one (a share
-// would not let it go) is nothing; anything but a plain file is not empty;
-// one that cannot be looked at counts as holding bytes (never as nothing).
-bool journalHoldsBytes(const QString& path);
+// Whether a journal of that name holds anything: No for none there and for
+// an empty plain file (a share would not let a retired one go); Yes for
+// bytes, or anything but a plain file; cannot tell when it cannot be looked
+// at (never "nothing": whoever asked reads it, or refuses and tells).
+DiskAnswer journalHoldsBytes(const QString& path);
 
 // Tells a refused journal (a replacement's or a move's, as a unit's) once
 // per process, journal and contents.
 void tellJournalRefusal(const QString& journal, const QString& text, size_t contents);
 
-// True when another holder has the table open (any open lock on it).
-bool tableInUse(const QString& path);
+// Whether another holder has the table open (any open lock on it): No also
+// when there is no such table; cannot tell when it cannot be opened or its
+// locks asked.
+DiskAnswer tableInUse(const QString& path);
 
 // ---------------------------------------------------------------------------
 // Invariants.

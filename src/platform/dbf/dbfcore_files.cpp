@@ -5,10 +5,10 @@
 #include "platform/dbf/testhook_p.h"
 #include "platform/files/looks.h"
 
-#include "platform/sys/sys.h"
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/sys/sys.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,21 +17,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace cvd::dbfcore {
 
 LockResult lockRegion(int fd, bool write, off_t start, off_t len)
 {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = write ? F_WRLCK : F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = len;
-    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
-        return LockResult::Ok;
-    return (errno == EAGAIN || errno == EACCES) ? LockResult::Busy : LockResult::Error;
+    const DiskAnswer locked = disk::Lock(fd, write, start, len, QString());
+    return locked.isYes() ? LockResult::Ok : locked.isNo() ? LockResult::Busy : LockResult::Error;
 }
 
 LockResult waitForLock(const std::function<LockResult()>& attempt, int timeoutMs)
@@ -59,90 +51,20 @@ LockResult lockRegionWaitTold(int fd, const QString& path, bool write, off_t sta
     const LockResult r = lockRegion(fd, write, start, len);
     if (r != LockResult::Busy)
         return r;
-    const BUSYWAIT wait(QStringLiteral("Waiting for %1, locked by another workstation …").arg(QFileInfo(path).fileName()));
+    const BUSYWAIT wait(QStringLiteral("Waiting for %1, locked by another workstation …").arg(disk::NameOf(path)));
     return lockRegionWait(fd, write, start, len, std::min(timeoutMs, *LockWaitBoundMs()));
 }
 
 void unlockRegion(int fd, off_t start, off_t len)
 {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = len;
-    ::fcntl(fd, F_OFD_SETLK, &fl);
+    // A lock that cannot be let go here goes with its descriptor (the open
+    // file description holds it): nothing waits on this answer.
+    (void)disk::Unlock(fd, start, len, QString());
 }
 
-qint64 preadSome(int fd, char* buf, qint64 size, off_t offset)
+DiskAnswer flushFolderOf(const QString& path)
 {
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, buf + done, static_cast<size_t>(size - done), offset + done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
-}
-
-bool preadAll(int fd, char* buf, qint64 size, off_t offset)
-{
-    return preadSome(fd, buf, size, offset) == size;
-}
-
-bool pwriteAll(int fd, const char* buf, qint64 size, off_t offset)
-{
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, buf + done, static_cast<size_t>(size - done), offset + done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
-qint64 fileSizeOf(int fd)
-{
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return -1;
-    return st.st_size;
-}
-
-int openFile(const QString& path, int flags, int mode)
-{
-    const QByteArray p = QFile::encodeName(path);
-    int fd;
-    do {
-        fd = ::open(p.constData(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-bool fsyncDir(const QString& path)
-{
-    return FlushFolder(QFileInfo(path).absolutePath());
-}
-
-bool fdNamesPath(int fd, const QString& path)
-{
-    struct stat a, b;
-    return ::fstat(fd, &a) == 0 && ::stat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev
-           && a.st_ino == b.st_ino;
+    return FlushFolder(disk::FolderOf(path));
 }
 
 DiskAnswer lookAt(const QString& path, struct stat* st, bool followLinks)
@@ -158,36 +80,15 @@ DiskAnswer pathThere(const QString& path)
 DiskAnswer fdNamesPathAnswer(int fd, const QString& path)
 {
     struct stat a, b;
-    if (::fstat(fd, &a) != 0)
-        return DiskAnswer::cannotTell(QStringLiteral("%1: the open file cannot be looked at: %2").arg(path, errnoText()));
-    if (::stat(QFile::encodeName(path).constData(), &b) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return DiskAnswer::no();
-        return DiskAnswer::cannotTell(QStringLiteral("%1: cannot be looked at: %2").arg(path, errnoText()));
-    }
+    if (const DiskAnswer open = disk::LookOpen(fd, &a, path); !open.isYes())
+        return DiskAnswer::cannotTell(QStringLiteral("%1: the open file cannot be looked at: %2").arg(path, errnoText()),
+                                      open.error);
+    const DiskAnswer named = disk::Look(path, &b, true);
+    if (named.isNo())
+        return DiskAnswer::no();
+    if (named.unknown())
+        return DiskAnswer::cannotTell(QStringLiteral("%1: cannot be looked at: %2").arg(path, errnoText()), named.error);
     return DiskAnswer::of(a.st_dev == b.st_dev && a.st_ino == b.st_ino);
-}
-
-bool fileSizeKnown(int fd, const QString& path, qint64* size, QString* why)
-{
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        if (why)
-            *why = QStringLiteral("%1: its size cannot be read: %2").arg(path, errnoText());
-        return false;
-    }
-    *size = st.st_size;
-    return true;
-}
-
-bool renamePath(const QString& from, const QString& to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-void unlinkPath(const QString& path)
-{
-    ::unlink(QFile::encodeName(path).constData());
 }
 
 DiskAnswer renameProvenAnswer(const QString& from, const QString& to, const std::function<DiskAnswer()>& landed)

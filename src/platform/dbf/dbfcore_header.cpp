@@ -50,8 +50,12 @@ bool Header::hasMemo() const
 bool readHeader(int fd, const QString& table, std::optional<Header>* header, qint64* size, QString* why)
 {
     header->reset();
-    if (!fileSizeKnown(fd, table, size, why))
+    const disk::Sized sized = disk::SizeOf(fd, table);
+    if (!sized.isYes()) {
+        *why = sized.why;
         return false;
+    }
+    *size = sized.size;
     if (*size < kFileHeaderSize)
         return true;
     auto unread = [&] {
@@ -59,14 +63,14 @@ bool readHeader(int fd, const QString& table, std::optional<Header>* header, qin
         return false;
     };
     QByteArray head(kFileHeaderSize, '\0');
-    if (!preadAll(fd, head.data(), head.size(), 0))
+    if (!disk::ReadExactly(fd, head.data(), head.size(), 0, table).isYes())
         return unread();
     QString damage;
     int needed = 0;
     *header = parseHeader(head, *size, &damage, &needed);
     if (!*header && needed > 0) {
         head.resize(needed);
-        if (!preadAll(fd, head.data(), needed, 0))
+        if (!disk::ReadExactly(fd, head.data(), needed, 0, table).isYes())
             return unread();
         *header = parseHeader(head, *size, &damage, &needed);
     }

@@ -3,6 +3,8 @@
 // the next free block, and the 10-byte block pointers of memo fields.
 #include "platform/dbf/dbfcore.h"
 
+#include "platform/disk/disk.h"
+
 #include <charconv>
 #include <cstring>
 #include <sys/stat.h>
@@ -18,13 +20,13 @@ bool readMemo(int fd, quint32 block, QByteArray* text, QString* error)
         return false;
     }
     // A size that cannot be read says nothing of the pointer.
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
+    const disk::Sized sized = disk::SizeOf(fd, QString());
+    if (!sized.isYes()) {
         if (error)
             *error = QStringLiteral("the size of the memo file cannot be read: %1").arg(errnoText());
         return false;
     }
-    const qint64 size = st.st_size;
+    const qint64 size = sized.size;
     const qint64 start = qint64(block) * kMemoBlock;
     if (start >= size) {
         if (error)
@@ -39,8 +41,9 @@ bool readMemo(int fd, quint32 block, QByteArray* text, QString* error)
         const qint64 want = std::min(chunk, size - pos);
         const qsizetype old = text->size();
         text->resize(old + want);
-        const qint64 got = preadSome(fd, text->data() + old, want, pos);
-        if (got < 0) {
+        const disk::Moved read = disk::ReadAt(fd, text->data() + old, want, pos, QString());
+        const qint64 got = read.isYes() ? read.bytes : -1;
+        if (!read.isYes()) {
             text->clear();
             if (error)
                 *error = QStringLiteral("cannot read the memo file: %1").arg(errnoText());

@@ -5,14 +5,12 @@
 
 #include "platform/files/files.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace cvd::dbfcore {
 
@@ -26,7 +24,7 @@ QString resolveTableName(const QString& name, const QString& defaultExt)
     const QString p = ResolvePath(n);
     if (p.isEmpty())
         return QString();
-    return QFileInfo(p).absoluteFilePath();
+    return disk::AbsoluteOf(p);
 }
 
 QString tableNameUnresolved(const QString& name, const QString& defaultExt)
@@ -44,13 +42,12 @@ QString tableNameUnresolved(const QString& name, const QString& defaultExt)
 
 QString memoPathFor(const QString& tablePath)
 {
-    const QFileInfo fi(tablePath);
-    const QString suffix = fi.suffix();
+    const QString suffix = disk::SuffixOf(tablePath);
     const bool upper = !suffix.isEmpty() && suffix == suffix.toUpper() && suffix != suffix.toLower();
-    QString base = fi.fileName();
+    QString base = disk::NameOf(tablePath);
     if (!suffix.isEmpty())
         base.chop(suffix.size() + 1);
-    const QString candidate = fi.absolutePath() + QLatin1Char('/') + base + (upper ? QStringLiteral(".DBT") : QStringLiteral(".dbt"));
+    const QString candidate = disk::FolderOf(tablePath) + QLatin1Char('/') + base + (upper ? QStringLiteral(".DBT") : QStringLiteral(".dbt"));
     const QString resolved = ResolvePath(candidate);
     return resolved.isEmpty() ? candidate : resolved;
 }
@@ -67,7 +64,7 @@ DiskAnswer sameFileAnswer(const QString& a, const QString& b)
     // A name that leads to nothing is one file with another only when it is
     // the same name.
     if (ta.isNo() || tb.isNo())
-        return DiskAnswer::of(QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath());
+        return DiskAnswer::of(disk::AbsoluteOf(a) == disk::AbsoluteOf(b));
     return DiskAnswer::of(sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
 }
 
@@ -75,30 +72,24 @@ DiskAnswer memoTableAnswer(const QString& path)
 {
     // Opened without waiting: a name that is not a plain file (a FIFO) must
     // not hold the caller up.
-    const int fd = openFile(path, O_RDONLY | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return DiskAnswer::no();
-        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be opened: %2").arg(path, errnoText()));
-    }
+    const disk::Opened opened = disk::Open(path, O_RDONLY | O_NONBLOCK);
+    if (!opened.isYes())
+        return opened;
+    const int fd = opened.fd;
+    // Only read: the close tells nothing.
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const DiskAnswer a = DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(path, errnoText()));
-        ::close(fd);
-        return a;
+    if (const DiskAnswer looked = disk::LookOpen(fd, &st, path); !looked.isYes()) {
+        disk::Drop(fd);
+        return looked;
     }
     if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
+        disk::Drop(fd);
         return DiskAnswer::no();
     }
-    unsigned char b = 0;
-    ssize_t n;
-    do {
-        n = ::pread(fd, &b, 1, 0);
-    } while (n < 0 && errno == EINTR);
-    const DiskAnswer a = n < 0 ? DiskAnswer::cannotTell(QStringLiteral("%1 cannot be read: %2").arg(path, errnoText()))
-                               : DiskAnswer::of(n == 1 && b == 0x83);
-    ::close(fd);
+    char b = 0;
+    const disk::Moved n = disk::ReadAt(fd, &b, 1, 0, path);
+    const DiskAnswer a = !n.isYes() ? DiskAnswer(n) : DiskAnswer::of(n.bytes == 1 && uchar(b) == 0x83);
+    disk::Drop(fd);
     return a;
 }
 
@@ -106,8 +97,7 @@ DiskAnswer memoOfAnotherTableAnswer(const QString& tablePath, const QString& mem
 {
     // Only the usual extension counts: files such as t.olf beside t.dbf are
     // kept with memo files of their own names.
-    const QFileInfo table(tablePath);
-    const QString dbf = ResolvePath(table.absolutePath() + QLatin1Char('/') + table.completeBaseName()
+    const QString dbf = ResolvePath(disk::FolderOf(tablePath) + QLatin1Char('/') + disk::BaseNameOf(tablePath)
                                     + QStringLiteral(".dbf"));
     if (dbf.isEmpty())
         return DiskAnswer::no();

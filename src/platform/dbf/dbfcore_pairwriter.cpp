@@ -6,8 +6,10 @@
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+#include "platform/disk/stream.h"
+
 #include <QMutex>
 #include <QSet>
 
@@ -17,7 +19,6 @@
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace cvd::dbfcore {
 
@@ -25,7 +26,7 @@ QString unprovenText(const QString& file, const QString& done, const QString& ca
 {
     return QStringLiteral("%1 was %2, but the folder could not be flushed to the disk (%3): the change is in place "
                           "but not proven, and may be lost if the computer stops now.")
-        .arg(QFileInfo(file).fileName(), done, cause);
+        .arg(disk::NameOf(file), done, cause);
 }
 
 namespace {
@@ -41,17 +42,6 @@ DiskAnswer bothYes(const DiskAnswer& a, const DiskAnswer& b)
     return a.unknown() ? a : b;
 }
 
-// Whether a journal stands beside the table that holds anything: an empty
-// plain file is nothing (a share that would not let a retired journal be
-// removed keeps it so); a file that is no plain file counts. A look that
-// failed cannot tell.
-DiskAnswer journalHolds(const QString& journal)
-{
-    struct stat st;
-    const DiskAnswer there = lookAt(journal, &st);
-    return there.isYes() ? DiskAnswer::of(!S_ISREG(st.st_mode) || st.st_size > 0) : there;
-}
-
 // What a journal's memo file is to the table: its own memo file (the very
 // name memoPathFor gives in that folder, or, in a folder that ignores letter
 // case, that one file under another spelling), another table's, the name of
@@ -62,18 +52,19 @@ enum class MemoNamed { Own, Another, OtherCase, Unknown };
 MemoNamed memoNamed(const QString& tablePath, const journal::PairRenames& r, QString* why)
 {
     const QString own = memoPathFor(tablePath);
-    const QString ownName = QFileInfo(own).fileName();
+    const QString ownName = disk::NameOf(own);
     if (r.memo == ownName)
         return MemoNamed::Own;
     if (r.memo.compare(ownName, Qt::CaseInsensitive) != 0)
         return MemoNamed::Another;
     // The same file under both names, and no other name of it: one entry.
-    const QString named = QFileInfo(tablePath).absolutePath() + QLatin1Char('/') + r.memo;
+    const QString named = disk::FolderOf(tablePath) + QLatin1Char('/') + r.memo;
     struct stat a, b;
     for (const auto& [p, st] : {std::pair{named, &a}, std::pair{own, &b}}) {
-        if (::stat(QFile::encodeName(p).constData(), st) == 0)
+        const DiskAnswer looked = disk::Look(p, st, true);
+        if (looked.isYes())
             continue;
-        if (errno == ENOENT || errno == ENOTDIR)
+        if (looked.isNo())
             return MemoNamed::OtherCase;
         if (why)
             *why = QStringLiteral("%1 cannot be looked at: %2").arg(p, errnoText());
@@ -86,12 +77,13 @@ MemoNamed memoNamed(const QString& tablePath, const journal::PairRenames& r, QSt
 // when it cannot be opened or read: it may still hold renames.
 bool readJournal(const QString& journal, QByteArray* bytes, QString* why)
 {
-    QFile jf(journal);
-    if (jf.open(QIODevice::ReadOnly))
-        *bytes = jf.read(16384);
-    if (jf.error() == QFileDevice::NoError)
+    disk::Stream jf(journal);
+    if (jf.open(QIODevice::ReadOnly).isYes())
+        if (const disk::Bytes read = jf.read(16384); read.isYes())
+            *bytes = read.bytes;
+    if (!jf.failed())
         return true;
-    *why = jf.errorString();
+    *why = jf.cause();
     return false;
 }
 
@@ -102,11 +94,9 @@ bool readJournal(const QString& journal, QByteArray* bytes, QString* why)
 DiskAnswer journalFollowed(const QString& tablePath, const QString& journal)
 {
     struct stat st;
-    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return DiskAnswer::no();
-        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(journal, errnoText()));
-    }
+    const DiskAnswer looked = disk::Look(journal, &st);
+    if (!looked.isYes())
+        return looked;
     if (!S_ISREG(st.st_mode))
         return DiskAnswer::no();
     QByteArray bytes;
@@ -131,16 +121,26 @@ DiskAnswer journalFollowed(const QString& tablePath, const QString& journal)
 // when it still may).
 bool overwriteJournal(const QString& tablePath, const QString& journal, QString* why)
 {
-    const int jfd = openFile(journal, O_WRONLY | O_NOFOLLOW);
+    const disk::Opened opened = disk::Open(journal, O_WRONLY | O_NOFOLLOW);
+    const int jfd = opened.isYes() ? opened.fd : -1;
     qint64 size = -1;
-    const bool known = jfd >= 0 && fileSizeKnown(jfd, journal, &size, why);
+    bool known = false;
+    if (jfd >= 0) {
+        const disk::Sized sized = disk::SizeOf(jfd, journal);
+        known = sized.isYes();
+        if (known)
+            size = sized.size;
+        else
+            *why = sized.why;
+    }
     const QByteArray zeros(int(std::clamp<qint64>(size, 0, 16384)), '\0');
-    const bool overwritten = known && size > 0 && pwriteAll(jfd, zeros.constData(), zeros.size(), 0)
-                             && ::fdatasync(jfd) == 0;
+    const bool overwritten = known && size > 0 && disk::WriteAt(jfd, zeros.constData(), zeros.size(), 0, journal).isYes()
+                             && disk::SyncData(jfd, journal).isYes();
     if (!overwritten && (jfd < 0 || known))
         *why = errnoText();
+    // Overwritten and flushed, or given up: the close tells nothing more.
     if (jfd >= 0)
-        ::close(jfd);
+        disk::Drop(jfd);
     return overwritten || journalFollowed(tablePath, journal).isNo();
 }
 
@@ -152,9 +152,9 @@ bool overwriteJournal(const QString& tablePath, const QString& journal, QString*
 bool retireOrVoid(const QString& tablePath, const QString& journal)
 {
     if (retireJournalAt(journal, nullptr)) {
-        if (journalHolds(journal).isNo() && pathThere(journal).isYes()
-            && ::unlink(QFile::encodeName(journal).constData()) == 0)
-            fsyncDir(journal);
+        // An empty journal is nothing: its removal need not be proven.
+        if (journalHoldsBytes(journal).isNo() && pathThere(journal).isYes() && disk::Remove(journal).isYes())
+            (void)flushFolderOf(journal);
         return true;
     }
     if (journalFollowed(tablePath, journal).isNo())
@@ -171,7 +171,7 @@ bool retireOrVoid(const QString& tablePath, const QString& journal)
 QString retireKey(const QString& journal)
 {
     struct stat st;
-    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0)
+    if (!disk::Look(journal, &st).isYes())
         return QString();
     return QStringLiteral("%1\n%2 %3 %4 %5")
         .arg(journal)
@@ -226,7 +226,7 @@ PairWriter::~PairWriter()
     if (!committed_)
         abort();
     else if (tfd_ >= 0)
-        ::close(tfd_);
+        disk::Drop(tfd_);       // flushed and in place (commit), or left for the next opening
     unlockTable();
     if (!unproven_.isEmpty())
         tellUnproven(QStringLiteral("REPLACE"), table_, unproven_);
@@ -242,12 +242,13 @@ bool PairWriter::lockTable(QString* error)
         return false;
     };
     for (int attempt = 0; attempt < 6; ++attempt) {
-        lfd_ = openFile(table_, O_RDWR);
-        if (lfd_ < 0) {
-            if (errno == ENOENT)
+        const disk::Opened opened = disk::Open(table_, O_RDWR);
+        if (!opened.isYes()) {
+            if (opened.error == ENOENT)
                 return true;    // a new table: the temporary file's lock guards it
-            return fail(QStringLiteral("cannot replace %1: %2").arg(table_, errnoText()));
+            return fail(QStringLiteral("cannot replace %1: %2").arg(table_, disk::CauseOf(opened.error)));
         }
+        lfd_ = opened.fd;
         const LockResult lr = lockRegion(lfd_, true, kOpenLockPos, 1);
         if (lr != LockResult::Ok) {
             const QString why = errnoText();
@@ -269,7 +270,7 @@ bool PairWriter::lockTable(QString* error)
 void PairWriter::unlockTable()
 {
     if (lfd_ >= 0)
-        ::close(lfd_);
+        disk::Drop(lfd_);       // only locked, never written
     lfd_ = -1;
 }
 
@@ -309,7 +310,7 @@ bool PairWriter::begin(QString* error, bool tableLocked)
     // An empty journal is nothing (a share that would not let it be
     // removed); one that still holds renames would be followed in place of
     // this writer's, and one that cannot be looked at may.
-    if (const DiskAnswer held = journalHolds(journal_); !held.isNo()) {
+    if (const DiskAnswer held = journalHoldsBytes(journal_); !held.isNo()) {
         if (error)
             *error = held.unknown() ? QStringLiteral("%1; nothing was written").arg(held.why)
                                     : QStringLiteral("%1 is left from an earlier replacement and cannot be removed; "
@@ -322,27 +323,29 @@ bool PairWriter::begin(QString* error, bool tableLocked)
     // cannot be read is not replaced.
     mode_t mode = 0644;
     struct stat st;
-    if (lfd_ >= 0 ? ::fstat(lfd_, &st) == 0 : ::stat(QFile::encodeName(table_).constData(), &st) == 0) {
+    const DiskAnswer looked = lfd_ >= 0 ? disk::LookOpen(lfd_, &st, table_) : disk::Look(table_, &st, true);
+    if (looked.isYes()) {
         mode = st.st_mode & 07777;
-    } else if (lfd_ >= 0 || (errno != ENOENT && errno != ENOTDIR)) {
+    } else if (lfd_ >= 0 || looked.unknown()) {
         if (error)
             *error = QStringLiteral("cannot replace %1: it cannot be looked at: %2").arg(table_, errnoText());
         unlockTable();
         return false;
     }
     for (int attempt = 0;; ++attempt) {
-        tfd_ = openFile(tableTmp_, O_RDWR | O_CREAT, 0600);
-        if (tfd_ < 0) {
+        const disk::Opened made = disk::Open(tableTmp_, O_RDWR | O_CREAT, 0600);
+        if (!made.isYes()) {
             if (error)
-                *error = QStringLiteral("cannot create %1: %2").arg(tableTmp_, errnoText());
+                *error = QStringLiteral("cannot create %1: %2").arg(tableTmp_, disk::CauseOf(made.error));
             unlockTable();
             return false;
         }
+        tfd_ = made.fd;
         if (const LockResult lr = lockRegion(tfd_, true, kOpenLockPos, 1); lr != LockResult::Ok) {
             // Held elsewhere: another writer. A lock call that failed tells
             // nothing of another writer: its cause is told.
             const QString why = errnoText();
-            ::close(tfd_);
+            disk::Drop(tfd_);
             tfd_ = -1;
             busy_ = lr == LockResult::Busy;
             if (error)
@@ -353,14 +356,14 @@ bool PairWriter::begin(QString* error, bool tableLocked)
         }
         // Another process's recovery may have taken the file for a left-over
         // between its creation and the lock, and removed it.
-        const DiskAnswer made = fdNamesPathAnswer(tfd_, tableTmp_);
-        if (made.isYes())
+        const DiskAnswer named = fdNamesPathAnswer(tfd_, tableTmp_);
+        if (named.isYes())
             break;
-        ::close(tfd_);
+        disk::Drop(tfd_);
         tfd_ = -1;
-        if (made.unknown()) {
+        if (named.unknown()) {
             if (error)
-                *error = QStringLiteral("cannot create %1: %2").arg(tableTmp_, made.why);
+                *error = QStringLiteral("cannot create %1: %2").arg(tableTmp_, named.why);
             unlockTable();
             return false;
         }
@@ -371,22 +374,25 @@ bool PairWriter::begin(QString* error, bool tableLocked)
             return false;
         }
     }
-    if (::ftruncate(tfd_, 0) != 0) {
+    if (!disk::Truncate(tfd_, 0, tableTmp_).isYes()) {
         if (error)
             *error = QStringLiteral("cannot write %1: %2").arg(tableTmp_, errnoText());
         abort();
         return false;
     }
-    ::fchmod(tfd_, mode);
+    // A share that keeps no permissions of its own refuses them: the new
+    // files then take the share's, as every file there does.
+    (void)disk::SetMode(tfd_, mode, tableTmp_);
     if (!memo_.isEmpty()) {
-        mfd_ = openFile(memoTmp_, O_RDWR | O_CREAT | O_TRUNC, 0600);
-        if (mfd_ < 0) {
+        const disk::Opened made = disk::Open(memoTmp_, O_RDWR | O_CREAT | O_TRUNC, 0600);
+        if (!made.isYes()) {
             if (error)
-                *error = QStringLiteral("cannot create %1: %2").arg(memoTmp_, errnoText());
+                *error = QStringLiteral("cannot create %1: %2").arg(memoTmp_, disk::CauseOf(made.error));
             abort();
             return false;
         }
-        ::fchmod(mfd_, mode);
+        mfd_ = made.fd;
+        (void)disk::SetMode(mfd_, mode, memoTmp_);
     }
     return true;
 }
@@ -400,22 +406,23 @@ bool PairWriter::commit(QString* error)
         abort();
         return false;
     };
-    if (::fsync(tfd_) != 0)
+    if (!disk::Sync(tfd_, tableTmp_).isYes())
         return fail(QStringLiteral("cannot flush %1: %2").arg(tableTmp_, errnoText()));
-    if (mfd_ >= 0 && ::fsync(mfd_) != 0)
+    if (mfd_ >= 0 && !disk::Sync(mfd_, memoTmp_).isYes())
         return fail(QStringLiteral("cannot flush %1: %2").arg(memoTmp_, errnoText()));
     writePoint("replace:written");
     if (!memo_.isEmpty()) {
-        const QByteArray text = journal::encodePair({QFileInfo(memoTmp_).fileName(), QFileInfo(memo_).fileName()});
-        const int jfd = openFile(journal_, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
-        if (jfd < 0 || !pwriteAll(jfd, text.constData(), text.size(), 0) || ::fsync(jfd) != 0) {
+        const QByteArray text = journal::encodePair({disk::NameOf(memoTmp_), disk::NameOf(memo_)});
+        const disk::Opened opened = disk::Open(journal_, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+        const int jfd = opened.isYes() ? opened.fd : -1;
+        if (jfd < 0 || !disk::WriteAt(jfd, text.constData(), text.size(), 0, journal_).isYes() || !disk::Sync(jfd, journal_).isYes()) {
             const QString why = errnoText();
             if (jfd >= 0)
-                ::close(jfd);
+                disk::Drop(jfd);
             return discard(QStringLiteral("cannot write %1: %2").arg(journal_, why), error);
         }
-        ::close(jfd);
-        if (!fsyncDir(journal_))
+        disk::Drop(jfd);        // flushed
+        if (!flushFolderOf(journal_).isYes())
             return discard(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal_, errnoText()),
                            error);
         writePoint("replace:journal");
@@ -465,7 +472,7 @@ bool PairWriter::commit(QString* error)
     // leaves the new pair in place (what the folder shows) but not proven,
     // and no journal is kept for it: there is nothing left to finish. It is
     // told as it is.
-    if (!fsyncDir(table_))
+    if (!flushFolderOf(table_).isYes())
         unproven_ = unprovenText(table_, QStringLiteral("replaced"), errnoText());
     unlockTable();              // the new table, in place, is held by tableFd
     writePoint("replace:table-renamed");
@@ -475,7 +482,7 @@ bool PairWriter::commit(QString* error)
     if (!memo_.isEmpty())
         retireOrVoid(table_, journal_);
     if (mfd_ >= 0)
-        ::close(mfd_);
+        disk::Drop(mfd_);       // flushed and in place
     mfd_ = -1;
     committed_ = true;
     return true;
@@ -486,10 +493,11 @@ bool PairWriter::commit(QString* error)
 // finished (pending).
 bool PairWriter::leavePending()
 {
+    // Both new files were flushed before the journal was written.
     if (mfd_ >= 0)
-        ::close(mfd_);
+        disk::Drop(mfd_);
     mfd_ = -1;
-    ::close(tfd_);
+    disk::Drop(tfd_);
     tfd_ = -1;
     committed_ = true;
     pending_ = true;
@@ -527,7 +535,7 @@ bool PairWriter::discard(const QString& text, QString* error)
 bool PairWriter::voidJournal(QString* why)
 {
     QString retireWhy;
-    if (retireJournalAt(journal_, &retireWhy) || journalHolds(journal_).isNo())
+    if (retireJournalAt(journal_, &retireWhy) || journalHoldsBytes(journal_).isNo())
         return true;            // an empty journal is nothing
     const DiskAnswer followed = journalFollowed(table_, journal_);
     if (followed.isNo()) {
@@ -539,13 +547,13 @@ bool PairWriter::voidJournal(QString* why)
         *why = QStringLiteral("; %1 could not be removed and was overwritten so that it is never followed").arg(journal_);
         return true;
     }
-    const int removed = ::unlink(QFile::encodeName(tableTmp_).constData());
+    const DiskAnswer removed = disk::Remove(tableTmp_);
     const QString removeWhy = errnoText();
-    if ((removed == 0 || pathThere(tableTmp_).isNo()) && fsyncDir(tableTmp_)) {
+    if ((removed.isYes() || pathThere(tableTmp_).isNo()) && flushFolderOf(tableTmp_).isYes()) {
         // The new memo file stays: beside the journal it tells that the
         // table was never replaced.
         if (mfd_ >= 0)
-            ::close(mfd_);
+            disk::Drop(mfd_);
         mfd_ = -1;
         *why = QStringLiteral("; %1 could not be removed, and the new table %2 that it names was removed so that it is "
                               "never followed")
@@ -571,14 +579,17 @@ void PairWriter::abort()
 {
     if (committed_)
         return;
+    // What was written is given up: the closes tell nothing, and a
+    // temporary file that cannot be removed is a left-over the next opening
+    // of the table removes (recover).
     if (mfd_ >= 0) {
-        ::close(mfd_);
+        disk::Drop(mfd_);
         mfd_ = -1;
-        unlinkPath(memoTmp_);
+        (void)disk::Remove(memoTmp_);
     }
     if (tfd_ >= 0) {
-        unlinkPath(tableTmp_);     // while the lock is still held
-        ::close(tfd_);
+        (void)disk::Remove(tableTmp_);     // while the lock is still held
+        disk::Drop(tfd_);
         tfd_ = -1;
     }
     unlockTable();
@@ -605,13 +616,12 @@ Kind kindOf(const QString& p, struct stat* st, QString* why)
 
 QString notPlainText(const QString& journal, const QString& file)
 {
-    const QFileInfo info(file);
-    const QString folder = info.absolutePath();
-    const QString target = info.isSymLink() ? info.symLinkTarget() : QString();
-    const QString resolvedFolder = QFileInfo(folder).canonicalFilePath();
-    const QString resolved = info.canonicalFilePath();
-    const bool outside = info.isSymLink()
-                         && (resolved.isEmpty() || QFileInfo(resolved).absolutePath() != resolvedFolder);
+    const disk::QtLook info(file);
+    const QString folder = disk::FolderOf(file);
+    const QString target = info.isLink() ? info.linkTarget() : QString();
+    const QString resolvedFolder = disk::QtLook(folder).real();
+    const QString resolved = info.real();
+    const bool outside = info.isLink() && (resolved.isEmpty() || disk::FolderOf(resolved) != resolvedFolder);
     const QString what = outside ? QStringLiteral("%1 leads outside its folder %2%3")
                                        .arg(file, folder,
                                             target.isEmpty() ? QString() : QStringLiteral(" (to %1)").arg(target))
@@ -654,20 +664,23 @@ DiskAnswer memoFits(int fd, const QString& table, const QString& memo, bool fres
             memoFields << f;
     if (memoFields.isEmpty() || h->recordLen <= 0)
         return DiskAnswer::yes();
-    const int mfd = openFile(memo, O_RDONLY);
-    if (mfd < 0)
-        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be opened: %2").arg(memo, errnoText()));
+    const disk::Opened opened = disk::Open(memo, O_RDONLY);
+    if (!opened.isYes())
+        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be opened: %2").arg(memo, disk::CauseOf(opened.error)),
+                                      opened.error);
+    const int mfd = opened.fd;
     struct Closer {
         int fd;
-        ~Closer() { ::close(fd); }
+        ~Closer() { disk::Drop(fd); }   // only read
     } closer{mfd};
-    qint64 memoSize = 0;
-    if (!fileSizeKnown(mfd, memo, &memoSize, &why))
-        return DiskAnswer::cannotTell(why);
+    const disk::Sized sized = disk::SizeOf(mfd, memo);
+    if (!sized.isYes())
+        return sized;
+    const qint64 memoSize = sized.size;
     char hb[4];
     if (memoSize < 4)
         return DiskAnswer::cannotTell(QStringLiteral("%1 holds no header").arg(memo));
-    if (!preadAll(mfd, hb, 4, 0))
+    if (!disk::ReadExactly(mfd, hb, 4, 0, memo).isYes())
         return unread(memo);
     const quint32 next = le32(hb);
     const qint64 blocks = (memoSize + kMemoBlock - 1) / kMemoBlock;
@@ -678,7 +691,7 @@ DiskAnswer memoFits(int fd, const QString& table, const QString& memo, bool fres
     for (qint64 r = 0; r < count; r += chunk) {
         const qint64 n = std::min(chunk, count - r);
         buf.resize(qsizetype(n * h->recordLen));
-        if (!preadAll(fd, buf.data(), buf.size(), off_t(h->headerLen + r * h->recordLen)))
+        if (!disk::ReadExactly(fd, buf.data(), buf.size(), off_t(h->headerLen + r * h->recordLen), table).isYes())
             return unread(table);
         for (qint64 i = 0; i < n; ++i)
             for (const Field& f : std::as_const(memoFields)) {
@@ -721,13 +734,9 @@ DiskAnswer memoFits(int fd, const QString& table, const QString& memo, bool fres
 DiskAnswer movedTo(const struct stat& was, const QString& name, const QString& from)
 {
     struct stat now;
-    DiskAnswer at;
-    if (::lstat(QFile::encodeName(name).constData(), &now) == 0)
+    DiskAnswer at = disk::Look(name, &now);
+    if (at.isYes())
         at = DiskAnswer::of(now.st_dev == was.st_dev && now.st_ino == was.st_ino);
-    else if (errno == ENOENT || errno == ENOTDIR)
-        at = DiskAnswer::no();
-    else
-        at = DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(name, errnoText()));
     const DiskAnswer left = pathThere(from);
     return bothYes(at, left.unknown() ? left : DiskAnswer::of(left.isNo()));
 }
@@ -749,7 +758,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     // and renames it before the table's.
     const DiskAnswer memoTmpSeen = pathThere(memoTmp);
     const DiskAnswer tmpSeen = pathThere(tmp);
-    const DiskAnswer journalSeen = journalHolds(journal);
+    const DiskAnswer journalSeen = journalHoldsBytes(journal);
     if (journalSeen.unknown()) {
         // Neither there nor proven absent: it may hold renames still to do.
         return refuseNow(QStringLiteral("%1. Nothing was renamed, and the table cannot be opened until an opening can "
@@ -790,7 +799,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
                 const bool pairWhole =
                     named == MemoNamed::Another
                     || (named == MemoNamed::Own
-                        && pathThere(QFileInfo(tablePath).absolutePath() + QLatin1Char('/') + renames->memo).isYes());
+                        && pathThere(disk::FolderOf(tablePath) + QLatin1Char('/') + renames->memo).isYes());
                 if (pairWhole && retireTriedBefore(journal))
                     return true;
             }
@@ -819,9 +828,10 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     };
     int lfd = -1;
     if (!tableLocked) {
-        lfd = openFile(tablePath, O_RDWR);
-        if (lfd < 0 && errno != ENOENT)
-            return haveJournal ? cannotOpen(tablePath, errnoText()) : true;
+        const disk::Opened opened = disk::Open(tablePath, O_RDWR);
+        if (!opened.isYes() && opened.error != ENOENT)
+            return haveJournal ? cannotOpen(tablePath, disk::CauseOf(opened.error)) : true;
+        lfd = opened.isYes() ? opened.fd : -1;
         if (lfd >= 0) {
             // Held elsewhere: its users opened a whole pair. A lock call that
             // failed tells nothing of them: with a journal beside the table
@@ -829,7 +839,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
             const LockResult lr = lockRegion(lfd, true, kOpenLockPos, 1);
             if (lr != LockResult::Ok) {
                 const QString why = errnoText();
-                ::close(lfd);
+                disk::Drop(lfd);
                 return lr == LockResult::Error && haveJournal ? cannotLock(tablePath, why) : true;
             }
         }
@@ -838,21 +848,23 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
             // finished; a look that failed proves nothing.
             const DiskAnswer same = fdNamesPathAnswer(lfd, tablePath);
             if (!same.isYes()) {
-                ::close(lfd);
+                disk::Drop(lfd);
                 return same.unknown() && haveJournal ? refuseNow(cannotTellText(journal, same.why)) : true;
             }
         }
     }
     const bool haveTable = tableLocked || lfd >= 0;
     const bool haveMemoTmp = memoTmpSeen.isYes(), haveTmp = tmpSeen.isYes();
+    // A left-over that cannot be removed stays for a later opening, which
+    // removes it: beside no journal it is nothing.
     auto removeMemoTmp = [&]() {
         if (pathThere(memoTmp).isYes())
-            unlinkPath(memoTmp);
+            (void)disk::Remove(memoTmp);
     };
     // An empty journal beside left-overs goes with them, under the locks
     // that their removal takes anyway.
     auto removeEmptyJournal = [&]() {
-        if (!haveJournal && journalHolds(journal).isNo())
+        if (!haveJournal && journalHoldsBytes(journal).isNo())
             retireJournalAt(journal, nullptr);
     };
     if (!haveTmp && !haveJournal) {
@@ -864,27 +876,28 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
             removeMemoTmp();
         }
         if (lfd >= 0)
-            ::close(lfd);
+            disk::Drop(lfd);
         return true;
     }
     int fd = -1;
     if (haveTmp) {
-        fd = openFile(tmp, O_RDWR | O_NOFOLLOW);
+        const disk::Opened opened = disk::Open(tmp, O_RDWR | O_NOFOLLOW);
+        fd = opened.isYes() ? opened.fd : -1;
         // Gone since it was seen: the journal's recovery below reads the
         // folder as it is now.
-        if (fd < 0 && errno != ELOOP && errno != ENOENT) {
-            const QString why = errnoText();
+        if (!opened.isYes() && opened.error != ELOOP && opened.error != ENOENT) {
+            const QString why = disk::CauseOf(opened.error);
             if (lfd >= 0)
-                ::close(lfd);
+                disk::Drop(lfd);
             return haveJournal ? cannotOpen(tmp, why) : true;
         }
         if (fd >= 0) {
             const LockResult lr = lockRegion(fd, true, kOpenLockPos, 1);
             if (lr != LockResult::Ok) {
                 const QString why = errnoText();
-                ::close(fd);           // held: its writer is alive
+                disk::Drop(fd);        // held: its writer is alive
                 if (lfd >= 0)
-                    ::close(lfd);
+                    disk::Drop(lfd);
                 return lr == LockResult::Error && haveJournal ? cannotLock(tmp, why) : true;
             }
         }
@@ -908,13 +921,13 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
         }
         QString namedWhy;
         const MemoNamed named = renames ? memoNamed(tablePath, *renames, &namedWhy) : MemoNamed::Another;
-        const QString folder = QFileInfo(tablePath).absolutePath() + QLatin1Char('/');
+        const QString folder = disk::FolderOf(tablePath) + QLatin1Char('/');
         if (journalKind == Kind::Missing) {
             // Retired since it was seen, by an opening that finished it: the
             // temporary files left are left-overs.
             if (fd >= 0) {
                 removeMemoTmp();
-                unlinkPath(tmp);
+                (void)disk::Remove(tmp);
             }
         } else if (journalKind == Kind::Unknown) {
             refusal = cannotTellText(journal, lookWhy);
@@ -975,12 +988,13 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
                 const DiskAnswer there = pathThere(memo);
                 DiskAnswer fits = there;
                 if (there.isYes()) {
-                    const int tfd = openFile(tablePath, O_RDONLY);
-                    fits = tfd >= 0 ? memoFits(tfd, tablePath, memo, false)
-                                    : DiskAnswer::cannotTell(
-                                          QStringLiteral("%1 cannot be opened: %2").arg(tablePath, errnoText()));
-                    if (tfd >= 0)
-                        ::close(tfd);
+                    const disk::Opened opened = disk::Open(tablePath, O_RDONLY);
+                    fits = opened.isYes() ? memoFits(opened.fd, tablePath, memo, false)
+                                          : DiskAnswer::cannotTell(QStringLiteral("%1 cannot be opened: %2")
+                                                                       .arg(tablePath, disk::CauseOf(opened.error)),
+                                                                   opened.error);
+                    if (opened.isYes())
+                        disk::Drop(opened.fd);   // only read
                 }
                 if (fits.isYes()) {
                     retire = true;
@@ -1052,7 +1066,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
                 // The renames done are proven on the disk by the folder's
                 // flush; one that fails leaves them in place, not proven,
                 // and is told as such once the locks are let go.
-                if (!fsyncDir(tablePath) && whole)
+                if (!flushFolderOf(tablePath).isYes() && whole)
                     unproven = unprovenText(tablePath, QStringLiteral("replaced (a replacement cut short was finished)"),
                                             errnoText());
             }
@@ -1063,7 +1077,7 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
             // writer died before renaming anything.
             if (fd >= 0) {
                 removeMemoTmp();
-                unlinkPath(tmp);
+                (void)disk::Remove(tmp);
             }
             retire = true;
         }
@@ -1077,21 +1091,23 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
         // removal (not a call that failed once) is not asked again by a
         // reader of this process while the journal stays as it is.
         if (!tableLocked && !haveTmp && !haveMemoTmp && pathThere(journal).isYes()) {
-            if (::unlink(QFile::encodeName(journal).constData()) == 0)
-                fsyncDir(journal);
-            else if (errno != EIO && errno != ENOENT)
+            // Its removal need not be proven: the pair is whole either way.
+            if (const DiskAnswer removed = disk::Remove(journal); removed.isYes())
+                (void)flushFolderOf(journal);
+            else if (removed.error != EIO && removed.error != ENOENT)
                 noteRetireTried(journal);
         }
     }
     if (!haveJournal && fd >= 0) {
         removeEmptyJournal();
         removeMemoTmp();
-        unlinkPath(tmp);        // last: while it is there, the next open looks again
+        (void)disk::Remove(tmp);        // last: while it is there, the next open looks again
     }
+    // Only locked and read, or renamed and flushed: the closes tell nothing.
     if (fd >= 0)
-        ::close(fd);
+        disk::Drop(fd);
     if (lfd >= 0)
-        ::close(lfd);
+        disk::Drop(lfd);
     if (!refusal.isEmpty()) {
         tellJournalRefusal(journal, refusal, size_t(qHash(bytes)));
         if (refused)
@@ -1102,21 +1118,13 @@ bool PairWriter::recover(const QString& tablePath, bool tableLocked, QString* re
     return whole;
 }
 
-bool tableInUse(const QString& path)
+DiskAnswer tableInUse(const QString& path)
 {
-    const int fd = openFile(path, O_RDONLY);
-    if (fd < 0)
-        return false;
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kOpenLockPos;
-    fl.l_len = 1;
-    bool used = false;
-    if (::fcntl(fd, F_OFD_GETLK, &fl) == 0)
-        used = fl.l_type != F_UNLCK;
-    ::close(fd);
+    const disk::Opened opened = disk::Open(path, O_RDONLY);
+    if (!opened.isYes())
+        return opened.isNo() ? DiskAnswer::no() : DiskAnswer(opened);
+    const DiskAnswer used = disk::LockHeld(opened.fd, true, kOpenLockPos, 1, path);
+    disk::Drop(opened.fd);   // only asked
     return used;
 }
 

@@ -52,8 +52,10 @@
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+#include "platform/disk/stream.h"
+
 #include <QMutex>
 #include <QSet>
 
@@ -61,7 +63,6 @@
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace cvd::dbfcore {
 
@@ -78,8 +79,8 @@ QString inFolder(const QString& folder, const QString& name) { return folder + Q
 DiskAnswer sameFile(int fd, const struct stat& st, const QString& path)
 {
     struct stat a;
-    if (::fstat(fd, &a) != 0)
-        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(path, errnoText()));
+    if (const DiskAnswer looked = disk::LookOpen(fd, &a, path); !looked.isYes())
+        return looked;
     return DiskAnswer::of(a.st_dev == st.st_dev && a.st_ino == st.st_ino);
 }
 
@@ -87,7 +88,7 @@ DiskAnswer sameFile(int fd, const struct stat& st, const QString& path)
 // nowhere (a link to nothing).
 QString resolvedPath(const QString& p)
 {
-    return QFileInfo(p).canonicalFilePath();
+    return disk::QtLook(p).real();
 }
 
 // The file resolved when it stays inside the folder; empty, with where it
@@ -96,9 +97,9 @@ QString insideFolder(const QString& file, const QString& folder, QString* outsid
 {
     const QString target = resolvedPath(file);
     const QString resolvedFolder = resolvedPath(folder);
-    if (!target.isEmpty() && !resolvedFolder.isEmpty() && QFileInfo(target).absolutePath() == resolvedFolder)
+    if (!target.isEmpty() && !resolvedFolder.isEmpty() && disk::FolderOf(target) == resolvedFolder)
         return target;
-    *outside = target.isEmpty() ? QFileInfo(file).symLinkTarget() : target;
+    *outside = target.isEmpty() ? disk::QtLook(file).linkTarget() : target;
     return {};
 }
 
@@ -173,12 +174,12 @@ enum class Seen { There, Absent, Unknown };
 Seen seenAt(const QString& path, QString* why = nullptr)
 {
     struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+    const DiskAnswer looked = disk::Look(path, &st);
+    if (looked.isYes())
         return Seen::There;
-    const bool absent = errno == ENOENT;
     if (why)
-        *why = errnoText();
-    return absent ? Seen::Absent : Seen::Unknown;
+        *why = disk::CauseOf(looked.error);
+    return looked.error == ENOENT ? Seen::Absent : Seen::Unknown;
 }
 
 // The largest journal, pointer or note read: a journal holds at most the
@@ -191,8 +192,8 @@ constexpr qint64 kMostRead = qint64(1) << 30;
 std::optional<QByteArray> readAll(int fd, QString* why)
 {
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        *why = errnoText();
+    if (const DiskAnswer looked = disk::LookOpen(fd, &st, QString()); !looked.isYes()) {
+        *why = disk::CauseOf(looked.error);
         return std::nullopt;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -205,7 +206,7 @@ std::optional<QByteArray> readAll(int fd, QString* why)
         return std::nullopt;
     }
     QByteArray all(size, '\0');
-    if (size > 0 && !preadAll(fd, all.data(), size, 0)) {
+    if (size > 0 && !disk::ReadExactly(fd, all.data(), size, 0, QString()).isYes()) {
         *why = errnoText();
         return std::nullopt;
     }
@@ -220,22 +221,23 @@ int openPlain(const QString& path, int flags, QString* why, bool* absent = nullp
 {
     if (absent)
         *absent = false;
-    const int fd = openFile(path, flags | O_NONBLOCK, mode);
-    if (fd < 0) {
+    const disk::Opened opened = disk::Open(path, flags | O_NONBLOCK, mode_t(mode));
+    if (!opened.isYes()) {
         if (absent)
-            *absent = errno == ENOENT;
+            *absent = opened.error == ENOENT;
         // A FIFO nobody reads refuses a writer (ENXIO); a link where none
         // is followed refuses any opener (ELOOP): say what stands there.
-        *why = errno == ENXIO    ? QStringLiteral("it is not a plain file")
-               : errno == ELOOP ? QStringLiteral("it is a symbolic link")
-                                : errnoText();
+        *why = opened.error == ENXIO    ? QStringLiteral("it is not a plain file")
+               : opened.error == ELOOP ? QStringLiteral("it is a symbolic link")
+                                       : disk::CauseOf(opened.error);
         return -1;
     }
+    const int fd = opened.fd;
     struct stat st;
-    const bool looked = ::fstat(fd, &st) == 0;
-    if (!looked || !S_ISREG(st.st_mode)) {
-        *why = looked ? QStringLiteral("it is not a plain file") : errnoText();
-        ::close(fd);
+    const DiskAnswer looked = disk::LookOpen(fd, &st, path);
+    if (!looked.isYes() || !S_ISREG(st.st_mode)) {
+        *why = looked.isYes() ? QStringLiteral("it is not a plain file") : disk::CauseOf(looked.error);
+        disk::Drop(fd);
         return -1;
     }
     return fd;
@@ -255,7 +257,7 @@ Seen readWhole(const QString& path, QByteArray* bytes, QString* why, int flags =
         return absent ? Seen::Absent : Seen::Unknown;
     }
     std::optional<QByteArray> all = readAll(fd, &cause);
-    ::close(fd);
+    disk::Drop(fd);             // only read
     if (!all) {
         if (why)
             *why = cause;
@@ -286,10 +288,10 @@ DiskAnswer reaches(const journal::Part& part)
     for (const journal::PartTable& t : part.tables) {
         const QString table = inFolder(part.folder, t.name);
         struct stat st;
-        if (::stat(QFile::encodeName(table).constData(), &st) != 0) {
-            if (errno == ENOENT || errno == ENOTDIR)
-                return {DiskAnswer::No, QStringLiteral("%1 is not there").arg(table)};
-            return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(table, errnoText()));
+        if (const DiskAnswer looked = disk::Look(table, &st, true); !looked.isYes()) {
+            if (looked.isNo())
+                return {DiskAnswer::No, QStringLiteral("%1 is not there").arg(table), looked.error};
+            return looked;
         }
         if (t.fileNo != 0 && quint64(st.st_ino) != t.fileNo)
             return {DiskAnswer::No, QStringLiteral("%1 is not the file the change wrote").arg(table)};
@@ -305,11 +307,11 @@ bool writeNote(const QString& path, const journal::RolledBack& note, QString* wh
     if (fd < 0)
         return false;
     const QByteArray bytes = journal::encodeRolledBack(note);
-    bool ok = pwriteAll(fd, bytes.constData(), bytes.size(), 0) && ::fsync(fd) == 0;
+    bool ok = disk::WriteAt(fd, bytes.constData(), bytes.size(), 0, path).isYes() && disk::Sync(fd, path).isYes();
     if (!ok)
         *why = errnoText();
-    ::close(fd);
-    ok = ok && fsyncDir(path);
+    disk::Drop(fd);             // flushed, or failed and told
+    ok = ok && flushFolderOf(path).isYes();
     if (!ok && why->isEmpty())
         *why = errnoText();
     return ok;
@@ -356,8 +358,10 @@ public:
     explicit Settle(const QList<int>& held) : held_(held) {}
     ~Settle()
     {
+        // Each was written back and flushed (rollBack), or only read and
+        // locked: the closes tell nothing more.
         for (int fd : std::as_const(opened_))
-            ::close(fd);
+            disk::Drop(fd);
     }
     Settle(const Settle&) = delete;
     Settle& operator=(const Settle&) = delete;
@@ -424,8 +428,8 @@ private:
 Settle::Take Settle::lockTable(const QString& path, int* fd, QString* why)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        const bool missing = errno == ENOENT;
+    if (const DiskAnswer looked = disk::Look(path, &st, true); !looked.isYes()) {
+        const bool missing = looked.error == ENOENT;
         *why = missing ? QStringLiteral("%1 cannot be opened for writing: %2").arg(path, errnoText())
                        : QStringLiteral("%1 cannot be looked at: %2").arg(path, errnoText());
         return missing ? Take::Missing : Take::Failed;
@@ -442,11 +446,12 @@ Settle::Take Settle::lockTable(const QString& path, int* fd, QString* why)
                 return Take::Ok;
             }
         }
-    const int f = openFile(path, O_RDWR | O_NOFOLLOW);
-    if (f < 0) {
-        *why = QStringLiteral("%1 cannot be opened for writing: %2").arg(path, errnoText());
+    const disk::Opened opened = disk::Open(path, O_RDWR | O_NOFOLLOW);
+    if (!opened.isYes()) {
+        *why = QStringLiteral("%1 cannot be opened for writing: %2").arg(path, disk::CauseOf(opened.error));
         return Take::Failed;
     }
+    const int f = opened.fd;
     // Only a lock held elsewhere is busy; a lock call that fails cannot
     // tell, and the table is not written.
     LockResult lr = lockRegion(f, true, kWriterLockPos, 1);
@@ -458,13 +463,13 @@ Settle::Take Settle::lockTable(const QString& path, int* fd, QString* why)
         *why = QStringLiteral("%1 cannot be locked: %2").arg(path, errnoText());
     }
     if (lr != LockResult::Ok) {
-        ::close(f);
+        disk::Drop(f);
         return lr == LockResult::Busy ? Take::Busy : Take::Failed;
     }
     // Replaced since it was looked at: another writer is at work there.
     const DiskAnswer same = fdNamesPathAnswer(f, path);
     if (!same.isYes()) {
-        ::close(f);
+        disk::Drop(f);
         if (same.unknown()) {
             *why = same.why;
             return Take::Failed;
@@ -482,7 +487,8 @@ Settle::Take Settle::lockJournal(const QString& path, int* fd, QString* why)
     // unit is rolled back) is used again: a second lock of this process
     // would meet the first. A look that fails cannot tell which it is.
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+    const DiskAnswer looked = disk::Look(path, &st, true);
+    if (looked.isYes()) {
         for (int j : std::as_const(journals_)) {
             const DiskAnswer same = sameFile(j, st, path);
             if (same.unknown()) {
@@ -494,7 +500,7 @@ Settle::Take Settle::lockJournal(const QString& path, int* fd, QString* why)
                 return Take::Ok;
             }
         }
-    } else if (errno != ENOENT && errno != ENOTDIR) {
+    } else if (looked.unknown()) {
         *why = QStringLiteral("it cannot be looked at: %1").arg(errnoText());
         return Take::Failed;
     }
@@ -512,7 +518,7 @@ Settle::Take Settle::lockJournal(const QString& path, int* fd, QString* why)
     // elsewhere) cannot tell either: it is no writer and no settler.
     auto failedLock = [&]() {
         *why = QStringLiteral("it cannot be locked: %1").arg(errnoText());
-        ::close(f);
+        disk::Drop(f);
         return Take::Failed;
     };
     const LockResult both = lockRegion(f, true, 0, 2);
@@ -525,12 +531,12 @@ Settle::Take Settle::lockJournal(const QString& path, int* fd, QString* why)
         const LockResult second = lockRegion(f, false, 1, 1);
         if (second == LockResult::Error)
             return failedLock();
-        ::close(f);
+        disk::Drop(f);
         return first == LockResult::Busy && second != LockResult::Busy ? Take::Busy : Take::Settling;
     }
     const DiskAnswer named = fdNamesPathAnswer(f, path);
     if (!named.isYes()) {
-        ::close(f);
+        disk::Drop(f);
         if (named.unknown()) {
             *why = named.why;
             return Take::Failed;
@@ -584,23 +590,24 @@ void Settle::removePointer(const QString& table)
     int fd = -1;
     QString why;
     const Take t = lockTable(table, &fd, &why);
+    // A pointer left over is harmless (its journal is gone): one that
+    // stays goes at a later opening.
     if (t == Take::Ok || t == Take::Missing) {
-        ::unlink(QFile::encodeName(pointerOf(table)).constData());
-        fsyncDir(table);
+        (void)disk::Remove(pointerOf(table));
+        (void)flushFolderOf(table);
     }
 }
 
 Settled Settle::table(const QString& tablePath, QString* told)
 {
-    const QFileInfo info(tablePath);
-    const QString folder = info.absolutePath();
+    const QString folder = disk::FolderOf(tablePath);
     Settled result = Settled::Clear;
     QString why;
     const QString own = unitJournalOf(tablePath);
     // A journal that cannot even be looked at is settled (or refused) as one
     // that holds bytes: journalAt tells which.
-    if (journalHoldsBytes(own) || seenAt(own) == Seen::Unknown)
-        result = journalAt(folder, info.fileName() + QStringLiteral(".cvdunit"), told);
+    if (!journalHoldsBytes(own).isNo() || seenAt(own) == Seen::Unknown)
+        result = journalAt(folder, disk::NameOf(tablePath) + QStringLiteral(".cvdunit"), told);
     const QString pointer = pointerOf(tablePath);
     switch (seenAt(pointer, &why)) {
     case Seen::Absent:
@@ -630,7 +637,7 @@ Settled Settle::table(const QString& tablePath, QString* told)
         case Seen::There:
             break;
         }
-        if (!journalHoldsBytes(named))
+        if (journalHoldsBytes(named).isNo())
             return Names::No;       // emptied: retired
         return journalHolds(named, p->id, &why);
     };
@@ -824,7 +831,7 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
 
 Settled Settle::retireCommitted(const Piece& own)
 {
-    const QString name = QFileInfo(own.path).fileName();
+    const QString name = disk::NameOf(own.path);
     retireJournal(own.fd, own.path, nullptr);
     // A pointer that cannot be read stays: it is left over (its journal is
     // gone), and goes at a later opening that reads it.
@@ -954,7 +961,7 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
             // pointer names it: a planted journal writes into no other.
             // A pointer that cannot be read refuses the roll-back whole: the
             // table may be the unit's, and would keep its dead change.
-            const QString journalName = QFileInfo(piece.path).fileName();
+            const QString journalName = disk::NameOf(piece.path);
             if (im.name + QStringLiteral(".cvdunit") != journalName) {
                 QString why;
                 const Names names = pointerNames(table, journalName, unit.id, &why);
@@ -986,10 +993,10 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
             case Take::Failed:
                 return refuse(own.path, notRolledBackText(own.path, why), told);
             }
-            qint64 size = 0;
-            QString sizeWhy;
-            if (!fileSizeKnown(w.fd, table, &size, &sizeWhy))
-                return refuse(own.path, notRolledBackText(own.path, sizeWhy), told);
+            const disk::Sized sized = disk::SizeOf(w.fd, table);
+            if (!sized.isYes())
+                return refuse(own.path, notRolledBackText(own.path, sized.why), told);
+            const qint64 size = sized.size;
             if (size < im.oldSize)
                 return refuse(own.path,
                               notRolledBackText(own.path, QStringLiteral("it records %1 as %2 bytes long before the change, "
@@ -1004,14 +1011,18 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
     for (const Write& w : std::as_const(writes)) {
         bool ok = true;
         for (const journal::Range& range : w.image->ranges)
-            ok = ok && pwriteAll(w.fd, range.bytes.constData(), range.bytes.size(), off_t(range.at));
+            ok = ok && disk::WriteAt(w.fd, range.bytes.constData(), range.bytes.size(), off_t(range.at), w.path).isYes();
         // A length that cannot be read is never taken for one that needs no
         // cut: the write back is not done.
         qint64 now = 0;
-        ok = ok && fileSizeKnown(w.fd, w.path, &now, nullptr);
+        if (ok) {
+            const disk::Sized sized = disk::SizeOf(w.fd, w.path);
+            ok = sized.isYes();
+            now = sized.size;
+        }
         if (ok && now > w.image->oldSize)
-            ok = ::ftruncate(w.fd, off_t(w.image->oldSize)) == 0;
-        ok = ok && ::fdatasync(w.fd) == 0;
+            ok = disk::Truncate(w.fd, w.image->oldSize, w.path).isYes();
+        ok = ok && disk::SyncData(w.fd, w.path).isYes();
         if (!ok) {
             // What was written is written again by the next opener, from
             // the same journal: it stays.
@@ -1050,7 +1061,7 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
     for (int i = 1; i < pieces.size(); ++i)
         retireJournal(pieces.at(i).fd, pieces.at(i).path, nullptr);
     for (const Piece& piece : std::as_const(pieces)) {
-        const QString journalName = QFileInfo(piece.path).fileName();
+        const QString journalName = disk::NameOf(piece.path);
         for (const journal::PartTable& t : std::as_const(unit.parts.at(piece.unit.part).tables))
             if (pointerNames(inFolder(piece.folder, t.name), journalName, unit.id) == Names::Yes)
                 removePointer(inFolder(piece.folder, t.name));
@@ -1068,7 +1079,7 @@ bool hasUnitFiles(const QString& tablePath)
     // Any file that cannot be looked at or read counts: the settling refuses
     // what it cannot read.
     const QString own = unitJournalOf(tablePath);
-    if (journalHoldsBytes(own) || seenAt(own) == Seen::Unknown)
+    if (!journalHoldsBytes(own).isNo() || seenAt(own) == Seen::Unknown)
         return true;
     QByteArray bytes;
     switch (readWhole(pointerOf(tablePath), &bytes, nullptr)) {
@@ -1082,8 +1093,8 @@ bool hasUnitFiles(const QString& tablePath)
     const std::optional<journal::Pointer> p = journal::parsePointer(bytes);
     if (!p)
         return true;
-    const QString named = inFolder(QFileInfo(tablePath).absolutePath(), p->journal);
-    return journalHoldsBytes(named) || seenAt(named) != Seen::There;
+    const QString named = inFolder(disk::FolderOf(tablePath), p->journal);
+    return !journalHoldsBytes(named).isNo() || seenAt(named) != Seen::There;
 }
 
 Settled settleUnits(const QString& tablePath, const QList<int>& heldFds, QString* told, bool* readersOut)

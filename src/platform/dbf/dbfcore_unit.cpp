@@ -10,13 +10,14 @@
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 
-#include <QFileInfo>
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace cvd::dbfcore {
 
@@ -33,10 +34,11 @@ struct FolderId {
 // at. Two look-ups that failed are not one folder: the caller refuses.
 DiskAnswer folderOf(const QString& path, FolderId* id)
 {
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString folder = disk::FolderOf(path);
     struct stat st;
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
-        return DiskAnswer::cannotTell(QStringLiteral("the folder %1 cannot be looked at: %2").arg(folder, errnoText()));
+    if (const DiskAnswer looked = disk::Look(folder, &st, true); !looked.isYes())
+        return DiskAnswer::cannotTell(QStringLiteral("the folder %1 cannot be looked at: %2").arg(folder, errnoText()),
+                                      looked.error);
     *id = {st.st_dev, st.st_ino};
     return DiskAnswer::yes();
 }
@@ -46,7 +48,7 @@ DiskAnswer folderOf(const QString& path, FolderId* id)
 DiskAnswer fileNoOf(int fd, const QString& path, quint64* no)
 {
     struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0)
+    if (fd < 0 || !disk::LookOpen(fd, &st, path).isYes())
         return DiskAnswer::cannotTell(QStringLiteral("%1: the open file cannot be looked at: %2")
                                           .arg(path, fd < 0 ? QStringLiteral("it is not open") : errnoText()));
     *no = quint64(st.st_ino);
@@ -62,17 +64,17 @@ DiskAnswer fileNoOf(int fd, const QString& path, quint64* no)
 DiskAnswer journalStillNamed(int fd, const QString& path)
 {
     struct stat open;
-    if (fd >= 0 && ::fstat(fd, &open) != 0)
+    if (fd >= 0 && !disk::LookOpen(fd, &open, path).isYes())
         return DiskAnswer::cannotTell(QStringLiteral("%1: the open file cannot be looked at: %2").arg(path, errnoText()));
     struct stat named;
-    if (::lstat(QFile::encodeName(path).constData(), &named) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(path, errnoText()));
+    if (const DiskAnswer looked = disk::Look(path, &named); !looked.isYes()) {
+        if (looked.unknown())
+            return looked;
         if (fd < 0)
             return DiskAnswer::no();
-        const QString folder = QFileInfo(path).absolutePath();
+        const QString folder = disk::FolderOf(path);
         struct stat dir;
-        if (::stat(QFile::encodeName(folder).constData(), &dir) != 0)
+        if (!disk::Look(folder, &dir, true).isYes())
             return DiskAnswer::cannotTell(QStringLiteral("the folder %1 cannot be looked at: %2").arg(folder, errnoText()));
         if (dir.st_dev != open.st_dev)
             return DiskAnswer::cannotTell(QStringLiteral("the folder %1 is no longer on the disk %2 lay on").arg(folder, path));
@@ -93,14 +95,15 @@ DiskAnswer journalStillWhole(int fd, const QString& path)
         return named;
     if (named.isNo())
         return DiskAnswer::cannotTell(QStringLiteral("%1 is no longer there").arg(path));
-    qint64 size = -1;
+    const disk::Sized sized = disk::SizeOf(fd, path);
+    if (!sized.isYes())
+        return sized;
+    const qint64 size = sized.size;
     QString why;
-    if (!fileSizeKnown(fd, path, &size, &why))
-        return DiskAnswer::cannotTell(why);
     if (size <= 0 || size > journal::kMaxFileSize)
         return DiskAnswer::cannotTell(QStringLiteral("%1 no longer holds the whole change (%2 bytes)").arg(path).arg(size));
     QByteArray bytes(qsizetype(size), '\0');
-    if (!preadAll(fd, bytes.data(), size, 0))
+    if (!disk::ReadExactly(fd, bytes.data(), size, 0, path).isYes())
         return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be read: %2").arg(path, errnoText()));
     if (!journal::parseUnit(bytes, &why))
         return DiskAnswer::cannotTell(QStringLiteral("%1 no longer holds the whole change: %2").arg(path, why));
@@ -124,7 +127,7 @@ bool retireJournal(int fd, const QString& path, QString* why)
     // emptied and on the disk: no reader takes an empty file for a journal.
     // A removal reported failed may still have been carried out (a share
     // whose answer was lost): what the folder then shows decides.
-    bool removed = ::unlink(QFile::encodeName(path).constData()) == 0;
+    bool removed = disk::Remove(path).isYes();
     QString removeWhy;
     if (!removed) {
         removeWhy = errnoText();
@@ -133,15 +136,16 @@ bool retireJournal(int fd, const QString& path, QString* why)
         if (named.unknown())
             removeWhy = QStringLiteral("%1; whether it is still there cannot be told: %2").arg(removeWhy, named.why);
     }
-    if (removed && fsyncDir(path))
+    if (removed && flushFolderOf(path).isYes())
         return true;
     if (removed)
         removeWhy = errnoText();
-    if (fd >= 0 && ::ftruncate(fd, 0) == 0 && ::fdatasync(fd) == 0) {
+    if (fd >= 0 && disk::Truncate(fd, 0, path).isYes() && disk::SyncData(fd, path).isYes()) {
         // Emptied: no opener takes it for a change any more. A share that
-        // failed the removal once may let it go now; if not, it stays empty.
-        if (!removed && ::unlink(QFile::encodeName(path).constData()) == 0)
-            fsyncDir(path);
+        // failed the removal once may let it go now; if not, it stays empty
+        // (and an empty journal is nothing, proven on the disk or not).
+        if (!removed && disk::Remove(path).isYes())
+            (void)flushFolderOf(path);
         return true;
     }
     if (removed) {
@@ -172,23 +176,23 @@ bool retireJournalAt(const QString& path, QString* why)
     // at is retired as one that is there (its removal proves itself).
     if (pathThere(path).isNo())
         return true;
-    const int fd = openFile(path, O_RDWR | O_NOFOLLOW);
+    // One that cannot be opened is removed without being emptied first.
+    const disk::Opened opened = disk::Open(path, O_RDWR | O_NOFOLLOW);
+    const int fd = opened.isYes() ? opened.fd : -1;
     const bool ok = retireJournal(fd, path, why);
     if (fd >= 0)
-        ::close(fd);
+        disk::Drop(fd);         // emptied and flushed, or removed: nothing to tell
     return ok;
 }
 
-bool journalHoldsBytes(const QString& path)
+DiskAnswer journalHoldsBytes(const QString& path)
 {
-    // A look that fails cannot tell: it counts as a journal that holds
-    // bytes, so that whoever asked reads it (and refuses, telling why, when
-    // that fails too). Only a name that leads to nothing, or an empty plain
-    // file, holds none.
+    // Only a name that leads to nothing, or an empty plain file, holds none.
     struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return errno != ENOENT && errno != ENOTDIR;
-    return !S_ISREG(st.st_mode) || st.st_size > 0;
+    const DiskAnswer looked = disk::Look(path, &st);
+    if (!looked.isYes())
+        return looked;
+    return DiskAnswer::of(!S_ISREG(st.st_mode) || st.st_size > 0);
 }
 
 UnitJournal::~UnitJournal()
@@ -205,20 +209,23 @@ bool UnitJournal::writeFile(const QString& path, const QByteArray& bytes, bool p
     // change that never began leaves nothing behind (one found empty stays
     // as it was found).
     bool made = true;
-    int fd = openFile(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-    if (fd < 0 && errno == EEXIST) {
+    disk::Opened opened = disk::Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (!opened.isYes() && opened.error == EEXIST) {
         made = false;
-        fd = openFile(path, O_RDWR | O_NOFOLLOW | (pointer ? O_TRUNC : 0), 0644);
+        opened = disk::Open(path, O_RDWR | O_NOFOLLOW | (pointer ? O_TRUNC : 0), 0644);
     }
-    if (fd < 0) {
-        *error = QStringLiteral("cannot create %1: %2").arg(path, errnoText());
+    if (!opened.isYes()) {
+        *error = QStringLiteral("cannot create %1: %2").arg(path, disk::CauseOf(opened.error));
         return false;
     }
+    const int fd = opened.fd;
+    // A file made here and given up goes again; one whose removal fails is
+    // empty (or not whole), which no opener takes for a change.
     auto fail = [&](const QString& why) {
         *error = why;
         if (made)
-            ::unlink(QFile::encodeName(path).constData());
-        ::close(fd);
+            (void)disk::Remove(path);
+        disk::Drop(fd);
         return false;
     };
     if (!pointer) {
@@ -232,19 +239,18 @@ bool UnitJournal::writeFile(const QString& path, const QByteArray& bytes, bool p
         if (!same.isYes())
             return fail(same.unknown() ? QStringLiteral("cannot lock %1: %2").arg(path, same.why)
                                        : QStringLiteral("cannot lock %1: it was replaced while it was opened").arg(path));
-        qint64 size = -1;
-        QString why;
-        if (!fileSizeKnown(fd, path, &size, &why))
-            return fail(QStringLiteral("cannot begin the change: %1").arg(why));
-        if (size != 0) {
+        const disk::Sized size = disk::SizeOf(fd, path);
+        if (!size.isYes())
+            return fail(QStringLiteral("cannot begin the change: %1").arg(size.why));
+        if (size.size != 0) {
             made = false;       // another change's journal: never removed here
             return fail(QStringLiteral("%1 already holds a change that was not finished").arg(path));
         }
     }
-    if (!pwriteAll(fd, bytes.constData(), bytes.size(), 0) || ::fsync(fd) != 0) {
+    if (!disk::WriteAt(fd, bytes.constData(), bytes.size(), 0, path).isYes() || !disk::Sync(fd, path).isYes()) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, errnoText());
-        ::unlink(QFile::encodeName(path).constData());
-        ::close(fd);
+        (void)disk::Remove(path);
+        disk::Drop(fd);
         return false;
     }
     (pointer ? pointers_ : journals_).append({path, fd});
@@ -260,7 +266,7 @@ bool UnitJournal::removeWritten()
     for (const Written& w : std::as_const(journals_))
         retired = retireJournal(w.fd, w.path, nullptr) && retired;
     for (const Written& w : std::as_const(pointers_))
-        ::unlink(QFile::encodeName(w.path).constData());
+        (void)disk::Remove(w.path);
     release();
     return retired;
 }
@@ -272,20 +278,23 @@ bool UnitJournal::removeWritten()
 bool UnitJournal::writeCommitNote(QString* why)
 {
     // A commit tried again after one that failed: the note it made goes first.
+    // One that cannot be removed fails the make below (O_EXCL), told.
     if (commitNoted_)
-        ::unlink(QFile::encodeName(commitNote_).constData());
-    const int fd = openFile(commitNote_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        commitNoted_ = commitNoted_ || errno != EEXIST;
-        *why = QStringLiteral("cannot write the note of the commit %1: %2").arg(commitNote_, errnoText());
+        (void)disk::Remove(commitNote_);
+    const disk::Opened opened = disk::Open(commitNote_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (!opened.isYes()) {
+        commitNoted_ = commitNoted_ || opened.error != EEXIST;
+        *why = QStringLiteral("cannot write the note of the commit %1: %2").arg(commitNote_, disk::CauseOf(opened.error));
         return false;
     }
+    const int fd = opened.fd;
     commitNoted_ = true;
-    const bool written = pwriteAll(fd, commitNoteBytes_.constData(), commitNoteBytes_.size(), 0) && ::fsync(fd) == 0;
+    const bool written = disk::WriteAt(fd, commitNoteBytes_.constData(), commitNoteBytes_.size(), 0, commitNote_).isYes()
+                         && disk::Sync(fd, commitNote_).isYes();
     if (!written)
         *why = QStringLiteral("cannot write the note of the commit %1: %2").arg(commitNote_, errnoText());
-    ::close(fd);
-    if (written && !fsyncDir(commitNote_)) {
+    disk::Drop(fd);             // flushed, or failed and told
+    if (written && !flushFolderOf(commitNote_).isYes()) {
         *why = QStringLiteral("cannot flush the folder of the note of the commit %1 to the disk: %2").arg(commitNote_, errnoText());
         return false;
     }
@@ -297,7 +306,7 @@ void UnitJournal::dropDecider()
 {
     if (journals_.isEmpty())
         return;
-    ::close(journals_.first().fd);
+    disk::Drop(journals_.first().fd);
     journals_.removeFirst();
 }
 
@@ -336,11 +345,11 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error, const QS
             }
             PartImages fresh;
             fresh.folder = f;
-            fresh.part.folder = QFileInfo(im.path).absolutePath();
-            fresh.part.journal = QFileInfo(im.path).fileName() + QStringLiteral(".cvdunit");
+            fresh.part.folder = disk::FolderOf(im.path);
+            fresh.part.journal = disk::NameOf(im.path) + QStringLiteral(".cvdunit");
             parts.append(fresh);
         }
-        const QString name = QFileInfo(im.path).fileName();
+        const QString name = disk::NameOf(im.path);
         journal::Image ji{name, im.oldSize, im.memo, {}};
         for (const auto& r : im.ranges)
             ji.ranges.append({r.first, r.second});
@@ -386,7 +395,7 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error, const QS
     // the unit's id (finish): the other folders' openers know the commit by
     // it, whatever the shared tables' file numbers become.
     if (unit.sharedDecider) {
-        commitNote_ = QFileInfo(parts.first().tablePaths.first()).absolutePath() + QLatin1Char('/')
+        commitNote_ = disk::FolderOf(parts.first().tablePaths.first()) + QLatin1Char('/')
                       + journal::committedName(unit.id);
         commitNoteBytes_ = journal::encodeCommitted(unit.id);
     }
@@ -399,7 +408,7 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error, const QS
         const PartImages& p = parts.at(i);
         unit.part = i;
         unit.images = p.images;
-        const QString folder = QFileInfo(p.tablePaths.first()).absolutePath();
+        const QString folder = disk::FolderOf(p.tablePaths.first());
         // The pointers first: a journal on the disk always has them.
         for (int t = 1; t < p.tablePaths.size(); ++t) {
             const QString pointer = p.tablePaths.at(t) + QStringLiteral(".cvdunitref");
@@ -412,7 +421,7 @@ bool UnitJournal::begin(const QList<UnitImage>& images, QString* error, const QS
             removeWritten();
             return false;
         }
-        if (!fsyncDir(folder + QLatin1Char('/') + p.part.journal)) {
+        if (!flushFolderOf(folder + QLatin1Char('/') + p.part.journal).isYes()) {
             *error = QStringLiteral("cannot flush the folder %1 to the disk: %2").arg(folder, errnoText());
             removeWritten();
             return false;
@@ -431,9 +440,13 @@ bool UnitJournal::finish(QString* error)
     for (const UnitImage& im : std::as_const(images_)) {
         // A memo file is only ever appended to: one of the same length was
         // not written.
-        if (im.memo && fileSizeOf(im.fd) == im.oldSize)
-            continue;
-        if (im.fd >= 0 && ::fdatasync(im.fd) != 0) {
+        if (im.memo) {
+            // One whose length cannot be read is flushed, as one written.
+            const disk::Sized size = disk::SizeOf(im.fd, im.path);
+            if (size.isYes() && size.size == im.oldSize)
+                continue;
+        }
+        if (im.fd >= 0 && !disk::SyncData(im.fd, im.path).isYes()) {
             if (error)
                 *error = QStringLiteral("%1: cannot flush to the disk: %2").arg(im.path, errnoText());
             return false;
@@ -470,7 +483,7 @@ bool UnitJournal::finish(QString* error)
             QStringList tables;
             for (const UnitImage& im : std::as_const(images_))
                 if (!im.memo)
-                    tables << QFileInfo(im.path).fileName();
+                    tables << disk::NameOf(im.path);
             why = QStringLiteral("whether the change was saved cannot be told: %1, and %2. Nothing more was written; "
                                  "the next opening of %3 keeps the change or undoes it, whole")
                       .arg(why, whole.why, tables.join(QStringLiteral(" or ")));
@@ -496,8 +509,8 @@ bool UnitJournal::finish(QString* error)
     // ones the writer recorded, refused and told once they are not.
     if (!commitNote_.isEmpty() && retired) {
         writePoint("unit:retired");
-        if (::unlink(QFile::encodeName(commitNote_).constData()) == 0)
-            fsyncDir(commitNote_);
+        if (disk::Remove(commitNote_).isYes())
+            (void)flushFolderOf(commitNote_);
     }
     return true;
 }
@@ -521,13 +534,13 @@ bool UnitJournal::rollBack(QStringList* failedFiles, bool* journalStays)
             continue;
         bool ok = true;
         for (const auto& range : im.ranges)
-            ok = pwriteAll(im.fd, range.second.constData(), range.second.size(), off_t(range.first)) && ok;
+            ok = disk::WriteAt(im.fd, range.second.constData(), range.second.size(), off_t(range.first), im.path).isYes() && ok;
         // A length that cannot be read is never taken for one that needs no
         // cut: the cut is made whatever the file's length.
-        qint64 now = -1;
-        if (!fileSizeKnown(im.fd, im.path, &now, nullptr) || now > im.oldSize)
-            ok = ::ftruncate(im.fd, off_t(im.oldSize)) == 0 && ok;
-        ok = ::fdatasync(im.fd) == 0 && ok;
+        const disk::Sized now = disk::SizeOf(im.fd, im.path);
+        if (!now.isYes() || now.size > im.oldSize)
+            ok = disk::Truncate(im.fd, im.oldSize, im.path).isYes() && ok;
+        ok = disk::SyncData(im.fd, im.path).isYes() && ok;
         if (!ok) {
             all = false;
             if (failedFiles)
@@ -547,8 +560,7 @@ bool UnitJournal::rollBack(QStringList* failedFiles, bool* journalStays)
     if (commitNoted_) {
         // A removal reported failed is proven by the name gone (a share
         // whose reply was lost); a look that fails proves nothing.
-        const QByteArray note = QFile::encodeName(commitNote_);
-        noteGone = (::unlink(note.constData()) == 0 || pathThere(commitNote_).isNo()) && fsyncDir(commitNote_);
+        noteGone = (disk::Remove(commitNote_).isYes() || pathThere(commitNote_).isNo()) && flushFolderOf(commitNote_).isYes();
         commitNoted_ = !noteGone;
     }
     if (!journals_.isEmpty() && (!noteGone || !retireJournal(journals_.first().fd, journals_.first().path, nullptr))) {
@@ -564,10 +576,12 @@ bool UnitJournal::rollBack(QStringList* failedFiles, bool* journalStays)
 
 void UnitJournal::release()
 {
+    // Each was flushed when it was written (writeFile), and what became of
+    // it since is proven by what the folder shows, never by a close.
     for (const Written& w : std::as_const(journals_))
-        ::close(w.fd);
+        disk::Drop(w.fd);
     for (const Written& w : std::as_const(pointers_))
-        ::close(w.fd);
+        disk::Drop(w.fd);
     journals_.clear();
     pointers_.clear();
 }

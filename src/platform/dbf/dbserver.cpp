@@ -114,13 +114,12 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         break;
     }
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        const int lookErrno = errno;
-        status = QStringLiteral("%1: %2").arg(path, errnoText());
+    if (const DiskAnswer looked = disk::Look(path, &st, true); !looked.isYes()) {
+        status = QStringLiteral("%1: %2").arg(path, disk::CauseOf(looked.error));
         // Not there as resolved: unless a look or a listing of a folder on
         // the way failed (the file may be there under another letter
         // case), which is told instead, with its cause.
-        if (lookErrno == ENOENT || lookErrno == ENOTDIR)
+        if (looked.isNo())
             if (const QString unresolved = tableNameUnresolved(file, QStringLiteral(".dbf")); !unresolved.isEmpty())
                 status = unresolved;
         return OpenResult::Failed;
@@ -129,7 +128,7 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         status = QStringLiteral("%1: not a file").arg(path);
         return OpenResult::Failed;
     }
-    const bool canWrite = ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    const bool canWrite = disk::Access(path, W_OK).isYes();
     if (keptOut && !canWrite)
         return OpenResult::Refused;
     if (!wantReadOnly && !canWrite) {
@@ -137,11 +136,12 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         return OpenResult::Failed;
     }
     for (int attempt = 0;; ++attempt) {
-        fd = openFile(path, canWrite ? O_RDWR : O_RDONLY);
-        if (fd < 0) {
-            status = QStringLiteral("%1: %2").arg(path, errnoText());
+        const disk::Opened opened = disk::Open(path, canWrite ? O_RDWR : O_RDONLY);
+        if (!opened.isYes()) {
+            status = QStringLiteral("%1: %2").arg(path, disk::CauseOf(opened.error));
             return OpenResult::Failed;
         }
+        fd = opened.fd;
         fdWritable = canWrite;
         const LockResult lr = lockRegion(fd, !wantShared && canWrite, kOpenLockPos, 1);
         if (lr == LockResult::Busy) {
@@ -213,13 +213,13 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         *gencode = EG_READ;
         return OpenResult::Failed;
     };
-    qint64 size = -1;
-    QString sizeWhy;
-    if (!fileSizeKnown(fd, path, &size, &sizeWhy))
-        return sizeUnread(sizeWhy);
+    const disk::Sized first = disk::SizeOf(fd, path);
+    if (!first.isYes())
+        return sizeUnread(first.why);
+    qint64 size = first.size;
     for (int reading = 0;; ++reading) {
         head = QByteArray(int(std::min<qint64>(size, 4096)), '\0');
-        if (!preadAll(fd, head.data(), head.size(), 0)) {
+        if (!disk::ReadExactly(fd, head.data(), head.size(), 0, path).isYes()) {
             status = QStringLiteral("%1: cannot read the header: %2").arg(path, errnoText());
             closeFds();
             *gencode = EG_READ;
@@ -229,7 +229,7 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         h = parseHeader(head, size, &why, &needed);
         if (!h && needed > 0) {
             head.resize(needed);
-            if (!preadAll(fd, head.data(), needed, 0)) {
+            if (!disk::ReadExactly(fd, head.data(), needed, 0, path).isYes()) {
                 status = QStringLiteral("%1: cannot read the header: %2").arg(path, errnoText());
                 closeFds();
                 *gencode = EG_READ;
@@ -240,18 +240,19 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         if (h || !wantShared || reading >= 20)
             break;
         writePoint("open:header-unfit");
-        qint64 now = -1;
-        if (!fileSizeKnown(fd, path, &now, &sizeWhy))
-            return sizeUnread(sizeWhy);
-        if (now == size && reading > 0) {
+        disk::Sized now = disk::SizeOf(fd, path);
+        if (!now.isYes())
+            return sizeUnread(now.why);
+        if (now.size == size && reading > 0) {
             // It grew before: give the writer a moment to go on.
             ::usleep(2000);
-            if (!fileSizeKnown(fd, path, &now, &sizeWhy))
-                return sizeUnread(sizeWhy);
+            now = disk::SizeOf(fd, path);
+            if (!now.isYes())
+                return sizeUnread(now.why);
         }
-        if (now == size)
+        if (now.size == size)
             break;
-        size = now;
+        size = now.size;
     }
     if (!h) {
         status = QStringLiteral("%1: %2").arg(path, why);
@@ -265,21 +266,22 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
 
     if (hdr.hasMemo()) {
         memoPath = memoPathFor(path);
-        mfd = openFile(memoPath, fdWritable ? O_RDWR : O_RDONLY);
-        if (mfd < 0) {
-            const int openErrno = errno;
-            status = QStringLiteral("%1: the memo file %2 cannot be opened: %3").arg(path, memoPath, errnoText());
-            if (openErrno == ENOENT || openErrno == ENOTDIR)
+        const disk::Opened memo = disk::Open(memoPath, fdWritable ? O_RDWR : O_RDONLY);
+        if (!memo.isYes()) {
+            status = QStringLiteral("%1: the memo file %2 cannot be opened: %3")
+                         .arg(path, memoPath, disk::CauseOf(memo.error));
+            if (memo.isNo())
                 if (const QString unresolved = tableNameUnresolved(memoPath, QStringLiteral(".dbt")); !unresolved.isEmpty())
                     status = QStringLiteral("%1: whether its memo file is there cannot be told: %2").arg(path, unresolved);
             closeFds();
             return OpenResult::Failed;
         }
-        qint64 msize = -1;
-        if (!fileSizeKnown(mfd, memoPath, &msize, &sizeWhy))
-            return sizeUnread(QStringLiteral("%1: the memo file %2").arg(path, sizeWhy));
-        if (msize < 4) {
-            status = QStringLiteral("%1: the memo file %2 is too short (%3 bytes)").arg(path, memoPath).arg(msize);
+        mfd = memo.fd;
+        const disk::Sized msize = disk::SizeOf(mfd, memoPath);
+        if (!msize.isYes())
+            return sizeUnread(QStringLiteral("%1: the memo file %2").arg(path, msize.why));
+        if (msize.size < 4) {
+            status = QStringLiteral("%1: the memo file %2 is too short (%3 bytes)").arg(path, memoPath).arg(msize.size);
             closeFds();
             *gencode = EG_CORRUPTION;
             return OpenResult::Failed;
@@ -301,10 +303,13 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
 void DBSERVER::Impl::closeFds()
 {
     map.forget();
+    // What a caller must know to be on the disk is flushed and checked
+    // before (COMMIT, a unit, a durable write); a close adds nothing to
+    // that, and is not asked.
     if (fd >= 0)
-        ::close(fd);
+        disk::Drop(fd);
     if (mfd >= 0)
-        ::close(mfd);
+        disk::Drop(mfd);
     fd = mfd = -1;
 }
 

@@ -24,7 +24,7 @@ void DBSERVER::Impl::writeDateOnly()
     putCountAndDate(h, count);
     if (std::memcmp(h + 1, headerBytes.constData() + 1, 3) != 0) {
         tableUnsynced = true;
-        if (pwriteAll(fd, h + 1, 3, 1))
+        if (disk::WriteAt(fd, h + 1, 3, 1, path).isYes())
             std::memcpy(headerBytes.data() + 1, h + 1, 3);
     }
     dateDirty = false;
@@ -35,14 +35,14 @@ bool DBSERVER::Impl::writeHeaderCount()
     // The records counted are in the file, and a shared writer counts them
     // under the append lock. A size that cannot be read counts nothing: the
     // appended records are dropped and the failure told.
-    qint64 size = -1;
-    QString sizeWhy;
-    if (!fileSizeKnown(fd, path, &size, &sizeWhy)) {
+    const disk::Sized sized = disk::SizeOf(fd, path);
+    if (!sized.isYes()) {
         dropUncounted(countInFile());
         headerDirty = false;
         return failWrite(QStringLiteral("WRITE"), QStringLiteral("DBSERVER:APPEND"),
-                         QStringLiteral("%1; the records appended were not counted").arg(sizeWhy));
+                         QStringLiteral("%1; the records appended were not counted").arg(sized.why));
     }
+    const qint64 size = sized.size;
     if (!DBF_INVARIANT(qint64(hdr.headerLen) + qint64(count) * hdr.recordLen <= size,
                        "the count of records the file holds"))
         return refuseBroken("the count of records the file holds", QStringLiteral("DBSERVER:APPEND"));
@@ -58,7 +58,7 @@ bool DBSERVER::Impl::writeHeaderCount()
     std::memcpy(h, headerBytes.constData(), 32);
     putCountAndDate(h, count);
     tableUnsynced = true;
-    if (!pwriteAll(fd, h + 1, 7, 1)) {
+    if (!disk::WriteAt(fd, h + 1, 7, 1, path).isYes()) {
         // Records the header could not count are no records: a later
         // write of the header does not bring them back.
         const QString text = QStringLiteral("%1: cannot write the header: %2").arg(path, errnoText());
@@ -128,7 +128,7 @@ bool DBSERVER::Impl::flush()
     if (order)
         updateOrderFor();
     tableUnsynced = true;
-    const bool ok = pwriteAll(fd, rec.constData(), rec.size(), recOffset(recno));
+    const bool ok = disk::WriteAt(fd, rec.constData(), rec.size(), recOffset(recno), path).isYes();
     dirty = false;
     if (order)
         orig = rec;
@@ -174,7 +174,7 @@ bool DBSERVER::Impl::writeAppends()
     if (appendFirst + n - 1 == count)
         appendBuf.append('\x1A');
     tableUnsynced = true;
-    const bool ok = pwriteAll(fd, appendBuf.constData(), appendBuf.size(), recOffset(appendFirst));
+    const bool ok = disk::WriteAt(fd, appendBuf.constData(), appendBuf.size(), recOffset(appendFirst), path).isYes();
     const quint32 first = appendFirst;
     appendBuf.resize(0);
     if (!ok) {
@@ -192,7 +192,7 @@ bool DBSERVER::Impl::writeAppends()
 quint32 DBSERVER::Impl::countInFile() const
 {
     char b[4];
-    return preadAll(fd, b, 4, 4) ? le32(b) : le32(headerBytes.constData() + 4);
+    return disk::ReadExactly(fd, b, 4, 4, path).isYes() ? le32(b) : le32(headerBytes.constData() + 4);
 }
 
 // Appended records that could not be written (or counted) are no records:
@@ -280,7 +280,7 @@ bool DBSERVER::Impl::holdAppendsThenWriters(const QList<Impl*>& appending, const
     QList<QPair<quint64, Impl*>> ordered;
     for (Impl* m : appending) {
         struct stat st;
-        ordered.append({::fstat(m->fd, &st) == 0 ? quint64(st.st_ino) : 0, m});
+        ordered.append({disk::LookOpen(m->fd, &st, m->path).isYes() ? quint64(st.st_ino) : 0, m});
     }
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<Impl*> taken;
@@ -402,10 +402,11 @@ bool DBSERVER::COMMIT()
         // reader of the table: the message says so, never that it was not
         // written. A caller that must put a change back when its flush fails
         // writes it with PUTRECORD(S) or under a DBUNIT.
-        const bool tableFailed = d->tableUnsynced && ::fdatasync(d->fd) != 0;
+        const bool tableFailed = d->tableUnsynced && !disk::SyncData(d->fd, d->path).isYes();
         if (!tableFailed)
             d->tableUnsynced = false;
-        const bool memoFailed = !tableFailed && d->memoUnsynced && d->mfd >= 0 && ::fdatasync(d->mfd) != 0;
+        const bool memoFailed =
+            !tableFailed && d->memoUnsynced && d->mfd >= 0 && !disk::SyncData(d->mfd, d->memoPath).isYes();
         if (!tableFailed && !memoFailed)
             d->memoUnsynced = false;
         if (tableFailed || memoFailed) {

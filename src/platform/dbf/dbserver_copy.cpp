@@ -5,7 +5,6 @@
 
 #include "platform/files/files.h"
 
-#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -80,7 +79,7 @@ bool DBSERVER::Impl::visitVisible(F fn)
     QByteArray all;
     if (dataSize <= kWholeTableInMemory) {
         all.resize(qsizetype(dataSize));
-        if (!preadAll(fd, all.data(), dataSize, hdr.headerLen))
+        if (!disk::ReadExactly(fd, all.data(), dataSize, hdr.headerLen, path).isYes())
             return failRaise(EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:COPYTO"), path,
                              QStringLiteral("%1: cannot read the records: %2").arg(path, errnoText()));
     }
@@ -93,7 +92,7 @@ bool DBSERVER::Impl::visitVisible(F fn)
         if (!all.isEmpty()) {
             p = all.constData() + qint64(e.recno - 1) * hdr.recordLen;
         } else {
-            if (!preadAll(fd, one.data(), one.size(), recOffset(e.recno)))
+            if (!disk::ReadExactly(fd, one.data(), one.size(), recOffset(e.recno), path).isYes())
                 return failRaise(EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:COPYTO"), path,
                                  QStringLiteral("%1: cannot read record %2").arg(path).arg(e.recno));
             p = one.constData();
@@ -135,7 +134,7 @@ bool DBSERVER::Impl::writeTable(const QString& target, const QString& memoTarget
     bool ok = true;
     auto flushOut = [&]() {
         if (!out.isEmpty()) {
-            if (!pwriteAll(tfd, out.constData(), out.size(), outPos)) {
+            if (!disk::WriteAt(tfd, out.constData(), out.size(), outPos, target).isYes()) {
                 *why = QStringLiteral("cannot write %1: %2").arg(target, errnoText());
                 ok = false;
             }
@@ -143,7 +142,7 @@ bool DBSERVER::Impl::writeTable(const QString& target, const QString& memoTarget
             out.resize(0);   // the buffer is kept for the next records
         }
         if (!memoOut.isEmpty()) {
-            if (!pwriteAll(nfd, memoOut.constData(), memoOut.size(), memoPos)) {
+            if (!disk::WriteAt(nfd, memoOut.constData(), memoOut.size(), memoPos, memoTarget).isYes()) {
                 *why = QStringLiteral("cannot write %1: %2").arg(memoTarget, errnoText());
                 ok = false;
             }
@@ -208,14 +207,14 @@ bool DBSERVER::Impl::writeTable(const QString& target, const QString& memoTarget
     QByteArray head = headerBytes;
     head[0] = static_cast<char>(hdr.hasMemo() ? 0x83 : 0x03);
     putCountAndDate(head.data(), n);
-    if (!pwriteAll(tfd, head.constData(), head.size(), 0)) {
+    if (!disk::WriteAt(tfd, head.constData(), head.size(), 0, target).isYes()) {
         *why = QStringLiteral("cannot write %1: %2").arg(target, errnoText());
         w.abort();
         return false;
     }
     if (nfd >= 0) {
         const QByteArray mh = memoHeader(nextBlock);
-        if (!pwriteAll(nfd, mh.constData(), mh.size(), 0)) {
+        if (!disk::WriteAt(nfd, mh.constData(), mh.size(), 0, memoTarget).isYes()) {
             *why = QStringLiteral("cannot write %1: %2").arg(memoTarget, errnoText());
             w.abort();
             return false;
@@ -239,19 +238,22 @@ bool DBSERVER::Impl::adoptNewFiles(int newFd, quint32 newCount, const QString& f
 {
     cacheCount = 0;
     map.forget();
+    // The files replaced: nothing of theirs is read or written again.
     if (fd >= 0)
-        ::close(fd);
+        disk::Drop(fd);
     fd = newFd;
     tableUnsynced = memoUnsynced = false;   // the new pair is on the disk
     if (mfd >= 0) {
-        ::close(mfd);
-        mfd = openFile(memoPath, O_RDWR);
-        if (mfd < 0)
+        disk::Drop(mfd);
+        const disk::Opened reopened = disk::Open(memoPath, O_RDWR);
+        mfd = reopened.isYes() ? reopened.fd : -1;
+        if (!reopened.isYes())
             return failRaise(EG_OPEN, 1001, QStringLiteral("OPEN"), func, memoPath,
-                             QStringLiteral("%1: cannot reopen the memo file: %2").arg(memoPath, errnoText()));
+                             QStringLiteral("%1: cannot reopen the memo file: %2")
+                                 .arg(memoPath, disk::CauseOf(reopened.error)));
     }
     QByteArray head(hdr.headerLen, '\0');
-    if (preadAll(fd, head.data(), head.size(), 0))
+    if (disk::ReadExactly(fd, head.data(), head.size(), 0, path).isYes())
         headerBytes = head;
     count = newCount;
     locks.clear();
@@ -355,7 +357,11 @@ bool DBSERVER::COPYTO(const QString& path)
                             QStringLiteral("%1: nothing was copied: %2").arg(target, onto.why));
     if (onto.isYes())
         return d->refuse(QStringLiteral("%1 cannot be copied onto itself").arg(d->path));
-    if (tableInUse(target)) {
+    const DiskAnswer inUse = tableInUse(target);
+    if (inUse.unknown())
+        return d->failRaise(EG_CREATE, 1004, QStringLiteral("COPY"), func, target,
+                            QStringLiteral("%1: nothing was copied: %2").arg(target, inUse.why));
+    if (inUse.isYes()) {
         NETERR(true);
         return d->refuse(QStringLiteral("%1 is in use elsewhere: COPY refused").arg(target));
     }
@@ -500,17 +506,20 @@ bool DBSERVER::CREATE(const QString& path, const DBSTRUCTURE& structure, QString
     if (target.isEmpty())
         return fail(QStringLiteral("Invalid table name: \"%1\"").arg(path));
     {
-        const QString folder = QFileInfo(target).absolutePath();
+        const QString folder = disk::FolderOf(target);
         struct stat st;
-        if (::stat(QFile::encodeName(folder).constData(), &st) != 0) {
-            if (errno != ENOENT && errno != ENOTDIR)
+        if (const DiskAnswer looked = disk::Look(folder, &st, true); !looked.isYes()) {
+            if (looked.unknown())
                 return fail(QStringLiteral("%1: its folder cannot be looked at: %2").arg(target, errnoText()));
             return fail(QStringLiteral("%1: the folder does not exist").arg(target));
         }
         if (!S_ISDIR(st.st_mode))
             return fail(QStringLiteral("%1: the folder does not exist").arg(target));
     }
-    if (tableInUse(target)) {
+    const DiskAnswer inUse = tableInUse(target);
+    if (inUse.unknown())
+        return fail(QStringLiteral("%1 was not created: %2").arg(target, inUse.why));
+    if (inUse.isYes()) {
         NETERR(true);
         return fail(QStringLiteral("%1 is in use elsewhere: it cannot be created anew").arg(target));
     }
@@ -537,11 +546,11 @@ bool DBSERVER::CREATE(const QString& path, const DBSTRUCTURE& structure, QString
     }
     QByteArray head = buildHeader(*fields, 0);
     head.append('\x1A');
-    if (!pwriteAll(w.tableFd(), head.constData(), head.size(), 0))
+    if (!disk::WriteAt(w.tableFd(), head.constData(), head.size(), 0, target).isYes())
         return fail(QStringLiteral("cannot write %1: %2").arg(target, errnoText()));
     if (memo) {
         const QByteArray mh = memoHeader(1);
-        if (!pwriteAll(w.memoFd(), mh.constData(), mh.size(), 0))
+        if (!disk::WriteAt(w.memoFd(), mh.constData(), mh.size(), 0, memoTarget).isYes())
             return fail(QStringLiteral("cannot write %1: %2").arg(memoTarget, errnoText()));
     }
     writePoint("create:files-written");
@@ -549,8 +558,9 @@ bool DBSERVER::CREATE(const QString& path, const DBSTRUCTURE& structure, QString
         return fail(why);
     // The replaced table's memo file: a table without memo fields never
     // reads it, so one that cannot be looked at stays.
+    // One that cannot be removed stays beside it, read by no table.
     struct stat mst;
-    if (!memo && !foreignMemo && ::stat(QFile::encodeName(memoTarget).constData(), &mst) == 0 && S_ISREG(mst.st_mode))
-        ::unlink(QFile::encodeName(memoTarget).constData());
+    if (!memo && !foreignMemo && disk::Look(memoTarget, &mst, true).isYes() && S_ISREG(mst.st_mode))
+        (void)disk::Remove(memoTarget);
     return true;
 }

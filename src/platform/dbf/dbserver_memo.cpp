@@ -26,9 +26,8 @@ QByteArray DBSERVER::Impl::memoBytes(const char* record, const Field& f, quint32
     if (block < 0) {
         why = QStringLiteral("%1 holds no block number").arg(where);
     } else if (!readMemo(mfd, quint32(block), &text, &why)) {
-        qint64 size = 0;
-        QString sizeWhy;
-        unread = !fileSizeKnown(mfd, memoPath, &size, &sizeWhy) || block * kMemoBlock < size;
+        const disk::Sized size = disk::SizeOf(mfd, memoPath);
+        unread = !size.isYes() || block * kMemoBlock < size.size;
         why = QStringLiteral("%1: %2").arg(where, why);
     }
     if (!why.isEmpty()) {
@@ -62,14 +61,14 @@ quint32 DBSERVER::Impl::writeMemo(const QByteArray& text, int targetFd, const QS
     // The next block is where the file ends: never over blocks that exist,
     // and never far beyond the end, whatever a damaged header says. A size
     // that cannot be read places the text nowhere: nothing is written.
-    qint64 size = 0;
-    QString why;
-    if (!fileSizeKnown(targetFd, targetPath, &size, &why)) {
-        lastError = QStringLiteral("%1; the text was not written").arg(why);
+    const disk::Sized sized = disk::SizeOf(targetFd, targetPath);
+    if (!sized.isYes()) {
+        lastError = QStringLiteral("%1; the text was not written").arg(sized.why);
         const quint32 none = done(0);
         raise(EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:FIELDPUT"), targetPath, lastError);
         return none;
     }
+    const qint64 size = sized.size;
     const qint64 used = (std::max<qint64>(size, kMemoBlock) + kMemoBlock - 1) / kMemoBlock;
     if (used > 0xFFFFFFFFLL) {
         lastError = QStringLiteral("%1: the memo file is full").arg(targetPath);
@@ -96,8 +95,8 @@ quint32 DBSERVER::Impl::writeMemo(const QByteArray& text, int targetFd, const QS
         nb[i] = static_cast<char>((quint32(after) >> (8 * i)) & 0xFF);
     if (targetFd == mfd)
         memoUnsynced = true;
-    if (!pwriteAll(targetFd, blocks.constData(), blocks.size(), off_t(next) * kMemoBlock)
-        || !pwriteAll(targetFd, nb, 4, 0)) {
+    if (!disk::WriteAt(targetFd, blocks.constData(), blocks.size(), off_t(next) * kMemoBlock, targetPath).isYes()
+        || !disk::WriteAt(targetFd, nb, 4, 0, targetPath).isYes()) {
         lastError = QStringLiteral("%1: cannot write: %2").arg(targetPath, errnoText());
         raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:FIELDPUT"), targetPath, lastError);
         return done(0);

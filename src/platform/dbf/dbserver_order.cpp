@@ -306,21 +306,23 @@ bool DBSERVER::SETINDEX(const QString& name)
     std::optional<cvd::ntx::File> file;
     {
         QByteArray bytes;
-        const int ifd = openFile(target, O_RDONLY);
-        const qint64 size = ifd >= 0 ? fileSizeOf(ifd) : -1;
+        const disk::Opened opened = disk::Open(target, O_RDONLY);
+        const int ifd = opened.isYes() ? opened.fd : -1;
+        const disk::Sized sized = ifd >= 0 ? disk::SizeOf(ifd, target) : disk::Sized{};
+        const qint64 size = sized.isYes() ? sized.size : -1;
         if (ifd < 0 || size < 0)
             why = errnoText();
         else if (size > cvd::ntx::MaxFileSize)
             why = QStringLiteral("the file is too large (%1 bytes)").arg(size);
         else {
             bytes.resize(qsizetype(size));
-            if (!preadAll(ifd, bytes.data(), size, 0))
+            if (!disk::ReadExactly(ifd, bytes.data(), size, 0, target).isYes())
                 why = QStringLiteral("cannot read: %1").arg(errnoText());
             else
                 file = cvd::ntx::parse(bytes, &why);
         }
         if (ifd >= 0)
-            ::close(ifd);
+            disk::Drop(ifd);    // only read
     }
     if (!file)
         return d->failRaise(EG_CORRUPTION, 1012, QStringLiteral("INDEX"), func, target,

@@ -23,8 +23,10 @@
 #include "platform/dbf/keyexpr.h"
 #include "platform/dbf/ntx.h"
 
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+
 #include <QByteArray>
-#include <QFileInfo>
 #include <QList>
 #include <QString>
 
@@ -217,7 +219,7 @@ struct DBSERVER::Impl {
 
     // ---------------------------------------------------------------- basics
 
-    QString fileName() const { return QFileInfo(path).fileName(); }
+    QString fileName() const { return disk::NameOf(path); }
 
     void setError(const QString& text) { lastError = text; }
 
@@ -332,7 +334,7 @@ struct DBSERVER::Impl {
         for (quint32 r = from; r <= to;) {
             const quint32 n = std::min<quint32>(per, to - r + 1);
             buf.resize(qsizetype(n * rl));
-            if (!cvd::dbfcore::preadAll(fd, buf.data(), buf.size(), recOffset(r))) {
+            if (!disk::ReadExactly(fd, buf.data(), buf.size(), recOffset(r), path).isYes()) {
                 lastError = QStringLiteral("%1: cannot read records %2 to %3").arg(path).arg(r).arg(r + n - 1);
                 cvd::dbfcore::raise(cvd::dbfcore::EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:SCAN"),
                                     path, lastError);

@@ -10,7 +10,6 @@
 
 #include "platform/dbf/dbserver_p.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <unistd.h>
@@ -26,14 +25,17 @@ struct Before {
     QByteArray bytes;
 };
 
+// A length or bytes that cannot be read leave size -1: nothing can be put
+// back, and the change is refused before it writes.
 Before Remember(int fd, off_t at, qint64 len)
 {
     Before b;
-    b.size = fileSizeOf(fd);
+    const disk::Sized size = disk::SizeOf(fd, QString());
+    b.size = size.isYes() ? size.size : -1;
     b.at = at;
     const qint64 have = std::clamp<qint64>(b.size - qint64(at), 0, len);
     b.bytes.resize(have);
-    if (have > 0 && preadSome(fd, b.bytes.data(), have, at) != have)
+    if (have > 0 && !disk::ReadExactly(fd, b.bytes.data(), have, at, QString()).isYes())
         b.size = -1;
     return b;
 }
@@ -46,34 +48,38 @@ bool PutBack(int fd, const Before& b)
     // A size that cannot be read is never taken for one that needs no cut:
     // the cut is made whatever the file's length.
     bool ok = true;
-    const qint64 now = fileSizeOf(fd);
-    if (now < 0 || now > b.size)
-        ok = ::ftruncate(fd, off_t(b.size)) == 0;
+    const disk::Sized now = disk::SizeOf(fd, QString());
+    if (!now.isYes() || now.size > b.size)
+        ok = disk::Truncate(fd, b.size, QString()).isYes();
     if (!b.bytes.isEmpty())
-        ok = pwriteAll(fd, b.bytes.constData(), b.bytes.size(), b.at) && ok;
-    return ::fdatasync(fd) == 0 && ok;
+        ok = disk::WriteAt(fd, b.bytes.constData(), b.bytes.size(), b.at, QString()).isYes() && ok;
+    return disk::SyncData(fd, QString()).isYes() && ok;
 }
 
 // True when the file still has the length and the bytes it had.
 bool Unchanged(int fd, const Before& b)
 {
-    if (b.size < 0 || fileSizeOf(fd) != b.size)
+    // A length or bytes that cannot be read are never taken for unchanged.
+    if (b.size < 0)
+        return false;
+    const disk::Sized size = disk::SizeOf(fd, QString());
+    if (!size.isYes() || size.size != b.size)
         return false;
     QByteArray now(b.bytes.size(), '\0');
-    return now.isEmpty() || (preadSome(fd, now.data(), now.size(), b.at) == now.size() && now == b.bytes);
+    return now.isEmpty() || (disk::ReadExactly(fd, now.data(), now.size(), b.at, QString()).isYes() && now == b.bytes);
 }
 
 // The refusal of a change whose memo file another workstation holds.
 QString MemoLockedText(const QString& memoPath)
 {
-    return QStringLiteral("%1 is locked by another workstation").arg(QFileInfo(memoPath).fileName());
+    return QStringLiteral("%1 is locked by another workstation").arg(disk::NameOf(memoPath));
 }
 
 // A failure that could not be put back whole.
 QString PartOfChangeText(const QString& path, const QString& why)
 {
     return QStringLiteral("%1\n%2 may hold part of the change: it could not be put back as it was")
-        .arg(why, QFileInfo(path).fileName());
+        .arg(why, disk::NameOf(path));
 }
 
 } // namespace
@@ -106,7 +112,7 @@ bool DBSERVER::Impl::putRecordNow(QString* why, bool* restored, bool durable)
         raise(EG_WRITE, 1011, QStringLiteral("WRITE"), QStringLiteral("DBSERVER:PUTRECORD"), path, text);
         bool back = PutBack(fd, before);
         if (appended)
-            back = pwriteAll(fd, headerBytes.constData() + 1, 7, 1) && ::fdatasync(fd) == 0 && back;
+            back = disk::WriteAt(fd, headerBytes.constData() + 1, 7, 1, path).isYes() && disk::SyncData(fd, path).isYes() && back;
         if (restored)
             *restored = back;
         cacheCount = 0;
@@ -114,14 +120,14 @@ bool DBSERVER::Impl::putRecordNow(QString* why, bool* restored, bool durable)
         return false;
     };
     tableUnsynced = true;
-    if (!pwriteAll(fd, out.constData(), out.size(), at) || (durable && ::fdatasync(fd) != 0))
+    if (!disk::WriteAt(fd, out.constData(), out.size(), at, path).isYes() || (durable && !disk::SyncData(fd, path).isYes()))
         return fail(QStringLiteral("%1: cannot write record %2: %3").arg(path).arg(recno).arg(errnoText()));
     writePoint("putrecord:record-written");
     if (appended) {
         char h[32];
         std::memcpy(h, headerBytes.constData(), 32);
         putCountAndDate(h, count);
-        if (!pwriteAll(fd, h + 1, 7, 1) || (durable && ::fdatasync(fd) != 0))
+        if (!disk::WriteAt(fd, h + 1, 7, 1, path).isYes() || (durable && !disk::SyncData(fd, path).isYes()))
             return fail(QStringLiteral("%1: cannot write the header: %2").arg(path, errnoText()));
         std::memcpy(headerBytes.data() + 1, h + 1, 7);
         headerDirty = false;
@@ -283,7 +289,12 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
             m.eof = m.bof = false;
         }
         const QByteArray old = m.rec;
-        const qint64 memoBefore = memoTouched ? fileSizeOf(m.mfd) : -1;
+        // Only whether the write point is met hangs on these lengths.
+        const auto memoSize = [&m] {
+            const disk::Sized size = disk::SizeOf(m.mfd, m.memoPath);
+            return size.isYes() ? size.size : -1;
+        };
+        const qint64 memoBefore = memoTouched ? memoSize() : -1;
         m.memoLockHeld = lockMemo;
         for (const auto& v : change.second) {
             ok = q->FIELDPUT(v.first, v.second);
@@ -296,7 +307,7 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
         // The memo texts and the records reach the disk together when the
         // change is done (the journal's end): until then a crash rolls the
         // records back, and no record names a text that is not there.
-        if (ok && memoTouched && fileSizeOf(m.mfd) != memoBefore)
+        if (ok && memoTouched && memoSize() != memoBefore)
             writePoint("putrecord:memo-written");
         bool restored = true;
         if (ok)

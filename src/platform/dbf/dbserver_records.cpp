@@ -37,13 +37,15 @@ bool DBSERVER::Impl::fromCache(quint32 r)
             return false;
         const quint32 n = std::min<quint32>(per, count - first + 1);
         cache.resize(qsizetype(n) * rl);
-        const qint64 got = preadSome(fd, cache.data(), cache.size(), recOffset(first));
-        if (got < rl) {
+        // A window that cannot be read is no window: the record is read
+        // alone, and that read tells its failure.
+        const disk::Moved got = disk::ReadAt(fd, cache.data(), cache.size(), recOffset(first), path);
+        if (!got.isYes() || got.bytes < rl) {
             cacheCount = 0;
             return false;
         }
         cacheFirst = first;
-        cacheCount = quint32(got / rl);
+        cacheCount = quint32(got.bytes / rl);
         if (r < cacheFirst || r >= cacheFirst + cacheCount)
             return false;
     }
@@ -88,7 +90,7 @@ bool DBSERVER::Impl::loadRecord(quint32 r)
         }
     }
     errno = 0;
-    if (!preadAll(fd, rec.data(), hdr.recordLen, recOffset(r))) {
+    if (!disk::ReadExactly(fd, rec.data(), hdr.recordLen, recOffset(r), path).isYes()) {
         const QString text = QStringLiteral("%1: cannot read record %2: %3")
                                  .arg(path).arg(r).arg(errno ? errnoText() : QStringLiteral("the file is too short"));
         rec = blank;
@@ -117,7 +119,7 @@ bool DBSERVER::Impl::refreshCount()
         return true;
     char b[4];
     errno = 0;
-    if (!preadAll(fd, b, 4, 4)) {
+    if (!disk::ReadExactly(fd, b, 4, 4, path).isYes()) {
         lastError = QStringLiteral("%1: cannot read the record count: %2")
                         .arg(path, errno ? errnoText() : QStringLiteral("the file is too short"));
         return false;
@@ -126,13 +128,12 @@ bool DBSERVER::Impl::refreshCount()
     const quint32 c = quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
     if (c == count)
         return true;
-    qint64 size = -1;
-    QString why;
-    if (!fileSizeKnown(fd, path, &size, &why)) {
-        lastError = why;
+    const disk::Sized size = disk::SizeOf(fd, path);
+    if (!size.isYes()) {
+        lastError = size.why;
         return false;
     }
-    if (qint64(hdr.headerLen) + qint64(c) * hdr.recordLen <= size) {
+    if (qint64(hdr.headerLen) + qint64(c) * hdr.recordLen <= size.size) {
         const bool atEof = eof;
         count = c;
         if (atEof)

@@ -10,8 +10,6 @@
 
 #include "platform/sys/sys.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
@@ -36,12 +34,8 @@ constexpr off_t kPendingLockPos = kWriterLockPos + 1;
 // only, F_UNLCK nobody (let go meanwhile), -1 when the lock cannot be asked.
 int WriterLockHolder(int fd)
 {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kWriterLockPos;
-    fl.l_len = 1;
-    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 ? fl.l_type : -1;
+    short kind = F_UNLCK;
+    return disk::LockHeld(fd, true, kWriterLockPos, 1, QString(), &kind).unknown() ? -1 : kind;
 }
 
 // Takes the writer lock whole for a writer, waiting up to waitMs (told in
@@ -61,7 +55,7 @@ LockResult TakeWriterLock(int fd, const QString& path, int waitMs, bool* readers
         return holder != F_RDLCK && holder != F_UNLCK;
     };
     bool writerSeen = writerHolds();
-    const BUSYWAIT told(QStringLiteral("Waiting for %1, locked by another workstation …").arg(QFileInfo(path).fileName()));
+    const BUSYWAIT told(QStringLiteral("Waiting for %1, locked by another workstation …").arg(disk::NameOf(path)));
     bool pending = false;
     r = waitForLock(
         [&] {
@@ -99,7 +93,7 @@ LockResult TakeReaderHold(int fd, const QString& path, int waitMs)
     LockResult r = TryReaderHold(fd);
     if (r != LockResult::Busy)
         return r;
-    const BUSYWAIT told(QStringLiteral("Waiting for %1, locked by another workstation …").arg(QFileInfo(path).fileName()));
+    const BUSYWAIT told(QStringLiteral("Waiting for %1, locked by another workstation …").arg(disk::NameOf(path)));
     return waitForLock([fd] { return TryReaderHold(fd); }, std::max(0, std::min(waitMs, *LockWaitBoundMs())));
 }
 
@@ -114,9 +108,10 @@ QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString*
     UnitImage table;
     table.path = path;
     table.fd = fd;
-    table.oldSize = fileSizeOf(fd);
+    const disk::Sized tableSize = disk::SizeOf(fd, path);
+    table.oldSize = tableSize.isYes() ? tableSize.size : -1;
     QByteArray header(kFileHeaderSize, '\0');
-    if (table.oldSize < kFileHeaderSize || !preadAll(fd, header.data(), header.size(), 0)) {
+    if (table.oldSize < kFileHeaderSize || !disk::ReadExactly(fd, header.data(), header.size(), 0, path).isYes()) {
         *why = QStringLiteral("%1: cannot read: %2").arg(path, errnoText());
         return {};
     }
@@ -125,7 +120,7 @@ QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString*
         if (r < 1 || qint64(recOffset(quint32(r))) + hdr.recordLen > table.oldSize)
             continue;
         QByteArray bytes(hdr.recordLen, '\0');
-        if (!preadAll(fd, bytes.data(), bytes.size(), recOffset(quint32(r)))) {
+        if (!disk::ReadExactly(fd, bytes.data(), bytes.size(), recOffset(quint32(r)), path).isYes()) {
             *why = QStringLiteral("%1: cannot read record %2: %3").arg(path).arg(r).arg(errnoText());
             return {};
         }
@@ -137,8 +132,15 @@ QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString*
     const quint32 inFile = recNew && count > 0 ? count - 1 : count;
     const qint64 end = qint64(hdr.headerLen) + qint64(inFile) * hdr.recordLen;
     if (end >= kFileHeaderSize && end < table.oldSize) {
+        // Bytes that cannot be read could not be put back: the change is
+        // refused before it writes anything.
         QByteArray tail(int(std::min<qint64>(table.oldSize - end, kMemoBlock)), '\0');
-        if (preadAll(fd, tail.data(), tail.size(), end))
+        const DiskAnswer read = disk::ReadExactly(fd, tail.data(), tail.size(), end, path);
+        if (read.unknown()) {
+            *why = QStringLiteral("%1: cannot read: %2").arg(path, disk::CauseOf(read.error));
+            return {};
+        }
+        if (read.isYes())
             table.ranges.append({end, tail});
     }
     QList<UnitImage> out{table};
@@ -147,9 +149,10 @@ QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString*
         memo.path = memoPath;
         memo.fd = mfd;
         memo.memo = true;
-        memo.oldSize = fileSizeOf(mfd);
+        const disk::Sized memoSize = disk::SizeOf(mfd, memoPath);
+        memo.oldSize = memoSize.isYes() ? memoSize.size : -1;
         QByteArray head(int(std::clamp<qint64>(memo.oldSize, 0, kMemoBlock)), '\0');
-        if (memo.oldSize < 0 || (!head.isEmpty() && !preadAll(mfd, head.data(), head.size(), 0))) {
+        if (memo.oldSize < 0 || (!head.isEmpty() && !disk::ReadExactly(mfd, head.data(), head.size(), 0, memoPath).isYes())) {
             *why = QStringLiteral("%1: cannot read: %2").arg(memoPath, errnoText());
             return {};
         }
@@ -163,7 +166,7 @@ void DBSERVER::Impl::afterSettled()
 {
     cacheCount = 0;
     map.forget();
-    if (preadAll(fd, headerBytes.data(), kFileHeaderSize, 0) && !recNew && appendBuf.isEmpty())
+    if (disk::ReadExactly(fd, headerBytes.data(), kFileHeaderSize, 0, path).isYes() && !recNew && appendBuf.isEmpty())
         count = le32(headerBytes.constData() + 4);
     refreshCount();
 }
@@ -186,7 +189,7 @@ Settled settleWaitingTold(const QString& path, const QList<int>& held, int waitM
             return s;
         writePoint("settle:waiting");
         if (!waiting)
-            waiting.emplace(settlingWaitText(QFileInfo(path).fileName()));
+            waiting.emplace(settlingWaitText(disk::NameOf(path)));
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(2 << round, 50)));
     }
 }
@@ -269,7 +272,7 @@ bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, 
     QList<QPair<quint64, Impl*>> order;
     for (Impl* m : impls) {
         struct stat st;
-        if (::fstat(m->fd, &st) != 0) {
+        if (!disk::LookOpen(m->fd, &st, m->path).isYes()) {
             *lastError = QStringLiteral("%1: %2").arg(m->path, errnoText());
             return false;
         }
@@ -279,7 +282,7 @@ bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, 
             if (o.first != quint64(st.st_ino))
                 continue;
             struct stat other;
-            if (::fstat(o.second->fd, &other) != 0) {
+            if (!disk::LookOpen(o.second->fd, &other, o.second->path).isYes()) {
                 *lastError = QStringLiteral("%1: %2").arg(o.second->path, errnoText());
                 return false;
             }
@@ -403,7 +406,7 @@ void DBSERVER::Impl::afterRollBack()
     dateDirty = false;
     cacheCount = 0;
     map.forget();
-    if (preadAll(fd, headerBytes.data(), kFileHeaderSize, 0))
+    if (disk::ReadExactly(fd, headerBytes.data(), kFileHeaderSize, 0, path).isYes())
         count = le32(headerBytes.constData() + 4);
     if (order && order->expr) {
         bool whole = true;
@@ -460,12 +463,7 @@ bool DBSERVER::RECORDSWRITELOCKED() const
         return false;
     // A read lock over every record lock (the append lock left out): what
     // keeps it out is a write lock of another holder.
-    struct flock fl {};
-    fl.l_type = F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kLockBase + 1;
-    fl.l_len = kLockSpan - 1;
-    return ::fcntl(d->fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+    return !disk::LockHeld(d->fd, false, kLockBase + 1, kLockSpan - 1, d->path).isNo();
 }
 
 bool DBSERVER::HOLDAPPENDS(int waitMs)
@@ -714,7 +712,7 @@ bool DBUNIT::ROLLBACK()
     } else if (!ok) {
         QStringList names;
         for (const QString& f : std::as_const(failed))
-            names << QFileInfo(f).fileName();
+            names << disk::NameOf(f);
         d->lastError = QStringLiteral("%1 could not be put back and may hold part of the change; the journals of the "
                                       "change stay, and the next opening of its tables puts it back whole")
                            .arg(names.join(QStringLiteral(", ")));

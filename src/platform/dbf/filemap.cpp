@@ -5,6 +5,8 @@
 // there before, or ends the program as it would have.
 #include "platform/dbf/dbfcore.h"
 
+#include "platform/disk/disk.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -75,8 +77,9 @@ void installHandler()
 // Local file systems, whose mappings and reads share one page cache.
 bool localFileSystem(int fd)
 {
+    // One that cannot be told is read through the file, as a share is.
     struct statfs fs;
-    if (::fstatfs(fd, &fs) != 0)
+    if (!disk::FileSystemOfOpen(fd, &fs, QString()).isYes())
         return false;
     switch (static_cast<unsigned long>(fs.f_type)) {
     case EXT4_SUPER_MAGIC:          // ext2, ext3 and ext4
@@ -106,8 +109,10 @@ const char* FileMap::at(int fd, qint64 offset, qint64 len)
         installHandler();
     }
     // The file has grown (records appended) or is not mapped yet.
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || offset + len > qint64(st.st_size))
+    // A size that cannot be read maps nothing: the caller reads the file,
+    // which tells the failure.
+    const disk::Sized size = disk::SizeOf(fd, QString());
+    if (!size.isYes() || offset + len > size.size)
         return nullptr;
     reset();
     int slot = -1;
@@ -119,14 +124,15 @@ const char* FileMap::at(int fd, qint64 offset, qint64 len)
     }
     if (slot < 0)
         return nullptr;
-    void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) {
+    // A file that cannot be mapped is read instead, from now on.
+    const disk::Mapped mapped = disk::MapShared(fd, size.size, QString());
+    if (!mapped.isYes()) {
         g_slots[slot].base.store(0, std::memory_order_release);
         state_ = -1;
         return nullptr;
     }
-    base_ = static_cast<char*>(p);
-    size_ = qint64(st.st_size);
+    base_ = const_cast<char*>(mapped.at);
+    size_ = size.size;
     slot_ = slot;
     g_slots[slot].hit.store(false, std::memory_order_relaxed);
     g_slots[slot].len.store(size_t(size_), std::memory_order_release);
@@ -147,7 +153,7 @@ void FileMap::reset()
         slot_ = -1;
     }
     if (base_)
-        ::munmap(base_, size_t(size_));
+        disk::Unmap(base_, size_);
     base_ = nullptr;
     size_ = 0;
 }

@@ -5,28 +5,35 @@
 
 #include "platform/dbf/dbfcore.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace cvd::dbfcore;
 
 namespace {
 
 struct FD {
-    explicit FD(const QString& path) : fd(path.isEmpty() ? -1 : openFile(path, O_RDONLY)) {}
+    explicit FD(const QString& path)
+    {
+        if (path.isEmpty())
+            return;
+        const disk::Opened opened = disk::Open(path, O_RDONLY);
+        fd = opened.isYes() ? opened.fd : -1;
+        error = opened.error;
+    }
     ~FD()
     {
         if (fd >= 0)
-            ::close(fd);
+            disk::Drop(fd);     // only read
     }
     FD(const FD&) = delete;
     FD& operator=(const FD&) = delete;
-    int fd;
+    int fd = -1;
+    int error = 0;   // of a failed open
 };
 
 // The memo pointers of the named fields of record recno; empty when the
@@ -46,7 +53,7 @@ bool recordPointers(int fd, const QString& table, int recno, const QStringList& 
     if (!h || recno < 1 || quint32(recno) > h->count)
         return true;
     QByteArray record(h->recordLen, '\0');
-    if (!preadAll(fd, record.data(), record.size(), off_t(h->headerLen) + off_t(recno - 1) * h->recordLen))
+    if (!disk::ReadExactly(fd, record.data(), record.size(), off_t(h->headerLen) + off_t(recno - 1) * h->recordLen, table).isYes())
         return unread();
     for (const Field& f : h->fields)
         if (f.type == 'M' && fields.contains(f.name, Qt::CaseInsensitive))
@@ -68,11 +75,12 @@ TEXTSIGNS textSigns(int fd, qint64 block, qint64 size)
     QByteArray buf;
     for (qint64 pos = block * kMemoBlock; pos < size && pos < block * kMemoBlock + kMaxMemo; pos += kChunk) {
         buf.resize(int(std::min(kChunk + 1, size - pos)));
-        const qint64 got = preadSome(fd, buf.data(), buf.size(), off_t(pos));
-        if (got < 0) {
+        const disk::Moved read = disk::ReadAt(fd, buf.data(), buf.size(), off_t(pos), QString());
+        if (!read.isYes()) {
             s.UNREAD = true;
             return s;
         }
+        const qint64 got = read.bytes;
         if (got == 0)
             break;
         for (qint64 i = 0; i < got; ++i) {
@@ -115,13 +123,16 @@ MEMOCHECK checkMemo(const QString& table, int recno, const QStringList& fields)
         out.UNCHECKED = QStringLiteral("%1 cannot be opened: %2").arg(memoPath, errnoText());
         return out;
     }
-    qint64 size = 0;
-    if (!fileSizeKnown(memo.fd, memoPath, &size, &out.UNCHECKED))
+    const disk::Sized sized = disk::SizeOf(memo.fd, memoPath);
+    if (!sized.isYes()) {
+        out.UNCHECKED = sized.why;
         return out;
+    }
+    const qint64 size = sized.size;
     const qint64 blocks = (size + kMemoBlock - 1) / kMemoBlock;
     char hb[4];
     if (size >= 4) {
-        if (!preadAll(memo.fd, hb, 4, 0)) {
+        if (!disk::ReadExactly(memo.fd, hb, 4, 0, memoPath).isYes()) {
             out.UNCHECKED = QStringLiteral("%1 cannot be read: %2").arg(memoPath, errnoText());
             return out;
         }
@@ -170,9 +181,7 @@ QString DbMemoPath(const QString& table)
     // is checked, and the check tells what fails.
     const QString memo = memoPathFor(path);
     struct stat st;
-    if (::stat(QFile::encodeName(memo).constData(), &st) == 0)
-        return memo;
-    return errno == ENOENT || errno == ENOTDIR ? QString() : memo;
+    return disk::Look(memo, &st, true).isNo() ? QString() : memo;
 }
 
 QStringList DbMemoFaults(const QString& table, int recno, const QStringList& fields)
@@ -190,14 +199,14 @@ bool DbTellMemoFaults(const QString& table, int recno, const QStringList& fields
     if (!c.UNCHECKED.isEmpty()) {
         raise(EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:FIELDGET"), memo,
               QStringLiteral("Whether %1 holds the texts of %2 as they were stored cannot be told: %3")
-                  .arg(QFileInfo(memo).fileName(), what, c.UNCHECKED),
+                  .arg(disk::NameOf(memo), what, c.UNCHECKED),
               false, {});
         return false;
     }
     if (c.SIGNS.isEmpty())
         return true;
     QString text = QStringLiteral("%1 does not hold the texts of %2 as they were stored: it is damaged or another file:")
-                       .arg(QFileInfo(memo).fileName(), what);
+                       .arg(disk::NameOf(memo), what);
     for (const QString& s : c.SIGNS)
         text += QStringLiteral("\n- ") + s;
     text += QStringLiteral("\nWhat those fields show and print is not what was saved.");

@@ -5,11 +5,13 @@
 #include "platform/dbf/dbfcore.h"
 #include "platform/files/looks.h"
 
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+#include "platform/disk/stream.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +20,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace cvd::ntx {
 
@@ -184,9 +185,10 @@ private:
 // engine has let go of what it holds.
 void syncFolder(const QString& path)
 {
-    if (FlushFolder(QFileInfo(path).absolutePath()))
+    const DiskAnswer flushed = FlushFolder(disk::FolderOf(path));
+    if (flushed.isYes())
         return;
-    const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+    const QString cause = disk::CauseOf(flushed.error);
     cvd::dbfcore::tellUnproven(QStringLiteral("INDEX"), path, cvd::dbfcore::unprovenText(path, QStringLiteral("written"), cause));
     cvd::dbfcore::tellSettled();
 }
@@ -201,44 +203,43 @@ bool writeUnsynced(const QString& path, const QByteArray& bytes, QString* error)
                                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(code))));
     };
     const QByteArray target = QFile::encodeName(path);
-    QByteArray temp;
-    int fd = -1;
-    for (int tries = 0; fd < 0 && tries < 8; ++tries) {
-        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+    QString temp;
+    disk::Opened made;
+    for (int tries = 0; !made.isYes() && tries < 8; ++tries) {
+        temp = QFile::decodeName(target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp");
+        made = disk::Open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (!made.isYes() && made.error != EEXIST)
             break;
     }
-    if (fd < 0)
-        return failed(errno);
+    if (!made.isYes())
+        return failed(made.error);
+    const int fd = made.fd;
+    // A temporary file given up is removed; one whose removal fails is
+    // only a file beside the index, which no reader opens.
     // The permissions of the file replaced: one that cannot be looked at
     // is not replaced.
     struct stat old {};
     const DiskAnswer replaced = LookAt(path, &old, true);
     if (replaced.unknown()) {
-        ::close(fd);
-        ::unlink(temp.constData());
+        disk::Drop(fd);
+        (void)disk::Remove(temp);
         return fail(error, QStringLiteral("Cannot write index file %1: %2").arg(QDir::toNativeSeparators(path), replaced.why));
     }
+    // A share that keeps no permissions of its own refuses them: the index
+    // takes the share's.
     if (replaced.isYes())
-        ::fchmod(fd, old.st_mode & 07777);
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int code = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(temp.constData());
-            return failed(code);
-        }
-        done += n;
+        (void)disk::SetMode(fd, old.st_mode & 07777, temp);
+    if (const DiskAnswer written = disk::Write(fd, bytes.constData(), bytes.size(), temp); !written.isYes()) {
+        disk::Drop(fd);
+        (void)disk::Remove(temp);
+        return failed(written.error);
     }
-    if (::close(fd) != 0 || ::rename(temp.constData(), target.constData()) != 0) {
-        const int code = errno;
-        ::unlink(temp.constData());
-        return failed(code);
+    DiskAnswer placed = disk::Close(fd, temp);
+    if (placed.isYes())
+        placed = disk::Rename(temp, path);
+    if (!placed.isYes()) {
+        (void)disk::Remove(temp);
+        return failed(placed.error);
     }
     return true;
 }
@@ -352,16 +353,9 @@ bool write(const QString& path, const QString& keyText, int keyLength, int keyDe
 
     if (!sync)
         return writeUnsynced(path, *bytes, error);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("Cannot write index file %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    if (file.write(*bytes) != bytes->size() || !file.flush() || ::fsync(file.handle()) != 0) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail(error, QStringLiteral("Cannot write index file %1: %2").arg(QDir::toNativeSeparators(path), why));
-    }
-    if (!file.commit())
-        return fail(error, QStringLiteral("Cannot write index file %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const disk::QtAnswer saved = disk::SaveSynced(path, *bytes);
+    if (!saved.isYes())
+        return fail(error, QStringLiteral("Cannot write index file %1: %2").arg(QDir::toNativeSeparators(path), saved.cause));
     syncFolder(path);
     return true;
 }
@@ -559,9 +553,9 @@ std::optional<File> read(const QString& path, QString* error)
         fail(error, QStringLiteral("Cannot read index file %1: it is not a plain file").arg(QDir::toNativeSeparators(path)));
         return std::nullopt;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        fail(error, QStringLiteral("Cannot open index file %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    disk::Stream f(path);
+    if (!f.open(QIODevice::ReadOnly).isYes()) {
+        fail(error, QStringLiteral("Cannot open index file %1: %2").arg(QDir::toNativeSeparators(path), f.cause()));
         return std::nullopt;
     }
     // The size is known before anything is read: an oversize file is refused
@@ -574,14 +568,13 @@ std::optional<File> read(const QString& path, QString* error)
     QByteArray data(qsizetype(size), Qt::Uninitialized);
     qint64 done = 0;
     while (done < size) {
-        const qint64 n = f.read(data.data() + done, size - done);
-        if (n <= 0)
+        const disk::Moved n = f.readInto(data.data() + done, size - done);
+        if (!n.isYes() || n.bytes == 0)
             break;
-        done += n;
+        done += n.bytes;
     }
-    if (f.error() != QFileDevice::NoError || done != size) {
-        const QString why = f.error() != QFileDevice::NoError ? f.errorString()
-                                                               : QStringLiteral("the file became shorter while it was read");
+    if (f.failed() || done != size) {
+        const QString why = f.failed() ? f.cause() : QStringLiteral("the file became shorter while it was read");
         fail(error, QStringLiteral("Cannot read index file %1: %2").arg(QDir::toNativeSeparators(path), why));
         return std::nullopt;
     }

@@ -23,14 +23,15 @@
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+#include "platform/disk/stream.h"
+
 #include <QStringList>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace cvd::dbfcore {
 
@@ -67,35 +68,36 @@ DiskAnswer leadsTo(const QString& p, qint64 n)
 
 bool sameFolder(const QString& a, const QString& b)
 {
-    const QFileInfo fa(a), fb(b);
-    return fa.isAbsolute() && fb.isAbsolute() && fa.absolutePath() == fb.absolutePath();
+    return disk::IsAbsolute(a) && disk::IsAbsolute(b) && disk::FolderOf(a) == disk::FolderOf(b);
 }
 
 bool sameBase(const QString& a, const QString& b)
 {
-    return QFileInfo(a).completeBaseName().compare(QFileInfo(b).completeBaseName(), Qt::CaseInsensitive) == 0;
+    return disk::BaseNameOf(a).compare(disk::BaseNameOf(b), Qt::CaseInsensitive) == 0;
 }
 
 // An exclusive open lock on a table file; fd -1 when the file is missing.
 struct HeldTable {
     int fd = -1;
+    // Only locked, never written through: the close tells nothing.
     ~HeldTable()
     {
         if (fd >= 0)
-            ::close(fd);
+            disk::Drop(fd);
     }
     void release()
     {
         if (fd >= 0)
-            ::close(fd);
+            disk::Drop(fd);
         fd = -1;
     }
     // Ok, Busy (a live holder) or Error (cannot be opened for writing).
     LockResult take(const QString& path)
     {
-        fd = openFile(path, O_RDWR);
-        if (fd < 0)
-            return errno == ENOENT ? LockResult::Ok : LockResult::Error;
+        const disk::Opened opened = disk::Open(path, O_RDWR);
+        if (!opened.isYes())
+            return opened.error == ENOENT ? LockResult::Ok : LockResult::Error;
+        fd = opened.fd;
         return lockRegion(fd, true, kOpenLockPos, 1);
     }
 };
@@ -106,12 +108,12 @@ struct HeldTable {
 // letter case.
 QString deliveredNameFor(const QString& target)
 {
-    return QStringLiteral("_") + QFileInfo(target).fileName();
+    return QStringLiteral("_") + disk::NameOf(target);
 }
 
 bool isDeliveredFor(const QString& source, const QString& target)
 {
-    return QFileInfo(source).fileName().compare(deliveredNameFor(target), Qt::CaseInsensitive) == 0;
+    return disk::NameOf(source).compare(deliveredNameFor(target), Qt::CaseInsensitive) == 0;
 }
 
 
@@ -144,20 +146,21 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     // finish: nothing is concluded from it, and nobody else reads it as a
     // replacement's. Refused, kept and told; the target stays closed (its
     // memo file may already be the moved one).
-    QFile jf(journal);
+    disk::Stream jf(journal);
     QByteArray bytes;
-    if (jf.open(QIODevice::ReadOnly))
-        bytes = jf.read(16384);
-    if (jf.error() != QFileDevice::NoError) {
+    if (jf.open(QIODevice::ReadOnly).isYes())
+        if (const disk::Bytes read = jf.read(16384); read.isYes())
+            bytes = read.bytes;
+    if (jf.failed()) {
         // Gone since it was seen (read before the table's lock is taken: a
         // live writer retires its journal): nothing of a move to follow.
         struct stat now;
-        if (::lstat(QFile::encodeName(journal).constData(), &now) != 0 && errno == ENOENT)
+        if (const DiskAnswer looked = disk::Look(journal, &now); !looked.isYes() && looked.error == ENOENT)
             return false;
         const QString text = QStringLiteral("%1 was not followed: it cannot be read: %2. Nothing was renamed, the "
                                             "journal was left where it is, and the table cannot be opened until an "
                                             "opening reads it.")
-                                 .arg(journal, jf.errorString());
+                                 .arg(journal, jf.cause());
         tellJournalRefusal(journal, text, 0);
         if (refused)
             *refused = text;
@@ -186,7 +189,7 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
             *unfinished = pending;
         return true;
     };
-    const QString folder = QFileInfo(tablePath).absolutePath() + QLatin1Char('/');
+    const QString folder = disk::FolderOf(tablePath) + QLatin1Char('/');
     if (!isDeliveredFor(move->sourceTable, tablePath) || !sameBase(move->sourceTable, move->sourceMemo)
         || !sameBase(move->targetMemo, tablePath))
         return refuse(QStringLiteral("%1 was not followed: it moves %2 (with %3) into the place of %4 (and %5), "
@@ -200,7 +203,7 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     // The target's memo file is the one the engine opens the table with: a
     // journal naming it in other letter case (LAYOUT.DBT beside layout.dbt)
     // would put the moved memo file where the table never reads it.
-    if (QFileInfo(memoPathFor(tablePath)).fileName() != move->targetMemo)
+    if (disk::NameOf(memoPathFor(tablePath)) != move->targetMemo)
         return refuse(QStringLiteral("%1 was not followed: it names %2 as the memo file of %3, which opens with %4. "
                                      "Nothing was renamed, and the journal was left where it is.")
                           .arg(journal, dstMemo, tablePath, memoPathFor(tablePath)),
@@ -300,7 +303,7 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     // The renames made here are proven on the disk by the folder's flush;
     // one that fails leaves them in place, not proven, told with what the
     // opening tells once its locks are let go.
-    if (!fsyncDir(tablePath) && renamed)
+    if (!flushFolderOf(tablePath).isYes() && renamed)
         tellUnproven(QStringLiteral("RECOVER"), tablePath,
                      unprovenText(tablePath, QStringLiteral("moved into place (a move cut short was finished)"),
                                   errnoText()));
@@ -411,15 +414,16 @@ bool moveTable(const QString& from, const QString& to, QString* error, QString* 
         const DiskAnswer landed = renameProvenAnswer(source, target, [&] { return leadsTo(target, sourceLook.no); });
         if (landed.isNo())
             return fail(QStringLiteral("cannot replace %1: %2. Nothing was replaced.").arg(target, landed.why));
-        const bool flushed = fsyncDir(target);
+        const bool flushed = flushFolderOf(target).isYes();
         if (landed.isYes() && !flushed && unproven)
             *unproven = unprovenText(target, QStringLiteral("moved into place"), errnoText());
         if (landed.unknown())
             return fail(QStringLiteral("it cannot be told whether %1 was replaced by %2: %3").arg(target, source, landed.why));
         // The replaced table's own memo file has no table any more; one that
-        // may belong to another table (or cannot be told) stays.
+        // may belong to another table (or cannot be told) stays, as does one
+        // whose removal fails: no table reads it.
         if (targetHadMemo.isYes() && memoOfAnotherTableAnswer(target, targetMemo).isNo())
-            unlinkPath(targetMemo);
+            (void)disk::Remove(targetMemo);
         return true;
     }
 
@@ -445,22 +449,26 @@ bool moveTable(const QString& from, const QString& to, QString* error, QString* 
         return fail(QStringLiteral("nothing was moved: %1").arg(left.why));
     if (left.isYes()) {
         retireJournalAt(journal, nullptr);
-        if (journalHoldsBytes(journal))
+        const DiskAnswer holds = journalHoldsBytes(journal);
+        if (holds.unknown())
+            return fail(QStringLiteral("nothing was moved: %1").arg(holds.why));
+        if (holds.isYes())
             return fail(QStringLiteral("%1 is left from an earlier change and cannot be removed; nothing was moved").arg(journal));
     }
-    const QByteArray text = journal::encodeMove({QFileInfo(source).fileName(), QFileInfo(sourceMemo).fileName(),
-                                                 QFileInfo(targetMemo).fileName(), quint64(sourceLook.no),
+    const QByteArray text = journal::encodeMove({disk::NameOf(source), disk::NameOf(sourceMemo),
+                                                 disk::NameOf(targetMemo), quint64(sourceLook.no),
                                                  quint64(sourceMemoLook.no)});
-    const int jfd = openFile(journal, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
-    if (jfd < 0 || !pwriteAll(jfd, text.constData(), text.size(), 0) || ::fsync(jfd) != 0) {
+    const disk::Opened opened = disk::Open(journal, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+    const int jfd = opened.isYes() ? opened.fd : -1;
+    if (jfd < 0 || !disk::WriteAt(jfd, text.constData(), text.size(), 0, journal).isYes() || !disk::Sync(jfd, journal).isYes()) {
         const QString why = errnoText();
         if (jfd >= 0)
-            ::close(jfd);
+            disk::Drop(jfd);
         retireJournalAt(journal, nullptr);
         return fail(QStringLiteral("cannot write %1: %2").arg(journal, why));
     }
-    ::close(jfd);
-    if (!fsyncDir(journal)) {
+    disk::Drop(jfd);            // flushed
+    if (!flushFolderOf(journal).isYes()) {
         const QString why = errnoText();
         retireJournalAt(journal, nullptr);
         return fail(QStringLiteral("cannot flush the folder of %1 to the disk: %2").arg(journal, why));
@@ -493,7 +501,7 @@ bool moveTable(const QString& from, const QString& to, QString* error, QString* 
     }
     // A folder that cannot be flushed leaves the moved pair in place but
     // not proven: told as such, with nothing left to finish.
-    if (!fsyncDir(target) && unproven)
+    if (!flushFolderOf(target).isYes() && unproven)
         *unproven = unprovenText(target, QStringLiteral("moved into place"), errnoText());
     writePoint("move:table-renamed");
     // The move is complete for good: a journal that is not retired is only

@@ -3,7 +3,6 @@
 
 #include "platform/dbf/dbfcore.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <memory>

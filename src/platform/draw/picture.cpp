@@ -3,8 +3,9 @@
 #include "platform/draw/draw.h"
 #include "platform/files/looks.h"
 
+#include "platform/disk/stream.h"
+
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -90,13 +91,13 @@ PICTURE PICTURE::Load(const QString& path, QString* error)
             *error = QStringLiteral("Picture file too large: %1").arg(path);
         return PICTURE();
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    disk::Stream f(path);
+    if (!f.open(QIODevice::ReadOnly).isYes()) {
         if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(path, f.errorString());
+            *error = QStringLiteral("Cannot read %1: %2").arg(path, f.cause());
         return PICTURE();
     }
-    const QByteArray data = f.readAll();
+    const QByteArray data = f.readAll().bytes;
     QString why;
     QImage img = DecodePictureData(data, &why);
     if (img.isNull()) {

@@ -50,9 +50,10 @@
 #include "platform/files/looks.h"
 #include "platform/files/files_p.h"
 
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+
 #include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -60,7 +61,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using cvd::files::setError;
 
@@ -84,8 +84,6 @@ QString failed(const QString& what, const QString& path, int err)
 {
     return QStringLiteral("%1 %2: %3").arg(what, path, causeOf(err));
 }
-
-QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
 void hit(const std::function<void(const char*)>& point, const char* name)
 {
@@ -126,23 +124,14 @@ Look look(const QString& path)
     return l;
 }
 
+// A filesystem that cannot flush folders at all (EINVAL, ENOTSUP,
+// EOPNOTSUPP) is no failure of the change, as for the table engine.
 bool flushFolder(const QString& dir, QString* why)
 {
-    const int fd = ::open(encoded(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        *why = failed(QStringLiteral("Cannot open the folder"), dir, errno);
-        return false;
-    }
-    // A filesystem that cannot flush folders at all (EINVAL, ENOTSUP,
-    // EOPNOTSUPP) is no failure of the change, as for the table engine.
-    const bool ok = ::fsync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-    if (!ok && FolderFlushUnsupported(err))
-        return true;
-    if (!ok)
-        *why = failed(QStringLiteral("Cannot flush the folder"), dir, err);
-    return ok;
+    const DiskAnswer flushed = FlushFolder(dir);
+    if (!flushed.isYes())
+        *why = flushed.why;
+    return flushed.isYes();
 }
 
 // The names of a folder; false (why) when it cannot be read whole.
@@ -374,34 +363,35 @@ Parsed parseJournal(const QByteArray& bytes, QList<Step>* steps, QString* why, Q
     return Parsed::Whole;
 }
 
-// A rename within the folder, proven by what the folder then shows: true
-// once `landed` holds; else why not (the rename's error, or what the folder
-// shows instead).
+// A rename within the folder, proven by what the folder then shows, as the
+// table engine proves its renames (RenameProven, looks.h): true once
+// `landed` holds; else why not (the rename's error, or what the folder shows
+// instead).
 bool renameProven(const QString& dir, const QString& from, const QString& to, const std::function<bool(QString*)>& landed,
                   QString* why)
 {
-    const bool renamed = ::rename(encoded(dir + from).constData(), encoded(dir + to).constData()) == 0;
-    const int err = errno;
     QString seen;
-    if (landed(&seen))
+    const DiskAnswer a = RenameProven(dir + from, dir + to, [&] {
+        if (landed(&seen))
+            return DiskAnswer::yes();
+        return seen.isEmpty() ? DiskAnswer::no() : DiskAnswer::cannotTell(seen);
+    });
+    if (a.isYes())
         return true;
-    *why = !seen.isEmpty() ? seen
-           : renamed       ? QStringLiteral("Cannot rename %1 to %2: it is still there").arg(dir + from, to)
-                           : QStringLiteral("Cannot rename %1 to %2: %3").arg(dir + from, to, causeOf(err));
+    *why = a.unknown() ? a.why : QStringLiteral("Cannot rename %1 to %2: %3").arg(dir + from, to, a.why);
     return false;
 }
 
 // Removes a file of the folder and proves it gone.
 bool removeProven(const QString& path, QString* why)
 {
-    const bool removed = ::unlink(encoded(path).constData()) == 0;
-    const int err = errno;
+    const DiskAnswer removed = disk::Remove(path);
     const Look l = look(path);
     if (l.kind == Look::Absent)
         return true;
     *why = l.kind == Look::Failed ? l.why
-           : removed              ? QStringLiteral("Cannot remove %1: it is still there").arg(path)
-                                  : failed(QStringLiteral("Cannot remove"), path, err);
+           : removed.isYes()      ? QStringLiteral("Cannot remove %1: it is still there").arg(path)
+                                  : failed(QStringLiteral("Cannot remove"), path, removed.error);
     return false;
 }
 
@@ -412,7 +402,7 @@ bool retire(int fd, const QString& path)
     QString ignored;
     if (removeProven(path, &ignored))
         return true;
-    return ::ftruncate(fd, 0) == 0 && ::fsync(fd) == 0;
+    return disk::Truncate(fd, 0, path).isYes() && disk::Sync(fd, path).isYes();
 }
 
 // One step brought to its end: the target shows the new file, the old one
@@ -492,23 +482,18 @@ FileGroupSettling settleLocked(const QString& dir, int fd, const std::function<v
         return r;
     };
     struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return refuse(failed(QStringLiteral("Cannot look at"), journal, errno));
+    if (const DiskAnswer looked = disk::LookOpen(fd, &st, journal); !looked.isYes())
+        return refuse(failed(QStringLiteral("Cannot look at"), journal, looked.error));
     if (!S_ISREG(st.st_mode))
         return refuse(QStringLiteral("%1 is not a plain file").arg(journal));
     if (st.st_size > kMostJournalBytes)
         return refuse(QStringLiteral("%1 is larger than any journal of a group of files").arg(journal));
     QByteArray bytes(qsizetype(st.st_size), '\0');
-    for (qint64 done = 0; done < st.st_size;) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(st.st_size - done), off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return refuse(failed(QStringLiteral("Cannot read"), journal, errno));
-        if (n == 0)
-            return refuse(QStringLiteral("Cannot read %1: it ended early").arg(journal));
-        done += n;
-    }
+    const disk::Moved read = disk::ReadAt(fd, bytes.data(), st.st_size, 0, journal);
+    if (!read.isYes())
+        return refuse(failed(QStringLiteral("Cannot read"), journal, read.error));
+    if (read.bytes < st.st_size)
+        return refuse(QStringLiteral("Cannot read %1: it ended early").arg(journal));
     QStringList names;
     QString why;
     const bool listed = listFolder(dir, &names, &why);
@@ -620,34 +605,33 @@ Locked lockJournal(const QString& dir, bool create, int* fd, QString* why)
 {
     const QString path = dir + FileGroupJournalName();
     const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0);
-    *fd = ::open(encoded(path).constData(), flags, 0644);
-    if (*fd < 0) {
-        *why = errno == ELOOP ? QStringLiteral("%1 is not a plain file").arg(path)
-                              : failed(QStringLiteral("Cannot open"), path, errno);
+    const disk::Opened opened = disk::Open(path, flags, 0644);
+    if (!opened.isYes()) {
+        *why = opened.error == ELOOP ? QStringLiteral("%1 is not a plain file").arg(path)
+                                     : failed(QStringLiteral("Cannot open"), path, opened.error);
         return Locked::Failed;
     }
+    *fd = opened.fd;
+    // Nothing was written through it yet: its close tells nothing.
     struct stat st;
-    const bool looked = ::fstat(*fd, &st) == 0;
-    if (!looked || !S_ISREG(st.st_mode)) {
-        *why = !looked ? failed(QStringLiteral("Cannot look at"), path, errno)
-                       : QStringLiteral("%1 is not a plain file").arg(path);
-        ::close(*fd);
+    const DiskAnswer looked = disk::LookOpen(*fd, &st, path);
+    if (!looked.isYes() || !S_ISREG(st.st_mode)) {
+        *why = !looked.isYes() ? failed(QStringLiteral("Cannot look at"), path, looked.error)
+                               : QStringLiteral("%1 is not a plain file").arg(path);
+        disk::Drop(*fd);
         *fd = -1;
         return Locked::Failed;
     }
-    struct flock l {};
-    l.l_type = F_WRLCK;
-    l.l_whence = SEEK_SET;
-    if (::fcntl(*fd, F_OFD_SETLK, &l) != 0) {
-        const int err = errno;
-        ::close(*fd);
+    const DiskAnswer locked = disk::Lock(*fd, true, 0, 0, path);
+    if (!locked.isYes()) {
+        disk::Drop(*fd);
         *fd = -1;
-        if (err == EAGAIN || err == EACCES) {
+        if (locked.isNo()) {
             *why = QStringLiteral("%1 is held by another run of the program, which is changing the files of the folder")
                        .arg(path);
             return Locked::Busy;
         }
-        *why = failed(QStringLiteral("Cannot lock"), path, err);
+        *why = failed(QStringLiteral("Cannot lock"), path, locked.error);
         return Locked::Failed;
     }
     return Locked::Yes;
@@ -665,7 +649,7 @@ QString leftOversText(const QString& folder, const QString& why)
 
 QString folderOf(const QString& path)
 {
-    QString dir = QFileInfo(path).absolutePath();
+    QString dir = disk::FolderOf(path);
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir;
@@ -716,7 +700,9 @@ FileGroupSettling FileGroupSettle(const QString& folder, const std::function<voi
     // is refused: the folder is left as it was found.
     if (r.outcome == FileGroupSettling::Refused && j.kind == group::Look::Absent)
         (void)group::retire(fd, dir + FileGroupJournalName());
-    ::close(fd);
+    // What the journal holds was flushed where it had to be (retire): its
+    // close tells nothing more.
+    disk::Drop(fd);
     return r;
 }
 
@@ -771,10 +757,13 @@ bool FILEGROUP::begin(const QString& to, QString* error)
     // it was. Without a sum it is no journal to follow yet.
     const QByteArray opening = group::openingBytes(whose_);
     const QString journal = dir + FileGroupJournalName();
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, opening.constData(), size_t(opening.size()), 0) != opening.size()) {
-        setError(error, group::failed(QStringLiteral("Cannot write"), journal, errno));
+    DiskAnswer written = disk::Truncate(fd, 0, journal);
+    if (written.isYes())
+        written = disk::WriteAt(fd, opening.constData(), opening.size(), 0, journal);
+    if (!written.isYes()) {
+        setError(error, group::failed(QStringLiteral("Cannot write"), journal, written.error));
         group::retire(fd, journal);
-        ::close(fd);
+        disk::Drop(fd);
         return false;
     }
     lockFd_ = fd;
@@ -809,7 +798,7 @@ bool FILEGROUP::STAGECOPY(const QString& from, const QString& to, QString* error
         setError(error, QStringLiteral("Invalid file name: %1").arg(to));
         return false;
     }
-    if (!group::stagedKind(QFileInfo(ResolvePath(to)).fileName())) {
+    if (!group::stagedKind(disk::NameOf(ResolvePath(to)))) {
         setError(error, QStringLiteral("%1 is no kind of file a group of files replaces").arg(ResolvePath(to)));
         return false;
     }
@@ -838,7 +827,7 @@ bool FILEGROUP::STAGEBYTES(const QString& to, const QByteArray& bytes, QString* 
         setError(error, QStringLiteral("Invalid file name: %1").arg(to));
         return false;
     }
-    if (!group::stagedKind(QFileInfo(ResolvePath(to)).fileName())) {
+    if (!group::stagedKind(disk::NameOf(ResolvePath(to)))) {
         setError(error, QStringLiteral("%1 is no kind of file a group of files replaces").arg(ResolvePath(to)));
         return false;
     }
@@ -870,14 +859,16 @@ void FILEGROUP::KEEP(const QString& to, const QString& kept)
 void FILEGROUP::DISCARD()
 {
     if (!unsettled_) {
+        // A staged file that stays is removed by the next change or
+        // opening of the folder (FileGroupSettle): it is the group's own.
         for (const Entry& e : entries_)
-            ::unlink(group::encoded(e.temp).constData());
+            (void)disk::Remove(e.temp);
         if (lockFd_ >= 0)
             group::retire(lockFd_, folder_ + FileGroupJournalName());
     }
     entries_.clear();
     if (lockFd_ >= 0)
-        ::close(lockFd_);
+        disk::Drop(lockFd_);
     lockFd_ = -1;
 }
 
@@ -902,8 +893,8 @@ bool FILEGROUP::COMMIT(QString* error)
     QSet<QString> names;
     for (const Entry& e : entries_) {
         group::Step s;
-        s.target = QFileInfo(e.to).fileName();
-        s.kept = e.kept.isEmpty() ? s.target + group::kAside : QFileInfo(e.kept).fileName();
+        s.target = disk::NameOf(e.to);
+        s.kept = e.kept.isEmpty() ? s.target + group::kAside : disk::NameOf(e.kept);
         if (group::folderOf(e.to) != folder_ || (!e.kept.isEmpty() && group::folderOf(e.kept) != folder_))
             return refuse(QStringLiteral("%1 is not in the folder %2 of the other files").arg(e.to, folder_));
         if (!group::keptFits(s.target, s.kept))
@@ -936,19 +927,15 @@ bool FILEGROUP::COMMIT(QString* error)
     const QString journal = folder_ + FileGroupJournalName();
     const QByteArray bytes = group::journalBytes(whose_, steps);
     QString why;
-    bool written = ::ftruncate(lockFd_, 0) == 0;
-    for (qint64 done = 0; written && done < bytes.size();) {
-        const ssize_t n = ::pwrite(lockFd_, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        done += n > 0 ? n : 0;
-    }
+    DiskAnswer written = disk::Truncate(lockFd_, 0, journal);
+    if (written.isYes())
+        written = disk::WriteAt(lockFd_, bytes.constData(), bytes.size(), 0, journal);
     bool committed = false;
-    if (!written)
-        why = group::failed(QStringLiteral("Cannot write"), journal, errno);
-    else if (::fsync(lockFd_) != 0)
-        why = group::failed(QStringLiteral("Cannot flush"), journal, errno);
+    DiskAnswer synced;
+    if (!written.isYes())
+        why = group::failed(QStringLiteral("Cannot write"), journal, written.error);
+    else if (synced = disk::Sync(lockFd_, journal); !synced.isYes())
+        why = group::failed(QStringLiteral("Cannot flush"), journal, synced.error);
     else if (!group::flushFolder(folder_, &why)) {
     } else {
         committed = true;
@@ -962,7 +949,7 @@ bool FILEGROUP::COMMIT(QString* error)
     // discarded; only where even that fails is it finished from what it
     // holds, as the next opener would.
     if (!committed)
-        (void)::ftruncate(lockFd_, 0);
+        (void)disk::Truncate(lockFd_, 0, journal);
     // Finished (or refused) as the next opener would: one journal, one way
     // of reading it.
     const FileGroupSettling settled = group::settleLocked(folder_, lockFd_, point_);
@@ -974,7 +961,7 @@ bool FILEGROUP::COMMIT(QString* error)
         setError(error, why);
     }
     entries_.clear();
-    ::close(lockFd_);
+    disk::Drop(lockFd_);
     lockFd_ = -1;
     return done;
 }

@@ -4,9 +4,12 @@
 #include "platform/files/files_p.h"
 #include "platform/files/looks.h"
 
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+#include "platform/disk/stream.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -16,10 +19,8 @@
 #include <ctime>
 #include <mutex>
 #include <fcntl.h>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <unistd.h>
 
 using cvd::files::setError;
 
@@ -98,7 +99,7 @@ bool sameTime(const timespec& a, const timespec& b)
 qint64 settleNs(const QString& dir)
 {
     struct statfs fs {};
-    if (::statfs(QFile::encodeName(dir).constData(), &fs) != 0)
+    if (!disk::FileSystemOf(dir, &fs).isYes())
         return -1;
     switch (static_cast<unsigned long>(fs.f_type)) {
     case 0x4d44UL:          // FAT
@@ -259,30 +260,11 @@ QString resolvePath(const QString& name, QString* why)
     return cur;
 }
 
-bool writeAll(int fd, const char* data, qint64 size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 // A write lock over the whole file open on fd, on its open file
 // description (let go when the descriptor closes, or the process ends).
-bool lockWhole(int fd)
+DiskAnswer lockWhole(int fd, const QString& path)
 {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+    return disk::Lock(fd, true, 0, 0, path);
 }
 
 QString errnoText(const QString& what, const QString& path)
@@ -304,7 +286,6 @@ bool atomicWrite(const QString& name, Fill fill, const struct stat* source, QStr
     }
     // What the target and its folder are decides what is replaced and with
     // which permissions: a look that fails refuses the write.
-    const QFileInfo ti(target);
     struct stat st;
     const DiskAnswer there = LookAt(target, &st, true);
     if (there.unknown()) {
@@ -315,7 +296,7 @@ bool atomicWrite(const QString& name, Fill fill, const struct stat* source, QStr
         setError(error, QStringLiteral("Target is a folder: %1").arg(target));
         return false;
     }
-    const QString dir = ti.absolutePath();
+    const QString dir = disk::FolderOf(target);
     const DiskAnswer folder = LookAt(dir, &st, true);
     if (folder.unknown()) {
         setError(error, folder.why);
@@ -325,24 +306,29 @@ bool atomicWrite(const QString& name, Fill fill, const struct stat* source, QStr
         setError(error, QStringLiteral("Folder does not exist: %1").arg(dir));
         return false;
     }
-    QByteArray tmpl = QFile::encodeName(withTrailingSlash(dir) + QStringLiteral(".") + ti.fileName()
+    QByteArray tmpl = QFile::encodeName(withTrailingSlash(dir) + QStringLiteral(".") + disk::NameOf(target)
                                         + QStringLiteral(".cvdtmp-XXXXXX"));
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
+    const disk::Opened made = disk::MakeTemporary(&tmpl);
+    if (!made.isYes()) {
         setError(error, errnoText(QStringLiteral("Cannot create a temporary file in"), dir));
         return false;
     }
+    const int fd = made.fd;
+    const QString temporary = QFile::decodeName(tmpl);
+    // A temporary file left by a write given up is removed by the next
+    // RemoveLeftTemporaries of its folder: one whose removal fails here
+    // stays for it.
     auto fail = [&](const QString& text) {
-        ::close(fd);
-        ::unlink(tmpl.constData());
+        disk::Drop(fd);
+        (void)disk::Remove(temporary);
         setError(error, text);
         return false;
     };
     // The temporary file is held locked while it lives, so that the removal
     // of temporary files a killed writer left (RemoveLeftTemporaries) never
     // takes one a live writer is still filling.
-    if (!lockWhole(fd))
-        return fail(errnoText(QStringLiteral("Cannot lock"), QFile::decodeName(tmpl)));
+    if (!lockWhole(fd, temporary).isYes())
+        return fail(errnoText(QStringLiteral("Cannot lock"), temporary));
     QString fillError;
     if (!fill(fd, &fillError))
         return fail(fillError);
@@ -356,40 +342,46 @@ bool atomicWrite(const QString& name, Fill fill, const struct stat* source, QStr
         mode = st.st_mode & 07777;
     else if (source)
         mode = source->st_mode & 0777;
-    ::fchmod(fd, mode);
+    // A share that keeps no permissions (or times) of its own refuses
+    // them: the copy then takes the share's, as every file there does, and
+    // is written all the same.
+    (void)disk::SetMode(fd, mode, temporary);
     if (source) {
         // Keep the source's date of last change, as a copy on the system's own platform does.
         struct timespec times[2] = {source->st_atim, source->st_mtim};
-        ::futimens(fd, times);
+        (void)disk::SetTimes(fd, times, temporary);
     }
-    if (::fsync(fd) != 0)
+    if (!disk::Sync(fd, temporary).isYes())
         return fail(errnoText(QStringLiteral("Cannot flush"), target));
     // The lock lives on the file's open description: a second descriptor of
     // it keeps the lock until the rename is done, while the close of the
     // first still tells a write that failed on its way to the disk.
-    const int held = ::dup(fd);
-    if (held < 0)
-        return fail(errnoText(QStringLiteral("Cannot lock"), QFile::decodeName(tmpl)));
-    if (::close(fd) != 0) {
-        ::unlink(tmpl.constData());
+    const disk::Opened held = disk::Duplicate(fd, temporary);
+    if (!held.isYes())
+        return fail(errnoText(QStringLiteral("Cannot lock"), temporary));
+    if (!disk::Close(fd, temporary).isYes()) {
+        const int code = errno;
+        (void)disk::Remove(temporary);
+        errno = code;
         setError(error, errnoText(QStringLiteral("Cannot write"), target));
-        ::close(held);
+        disk::Drop(held.fd);
         return false;
     }
-    if (::rename(tmpl.constData(), QFile::encodeName(target).constData()) != 0) {
+    if (!disk::Rename(temporary, target).isYes()) {
         const QString text = errnoText(QStringLiteral("Cannot replace"), target);
-        ::unlink(tmpl.constData());
+        (void)disk::Remove(temporary);
         setError(error, text);
-        ::close(held);
+        disk::Drop(held.fd);
         return false;
     }
-    ::close(held);
+    disk::Drop(held.fd);
     // The rename is on the disk once the folder is flushed. One that fails
     // leaves the file in place (what the folder shows) but not proven.
-    if (!FlushFolder(dir) && unproven)
+    const DiskAnswer flushed = FlushFolder(dir);
+    if (!flushed.isYes() && unproven)
         *unproven = QStringLiteral("%1 was written, but its folder could not be flushed to the disk (%2): the change "
                                    "is in place but not proven, and may be lost if the computer stops now.")
-                        .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)));
+                        .arg(QDir::toNativeSeparators(target), disk::CauseOf(flushed.error));
     return true;
 }
 
@@ -415,38 +407,25 @@ void RemoveLeftTemporaries(const QString& dir)
     for (const QString& name : std::as_const(entries)) {
         if (!IsLeftTemporaryName(name))
             continue;
-        const QByteArray path = QFile::encodeName(withTrailingSlash(dir) + name);
-        const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        const QString path = withTrailingSlash(dir) + name;
+        const disk::Opened opened = disk::Open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
+        if (!opened.isYes())
             continue;
         // Only a plain file that no live writer holds, and that the name
-        // still leads to while it is held here, is removed.
+        // still leads to while it is held here, is removed; one that
+        // cannot be removed stays for the next call.
         struct stat held, named;
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && lockWhole(fd)
-            && ::lstat(path.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-            ::unlink(path.constData());
-        ::close(fd);
+        if (disk::LookOpen(opened.fd, &held, path).isYes() && S_ISREG(held.st_mode)
+            && lockWhole(opened.fd, path).isYes() && disk::Look(path, &named).isYes()
+            && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            (void)disk::Remove(path);
+        disk::Drop(opened.fd);
     }
 }
 
-bool FolderFlushUnsupported(int error)
+DiskAnswer FlushFolder(const QString& dir)
 {
-    return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP;
-}
-
-bool FlushFolder(const QString& dir)
-{
-    int fd;
-    do {
-        fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return false;
-    const bool flushed = ::fsync(fd) == 0;
-    const int code = errno;
-    ::close(fd);
-    errno = code;
-    return flushed || FolderFlushUnsupported(code);
+    return disk::SyncFolder(dir);
 }
 
 QString DataFolder()
@@ -497,8 +476,8 @@ QString DataRelativeName(const QString& name)
         inside = path.mid(folder.size());
     } else {
         // The data folder reached another way (through a link).
-        const QString realFolder = QFileInfo(folder).canonicalFilePath();
-        const QString realPath = QFileInfo(path).canonicalFilePath();
+        const QString realFolder = disk::QtLook(folder).real();
+        const QString realPath = disk::QtLook(path).real();
         if (!realFolder.isEmpty() && realPath.startsWith(withTrailingSlash(realFolder)))
             inside = realPath.mid(withTrailingSlash(realFolder).size());
     }
@@ -525,48 +504,52 @@ DiskAnswer FileThere(const QString& name)
     if (p.isEmpty())
         return DiskAnswer::no();
     struct stat st;
-    if (::stat(QFile::encodeName(p).constData(), &st) != 0) {
-        // Not there as given, but a look or a listing on the way failed: the
-        // file may be there under another case.
-        if (errno == ENOENT || errno == ENOTDIR)
-            return unresolved.isEmpty() ? DiskAnswer::no() : DiskAnswer::cannotTell(unresolved);
-        return DiskAnswer::cannotTell(errnoText(QStringLiteral("cannot look at"), p));
-    }
+    const DiskAnswer look = disk::Look(p, &st, true);
+    // Not there as given, but a look or a listing on the way failed: the
+    // file may be there under another case.
+    if (look.isNo())
+        return unresolved.isEmpty() ? DiskAnswer::no() : DiskAnswer::cannotTell(unresolved);
+    if (look.unknown())
+        return DiskAnswer::cannotTell(errnoText(QStringLiteral("cannot look at"), p), look.error);
     return DiskAnswer::of(S_ISREG(st.st_mode));
 }
 
-bool FileErase(const QString& name)
+DiskAnswer FileErase(const QString& name)
 {
-    if (!FileThere(name).isYes())
-        return false;
-    return ::unlink(QFile::encodeName(ResolvePath(name)).constData()) == 0;
+    const DiskAnswer there = FileThere(name);
+    if (!there.isYes())
+        return there;
+    const DiskAnswer removed = disk::Remove(ResolvePath(name));
+    return removed.isNo() ? DiskAnswer::no() : removed;
 }
 
-bool FileRename(const QString& from, const QString& to)
+DiskAnswer FileRename(const QString& from, const QString& to)
 {
-    if (!FileThere(from).isYes() || IsForeignPath(to))
-        return false;
+    const DiskAnswer there = FileThere(from);
+    if (!there.isYes())
+        return there;
+    if (IsForeignPath(to))
+        return DiskAnswer::no();
     const QString src = ResolvePath(from);
     const QString dst = ResolvePath(to);
     // A folder (or a link to one) is not replaced; nor is a target that
     // cannot be looked at.
     struct stat st;
     const DiskAnswer target = dst.isEmpty() ? DiskAnswer::no() : LookAt(dst, &st, true);
-    if (dst.isEmpty() || target.unknown() || (target.isYes() && S_ISDIR(st.st_mode)))
-        return false;
-    if (::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) == 0)
-        return true;
-    if (errno != EXDEV)
-        return false;
+    if (target.unknown())
+        return target;
+    if (dst.isEmpty() || (target.isYes() && S_ISDIR(st.st_mode)))
+        return DiskAnswer::no();
+    const DiskAnswer renamed = disk::Rename(src, dst);
+    if (renamed.isYes() || renamed.error != EXDEV)
+        return renamed;
     // Another file system: copy, then remove the original.
-    if (!FileCopyAtomic(src, dst))
-        return false;
-    return ::unlink(QFile::encodeName(src).constData()) == 0;
-}
-
-bool FileSameContents(const QString& a, const QString& b)
-{
-    return SameBytes(a, b).isYes();
+    QString why;
+    if (!FileCopyAtomic(src, dst, &why))
+        return DiskAnswer::cannotTell(why);
+    // A source gone already leaves the move done.
+    const DiskAnswer removed = disk::Remove(src);
+    return removed.isNo() ? DiskAnswer::yes() : removed;
 }
 
 bool FileCopyAtomic(const QString& from, const QString& to, QString* error, QString* unproven)
@@ -577,45 +560,45 @@ bool FileCopyAtomic(const QString& from, const QString& to, QString* error, QStr
         setError(error, there.unknown() ? there.why : QStringLiteral("File not found: %1").arg(from));
         return false;
     }
-    const QByteArray src = QFile::encodeName(ResolvePath(from));
-    int in = ::open(src.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        setError(error, errnoText(QStringLiteral("Cannot open"), QFile::decodeName(src)));
+    const QString src = ResolvePath(from);
+    const disk::Opened opened = disk::Open(src, O_RDONLY);
+    if (!opened.isYes()) {
+        setError(error, errnoText(QStringLiteral("Cannot open"), src));
         return false;
     }
+    const int in = opened.fd;
+    // The source was only read: its close tells nothing of the copy.
     struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        setError(error, QStringLiteral("Not a regular file: %1").arg(QFile::decodeName(src)));
+    if (!disk::LookOpen(in, &st, src).isYes() || !S_ISREG(st.st_mode)) {
+        disk::Drop(in);
+        setError(error, QStringLiteral("Not a regular file: %1").arg(src));
         return false;
     }
     auto fill = [&](int out, QString* err) {
         char buf[1 << 16];
         for (;;) {
-            ssize_t n = ::read(in, buf, sizeof buf);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                *err = errnoText(QStringLiteral("Cannot read"), QFile::decodeName(src));
+            const disk::Moved n = disk::Read(in, buf, sizeof buf, src);
+            if (!n.isYes()) {
+                *err = errnoText(QStringLiteral("Cannot read"), src);
                 return false;
             }
-            if (n == 0)
+            if (n.bytes == 0)
                 return true;
-            if (!writeAll(out, buf, n)) {
-                *err = errnoText(QStringLiteral("Cannot write a copy of"), QFile::decodeName(src));
+            if (!disk::Write(out, buf, n.bytes, src).isYes()) {
+                *err = errnoText(QStringLiteral("Cannot write a copy of"), src);
                 return false;
             }
         }
     };
     const bool ok = atomicWrite(to, fill, &st, error, unproven);
-    ::close(in);
+    disk::Drop(in);
     return ok;
 }
 
 bool FileWriteAtomic(const QString& path, const QByteArray& bytes, QString* error, QString* unproven)
 {
     auto fill = [&](int out, QString* err) {
-        if (!writeAll(out, bytes.constData(), bytes.size())) {
+        if (!disk::Write(out, bytes.constData(), bytes.size(), path).isYes()) {
             *err = errnoText(QStringLiteral("Cannot write"), path);
             return false;
         }
@@ -626,32 +609,7 @@ bool FileWriteAtomic(const QString& path, const QByteArray& bytes, QString* erro
 
 DiskAnswer FolderEntries(const QString& dir, QStringList* entries)
 {
-    entries->clear();
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return DiskAnswer::no();
-        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be listed: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-        const int code = errno;
-        ::close(fd);
-        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be listed: %2").arg(dir, QString::fromLocal8Bit(std::strerror(code))));
-    }
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(d);
-        if (!e)
-            break;
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            entries->append(QFile::decodeName(e->d_name));
-    }
-    const int code = errno;
-    ::closedir(d);
-    if (code != 0)
-        return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be listed: %2").arg(dir, QString::fromLocal8Bit(std::strerror(code))));
-    return DiskAnswer::yes();
+    return disk::ListNames(dir, entries);
 }
 
 DiskAnswer ListFolder(const QString& folder, const QString& pattern, QStringList* names)
@@ -758,7 +716,7 @@ QDateTime FILESPEC::LASTCHANGED() const
 {
     if (!FileThere(FULLPATH()).isYes())
         return QDateTime();
-    return QFileInfo(ResolvePath(FULLPATH())).lastModified();
+    return disk::QtLook(ResolvePath(FULLPATH())).lastChanged();
 }
 
 QDate FILESPEC::DATECHANGED() const

@@ -7,6 +7,8 @@
 // the file that exists, ignoring case, folder by folder.
 #pragma once
 
+#include "platform/disk/disk.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -49,35 +51,22 @@ bool IsForeignPath(const QString& name);
 // missing file. Absolute names are the user's own choice and may go anywhere.
 bool IsEscapingName(const QString& name);
 
-// The answer to a question asked of the disk: yes, no, or - when a call
-// failed - that it cannot tell. A failed stat, open or read is never taken
-// for "absent", "empty" or "not done": whoever asked refuses what depended
-// on it and tells `why` (which names the file and the cause).
-struct DiskAnswer {
-    enum Value { No, Yes, CannotTell };
-    Value value = CannotTell;
-    QString why;
-
-    static DiskAnswer yes() { return {Yes, QString()}; }
-    static DiskAnswer no() { return {No, QString()}; }
-    static DiskAnswer cannotTell(const QString& why) { return {CannotTell, why}; }
-    static DiskAnswer of(bool v) { return v ? yes() : no(); }
-    bool isYes() const { return value == Yes; }
-    bool isNo() const { return value == No; }
-    bool unknown() const { return value == CannotTell; }
-};
-
 // Whether the name (resolved) is a regular file, in three answers: No only
 // when the name leads to nothing (or to something that is not a plain file,
 // such as a folder); CannotTell when the look-up failed (why: "<path>:
 // <cause>"). There is no yes/no form: a failed look is never "no file".
 DiskAnswer FileThere(const QString& name);
-bool FileErase(const QString& name);
-bool FileRename(const QString& from, const QString& to);   // replaces the target
-// Whether two files, named as given (not resolved), both open and hold the
-// same bytes; false when either cannot be read (SameBytes, looks.h, tells
-// that apart, for callers that decide anything by it).
-bool FileSameContents(const QString& a, const QString& b);
+// Removes the file (resolved): Yes when removed; No when there is no such
+// file (FileThere); cannot tell when it could not be looked at or removed
+// (why, error). A removal reported failed may still have been carried out
+// (a share): a caller that must know looks again.
+[[nodiscard]] DiskAnswer FileErase(const QString& name);
+// Renames the file (resolved) to `to`, replacing the target; across file
+// systems it is copied (FileCopyAtomic) and then removed. Yes when renamed;
+// No when there is no such file, or `to` cannot be a file's name (a folder,
+// a name of another system); cannot tell when a look, the rename, the copy
+// or the removal failed (why, error).
+[[nodiscard]] DiskAnswer FileRename(const QString& from, const QString& to);
 // The temporary files FileCopyAtomic and FileWriteAtomic write beside their
 // target (".<name>.cvdtmp-XXXXXX", held locked while their writer lives):
 // IsLeftTemporaryName tells the name; RemoveLeftTemporaries removes from a
@@ -87,18 +76,13 @@ bool FileSameContents(const QString& a, const QString& b);
 bool IsLeftTemporaryName(const QString& name);
 void RemoveLeftTemporaries(const QString& dir);
 // Flushes a folder to the disk (what it names: files made, renamed or
-// removed in it). True when flushed, and also when the folder's filesystem
-// cannot flush folders at all: fsync of a folder answers EINVAL (a share
-// whose filesystem has no flush for folders), ENOTSUP or EOPNOTSUPP (FUSE
-// folders); nothing more can be done there, and it is no failure of a
-// change. False, with errno kept from the failing call, when the folder
-// could not be opened or its flush failed otherwise (EIO): what was done in
-// it is in place but not proven on the disk.
-bool FlushFolder(const QString& dir);
-// Whether an errno of a folder's fsync says that its filesystem cannot
-// flush folders (EINVAL, ENOTSUP, EOPNOTSUPP), which FlushFolder takes for
-// done.
-bool FolderFlushUnsupported(int error);
+// removed in it), in three answers (disk::SyncFolder): Yes when flushed,
+// and also when the folder's filesystem cannot flush folders at all
+// (FolderFlushUnsupported): nothing more can be done there, and it is no
+// failure of a change. CannotTell, why and error from the failing call,
+// when the folder could not be opened or its flush failed otherwise (EIO):
+// what was done in it is in place but not proven on the disk.
+[[nodiscard]] DiskAnswer FlushFolder(const QString& dir);
 // Whole-file copy through a temporary file in the target's folder, flushed,
 // then renamed over the target. False (target untouched) on any failure.
 // True once the target is the copy; when the folder could not be flushed

@@ -1,50 +1,16 @@
 #include "platform/files/looks.h"
 
-#include <QByteArray>
-#include <QFile>
+#include "platform/disk/disk.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <QByteArray>
+
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-QString causeOf(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Reads up to `size` bytes (fewer only at the end of the file); -1 on a
-// failure.
-qint64 readUpTo(int fd, char* data, qint64 size)
-{
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, data + done, size_t(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
-}
-
-} // namespace
 
 DiskAnswer LookAt(const QString& path, struct stat* st, bool followLinks)
 {
-    const QByteArray p = QFile::encodeName(path);
-    if ((followLinks ? ::stat(p.constData(), st) : ::lstat(p.constData(), st)) == 0)
-        return DiskAnswer::yes();
-    if (errno == ENOENT || errno == ENOTDIR)
-        return DiskAnswer::no();
-    return DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(path, causeOf(errno)));
+    return disk::Look(path, st, followLinks);
 }
 
 DiskAnswer NameThere(const QString& path)
@@ -71,13 +37,15 @@ DiskAnswer RenameLanded(const QString& from, const QString& to)
 
 DiskAnswer RenameProven(const QString& from, const QString& to, const std::function<DiskAnswer()>& landed)
 {
-    const bool renamed = ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-    if (renamed && !landed)
+    const DiskAnswer renamed = disk::Rename(from, to);
+    if (renamed.isYes() && !landed)
         return DiskAnswer::yes();
-    const QString why = renamed ? QStringLiteral("it is still there") : causeOf(errno);
+    const QString why = renamed.isYes() ? QStringLiteral("it is still there") : disk::CauseOf(renamed.error);
     DiskAnswer a = landed ? landed() : RenameLanded(from, to);
-    if (a.isNo())
+    if (a.isNo()) {
         a.why = why;
+        a.error = renamed.error;
+    }
     return a;
 }
 
@@ -86,23 +54,26 @@ DiskAnswer SameBytes(const QString& a, const QString& b)
     const QString paths[2] = {a, b};
     int fds[2] = {-1, -1};
     qint64 sizes[2] = {0, 0};
+    // Both files are only read: their closes tell nothing of the answer.
     const auto answer = [&](DiskAnswer r) {
         for (const int fd : fds)
             if (fd >= 0)
-                ::close(fd);
+                disk::Drop(fd);
         return r;
     };
     for (int i = 0; i < 2; ++i) {
         // Without blocking: the name may lead to a pipe.
-        fds[i] = ::open(QFile::encodeName(paths[i]).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fds[i] < 0) {
-            if (errno == ENOENT || errno == ENOTDIR)
-                return answer(DiskAnswer::no());
-            return answer(DiskAnswer::cannotTell(QStringLiteral("%1 cannot be opened: %2").arg(paths[i], causeOf(errno))));
-        }
+        const disk::Opened opened = disk::Open(paths[i], O_RDONLY | O_NONBLOCK);
+        if (opened.isNo())
+            return answer(DiskAnswer::no());
+        if (!opened.isYes())
+            return answer(DiskAnswer::cannotTell(
+                QStringLiteral("%1 cannot be opened: %2").arg(paths[i], disk::CauseOf(opened.error)), opened.error));
+        fds[i] = opened.fd;
         struct stat st;
-        if (::fstat(fds[i], &st) != 0)
-            return answer(DiskAnswer::cannotTell(QStringLiteral("%1 cannot be looked at: %2").arg(paths[i], causeOf(errno))));
+        const DiskAnswer looked = disk::LookOpen(fds[i], &st, paths[i]);
+        if (!looked.isYes())
+            return answer(looked);
         if (!S_ISREG(st.st_mode))
             return answer(DiskAnswer::cannotTell(QStringLiteral("%1 is not a plain file").arg(paths[i])));
         sizes[i] = st.st_size;
@@ -114,9 +85,10 @@ DiskAnswer SameBytes(const QString& a, const QString& b)
     for (;;) {
         qint64 got[2];
         for (int i = 0; i < 2; ++i) {
-            got[i] = readUpTo(fds[i], bufs[i].data(), Chunk);
-            if (got[i] < 0)
-                return answer(DiskAnswer::cannotTell(QStringLiteral("%1 cannot be read: %2").arg(paths[i], causeOf(errno))));
+            const disk::Moved read = disk::ReadFull(fds[i], bufs[i].data(), Chunk, paths[i]);
+            if (!read.isYes())
+                return answer(read);
+            got[i] = read.bytes;
         }
         if (got[0] != got[1])
             return answer(DiskAnswer::cannotTell(QStringLiteral("%1 changed while it was read").arg(got[0] < got[1] ? a : b)));

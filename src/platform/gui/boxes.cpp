@@ -2,17 +2,17 @@
 // answerer that may stand in for the user.
 #include "platform/gui/gui_qt.h"
 
+#include "platform/disk/stream.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <cmath>
@@ -170,10 +170,11 @@ void playTone(int hertz, int ms)
         put16(44 + 2 * i, static_cast<quint16>(static_cast<qint16>(v)));
     }
     const QString path = QDir::temp().filePath(QStringLiteral("cvd_tone_%1.wav").arg(hertz));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A tone whose file cannot be written whole is not played (the player
+    // would sound what part of it there is).
+    disk::Stream f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate).isYes() || !f.write(data).isYes())
         return;
-    f.write(data);
     f.close();
     QProcess::startDetached(player, {QStringLiteral("-q"), path});
 }

@@ -2,12 +2,16 @@
 
 #include "platform/gui/gui_qt.h"
 
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+#include "platform/disk/stream.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,13 +38,18 @@ struct HtmlViewPrivate {
             return QString();
         const QString joined = QDir::isAbsolutePath(name) ? name : QDir(base).filePath(name);
         QString path = QDir::cleanPath(joined);
-        if (!QFileInfo::exists(path)) {
-            // Find each part ignoring case, from the root down.
+        if (!disk::QtLook(path).exists()) {
+            // Find each part ignoring case, from the root down, the first
+            // in code-unit order of the names that match (a folder that
+            // cannot be listed holds no page that can be shown).
             if (!path.startsWith(root + QLatin1Char('/')))
                 return QString();
             QString found = root;
             for (const QString& part : path.mid(root.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-                const QStringList entries = QDir(found).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+                QStringList entries;
+                if (!disk::ListNames(found, &entries).isYes())
+                    return QString();
+                std::sort(entries.begin(), entries.end());
                 QString match;
                 for (const QString& e : entries)
                     if (e.compare(part, Qt::CaseInsensitive) == 0) {
@@ -53,8 +62,8 @@ struct HtmlViewPrivate {
             }
             path = found;
         }
-        const QFileInfo info(path);
-        const QString canonical = info.canonicalFilePath();
+        const disk::QtLook info(path);
+        const QString canonical = info.real();
         if (canonical.isEmpty() || !info.isFile() || !canonical.startsWith(root + QLatin1Char('/'))
             || info.size() > HtmlViewMaxFileBytes)
             return QString();
@@ -63,10 +72,9 @@ struct HtmlViewPrivate {
 
     QByteArray read(const QString& path) const
     {
-        QFile f(path);
-        if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        if (path.isEmpty())
             return QByteArray();
-        return f.read(HtmlViewMaxFileBytes);
+        return disk::ReadHead(path, HtmlViewMaxFileBytes).bytes;
     }
 
     // Shows the last page of `from` (back or forward) and keeps the page left
@@ -87,10 +95,10 @@ struct HtmlViewPrivate {
     {
         if (path.isEmpty())
             return false;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        disk::Stream f(path);
+        if (!f.open(QIODevice::ReadOnly).isYes())
             return false;
-        const QByteArray bytes = f.read(HtmlViewMaxFileBytes);
+        const QByteArray bytes = f.read(HtmlViewMaxFileBytes).bytes;
         current = path;
         browser->document()->setBaseUrl(QUrl::fromLocalFile(path));
         browser->setHtml(QString::fromUtf8(bytes));
@@ -111,7 +119,7 @@ struct HtmlViewPrivate {
         return true;
     }
 
-    QString folderOfCurrent() const { return current.isEmpty() ? root : QFileInfo(current).absolutePath(); }
+    QString folderOfCurrent() const { return current.isEmpty() ? root : disk::FolderOf(current); }
 };
 
 HTMLVIEW::HTMLVIEW(WINDOW* owner, int id, const QString& name, QPoint origin, QSize size)
@@ -148,7 +156,7 @@ HTMLVIEW::~HTMLVIEW() = default;
 
 void HTMLVIEW::ROOTFOLDER(const QString& folder)
 {
-    h_->root = QFileInfo(folder).canonicalFilePath();
+    h_->root = disk::QtLook(folder).real();
     h_->current.clear();
     h_->back.clear();
     h_->forward.clear();

@@ -3,8 +3,6 @@
 
 #include "resources/resources.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHash>
 
 #include <functional>

@@ -7,8 +7,10 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include "platform/disk/names.h"
+#include "platform/disk/stream.h"
+
 #include <QDir>
-#include <QFileInfo>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -411,7 +413,7 @@ bool PRINTER::ISVALID() const
         return true;
     if (d_->device->ISPDF()) {
         const QString file = d_->device->OUTPUTFILE();
-        return !file.isEmpty() && QFileInfo(file).absoluteDir().exists();
+        return !file.isEmpty() && disk::QtLook(disk::FolderOf(file)).isFolder();
     }
     return !QPrinterInfo::printerInfo(d_->device->DEVICE()).isNull();
 }

@@ -4,6 +4,8 @@
 
 #include "platform/scan/helperprocess_p.h"
 
+#include "platform/disk/disk.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -59,9 +61,9 @@ bool StartHelper(const QByteArray& path, const char* mode, HelperProcess* helper
     const int rc = posix_spawn(&pid, file.constData(), &files, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
-    close(ends[1]);
+    disk::Drop(ends[1]);
     if (rc != 0) {
-        close(ends[0]);
+        disk::Drop(ends[0]);
         *why = QStringLiteral("the scanning helper %1 cannot start: %2").arg(QString::fromLocal8Bit(path), errorText(rc));
         return false;
     }
@@ -98,14 +100,10 @@ long ReadSome(int channel, char* buffer, std::size_t size, int ms)
         return errno == EINTR ? -1 : -2;
     if (ready == 0)
         return -1;
-    for (;;) {
-        const ssize_t n = ::read(channel, buffer, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno == EAGAIN ? -1 : -2;
-        return long(n);
-    }
+    const disk::Moved n = disk::Read(channel, buffer, qint64(size), QString());
+    if (!n.isYes())
+        return n.error == EAGAIN ? -1 : -2;
+    return long(n.bytes);
 }
 
 namespace {

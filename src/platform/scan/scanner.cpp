@@ -12,6 +12,8 @@
 #include "platform/scan/protocol_p.h"
 #include "platform/scan/testhook_p.h"
 
+#include "platform/disk/disk.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -157,9 +159,9 @@ QString helperMissing(const QByteArray& path)
 {
     if (path.isEmpty())
         return QStringLiteral("the scanning helper cannot be found (no program folder)");
-    if (access(path.constData(), X_OK) != 0)
+    if (const DiskAnswer startable = disk::Access(QFile::decodeName(path), X_OK); !startable.isYes())
         return QStringLiteral("the scanning helper %1 cannot be started: %2")
-            .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(errno)));
+            .arg(QString::fromLocal8Bit(path), disk::CauseOf(startable.error));
     return QString();
 }
 
@@ -224,7 +226,7 @@ bool listFromHelper(const QByteArray& path, QList<SCANDEVICE>* found, QString* w
             }
         }
     }
-    close(helper.channel);
+    disk::Drop(helper.channel);
     const HelperEnd end = EndHelper(helper.pid, listed ? kListEndMs : 0, kKilledEndMs);
     if (!end.reaped)
         std::thread([pid = helper.pid] { ReapHelper(pid); }).detach();
@@ -580,7 +582,7 @@ void scanWorker(std::shared_ptr<Shared> s, QByteArray path, QByteArray device,
         std::lock_guard<std::mutex> lock(s->channelMutex);
         s->channel = -1;
     }
-    close(helper.channel);
+    disk::Drop(helper.channel);
     const HelperEnd end = EndHelper(helper.pid, killed ? 0 : stopWaitMs, kKilledEndMs);
     // A helper that ended before its pictures were in, by itself: its end
     // is the transfer's failure.

@@ -3,9 +3,10 @@
 #include "platform/files/files.h"
 #include "platform/sys/sys.h"
 
+#include "platform/disk/stream.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 
 #include <cstdlib>
 #include <utility>
@@ -173,12 +174,12 @@ QString ErrorLogEntry(const ERRORINFO& e, const QDateTime& when)
 
 bool AppendErrorLog(const ERRORINFO& error)
 {
-    QFile f(ErrorLogPath());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    disk::Stream f(ErrorLogPath());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append).isYes())
         return false;
     const QByteArray bytes = ErrorLogEntry(error, QDateTime::currentDateTime()).toUtf8();
-    const bool ok = f.write(bytes) == bytes.size();
-    return f.flush() && ok;
+    const bool ok = f.write(bytes).isYes();
+    return f.flush().isYes() && ok;
 }
 
 namespace {

@@ -1,8 +1,11 @@
 #include "platform/sys/shellopen.h"
 
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+#include "platform/disk/stream.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
@@ -36,7 +39,7 @@ bool launch(const QUrl& url, const OpenFailed& failed)
 
 bool isXdgOpen(const QString& program)
 {
-    return QFileInfo(program).fileName() == QLatin1String("xdg-open");
+    return disk::NameOf(program) == QLatin1String("xdg-open");
 }
 
 // Why the opener did not start, from the error of the start.
@@ -118,7 +121,7 @@ public:
     {
         QObject::connect(this, &QSocketNotifier::activated, this, [this] { ended(); });
     }
-    ~OPENERWATCH() override { ::close(fd_); }
+    ~OPENERWATCH() override { disk::Drop(fd_); }   // a process's descriptor: nothing to tell
     OPENERWATCH(const OPENERWATCH&) = delete;
     OPENERWATCH& operator=(const OPENERWATCH&) = delete;
 
@@ -226,15 +229,17 @@ QUrl CheckPdfFile(const QString& path, OpenRefusal* why)
 {
     if (path.trimmed().isEmpty())
         return refuse(why, OpenRefusal::Empty);
-    const QFileInfo info(path);
-    if (!info.isAbsolute() || !info.isFile() || info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+    // A file that cannot be looked at or read is refused as one that is no
+    // PDF file: nothing is shown that was not proven one.
+    const disk::QtLook info(path);
+    if (!disk::IsAbsolute(path) || !info.isFile() || disk::SuffixOf(path).compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
         return refuse(why, OpenRefusal::NotPdf);
-    QFile f(info.absoluteFilePath());
-    if (!f.open(QIODevice::ReadOnly) || f.read(5) != QByteArray("%PDF-"))
+    const disk::Bytes head = disk::ReadHead(disk::AbsoluteOf(path), 5);
+    if (!head.isYes() || head.bytes != QByteArray("%PDF-"))
         return refuse(why, OpenRefusal::NotPdf);
     if (why)
         *why = OpenRefusal::None;
-    return QUrl::fromLocalFile(info.canonicalFilePath());
+    return QUrl::fromLocalFile(info.real());
 }
 
 QUrl CheckMailAddress(const QString& address, OpenRefusal* why)

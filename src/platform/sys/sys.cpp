@@ -1,7 +1,8 @@
 #include "platform/sys/sys.h"
 
+#include "platform/disk/stream.h"
+
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTime>
 
 #include <bit>
@@ -116,7 +117,7 @@ QString ApplicationPath()
 {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return disk::QtLook(QStringLiteral("/proc/self/exe")).real();
 }
 
 void ShowWarning(const QString& title, const QString& text)

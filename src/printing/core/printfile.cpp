@@ -1,7 +1,8 @@
 #include "printing/core/printfile.h"
 
+#include "platform/disk/names.h"
+
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -32,7 +33,7 @@ QString PrintFileOfAnswer(const QString& answer)
     const QString path = answer.trimmed();
     if (path.isEmpty())
         return QString();
-    if (QFileInfo(path).suffix().isEmpty())
+    if (disk::SuffixOf(path).isEmpty())
         return path + QStringLiteral(".pdf");
     return path;
 }

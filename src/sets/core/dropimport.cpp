@@ -2,6 +2,7 @@
 
 #include "library/core/pictures.h"
 #include "platform/files/files.h"
+#include "platform/files/looks.h"
 
 DROPIMPORT ImportDroppedPicture(const QStringList& files, const std::function<bool(const QString& path)>& showable,
                                 const std::function<bool(const QString& name)>& replace)
@@ -29,7 +30,9 @@ DROPIMPORT ImportDroppedPicture(const QStringList& files, const std::function<bo
         return out;
     }
     const QString bare = BareFileName(out.source);
-    if (plan == PICIMPORT::REPLACE && FileSameContents(out.source, PicturePath(bare)))
+    // Pictures that cannot be compared are taken for different ones: the
+    // replacement is asked for, and its copy tells what it cannot read.
+    if (plan == PICIMPORT::REPLACE && SameBytes(out.source, PicturePath(bare)).isYes())
         plan = PICIMPORT::INPLACE;
     if (plan == PICIMPORT::REPLACE && !(replace && replace(bare))) {
         out.result = DROPPEDPICTURE::DECLINED;

@@ -6,11 +6,13 @@
 #include "platform/sys/error.h"
 #include "platform/sys/sys.h"
 
+#include "platform/disk/disk.h"
+#include "platform/disk/names.h"
+#include "platform/disk/stream.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 #include <cerrno>
@@ -75,11 +77,11 @@ const QByteArray kListHeader = QByteArrayLiteral("Calloverdyne backup files");
 // The SHA-256 checksum of a file in hex and its size; empty when it cannot be read.
 QByteArray fileDigest(const QString& path, qint64* size)
 {
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+    disk::Stream f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly).isYes())
         return QByteArray();
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&f) || f.error() != QFileDevice::NoError)
+    if (!hash.addData(f.device()) || f.failed())
         return QByteArray();
     *size = f.size();
     return hash.result().toHex();
@@ -102,10 +104,13 @@ bool readBackupList(const QString& dir, QMap<QString, Listed>* out, bool* presen
         return false;
     if (!*present)
         return true;
-    QFile f(ResolvePath(path));
-    if (!f.open(QIODevice::ReadOnly) || f.size() > 1024 * 1024)
+    disk::Stream f(ResolvePath(path));
+    if (!f.open(QIODevice::ReadOnly).isYes() || f.size() > 1024 * 1024)
         return false;
-    const QList<QByteArray> lines = f.readAll().split('\n');
+    const disk::Bytes all = f.readAll();
+    if (!all.isYes())
+        return false;
+    const QList<QByteArray> lines = all.bytes.split('\n');
     if (lines.isEmpty() || lines.first().trimmed() != kListHeader)
         return false;
     for (int i = 1; i < lines.size(); ++i) {
@@ -136,17 +141,17 @@ quint32 le32(const char* p) { return le16(p) | le16(p + 2) << 16; }
 // end (the memo file is from an older time than the table). "" when they fit.
 QString memoProblem(const QString& table, const QString& tableName, const QString& memo, const QString& memoName)
 {
-    QFile f(table);
-    if (!f.open(QIODevice::ReadOnly))
+    disk::Stream f(table);
+    if (!f.open(QIODevice::ReadOnly).isYes())
         return QStringLiteral("%1 in the backup folder cannot be read.").arg(tableName);
-    const QByteArray head = f.read(32);
+    const QByteArray head = f.read(32).bytes;
     if (head.size() < 32)
         return QStringLiteral("%1 in the backup folder is not a table.").arg(tableName);
     const quint32 count = le32(head.constData() + 4);
     const qint64 headerLength = le16(head.constData() + 8), recordLength = le16(head.constData() + 10);
     if (headerLength < 33 || recordLength < 1 || headerLength > f.size())
         return QStringLiteral("%1 in the backup folder is not a table.").arg(tableName);
-    const QByteArray fields = f.read(headerLength - 32);
+    const QByteArray fields = f.read(headerLength - 32).bytes;
     QList<QPair<int, int>> memoFields;   // offset in the record, width
     int offset = 1;
     for (int at = 0; at + 32 <= fields.size() && fields.at(at) != '\x0d'; at += 32) {
@@ -161,16 +166,16 @@ QString memoProblem(const QString& table, const QString& tableName, const QStrin
         return QStringLiteral("%1 has memo fields, but its memo file %2 is not in the backup folder.")
             .arg(tableName, memoName);
     struct stat memoStat;
-    if (::stat(QFile::encodeName(memo).constData(), &memoStat) != 0)
+    if (!disk::Look(memo, &memoStat, true).isYes())
         return QStringLiteral("%1 in the backup folder cannot be read.").arg(memoName);
     const qint64 memoSize = memoStat.st_size;
     const qint64 records = std::min<qint64>(count, (f.size() - headerLength) / recordLength);
-    if (!f.seek(headerLength))
+    if (!f.seek(headerLength).isYes())
         return QStringLiteral("%1 in the backup folder cannot be read.").arg(tableName);
     constexpr qint64 kBatch = 4096;
     for (qint64 done = 0; done < records;) {
         const qint64 n = std::min(kBatch, records - done);
-        const QByteArray batch = f.read(n * recordLength);
+        const QByteArray batch = f.read(n * recordLength).bytes;
         if (batch.size() != n * recordLength)
             return QStringLiteral("%1 in the backup folder cannot be read.").arg(tableName);
         for (qint64 r = 0; r < n; ++r) {
@@ -325,7 +330,7 @@ QString BackupStartFolder(bool make)
     const QString start = DataFolder() + QStringLiteral("backup");
     struct stat st;
     DiskAnswer there = LookAt(start, &st, true);
-    if (make && there.isNo() && QDir().mkpath(start))
+    if (make && there.isNo() && disk::MakeFolders(start).isYes())
         there = LookAt(start, &st, true);
     return there.isYes() && S_ISDIR(st.st_mode) ? start : DataFolder();
 }
@@ -387,7 +392,7 @@ bool CopyDataFilesTo(const QString& targetFolder, QString* error, bool* unsettle
         return fail(folderThere.why);
     if (folderThere.isYes() && !S_ISDIR(folderStat.st_mode))
         return fail(QStringLiteral("The backup folder %1 is a file, not a folder.").arg(dir));
-    if (resolved.isEmpty() || (folderThere.isNo() && !QDir().mkpath(resolved)))
+    if (resolved.isEmpty() || (folderThere.isNo() && !disk::MakeFolders(resolved).isYes()))
         return fail(QStringLiteral("The folder %1 cannot be made.").arg(dir));
 
     // Every table of the data folder, or no backup: a name that cannot be
@@ -412,7 +417,7 @@ bool CopyDataFilesTo(const QString& targetFolder, QString* error, bool* unsettle
         const QByteArray digest = fileDigest(group.STAGED(to), &size);
         if (digest.isEmpty())
             return fail(QStringLiteral("Cannot read the copy of %1.").arg(name));
-        list += QByteArray::number(size) + ' ' + digest + ' ' + QFileInfo(to).fileName().toUtf8() + '\n';
+        list += QByteArray::number(size) + ' ' + digest + ' ' + disk::NameOf(to).toUtf8() + '\n';
     }
     // The list goes in last: a folder whose list is in place holds the files it names.
     if (!group.STAGEBYTES(target(dir, BackupListName()), list, &why))
@@ -499,7 +504,7 @@ QString BackupFolderProblem(const QString& folder, const QStringList& names, con
             return QStringLiteral("The memo file %1 has no table beside it in the backup folder.").arg(it.value());
     for (auto it = tables.constBegin(); it != tables.constEnd(); ++it) {
         const QString memo = memos.value(it.key());
-        const QString memoName = memo.isEmpty() ? QFileInfo(it.value()).completeBaseName() + QStringLiteral(".dbt") : memo;
+        const QString memoName = memo.isEmpty() ? disk::BaseNameOf(it.value()) + QStringLiteral(".dbt") : memo;
         const QString problem = memoProblem(pathOf(it.value()), it.value(), memo.isEmpty() ? QString() : pathOf(memo), memoName);
         if (!problem.isEmpty())
             return problem;
@@ -567,7 +572,7 @@ bool RestoreDataFilesFrom(const QString& source, QString* error, bool* unsettled
         const QString to = target(DataFolder(), name);
         if (!group.STAGECOPY(dir + name, to, &why))
             return fail(why.isEmpty() ? QStringLiteral("Cannot copy %1").arg(dir + name) : why);
-        group.KEEP(to, target(DataFolder(), KeptFileName(QFileInfo(to).fileName())));
+        group.KEEP(to, target(DataFolder(), KeptFileName(disk::NameOf(to))));
         staged.insert(name, group.STAGED(to));
     }
     // 2. The copies are what the backup holds (a file may have changed while

@@ -2,7 +2,7 @@
 
 #include "platform/files/files.h"
 
-#include <QFile>
+#include "platform/disk/stream.h"
 
 #include <algorithm>
 
@@ -42,15 +42,15 @@ QString WebPageAddress(const QString& command, const QString& iniFile, QString* 
         *why = there.why;
     if (!there.isYes())
         return QString();
-    QFile f(ResolvePath(iniFile));
-    if (!f.open(QIODevice::ReadOnly)) {
+    disk::Stream f(ResolvePath(iniFile));
+    if (!f.open(QIODevice::ReadOnly).isYes()) {
         if (why)
-            *why = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
+            *why = QStringLiteral("%1: %2").arg(f.path(), f.cause());
         return QString();
     }
     if (f.size() > 64 * 1024)
         return QString();
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromUtf8(f.readAll().bytes).split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';'))

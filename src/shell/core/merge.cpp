@@ -103,9 +103,10 @@ void EraseWorkFiles()
 {
     const QString nustru = Path(QStringLiteral("nustru"), QStringLiteral(".dbf"));
     DbRecoverTable(nustru);
+    // One that cannot be removed is removed at the next start.
     for (const char* name : {"nustru.dbf", "nustru.dbt", "lname.ntx"})
         if (FileThere(QString::fromLatin1(name)).isYes())
-            FileErase(ResolvePath(QString::fromLatin1(name)));
+            (void)FileErase(ResolvePath(QString::fromLatin1(name)));
 }
 
 // The delivered and user tables of every kind with any replacement that a
@@ -277,7 +278,8 @@ StartupMergeResult RunStartupMerge(const SetFilesAsker& ask)
                 if (!Both(DeliveredThere(k), There(k.user, QStringLiteral(".dbf"))).isYes())
                     continue;
                 const QString user = Existing(k.user, QStringLiteral(".dbf"));
-                FileErase(user);
+                // The removal is proven by what the folder then shows.
+                (void)FileErase(user);
                 const DiskAnswer gone = Not(There(k.user, QStringLiteral(".dbf")));
                 if (!gone.isYes()) {
                     kept.append(kind);
@@ -292,8 +294,9 @@ StartupMergeResult RunStartupMerge(const SetFilesAsker& ask)
                          &result.failures);
                     continue;
                 }
+                // A memo file that stays has no table left to read it.
                 if (k.memo && There(k.user, QStringLiteral(".dbt")).isYes())
-                    FileErase(Existing(k.user, QStringLiteral(".dbt")));
+                    (void)FileErase(Existing(k.user, QStringLiteral(".dbt")));
             }
         }
     }

@@ -50,11 +50,12 @@ bool RebuildWith(const DBSTRUCTURE& extended)
         return false;
     }
     // Any failure from here on puts the copy back. The copy is erased only once
-    // it is back in place: until then it is the one whole table.
+    // it is back in place: until then it is the one whole table. A copy whose
+    // removal fails stays, and the next rebuild's copy replaces it.
     auto restore = [&] {
         DBCLOSEAREA();
         if (FileCopyAtomic(oldsys, sysset))
-            FileErase(oldsys);
+            (void)FileErase(oldsys);
         OpenSysSet();
         return false;
     };
@@ -64,7 +65,7 @@ bool RebuildWith(const DBSTRUCTURE& extended)
     DBGOTOP();
     if (!DBAPP(oldsys))
         return restore();
-    FileErase(oldsys);
+    (void)FileErase(oldsys);
     return true;
 }
 
@@ -106,8 +107,8 @@ bool RunSettingsStep(SettingsStepOutcome* outcome)
         // failed is proven by what the folder then shows; one not done is
         // told (the next start tries again).
         out.DELIVERED = SettingsDelivered::Done;
-        if (!FileErase(QStringLiteral("syssetnu.dbf"))) {
-            const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+        if (const DiskAnswer erased = FileErase(QStringLiteral("syssetnu.dbf")); !erased.isYes()) {
+            const QString cause = erased.error ? disk::CauseOf(erased.error) : erased.why;
             const DiskAnswer left = FileThere(QStringLiteral("syssetnu.dbf"));
             if (left.isYes())
                 tell(SettingsDelivered::NotDone, QStringLiteral("syssetnu.dbf"),
@@ -122,8 +123,10 @@ bool RunSettingsStep(SettingsStepOutcome* outcome)
         }
     } else if (haveUser.isNo() && haveNew.isYes()) {
         out.DELIVERED = SettingsDelivered::Done;
-        if (!FileRename(ResolvePath(QStringLiteral("syssetnu.dbf")), DataFile(QStringLiteral("sysset.dbf")))) {
-            const int err = errno;
+        if (const DiskAnswer renamed =
+                FileRename(ResolvePath(QStringLiteral("syssetnu.dbf")), DataFile(QStringLiteral("sysset.dbf")));
+            !renamed.isYes()) {
+            const QString cause = renamed.error ? disk::CauseOf(renamed.error) : renamed.why;
             // A rename reported failed may have been carried out: the folder
             // tells which.
             const DiskAnswer moved = FileThere(QStringLiteral("sysset.dbf"));
@@ -131,7 +134,7 @@ bool RunSettingsStep(SettingsStepOutcome* outcome)
                 tell(SettingsDelivered::NotDone, QStringLiteral("syssetnu.dbf"),
                      QStringLiteral("The delivered settings syssetnu.dbf could not be installed as sysset.dbf: %1. "
                                     "The settings of a new data folder are used.")
-                         .arg(QString::fromLocal8Bit(std::strerror(err))));
+                         .arg(cause));
             else if (moved.unknown())
                 tell(SettingsDelivered::CannotTell, QStringLiteral("syssetnu.dbf"),
                      QStringLiteral("The delivered settings syssetnu.dbf were to be installed as sysset.dbf, but "
