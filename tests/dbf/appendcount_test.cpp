@@ -123,7 +123,7 @@ TEST_F(DbfAppendCount, AUnitWhoseTableEndCannotBeReadIsRefusedBeforeItWrites)
     // The writer: its read of the end mark fails; a unit it begins is killed
     // once its appended record is on the disk.
     const pid_t writer = startChild([&] {
-        const readfaults::FailingRead failing("t.dbf", size_t(std::min<qint64>(before.size() - end, 512)), off_t(end));
+        const iofaults::FailingRead failing("t.dbf", size_t(std::min<qint64>(before.size() - end, 512)), off_t(end));
         killAt("unit:data-synced");
         DBSERVER mine(table, true);
         if (!mine.USED())

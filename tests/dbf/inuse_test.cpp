@@ -4,7 +4,7 @@
 // file and the cause. It is never taken for a table nobody holds.
 #include "fixture.h"
 
-#include "support/lookupfaults.h"
+#include "support/iofaults.h"
 
 #include <cstring>
 
@@ -30,7 +30,7 @@ TEST_F(DbfInUse, ACopyOrCreateOntoATableWhoseUseCannotBeToldWritesNothing)
         int failed = 0;
         {
             // The first open of the target (the one that asks for its users) fails.
-            const lookupfaults::FailingLookup fault("c.dbf", lookupfaults::OPEN, 1);
+            const iofaults::FailingLookup fault("c.dbf", iofaults::OPEN, 1);
             done = copy ? src.COPYTO(target) : DBSERVER::CREATE(target, mixedStructure(), &why);
             failed = fault.failed();
         }
