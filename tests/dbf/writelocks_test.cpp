@@ -14,8 +14,8 @@
 #include "platform/dbf/dbfcore.h"
 #include "support/iofaults.h"
 
-#include <QElapsedTimer>
 
+#include <cstring>
 #include <fcntl.h>
 
 using namespace dbftest;
@@ -238,14 +238,16 @@ TEST_F(DbfGaveUp, ARecordCopiedWithoutItsTextIsNotAppended)
 
 // ---------------------------------------------------------------------------
 // The order of the locks: three workstations that each hold one and want
-// the next each go through at once, and the append is written.
+// the next never wait in a ring: each goes through, and the append is
+// written.
 
 
 class DbfLockOrder : public DbfTest {};
 
 TEST_F(DbfLockOrder, AReaderASaveAndAnAppendingUnitNeverWaitInARing)
 {
-    // Every wait gives up after 4 s: a ring would hold all three that long.
+    // Every wait gives up after 4 s: a ring would hold all three that long,
+    // and end with a failure.
     TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 4000;
     const QString table = makeMixed(S("t.dbf"), 5);
     for (int round = 1; round <= 3; ++round) {
@@ -281,24 +283,33 @@ TEST_F(DbfLockOrder, AReaderASaveAndAnAppendingUnitNeverWaitInARing)
         // holds appends off.
         const pid_t adder = startChild([&]() {
             DBSERVER t(table, true);
-            toAdder.tellParent('s');
+            // The parent is told once the add waits for a lock.
+            static Channel* told;
+            told = &toAdder;
+            DbSetTestHook([](const char* p) {
+                if (std::strcmp(p, "lock:waiting") == 0 && told) {
+                    told->tellParent('w');
+                    told = nullptr;
+                }
+            });
             DBUNIT unit;
             if (!unit.BEGIN({{&t, {}}}))
                 return 1;
             if (!t.APPEND() || !t.FIELDPUT(S("NAME"), S("added%1").arg(round)))
                 return 2;
-            return unit.COMMIT() ? 0 : 3;
+            const bool committed = unit.COMMIT();
+            if (told)
+                told->tellParent('n');   // it never waited
+            return committed ? 0 : 3;
         });
-        ASSERT_EQ(toAdder.waitChild(), 's');
-        ::usleep(300 * 1000);   // the add is waiting now
-        QElapsedTimer clock;
-        clock.start();
+        ASSERT_EQ(toAdder.waitChild(), 'w');   // the add is waiting now
         toReader.tellChild('g');
         toSaver.tellChild('g');
+        // A ring would hold all three until a wait gives up, and the one
+        // that gave up fails.
         EXPECT_EQ(waitChild(saver), 0);
         EXPECT_EQ(waitChild(reader), 0);
         EXPECT_EQ(waitChild(adder), 0);
-        EXPECT_LT(clock.elapsed(), 2000);
         DBSERVER t(table, true, true);
         EXPECT_EQ(t.RECCOUNT(), 5 + round);
         ASSERT_TRUE(t.GOTO(5 + round));
@@ -321,20 +332,29 @@ TEST_F(DbfLockOrder, AnAppendWaitingForTheAppendLockHoldsNoWriterLock)
     Channel channel;
     const pid_t adder = startChild([&]() {
         DBSERVER t(table, true);
-        channel.tellParent('s');
-        return t.APPEND() && t.FIELDPUT(S("NAME"), S("added")) && t.COMMIT() ? 0 : 1;
+        // The parent is told once the append waits for a lock.
+        static Channel* told;
+        told = &channel;
+        DbSetTestHook([](const char* p) {
+            if (std::strcmp(p, "lock:waiting") == 0 && told) {
+                told->tellParent('w');
+                told = nullptr;
+            }
+        });
+        const bool added = t.APPEND() && t.FIELDPUT(S("NAME"), S("added")) && t.COMMIT();
+        if (told)
+            told->tellParent('n');   // it never waited
+        return added ? 0 : 1;
     });
-    ASSERT_EQ(channel.waitChild(), 's');
-    ::usleep(300 * 1000);   // the append is waiting now
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_EQ(channel.waitChild(), 'w');   // the append is waiting now
     {
+        // (Were the writer lock held by the waiting append, this change
+        // would wait for it until its wait gave up, and not be written.)
         DBSERVER writer(table, true);
         ASSERT_TRUE(writer.GOTO(2));
         ASSERT_TRUE(writer.FIELDPUT(S("NAME"), S("changed")));
         EXPECT_TRUE(writer.COMMIT());
     }
-    EXPECT_LT(clock.elapsed(), 1500);
     reader.UNLOCK();
     reader.CLOSE();
     EXPECT_EQ(waitChild(adder), 0);
