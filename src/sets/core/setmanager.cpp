@@ -499,16 +499,34 @@ int DELETESET(const QString& name, QString* why)
     }
     // The delete is done (its marks are on the disk): a pack that fails
     // leaves the set deleted, its records marked so in the file until the
-    // table is packed again. What the pack meets is told once, in the
-    // message of the delete (a warning: the delete is done), never also as
-    // the engine's error box, whose answer could end the program.
+    // table is packed again. One stopped past its last point of return is
+    // finished by the next opening of the table (with a memo file, by its
+    // journal; without one the table stands whole, packed or not). What the
+    // pack meets is told once, in the message of the delete (a warning: the
+    // delete is done), never also as the engine's error box, whose answer
+    // could end the program.
     {
         const ERRORCAPTURE packing;
-        if (!bsets.PACK())
-            tell(QStringLiteral("The set was deleted, but bsets.dbf could not be packed: its records stay in the file, "
-                                "marked deleted.\n%1")
-                     .arg(!bsets.LASTERROR().isEmpty() ? bsets.LASTERROR() : packing.CAUSE()));
-        else if (!bsets.COMMIT())
+        bool memo = false;
+        for (const DBSTRUCTROW& f : bsets.DBSTRUCT())
+            memo = memo || f.TYPE == QLatin1Char('M');
+        if (!bsets.PACK()) {
+            const QString cause = !bsets.LASTERROR().isEmpty() ? bsets.LASTERROR() : packing.CAUSE();
+            if (!bsets.LASTWRITE().UNFINISHED)
+                tell(QStringLiteral("The set was deleted, but bsets.dbf could not be packed: its records stay in the "
+                                    "file, marked deleted.\n%1")
+                         .arg(cause));
+            else if (memo)
+                tell(QStringLiteral("The set was deleted, but the pack of bsets.dbf was not finished here: the next "
+                                    "opening of bsets.dbf finishes it, which takes the set's records out of the "
+                                    "file.\n%1")
+                         .arg(cause));
+            else
+                tell(QStringLiteral("The set was deleted, but whether bsets.dbf was packed cannot be told: the set's "
+                                    "records are out of the file or stay in it, marked deleted, and the next opening "
+                                    "of bsets.dbf shows which.\n%1")
+                         .arg(cause));
+        } else if (!bsets.COMMIT())
             tell(QStringLiteral("The set was deleted, but the packed bsets.dbf could not be flushed to the disk.\n%1")
                      .arg(!bsets.LASTERROR().isEmpty() ? bsets.LASTERROR() : packing.CAUSE()));
         bsets.CLOSE();
