@@ -206,7 +206,12 @@
 //   An empty journal, a unit's or a pair's, is nothing (a share that would
 //   not let it be removed): a reader takes no lock for it and writes
 //   nothing, nor does a writer; an empty pair journal is removed only with
-//   left-over temporary files, under the locks their removal takes anyway.
+//   left-over temporary files, under the locks their removal takes anyway,
+//   and an empty unit journal only with a pointer that names it (a writer
+//   killed after its pointers, before its journal held anything): the
+//   journal under its table's writer lock and its own lock, then the
+//   pointer under its table's; a share that keeps them is passed by for the
+//   rest of the process while they stay as they are.
 //   A pair journal beside a whole pair (it names no temporary file) that a
 //   share would not let go is retired by a reader once per process under
 //   the table's exclusive lock; while it stays as it was, the readers of

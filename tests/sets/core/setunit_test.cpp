@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <csignal>
 #include <functional>
@@ -220,6 +221,56 @@ for r in t:
         c.RUN();
         EXPECT_EQ(c.STATE(), 1) << c.NAME;
     }
+}
+
+// A rename (a unit of bsets.dbf and layout.dbf) killed once it has written
+// the pointer beside layout.dbf and made its journal beside bsets.dbf, but
+// before writing the journal: nothing of the rename is on the disk, and the
+// empty journal and its pointer are nothing. The next opening of the
+// layouts removes both, whichever table is opened first, and a rename and a
+// save after it are done and leave nothing behind.
+TEST_F(SetUnit, ARenameKilledBeforeItsJournalIsWrittenLeavesNothingAfterTheNextOpening)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
+    MakeLayouts({"Animals", "Numbers (default)"});
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt"), lay = Bytes("layout.dbf");
+    auto xtras = [&]() {
+        QStringList out;
+        for (const auto& row : Read("layout.dbf", {"XTRA"}))
+            out << row[0].trimmed();
+        return out.join(",");
+    };
+    for (const bool layoutsFirst : {true, false}) {
+        SCOPED_TRACE(layoutsFirst ? "the layouts opened first" : "the sets opened first");
+        WriteFile(root + "bsets.dbf", dbf);
+        WriteFile(root + "bsets.dbt", dbt);
+        WriteFile(root + "layout.dbf", lay);
+        ASSERT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();
+        EXPECT_TRUE(KilledAt("unit:journal-made", 1, [] { RENAMESET("Animals", "Beasts"); }));
+        // What the kill left: the pointer written, the journal empty.
+        ASSERT_EQ(UnitFiles(), QStringList({"bsets.dbf.cvdunit", "layout.dbf.cvdunitref"}));
+        EXPECT_EQ(QFileInfo(root + "bsets.dbf.cvdunit").size(), 0);
+        EXPECT_GT(QFileInfo(root + "layout.dbf.cvdunitref").size(), 0);
+        EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+        EXPECT_EQ(Bytes("layout.dbf"), lay);
+        if (layoutsFirst) {
+            EXPECT_EQ(xtras(), "Animals,Numbers (default)");
+        }
+        EXPECT_EQ(GETSET("Animals").FOUND, 5);
+        EXPECT_EQ(GETSET("Beasts").FOUND, 0);
+        EXPECT_EQ(xtras(), "Animals,Numbers (default)");
+        EXPECT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();
+        // A rename and a save go through, and leave nothing behind.
+        EXPECT_EQ(RENAMESET("Animals", "Beasts"), RENAMERESULT::RENAMED);
+        EXPECT_EQ(GETSET("Beasts").FOUND, 5);
+        EXPECT_EQ(xtras(), "Beasts,Numbers (default)");
+        const SETCOLUMNS saved = Changed(GETSET("Beasts").COLUMNS, "saved ");
+        EXPECT_TRUE(SAVESET("Beasts", saved));
+        EXPECT_TRUE(GETSET("Beasts").COLUMNS == saved);
+        EXPECT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(";").toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(";").toStdString();
 }
 
 TEST_F(SetUnit, AReaderWaitsForASaveInProgressAndReadsTheSetWhole)
