@@ -167,8 +167,21 @@ QString unreadableText(const QString& file, const QString& why)
         .arg(file, why);
 }
 
+// A folder of the unit not reached at the path its writer recorded. With
+// no folder at that path at all (a share mounted elsewhere since), no
+// workstation settles it until that folder is found at that path again:
+// the journals there, or its notes, are what decide the change.
 QString unreachableText(const QString& journal, const QString& folder)
 {
+    struct stat st;
+    const bool gone = ::lstat(QFile::encodeName(folder).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    if (gone)
+        return notRolledBackText(journal, QStringLiteral("it belongs to a change that also wrote the folder %1, and no "
+                                                         "folder is at that path now: it is settled once the folder "
+                                                         "the change wrote can be reached at %1 again (mounted there, "
+                                                         "or that path linked to where it lies now) and the table is "
+                                                         "opened again")
+                                              .arg(folder));
     return notRolledBackText(journal, QStringLiteral("it belongs to a change that also wrote the folder %1, which cannot "
                                                      "be reached from here (it is settled where both folders can be "
                                                      "reached)")
