@@ -135,19 +135,22 @@
 //       deciding journal last.
 //   U3  the records, appends and memo texts are written.
 //   U4  every written file is flushed.
-//   --  COMMIT POINT: the deciding journal is emptied on the disk, or
-//       removed. Before it every opener rolls the unit back; after it none
-//       does. A removal reported failed is proven by what the folder then
-//       shows: the name gone (a share whose reply was lost) is the commit;
-//       the journal still there and whole is a commit that failed, unless
-//       it was emptied first, and is rolled back; where neither can be told
-//       (the look fails, or the journal is found cut) nothing more is
-//       written, no roll-back included: the journals, pointers and commit
-//       note stay, the writer says that whether the change was saved cannot
-//       be told, and the next opening settles it whole (the journal there:
-//       rolled back; gone: committed, the data on the disk since U4, and
-//       over two folders told so by the commit note). Nothing is reported
-//       saved before it.
+//   --  COMMIT POINT: the deciding journal is removed, its folder flushed;
+//       where the share will not let it go (or the folder cannot be
+//       flushed), it is emptied on the disk instead (retireJournal: the
+//       removal first, the emptying only after it failed). Before it every
+//       opener rolls the unit back; after it none does. A removal reported
+//       failed is proven by what the folder then shows: the name gone (a
+//       share whose reply was lost) is the commit. Where the journal could
+//       be neither removed nor emptied it is read again: still there and
+//       whole, the commit failed, and it is rolled back; where that cannot
+//       be told (the look fails, or the journal is found cut or gone
+//       meanwhile) nothing more is written, no roll-back included: the
+//       journals, pointers and commit note stay, the writer says that
+//       whether the change was saved cannot be told, and the next opening
+//       settles it whole (the journal there: rolled back; gone or emptied:
+//       committed, the data on the disk since U4, and over two folders told
+//       so by the commit note). Nothing is reported saved before it.
 //   U5  the other journals and the pointers are removed (left-overs, decided
 //       by the deciding journal's absence); the writer locks are let go.
 //   A failure the writer sees before the commit point is rolled back by the
