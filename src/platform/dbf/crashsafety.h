@@ -35,7 +35,11 @@
 // one reported done proves nothing: its effect is proven by what the folder
 // then shows. A file that may not be a plain file (a journal, pointer or
 // note someone planted) is opened without blocking, without following a
-// link, and checked to be a plain file before it is read.
+// link, and checked to be a plain file before it is read (a replacement's
+// and a move's journal by readPlainJournal, dbfcore.h; a unit's files and
+// notes and the restore's journal alike), whatever an earlier look at its
+// name showed; a journal is written through an open that does not block
+// either.
 //
 // 1. FILES
 //

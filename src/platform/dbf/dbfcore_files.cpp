@@ -200,4 +200,34 @@ QString errnoText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+bool readPlainJournal(const QString& path, qint64 most, QByteArray* bytes, QString* why, bool* absent)
+{
+    if (absent)
+        *absent = false;
+    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+        if (absent)
+            *absent = errno == ENOENT || errno == ENOTDIR;
+        *why = errno == ELOOP ? QStringLiteral("it is a symbolic link") : errnoText();
+        return false;
+    }
+    struct stat st;
+    const bool looked = ::fstat(fd, &st) == 0;
+    if (!looked || !S_ISREG(st.st_mode)) {
+        *why = looked ? QStringLiteral("it is not a plain file") : errnoText();
+        ::close(fd);
+        return false;
+    }
+    QByteArray read(qsizetype(std::clamp<qint64>(qint64(st.st_size), 0, most)), '\0');
+    const qint64 n = preadSome(fd, read.data(), read.size(), 0);
+    if (n < 0)
+        *why = errnoText();
+    ::close(fd);
+    if (n < 0)
+        return false;
+    read.truncate(qsizetype(n));
+    *bytes = read;
+    return true;
+}
+
 } // namespace cvd::dbfcore

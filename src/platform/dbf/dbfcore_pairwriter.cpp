@@ -86,13 +86,7 @@ MemoNamed memoNamed(const QString& tablePath, const journal::PairRenames& r, QSt
 // when it cannot be opened or read: it may still hold renames.
 bool readJournal(const QString& journal, QByteArray* bytes, QString* why)
 {
-    QFile jf(journal);
-    if (jf.open(QIODevice::ReadOnly))
-        *bytes = jf.read(16384);
-    if (jf.error() == QFileDevice::NoError)
-        return true;
-    *why = jf.errorString();
-    return false;
+    return readPlainJournal(journal, 16384, bytes, why);
 }
 
 // Whether an opening would follow the journal as the folder shows it now:
@@ -131,7 +125,7 @@ DiskAnswer journalFollowed(const QString& tablePath, const QString& journal)
 // when it still may).
 bool overwriteJournal(const QString& tablePath, const QString& journal, QString* why)
 {
-    const int jfd = openFile(journal, O_WRONLY | O_NOFOLLOW);
+    const int jfd = openFile(journal, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
     qint64 size = -1;
     const bool known = jfd >= 0 && fileSizeKnown(jfd, journal, &size, why);
     const QByteArray zeros(int(std::clamp<qint64>(size, 0, 16384)), '\0');
@@ -407,7 +401,7 @@ bool PairWriter::commit(QString* error)
     writePoint("replace:written");
     if (!memo_.isEmpty()) {
         const QByteArray text = journal::encodePair({QFileInfo(memoTmp_).fileName(), QFileInfo(memo_).fileName()});
-        const int jfd = openFile(journal_, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+        const int jfd = openFile(journal_, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0644);
         if (jfd < 0 || !pwriteAll(jfd, text.constData(), text.size(), 0) || ::fsync(jfd) != 0) {
             const QString why = errnoText();
             if (jfd >= 0)

@@ -144,20 +144,18 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     // finish: nothing is concluded from it, and nobody else reads it as a
     // replacement's. Refused, kept and told; the target stays closed (its
     // memo file may already be the moved one).
-    QFile jf(journal);
     QByteArray bytes;
-    if (jf.open(QIODevice::ReadOnly))
-        bytes = jf.read(16384);
-    if (jf.error() != QFileDevice::NoError) {
+    QString unread;
+    bool absent = false;
+    if (!readPlainJournal(journal, 16384, &bytes, &unread, &absent)) {
         // Gone since it was seen (read before the table's lock is taken: a
         // live writer retires its journal): nothing of a move to follow.
-        struct stat now;
-        if (::lstat(QFile::encodeName(journal).constData(), &now) != 0 && errno == ENOENT)
+        if (absent)
             return false;
         const QString text = QStringLiteral("%1 was not followed: it cannot be read: %2. Nothing was renamed, the "
                                             "journal was left where it is, and the table cannot be opened until an "
                                             "opening reads it.")
-                                 .arg(journal, jf.errorString());
+                                 .arg(journal, unread);
         tellJournalRefusal(journal, text, 0);
         if (refused)
             *refused = text;
@@ -167,7 +165,6 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     }
     bool isMove = false;
     const std::optional<journal::Move> move = journal::parseMove(bytes, &isMove);
-    jf.close();
     if (!isMove)
         return false;
     // From here on the journal is a move's: it is followed, discarded or
@@ -451,7 +448,7 @@ bool moveTable(const QString& from, const QString& to, QString* error, QString* 
     const QByteArray text = journal::encodeMove({QFileInfo(source).fileName(), QFileInfo(sourceMemo).fileName(),
                                                  QFileInfo(targetMemo).fileName(), quint64(sourceLook.no),
                                                  quint64(sourceMemoLook.no)});
-    const int jfd = openFile(journal, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+    const int jfd = openFile(journal, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (jfd < 0 || !pwriteAll(jfd, text.constData(), text.size(), 0) || ::fsync(jfd) != 0) {
         const QString why = errnoText();
         if (jfd >= 0)
