@@ -4,13 +4,23 @@
 //
 // A change is safe when a writer killed at any point (or a disk that fails
 // a call) leaves each table wholly old or wholly new for the next opener, a
-// reader that locks never sees half of it, and nothing is reported done that
-// can still be undone. The readers that lock: an opening, RLOCK, LOCKRECORDS,
-// FLOCK, HOLDAPPENDS and HOLDWRITERS wait for a change under way (or a
-// roll-back) and read it whole, before or after; a plain GOTO or SKIP reads
-// what the file holds at that moment, a live writer's records included, as
-// any reader of a shared dBASE table does. Three kinds of change reach for
-// that in two ways:
+// reader that holds off the writers never sees half of it, and nothing is
+// reported done that can still be undone. What a reader waits for:
+// HOLDWRITERS waits (bounded) for every change under way and every
+// roll-back, and reads the table wholly before or after each change;
+// LOCKRECORDS waits for the records another holder has locked, and
+// HOLDAPPENDS for an append in progress and a unit that appends; RLOCK and
+// FLOCK take their locks at once or give up (NETERR), never waiting. These,
+// and an opening, wait for a dead writer's change that another opener is
+// rolling back, and roll back one that nobody is settling; none of them
+// waits for a live writer's change that holds none of the locks it takes (a
+// unit rewriting records: its writer lock, and the records its caller
+// locked, alone). So an opening, RLOCK, FLOCK, HOLDAPPENDS and LOCKRECORDS
+// of other records, like a plain GOTO or SKIP, read what the file holds at
+// that moment, a live unit's records included, which its writer or the next
+// opener may still roll back, as any reader of a shared dBASE table does; a
+// reader that must not see them holds off the writers (HOLDWRITERS) for its
+// read. Three kinds of change reach for safety in two ways:
 //
 //   a unit      several records of one or more tables (PUTRECORD(S), DBUNIT):
 //               a before-image journal, ROLLED BACK by the next opener while
@@ -227,8 +237,10 @@
 //
 //   A unit's journal or pointer: settled under the writer lock of every
 //   table the roll-back writes and the lock of every journal of the unit. A
-//   lock held elsewhere is a live writer or another settler: a reader waits
-//   for it as for a lock, and nothing is touched. Bytes that were never a
+//   lock held elsewhere is a live writer or another settler, and nothing is
+//   touched: a writer waits for either as for a lock; a reader waits for a
+//   settler, and passes a live writer's journal by (it reads the table as it
+//   stands, above). Bytes that were never a
 //   whole journal (cut short, a wrong sum) are a writer that died before
 //   writing anything: removed. A whole journal is rolled back whole while
 //   the deciding journal holds the unit, and the deciding journal is retired
