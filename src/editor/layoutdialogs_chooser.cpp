@@ -89,7 +89,7 @@ public:
         if (!done || raised) {
             told = capture->WITHCAUSE(text);
             if (!raised && !table.LASTERROR().isEmpty()) {
-                told += QLatin1Char('\n') + table.LASTERROR();
+                told = TextWithCause(told, table.LASTERROR());
                 // A change the engine refused without raising (its writer
                 // lock held past the wait, a journal that stays) goes to the
                 // error log as a raised one would: the box alone is not kept.

@@ -459,3 +459,54 @@ TEST_F(DbfPairRecovery, ARefusedOpeningIsToldOnce)
         EXPECT_TRUE(leftovers(path(sub)).isEmpty()) << leftovers(path(sub)).join(S(" ")).toStdString();
     }
 }
+
+// A FIFO planted as the journal of a replacement or a move (both lie under
+// <table>.cvdjournal), beside the new files of a pack killed past its commit
+// point or alone: a FIFO opened for reading waits for a writer for ever. The
+// opening, in a process of its own that may not outlive 10 s, neither hangs
+// nor follows it: nothing is renamed, the FIFO is kept, and the refusal is
+// told naming the journal and what it is.
+TEST_F(DbfPairRecovery, AFifoPlantedAsAJournalIsRefusedWithoutHanging)
+{
+    int n = 0;
+    for (const bool besideNewFiles : {true, false}) {
+        SCOPED_TRACE(besideNewFiles ? "beside the new files of a killed pack" : "alone");
+        const QString sub = caseFolder(++n);
+        const QString layout = path(sub + S("layout.dbf")), journal = layout + S(".cvdjournal");
+        if (besideNewFiles) {
+            packKilledAt(sub, "replace:journal");
+        } else {
+            makeTable(sub + S("layout.dbf"), S("lay"), 5);
+        }
+        const QByteArray table = readBytes(layout), memo = readBytes(path(sub + S("layout.dbt")));
+        ::unlink(QFile::encodeName(journal).constData());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0644), 0);
+        for (const bool shared : {true, false}) {
+            SCOPED_TRACE(shared ? "a shared opening" : "an exclusive opening");
+            const pid_t pid = startChild([&]() {
+                ::alarm(10);
+                errors().clear();
+                {
+                    DBSERVER t(layout, shared);
+                    // Beside the new files the table stays closed: the
+                    // journal may still be due.
+                    if (besideNewFiles && t.USED())
+                        return 1;
+                }
+                for (const ERRORINFO& e : errors())
+                    if (e.DESCRIPTION.contains(journal) && e.DESCRIPTION.contains(S("is not a plain file")))
+                        return 0;
+                return 2;
+            });
+            bool killed = false;
+            EXPECT_EQ(waitChild(pid, &killed), 0);
+            EXPECT_FALSE(killed) << "the opening hung";
+            struct stat st;
+            ASSERT_EQ(::lstat(QFile::encodeName(journal).constData(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            EXPECT_EQ(readBytes(layout), table);
+            EXPECT_EQ(readBytes(path(sub + S("layout.dbt"))), memo);
+        }
+        ::unlink(QFile::encodeName(journal).constData());
+    }
+}

@@ -430,17 +430,18 @@ TEST_F(DbfSettle, AReaderGivesUpTrulyWhenTheRollBackStaysUnderWay)
     EXPECT_EQ(reader.FIELDGET(S("NAME")).toString().trimmed(), S("old1"));
 }
 
-// An emptied journal (a share that would not let it go) and a pointer
-// naming it are nothing to a reader: it neither waits for the table's
-// writer lock nor writes the journal or the folder, whether or not that
-// lock is free.
+// An emptied journal (a share that would not let it go) is nothing to a
+// reader: it neither waits for the table's writer lock nor writes the
+// journal or the folder, whether or not that lock is free. With a pointer
+// naming it (a writer killed after its pointer, before its journal held
+// anything) the reader never waits either: while the writer locks are held
+// elsewhere (a live writer may be making the journal) it touches nothing;
+// once they are free the journal and the pointer are removed.
 TEST_F(DbfSettle, AnEmptyJournalIsNothingToAReader)
 {
     const QString journal = path(S("five.dbf.cvdunit"));
     const QString pointer = path(S("second.dbf.cvdunitref"));
     ASSERT_TRUE(writeBytes(journal, QByteArray()));
-    ASSERT_TRUE(writeBytes(pointer, cvd::dbfcore::journal::encodePointer({S("five.dbf.cvdunit"), QByteArray("0123456789abcdef")})));
-    const FileMark j = settleMark(journal), p = settleMark(pointer);
     int waits = 0;
     static int* counter = nullptr;
     counter = &waits;
@@ -448,10 +449,28 @@ TEST_F(DbfSettle, AnEmptyJournalIsNothingToAReader)
         if (QByteArray(point) == "settle:waiting" || QByteArray(point) == "lock:waiting")
             ++*counter;
     });
-    for (const bool writerBusy : {false, true}) {
-        SCOPED_TRACE(writerBusy ? "the writer lock held elsewhere" : "the writer lock free");
+    const struct {
+        const char* WHAT;
+        bool POINTER;
+        bool WRITERBUSY;
+        bool REMOVED;
+    } cases[] = {
+        {"the journal alone, the writer lock free", false, false, false},
+        {"the journal alone, the writer lock held elsewhere", false, true, false},
+        {"with a pointer, the writer lock held elsewhere", true, true, false},
+        {"with a pointer, the writer lock free", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.WHAT);
+        if (c.POINTER) {
+            ASSERT_TRUE(writeBytes(pointer, cvd::dbfcore::journal::encodePointer(
+                                                {S("five.dbf.cvdunit"), QByteArray("0123456789abcdef")})));
+        }
+        const FileMark j = settleMark(journal), p = settleMark(pointer);
+        ASSERT_TRUE(j.exists);
+        ASSERT_EQ(p.exists, c.POINTER);
         QList<int> holders;
-        if (writerBusy)
+        if (c.WRITERBUSY)
             for (const QString& t : {table, second}) {
                 holders << ::open(QFile::encodeName(t).constData(), O_RDWR);
                 ASSERT_EQ(cvd::dbfcore::lockRegion(holders.last(), true, cvd::dbfcore::kWriterLockPos, 1),
@@ -467,8 +486,13 @@ TEST_F(DbfSettle, AnEmptyJournalIsNothingToAReader)
         for (int h : std::as_const(holders))
             ::close(h);
         EXPECT_EQ(waits, 0);
-        EXPECT_TRUE(settleMark(journal) == j);
-        EXPECT_TRUE(settleMark(pointer) == p);
+        if (c.REMOVED) {
+            EXPECT_FALSE(settleMark(journal).exists);
+            EXPECT_FALSE(settleMark(pointer).exists);
+        } else {
+            EXPECT_TRUE(settleMark(journal) == j);
+            EXPECT_TRUE(settleMark(pointer) == p);
+        }
     }
     DbSetTestHook(nullptr);
     EXPECT_TRUE(errors().isEmpty());

@@ -471,9 +471,10 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     EXPECT_EQ(tableNames(far), (QStringList{S("l1"), S("after")}));
     EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(S(" ")).toStdString();
     EXPECT_EQ(notesIn(network.path()).size(), 1);
-    // The network folder out of reach: the data folder's opener keeps its
-    // journal, tells it once, and neither reads nor writes its table (which
-    // holds the dead change) until the unit is settled.
+    // The network folder out of reach (no folder at its path any more): the
+    // data folder's opener keeps its journal, tells it once, saying so and
+    // what settles it, and neither reads nor writes its table (which holds
+    // the dead change) until the unit is settled.
     reset();
     pid = startChild([&]() {
         killAt("putrecord:record-written", 3);
@@ -487,9 +488,9 @@ TEST_F(DbfWorkstations, AUnitOverTwoFoldersIsSettledWholeFromEitherFolder)
     {
         DBSERVER t(first, true);
         EXPECT_FALSE(t.USED()) << "a reader of a change that cannot be settled";
-        EXPECT_TRUE(t.STATUS().contains(S("cannot be reached from here"))) << t.STATUS().toStdString();
+        EXPECT_TRUE(t.STATUS().contains(S("and no folder is at that path now"))) << t.STATUS().toStdString();
         EXPECT_FALSE(t.PUTRECORDS({{3, {{S("NAME"), S("refused")}}}}));
-        EXPECT_TRUE(t.LASTERROR().contains(S("cannot be reached from here"))) << t.LASTERROR().toStdString();
+        EXPECT_TRUE(t.LASTERROR().contains(S("and no folder is at that path now"))) << t.LASTERROR().toStdString();
         EXPECT_FALSE(t.APPEND()) << "an append behind an unsettled unit";
     }
     EXPECT_EQ(readBytes(first), halfWritten);

@@ -934,6 +934,11 @@ protected:
             }
             return later("flush", isFolder) || emptied;
         }
+        // An empty unit journal that a pointer names is nothing: one the
+        // opening could not open to remove it stays, with its pointer, for
+        // the next opening to remove (no journal holding bytes is left).
+        if (failed.KIND == "open" && p.size() > 8 && p.compare(p.size() - 8, 8, ".cvdunit") == 0 && !run.JOURNALSTAYS)
+            return true;
         if (isJournal(p) && (failed.KIND == "unlink" || failed.KIND == "open"))
             return emptied || (later("unlink", [&](const std::string& q) { return q == p; }) && later("flush", isFolder));
         // A rename, write or flush the change made again once it failed

@@ -2,15 +2,17 @@
 // that follows meets a folder that cannot be flushed (EIO): before its
 // commit point (the flush of its journal's folder: the pack is refused, the
 // records stay marked deleted) or after its last rename (the packed table
-// is in place but not proven). Either is told once, in the delete's own
-// warning ("Set deleted"), never also as the engine's error box, whose
-// answer could end the program.
+// is in place but not proven); or a rename of its table that fails once the
+// new memo file is in place (the pack is not finished, and the next opening
+// of bsets.dbf finishes it: the records leave the file). Each is told once,
+// in the delete's own warning ("Set deleted"), never also as the engine's
+// error box, whose answer could end the program.
 #include "iofaults/loop.h"
 
 namespace iofaultloop {
 namespace {
 
-class SetDeleteFlush : public IoFaultLoop {
+class SetDeletePack : public IoFaultLoop {
 protected:
     static bool PathEnds(const std::string& s, const std::string& end)
     {
@@ -18,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(SetDeleteFlush, APackWhoseFolderCannotBeFlushedIsToldOnceAsAWarningOfTheDelete)
+TEST_F(SetDeletePack, APackThatFailsIsToldOnceAsAWarningOfTheDelete)
 {
     auto remove = [] {
         TOLD t;
@@ -43,14 +45,28 @@ TEST_F(SetDeleteFlush, APackWhoseFolderCannotBeFlushedIsToldOnceAsAWarningOfTheD
                 return int(i) + 1;
         return 0;
     };
+    // The rename of the new table into place (after the memo file's).
+    auto tableRename = [&]() {
+        for (size_t i = 0; i < clean.CALLS.size(); ++i)
+            if (clean.CALLS[i].KIND == "rename" && PathEnds(clean.CALLS[i].PATH, "/bsets.dbf")
+                && clean.CALLS[i].PATH.find("/bsets.dbf.cvdnew -> ") != std::string::npos)
+                return int(i) + 1;
+        return 0;
+    };
     const struct {
         const char* WHAT;
         int CALL;
+        const char* KIND;   // the kind of the call failed
         const char* TOLD;   // what the warning says of the pack
-        int ANIMALSLEFT;    // Animals' records in bsets.dbf, marked deleted
+        const char* UNTRUE; // what it must not say ("" none)
+        int ANIMALSLEFT;    // Animals' records in bsets.dbf, marked deleted, once it is opened again
     } cases[] = {
-        {"the journal's folder", flushAfter("write", "/bsets.dbf.cvdjournal"), "could not be packed", 5},
-        {"the folder after the table's rename", flushAfter("rename", "/bsets.dbf"), "not proven", 0},
+        {"the journal's folder", flushAfter("write", "/bsets.dbf.cvdjournal"), "flush",
+         "could not be packed: its records stay in the file, marked deleted", "", 5},
+        {"the folder after the table's rename", flushAfter("rename", "/bsets.dbf"), "flush", "not proven", "", 0},
+        {"the table's rename", tableRename(), "rename",
+         "the pack of bsets.dbf was not finished here: the next opening of bsets.dbf finishes it", "stay in the file",
+         0},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -59,7 +75,7 @@ TEST_F(SetDeleteFlush, APackWhoseFolderCannotBeFlushedIsToldOnceAsAWarningOfTheD
         Use(QStringLiteral("case%1").arg(++n), templateFiles);
         const HOW how = ByWhatItIs(clean, c.CALL);
         const FAULTED run = Faulted(remove, 0, MODE::ONCE, how);
-        ASSERT_EQ(how.WHICH.rfind("flush", 0), 0u) << how.WHICH;
+        ASSERT_EQ(how.WHICH.rfind(c.KIND, 0), 0u) << how.WHICH;
         ASSERT_EQ(FailedCallText(run), how.WHICH) << how.WHICH << " #" << how.NTH;
         EXPECT_TRUE(run.TOLD_.DONE) << run.TOLD_.text().toStdString();
         // Told once, in the delete's warning, with the file and the cause.
@@ -68,6 +84,9 @@ TEST_F(SetDeleteFlush, APackWhoseFolderCannotBeFlushedIsToldOnceAsAWarningOfTheD
                     && told.contains(QLatin1String("Input/output error")))
             << told.toStdString();
         EXPECT_EQ(told.count(QLatin1String("Input/output error")), 1) << told.toStdString();
+        if (*c.UNTRUE) {
+            EXPECT_FALSE(told.contains(QLatin1String(c.UNTRUE))) << told.toStdString();
+        }
         for (const QString& shown : run.TOLD_.SHOWN)
             EXPECT_FALSE(shown.startsWith(QLatin1String("error:")) || shown.startsWith(QLatin1String("warning:")))
                 << shown.toStdString();

@@ -14,7 +14,8 @@
 //   replace:written, replace:journal, replace:memo-renamed, replace:table-renamed
 //   move:journal, move:memo-renamed, move:table-renamed
 //   putrecord:memo-written, putrecord:record-written
-//   unit:journal-written, unit:data-synced, unit:committed (a change of several records);
+//   unit:journal-made (a journal made, still empty, its pointers written), unit:journal-written,
+//     unit:data-synced, unit:committed (a change of several records);
 //     over two folders also unit:commit-noted (the commit note on the disk, the deciding
 //     journal still there) and unit:retired (every journal retired, the note still there)
 //   rollback:written (a dead writer's change put back by its next opener, its journals

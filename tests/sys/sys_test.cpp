@@ -382,7 +382,7 @@ TEST_F(ErrorTest, ACaptureKeepsTheErrorsOfItsScopeFromTheBox)
             RaiseError(second);
             ASSERT_EQ(inner.ERRORS().size(), 2);
             EXPECT_EQ(inner.CAUSE(), "layout.dbt: No space left on device");
-            EXPECT_EQ(inner.WITHCAUSE("Layout not saved"), "Layout not saved\nlayout.dbt: No space left on device");
+            EXPECT_EQ(inner.WITHCAUSE("Layout not saved"), "Layout not saved\nlayout.dbt: No space left on device.");
             EXPECT_EQ(inner.WITHCAUSE("layout.dbt: No space left on device"), "layout.dbt: No space left on device");
         }
         EXPECT_TRUE(outer.ERRORS().isEmpty());
@@ -396,6 +396,42 @@ TEST_F(ErrorTest, ACaptureKeepsTheErrorsOfItsScopeFromTheBox)
     RaiseError(full);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(quitCodes, std::vector<int>{24});
+}
+
+// A cause added after a message's own sentences reads as a sentence of its
+// own: an upper-case first letter (a file's name or path keeps its
+// spelling) and a full stop; one the message holds already, in either form,
+// is not told twice.
+TEST_F(ErrorTest, ACauseAfterAMessageIsASentenceOfItsOwn)
+{
+    const struct {
+        const char* TEXT;
+        const char* CAUSE;
+        const char* TOLD;
+    } cases[] = {
+        {"Set not added.", "cannot flush the folder /d to the disk: Input/output error",
+         "Set not added.\nCannot flush the folder /d to the disk: Input/output error."},
+        {"Set not added.", "bsets.dbf: cannot lock the table for writing: Input/output error",
+         "Set not added.\nbsets.dbf: cannot lock the table for writing: Input/output error."},
+        {"Set not added.", "/d/bsets.dbf.cvdunit could not be removed.",
+         "Set not added.\n/d/bsets.dbf.cvdunit could not be removed."},
+        {"Not read.", "assets\\a.png is missing", "Not read.\nassets\\a.png is missing."},
+        {"Not read.", "  it cannot be told (Input/output error)  ", "Not read.\nIt cannot be told (Input/output error)."},
+        {"Not read.", "", "Not read."},
+        {"Not read: cannot read x.", "cannot read x", "Not read: cannot read x."},
+        {"Not read.\nCannot read x.", "cannot read x", "Not read.\nCannot read x."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.CAUSE);
+        EXPECT_EQ(TextWithCause(QString::fromUtf8(c.TEXT), QString::fromUtf8(c.CAUSE)).toStdString(), c.TOLD);
+    }
+    // A capture composes its cause so.
+    ERRORINFO e;
+    e.GENCODE = 24;
+    e.DESCRIPTION = "cannot write x: No space left on device";
+    ERRORCAPTURE capture;
+    RaiseError(e);
+    EXPECT_EQ(capture.WITHCAUSE("Not saved.").toStdString(), "Not saved.\nCannot write x: No space left on device.");
 }
 
 // While a window opens, each damaged file is told once: a second error about

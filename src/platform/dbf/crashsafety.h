@@ -4,13 +4,23 @@
 //
 // A change is safe when a writer killed at any point (or a disk that fails
 // a call) leaves each table wholly old or wholly new for the next opener, a
-// reader that locks never sees half of it, and nothing is reported done that
-// can still be undone. The readers that lock: an opening, RLOCK, LOCKRECORDS,
-// FLOCK, HOLDAPPENDS and HOLDWRITERS wait for a change under way (or a
-// roll-back) and read it whole, before or after; a plain GOTO or SKIP reads
-// what the file holds at that moment, a live writer's records included, as
-// any reader of a shared dBASE table does. Three kinds of change reach for
-// that in two ways:
+// reader that holds off the writers never sees half of it, and nothing is
+// reported done that can still be undone. What a reader waits for:
+// HOLDWRITERS waits (bounded) for every change under way and every
+// roll-back, and reads the table wholly before or after each change;
+// LOCKRECORDS waits for the records another holder has locked, and
+// HOLDAPPENDS for an append in progress and a unit that appends; RLOCK and
+// FLOCK take their locks at once or give up (NETERR), never waiting. These,
+// and an opening, wait for a dead writer's change that another opener is
+// rolling back, and roll back one that nobody is settling; none of them
+// waits for a live writer's change that holds none of the locks it takes (a
+// unit rewriting records: its writer lock, and the records its caller
+// locked, alone). So an opening, RLOCK, FLOCK, HOLDAPPENDS and LOCKRECORDS
+// of other records, like a plain GOTO or SKIP, read what the file holds at
+// that moment, a live unit's records included, which its writer or the next
+// opener may still roll back, as any reader of a shared dBASE table does; a
+// reader that must not see them holds off the writers (HOLDWRITERS) for its
+// read. Three kinds of change reach for safety in two ways:
 //
 //   a unit      several records of one or more tables (PUTRECORD(S), DBUNIT):
 //               a before-image journal, ROLLED BACK by the next opener while
@@ -35,7 +45,11 @@
 // one reported done proves nothing: its effect is proven by what the folder
 // then shows. A file that may not be a plain file (a journal, pointer or
 // note someone planted) is opened without blocking, without following a
-// link, and checked to be a plain file before it is read.
+// link, and checked to be a plain file before it is read (a replacement's
+// and a move's journal by readPlainJournal, dbfcore.h; a unit's files and
+// notes and the restore's journal alike), whatever an earlier look at its
+// name showed; a journal is written through an open that does not block
+// either.
 //
 // 1. FILES
 //
@@ -135,19 +149,22 @@
 //       deciding journal last.
 //   U3  the records, appends and memo texts are written.
 //   U4  every written file is flushed.
-//   --  COMMIT POINT: the deciding journal is emptied on the disk, or
-//       removed. Before it every opener rolls the unit back; after it none
-//       does. A removal reported failed is proven by what the folder then
-//       shows: the name gone (a share whose reply was lost) is the commit;
-//       the journal still there and whole is a commit that failed, unless
-//       it was emptied first, and is rolled back; where neither can be told
-//       (the look fails, or the journal is found cut) nothing more is
-//       written, no roll-back included: the journals, pointers and commit
-//       note stay, the writer says that whether the change was saved cannot
-//       be told, and the next opening settles it whole (the journal there:
-//       rolled back; gone: committed, the data on the disk since U4, and
-//       over two folders told so by the commit note). Nothing is reported
-//       saved before it.
+//   --  COMMIT POINT: the deciding journal is removed, its folder flushed;
+//       where the share will not let it go (or the folder cannot be
+//       flushed), it is emptied on the disk instead (retireJournal: the
+//       removal first, the emptying only after it failed). Before it every
+//       opener rolls the unit back; after it none does. A removal reported
+//       failed is proven by what the folder then shows: the name gone (a
+//       share whose reply was lost) is the commit. Where the journal could
+//       be neither removed nor emptied it is read again: still there and
+//       whole, the commit failed, and it is rolled back; where that cannot
+//       be told (the look fails, or the journal is found cut or gone
+//       meanwhile) nothing more is written, no roll-back included: the
+//       journals, pointers and commit note stay, the writer says that
+//       whether the change was saved cannot be told, and the next opening
+//       settles it whole (the journal there: rolled back; gone or emptied:
+//       committed, the data on the disk since U4, and over two folders told
+//       so by the commit note). Nothing is reported saved before it.
 //   U5  the other journals and the pointers are removed (left-overs, decided
 //       by the deciding journal's absence); the writer locks are let go.
 //   A failure the writer sees before the commit point is rolled back by the
@@ -206,7 +223,12 @@
 //   An empty journal, a unit's or a pair's, is nothing (a share that would
 //   not let it be removed): a reader takes no lock for it and writes
 //   nothing, nor does a writer; an empty pair journal is removed only with
-//   left-over temporary files, under the locks their removal takes anyway.
+//   left-over temporary files, under the locks their removal takes anyway,
+//   and an empty unit journal only with a pointer that names it (a writer
+//   killed after its pointers, before its journal held anything): the
+//   journal under its table's writer lock and its own lock, then the
+//   pointer under its table's; a share that keeps them is passed by for the
+//   rest of the process while they stay as they are.
 //   A pair journal beside a whole pair (it names no temporary file) that a
 //   share would not let go is retired by a reader once per process under
 //   the table's exclusive lock; while it stays as it was, the readers of
@@ -215,8 +237,10 @@
 //
 //   A unit's journal or pointer: settled under the writer lock of every
 //   table the roll-back writes and the lock of every journal of the unit. A
-//   lock held elsewhere is a live writer or another settler: a reader waits
-//   for it as for a lock, and nothing is touched. Bytes that were never a
+//   lock held elsewhere is a live writer or another settler, and nothing is
+//   touched: a writer waits for either as for a lock; a reader waits for a
+//   settler, and passes a live writer's journal by (it reads the table as it
+//   stands, above). Bytes that were never a
 //   whole journal (cut short, a wrong sum) are a writer that died before
 //   writing anything: removed. A whole journal is rolled back whole while
 //   the deciding journal holds the unit, and the deciding journal is retired

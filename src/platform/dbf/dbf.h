@@ -268,9 +268,10 @@ public:
     // again). LASTWRITE tells what a failure left on the disk.
     using RECORDCHANGES = QList<QPair<int, FIELDVALUES>>;
     bool PUTRECORDS(const RECORDCHANGES& changes);
-    // What the last PUTRECORD or PUTRECORDS left on the disk, as the engine
-    // knows it after the call (after a success, or a refusal before any
-    // write: every file as it was or as written, nothing left over).
+    // What the last PUTRECORD, PUTRECORDS, PACK, ZAP or COPYTO left on the
+    // disk, as the engine knows it after the call (after a success, or a
+    // refusal before any write: every file as it was or as written, nothing
+    // left over). For COPYTO it is the table copied onto.
     struct WRITEOUTCOME {
         bool RECORDSASTHEYWERE = true;   // false: the table may hold part of the change
         bool MEMOUNUSEDBLOCKS = false;   // the memo file could not be cut back to its old end and header
@@ -279,7 +280,16 @@ public:
         // failed, and whether it is still there cannot be told): nothing was
         // put back, and the next opening keeps the change or undoes it, whole.
         bool UNDECIDED = false;
-        bool ASITWAS() const { return RECORDSASTHEYWERE && !MEMOUNUSEDBLOCKS && !UNDONEATNEXTOPEN && !UNDECIDED; }
+        // PACK, ZAP, COPYTO: the replacement of the table stopped past the
+        // point from which it is taken back. With a memo file its journal
+        // stays, and the next opening of the table finishes the replacement;
+        // without one the table stands whole, new or as it was (whether it
+        // was replaced cannot be told), and the next opening shows which.
+        bool UNFINISHED = false;
+        bool ASITWAS() const
+        {
+            return RECORDSASTHEYWERE && !MEMOUNUSEDBLOCKS && !UNDONEATNEXTOPEN && !UNDECIDED && !UNFINISHED;
+        }
     };
     WRITEOUTCOME LASTWRITE() const;
 

@@ -272,6 +272,14 @@ DiskAnswer fdNamesPathAnswer(int fd, const QString& path);
 // reported done proves nothing until the folder shows it (RenameProven).
 DiskAnswer renameProvenAnswer(const QString& from, const QString& to, const std::function<DiskAnswer()>& landed);
 QString errnoText();
+// A journal (a replacement's or a move's) read as a plain file of its
+// folder, never waiting on what may be no plain file (a FIFO opened for
+// reading waits for a writer): opened without blocking and without
+// following a link, then checked to be a plain file. Its first `most` bytes
+// (all of a shorter one) in *bytes; false, with why, when it cannot be
+// opened (*absent: the open proves no file of the name), is not a plain
+// file, or cannot be read.
+bool readPlainJournal(const QString& path, qint64 most, QByteArray* bytes, QString* why, bool* absent = nullptr);
 
 // ---------------------------------------------------------------------------
 // Reading a shared table through a mapping (filemap.cpp).

@@ -101,4 +101,36 @@ QString errnoText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+bool readPlainJournal(const QString& path, qint64 most, QByteArray* bytes, QString* why, bool* absent)
+{
+    if (absent)
+        *absent = false;
+    const disk::Opened opened = disk::Open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    if (!opened.isYes()) {
+        if (absent)
+            *absent = opened.isNo();
+        *why = opened.error == ELOOP ? QStringLiteral("it is a symbolic link") : disk::CauseOf(opened.error);
+        errno = opened.error;
+        return false;
+    }
+    const int fd = opened.fd;
+    struct stat st;
+    const DiskAnswer looked = disk::LookOpen(fd, &st, path);
+    if (!looked.isYes() || !S_ISREG(st.st_mode)) {
+        *why = looked.isYes() ? QStringLiteral("it is not a plain file") : disk::CauseOf(looked.error);
+        disk::Drop(fd);   // only read from: its close tells nothing
+        return false;
+    }
+    QByteArray read(qsizetype(std::clamp<qint64>(qint64(st.st_size), 0, most)), '\0');
+    const disk::Moved got = disk::ReadAt(fd, read.data(), read.size(), 0, path);
+    if (!got.isYes())
+        *why = disk::CauseOf(got.error);
+    disk::Drop(fd);
+    if (!got.isYes())
+        return false;
+    read.truncate(qsizetype(got.bytes));
+    *bytes = read;
+    return true;
+}
+
 } // namespace cvd::dbfcore

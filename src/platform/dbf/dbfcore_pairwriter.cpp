@@ -77,14 +77,7 @@ MemoNamed memoNamed(const QString& tablePath, const journal::PairRenames& r, QSt
 // when it cannot be opened or read: it may still hold renames.
 bool readJournal(const QString& journal, QByteArray* bytes, QString* why)
 {
-    disk::Stream jf(journal);
-    if (jf.open(QIODevice::ReadOnly).isYes())
-        if (const disk::Bytes read = jf.read(16384); read.isYes())
-            *bytes = read.bytes;
-    if (!jf.failed())
-        return true;
-    *why = jf.cause();
-    return false;
+    return readPlainJournal(journal, 16384, bytes, why);
 }
 
 // Whether an opening would follow the journal as the folder shows it now:
@@ -121,7 +114,7 @@ DiskAnswer journalFollowed(const QString& tablePath, const QString& journal)
 // when it still may).
 bool overwriteJournal(const QString& tablePath, const QString& journal, QString* why)
 {
-    const disk::Opened opened = disk::Open(journal, O_WRONLY | O_NOFOLLOW);
+    const disk::Opened opened = disk::Open(journal, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
     const int jfd = opened.isYes() ? opened.fd : -1;
     qint64 size = -1;
     bool known = false;
@@ -413,7 +406,7 @@ bool PairWriter::commit(QString* error)
     writePoint("replace:written");
     if (!memo_.isEmpty()) {
         const QByteArray text = journal::encodePair({disk::NameOf(memoTmp_), disk::NameOf(memo_)});
-        const disk::Opened opened = disk::Open(journal_, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+        const disk::Opened opened = disk::Open(journal_, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0644);
         const int jfd = opened.isYes() ? opened.fd : -1;
         if (jfd < 0 || !disk::WriteAt(jfd, text.constData(), text.size(), 0, journal_).isYes() || !disk::Sync(jfd, journal_).isYes()) {
             const QString why = errnoText();

@@ -72,6 +72,50 @@ QString unitJournalOf(const QString& table) { return table + QStringLiteral(".cv
 QString pointerOf(const QString& table) { return table + QStringLiteral(".cvdunitref"); }
 QString inFolder(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
 
+// A pointer naming an empty journal that a share would not let go (with its
+// journal, or after it): this process passes it by while it stays as it is
+// (its folder entry, size and time), so that it costs other openers nothing.
+// Any change of it (a new unit's pointer) is looked at again.
+QString leftoverKey(const QString& pointer)
+{
+    struct stat st;
+    if (!disk::Look(pointer, &st).isYes())
+        return QString();
+    return QStringLiteral("%1\n%2 %3 %4 %5")
+        .arg(pointer)
+        .arg(quint64(st.st_dev))
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
+}
+
+QMutex& leftoverMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString>& leftoversTried()
+{
+    static QSet<QString> tried;
+    return tried;
+}
+
+bool leftoverTriedBefore(const QString& pointer)
+{
+    const QString key = leftoverKey(pointer);
+    const QMutexLocker lock(&leftoverMutex());
+    return !key.isEmpty() && leftoversTried().contains(key);
+}
+
+void noteLeftoverTried(const QString& pointer)
+{
+    const QString key = leftoverKey(pointer);
+    const QMutexLocker lock(&leftoverMutex());
+    if (!key.isEmpty())
+        leftoversTried().insert(key);
+}
+
 // Whether the open file fd is the file st describes; a look at fd that
 // fails cannot tell (why: the file and the cause), and is never "another
 // file": a descriptor of this settling taken for another would have its
@@ -124,8 +168,23 @@ QString unreadableText(const QString& file, const QString& why)
         .arg(file, why);
 }
 
+// A folder of the unit not reached at the path its writer recorded. With
+// no folder at that path at all (a share mounted elsewhere since), no
+// workstation settles it until that folder is found at that path again:
+// the journals there, or its notes, are what decide the change.
 QString unreachableText(const QString& journal, const QString& folder)
 {
+    struct stat st;
+    // (Only a look that proves nothing is there says so; one that failed
+    // keeps the message that the folder cannot be reached.)
+    const bool gone = disk::Look(folder, &st).isNo();
+    if (gone)
+        return notRolledBackText(journal, QStringLiteral("it belongs to a change that also wrote the folder %1, and no "
+                                                         "folder is at that path now: it is settled once the folder "
+                                                         "the change wrote can be reached at %1 again (mounted there, "
+                                                         "or that path linked to where it lies now) and the table is "
+                                                         "opened again")
+                                              .arg(folder));
     return notRolledBackText(journal, QStringLiteral("it belongs to a change that also wrote the folder %1, which cannot "
                                                      "be reached from here (it is settled where both folders can be "
                                                      "reached)")
@@ -416,6 +475,7 @@ private:
     Names journalHolds(const QString& path, const QByteArray& id, QString* why);
     Names pointerNames(const QString& table, const QString& journalName, const QByteArray& id, QString* why = nullptr);
     void removePointer(const QString& table);
+    bool removeEmptyJournal(const QString& folder, const QString& name);
 
     QList<int> held_;
     QList<int> opened_;
@@ -598,6 +658,31 @@ void Settle::removePointer(const QString& table)
     }
 }
 
+// An empty journal a pointer names holds no change: its writer was killed
+// after writing its pointers and making it, before writing it (no data is
+// written before the journal is whole), or it was retired on a share that
+// kept it emptied. It goes under the writer lock of its table, which a live
+// writer making it holds (then nothing is touched), and its own lock. True
+// once it is gone, or emptied where the share keeps it.
+bool Settle::removeEmptyJournal(const QString& folder, const QString& name)
+{
+    const QString path = inFolder(folder, name);
+    int fd = -1;
+    QString why;
+    const Take table = lockTable(inFolder(folder, name.chopped(int(qstrlen(".cvdunit")))), &fd, &why);
+    if (table != Take::Ok && table != Take::Missing)
+        return false;
+    const Take own = lockJournal(path, &fd, &why);
+    if (own == Take::Missing)
+        return true;
+    if (own != Take::Ok)
+        return false;
+    const disk::Sized sized = disk::SizeOf(fd, path);
+    if (!sized.isYes() || sized.size != 0)
+        return false;
+    return retireJournal(fd, path, nullptr);
+}
+
 Settled Settle::table(const QString& tablePath, QString* told)
 {
     const QString folder = disk::FolderOf(tablePath);
@@ -650,9 +735,18 @@ Settled Settle::table(const QString& tablePath, QString* told)
         if (holds == Names::Unknown)
             return worse(result, refuseUnread(named, named, why, told));
     }
-    // Left over once its journal no longer holds the unit.
-    if ((result == Settled::Clear || result == Settled::RolledBack) && holds == Names::No)
-        removePointer(tablePath);
+    // Left over once its journal no longer holds the unit; an empty journal
+    // it names goes first (a pointer left alone names a journal that is gone,
+    // and goes at the next opening).
+    if ((result == Settled::Clear || result == Settled::RolledBack) && holds == Names::No) {
+        const bool empty = p && seenAt(named) == Seen::There && journalHoldsBytes(named).isNo();
+        const bool retired = empty && removeEmptyJournal(folder, p->journal);
+        if (!empty || retired)
+            removePointer(tablePath);
+        // A share that kept them: this process passes them by from now on.
+        if (retired && seenAt(named) != Seen::Absent && seenAt(pointer) != Seen::Absent)
+            noteLeftoverTried(pointer);
+    }
     return result;
 }
 
@@ -1075,9 +1169,10 @@ bool hasUnitFiles(const QString& tablePath)
 {
     // An empty journal is nothing: a share that would not let a retired
     // journal be removed keeps it so. A pointer counts while the journal it
-    // names holds anything, or is gone (the pointer is left over, and goes).
-    // Any file that cannot be looked at or read counts: the settling refuses
-    // what it cannot read.
+    // names holds anything, or is gone (the pointer is left over, and goes),
+    // or is empty (a writer killed between the two: both go), unless a share
+    // kept them when this process removed them before. Any file that cannot
+    // be looked at or read counts: the settling refuses what it cannot read.
     const QString own = unitJournalOf(tablePath);
     if (!journalHoldsBytes(own).isNo() || seenAt(own) == Seen::Unknown)
         return true;
@@ -1094,7 +1189,7 @@ bool hasUnitFiles(const QString& tablePath)
     if (!p)
         return true;
     const QString named = inFolder(disk::FolderOf(tablePath), p->journal);
-    return !journalHoldsBytes(named).isNo() || seenAt(named) != Seen::There;
+    return !journalHoldsBytes(named).isNo() || seenAt(named) != Seen::There || !leftoverTriedBefore(pointerOf(tablePath));
 }
 
 Settled settleUnits(const QString& tablePath, const QList<int>& heldFds, QString* told, bool* readersOut)

@@ -246,6 +246,7 @@ bool UnitJournal::writeFile(const QString& path, const QByteArray& bytes, bool p
             made = false;       // another change's journal: never removed here
             return fail(QStringLiteral("%1 already holds a change that was not finished").arg(path));
         }
+        writePoint("unit:journal-made");
     }
     if (!disk::WriteAt(fd, bytes.constData(), bytes.size(), 0, path).isYes() || !disk::Sync(fd, path).isYes()) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, errnoText());

@@ -267,6 +267,7 @@ bool DBSERVER::PACK()
 {
     const TellSettledAtEnd tell;
     const ERRORFRAME frame(QStringLiteral("DBSERVER:PACK"));
+    d->lastWrite = {};
     if (!d->open)
         return false;
     if (d->readOnly)
@@ -286,8 +287,10 @@ bool DBSERVER::PACK()
             });
         },
         &n, &newFd, &why, nullptr, &pending);
-    if (pending)
+    if (pending) {
+        d->lastWrite.UNFINISHED = true;
         return closeUnfinished(d.get(), QStringLiteral("PACK"), why);
+    }
     if (!ok)
         return d->failRaise(EG_WRITE, 1011, QStringLiteral("PACK"), QStringLiteral("DBSERVER:PACK"), d->path,
                             QStringLiteral("%1: PACK failed: %2").arg(d->path, why));
@@ -308,6 +311,7 @@ bool DBSERVER::ZAP()
 {
     const TellSettledAtEnd tell;
     const ERRORFRAME frame(QStringLiteral("DBSERVER:ZAP"));
+    d->lastWrite = {};
     if (!d->open)
         return false;
     if (d->readOnly)
@@ -322,8 +326,10 @@ bool DBSERVER::ZAP()
     bool pending = false;
     const bool ok = d->writeTable(d->path, d->hdr.hasMemo() ? d->memoPath : QString(), "zap",
                                   [](auto) { return true; }, &n, &newFd, &why, nullptr, &pending);
-    if (pending)
+    if (pending) {
+        d->lastWrite.UNFINISHED = true;
         return closeUnfinished(d.get(), QStringLiteral("ZAP"), why);
+    }
     if (!ok)
         return d->failRaise(EG_WRITE, 1011, QStringLiteral("ZAP"), QStringLiteral("DBSERVER:ZAP"), d->path,
                             QStringLiteral("%1: ZAP failed: %2").arg(d->path, why));
@@ -343,6 +349,7 @@ bool DBSERVER::COPYTO(const QString& path)
 {
     const TellSettledAtEnd tell;
     const ERRORFRAME frame(QStringLiteral("DBSERVER:COPYTO"), {path});
+    d->lastWrite = {};
     if (!d->open)
         return false;
     d->sync();
@@ -389,6 +396,7 @@ bool DBSERVER::COPYTO(const QString& path)
         NETERR(true);
         return d->refuse(QStringLiteral("%1 is in use elsewhere: COPY refused").arg(target));
     }
+    d->lastWrite.UNFINISHED = pending;
     if (!ok)
         return d->failRaise(EG_CREATE, 1004, QStringLiteral("COPY"), func, target,
                             QStringLiteral("%1: COPY %2: %3").arg(target, pending ? QStringLiteral("is not finished") : QStringLiteral("failed"), why));

@@ -146,21 +146,18 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     // finish: nothing is concluded from it, and nobody else reads it as a
     // replacement's. Refused, kept and told; the target stays closed (its
     // memo file may already be the moved one).
-    disk::Stream jf(journal);
     QByteArray bytes;
-    if (jf.open(QIODevice::ReadOnly).isYes())
-        if (const disk::Bytes read = jf.read(16384); read.isYes())
-            bytes = read.bytes;
-    if (jf.failed()) {
+    QString unread;
+    bool absent = false;
+    if (!readPlainJournal(journal, 16384, &bytes, &unread, &absent)) {
         // Gone since it was seen (read before the table's lock is taken: a
         // live writer retires its journal): nothing of a move to follow.
-        struct stat now;
-        if (const DiskAnswer looked = disk::Look(journal, &now); !looked.isYes() && looked.error == ENOENT)
+        if (absent)
             return false;
         const QString text = QStringLiteral("%1 was not followed: it cannot be read: %2. Nothing was renamed, the "
                                             "journal was left where it is, and the table cannot be opened until an "
                                             "opening reads it.")
-                                 .arg(journal, jf.cause());
+                                 .arg(journal, unread);
         tellJournalRefusal(journal, text, 0);
         if (refused)
             *refused = text;
@@ -170,7 +167,6 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
     }
     bool isMove = false;
     const std::optional<journal::Move> move = journal::parseMove(bytes, &isMove);
-    jf.close();
     if (!isMove)
         return false;
     // From here on the journal is a move's: it is followed, discarded or
@@ -458,7 +454,7 @@ bool moveTable(const QString& from, const QString& to, QString* error, QString* 
     const QByteArray text = journal::encodeMove({disk::NameOf(source), disk::NameOf(sourceMemo),
                                                  disk::NameOf(targetMemo), quint64(sourceLook.no),
                                                  quint64(sourceMemoLook.no)});
-    const disk::Opened opened = disk::Open(journal, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+    const disk::Opened opened = disk::Open(journal, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0644);
     const int jfd = opened.isYes() ? opened.fd : -1;
     if (jfd < 0 || !disk::WriteAt(jfd, text.constData(), text.size(), 0, journal).isYes() || !disk::Sync(jfd, journal).isYes()) {
         const QString why = errnoText();

@@ -248,10 +248,37 @@ QString ERRORCAPTURE::CAUSE() const
 
 QString ERRORCAPTURE::WITHCAUSE(const QString& text) const
 {
-    const QString cause = CAUSE();
-    if (cause.isEmpty() || text.contains(cause))
+    return TextWithCause(text, CAUSE());
+}
+
+QString CauseSentence(const QString& cause)
+{
+    QString s = cause.trimmed();
+    if (s.isEmpty())
+        return s;
+    // The first word names a file when it holds a dot or a folder's slash
+    // (its own punctuation at its end aside): it keeps its letter case.
+    qsizetype end = 0;
+    while (end < s.size() && !s.at(end).isSpace())
+        ++end;
+    QString first = s.left(end);
+    while (!first.isEmpty() && QStringLiteral(":;,").contains(first.back()))
+        first.chop(1);
+    const bool fileName = first.contains(QLatin1Char('.')) || first.contains(QLatin1Char('/'))
+                          || first.contains(QLatin1Char('\\'));
+    if (!fileName && s.at(0).isLower())
+        s[0] = s.at(0).toUpper();
+    if (!QStringLiteral(".!?").contains(s.back()))
+        s += QLatin1Char('.');
+    return s;
+}
+
+QString TextWithCause(const QString& text, const QString& cause)
+{
+    // Held already, as it was given or as a sentence.
+    if (cause.trimmed().isEmpty() || text.contains(cause.trimmed(), Qt::CaseInsensitive))
         return text;
-    return text + QLatin1Char('\n') + cause;
+    return text + QLatin1Char('\n') + CauseSentence(cause);
 }
 
 namespace {

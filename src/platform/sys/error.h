@@ -94,6 +94,17 @@ SEAM<QString>& ErrorLogFolder();   // default (empty): the data folder
 // operation goes on as when the user ignores the error (it fails with false
 // or an empty value), and nothing ends the program. The writer then names the
 // cause in its own message. Captures nest; the innermost one keeps the errors.
+// A cause (the engine's words, an error's description) written as a
+// sentence of its own: its first letter upper case, unless it begins with a
+// file's name or path ("bsets.dbf: ...", which keeps its spelling), and a
+// full stop at its end unless it ends a sentence already.
+QString CauseSentence(const QString& cause);
+// `text`, followed by `cause` on a line of its own as a sentence
+// (CauseSentence); `text` alone when the cause is empty or `text` already
+// holds it. Every message that adds a cause after its own sentences is
+// composed so.
+QString TextWithCause(const QString& text, const QString& cause);
+
 class ERRORCAPTURE {
 public:
     ERRORCAPTURE();
@@ -105,8 +116,9 @@ public:
     // The first error's description ("" when none was raised): the cause of
     // the failure, for the writer's message.
     QString CAUSE() const;
-    // `text`, followed by the cause on a line of its own when one was raised
-    // and `text` does not already hold it.
+    // `text`, followed by the cause on a line of its own, as a sentence
+    // (TextWithCause), when one was raised and `text` does not already hold
+    // it.
     QString WITHCAUSE(const QString& text) const;
 
 private:

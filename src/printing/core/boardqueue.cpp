@@ -193,10 +193,17 @@ QUEUEFILL FillBoardQueue(BOARDSOURCE source, const COLUMNCOUNTS& counts)
         const bool copied = src.USED() && src.COPYTO(ResolvePath(QStringLiteral("boards.dbf")));
         if (!copied && NETERR() && QueueHeldElsewhere().isYes())
             return warn(BoardQueueBusyTitle(), BoardQueueBusyText());
+        const QString why = src.LASTERROR().isEmpty() ? src.STATUS() : src.LASTERROR();
+        // A copy stopped past its last point of return: the queue in place
+        // is whole, the new one or the old, and which cannot be told here.
+        if (!copied && src.LASTWRITE().UNFINISHED)
+            return warn(QStringLiteral("Board queue outcome cannot be told"),
+                        QStringLiteral("Whether the board queue boards.dbf was written cannot be told, so no sheets "
+                                       "can be printed: %1")
+                            .arg(why));
         if (!copied)
             return warn(QStringLiteral("Board queue not written"),
-                        QStringLiteral("The board queue boards.dbf could not be written: %1")
-                            .arg(src.LASTERROR().isEmpty() ? src.STATUS() : src.LASTERROR()));
+                        QStringLiteral("The board queue boards.dbf could not be written: %1").arg(why));
     }
     DBSERVER queue(QStringLiteral("boards.dbf"), true, true);
     if (!queue.USED())

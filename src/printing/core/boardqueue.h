@@ -57,8 +57,10 @@ QUEUEFILL CheckBoardTable(const QString& name, const COLUMNCOUNTS& counts, bool 
 // Refills boards.dbf in the data folder from the source table: a missing or
 // unreadable table, or one holding a board the set cannot show, gives a
 // warning and leaves boards.dbf alone; so does a queue that a print run
-// (of this or another instance of the program) holds. NONE gives !OK
-// without a warning.
+// (of this or another instance of the program) holds. A copy that fails
+// is "Board queue not written"; one whose replacement of boards.dbf cannot
+// be told (the queue stands whole, new or as it was) is "Board queue
+// outcome cannot be told". NONE gives !OK without a warning.
 QUEUEFILL FillBoardQueue(BOARDSOURCE source, const COLUMNCOUNTS& counts);
 
 // The boards of boards.dbf not yet dealt (deleted records left out), as

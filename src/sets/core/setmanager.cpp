@@ -230,11 +230,8 @@ bool ADDSET(const QString& name, int type, QString* told)
     ERRORCAPTURE writing;
     // `more`: what the unit said, after the cause of the error met.
     auto fail = [&](const QString& text, const QString& more = QString()) {
-        if (told) {
-            *told = writing.WITHCAUSE(text);
-            if (!more.isEmpty() && !told->contains(more))
-                *told += QLatin1Char('\n') + more;
-        }
+        if (told)
+            *told = TextWithCause(writing.WITHCAUSE(text), more);
         return false;
     };
     std::optional<BSETS> opened;
@@ -437,7 +434,7 @@ SETMESSAGE RenameFailureMessage(RENAMERESULT result, const QString& what)
         return {title, QStringLiteral("The set could not be found in bsets.dbf.")};
     case RENAMERESULT::FAILED: {
         const QString text = QStringLiteral("The new name could not be written; the set keeps its name.");
-        return {title, what.isEmpty() ? text : text + QLatin1Char('\n') + what};
+        return {title, TextWithCause(text, what)};
     }
     case RENAMERESULT::RENAMED:
         break;
@@ -480,18 +477,22 @@ int DELETESET(const QString& name, QString* why)
         if (!ok) {
             const QString cause = !begun ? unit.LASTERROR() : marked ? unit.LASTERROR() : bsets.LASTERROR();
             if (!begun) {
-                tell(QStringLiteral("Nothing was written to bsets.dbf; the set keeps all its columns.\n%1").arg(cause));
+                tell(TextWithCause(QStringLiteral("Nothing was written to bsets.dbf; the set keeps all its columns."),
+                                   cause));
             } else if (unit.ROLLBACK()) {
                 // A journal that could not be removed after the roll-back
                 // is told as the unit tells it.
                 const QString after = unit.LASTERROR();
-                tell(QStringLiteral("The delete marks could not be written to bsets.dbf and were taken back; the set "
-                                    "keeps all its columns.\n%1")
-                         .arg(after.isEmpty() || after == cause ? cause : cause + QLatin1Char('\n') + after));
+                tell(TextWithCause(TextWithCause(QStringLiteral("The delete marks could not be written to bsets.dbf "
+                                                                "and were taken back; the set keeps all its columns."),
+                                                 cause),
+                                   after));
             } else {
-                tell(QStringLiteral("The delete marks could not be written to bsets.dbf, nor taken back here; the "
-                                    "next opening of bsets.dbf takes them back.\n%1\n%2")
-                         .arg(cause, unit.LASTERROR()));
+                tell(TextWithCause(TextWithCause(QStringLiteral("The delete marks could not be written to bsets.dbf, "
+                                                                "nor taken back here; the next opening of bsets.dbf "
+                                                                "takes them back."),
+                                                 cause),
+                                   unit.LASTERROR()));
             }
             bsets.CLOSE();
             return -1;
@@ -499,22 +500,42 @@ int DELETESET(const QString& name, QString* why)
     }
     // The delete is done (its marks are on the disk): a pack that fails
     // leaves the set deleted, its records marked so in the file until the
-    // table is packed again. What the pack meets is told once, in the
-    // message of the delete (a warning: the delete is done), never also as
-    // the engine's error box, whose answer could end the program.
+    // table is packed again. One stopped past its last point of return is
+    // finished by the next opening of the table (with a memo file, by its
+    // journal; without one the table stands whole, packed or not). What the
+    // pack meets is told once, in the message of the delete (a warning: the
+    // delete is done), never also as the engine's error box, whose answer
+    // could end the program.
     {
         const ERRORCAPTURE packing;
-        if (!bsets.PACK())
-            tell(QStringLiteral("The set was deleted, but bsets.dbf could not be packed: its records stay in the file, "
-                                "marked deleted.\n%1")
-                     .arg(!bsets.LASTERROR().isEmpty() ? bsets.LASTERROR() : packing.CAUSE()));
-        else if (!bsets.COMMIT())
-            tell(QStringLiteral("The set was deleted, but the packed bsets.dbf could not be flushed to the disk.\n%1")
-                     .arg(!bsets.LASTERROR().isEmpty() ? bsets.LASTERROR() : packing.CAUSE()));
+        bool memo = false;
+        for (const DBSTRUCTROW& f : bsets.DBSTRUCT())
+            memo = memo || f.TYPE == QLatin1Char('M');
+        if (!bsets.PACK()) {
+            const QString cause = !bsets.LASTERROR().isEmpty() ? bsets.LASTERROR() : packing.CAUSE();
+            if (!bsets.LASTWRITE().UNFINISHED)
+                tell(TextWithCause(QStringLiteral("The set was deleted, but bsets.dbf could not be packed: its records "
+                                                  "stay in the file, marked deleted."),
+                                   cause));
+            else if (memo)
+                tell(TextWithCause(QStringLiteral("The set was deleted, but the pack of bsets.dbf was not finished "
+                                                  "here: the next opening of bsets.dbf finishes it, which takes the "
+                                                  "set's records out of the file."),
+                                   cause));
+            else
+                tell(TextWithCause(QStringLiteral("The set was deleted, but whether bsets.dbf was packed cannot be "
+                                                  "told: the set's records are out of the file or stay in it, marked "
+                                                  "deleted, and the next opening of bsets.dbf shows which."),
+                                   cause));
+        } else if (!bsets.COMMIT()) {
+            tell(TextWithCause(QStringLiteral("The set was deleted, but the packed bsets.dbf could not be flushed to "
+                                              "the disk."),
+                               !bsets.LASTERROR().isEmpty() ? bsets.LASTERROR() : packing.CAUSE()));
+        }
         bsets.CLOSE();
         // A pack whose new table is in place but not proven on the disk.
         if (why && why->isEmpty() && !packing.CAUSE().isEmpty())
-            tell(QStringLiteral("The set was deleted.\n%1").arg(packing.CAUSE()));
+            tell(TextWithCause(QStringLiteral("The set was deleted."), packing.CAUSE()));
     }
     return removed;
 }

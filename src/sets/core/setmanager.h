@@ -122,7 +122,9 @@ SETMESSAGE RenameFailureMessage(RENAMERESULT result, const QString& what = QStri
 // bsets.dbf could not be opened for exclusive use, otherwise it says what
 // failed (in the table engine's words) and what the table holds. A set
 // deleted whose table could not be packed (or flushed) afterwards gives the
-// count and *why saying so; the window tells it with DeletePackMessage.
+// count and *why saying so (its records stay in the file, marked deleted;
+// or, for a pack stopped past its last point of return, the next opening
+// of bsets.dbf finishes it); the window tells it with DeletePackMessage.
 int DELETESET(const QString& name, QString* why = nullptr);
 SETMESSAGE DeleteFailureMessage(const QString& why = QString());
 SETMESSAGE DeletePackMessage(const QString& why);

@@ -193,7 +193,7 @@ QString SetBusyText(const QString& set, const SETHOLD& why)
         const QString text = QStringLiteral("The records of the set \"%1\" in bsets.dbf could not be locked, so "
                                             "nothing of it was read.")
                                  .arg(set);
-        return why.CAUSE.isEmpty() ? text : text + QLatin1Char('\n') + why.CAUSE;
+        return TextWithCause(text, why.CAUSE);
     }
     case SETWAIT::DELETING:
         return SetsDeletingText(QStringLiteral("nothing of the set \"%1\" was read. Try again once the delete is done")
@@ -372,12 +372,21 @@ bool SAVESET(const QString& name, const SETCOLUMNS& cols)
     bsets.CLOSE();
     if (written)
         return true;
-    if (left.ASITWAS())
-        return fail(QStringLiteral("The set could not be written to bsets.dbf; it was left as it was.\n%1").arg(why));
+    if (left.ASITWAS()) {
+        // A write kept off (a writer or reader at another workstation past
+        // the wait) is told by the engine with its outcome, "nothing was
+        // written": the outcome is not told a second time.
+        if (why.contains(QLatin1String("nothing was written"))) {
+            const QString cause = why.trimmed();
+            return fail(QStringLiteral("The set could not be written to bsets.dbf: %1%2")
+                            .arg(cause, cause.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")));
+        }
+        return fail(TextWithCause(QStringLiteral("The set could not be written to bsets.dbf; it was left as it was."), why));
+    }
     if (left.UNDECIDED)
-        return fail(QStringLiteral("Whether the set was saved cannot be told: the next opening of bsets.dbf keeps the "
-                                   "change or undoes it, whole.\n%1")
-                        .arg(why));
+        return fail(TextWithCause(QStringLiteral("Whether the set was saved cannot be told: the next opening of "
+                                                 "bsets.dbf keeps the change or undoes it, whole."),
+                                  why));
     // Only what the engine found after the failure is told.
     QStringList told;
     told << (left.RECORDSASTHEYWERE ? QStringLiteral("its records are as they were")
@@ -388,7 +397,7 @@ bool SAVESET(const QString& name, const SETCOLUMNS& cols)
         told << QStringLiteral("what is left of the change is undone at the next opening of bsets.dbf");
     const QString last = told.takeLast();
     const QString state = told.isEmpty() ? last : QStringLiteral("%1 and %2").arg(told.join(QStringLiteral(", ")), last);
-    return fail(QStringLiteral("The set could not be written to bsets.dbf; %1.\n%2").arg(state, why));
+    return fail(TextWithCause(QStringLiteral("The set could not be written to bsets.dbf; %1.").arg(state), why));
 }
 
 COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
@@ -425,7 +434,7 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
             const QString why = unit.LASTERROR();
             bsets.CLOSE();
             const QString text = QStringLiteral("The new set could not be copied; nothing was written to bsets.dbf.");
-            return fail(why.isEmpty() ? text : text + QLatin1Char('\n') + why);
+            return fail(TextWithCause(text, why));
         }
         for (int c = 1; c <= SETCOLUMNCOUNT && ok; ++c) {
             if (!bsets.APPEND()) {
@@ -441,9 +450,9 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
         if (!ok && !unit.ROLLBACK()) {
             const QString why = unit.LASTERROR();
             bsets.CLOSE();
-            return fail(QStringLiteral("The new set could not be written to bsets.dbf; the records written of it are "
-                                       "removed when bsets.dbf is next opened.\n%1")
-                            .arg(why));
+            return fail(TextWithCause(QStringLiteral("The new set could not be written to bsets.dbf; the records "
+                                                     "written of it are removed when bsets.dbf is next opened."),
+                                      why));
         }
     }
     if (!ok) {

@@ -151,7 +151,11 @@ void GETCOL(SETCOLUMN& column, const DBSERVER& bsets);
 // locked by another workstation ("Column G of the set is locked by another
 // workstation; ... Save again once it is free."), or
 // a write failed ("The set could not be written to bsets.dbf; it was left
-// as it was.", with the cause; when the files could not all be put back,
+// as it was.", with the cause as a sentence of its own; a write kept off
+// past the wait, whose cause says that nothing was written, is one
+// sentence: "The set could not be written to bsets.dbf: bsets.dbf is being
+// changed at another workstation; it stayed so past the wait, and nothing
+// was written."; when the files could not all be put back,
 // what the table engine found instead, each only when so (LASTWRITE):
 // "its records are as they were" or "bsets.dbf may hold part of the
 // change", "bsets.dbt may hold unused blocks", "what is left of the change

@@ -5,9 +5,12 @@
 
 #include "platform/dbf/dbfcore.h"
 #include "support/dbfbytes.h"
+#include "support/dbhook.h"
 #include "support/iofaults.h"
 
+#include <cstring>
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -137,5 +140,59 @@ TEST_F(BoardQueueFaults, ABoardTableThatCannotBeLookedAtIsNotCalledMissing)
         EXPECT_FALSE(f.TEXT.contains(QStringLiteral("missing"))) << f.TEXT.toStdString();
         EXPECT_TRUE(f.TEXT.contains(QStringLiteral("cannot be looked at"))) << f.TEXT.toStdString();
         EXPECT_TRUE(f.TEXT.contains(QStringLiteral("Input/output error"))) << f.TEXT.toStdString();
+    }
+}
+
+// A refill whose copy onto boards.dbf fails says that the queue was not
+// written; one whose replacement of boards.dbf cannot be told (the look that
+// proves the rename fails, whether the rename landed or not) says so in its
+// title and its text, never "not written": the queue stands whole, new or
+// as it was.
+TEST_F(BoardQueueFaults, ARefillWhoseOutcomeCannotBeToldIsNotCalledNotWritten)
+{
+    WriteBoards(P("bboards.dbf"), Boards(3));
+    const struct {
+        const char* WHAT;
+        bool RENAMEFAILS;
+        bool LOOKFAILS;
+        const char* TITLE;
+        const char* TEXT;
+    } cases[] = {
+        {"the rename fails", true, false, "Board queue not written",
+         "The board queue boards.dbf could not be written: "},
+        {"the rename lands, its look fails", false, true, "Board queue outcome cannot be told",
+         "Whether the board queue boards.dbf was written cannot be told, so no sheets can be printed: "},
+        {"the rename fails, its look fails", true, true, "Board queue outcome cannot be told",
+         "Whether the board queue boards.dbf was written cannot be told, so no sheets can be printed: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.WHAT);
+        WriteBoards(P("boards.dbf"), Boards(1));
+        std::optional<iofaults::FailingLookup> looks;
+        if (c.LOOKFAILS)
+            DbSetTestHook([&](const char* point) {
+                if (std::strcmp(point, "copy:files-written") == 0)
+                    looks.emplace("boards.dbf", iofaults::LOOK, 1);
+            });
+        QUEUEFILL f;
+        {
+            std::optional<iofaults::FailingRename> renames;
+            if (c.RENAMEFAILS)
+                renames.emplace("boards.dbf");
+            f = FillBoardQueue(BOARDSOURCE::BBOARDS, kEveryItem);
+            DbSetTestHook(nullptr);
+        }
+        if (c.LOOKFAILS) {
+            ASSERT_TRUE(looks.has_value()) << "the copy never reached its files' rename";
+            EXPECT_EQ(looks->failed(), 1);
+            looks.reset();
+        }
+        EXPECT_FALSE(f.OK);
+        EXPECT_EQ(f.TITLE.toStdString(), c.TITLE) << f.TEXT.toStdString();
+        EXPECT_TRUE(f.TEXT.startsWith(QLatin1String(c.TEXT))) << f.TEXT.toStdString();
+        EXPECT_TRUE(f.TEXT.contains(QStringLiteral("Input/output error"))) << f.TEXT.toStdString();
+        // The queue stands whole: the old one where the rename failed.
+        const int left = LiveRecordsOnDisk(P("boards.dbf"));
+        EXPECT_TRUE(c.RENAMEFAILS ? left == 1 : left == 3) << left;
     }
 }

@@ -1,9 +1,14 @@
 // What a set save tells when its writes fail: only what is true of the
 // files afterwards, as the table engine found them, never more.
 #include "fixture.h"
+#include "platform/dbf/dbfcore.h"
+#include "platform/dbf/testhook_p.h"
 #include "support/iofaults.h"
 
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using SaveMessages = SetsTest;
 
@@ -139,6 +144,37 @@ TEST_F(SaveMessages, ASaveIsToldAsSavedOnlyWhenItsJournalCanNoLongerUndoIt)
     }
 }
 
+// Another workstation writes bsets.dbf past the wait (it holds the table's
+// writer lock): the save writes nothing, and says so once, in one sentence
+// that ends with its full stop.
+TEST_F(SaveMessages, ASaveKeptOffPastTheWaitSaysOnceThatNothingWasWritten)
+{
+    MakeSets({SetRecords("Numbers")});
+    LOADEDSET set = GETSET("Numbers");
+    BoxAt(set.COLUMNS, 2).TEXT = "changed";
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 200;
+    const int other = ::open(QFile::encodeName(root + "bsets.dbf").constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = cvd::dbfcore::kWriterLockPos;
+    fl.l_len = 1;
+    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &fl), 0);
+    warnings.clear();
+    errors.clear();
+    EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
+    ::close(other);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0].toStdString(),
+              "Set not saved|The set could not be written to bsets.dbf: bsets.dbf is being changed at another "
+              "workstation; it stayed so past the wait, and nothing was written.");
+    EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+    EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+}
+
 // No byte free on the disk of the data folder: a copy of the set cannot even
 // begin (its journal cannot be written). The one warning says that nothing
 // was written and names the cause; the table keeps its bytes.
@@ -159,7 +195,7 @@ TEST_F(SaveMessages, ACopyWithNoByteFreeIsToldAsNothingWritten)
     ASSERT_EQ(told.size(), 2) << warnings[0].toStdString();
     EXPECT_EQ(told[0], "Set not copied|The new set could not be copied; nothing was written to bsets.dbf.");
     EXPECT_TRUE(told[1].contains("bsets.dbf.cvdunit")) << told[1].toStdString();
-    EXPECT_TRUE(told[1].endsWith(": No space left on device")) << told[1].toStdString();
+    EXPECT_TRUE(told[1].endsWith(": No space left on device.")) << told[1].toStdString();
     EXPECT_EQ(Bytes("bsets.dbf"), dbf);
     EXPECT_EQ(Bytes("bsets.dbt"), dbt);
     EXPECT_EQ(GETSET("Copy").FOUND, 0);

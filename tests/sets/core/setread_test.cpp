@@ -148,7 +148,7 @@ TEST_F(SetRead, AReadThatGivesUpSaysWhatItWaitedFor)
     EXPECT_EQ(SetBusyTitle(failed), "Set not read");
     EXPECT_EQ(SetBusyText("Numbers", failed), "The records of the set \"Numbers\" in bsets.dbf could not be locked, so "
                                               "nothing of it was read.\nbsets.dbf: cannot lock record 7: No locks "
-                                              "available");
+                                              "available.");
 }
 
 // Another process (a second workstation) locks the set's five records, writes

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <csignal>
 #include <functional>
@@ -220,6 +221,56 @@ for r in t:
         c.RUN();
         EXPECT_EQ(c.STATE(), 1) << c.NAME;
     }
+}
+
+// A rename (a unit of bsets.dbf and layout.dbf) killed once it has written
+// the pointer beside layout.dbf and made its journal beside bsets.dbf, but
+// before writing the journal: nothing of the rename is on the disk, and the
+// empty journal and its pointer are nothing. The next opening of the
+// layouts removes both, whichever table is opened first, and a rename and a
+// save after it are done and leave nothing behind.
+TEST_F(SetUnit, ARenameKilledBeforeItsJournalIsWrittenLeavesNothingAfterTheNextOpening)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
+    MakeLayouts({"Animals", "Numbers (default)"});
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt"), lay = Bytes("layout.dbf");
+    auto xtras = [&]() {
+        QStringList out;
+        for (const auto& row : Read("layout.dbf", {"XTRA"}))
+            out << row[0].trimmed();
+        return out.join(",");
+    };
+    for (const bool layoutsFirst : {true, false}) {
+        SCOPED_TRACE(layoutsFirst ? "the layouts opened first" : "the sets opened first");
+        WriteFile(root + "bsets.dbf", dbf);
+        WriteFile(root + "bsets.dbt", dbt);
+        WriteFile(root + "layout.dbf", lay);
+        ASSERT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();
+        EXPECT_TRUE(KilledAt("unit:journal-made", 1, [] { RENAMESET("Animals", "Beasts"); }));
+        // What the kill left: the pointer written, the journal empty.
+        ASSERT_EQ(UnitFiles(), QStringList({"bsets.dbf.cvdunit", "layout.dbf.cvdunitref"}));
+        EXPECT_EQ(QFileInfo(root + "bsets.dbf.cvdunit").size(), 0);
+        EXPECT_GT(QFileInfo(root + "layout.dbf.cvdunitref").size(), 0);
+        EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+        EXPECT_EQ(Bytes("layout.dbf"), lay);
+        if (layoutsFirst) {
+            EXPECT_EQ(xtras(), "Animals,Numbers (default)");
+        }
+        EXPECT_EQ(GETSET("Animals").FOUND, 5);
+        EXPECT_EQ(GETSET("Beasts").FOUND, 0);
+        EXPECT_EQ(xtras(), "Animals,Numbers (default)");
+        EXPECT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();
+        // A rename and a save go through, and leave nothing behind.
+        EXPECT_EQ(RENAMESET("Animals", "Beasts"), RENAMERESULT::RENAMED);
+        EXPECT_EQ(GETSET("Beasts").FOUND, 5);
+        EXPECT_EQ(xtras(), "Beasts,Numbers (default)");
+        const SETCOLUMNS saved = Changed(GETSET("Beasts").COLUMNS, "saved ");
+        EXPECT_TRUE(SAVESET("Beasts", saved));
+        EXPECT_TRUE(GETSET("Beasts").COLUMNS == saved);
+        EXPECT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(";").toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(";").toStdString();
 }
 
 TEST_F(SetUnit, AReaderWaitsForASaveInProgressAndReadsTheSetWhole)
@@ -474,5 +525,70 @@ TEST_F(SetUnit, ARenameWithTheLayoutsInTheNetworkFolderIsDecidedThere)
         }
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(";").toStdString();
+    SetNetPath(QString());
+}
+
+// A rename with the layouts in the network folder, killed before its
+// commit; then the network folder is found at another path (mounted
+// elsewhere, NETPATH set to it). The data folder's journal names the path
+// the writer reached it by: with no folder at that path, the opening of the
+// sets says so, names that path and what settles the change (the folder
+// reachable there again), and the link it names settles it: the set is put
+// back and nothing of the unit is left. A folder at that path that is
+// another one keeps the message as it was.
+TEST_F(SetUnit, ARenameWhoseNetworkFolderMovedSaysWhatSettlesIt)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers")});
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+    const char* const settles = "is settled once the folder the change wrote can be reached at";
+    const char* const elsewhere = "(it is settled where both folders can be reached)";
+    const struct {
+        const char* WHAT;
+        const char* NET;   // the network folder's name, one per case (a refusal is told once per text)
+        std::function<void(const QString& recorded, const QString& now)> THEN;
+        const char* TOLD;     // "" for none told: settled
+        const char* UNTRUE;   // what it must not say ("" none)
+    } cases[] = {
+        {"nothing at the recorded path", "net1", [](const QString&, const QString&) {}, settles, elsewhere},
+        {"another folder at the recorded path", "net2",
+         [](const QString& recorded, const QString&) { ASSERT_TRUE(QDir().mkpath(recorded)); }, elsewhere, settles},
+        {"the recorded path linked to where the folder lies now", "net3",
+         [](const QString& recorded, const QString& now) { ASSERT_TRUE(QFile::link(now, recorded)); }, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.WHAT);
+        const QString recorded = root + c.NET, now = root + c.NET + "-moved";
+        ASSERT_TRUE(QDir().mkpath(recorded));
+        SetNetPath(recorded + "/");
+        // The sets as they were, without the journal an earlier case left.
+        QFile::remove(root + "bsets.dbf.cvdunit");
+        WriteFile(root + "bsets.dbf", dbf);
+        WriteFile(root + "bsets.dbt", dbt);
+        MakeTable(QString(c.NET) + "/layout.dbf", LayoutsStructure(),
+                  {{{"LODE", "Layout 1"}, {"FOID", "BI11"}, {"XTRA", "Numbers"}}});
+        EXPECT_TRUE(KilledAt("unit:data-synced", 1, [] { RENAMESET("Numbers", "N1000"); }));
+        ASSERT_TRUE(QFile::exists(root + "bsets.dbf.cvdunit"));
+        ASSERT_TRUE(QDir().rename(recorded, now));
+        SetNetPath(now + "/");
+        c.THEN(recorded, now);
+        errors.clear();
+        const int found = GETSET("Numbers").FOUND;
+        if (!*c.TOLD) {
+            EXPECT_EQ(found, 5);
+            EXPECT_EQ(GETSET("N1000").FOUND, 0);
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(";").toStdString();
+            EXPECT_FALSE(QFile::exists(root + "bsets.dbf.cvdunit"));
+            EXPECT_FALSE(QFile::exists(now + "/layout.dbf.cvdunit"));
+            continue;
+        }
+        // Refused: the sets are not read while the change may be undone.
+        EXPECT_EQ(found, 0);
+        ASSERT_EQ(errors.size(), 1) << errors.join(";").toStdString();
+        const QString told = errors.first();
+        EXPECT_TRUE(told.contains(QLatin1String(c.TOLD))) << told.toStdString();
+        EXPECT_TRUE(told.contains(recorded)) << told.toStdString();
+        EXPECT_FALSE(told.contains(QLatin1String(c.UNTRUE))) << told.toStdString();
+        EXPECT_TRUE(QFile::exists(root + "bsets.dbf.cvdunit"));
+    }
     SetNetPath(QString());
 }

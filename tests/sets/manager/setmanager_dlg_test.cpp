@@ -519,7 +519,9 @@ TEST_F(SetManagerTest, AddNewWithNoByteFreeIsToldOnceAsNothingWrittenWithTheCaus
     ASSERT_EQ(lines.size(), 2) << boxes[0].TEXT.toStdString();
     EXPECT_EQ(lines[0], "The new set could not be added; nothing was written to bsets.dbf.");
     EXPECT_TRUE(lines[1].contains("bsets.dbf.cvdunit")) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].endsWith(": No space left on device")) << lines[1].toStdString();
+    // The cause is a sentence of its own.
+    EXPECT_TRUE(lines[1].at(0).isUpper() || lines[1].startsWith(QLatin1Char('/'))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(": No space left on device.")) << lines[1].toStdString();
     EXPECT_EQ(Tables(), before);
     EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), files);
     EXPECT_FALSE(QFile::exists(logs.path() + "/RTERROR.LOG"));
