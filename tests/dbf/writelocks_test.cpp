@@ -244,6 +244,28 @@ TEST_F(DbfGaveUp, ARecordCopiedWithoutItsTextIsNotAppended)
 
 class DbfLockOrder : public DbfTest {};
 
+// In a workstation's process: its parent is told 'w' once the workstation
+// waits for a lock (the engine's wait point), or 'n' by toldNeverWaited()
+// when it got through without waiting.
+namespace {
+Channel* g_waitTold = nullptr;
+void tellWhenWaiting(Channel* channel)
+{
+    g_waitTold = channel;
+    DbSetTestHook([](const char* p) {
+        if (std::strcmp(p, "lock:waiting") == 0 && g_waitTold) {
+            g_waitTold->tellParent('w');
+            g_waitTold = nullptr;
+        }
+    });
+}
+void toldNeverWaited()
+{
+    if (g_waitTold)
+        g_waitTold->tellParent('n');
+}
+} // namespace
+
 TEST_F(DbfLockOrder, AReaderASaveAndAnAppendingUnitNeverWaitInARing)
 {
     // Every wait gives up after 4 s: a ring would hold all three that long,
@@ -283,23 +305,14 @@ TEST_F(DbfLockOrder, AReaderASaveAndAnAppendingUnitNeverWaitInARing)
         // holds appends off.
         const pid_t adder = startChild([&]() {
             DBSERVER t(table, true);
-            // The parent is told once the add waits for a lock.
-            static Channel* told;
-            told = &toAdder;
-            DbSetTestHook([](const char* p) {
-                if (std::strcmp(p, "lock:waiting") == 0 && told) {
-                    told->tellParent('w');
-                    told = nullptr;
-                }
-            });
+            tellWhenWaiting(&toAdder);
             DBUNIT unit;
             if (!unit.BEGIN({{&t, {}}}))
                 return 1;
             if (!t.APPEND() || !t.FIELDPUT(S("NAME"), S("added%1").arg(round)))
                 return 2;
             const bool committed = unit.COMMIT();
-            if (told)
-                told->tellParent('n');   // it never waited
+            toldNeverWaited();
             return committed ? 0 : 3;
         });
         ASSERT_EQ(toAdder.waitChild(), 'w');   // the add is waiting now
@@ -332,18 +345,9 @@ TEST_F(DbfLockOrder, AnAppendWaitingForTheAppendLockHoldsNoWriterLock)
     Channel channel;
     const pid_t adder = startChild([&]() {
         DBSERVER t(table, true);
-        // The parent is told once the append waits for a lock.
-        static Channel* told;
-        told = &channel;
-        DbSetTestHook([](const char* p) {
-            if (std::strcmp(p, "lock:waiting") == 0 && told) {
-                told->tellParent('w');
-                told = nullptr;
-            }
-        });
+        tellWhenWaiting(&channel);
         const bool added = t.APPEND() && t.FIELDPUT(S("NAME"), S("added")) && t.COMMIT();
-        if (told)
-            told->tellParent('n');   // it never waited
+        toldNeverWaited();
         return added ? 0 : 1;
     });
     ASSERT_EQ(channel.waitChild(), 'w');   // the append is waiting now

@@ -76,9 +76,11 @@ using iofaults::MODE;
 // The files of a folder, by name.
 using FILES = std::map<QString, QByteArray>;
 
-// The files of a folder and of its folders, by their path in it. (Read
-// with the system's calls alone: it runs several times a case.)
-inline void FilesUnder(const std::string& dir, const QString& prefix, FILES* files)
+// Each plain file under a folder and its folders, with its path in it and
+// its status. (Walked with the system's calls alone: it runs several times
+// a case.)
+inline void EachFileUnder(const std::string& dir, const QString& prefix,
+                          const std::function<void(const std::string& path, const QString& relative, const struct stat&)>& fn)
 {
     DIR* d = ::opendir(dir.c_str());
     if (!d)
@@ -92,31 +94,38 @@ inline void FilesUnder(const std::string& dir, const QString& prefix, FILES* fil
         if (::stat(path.c_str(), &st) != 0)
             continue;
         const QString relative = prefix + QFile::decodeName(QByteArray::fromStdString(name));
-        if (S_ISDIR(st.st_mode)) {
-            FilesUnder(path, relative + QLatin1Char('/'), files);
-        } else if (S_ISREG(st.st_mode)) {
-            QByteArray bytes;
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                bytes.resize(qsizetype(st.st_size));
-                qsizetype at = 0;
-                for (;;) {
-                    if (at == bytes.size())
-                        bytes.resize(at + 65536);
-                    const ssize_t got = ::read(fd, bytes.data() + at, size_t(bytes.size() - at));
-                    if (got < 0 && errno == EINTR)
-                        continue;
-                    if (got <= 0)
-                        break;
-                    at += got;
-                }
-                bytes.resize(at);
-                ::close(fd);
-            }
-            (*files)[relative] = bytes;
-        }
+        if (S_ISDIR(st.st_mode))
+            EachFileUnder(path, relative + QLatin1Char('/'), fn);
+        else if (S_ISREG(st.st_mode))
+            fn(path, relative, st);
     }
     ::closedir(d);
+}
+
+// The files of a folder and of its folders, by their path in it.
+inline void FilesUnder(const std::string& dir, const QString& prefix, FILES* files)
+{
+    EachFileUnder(dir, prefix, [files](const std::string& path, const QString& relative, const struct stat& st) {
+        QByteArray bytes;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            bytes.resize(qsizetype(st.st_size));
+            qsizetype at = 0;
+            for (;;) {
+                if (at == bytes.size())
+                    bytes.resize(at + 65536);
+                const ssize_t got = ::read(fd, bytes.data() + at, size_t(bytes.size() - at));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    break;
+                at += got;
+            }
+            bytes.resize(at);
+            ::close(fd);
+        }
+        (*files)[relative] = bytes;
+    });
 }
 
 inline FILES FilesOf(const QString& folder)
@@ -168,45 +177,29 @@ inline quint64 SumOf(const unsigned char* bytes, size_t n, quint64 sum)
 // it) is left out of its sum.
 inline void PrintsUnder(const std::string& dir, const QString& prefix, bool dayless, PRINTS* prints)
 {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return;
     static std::array<unsigned char, 65536> buffer;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = dir + '/' + name;
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0)
-            continue;
-        const QString relative = prefix + QFile::decodeName(QByteArray::fromStdString(name));
-        if (S_ISDIR(st.st_mode)) {
-            PrintsUnder(path, relative + QLatin1Char('/'), dayless, prints);
-        } else if (S_ISREG(st.st_mode)) {
-            PRINT print;
-            print.SUM = 0x243F6A8885A308D3ULL;
-            const bool table = dayless && st.st_size >= 4 && relative.toLower().contains(QStringLiteral(".dbf"));
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                for (;;) {
-                    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-                    if (got < 0 && errno == EINTR)
-                        continue;
-                    if (got <= 0)
-                        break;
-                    if (table && print.SIZE < 4)
-                        for (qint64 at = std::max<qint64>(print.SIZE, 1); at < std::min<qint64>(print.SIZE + got, 4); ++at)
-                            buffer[size_t(at - print.SIZE)] = 0;
-                    print.SUM = SumOf(buffer.data(), size_t(got), print.SUM);
-                    print.SIZE += got;
-                }
-                ::close(fd);
+    EachFileUnder(dir, prefix, [&](const std::string& path, const QString& relative, const struct stat& st) {
+        PRINT print;
+        print.SUM = 0x243F6A8885A308D3ULL;
+        const bool table = dayless && st.st_size >= 4 && relative.toLower().contains(QStringLiteral(".dbf"));
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            for (;;) {
+                const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    break;
+                if (table && print.SIZE < 4)
+                    for (qint64 at = std::max<qint64>(print.SIZE, 1); at < std::min<qint64>(print.SIZE + got, 4); ++at)
+                        buffer[size_t(at - print.SIZE)] = 0;
+                print.SUM = SumOf(buffer.data(), size_t(got), print.SUM);
+                print.SIZE += got;
             }
-            (*prints)[relative] = print;
+            ::close(fd);
         }
-    }
-    ::closedir(d);
+        (*prints)[relative] = print;
+    });
 }
 
 inline PRINTS PrintsOf(const QString& folder, bool dayless = false)
