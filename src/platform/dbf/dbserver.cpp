@@ -327,7 +327,7 @@ void DBSERVER::Impl::resetState()
     cache.clear();
     cacheCount = 0;
     appendBuf.clear();
-    appendBatch = appendLockOwned = headerDirty = dateDirty = false;
+    appendBatch = appendLockOwned = appendsHeldOff = headerDirty = dateDirty = false;
     setWriterHeld(false);
     writerPins = 0;
     writersHeldOff = false;
@@ -452,6 +452,8 @@ bool DBSERVER::RLOCK()
     if (off_t(r) + 1 < kLockSpan)
         unlockRegion(d->fd, kLockBase + r + 1, kLockSpan - off_t(r) - 1);
     d->flocked = false;
+    if (from == 0)
+        d->appendsHeldOff = false;
     d->locks = {int(r)};
     d->rereadLocked();
     return true;
@@ -504,6 +506,7 @@ bool DBSERVER::FLOCK()
                              : QStringLiteral("%1: the file cannot be locked: %2").arg(d->fileName(), errnoText()));
     }
     d->flocked = true;
+    d->appendsHeldOff = false;
     d->locks.clear();
     d->rereadLocked();
     return true;
@@ -519,6 +522,7 @@ bool DBSERVER::UNLOCK()
     if (d->shared)
         unlockRegion(d->fd, kLockBase + from, kLockSpan - from);
     d->letWritersOn();
+    d->appendsHeldOff = false;
     d->locks.clear();
     d->flocked = false;
     return true;
