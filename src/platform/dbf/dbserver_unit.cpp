@@ -1,8 +1,10 @@
-// DBSERVER and DBUNIT: a change of several records as one unit. The
-// before-images of a table's records, the roll-back of a dead writer's unit
-// before a lock or a write, record locks for readers and writers of a unit,
-// the hold of a table's appends for a reader, and the unit itself over one
-// or more tables (the journal: dbfcore_unit.cpp).
+// DBSERVER and DBUNIT: a change of several records as one unit. The waits
+// of readers and writers for the append lock and the writer lock (their
+// pending and turn bytes), the before-images of a table's records, the
+// roll-back of a dead writer's unit before a lock or a write, record locks
+// for readers and writers of a unit, the holds of a table's appends and
+// writers for a reader, and the unit itself over one or more tables (the
+// journal: dbfcore_unit.cpp).
 
 #include "platform/dbf/dbserver_p.h"
 
