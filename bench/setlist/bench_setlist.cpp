@@ -12,6 +12,13 @@
 //       saves a set (five records locked and rewritten as one change, as the
 //       set window saves) again and again: the saves done, refused, and the
 //       median and longest time of a save.
+//   bench_setlist adds [listers] [seconds] [sets]    (6 5 303)
+//       the same with this one adding a set (the set add's one change that
+//       appends five records) again and again beside the listers.
+//   bench_setlist lists [savers] [seconds] [sets]    (2 5 303)
+//       `savers` other processes save a set each (as above) again and
+//       again, back to back, while this one fills the list: the lists done,
+//       refused, and the median and longest time of a list.
 #include "support/seams.h"
 #include "median.h"
 #include "platform/dbf/dbf.h"
@@ -25,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -88,6 +96,107 @@ int List(int sets, int lists, int rounds)
     return 0;
 }
 
+// What a round of `what` came to: its times, and the refusals.
+struct Rounds {
+    std::vector<double> ms;
+    int refused = 0;
+    QString lastRefusal;
+};
+
+// Runs `what` again and again for `seconds`; false (with its refusal) is a
+// round refused.
+Rounds Repeat(int seconds, const std::function<bool(int round, QString* why)>& what)
+{
+    Rounds out;
+    QElapsedTimer all;
+    all.start();
+    for (int round = 0; all.elapsed() < seconds * 1000LL; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        QString why;
+        const bool ok = what(round, &why);
+        out.ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!ok) {
+            ++out.refused;
+            out.lastRefusal = why;
+        }
+    }
+    return out;
+}
+
+void Print(const char* others, int count, const char* done, const Rounds& r)
+{
+    std::printf("%d %s: %d %s, %d refused, median %.1f ms, longest %.1f ms\n", count, others, int(r.ms.size()), done,
+                r.refused, Median(r.ms), r.ms.empty() ? 0.0 : *std::max_element(r.ms.begin(), r.ms.end()));
+    if (r.refused)
+        std::printf("  last refusal: %s\n", qPrintable(r.lastRefusal));
+}
+
+std::vector<pid_t> Fork(int n, const std::function<void(int i)>& loop)
+{
+    std::vector<pid_t> children;
+    for (int i = 0; i < n; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            loop(i);
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    return children;
+}
+
+void Reap(const std::vector<pid_t>& children)
+{
+    for (pid_t pid : children) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+int Adds(int listers, int seconds)
+{
+    const std::vector<pid_t> children = Fork(listers, [](int) {
+        for (;;)
+            FillSetList();
+    });
+    usleep(200000);
+    const Rounds r = Repeat(seconds, [](int round, QString* why) {
+        return ADDSET(S("Added %1").arg(round), 0, why);
+    });
+    Reap(children);
+    Print("listers", listers, "adds", r);
+    return 0;
+}
+
+int Lists(const QString& folder, int savers, int seconds)
+{
+    // Saver i saves the set of records 5i+1 to 5i+5.
+    const std::vector<pid_t> children = Fork(savers, [&folder](int i) {
+        DBSERVER t(folder + S("/bsets.dbf"), true);
+        QList<int> records;
+        DBSERVER::RECORDCHANGES changes;
+        for (int round = 0;; ++round) {
+            changes.clear();
+            records.clear();
+            for (const auto& [r, v] : SetSave(round)) {
+                records << r + 5 * i;
+                changes.append({r + 5 * i, v});
+            }
+            t.LOCKRECORDS(records, false) && t.PUTRECORDS(changes) && t.COMMIT();
+            t.UNLOCK();
+        }
+    });
+    usleep(200000);
+    const Rounds r = Repeat(seconds, [](int, QString* why) {
+        FillSetList(why);
+        return why->isEmpty();
+    });
+    Reap(children);
+    Print("savers", savers, "lists", r);
+    return 0;
+}
+
 int Beside(const QString& folder, int listers, int seconds)
 {
     std::vector<pid_t> children;
@@ -142,6 +251,13 @@ int main(int argc, char** argv)
     };
     SETEXCLUSIVE(false);
     SETDELETED(true);
+    if (mode == "adds" || mode == "lists") {
+        const int others = argc > 2 ? std::atoi(argv[2]) : mode == "adds" ? 6 : 2;
+        const int seconds = argc > 3 ? std::atoi(argv[3]) : 5;
+        const int sets = argc > 4 ? std::atoi(argv[4]) : 303;
+        MakeSets(dir.path(), sets);
+        return mode == "adds" ? Adds(others, seconds) : Lists(dir.path(), others, seconds);
+    }
     if (mode == "beside") {
         const int listers = argc > 2 ? std::atoi(argv[2]) : 1;
         const int seconds = argc > 3 ? std::atoi(argv[3]) : 5;

@@ -92,8 +92,10 @@
 //                 in place), and the recovery of a replacement or a move.
 //   append lock   the byte at kLockBase: a shared appender, from its first
 //                 appended record until its count is written (a unit's
-//                 appender until the unit ends); held shared by a reader
-//                 that holds off appends (HOLDAPPENDS).
+//                 appender from the unit's beginning, or from its first
+//                 append to a table the unit named with records, until the
+//                 unit ends); held shared by a reader that holds off
+//                 appends (HOLDAPPENDS).
 //   record locks  kLockBase + n (FLOCK: the whole range): a caller's own
 //                 (RLOCK, LOCKRECORDS), shared for readers of a unit.
 //   writer lock   the byte at kWriterLockPos: every writer of a shared table
@@ -109,36 +111,94 @@
 //                 holds it only for its read: it writes nothing it would
 //                 force to the disk meanwhile (the set list's usets.ntx is
 //                 written under it unflushed, being made anew each time).
-//   pending byte  the byte after the writer lock (kWriterLockPos + 1), as
-//                 SQLite's PENDING lock: a writer that finds the writer lock
-//                 held takes it whole for as long as it waits, and a
-//                 reader's hold of the writers is granted only through it,
-//                 held shared for the moment the reader takes the writer
-//                 lock shared. Once a writer waits no new hold is granted:
-//                 the holders finish and the writer goes next, so a stream
-//                 of readers cannot keep it out past its wait. It is held
-//                 only while waiting for the writer lock, never with it: a
-//                 writer lets it go once it has the writer lock or gives
-//                 up, and a writer waiting behind another waiting writer
-//                 takes it once that one is through. A settler, which takes
-//                 the writer lock whole without waiting, and a hold given
-//                 back shared after the holder's own write need none. A
-//                 writer kept out past its wait by readers' holds alone is
-//                 told that the table is being read, not changed.
+//   pending bytes one for each of the two locks that readers hold shared and
+//                 writers take whole, the append lock and the writer lock
+//                 (kAppendPendingPos, kWriterPendingPos), as SQLite's PENDING
+//                 lock: a writer that finds the lock held takes its pending
+//                 byte whole (once no reader waits its turn, below) for as
+//                 long as it waits, and a reader takes the lock shared only
+//                 through it, held shared for the moment it takes the lock.
+//                 Once a writer waits no reader that asks after it is let in:
+//                 the holders finish and the writer goes next, so a stream of
+//                 readers cannot keep it out past its wait. It is held only
+//                 while waiting for its lock, never with it: a writer lets it
+//                 go once it has the lock or gives up, and a writer waiting
+//                 behind another waiting writer takes it once that one is
+//                 through. None is taken by a settler, which takes the writer
+//                 lock whole without waiting, by a try that may not wait
+//                 (below), or by a hold given back shared after the holder's
+//                 own write.
+//   turn bytes    one for each of those two locks (kAppendTurnPos,
+//                 kWriterTurnPos): a reader whose first try failed holds
+//                 the lock's turn byte shared from its next try (or the one
+//                 after, when a writer was looking at it just then) until it
+//                 has the lock or gives up. A writer that has not announced
+//                 itself looks at the turn byte before each try (takes it
+//                 whole and lets it go at once): while readers hold it, it
+//                 neither takes its pending byte nor tries the lock. So the
+//                 readers that waited behind one writer go in before the
+//                 next writer, and a stream of writers cannot keep a reader
+//                 out past its wait. A writer that holds its pending byte
+//                 looks no more: it was first. A writer passes the turn by
+//                 where readers waiting their turn may be waiting for what
+//                 it holds: one that holds the lock shared itself (its own
+//                 HOLDAPPENDS or HOLDWRITERS), and, for the append lock,
+//                 one that holds the writer lock (a unit's append, or its
+//                 own HOLDWRITERS).
 //   memo lock     the byte at kLockBase of the memo file: its next free
 //                 block, held while new texts are appended.
 //   journal lock  a unit's writer holds a write lock on each of its journals
 //                 while it lives: a journal whose lock can be taken is a
 //                 dead writer's (or one being made, still empty).
 //
-// One order for every taker: open lock, append lock, record locks, pending
-// byte and writer lock, memo lock; a unit takes the writer locks of its
-// tables in the order of their file numbers. A taker that finds a lock held
-// elsewhere waits for it (bounded, told in the status bar) or gives up and
-// lets go of every lock it took for that call; a writer that gave up writes
-// nothing, then or later (a COMMIT that gave up on the writer lock leaves
-// its changes unwritten and says so). A lock that cannot be had is never
-// broken.
+// One order for every taker: open lock; the append lock's turn byte,
+// pending byte and lock; record locks; the writer lock's turn byte,
+// pending byte and lock; memo lock. A unit takes the append locks of the
+// tables it appends to, then the writer locks of all its tables, each in
+// the order of their file numbers. No call of the engine waits for a lock
+// while it holds one later in that order, but for two waits: record locks
+// are taken in the order their caller names them, and a unit that appends
+// to a table it named with records waits for that table's append lock
+// under its writer lock (no change of the program does; against a reader
+// holding off appends that waits for that writer lock, both give up at
+// their waits). A caller keeps the order across its calls: HOLDAPPENDS and
+// LOCKRECORDS before HOLDWRITERS, its record locks before its write. A
+// writer that holds append locks tries its writer locks once; when one is
+// busy it lets the append locks go and waits for the writer locks holding
+// none, then tries the append locks once under them, and when one of
+// those is busy lets all go and begins again. A journal's lock is waited
+// for a moment under the writer locks, and a settler takes its locks
+// without waiting, so a wait for either closes no ring.
+//
+// Why the turns close no ring: a reader waiting its turn holds the turn
+// byte (and, for the writer lock, its own append and record locks) and
+// waits only for the pending byte or the lock, whose holder waits for
+// nothing a reader holds: a writer holding the writer lock waits only for
+// the memo lock (or, in the exception above, an append lock), one holding
+// the append lock only for the writer lock once, without waiting, and one
+// holding a pending byte only for that lock, held by readers past their
+// wait or by such a writer. A writer waits for a turn byte only while it
+// holds no part of that lock and, for the append lock, no writer lock. The
+// two locks have a turn byte each, not one between them: a reader waiting
+// its turn for the append lock may wait behind an appender that waits for
+// a reader that holds off appends and waits for a record lock, held by a
+// writer of records that must not wait for it.
+//
+// A taker that finds a lock held elsewhere waits for it (bounded by the
+// wait, told in the status bar) or gives up and lets go of every lock it
+// took for that call; a writer that gave up writes nothing, then or later
+// (a COMMIT that gave up on the writer lock leaves its changes unwritten
+// and says so). A lock that cannot be had is never broken. A wait for the
+// append lock or the writer lock that gives up says who kept it out, as
+// the lock's holders were last seen: a writer kept out by another writer
+// that holds the lock, that the table is being changed (being appended
+// to); by readers that hold it or wait their turn, that it is being read
+// by a workstation that holds off its writers (its appends); a reader kept
+// out by a writer that holds the lock, as a writer is told, and by one
+// announced while others read, that it is about to be changed (appended
+// to) by a workstation that goes before new readers. Holders that cannot
+// be asked about are said to be so. The cause is told once, by the call
+// that gave up.
 //
 // 3. THE STATES OF A CHANGE
 //

@@ -302,28 +302,32 @@ public:
     // record; NETERR set) or cannot be locked; locks taken by this call are
     // released again then. UNLOCK releases them.
     bool LOCKRECORDS(const QList<int>& recnos, bool shared, int waitMs = 10000, int* busy = nullptr);
-    // Holds off appends by others for a reader of a group of records: a
-    // shared hold of the append lock, waiting up to waitMs (told as
-    // LOCKRECORDS tells it) for an append in progress, and for a unit that
-    // appends (DBUNIT), which keeps the append lock until it is committed or
-    // rolled back. Then a dead writer's unfinished change of the table is
-    // rolled back. While it is held the records counted stay as they are, so
-    // records a unit appended are found all or none, and only once the unit
-    // is committed. False when the lock stays held elsewhere (NETERR set) or
-    // cannot be taken. UNLOCK (and RLOCK of the current record) releases it.
+    // Holds off appends by others for a reader of a group of records: a shared
+    // hold of the append lock, waiting up to waitMs (told as LOCKRECORDS tells
+    // it) for an append in progress, for a unit that appends (DBUNIT), which
+    // keeps the append lock until it is committed or rolled back, and for an
+    // appender that waited before it (which goes first); once it has waited, it
+    // goes before any appender that comes after (crashsafety.h). Then a dead
+    // writer's unfinished change of the table is rolled back. While it is held
+    // the records counted stay as they are, so records a unit appended are
+    // found all or none, and only once the unit is committed. False when the
+    // lock stays held elsewhere (NETERR set) or cannot be taken; LASTERROR says
+    // who kept it out. UNLOCK (and RLOCK of the current record) releases it.
     bool HOLDAPPENDS(int waitMs = 10000);
     // Holds off every writer of the table for a reader that reads it as one
-    // snapshot: a shared hold of the writer lock, which each writer holds
-    // whole while it writes and a unit from before its first write to its
-    // commit. Waits up to waitMs (told as LOCKRECORDS tells it) for a writer
-    // at work, so what is read is wholly before or wholly after each change,
-    // never a unit's written records before it is committed. A dead writer's
-    // unfinished change is rolled back first, with the hold let go (the
-    // roll-back takes the writer lock itself). Taken after the append and
-    // record locks a reader holds (crashsafety.h). False when a writer or a
-    // settling stays at work past the wait (NETERR set) or the lock cannot
-    // be taken. UNLOCK releases it; a write of this object meanwhile takes
-    // the lock whole and gives it back shared.
+    // snapshot: a shared hold of the writer lock, which each writer holds whole
+    // while it writes and a unit from before its first write to its commit.
+    // Waits up to waitMs (told as LOCKRECORDS tells it) for a writer at work,
+    // so what is read is wholly before or wholly after each change, never a
+    // unit's written records before it is committed, and for a writer that
+    // waited before it (which goes first); once it has waited, it goes before
+    // any writer that comes after (crashsafety.h). A dead writer's unfinished
+    // change is rolled back first, with the hold let go (the roll-back takes
+    // the writer lock itself). Taken after the append and record locks a reader
+    // holds (crashsafety.h). False when a writer or a settling stays at work
+    // past the wait (NETERR set) or the lock cannot be taken. UNLOCK releases
+    // it; a write of this object meanwhile takes the lock whole and gives it
+    // back shared.
     bool HOLDWRITERS(int waitMs = 10000);
     // Whether a record of the table is locked for writing by another holder
     // (a change of records under way elsewhere): one look at the record

@@ -451,6 +451,16 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
 // can no longer roll it back. A writer that takes it and finds a journal or
 // a pointer beside the table settles it before it writes.
 constexpr off_t kWriterLockPos = kOpenLockPos + 1;
+// The bytes that keep the waits of readers and writers fair, for the two
+// locks readers share and writers take whole (crashsafety.h, section 2): a
+// pending byte per lock, held whole by a writer while it waits for that
+// lock, through which readers take it shared; and a turn byte per lock,
+// held shared by readers while they wait for it, which a writer that has
+// not begun looks at before it takes the lock.
+constexpr off_t kWriterPendingPos = kWriterLockPos + 1;
+constexpr off_t kAppendPendingPos = kWriterLockPos + 2;
+constexpr off_t kAppendTurnPos = kWriterLockPos + 3;
+constexpr off_t kWriterTurnPos = kWriterLockPos + 4;
 
 struct UnitImage {
     QString path;

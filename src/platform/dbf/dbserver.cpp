@@ -332,7 +332,7 @@ void DBSERVER::Impl::resetState()
     cache.clear();
     cacheCount = 0;
     appendBuf.clear();
-    appendBatch = appendLockOwned = headerDirty = dateDirty = false;
+    appendBatch = appendLockOwned = appendsHeldOff = headerDirty = dateDirty = false;
     setWriterHeld(false);
     writerPins = 0;
     writersHeldOff = false;
@@ -457,6 +457,8 @@ bool DBSERVER::RLOCK()
     if (off_t(r) + 1 < kLockSpan)
         unlockRegion(d->fd, kLockBase + r + 1, kLockSpan - off_t(r) - 1);
     d->flocked = false;
+    if (from == 0)
+        d->appendsHeldOff = false;
     d->locks = {int(r)};
     d->rereadLocked();
     return true;
@@ -509,6 +511,7 @@ bool DBSERVER::FLOCK()
                              : QStringLiteral("%1: the file cannot be locked: %2").arg(d->fileName(), errnoText()));
     }
     d->flocked = true;
+    d->appendsHeldOff = false;
     d->locks.clear();
     d->rereadLocked();
     return true;
@@ -524,6 +527,7 @@ bool DBSERVER::UNLOCK()
     if (d->shared)
         unlockRegion(d->fd, kLockBase + from, kLockSpan - from);
     d->letWritersOn();
+    d->appendsHeldOff = false;
     d->locks.clear();
     d->flocked = false;
     return true;

@@ -241,15 +241,23 @@ bool DBSERVER::Impl::holdAppendLock(int waitMs)
 {
     if (!shared || flocked || appendLockOwned)
         return true;
-    const LockResult lr = lockRegionWaitTold(fd, path, true, kLockBase, 1, waitMs);
+    // Readers that waited for the append lock go first, unless this object
+    // holds what they may be waiting for: the lock shared (its own
+    // HOLDAPPENDS), or the writer lock (a unit's append, under way).
+    const bool takesTurn = !appendsHeldOff && !writerHeld && !writersHeldOff;
+    KeptOut kept;
+    const LockResult lr = takeWhole(fd, path, kAppendSide, waitMs, takesTurn, &kept);
     if (lr != LockResult::Ok) {
         if (lr == LockResult::Busy)
             NETERR(true);
         return refuse(lr == LockResult::Busy
-                          ? QStringLiteral("%1: the table is locked for appending elsewhere").arg(fileName())
+                          ? keptOutText(path, kAppendSide, false, kept)
                           : QStringLiteral("%1: cannot lock the table for appending: %2").arg(fileName(), errnoText()));
     }
+    // A hold of the appends of this object's own is now the append lock,
+    // which goes at the end of the append.
     appendLockOwned = true;
+    appendsHeldOff = false;
     return true;
 }
 
@@ -267,8 +275,11 @@ bool DBSERVER::Impl::holdAppendsThenWriters(const QList<Impl*>& appending, const
     // Whoever holds a writer lock may be waiting for an append lock (a unit
     // that changes records and appends to one of its tables): the writer
     // locks are only tried while the append locks are held; when one is
-    // busy, the append locks go and it is waited for holding none of them,
-    // and then everything is taken again in order.
+    // busy, the append locks go and it is waited for holding none of them.
+    // Once the writer locks are had, the append locks are tried once each
+    // under them (never waited for: a writer lock goes before an append
+    // lock is waited for), so that the writer keeps the turn it waited for;
+    // one that is busy lets everything go, and all is taken again in order.
     using clock = std::chrono::steady_clock;
     const auto until = clock::now() + std::chrono::milliseconds(std::min(kAppendWaitMs, *LockWaitBoundMs()));
     auto left = [&]() {
@@ -289,17 +300,24 @@ bool DBSERVER::Impl::holdAppendsThenWriters(const QList<Impl*>& appending, const
             m->letAppendLockGo();
         taken.clear();
     };
-    for (;;) {
+    // The append locks in order, each waited for, or tried once (`wait`
+    // false); false, with those taken let go, when one could not be had.
+    auto takeAppends = [&](bool wait) {
         for (const auto& [ino, m] : std::as_const(ordered)) {
             if (!m->shared || m->flocked || m->appendLockOwned)
                 continue;
-            if (!m->holdAppendLock(left())) {
+            if (!m->holdAppendLock(wait ? std::max(1, left()) : 0)) {
                 *lastError = m->lastError;
                 letAppendsGo();
                 return false;
             }
             taken << m;
         }
+        return true;
+    };
+    if (!takeAppends(true))
+        return false;
+    for (;;) {
         NETERR(false);
         if (holdWriters(writers, lastError, 0))
             return true;
@@ -307,8 +325,14 @@ bool DBSERVER::Impl::holdAppendsThenWriters(const QList<Impl*>& appending, const
         // Refused (not busy), or busy past the wait: told as holdWriters tells it.
         if (!NETERR() || left() == 0 || !holdWriters(writers, lastError, left()))
             return false;
+        NETERR(false);
+        if (takeAppends(false))
+            return true;
         for (Impl* m : writers)
             m->letWriterGo();
+        // Refused, or busy with no time left: told as holdAppendLock tells it.
+        if (!NETERR() || left() == 0 || !takeAppends(true))
+            return false;
     }
 }
 

@@ -85,6 +85,46 @@ QString settlingOutlastedText(const QString& table, const QString& what);
 // The status bar's text while a reader waits for that settling.
 QString settlingWaitText(const QString& table);
 
+// The two locks of a shared table that readers hold shared and writers take
+// whole, each with its pending and turn bytes (dbfcore.h; the rules are
+// crashsafety.h's, section 2): the append lock (appenders; HOLDAPPENDS) and
+// the writer lock (writers; HOLDWRITERS). Both are waited for in
+// dbserver_unit.cpp.
+struct SharedLock {
+    off_t lock;
+    off_t pending;
+    off_t turn;
+    bool appends;   // the append lock (else the writer lock)
+};
+inline constexpr SharedLock kAppendSide{kLockBase, kAppendPendingPos, kAppendTurnPos, true};
+inline constexpr SharedLock kWriterSide{kWriterLockPos, kWriterPendingPos, kWriterTurnPos, false};
+
+// Who kept a wait out until it gave up, as the lock's holders were last
+// seen: a writer (appender) holding it, readers holding it or waiting their
+// turn (a writer's wait) or a writer announced behind them (a reader's
+// wait), or holders that could not be asked about (why: the cause).
+struct KeptOut {
+    enum By { Writer, Readers, Unknown } by = Unknown;
+    QString why;
+};
+
+// A writer's take of the lock whole, waiting up to waitMs (bounded by
+// LockWaitBoundMs, told in the status bar) with its pending byte held, so
+// that no reader takes it shared meanwhile. `takesTurn`: a writer that holds
+// no part of the lock yet lets readers that waited their turn go first (it
+// waits while the turn byte is held); one that holds it shared, or holds
+// what such a reader may wait for, passes by it. Busy past the wait: *kept
+// says who kept it out.
+LockResult takeWhole(int fd, const QString& path, const SharedLock& side, int waitMs, bool takesTurn, KeptOut* kept);
+// A reader's shared take of the lock, through its pending byte (busy while
+// a writer waits), waiting up to waitMs (bounded, told) with its turn byte
+// held shared from its first try that failed. Busy past the wait: *kept
+// says who kept it out.
+LockResult takeShared(int fd, const QString& path, const SharedLock& side, int waitMs, KeptOut* kept);
+// What a wait for the lock that gave up says: of a reader ("nothing was
+// read") or a writer ("nothing was written"), the cause as *kept says it.
+QString keptOutText(const QString& table, const SharedLock& side, bool reader, const KeptOut& kept);
+
 } // namespace cvd::dbfcore
 
 struct DBSERVER::Impl {
@@ -131,6 +171,10 @@ struct DBSERVER::Impl {
     // Appends: a batch holds the append lock (shared use) until another operation
     bool appendBatch = false;
     bool appendLockOwned = false;
+    // HOLDAPPENDS: the append lock held shared for a reader, until UNLOCK
+    // (or RLOCK of the current record, FLOCK, or an append of this object,
+    // which takes it whole and lets it go at its end).
+    bool appendsHeldOff = false;
     bool headerDirty = false;
     bool dateDirty = false;
 

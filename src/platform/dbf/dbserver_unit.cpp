@@ -1,8 +1,10 @@
-// DBSERVER and DBUNIT: a change of several records as one unit. The
-// before-images of a table's records, the roll-back of a dead writer's unit
-// before a lock or a write, record locks for readers and writers of a unit,
-// the hold of a table's appends for a reader, and the unit itself over one
-// or more tables (the journal: dbfcore_unit.cpp).
+// DBSERVER and DBUNIT: a change of several records as one unit. The waits
+// of readers and writers for the append lock and the writer lock (their
+// pending and turn bytes), the before-images of a table's records, the
+// roll-back of a dead writer's unit before a lock or a write, record locks
+// for readers and writers of a unit, the holds of a table's appends and
+// writers for a reader, and the unit itself over one or more tables (the
+// journal: dbfcore_unit.cpp).
 
 #include "platform/dbf/dbserver_p.h"
 
@@ -22,82 +24,185 @@ using namespace cvd::dbfcore;
 
 namespace {
 
-// The pending byte, beside the writer lock (crashsafety.h, section 2): a
-// writer that finds the writer lock held takes it whole for as long as it
-// waits, and a reader's hold of the writers is granted only through it,
-// held shared for the moment the reader takes the writer lock shared. Once
-// a writer waits, no new reader's hold is granted: the readers that hold
-// the writer lock finish and the writer goes next (SQLite's PENDING lock).
-constexpr off_t kPendingLockPos = kWriterLockPos + 1;
-
-// Who holds the writer lock elsewhere: F_WRLCK a writer, F_RDLCK readers
+// Who holds the lock at `pos` elsewhere: F_WRLCK a writer, F_RDLCK readers
 // only, F_UNLCK nobody (let go meanwhile), -1 when the lock cannot be asked.
-int WriterLockHolder(int fd)
+int LockHolder(int fd, off_t pos)
 {
     short kind = F_UNLCK;
-    return disk::LockHeld(fd, true, kWriterLockPos, 1, QString(), &kind).unknown() ? -1 : kind;
+    return disk::LockHeld(fd, true, pos, 1, QString(), &kind).unknown() ? -1 : kind;
 }
 
-// Takes the writer lock whole for a writer, waiting up to waitMs (told in
-// the status bar) with the pending byte held, so that no new reader's hold
-// is granted meanwhile. *readersOnly says, when the wait gave up, that
-// only readers holding off the writers kept it out the whole time.
-LockResult TakeWriterLock(int fd, const QString& path, int waitMs, bool* readersOnly)
+// What the holders of the lock say of who keeps the wait out, kept in
+// *kept. A lock nobody holds now was let go between the try and the
+// question: `ifFree` keeps it out then (readers waiting their turn, a
+// writer announced), or else what was seen before stands.
+void NoteHolders(int fd, off_t pos, KeptOut* kept, std::optional<KeptOut::By> ifFree)
 {
-    *readersOnly = false;
-    LockResult r = lockRegion(fd, true, kWriterLockPos, 1);
-    if (r != LockResult::Busy)
-        return r;
-    // A writer seen holding it (or a holder that cannot be asked) makes the
-    // wait one for a writer.
-    auto writerHolds = [fd]() {
-        const int holder = WriterLockHolder(fd);
-        return holder != F_RDLCK && holder != F_UNLCK;
-    };
-    bool writerSeen = writerHolds();
-    const BUSYWAIT told(QStringLiteral("Waiting for %1, locked by another workstation …").arg(disk::NameOf(path)));
-    bool pending = false;
-    r = waitForLock(
-        [&] {
-            // Another waiting writer may hold it: taken once that one is through.
-            if (!pending && waitMs > 0)
-                pending = lockRegion(fd, true, kPendingLockPos, 1) == LockResult::Ok;
-            const LockResult tried = lockRegion(fd, true, kWriterLockPos, 1);
-            if (tried == LockResult::Busy)
-                writerSeen = writerSeen || writerHolds();
-            return tried;
-        },
-        std::max(0, std::min(waitMs, *LockWaitBoundMs())));
-    if (pending)
-        unlockRegion(fd, kPendingLockPos, 1);
-    *readersOnly = r == LockResult::Busy && !writerSeen;
-    return r;
+    const int holder = LockHolder(fd, pos);
+    if (holder == -1) {
+        if (kept->by == KeptOut::Unknown)
+            kept->why = errnoText();
+        return;
+    }
+    if (holder == F_UNLCK && !ifFree)
+        return;
+    kept->by = holder == F_WRLCK ? KeptOut::Writer : holder == F_RDLCK ? KeptOut::Readers : *ifFree;
+    kept->why.clear();
 }
 
-// One try at a reader's hold: the writer lock shared, taken through the
-// pending byte held shared (busy while a writer waits).
-LockResult TryReaderHold(int fd)
+QString WaitText(const QString& path)
 {
-    const LockResult p = lockRegion(fd, false, kPendingLockPos, 1);
+    return QStringLiteral("Waiting for %1, locked by another workstation …").arg(disk::NameOf(path));
+}
+
+int Bounded(int waitMs)
+{
+    return std::max(0, std::min(waitMs, *LockWaitBoundMs()));
+}
+
+// One try of a reader: the lock shared, taken through its pending byte held
+// shared for that moment (busy while a writer waits).
+LockResult TryShared(int fd, const SharedLock& side)
+{
+    const LockResult p = lockRegion(fd, false, side.pending, 1);
     if (p != LockResult::Ok)
         return p;
-    const LockResult r = lockRegion(fd, false, kWriterLockPos, 1);
-    unlockRegion(fd, kPendingLockPos, 1);
+    const LockResult r = lockRegion(fd, false, side.lock, 1);
+    unlockRegion(fd, side.pending, 1);
     return r;
-}
-
-// A reader's hold of the writers, waiting up to waitMs for a writer that
-// writes or waits (told in the status bar).
-LockResult TakeReaderHold(int fd, const QString& path, int waitMs)
-{
-    LockResult r = TryReaderHold(fd);
-    if (r != LockResult::Busy)
-        return r;
-    const BUSYWAIT told(QStringLiteral("Waiting for %1, locked by another workstation …").arg(disk::NameOf(path)));
-    return waitForLock([fd] { return TryReaderHold(fd); }, std::max(0, std::min(waitMs, *LockWaitBoundMs())));
 }
 
 } // namespace
+
+namespace cvd::dbfcore {
+
+LockResult takeWhole(int fd, const QString& path, const SharedLock& side, int waitMs, bool takesTurn, KeptOut* kept)
+{
+    *kept = {};
+    // Readers that waited their turn go first: the turn byte is looked at
+    // (taken whole and let go at once), and while readers hold it the
+    // writer neither announces itself nor takes the lock. Once announced it
+    // has its turn, and looks no more.
+    auto turnFree = [&]() {
+        if (!takesTurn)
+            return LockResult::Ok;
+        const LockResult t = lockRegion(fd, true, side.turn, 1);
+        if (t == LockResult::Ok)
+            unlockRegion(fd, side.turn, 1);
+        return t;
+    };
+    // Readers waiting their turn keep it out for whoever keeps them out:
+    // the lock's holders, or the readers themselves once it is free.
+    auto note = [&](bool atTurn) {
+        NoteHolders(fd, side.lock, kept, atTurn ? std::optional(KeptOut::Readers) : std::nullopt);
+    };
+    LockResult r = turnFree();
+    const bool atTurn = r == LockResult::Busy;
+    if (r == LockResult::Ok)
+        r = lockRegion(fd, true, side.lock, 1);
+    if (r != LockResult::Busy)
+        return r;
+    note(atTurn);
+    // A try that may not wait (a writer that holds other locks, which it
+    // lets go before it waits) tells no wait.
+    if (waitMs <= 0)
+        return r;
+    const BUSYWAIT told(WaitText(path));
+    bool pending = false;
+    r = waitForLock(
+        [&] {
+            if (!pending) {
+                const LockResult t = turnFree();
+                if (t != LockResult::Ok) {
+                    if (t == LockResult::Busy)
+                        note(true);
+                    return t;
+                }
+                // Another waiting writer may hold it: taken once that one is through.
+                const LockResult p = lockRegion(fd, true, side.pending, 1);
+                if (p == LockResult::Error)
+                    return p;
+                pending = p == LockResult::Ok;
+            }
+            const LockResult tried = lockRegion(fd, true, side.lock, 1);
+            if (tried == LockResult::Busy)
+                note(false);
+            return tried;
+        },
+        Bounded(waitMs));
+    if (pending)
+        unlockRegion(fd, side.pending, 1);
+    return r;
+}
+
+LockResult takeShared(int fd, const QString& path, const SharedLock& side, int waitMs, KeptOut* kept)
+{
+    *kept = {};
+    LockResult r = TryShared(fd, side);
+    if (r != LockResult::Busy)
+        return r;
+    const BUSYWAIT told(WaitText(path));
+    // Kept out by a writer that holds the lock, or by one announced (the
+    // pending byte) while readers hold it or it is free.
+    auto note = [&]() { NoteHolders(fd, side.lock, kept, KeptOut::Readers); };
+    note();
+    // The reader's turn: held from its first try that failed to its last,
+    // so that a writer that has not begun lets it in first. Busy for the
+    // moment a writer looks at it: taken at the next try.
+    bool turn = false;
+    r = waitForLock(
+        [&] {
+            if (!turn) {
+                const LockResult t = lockRegion(fd, false, side.turn, 1);
+                if (t == LockResult::Error)
+                    return t;
+                turn = t == LockResult::Ok;
+            }
+            const LockResult tried = TryShared(fd, side);
+            if (tried == LockResult::Busy)
+                note();
+            return tried;
+        },
+        Bounded(waitMs));
+    if (turn)
+        unlockRegion(fd, side.turn, 1);
+    return r;
+}
+
+QString keptOutText(const QString& table, const SharedLock& side, bool reader, const KeptOut& kept)
+{
+    const QString name = disk::NameOf(table);
+    const QString after = reader ? QStringLiteral("; it stayed so past the wait, and nothing was read")
+                                 : QStringLiteral("; it stayed so past the wait, and nothing was written");
+    // Holders that could not be asked about (or were never seen): the lock
+    // was held elsewhere, and no more is said.
+    if (kept.by == KeptOut::Unknown)
+        return (kept.why.isEmpty() ? QStringLiteral("%1 is locked by another workstation").arg(name)
+                                   : QStringLiteral("%1 is locked by another workstation (whether it reads or writes "
+                                                    "cannot be told: %2)")
+                                         .arg(name, kept.why))
+               + after;
+    if (kept.by == KeptOut::Writer)
+        return (side.appends ? QStringLiteral("%1 is being appended to at another workstation")
+                             : QStringLiteral("%1 is being changed at another workstation"))
+                   .arg(name)
+               + after;
+    if (reader)
+        return (side.appends ? QStringLiteral("%1 is about to be appended to at another workstation, which waits for "
+                                              "its turn and goes before new readers")
+                             : QStringLiteral("%1 is about to be changed at another workstation, which waits for its "
+                                              "turn and goes before new readers"))
+                   .arg(name)
+               + after;
+    return (side.appends ? QStringLiteral("%1 is being read at another workstation, which holds off its appends while "
+                                          "it reads")
+                         : QStringLiteral("%1 is being read at another workstation, which holds off its writers while "
+                                          "it reads"))
+               .arg(name)
+           + after;
+}
+
+} // namespace cvd::dbfcore
 
 QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString* why)
 {
@@ -308,8 +413,10 @@ bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, 
             if (m.shared && !m.writerHeld) {
                 const int left = int(std::max<qint64>(
                     0, std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count()));
-                bool readersOnly = false;
-                const LockResult lr = TakeWriterLock(m.fd, m.path, left, &readersOnly);
+                // A holder of its own reader's hold has its part of the lock
+                // already: the readers waiting their turn may wait for it.
+                KeptOut kept;
+                const LockResult lr = takeWhole(m.fd, m.path, kWriterSide, left, !m.writersHeldOff, &kept);
                 if (lr != LockResult::Ok) {
                     const QString why = errnoText();
                     letGo();
@@ -317,14 +424,7 @@ bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, 
                         NETERR(true);
                     *lastError = lr == LockResult::Error
                                      ? QStringLiteral("%1: cannot lock the table for writing: %2").arg(m.fileName(), why)
-                                 : readersOnly
-                                     ? QStringLiteral("%1 is being read at another workstation, which holds off its "
-                                                      "writers while it reads; it stayed so past the wait, and nothing "
-                                                      "was written")
-                                           .arg(m.fileName())
-                                     : QStringLiteral("%1 is being changed at another workstation; it stayed so past "
-                                                      "the wait, and nothing was written")
-                                           .arg(m.fileName());
+                                     : keptOutText(m.path, kWriterSide, false, kept);
                     return false;
                 }
                 m.setWriterHeld(true);
@@ -471,15 +571,17 @@ bool DBSERVER::HOLDAPPENDS(int waitMs)
     if (!d->open)
         return false;
     d->sync();
-    // A unit's own appends hold the lock already, exclusive: kept so.
-    const bool take = d->shared && !d->flocked && !d->appendLockOwned;
+    // A unit's own appends hold the lock already, exclusive: kept so; and
+    // a hold taken once stays.
+    const bool take = d->shared && !d->flocked && !d->appendLockOwned && !d->appendsHeldOff;
     if (take) {
-        const LockResult lr = lockRegionWaitTold(d->fd, d->path, false, kLockBase, 1, waitMs);
+        KeptOut kept;
+        const LockResult lr = takeShared(d->fd, d->path, kAppendSide, waitMs, &kept);
         if (lr != LockResult::Ok) {
             if (lr == LockResult::Busy)
                 NETERR(true);
             return d->refuse(lr == LockResult::Busy
-                                 ? QStringLiteral("%1: the table is locked for appending elsewhere").arg(d->fileName())
+                                 ? keptOutText(d->path, kAppendSide, true, kept)
                                  : QStringLiteral("%1: cannot lock the table's appends: %2").arg(d->fileName(), errnoText()));
         }
     }
@@ -488,6 +590,8 @@ bool DBSERVER::HOLDAPPENDS(int waitMs)
             unlockRegion(d->fd, kLockBase, 1);
         return false;
     }
+    if (take)
+        d->appendsHeldOff = true;
     d->refreshCount();
     return true;
 }
@@ -515,14 +619,13 @@ bool DBSERVER::HOLDWRITERS(int waitMs)
     std::optional<BUSYWAIT> told;
     bool staying = false;
     for (int round = 0;; ++round) {
-        const LockResult lr = TakeReaderHold(d->fd, d->path, left());
+        KeptOut kept;
+        const LockResult lr = takeShared(d->fd, d->path, kWriterSide, left(), &kept);
         if (lr != LockResult::Ok) {
             if (lr == LockResult::Busy)
                 NETERR(true);
             return d->refuse(lr == LockResult::Busy
-                                 ? QStringLiteral("%1 is being changed at another workstation; it stayed so past the "
-                                                  "wait, and nothing was read")
-                                       .arg(d->fileName())
+                                 ? keptOutText(d->path, kWriterSide, true, kept)
                                  : QStringLiteral("%1: cannot hold off its writers: %2").arg(d->fileName(), errnoText()));
         }
         // Held: no writer is between its first write and its commit. What a
