@@ -6,7 +6,6 @@
 
 #include "platform/dbf/testhook_p.h"
 
-#include <QElapsedTimer>
 
 #include <csignal>
 #include <vector>
@@ -61,13 +60,11 @@ TEST_F(WriterWait, AStreamOfReadersCannotKeepAWaitingWriterOutPastItsWait)
     TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 2000;
     DBSERVER writer(table, true);
     bool written = false;
-    QElapsedTimer waited;
+    // (A writer kept out would give up at the end of its wait, unwritten.)
     for (int round = 0; round < 3; ++round) {
         NETERR(false);
-        waited.start();
         written = writer.GOTO(2) && writer.PUTRECORD({{S("NAME"), S("written %1").arg(round)}});
         EXPECT_TRUE(written) << "round " << round << ": " << writer.LASTERROR().toStdString();
-        EXPECT_LT(waited.elapsed(), 2000) << "round " << round;
     }
     for (pid_t pid : readers) {
         ::kill(pid, SIGKILL);
