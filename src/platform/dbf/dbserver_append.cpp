@@ -289,9 +289,19 @@ bool DBSERVER::Impl::holdAppendsThenWriters(const QList<Impl*>& appending, const
     // Several tables' append locks in one order for every writer: by the
     // files' numbers, as the writer locks (holdWriters).
     QList<QPair<quint64, Impl*>> ordered;
+    // (One table alone needs no order.) A file whose number cannot be
+    // asked has no place in the order: nothing is locked, and the cause is
+    // told.
     for (Impl* m : appending) {
-        struct stat st;
-        ordered.append({disk::LookOpen(m->fd, &st, m->path).isYes() ? quint64(st.st_ino) : 0, m});
+        struct stat st {};
+        if (appending.size() > 1) {
+            const DiskAnswer looked = disk::LookOpen(m->fd, &st, m->path);
+            if (!looked.isYes()) {
+                *lastError = QStringLiteral("%1: %2").arg(m->path, disk::CauseOf(looked.error));
+                return false;
+            }
+        }
+        ordered.append({quint64(st.st_ino), m});
     }
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<Impl*> taken;
