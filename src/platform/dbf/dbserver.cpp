@@ -128,7 +128,15 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         status = QStringLiteral("%1: not a file").arg(path);
         return OpenResult::Failed;
     }
-    const bool canWrite = disk::Access(path, W_OK).isYes();
+    // Whether it may be written: an answer that could not be had is no
+    // answer (a table taken for read-only would be opened with a weaker
+    // lock than asked for): the opening is refused with the cause.
+    const DiskAnswer writable = disk::Access(path, W_OK);
+    if (writable.unknown()) {
+        status = writable.why;
+        return OpenResult::Failed;
+    }
+    const bool canWrite = writable.isYes();
     if (keptOut && !canWrite)
         return OpenResult::Refused;
     if (!wantReadOnly && !canWrite) {
