@@ -20,7 +20,10 @@ TEST_F(DbfOpenWritable, ALookThatCannotTellNeverOpensATableWithAWeakerLock)
     const QString table = makeMixed(S("t.dbf"), 2);
     const QString folder = QFileInfo(table).absolutePath();
     // The looks at t.dbf (stat, lstat, access) an exclusive opening makes,
-    // counted in a clean opening, then failed in turn.
+    // counted in a clean opening, then failed in turn. (No folder listing is
+    // kept from one opening to the next, so each makes the same looks
+    // however fast the machine.)
+    iofaults::UnsettledUnder(folder);
     int looks = 0;
     {
         const iofaults::IOFAULTS count(folder, 0, iofaults::MODE::ONCE);

@@ -10,7 +10,9 @@ TEST_F(SessionTest, APickWhoseTableCannotBeLookedAtIsNotCalledMissing)
     const QDateTime when(QDate(2026, 3, 4), QTime(20, 15, 30));
     ASSERT_TRUE(RefillSession("Numbers (default)", FullColumns()).OK);
     // The looks at the table before it is first opened: the first `looks`
-    // stats of bcalled.dbf.
+    // stats of bcalled.dbf. (No folder listing is kept from one run to the
+    // next, so each run makes the same looks however fast the machine.)
+    iofaults::UnsettledUnder(root);
     int looks = 0;
     {
         const iofaults::IOFAULTS count(root, 0, iofaults::MODE::ONCE, "RTERROR.LOG");
