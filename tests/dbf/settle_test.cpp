@@ -14,6 +14,9 @@
 
 #include <QDir>
 
+#include <cstring>
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -215,6 +218,60 @@ TEST_F(DbfSettle, AJournalThatStaysAfterItsRollBackKeepsEveryWriteOff)
     ASSERT_TRUE(t.GOTO(1));
     ASSERT_TRUE(t.FIELDPUT(S("NAME"), S("written")));
     EXPECT_TRUE(t.COMMIT()) << t.LASTERROR().toStdString();
+}
+
+// A dead writer's change put back under an object that had the table open:
+// what the object held of the header before is not taken for the table's
+// when the header cannot be read again. The lock or write that met the
+// roll-back refuses, naming the file and the cause, and reads or writes
+// nothing; once the header reads, the same object goes on from the table as
+// it is.
+TEST_F(DbfSettle, AnObjectWhoseHeaderCannotBeReadAfterARollBackUnderItGoesNoFurther)
+{
+    const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
+    const QByteArray a = readBytes(table), am = readBytes(path(S("five.dbt")));
+    struct CASE {
+        const char* WHAT;
+        bool READONLY;
+        std::function<bool(DBSERVER&)> ACT;
+        const char* NOTHING;
+    };
+    const CASE cases[] = {
+        {"a reader's hold of the appends", true, [](DBSERVER& t) { return t.HOLDAPPENDS(); }, "nothing was read"},
+        {"a reader's record locks", true, [](DBSERVER& t) { return t.LOCKRECORDS({1, 2}, true); }, "nothing was read"},
+        {"a hold of the writers", true, [](DBSERVER& t) { return t.HOLDWRITERS(); }, "nothing was read"},
+        {"a change of records", false,
+         [](DBSERVER& t) { return t.PUTRECORDS({{4, {{S("NAME"), S("changed")}}}}); }, "nothing was written"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.WHAT);
+        ASSERT_TRUE(writeBytes(table, a));
+        ASSERT_TRUE(writeBytes(path(S("five.dbt")), am));
+        DBSERVER t(table, true, c.READONLY);
+        ASSERT_TRUE(t.USED());
+        deadWriter(false);
+        bool done = true;
+        int failed = 0;
+        {
+            // Every read of the header fails (EIO) meanwhile.
+            const iofaults::FailingRead header("five.dbf", 32, 0);
+            done = c.ACT(t);
+            failed = header.failed();
+        }
+        EXPECT_GE(failed, 1);
+        EXPECT_FALSE(done);
+        const QString told = t.LASTERROR();
+        EXPECT_TRUE(told.contains(table) && told.contains(S("header")) && told.contains(eio)
+                    && told.contains(QLatin1String(c.NOTHING)))
+            << told.toStdString();
+        // The change was put back, and nothing more written.
+        EXPECT_EQ(settleRows(table), before);
+        EXPECT_TRUE(settleJournals(dir.path()).isEmpty()) << settleJournals(dir.path()).join(S(" ")).toStdString();
+        EXPECT_TRUE(c.ACT(t)) << t.LASTERROR().toStdString();
+        EXPECT_EQ(t.RECCOUNT(), 4);
+        ASSERT_TRUE(t.GOTO(1));
+        EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("old1"));
+    }
 }
 
 // A reader holding off writers (HOLDWRITERS) of a table whose rolled-back

@@ -189,10 +189,16 @@ bool DBSERVER::Impl::writeAppends()
 }
 
 // The record count the file's header holds now.
-quint32 DBSERVER::Impl::countInFile() const
+// One that cannot be read is taken from the header as this object read or
+// wrote it last, and the header is marked unread: no count is taken from the
+// file, nor anything appended after it, until a read of it succeeds.
+quint32 DBSERVER::Impl::countInFile()
 {
     char b[4];
-    return disk::ReadExactly(fd, b, 4, 4, path).isYes() ? le32(b) : le32(headerBytes.constData() + 4);
+    if (disk::ReadExactly(fd, b, 4, 4, path).isYes())
+        return le32(b);
+    headerUnread = true;
+    return le32(headerBytes.constData() + 4);
 }
 
 // Appended records that could not be written (or counted) are no records:

@@ -253,8 +253,14 @@ bool DBSERVER::Impl::adoptNewFiles(int newFd, quint32 newCount, const QString& f
                                  .arg(memoPath, disk::CauseOf(reopened.error)));
     }
     QByteArray head(hdr.headerLen, '\0');
-    if (disk::ReadExactly(fd, head.data(), head.size(), 0, path).isYes())
+    if (disk::ReadExactly(fd, head.data(), head.size(), 0, path).isYes()) {
         headerBytes = head;
+        headerUnread = false;
+    } else {
+        // The new files are in place (their count is known), but nothing
+        // is counted from the header this object holds until it is read.
+        headerUnread = true;
+    }
     count = newCount;
     locks.clear();
     flocked = false;

@@ -146,6 +146,11 @@ struct DBSERVER::Impl {
     // The structure (dbserver.cpp, dbserver_fields.cpp)
     cvd::dbfcore::Header hdr;
     QByteArray headerBytes;      // as read (or written) last: rewrites keep everything but count and date
+    // The header could not be read again after the table changed under this
+    // object (a roll-back, a pack, appends that failed): the count held is
+    // not known to be the file's until a read of it succeeds. refreshCount
+    // tries again and refuses meanwhile, with the cause kept here.
+    bool headerUnread = false;
     quint32 count = 0;
     cvd::dbfcore::FieldLookup byName;          // field names, then aliases
     QList<DATAFIELD> dataFields;
@@ -232,8 +237,14 @@ struct DBSERVER::Impl {
     // Ends HOLDWRITERS' hold.
     void letWritersOn();
     // The object's count, header and mapping read again after a dead
-    // writer's unit was rolled back under it.
-    void afterSettled();
+    // writer's unit was rolled back under it. False, lastError naming the
+    // file and the cause, when the header or the count cannot be read: what
+    // this object held before is not taken for the table's.
+    bool afterSettled();
+    // The header's first bytes read again into headerBytes (and the count
+    // taken from them when `takeCount`). False, lastError naming the file
+    // and the cause, with headerUnread set, when the read fails.
+    bool readHeaderAgain(bool takeCount);
     // Before-images of the records (and the table's header and size, the
     // memo file's size and header block) for a unit's journal.
     QList<cvd::dbfcore::UnitImage> beforeImages(const QList<int>& recnos, QString* why);
@@ -400,7 +411,7 @@ struct DBSERVER::Impl {
     bool writeHeaderCount();
     bool flush();
     bool writeAppends();
-    quint32 countInFile() const;
+    quint32 countInFile();
     void dropUncounted(quint32 keep);
     // The append lock of shared use (waited for as an append waits), taken
     // before the writer lock on every path; let go again.

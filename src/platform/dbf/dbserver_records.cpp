@@ -115,7 +115,11 @@ bool DBSERVER::Impl::loadRecord(quint32 r)
 // file's, and nothing may be appended after it.
 bool DBSERVER::Impl::refreshCount()
 {
-    if (!open || !shared || appendBatch)
+    if (!open)
+        return true;
+    if (headerUnread && !readHeaderAgain(false))
+        return false;
+    if (!shared || appendBatch)
         return true;
     char b[4];
     errno = 0;

@@ -267,13 +267,30 @@ QList<UnitImage> DBSERVER::Impl::beforeImages(const QList<int>& recnos, QString*
     return out;
 }
 
-void DBSERVER::Impl::afterSettled()
+bool DBSERVER::Impl::readHeaderAgain(bool takeCount)
+{
+    QByteArray head(kFileHeaderSize, '\0');
+    const DiskAnswer got = disk::ReadExactly(fd, head.data(), head.size(), 0, path);
+    if (!got.isYes()) {
+        headerUnread = true;
+        lastError = got.isNo() ? QStringLiteral("%1: cannot read the header: the file is too short").arg(path)
+                                : QStringLiteral("%1: cannot read the header: %2").arg(path, disk::CauseOf(got.error));
+        return false;
+    }
+    std::memcpy(headerBytes.data(), head.constData(), kFileHeaderSize);
+    headerUnread = false;
+    if (takeCount)
+        count = le32(headerBytes.constData() + 4);
+    return true;
+}
+
+bool DBSERVER::Impl::afterSettled()
 {
     cacheCount = 0;
     map.forget();
-    if (disk::ReadExactly(fd, headerBytes.data(), kFileHeaderSize, 0, path).isYes() && !recNew && appendBuf.isEmpty())
-        count = le32(headerBytes.constData() + 4);
-    refreshCount();
+    if (!readHeaderAgain(!recNew && appendBuf.isEmpty()))
+        return false;
+    return refreshCount();
 }
 
 namespace cvd::dbfcore {
@@ -328,13 +345,19 @@ bool DBSERVER::Impl::settleUnits()
     // records are being put back. One that stays so past the wait gives up,
     // reading nothing. (A live writer's unit is waited for by the reader's
     // locks, not here.)
+    QString unread;
     const Settled s = settleWaitingTold(path, writerHeld ? QList<int>{fd} : QList<int>{}, kAppendWaitMs,
-                                        [this](Settled each) {
+                                        [this, &unread](Settled each) {
                                             // Records may have been put back (a refused journal
                                             // that stays was rolled back, and is each time).
-                                            if (each == Settled::RolledBack || each == Settled::Refused)
-                                                afterSettled();
+                                            if ((each == Settled::RolledBack || each == Settled::Refused)
+                                                && !afterSettled() && unread.isEmpty())
+                                                unread = lastError;
                                         });
+    // The table changed under this object and what it holds now cannot be
+    // read: nothing is read after it.
+    if (!unread.isEmpty())
+        return refuse(QStringLiteral("%1; nothing was read").arg(unread));
     if (s != Settled::Settling)
         return true;
     NETERR(true);
@@ -449,9 +472,18 @@ bool DBSERVER::Impl::holdWriters(const QList<Impl*>& impls, QString* lastError, 
         }
         // A refused journal that stays after its roll-back put the records
         // back too.
+        QString unread;
         if (worst == Settled::RolledBack || worst == Settled::Refused)
             for (const auto& o : std::as_const(order))
-                o.second->afterSettled();
+                if (!o.second->afterSettled() && unread.isEmpty())
+                    unread = o.second->lastError;
+        if (!unread.isEmpty() && worst != Settled::Refused) {
+            // Rolled back under these objects, and what a table holds now
+            // cannot be read: nothing is written after a count not known.
+            letGo();
+            *lastError = QStringLiteral("%1; nothing was written").arg(unread);
+            return false;
+        }
         if (worst == Settled::Clear || worst == Settled::RolledBack)
             return true;
         letGo();
@@ -506,8 +538,8 @@ void DBSERVER::Impl::afterRollBack()
     dateDirty = false;
     cacheCount = 0;
     map.forget();
-    if (disk::ReadExactly(fd, headerBytes.data(), kFileHeaderSize, 0, path).isYes())
-        count = le32(headerBytes.constData() + 4);
+    // One that cannot be read leaves headerUnread: the next count refuses.
+    (void)readHeaderAgain(true);
     if (order && order->expr) {
         bool whole = true;
         order->entries = buildEntries(*order->expr, order->unique, &whole);
@@ -632,14 +664,19 @@ bool DBSERVER::HOLDWRITERS(int waitMs)
         // dead writer left is settled with the hold let go (its roll-back
         // takes the writer lock whole), then the hold is taken again.
         if (staying || !hasUnitFiles(d->path)) {
+            if (!d->afterSettled()) {
+                // What the table holds under the hold cannot be read.
+                unlockRegion(d->fd, kWriterLockPos, 1);
+                return d->refuse(QStringLiteral("%1; nothing was read").arg(d->lastError));
+            }
             d->writersHeldOff = true;
-            d->afterSettled();
             return true;
         }
         unlockRegion(d->fd, kWriterLockPos, 1);
         const Settled s = cvd::dbfcore::settleUnits(d->path, {}, nullptr);
+        // (A failed read here is read again once the hold is taken.)
         if (s == Settled::RolledBack || s == Settled::Refused)
-            d->afterSettled();
+            (void)d->afterSettled();
         // A journal that stays (refused) keeps every write off, its records
         // put back each time: the table stands as it will while it stays.
         staying = s == Settled::Refused;
