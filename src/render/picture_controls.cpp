@@ -72,8 +72,10 @@ PICTURE DecodedPicture(const QString& file, int degrees)
     if (name.isEmpty())
         return {};
     const QString path = ResolvePath(name);
+    // One that cannot be looked at draws no picture; the look is the
+    // scope's (a print run's), which tells it and prints no such form.
     struct stat st {};
-    if (path.isEmpty() || !disk::Look(path, &st, true).isYes() || !S_ISREG(st.st_mode))
+    if (path.isEmpty() || !PictureFileLook(name, &st).isYes())
         return {};
     QMutexLocker locked(&PictureStoreLock());
     QHash<QString, KEPTPICTURE>& store = PictureStore();
@@ -86,7 +88,15 @@ PICTURE DecodedPicture(const QString& file, int degrees)
         // A replaced picture's pixels go before the new ones are decoded.
         if (it != store.end())
             store.erase(it);
-        kept.LOADED = PICTURE::Load(path);
+        QString why;
+        bool unreadable = false;
+        kept.LOADED = PICTURE::Load(path, &why, &unreadable);
+        if (unreadable) {
+            // Not kept: the next drawing reads it again. A print run's scope
+            // tells it and prints no such form.
+            NotePictureUnread(name, why);
+            return {};
+        }
         it = store.insert(path, kept);
     }
     if (degrees % 360 == 0 || it->LOADED.IsNull())

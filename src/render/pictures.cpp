@@ -135,6 +135,26 @@ DiskAnswer PictureFileThere(const QString& name)
     return !f.FAULT.isEmpty() ? DiskAnswer::cannotTell(f.FAULT) : DiskAnswer::of(f.FILE);
 }
 
+DiskAnswer PictureFileLook(const QString& name, struct stat* st)
+{
+    const FOUNDNAME f = Found(name);
+    if (!f.FAULT.isEmpty())
+        return DiskAnswer::cannotTell(f.FAULT);
+    if (f.FILE)
+        *st = f.ST;
+    return DiskAnswer::of(f.FILE);
+}
+
+void NotePictureUnread(const QString& name, const QString& why)
+{
+    if (!g_names)
+        return;
+    FOUNDNAME f;
+    f.PATH = ResolvePath(name);
+    f.FAULT = why;
+    g_names->NAMES.insert(name, f);
+}
+
 bool PictureFileExists(const QString& name)
 {
     return Found(name).FILE;

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+struct stat;
+
 // Each loads the file (resolved by the file layer), converts it to 32 bits per
 // pixel, turns it counter-clockwise by whole degrees and stretches it into the
 // rectangle (x, y, w, h) of the surface's logical units; a negative width or
@@ -91,6 +93,14 @@ private:
 // cause). PictureFileExists is its Yes.
 DiskAnswer PictureFileThere(const QString& name);
 bool PictureFileExists(const QString& name);
+// The same look, with what it saw of the file (for telling a changed file
+// from the one decoded before): Yes with *st filled for a regular file.
+// Within a scope a look that failed is among its FAULTS, so that a form
+// drawn without that picture is never printed as if it had none.
+DiskAnswer PictureFileLook(const QString& name, struct stat* st);
+// A picture file of that name that could not be read (why: the path and the
+// cause): kept among the innermost open scope's FAULTS, as a failed look is.
+void NotePictureUnread(const QString& name, const QString& why);
 // Forgets the kept pictures.
 void ClearPictureCache();
 

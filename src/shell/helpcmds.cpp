@@ -70,8 +70,10 @@ void STANDARDSHELLWINDOW::showHelpEntry(const QString& entry)
         disk::Stream f(ResolvePath(page));
         if (!f.open(QIODevice::ReadOnly).isYes())
             why = QStringLiteral("the file cannot be read (%1)").arg(f.cause());
+        else if (const disk::Bytes read = f.read(HtmlViewMaxFileBytes); !read.isYes())
+            why = QStringLiteral("the file cannot be read (%1)").arg(f.cause());
         else
-            why = HelpPageFault(f.read(HtmlViewMaxFileBytes).bytes);
+            why = HelpPageFault(read.bytes);
     }
     if (!why.isEmpty()) {
         WARNINGBOX(this, QStringLiteral("Help"), PageFaultMessage(QStringLiteral("help page"), page, why));

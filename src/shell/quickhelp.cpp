@@ -40,8 +40,10 @@ void QUICKHELP::POSTINIT(WINDOW* owner, const QString& file)
                 fault_ = QStringLiteral("the file cannot be read (%1)").arg(f.cause());
             else if (f.size() > QuickHelpMaxPageBytes)
                 fault_ = QStringLiteral("the file is larger than any page (%1 bytes)").arg(f.size());
+            else if (const disk::Bytes read = f.readAll(); !read.isYes())
+                fault_ = QStringLiteral("the file cannot be read (%1)").arg(f.cause());
             else
-                showPage(page, f.readAll().bytes);
+                showPage(page, read.bytes);
         }
     }
     // The focus holder takes the focus, so the page shows no caret.

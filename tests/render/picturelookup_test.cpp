@@ -2,6 +2,7 @@
 // (never as another file that happens to be found), and is told: the
 // opening's picture check names it with the cause, and a scope lists it.
 #include "render/box_renderer.h"
+#include "render/picture_controls.h"
 #include "render/pictures.h"
 
 #include "platform/files/files.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <optional>
 #include <cstring>
 
 namespace {
@@ -51,6 +53,50 @@ TEST(PictureLookups, ANameThatCannotBeLookedAtIsNoPictureAndIsTold)
     EXPECT_EQ(BoxPictureFile(given), given);
     EXPECT_EQ(PictureFault(given), QString());
     ClearPictureCache();
+}
+
+// In a print run's scope a drawing never loses a picture the run's look
+// found to a later look or read that fails without the scope telling it
+// (the run then prints no such form). A picture that could not be read is
+// not kept: the next drawing reads it again.
+TEST(PictureLookups, APictureThatCannotBeReadInARunIsToldNotDrawnAsNone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SetDataFolder(dir.path());
+    ClearPictureCache();
+    ForgetDecodedPictures();
+    QDir().mkpath(dir.filePath("assets"));
+    const QString file = dir.filePath("assets/lion.bmp");
+    WritePicture(file, 6, 6, [](int, int) { return 0x00ff00u; });
+    const QByteArray failing = QFile::encodeName(file);
+    const QString cause = QString::fromLocal8Bit(std::strerror(EIO));
+    for (const bool reads : {false, true}) {
+        SCOPED_TRACE(reads ? "its reads fail" : "its later looks fail");
+        ForgetDecodedPictures();
+        PICTURENAMES names;
+        {
+            const PICTURENAMESCOPE scope(names);
+            ASSERT_TRUE(PictureFileThere(file).isYes());   // the run's look
+            std::optional<iofaults::FailingLookup> looks;
+            std::optional<iofaults::FailingRead> failingReads;
+            if (reads)
+                failingReads.emplace("lion.bmp");
+            else
+                looks.emplace(failing.constData(), iofaults::LOOK);
+            const PICTURE drawn = DecodedPicture(file);
+            // Drawn, or told with the file and the cause.
+            if (drawn.IsNull()) {
+                ASSERT_EQ(names.FAULTS().size(), 1);
+                EXPECT_TRUE(names.FAULTS()[0].contains(file) && names.FAULTS()[0].contains(cause))
+                    << names.FAULTS()[0].toStdString();
+            }
+        }
+        // Read again once it can be.
+        EXPECT_EQ(DecodedPicture(file).Width(), 6);
+    }
+    ClearPictureCache();
+    ForgetDecodedPictures();
 }
 
 } // namespace

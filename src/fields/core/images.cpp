@@ -55,7 +55,8 @@ PICTUREFORMAT PictureFileFormat(const QString& path)
     disk::Stream f(ResolvePath(path));
     if (!f.open(QIODevice::ReadOnly).isYes())
         return PICTUREFORMAT::NONE;
-    return PictureFormatOf(f.read(128).bytes);
+    const disk::Bytes head = f.read(128);
+    return head.isYes() ? PictureFormatOf(head.bytes) : PICTUREFORMAT::NONE;
 }
 
 PICTUREDRAW PictureDrawing(const OBJECTSPEC& spec)

@@ -159,8 +159,10 @@ public:
 
     // Loads a picture file: BMP, JPG, PNG, TIF (through Qt's readers) and PCX
     // (our own decoder). A missing, unreadable or undecodable file gives a
-    // null picture and, when error is given, a one-line reason.
-    static PICTURE Load(const QString& path, QString* error = nullptr);
+    // null picture and, when error is given, a one-line reason; *unreadable
+    // (when given) says whether the reason is a look, open or read that
+    // failed (the file may hold a picture) rather than what the file is.
+    static PICTURE Load(const QString& path, QString* error = nullptr, bool* unreadable = nullptr);
     // A copy at 32 bits per pixel (blue, green, red, unused).
     PICTURE To32() const;
     // Turned counter-clockwise by whole degrees; quarter turns are exact, other

@@ -70,16 +70,22 @@ const QImage& PICTURE::KeyedImage() const
     return d->keyed;
 }
 
-PICTURE PICTURE::Load(const QString& path, QString* error)
+PICTURE PICTURE::Load(const QString& path, QString* error, bool* unreadable)
 {
+    if (unreadable)
+        *unreadable = false;
+    const auto cannotRead = [&](const QString& why) {
+        if (error)
+            *error = why;
+        if (unreadable)
+            *unreadable = true;
+        return PICTURE();
+    };
     // A look that fails is told as it is, not as a missing file.
     struct stat st {};
     const DiskAnswer there = path.isEmpty() ? DiskAnswer::no() : LookAt(path, &st, true);
-    if (there.unknown()) {
-        if (error)
-            *error = there.why;
-        return PICTURE();
-    }
+    if (there.unknown())
+        return cannotRead(there.why);
     if (there.isNo() || !S_ISREG(st.st_mode)) {
         if (error)
             *error = QStringLiteral("No such picture file: %1").arg(path);
@@ -92,14 +98,13 @@ PICTURE PICTURE::Load(const QString& path, QString* error)
         return PICTURE();
     }
     disk::Stream f(path);
-    if (!f.open(QIODevice::ReadOnly).isYes()) {
-        if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(path, f.cause());
-        return PICTURE();
-    }
-    const QByteArray data = f.readAll().bytes;
+    if (!f.open(QIODevice::ReadOnly).isYes())
+        return cannotRead(QStringLiteral("Cannot read %1: %2").arg(path, f.cause()));
+    const disk::Bytes read = f.readAll();
+    if (!read.isYes())
+        return cannotRead(QStringLiteral("Cannot read %1: %2").arg(path, f.cause()));
     QString why;
-    QImage img = DecodePictureData(data, &why);
+    QImage img = DecodePictureData(read.bytes, &why);
     if (img.isNull()) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, why);

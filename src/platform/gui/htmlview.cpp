@@ -74,7 +74,10 @@ struct HtmlViewPrivate {
     {
         if (path.isEmpty())
             return QByteArray();
-        return disk::ReadHead(path, HtmlViewMaxFileBytes).bytes;
+        // One that cannot be read shows as a picture or page that is not
+        // there, as the browser shows any it cannot take.
+        const disk::Bytes read = disk::ReadHead(path, HtmlViewMaxFileBytes);
+        return read.isYes() ? read.bytes : QByteArray();
     }
 
     // Shows the last page of `from` (back or forward) and keeps the page left
@@ -98,7 +101,10 @@ struct HtmlViewPrivate {
         disk::Stream f(path);
         if (!f.open(QIODevice::ReadOnly).isYes())
             return false;
-        const QByteArray bytes = f.read(HtmlViewMaxFileBytes).bytes;
+        const disk::Bytes read = f.read(HtmlViewMaxFileBytes);
+        if (!read.isYes())
+            return false;
+        const QByteArray bytes = read.bytes;
         current = path;
         browser->document()->setBaseUrl(QUrl::fromLocalFile(path));
         browser->setHtml(QString::fromUtf8(bytes));

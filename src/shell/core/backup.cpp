@@ -144,14 +144,22 @@ QString memoProblem(const QString& table, const QString& tableName, const QStrin
     disk::Stream f(table);
     if (!f.open(QIODevice::ReadOnly).isYes())
         return QStringLiteral("%1 in the backup folder cannot be read.").arg(tableName);
-    const QByteArray head = f.read(32).bytes;
+    const disk::Bytes headRead = f.read(32);
+    if (!headRead.isYes())
+        return QStringLiteral("%1 in the backup folder cannot be read.").arg(tableName);
+    const QByteArray head = headRead.bytes;
     if (head.size() < 32)
         return QStringLiteral("%1 in the backup folder is not a table.").arg(tableName);
     const quint32 count = le32(head.constData() + 4);
     const qint64 headerLength = le16(head.constData() + 8), recordLength = le16(head.constData() + 10);
     if (headerLength < 33 || recordLength < 1 || headerLength > f.size())
         return QStringLiteral("%1 in the backup folder is not a table.").arg(tableName);
-    const QByteArray fields = f.read(headerLength - 32).bytes;
+    // Fields that cannot be read are never taken for a table without memo
+    // fields.
+    const disk::Bytes fieldsRead = f.read(headerLength - 32);
+    if (!fieldsRead.isYes())
+        return QStringLiteral("%1 in the backup folder cannot be read.").arg(tableName);
+    const QByteArray fields = fieldsRead.bytes;
     QList<QPair<int, int>> memoFields;   // offset in the record, width
     int offset = 1;
     for (int at = 0; at + 32 <= fields.size() && fields.at(at) != '\x0d'; at += 32) {
@@ -175,8 +183,9 @@ QString memoProblem(const QString& table, const QString& tableName, const QStrin
     constexpr qint64 kBatch = 4096;
     for (qint64 done = 0; done < records;) {
         const qint64 n = std::min(kBatch, records - done);
-        const QByteArray batch = f.read(n * recordLength).bytes;
-        if (batch.size() != n * recordLength)
+        const disk::Bytes batchRead = f.read(n * recordLength);
+        const QByteArray batch = batchRead.bytes;
+        if (!batchRead.isYes() || batch.size() != n * recordLength)
             return QStringLiteral("%1 in the backup folder cannot be read.").arg(tableName);
         for (qint64 r = 0; r < n; ++r) {
             const char* record = batch.constData() + r * recordLength;

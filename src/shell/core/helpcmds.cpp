@@ -50,7 +50,13 @@ QString WebPageAddress(const QString& command, const QString& iniFile, QString* 
     }
     if (f.size() > 64 * 1024)
         return QString();
-    const QStringList lines = QString::fromUtf8(f.readAll().bytes).split(QLatin1Char('\n'));
+    const disk::Bytes read = f.readAll();
+    if (!read.isYes()) {
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(f.path(), f.cause());
+        return QString();
+    }
+    const QStringList lines = QString::fromUtf8(read.bytes).split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';'))

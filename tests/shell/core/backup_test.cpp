@@ -324,6 +324,28 @@ TEST_F(BackupTest, RestoreRefusesAFolderWhoseTablesAndMemoFilesAreNotOfOneBackup
     EXPECT_EQ(sets[2][1], QStringLiteral("third"));
 }
 
+// A table of a backup made before backups had a list, whose bytes cannot be
+// read: told as unreadable, never as no table (nor taken for one without
+// memo fields), and nothing restored.
+TEST_F(BackupTest, ABackupTableThatCannotBeReadIsToldUnreadable)
+{
+    ASSERT_TRUE(CopyDataFilesTo(backup));
+    ASSERT_TRUE(QFile::remove(backup + BackupListName()));
+    const QMap<QString, QByteArray> data = FolderBytes(root);
+    QString why;
+    bool restored = true;
+    int failed = 0;
+    {
+        const iofaults::FailingRead fault("bsets.dbf");
+        restored = RestoreDataFilesFrom(backup, &why);
+        failed = fault.failed();
+    }
+    EXPECT_GT(failed, 0);
+    EXPECT_FALSE(restored);
+    EXPECT_TRUE(why.contains(QLatin1String("bsets.dbf in the backup folder cannot be read"))) << why.toStdString();
+    EXPECT_TRUE(FolderBytes(root) == data);
+}
+
 TEST_F(BackupTest, NewerDateComparesDateThenTimeText)
 {
     const QString a = P("formats.dbf"), b = backup + QStringLiteral("formats.dbf");

@@ -98,6 +98,14 @@ TEST_F(WebPagesTest, ASettingsFileThatCannotBeReadIsToldNotTakenForNoAddress)
         EXPECT_GT(fault.failed(), 0);
         EXPECT_TRUE(why.contains(QLatin1String("webpages.ini")) && why.contains(eio)) << why.toStdString();
     }
+    {
+        // Opened, and its bytes cannot be read.
+        QString why;
+        const iofaults::FailingRead fault("webpages.ini");
+        EXPECT_EQ(WebPageAddress(QStringLiteral("WEBFAQS"), QStringLiteral("webpages.ini"), &why), QString());
+        EXPECT_GT(fault.failed(), 0);
+        EXPECT_TRUE(why.contains(QLatin1String("webpages.ini")) && why.contains(eio)) << why.toStdString();
+    }
     QString why;
     EXPECT_EQ(WebPageAddress(QStringLiteral("WEBFAQS"), QStringLiteral("webpages.ini"), &why),
               QStringLiteral("https://example.org/faq"));

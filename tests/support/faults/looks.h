@@ -200,7 +200,9 @@ private:
 };
 
 // While it lives, preads of `length` bytes at `offset` from a file named
-// `name` fail with EIO: every one, or with nth > 0 only the n-th.
+// `name` fail with EIO: every one, or with nth > 0 only the n-th. Made with
+// the name alone, every read of the file fails (read and pread, any length,
+// anywhere): what a reader through Qt's QFile meets.
 class FailingRead : public COUNTED {
 public:
     FailingRead(const char* name, size_t length, off_t offset, int nth = 0)
@@ -208,11 +210,13 @@ public:
     {
         Arm();
     }
+    explicit FailingRead(const char* name) : COUNTED(RANK::FAILINGREAD, 0), name_(name), any_(true) { Arm(); }
     ~FailingRead() override { Disarm(); }
 
     int Before(const ASKED& c) override
     {
-        if (c.WHERE != ENTRY::PREAD || c.LENGTH != length_ || c.OFFSET != offset_)
+        if (any_ ? (c.WHERE != ENTRY::PREAD && c.WHERE != ENTRY::READ && c.WHERE != ENTRY::PREADCHK)
+                 : (c.WHERE != ENTRY::PREAD || c.LENGTH != length_ || c.OFFSET != offset_))
             return 0;
         const std::string& p = c.FdPath();
         if (p.empty() || !NamedBy(p.c_str(), name_.c_str()))
@@ -222,8 +226,9 @@ public:
 
 private:
     std::string name_;
-    size_t length_;
-    off_t offset_;
+    size_t length_ = 0;
+    off_t offset_ = 0;
+    bool any_ = false;
 };
 
 // While it lives, the locks (F_OFD_SETLK, F_OFD_SETLKW) of a file named
