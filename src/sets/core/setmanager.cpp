@@ -123,9 +123,14 @@ QStringList FillSetList(QString* fault)
             return refused(QStringLiteral("the names of its sets kept changing while they were read (sets being "
                                           "renamed at another workstation), so no set is listed; open the list "
                                           "again in a moment"));
-        return refused(busy ? QStringLiteral("another workstation kept it locked past the wait (a set being added, "
-                                             "renamed or saved there), so no set is listed; open the list again in "
-                                             "a moment")
+        // What kept the list out, as the table's lock told it (a set being
+        // changed or appended to, one waiting its turn, a record locked).
+        if (busy && !why.isEmpty())
+            return refused(QStringLiteral("the list gave up its wait (%1), so no set is listed; open the list again "
+                                          "in a moment")
+                               .arg(why));
+        return refused(busy ? QStringLiteral("another workstation kept it locked past the wait, so no set is listed; "
+                                             "open the list again in a moment")
                             : QStringLiteral("it could not be locked, so no set is listed (%1)").arg(why));
     }
     if (bsets.CREATEINDEX(DataFolder() + QStringLiteral("usets.ntx"), QStringLiteral("SETN"), true, true)) {

@@ -21,8 +21,8 @@
 // or column field: *fault (when given) then says what the table lacks
 // (tables/lookups.h, SetsTableFault); empty too when a wait gave up
 // (*fault: "another workstation is deleting a set (...), so no set is
-// listed; ..." or "another workstation kept it locked past the wait (...),
-// so no set is listed; ...") or the names kept changing under the locks.
+// listed; ..." or "the list gave up its wait (<what the lock told>), so no
+// set is listed; ...") or the names kept changing under the locks.
 QStringList FillSetList(QString* fault = nullptr);
 
 // The list box keeps its entries sorted without regard to case: the order the

@@ -2,6 +2,7 @@
 #include "otherworkstation.h"
 #include "support/iofaults.h"
 
+#include <QRegularExpression>
 #include <optional>
 
 using SetManager = SetsTest;
@@ -65,9 +66,15 @@ TEST_F(SetManager, AListWaitsForARenameUnderWayAndSaysWhenItOutlastsTheWait)
         EXPECT_TRUE(other.Finish());
         if (c.PARTRENAMED) {
             EXPECT_TRUE(list.isEmpty()) << list.join(",").toStdString();
-            EXPECT_EQ(SetsTableFaultMessage(fault).TEXT.toStdString(),
-                      "bsets.dbf: another workstation kept it locked past the wait (a set being added, renamed or "
-                      "saved there), so no set is listed; open the list again in a moment.");
+            // What kept it out, as the lock told it: a record of the set
+            // being renamed there.
+            const QString text = SetsTableFaultMessage(fault).TEXT;
+            EXPECT_TRUE(QRegularExpression(QStringLiteral(
+                            "^bsets\\.dbf: the list gave up its wait \\(bsets\\.dbf: record [0-9]+ is locked by "
+                            "another workstation\\), so no set is listed; open the list again in a moment\\.$"))
+                            .match(text)
+                            .hasMatch())
+                << text.toStdString();
             EXPECT_EQ(told, QStringList({"Waiting for bsets.dbf, locked by another workstation …", ""}));
         } else {
             EXPECT_EQ(list, (QStringList{pad("Animals"), pad("Numbers (default)")}));
