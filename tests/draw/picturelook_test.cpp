@@ -1,5 +1,6 @@
-// A picture file that cannot be looked at is not called missing: the message
-// names the file and the cause.
+// A picture file that cannot be looked at or read is not called missing nor
+// judged by the bytes that came: the message names the file and the cause,
+// and the load says the file may still hold a picture.
 #include "platform/draw/draw.h"
 
 #include "support/iofaults.h"
@@ -11,8 +12,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
-TEST(PictureLook, APictureThatCannotBeLookedAtIsNotCalledMissing)
+TEST(PictureLook, APictureThatCannotBeLookedAtOrReadIsToldByTheCause)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -20,37 +22,29 @@ TEST(PictureLook, APictureThatCannotBeLookedAtIsNotCalledMissing)
     QImage image(3, 2, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(file, "BMP"));
-    QString err;
-    {
-        const iofaults::FailingLookup fault("lion.bmp", iofaults::LOOK);
-        EXPECT_TRUE(PICTURE::Load(file, &err).IsNull());
+    const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
+    for (const bool reads : {false, true}) {
+        SCOPED_TRACE(reads ? "its reads fail" : "its look fails");
+        QString err;
+        bool unreadable = false;
+        {
+            std::optional<iofaults::FailingLookup> look;
+            std::optional<iofaults::FailingRead> read;
+            if (reads)
+                read.emplace("lion.bmp");
+            else
+                look.emplace("lion.bmp", iofaults::LOOK);
+            EXPECT_TRUE(PICTURE::Load(file, &err, &unreadable).IsNull());
+        }
+        EXPECT_TRUE(unreadable);
+        EXPECT_FALSE(err.contains("No such")) << err.toStdString();
+        EXPECT_TRUE(err.contains(file) && err.contains(eio)) << err.toStdString();
+        EXPECT_EQ(PICTURE::Load(file, &err, &unreadable).Width(), 3);
+        EXPECT_FALSE(unreadable);
     }
-    EXPECT_FALSE(err.contains("No such")) << err.toStdString();
-    EXPECT_TRUE(err.contains(file)) << err.toStdString();
-    EXPECT_TRUE(err.contains(QString::fromLocal8Bit(std::strerror(EIO)))) << err.toStdString();
-    EXPECT_EQ(PICTURE::Load(file, &err).Width(), 3);
-    EXPECT_TRUE(PICTURE::Load(dir.filePath("none.bmp"), &err).IsNull());
+    QString err;
+    bool unreadable = true;
+    EXPECT_TRUE(PICTURE::Load(dir.filePath("none.bmp"), &err, &unreadable).IsNull());
     EXPECT_TRUE(err.contains("No such picture file")) << err.toStdString();
-}
-
-// One whose bytes cannot be read is told so, with the file and the cause,
-// never by what a decoder makes of the bytes that came.
-TEST(PictureLook, APictureThatCannotBeReadIsToldByTheReadsCause)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath("lion.bmp");
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    ASSERT_TRUE(image.save(file, "BMP"));
-    QString err;
-    int failed = 0;
-    {
-        const iofaults::FailingRead fault("lion.bmp");
-        EXPECT_TRUE(PICTURE::Load(file, &err).IsNull());
-        failed = fault.failed();
-    }
-    EXPECT_GT(failed, 0);
-    EXPECT_TRUE(err.contains(file) && err.contains(QString::fromLocal8Bit(std::strerror(EIO)))) << err.toStdString();
-    EXPECT_EQ(PICTURE::Load(file, &err).Width(), 3);
+    EXPECT_FALSE(unreadable);
 }
