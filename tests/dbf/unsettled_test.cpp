@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace dbftest;
 
@@ -90,6 +91,10 @@ TEST_F(DbfUnsettled, AChangeThatCannotBeSettledKeepsEveryReaderOutAndIsToldOnceW
             }
         }
         const QStringList before = unsettledRows(five);
+        // A reader that had the table open before the writer died.
+        std::optional<DBSERVER> early;
+        early.emplace(five, true, true);
+        ASSERT_TRUE(early->USED());
         // A writer killed with records 1 to 3 changed on the disk, its
         // journal holding the change.
         const pid_t pid = startChild([&]() {
@@ -127,7 +132,27 @@ TEST_F(DbfUnsettled, AChangeThatCannotBeSettledKeepsEveryReaderOutAndIsToldOnceW
                 EXPECT_TRUE(t.STATUS().contains(failing) && t.STATUS().contains(eio)) << t.STATUS().toStdString();
                 EXPECT_FALSE(t.STATUS().contains(S("being undone"))) << t.STATUS().toStdString();
             }
+            // Nor does it read through an object opened before the writer
+            // died: each lock or hold a reader takes before it reads is
+            // refused.
+            const struct {
+                const char* WHAT;
+                std::function<bool(DBSERVER&)> TAKE;
+            } holds[] = {
+                {"HOLDAPPENDS", [](DBSERVER& t) { return t.HOLDAPPENDS(); }},
+                {"LOCKRECORDS", [](DBSERVER& t) { return t.LOCKRECORDS({1, 2}, true); }},
+                {"RLOCK", [](DBSERVER& t) { return t.RLOCK(1); }},
+                {"HOLDWRITERS", [](DBSERVER& t) { return t.HOLDWRITERS(); }},
+            };
+            for (const auto& h : holds) {
+                SCOPED_TRACE(h.WHAT);
+                EXPECT_FALSE(h.TAKE(*early));
+                const QString why = early->LASTERROR();
+                EXPECT_TRUE(why.contains(S(c.FILE)) && why.contains(eio)) << why.toStdString();
+                EXPECT_FALSE(why.contains(S("being undone"))) << why.toStdString();
+            }
         }
+        early.reset();
         // Never taken for a lock held elsewhere.
         EXPECT_FALSE(NETERR());
         // Nothing written, nothing removed.

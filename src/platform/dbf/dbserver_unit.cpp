@@ -345,7 +345,8 @@ bool DBSERVER::Impl::settleUnits()
     // records are being put back. One that stays so past the wait gives up,
     // reading nothing. (A live writer's unit is waited for by the reader's
     // locks, not here.)
-    QString unread;
+    QString unread, told;
+    bool readersOut = false;
     const Settled s = settleWaitingTold(path, writerHeld ? QList<int>{fd} : QList<int>{}, kAppendWaitMs,
                                         [this, &unread](Settled each) {
                                             // Records may have been put back (a refused journal
@@ -353,7 +354,13 @@ bool DBSERVER::Impl::settleUnits()
                                             if ((each == Settled::RolledBack || each == Settled::Refused)
                                                 && !afterSettled() && unread.isEmpty())
                                                 unread = lastError;
-                                        });
+                                        },
+                                        &told, &readersOut);
+    // A dead writer's change that could not be put back: the table may
+    // still hold it, and this object, opened before the writer died, reads
+    // nothing after it (the settling told why, once), as no opening does.
+    if (s == Settled::Refused && readersOut)
+        return refuse(QStringLiteral("%1 was not read: %2").arg(fileName(), told));
     // The table changed under this object and what it holds now cannot be
     // read: nothing is read after it.
     if (!unread.isEmpty())
@@ -673,7 +680,13 @@ bool DBSERVER::HOLDWRITERS(int waitMs)
             return true;
         }
         unlockRegion(d->fd, kWriterLockPos, 1);
-        const Settled s = cvd::dbfcore::settleUnits(d->path, {}, nullptr);
+        QString refusal;
+        bool readersOut = false;
+        const Settled s = cvd::dbfcore::settleUnits(d->path, {}, &refusal, &readersOut);
+        // One refused before the dead change was put back: the table may
+        // hold it, and nothing is read (told once, by the settling).
+        if (s == Settled::Refused && readersOut)
+            return d->refuse(QStringLiteral("%1 was not read: %2").arg(d->fileName(), refusal));
         // (A failed read here is read again once the hold is taken.)
         if (s == Settled::RolledBack || s == Settled::Refused)
             (void)d->afterSettled();
