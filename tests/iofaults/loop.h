@@ -881,14 +881,25 @@ protected:
         auto isJournal = [](const std::string& p) {
             return p.find(".cvdunit") != std::string::npos || p.find(".cvdjournal") != std::string::npos;
         };
+        // The file group's journal is retired as the engine's are (emptied
+        // where its removal cannot be flushed with its folder).
+        auto isAnyJournal = [&](const std::string& p) {
+            return isJournal(p) || p.find(".cvdgroup") != std::string::npos;
+        };
         auto later = [&](const char* kind, const std::function<bool(const std::string&)>& which) {
             for (size_t i = size_t(n); i < calls.size(); ++i)
                 if (!calls[i].FAILED && calls[i].KIND == kind && which(calls[i].PATH))
                     return true;
             return false;
         };
-        auto isFolder = [&](const std::string& p) { return p == dirPath; };
-        const bool emptied = later("truncate", isJournal) && later("flush", isJournal);
+        // The folder, or a folder in it that a change writes (the backup
+        // folder).
+        auto isFolder = [&](const std::string& p) {
+            return p == dirPath
+                   || (p.compare(0, dirPath.size() + 1, dirPath + '/') == 0
+                       && QFileInfo(QString::fromStdString(p)).isDir());
+        };
+        const bool emptied = later("truncate", isAnyJournal) && later("flush", isAnyJournal);
         auto isPointer = [](const std::string& p) { return p.find(".cvdunitref") != std::string::npos; };
         const std::string& p = failed.PATH;
         // A question (a read, a stat, a lock, the close of a file it did
@@ -1240,7 +1251,12 @@ protected:
         if (settledFirst && state < 0)
             broken << "not whole after the next start either";
         if (failed && !told.any() && !(told.DONE && state == (expect >= 0 ? expect : 1) && left.isEmpty() && Absorbed(run, n)))
+        {
             broken << "a call failed and nothing was told";
+            if (qEnvironmentVariableIsSet("IOFAULTS_DEBUG"))
+                for (size_t i = size_t(std::max(0, n - 3)); i < run.CALLS.size(); ++i)
+                    std::printf("   f#%d %s %s%s\n", int(i + 1), run.CALLS[i].KIND.c_str(), run.CALLS[i].PATH.c_str(), run.CALLS[i].FAILED ? " FAILED" : "");
+        }
         if (!left.isEmpty())
             broken << "journals left: " + left.join(' ');
         // A later write told done stays; one told not done wrote nothing.

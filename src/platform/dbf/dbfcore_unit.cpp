@@ -12,6 +12,7 @@
 
 #include "platform/disk/disk.h"
 #include "platform/disk/names.h"
+#include "platform/files/looks.h"
 
 #include <QRandomGenerator>
 
@@ -63,26 +64,7 @@ DiskAnswer fileNoOf(int fd, const QString& path, quint64* no)
 // share gone from under its mount point shows no file at all.
 DiskAnswer journalStillNamed(int fd, const QString& path)
 {
-    struct stat open;
-    if (fd >= 0 && !disk::LookOpen(fd, &open, path).isYes())
-        return DiskAnswer::cannotTell(QStringLiteral("%1: the open file cannot be looked at: %2").arg(path, errnoText()));
-    struct stat named;
-    if (const DiskAnswer looked = disk::Look(path, &named); !looked.isYes()) {
-        if (looked.unknown())
-            return looked;
-        if (fd < 0)
-            return DiskAnswer::no();
-        const QString folder = disk::FolderOf(path);
-        struct stat dir;
-        if (!disk::Look(folder, &dir, true).isYes())
-            return DiskAnswer::cannotTell(QStringLiteral("the folder %1 cannot be looked at: %2").arg(folder, errnoText()));
-        if (dir.st_dev != open.st_dev)
-            return DiskAnswer::cannotTell(QStringLiteral("the folder %1 is no longer on the disk %2 lay on").arg(folder, path));
-        return DiskAnswer::no();
-    }
-    if (fd < 0)
-        return DiskAnswer::yes();
-    return DiskAnswer::of(open.st_dev == named.st_dev && open.st_ino == named.st_ino);
+    return JournalStillNamed(fd, path);
 }
 
 // Whether the journal open on fd still lies under its name holding the
@@ -122,33 +104,10 @@ QByteArray newUnitId()
 
 bool retireJournal(int fd, const QString& path, QString* why)
 {
-    // Removed, and the folder on the disk: from here on no reader finds it.
-    // Where the share will not let it go (or the folder cannot be flushed),
-    // emptied and on the disk: no reader takes an empty file for a journal.
-    // A removal reported failed may still have been carried out (a share
-    // whose answer was lost): what the folder then shows decides.
-    bool removed = disk::Remove(path).isYes();
-    QString removeWhy;
-    if (!removed) {
-        removeWhy = errnoText();
-        const DiskAnswer named = journalStillNamed(fd, path);
-        removed = named.isNo();
-        if (named.unknown())
-            removeWhy = QStringLiteral("%1; whether it is still there cannot be told: %2").arg(removeWhy, named.why);
-    }
-    if (removed && flushFolderOf(path).isYes())
-        return true;
-    if (removed)
-        removeWhy = errnoText();
-    if (fd >= 0 && disk::Truncate(fd, 0, path).isYes() && disk::SyncData(fd, path).isYes()) {
-        // Emptied: no opener takes it for a change any more. A share that
-        // failed the removal once may let it go now; if not, it stays empty
-        // (and an empty journal is nothing, proven on the disk or not).
-        if (!removed && disk::Remove(path).isYes())
-            (void)flushFolderOf(path);
-        return true;
-    }
-    if (removed) {
+    // Removed and flushed with its folder, else emptied on the disk, as
+    // RetireJournal (platform/files/looks.h) does for every journal.
+    const JournalRetirement r = RetireJournal(fd, path);
+    if (r.unproven) {
         // Gone from the folder, so no opener finds it any more: retired.
         // Only that its removal reached the disk is not known; that goes to
         // the error log, without a box (the writer may still hold locks).
@@ -160,14 +119,13 @@ bool retireJournal(int fd, const QString& path, QString* why)
         e.FILENAME = path;
         e.DESCRIPTION = QStringLiteral("%1 was removed, but neither the removal could be written to the disk (%2) nor "
                                        "the file emptied (%3)")
-                            .arg(path, removeWhy, errnoText());
+                            .arg(path, r.removeWhy, r.emptyWhy);
         e.CANDEFAULT = true;
         AppendErrorLog(e);
-        return true;
     }
-    if (why)
-        *why = QStringLiteral("%1 could not be emptied (%2) nor removed (%3)").arg(path, errnoText(), removeWhy);
-    return false;
+    if (!r.retired && why)
+        *why = QStringLiteral("%1 could not be emptied (%2) nor removed (%3)").arg(path, r.emptyWhy, r.removeWhy);
+    return r.retired;
 }
 
 bool retireJournalAt(const QString& path, QString* why)

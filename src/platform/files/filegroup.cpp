@@ -395,14 +395,12 @@ bool removeProven(const QString& path, QString* why)
     return false;
 }
 
-// Retires the journal on fd: removed, or else emptied and flushed (an empty
-// journal is nothing). False when it still holds its bytes.
+// Retires the journal on fd as the table engine retires its own: removed
+// and flushed with the folder, or else emptied and flushed (an empty journal
+// is nothing). False when it may still hold its bytes.
 bool retire(int fd, const QString& path)
 {
-    QString ignored;
-    if (removeProven(path, &ignored))
-        return true;
-    return disk::Truncate(fd, 0, path).isYes() && disk::Sync(fd, path).isYes();
+    return RetireJournal(fd, path).retired;
 }
 
 // One step brought to its end: the target shows the new file, the old one
@@ -592,8 +590,14 @@ FileGroupSettling settleLocked(const QString& dir, int fd, const std::function<v
         return refuse(why);
     hit(point, "group:done");
     // Every file is in place: a journal that cannot be retired finds them so
-    // again and undoes nothing.
-    retire(fd, journal);
+    // again and undoes nothing; one gone but not proven gone on the disk is
+    // told for the error log (a later change of these files would make a
+    // journal that comes back refuse them).
+    const JournalRetirement retired = RetireJournal(fd, journal);
+    if (retired.unproven)
+        r.retireFault = QStringLiteral("%1 was removed, but neither the removal could be written to the disk (%2) nor "
+                                       "the file emptied (%3)")
+                            .arg(journal, retired.removeWhy, retired.emptyWhy);
     r.outcome = FileGroupSettling::Finished;
     return r;
 }
@@ -872,6 +876,11 @@ void FILEGROUP::DISCARD()
     lockFd_ = -1;
 }
 
+QString FILEGROUP::RETIREFAULT() const
+{
+    return retireFault_;
+}
+
 bool FILEGROUP::UNSETTLED() const
 {
     return unsettled_;
@@ -954,6 +963,7 @@ bool FILEGROUP::COMMIT(QString* error)
     // of reading it.
     const FileGroupSettling settled = group::settleLocked(folder_, lockFd_, point_);
     const bool done = settled.outcome == FileGroupSettling::Finished;
+    retireFault_ = settled.retireFault;
     if (settled.outcome == FileGroupSettling::Refused) {
         unsettled_ = true;
         setError(error, why.isEmpty() ? settled.why : why);

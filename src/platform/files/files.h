@@ -143,6 +143,8 @@ public:
     // for the next opening of the folder (which finishes it, or refuses and
     // tells); false when every target is as it was.
     bool UNSETTLED() const;
+    // After a COMMIT that succeeded: FileGroupSettling::retireFault of it.
+    QString RETIREFAULT() const;
     // Removes the staged files; the targets stay as they are.
     void DISCARD();
     // Called at the named points of the change (test seams plug in here):
@@ -163,6 +165,7 @@ private:
     QString folder_;      // with its '/'
     int lockFd_ = -1;     // the journal, write-locked while files are staged
     bool unsettled_ = false;
+    QString retireFault_;
     QString whose_;
     std::function<void(const char*)> point_;
 };
@@ -189,6 +192,11 @@ struct FileGroupSettling {
     // those whose staged files it removed (Discarded), or that it names
     // (Refused, when it could be read).
     QStringList targets;
+    // Finished, its journal gone from the folder, but neither that removal
+    // proven on the disk (the folder could not be flushed) nor the journal
+    // emptied: what to log ("" when it was retired for good). Should the
+    // disk lose the removal, the next opening finds the journal again.
+    QString retireFault;
 };
 
 // Settles a group change of the folder that was cut short (a kill, a

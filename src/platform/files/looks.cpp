@@ -1,6 +1,7 @@
 #include "platform/files/looks.h"
 
 #include "platform/disk/disk.h"
+#include "platform/disk/names.h"
 
 #include <QByteArray>
 
@@ -33,6 +34,78 @@ DiskAnswer RenameLanded(const QString& from, const QString& to)
         return atTo;
     return DiskAnswer::cannotTell(atFrom.isYes() ? QStringLiteral("both %1 and %2 are there").arg(from, to)
                                                  : QStringLiteral("neither %1 nor %2 is there").arg(from, to));
+}
+
+DiskAnswer JournalStillNamed(int fd, const QString& path)
+{
+    struct stat open;
+    if (fd >= 0) {
+        if (const DiskAnswer looked = disk::LookOpen(fd, &open, path); !looked.isYes())
+            return DiskAnswer::cannotTell(
+                QStringLiteral("%1: the open file cannot be looked at: %2").arg(path, disk::CauseOf(looked.error)),
+                looked.error);
+    }
+    struct stat named;
+    if (const DiskAnswer looked = disk::Look(path, &named); !looked.isYes()) {
+        if (looked.unknown())
+            return looked;
+        if (fd < 0)
+            return DiskAnswer::no();
+        const QString folder = disk::FolderOf(path);
+        struct stat dir;
+        if (const DiskAnswer there = disk::Look(folder, &dir, true); !there.isYes())
+            return DiskAnswer::cannotTell(
+                QStringLiteral("the folder %1 cannot be looked at: %2").arg(folder, disk::CauseOf(there.error)),
+                there.error);
+        if (dir.st_dev != open.st_dev)
+            return DiskAnswer::cannotTell(QStringLiteral("the folder %1 is no longer on the disk %2 lay on").arg(folder, path));
+        return DiskAnswer::no();
+    }
+    if (fd < 0)
+        return DiskAnswer::yes();
+    return DiskAnswer::of(open.st_dev == named.st_dev && open.st_ino == named.st_ino);
+}
+
+JournalRetirement RetireJournal(int fd, const QString& path)
+{
+    JournalRetirement r;
+    const DiskAnswer removal = disk::Remove(path);
+    bool removed = removal.isYes();
+    if (!removed) {
+        r.removeWhy = disk::CauseOf(removal.error);
+        const DiskAnswer named = JournalStillNamed(fd, path);
+        removed = named.isNo();
+        if (named.unknown())
+            r.removeWhy = QStringLiteral("%1; whether it is still there cannot be told: %2").arg(r.removeWhy, named.why);
+    }
+    if (removed) {
+        const DiskAnswer flushed = FlushFolder(disk::FolderOf(path));
+        if (flushed.isYes()) {
+            r.retired = true;
+            return r;
+        }
+        r.removeWhy = flushed.why;
+    }
+    DiskAnswer emptied = DiskAnswer::cannotTell(QStringLiteral("%1 is not open").arg(path));
+    if (fd >= 0) {
+        emptied = disk::Truncate(fd, 0, path);
+        if (emptied.isYes())
+            emptied = disk::SyncData(fd, path);
+    }
+    if (emptied.isYes()) {
+        // Emptied: no opening takes it for a change any more. A share that
+        // failed the removal once may let it go now; if not, it stays empty.
+        if (!removed && disk::Remove(path).isYes())
+            (void)FlushFolder(disk::FolderOf(path));
+        r.retired = true;
+        return r;
+    }
+    r.emptyWhy = emptied.error ? disk::CauseOf(emptied.error) : emptied.why;
+    // Gone from the folder, so no opening finds it any more: retired, only
+    // not proven on the disk.
+    r.retired = removed;
+    r.unproven = removed;
+    return r;
 }
 
 DiskAnswer RenameProven(const QString& from, const QString& to, const std::function<DiskAnswer()>& landed)

@@ -33,6 +33,27 @@ DiskAnswer RenameLanded(const QString& from, const QString& to);
 // land).
 DiskAnswer RenameProven(const QString& from, const QString& to, const std::function<DiskAnswer()>& landed = {});
 
+// Whether the journal open on fd (the record of a change that an opening
+// would settle) is still the file its name leads to: Yes; No when the name
+// leads to nothing (or to another file); else cannot tell, as when the
+// folder is no longer on the disk the journal lay on. Without fd (-1):
+// whether the name leads to anything.
+[[nodiscard]] DiskAnswer JournalStillNamed(int fd, const QString& path);
+
+// A journal retired: removed, with the removal flushed with its folder. A
+// removal reported failed may have been carried out (a share whose answer
+// was lost): what the folder shows decides (JournalStillNamed). Where it
+// stays, or the folder cannot be flushed, it is emptied and flushed on the
+// disk instead (an empty journal is nothing to an opening), and removed
+// again where the share now lets it go.
+struct JournalRetirement {
+    bool retired = false;    // gone from the folder, or empty on the disk
+    bool unproven = false;   // gone from the folder, but neither that on the disk nor the file emptied
+    QString removeWhy;       // why the removal, or its flush, did not hold
+    QString emptyWhy;        // why it could not be emptied
+};
+[[nodiscard]] JournalRetirement RetireJournal(int fd, const QString& path);
+
 // The names a folder holds, as given (not resolved), all but "." and "..",
 // in the order the folder gives them: Yes with the names, No when there is
 // no such folder, else cannot tell ("<folder> cannot be listed: <cause>"):

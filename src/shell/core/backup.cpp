@@ -436,6 +436,7 @@ bool CopyDataFilesTo(const QString& targetFolder, QString* error, bool* unsettle
             *unsettled = group.UNSETTLED();
         return fail(why);
     }
+    LogRetireFault(group.RETIREFAULT());
     return true;
 }
 
@@ -525,6 +526,7 @@ QString SettleBackupFolder(const QString& folder)
 {
     const QString dir = withSeparator(folder.trimmed());
     const FileGroupSettling b = FileGroupSettle(dir, groupPoint);
+    LogRetireFault(b.retireFault);
     if (b.outcome == FileGroupSettling::Refused)
         return b.why;
     if (!b.why.isEmpty())
@@ -594,7 +596,21 @@ bool RestoreDataFilesFrom(const QString& source, QString* error, bool* unsettled
             *unsettled = group.UNSETTLED();
         return fail(why);
     }
+    LogRetireFault(group.RETIREFAULT());
     return true;
+}
+
+void LogRetireFault(const QString& fault)
+{
+    if (fault.isEmpty())
+        return;
+    ERRORINFO e;
+    e.GENCODE = 24;   // a write error
+    e.SUBSYSTEM = QStringLiteral("FILES");
+    e.OPERATION = QStringLiteral("WRITE");
+    e.DESCRIPTION = fault;
+    e.CANDEFAULT = true;
+    (void)AppendErrorLog(e);
 }
 
 QString RestoreChangeName()
@@ -663,6 +679,7 @@ RestoreSettling SettleRestore()
 {
     for (;;) {
         const FileGroupSettling s = FileGroupSettle(DataFolder(), groupPoint);
+        LogRetireFault(s.retireFault);
         const Whose whose = whoseChange(s);
         switch (s.outcome) {
         case FileGroupSettling::Nothing: return RestoreSettling::Nothing;

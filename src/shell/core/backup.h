@@ -125,6 +125,11 @@ enum class RestoreSettling {
 // The names a restore's and the start-up merge's journals give their
 // changes (FILEGROUP::WHOSE), so that the next start tells which it settled.
 QString RestoreChangeName();
+// A file group's journal gone from its folder but not proven gone on the
+// disk (FileGroupSettling::retireFault, FILEGROUP::RETIREFAULT): written to
+// the error log, without a box, as the table engine logs its own; nothing
+// for "" .
+void LogRetireFault(const QString& fault);
 QString MergeChangeName();
 
 // Settles a change of the data folder's files that was cut short (a kill, a

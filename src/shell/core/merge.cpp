@@ -92,7 +92,10 @@ bool BackUp(const KindInfo& k, QString* why)
     if (memo.isYes()
         && !group.STAGECOPY(Existing(k.user, QStringLiteral(".dbt")), Path(k.user, QStringLiteral(".olt")), why))
         return false;
-    return group.COMMIT(why);
+    if (!group.COMMIT(why))
+        return false;
+    LogRetireFault(group.RETIREFAULT());
+    return true;
 }
 
 // The merge's work table nustru.dbf (with its memo file) and lname.ntx, with
