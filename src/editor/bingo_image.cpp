@@ -79,14 +79,13 @@ bool BINGO::takePicture(WINDOW* control, const QString& path)
         return false;
     // A file that cannot be looked at is not taken: the object keeps its
     // picture, and the cause is told.
-    const DiskAnswer there = FileThere(path);
-    if (there.unknown()) {
-        WARNINGBOX(this, QStringLiteral("Picture not taken"),
-                   QStringLiteral("The picture was not taken: %1. The object keeps its picture.").arg(there.why));
-        return false;
-    }
-    if (!IsPictureFile(path)) {
-        WARNINGBOX(this, QStringLiteral("Invalid image file"), RefusedPictureText(path));
+    // So is one that cannot be opened or read: it may hold a picture.
+    QString unreadable;
+    if (!IsPictureFile(path, &unreadable)) {
+        if (!unreadable.isEmpty())
+            WARNINGBOX(this, QStringLiteral("Picture not taken"), PictureNotTakenText(unreadable));
+        else
+            WARNINGBOX(this, QStringLiteral("Invalid image file"), RefusedPictureText(path));
         return false;
     }
     if (!GivePicture(control, path))

@@ -279,14 +279,27 @@ QString PictureFileOf(const WINDOW* control)
     return {};
 }
 
-bool IsPictureFile(const QString& path)
+bool IsPictureFile(const QString& path, QString* unreadable)
 {
     const QString file = TrimBlanks(path);
-    // A file that cannot be looked at is no picture to take (takePicture
-    // looks first and tells that cause).
-    if (file.isEmpty() || !FileThere(file).isYes() || PictureFileFormat(file) == PICTUREFORMAT::NONE)
+    if (unreadable)
+        unreadable->clear();
+    // A file that cannot be looked at, opened or read is no picture to
+    // take, and says why (it may hold one).
+    if (file.isEmpty() || PictureFileFormat(file, unreadable) == PICTUREFORMAT::NONE)
         return false;
-    return !PICTURE::Load(ResolvePath(file)).IsNull();
+    QString why;
+    bool cannotRead = false;
+    if (!PICTURE::Load(ResolvePath(file), &why, &cannotRead).IsNull())
+        return true;
+    if (cannotRead && unreadable)
+        *unreadable = why;
+    return false;
+}
+
+QString PictureNotTakenText(const QString& why)
+{
+    return QStringLiteral("The picture was not taken: %1. The object keeps its picture.").arg(why);
 }
 
 bool GivePicture(WINDOW* control, const QString& path)

@@ -18,8 +18,12 @@ bool IsPlainPicture(const WINDOW* control);
 QString PictureFileOf(const WINDOW* control);
 // Whether a file may become the picture of an image object: a file that
 // exists, is a BMP, JPG, PCX, TIF or PNG picture by its content (whatever
-// its name says) and decodes.
-bool IsPictureFile(const QString& path);
+// its name says) and decodes. *unreadable (when given): why the file could
+// not be looked at, opened or read ("" when it was read, or is missing).
+bool IsPictureFile(const QString& path, QString* unreadable = nullptr);
+// The message of a picture that was not taken because its file could not be
+// read: "The picture was not taken: <why>. The object keeps its picture."
+QString PictureNotTakenText(const QString& why);
 // Gives a picture control a new picture file (chosen, dropped or scanned),
 // shown unturned: a frame picture's ROTATION goes back to 0 with it. False,
 // and the control as it was, when the control does not take the file.

@@ -27,6 +27,14 @@ bool CanShowPicture(const QString& path)
 
 void WarnNotShowable(WINDOW* owner, const QString& path)
 {
+    // One that cannot be looked at, opened or read may hold a picture: told
+    // with its cause, never as a file that is none.
+    QString why;
+    bool unreadable = false;
+    if (PICTURE::Load(path, &why, &unreadable).IsNull() && unreadable) {
+        WARNINGBOX(owner, QStringLiteral("Picture not taken"), QStringLiteral("The picture was not taken: %1.").arg(why));
+        return;
+    }
     WARNINGBOX(owner, QStringLiteral("Invalid image file"),
                QStringLiteral("%1 is not a picture that can be shown.").arg(DroppedFileName(path)));
 }

@@ -5,9 +5,13 @@
 #include "support/seams.h"
 #include "fixture.h"
 #include "support/input.h"
+#include "support/iofaults.h"
 
 #include "library/library.h"
 #include "sets/core/boxfields.h"
+
+#include <cerrno>
+#include <cstring>
 
 // Box 6: a text field at (10, 20) 60 x 30 and a picture at (80, 60) 40 x 50.
 class BoxCommandTest : public BoxEditTest {
@@ -285,6 +289,21 @@ TEST_F(BoxCommandTest, ADroppedFileIsToldAPictureByItsContentsNotItsName)
     EXPECT_EQ(GuiTest::Boxes()[0].TITLE, QStringLiteral("Invalid image file"));
     EXPECT_EQ(box->CINAME, QStringLiteral("scan.picture"));
     EXPECT_FALSE(QFile::exists(root + "assets/notes.txt"));
+    // A picture whose bytes cannot be read is told with the file and the
+    // cause, never as a file that is no picture.
+    Picture("elsewhere/kite.bmp");
+    GuiTest::ClearBoxes();
+    {
+        const iofaults::FailingRead reads("kite.bmp");
+        box->DROPONPICTURE({root + "elsewhere/kite.bmp"});
+    }
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(GuiTest::Boxes()[0].TITLE, QStringLiteral("Picture not taken"));
+    const QString text = GuiTest::Boxes()[0].TEXT;
+    EXPECT_TRUE(text.contains(root + "elsewhere/kite.bmp") && text.contains(QString::fromLocal8Bit(std::strerror(EIO))))
+        << text.toStdString();
+    EXPECT_EQ(box->CINAME, QStringLiteral("scan.picture"));
+    EXPECT_FALSE(QFile::exists(root + "assets/kite.bmp"));
 }
 
 TEST_F(BoxCommandTest, DropsThatAreRefusedChangeNothing)

@@ -46,17 +46,31 @@ PICTUREFORMAT PictureFormatOf(const QByteArray& head)
     return PICTUREFORMAT::NONE;
 }
 
-PICTUREFORMAT PictureFileFormat(const QString& path)
+PICTUREFORMAT PictureFileFormat(const QString& path, QString* unreadable)
 {
-    // A file that cannot be looked at (or opened) gives no format: the
-    // picture is refused, as one that cannot be read is.
-    if (path.trimmed().isEmpty() || !FileThere(path).isYes())
+    // A file that cannot be looked at, opened or read gives no format, and
+    // says why: the picture is refused, and told as unreadable.
+    const auto cannotRead = [unreadable](const QString& why) {
+        if (unreadable)
+            *unreadable = why;
+        return PICTUREFORMAT::NONE;
+    };
+    if (unreadable)
+        unreadable->clear();
+    if (path.trimmed().isEmpty())
+        return PICTUREFORMAT::NONE;
+    const DiskAnswer there = FileThere(path);
+    if (there.unknown())
+        return cannotRead(there.why);
+    if (!there.isYes())
         return PICTUREFORMAT::NONE;
     disk::Stream f(ResolvePath(path));
     if (!f.open(QIODevice::ReadOnly).isYes())
-        return PICTUREFORMAT::NONE;
+        return cannotRead(QStringLiteral("%1 cannot be read: %2").arg(f.path(), f.cause()));
     const disk::Bytes head = f.read(128);
-    return head.isYes() ? PictureFormatOf(head.bytes) : PICTUREFORMAT::NONE;
+    if (!head.isYes())
+        return cannotRead(QStringLiteral("%1 cannot be read: %2").arg(f.path(), f.cause()));
+    return PictureFormatOf(head.bytes);
 }
 
 PICTUREDRAW PictureDrawing(const OBJECTSPEC& spec)

@@ -30,8 +30,10 @@ QSize NewBackgroundSize(int nendx, int ntopy, bool scrollBar);
 enum class PICTUREFORMAT { NONE, BMP, JPG, PCX, TIF, PNG };
 PICTUREFORMAT PictureFormatOf(const QByteArray& head);
 // The format of a file (the name resolved by the file layer); NONE when the
-// file is missing, unreadable or none of the five.
-PICTUREFORMAT PictureFileFormat(const QString& path);
+// file is missing, unreadable or none of the five. *unreadable (when given):
+// why the file could not be looked at, opened or read ("" otherwise), for
+// such a file may hold a picture.
+PICTUREFORMAT PictureFileFormat(const QString& path, QString* unreadable = nullptr);
 
 // How a picture is drawn, by columns 73 (fit) and 74 (frame).
 enum class PICTUREDRAW {

@@ -99,10 +99,10 @@ PICTURE PICTURE::Load(const QString& path, QString* error, bool* unreadable)
     }
     disk::Stream f(path);
     if (!f.open(QIODevice::ReadOnly).isYes())
-        return cannotRead(QStringLiteral("Cannot read %1: %2").arg(path, f.cause()));
+        return cannotRead(QStringLiteral("%1 cannot be read: %2").arg(path, f.cause()));
     const disk::Bytes read = f.readAll();
     if (!read.isYes())
-        return cannotRead(QStringLiteral("Cannot read %1: %2").arg(path, f.cause()));
+        return cannotRead(QStringLiteral("%1 cannot be read: %2").arg(path, f.cause()));
     QString why;
     QImage img = DecodePictureData(read.bytes, &why);
     if (img.isNull()) {

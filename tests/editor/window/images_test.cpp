@@ -9,6 +9,10 @@
 #include "render/picture_controls.h"
 #include "support/pictures.h"
 #include "support/layoutsession.h"
+#include "support/iofaults.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -260,6 +264,44 @@ TEST_F(ImageTest, InsertReplaceTakesAPictureFileUnturnedAndRefusesAnythingElse)
     // The slot text catches up at the next rebuild.
     w->__RELOAD();
     EXPECT_EQ(ResolvePath(w->SLOTS().AT(1).TEXT), ResolvePath(odd));
+}
+
+// A picture file that cannot be looked at, opened or read may hold a
+// picture: it is not taken, and the box says why with the file and the
+// cause, never that the file is not a picture.
+TEST_F(ImageTest, APictureFileThatCannotBeReadIsToldNotCalledInvalid)
+{
+    const QString old = Picture("assets/old.bmp", qRgb(255, 0, 0), 4, 8);
+    const QString lion = Picture("elsewhere/lion.bmp", qRgb(0, 0, 255), 6, 3);
+    BINGO* w = OpenStored({ImageSpec(100, 100, 80, 80, "OB   000")}, {old});
+    ASSERT_NE(w, nullptr);
+    Select(w, 1);
+    auto* a = dynamic_cast<ACONTROL*>(w->CONTROLOF(1));
+    ASSERT_NE(a, nullptr);
+    const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
+    for (const char* how : {"look", "open", "read"}) {
+        SCOPED_TRACE(how);
+        LayoutTesting::MarkUnchanged(w);
+        GuiTest::ClearBoxes();
+        GuiTest::QueueFileAnswer(lion);
+        {
+            const iofaults::FailingAccess failing(how, "lion.bmp");
+            ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("SELECTIMAGE")));
+        }
+        EXPECT_EQ(ResolvePath(a->FILENAME()), ResolvePath(old));
+        EXPECT_EQ(a->IMAGEWIDTH(), 4);
+        EXPECT_FALSE(w->LCHANGE());
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE, QStringLiteral("Picture not taken"));
+        const QString text = GuiTest::Boxes()[0].TEXT;
+        EXPECT_TRUE(text.contains(lion) && text.contains(eio)) << text.toStdString();
+    }
+    // Once it can be read, it is taken.
+    GuiTest::ClearBoxes();
+    GuiTest::QueueFileAnswer(lion);
+    ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("SELECTIMAGE")));
+    EXPECT_EQ(ResolvePath(a->FILENAME()), ResolvePath(lion));
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty());
 }
 
 TEST_F(ImageTest, AFramePictureTakesANewFileUnturnedAndKeepsItsOwnWhenTheFileIsRefused)

@@ -1,9 +1,15 @@
 #include "fields/core/images.h"
 
+#include "support/iofaults.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -93,6 +99,36 @@ TEST(PictureFormats, AFileIsJudgedByItsBytesNotItsName)
     EXPECT_EQ(PictureFileFormat(dir.path() + QStringLiteral("/missing.bmp")), PICTUREFORMAT::NONE);
     EXPECT_EQ(PictureFileFormat(dir.path()), PICTUREFORMAT::NONE);
     EXPECT_EQ(PictureFileFormat(QString()), PICTUREFORMAT::NONE);
+}
+
+// A file that cannot be looked at, opened or read gives no format and says
+// why: it may hold a picture.
+TEST(PictureFormats, AFileThatCannotBeReadSaysWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + QStringLiteral("/lion.bmp");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Head({'B', 'M'}));
+    f.close();
+    const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
+    for (const char* how : {"look", "open", "read"}) {
+        SCOPED_TRACE(how);
+        QString why;
+        PICTUREFORMAT format = PICTUREFORMAT::BMP;
+        {
+            const iofaults::FailingAccess failing(how, "lion.bmp");
+            format = PictureFileFormat(path, &why);
+        }
+        EXPECT_EQ(format, PICTUREFORMAT::NONE);
+        EXPECT_TRUE(why.contains(path) && why.contains(eio)) << why.toStdString();
+    }
+    QString why = QStringLiteral("stale");
+    EXPECT_EQ(PictureFileFormat(path, &why), PICTUREFORMAT::BMP);
+    EXPECT_TRUE(why.isEmpty());
+    EXPECT_EQ(PictureFileFormat(dir.path() + QStringLiteral("/missing.bmp"), &why), PICTUREFORMAT::NONE);
+    EXPECT_TRUE(why.isEmpty()) << "a missing file is not an unreadable one";
 }
 
 } // namespace

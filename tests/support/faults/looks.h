@@ -33,6 +33,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -229,6 +230,24 @@ private:
     size_t length_ = 0;
     off_t offset_ = 0;
     bool any_ = false;
+};
+
+// While it lives, a file named `name` (its last part) cannot be looked at
+// (how "look"), opened ("open") or read ("read"): each such call fails with
+// EIO. For tests that take each of the three in turn.
+class FailingAccess {
+public:
+    FailingAccess(const std::string& how, const char* name)
+    {
+        if (how == "read")
+            reads_.emplace(name);
+        else
+            lookup_.emplace(name, how == "look" ? unsigned(LOOK) : unsigned(OPEN));
+    }
+
+private:
+    std::optional<FailingLookup> lookup_;
+    std::optional<FailingRead> reads_;
 };
 
 // While it lives, the locks (F_OFD_SETLK, F_OFD_SETLKW) of a file named
