@@ -6,10 +6,10 @@
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/testhook_p.h"
 #include "support/seams.h"
+#include "support/writerelsewhere.h"
 
 #include <QFile>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -325,18 +325,12 @@ TEST_F(ChooserTest, ALockedLayoutWaitsForTheOperator)
 TEST_F(ChooserTest, ARenameOrDeleteThatGaveUpTellsOnceAndWritesNothing)
 {
     StandardLayouts();
-    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 200;
     const QByteArray before = [&] {
         QFile f(P("layout.dbf"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    const int other = ::open(QFile::encodeName(P("layout.dbf")).constData(), O_RDWR | O_CLOEXEC);
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = cvd::dbfcore::kWriterLockPos;
-    fl.l_len = 1;
-    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &fl), 0);
+    WriterElsewhere other(P("layout.dbf"));
+    ASSERT_TRUE(other.held());
 
     OnDialog(QStringLiteral("DlgRenameLayout"), [&](DIALOGWINDOW* d) {
         Type(d, QStringLiteral("Renamed"));
@@ -362,7 +356,7 @@ TEST_F(ChooserTest, ARenameOrDeleteThatGaveUpTellsOnceAndWritesNothing)
 
     // The other workstation lets go; the chooser reads and closes the table
     // again: nothing of either change is written.
-    ::close(other);
+    other.letGo();
     Click(dlg.get(), "PUSHBUTTON4");
     dlg.reset();
     QFile f(P("layout.dbf"));

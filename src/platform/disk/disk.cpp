@@ -63,6 +63,14 @@ bool leadsNowhere(int error)
     return error == ENOENT || error == ENOTDIR;
 }
 
+Opened opened(int fd)
+{
+    Opened r;
+    r.value = DiskAnswer::Yes;
+    r.fd = fd;
+    return r;
+}
+
 Opened openWith(const QString& path, int flags, mode_t mode)
 {
     const QByteArray p = QFile::encodeName(path);
@@ -70,12 +78,8 @@ Opened openWith(const QString& path, int flags, mode_t mode)
     do {
         fd = ::open(p.constData(), flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
-        Opened r;
-        r.value = DiskAnswer::Yes;
-        r.fd = fd;
-        return r;
-    }
+    if (fd >= 0)
+        return opened(fd);
     const int e = errno;
     if (leadsNowhere(e))
         return none<Opened>(e);
@@ -102,12 +106,8 @@ Opened OpenFolder(const QString& path)
 Opened MakeTemporary(QByteArray* pathTemplate)
 {
     const int fd = ::mkstemp(pathTemplate->data());
-    if (fd >= 0) {
-        Opened r;
-        r.value = DiskAnswer::Yes;
-        r.fd = fd;
-        return r;
-    }
+    if (fd >= 0)
+        return opened(fd);
     const int e = errno;
     QString folder = QFile::decodeName(*pathTemplate);
     folder.truncate(std::max<qsizetype>(0, folder.lastIndexOf(QLatin1Char('/'))));
@@ -235,30 +235,16 @@ Moved Read(int fd, char* data, qint64 n, const QString& name)
     }
 }
 
-Moved ReadFull(int fd, char* data, qint64 n, const QString& name)
-{
-    qint64 done = 0;
-    while (done < n) {
-        const ssize_t got = ::read(fd, data + done, size_t(n - done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return failedOn<Moved>(errno, name, "cannot be read");
-        if (got == 0)
-            break;
-        done += got;
-    }
-    Moved r;
-    r.value = DiskAnswer::Yes;
-    r.bytes = done;
-    return r;
-}
+namespace {
 
-Moved ReadAt(int fd, char* data, qint64 n, off_t offset, const QString& name)
+// Reads n bytes with `call` (data, count, bytes read so far), again and
+// again: Yes with the bytes read, fewer only at the end of the file.
+template <class CALL>
+Moved readWhole(char* data, qint64 n, const QString& name, const CALL& call)
 {
     qint64 done = 0;
     while (done < n) {
-        const ssize_t got = ::pread(fd, data + done, size_t(n - done), offset + done);
+        const ssize_t got = call(data + done, size_t(n - done), done);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -274,36 +260,14 @@ Moved ReadAt(int fd, char* data, qint64 n, off_t offset, const QString& name)
     return r;
 }
 
-DiskAnswer ReadExactly(int fd, char* data, qint64 n, off_t offset, const QString& name)
-{
-    const Moved read = ReadAt(fd, data, n, offset, name);
-    if (!read.isYes())
-        return read;
-    return DiskAnswer::of(read.bytes == n);
-}
-
-DiskAnswer Write(int fd, const char* data, qint64 n, const QString& name)
-{
-    while (n > 0) {
-        const ssize_t done = ::write(fd, data, size_t(n));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return failedOn(errno, name, "cannot be written");
-        }
-        if (done == 0)
-            return failedOn(EIO, name, "cannot be written");
-        data += done;
-        n -= done;
-    }
-    return DiskAnswer::yes();
-}
-
-DiskAnswer WriteAt(int fd, const char* data, qint64 n, off_t offset, const QString& name)
+// Writes n bytes with `call` (data, count, bytes written so far), again and
+// again: Yes once every one is taken; a call that moves nothing is EIO.
+template <class CALL>
+DiskAnswer writeWhole(const char* data, qint64 n, const QString& name, const CALL& call)
 {
     qint64 done = 0;
     while (done < n) {
-        const ssize_t moved = ::pwrite(fd, data + done, size_t(n - done), offset + done);
+        const ssize_t moved = call(data + done, size_t(n - done), done);
         if (moved < 0) {
             if (errno == EINTR)
                 continue;
@@ -314,6 +278,39 @@ DiskAnswer WriteAt(int fd, const char* data, qint64 n, off_t offset, const QStri
         done += moved;
     }
     return DiskAnswer::yes();
+}
+
+} // namespace
+
+Moved ReadFull(int fd, char* data, qint64 n, const QString& name)
+{
+    return readWhole(data, n, name, [fd](char* at, size_t count, qint64) { return ::read(fd, at, count); });
+}
+
+Moved ReadAt(int fd, char* data, qint64 n, off_t offset, const QString& name)
+{
+    return readWhole(data, n, name,
+                     [fd, offset](char* at, size_t count, qint64 done) { return ::pread(fd, at, count, offset + done); });
+}
+
+DiskAnswer ReadExactly(int fd, char* data, qint64 n, off_t offset, const QString& name)
+{
+    const Moved read = ReadAt(fd, data, n, offset, name);
+    if (!read.isYes())
+        return read;
+    return DiskAnswer::of(read.bytes == n);
+}
+
+DiskAnswer Write(int fd, const char* data, qint64 n, const QString& name)
+{
+    return writeWhole(data, n, name, [fd](const char* at, size_t count, qint64) { return ::write(fd, at, count); });
+}
+
+DiskAnswer WriteAt(int fd, const char* data, qint64 n, off_t offset, const QString& name)
+{
+    return writeWhole(data, n, name, [fd, offset](const char* at, size_t count, qint64 done) {
+        return ::pwrite(fd, at, count, offset + done);
+    });
 }
 
 DiskAnswer Sync(int fd, const QString& name)
@@ -384,12 +381,8 @@ DiskAnswer SetTimes(int fd, const struct timespec times[2], const QString& name)
 Opened Duplicate(int fd, const QString& name)
 {
     const int copy = ::dup(fd);
-    if (copy >= 0) {
-        Opened r;
-        r.value = DiskAnswer::Yes;
-        r.fd = copy;
-        return r;
-    }
+    if (copy >= 0)
+        return opened(copy);
     return failedOn<Opened>(errno, name, "cannot be held");
 }
 

@@ -4,10 +4,10 @@
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/testhook_p.h"
 #include "support/iofaults.h"
+#include "support/writerelsewhere.h"
 
 #include <QFileInfo>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 using SaveMessages = SetsTest;
@@ -153,19 +153,12 @@ TEST_F(SaveMessages, ASaveKeptOffPastTheWaitSaysOnceThatNothingWasWritten)
     LOADEDSET set = GETSET("Numbers");
     BoxAt(set.COLUMNS, 2).TEXT = "changed";
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
-    TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 200;
-    const int other = ::open(QFile::encodeName(root + "bsets.dbf").constData(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(other, 0);
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = cvd::dbfcore::kWriterLockPos;
-    fl.l_len = 1;
-    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &fl), 0);
+    WriterElsewhere other(root + "bsets.dbf");
+    ASSERT_TRUE(other.held());
     warnings.clear();
     errors.clear();
     EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
-    ::close(other);
+    other.letGo();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_EQ(warnings[0].toStdString(),

@@ -261,6 +261,15 @@ public:
 
 protected:
     COUNTED(RANK order, int nth) : FAULT(order), nth_(nth) {}
+    // A call on an open file named `name` (the last part of its path):
+    // counted, and `err` when it is to fail; 0 for any other call.
+    int FailsNamed(const ASKED& c, const std::string& name, int err = EIO)
+    {
+        const std::string& p = c.FdPath();
+        if (p.empty() || !NamedBy(p.c_str(), name.c_str()))
+            return 0;
+        return Counts() ? err : 0;
+    }
     // Counts a call the fault names: whether it is to fail.
     bool Counts()
     {
@@ -392,12 +401,7 @@ public:
 
     int Before(const ASKED& c) override
     {
-        if (c.WHERE != ENTRY::FLUSH)
-            return 0;
-        const std::string& p = c.FdPath();
-        if (p.empty() || !NamedBy(p.c_str(), name_.c_str()))
-            return 0;
-        return Counts() ? EIO : 0;
+        return c.WHERE == ENTRY::FLUSH ? FailsNamed(c, name_) : 0;
     }
 
 private:

@@ -219,10 +219,7 @@ public:
         if (any_ ? (c.WHERE != ENTRY::PREAD && c.WHERE != ENTRY::READ && c.WHERE != ENTRY::PREADCHK)
                  : (c.WHERE != ENTRY::PREAD || c.LENGTH != length_ || c.OFFSET != offset_))
             return 0;
-        const std::string& p = c.FdPath();
-        if (p.empty() || !NamedBy(p.c_str(), name_.c_str()))
-            return 0;
-        return Counts() ? EIO : 0;
+        return FailsNamed(c, name_);
     }
 
 private:
@@ -271,10 +268,7 @@ public:
         const auto* fl = static_cast<const struct flock*>(c.ARG);
         if (!fl || fl->l_type == F_UNLCK || fl->l_start != start_)
             return 0;
-        const std::string& p = c.FdPath();
-        if (p.empty() || !NamedBy(p.c_str(), name_.c_str()))
-            return 0;
-        return Counts() ? err_ : 0;
+        return FailsNamed(c, name_, err_);
     }
 
 private:
