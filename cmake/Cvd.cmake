@@ -339,18 +339,25 @@ function(cvd_add_module dir)
 endfunction()
 
 # An end-to-end script under a virtual X server, run as
-#   bash <script> <program> <cvd_mkdata> <data sources> <output folder>
+#   bash <script> <program> <cvd_mkdata> <data sources> <output folder> [<helper>...]
 # (its screenshots are left in the output folder, this build folder, under
 # names of its own). Code 77 skips it. It drives a virtual X server of its
 # own and keeps its files in a folder of its own, so it runs beside any other
 # test; it mostly waits on the program, so it takes a slot of the test
 # command's "displays" rather than of its "cores" (scripts/test.sh).
 function(cvd_e2e_test name script)
+  # A helper program the script drives beside the program (another
+  # workstation, a drag source), named by its target after the script.
+  set(helpers)
+  foreach(helper IN LISTS ARGN)
+    list(APPEND helpers $<TARGET_FILE:${helper}>)
+  endforeach()
   add_test(NAME ${name}
     COMMAND bash ${script}
             $<TARGET_FILE:calloverdyne>
             $<TARGET_FILE:cvd_mkdata>
             ${PROJECT_SOURCE_DIR}/data
-            ${CMAKE_CURRENT_BINARY_DIR})
+            ${CMAKE_CURRENT_BINARY_DIR}
+            ${helpers})
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240 RESOURCE_GROUPS displays:1)
 endfunction()
