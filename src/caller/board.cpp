@@ -42,8 +42,9 @@ BINGOCALLED::~BINGOCALLED() = default;
 
 void BINGOCALLED::LOADFORM()
 {
-    GETSET();
-    LOADFORM(SETCOLUMNS(ACOLS));
+    // A set that was not read leaves the board as it was.
+    if (GETSET())
+        LOADFORM(SETCOLUMNS(ACOLS));
 }
 
 void BINGOCALLED::LOADFORM(const SETCOLUMNS& columns)
@@ -66,10 +67,15 @@ void BINGOCALLED::LOADFORM(const SETCOLUMNS& columns)
 bool BINGOCALLED::GETSET()
 {
     // A column the set has no record for shows empty, never the columns of
-    // the set loaded before; nor does a set another workstation is changing.
+    // the set loaded before. A set that was not read (another workstation
+    // changing it, bsets.dbf or its records not read) is never taken for an
+    // empty one: the board keeps what it shows.
     const LOADEDSET set = ::GETSET(CSETN);
-    ACOLS = set.COLUMNS;
-    return !set.BUSY;
+    const SETCOLUMNS* read = set.READCOLUMNS();
+    if (!read)
+        return false;
+    ACOLS = *read;
+    return true;
 }
 
 OWNED<ACONTROL> BINGOCALLED::IMAGELOAD(const QString& imageSpec, int cell, const QString& file)

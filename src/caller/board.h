@@ -29,12 +29,14 @@ public:
     std::array<OWNED<ACONTROL>, SETBOXCOUNT> AIHANS;        // the cells' picture controls
 
     // Shows the window, loads the set named CSETN and makes the picture
-    // controls anew (those of an earlier load are destroyed).
+    // controls anew (those of an earlier load are destroyed); a set that
+    // was not read leaves the board as it was.
     void LOADFORM();
     // The same with the set's columns as the caller read them.
     void LOADFORM(const SETCOLUMNS& columns);
-    // Reads the set named CSETN into ACOLS; false (ACOLS empty) when another
-    // workstation kept its records locked past the wait.
+    // Reads the set named CSETN into ACOLS; false (ACOLS as it was) when the
+    // set was not read: another workstation kept its records locked past
+    // the wait, or bsets.dbf or its records could not be read.
     bool GETSET();
     OWNED<ACONTROL> IMAGELOAD(const QString& imageSpec, int cell, const QString& file);
     // Whether the item at a column (1-5) and position (1-16) is shown: a

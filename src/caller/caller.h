@@ -80,8 +80,10 @@ public:
     bool SELECTSET();
     // Reads the set named CSETN into ACOLS. False when the read gave up
     // waiting for the set (another workstation kept its records or the
-    // table's appends locked past the wait, or its records kept moving):
-    // nothing was read.
+    // table's appends locked past the wait, or its records kept moving) or
+    // when the set could not be read (bsets.dbf not opened, a lock or a
+    // record that could not be read): nothing was read, ACOLS is as it was,
+    // and setRead_ says why.
     bool GETSET();
     bool _BOXVALID(int column, int element) const;
     void UPLIST();
@@ -144,7 +146,7 @@ private:
     // The main tool bar's set choice: refused with a beep and a status text.
     void refuseSetChoice();
     bool opened_ = false;
-    SETHOLD setHold_;                   // what the set's read waited for when it gave up
+    SETREADOUTCOME setRead_;            // how the last read of the set ended (GETSET)
 };
 
 class STANDARDSHELLWINDOW;

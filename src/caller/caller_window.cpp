@@ -90,9 +90,9 @@ void BINGOCALLER::POSTINIT()
         bsets->CLOSE();
     }
     if (deleting) {
-        setHold_ = SETHOLD{SETWAIT::DELETING, QString()};
+        setRead_ = SETREADOUTCOME{SETREADSTATE::BUSY, SETHOLD{SETWAIT::DELETING, QString()}, QString(), false};
         LASTERROR = SetsDeletingText(QStringLiteral("the caller does not open. Open it again once the delete is done"));
-        WARNINGBOX(shell(), SetBusyTitle(setHold_), LASTERROR);
+        WARNINGBOX(shell(), SetReadFaultTitle(setRead_), LASTERROR);
         DESTROY();
         return;
     }
@@ -102,11 +102,14 @@ void BINGOCALLER::POSTINIT()
     }
     ACOLS = SETCOLUMNS{};
     if (!GETSET()) {
-        // Another workstation is changing the set: the session is not
-        // started on a set that was not read whole, and bcalled.dbf keeps
-        // the old session.
-        LASTERROR = SetBusyText(CSETN.trimmed(), setHold_) + QStringLiteral("\n\nThe caller does not open.");
-        WARNINGBOX(shell(), SetBusyTitle(setHold_), LASTERROR);
+        // Nothing of the set was read (another workstation is changing it,
+        // or bsets.dbf or the set's records could not be read): the session
+        // is not started on a set that was not read whole, and bcalled.dbf
+        // keeps the old session. A cause the table engine told already is
+        // not told again.
+        LASTERROR = SetReadFaultText(CSETN.trimmed(), setRead_) + QStringLiteral("\n\nThe caller does not open.");
+        if (!SetReadToldAlready(setRead_))
+            WARNINGBOX(shell(), SetReadFaultTitle(setRead_), LASTERROR);
         DESTROY();
         return;
     }
@@ -172,10 +175,12 @@ void BINGOCALLER::refuseSetChoice()
 bool BINGOCALLER::GETSET()
 {
     const LOADEDSET set = ::GETSET(CSETN);
-    setHold_ = set.HOLD;
-    if (set.BUSY)
+    setRead_ = set;
+    // A set that was not read is never taken for an empty one.
+    const SETCOLUMNS* read = set.READCOLUMNS();
+    if (!read)
         return false;
-    ACOLS = set.COLUMNS;
+    ACOLS = *read;
     return true;
 }
 

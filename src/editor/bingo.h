@@ -372,13 +372,14 @@ private:
         // The set whose read gave up last, unless a later read found its set:
         // the window ends the opening with no set, and says so once.
         QString BUSYNAME;
-        SETHOLD BUSYHOLD;
+        SETREADOUTCOME BUSYHOLD;  // how that read ended
     };
     OPENINGSET openingSet_;
     void takeSet(const READSET& set, bool keepMissing);
     // Tells that the set `name` could not be read (another workstation holds
-    // it) and that the window therefore has no set.
-    void tellNoSet(const QString& name, const SETHOLD& why);
+    // it, or bsets.dbf could not be read) and that the window therefore has
+    // no set; a cause the table engine told already is not told again.
+    void tellNoSet(const QString& name, const SETREADOUTCOME& why);
     void registerTextCommands();
     void registerImageCommands();
     // A new picture file for the picture control (chosen, dropped or

@@ -129,7 +129,7 @@ void BINGO::POSTINIT(const QString& code)
     GETSETS();
     LOADFORM();
     const QString busySet = openingSet_.BUSYNAME;
-    const SETHOLD busyHold = openingSet_.BUSYHOLD;
+    const SETREADOUTCOME busyHold = openingSet_.BUSYHOLD;
     openingSet_ = OPENINGSET();
     if (TrimBlanks(record_.CLAYOUT).isEmpty() && !record_.CFORMAT.isEmpty()) {
         for (const CANVASBOX& grid : DefaultCardGrids(record_.CFORMAT))

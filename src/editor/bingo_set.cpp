@@ -17,14 +17,13 @@
 #include <memory>
 #include <optional>
 
-struct BINGO::READSET {
+// The read's outcome (SETREADOUTCOME): unless READ, nothing was read (another
+// workstation kept the set's records locked past the wait, or bsets.dbf or
+// a lock of the set could not be had). The set command keeps the set the
+// window had; the opening of a layout leaves the window with no set.
+struct BINGO::READSET : SETREADOUTCOME {
     SETREAD READ;
     QString NAME;                                     // the set's name, trimmed
-    // Another workstation kept the set's records locked past the wait:
-    // nothing was read. The set command keeps the set the window had; the
-    // opening of a layout leaves the window with no set.
-    bool BUSY = false;
-    SETHOLD HOLD;                                     // what the read waited for when it gave up
     bool MEMOFAULTS = false;                          // bsets.dbt did not hold the texts as stored (told)
     std::array<std::optional<SETITEM>, 5> HEAD;       // the header of each found column
     std::array<QList<SETITEM>, 5> COLUMNS;            // the usable items of each found column
@@ -38,20 +37,19 @@ BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
     // A delete of a set at another workstation is waited for (its pack holds
     // the table for its exclusive use): past the wait, nothing is read, and
     // the window says so as for a set held elsewhere.
+    // An opening that fails for another cause (a settling of the table
+    // refused, another workstation's roll-back outlasting the wait, a call
+    // that failed) reads nothing either: told by the table engine.
     std::optional<BSETS> opened;
     const SETSOPEN how = OpenSetsTable(opened, true);
-    if (how == SETSOPEN::DELETING) {
-        out.BUSY = true;
-        out.HOLD = {SETWAIT::DELETING, QString()};
-    }
+    static_cast<SETREADOUTCOME&>(out) = SetsTableOutcome(how, *opened);
     if (how != SETSOPEN::OPENED)
         return out;
     BSETS& bsets = *opened;
     // A save of the set in progress is waited for: the set is read whole,
-    // or not at all when the wait gives up.
+    // or not at all when the wait gives up or a lock cannot be taken.
     if (SETHOLD hold = HoldSetForReading(bsets, out.NAME, NameCase::Significant); !hold) {
-        out.BUSY = true;
-        out.HOLD = hold;
+        static_cast<SETREADOUTCOME&>(out) = SetHoldOutcome(hold);
         bsets.CLOSE();
         return out;
     }
@@ -93,13 +91,18 @@ BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
     return out;
 }
 
-void BINGO::tellNoSet(const QString& name, const SETHOLD& why)
+void BINGO::tellNoSet(const QString& name, const SETREADOUTCOME& why)
 {
     // A window open to view only has no Select Set.
     const QString again = record_.LVIEWONLY ? QStringLiteral("Close the window and open the layout again to read it.")
                                             : QStringLiteral("Select Set (in SELECT MODE) reads it again.");
-    WARNINGBOX(this, SetBusyTitle(why),
-               SetBusyText(name, why)
+    // A cause the table engine told already is not told again: only what
+    // becomes of the window.
+    const QString what = SetReadToldAlready(why)
+                             ? QStringLiteral("Nothing of the set \"%1\" was read from bsets.dbf.").arg(name)
+                             : SetReadFaultText(name, why);
+    WARNINGBOX(this, SetReadFaultTitle(why),
+               what
                    + QStringLiteral("\n\nThe layout window has no set: its card grids stay empty and nothing can be "
                                     "printed until the set is read. ")
                    + again);
@@ -139,7 +142,7 @@ bool BINGO::GETSETS()
         }
     }
     const READSET& set = *read;
-    if (set.BUSY) {
+    if (!set.ISREAD()) {
         // Nothing of the set was read, and what the window holds is another
         // set's (the one it read first at its opening): it deals from no set.
         // Its card grids stay empty and Print refuses, until the set is read.
@@ -152,9 +155,9 @@ bool BINGO::GETSETS()
         model_.NSETITEMS = 0;
         if (openingSet_.ACTIVE) {
             openingSet_.BUSYNAME = set.NAME;
-            openingSet_.BUSYHOLD = set.HOLD;
+            openingSet_.BUSYHOLD = set;
         } else {
-            tellNoSet(set.NAME, set.HOLD);
+            tellNoSet(set.NAME, set);
         }
         return false;
     }
@@ -181,11 +184,14 @@ bool BINGO::SELECTSET()
     setChanged_ = true;
     const QString name = TrimBlanks(choice.SID);
     const READSET set = readSet(name);
-    // A set another workstation is changing is not taken: the window keeps
-    // its set, its grids and its completeness.
-    if (set.BUSY) {
-        WARNINGBOX(this, SetBusyTitle(set.HOLD),
-                   SetBusyText(name, set.HOLD) + QStringLiteral("\n\nThe layout window keeps the set it had."));
+    // A set that was not read (another workstation changing it, bsets.dbf
+    // or a lock of it that could not be had) is not taken, nor told to be
+    // incomplete: the window keeps its set, its grids and its completeness,
+    // and says why, unless the table engine told the cause already.
+    if (!set.ISREAD()) {
+        if (!SetReadToldAlready(set))
+            WARNINGBOX(this, SetReadFaultTitle(set),
+                       SetReadFaultText(name, set) + QStringLiteral("\n\nThe layout window keeps the set it had."));
         return false;
     }
     // An incomplete set is refused before it replaces anything: the window

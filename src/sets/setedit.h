@@ -81,9 +81,10 @@ public:
     // ---- opening ----
     void POSTINIT();
     void LOADFORM();
-    // Reads the set named CSETN into the columns. False when another
-    // workstation kept the set's records locked past the wait: nothing was
-    // read and the window keeps what it held.
+    // Reads the set named CSETN into the columns. False when the set was
+    // not read (another workstation kept its records locked past the wait,
+    // or bsets.dbf or the set's records could not be read): the window
+    // keeps what it held, and setRead_ says why.
     bool GETSET();
     bool SELECTSET();
     // The picture control of a cell for a picture spec (id 4100 + k), or
@@ -164,7 +165,7 @@ private:
     // The columns hold a set as read whole from bsets.dbf (or the copy just
     // written): only such columns are ever saved over the set.
     bool readWhole_ = false;
-    SETHOLD setHold_;                      // what the set's read waited for when it gave up
+    SETREADOUTCOME setRead_;               // how the last read of the set ended (GETSET)
     OWNED<TOOLBAR> toolbar_;
     std::unique_ptr<MENU> imenu_;          // OIMENU
     std::unique_ptr<MENU> smenu_;          // the context menu of a right press

@@ -2,6 +2,7 @@
 // the two box tests the box editor and the copy ask.
 #include "sets/setedit.h"
 
+#include "platform/sys/error.h"
 #include "platform/sys/sys.h"
 #include "sets/newcopy.h"
 #include "shell/core/shelldefs.h"
@@ -36,7 +37,11 @@ bool BINGOSET::SAVEAS(const QString& name)
     if (!SAVESET(name, ACOLS))
         return false;
     CSETN = name.trimmed();
-    GETSET();
+    // The window holds what was written; a read-back that fails keeps it.
+    if (!GETSET() && !SetReadToldAlready(setRead_))
+        ShowWarning(SetReadFaultTitle(setRead_),
+                    SetReadFaultText(CSETN, setRead_)
+                        + QStringLiteral("\n\nThe set was saved; the window keeps the columns it wrote."));
     CAPTION(QStringLiteral("Bingo set - ") + CSETN.trimmed());
     return true;
 }
@@ -59,8 +64,19 @@ void BINGOSET::COPYSET()
     const COPYRESULT copy = ::COPYSET(name, ACOLS);
     if (!copy.OK)
         return;
+    // The copy stands; a read-back of it that failed is never taken for an
+    // empty set: the window stays on the set it had.
+    const SETCOLUMNS* read = copy.SET.READCOLUMNS();
+    if (!read) {
+        ShowWarning(QStringLiteral("Set copied"),
+                    TextWithCause(QStringLiteral("The set was copied to \"%1\" in bsets.dbf, but the copy could not be "
+                                                 "read back, so the set window stays on the set \"%2\".")
+                                      .arg(copy.CSETN.trimmed(), CSETN.trimmed()),
+                                  copy.SET.CAUSE));
+        return;
+    }
     CSETN = copy.CSETN.trimmed();
-    ACOLS = copy.SET.COLUMNS;
+    ACOLS = *read;
     readWhole_ = true;
     XSIZE = copy.SET.XSIZE;
     LLOCK = copy.SET.LLOCK;

@@ -110,13 +110,17 @@ void BINGOSET::POSTINIT()
     NENDX = SETEDITORWIDTH;
     LOADFORM();
     if (!readWhole_) {
-        // Another workstation is changing the set: nothing of it was read,
-        // and the window does not open on a set it could not read whole.
+        // Nothing of the set was read (another workstation is changing it,
+        // or bsets.dbf or its records could not be read): the window does
+        // not open on a set it could not read whole. A cause the table
+        // engine told already is not told again.
         const QString name = CSETN.trimmed();
         BUSYPOINTER(false);
         DropEditorPrompt(shell());
         DESTROY();
-        ShowWarning(SetBusyTitle(setHold_), SetBusyText(name, setHold_) + QStringLiteral("\n\nThe set editor does not open."));
+        if (!SetReadToldAlready(setRead_))
+            ShowWarning(SetReadFaultTitle(setRead_),
+                        SetReadFaultText(name, setRead_) + QStringLiteral("\n\nThe set editor does not open."));
         return;
     }
     // Our tool bar lies outside the canvas and the status line below the
@@ -200,8 +204,11 @@ bool BINGOSET::SELECTSET()
 bool BINGOSET::GETSET()
 {
     const LOADEDSET set = ::GETSET(CSETN);
-    setHold_ = set.HOLD;
-    if (set.BUSY)
+    setRead_ = set;
+    // A set that was not read is never taken for an empty one: the window
+    // keeps what it holds.
+    const SETCOLUMNS* read = set.READCOLUMNS();
+    if (!read)
         return false;
     // A set without one of its column records opens with the columns it
     // has; the user is told once which ones are missing (a Save writes the
@@ -210,7 +217,7 @@ bool BINGOSET::GETSET()
         toldMissing_ = CSETN;
         ShowWarning(MissingColumnsTitle(), MissingColumnsText(set.MISSING));
     }
-    ACOLS = set.COLUMNS;
+    ACOLS = *read;
     XSIZE = set.XSIZE;
     LLOCK = set.LLOCK;
     readWhole_ = true;

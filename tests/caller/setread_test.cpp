@@ -5,6 +5,7 @@
 // that does not hold the set's texts is told once per opening.
 #include "fixture.h"
 #include "sets/core/otherworkstation.h"
+#include "sets/core/settlingrefused.h"
 #include "support/iofaults.h"
 
 #include <QCoreApplication>
@@ -106,5 +107,49 @@ TEST_F(CallerTest, ADeleteOfASetElsewhereIsWaitedForAndToldPastTheWait)
             w->DESTROY();
             QCoreApplication::processEvents();
         }
+    }
+}
+
+// A read of the set that cannot be made is not an empty set: beside a dead
+// save's journal whose settling is refused (a lock call that fails, or
+// another workstation's roll-back outlasting the wait), the caller does not
+// open, the refusal is told once (by the table engine, with its cause), and
+// bcalled.dbf keeps the old session and bsets.dbf its bytes.
+TEST_F(CallerTest, ASetThatCouldNotBeReadOpensNoCallerAndKeepsTheOldSession)
+{
+    const REFUSAL cases[] = {REFUSAL::LOCKFAILS, REFUSAL::ROLLBACKELSEWHERE};
+    for (const REFUSAL how : cases) {
+        SCOPED_TRACE(how == REFUSAL::LOCKFAILS ? "a lock call fails (ENOLCK)" : "a roll-back elsewhere outlasts the wait");
+        QFile::remove(root + "bsets.dbf.cvdunit");
+        MakeSets({SetRecords("Animals"), SetRecords("Numbers (default)")});
+        MakeTable("bcalled.dbf", SessionStructure(),
+                  {{{"SETNAME", "Old"}, {"COL", 3}, {"ROW", 5}, {"CALLED", true}, {"CORD", 1}}});
+        const QByteArray session = Bytes("bcalled.dbf");
+        ASSERT_TRUE(DeadWriterOfSets(root + "bsets.dbf"));
+        const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+        errors.clear();
+        GuiTest::ClearBoxes();
+        BINGOCALLER* w = nullptr;
+        {
+            // The caller's first opening looks for a delete elsewhere,
+            // quietly, and settles the journal when it can: so that its read
+            // of the set meets the refusal too, every lock call on the
+            // journal fails (a share out of locks).
+            SettlingRefused refused(root + "bsets.dbf", how, 0);
+            ASSERT_TRUE(refused.armed());
+            w = Open("Animals");
+        }
+        EXPECT_EQ(w, nullptr);
+        EXPECT_TRUE(shell->CHILDREN().isEmpty());
+        EXPECT_TRUE(MenuEnabled());
+        ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+        EXPECT_TRUE(errors[0].contains(SettlingRefused::Told(how))) << errors[0].toStdString();
+        EXPECT_TRUE(GuiTest::Boxes().isEmpty()) << GuiTest::Boxes().value(0).TEXT.toStdString();
+        EXPECT_EQ(Bytes("bcalled.dbf"), session);
+        EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+        EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+        if (w)
+            w->DESTROY();
+        QCoreApplication::processEvents();
     }
 }

@@ -5,6 +5,7 @@
 // texts is told once as the set is read.
 #include "setedit_fixture.h"
 #include "sets/core/otherworkstation.h"
+#include "sets/core/settlingrefused.h"
 #include "support/iofaults.h"
 
 #include <random>
@@ -165,4 +166,52 @@ TEST_F(SetEditTest, AGarbledMemoFileIsToldOnceWhenTheSetIsRead)
     EXPECT_TRUE(errors[0].startsWith("bsets.dbt does not hold the texts of column B of the set \"Numbers\""))
         << errors[0].toStdString();
     EXPECT_EQ(Bytes("bsets.dbt"), memo);
+}
+
+// A read of the set that cannot be made is not a set without texts: beside a
+// dead save's journal whose settling is refused (a lock call that fails, or
+// another workstation's roll-back outlasting the wait), the set editor does
+// not open, the refusal is told once (by the table engine, with its cause),
+// and the set keeps its bytes. Had the window opened on the empty columns, a
+// Save with no edits would have written the set's 80 texts away.
+TEST_F(SetEditTest, ASetThatCouldNotBeReadDoesNotOpenAndKeepsItsBytes)
+{
+    const REFUSAL cases[] = {REFUSAL::LOCKFAILS, REFUSAL::ROLLBACKELSEWHERE};
+    for (const REFUSAL how : cases) {
+        SCOPED_TRACE(how == REFUSAL::LOCKFAILS ? "a lock call fails (ENOLCK)" : "a roll-back elsewhere outlasts the wait");
+        QFile::remove(root + "bsets.dbf.cvdunit");
+        MakeSets({SetRecords("Numbers"), SetRecords("Numbers (default)")});
+        const SETCOLUMNS numbers = GETSET("Numbers").COLUMNS;
+        ASSERT_TRUE(DeadWriterOfSets(root + "bsets.dbf"));
+        const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+        errors.clear();
+        warnings.clear();
+        BINGOSET* w = nullptr;
+        {
+            SettlingRefused refused(root + "bsets.dbf", how);
+            ASSERT_TRUE(refused.armed());
+            choice = SETCHOICE{true, "Numbers", false};
+            shell->OPENBINGOSET();
+            w = shell->CHILDREN().isEmpty() ? nullptr : dynamic_cast<BINGOSET*>(shell->CHILDREN().first());
+        }
+        EXPECT_EQ(w, nullptr);
+        EXPECT_TRUE(MenuItemEnabled());
+        ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+        EXPECT_TRUE(errors[0].contains(SettlingRefused::Told(how))) << errors[0].toStdString();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
+        EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+        EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+        // The user's Save with no edits, had the window opened.
+        if (w) {
+            w->SAVE(true);
+            w->LCHANGE = false;
+            w->CLOSEWINDOW();
+        }
+        // Once the journal can be settled, the set reads as it was.
+        const LOADEDSET after = GETSET("Numbers");
+        EXPECT_EQ(after.STATE, SETREADSTATE::READ);
+        EXPECT_EQ(after.FOUND, 5);
+        EXPECT_TRUE(after.COLUMNS == numbers);
+        editor.RESET();
+    }
 }

@@ -246,24 +246,88 @@ QString MissingColumnsText(const QString& missing)
     return QStringLiteral("%1 no record in bsets.dbf. The other columns are shown, and Save writes them.").arg(which);
 }
 
+namespace {
+
+// An opening of bsets.dbf that failed for another cause than a delete: the
+// table engine told it with its cause (but for a quiet object, which tells
+// nothing), and its words are the cause the reader keeps.
+void NotOpened(SETREADOUTCOME& out, const BSETS& bsets)
+{
+    out.STATE = SETREADSTATE::NOTREAD;
+    out.CAUSE = bsets.STATUS().isEmpty() ? bsets.LASTERROR() : bsets.STATUS();
+    if (out.CAUSE.isEmpty())
+        out.CAUSE = QStringLiteral("bsets.dbf could not be opened.");
+    out.TOLD = !DbQuiet();
+}
+
+} // namespace
+
+SETREADOUTCOME SetsTableOutcome(SETSOPEN how, const BSETS& bsets)
+{
+    SETREADOUTCOME out;
+    switch (how) {
+    case SETSOPEN::OPENED:
+        out.STATE = SETREADSTATE::READ;
+        break;
+    case SETSOPEN::DELETING:
+        out.STATE = SETREADSTATE::BUSY;
+        out.HOLD = {SETWAIT::DELETING, QString()};
+        break;
+    case SETSOPEN::FAILED:
+        NotOpened(out, bsets);
+        break;
+    }
+    return out;
+}
+
+SETREADOUTCOME SetHoldOutcome(const SETHOLD& hold)
+{
+    SETREADOUTCOME out;
+    out.HOLD = hold;
+    if (hold) {
+        out.STATE = SETREADSTATE::READ;
+    } else if (hold.WAITED == SETWAIT::FAILED) {
+        // A lock that could not be taken tells nothing of the set: not read.
+        out.STATE = SETREADSTATE::NOTREAD;
+        out.CAUSE = hold.CAUSE;
+    } else {
+        out.STATE = SETREADSTATE::BUSY;
+    }
+    return out;
+}
+
+bool SetReadToldAlready(const SETREADOUTCOME& outcome)
+{
+    return outcome.STATE == SETREADSTATE::NOTREAD && outcome.TOLD;
+}
+
+QString SetReadFaultTitle(const SETREADOUTCOME& outcome)
+{
+    if (outcome.STATE == SETREADSTATE::BUSY || outcome.HOLD.WAITED == SETWAIT::FAILED)
+        return SetBusyTitle(outcome.HOLD);
+    return QStringLiteral("Set not read");
+}
+
+QString SetReadFaultText(const QString& set, const SETREADOUTCOME& outcome)
+{
+    if (outcome.STATE == SETREADSTATE::BUSY || outcome.HOLD.WAITED == SETWAIT::FAILED)
+        return SetBusyText(set, outcome.HOLD);
+    return TextWithCause(QStringLiteral("Nothing of the set \"%1\" was read from bsets.dbf.").arg(set), outcome.CAUSE);
+}
+
 LOADEDSET GETSET(const QString& name)
 {
     LOADEDSET set;
     std::optional<BSETS> opened;
     const SETSOPEN how = OpenSetsTable(opened, true);
-    if (how == SETSOPEN::DELETING) {
-        set.BUSY = true;
-        set.HOLD = {SETWAIT::DELETING, QString()};
-    }
+    static_cast<SETREADOUTCOME&>(set) = SetsTableOutcome(how, *opened);
     if (how != SETSOPEN::OPENED)
         return set;
     BSETS& bsets = *opened;
-    set.OPENED = true;
     // A save of the set in progress is waited for: the set is read whole,
-    // or not at all when the wait gives up.
+    // or not at all when the wait gives up or a lock cannot be taken.
     if (SETHOLD hold = HoldSetForReading(bsets, name, NameCase::Ignored); !hold) {
-        set.BUSY = true;
-        set.HOLD = hold;
+        static_cast<SETREADOUTCOME&>(set) = SetHoldOutcome(hold);
         bsets.UNLOCK();
         bsets.CLOSE();
         return set;
@@ -288,9 +352,23 @@ LOADEDSET GETSET(const QString& name)
         quietly.emplace(std::nullopt, true, true);
     }
     BSETS& from = quietly && quietly->USED() ? *quietly : bsets;
-    for (int c = 1; c <= SETCOLUMNCOUNT; ++c)
-        if (records[c - 1] > 0 && from.GOTO(records[c - 1]))
-            ReadSetColumn(set, c, from);
+    const bool fromQuiet = &from != &bsets || DbQuiet();
+    // A record found that cannot be read makes the set not read: a column
+    // taken as empty would be written back empty by a Save.
+    for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
+        if (records[c - 1] <= 0)
+            continue;
+        if (!from.GOTO(records[c - 1])) {
+            const QString why = from.LASTERROR();
+            set = LOADEDSET{};
+            set.STATE = SETREADSTATE::NOTREAD;
+            set.CAUSE = why.isEmpty() ? QStringLiteral("Record %1 of bsets.dbf could not be read.").arg(records[c - 1])
+                                      : why;
+            set.TOLD = !fromQuiet && !why.isEmpty();
+            break;
+        }
+        ReadSetColumn(set, c, from);
+    }
     if (quietly)
         quietly->CLOSE();
     bsets.UNLOCK();
@@ -462,12 +540,23 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
     bsets.COMMIT();
     writing.reset();
     // Read back what was written, as the window goes on editing the new set.
+    // A record that cannot be read back leaves the read-back not read: the
+    // copy stands, and the window keeps the set it had.
     LOADEDSET& set = result.SET;
-    set.OPENED = true;
-    for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
-        if (!bsets.GOTO(records[c - 1]))
-            continue;
-        ReadSetColumn(set, c, bsets);
+    set.STATE = SETREADSTATE::READ;
+    {
+        const ERRORCAPTURE reading;
+        for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
+            if (!bsets.GOTO(records[c - 1])) {
+                const QString why = reading.CAUSE().isEmpty() ? bsets.LASTERROR() : reading.CAUSE();
+                set = LOADEDSET{};
+                set.STATE = SETREADSTATE::NOTREAD;
+                set.CAUSE = why.isEmpty() ? QStringLiteral("Record %1 of bsets.dbf could not be read.").arg(records[c - 1])
+                                          : why;
+                break;
+            }
+            ReadSetColumn(set, c, bsets);
+        }
     }
     bsets.CLOSE();
     result.OK = true;

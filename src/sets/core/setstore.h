@@ -63,31 +63,65 @@ struct SETHOLD {
     explicit operator bool() const { return WAITED == SETWAIT::NONE; }
 };
 
-// GETSET: the set as read, shared and read-only.
-struct LOADEDSET {
-    SETCOLUMNS COLUMNS;            // columns without a record stay empty
+// How a read of a set ended. A set that was not read is never an empty set:
+// its columns stay out of reach (READCOLUMNS), and no window opens on it.
+enum class SETREADSTATE {
+    READ,        // the set was read whole (a set without records reads with FOUND 0)
+    NOTREAD,     // the read could not be made (CAUSE): bsets.dbf not opened, a settling of it
+                 // refused, a lock or a record that could not be read
+    BUSY,        // the read gave up waiting for another workstation (HOLD)
+};
+struct SETREADOUTCOME {
+    SETREADSTATE STATE = SETREADSTATE::NOTREAD;
+    // BUSY: what was waited for (SetBusyText). NOTREAD because a lock of the
+    // set's records could not be taken: WAITED is FAILED, with its cause.
+    SETHOLD HOLD;
+    QString CAUSE;                 // NOTREAD: the table engine's words (the file and the cause)
+    // NOTREAD: the cause was told already, by the table engine's own box
+    // (the opening, a settling refused, a record read): the reader does not
+    // tell it again, and only keeps its window closed.
+    bool TOLD = false;
+    bool ISREAD() const { return STATE == SETREADSTATE::READ; }
+};
+// The outcome of a reader's opening of bsets.dbf (READ when OPENED; BUSY
+// past a delete's wait; NOTREAD with the engine's words otherwise, told
+// unless the object is quiet), and of its hold of the set's records
+// (HoldSetForReading: READ when held; NOTREAD when a lock could not be
+// taken; BUSY when a wait gave up).
+SETREADOUTCOME SetsTableOutcome(SETSOPEN how, const BSETS& bsets);
+SETREADOUTCOME SetHoldOutcome(const SETHOLD& hold);
+// What a reader tells when a read was not made (outcome not READ): nothing
+// when the engine told it already (SetReadToldAlready); else
+//   BUSY, or a lock that failed: SetBusyTitle / SetBusyText
+//   NOTREAD  "Set not read" / "Nothing of the set "<set>" was read from
+//            bsets.dbf.\n<cause>"
+bool SetReadToldAlready(const SETREADOUTCOME& outcome);
+QString SetReadFaultTitle(const SETREADOUTCOME& outcome);
+QString SetReadFaultText(const QString& set, const SETREADOUTCOME& outcome);
+
+// GETSET: the set as read, shared and read-only. Its columns are reached
+// through READCOLUMNS, which holds them only for a set READ.
+struct LOADEDSET : SETREADOUTCOME {
+    SETCOLUMNS COLUMNS;            // columns without a record stay empty; all empty unless READ
     int FOUND = 0;                 // column records found (0-5)
     int XSIZE = 0;                 // XSIZ of column 1 (box count of an incomplete set)
     bool LLOCK = false;            // SETX of column 1 is exactly "1": a Standard set
-    bool OPENED = false;           // bsets.dbf could be opened
     QString MISSING;               // the letters (B, I, N, G, O) of the columns without a record
-    // The read gave up waiting for the set (another workstation kept its
-    // records or the table's appends locked past the wait, or its records
-    // kept moving): nothing was read, the columns are empty and FOUND is 0.
-    // HOLD says what was waited for; the reader tells it (SetBusyText) and
-    // does not use the set.
-    bool BUSY = false;
-    SETHOLD HOLD;
+    // The columns as read; null unless the set was READ.
+    const SETCOLUMNS* READCOLUMNS() const { return ISREAD() ? &COLUMNS : nullptr; }
 };
 // Reads the set whole: a save of it in progress, an add or a copy of a set,
 // or a delete of a set (OpenSetsTable), is waited for (the usual lock wait,
 // told in the status bar), and a change a dead writer left half done is
 // rolled back first. When the wait gives up, nothing is read (BUSY, and
-// HOLD says what was waited for). A
+// HOLD says what was waited for); when bsets.dbf cannot be opened (a
+// settling of it refused, another workstation's roll-back outlasting the
+// wait, a call that failed), a lock cannot be taken or a record of the set
+// cannot be read, nothing is read either (NOTREAD, with the cause). A
 // memo file that does not hold the set's texts as stored is told once
 // (TellSetMemoFaults), before the texts are read; they are then read as the
 // file gives them without telling the same damage again.
-LOADEDSET GETSET(const QString& name);
+[[nodiscard]] LOADEDSET GETSET(const QString& name);
 
 // The record numbers of the set's five column records (0 where a column has none).
 QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameCase, SetAccess access);
@@ -184,6 +218,8 @@ QString SetGoneText(const QString& name, const SETCOLUMNS& cols);
 // a copy killed part-way leaves none (the next opener cuts them off), and a
 // reader of the new name (HoldSetForReading) waits for the copy and then
 // finds the whole set, or none.
+// The copy stands once OK; its read-back may still fail (SET not READ, with
+// the cause, not told): the window then keeps the set it had and says so.
 struct COPYRESULT {
     bool OK = false;
     QString CSETN;                 // the new set's name as stored

@@ -9,6 +9,7 @@
 
 #include "sets/core/fixture.h"
 #include "sets/core/otherworkstation.h"
+#include "sets/core/settlingrefused.h"
 #include "sets/setmanager_dlg.h"
 #include "support/iofaults.h"
 #include "support/layoutsession.h"
@@ -424,6 +425,41 @@ TEST_F(SetBusyTest, AGarbledMemoFileIsToldOncePerOpeningOfALayoutOfAnotherSet)
         shell->LQUITING = true;
         w->CLOSE();
         shell->LQUITING = false;
+    }
+}
+
+// A choice of a set whose read cannot be made (beside a dead save's journal
+// whose settling is refused: a lock call that fails, or another
+// workstation's roll-back outlasting the wait) is not taken and not called
+// incomplete: the cause is told once, by the table engine, and the window
+// keeps its set, its grids and its completeness.
+TEST_F(SetBusyTest, TheSetCommandTellsWhyASetCouldNotBeRead)
+{
+    Choose(1, "BI10", "");
+    BINGO* w = Open("OPENBINGO1");
+    ASSERT_NE(w, nullptr);
+    const REFUSAL cases[] = {REFUSAL::LOCKFAILS, REFUSAL::ROLLBACKELSEWHERE};
+    for (const REFUSAL how : cases) {
+        SCOPED_TRACE(how == REFUSAL::LOCKFAILS ? "a lock call fails (ENOLCK)" : "a roll-back elsewhere outlasts the wait");
+        ASSERT_TRUE(DeadWriterOfSets(P("bsets.dbf")));
+        GuiTest::ClearBoxes();
+        errors.clear();
+        LayoutTesting::MarkUnchanged(w);
+        {
+            SettlingRefused refused(P("bsets.dbf"), how);
+            ASSERT_TRUE(refused.armed());
+            EXPECT_FALSE(w->SELECTSET());
+        }
+        ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+        EXPECT_TRUE(errors[0].contains(SettlingRefused::Told(how))) << errors[0].toStdString();
+        for (const GuiTest::BoxRecord& box : GuiTest::Boxes())
+            EXPECT_FALSE(box.TEXT.contains(QStringLiteral("incomplete"))) << box.TEXT.toStdString();
+        EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+        EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Numbers (default)"));
+        EXPECT_TRUE(w->MODEL().LSETCOMPLETE);
+        ASSERT_EQ(w->ACOL(1).size(), 15);
+        EXPECT_EQ(w->ACOL(1).first().TEXT, QStringLiteral("1"));
+        EXPECT_FALSE(w->LCHANGE());
     }
 }
 

@@ -87,7 +87,7 @@ TEST_F(DeleteWait, WritersAndReadersWaitForADeleteAndTellWhenItOutlastsTheWait)
         {"read of a set",
          [&] {
              read = GETSET("Numbers");
-             return OUTCOME{!read.BUSY, SetBusyTitle(read.HOLD) + "|" + SetBusyText("Numbers", read.HOLD)};
+             return OUTCOME{read.STATE != SETREADSTATE::BUSY, SetBusyTitle(read.HOLD) + "|" + SetBusyText("Numbers", read.HOLD)};
          },
          [&] { return read.FOUND == 5 && read.COLUMNS == numbers; },
          "Set in use at another workstation|Another workstation is deleting a set from bsets.dbf: the table stayed "

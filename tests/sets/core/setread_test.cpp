@@ -65,14 +65,14 @@ TEST_F(SetRead, LocksHeldPastTheWaitReadNothing)
             TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
         }
         const LOADEDSET set = GETSET("Numbers");
-        EXPECT_TRUE(set.BUSY);
+        EXPECT_EQ(set.STATE, SETREADSTATE::BUSY);
         EXPECT_EQ(set.FOUND, 0);
         EXPECT_TRUE(set.COLUMNS == SETCOLUMNS{});
         EXPECT_TRUE(set.MISSING.isEmpty());
         // A read of another set is not held up by the records' locks.
         appends.reset();
         const LOADEDSET second = GETSET("Numbers (default)");
-        EXPECT_FALSE(second.BUSY);
+        EXPECT_EQ(second.STATE, SETREADSTATE::READ);
         EXPECT_EQ(second.FOUND, 5);
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
         EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
@@ -133,7 +133,7 @@ TEST_F(SetRead, AReadThatGivesUpSaysWhatItWaitedFor)
         TESTSEAMS::DEFAULT(BusyWaitUi());
         TESTSEAMS::DEFAULT(cvd::dbfcore::LockWaitBoundMs());
         EXPECT_TRUE(other.Finish());
-        EXPECT_TRUE(set.BUSY);
+        EXPECT_EQ(set.STATE, SETREADSTATE::BUSY);
         EXPECT_EQ(set.FOUND, 0);
         EXPECT_TRUE(set.COLUMNS == SETCOLUMNS{});
         EXPECT_EQ(int(set.HOLD.WAITED), int(c.WAITED));
@@ -169,7 +169,7 @@ TEST_F(SetRead, AHoldWithinTheWaitIsWaitedForAndTheSetReadWhole)
     const qint64 waited = clock.elapsed();
     EXPECT_TRUE(other.Finish());
     EXPECT_GE(waited, 500);
-    EXPECT_FALSE(set.BUSY);
+    EXPECT_EQ(set.STATE, SETREADSTATE::READ);
     EXPECT_EQ(set.FOUND, 5);
     EXPECT_TRUE(set.COLUMNS == changed);
     ASSERT_FALSE(waits.isEmpty());

@@ -9,6 +9,7 @@
 #include "sets/core/setstore.h"
 #include "support/dbhook.h"
 #include "support/iofaults.h"
+#include "settlingrefused.h"
 
 #include <QFile>
 
@@ -17,38 +18,6 @@
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-
-// A writer of bsets.dbf killed with records 1 to 5 changed on the disk, its
-// journal holding the change; true when it was killed so.
-bool DeadWriterOfSets(const QString& bsets)
-{
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        DbSetTestHook([](const char* p) {
-            if (std::strcmp(p, "unit:data-synced") == 0)
-                ::kill(::getpid(), SIGKILL);
-        });
-        DBSERVER t(bsets, true);
-        DBUNIT unit;
-        if (!unit.BEGIN({{&t, {1, 2, 3, 4, 5}}}))
-            _exit(1);
-        DBSERVER::RECORDCHANGES changes;
-        for (int r = 1; r <= 5; ++r)
-            changes.append({r, {{QStringLiteral("SETN"), QStringLiteral("Dead")}}});
-        if (!t.PUTRECORDS(changes))
-            _exit(2);
-        _exit(unit.COMMIT() ? 0 : 3);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && QFile::exists(bsets + ".cvdunit");
-}
-
-} // namespace
 
 class SetsOpen : public SetsTest {
 protected:
@@ -113,7 +82,8 @@ TEST_F(SetsOpen, AnOpeningThatFailsForAnotherCauseIsNotTakenForADelete)
                 ::close(settler);
         }
         EXPECT_EQ(*how, SETSOPEN::FAILED);
-        EXPECT_FALSE(set.OPENED);
+        EXPECT_EQ(set.STATE, SETREADSTATE::NOTREAD);
+        EXPECT_TRUE(set.TOLD);
         EXPECT_NE(set.HOLD.WAITED, SETWAIT::DELETING);
         for (const QString& w : warnings)
             EXPECT_FALSE(w.contains("deleting")) << w.toStdString();

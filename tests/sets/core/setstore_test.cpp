@@ -13,7 +13,7 @@ TEST_F(SetStore, ReadsTheFiveColumnsOfTheWholeName)
     MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers", {}, {{"XSIZ", 52}}),
               SetRecords("Animals", {}, {{"SETX", "1"}})});
     const LOADEDSET n = GETSET("  numbers ");
-    EXPECT_TRUE(n.OPENED);
+    EXPECT_EQ(n.STATE, SETREADSTATE::READ);
     EXPECT_EQ(n.FOUND, 5);
     EXPECT_EQ(n.XSIZE, 52);
     EXPECT_FALSE(n.LLOCK);
