@@ -378,7 +378,7 @@ private:
     void takeSet(const READSET& set, bool keepMissing);
     // Tells that the set `name` could not be read (another workstation holds
     // it, or bsets.dbf could not be read) and that the window therefore has
-    // no set; a cause the table engine told already is not told again.
+    // no set; nothing when the table engine told the cause already.
     void tellNoSet(const QString& name, const SETREADOUTCOME& why);
     void registerTextCommands();
     void registerImageCommands();

@@ -96,13 +96,11 @@ void BINGO::tellNoSet(const QString& name, const SETREADOUTCOME& why)
     // A window open to view only has no Select Set.
     const QString again = record_.LVIEWONLY ? QStringLiteral("Close the window and open the layout again to read it.")
                                             : QStringLiteral("Select Set (in SELECT MODE) reads it again.");
-    // A cause the table engine told already is not told again: only what
-    // becomes of the window.
-    const QString what = SetReadToldAlready(why)
-                             ? QStringLiteral("Nothing of the set \"%1\" was read from bsets.dbf.").arg(name)
-                             : SetReadFaultText(name, why);
+    // A cause the table engine told already is not told again.
+    if (SetReadToldAlready(why))
+        return;
     WARNINGBOX(this, SetReadFaultTitle(why),
-               what
+               SetReadFaultText(name, why)
                    + QStringLiteral("\n\nThe layout window has no set: its card grids stay empty and nothing can be "
                                     "printed until the set is read. ")
                    + again);

@@ -1,6 +1,7 @@
 // A damaged sets table met while the set manager or the set editor opens is
 // told once per opening, though the opening reads the table several times
-// (the manager's list, the editor's set, its pictures).
+// (the manager's list, the editor's set, its pictures); a set editor whose
+// set could not be read does not open.
 #include "render/rich_field.h"
 #include "shell/shellwindow.h"
 #include "support/damagedsets.h"
@@ -60,11 +61,15 @@ TEST_F(DamagedSetsTest, TheSetEditorTellsADamagedSetsTableOncePerOpening)
                 return SETCHOICE{true, QStringLiteral("Animals"), false};
             };
             shell->DISPATCHCOMMAND(23959);
+            // The table cannot be opened, so nothing of the set is read: the
+            // editor does not open on it (an empty set a Save would write).
             BINGOSET* w = Editor();
-            ASSERT_NE(w, nullptr) << shown.join(",").toStdString() << " / " << Told().join(" | ").toStdString();
+            EXPECT_EQ(w, nullptr) << shown.join(",").toStdString() << " / " << Told().join(" | ").toStdString();
             EXPECT_EQ(Told().size(), 1) << opening << ": " << Told().join(" | ").toStdString();
-            w->LCHANGE = false;
-            w->DESTROY();
+            if (w) {
+                w->LCHANGE = false;
+                w->DESTROY();
+            }
         }
     }
 }
