@@ -154,6 +154,7 @@ Session& saneSession()
 }
 
 std::atomic<int> g_helpersRunning{0};
+std::atomic<int> g_listingHelpersRunning{0};
 
 // The helper's file: the seam's, else cvd_scanhelper beside the program.
 QByteArray helperPath()
@@ -211,6 +212,7 @@ ListEnd listFromHelper(const QByteArray& path, int waitMs, const std::atomic<boo
     HelperProcess helper;
     if (!StartHelper(path, "list", &helper, why))
         return ListEnd::Answered;
+    ++g_listingHelpersRunning;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
     Reader reader;
     bool started = false, up = false, listed = false, damaged = false, late = false, stopped = false;
@@ -263,8 +265,13 @@ ListEnd listFromHelper(const QByteArray& path, int waitMs, const std::atomic<boo
     }
     disk::Drop(helper.channel);
     const HelperEnd end = EndHelper(helper.pid, listed ? kListEndMs : 0, kKilledEndMs);
-    if (!end.reaped)
-        std::thread([pid = helper.pid] { ReapHelper(pid); }).detach();
+    if (end.reaped)
+        --g_listingHelpersRunning;
+    else
+        std::thread([pid = helper.pid] {
+            ReapHelper(pid);
+            --g_listingHelpersRunning;
+        }).detach();
     if (stopped || late) {
         found->clear();
         *why = stopped ? QStringLiteral("the search for scanners was cancelled")
@@ -1003,6 +1010,11 @@ SEAM<QString>& cvd::scan::ScanHelperPath()
 int cvd::scan::scanHelpersRunning()
 {
     return g_helpersRunning;
+}
+
+int cvd::scan::listingHelpersRunning()
+{
+    return g_listingHelpersRunning;
 }
 
 bool SCANNER::ISACQUIRING() const

@@ -50,5 +50,7 @@ SEAM<int>& ScanListWaitMs();
 // How many scans still have a helper running (started and not yet ended
 // and reaped).
 int scanHelpersRunning();
+// How many listings still have a helper running.
+int listingHelpersRunning();
 
 } // namespace cvd::scan
