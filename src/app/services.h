@@ -52,9 +52,10 @@ public:
     // platform/dbf, draw, rich, scan: what only tests plug in (the table
     // engine's write points and its bound on a wait for a lock held
     // elsewhere, a failing picture composition, the rich text's layout work,
-    // the scanner's listing gate, its helper's file and its wait for a device
-    // to stop); by default nothing, the helper beside the program, and the
-    // waits at their full length.
+    // the scanner's listing and request gates, its helper's file, its wait
+    // for a device to stop and its wait for the device list); by default
+    // nothing, the helper beside the program, and the waits at their full
+    // length.
     static auto& DBWRITEHOOK() { return cvd::dbfcore::DbWriteHook().edit(); }
     static int& LOCKWAITBOUND() { return cvd::dbfcore::LockWaitBoundMs().edit(); }
     static auto& COMPOSITIONFAILS() { return cvd::draw::CompositionFails().edit(); }
@@ -62,6 +63,8 @@ public:
     static auto& SCANLISTINGGATE() { return cvd::scan::ScanListingGate().edit(); }
     static QString& SCANHELPER() { return cvd::scan::ScanHelperPath().edit(); }
     static int& SCANSTOPWAIT() { return cvd::scan::ScanStopWaitMs().edit(); }
+    static auto& SCANREQUESTGATE() { return cvd::scan::ScanRequestGate().edit(); }
+    static int& SCANLISTWAIT() { return cvd::scan::ScanListWaitMs().edit(); }
     // platform/gui: what the program says when no display can be reached.
     static auto& NODISPLAY() { return NoDisplayAction().edit(); }
     // render: the font dialog of FONTSELECT; the main window's text format

@@ -29,7 +29,7 @@ void DLGIMAGES::POSTINIT(const QString& name)
     // The scanner is made once. Opening asks only whether scanning can work
     // at all; the devices are listed on a worker thread (that can take
     // seconds), and "S&can new image" is disabled for the dialog's life when
-    // none is found. Chosen before the answer, it waits for it.
+    // none is found. Chosen before the answer, the scan waits for it.
     OSCANNER = SCANLINK::MAKE(this);
     if (!OSCANNER || !OSCANNER->PRESENT()) {
         scanAnswered(false);
@@ -106,15 +106,12 @@ void DLGIMAGES::SCAN()
 {
     if (!OSCANNER || !scanAvailable_)
         return;
-    if (!scanKnown_) {
-        BUSYPOINTER(true);
-        const bool available = OSCANNER->AVAILABLE();
-        BUSYPOINTER(false);
-        scanAnswered(available);
-        if (!available)
-            return;
-    }
+    // Chosen before the device list is in, the acquisition waits for it
+    // with a box whose Cancel gives the wait up, and tells when no scanner
+    // was found or none answered.
     OSCANNER->ACQUIRE();
+    if (!scanKnown_ && OSCANNER->LISTED())
+        scanAnswered(OSCANNER->AVAILABLE());
 }
 
 void DLGIMAGES::ONTWAINDIBACQUIRE(const PACKEDDIB& picture)

@@ -17,6 +17,7 @@ struct SaneLink : DLGIMAGES::SCANLINK {
     bool PRESENT() override { return scanner.ISPRESENT(); }
     void WHENLISTED(std::function<void(bool available)> done) override { scanner.WHENLISTED(std::move(done)); }
     void ACQUIRE() override { scanner.ACQUIRE(); }
+    bool LISTED() override { return scanner.ISLISTED(); }
     QString STATUS() const override { return scanner.LASTSTATUS(); }
 
     SCANNER scanner;

@@ -19,7 +19,11 @@ struct DLGIMAGES::SCANLINK {
     // holding up the caller (at once here; the scanning layer's asks for the
     // list on a worker thread).
     virtual void WHENLISTED(std::function<void(bool available)> done) { done(AVAILABLE()); }
+    // Waits for the device list when it is not in (a box with Cancel up; no
+    // scanner found, or none answering, is reported), then scans.
     virtual void ACQUIRE() = 0;
+    // Whether the device list is in; never waits.
+    virtual bool LISTED() { return true; }
     // The cause of the failure just reported to ONTWAINERROR ("" when none).
     virtual QString STATUS() const { return QString(); }
 

@@ -5,10 +5,13 @@
 # first from SANE's test device with its transfer jammed (the error is
 # shown), then from a device whose read and whose cancel never return
 # ($out/sane/libsane-cvdjam.so.1): the "Scanning" box waits, Cancel ends it
-# with the error a few seconds on, and Exit still ends the program at once.
+# with the error a few seconds on, and Exit still ends the program at once;
+# then, in a third program, from that device with its search for devices
+# never returning: the box waits for the device list, Cancel ends it with
+# nothing told, and the manager closes and the program exits as usual.
 # Screenshots: e2e_scanstuck_jammed.png, e2e_scanstuck_scanning.png,
 # e2e_scanstuck_stopping.png (just after Cancel), e2e_scanstuck_error.png,
-# e2e_scanstuck_after.png.
+# e2e_scanstuck_after.png, e2e_scanstuck_searching.png.
 set -u
 prog=$1 mkdata=$2 sources=$3 out=$4
 
@@ -74,7 +77,23 @@ t0=$(date +%s%N)
 exit_program
 t1=$(date +%s%N)
 echo "Exit ended the program $(( (t1 - t0) / 1000000 )) ms after the menu keys"
+
+# 3. A device search that never returns: Scan waits for the device list with
+# the box up, Cancel ends the wait with nothing told, and the manager takes
+# input again.
+start_main SANE_CONFIG_DIR="$work/stuck" LD_LIBRARY_PATH="$out/sane" CVD_JAM_NO_LIST=1
+open_manager
+scan
+wait_window "Scanning" >/dev/null || fail "no box while the device list is awaited"
+shot e2e_scanstuck_searching.png
+keys_to "Scanning" alt+c
+gone "Scanning" || fail "Cancel left the box up while the device list was awaited"
+shown "Scanner error" && fail "a cancelled search for scanners was told as an error"
+alive "the cancelled search for scanners"
+close_manager
+exit_program
 exit 0
 INSIDE
 run_inside
-finish e2e_scanstuck_jammed.png e2e_scanstuck_scanning.png e2e_scanstuck_stopping.png e2e_scanstuck_error.png e2e_scanstuck_after.png
+finish e2e_scanstuck_jammed.png e2e_scanstuck_scanning.png e2e_scanstuck_stopping.png e2e_scanstuck_error.png e2e_scanstuck_after.png \
+  e2e_scanstuck_searching.png

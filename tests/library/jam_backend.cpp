@@ -1,10 +1,14 @@
 // A SANE backend for the end-to-end scan check: one device, "cvdjam:0",
 // whose transfer is jammed for good. It starts a scan, but a read never
 // returns and neither does the cancel that should end it, as a device whose
-// backend deadlocks in its reader thread. SANE's dll backend loads it as
-// "cvdjam" from LD_LIBRARY_PATH (libsane-cvdjam.so.1).
+// backend deadlocks in its reader thread. With CVD_JAM_NO_LIST in its
+// environment its device search never returns either, as a backend waiting
+// on a USB device in a bad state. SANE's dll backend loads it as "cvdjam"
+// from LD_LIBRARY_PATH (libsane-cvdjam.so.1).
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+
+#include <cstdlib>
 
 #include <unistd.h>
 
@@ -39,6 +43,8 @@ void sane_cvdjam_exit() {}
 
 SANE_Status sane_cvdjam_get_devices(const SANE_Device*** list, SANE_Bool)
 {
+    if (std::getenv("CVD_JAM_NO_LIST"))
+        never();
     *list = g_devices;
     return SANE_STATUS_GOOD;
 }

@@ -95,6 +95,14 @@ inline bool ProcessEnded(pid_t pid, int seconds)
     }
 }
 
+// A request gate (cvd::scan::ScanRequestGate) that lets a scan's request go
+// to its helper only once the helper has ended (or 30 s on): the helper's
+// answer is then all there is, and the request finds no one to take it.
+inline void SendOnlyToAnEndedHelper(pid_t helper)
+{
+    ProcessEnded(helper, 30);
+}
+
 // SANE with only its test backend offering `devices` devices, these lines
 // added to the backend's own settings, read by the gated helper with no call
 // held and its marks cleared. One folder serves every test of the program,

@@ -355,7 +355,10 @@ TEST_F(ScanTest, TheProgramsOwnHelperListsAndScans)
 // The helper's answers are not trusted: an answer that does not keep to
 // the messages, a picture that cannot be taken, or a helper that ends before
 // its scan is done ends the scan with the error it comes to, and nothing is
-// handed over.
+// handed over. The helper here answers without reading the request and
+// ends: each answer is read as it comes, and again with the helper ended
+// before the request is sent (the send fails), when what it said is still
+// read and tells what went wrong, not its end.
 TEST_F(ScanTest, AHelperAnswerThatCannotBeTakenEndsTheScanWithItsError)
 {
     using namespace cvd::scan::wire;
@@ -388,19 +391,24 @@ TEST_F(ScanTest, AHelperAnswerThatCannotBeTakenEndsTheScanWithItsError)
          Message(Kind::Failed).u8(std::uint8_t(Failure::Open)).text("test:0: Invalid argument").encoded() + ends,
          SCANERROROPENSOURCE, "test:0: Invalid argument"},
     };
-    for (const auto& c : cases) {
-        Configure({});
-        QByteArray hex = QByteArray(c.answer.data(), qsizetype(c.answer.size())).toHex();
-        ::setenv("CVD_SCAN_TEST_ANSWER", hex.constData(), 1);
-        errors.clear();
-        pictures.clear();
-        SCANNER scanner(nullptr, [&](const PACKEDDIB& p) { pictures << p.ToImage(); }, [&](int e) { errors << e; });
-        EXPECT_EQ(scanner.ACQUIRE(), 0) << c.what;
-        ::unsetenv("CVD_SCAN_TEST_ANSWER");
-        EXPECT_EQ(errors, QList<int>{c.error}) << c.what;
-        EXPECT_EQ(scanner.LASTSTATUS(), QString::fromLatin1(c.status)) << c.what;
-        EXPECT_TRUE(pictures.isEmpty()) << c.what;
-        EXPECT_EQ(cvd::scan::scanHelpersRunning(), 0) << c.what;
+    for (const bool endedFirst : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(endedFirst ? "the helper ended before the request was sent" : "the request sent as it comes");
+            Configure({});
+            TESTSEAMS::SET(cvd::scan::ScanRequestGate()) =
+                endedFirst ? &SendOnlyToAnEndedHelper : cvd::scan::RequestGateFn(+[](pid_t) {});
+            QByteArray hex = QByteArray(c.answer.data(), qsizetype(c.answer.size())).toHex();
+            ::setenv("CVD_SCAN_TEST_ANSWER", hex.constData(), 1);
+            errors.clear();
+            pictures.clear();
+            SCANNER scanner(nullptr, [&](const PACKEDDIB& p) { pictures << p.ToImage(); }, [&](int e) { errors << e; });
+            EXPECT_EQ(scanner.ACQUIRE(), 0) << c.what;
+            ::unsetenv("CVD_SCAN_TEST_ANSWER");
+            EXPECT_EQ(errors, QList<int>{c.error}) << c.what;
+            EXPECT_EQ(scanner.LASTSTATUS(), QString::fromLatin1(c.status)) << c.what;
+            EXPECT_TRUE(pictures.isEmpty()) << c.what;
+            EXPECT_EQ(cvd::scan::scanHelpersRunning(), 0) << c.what;
+        }
     }
 }
 

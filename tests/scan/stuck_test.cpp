@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QThread>
@@ -385,5 +386,123 @@ TEST(ScanStuck, AHelperWhoseBackendHangsIsEndedAndTheNextScanOfTheDeviceWorks)
         EXPECT_EQ(scanner.ACQUIRE(), 1) << c.what;
         EXPECT_EQ(pictures, 1) << c.what;
         EXPECT_TRUE(errors.isEmpty()) << c.what << ": " << scanner.LASTSTATUS().toStdString();
+    }
+}
+
+namespace {
+
+// A left press and release in the middle of a widget, posted to the event
+// queue as the window system delivers a click.
+void PostClickOn(QWidget* w)
+{
+    const QPointF at = QRectF(w->rect()).center();
+    const QPointF global = w->mapToGlobal(at);
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                                                   Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                                                   Qt::NoModifier));
+}
+
+// How the wait for a device list that never comes ends.
+enum class ListingEnd { CancelClicked, CancelCalled, WaitPassed };
+
+// No listing has a helper running any more, waited for up to `seconds`: a
+// listing given up ends its helper on the scanner's worker, after the wait
+// for it has returned.
+bool ListingHelpersEnded(int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (cvd::scan::listingHelpersRunning() != 0) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+struct ListingCase {
+    const char* what;
+    ListingEnd how;
+    QList<int> errors;
+    const char* status;
+};
+
+}  // namespace
+
+// A backend whose device search never returns (a USB device in a bad state,
+// a network backend waiting on a host) holds only its listing helper. A scan
+// asked for meanwhile waits for the list with the owner disabled and a box
+// up whose Cancel is taken; Cancel ends the wait at once, with nothing
+// reported, and a list that has not come within the list wait is given up
+// and told. Either way the listing's helper is ended, the owner takes input
+// again, and the next scan, its device answering, lists anew and scans.
+// The helper never answers, so how long the wait is decides nothing here.
+TEST(ScanStuck, ADeviceSearchThatNeverAnswersEndsOnCancelOrOnTheListWaitWithItsHelper)
+{
+    const ListingCase cases[] = {
+        {"its box's Cancel clicked", ListingEnd::CancelClicked, {}, "the search for scanners was cancelled"},
+        {"CANCEL called", ListingEnd::CancelCalled, {}, "the search for scanners was cancelled"},
+        {"the list wait passed", ListingEnd::WaitPassed, {SCANERRORNOMANAGER}, "no scanner answered within 0.05 seconds"},
+    };
+    Watchdog dog(60, "a scan whose device search never answers");
+    for (const ListingCase& c : cases) {
+        ConfigureSane({}, 1);
+        HoldBackendCalls({QStringLiteral("sane_get_devices")});
+        // Only a wait that is meant to pass is short.
+        TESTSEAMS::SET(cvd::scan::ScanListWaitMs()) = c.how == ListingEnd::WaitPassed ? 50 : 600000;
+        OWNED<DIALOGWINDOW> owner = MAKEOWNED<DIALOGWINDOW>(nullptr, QStringLiteral("DlgRename"), false);
+        owner->SHOW();
+        QList<int> errors;
+        int pictures = 0;
+        SCANNER scanner(owner.GET(), [&](const PACKEDDIB&) { ++pictures; }, [&](int e) { errors << e; });
+        bool acted = false, ownerDisabled = false;
+        QString text;
+        QTimer act;
+        act.setInterval(20);
+        QObject::connect(&act, &QTimer::timeout, [&] {
+            if (acted || c.how == ListingEnd::WaitPassed || !Entered("sane_get_devices"))
+                return;
+            QPushButton* cancel = ProgressCancelButton();
+            if (!cancel)
+                return;
+            acted = true;
+            text = ProgressText();
+            ownerDisabled = !owner->ISENABLED();
+            if (c.how == ListingEnd::CancelClicked)
+                PostClickOn(cancel);
+            else
+                scanner.CANCEL();
+        });
+        act.start();
+        EXPECT_EQ(scanner.ACQUIRE(), 0) << c.what;
+        act.stop();
+        if (c.how != ListingEnd::WaitPassed) {
+            EXPECT_TRUE(Entered("sane_get_devices")) << c.what;
+            EXPECT_TRUE(acted) << c.what;
+            EXPECT_EQ(text, QStringLiteral("Looking for scanners . . .")) << c.what;
+            EXPECT_TRUE(ownerDisabled) << c.what;
+        }
+        EXPECT_EQ(errors, c.errors) << c.what;
+        EXPECT_EQ(scanner.LASTSTATUS(), QString::fromLatin1(c.status)) << c.what;
+        EXPECT_EQ(pictures, 0) << c.what;
+        EXPECT_TRUE(owner->ISENABLED()) << c.what;
+        EXPECT_FALSE(ProgressBoxShown()) << c.what;
+        EXPECT_FALSE(scanner.ISACQUIRING()) << c.what;
+        // The listing's helper is ended (a list wait may pass before it has
+        // left its mark: it is counted all the same).
+        EXPECT_TRUE(ListingHelpersEnded(30)) << c.what;
+        const QList<pid_t> helpers = HelperPids();
+        EXPECT_LE(helpers.size(), 1) << c.what;
+        for (pid_t pid : helpers)
+            EXPECT_TRUE(ProcessEnded(pid, 0)) << c.what << ": the listing's helper " << pid << " still runs";
+
+        // The device answers now: the next scan lists anew and scans.
+        HoldBackendCalls({});
+        TESTSEAMS::SET(cvd::scan::ScanListWaitMs()) = 600000;
+        errors.clear();
+        EXPECT_EQ(scanner.ACQUIRE(), 1) << c.what;
+        EXPECT_EQ(pictures, 1) << c.what;
+        EXPECT_TRUE(errors.isEmpty()) << c.what << ": " << scanner.LASTSTATUS().toStdString();
+        EXPECT_TRUE(owner->ISENABLED()) << c.what;
     }
 }

@@ -48,6 +48,19 @@
 // finds (its configuration: SANE_CONFIG_DIR and dll.conf, read by the
 // helper, which has the program's environment). A program that ends while a
 // listing runs ends at once; its helper ends with it.
+//
+// Nothing waits unbounded on the device list either. A call that needs the
+// list before it is in (ACQUIRE, ISAVAILABLE, SOURCES, SOURCE, SELECTSOURCE)
+// waits for it as ACQUIRE waits for a scan: the owner disabled, a box
+// ("Looking for scanners") whose Cancel, or CANCEL, ends the wait at once,
+// every other window taking input. A wait given up (Cancel, the owner or the
+// object gone, the loop ended from outside) gives the listing up too (its
+// helper ended) and answers as if the list were empty; ACQUIRE then reports
+// nothing, and the next question asks anew. A listing whose helper has not
+// answered 30 seconds after its start is ended with its helper; its list has
+// no device, and ACQUIRE reports SCANERRORNOMANAGER with the cause "no
+// scanner answered within 30 seconds". A window that opens later, and the
+// next ACQUIRE, ask anew.
 #pragma once
 
 #include "platform/draw/draw.h"
@@ -104,7 +117,8 @@ public:
     bool ISPRESENT();
     // True when SANE starts (in the helper) and lists at least one device. The list is asked
     // for once while SANE runs and kept for the object's life; when it is
-    // not in yet this waits for it, the windows repainting meanwhile.
+    // not in yet this waits for it (see above: false when the wait is
+    // cancelled, ISLISTED still false then).
     bool ISAVAILABLE();
     // True once the device list is in (or the helper cannot start); never waits.
     bool ISLISTED();
@@ -132,8 +146,8 @@ public:
     // The modal acquisition. Returns the number of pictures delivered.
     int ACQUIRE();
     bool ISACQUIRING() const;
-    // Cancels the running acquisition (as its Cancel button does); pictures
-    // already delivered stay delivered.
+    // Cancels the running acquisition (as its Cancel button does), or the
+    // wait for the device list; pictures already delivered stay delivered.
     void CANCEL();
 
     // SANE's own words for the last failure (for the error log), or what the

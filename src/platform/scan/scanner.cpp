@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -85,7 +86,9 @@ using namespace cvd::scan::wire;
 // alive) and shared by every scanner object; the next session lists anew
 // (SANE reads its configuration afresh). Listing can wait seconds on
 // network time-outs, so it runs on a worker thread: one thread, made with
-// the first job and never ended, that runs the jobs in turn.
+// the first job and never ended, that runs the jobs in turn. A listing is
+// bounded: its helper is ended when no list has come within the list wait
+// (ScanListWaitMs), or when the one waiting for it stops waiting (Cancel).
 
 // How long a listing helper may take to end once its list is in.
 constexpr int kListEndMs = 3000;
@@ -99,6 +102,12 @@ struct Session {
     enum class List { NotAsked, Asking, Known } list = List::NotAsked;
     QList<SCANDEVICE> devices;
     QString failure;              // why the list could not be had ("" when it could)
+    // The list is known to have none because no scanner answered in time:
+    // the next question asks anew.
+    bool askAgain = false;
+    // The running listing is to be given up (its waiter cancelled): the
+    // helper is ended and nothing is known.
+    std::atomic<bool> stopAsked{false};
     std::deque<std::function<void()>> jobs;
     bool workerMade = false;
 
@@ -133,6 +142,7 @@ struct Session {
         list = List::NotAsked;
         devices.clear();
         failure.clear();
+        askAgain = false;
         changed.notify_all();
     }
 };
@@ -144,6 +154,7 @@ Session& saneSession()
 }
 
 std::atomic<int> g_helpersRunning{0};
+std::atomic<int> g_listingHelpersRunning{0};
 
 // The helper's file: the seam's, else cvd_scanhelper beside the program.
 QByteArray helperPath()
@@ -180,18 +191,44 @@ void leaveSession()
         s.endLocked();
 }
 
-// The device list from a listing helper; false, with the cause, when it
-// could not be had.
-bool listFromHelper(const QByteArray& path, QList<SCANDEVICE>* found, QString* why)
+// How a listing ended.
+enum class ListEnd {
+    Answered,   // the helper's answer, a list or why there is none
+    Late,       // no list within the wait: no scanner answered
+    Stopped,    // given up by its waiter
+};
+
+// The device list from a listing helper, waited for up to `waitMs` from the
+// helper's start and while `stop` says nothing; the helper is ended when it
+// has not answered by then. Without a list (an empty one, or one that could
+// not be had), the cause.
+ListEnd listFromHelper(const QByteArray& path, int waitMs, const std::atomic<bool>& stop,
+                       QList<SCANDEVICE>* found, QString* why)
 {
+    if (stop) {
+        *why = QStringLiteral("the search for scanners was cancelled");
+        return ListEnd::Stopped;
+    }
     HelperProcess helper;
     if (!StartHelper(path, "list", &helper, why))
-        return false;
+        return ListEnd::Answered;
+    ++g_listingHelpersRunning;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
     Reader reader;
-    bool started = false, up = false, listed = false, damaged = false;
+    bool started = false, up = false, listed = false, damaged = false, late = false, stopped = false;
     char buffer[16 * 1024];
     while (!listed && !damaged) {
-        const long n = ReadSome(helper.channel, buffer, sizeof buffer, -1);
+        if (stop) {
+            stopped = true;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            late = true;
+            break;
+        }
+        // Read in short turns, so that a stop is seen at once.
+        const long n = ReadSome(helper.channel, buffer, sizeof buffer, int(std::min<qint64>(left.count(), 50)));
         if (n == -1)
             continue;
         if (n <= 0)
@@ -228,51 +265,83 @@ bool listFromHelper(const QByteArray& path, QList<SCANDEVICE>* found, QString* w
     }
     disk::Drop(helper.channel);
     const HelperEnd end = EndHelper(helper.pid, listed ? kListEndMs : 0, kKilledEndMs);
-    if (!end.reaped)
-        std::thread([pid = helper.pid] { ReapHelper(pid); }).detach();
+    if (end.reaped)
+        --g_listingHelpersRunning;
+    else
+        std::thread([pid = helper.pid] {
+            ReapHelper(pid);
+            --g_listingHelpersRunning;
+        }).detach();
+    if (stopped || late) {
+        found->clear();
+        *why = stopped ? QStringLiteral("the search for scanners was cancelled")
+                       : QStringLiteral("no scanner answered within %1 seconds").arg(QString::number(waitMs / 1000.0));
+        return stopped ? ListEnd::Stopped : ListEnd::Late;
+    }
     if (damaged || !listed) {
         found->clear();
         *why = damaged ? QStringLiteral("the scanning helper sent a damaged device list")
                        : QStringLiteral("the scanning helper ended without the device list (%1)")
                              .arg(end.reaped ? DescribeEnd(end.status) : QStringLiteral("it did not end"));
-        return false;
+        return ListEnd::Answered;
     }
-    if (!up) {
+    if (!up)
         *why = QStringLiteral("SANE cannot start");
-        return false;
-    }
-    return true;
+    return ListEnd::Answered;
 }
 
 // Asks for the device list on the worker once a session (the caller has
-// joined it). The worker holds the session until the list is in.
+// joined it), and again after a listing no scanner answered in time or one
+// given up. The worker holds the session until the list is in.
 void askForDevices(const QByteArray& path)
 {
     Session& s = saneSession();
+    const int waitMs = *cvd::scan::ScanListWaitMs();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        if (s.list != Session::List::NotAsked)
+        if (s.list == Session::List::Asking || (s.list == Session::List::Known && !s.askAgain))
             return;
         s.list = Session::List::Asking;
+        s.askAgain = false;
+        s.devices.clear();
+        s.failure.clear();
         ++s.users;
     }
-    s.background([&s, path] {
+    s.background([&s, path, waitMs] {
         cvd::scan::ScanListingGate()();   // a test's gate; straight on by default
         QList<SCANDEVICE> found;
         QString why;
-        listFromHelper(path, &found, &why);
+        const ListEnd end = listFromHelper(path, waitMs, s.stopAsked, &found, &why);
         std::lock_guard<std::mutex> lock(s.mutex);
-        s.devices = found;
-        s.failure = why;
-        s.list = Session::List::Known;
+        s.stopAsked = false;
+        if (end == ListEnd::Stopped) {
+            // Given up: nothing is known, and the next question asks anew.
+            s.list = Session::List::NotAsked;
+        } else {
+            s.devices = found;
+            s.failure = why;
+            s.askAgain = end == ListEnd::Late;
+            s.list = Session::List::Known;
+        }
         s.changed.notify_all();
         if (--s.users == 0)
             s.endLocked();
     });
 }
 
-// The device list when it is in (true), without waiting.
-bool devicesKnown(QList<SCANDEVICE>* devices, QString* failure)
+// Gives up the listing under way (its helper ended on the worker); never
+// waits.
+void stopListing()
+{
+    Session& s = saneSession();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.list == Session::List::Asking)
+        s.stopAsked = true;
+}
+
+// The device list when it is in (true), without waiting; `askAgain` is true
+// when the list has none because no scanner answered in time.
+bool devicesKnown(QList<SCANDEVICE>* devices, QString* failure, bool* askAgain)
 {
     Session& s = saneSession();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -280,6 +349,7 @@ bool devicesKnown(QList<SCANDEVICE>* devices, QString* failure)
         return false;
     *devices = s.devices;
     *failure = s.failure;
+    *askAgain = s.askAgain;
     return true;
 }
 
@@ -528,6 +598,7 @@ void scanWorker(std::shared_ptr<Shared> s, QByteArray path, QByteArray device,
     for (const auto& [name, value] : options)
         request += Message(Kind::Option).text(name.toLocal8Bit().toStdString()).text(value.toLocal8Bit().toStdString()).encoded();
     request += Message(Kind::Go).encoded();
+    cvd::scan::ScanRequestGate()(helper.pid);   // a test's gate; straight on by default
     // A request that could not be sent all (the helper ended, or closed its
     // end, before taking it) still leaves what the helper said before it
     // ended to be read: its answer, not its end, tells what went wrong.
@@ -622,6 +693,11 @@ public:
             cancel_();
         return false;
     }
+    void showListing()
+    {
+        if (CONTROL* c = CONTROLBYNAME(QStringLiteral("FIXEDTEXT1")))
+            c->TEXTVALUE(QStringLiteral("Looking for scanners . . ."));
+    }
     void show(int page, int percent, bool stopping = false)
     {
         const QString text = stopping      ? QStringLiteral("Stopping the scanner . . .")
@@ -662,6 +738,7 @@ struct SCANNER::Impl {
     bool sessionUp = false;
     QString notUp;               // why the helper cannot be started
     bool listed = false;
+    bool askAgain = false;       // no scanner answered in time: the next acquisition asks anew
     QList<SCANDEVICE> devices;
     QString listFailure;         // why the list could not be had
     QString chosen;
@@ -671,6 +748,8 @@ struct SCANNER::Impl {
     bool gone = false;           // the scanner object was destroyed during its acquisition
     QElapsedTimer cancelAsked;   // since the running scan was cancelled
     std::unique_ptr<QTimer> poll;
+    bool awaitingList = false;   // list() waits with its box up
+    bool listCancelled = false;  // ...and was cancelled (its Cancel, CANCEL, the object gone)
 
     bool session()
     {
@@ -683,32 +762,99 @@ struct SCANNER::Impl {
         return sessionUp;
     }
 
-    // The device list, waited for when it is not in yet: the window keeps
-    // repainting meanwhile, its input held back.
-    void list()
+    // Takes the session's list when it is in; true then.
+    bool takeList()
+    {
+        bool again = false;
+        if (!devicesKnown(&devices, &listFailure, &again))
+            return false;
+        listed = true;
+        askAgain = again;
+        return true;
+    }
+
+    // The device list, waited for when it is not in yet: true once it is in
+    // (devices and listFailure say what it came to), false when the wait was
+    // given up (Cancel, the owner or the object gone, the event loop ended
+    // from outside), the listing then given up too. The wait is modal as an
+    // acquisition is: the owner disabled, a box up whose Cancel (or CANCEL)
+    // ends it, every other window taking input; it is bounded all the same,
+    // since the worker ends a listing that has not answered within the list
+    // wait. The caller holds the object (it may be destroyed meanwhile).
+    bool list()
     {
         if (listed)
-            return;
+            return true;
         if (!session()) {
             listed = true;
-            return;
+            return true;
         }
-        askForDevices(helperPath());
-        while (!devicesKnown(&devices, &listFailure)) {
-            if (QCoreApplication::instance())
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        const QByteArray path = helperPath();
+        askForDevices(path);
+        if (takeList())
+            return true;
+        if (!QCoreApplication::instance()) {
+            // No event loop to run: waited for on the session, as long as the
+            // listing takes.
             Session& s = saneSession();
-            std::unique_lock<std::mutex> lock(s.mutex);
-            s.changed.wait_for(lock, std::chrono::milliseconds(20),
-                               [&s] { return s.list == Session::List::Known; });
+            while (!takeList()) {
+                askForDevices(path);
+                std::unique_lock<std::mutex> lock(s.mutex);
+                s.changed.wait_for(lock, std::chrono::milliseconds(20),
+                                   [&s] { return s.list != Session::List::Asking; });
+            }
+            return true;
         }
-        listed = true;
+        WEAK<WINDOW> own = owner;
+        const bool hadOwner = own.GET() != nullptr;
+        const WINDOWHOLD holdOwner(own.GET());
+        const bool ownerWasEnabled = own && own->ISENABLED();
+        if (own && ownerWasEnabled)
+            own->DISABLE();
+        awaitingList = true;
+        listCancelled = false;
+        bool in = false;
+        {
+            OWNED<ScanProgressBox> box = MAKEOWNED<ScanProgressBox>(own.GET(), [this] { listCancelled = true; });
+            box->showListing();
+            box->SHOW();
+            QEventLoop loop;
+            QTimer poll;
+            poll.setInterval(30);
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (gone || listCancelled || (hadOwner && !own)) {
+                    loop.quit();
+                    return;
+                }
+                if (takeList()) {
+                    in = true;
+                    loop.quit();
+                    return;
+                }
+                // A listing given up by another scanner's wait is asked for anew.
+                askForDevices(path);
+            });
+            poll.start();
+            loop.exec();
+            poll.stop();
+            box.RESET();
+        }
+        awaitingList = false;
+        if (own && ownerWasEnabled)
+            own->ENABLE();
+        if (!in) {
+            stopListing();
+            listFailure = QStringLiteral("the search for scanners was cancelled");
+        }
+        return in;
     }
 
     // Never waits: the helper is asked to stop its device, and ended when
-    // it has not stopped it in time.
+    // it has not stopped it in time. A wait for the device list ends at once.
     void cancel()
     {
+        if (awaitingList)
+            listCancelled = true;
         if (!running || running->cancelled)
             return;
         cancelAsked.start();
@@ -741,18 +887,23 @@ bool SCANNER::ISPRESENT()
 
 bool SCANNER::ISLISTED()
 {
-    if (!d->listed && (!d->session() || devicesKnown(&d->devices, &d->listFailure)))
-        d->listed = true;
+    if (!d->listed) {
+        if (!d->session())
+            d->listed = true;
+        else
+            d->takeList();
+    }
     return d->listed;
 }
 
 void SCANNER::WHENLISTED(std::function<void(bool available)> done)
 {
+    if (!d->listed && d->session())
+        askForDevices(helperPath());   // anew, when no scanner answered the last time
     if (ISLISTED()) {
         done(!d->devices.isEmpty());
         return;
     }
-    askForDevices(helperPath());
     // Asked on the GUI thread: the timer lives with this object, so an
     // answer that comes after it has gone is dropped.
     d->poll = std::make_unique<QTimer>();
@@ -766,24 +917,26 @@ void SCANNER::WHENLISTED(std::function<void(bool available)> done)
     d->poll->start();
 }
 
+// The waits below hold the object's state: the object may be destroyed
+// while its device list is waited for.
 bool SCANNER::ISAVAILABLE()
 {
-    d->list();
-    return !d->devices.isEmpty();
+    const std::shared_ptr<Impl> self = d;
+    return self->list() && !self->devices.isEmpty();
 }
 
 QList<SCANDEVICE> SCANNER::SOURCES()
 {
-    d->list();
-    return d->devices;
+    const std::shared_ptr<Impl> self = d;
+    return self->list() ? self->devices : QList<SCANDEVICE>();
 }
 
 QString SCANNER::SOURCE()
 {
     if (!d->chosen.isEmpty())
         return d->chosen;
-    d->list();
-    return d->devices.isEmpty() ? QString() : d->devices.first().NAME;
+    const std::shared_ptr<Impl> self = d;
+    return !self->list() || self->devices.isEmpty() ? QString() : self->devices.first().NAME;
 }
 
 void SCANNER::SETSOURCE(const QString& deviceName)
@@ -793,8 +946,8 @@ void SCANNER::SETSOURCE(const QString& deviceName)
 
 bool SCANNER::SELECTSOURCE()
 {
-    d->list();
-    if (d->devices.isEmpty())
+    const std::shared_ptr<Impl> self = d;
+    if (!self->list() || self->gone || self->devices.isEmpty())
         return false;
     const QString current = SOURCE();
     ScanSourceBox box(d->owner.GET());
@@ -834,6 +987,20 @@ SEAM<SeamHook<cvd::scan::ListingGateFn>>& cvd::scan::ScanListingGate()
     return seam;
 }
 
+SEAM<SeamHook<cvd::scan::RequestGateFn>>& cvd::scan::ScanRequestGate()
+{
+    static SEAM<SeamHook<RequestGateFn>> seam("ScanRequestGate", +[](pid_t) {});
+    return seam;
+}
+
+// How long the device list is waited for before no scanner is taken to have
+// answered: 30 seconds, well past a network backend's time-outs.
+SEAM<int>& cvd::scan::ScanListWaitMs()
+{
+    static SEAM<int> seam("ScanListWaitMs", 30000);
+    return seam;
+}
+
 SEAM<QString>& cvd::scan::ScanHelperPath()
 {
     static SEAM<QString> seam("ScanHelperPath");
@@ -843,6 +1010,11 @@ SEAM<QString>& cvd::scan::ScanHelperPath()
 int cvd::scan::scanHelpersRunning()
 {
     return g_helpersRunning;
+}
+
+int cvd::scan::listingHelpersRunning()
+{
+    return g_listingHelpersRunning;
 }
 
 bool SCANNER::ISACQUIRING() const
@@ -882,7 +1054,14 @@ int SCANNER::ACQUIRE()
     if (self->running)
         return 0;
     self->lastStatus.clear();
-    self->list();
+    // A list in which no scanner answered in time is asked for anew.
+    if (self->listed && self->askAgain)
+        self->listed = false;
+    if (!self->list()) {
+        // Given up while the list was awaited: nothing is reported.
+        self->lastStatus = self->listFailure;
+        return 0;
+    }
     if (abandoned())
         return 0;
     if (self->devices.isEmpty()) {

@@ -17,6 +17,13 @@ protected:
             return std::make_unique<FakeScanner>(owner, available, pictures, errors);
         };
     }
+    QStringList BoxTexts() const
+    {
+        QStringList t;
+        for (const auto& b : GuiTest::Boxes())
+            t << b.TEXT;
+        return t;
+    }
     QStringList BoxTitles() const
     {
         QStringList t;
@@ -266,4 +273,40 @@ TEST_F(ScanIntoLibrary, TheManagerOpensBeforeTheDevicesAreListed)
         EXPECT_FALSE(none.SCANAVAILABLE());
         EXPECT_FALSE(none.CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
     }
+}
+
+// Scan chosen while the device list has not come: the manager waits for it,
+// disabled, with the scanner's box up; a list that does not come within the
+// list wait is told as no scanner answering, Scan is disabled, and the
+// manager takes input again. (A wait of 0 passes whatever the helper does.)
+TEST_F(ScanIntoLibrary, ScanChosenWhileNoScannerAnswersTellsItWhenTheListWaitPasses)
+{
+    UseSane(true);
+    TESTSEAMS::SET(cvd::scan::ScanListWaitMs()) = 0;
+    ScanTesting::HoldDeviceListing(true);
+    DLGIMAGES d;
+    EXPECT_FALSE(d.SCANKNOWN());
+    bool waited = false;
+    int ticks = 0;
+    QTimer during;
+    during.setInterval(20);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        // The list is let go once the manager waits for it, disabled; long
+        // after Scan without that, all the same, so that a wait that never
+        // shows fails here rather than hangs.
+        if (!d.ISENABLED())
+            waited = true;
+        if (waited || ++ticks > 1500)
+            ScanTesting::HoldDeviceListing(false);
+    });
+    during.start();
+    Click(&d, "PUSHBUTTON4");
+    during.stop();
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(BoxTexts(), QStringList{"Unable to load or open Source Manager\nNo scanner answered within 0 seconds."});
+    EXPECT_TRUE(d.SCANKNOWN());
+    EXPECT_FALSE(d.SCANAVAILABLE());
+    EXPECT_FALSE(d.CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+    EXPECT_TRUE(d.ISENABLED());
+    EXPECT_TRUE(QDir(P("assets")).entryList(QDir::Files).isEmpty());
 }

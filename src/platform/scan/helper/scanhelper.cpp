@@ -82,7 +82,7 @@ std::string statusText(SANE_Status status)
 // ---------------------------------------------------------------------------
 // The device list.
 
-int listDevices()
+int listDevices(HelperGate gate)
 {
     SANE_Int version = 0;
     const bool up = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
@@ -92,6 +92,9 @@ int listDevices()
         return 0;
     }
     const SANE_Device** list = nullptr;
+    // The search can wait long: a backend waiting on a host of the network,
+    // or on a USB device in a bad state.
+    gate("sane_get_devices");
     if (sane_get_devices(&list, SANE_FALSE) == SANE_STATUS_GOOD && list) {
         for (const SANE_Device** p = list; *p; ++p) {
             const SANE_Device* dev = *p;
@@ -529,7 +532,7 @@ int ScanHelperMain(int argc, char** argv, HelperGate gate)
     if (argc != 2)
         return 2;
     if (std::strcmp(argv[1], "list") == 0)
-        return listDevices();
+        return listDevices(gate);
     if (std::strcmp(argv[1], "scan") == 0)
         return scan(gate);
     return 2;

@@ -7,8 +7,8 @@
 
 namespace cvd::scan {
 
-// Called before each call into the device's backend that can wait
-// ("sane_open", "sane_start", "sane_read", "sane_cancel", "sane_close"),
+// Called before each call into a backend that can wait ("sane_get_devices",
+// "sane_open", "sane_start", "sane_read", "sane_cancel", "sane_close"),
 // with that name. The program's helper passes one that does nothing.
 using HelperGate = void (*)(const char* call);
 
