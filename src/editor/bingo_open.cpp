@@ -94,16 +94,17 @@ void BINGO::POSTINIT(const QString& code)
         record_.CLAYOUT = ARECENT.at(record_.NKEY - 1).LODE;
         record_.CFORMAT = ARECENT.at(record_.NKEY - 1).FOID;
     }
-    // The window's own layouts table that cannot be opened is no table
-    // without layouts: no window opens on it.
-    if (!record_.OLSV->USED()) {
-        refuseOpening(TableNotReadText(QStringLiteral("layout.dbf"), *record_.OLSV, record_.OLSV->STATUS()));
-        return;
-    }
     if (!SELECTLAYOUT(true, IsDirectOpening(record_.NKEY))) {
         record_.CFORMAT.clear();
         SHOWMINIMIZED();
         ENDWINDOW();
+        return;
+    }
+    // The window's own layouts table that cannot be opened is no table
+    // without layouts: no window opens on it (the chooser, which lists what
+    // it can read, came first).
+    if (!record_.OLSV->USED()) {
+        refuseOpening(TableNotReadText(QStringLiteral("layout.dbf"), *record_.OLSV, record_.OLSV->STATUS()));
         return;
     }
 
