@@ -111,6 +111,16 @@ struct OPENEDRECORD {
     bool LLOCK = false;                 // a SAMPLE layout
 };
 
+// What _LOADFORM did: the format id ("" when formats.dbf lacks it); or,
+// when formats.dbf or the layout record could not be read (the table not
+// opened, a record whose read failed), NOTREAD: nothing was loaded to work
+// on, and TEXT is what is left to tell (TableNotReadText).
+struct LOADEDFORM {
+    QString FOID;
+    bool NOTREAD = false;
+    QString TEXT;
+};
+
 class BINGO : public DATAWINDOW, public LAYOUTOWNER, public RTFFONTTARGET, public LAYOUTSETSOURCE, public FIELDHOST {
 public:
     // Creating the window runs the opening (POSTINIT). A window whose chooser
@@ -162,7 +172,9 @@ public:
 
     // ---- opening (bingo_open.cpp) ----
     bool SELECTLAYOUT(bool init, bool direct);
-    void LOADFORM();
+    // False when the format or the layout could not be read: the window
+    // was refused and ends.
+    bool LOADFORM();
     void ADDBINGOFIELD();
     void ADDBINGOFIELDAT(const CANVASBOX& box, bool useAddPoint);
 
@@ -409,7 +421,9 @@ private:
     void printThrough(const std::function<void(PRINTSOURCE&)>& print);
     void editBackVoid() { EDITBACK(); }
 
-    friend QString _LOADFORM(BINGO* window, const QString& foid, const QString& name);
+    friend LOADEDFORM _LOADFORM(BINGO* window, const QString& foid, const QString& name);
+    // Tells text (when not empty) and ends the window that is opening.
+    void refuseOpening(const QString& text);
     // The tests' set-up of a session no command reaches (tests/support).
     friend struct BINGOTESTACCESS;
 
@@ -444,9 +458,14 @@ private:
     void showPositionText(const QString& text);
 };
 
-// Loads the format record and the layout record into the window (_LOADFORM):
-// the format id, or "" when formats.dbf lacks it.
-QString _LOADFORM(BINGO* window, const QString& foid, const QString& name);
+// Loads the format record and the layout record into the window (_LOADFORM).
+LOADEDFORM _LOADFORM(BINGO* window, const QString& foid, const QString& name);
+
+// What the refusal of a window over a table it could not read tells: the
+// file and the cause, or nothing when the table engine has told them
+// through the error handler already (an opening that failed for any cause
+// but sharing, a record whose read failed; neither is told while quiet).
+QString TableNotReadText(const QString& file, const DBSERVER& table, const QString& cause);
 
 // The layout window for a selection code, as the main window opens it (the
 // program plugs it into ShellHooks().CREATEBINGO).

@@ -34,15 +34,27 @@ void ReportLoadProblems(BINGO* w, const QString& table, const QString& record, c
 
 } // namespace
 
-QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
+QString TableNotReadText(const QString& file, const DBSERVER& table, const QString& cause)
+{
+    const bool told = !DbQuiet() && (table.USED() || !table.SHARINGREFUSED());
+    if (told)
+        return QString();
+    return TextWithCause(
+        QStringLiteral("%1 could not be read, so no layout window opens; the file is left as it is.").arg(file), cause);
+}
+
+LOADEDFORM _LOADFORM(BINGO* w, const QString& foid, const QString& name)
 {
     w->DESTROYCONTROLS();
     w->model_.SLOTS.CLEAR();
     QStringList fieldFaults;
     {
         FORMATS formats(std::nullopt, true, true);
-        if (!formats.USED() || !LocateFormat(formats, foid))
-            return QString();
+        const RECORDLOOK format = LookUpFormat(formats, foid);
+        if (format.NOTREAD())
+            return LOADEDFORM{QString(), true, TableNotReadText(QStringLiteral("formats.dbf"), formats, format.CAUSE)};
+        if (!format.FOUND())
+            return LOADEDFORM{};
         w->model_.FORMAT = ReadFormatRecord(formats, &fieldFaults);
         formats.CLOSE();
     }
@@ -68,11 +80,14 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
     if (TrimBlanks(name).isEmpty()) {
         w->EDITLAYOUT();
         reportSheetAndSets();
-        return foid;
+        return LOADEDFORM{foid};
     }
     QList<LOADPROBLEM> slotProblems;
     LAYOUTS& lsv = *w->record_.OLSV;
-    if (lsv.USED() && LocateLayoutExact(lsv, foid, name)) {
+    const RECORDLOOK layout = LookUpLayoutExact(lsv, foid, name);
+    if (layout.NOTREAD())
+        return LOADEDFORM{QString(), true, TableNotReadText(QStringLiteral("layout.dbf"), lsv, layout.CAUSE)};
+    if (layout.FOUND()) {
         w->record_.LVIEWONLY = !WaitForRecordLock(lsv, QStringLiteral("Press Cancel to view/print but not edit"));
         w->loadedRecno_ = w->record_.LVIEWONLY ? 0 : lsv.RECNO();
         // A field that cannot be read (a memo text past the end of the memo
@@ -178,5 +193,5 @@ QString _LOADFORM(BINGO* w, const QString& foid, const QString& name)
     reportSheetAndSets();
     ReportLoadProblems(w, QStringLiteral("layout.dbf"),
                        QStringLiteral("layout \"%1\" of format %2").arg(TrimBlanks(name), TrimBlanks(foid)), slotProblems);
-    return foid;
+    return LOADEDFORM{foid};
 }

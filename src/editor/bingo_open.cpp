@@ -100,19 +100,39 @@ void BINGO::POSTINIT(const QString& code)
         ENDWINDOW();
         return;
     }
-    opened_ = true;
-    POINTER(QString());
+    // The window's own layouts table that cannot be opened is no table
+    // without layouts: no window opens on it (the chooser, which lists what
+    // it can read, came first).
+    if (!record_.OLSV->USED()) {
+        refuseOpening(TableNotReadText(QStringLiteral("layout.dbf"), *record_.OLSV, record_.OLSV->STATUS()));
+        return;
+    }
 
     // The canvas of the format; a format that formats.dbf lacks leaves the
-    // window's own size.
+    // window's own size (and the loading tells it). A formats.dbf or a
+    // layout record that cannot be read opens no window.
     {
         FORMATS formats(std::nullopt, true, true);
-        if (formats.USED() && LocateFormat(formats, record_.CFORMAT)) {
+        const RECORDLOOK format = LookUpFormat(formats, record_.CFORMAT);
+        if (format.NOTREAD()) {
+            refuseOpening(TableNotReadText(QStringLiteral("formats.dbf"), formats, format.CAUSE));
+            return;
+        }
+        if (format.FOUND()) {
             model_.NTOPY = int(formats.FIELDGET(QStringLiteral("SHIG")).toDouble());
             model_.NENDX = int(formats.FIELDGET(QStringLiteral("SWID")).toDouble());
         }
         formats.CLOSE();
     }
+    if (!TrimBlanks(record_.CLAYOUT).isEmpty()) {
+        const RECORDLOOK layout = LookUpLayoutExact(*record_.OLSV, record_.CFORMAT, record_.CLAYOUT);
+        if (layout.NOTREAD()) {
+            refuseOpening(TableNotReadText(QStringLiteral("layout.dbf"), *record_.OLSV, layout.CAUSE));
+            return;
+        }
+    }
+    opened_ = true;
+    POINTER(QString());
     if (model_.NTOPY <= 0 || model_.NENDX <= 0) {
         model_.NTOPY = std::max(1, SIZE().height());
         model_.NENDX = std::max(1, SIZE().width());
@@ -127,7 +147,8 @@ void BINGO::POSTINIT(const QString& code)
     // read here.
     openingSet_.ACTIVE = true;
     GETSETS();
-    LOADFORM();
+    if (!LOADFORM())
+        return;
     const QString busySet = openingSet_.BUSYNAME;
     const SETREADOUTCOME busyHold = openingSet_.BUSYHOLD;
     openingSet_ = OPENINGSET();
@@ -188,16 +209,35 @@ void BINGO::sizeCanvas()
     ORIGIN(QPoint(std::max(0, (main.width() - width) / 2), std::max(0, (main.height() - height) / 2)));
 }
 
-void BINGO::LOADFORM()
+void BINGO::refuseOpening(const QString& text)
+{
+    record_.CFORMAT.clear();
+    if (!text.isEmpty())
+        WARNINGBOX(this, QStringLiteral("Layout window not opened"), text);
+    SHOWMINIMIZED();
+    ENDWINDOW();
+}
+
+bool BINGO::LOADFORM()
 {
     sizeCanvas();
     SHOW();
     const QString wanted = record_.CFORMAT;
-    record_.CFORMAT = _LOADFORM(this, record_.CFORMAT, record_.CLAYOUT);
+    const LOADEDFORM loaded = _LOADFORM(this, record_.CFORMAT, record_.CLAYOUT);
+    if (loaded.NOTREAD) {
+        // Nothing was loaded to work on: the window goes, the tables as they
+        // were.
+        opened_ = false;
+        DESTROYCONTROLS();
+        model_.SLOTS.CLEAR();
+        refuseOpening(loaded.TEXT);
+        return false;
+    }
+    record_.CFORMAT = loaded.FOID;
     record_.MISSINGFORMAT = record_.CFORMAT.isEmpty() ? TrimBlanks(wanted) : QString();
     if (!record_.CFORMAT.isEmpty()) {
         CAPTION(CaptionAfterLoad(record_.CLAYOUT));
-        return;
+        return true;
     }
     // A format that formats.dbf no longer holds: nothing can be placed or
     // printed on a canvas that has no form behind it.
@@ -206,6 +246,7 @@ void BINGO::LOADFORM()
                QStringLiteral("The sheet format ") + TrimBlanks(wanted) +
                    QStringLiteral(" is not in formats.dbf; the layout can be viewed but not edited."));
     FORMVIEW();
+    return true;
 }
 
 void BINGO::ADDBINGOFIELD()

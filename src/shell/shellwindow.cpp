@@ -520,6 +520,12 @@ void STANDARDSHELLWINDOW::OPENIMAGES()
 
 void STANDARDSHELLWINDOW::SYSTEMSET()
 {
+    // Settings that could not be read are not shown as the defaults they
+    // fell back to, and nothing writes those over sysset.dbf.
+    if (SettingsState() == SettingsRead::NotRead) {
+        WARNINGBOX(this, QStringLiteral("Preferences not opened"), SettingsNotReadText());
+        return;
+    }
     MAKEOWNED<SYSSET>(this)->SHOW();
 }
 

@@ -24,6 +24,24 @@ bool scanFor(DBSERVER& t, Match match)
     return t.LOCATE([&](DBSERVER& s) { return match(s); });
 }
 
+// LOCATE that tells a table it could not read (not open, or a record whose
+// read failed: the engine then gives it blank, which matches nothing) from
+// one that holds no match. A read that fails again fails with the words it
+// failed with before, so any fault the object met (its LASTERROR) keeps a
+// match that was not found from being called absent.
+RECORDLOOK lookFor(DBSERVER& t, const DBSERVER::Condition& match)
+{
+    if (!t.USED()) {
+        const QString status = t.STATUS();
+        return {LOOKED::NOTREAD, status.isEmpty() ? QStringLiteral("%1: the table is not open").arg(t.FULLPATH()) : status};
+    }
+    if (t.LOCATE(match))
+        return {LOOKED::FOUND, QString()};
+    if (!t.LASTERROR().isEmpty())
+        return {LOOKED::NOTREAD, t.LASTERROR()};
+    return {LOOKED::ABSENT, QString()};
+}
+
 } // namespace
 
 QString StoredText(const QString& text, int width)
@@ -139,6 +157,13 @@ bool LocateLayoutExact(DBSERVER& layouts, const QString& foid, const QString& na
     });
 }
 
+RECORDLOOK LookUpLayoutExact(DBSERVER& layouts, const QString& foid, const QString& name)
+{
+    const QString id = foid.trimmed();
+    const QString wanted = StoredText(name, LODE_WIDTH);
+    return lookFor(layouts, [&](DBSERVER& s) { return fieldText(s, "FOID") == id && fieldText(s, "LODE") == wanted; });
+}
+
 bool LocateLayout(DBSERVER& layouts, const QString& foid, const QString& name)
 {
     if (LocateLayoutExact(layouts, foid, name))
@@ -196,6 +221,12 @@ bool LocateFormat(DBSERVER& formats, const QString& foid)
 {
     const QString id = foid.trimmed();
     return scanFor(formats, [&](DBSERVER& s) { return fieldText(s, "FOID") == id; });
+}
+
+RECORDLOOK LookUpFormat(DBSERVER& formats, const QString& foid)
+{
+    const QString id = foid.trimmed();
+    return lookFor(formats, [&](DBSERVER& s) { return fieldText(s, "FOID") == id; });
 }
 
 QString SheetSizeFault(double fwid, double fhig)

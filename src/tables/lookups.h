@@ -41,6 +41,20 @@ inline constexpr int SET52_XSIZ = 52;                // the one incomplete set s
 QString StoredText(const QString& text, int width);
 
 enum class NameCase { Significant, Ignored };
+
+// What a lookup that must read a table to answer found: the record (it is
+// then current), no such record, or that it cannot tell: the table is not
+// open, or a record could not be read (CAUSE names the file and why; a
+// table object that met any fault before answers so too rather than
+// "absent"). A lookup that cannot tell is never taken for one that found
+// nothing.
+enum class LOOKED { FOUND, ABSENT, NOTREAD };
+struct RECORDLOOK {
+    LOOKED STATE = LOOKED::NOTREAD;
+    QString CAUSE;   // NOTREAD: the file and why
+    bool FOUND() const { return STATE == LOOKED::FOUND; }
+    bool NOTREAD() const { return STATE == LOOKED::NOTREAD; }
+};
 enum class SetAccess { Read, Write };
 
 // ---------------------------------------------------------------------------
@@ -80,6 +94,8 @@ int IncompleteSetSize(DBSERVER& bsets, const QString& name, NameCase mode);
 // The layout window's load: trimmed FOID equal to the trimmed format id and
 // trimmed LODE equal to the stored form of the name, letter case significant.
 bool LocateLayoutExact(DBSERVER& layouts, const QString& foid, const QString& name);
+// The same, telling a table that cannot be read from one without the layout.
+RECORDLOOK LookUpLayoutExact(DBSERVER& layouts, const QString& foid, const QString& name);
 
 // The identity match (save, name checks, chooser's sample test, rename, delete):
 // same format id, name equal ignoring case. A record whose name has exactly the
@@ -108,6 +124,8 @@ int RetargetLayoutsSet(DBSERVER& layouts, const QString& oldName, const QString&
 
 // The first record whose trimmed FOID equals the trimmed format id exactly.
 bool LocateFormat(DBSERVER& formats, const QString& foid);
+// The same, telling a table that cannot be read from one without the format.
+RECORDLOOK LookUpFormat(DBSERVER& formats, const QString& foid);
 
 // Why a sheet of fwid x fhig inches (FWID and FHIG of a format record) cannot
 // be printed: empty for a sheet of 1 to 50 inches each way; otherwise "the

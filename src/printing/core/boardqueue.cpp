@@ -278,9 +278,18 @@ bool BOARDQUEUE::OPEN(QString* error)
                               : QStringLiteral("The board queue boards.dbf cannot be opened: %1").arg(db->STATUS());
         return false;
     }
+    // A board that cannot be read is neither counted nor skipped: the
+    // queue is not opened, and the run deals nothing.
     left_ = 0;
     for (db->GOTOP(); !db->ISEOF(); db->SKIP())
         left_ += db->DELETED() ? 0 : 1;
+    if (!db->LASTERROR().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The board queue boards.dbf cannot be read: %1").arg(db->LASTERROR());
+        left_ = 0;
+        return false;
+    }
+    seen_ = db->LASTERROR();
     db->GOTOP();
     db_ = std::move(db);
     return true;
@@ -300,6 +309,16 @@ std::optional<BOARD> BOARDQUEUE::DEAL(const COLUMNCOUNTS& counts, bool groupSet,
 {
     if (ATEND())
         return std::nullopt;
+    // A board whose read failed is blank: it is told by its cause, never
+    // dealt nor taken for one that does not fit.
+    if (db_->LASTERROR() != seen_) {
+        if (error)
+            *error = QStringLiteral("Board %1 of boards.dbf cannot be read: %2. It was not printed, and the print run "
+                                    "stops here; the board stays in the queue.")
+                         .arg(db_->RECNO())
+                         .arg(db_->LASTERROR());
+        return std::nullopt;
+    }
     const BOARD b = ReadBoard(*db_);
     const QString misfit = BoardMisfit(b, counts, groupSet);
     if (!misfit.isEmpty()) {
@@ -332,6 +351,7 @@ std::optional<BOARD> BOARDQUEUE::DEAL(const COLUMNCOUNTS& counts, bool groupSet,
     sinceMark_.append(recno);
     sinceJob_.append(recno);
     // The next board is the next one not yet dealt.
+    seen_ = db_->LASTERROR();
     db_->SKIP();
     left_ = std::max(0, left_ - 1);
     return b;
@@ -388,8 +408,13 @@ bool BOARDQUEUE::recall(const QList<int>& dealt, QString* error)
     struct Back {
         DBSERVER& db;
         int first;
-        ~Back() { db.GOTO(first); }
-    } back{*db_, dealt.first()};
+        QString& seen;
+        ~Back()
+        {
+            seen = db.LASTERROR();
+            db.GOTO(first);
+        }
+    } back{*db_, dealt.first(), seen_};
     bool ok = true;
     for (const int recno : dealt) {
         if (db_->GOTO(recno) && db_->RECALL() && db_->GOTO(recno) && !db_->DELETED())

@@ -85,7 +85,8 @@ public:
 
     // Opens boards.dbf (data folder) for exclusive use and goes to its first
     // board; false with the reason in *error (a missing queue, or one another
-    // run holds, is reported, not raised).
+    // run holds, is reported, not raised; so is a queue whose boards cannot
+    // all be read as they are counted).
     bool OPEN(QString* error = nullptr);
     bool ISOPEN() const;
     bool ATEND() const;
@@ -93,7 +94,8 @@ public:
     // can change it while it is held), one less for every board dealt.
     int LEFT() const { return left_; }
 
-    // Deals the current board: reads it, marks it deleted and moves on, so
+    // Deals the current board (one whose read failed is not dealt: *error
+    // says why, and the board stays in the queue): reads it, marks it deleted and moves on, so
     // the deletion reaches the file before the next board is read (written
     // through at once and read back; no disk sync per board). nullopt at the
     // end of the queue (an empty board), when the board does not fit the set
@@ -133,6 +135,9 @@ private:
     // Recalls the records dealt (in the order dealt) and stands on the first.
     bool recall(const QList<int>& dealt, QString* error);
 
+    // The table's last error before the current board was read: one that
+    // differs now tells that the board's read failed.
+    QString seen_;
     QList<int> sinceMark_;       // record numbers dealt since MARK
     QList<int> sinceJob_;        // record numbers dealt since JOBMARK
 };

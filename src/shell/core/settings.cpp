@@ -18,6 +18,9 @@ namespace {
 
 const QString kAlias = QStringLiteral("sysset");
 
+SettingsRead g_state = SettingsRead::Defaults;
+QString g_notRead;
+
 QString DataFile(const QString& name) { return DataFolder() + name; }
 
 bool OpenSysSet()
@@ -72,6 +75,9 @@ bool RebuildWith(const DBSTRUCTURE& extended)
 } // namespace
 
 QString SysNetPath() { return NetPath(); }
+
+SettingsRead SettingsState() { return g_state; }
+QString SettingsNotReadText() { return g_state == SettingsRead::NotRead ? g_notRead : QString(); }
 
 bool RunSettingsStep(SettingsStepOutcome* outcome)
 {
@@ -144,15 +150,70 @@ bool RunSettingsStep(SettingsStepOutcome* outcome)
         }
     }
 
-    if (!OpenSysSet()) {
+    auto defaults = [] {
         LPMFEDGE = true;
         LRITEDGE = true;
         LPSETSIZ = false;
         LPJSPOOL = false;
         SetNetPath(QString());
         return false;
+    };
+    // A table that is there but cannot be read is told as not read, with
+    // the file and the cause, never taken for a new data folder.
+    auto notRead = [&](const QString& cause) {
+        DBCLOSEALL();
+        g_state = SettingsRead::NotRead;
+        g_notRead = TextWithCause(QStringLiteral("The settings sysset.dbf could not be read, so the settings of a new "
+                                                 "data folder apply until the program ends and the layouts are read "
+                                                 "from the data folder; sysset.dbf is left as it is."),
+                                  cause);
+        ERRORINFO e;
+        e.GENCODE = 21;   // an open error: the table could not be read
+        e.SUBSYSTEM = QStringLiteral("SETTINGS");
+        e.SUBCODE = 2;
+        e.OPERATION = QStringLiteral("READ");
+        e.FUNCNAME = QStringLiteral("RunSettingsStep");
+        e.FILENAME = DataFile(QStringLiteral("sysset.dbf"));
+        e.DESCRIPTION = g_notRead;
+        e.CANDEFAULT = true;
+        e.WARNING = true;
+        RaiseError(e);
+        return defaults();
+    };
+    g_state = SettingsRead::Defaults;
+    g_notRead.clear();
+    bool opened = false;
+    QString unread;
+    QList<ERRORINFO> raised;
+    {
+        // The engine's own report of an opening or a read that failed is
+        // kept for the one message below; what it raised about a table it
+        // did read is raised again once the capture ends.
+        const ERRORCAPTURE capture;
+        NETERR(false);
+        opened = OpenSysSet();
+        if (opened) {
+            const QString before = DbCurrentArea() ? DbCurrentArea()->LASTERROR() : QString();
+            DBGOTOP();
+            if (DbCurrentArea() && DbCurrentArea()->LASTERROR() != before)
+                unread = DbCurrentArea()->LASTERROR();
+        } else if (NETERR()) {
+            unread = QStringLiteral("sysset.dbf is in use by another workstation");
+        } else {
+            unread = capture.CAUSE().isEmpty() ? QStringLiteral("sysset.dbf cannot be opened") : capture.CAUSE();
+        }
+        raised = capture.ERRORS();
     }
-    DBGOTOP();
+    if (!opened) {
+        const DiskAnswer there = FileThere(QStringLiteral("sysset.dbf"));
+        if (there.isNo())
+            return defaults();
+        return notRead(there.unknown() ? there.why : unread);
+    }
+    if (!unread.isEmpty())
+        return notRead(unread);
+    for (const ERRORINFO& e : raised)
+        RaiseError(e);
     DBSTRUCTURE structure = DBSTRUCT();
 
     const DBSTRUCTROW added[] = {
@@ -177,6 +238,7 @@ bool RunSettingsStep(SettingsStepOutcome* outcome)
     LPJSPOOL = FieldGetAlias(kAlias, QStringLiteral("LPJSPOOL")).toBool();
     LPSETSIZ = FieldGetAlias(kAlias, QStringLiteral("LPSETSIZ")).toBool();
     DBCLOSEALL();
+    g_state = SettingsRead::Read;
     return true;
 }
 

@@ -31,10 +31,24 @@ struct SettingsStepOutcome {
     QString TOLD;   // what the step told through the error handler, when it did
 };
 
+// Whether the settings in force are sysset.dbf's: read from it; the
+// defaults of a new data folder (there is no sysset.dbf); or not read: the
+// table is there (or whether it is cannot be told) but could not be opened
+// or its record could not be read. Not read is never taken for a new data
+// folder: the copies hold the defaults until the program ends, nothing
+// writes them over what sysset.dbf holds, and the Preferences refuse,
+// telling SettingsNotReadText().
+enum class SettingsRead { Read, Defaults, NotRead };
+SettingsRead SettingsState();
+// Why the settings were not read: sysset.dbf and the cause ("" unless NotRead).
+QString SettingsNotReadText();
+
 // The settings step of the main window's start-up. Acts on sysset.dbf,
 // syssetnu.dbf and oldsys.dbf in the data folder; leaves no table open.
 // Returns true when sysset.dbf was read, false when the defaults were taken
-// (true, true, false, false, empty path). *outcome: what became of the
+// (true, true, false, false, empty path); SettingsState() tells a table
+// that is not there from one that could not be read (told through the
+// error handler, with the file and the cause). *outcome: what became of the
 // delivered table. A next start takes up what was not done.
 bool RunSettingsStep(SettingsStepOutcome* outcome = nullptr);
 

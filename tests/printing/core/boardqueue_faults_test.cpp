@@ -196,3 +196,35 @@ TEST_F(BoardQueueFaults, ARefillWhoseOutcomeCannotBeToldIsNotCalledNotWritten)
         EXPECT_TRUE(c.RENAMEFAILS ? left == 1 : left == 3) << left;
     }
 }
+
+// A board of the queue that cannot be read as the run opens the queue is
+// neither counted nor dealt blank: the queue is not opened, the run is told
+// the file and the cause, and boards.dbf keeps its bytes.
+TEST_F(BoardQueueFaults, AQueueWhoseBoardCannotBeReadIsNotOpened)
+{
+    const std::vector<BOARD> boards = Boards(3);
+    WriteBoards(P("boards.dbf"), boards);
+    const QByteArray bytes = FileBytes(P("boards.dbf"));
+    // The header's length and the record's (bytes 8-9 and 10-11).
+    const size_t header = size_t(uchar(bytes[8])) | (size_t(uchar(bytes[9])) << 8);
+    const size_t record = size_t(uchar(bytes[10])) | (size_t(uchar(bytes[11])) << 8);
+    BOARDQUEUE q;
+    QString error;
+    bool opened = true;
+    {
+        // The first board, read with the boards after it and alone.
+        const iofaults::FailingRead window("boards.dbf", 3 * record, off_t(header));
+        const iofaults::FailingRead alone("boards.dbf", record, off_t(header));
+        opened = q.OPEN(&error);
+        EXPECT_GT(alone.failed(), 0) << "the first board was never read: the test proves nothing";
+    }
+    EXPECT_FALSE(opened) << "a queue was opened whose first board could not be read";
+    EXPECT_FALSE(q.ISOPEN());
+    EXPECT_TRUE(error.contains(QStringLiteral("boards.dbf"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("Input/output error"))) << error.toStdString();
+    EXPECT_EQ(FileBytes(P("boards.dbf")), bytes);
+    // Readable again, the queue opens whole.
+    ASSERT_TRUE(q.OPEN());
+    EXPECT_EQ(q.LEFT(), 3);
+    q.CLOSE();
+}

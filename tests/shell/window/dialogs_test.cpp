@@ -4,9 +4,13 @@
 #include "shell/contextmenus.h"
 #include "shell/dialogs.h"
 
+#include "support/iofaults.h"
 #include "support/window.h"
 
 #include <QLabel>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -183,6 +187,59 @@ TEST_F(PreferencesTest, UpdateWithoutTableAppliesTheValuesAndWarns)
     });
     w->SYSTEMSET();
     EXPECT_TRUE(ticked);
+}
+
+// Settings that are there but could not be read at the start (the table's
+// open or its opening lock failed) are not the defaults of a new data
+// folder: the start tells the file and the cause once, the Preferences do
+// not open on the defaults but tell why, and nothing is written over
+// sysset.dbf.
+TEST_F(PreferencesTest, SettingsNotReadAtTheStartOpenNoPreferencesAndKeepTheirBytes)
+{
+    struct CASE {
+        const char* WHAT;
+        std::function<std::shared_ptr<void>()> FAULT;
+    };
+    const CASE cases[] = {
+        {"the open fails", [] { return std::make_shared<iofaults::FailingLookup>("sysset.dbf", iofaults::OPEN); }},
+        {"the opening lock fails", [] { return std::make_shared<iofaults::FailingLock>("sysset.dbf", 3000000000LL); }},
+    };
+    int n = 0;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.WHAT);
+        FreshFolder(QStringLiteral("notread%1").arg(++n));
+        Settings(false, false, true, true);
+        Layouts({});
+        const QByteArray stored = FileBytes(P("sysset.dbf"));
+        errors.clear();
+        GuiTest::ClearBoxes();
+        STANDARDSHELLWINDOW* w = nullptr;
+        {
+            const std::shared_ptr<void> fault = c.FAULT();
+            w = Start();
+        }
+        ASSERT_NE(w, nullptr);
+        QStringList told = errors;
+        for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+            told << b.TITLE + QLatin1Char('|') + b.TEXT;
+        ASSERT_EQ(told.filter(QStringLiteral("sysset.dbf")).size(), 1) << told.join(" | ").toStdString();
+        EXPECT_TRUE(told.filter(QStringLiteral("sysset.dbf"))[0].contains(QStringLiteral("Input/output error")))
+            << told.join(" | ").toStdString();
+        bool shown = false;
+        GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
+            shown = true;
+            Click(d, "PUSHBUTTON1");
+        });
+        GuiTest::ClearBoxes();
+        w->SYSTEMSET();
+        EXPECT_FALSE(shown) << "the Preferences opened on settings that were not read";
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE, QStringLiteral("Preferences not opened"));
+        EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.contains(QStringLiteral("sysset.dbf")));
+        EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.contains(QStringLiteral("Input/output error")));
+        EXPECT_EQ(FileBytes(P("sysset.dbf")), stored);
+        GuiTest::SetModalHandler({});
+    }
 }
 
 // ---- About, start-up picture, holder, context menus ----
