@@ -84,8 +84,8 @@ LISTINGRESULT PRINTSETLISTING(WINDOW* owner, const QString& setName, const SETCO
         return LISTINGRESULT::NOFILE;
     SPRINTER job(QStringLiteral("Bingo Set"), device, setName, columns);
     if (!job.ISVALID()) {
-        // A PDF file's folder that is not there or cannot be looked at is
-        // told with its cause.
+        // A PDF file's folder that cannot be looked at is told with its
+        // cause: it may be there.
         const QString why = job.WHYNOTVALID();
         WARNINGBOX(owner, why.isEmpty() ? QStringLiteral("No printer") : QStringLiteral("Set listing not printed"),
                    why.isEmpty() ? QStringLiteral("The set listing can not be printed: there is no printer, and no "

@@ -511,7 +511,7 @@ bool PRINTER::ISVALID() const
     if (d_->device->ISIMAGES())
         return true;
     if (d_->device->ISPDF())
-        return !d_->device->OUTPUTFILE().isEmpty() && WHYNOTVALID().isEmpty();
+        return ISVALIDPDF();
     return !QPrinterInfo::printerInfo(d_->device->DEVICE()).isNull();
 }
 
@@ -519,16 +519,17 @@ QString PRINTER::WHYNOTVALID() const
 {
     if (!d_->device || !d_->device->ISPDF() || d_->device->OUTPUTFILE().isEmpty())
         return QString();
-    const QString file = d_->device->OUTPUTFILE();
-    const QString folder = disk::FolderOf(file);
     struct stat st;
-    const DiskAnswer there = disk::Look(folder, &st, true);
-    if (there.unknown())
-        return there.why;
-    if (there.isNo() || !S_ISDIR(st.st_mode))
-        return QStringLiteral("There is no folder %1 to write %2 into.")
-            .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(file));
-    return QString();
+    const DiskAnswer there = disk::Look(disk::FolderOf(d_->device->OUTPUTFILE()), &st, true);
+    return there.unknown() ? there.why : QString();
+}
+
+bool PRINTER::ISVALIDPDF() const
+{
+    if (!d_->device || !d_->device->ISPDF() || d_->device->OUTPUTFILE().isEmpty())
+        return false;
+    struct stat st;
+    return disk::Look(disk::FolderOf(d_->device->OUTPUTFILE()), &st, true).isYes() && S_ISDIR(st.st_mode);
 }
 
 bool PRINTER::START()

@@ -145,10 +145,9 @@ public:
     // The job can be started: its device can be printed on (a queue that
     // exists, a PDF file in a folder that exists, an image device).
     bool ISVALID() const;
-    // Why a PDF file's job cannot be started: its folder cannot be looked
-    // at ("<folder> cannot be looked at: <cause>") or is not there ("There
-    // is no folder <folder> to write <file> into."); "" for a job that can
-    // be started and for any other device.
+    // For a PDF file's job that cannot be started because its folder cannot
+    // be looked at: "<folder> cannot be looked at: <cause>" (a folder that
+    // cannot be looked at is not a missing one); "" otherwise.
     QString WHYNOTVALID() const;
     // Prints the job: begins the document and the first page, calls
     // PRINTEREXPOSE, ends the page and the document. Returns when the job
@@ -186,6 +185,8 @@ public:
     virtual bool PRINTEREXPOSE() { return false; }
 
 private:
+    // A PDF file whose folder is there.
+    bool ISVALIDPDF() const;
     struct Private;
     std::unique_ptr<Private> d_;
 };
