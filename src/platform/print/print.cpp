@@ -387,8 +387,8 @@ struct PRINTER::Private {
     }
 
     // Begins a PDF file's document: the file made beside the one named and
-    // the writer on it. False (SENT telling why) when the file cannot be
-    // made or the painter does not begin.
+    // the writer on it. False when the file cannot be made (SENT tells why)
+    // or the painter does not begin (the file made is removed).
     bool beginPdf()
     {
         QPrinter* p = device->QPRINTER();
