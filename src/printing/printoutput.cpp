@@ -165,6 +165,14 @@ bool TELLIFNOTSENT(WINDOW* owner, const PRINTER& job, const QString& function, c
     const QUEUEANSWER answer = job.SENT();
     if (answer.TAKEN)
         return true;
+    if (!answer.FILE.isEmpty()) {
+        // A PDF file that could not be written: nothing of it was printed.
+        const QString text = FileNotWrittenDocumentText(answer.FILE, answer.REASON, what);
+        LogQueueRefusal(answer.FILE, answer, function, jobName, text);
+        WARNINGBOX(owner, title, text);
+        PRINTSTATUS(owner, FileNotWrittenStatusText(answer.FILE));
+        return false;
+    }
     const QString queue = job.DEVICE() ? job.DEVICE()->DEVICE() : QString();
     const QString text = QueueRefusedDocumentText(queue, answer.REASON, what);
     LogQueueRefusal(queue, answer, function, jobName, text);

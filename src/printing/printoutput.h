@@ -41,7 +41,10 @@ void LogQueueRefusal(const QString& queue, const QUEUEANSWER& answer, const QStr
 // not take it, false after the error log's entry, the warning `title` ("The
 // printer Hall did not take the print job: not accepting jobs (Rejecting
 // Jobs). The set listing was not printed.", `what` naming the document) and
-// the status bar line that nothing was sent.
+// the status bar line that nothing was sent. A PDF file that could not be
+// written is told the same way, naming the file and the cause ("The PDF file
+// /home/me/Animals.pdf could not be written: No space left on device. The
+// set listing was not printed.").
 bool TELLIFNOTSENT(WINDOW* owner, const PRINTER& job, const QString& function, const QString& jobName,
                    const QString& title, const QString& what);
 

@@ -342,8 +342,11 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
         run.OPRNTR = &job;
         if (PRINTHOST* host = source.HOST())
             host->FORMVIEW();
-        if (!job.ISVALID())
+        if (!job.ISVALID()) {
+            if (run.ERROR.isEmpty())
+                run.ERROR = job.WHYNOTVALID();
             break;
+        }
         if (!StartsAfterInput(source, run, job, box))
             break;
         // A queue that rejects jobs is known before anything of the job is
@@ -364,7 +367,8 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
         const bool started = job.START();
         if (!started) {
             job.DISCARD();
-            if (run.ERROR.isEmpty())
+            refusal = job.SENT();        // a PDF file that could not be made
+            if (run.ERROR.isEmpty() && refusal.TAKEN)
                 run.ERROR = QStringLiteral("Printing could not start: %1 cannot be opened.")
                                 .arg(device.ISPDF() ? QDir::toNativeSeparators(device.OUTPUTFILE())
                                                     : QStringLiteral("the printer ") + device.DEVICE());
@@ -396,11 +400,14 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     QString closeError;
     const bool closed = run.OBSERV.CLOSE(&closeError);
     if (!refusal.TAKEN) {
-        run.ERROR = QueueRefusedText(device.DEVICE(), refusal.REASON, outcome.FORMS, run.NCARDS);
+        // A PDF file not written is one job: none of its forms was printed.
+        run.ERROR = refusal.FILE.isEmpty()
+                        ? QueueRefusedText(device.DEVICE(), refusal.REASON, outcome.FORMS, run.NCARDS)
+                        : FileNotWrittenText(refusal.FILE, refusal.REASON, run.NCARDS);
         if (!putBackError.isEmpty())
             run.ERROR += QLatin1Char('\n') + putBackError;
-        LogQueueRefusal(device.DEVICE(), refusal, QStringLiteral("BIPRINTER:START"), QStringLiteral("Bingo cards"),
-                        run.ERROR);
+        LogQueueRefusal(refusal.FILE.isEmpty() ? device.DEVICE() : refusal.FILE, refusal,
+                        QStringLiteral("BIPRINTER:START"), QStringLiteral("Bingo cards"), run.ERROR);
     }
     if (!closed)
         run.ERROR += (run.ERROR.isEmpty() ? QString() : QStringLiteral("\n")) + closeError;
@@ -409,7 +416,9 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
         outcome.ERROR = run.ERROR;
     // A run that printed no form names no file: none was written for it.
     if (!refusal.TAKEN)
-        PRINTSTATUS(RunOwner(source), QueueRefusedStatusText(device.DEVICE(), outcome.FORMS, run.NCARDS));
+        PRINTSTATUS(RunOwner(source), refusal.FILE.isEmpty()
+                                          ? QueueRefusedStatusText(device.DEVICE(), outcome.FORMS, run.NCARDS)
+                                          : FileNotWrittenStatusText(refusal.FILE));
     else if (outcome.FORMS == 0 && !device.ISIMAGES())
         PRINTSTATUS(RunOwner(source), NoFormPrintedText(outcome.CANCELLED));
     else

@@ -84,13 +84,23 @@ LISTINGRESULT PRINTSETLISTING(WINDOW* owner, const QString& setName, const SETCO
         return LISTINGRESULT::NOFILE;
     SPRINTER job(QStringLiteral("Bingo Set"), device, setName, columns);
     if (!job.ISVALID()) {
-        WARNINGBOX(owner, QStringLiteral("No printer"),
-                   QStringLiteral("The set listing can not be printed: there is no printer, and no folder to write "
-                                  "a PDF file into."));
+        // A PDF file's folder that cannot be looked at is told with its
+        // cause: it may be there.
+        const QString why = job.WHYNOTVALID();
+        WARNINGBOX(owner, why.isEmpty() ? QStringLiteral("No printer") : QStringLiteral("Set listing not printed"),
+                   why.isEmpty() ? QStringLiteral("The set listing can not be printed: there is no printer, and no "
+                                                  "folder to write a PDF file into.")
+                                 : QStringLiteral("The set listing can not be printed: %1").arg(why));
         return LISTINGRESULT::NOPRINTER;
     }
     const bool started = job.START();
     job.DESTROY();
+    if (!started && !job.SENT().TAKEN) {
+        // A PDF file that could not be made is told as one not written.
+        (void)TELLIFNOTSENT(owner, job, QStringLiteral("SPRINTER:START"), QStringLiteral("Bingo Set"),
+                            QStringLiteral("Set listing not printed"), QStringLiteral("the set listing"));
+        return LISTINGRESULT::FAILED;
+    }
     if (!started) {
         WARNINGBOX(owner, QStringLiteral("Set listing not printed"),
                    QStringLiteral("The printer's output could not be opened; the set listing was not printed."));

@@ -195,3 +195,35 @@ TEST_F(DiskLayer, FilesThroughQtAnswerInThreeNamingTheFile)
     EXPECT_EQ(s.readAll().bytes, QByteArray("89"));
     EXPECT_FALSE(s.failed());
 }
+
+// No descriptor the layer hands out reaches a program the process starts
+// (the scan helper is started from a worker thread while files are open, and
+// a descriptor it inherited would keep its file, and the file's locks, held).
+TEST_F(DiskLayer, EveryDescriptorItGivesIsClosedOnExec)
+{
+    // A descriptor of the file made without close-on-exec: its duplicate
+    // must not take that from it.
+    const int plain = ::open(QFile::encodeName(At("file.bin")).constData(), O_RDONLY);
+    ASSERT_GE(plain, 0);
+    ASSERT_EQ(::fcntl(plain, F_GETFD) & FD_CLOEXEC, 0);
+    QByteArray tmpl = QFile::encodeName(At("made.XXXXXX"));
+    struct Case {
+        const char* name;
+        std::function<disk::Opened()> give;
+    } cases[] = {
+        {"Open", [&] { return disk::Open(At("file.bin"), O_RDONLY); }},
+        {"OpenFolder", [&] { return disk::OpenFolder(At("folder")); }},
+        {"MakeTemporary", [&] { return disk::MakeTemporary(&tmpl); }},
+        {"Duplicate", [&] { return disk::Duplicate(plain, At("file.bin")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const disk::Opened given = c.give();
+        ASSERT_TRUE(given.isYes()) << given.why.toStdString();
+        const int flags = ::fcntl(given.fd, F_GETFD);
+        EXPECT_NE(flags, -1);
+        EXPECT_NE(flags & FD_CLOEXEC, 0) << "the descriptor would reach a program started now";
+        disk::Drop(given.fd);
+    }
+    ::close(plain);
+}

@@ -71,7 +71,9 @@ TEST(PrintingDevice, UnknownQueueFallsBackToPdfWithSettableFile)
     EXPECT_TRUE(dev.ISPDF());
     dev.OUTPUTFILE("/tmp/x/out.pdf");
     EXPECT_EQ(dev.OUTPUTFILE(), "/tmp/x/out.pdf");
-    EXPECT_EQ(dev.QPRINTER()->outputFileName(), "/tmp/x/out.pdf");
+    // The file is the device's: Qt's printer never writes it (a job writes
+    // it through the disk layer).
+    EXPECT_TRUE(dev.QPRINTER()->outputFileName().isEmpty()) << dev.QPRINTER()->outputFileName().toStdString();
     dev.COPIES(0);
     EXPECT_EQ(dev.COPIES(), 1);
     dev.LANDSCAPE(true);

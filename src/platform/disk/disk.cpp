@@ -105,7 +105,7 @@ Opened OpenFolder(const QString& path)
 
 Opened MakeTemporary(QByteArray* pathTemplate)
 {
-    const int fd = ::mkstemp(pathTemplate->data());
+    const int fd = ::mkostemp(pathTemplate->data(), O_CLOEXEC);
     if (fd >= 0)
         return opened(fd);
     const int e = errno;
@@ -380,7 +380,7 @@ DiskAnswer SetTimes(int fd, const struct timespec times[2], const QString& name)
 
 Opened Duplicate(int fd, const QString& name)
 {
-    const int copy = ::dup(fd);
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (copy >= 0)
         return opened(copy);
     return failedOn<Opened>(errno, name, "cannot be held");

@@ -86,8 +86,8 @@ QString CauseOf(int error);
 // Opens a folder to flush it or list it (O_RDONLY | O_DIRECTORY); as Open.
 [[nodiscard]] Opened OpenFolder(const QString& path);
 // A new file of a unique name made from a template whose last six
-// characters are "XXXXXX" (mkstemp), which it fills in: Yes with the open
-// descriptor. why: "Cannot create a temporary file in <folder>: <cause>".
+// characters are "XXXXXX" (mkostemp), which it fills in: Yes with the open
+// descriptor, close-on-exec as Open's. why: "Cannot create a temporary file in <folder>: <cause>".
 [[nodiscard]] Opened MakeTemporary(QByteArray* pathTemplate);
 // A look at the name (lstat; stat when followLinks): Yes with *st filled,
 // No when nothing has that name (or a folder on the way is missing: ENOENT,
@@ -171,8 +171,8 @@ QString CauseOf(int error);
 // The open file's times set (futimens; times[0] the last access, times[1]
 // the last change).
 [[nodiscard]] DiskAnswer SetTimes(int fd, const struct timespec times[2], const QString& name);
-// A second descriptor of the same open file description (dup), which shares
-// its locks.
+// A second descriptor of the same open file description (fcntl
+// F_DUPFD_CLOEXEC: close-on-exec as Open's), which shares its locks.
 [[nodiscard]] Opened Duplicate(int fd, const QString& name);
 // Closes the descriptor (close, never made again: the descriptor is let go
 // whatever it answers). Cannot tell when the close reports a failure (a

@@ -8,16 +8,20 @@
 #include <QCoreApplication>
 #include <QImage>
 #include "platform/disk/names.h"
-#include "platform/disk/stream.h"
+#include "platform/disk/wholefile.h"
+#include "platform/sys/error.h"
 
 #include <QDir>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <sys/stat.h>
 
 #include <cmath>
 
@@ -86,14 +90,30 @@ private:
     static constexpr int USUAL = 128 * 1024;   // the C library's own default of both
 };
 
-void makePdf(QPrinter* p, const QString& path = QString())
+// PDF output: the printer holds the paper, the resolution and the margins
+// the document is written with; the file is the device's own (the printer
+// never writes it: a job writes it through the disk layer).
+void makePdf(QPrinter* p)
 {
     p->setOutputFormat(QPrinter::PdfFormat);
     // The sheets of bingo paper are inch sizes: letter unless set otherwise.
     p->setPageSize(QPageSize(QPageSize::Letter));
     p->setResolution(PDFDPI);
-    p->setOutputFileName(path);
     pdfMargins(p);
+}
+
+// A PDF writer on the device that writes the document exactly as the
+// printer's own PDF output would: the same paper, orientation, margins,
+// resolution, title, creator and PDF version.
+std::unique_ptr<QPdfWriter> pdfWriterLike(const QPrinter& p, QIODevice* device)
+{
+    auto writer = std::make_unique<QPdfWriter>(device);
+    writer->setPdfVersion(p.pdfVersion());
+    writer->setPageLayout(p.pageLayout());
+    writer->setResolution(p.resolution());
+    writer->setTitle(p.docName());
+    writer->setCreator(p.creator());
+    return writer;
 }
 }  // namespace
 
@@ -105,6 +125,7 @@ struct PRINTINGDEVICE::Private {
     bool landscape = false;
     int copies = 1;
     bool asksFile = false;               // PDF in place of a missing queue
+    QString file;                        // the PDF file ("" not named yet)
     QList<QImage> pages;
 };
 
@@ -144,7 +165,8 @@ PRINTINGDEVICE::PRINTINGDEVICE(const QString& queueName) : PRINTINGDEVICE(KIND_P
 std::unique_ptr<PRINTINGDEVICE> PRINTINGDEVICE::PDF(const QString& path)
 {
     std::unique_ptr<PRINTINGDEVICE> dev(new PRINTINGDEVICE(KIND_PRINTER));
-    makePdf(dev->printer_.get(), path);
+    makePdf(dev->printer_.get());
+    dev->d_->file = path;
     return dev;
 }
 
@@ -163,12 +185,12 @@ PRINTINGDEVICE::~PRINTINGDEVICE() = default;
 bool PRINTINGDEVICE::ISIMAGES() const { return d_->kind == KIND_IMAGES; }
 bool PRINTINGDEVICE::ISPDF() const { return !ISIMAGES() && printer_->outputFormat() == QPrinter::PdfFormat; }
 QString PRINTINGDEVICE::DEVICE() const { return ISPDF() || ISIMAGES() ? QString() : printer_->printerName(); }
-QString PRINTINGDEVICE::OUTPUTFILE() const { return ISPDF() ? printer_->outputFileName() : QString(); }
+QString PRINTINGDEVICE::OUTPUTFILE() const { return ISPDF() ? d_->file : QString(); }
 
 void PRINTINGDEVICE::OUTPUTFILE(const QString& path)
 {
     if (ISPDF() && !path.isEmpty())
-        printer_->setOutputFileName(path);
+        d_->file = path;
 }
 
 bool PRINTINGDEVICE::ASKSFILE() const { return ISPDF() && d_->asksFile; }
@@ -222,8 +244,13 @@ bool PRINTINGDEVICE::SETUP(WINDOW* owner)
     QWidget* parent = owner ? WindowWidget(owner) : nullptr;
     QPrintDialog dlg(printer_.get(), parent ? parent->window() : nullptr);
     const bool ok = dlg.exec() == QDialog::Accepted;
-    if (ok && ISPDF())
+    if (ok && ISPDF()) {
         pdfMargins(printer_.get());
+        // A file named in the dialog is the device's file (the printer
+        // itself never writes it).
+        if (!printer_->outputFileName().isEmpty())
+            d_->file = printer_->outputFileName();
+    }
     return ok;
 }
 
@@ -323,6 +350,10 @@ struct PRINTER::Private {
     bool aborted = false;
     int pages = 0;
     QUEUEANSWER sent;                    // how the device took the job's output
+    // A PDF file's job: the file written whole or not at all, and the
+    // writer on it (both outlive the painter).
+    std::unique_ptr<disk::WholeFile> file;
+    std::unique_ptr<QPdfWriter> writer;
     QPainter painter;
     QImage page;                         // the current page of an image device
     std::unique_ptr<DC> dc;
@@ -346,6 +377,70 @@ struct PRINTER::Private {
 
     bool queue() const { return device && !device->ISIMAGES() && !device->ISPDF(); }
 
+    // A PDF file not written: the job's output was not taken, with the cause.
+    void fileNotWritten(const DiskAnswer& failure)
+    {
+        sent.TAKEN = false;
+        sent.STATUS = 0;
+        sent.REASON = failure.error ? disk::CauseOf(failure.error) : failure.why;
+        sent.FILE = device->OUTPUTFILE();
+    }
+
+    // Begins a PDF file's document: the file made beside the one named and
+    // the writer on it. False when the file cannot be made (SENT tells why)
+    // or the painter does not begin (the file made is removed).
+    bool beginPdf()
+    {
+        QPrinter* p = device->QPRINTER();
+        file = std::make_unique<disk::WholeFile>(device->OUTPUTFILE());
+        const DiskAnswer made = file->Begin();
+        if (!made.isYes()) {
+            fileNotWritten(made);
+            file.reset();
+            return false;
+        }
+        writer = pdfWriterLike(*p, file.get());
+        if (!painter.begin(writer.get())) {
+            writer.reset();
+            file.reset();
+            return false;
+        }
+        dc = std::make_unique<DC>(&painter, writer->logicalDpiX(), writer->logicalDpiY());
+        return true;
+    }
+
+    // Ends a PDF file's document: the file is put in place of the one named
+    // only when every write and the flush went through; else the job's
+    // output was not taken and the file named stays as it was.
+    void endPdf()
+    {
+        dc.reset();
+        if (painter.isActive())
+            painter.end();
+        writer.reset();
+        if (!file)
+            return;
+        const DiskAnswer put = file->Commit();
+        if (!put.isYes())
+            fileNotWritten(put);
+        else if (!file->Unproven().isEmpty())
+            logUnproven(file->Unproven());
+        file.reset();
+    }
+
+    void logUnproven(const QString& text) const
+    {
+        ERRORINFO e;
+        e.SUBSYSTEM = QStringLiteral("PRINT");
+        e.OPERATION = QStringLiteral("PRINT");
+        e.FUNCNAME = QStringLiteral("PRINTER:END");
+        e.ARGS = {name, device->OUTPUTFILE()};
+        e.DESCRIPTION = text;
+        e.CANDEFAULT = true;
+        e.WARNING = true;
+        AppendErrorLog(WithCallContext(e));
+    }
+
     // Ends the document (or the last image page) of a job that printed.
     void endJob()
     {
@@ -365,6 +460,10 @@ struct PRINTER::Private {
     // the print system's own words.
     void endDocument()
     {
+        if (device && device->ISPDF()) {
+            endPdf();
+            return;
+        }
         dc.reset();
         if (!queue()) {
             painter.end();
@@ -411,11 +510,26 @@ bool PRINTER::ISVALID() const
         return false;
     if (d_->device->ISIMAGES())
         return true;
-    if (d_->device->ISPDF()) {
-        const QString file = d_->device->OUTPUTFILE();
-        return !file.isEmpty() && disk::QtLook(disk::FolderOf(file)).isFolder();
-    }
+    if (d_->device->ISPDF())
+        return ISVALIDPDF();
     return !QPrinterInfo::printerInfo(d_->device->DEVICE()).isNull();
+}
+
+QString PRINTER::WHYNOTVALID() const
+{
+    if (!d_->device || !d_->device->ISPDF() || d_->device->OUTPUTFILE().isEmpty())
+        return QString();
+    struct stat st;
+    const DiskAnswer there = disk::Look(disk::FolderOf(d_->device->OUTPUTFILE()), &st, true);
+    return there.unknown() ? there.why : QString();
+}
+
+bool PRINTER::ISVALIDPDF() const
+{
+    if (!d_->device || !d_->device->ISPDF() || d_->device->OUTPUTFILE().isEmpty())
+        return false;
+    struct stat st;
+    return disk::Look(disk::FolderOf(d_->device->OUTPUTFILE()), &st, true).isYes() && S_ISDIR(st.st_mode);
 }
 
 bool PRINTER::START()
@@ -429,6 +543,11 @@ bool PRINTER::START()
     if (d_->images()) {
         if (!d_->beginImagePage())
             return false;
+    } else if (d_->device->ISPDF()) {
+        d_->device->QPRINTER()->setDocName(d_->name);
+        if (!d_->beginPdf())
+            return false;
+        d_->pages = 1;
     } else {
         QPrinter* p = d_->device->QPRINTER();
         p->setDocName(d_->name);
@@ -466,11 +585,15 @@ void PRINTER::ABORT()
     if (!d_->printing)
         return;
     // Nothing more is drawn: the surface goes at once. A file keeps what was
-    // drawn; so does a queue's document, which Qt's CUPS engine hands to the
-    // queue as the painter ends, its abort notwithstanding (what was drawn
-    // of the job is printed, and SENT says whether the queue took it).
+    // drawn (put in place as a job that ended is, SENT telling one that could
+    // not be written); so does a queue's document, which Qt's CUPS engine
+    // hands to the queue as the painter ends, its abort notwithstanding
+    // (what was drawn of the job is printed, and SENT says whether the queue
+    // took it).
     if (d_->images()) {
         d_->endImagePage(false);
+    } else if (d_->device->ISPDF()) {
+        d_->endDocument();
     } else {
         d_->device->QPRINTER()->abort();
         d_->endDocument();

@@ -16,6 +16,10 @@
 // A job for a queue is handed to the print system (CUPS) as it ends, and
 // SENT says whether the queue took it: a queue that rejects jobs, or
 // refuses this one, does not print it although the job ended well.
+// A PDF file is written through the disk layer (platform/disk/wholefile.h):
+// into a temporary file beside it, put in its place only when every write
+// and the flush went through as the job ends. SENT tells a file that could
+// not be written (its cause); the file named then stays as it was.
 #pragma once
 
 #include <QList>
@@ -46,10 +50,13 @@ struct DEVMODE {
 // took the job (after it); when not, the print system's status and the
 // queue's reason ("not accepting jobs (Rejecting Jobs)", or the print
 // system's own words, such as "Quota limit reached").
+// For PDF output, a file that could not be written is not taken: FILE names
+// it and REASON gives the cause ("No space left on device").
 struct QUEUEANSWER {
     bool TAKEN = true;
     int STATUS = 0;                      // the print system's (IPP) status of the refusal
     QString REASON;
+    QString FILE;                        // the PDF file not written ("" for a queue)
 };
 
 class PRINTINGDEVICE {
@@ -138,9 +145,14 @@ public:
     // The job can be started: its device can be printed on (a queue that
     // exists, a PDF file in a folder that exists, an image device).
     bool ISVALID() const;
+    // For a PDF file's job that cannot be started because its folder cannot
+    // be looked at: "<folder> cannot be looked at: <cause>" (a folder that
+    // cannot be looked at is not a missing one); "" otherwise.
+    QString WHYNOTVALID() const;
     // Prints the job: begins the document and the first page, calls
     // PRINTEREXPOSE, ends the page and the document. Returns when the job
-    // has ended or was aborted; false when the output could not be opened.
+    // has ended or was aborted; false when the output could not be opened
+    // (for a PDF file, SENT tells why).
     bool START();
     // Ends the current page and begins the next; false when aborted or not
     // printing.
@@ -151,8 +163,9 @@ public:
     bool ISPRINTING() const;
     // After the job ended: whether its output reached the device. TAKEN
     // false when the device's queue did not take the document (it rejects
-    // jobs, or refused this one), with the queue's reason; a PDF file and
-    // page images are always taken.
+    // jobs, or refused this one), with the queue's reason, and when a PDF
+    // file could not be written or put in place (FILE and the cause); page
+    // images are always taken.
     QUEUEANSWER SENT() const;
     int PAGECOUNT() const;              // pages begun so far
     // The job's surface while it prints (null otherwise, and once aborted).
@@ -172,6 +185,8 @@ public:
     virtual bool PRINTEREXPOSE() { return false; }
 
 private:
+    // A PDF file whose folder is there.
+    bool ISVALIDPDF() const;
     struct Private;
     std::unique_ptr<Private> d_;
 };

@@ -133,6 +133,32 @@ QString QueueRefusedStatusText(const QString& queue, int sent, int requested)
         .arg(std::max(1, requested - sent));
 }
 
+namespace {
+QString fileNotWrittenHead(const QString& file, const QString& reason)
+{
+    return QStringLiteral("The PDF file %1 could not be written: %2.").arg(QDir::toNativeSeparators(file), reason);
+}
+}  // namespace
+
+QString FileNotWrittenText(const QString& file, const QString& reason, int requested)
+{
+    return fileNotWrittenHead(file, reason)
+        + (requested <= 1 ? QStringLiteral(" The form was not printed.")
+                          : QStringLiteral(" None of the %1 forms was printed.").arg(requested));
+}
+
+QString FileNotWrittenStatusText(const QString& file)
+{
+    return QStringLiteral("Printing stopped: %1 could not be written; nothing was printed.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+QString FileNotWrittenDocumentText(const QString& file, const QString& reason, const QString& what)
+{
+    const QString document = what.isEmpty() ? what : what.left(1).toUpper() + what.mid(1);
+    return fileNotWrittenHead(file, reason) + QStringLiteral(" %1 was not printed.").arg(document);
+}
+
 QString LayoutNameOfCaption(const QString& caption)
 {
     static const QString dash = QStringLiteral("  -  ");

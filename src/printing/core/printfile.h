@@ -57,6 +57,18 @@ QString QueueRefusedStatusText(const QString& queue, int sent, int requested);
 // listing was not printed."
 QString QueueRefusedDocumentText(const QString& queue, const QString& reason, const QString& what);
 
+// A run whose PDF file could not be written (or put in place): nothing of it
+// was printed, the file named was not replaced. The message names the file
+// and the cause ("The PDF file /home/me/fair.pdf could not be written: No
+// space left on device. None of the 2 forms was printed."), the status bar
+// line says so without telling anything printed ("Printing stopped:
+// /home/me/fair.pdf could not be written; nothing was printed."); for a
+// print of one document (`what`: "the set listing"): "... The set listing
+// was not printed.".
+QString FileNotWrittenText(const QString& file, const QString& reason, int requested);
+QString FileNotWrittenStatusText(const QString& file);
+QString FileNotWrittenDocumentText(const QString& file, const QString& reason, const QString& what);
+
 // The layout's name in a layout window's caption ("Bingo Card  -  Name",
 // "Bingo Card 4UP  -  Name"): what follows the last "  -  ", else the whole
 // caption.

@@ -100,7 +100,12 @@ inline ssize_t Read(ENTRY where, int fd, void* buf, size_t n, off_t at, bool pos
 
 inline ssize_t Write(ENTRY where, int fd, const void* buf, size_t n, off_t at, bool positioned)
 {
-    if (failsFd("write", fd) || Refused(ASKED(where, fd)))
+    if (failsFd("write", fd))
+        return -1;
+    ASKED call(where, fd);
+    call.LENGTH = n;
+    call.OFFSET = at;
+    if (Refused(call))
         return -1;
     return positioned ? ::syscall(SYS_pwrite64, fd, buf, n, at) : ::syscall(SYS_write, fd, buf, n);
 }

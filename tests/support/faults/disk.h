@@ -11,6 +11,9 @@
 //   FullFolder           the disk of a folder is full: a write to a file in
 //                        it fails with ENOSPC, as does a cut that would make
 //                        the file longer (files are still made, and shrink)
+//   FillingFile          the disk fills under one file (and the file
+//                        layer's temporary for it): a write that would take
+//                        it past so many bytes fails with ENOSPC
 //   UnremovableFiles     a share that lets a user write files but not delete
 //                        them: unlink of a file whose name ends so fails
 //                        (EROFS), and optionally ftruncate of one
@@ -160,6 +163,52 @@ public:
 
 private:
     QByteArray folder_;   // canonical, with a '/' at its end
+};
+
+// While it lives, the disk fills under the file `name` (the last part of
+// its path; the file layer's temporary for it, ".<name>.cvdtmp-XXXXXX",
+// too): the file has room for `room` bytes, and a write that would take it
+// past them fails with ENOSPC ("No space left on device"), as does every
+// later write of it; the bytes before that write stay written.
+class FillingFile : public FAULT {
+public:
+    FillingFile(const QString& name, qint64 room) : FAULT(RANK::FULLFOLDER), room_(room)
+    {
+        name_ = QFile::encodeName(name).toStdString();
+        temporary_ = "." + name_ + ".cvdtmp-";
+        Arm();
+    }
+    ~FillingFile() override { Disarm(); }
+
+    // The writes failed so far.
+    int failed() const { return failed_; }
+
+    int Before(const ASKED& c) override
+    {
+        if (!IsWrite(c))
+            return 0;
+        const std::string& path = c.FdPath();
+        if (path.empty())
+            return 0;
+        const char* last = LastPart(path.c_str());
+        const bool named = name_ == last || (std::strncmp(last, temporary_.c_str(), temporary_.size()) == 0
+                                             && std::strlen(last) == temporary_.size() + 6);
+        if (!named)
+            return 0;
+        const off_t at = c.WHERE == ENTRY::PWRITE ? c.OFFSET : off_t(::syscall(SYS_lseek, c.FD, 0, SEEK_CUR));
+        if (!full_.load() && (at < 0 || qint64(at) + qint64(c.LENGTH) <= room_))
+            return 0;
+        full_ = true;
+        ++failed_;
+        return ENOSPC;
+    }
+
+private:
+    std::string name_;
+    std::string temporary_;
+    qint64 room_;
+    std::atomic<bool> full_{false};
+    std::atomic<int> failed_{0};
 };
 
 // A share that lets a user write files but not delete them: while it lives,

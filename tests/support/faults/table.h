@@ -108,8 +108,8 @@ struct ASKED {
     const char* TO = nullptr;     // a rename's target as given
     int CMD = 0;                  // fcntl's command
     const void* ARG = nullptr;    // fcntl's argument
-    size_t LENGTH = 0;            // the bytes read
-    off_t OFFSET = 0;             // where they are read; the length cut to
+    size_t LENGTH = 0;            // the bytes read or written
+    off_t OFFSET = 0;             // where they are read or written (pread, pwrite); the length cut to
     // An errno a fault asks to report once the call is carried out (a call
     // that lands but is told failed), 0 none.
     mutable int AFTERWARDS = 0;

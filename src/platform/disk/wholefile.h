@@ -1,0 +1,80 @@
+// A file written whole or not at all, as a device that writers taking a
+// QIODevice write into (Qt's PDF writer): its bytes go to a temporary file
+// beside the file named (".<name>.cvdtmp-XXXXXX", the file layer's name for
+// its temporaries, held locked while it lives so that no removal of
+// temporaries a killed writer left takes it), each write through the disk
+// layer's own (disk.h), and only Commit puts it in the file's place: once
+// every write went through, the temporary is flushed to the disk, closed,
+// renamed onto the file and the folder flushed. A failed write is kept (the
+// first one, with its cause) and nothing more is written; Commit then
+// refuses, the temporary is removed and the file named stays as it was. A
+// device that goes uncommitted removes its temporary.
+#pragma once
+
+#include "platform/disk/disk.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+namespace disk {
+
+class WholeFile : public QIODevice {
+public:
+    explicit WholeFile(const QString& path);
+    ~WholeFile() override;
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+
+    // Makes the temporary beside the file (with the permissions of the file
+    // it will replace, else rw-r--r--) and opens the device for writing:
+    // Yes; else cannot tell, error from the failing call ("<path> cannot be
+    // written: <cause>"), nothing made.
+    [[nodiscard]] DiskAnswer Begin();
+    // Yes while every write went through; else the first failure, as
+    // Commit tells it.
+    const DiskAnswer& Written() const { return failure_; }
+    // Puts what was written in the file's place (above): Yes once it is
+    // there. Cannot tell when a write, the flush, the close or the rename
+    // failed ("<path> cannot be written: <cause>", error from that call):
+    // the temporary is removed, and the file named was not replaced (a
+    // rename that answered a failure on a share may still have landed).
+    // A folder that could not be flushed after the rename leaves the file
+    // in place but not proven: Yes, with Unproven() saying so.
+    [[nodiscard]] DiskAnswer Commit();
+    // Gives the writing up: the temporary is removed, the file named stays.
+    void Discard();
+
+    // The file named, absolute.
+    QString Path() const { return path_; }
+    // The temporary while it lives ("" before Begin and after it went).
+    QString Temporary() const { return temporary_; }
+    // After a Commit whose folder flush failed: "<path> was written, but its
+    // folder could not be flushed to the disk (<cause>): ..."; else "".
+    QString Unproven() const { return unproven_; }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return end_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    // Writes out what is buffered: false (the failure kept) when it fails.
+    bool spill();
+    // Keeps the first failure, worded for the file named.
+    void fail(const DiskAnswer& answer);
+    void removeTemporary();
+
+    QString path_;
+    QString temporary_;
+    int fd_ = -1;
+    QByteArray buffer_;        // bytes written and not yet handed to the system
+    qint64 bufferAt_ = 0;      // the offset of the buffer's first byte
+    qint64 end_ = 0;           // the end of what was written
+    DiskAnswer failure_ = DiskAnswer::yes();   // the first failure, else Yes
+    QString unproven_;
+};
+
+} // namespace disk

@@ -1,0 +1,86 @@
+// The set listing's PDF file that cannot be written (a disk that fills, a
+// rename that fails) is not printed: the user is told the file and the
+// cause, the earlier file keeps its bytes, no temporary file is left and
+// nothing is told printed. A folder of the file that cannot be looked at is
+// told with its cause, not as a missing printer.
+#include "fixture.h"
+
+#include "printing/printoutput.h"
+#include "support/iofaults.h"
+
+#include <QDir>
+
+#include <functional>
+#include <memory>
+
+TEST_F(ListingTest, AListingWhosePdfCannotBeWrittenIsNotPrintedAndKeepsTheEarlierFile)
+{
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>()> arm;   // the fault, armed while it lives
+        const char* cause;
+    } cases[] = {
+        {"the disk fills after 2 KiB",
+         [] { return std::make_shared<iofaults::FillingFile>(QStringLiteral("Animals.pdf"), 2048); },
+         "No space left on device"},
+        {"the disk is full from the first byte",
+         [] { return std::make_shared<iofaults::FillingFile>(QStringLiteral("Animals.pdf"), 0); },
+         "No space left on device"},
+        {"the file cannot be put in place", [] { return std::make_shared<iofaults::FailingRename>("Animals.pdf"); },
+         "Input/output error"},
+    };
+    QDir(root).mkpath("out");
+    const QString chosen = root + "out/Animals.pdf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(chosen);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("kept");
+        }
+        GuiTest::ClearBoxes();
+        SHELLWINDOW frame;
+        frame.ENABLESTATUSBAR(true);
+        auto dev = PRINTINGDEVICE::PDF(chosen);
+        LISTINGRESULT result;
+        {
+            const std::shared_ptr<void> fault = c.arm();
+            result = PRINTSETLISTING(&frame, "Animals", NumberedSet(), dev.get());
+        }
+        EXPECT_EQ(result, LISTINGRESULT::FAILED);
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE.toStdString(), "Set listing not printed");
+        EXPECT_EQ(GuiTest::Boxes()[0].TEXT.toStdString(),
+                  ("The PDF file " + QDir::toNativeSeparators(chosen) + " could not be written: " + c.cause
+                   + ". The set listing was not printed.")
+                      .toStdString());
+        EXPECT_EQ(frame.GETSTATUSBAR()->MESSAGE().toStdString(),
+                  ("Printing stopped: " + QDir::toNativeSeparators(chosen)
+                   + " could not be written; nothing was printed.")
+                      .toStdString());
+        QFile f(chosen);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "kept");
+        EXPECT_EQ(QDir(root + "out").entryList(QDir::Files | QDir::Hidden), QStringList({"Animals.pdf"}))
+            << "a temporary file was left beside the PDF";
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(ListingTest, AFolderOfThePdfThatCannotBeLookedAtIsToldWithItsCause)
+{
+    QDir(root).mkpath("shelf");
+    auto dev = PRINTINGDEVICE::PDF(root + "shelf/listing.pdf");
+    LISTINGRESULT result;
+    {
+        const iofaults::FailingLookup looks("shelf", iofaults::LOOK);
+        result = PRINTSETLISTING(nullptr, "Animals", NumberedSet(), dev.get());
+    }
+    EXPECT_NE(result, LISTINGRESULT::PRINTED);
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    const std::string text = GuiTest::Boxes()[0].TEXT.toStdString();
+    EXPECT_NE(text.find(QDir::toNativeSeparators(root + "shelf").toStdString()), std::string::npos) << text;
+    EXPECT_NE(text.find("Input/output error"), std::string::npos) << text;
+    EXPECT_EQ(text.find("no printer"), std::string::npos) << text;
+    EXPECT_FALSE(QFile::exists(root + "shelf/listing.pdf"));
+}
