@@ -1,12 +1,15 @@
-// cvd_filecalls <nm> <tree> <allow-list> <objects>: fails (exit 1, one line
-// per call) when an object compiled from a source under <tree>/src, outside
-// the disk layer (src/platform/disk), references a file call of the system,
-// of the C++ library or of Qt itself instead of going through the disk layer.
+// cvd_filecalls <nm> <readelf> <tree> <allow-list> <objects>: fails (exit 1,
+// one line per call) when an object compiled from a source under <tree>/src,
+// outside the disk layer (src/platform/disk), references a file call of the
+// system, of the C++ library or of Qt itself instead of going through the
+// disk layer.
 //
 // The check reads symbols, not text: whatever the spelling of a call (::fsync,
 // std::fopen, a using-declaration, a macro, a function's address, a call
 // through a header's declarations, a stream of the C++ library, any file
-// name), the compiled object references the function it calls. What counts
+// name), the compiled object references the function it calls. It reads the
+// undefined symbols of each object's ELF symbol table (what nm -u shows),
+// demangled as nm -C shows them. What counts
 // as a file call (fileCall below):
 //   - the C library's calls on files, folders and descriptors (open, read,
 //     write, fsync, fcntl, flock, stat, rename, unlink, mkdir, opendir, fopen,
@@ -33,9 +36,10 @@
 // into an object read, so a source no target reads cannot pass unseen; an
 // object not built fails the check too.
 //
-// A call found in an object of several sources is placed in its source (and
-// line) through the object's debug information (nm -l); without it, every
-// source of the unit is named.
+// A call found is placed in its source and line through the object's debug
+// information (nm -l, only for an object with a call); a call the debug
+// information places in a header (an inline function of the C++ library) or
+// in an object without it names the header and every source of the unit.
 //
 // The allow-list names, one a line, a source that must read through Qt or
 // the system itself, and why: "<path> : <reason>". Its calls pass only in
@@ -443,7 +447,8 @@ std::vector<fs::path> sourcesOf(const std::string& target, const fs::path& sourc
 // code (in a unit, one of its sources): readelf reads the table as it is.
 std::string firstFileOf(const std::string& readelf, const fs::path& object)
 {
-    FILE* pipe = ::popen((quoted(readelf) + " --debug-dump=rawline " + quoted(object.string()) + " 2>/dev/null").c_str(), "r");
+    const std::string command = quoted(readelf) + " --debug-dump=rawline " + quoted(object.string()) + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return std::string();
     std::map<std::string, std::string> dirs;
