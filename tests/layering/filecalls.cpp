@@ -329,7 +329,7 @@ std::string quoted(const std::string& s)
 
 // The undefined symbols an object references (its symbol table's entries
 // of no section), demangled as nm -C shows them; nullopt when the file is no
-// 64-bit ELF object that can be read.
+// 64-bit ELF object with a symbol table that can be read.
 std::optional<std::vector<std::string>> undefinedSymbols(const fs::path& path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -357,9 +357,11 @@ std::optional<std::vector<std::string>> undefinedSymbols(const fs::path& path)
     std::vector<Elf64_Shdr> sections(count);
     std::memcpy(sections.data(), table->data(), table->size());
     std::vector<std::string> out;
+    bool symbolTable = false;
     for (const Elf64_Shdr& sh : sections) {
         if (sh.sh_type != SHT_SYMTAB || sh.sh_link >= count || sh.sh_entsize != sizeof(Elf64_Sym))
             continue;
+        symbolTable = true;
         const auto syms = readAt(sh.sh_offset, sh.sh_size);
         const auto names = readAt(sections[sh.sh_link].sh_offset, sections[sh.sh_link].sh_size);
         if (!syms || !names)
@@ -377,6 +379,8 @@ std::optional<std::vector<std::string>> undefinedSymbols(const fs::path& path)
             std::free(demangled);
         }
     }
+    if (!symbolTable)   // an object without one could hide any call
+        return std::nullopt;
     return out;
 }
 
