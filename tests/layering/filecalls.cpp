@@ -1,30 +1,64 @@
-// cvd_filecalls <tree> <allow-list>: fails (exit 1, one line per call) when
-// a source under <tree>/src, outside src/platform/disk, calls the system or
-// Qt on files itself instead of through the disk layer:
-//   - a system file call qualified from the global namespace (::open(,
-//     ::fsync(, ...), anywhere;
-//   - the same call unqualified (fsync(fd)), in a source that includes a
-//     header declaring such calls (<unistd.h>, <fcntl.h>, <sys/stat.h>, ...):
-//     a declaration of a function of the same name (bool write(...)) is not
-//     a call, nor is a member's call (f.close(), p->read(), ntx::write()),
-//     nor a call of a callable of the source's own (auto write = [&]...);
-//   - Qt's classes that look at, list, open or write files: QFileInfo,
-//     QDirIterator, QSaveFile, QTemporaryFile, QTemporaryDir, QLockFile,
-//     QStorageInfo, QFileDevice, QFileSystemWatcher; QFile, but for its name
-//     conversions (QFile::encodeName, QFile::decodeName); a QDir's listings
-//     (entryList, entryInfoList) and its calls on the disk (exists, mkdir,
-//     mkpath, rmdir, rmpath, remove, rename, removeRecursively, count,
-//     isEmpty, canonicalPath, isReadable), and a QDir held in a variable.
-// Comments, string and character literals and #include lines are not read.
+// cvd_filecalls <nm> <readelf> <tree> <allow-list> <objects>: fails (exit 1,
+// one line per call) when an object compiled from a source under <tree>/src,
+// outside the disk layer (src/platform/disk), references a file call of the
+// system, of the C++ library or of Qt itself instead of going through the
+// disk layer.
+//
+// The check reads symbols, not text: whatever the spelling of a call (::fsync,
+// std::fopen, a using-declaration, a macro, a function's address, a call
+// through a header's declarations, a stream of the C++ library, any file
+// name), the compiled object references the function it calls. It reads the
+// undefined symbols of each object's ELF symbol table (what nm -u shows),
+// demangled as nm -C shows them. What counts
+// as a file call (fileCall below):
+//   - the C library's calls on files, folders and descriptors (open, read,
+//     write, fsync, fcntl, flock, stat, rename, unlink, mkdir, opendir, fopen,
+//     remove, realpath, ...), with the 64-bit, __xstat-style and fortified
+//     variants glibc exports, and a system call by its number
+//     (syscall(SYS_fsync, ...): the object references syscall, and its
+//     source names the number of a file call);
+//   - the C++ library's std::filesystem and its file streams (std::ofstream,
+//     std::ifstream, std::fstream, std::filebuf);
+//   - Qt's file classes (QFile, QSaveFile, QFileInfo, QDirIterator,
+//     QTemporaryFile, QTemporaryDir, QLockFile, QFileDevice, QStorageInfo,
+//     QFileSystemWatcher, QSettings), QDir but for its calls on names alone
+//     (kQDirNames), and every Qt call that opens a file by its name
+//     (QImage/QPixmap load and save by name, QImageReader/QImageWriter on a
+//     named file, QPrinter::setOutputFileName, QPdfWriter(QString), ...).
+//
+// <objects> names the objects to read, one target a line:
+//   <target> TAB <target's source folder> TAB <object>;<object>;...
+// (the build writes it with $<TARGET_OBJECTS:...>). An object is compiled
+// from one source (<folder>/<source>.o) or, in a unity build, from the
+// sources its unit includes (Unity/unity_N_cxx.cxx); an object whose sources
+// lie outside <tree>/src, or all in the disk layer's folder, is not read.
+// Every source under <tree>/src (outside the disk layer) must be compiled
+// into an object read, so a source no target reads cannot pass unseen; an
+// object not built fails the check too.
+//
+// A call found is placed in its source and line through the object's debug
+// information (nm -l, only for an object with a call); a call the debug
+// information places in a header (an inline function of the C++ library) or
+// in an object without it names the header and every source of the unit.
+//
 // The allow-list names, one a line, a source that must read through Qt or
-// the system itself, and why: "<path> : <reason>". An entry without a reason,
-// or naming a source that makes no such call (any more), fails the check too.
+// the system itself, and why: "<path> : <reason>". Its calls pass only in
+// an object compiled from it alone (the build keeps an allowed source out of
+// unity units). An entry without a reason, naming a source of no object of
+// its own, or whose object makes no file call (any more), fails the check.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cxxabi.h>
+#include <elf.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -34,256 +68,205 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::string kDiskFolder = "src/platform/disk/";
+
+// The C library's calls on files, folders and their descriptors, as the
+// symbols an object references (glibc's 64-bit and fortified variants
+// included). Memory mappings are no file call of their own: a file's
+// mapping needs a descriptor, opened by one of these.
 const std::set<std::string> kSystemCalls = {
-    "open", "open64", "openat", "openat64", "creat", "creat64", "pread", "pread64", "pwrite", "pwrite64", "read",
-    "readv", "preadv", "write", "writev", "pwritev", "close", "stat", "stat64", "lstat", "lstat64", "fstat", "fstat64",
-    "fstatat", "fstatat64", "statx", "fcntl", "fcntl64", "flock", "lockf", "ftruncate", "ftruncate64", "truncate",
-    "fsync", "fdatasync", "sync_file_range", "rename", "renameat", "renameat2", "unlink", "unlinkat", "mkdir",
-    "mkdirat", "rmdir", "opendir", "fdopendir", "readdir", "readdir64", "closedir", "access", "faccessat", "euidaccess",
-    "link", "linkat", "symlink", "symlinkat", "readlink", "mkstemp", "mkostemp", "mkstemps", "dup", "dup2", "dup3",
-    "fchmod", "chmod", "futimens", "utimensat", "statfs", "fstatfs", "sendfile", "copy_file_range", "fopen",
-    "freopen", "realpath", "fallocate", "posix_fallocate", "lseek"};
+    "open", "open64", "openat", "openat64", "openat2", "creat", "creat64", "__open_2", "__open64_2", "__openat_2",
+    "__openat64_2", "read", "pread", "pread64", "readv", "preadv", "preadv64", "preadv2", "__read_chk", "__pread_chk",
+    "__pread64_chk", "write", "pwrite", "pwrite64", "writev", "pwritev", "pwritev64", "pwritev2", "close",
+    "close_range", "lseek", "lseek64", "dup", "dup2", "dup3", "fcntl", "fcntl64", "flock", "lockf", "lockf64", "fsync",
+    "fdatasync", "syncfs", "sync_file_range", "stat", "stat64", "lstat", "lstat64", "fstat", "fstat64", "fstatat",
+    "fstatat64", "statx", "__xstat", "__xstat64", "__lxstat", "__lxstat64", "__fxstat", "__fxstat64", "__fxstatat",
+    "__fxstatat64", "statfs", "statfs64", "fstatfs", "fstatfs64", "statvfs", "statvfs64", "fstatvfs", "fstatvfs64",
+    "access", "faccessat", "euidaccess", "eaccess", "truncate", "truncate64", "ftruncate", "ftruncate64",
+    "fallocate", "fallocate64", "posix_fallocate", "posix_fallocate64", "posix_fadvise", "posix_fadvise64", "rename",
+    "renameat", "renameat2", "unlink", "unlinkat", "remove", "link", "linkat", "symlink", "symlinkat", "readlink",
+    "readlinkat", "__readlink_chk", "__readlinkat_chk", "realpath", "__realpath_chk", "canonicalize_file_name",
+    "mkdir", "mkdirat", "rmdir", "mkfifo", "mkfifoat", "mknod", "mknodat", "chdir", "fchdir", "opendir",
+    "fdopendir", "readdir", "readdir64", "readdir_r", "readdir64_r", "closedir", "rewinddir", "scandir",
+    "scandir64", "scandirat", "getdents64", "glob", "glob64", "ftw", "ftw64", "nftw", "nftw64", "chmod", "fchmod",
+    "fchmodat", "chown", "fchown", "lchown", "fchownat", "utime", "utimes", "lutimes", "futimes", "futimens",
+    "utimensat", "mkstemp", "mkstemp64", "mkostemp", "mkostemp64", "mkstemps", "mkstemps64", "mkostemps",
+    "mkostemps64", "mkdtemp", "tmpfile", "tmpfile64", "tmpnam", "tempnam", "fopen", "fopen64", "freopen",
+    "freopen64", "fdopen", "sendfile", "sendfile64", "copy_file_range", "inotify_add_watch"};
 
-// Headers that declare the system's file calls: a source that includes one
-// may call them unqualified.
-const std::vector<std::string> kSystemHeaders = {"unistd.h", "fcntl.h", "sys/stat.h", "dirent.h", "sys/file.h",
-                                                 "sys/statfs.h", "sys/vfs.h", "sys/sendfile.h", "stdio.h", "cstdio"};
+// Qt's classes whose every call looks at, lists, opens or writes files.
+const std::set<std::string> kQtFileClasses = {
+    "QFile",     "QSaveFile",    "QFileInfo",          "QDirIterator", "QTemporaryFile", "QTemporaryDir",
+    "QLockFile", "QFileDevice",  "QFileSystemWatcher", "QStorageInfo", "QSettings"};
 
-const std::set<std::string> kQtFileClasses = {"QFileInfo",      "QFileInfoList", "QDirIterator", "QSaveFile",
-                                              "QTemporaryFile", "QTemporaryDir", "QLockFile",    "QStorageInfo",
-                                              "QFileDevice",    "QFileSystemWatcher"};
+// QDir's calls on names alone (the path it holds, the process's own
+// folders), which touch no file: any other call of QDir goes to the disk.
+const std::set<std::string> kQDirNames = {
+    "QDir",         "~QDir",          "operator=",      "swap",           "path",         "setPath",
+    "filePath",     "absoluteFilePath", "absolutePath", "relativeFilePath", "dirName",    "cleanPath",
+    "toNativeSeparators", "fromNativeSeparators", "isRelativePath", "isAbsolutePath", "isRelative", "isAbsolute",
+    "isRoot",       "currentPath",    "homePath",       "tempPath",       "rootPath",     "current",
+    "home",         "temp",           "root",           "separator",      "listSeparator", "nameFilters",
+    "setNameFilters", "filter",       "setFilter",      "sorting",        "setSorting",   "match"};
 
-// A QDir's calls on the disk but its listings (told as listings, below).
-const std::set<std::string> kQDirDiskCalls = {"exists",  "mkdir",  "mkpath",           "rmdir", "rmpath",
-                                              "remove",  "rename", "removeRecursively", "count", "isEmpty",
-                                              "canonicalPath", "isReadable", "refresh"};
+// Qt's calls that open a file by its name: class, member (the class's own
+// name for a constructor), and the first parameter when only the calls
+// taking a name do so ("" for any).
+struct NamedOpen {
+    std::string cls;
+    std::string member;
+    std::string firstParam;
+};
+const std::vector<NamedOpen> kQtNamedOpens = {
+    {"QImage", "QImage", "QString const&"},       {"QImage", "load", "QString const&"},
+    {"QImage", "save", "QString const&"},         {"QPixmap", "QPixmap", "QString const&"},
+    {"QPixmap", "load", "QString const&"},        {"QPixmap", "save", "QString const&"},
+    {"QImageReader", "QImageReader", "QString const&"}, {"QImageReader", "setFileName", ""},
+    {"QImageReader", "imageFormat", "QString const&"}, {"QImageWriter", "QImageWriter", "QString const&"},
+    {"QImageWriter", "setFileName", ""},          {"QPicture", "load", "QString const&"},
+    {"QPicture", "save", "QString const&"},       {"QIcon", "QIcon", "QString const&"},
+    {"QIcon", "addFile", ""},                     {"QMovie", "QMovie", "QString const&"},
+    {"QMovie", "setFileName", ""},                {"QTextDocumentWriter", "QTextDocumentWriter", "QString const&"},
+    {"QTextDocumentWriter", "setFileName", ""},   {"QFontDatabase", "addApplicationFont", ""},
+    {"QPrinter", "setOutputFileName", ""},        {"QPdfWriter", "QPdfWriter", "QString const&"},
+    {"QProcess", "setStandardInputFile", ""},     {"QProcess", "setStandardOutputFile", ""},
+    {"QProcess", "setStandardErrorFile", ""},     {"QProcess", "setWorkingDirectory", ""}};
 
-// Words after which a name and "(" are a call, not a declaration.
-const std::set<std::string> kCallContext = {"return", "else", "do", "case", "throw", "co_return", "co_yield", "and",
-                                            "or", "not"};
+// Prefixes the demangler puts before the entity a symbol belongs to.
+const std::vector<std::string> kSymbolPrefixes = {
+    "vtable for ",        "VTT for ",           "typeinfo for ",     "typeinfo name for ",
+    "construction vtable for ", "non-virtual thunk to ", "virtual thunk to ", "covariant return thunk to ",
+    "guard variable for ", "reference temporary #0 for "};
 
-bool ident(char c)
+struct Parsed {
+    std::string head;    // the qualified name, template arguments kept
+    std::string params;  // the parameter list, without its parentheses
+};
+
+// The qualified name of a demangled symbol ("QImage::save" of
+// "QImage::save(QString const&, char const*, int) const"), with its
+// parameters; a function template's return type is dropped.
+Parsed parse(std::string s)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
-// The text with comments, literals and #include lines blanked (line breaks kept).
-std::string code(const std::string& text)
-{
-    std::string out = text;
-    size_t i = 0;
-    const size_t n = text.size();
-    bool lineStart = true;
-    auto blank = [&](size_t from, size_t to) {
-        for (size_t k = from; k < to && k < n; ++k)
-            if (out[k] != '\n')
-                out[k] = ' ';
-    };
-    while (i < n) {
-        const char c = text[i];
-        if (lineStart) {
-            size_t k = i;
-            while (k < n && (text[k] == ' ' || text[k] == '\t'))
-                ++k;
-            if (text.compare(k, 1, "#") == 0) {
-                size_t w = k + 1;
-                while (w < n && (text[w] == ' ' || text[w] == '\t'))
-                    ++w;
-                if (text.compare(w, 7, "include") == 0) {
-                    size_t e = text.find('\n', w);
-                    if (e == std::string::npos)
-                        e = n;
-                    blank(i, e);
-                    i = e;
-                    continue;
-                }
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        for (const std::string& p : kSymbolPrefixes)
+            if (s.rfind(p, 0) == 0) {
+                s = s.substr(p.size());
+                stripped = true;
             }
-        }
-        lineStart = c == '\n';
-        if (c == '/' && i + 1 < n && text[i + 1] == '/') {
-            size_t e = text.find('\n', i);
-            if (e == std::string::npos)
-                e = n;
-            blank(i, e);
-            i = e;
+    }
+    int depth = 0;
+    size_t open = std::string::npos;
+    size_t lastSpace = std::string::npos;
+    for (size_t i = 0; i < s.size();) {
+        if (depth == 0 && s.compare(i, 8, "operator") == 0 && (i == 0 || s[i - 1] == ':' || s[i - 1] == ' ')) {
+            // An operator's name: its symbols are no brackets.
+            i += 8;
+            if (s.compare(i, 2, "()") == 0)
+                i += 2;
+            else
+                while (i < s.size() && std::string("<>=!+-*/%^&|~[],").find(s[i]) != std::string::npos)
+                    ++i;
             continue;
         }
-        if (c == '/' && i + 1 < n && text[i + 1] == '*') {
-            size_t e = text.find("*/", i + 2);
-            e = e == std::string::npos ? n : e + 2;
-            blank(i, e);
-            i = e;
-            continue;
-        }
-        if (c == 'R' && i + 1 < n && text[i + 1] == '"' && (i == 0 || !ident(text[i - 1]))) {
-            const size_t open = text.find('(', i + 2);
-            if (open != std::string::npos) {
-                const std::string end = ")" + text.substr(i + 2, open - i - 2) + "\"";
-                size_t e = text.find(end, open);
-                e = e == std::string::npos ? n : e + end.size();
-                blank(i, e);
-                i = e;
-                continue;
-            }
-        }
-        if (c == '"' || (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(text[i - 1]))
-                                         && i + 1 < n && std::isxdigit(static_cast<unsigned char>(text[i + 1]))))) {
-            size_t k = i + 1;
-            while (k < n && text[k] != c && text[k] != '\n') {
-                if (text[k] == '\\')
-                    ++k;
-                ++k;
-            }
-            blank(i, k + 1);
-            i = k + 1;
-            continue;
+        const char c = s[i];
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (depth == 0 && c == ' ')
+            lastSpace = i;
+        else if (depth == 0 && c == '(') {
+            open = i;
+            break;
         }
         ++i;
     }
-    return out;
+    Parsed p;
+    p.head = s.substr(0, open);
+    // A function template's symbol begins with its return type.
+    if (lastSpace != std::string::npos && lastSpace < p.head.size()
+        && !(lastSpace >= 8 && p.head.compare(lastSpace - 8, 8, "operator") == 0))
+        p.head = p.head.substr(lastSpace + 1);
+    if (open != std::string::npos) {
+        int d = 0;
+        size_t close = s.size();
+        for (size_t i = open; i < s.size(); ++i) {
+            if (s[i] == '(')
+                ++d;
+            else if (s[i] == ')' && --d == 0) {
+                close = i;
+                break;
+            }
+        }
+        p.params = s.substr(open + 1, close - open - 1);
+    }
+    return p;
 }
 
-struct Finding {
-    size_t line;
-    std::string what;
-};
-
-size_t lineAt(const std::string& s, size_t pos)
-{
-    return size_t(std::count(s.begin(), s.begin() + long(pos), '\n')) + 1;
-}
-
-// The word ending just before `pos` (skipping blanks), or "" when the text
-// there does not end in a word.
-std::string wordBefore(const std::string& s, size_t pos)
-{
-    size_t k = pos;
-    while (k > 0 && std::isspace(static_cast<unsigned char>(s[k - 1])))
-        --k;
-    size_t b = k;
-    while (b > 0 && ident(s[b - 1]))
-        --b;
-    return s.substr(b, k - b);
-}
-
-// The first character before `pos` that is not blank (0 at the start).
-char charBefore(const std::string& s, size_t pos)
-{
-    size_t k = pos;
-    while (k > 0 && std::isspace(static_cast<unsigned char>(s[k - 1])))
-        --k;
-    return k > 0 ? s[k - 1] : 0;
-}
-
-// The position after the parentheses opening at `pos` (npos when unbalanced).
-size_t afterParens(const std::string& s, size_t pos)
+// The class (or namespace) and member of a qualified name: the last "::"
+// outside template arguments divides them.
+std::pair<std::string, std::string> split(const std::string& head)
 {
     int depth = 0;
-    for (size_t k = pos; k < s.size(); ++k) {
-        if (s[k] == '(')
+    size_t cut = std::string::npos;
+    for (size_t i = 0; i + 1 < head.size(); ++i) {
+        if (head[i] == '<')
             ++depth;
-        else if (s[k] == ')' && --depth == 0)
-            return k + 1;
+        else if (head[i] == '>')
+            --depth;
+        else if (depth == 0 && head[i] == ':' && head[i + 1] == ':')
+            cut = i;
     }
-    return std::string::npos;
+    if (cut == std::string::npos)
+        return {std::string(), head};
+    return {head.substr(0, cut), head.substr(cut + 2)};
 }
 
-size_t skipBlanks(const std::string& s, size_t k)
+std::string firstParam(const std::string& params)
 {
-    while (k < s.size() && std::isspace(static_cast<unsigned char>(s[k])))
-        ++k;
-    return k;
+    int depth = 0;
+    for (size_t i = 0; i < params.size(); ++i) {
+        if (params[i] == '<' || params[i] == '(')
+            ++depth;
+        else if (params[i] == '>' || params[i] == ')')
+            --depth;
+        else if (depth == 0 && params[i] == ',')
+            return params.substr(0, i);
+    }
+    return params;
 }
 
-std::vector<Finding> scan(const std::string& text)
+bool startsWith(const std::string& s, const std::string& p)
 {
-    std::vector<Finding> found;
-    bool systemHeaders = false;
-    for (const std::string& h : kSystemHeaders)
-        for (const char* open : {"<", "\""})
-            if (text.find(std::string("include ") + open + h) != std::string::npos
-                || text.find(std::string("include") + open + h) != std::string::npos)
-                systemHeaders = true;
-    const std::string s = code(text);
-    // Names the source gives its own callables ("auto write = [&](...)"):
-    // a bare call of one is no system call.
-    std::set<std::string> own;
-    for (size_t a = s.find("auto"); a != std::string::npos; a = s.find("auto", a + 4)) {
-        if ((a > 0 && ident(s[a - 1])) || (a + 4 < s.size() && ident(s[a + 4])))
-            continue;
-        size_t b = skipBlanks(s, a + 4);
-        while (b < s.size() && (s[b] == '&' || s[b] == '*'))
-            b = skipBlanks(s, b + 1);
-        size_t e = b;
-        while (e < s.size() && ident(s[e]))
-            ++e;
-        if (e > b && skipBlanks(s, e) < s.size() && s[skipBlanks(s, e)] == '=')
-            own.insert(s.substr(b, e - b));
-    }
-    for (size_t i = 0; i < s.size();) {
-        if (!ident(s[i]) || (i > 0 && ident(s[i - 1]))) {
-            ++i;
-            continue;
-        }
-        size_t e = i;
-        while (e < s.size() && ident(s[e]))
-            ++e;
-        const std::string word = s.substr(i, e - i);
-        const size_t next = skipBlanks(s, e);
-        const bool called = next < s.size() && s[next] == '(';
-        if (called && kSystemCalls.count(word)) {
-            const char before = charBefore(s, i);
-            const bool global = before == ':' && i >= 2 && s[i - 1] == ':' && s[i - 2] == ':'
-                                && !ident(charBefore(s, i - 2)) && charBefore(s, i - 2) != '>';
-            bool bare = false;
-            if (!global && before != '.' && before != ':' && before != '>' && before != '~' && systemHeaders
-                && !own.count(word)) {
-                const std::string w = wordBefore(s, i);
-                const bool declaration = (!w.empty() && !kCallContext.count(w)) || before == '*' || before == '&';
-                bare = !declaration;
-            }
-            if (global || bare)
-                found.push_back({lineAt(s, i), (global ? "::" : "") + word + "(): a system file call"});
-        } else if (kQtFileClasses.count(word)) {
-            found.push_back({lineAt(s, i), word + ": Qt's file class"});
-        } else if (word == "QFile") {
-            const bool conversion = s.compare(next, 2, "::") == 0
-                                    && (s.compare(skipBlanks(s, next + 2), 10, "encodeName") == 0
-                                        || s.compare(skipBlanks(s, next + 2), 10, "decodeName") == 0);
-            if (!conversion)
-                found.push_back({lineAt(s, i), "QFile: Qt's file class (only its name conversions are no file call)"});
-        } else if (word == "QDir") {
-            // QDir(...) or QDir::name(...), then .call( of the disk; or a QDir variable.
-            size_t k = next;
-            if (s.compare(k, 2, "::") == 0) {
-                k = skipBlanks(s, k + 2);
-                while (k < s.size() && ident(s[k]))
-                    ++k;
-                k = skipBlanks(s, k);
-            }
-            if (k < s.size() && s[k] == '(') {
-                const size_t after = afterParens(s, k);
-                if (after != std::string::npos) {
-                    size_t m = skipBlanks(s, after);
-                    if (m < s.size() && s[m] == '.') {
-                        m = skipBlanks(s, m + 1);
-                        size_t me = m;
-                        while (me < s.size() && ident(s[me]))
-                            ++me;
-                        if (kQDirDiskCalls.count(s.substr(m, me - m)))
-                            found.push_back({lineAt(s, i), "QDir(...)." + s.substr(m, me - m) + "(): a call on the disk"});
-                    }
-                }
-            } else if (k == next && k < s.size() && ident(s[k])) {
-                found.push_back({lineAt(s, i), "QDir held in a variable: its calls go to the disk"});
-            }
-        } else if ((word == "entryList" || word == "entryInfoList") && called
-                   && (charBefore(s, i) == '.' || charBefore(s, i) == '>')) {
-            found.push_back({lineAt(s, i), word + "(): a folder's listing through Qt"});
-        }
-        i = e;
-    }
-    return found;
+    return s.rfind(p, 0) == 0;
+}
+
+// What makes a demangled undefined symbol a file call, or nothing.
+std::optional<std::string> fileCall(const std::string& symbol)
+{
+    if (kSystemCalls.count(symbol))
+        return std::string("a file call of the C library");
+    const Parsed p = parse(symbol);
+    if (startsWith(p.head, "std::filesystem::"))
+        return std::string("a file call of the C++ library (std::filesystem)");
+    for (const char* stream : {"std::basic_ofstream<", "std::basic_ifstream<", "std::basic_fstream<",
+                               "std::basic_filebuf<", "std::__basic_file<"})
+        if (startsWith(p.head, stream))
+            return std::string("a file stream of the C++ library");
+    const auto [cls, member] = split(p.head);
+    if (kQtFileClasses.count(cls) || kQtFileClasses.count(p.head))
+        return "Qt's file class " + (kQtFileClasses.count(cls) ? cls : p.head);
+    if (cls == "QDir" && !kQDirNames.count(member))
+        return std::string("a call of QDir on the disk");
+    if (p.head == "QDir" && symbol != "QDir")   // QDir's vtable or type
+        return std::string("a call of QDir on the disk");
+    for (const NamedOpen& n : kQtNamedOpens)
+        if (cls == n.cls && member == n.member
+            && (n.firstParam.empty() || firstParam(p.params) == n.firstParam))
+            return n.cls + " opening a file by its name";
+    return std::nullopt;
 }
 
 std::string trim(const std::string& t)
@@ -295,21 +278,236 @@ std::string trim(const std::string& t)
     return t.substr(b, e - b + 1);
 }
 
+std::vector<std::string> splitOn(const std::string& s, char sep)
+{
+    std::vector<std::string> out;
+    std::string part;
+    std::istringstream in(s);
+    while (std::getline(in, part, sep))
+        if (!part.empty())
+            out.push_back(part);
+    return out;
+}
+
+// The output of a command, line by line; nullopt when it could not be run
+// or failed.
+std::optional<std::vector<std::string>> run(const std::string& command)
+{
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    std::vector<std::string> lines;
+    std::string line;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, pipe)) {
+        line += buf;
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    const int status = ::pclose(pipe);
+    if (status != 0)
+        return std::nullopt;
+    return lines;
+}
+
+std::string quoted(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+// The undefined symbols an object references (its symbol table's entries
+// of no section), demangled as nm -C shows them; nullopt when the file is no
+// 64-bit ELF object with a symbol table that can be read.
+std::optional<std::vector<std::string>> undefinedSymbols(const fs::path& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    Elf64_Ehdr eh{};
+    if (!f.read(reinterpret_cast<char*>(&eh), sizeof eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0
+        || eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_shentsize != sizeof(Elf64_Shdr))
+        return std::nullopt;
+    auto readAt = [&](uint64_t offset, uint64_t size) -> std::optional<std::string> {
+        std::string data(size, '\0');
+        f.clear();
+        if (!f.seekg(std::streamoff(offset)) || !f.read(data.data(), std::streamsize(size)))
+            return std::nullopt;
+        return data;
+    };
+    uint64_t count = eh.e_shnum;
+    if (count == 0) {   // more sections than the header holds: the first one says how many
+        const auto first = readAt(eh.e_shoff, sizeof(Elf64_Shdr));
+        if (!first)
+            return std::nullopt;
+        count = reinterpret_cast<const Elf64_Shdr*>(first->data())->sh_size;
+    }
+    const auto table = readAt(eh.e_shoff, count * sizeof(Elf64_Shdr));
+    if (!table)
+        return std::nullopt;
+    std::vector<Elf64_Shdr> sections(count);
+    std::memcpy(sections.data(), table->data(), table->size());
+    std::vector<std::string> out;
+    bool symbolTable = false;
+    for (const Elf64_Shdr& sh : sections) {
+        if (sh.sh_type != SHT_SYMTAB || sh.sh_link >= count || sh.sh_entsize != sizeof(Elf64_Sym))
+            continue;
+        symbolTable = true;
+        const auto syms = readAt(sh.sh_offset, sh.sh_size);
+        const auto names = readAt(sections[sh.sh_link].sh_offset, sections[sh.sh_link].sh_size);
+        if (!syms || !names)
+            return std::nullopt;
+        for (size_t k = 0; k + sizeof(Elf64_Sym) <= syms->size(); k += sizeof(Elf64_Sym)) {
+            Elf64_Sym sym;
+            std::memcpy(&sym, syms->data() + k, sizeof sym);
+            if (sym.st_shndx != SHN_UNDEF || sym.st_name == 0 || sym.st_name >= names->size())
+                continue;
+            const std::string name(names->c_str() + sym.st_name);
+            int status = 0;
+            char* demangled = name.rfind("_Z", 0) == 0 ? abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status)
+                                                       : nullptr;
+            out.push_back(demangled && status == 0 ? std::string(demangled) : name);
+            std::free(demangled);
+        }
+    }
+    if (!symbolTable)   // an object without one could hide any call
+        return std::nullopt;
+    return out;
+}
+
+// The numbers of file calls a source hands to syscall() ("SYS_fsync",
+// "__NR_openat"), with their lines.
+std::vector<std::pair<size_t, std::string>> syscallNumbers(const fs::path& source)
+{
+    std::ifstream in(source, std::ios::binary);
+    std::vector<std::pair<size_t, std::string>> out;
+    static const std::regex number("\\b(SYS|__NR)_([A-Za-z0-9_]+)\\b");
+    std::string line;
+    for (size_t n = 1; std::getline(in, line); ++n)
+        for (auto m = std::sregex_iterator(line.begin(), line.end(), number); m != std::sregex_iterator(); ++m)
+            if (kSystemCalls.count((*m)[2].str()))
+                out.push_back({n, (*m)[0].str()});
+    return out;
+}
+
+struct Object {
+    std::string target;
+    fs::path path;
+    std::vector<std::string> sources;   // relative to the tree: "src/..."
+    std::vector<fs::path> absolute;     // the same, as the build names them
+};
+
+// The tree-relative name of a source path, or "" when it lies outside <tree>/src.
+std::string relativeSource(const fs::path& tree, const fs::path& source)
+{
+    const fs::path rel = source.lexically_normal().lexically_relative(tree);
+    const std::string r = rel.generic_string();
+    return startsWith(r, "src/") ? r : std::string();
+}
+
+// The sources an object is compiled from: the includes of its unity unit,
+// or the one source its path names under the target's object folder.
+std::vector<fs::path> sourcesOf(const std::string& target, const fs::path& sourceDir, const fs::path& object)
+{
+    std::vector<fs::path> out;
+    const std::string o = object.generic_string();
+    if (o.find("/Unity/unity_") != std::string::npos) {
+        std::ifstream unit(o.substr(0, o.size() - 2));   // unity_N_cxx.cxx.o -> unity_N_cxx.cxx
+        std::string line;
+        while (std::getline(unit, line)) {
+            const std::string t = trim(line);
+            if (startsWith(t, "#include \"") && t.size() > 11)
+                out.push_back(fs::path(t.substr(10, t.size() - 11)));
+        }
+        return out;
+    }
+    const std::string dir = "/CMakeFiles/" + target + ".dir/";
+    const size_t at = o.find(dir);
+    if (at == std::string::npos)
+        return out;
+    std::string rel = o.substr(at + dir.size());
+    if (rel.size() > 2 && rel.compare(rel.size() - 2, 2, ".o") == 0)
+        rel.resize(rel.size() - 2);
+    // CMake names a source outside the target's folder with "__" for "..".
+    std::string path;
+    for (const std::string& part : splitOn(rel, '/'))
+        path += (path.empty() ? "" : "/") + (part == "__" ? std::string("..") : part);
+    out.push_back(sourceDir / path);
+    return out;
+}
+
+// The file the line table of an object numbers 1. GNU nm (2.40) names the
+// compiled source (a unity unit) for a line of that file when the object's
+// line table is of DWARF 5, where GCC gives number 1 to the first file with
+// code (in a unit, one of its sources): readelf reads the table as it is.
+std::string firstFileOf(const std::string& readelf, const fs::path& object)
+{
+    const std::string command = quoted(readelf) + " --debug-dump=rawline " + quoted(object.string()) + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return std::string();
+    std::map<std::string, std::string> dirs;
+    std::string file;
+    enum { None, Dirs, Files } in = None;
+    char buf[8192];
+    while (file.empty() && std::fgets(buf, sizeof buf, pipe)) {
+        const std::string line = trim(std::string(buf).substr(0, std::strcspn(buf, "\n")));
+        if (startsWith(line, "The Directory Table")) {
+            in = Dirs;
+            continue;
+        }
+        if (startsWith(line, "The File Name Table")) {
+            in = Files;
+            continue;
+        }
+        // "<entry> [<dir>] (indirect line string, offset: 0x..): <name>"
+        std::istringstream fields(line);
+        std::string entry, dir;
+        fields >> entry;
+        if (in == None || entry.empty() || !std::isdigit(static_cast<unsigned char>(entry[0])))
+            continue;
+        if (in == Files)
+            fields >> dir;
+        const size_t colon = line.find("): ");
+        const std::string name = colon == std::string::npos ? std::string() : line.substr(colon + 3);
+        if (in == Dirs)
+            dirs[entry] = name;
+        else if (entry == "1")
+            file = (dirs.count(dir) && !fs::path(name).is_absolute() ? dirs[dir] + "/" : std::string()) + name;
+    }
+    ::pclose(pipe);
+    return file;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: cvd_filecalls <tree> <allow-list>\n";
+    if (argc != 6) {
+        std::cerr << "usage: cvd_filecalls <nm> <readelf> <tree> <allow-list> <objects>\n";
         return 2;
     }
-    const fs::path tree = argv[1];
+    const std::string nm = argv[1];
+    const std::string readelf = argv[2];
+    const fs::path tree = fs::path(argv[3]).lexically_normal();
+    const std::string allowList = argv[4];
+    const std::string objectList = argv[5];
     int failures = 0;
+
     std::map<std::string, std::string> allowed;   // path -> reason
     {
-        std::ifstream list(argv[2]);
+        std::ifstream list(allowList);
         if (!list) {
-            std::cerr << argv[2] << ": cannot be read\n";
+            std::cerr << allowList << ": cannot be read\n";
             return 2;
         }
         std::string line;
@@ -323,47 +521,170 @@ int main(int argc, char** argv)
             const std::string path = trim(t.substr(0, colon));
             const std::string reason = colon == std::string::npos ? std::string() : trim(t.substr(colon + 3));
             if (reason.empty()) {
-                std::cout << argv[2] << ":" << number << ": " << path << ": an allowed source without its reason\n";
+                std::cout << allowList << ":" << number << ": " << path << ": an allowed source without its reason\n";
                 ++failures;
                 continue;
             }
             allowed[path] = reason;
         }
     }
-    std::vector<fs::path> sources;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(tree / "src")) {
-        const std::string ext = e.path().extension().string();
-        if (e.is_regular_file() && (ext == ".cpp" || ext == ".h"))
-            sources.push_back(e.path());
+
+    std::vector<Object> objects;
+    {
+        std::ifstream list(objectList);
+        if (!list) {
+            std::cerr << objectList << ": cannot be read\n";
+            return 2;
+        }
+        std::string line;
+        while (std::getline(list, line)) {
+            const std::vector<std::string> fields = splitOn(line, '\t');
+            if (fields.size() < 2)
+                continue;
+            if (fields.size() < 3)
+                continue;   // a target without objects
+            for (const std::string& o : splitOn(fields[2], ';')) {
+                Object obj;
+                obj.target = fields[0];
+                obj.path = o;
+                for (const fs::path& s : sourcesOf(fields[0], fields[1], o)) {
+                    const std::string rel = relativeSource(tree, s);
+                    if (rel.empty())
+                        continue;
+                    obj.sources.push_back(rel);
+                    obj.absolute.push_back(s);
+                }
+                objects.push_back(obj);
+            }
+        }
     }
-    std::sort(sources.begin(), sources.end());
+
+    // Every source of the tree is read through some object.
+    std::set<std::string> covered;
+    for (const Object& o : objects)
+        covered.insert(o.sources.begin(), o.sources.end());
+    {
+        std::vector<std::string> sources;
+        if (fs::is_directory(tree / "src"))
+            for (const fs::directory_entry& e : fs::recursive_directory_iterator(tree / "src")) {
+                const std::string ext = e.path().extension().string();
+                if (e.is_regular_file()
+                    && (ext == ".cpp" || ext == ".cc" || ext == ".cxx" || ext == ".c++" || ext == ".C" || ext == ".c"))
+                    sources.push_back(relativeSource(tree, e.path()));
+            }
+        std::sort(sources.begin(), sources.end());
+        for (const std::string& s : sources)
+            if (!s.empty() && !startsWith(s, kDiskFolder) && !covered.count(s)) {
+                std::cout << s << ": compiled into no library or program this check reads (each is read for "
+                          << "its file calls)\n";
+                ++failures;
+            }
+    }
+
     std::set<std::string> usedAllowances;
+    std::set<std::string> ownObjects;   // allowed sources compiled alone
     size_t calls = 0;
-    for (const fs::path& p : sources) {
-        const std::string rel = fs::relative(p, tree).generic_string();
-        if (rel.rfind("src/platform/disk/", 0) == 0)
-            continue;
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream buf;
-        buf << in.rdbuf();
-        const std::vector<Finding> found = scan(buf.str());
-        if (found.empty())
-            continue;
-        if (allowed.count(rel)) {
-            usedAllowances.insert(rel);
+    for (const Object& o : objects) {
+        if (o.sources.empty())
+            continue;   // compiled from sources outside src/ (generated, tests)
+        if (std::all_of(o.sources.begin(), o.sources.end(),
+                        [](const std::string& s) { return startsWith(s, kDiskFolder); }))
+            continue;   // the disk layer itself
+        if (!fs::exists(o.path)) {
+            std::cout << o.path.generic_string() << ": object of " << o.target
+                      << " not built: build it before this check\n";
+            ++failures;
             continue;
         }
-        for (const Finding& f : found) {
-            std::cout << rel << ":" << f.line << ": " << f.what << " outside the disk layer (src/platform/disk)\n";
+        const auto symbols = undefinedSymbols(o.path);
+        if (!symbols) {
+            std::cout << o.path.generic_string() << ": cannot be read as an ELF object\n";
+            ++failures;
+            continue;
+        }
+        std::vector<std::pair<std::string, std::string>> found;   // symbol, why
+        std::vector<std::string> numbered;   // calls through syscall(), placed
+        for (const std::string& symbol : *symbols) {
+            if (symbol == "syscall") {
+                // A system call by its number: a file call when its source
+                // names the number of one.
+                for (size_t k = 0; k < o.sources.size(); ++k)
+                    for (const auto& [line, name] : syscallNumbers(o.absolute[k]))
+                        numbered.push_back(o.sources[k] + ":" + std::to_string(line) + ": syscall(" + name
+                                           + "): a file call of the C library by its number");
+            } else if (const auto why = fileCall(symbol)) {
+                found.push_back({symbol, *why});
+            }
+        }
+        const bool alone = o.sources.size() == 1 && o.path.generic_string().find("/Unity/") == std::string::npos;
+        if (alone && allowed.count(o.sources.front())) {
+            ownObjects.insert(o.sources.front());
+            if (!found.empty() || !numbered.empty())
+                usedAllowances.insert(o.sources.front());
+            continue;
+        }
+        for (const std::string& call : numbered) {
+            std::cout << call << " outside the disk layer (src/platform/disk)\n";
+            ++calls;
+        }
+        if (found.empty())
+            continue;
+        // Where each call is: the object's debug information ties the
+        // reference to a source and line.
+        std::map<std::string, std::string> at;   // symbol -> file:line
+        if (const auto located = run(quoted(nm) + " -l -u -C " + quoted(o.path.string()) + " 2>/dev/null"))
+            for (const std::string& line : *located) {
+                const size_t tab = line.rfind('\t');
+                const std::string t = trim(line.substr(0, tab));
+                if (tab == std::string::npos || t.size() < 3)
+                    continue;
+                at[t.substr(2)] = line.substr(tab + 1);
+            }
+        for (const auto& [symbol, why] : found) {
+            std::string where;
+            if (at.count(symbol)) {
+                // Debug information names the file as it was compiled (a
+                // compiler cache may give another checkout's path): match it
+                // to the object's sources by their path under the tree.
+                const std::string loc = at[symbol];
+                const size_t colon = loc.rfind(':');
+                std::string file = loc.substr(0, colon);
+                if (fs::path(file).filename().string().rfind("unity_", 0) == 0)
+                    file = firstFileOf(readelf, o.path);
+                const std::string line = colon == std::string::npos ? std::string() : loc.substr(colon);
+                for (const std::string& s : o.sources)
+                    if (file == s || (file.size() > s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0
+                                      && file[file.size() - s.size() - 1] == '/'))
+                        where = s + line;
+                if (where.empty()) {
+                    const size_t src = file.rfind("/src/");
+                    where = (src == std::string::npos ? file : file.substr(src + 1)) + line + " (in a unit of ";
+                    for (size_t k = 0; k < o.sources.size(); ++k)
+                        where += (k ? ", " : "") + o.sources[k];
+                    where += ")";
+                }
+            } else if (o.sources.size() == 1) {
+                where = o.sources.front();
+            } else {
+                where = "one of ";
+                for (size_t k = 0; k < o.sources.size(); ++k)
+                    where += (k ? ", " : "") + o.sources[k];
+            }
+            std::cout << where << ": " << symbol << ": " << why << " outside the disk layer (src/platform/disk)\n";
             ++calls;
         }
     }
-    for (const auto& [path, reason] : allowed)
-        if (!usedAllowances.count(path)) {
+    for (const auto& [path, reason] : allowed) {
+        if (!ownObjects.count(path)) {
+            std::cout << path << ": allowed, but no object of its own is compiled from it (an allowed source is "
+                      << "kept out of unity units by tests/layering/CMakeLists.txt)\n";
+            ++failures;
+        } else if (!usedAllowances.count(path)) {
             std::cout << path << ": allowed, but it makes no file call of its own (any more): drop it from "
-                      << argv[2] << "\n";
+                      << allowList << "\n";
             ++failures;
         }
+    }
     if (calls > 0)
         std::cout << calls << " file call(s) outside the disk layer\n";
     return calls > 0 || failures > 0 ? 1 : 0;

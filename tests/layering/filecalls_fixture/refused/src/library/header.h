@@ -1,0 +1,3 @@
+// A header of the module that brings the system's declarations along.
+#pragma once
+#include <sys/stat.h>
