@@ -119,8 +119,10 @@ bool DBSERVER::Impl::refreshCount()
         return true;
     if (headerUnread && !readHeaderAgain(false))
         return false;
-    if (!shared || appendBatch)
+    if (!shared || appendBatch) {
+        countErrorRaised = false;
         return true;
+    }
     char b[4];
     errno = 0;
     if (!disk::ReadExactly(fd, b, 4, 4, path).isYes()) {
