@@ -23,33 +23,35 @@ TEST_F(DbfCountUnread, AReadWhoseCountCannotBeReadIsRefusedAndTold)
     TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 200;
     struct CASE {
         const char* WHAT;
+        int ROWS;   // the records this object has seen
         // Before the count fails (the object's own reads, with the count it knows).
         std::function<void(DBSERVER&)> BEFORE;
         // The read; true when it answered as if the count had been read.
         std::function<bool(DBSERVER&)> READ;
     };
     const CASE cases[] = {
-        {"RECCOUNT", [](DBSERVER&) {}, [](DBSERVER& t) { return t.RECCOUNT() >= 0; }},
-        {"GOBOTTOM", [](DBSERVER&) {}, [](DBSERVER& t) { return t.GOBOTTOM() || !t.ISEOF(); }},
-        {"GOTOP", [](DBSERVER&) {}, [](DBSERVER& t) { return t.GOTOP() || !t.ISEOF(); }},
-        {"HOLDAPPENDS", [](DBSERVER&) {}, [](DBSERVER& t) { return t.HOLDAPPENDS(); }},
-        {"GOTO past the count known", [](DBSERVER&) {}, [](DBSERVER& t) { return t.GOTO(3); }},
-        {"SKIP past the last record known", [](DBSERVER& t) { ASSERT_TRUE(t.GOTO(2)); },
+        {"RECCOUNT", 2, [](DBSERVER&) {}, [](DBSERVER& t) { return t.RECCOUNT() >= 0; }},
+        {"GOBOTTOM", 2, [](DBSERVER&) {}, [](DBSERVER& t) { return t.GOBOTTOM() || !t.ISEOF(); }},
+        // The first record in record order needs no count, unless none is known.
+        {"GOTOP of a table seen empty", 0, [](DBSERVER&) {}, [](DBSERVER& t) { return t.GOTOP() || !t.ISEOF(); }},
+        {"HOLDAPPENDS", 2, [](DBSERVER&) {}, [](DBSERVER& t) { return t.HOLDAPPENDS(); }},
+        {"GOTO past the count known", 2, [](DBSERVER&) {}, [](DBSERVER& t) { return t.GOTO(3); }},
+        {"SKIP past the last record known", 2, [](DBSERVER& t) { ASSERT_TRUE(t.GOTO(2)); },
          [](DBSERVER& t) { return t.SKIP(); }},
-        {"SKIP at the end", [](DBSERVER& t) { ASSERT_TRUE(t.GOTO(2)); t.SKIP(); ASSERT_TRUE(t.ISEOF()); },
+        {"SKIP at the end", 2, [](DBSERVER& t) { ASSERT_TRUE(t.GOTO(2)); t.SKIP(); ASSERT_TRUE(t.ISEOF()); },
          [](DBSERVER& t) { return t.SKIP(); }},
-        {"SKIP back from the end", [](DBSERVER& t) { ASSERT_TRUE(t.GOTO(2)); t.SKIP(); ASSERT_TRUE(t.ISEOF()); },
+        {"SKIP back from the end", 2, [](DBSERVER& t) { ASSERT_TRUE(t.GOTO(2)); t.SKIP(); ASSERT_TRUE(t.ISEOF()); },
          [](DBSERVER& t) { return t.SKIP(-1); }},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.WHAT);
         QFile::remove(path(S("t.dbf")));
         QFile::remove(path(S("t.dbt")));
-        const QString table = makeMixed(S("t.dbf"), 2);
-        // This workstation has the table open and has seen its two records.
+        const QString table = makeMixed(S("t.dbf"), c.ROWS);
+        // This workstation has the table open and has seen its records.
         DBSERVER mine(table, true);
         ASSERT_TRUE(mine.USED()) << mine.STATUS().toStdString();
-        ASSERT_EQ(mine.RECCOUNT(), 2);
+        ASSERT_EQ(mine.RECCOUNT(), c.ROWS);
         c.BEFORE(mine);
         // Another workstation appends a record meanwhile.
         {
@@ -83,9 +85,9 @@ TEST_F(DbfCountUnread, AReadWhoseCountCannotBeReadIsRefusedAndTold)
             EXPECT_TRUE(other.APPEND()) << other.LASTERROR().toStdString();
             EXPECT_TRUE(other.COMMIT());
         }
-        EXPECT_EQ(mine.RECCOUNT(), 4);
+        EXPECT_EQ(mine.RECCOUNT(), c.ROWS + 2);
         EXPECT_TRUE(mine.GOBOTTOM());
-        EXPECT_EQ(mine.RECNO(), 4);
+        EXPECT_EQ(mine.RECNO(), c.ROWS + 2);
         mine.CLOSE();
     }
 }

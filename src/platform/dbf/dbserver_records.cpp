@@ -201,14 +201,18 @@ int DBSERVER::Impl::findVisible(int pos, int dir)
     }
 }
 
-// A count that cannot be read refuses the move (told, lastError naming the
-// file and the cause): the object stands at the end, never on the records
-// of a count that may be behind the file's.
+// A count that cannot be read refuses the move whose answer depends on it
+// (told, lastError naming the file and the cause): the object stands at the
+// end, never on the records of a count that may be behind the file's.
 
 bool DBSERVER::Impl::goTop()
 {
     const QString func = QStringLiteral("DBSERVER:GOTOP");
-    if (!refreshCount()) {
+    // In record order the first record does not depend on the count: one
+    // that cannot be read is read again where the records known run out
+    // (findVisible), and only then refuses. An index names records past a
+    // count that may be behind: it refuses at once.
+    if (!refreshCount() && order) {
         goEof(true);
         return countUnread(func);
     }
