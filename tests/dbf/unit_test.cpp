@@ -11,6 +11,7 @@
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 #include "platform/dbf/testhook_p.h"
+#include "support/iofaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -480,6 +481,98 @@ TEST_F(DbfUnit, AJournalIsNeverRolledBackThroughALinkOutOfItsFolder)
         for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden))
             if (f != S("five.dbf") && f != S("five.dbt"))
                 QFile::remove(path(f));
+    }
+}
+
+// A journal its writer removes at its commit just as an opening follows it,
+// and the next writer's journal made under the same name at once, is no
+// link out of the folder: the name is looked at again, and the opening goes
+// on as beside any journal there (none: nothing to settle; a live writer's:
+// passed by, untouched). A link out of the folder put there instead is
+// still refused, told once naming the journal.
+TEST_F(DbfUnit, AJournalReplacedAsItIsFollowedIsLookedAtAgainNeverTakenForALink)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString journal = table + S(".cvdunit");
+    const QString farJournal = outside.filePath(S("far.cvdunit"));
+    const QByteArray tableBytes = readBytes(table);
+    const QByteArray planted = plantedJournal({{table, 16}});
+    enum class MADE { NONE, LIVE, LINK };
+    struct CASE {
+        const char* NAME;
+        MADE MADE_AGAIN;   // what is there once the journal is gone
+        bool OPENS;
+    };
+    const CASE cases[] = {
+        {"gone", MADE::NONE, true},
+        {"made anew by the next writer", MADE::LIVE, true},
+        {"a link out put in its place", MADE::LINK, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        errors().clear();
+        ASSERT_TRUE(writeBytes(journal, planted));
+        ASSERT_TRUE(writeBytes(farJournal, planted));
+        // The next writer holds its journal's first byte while it lives.
+        int liveFd = -1;
+        bool removed = false, looked = false;
+        // The writer's commit: the journal goes as the opener has found it,
+        // before it is followed.
+        DbSetTestHook([&](const char* point) {
+            if (!removed && std::string(point) == "settle:journal-found")
+                removed = QFile::remove(journal);
+        });
+        // The next writer's journal: there by the time the opener looks at
+        // the name that led nowhere.
+        const iofaults::LookProbe probe("five.dbf.cvdunit", [&] {
+            if (!removed || looked)
+                return;
+            looked = true;
+            if (c.MADE_AGAIN == MADE::LIVE) {
+                ASSERT_TRUE(writeBytes(journal, planted));
+                liveFd = ::open(QFile::encodeName(journal).constData(), O_RDWR | O_CLOEXEC);
+                struct flock fl = {};
+                fl.l_type = F_WRLCK;
+                fl.l_whence = SEEK_SET;
+                fl.l_start = 0;
+                fl.l_len = 1;
+                ASSERT_EQ(::fcntl(liveFd, F_OFD_SETLK, &fl), 0);
+            } else if (c.MADE_AGAIN == MADE::LINK) {
+                ASSERT_TRUE(QFile::link(farJournal, journal));
+            }
+        });
+        QString status;
+        bool used = false;
+        {
+            DBSERVER t(table, true);
+            used = t.USED();
+            status = t.STATUS();
+        }
+        DbSetTestHook(nullptr);
+        EXPECT_TRUE(removed);
+        EXPECT_TRUE(looked);
+        EXPECT_EQ(used, c.OPENS) << status.toStdString();
+        // Nothing was written: the table, the live writer's journal and the
+        // file outside are as they were.
+        EXPECT_EQ(readBytes(table), tableBytes);
+        EXPECT_EQ(readBytes(farJournal), planted);
+        if (c.MADE_AGAIN == MADE::LIVE) {
+            EXPECT_EQ(readBytes(journal), planted);
+        }
+        if (c.OPENS) {
+            EXPECT_TRUE(errors().isEmpty()) << errors().value(0).DESCRIPTION.toStdString();
+        } else {
+            EXPECT_TRUE(status.contains(S("leads outside its folder"))) << status.toStdString();
+            ASSERT_EQ(errors().size(), 1);
+            EXPECT_TRUE(errors().at(0).DESCRIPTION.contains(journal + S(" leads outside its folder")))
+                << errors().at(0).DESCRIPTION.toStdString();
+            EXPECT_TRUE(QFileInfo(journal).isSymLink());
+        }
+        if (liveFd >= 0)
+            ::close(liveFd);
+        QFile::remove(journal);
+        EXPECT_EQ(unitRows(table), before);
     }
 }
 

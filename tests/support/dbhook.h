@@ -25,6 +25,8 @@
 //   lock:waiting (a wait for a lock held elsewhere, at each try that failed)
 //   settle:image-written (a dead writer's table put back, by the opener settling it)
 //   settle:waiting (a reader's wait for another opener settling a dead writer's change, at each try)
+//   settle:journal-found (a journal beside a table found by an opener, before it is followed to the
+//     file it is: its writer may remove it at that moment, and the next writer make its own)
 #pragma once
 
 #include "platform/dbf/testhook_p.h"

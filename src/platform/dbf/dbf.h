@@ -212,13 +212,19 @@ public:
     bool FIELDPUT(int pos, const QVariant& value);
 
     // Navigation (deleted records hidden while SETDELETED() is on; the filter
-    // and the controlling index apply)
+    // and the controlling index apply). In shared use the record count is
+    // read again from the header where it matters (the end, the last record,
+    // a record past the count known); when it cannot be read the move is
+    // refused: false, at the end of file, told once with the file and the
+    // cause (LASTERROR says it too), never on the records of an old count.
     bool GOTOP();
     bool GOBOTTOM();
     bool SKIP(int n = 1);
     bool GOTO(int recno);                // physical record number, 1-based
     int RECNO() const;                   // LASTREC()+1 at end of file
-    int RECCOUNT() const;                // physical records, deleted included
+    // Physical records, deleted included; -1 when the count cannot be read
+    // (shared use: told with the file and the cause, LASTERROR says it too).
+    int RECCOUNT() const;
     int LASTREC() const { return RECCOUNT(); }
     bool ISEOF() const;
     bool ISBOF() const;
@@ -312,7 +318,9 @@ public:
     // the records counted stay as they are, so records a unit appended are
     // found all or none, and only once the unit is committed. False when the
     // lock stays held elsewhere (NETERR set) or cannot be taken; LASTERROR says
-    // who kept it out. UNLOCK (and RLOCK of the current record) releases it.
+    // who kept it out. False too, the hold let go again, when the records
+    // counted under it cannot be read (told with the file and the cause).
+    // UNLOCK (and RLOCK of the current record) releases it.
     bool HOLDAPPENDS(int waitMs = 10000);
     // Holds off every writer of the table for a reader that reads it as one
     // snapshot: a shared hold of the writer lock, which each writer holds whole

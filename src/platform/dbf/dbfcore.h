@@ -320,17 +320,16 @@ private:
 
 // A table name as callers give it: ".dbf" added when the bare name has no
 // extension, resolved in the data folder ignoring case. Empty when the name is
-// unusable.
-QString resolveTableName(const QString& name, const QString& defaultExt);
-// For a name that led to no file as resolveTableName resolved it: what
-// failed and why ("<path> cannot be looked at: <cause>") when a look or a
-// listing of a folder on the way failed, so that the file may be there under
+// unusable. *unresolved (when asked for) says what failed and why ("<path>
+// cannot be looked at: <cause>") when a look or a listing of a folder on the
+// way failed, so that a name that then leads to no file may be there under
 // another letter case (cannot tell, never "no such file"); empty when the
-// folders answered.
-QString tableNameUnresolved(const QString& name, const QString& defaultExt);
+// folders answered. It is this resolution's answer, never a later one's.
+QString resolveTableName(const QString& name, const QString& defaultExt, QString* unresolved = nullptr);
 // The memo file of a table: same folder and base name, ".dbt" (case of the
-// table's extension), an existing file of that name in any case preferred.
-QString memoPathFor(const QString& tablePath);
+// table's extension), an existing file of that name in any case preferred;
+// *unresolved as resolveTableName's.
+QString memoPathFor(const QString& tablePath, QString* unresolved = nullptr);
 // Whether two names lead to one file, answered in three (DiskAnswer): a
 // look-up that failed cannot tell.
 DiskAnswer sameFileAnswer(const QString& a, const QString& b);

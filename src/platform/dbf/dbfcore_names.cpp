@@ -14,33 +14,25 @@
 
 namespace cvd::dbfcore {
 
-QString resolveTableName(const QString& name, const QString& defaultExt)
+QString resolveTableName(const QString& name, const QString& defaultExt, QString* unresolved)
 {
+    QString why;
+    if (unresolved)
+        unresolved->clear();
     QString n = name.trimmed();
     if (n.isEmpty())
         return QString();
     if (!BareFileName(n).contains(QLatin1Char('.')))
         n += defaultExt;
-    const QString p = ResolvePath(n);
+    const QString p = ResolvePath(n, &why);
     if (p.isEmpty())
         return QString();
+    if (unresolved)
+        *unresolved = why;
     return disk::AbsoluteOf(p);
 }
 
-QString tableNameUnresolved(const QString& name, const QString& defaultExt)
-{
-    QString n = name.trimmed();
-    if (n.isEmpty())
-        return QString();
-    if (!BareFileName(n).contains(QLatin1Char('.')))
-        n += defaultExt;
-    // The file layer's own look resolves the name again and says whether a
-    // look or a listing on the way failed.
-    const DiskAnswer there = FileThere(n);
-    return there.unknown() ? there.why : QString();
-}
-
-QString memoPathFor(const QString& tablePath)
+QString memoPathFor(const QString& tablePath, QString* unresolved)
 {
     const QString suffix = disk::SuffixOf(tablePath);
     const bool upper = !suffix.isEmpty() && suffix == suffix.toUpper() && suffix != suffix.toLower();
@@ -48,7 +40,10 @@ QString memoPathFor(const QString& tablePath)
     if (!suffix.isEmpty())
         base.chop(suffix.size() + 1);
     const QString candidate = disk::FolderOf(tablePath) + QLatin1Char('/') + base + (upper ? QStringLiteral(".DBT") : QStringLiteral(".dbt"));
-    const QString resolved = ResolvePath(candidate);
+    QString why;
+    const QString resolved = ResolvePath(candidate, &why);
+    if (unresolved)
+        *unresolved = why;
     return resolved.isEmpty() ? candidate : resolved;
 }
 

@@ -135,16 +135,49 @@ QString resolvedPath(const QString& p)
     return disk::QtLook(p).real();
 }
 
-// The file resolved when it stays inside the folder; empty, with where it
-// leads in *outside, when it does not (or leads nowhere).
-QString insideFolder(const QString& file, const QString& folder, QString* outside)
+// Where a file named in a folder lies, as it is opened there.
+enum class Place {
+    Inside,    // *resolved: the file it is, every link followed, in the folder
+    Outside,   // a link out of the folder, or to nothing (*outside: where it leads)
+    Absent,    // no file of that name
+    Unknown,   // the look at the name failed (*why)
+};
+
+// A name that leads nowhere as it is followed is looked at itself: nothing
+// there is absent, a link is a link out (or to nothing); a file that is no
+// link was removed as it was followed and made anew since (a writer's
+// commit removes its journal, and the next writer makes its own under the
+// same name at once): it is followed again, never taken for a link. One
+// made anew at every look cannot be placed, and is told so.
+Place placeInFolder(const QString& file, const QString& folder, QString* resolved, QString* outside, QString* why)
 {
-    const QString target = resolvedPath(file);
+    constexpr int kLooks = 3;
     const QString resolvedFolder = resolvedPath(folder);
-    if (!target.isEmpty() && !resolvedFolder.isEmpty() && disk::FolderOf(target) == resolvedFolder)
-        return target;
-    *outside = target.isEmpty() ? disk::QtLook(file).linkTarget() : target;
-    return {};
+    for (int look = 0; look < kLooks; ++look) {
+        const QString target = resolvedPath(file);
+        if (!target.isEmpty()) {
+            if (!resolvedFolder.isEmpty() && disk::FolderOf(target) == resolvedFolder) {
+                *resolved = target;
+                return Place::Inside;
+            }
+            *outside = target;
+            return Place::Outside;
+        }
+        struct stat st;
+        const DiskAnswer looked = disk::Look(file, &st);
+        if (looked.isNo())
+            return Place::Absent;
+        if (looked.unknown()) {
+            *why = disk::CauseOf(looked.error);
+            return Place::Unknown;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            *outside = disk::QtLook(file).linkTarget();
+            return Place::Outside;
+        }
+    }
+    *why = QStringLiteral("it was removed and made anew each of the %1 times it was looked at").arg(kLooks);
+    return Place::Unknown;
 }
 
 QString leadsOutText(const QString& journal, const QString& file, const QString& folder, const QString& target)
@@ -753,25 +786,24 @@ Settled Settle::table(const QString& tablePath, QString* told)
 Settled Settle::journalAt(const QString& folder, const QString& name, QString* told)
 {
     const QString path = inFolder(folder, name);
-    // A journal that is a link out of its folder is not even opened.
-    QString outside;
-    const QString resolved = insideFolder(path, folder, &outside);
-    if (resolved.isEmpty()) {
-        QString why;
-        switch (seenAt(path, &why)) {
-        case Seen::Absent:
-            return Settled::Clear;
-        case Seen::Unknown:
-            return refuseUnread(path, path, why, told);
-        case Seen::There:
-            break;
-        }
+    // A journal that is a link out of its folder is not even opened. One
+    // gone as it is followed was retired by its writer's commit; one there
+    // again is the next writer's, looked at as any other.
+    writePoint("settle:journal-found");
+    QString resolved, outside, why;
+    switch (placeInFolder(path, folder, &resolved, &outside, &why)) {
+    case Place::Inside:
+        break;
+    case Place::Absent:
+        return Settled::Clear;
+    case Place::Unknown:
+        return refuseUnread(path, path, why, told);
+    case Place::Outside:
         return refuse(path, leadsOutText(path, path, folder, outside), told);
     }
     Piece own;
     own.folder = folder;
     own.path = path;
-    QString why;
     switch (lockJournal(resolved, &own.fd, &why)) {
     case Take::Ok:
         break;
@@ -998,21 +1030,17 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
         Piece piece;
         piece.folder = part.folder;
         piece.path = inFolder(part.folder, part.journal);
-        QString outside;
-        const QString resolved = insideFolder(piece.path, part.folder, &outside);
-        if (resolved.isEmpty()) {
-            QString why;
-            switch (seenAt(piece.path, &why)) {
-            case Seen::Absent:
-                continue;
-            case Seen::Unknown:
-                return refuseUnread(own.path, piece.path, why, told);
-            case Seen::There:
-                break;
-            }
+        QString resolved, outside, why;
+        switch (placeInFolder(piece.path, part.folder, &resolved, &outside, &why)) {
+        case Place::Inside:
+            break;
+        case Place::Absent:
+            continue;
+        case Place::Unknown:
+            return refuseUnread(own.path, piece.path, why, told);
+        case Place::Outside:
             return refuse(own.path, leadsOutText(own.path, piece.path, part.folder, outside), told);
         }
-        QString why;
         const Take t = lockJournal(resolved, &piece.fd, &why);
         if (t == Take::Busy)
             return Settled::Live;
@@ -1064,19 +1092,18 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
                 if (names == Names::No)
                     continue;
             }
-            QString outside;
-            const QString resolved = insideFolder(table, piece.folder, &outside);
-            if (resolved.isEmpty()) {
-                QString why;
-                const Seen seen = seenAt(table, &why);
-                if (seen == Seen::Unknown)
-                    return refuseUnread(own.path, table, why, told);
-                if (seen == Seen::Absent)
-                    return refuse(own.path, notRolledBackText(own.path, QStringLiteral("%1 is missing").arg(table)), told);
+            QString resolved, outside, why;
+            switch (placeInFolder(table, piece.folder, &resolved, &outside, &why)) {
+            case Place::Inside:
+                break;
+            case Place::Unknown:
+                return refuseUnread(own.path, table, why, told);
+            case Place::Absent:
+                return refuse(own.path, notRolledBackText(own.path, QStringLiteral("%1 is missing").arg(table)), told);
+            case Place::Outside:
                 return refuse(own.path, leadsOutText(own.path, table, piece.folder, outside), told);
             }
             Write w{resolved, -1, &im};
-            QString why;
             switch (lockTable(resolved, &w.fd, &why)) {
             case Take::Ok:
                 break;

@@ -83,7 +83,10 @@ QList<cvd::KeyField> DBSERVER::Impl::keyFields() const
 DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wantShared, bool wantReadOnly, int* gencode)
 {
     *gencode = EG_OPEN;
-    path = resolveTableName(file, QStringLiteral(".dbf"));
+    // What a look or a listing on the way told, kept: the file may be there
+    // in another letter case, whatever a later look answers.
+    QString unresolved;
+    path = resolveTableName(file, QStringLiteral(".dbf"), &unresolved);
     if (path.isEmpty()) {
         status = QStringLiteral("Invalid table name: \"%1\"").arg(file);
         return OpenResult::Failed;
@@ -119,9 +122,8 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
         // Not there as resolved: unless a look or a listing of a folder on
         // the way failed (the file may be there under another letter
         // case), which is told instead, with its cause.
-        if (looked.isNo())
-            if (const QString unresolved = tableNameUnresolved(file, QStringLiteral(".dbf")); !unresolved.isEmpty())
-                status = unresolved;
+        if (looked.isNo() && !unresolved.isEmpty())
+            status = unresolved;
         return OpenResult::Failed;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -273,14 +275,14 @@ DBSERVER::Impl::OpenResult DBSERVER::Impl::tryOpen(const QString& file, bool wan
     count = hdr.count;
 
     if (hdr.hasMemo()) {
-        memoPath = memoPathFor(path);
+        QString memoUnresolved;
+        memoPath = memoPathFor(path, &memoUnresolved);
         const disk::Opened memo = disk::Open(memoPath, fdWritable ? O_RDWR : O_RDONLY);
         if (!memo.isYes()) {
             status = QStringLiteral("%1: the memo file %2 cannot be opened: %3")
                          .arg(path, memoPath, disk::CauseOf(memo.error));
-            if (memo.isNo())
-                if (const QString unresolved = tableNameUnresolved(memoPath, QStringLiteral(".dbt")); !unresolved.isEmpty())
-                    status = QStringLiteral("%1: whether its memo file is there cannot be told: %2").arg(path, unresolved);
+            if (memo.isNo() && !memoUnresolved.isEmpty())
+                status = QStringLiteral("%1: whether its memo file is there cannot be told: %2").arg(path, memoUnresolved);
             closeFds();
             return OpenResult::Failed;
         }

@@ -52,11 +52,13 @@ bool DBSERVER::Impl::visitVisible(F fn)
         const quint32 savedRec = recno;
         const bool savedEof = eof, savedBof = bof;
         const int savedPos = ordPos;
-        goTop();
-        while (!eof) {
+        // A count that cannot be read stops the visit, which is then no
+        // visit of every record (told by the move that met it).
+        bool whole = goTop();
+        while (whole && !eof) {
             if (!fn(recno, rec.constData()))
                 break;
-            skip(1);
+            whole = skip(1);
         }
         if (savedEof || savedRec < 1 || savedRec > count) {
             goEof(savedBof);
@@ -66,7 +68,7 @@ bool DBSERVER::Impl::visitVisible(F fn)
             eof = false;
             bof = savedBof;
         }
-        return true;
+        return whole;
     }
     if (!order) {
         return scanRecords(1, count, [&](quint32 r, const char* p) {

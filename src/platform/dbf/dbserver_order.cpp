@@ -336,7 +336,11 @@ bool DBSERVER::SETINDEX(const QString& name)
         return d->failRaise(EG_CORRUPTION, 1012, QStringLiteral("INDEX"), func, target,
                             QStringLiteral("%1 does not match table %2: key length %3, the key \"%4\" gives %5")
                                 .arg(target, d->path).arg(file->keyLength).arg(file->keyText).arg(expr->keyLength()));
-    d->refreshCount();
+    // Checked against the count as the file holds it: one that cannot be
+    // read never makes a sound index look damaged.
+    if (!d->refreshCount())
+        return d->failRaise(EG_READ, 1010, QStringLiteral("INDEX"), func, d->path,
+                            QStringLiteral("%1 was not set as the order: %2").arg(target, d->lastError));
     for (const auto& e : file->entries) {
         if (e.recno < 1 || e.recno > d->count)
             return d->failRaise(EG_CORRUPTION, 1012, QStringLiteral("INDEX"), func, target,

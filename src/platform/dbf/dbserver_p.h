@@ -367,9 +367,16 @@ struct DBSERVER::Impl {
     // The count of a shared table read again from its header (other
     // processes append). False, lastError naming the file and the cause, when
     // the count or the file's size cannot be read: the count held stays, and
-    // may be behind the file's (a reader goes on with the records it knows;
-    // an appender refuses).
-    bool refreshCount();
+    // may be behind the file's, so whatever needed the count refuses (a read
+    // is refused and told by countUnread, an append or a write refuses).
+    [[nodiscard]] bool refreshCount();
+    // A read refused because the count cannot be read (refreshCount failed):
+    // told through the error handler with the file and the cause (once per
+    // object, as a record that cannot be read is), lastError kept; false.
+    bool countUnread(const QString& func);
+    bool countErrorRaised = false;
+    // findVisible: the count, needed to go on, could not be read.
+    static constexpr int kCountUnread = -2;
     bool visibleNow();
     int findVisible(int pos, int dir);
     bool goTop();

@@ -241,7 +241,7 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
         QList<int> recnos;
         for (const auto& change : changes)
             recnos << change.first;
-        m.refreshCount();
+        // (The count is read again there: one that cannot be read refuses.)
         const QList<UnitImage> images = m.beforeImages(recnos, &why);
         if (images.isEmpty() || !journal.begin(images, &why)) {
             if (!m.eof)

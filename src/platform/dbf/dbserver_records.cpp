@@ -119,8 +119,10 @@ bool DBSERVER::Impl::refreshCount()
         return true;
     if (headerUnread && !readHeaderAgain(false))
         return false;
-    if (!shared || appendBatch)
+    if (!shared || appendBatch) {
+        countErrorRaised = false;
         return true;
+    }
     char b[4];
     errno = 0;
     if (!disk::ReadExactly(fd, b, 4, 4, path).isYes()) {
@@ -130,8 +132,10 @@ bool DBSERVER::Impl::refreshCount()
     }
     const uchar* u = reinterpret_cast<const uchar*>(b);
     const quint32 c = quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
-    if (c == count)
+    if (c == count) {
+        countErrorRaised = false;
         return true;
+    }
     const disk::Sized size = disk::SizeOf(fd, path);
     if (!size.isYes()) {
         lastError = size.why;
@@ -143,7 +147,19 @@ bool DBSERVER::Impl::refreshCount()
         if (atEof)
             recno = count + 1;
     }
+    countErrorRaised = false;
     return true;
+}
+
+// Told once while the count stays unreadable: a loop that reads on (SKIP
+// after SKIP) is not told at every step.
+bool DBSERVER::Impl::countUnread(const QString& func)
+{
+    if (!countErrorRaised) {
+        countErrorRaised = true;
+        raise(EG_READ, 1010, QStringLiteral("READ"), func, path, lastError);
+    }
+    return false;
 }
 
 bool DBSERVER::Impl::visibleNow()
@@ -163,9 +179,12 @@ int DBSERVER::Impl::findVisible(int pos, int dir)
         if (pos < 0)
             return -1;
         if (pos >= ordSize()) {
+            // Past the records known: other processes may have appended.
+            // A count that cannot be read cannot tell the end.
             if (dir > 0 && !order && shared) {
                 const quint32 before = count;
-                refreshCount();
+                if (!refreshCount())
+                    return kCountUnread;
                 if (count != before && pos < ordSize())
                     continue;
             }
@@ -182,13 +201,26 @@ int DBSERVER::Impl::findVisible(int pos, int dir)
     }
 }
 
+// A count that cannot be read refuses the move whose answer depends on it
+// (told, lastError naming the file and the cause): the object stands at the
+// end, never on the records of a count that may be behind the file's.
+
 bool DBSERVER::Impl::goTop()
 {
-    refreshCount();
-    ensureOrder();
-    if (findVisible(0, +1) < 0) {
+    const QString func = QStringLiteral("DBSERVER:GOTOP");
+    // In record order the first record does not depend on the count: one
+    // that cannot be read is read again where the records known run out
+    // (findVisible), and only then refuses. An index names records past a
+    // count that may be behind: it refuses at once.
+    if (!refreshCount() && order) {
         goEof(true);
-        return true;
+        return countUnread(func);
+    }
+    ensureOrder();
+    const int at = findVisible(0, +1);
+    if (at < 0) {
+        goEof(true);
+        return at == kCountUnread ? countUnread(func) : true;
     }
     eof = bof = false;
     return true;
@@ -196,7 +228,10 @@ bool DBSERVER::Impl::goTop()
 
 bool DBSERVER::Impl::goBottom()
 {
-    refreshCount();
+    if (!refreshCount()) {
+        goEof(true);
+        return countUnread(QStringLiteral("DBSERVER:GOBOTTOM"));
+    }
     ensureOrder();
     if (findVisible(ordSize() - 1, -1) < 0) {
         goEof(true);
@@ -214,10 +249,12 @@ bool DBSERVER::Impl::skip(int n)
         return true;
     }
     ensureOrder();
+    const QString func = QStringLiteral("DBSERVER:SKIP");
     if (n > 0) {
         bof = false;
         if (eof) {
-            refreshCount();
+            if (!refreshCount())
+                return countUnread(func);
             if (!order && recno <= count) {
                 // other processes appended while we stood at the end: stay at the end
                 recno = count + 1;
@@ -227,8 +264,11 @@ bool DBSERVER::Impl::skip(int n)
         for (int i = 0; i < n; ++i) {
             bool exact = false;
             const int p = locatePos(&exact);
-            if (findVisible(exact ? p + 1 : p, +1) < 0) {
+            const int at = findVisible(exact ? p + 1 : p, +1);
+            if (at < 0) {
                 goEof(false);
+                if (at == kCountUnread)
+                    return countUnread(func);
                 break;
             }
         }
@@ -236,7 +276,8 @@ bool DBSERVER::Impl::skip(int n)
     }
     qint64 steps = -qint64(n);   // -n overflows for INT_MIN
     if (eof) {
-        refreshCount();
+        if (!refreshCount())
+            return countUnread(func);
         if (findVisible(ordSize() - 1, -1) < 0) {
             goEof(true);
             return true;
@@ -249,9 +290,10 @@ bool DBSERVER::Impl::skip(int n)
         bool exact = false;
         const int p = locatePos(&exact);
         if (findVisible(p - 1, -1) < 0) {
-            if (findVisible(0, +1) < 0) {
+            const int first = findVisible(0, +1);
+            if (first < 0) {
                 goEof(true);
-                return true;
+                return first == kCountUnread ? countUnread(func) : true;
             }
             eof = false;
             bof = true;
@@ -298,8 +340,10 @@ bool DBSERVER::GOTO(int recno)
     if (!d->open)
         return false;
     const bool synced = d->sync();
-    if (recno >= 1 && quint32(recno) > d->count)
-        d->refreshCount();
+    if (recno >= 1 && quint32(recno) > d->count && !d->refreshCount()) {
+        d->goEof(d->count == 0);
+        return d->countUnread(QStringLiteral("DBSERVER:GOTO"));
+    }
     if (recno < 1 || quint32(recno) > d->count) {
         d->goEof(d->count == 0);
         return false;
@@ -321,7 +365,10 @@ int DBSERVER::RECCOUNT() const
 {
     if (!d->open)
         return 0;
-    d->refreshCount();
+    if (!d->refreshCount()) {
+        d->countUnread(QStringLiteral("DBSERVER:RECCOUNT"));
+        return -1;
+    }
     return int(d->count);
 }
 

@@ -629,9 +629,16 @@ bool DBSERVER::HOLDAPPENDS(int waitMs)
             unlockRegion(d->fd, kLockBase, 1);
         return false;
     }
+    // The records held are the ones counted under the hold: a count that
+    // cannot be read holds nothing the reader could rely on, and the hold
+    // goes again.
+    if (!d->refreshCount()) {
+        if (take)
+            unlockRegion(d->fd, kLockBase, 1);
+        return d->countUnread(QStringLiteral("DBSERVER:HOLDAPPENDS"));
+    }
     if (take)
         d->appendsHeldOff = true;
-    d->refreshCount();
     return true;
 }
 

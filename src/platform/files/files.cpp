@@ -463,6 +463,12 @@ QString ResolvePath(const QString& name)
     return resolvePath(name, nullptr);
 }
 
+QString ResolvePath(const QString& name, QString* unresolved)
+{
+    unresolved->clear();
+    return resolvePath(name, unresolved);
+}
+
 QString DataRelativeName(const QString& name)
 {
     if (name.isEmpty() || IsForeignPath(name))

@@ -28,6 +28,13 @@ void SetDataFolder(const QString& folder);      // called once at start (and by 
 // When nothing exists the path is still returned (the expected location, with
 // the existing parent folders' real case), so it can be created.
 QString ResolvePath(const QString& name);
+// The same, with *unresolved saying what failed ("<path> cannot be looked
+// at: <cause>", "<folder> cannot be listed: <cause>") when a look or a
+// listing of a folder on the way failed, "" when every folder answered: a
+// name returned as given may then be there in another letter case, and is
+// never taken for a missing one. Kept from the one resolution, so that
+// what failed is told even when the next look would answer.
+QString ResolvePath(const QString& name, QString* unresolved);
 
 // The name a table keeps for a file: a file inside the data folder by its
 // path from there, with '\' between folders ("assets\kit_photo.bmp"), which
