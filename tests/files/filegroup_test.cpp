@@ -408,3 +408,20 @@ TEST_F(PlantedJournalTest, AFinishedChangeWhoseJournalCannotBeRetiredIsNeverFoll
         EXPECT_EQ(FileGroupSettle(folder).outcome, FileGroupSettling::Nothing);
     }
 }
+
+// A whole journal of another version is refused and kept with the reason,
+// even where nothing shows that its change passed its commit point (every
+// target in place): its staged files are never taken for left-overs of a
+// change cut short, and nothing is removed.
+TEST_F(PlantedJournalTest, AJournalOfAnotherVersionIsRefusedWithItsTargetsInPlace)
+{
+    Write(folder + "a.dbf.cvdstaged", "new a");
+    Write(folder + FileGroupJournalName(),
+          Journal({{"a.dbf", "a.olf", "a.dbf", "a.dbf.cvdstaged"}}, "cvdfilegroup 2\nchange\trestore\n"));
+    const QMap<QString, QByteArray> planted = Seen();
+    const FileGroupSettling s = FileGroupSettle(folder);
+    EXPECT_EQ(s.outcome, FileGroupSettling::Refused);
+    EXPECT_TRUE(s.why.contains(QStringLiteral("another version"))) << s.why.toStdString();
+    EXPECT_TRUE(s.why.contains(FileGroupJournalName())) << s.why.toStdString();
+    EXPECT_EQ(Seen(), planted) << s.why.toStdString();
+}
