@@ -300,8 +300,13 @@ bool ADDSET(const QString& name, int type, QString* told)
     bsets.CLOSE();
     if (ok)
         return true;
+    // A begin kept out past the wait says itself that nothing was written:
+    // that is not said a second time.
     if (!begun)
-        return fail(QStringLiteral("The new set could not be added; nothing was written to bsets.dbf."), why);
+        return fail(why.contains(QLatin1String("nothing was written"))
+                        ? QStringLiteral("The new set could not be added to bsets.dbf.")
+                        : QStringLiteral("The new set could not be added; nothing was written to bsets.dbf."),
+                    why);
     if (undone)
         return fail(QStringLiteral("The new set could not be written to bsets.dbf; the table holds no record of it."));
     return fail(QStringLiteral("The new set could not be written to bsets.dbf; the records written of it are removed "
