@@ -79,8 +79,18 @@ void BINGOSET::DROPONBOX(int k, const QStringList& files)
     case DROPPEDPICTURE::IGNORED:
     case DROPPEDPICTURE::DECLINED:
         return;
+    case DROPPEDPICTURE::NOTPICTURE: {
+        // One that cannot be looked at, opened or read may hold a picture:
+        // told with the file and the cause, never as a file that is none.
+        QString why;
+        bool unreadable = false;
+        if (PICTURE::Load(got.source, &why, &unreadable).IsNull() && unreadable) {
+            WARNINGBOX(this, kDropTitle, QStringLiteral("The picture was not taken: %1.").arg(why));
+            return;
+        }
+        [[fallthrough]];
+    }
     case DROPPEDPICTURE::NOTLOCAL:
-    case DROPPEDPICTURE::NOTPICTURE:
         // Only a picture file of this machine is taken.
         WARNINGBOX(this, kDropTitle,
                    QStringLiteral("Only picture files of this computer can be dropped onto a box:\r\n") + files.first());

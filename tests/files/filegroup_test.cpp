@@ -3,6 +3,8 @@
 // is refused and kept, and nothing of the folder or outside it moves.
 #include "platform/files/files.h"
 
+#include "support/iofaults.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -10,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -348,4 +352,76 @@ TEST_F(PlantedJournalTest, TheSettlingSaysWhoseChangeItWas)
     EXPECT_EQ(old.outcome, FileGroupSettling::Finished) << old.why.toStdString();
     EXPECT_EQ(old.change, QString());
     EXPECT_TRUE(QFile::exists(folder + "c.dbf"));
+}
+
+// A finished change whose journal can be neither removed nor emptied (both
+// calls failing, with EIO or EROFS) is marked finished and told for the error
+// log: the next opening retires it without following it, even after its
+// target was replaced since (as a pack replaces a table), and never takes it
+// for a change cut short. One that still cannot be retired stays, followed
+// by no opening, and is told again.
+TEST_F(PlantedJournalTest, AFinishedChangeWhoseJournalCannotBeRetiredIsNeverFollowedAgain)
+{
+    const QString journal = folder + FileGroupJournalName(), a = folder + "a.dbf";
+    for (const int error : {EIO, EROFS}) {
+        SCOPED_TRACE(std::strerror(error));
+        QFile::remove(journal);
+        QFile::remove(folder + "a.olf");
+        Write(a, "old a");
+        {
+            // Both calls fail from the moment every file is in place.
+            std::optional<iofaults::UnremovableFiles> unremovable;
+            FILEGROUP group;
+            group.WRITEPOINTS([&](const char* point) {
+                if (std::strcmp(point, "group:done") == 0 && !unremovable)
+                    unremovable.emplace(".cvdgroup", true, error);
+            });
+            group.WHOSE(QStringLiteral("restore"));
+            QString why;
+            ASSERT_TRUE(group.STAGEBYTES(a, "new a", &why)) << why.toStdString();
+            group.KEEP(a, folder + "a.olf");
+            ASSERT_TRUE(group.COMMIT(&why)) << why.toStdString();
+            ASSERT_TRUE(unremovable.has_value());
+            EXPECT_TRUE(group.RETIREFAULT().contains(journal)) << group.RETIREFAULT().toStdString();
+            ASSERT_TRUE(QFile::exists(journal));
+            // An opening while the journal still cannot go: nothing under way,
+            // nothing moved, the journal told again.
+            const FileGroupSettling stays = FileGroupSettle(folder);
+            EXPECT_EQ(stays.outcome, FileGroupSettling::Nothing) << stays.why.toStdString();
+            EXPECT_TRUE(stays.retireFault.contains(journal)) << stays.retireFault.toStdString();
+        }
+        // The table replaced by a new file, as a pack does.
+        Write(folder + "a.dbf.new", "packed a");
+        ASSERT_EQ(::rename(QFile::encodeName(folder + "a.dbf.new").constData(), QFile::encodeName(a).constData()), 0);
+        const QMap<QString, QByteArray> packed = Seen();
+        const FileGroupSettling s = FileGroupSettle(folder);
+        EXPECT_EQ(s.outcome, FileGroupSettling::Nothing) << s.why.toStdString();
+        EXPECT_TRUE(s.why.isEmpty()) << s.why.toStdString();
+        EXPECT_TRUE(s.retireFault.isEmpty()) << s.retireFault.toStdString();
+        EXPECT_FALSE(QFile::exists(journal));
+        QMap<QString, QByteArray> expected = packed;
+        expected.remove(journal);
+        EXPECT_EQ(Seen(), expected);
+        QFile kept(folder + "a.olf");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "old a");
+        EXPECT_EQ(FileGroupSettle(folder).outcome, FileGroupSettling::Nothing);
+    }
+}
+
+// A whole journal of another version is refused and kept with the reason,
+// even where nothing shows that its change passed its commit point (every
+// target in place): its staged files are never taken for left-overs of a
+// change cut short, and nothing is removed.
+TEST_F(PlantedJournalTest, AJournalOfAnotherVersionIsRefusedWithItsTargetsInPlace)
+{
+    Write(folder + "a.dbf.cvdstaged", "new a");
+    Write(folder + FileGroupJournalName(),
+          Journal({{"a.dbf", "a.olf", "a.dbf", "a.dbf.cvdstaged"}}, "cvdfilegroup 2\nchange\trestore\n"));
+    const QMap<QString, QByteArray> planted = Seen();
+    const FileGroupSettling s = FileGroupSettle(folder);
+    EXPECT_EQ(s.outcome, FileGroupSettling::Refused);
+    EXPECT_TRUE(s.why.contains(QStringLiteral("another version"))) << s.why.toStdString();
+    EXPECT_TRUE(s.why.contains(FileGroupJournalName())) << s.why.toStdString();
+    EXPECT_EQ(Seen(), planted) << s.why.toStdString();
 }

@@ -129,7 +129,8 @@ TEST(AnswerBox, EscapeAndTheCloseBoxDoNothingOnlyAButtonEndsIt)
     EXPECT_TRUE(hadNoCloseBox);
     EXPECT_TRUE(survivedEscape);
     EXPECT_TRUE(survivedClose);
-    EXPECT_EQ(defaultButton.remove('&'), "Abort");
+    // Return never ends the program: Retry is the default, not Abort.
+    EXPECT_EQ(defaultButton.remove('&'), "Retry");
     EXPECT_EQ(reply, BOXREPLYRETRY);
 
     // Scripted without an answer, such a box gives its default button, not Escape's.
@@ -137,7 +138,8 @@ TEST(AnswerBox, EscapeAndTheCloseBoxDoNothingOnlyAButtonEndsIt)
     GuiTest::ClearBoxes();
     EXPECT_EQ(ANSWERBOX(nullptr, "ERROR", "x", BUTTONYESNO, BOXICONHAND), BOXREPLYYES);
     EXPECT_EQ(ANSWERBOX(nullptr, "ERROR", "x", BUTTONRETRYCANCEL, BOXICONHAND), BOXREPLYRETRY);
-    ASSERT_EQ(GuiTest::Boxes().size(), 2);
+    EXPECT_EQ(ANSWERBOX(nullptr, "ERROR", "x", BUTTONABORTRETRYIGNORE, BOXICONHAND), BOXREPLYRETRY);
+    ASSERT_EQ(GuiTest::Boxes().size(), 3);
     EXPECT_TRUE(GuiTest::Boxes()[0].MUSTANSWER);
     GuiTest::SetScripted(false);
 }

@@ -109,5 +109,66 @@ TEST_F(SetDeletePack, APackThatFailsIsToldOnceAsAWarningOfTheDelete)
     }
 }
 
+// The pack's new files are in place, and the memo file cannot be opened
+// again after it, for good (EIO, EACCES, EMFILE): the warning says what the
+// next opening of bsets.dbf shows - the set's records out of the file -,
+// never that they stay in it, marked deleted.
+TEST_F(SetDeletePack, AMemoThatCannotBeOpenedAgainAfterThePackIsToldAsThePackDone)
+{
+    auto remove = [] {
+        TOLD t;
+        QString why;
+        t.DONE = DELETESET(QStringLiteral("Animals"), &why) >= 0;
+        t.ANSWER = t.DONE ? (why.isEmpty() ? QString() : DeletePackMessage(why).TEXT) : DeleteFailureMessage(why).TEXT;
+        return t;
+    };
+    Use(QStringLiteral("counted"), templateFiles);
+    const FAULTED clean = Faulted(remove, 0, MODE::ONCE);
+    ASSERT_TRUE(clean.TOLD_.DONE && clean.TOLD_.ANSWER.isEmpty()) << clean.TOLD_.text().toStdString();
+    // The first open of the memo file after the new table's rename.
+    int reopen = 0;
+    for (size_t i = 0, renamed = 0; i < clean.CALLS.size() && !reopen; ++i) {
+        const iofaults::CALL& c = clean.CALLS[i];
+        if (c.KIND == "rename" && PathEnds(c.PATH, "/bsets.dbf") && c.PATH.find("/bsets.dbf.cvdnew -> ") != std::string::npos)
+            renamed = i + 1;
+        else if (renamed && c.KIND == "open" && PathEnds(c.PATH, "/bsets.dbt"))
+            reopen = int(i) + 1;
+    }
+    ASSERT_GT(reopen, 0);
+    int n = 0;
+    for (const int error : {EIO, EACCES, EMFILE}) {
+        SCOPED_TRACE(std::strerror(error));
+        Use(QStringLiteral("case%1").arg(++n), templateFiles);
+        HOW how = ByWhatItIs(clean, reopen);
+        how.ERROR = error;
+        const FAULTED run = Faulted(remove, 0, MODE::FORGOOD, how);
+        ASSERT_EQ(FailedCallText(run), how.WHICH) << how.WHICH << " #" << how.NTH;
+        EXPECT_TRUE(run.TOLD_.DONE) << run.TOLD_.text().toStdString();
+        const QString told = run.TOLD_.ANSWER;
+        EXPECT_FALSE(told.contains(QLatin1String("stay in the file"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QLatin1String("bsets.dbt")) && told.contains(QString::fromLocal8Bit(std::strerror(error))))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QLatin1String("out of the file"))) << told.toStdString();
+        for (const QString& shown : run.TOLD_.SHOWN)
+            EXPECT_FALSE(shown.startsWith(QLatin1String("error:")) || shown.startsWith(QLatin1String("warning:")))
+                << shown.toStdString();
+        // The next opening: the set's records are out of the file.
+        const bool hidden = SETDELETED();
+        SETDELETED(false);
+        int left = 0;
+        {
+            BSETS b(std::nullopt, true, true);
+            for (b.GOTOP(); b.USED() && !b.ISEOF(); b.SKIP(1))
+                left += b.FIELDGET(QStringLiteral("SETN")).toString().trimmed() == QStringLiteral("Animals") ? 1 : 0;
+            b.CLOSE();
+        }
+        SETDELETED(hidden);
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(GETSET(QStringLiteral("Numbers (default)")).COLUMNS, numbers);
+        EXPECT_TRUE(HoldingJournals().isEmpty()) << HoldingJournals().join(' ').toStdString();
+        DBCLOSEALL();
+    }
+}
+
 } // namespace
 } // namespace iofaultloop

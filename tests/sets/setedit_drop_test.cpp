@@ -3,7 +3,12 @@
 // no local picture is refused and changes nothing.
 #include "setedit_fixture.h"
 
+#include "support/iofaults.h"
+
 #include <QDir>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -122,4 +127,28 @@ TEST_F(SetEditDropTest, DragOverEnablesThePicturesUntilItLeaves)
     for (ACONTROL* p : pics)
         EXPECT_FALSE(p->ISENABLED());
     EXPECT_FALSE(w->LCHANGE);
+}
+
+// A picture whose bytes cannot be read is told with the file and the cause,
+// never as a file that is no picture of this computer; the box keeps its
+// picture and nothing comes into "assets\".
+TEST_F(SetEditDropTest, APictureThatCannotBeReadIsToldWithItsCause)
+{
+    BINGOSET* w = Open("Numbers (default)");
+    ASSERT_TRUE(w);
+    const QString kite = WritePicture(root + "elsewhere/kite.bmp", 8, 8, Red);
+    GuiTest::ClearBoxes();
+    w->LCHANGE = false;
+    {
+        const iofaults::FailingRead reads("kite.bmp");
+        w->DROPONBOX(52, {kite});
+    }
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(GuiTest::Boxes()[0].TITLE, QStringLiteral("Picture not taken"));
+    const QString text = GuiTest::Boxes()[0].TEXT;
+    EXPECT_TRUE(text.contains(kite) && text.contains(QString::fromLocal8Bit(std::strerror(EIO)))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Only picture files"))) << text.toStdString();
+    EXPECT_EQ(BoxAt(w->ACOLS, 52).IMAGEFILE, "apple.bmp");
+    EXPECT_FALSE(w->LCHANGE);
+    EXPECT_FALSE(QFile::exists(root + "assets/kite.bmp"));
 }

@@ -4,6 +4,17 @@
 #include "tables/lookups.h"
 #include "tables/tables.h"
 
+namespace {
+
+// The engine's words ended as a sentence.
+QString Sentence(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.endsWith(QLatin1Char('.')) ? t : t + QLatin1Char('.');
+}
+
+} // namespace
+
 QString WriteLayoutRecord(LAYOUTS& layouts, const QString& format, const QString& key,
                           const DBSERVER::FIELDVALUES& values, int heldRecno, int* recno)
 {
@@ -15,7 +26,7 @@ QString WriteLayoutRecord(LAYOUTS& layouts, const QString& format, const QString
             return QStringLiteral("Another workstation has the layout \"") + key +
                    QStringLiteral("\" open; it can not be overwritten now.");
     } else if (!layouts.APPEND()) {
-        return QStringLiteral("No record could be added to layout.dbf: ") + layouts.LASTERROR();
+        return Sentence(QStringLiteral("No record could be added to layout.dbf: ") + layouts.LASTERROR());
     }
     *recno = layouts.RECNO();
     DBSERVER::FIELDVALUES all;
@@ -25,6 +36,6 @@ QString WriteLayoutRecord(LAYOUTS& layouts, const QString& format, const QString
     }
     all += values;
     if (!layouts.PUTRECORD(all))
-        return QStringLiteral("The layout could not be written to layout.dbf: ") + layouts.LASTERROR();
+        return Sentence(QStringLiteral("The layout could not be written to layout.dbf: ") + layouts.LASTERROR());
     return {};
 }

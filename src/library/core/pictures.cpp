@@ -287,7 +287,20 @@ QString ImportPicture(const QString& path, QString* unproven, QString* why)
     // The temporary copies an import killed before it was done left in the
     // picture folder go first (a live import's copy is held, and stays).
     RemoveLeftTemporaries(disk::FolderOf(target));
-    return FileCopyAtomic(ResolvePath(path), target, nullptr, unproven) ? name : QString();
+    // A copy that fails is told with the disk layer's answer: the file and
+    // the cause.
+    QString failed;
+    if (FileCopyAtomic(ResolvePath(path), target, &failed, unproven))
+        return name;
+    if (why) {
+        while (failed.endsWith(QLatin1Char('.')))
+            failed.chop(1);
+        *why = failed.isEmpty()
+                   ? QStringLiteral("The picture could not be copied into the picture folder as %1.").arg(AssetsName(target))
+                   : QStringLiteral("The picture could not be copied into the picture folder as %1: %2.")
+                         .arg(AssetsName(target), failed);
+    }
+    return QString();
 }
 
 QString ScanSaveName(const QString& chosenPath)

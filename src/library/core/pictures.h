@@ -96,7 +96,8 @@ PICIMPORT PlanPictureImport(const QString& path, QString* why = nullptr);
 // when the caller asked). The bare name stored in the set, or empty on failure.
 // A copy in place whose folder could not be flushed after it is taken, and
 // *unproven says that it is not proven on the disk (the caller tells it).
-// *why as PlanPictureImport's. First the temporary copies that imports
+// *why as PlanPictureImport's, or, when the copy fails, the file and the
+// cause as the disk layer answered them. First the temporary copies that imports
 // killed before they were done left in "assets\" are removed (those a live
 // import still holds stay: RemoveLeftTemporaries, files.h).
 QString ImportPicture(const QString& path, QString* unproven = nullptr, QString* why = nullptr);

@@ -19,7 +19,10 @@
 //       renamed to the target; each rename proven by the file numbers the
 //       folder then shows, never by what rename() returned.
 //   G3  the temporary kept files (.cvdold) removed, the folder flushed.
-//   G4  the journal retired (removed, or emptied where it cannot be).
+//   G4  the journal retired (removed, or emptied where it cannot be; where
+//       it can be neither, marked finished by a line after its sum, so that
+//       the next opening retires it without following it: the files may
+//       have been changed since, by a set delete or a pack).
 // A change starts by settling the one before it, cut short; where that one's
 // copies could not all be removed for good (a removal or the folder's flush
 // failed), the new change is refused with the reason, and the next try
@@ -74,6 +77,10 @@ const QByteArray kHeader = QByteArrayLiteral("cvdfilegroup 1");
 // earlier build have none; earlier builds refuse (and keep) a journal
 // that has one, never follow it wrongly.
 const QByteArray kChange = QByteArrayLiteral("change\t");
+// The line after the sum of a journal whose change was finished but which
+// could be neither removed nor emptied: the next opening retires it and
+// follows nothing of it (its files may have changed since).
+const QByteArray kFinished = QByteArrayLiteral("finished\n");
 // The backup's list of files (shell/core/backup.cpp, BackupListName).
 const QString kBackupList = QStringLiteral("backupfiles.txt");
 constexpr qint64 kMostJournalBytes = 1024 * 1024;
@@ -261,16 +268,33 @@ QByteArray journalBytes(const QString& whose, const QList<Step>& steps)
     return out + "sum\t" + QCryptographicHash::hash(out, QCryptographicHash::Sha256).toHex() + '\n';
 }
 
-enum class Parsed { Whole, NotWhole, Unfit };
+enum class Parsed { Whole, Finished, NotWhole, Unfit };
 
 // The journal's steps: Whole; NotWhole for bytes that were never a whole
 // journal of this program (none, nothing but the start of its header, or
 // its header without a right sum: a writer that died before its commit
-// point); Unfit (why) for any other: a journal of another version or of
-// no version (which may be past its commit point), or a whole one whose
-// names or numbers cannot be followed.
-Parsed parseJournal(const QByteArray& bytes, QList<Step>* steps, QString* why, QString* whose)
+// point); Finished for a whole one marked finished after its sum (the mark,
+// or what a write of it cut short leaves: its start, bytes never written);
+// Unfit (why) for any other: a journal of another version or of no version
+// (which may be past its commit point), or a whole one whose names or
+// numbers cannot be followed.
+Parsed parseJournal(const QByteArray& whole, QList<Step>* steps, QString* why, QString* whose)
 {
+    // Only a writer whose change was finished writes after the sum line.
+    QByteArray bytes = whole;
+    bool finished = false;
+    if (const int sumLine = whole.lastIndexOf("\nsum\t"); sumLine >= 0) {
+        const int end = whole.indexOf('\n', sumLine + 1);
+        if (end >= 0 && end + 1 < whole.size()) {
+            QByteArray tail = whole.mid(end + 1);
+            while (tail.endsWith('\0'))
+                tail.chop(1);
+            if (kFinished.startsWith(tail)) {
+                bytes = whole.left(end + 1);
+                finished = true;
+            }
+        }
+    }
     const QByteArray header = kHeader + '\n';
     // What a write cut short may leave: the start of the header, then
     // nothing or bytes never written (zeros).
@@ -360,7 +384,7 @@ Parsed parseJournal(const QByteArray& bytes, QList<Step>* steps, QString* why, Q
         *why = QStringLiteral("it names no file");
         return Parsed::Unfit;
     }
-    return Parsed::Whole;
+    return finished ? Parsed::Finished : Parsed::Whole;
 }
 
 // A rename within the folder, proven by what the folder then shows, as the
@@ -559,6 +583,22 @@ FileGroupSettling settleLocked(const QString& dir, int fd, const std::function<v
             r.why = why;
         return r;
     }
+    if (parsed == Parsed::Finished) {
+        // Its change was finished by a writer that could retire the journal
+        // neither way: no change is under way, and nothing of it is followed
+        // again. It is retired now; where it still cannot be, that is told
+        // for the error log, and it stays, followed by no opening.
+        const JournalRetirement again = RetireJournal(fd, journal);
+        if (again.unproven)
+            r.retireFault = QStringLiteral("%1 (of a change that was finished) was removed, but neither the removal "
+                                           "could be written to the disk (%2) nor the file emptied (%3)")
+                                .arg(journal, again.removeWhy, again.emptyWhy);
+        else if (!again.retired)
+            r.retireFault = QStringLiteral("%1 (of a change that was finished) could be neither removed (%2) nor "
+                                           "emptied (%3): it stays, and no opening follows it")
+                                .arg(journal, again.removeWhy, again.emptyWhy);
+        return r;
+    }
     if (!listed)
         return refuse(why);
     for (const Step& s : steps)
@@ -593,11 +633,30 @@ FileGroupSettling settleLocked(const QString& dir, int fd, const std::function<v
     // again and undoes nothing; one gone but not proven gone on the disk is
     // told for the error log (a later change of these files would make a
     // journal that comes back refuse them).
+    // One that can be neither removed nor emptied still holds the change
+    // whole: it is marked finished (after its sum), so that no opening takes
+    // it for a change cut short and follows it again over files changed
+    // since; the mark that cannot be written either is told.
     const JournalRetirement retired = RetireJournal(fd, journal);
-    if (retired.unproven)
+    if (retired.unproven) {
         r.retireFault = QStringLiteral("%1 was removed, but neither the removal could be written to the disk (%2) nor "
                                        "the file emptied (%3)")
                             .arg(journal, retired.removeWhy, retired.emptyWhy);
+    } else if (!retired.retired) {
+        DiskAnswer marked = disk::WriteAt(fd, kFinished.constData(), kFinished.size(), off_t(bytes.size()), journal);
+        if (marked.isYes())
+            marked = disk::SyncData(fd, journal);
+        r.retireFault =
+            marked.isYes()
+                ? QStringLiteral("%1 could be neither removed (%2) nor emptied (%3) once its change was finished: it "
+                                 "was marked finished, and the next opening removes it without following it again")
+                      .arg(journal, retired.removeWhy, retired.emptyWhy)
+                : QStringLiteral("%1 could be neither removed (%2), emptied (%3) nor marked finished (%4) once its "
+                                 "change was finished: the next opening finds the change whole, takes it for one cut "
+                                 "short and finishes it again, and refuses it where its files were changed since")
+                      .arg(journal, retired.removeWhy, retired.emptyWhy,
+                           marked.why.isEmpty() ? disk::CauseOf(marked.error) : marked.why);
+    }
     r.outcome = FileGroupSettling::Finished;
     return r;
 }

@@ -201,8 +201,12 @@ struct FileGroupSettling {
     QStringList targets;
     // Finished, its journal gone from the folder, but neither that removal
     // proven on the disk (the folder could not be flushed) nor the journal
-    // emptied: what to log ("" when it was retired for good). Should the
-    // disk lose the removal, the next opening finds the journal again.
+    // emptied; or its journal neither removed nor emptied (then marked
+    // finished, so that the next opening retires it and follows nothing of
+    // it, or told where that failed too); or, with Nothing, such a marked
+    // journal that still cannot be retired: what to log ("" when it was
+    // retired for good). Should the disk lose the removal, the next opening
+    // finds the journal again.
     QString retireFault;
 };
 

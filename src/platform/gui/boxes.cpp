@@ -58,6 +58,14 @@ int defaultReply(int buttons)
     }
 }
 
+// The reply of a box that must be answered (the central error handler's)
+// to Return: never Abort, which ends the program at once and loses the
+// unsaved work of every window; Retry in its place. Otherwise as any box.
+int answerDefaultReply(int buttons)
+{
+    return buttons == BUTTONABORTRETRYIGNORE ? BOXREPLYRETRY : defaultReply(buttons);
+}
+
 // A message box that may refuse Escape and the close box: a box the user
 // must answer ignores both (Qt would otherwise take them for its reject
 // button, Abort or Cancel).
@@ -107,7 +115,7 @@ int showBox(WINDOW* owner, const QString& title, const QString& text, int button
         default: caption = QStringLiteral("Calloverdyne"); break;
         }
     }
-    const int unanswered = mustAnswer ? defaultReply(buttons) : escapeReply(buttons);
+    const int unanswered = mustAnswer ? answerDefaultReply(buttons) : escapeReply(buttons);
     if (GuiAnswerer* a = answering())
         return a->Box(caption, text, buttons, icon, mustAnswer, unanswered);
     AnswerBox box(parentOf(owner), mustAnswer);
@@ -134,7 +142,12 @@ int showBox(WINDOW* owner, const QString& title, const QString& text, int button
     for (const B& b : set)
         sb |= b.b;
     box.setStandardButtons(sb);
-    box.setDefaultButton(set.first().b);
+    QMessageBox::StandardButton byDefault = set.first().b;
+    if (mustAnswer)
+        for (const B& b : set)
+            if (b.reply == unanswered)
+                byDefault = b.b;
+    box.setDefaultButton(byDefault);
     QWidget* over = parentOf(owner);
     QPointer<QWidget> returnTo = over;
     const int r = box.exec();

@@ -872,7 +872,8 @@ inline int QUESTIONBOX(WINDOW* owner, const QString& title, const QString& text,
 { return TEXTBOX(owner, title, text, buttons, BOXICONQUESTIONMARK); }
 // A box the user must answer with one of its buttons (the central error
 // handler's box): Escape does nothing and it has no close box. Its default
-// button is the set's first, as in every box.
+// button is the set's first, as in every box, but Retry in place of Abort:
+// Return never ends the program (and loses the windows' unsaved work).
 int ANSWERBOX(WINDOW* owner, const QString& title, const QString& text, int buttons, int icon);
 
 void BEEP();

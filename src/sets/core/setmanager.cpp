@@ -300,8 +300,13 @@ bool ADDSET(const QString& name, int type, QString* told)
     bsets.CLOSE();
     if (ok)
         return true;
+    // A begin kept out past the wait says itself that nothing was written:
+    // that is not said a second time.
     if (!begun)
-        return fail(QStringLiteral("The new set could not be added; nothing was written to bsets.dbf."), why);
+        return fail(why.contains(QLatin1String("nothing was written"))
+                        ? QStringLiteral("The new set could not be added to bsets.dbf.")
+                        : QStringLiteral("The new set could not be added; nothing was written to bsets.dbf."),
+                    why);
     if (undone)
         return fail(QStringLiteral("The new set could not be written to bsets.dbf; the table holds no record of it."));
     return fail(QStringLiteral("The new set could not be written to bsets.dbf; the records written of it are removed "
@@ -518,7 +523,19 @@ int DELETESET(const QString& name, QString* why)
             memo = memo || f.TYPE == QLatin1Char('M');
         if (!bsets.PACK()) {
             const QString cause = !bsets.LASTERROR().isEmpty() ? bsets.LASTERROR() : packing.CAUSE();
-            if (!bsets.LASTWRITE().UNFINISHED)
+            // The pack's new files in place, and only the table's own
+            // opening of them again failed (the memo file's): the next
+            // opening of bsets.dbf finds the set's records out of the file.
+            bool reopenFailed = false;
+            for (const ERRORINFO& e : packing.ERRORS())
+                reopenFailed = reopenFailed
+                               || (e.OPERATION == QLatin1String("OPEN") && e.FUNCNAME == QLatin1String("DBSERVER:PACK"));
+            if (reopenFailed && !bsets.LASTWRITE().UNFINISHED)
+                tell(TextWithCause(QStringLiteral("The set was deleted and bsets.dbf was packed, which took the set's "
+                                                  "records out of the file, but its memo file could not be opened "
+                                                  "again after the pack."),
+                                   cause));
+            else if (!bsets.LASTWRITE().UNFINISHED)
                 tell(TextWithCause(QStringLiteral("The set was deleted, but bsets.dbf could not be packed: its records "
                                                   "stay in the file, marked deleted."),
                                    cause));

@@ -124,7 +124,9 @@ SETMESSAGE RenameFailureMessage(RENAMERESULT result, const QString& what = QStri
 // deleted whose table could not be packed (or flushed) afterwards gives the
 // count and *why saying so (its records stay in the file, marked deleted;
 // or, for a pack stopped past its last point of return, the next opening
-// of bsets.dbf finishes it); the window tells it with DeletePackMessage.
+// of bsets.dbf finishes it; or, for a pack whose new files are in place but
+// whose memo file could not be opened again, the records are out of the
+// file); the window tells it with DeletePackMessage.
 int DELETESET(const QString& name, QString* why = nullptr);
 SETMESSAGE DeleteFailureMessage(const QString& why = QString());
 SETMESSAGE DeletePackMessage(const QString& why);

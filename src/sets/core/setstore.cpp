@@ -511,7 +511,7 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
         if (!unit.BEGIN({{&bsets, {}}})) {
             const QString why = unit.LASTERROR();
             bsets.CLOSE();
-            const QString text = QStringLiteral("The new set could not be copied; nothing was written to bsets.dbf.");
+            const QString text = why.contains(QLatin1String("nothing was written")) ? QStringLiteral("The new set could not be copied to bsets.dbf.") : QStringLiteral("The new set could not be copied; nothing was written to bsets.dbf.");
             return fail(TextWithCause(text, why));
         }
         for (int c = 1; c <= SETCOLUMNCOUNT && ok; ++c) {

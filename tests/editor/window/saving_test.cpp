@@ -146,6 +146,8 @@ TEST_F(BingoTest, ASaveThatCannotWriteSaysSoAndKeepsTheChanges)
     EXPECT_TRUE(w->LCHANGE());
     ASSERT_FALSE(GuiTest::Boxes().isEmpty());
     EXPECT_EQ(GuiTest::Boxes().last().TITLE, QStringLiteral("Layout not saved"));
+    for (const QString& line : GuiTest::Boxes().last().TEXT.split(QLatin1Char('\n')))
+        EXPECT_TRUE(line.endsWith(QLatin1Char('.'))) << GuiTest::Boxes().last().TEXT.toStdString();
     // "Yes" to the close question with a save that fails keeps the window.
     GuiTest::QueueBoxReply(BOXREPLYYES);
     EXPECT_FALSE(w->CLOSEWINDOW());
@@ -214,6 +216,9 @@ TEST_F(BingoTest, ASaveThatFailsPartWayLeavesTheStoredLayoutAsItWas)
         EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
         ASSERT_EQ(GuiTest::Boxes().size(), 1);
         EXPECT_EQ(GuiTest::Boxes().last().TITLE, QStringLiteral("Layout not saved"));
+        // Each sentence of the message ends with its full stop.
+        for (const QString& line : GuiTest::Boxes().last().TEXT.split(QLatin1Char('\n')))
+            EXPECT_TRUE(line.endsWith(QLatin1Char('.'))) << GuiTest::Boxes().last().TEXT.toStdString();
         if (c.HOW != SAVEFAULT::MEMO_LOCKED) {
             EXPECT_TRUE(GuiTest::Boxes().last().TEXT.contains(QStringLiteral("File too large")))
                 << GuiTest::Boxes().last().TEXT.toStdString();

@@ -91,3 +91,24 @@ TEST_F(PictureLookups, ADeleteIsToldOnlyWhatTheFolderShows)
 }
 
 } // namespace
+
+// A copy into "assets\" that fails (no byte free there) is told with the
+// file and the cause the disk layer gave; nothing is taken.
+TEST_F(PictureLookups, AnImportWhoseCopyFailsSaysTheCause)
+{
+    QTemporaryDir elsewhere;
+    const QString zebra = elsewhere.path() + "/zebra.bmp";
+    WriteFile(zebra, "a zebra's bytes");
+    ASSERT_TRUE(QDir().mkpath(root + "assets"));
+    QString why, unproven;
+    QString taken;
+    {
+        const iofaults::FullFolder full(root + "assets");
+        taken = ImportPicture(zebra, &unproven, &why);
+    }
+    EXPECT_EQ(taken, "");
+    EXPECT_FALSE(QFile::exists(root + "assets/zebra.bmp"));
+    EXPECT_TRUE(why.contains("could not be copied")) << why.toStdString();
+    EXPECT_TRUE(why.contains("assets\\zebra.bmp")) << why.toStdString();
+    EXPECT_TRUE(why.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << why.toStdString();
+}

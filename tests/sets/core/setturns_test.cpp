@@ -195,7 +195,8 @@ TEST_F(SetListTurns, ASetAddedOrCopiedUnderAStreamOfSetListsIsWritten)
 }
 
 // An add or a copy kept out past its wait by set lists alone says that
-// bsets.dbf is being read, once: the lists hold off appends while they read.
+// bsets.dbf is being read, once: the lists hold off appends while they read;
+// that nothing was written is said once too.
 TEST_F(SetListTurns, AnAddKeptOutByListsAloneSaysTheSetsAreBeingRead)
 {
     MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
@@ -208,11 +209,12 @@ TEST_F(SetListTurns, AnAddKeptOutByListsAloneSaysTheSetsAreBeingRead)
     QString told;
     EXPECT_FALSE(ADDSET("Added", TEXTONLY, &told));
     EXPECT_EQ(told.toStdString(),
-              ("The new set could not be added; nothing was written to bsets.dbf.\n" + cause + ".").toStdString());
+              ("The new set could not be added to bsets.dbf.\n" + cause + ".").toStdString());
     warnings.clear();
     EXPECT_FALSE(COPYSET("Copied", animals).OK);
     ASSERT_EQ(warnings.size(), 1) << warnings.join("\n").toStdString();
     EXPECT_EQ(warnings[0].count(cause), 1) << warnings[0].toStdString();
+    EXPECT_EQ(warnings[0].count(QStringLiteral("nothing was written")), 1) << warnings[0].toStdString();
     TESTSEAMS::DEFAULT(cvd::dbfcore::LockWaitBoundMs());
     list.UNLOCK();
     list.CLOSE();

@@ -12,8 +12,10 @@
 
 #include <QMap>
 
+#include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -254,6 +256,45 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheRestoreLeavesTheFolderAsToldAndThe
             }
             EXPECT_EQ(start.told, start.outcome == RestoreSettling::Nothing ? 0 : 1) << at;
         }
+    }
+}
+
+// A restore done whose journal can be neither removed nor emptied (both
+// calls failing together, with EIO or EROFS) is told done and its journal's
+// fault logged; no later start takes it for a restore cut short or refuses
+// it, even once a table was replaced since (as a set delete's pack does).
+TEST_F(RestoreCrashTest, ARestoreWhoseJournalCanBeNeitherRemovedNorEmptiedIsNeverTakenForOneCutShort)
+{
+    const QString journal = P(FileGroupJournalName());
+    const QString log = base + QStringLiteral("/RTERROR.LOG");
+    for (const int error : {EIO, EROFS}) {
+        SCOPED_TRACE(std::strerror(error));
+        PutBack(before);
+        QFile::remove(log);
+        std::optional<iofaults::UnremovableFiles> unremovable;
+        DbSetTestHook([&](const char* point) {
+            if (std::strcmp(point, "group:done") == 0 && !unremovable)
+                unremovable.emplace(".cvdgroup", true, error);
+        });
+        QString why;
+        const bool done = RestoreDataFilesFrom(backup, &why);
+        DbSetTestHook(nullptr);
+        ASSERT_TRUE(unremovable.has_value());
+        unremovable.reset();
+        EXPECT_TRUE(done) << why.toStdString();
+        EXPECT_TRUE(DataFilesIn(root) == after);
+        EXPECT_TRUE(FileBytes(log).contains(journal.toUtf8())) << FileBytes(log).constData();
+        // bsets.dbf replaced by a new file of the same bytes before the next start.
+        const QByteArray sets = FileBytes(P("bsets.dbf"));
+        WriteFile(P("bsets.dbf.new"), sets);
+        ASSERT_EQ(::rename(QFile::encodeName(P("bsets.dbf.new")).constData(), QFile::encodeName(P("bsets.dbf")).constData()),
+                  0);
+        const StartSeen start = StartInChild();
+        EXPECT_EQ(start.outcome, RestoreSettling::Nothing) << NameOf(start.outcome);
+        EXPECT_EQ(start.told, 0);
+        EXPECT_FALSE(QFile::exists(journal));
+        EXPECT_TRUE(FilesOf(root) == after);
+        EXPECT_EQ(StartInChild().outcome, RestoreSettling::Nothing);
     }
 }
 

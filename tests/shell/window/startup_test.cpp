@@ -352,6 +352,15 @@ TEST(ShellStartup, ErrorBoxOffersOnlyWhatTheErrorAllows)
             EXPECT_FALSE(box.TEXT.contains(QStringLiteral("go on?"))) << box.TEXT.toStdString();
         }
     }
+    // Return (the box's default) never ends the program: unsaved work in a
+    // window is not lost by it.
+    GuiTest::ClearBoxes();
+    ERRORINFO e;
+    e.GENCODE = 21;
+    e.DESCRIPTION = QStringLiteral("Open error");
+    e.CANRETRY = true;
+    e.CANDEFAULT = true;
+    EXPECT_EQ(ShowErrorBox(e), ErrorChoice::Retry);
     GuiTest::ClearBoxes();
 }
 

@@ -16,7 +16,8 @@
 //                        it past so many bytes fails with ENOSPC
 //   UnremovableFiles     a share that lets a user write files but not delete
 //                        them: unlink of a file whose name ends so fails
-//                        (EROFS), and optionally ftruncate of one
+//                        (EROFS, or the error asked), and optionally
+//                        ftruncate of one
 //   UnlinkLandsButFails  the removal of a file carried out and reported
 //                        failed (EIO), the share then optionally dropping
 //   FailingRename        renames from or onto a file name fail (EIO), every
@@ -217,7 +218,8 @@ private:
 // that has gone read-only under it.
 class UnremovableFiles : public FAULT {
 public:
-    UnremovableFiles(const char* suffix, bool alsoCut) : FAULT(RANK::UNREMOVABLE), suffix_(suffix), alsoCut_(alsoCut)
+    UnremovableFiles(const char* suffix, bool alsoCut, int error = EROFS)
+        : FAULT(RANK::UNREMOVABLE), suffix_(suffix), alsoCut_(alsoCut), error_(error)
     {
         Arm();
     }
@@ -226,10 +228,10 @@ public:
     int Before(const ASKED& c) override
     {
         if (c.WHERE == ENTRY::UNLINK)
-            return EndsWithSuffix(c.PATH) ? EROFS : 0;
+            return EndsWithSuffix(c.PATH) ? error_ : 0;
         if (c.WHERE == ENTRY::FTRUNCATE && alsoCut_) {
             const std::string& p = c.FdPath();
-            return !p.empty() && EndsWithSuffix(p.c_str()) ? EROFS : 0;
+            return !p.empty() && EndsWithSuffix(p.c_str()) ? error_ : 0;
         }
         return 0;
     }
@@ -243,6 +245,7 @@ private:
 
     std::string suffix_;
     bool alsoCut_;
+    int error_;
 };
 
 // A removal whose answer was lost, and then the share gone: while it lives,
