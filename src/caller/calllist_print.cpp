@@ -210,9 +210,13 @@ bool BINGOCALLER::RUNLISTJOB(PRINTER& job)
                                           QStringLiteral("the call list")))
         return false;
     if (!job.ISVALID()) {
-        WARNINGBOX(this, QStringLiteral("No printer"),
-                   QStringLiteral("The call list can not be printed: there is no printer, and no folder to write a "
-                                  "PDF file into."));
+        // A folder that cannot be looked at is told with its cause, never
+        // as one that is not there.
+        const QString why = job.WHYNOTVALID();
+        WARNINGBOX(this, why.isEmpty() ? QStringLiteral("No printer") : QStringLiteral("Call list not printed"),
+                   why.isEmpty() ? QStringLiteral("The call list can not be printed: there is no printer, and no "
+                                                  "folder to write a PDF file into.")
+                                 : QStringLiteral("The call list can not be printed: %1").arg(why));
         return false;
     }
     OWNED<PRINTABORT> box = MAKEOWNED<PRINTABORT>(this, &job);
@@ -221,6 +225,12 @@ bool BINGOCALLER::RUNLISTJOB(PRINTER& job)
     const bool aborted = job.ISABORTED();
     job.DESTROY();
     box.RESET();
+    if (!started && !aborted && !job.SENT().TAKEN) {
+        // A PDF file that could not be made is told as one not written.
+        (void)TELLIFNOTSENT(this, job, QStringLiteral("BINGOCALLER:PRINTLIST"), QStringLiteral("Call List"),
+                            QStringLiteral("Call list not printed"), QStringLiteral("the call list"));
+        return false;
+    }
     if (!started && !aborted) {
         WARNINGBOX(this, QStringLiteral("Call list not printed"),
                    QStringLiteral("The printer's output could not be opened; the call list was not printed."));

@@ -10,6 +10,7 @@
 #include "printing/printoutput.h"
 #include "printing/privatecups.h"
 #include "sets/listing/fixture.h"   // ReadPdf
+#include "support/iofaults.h"
 #include "support/pictures.h"
 
 #include <QColor>
@@ -17,6 +18,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -472,4 +476,65 @@ TEST_F(CallListTest, AQueueThatRejectsJobsPrintsNoList)
     }
     EXPECT_EQ(cups.JobsTaken(), 0);
     EXPECT_TRUE(FileBytes(root + "RTERROR.LOG").contains("FUNCNAME    : BINGOCALLER:PRINTLIST"));
+}
+
+namespace {
+
+// While it lives, no temporary file can be made (mkstemp and mkostemp fail
+// with EIO), as on a folder whose disk refuses new files.
+class NoTemporaries : public iofaults::FAULT {
+public:
+    NoTemporaries() : FAULT(iofaults::RANK::FAILINGLOOKUP) { Arm(); }
+    ~NoTemporaries() override { Disarm(); }
+    int Before(const iofaults::ASKED& c) override { return c.WHERE == iofaults::ENTRY::MKSTEMP ? EIO : 0; }
+};
+
+} // namespace
+
+// A call list whose PDF file cannot be made, written or looked for is not
+// printed and says why, with the file or folder and the cause: never "no
+// printer", never printed. The earlier file keeps its bytes and no
+// temporary file is left beside it.
+TEST_F(CallListTest, ACallListWhosePdfCannotBeWrittenSaysWhyAndKeepsTheEarlierFile)
+{
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>()> arm;
+        const char* cause;
+    } cases[] = {
+        {"the folder cannot be looked at",
+         [] { return std::make_shared<iofaults::FailingLookup>("shelf", iofaults::LOOK); }, "Input/output error"},
+        {"the disk is full",
+         [] { return std::make_shared<iofaults::FillingFile>(QStringLiteral("calls.pdf"), 0); },
+         "No space left on device"},
+        {"no temporary file can be made", [] { return std::make_shared<NoTemporaries>(); }, "Input/output error"},
+    };
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    ShakeAndPick(w, 2);
+    QDir(root).mkpath("shelf");
+    pdfPath = root + "shelf/calls.pdf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(pdfPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("kept");
+        }
+        GuiTest::ClearBoxes();
+        {
+            const std::shared_ptr<void> fault = c.arm();
+            Print(w, {});
+        }
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE.toStdString(), "Call list not printed");
+        const std::string text = GuiTest::Boxes()[0].TEXT.toStdString();
+        EXPECT_NE(text.find(QDir::toNativeSeparators(root + "shelf").toStdString()), std::string::npos) << text;
+        EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+        EXPECT_EQ(text.find("no printer"), std::string::npos) << text;
+        QFile f(pdfPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "kept");
+        EXPECT_EQ(QDir(root + "shelf").entryList(QDir::Files | QDir::Hidden), QStringList({"calls.pdf"}));
+    }
 }
