@@ -29,12 +29,17 @@ bool scanFor(DBSERVER& t, Match match)
 // one that holds no match. A read that fails again fails with the words it
 // failed with before, so any fault the object met (its LASTERROR) keeps a
 // match that was not found from being called absent.
+// A table that is not open: NOTREAD, with the words of its opening.
+RECORDLOOK notOpen(const DBSERVER& t)
+{
+    const QString status = t.STATUS();
+    return {LOOKED::NOTREAD, status.isEmpty() ? QStringLiteral("%1: the table is not open").arg(t.FULLPATH()) : status};
+}
+
 RECORDLOOK lookFor(DBSERVER& t, const DBSERVER::Condition& match)
 {
-    if (!t.USED()) {
-        const QString status = t.STATUS();
-        return {LOOKED::NOTREAD, status.isEmpty() ? QStringLiteral("%1: the table is not open").arg(t.FULLPATH()) : status};
-    }
+    if (!t.USED())
+        return notOpen(t);
     if (t.LOCATE(match))
         return {LOOKED::FOUND, QString()};
     if (!t.LASTERROR().isEmpty())
@@ -53,49 +58,86 @@ QString StoredText(const QString& text, int width)
 // ---------------------------------------------------------------------------
 // bsets.dbf
 
-QStringList SetNames(DBSERVER& bsets)
+RECORDLOOK ReadSetNames(DBSERVER& bsets, QStringList& names)
 {
-    QStringList names;
+    names.clear();
     if (!bsets.USED())
-        return names;
+        return notOpen(bsets);
     for (bsets.GOTOP(); !bsets.ISEOF(); bsets.SKIP(1)) {
         const QString n = fieldText(bsets, "SETN");
         if (!names.contains(n))
             names << n;
     }
+    // A record whose read failed reads blank: the list is not the table's.
+    if (!bsets.LASTERROR().isEmpty())
+        return {LOOKED::NOTREAD, bsets.LASTERROR()};
+    return {LOOKED::FOUND, QString()};
+}
+
+QStringList SetNames(DBSERVER& bsets)
+{
+    QStringList names;
+    (void)ReadSetNames(bsets, names);
     return names;
 }
 
-std::optional<QString> ResolveSetName(DBSERVER& bsets, const QString& name, NameCase mode, SetAccess access)
+namespace {
+
+// ResolveSetName, telling a walk over the names that could not be read
+// whole (NOTREAD) from a name no set has (ABSENT).
+RECORDLOOK resolveSetName(DBSERVER& bsets, const QString& name, NameCase mode, SetAccess access, QString& stored)
 {
     const QString wanted = StoredText(name, SETN_WIDTH);
-    if (mode == NameCase::Significant)
-        return wanted;
-    const QStringList names = SetNames(bsets);
-    if (names.contains(wanted))
-        return wanted;
+    if (mode == NameCase::Significant) {
+        stored = wanted;
+        return {LOOKED::FOUND, QString()};
+    }
+    QStringList names;
+    const RECORDLOOK read = ReadSetNames(bsets, names);
+    if (names.contains(wanted)) {
+        stored = wanted;
+        return {LOOKED::FOUND, QString()};
+    }
+    // Without the exact name, a record that could not be read may hold it:
+    // which set the name means cannot be told.
+    if (read.NOTREAD())
+        return read;
     QStringList variants;
     for (const QString& n : names)
         if (sameText(n, wanted, NameCase::Ignored))
             variants << n;
-    if (variants.isEmpty())
+    if (variants.isEmpty() || (variants.size() > 1 && access == SetAccess::Write))
+        return {LOOKED::ABSENT, QString()};
+    stored = variants.first();
+    return {LOOKED::FOUND, QString()};
+}
+
+} // namespace
+
+std::optional<QString> ResolveSetName(DBSERVER& bsets, const QString& name, NameCase mode, SetAccess access)
+{
+    QString stored;
+    if (!resolveSetName(bsets, name, mode, access, stored).FOUND())
         return std::nullopt;
-    if (variants.size() > 1 && access == SetAccess::Write)
-        return std::nullopt;
-    return variants.first();
+    return stored;
+}
+
+RECORDLOOK LookUpSetColumn(DBSERVER& bsets, const QString& name, const QString& digit, NameCase mode,
+                           SetAccess access)
+{
+    QString stored;
+    const RECORDLOOK named = resolveSetName(bsets, name, mode, access, stored);
+    if (!named.FOUND()) {
+        scanFor(bsets, [](DBSERVER&) { return false; });   // leaves the table at its end
+        return named;
+    }
+    const QString col = digit.trimmed();
+    return lookFor(bsets, [&](DBSERVER& s) { return fieldText(s, "SETC") == col && fieldText(s, "SETN") == stored; });
 }
 
 bool LocateSetColumn(DBSERVER& bsets, const QString& name, const QString& digit, NameCase mode, SetAccess access)
 {
-    const std::optional<QString> stored = ResolveSetName(bsets, name, mode, access);
-    if (!stored) {
-        scanFor(bsets, [](DBSERVER&) { return false; });   // leaves the table at its end
-        return false;
-    }
-    const QString col = digit.trimmed();
-    return scanFor(bsets, [&](DBSERVER& s) {
-        return fieldText(s, "SETC") == col && fieldText(s, "SETN") == *stored;
-    });
+    return LookUpSetColumn(bsets, name, digit, mode, access).FOUND();
 }
 
 bool SetNameExists(DBSERVER& bsets, const QString& name, NameCase mode)

@@ -66,12 +66,25 @@ std::optional<QString> ResolveSetName(DBSERVER& bsets, const QString& name, Name
                                       SetAccess access = SetAccess::Read);
 
 // Column lookup: the first record whose SETN is the set meant by `name` and whose
-// SETC is `digit` ("1" to "5") becomes current. False (at end) when none.
+// SETC is `digit` ("1" to "5") becomes current. False (at end) when none, and
+// when it cannot be told (LookUpSetColumn tells the two apart).
 bool LocateSetColumn(DBSERVER& bsets, const QString& name, const QString& digit, NameCase mode,
                      SetAccess access = SetAccess::Read);
+// The same, telling a table that cannot be read from one without the record:
+// NOTREAD (with the file and the cause) when the table is not open or a
+// record read during the walk failed, including the walk over the names that
+// resolves a name whose letter case is ignored. Only ABSENT means no such
+// record (the table then at its end).
+RECORDLOOK LookUpSetColumn(DBSERVER& bsets, const QString& name, const QString& digit, NameCase mode,
+                           SetAccess access = SetAccess::Read);
 
 // The distinct stored set names (trimmed), in file order of their first record.
 QStringList SetNames(DBSERVER& bsets);
+// The same into `names`, telling a list that could not be read whole: FOUND
+// when every record was read (the list may be empty), NOTREAD (the file and
+// the cause) when the table is not open or a record read failed; `names`
+// then holds what was read and is no list of the sets.
+RECORDLOOK ReadSetNames(DBSERVER& bsets, QStringList& names);
 
 // True when a set of this name exists (as stored; case ignored or not).
 bool SetNameExists(DBSERVER& bsets, const QString& name, NameCase mode);

@@ -331,12 +331,17 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
         return how == SETSOPEN::DELETING ? RENAMERESULT::DELETING : RENAMERESULT::NOSETS;
     BSETS& bsets = *opened;
 
+    // A record that cannot be read while the set is looked up is no set
+    // without records: nothing is written, with the engine's words.
+    QStringList names;
+    if (const RECORDLOOK read = ReadSetNames(bsets, names); read.NOTREAD())
+        return refused(RENAMERESULT::FAILED, read.CAUSE);
     const std::optional<QString> stored = ResolveSetName(bsets, oldName, NameCase::Ignored, SetAccess::Write);
     if (!stored)
         return RENAMERESULT::NOTFOUND;
     // Layouts of another set spelt with other letter case keep their set.
     NameCase xtraCase = NameCase::Ignored;
-    for (const QString& n : SetNames(bsets))
+    for (const QString& n : names)
         if (n != *stored && n.compare(*stored, Qt::CaseInsensitive) == 0)
             xtraCase = NameCase::Significant;
 
@@ -349,7 +354,10 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
     QList<REC> setRecs;
     for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
         bsets.GOTOP();
-        if (LocateSetColumn(bsets, *stored, QString::number(c), NameCase::Significant))
+        const RECORDLOOK look = LookUpSetColumn(bsets, *stored, QString::number(c), NameCase::Significant);
+        if (look.NOTREAD())
+            return refused(RENAMERESULT::FAILED, look.CAUSE);
+        if (look.FOUND())
             setRecs << REC{bsets.RECNO(), bsets.SETN(), ColumnLetter(c)};
     }
     if (setRecs.isEmpty())
@@ -462,10 +470,20 @@ int DELETESET(const QString& name, QString* why)
     BSETS bsets(std::nullopt, false, false);
     if (!bsets.USED())
         return -1;
+    // A record that cannot be read while the set's records are looked up
+    // may be one of them: nothing is deleted, with the engine's words.
     QList<int> records;
     for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
         bsets.GOTOP();
-        if (LocateSetColumn(bsets, name, QString::number(c), NameCase::Ignored, SetAccess::Write))
+        const RECORDLOOK look = LookUpSetColumn(bsets, name, QString::number(c), NameCase::Ignored, SetAccess::Write);
+        if (look.NOTREAD()) {
+            bsets.CLOSE();
+            tell(TextWithCause(QStringLiteral("A record of bsets.dbf could not be read while the set's records were "
+                                              "looked up; nothing was deleted."),
+                               look.CAUSE));
+            return -1;
+        }
+        if (look.FOUND())
             records << bsets.RECNO();
     }
     // The set's records are marked deleted as one unit (a delete killed or

@@ -125,13 +125,28 @@ void ReadSetColumn(LOADEDSET& set, int c, BSETS& bsets)
 
 } // namespace
 
+RECORDLOOK LookUpSetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameCase, SetAccess access,
+                                  QList<int>& records)
+{
+    records.clear();
+    bool any = false;
+    for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
+        bsets.GOTOP();
+        const RECORDLOOK look = LookUpSetColumn(bsets, name, digit(c), nameCase, access);
+        if (look.NOTREAD()) {
+            records = QList<int>(SETCOLUMNCOUNT, 0);
+            return look;
+        }
+        records << (look.FOUND() ? bsets.RECNO() : 0);
+        any = any || look.FOUND();
+    }
+    return {any ? LOOKED::FOUND : LOOKED::ABSENT, QString()};
+}
+
 QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameCase, SetAccess access)
 {
     QList<int> records;
-    for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
-        bsets.GOTOP();
-        records << (LocateSetColumn(bsets, name, digit(c), nameCase, access) ? bsets.RECNO() : 0);
-    }
+    (void)LookUpSetColumnRecords(bsets, name, nameCase, access, records);
     return records;
 }
 
@@ -150,9 +165,14 @@ SETHOLD HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCas
         return gaveUp(NETERR(), SETWAIT::APPENDS);
     // The records found may change while the locks are waited for (a save
     // rolled back, a rename done): looked up again under the locks.
+    // A record that cannot be read while they are looked up leaves which
+    // records are the set's untold: nothing is held, and nothing is read.
     QList<int> held;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        QList<int> records = SetColumnRecords(bsets, name, nameCase, SetAccess::Read);
+        QList<int> records;
+        if (const RECORDLOOK look = LookUpSetColumnRecords(bsets, name, nameCase, SetAccess::Read, records);
+            look.NOTREAD())
+            return {SETWAIT::UNREAD, look.CAUSE};
         records.removeAll(0);
         if (records.isEmpty())
             return {};   // no record to guard: the reader finds none
@@ -162,7 +182,10 @@ SETHOLD HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCas
         if (!bsets.LOCKRECORDS(records, true, 10000, &busy))
             return gaveUp(busy > 0, SETWAIT::RECORDS);
         held.append(records);
-        QList<int> again = SetColumnRecords(bsets, name, nameCase, SetAccess::Read);
+        QList<int> again;
+        if (const RECORDLOOK look = LookUpSetColumnRecords(bsets, name, nameCase, SetAccess::Read, again);
+            look.NOTREAD())
+            return {SETWAIT::UNREAD, look.CAUSE};
         again.removeAll(0);
         if (std::all_of(again.cbegin(), again.cend(), [&](int r) { return held.contains(r); }))
             return {};
@@ -172,8 +195,9 @@ SETHOLD HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCas
 
 QString SetBusyTitle(const SETHOLD& why)
 {
-    return why.WAITED == SETWAIT::FAILED ? QStringLiteral("Set not read")
-                                          : QStringLiteral("Set in use at another workstation");
+    return why.WAITED == SETWAIT::FAILED || why.WAITED == SETWAIT::UNREAD
+               ? QStringLiteral("Set not read")
+               : QStringLiteral("Set in use at another workstation");
 }
 
 QString SetBusyText(const QString& set, const SETHOLD& why)
@@ -195,6 +219,8 @@ QString SetBusyText(const QString& set, const SETHOLD& why)
                                  .arg(set);
         return TextWithCause(text, why.CAUSE);
     }
+    case SETWAIT::UNREAD:
+        return TextWithCause(QStringLiteral("Nothing of the set \"%1\" was read from bsets.dbf.").arg(set), why.CAUSE);
     case SETWAIT::DELETING:
         return SetsDeletingText(QStringLiteral("nothing of the set \"%1\" was read. Try again once the delete is done")
                                     .arg(set));
@@ -290,6 +316,12 @@ SETREADOUTCOME SetHoldOutcome(const SETHOLD& hold)
         // A lock that could not be taken tells nothing of the set: not read.
         out.STATE = SETREADSTATE::NOTREAD;
         out.CAUSE = hold.CAUSE;
+    } else if (hold.WAITED == SETWAIT::UNREAD) {
+        // A record read that failed was told by the table engine (but for
+        // a quiet object), with its cause.
+        out.STATE = SETREADSTATE::NOTREAD;
+        out.CAUSE = hold.CAUSE;
+        out.TOLD = !DbQuiet();
     } else {
         out.STATE = SETREADSTATE::BUSY;
     }
@@ -332,14 +364,19 @@ LOADEDSET GETSET(const QString& name)
         bsets.CLOSE();
         return set;
     }
+    // A record that cannot be read while the columns are looked up is no
+    // column without a record: nothing of the set is read.
     QList<int> records;
-    for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
-        bsets.GOTOP();
-        const bool found = LocateSetColumn(bsets, name, digit(c), NameCase::Ignored, SetAccess::Read);
-        records << (found ? bsets.RECNO() : 0);
-        if (!found)
-            set.MISSING += ColumnLetterOf(c);
+    if (const RECORDLOOK look = LookUpSetColumnRecords(bsets, name, NameCase::Ignored, SetAccess::Read, records);
+        look.NOTREAD()) {
+        static_cast<SETREADOUTCOME&>(set) = SetHoldOutcome({SETWAIT::UNREAD, look.CAUSE});
+        bsets.UNLOCK();
+        bsets.CLOSE();
+        return set;
     }
+    for (int c = 1; c <= SETCOLUMNCOUNT; ++c)
+        if (records[c - 1] <= 0)
+            set.MISSING += ColumnLetterOf(c);
     // A memo file that does not hold the set's texts as stored is told once,
     // before the texts are read: reading them from such a file (pointers past
     // its end) would tell the same damage again. Then they are read from a
@@ -419,7 +456,17 @@ bool SAVESET(const QString& name, const SETCOLUMNS& cols)
     // save of the set), then written as one change: a column without a
     // record is passed over; when one is locked elsewhere or cannot be
     // written, none is, and the files keep the bytes they had.
-    const QList<int> records = SetColumnRecords(bsets, name, NameCase::Ignored, SetAccess::Write);
+    // A record that cannot be read while they are looked up may be one of
+    // them: no column is passed over that may have a record, and nothing is
+    // written.
+    QList<int> records;
+    if (const RECORDLOOK look = LookUpSetColumnRecords(bsets, name, NameCase::Ignored, SetAccess::Write, records);
+        look.NOTREAD()) {
+        bsets.CLOSE();
+        return fail(TextWithCause(QStringLiteral("The set could not be saved: a record of bsets.dbf could not be read "
+                                                 "while the set's records were looked up, so nothing was written."),
+                                  look.CAUSE));
+    }
     QList<int> found;
     for (int r : records)
         if (r > 0)

@@ -55,6 +55,8 @@ enum class SETWAIT {
     MOVING,      // the set's records kept moving under the locks (sets renamed or changed meanwhile)
     FAILED,      // a lock could not be taken at all (CAUSE: the table engine's words)
     DELETING,    // the table stayed in another workstation's exclusive use (a set being deleted)
+    UNREAD,      // a record of the table could not be read while the set's records were looked up
+                 // (CAUSE: the table engine's words, told by it): which records are the set's cannot be told
 };
 struct SETHOLD {
     SETWAIT WAITED = SETWAIT::NONE;
@@ -87,7 +89,8 @@ struct SETREADOUTCOME {
 // past a delete's wait; NOTREAD with the engine's words otherwise, told
 // unless the object is quiet), and of its hold of the set's records
 // (HoldSetForReading: READ when held; NOTREAD when a lock could not be
-// taken; BUSY when a wait gave up).
+// taken, or a record could not be read, which the table engine told; BUSY
+// when a wait gave up).
 SETREADOUTCOME SetsTableOutcome(SETSOPEN how, const BSETS& bsets);
 SETREADOUTCOME SetHoldOutcome(const SETHOLD& hold);
 // What a reader tells when a read was not made (outcome not READ): nothing
@@ -125,6 +128,12 @@ struct LOADEDSET : SETREADOUTCOME {
 
 // The record numbers of the set's five column records (0 where a column has none).
 QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameCase, SetAccess access);
+// The same into `records`, telling a lookup that could not be made: NOTREAD
+// (the file and the cause, LookUpSetColumn) when a record read failed during
+// any column's lookup (`records` then holds no column: all 0), FOUND when
+// some column has a record, ABSENT when none has.
+RECORDLOOK LookUpSetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameCase, SetAccess access,
+                                  QList<int>& records);
 // Holds the set's column records for a whole read: appends to the table are
 // held off (a set being added or copied is waited for, then found whole, and
 // none appears while the hold lasts), and the records found get shared
@@ -132,8 +141,9 @@ QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameC
 // exclusive); a dead writer's half-done change is rolled back. UNLOCK or
 // CLOSE releases them. False (what was waited for in the result) when a
 // wait gave up (another workstation kept the append lock or a record locked
-// past it), the records kept moving under the locks, or a lock could not be
-// taken: the set is not held, and what the table holds of it may be half
+// past it), the records kept moving under the locks, a lock could not be
+// taken (FAILED), or a record read failed during the lookup (UNREAD): the
+// set is not held, and what the table holds of it may be half
 // changed, so the reader reads nothing.
 [[nodiscard]] SETHOLD HoldSetForReading(DBSERVER& bsets, const QString& name, NameCase nameCase);
 // What a reader tells when the hold gave up (set: the set's name, trimmed),
@@ -147,6 +157,8 @@ QList<int> SetColumnRecords(DBSERVER& bsets, const QString& name, NameCase nameC
 //            "<set>" kept moving in bsets.dbf while they were being locked ..."
 //   FAILED   "Set not read" / "The records of the set "<set>" in bsets.dbf
 //            could not be locked, so nothing of it was read.\n<cause>"
+//   UNREAD   "Set not read" / "Nothing of the set "<set>" was read from
+//            bsets.dbf.\n<cause>"
 //   DELETING "Set in use at another workstation" / "Another workstation is
 //            deleting a set from bsets.dbf: ..., so nothing of the set
 //            "<set>" was read. ..."
@@ -174,7 +186,11 @@ void GETCOL(SETCOLUMN& column, const DBSERVER& bsets);
 // then writes the columns over them as one change, all or nothing, and
 // commits. A delete of a set at another workstation is waited for
 // (OpenSetsTable). A column without a record is passed over: the columns
-// found are written. True when they were written. Otherwise nothing was
+// found are written. A record of bsets.dbf that cannot be read while the
+// set's records are looked up leaves which records are the set's untold:
+// nothing is written ("The set could not be saved: a record of bsets.dbf
+// could not be read while the set's records were looked up, so nothing was
+// written.", with the cause). True when they were written. Otherwise nothing was
 // written (the files keep their bytes), a warning is shown (ShowWarning)
 // and the result is false: bsets.dbf could not be opened ("Set not saved" /
 // "The sets table bsets.dbf could not be opened."), another workstation
