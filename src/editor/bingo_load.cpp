@@ -91,15 +91,17 @@ LOADEDFORM _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         w->record_.LVIEWONLY = !WaitForRecordLock(lsv, QStringLiteral("Press Cancel to view/print but not edit"));
         w->loadedRecno_ = w->record_.LVIEWONLY ? 0 : lsv.RECNO();
         // A field that cannot be read (a memo text past the end of the memo
-        // file, a pointer that is no block number) reads as empty; the table
-        // logs it, and the loading tells it with the layout's name, below.
+        // file, a pointer that is no block number, a read the disk refused)
+        // reads as empty; the table logs it, and the loading tells it with
+        // the layout's name, below.
         QStringList textFields;
         for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
             textFields << SlotTextField(n);
         QList<LOADPROBLEM> unreadFields;
+        QList<QPair<int, QString>> unreadTexts;
         bool textUnread = false;
         const LAYOUTFIELDS fields = LoadLayoutRecord(
-            [&lsv, &unreadFields, &textUnread, &textFields](const QString& field) {
+            [&lsv, &unreadFields, &unreadTexts, &textUnread, &textFields](const QString& field) {
                 const ERRORCAPTURE capture;
                 const QString before = lsv.LASTERROR();
                 const QVariant value = lsv.FIELDGET(field);
@@ -108,6 +110,8 @@ LOADEDFORM _LOADFORM(BINGO* w, const QString& foid, const QString& name)
                     return value;
                 textUnread = textUnread || textFields.contains(field);
                 const int slot = SlotOfField(field);
+                if (textFields.contains(field))
+                    unreadTexts << qMakePair(slot, why);
                 const QString whose = slot > 0 ? QStringLiteral("its field") : QStringLiteral("the field");
                 const QString what =
                     QStringLiteral("%1 %2 cannot be read, so it reads as empty: %3").arg(whose, field, why);
@@ -115,6 +119,10 @@ LOADEDFORM _LOADFORM(BINGO* w, const QString& foid, const QString& name)
                 return value;
             },
             w->model_);
+        // A text that could not be read is held as empty but stays marked in
+        // its slot: a save refuses while its object stands (bingo_save.cpp).
+        for (const auto& [slot, why] : unreadTexts)
+            w->model_.SLOTS.AT(slot).UNREAD = why;
         // A memo file whose bytes are no stored texts (garbled throughout, or
         // another file) reads as texts all the same: told once per opening.
         // A file cut back to its header or into it both shows such signs and

@@ -3,7 +3,8 @@
 // lock), else a record is appended; the layout store gives what the model
 // writes into it (layout/layoutstore.h), as one change of the record. A save that
 // cannot write says so and fails, leaving layout.dbf and its memo file as
-// they were, so a close that asked to save stays open.
+// they were, so a close that asked to save stays open. A layout holding a
+// slot text that could not be read is not saved at all.
 #include "editor/bingo.h"
 #include "editor/dialogseam.h"
 #include "editor/layoutdialogs.h"
@@ -13,6 +14,8 @@
 #include "editor/core/opening.h"
 #include "layout/layoutstore.h"
 #include "platform/dbf/dbf.h"
+#include "platform/dbf/memocheck.h"
+#include "platform/disk/names.h"
 #include "platform/sys/error.h"
 #include "tables/tables.h"
 
@@ -36,6 +39,11 @@ bool BINGO::SAVE()
         return false;
     if (!CanSave(record_.CFORMAT))
         return false;
+    // A slot text that could not be read is held as empty: no save, over
+    // the loaded record or under another name, writes it so.
+    if (const QString unread = UnreadTextsRefusal(model_.SLOTS, disk::NameOf(DbMemoPath(record_.OLSV->FULLPATH())));
+        !unread.isEmpty())
+        return Refuse(this, unread);
     const SAVEANSWER answer =
         LayoutDialogSeam()->SAVENAME(this, QStringLiteral("Save this Bingo layout"), record_.CLAYOUT, record_.CFORMAT);
     if (answer.RESULT != 1)

@@ -39,6 +39,19 @@ bool TableFaulted(const DBSERVER& table)
     return !table.USED() || !table.STATUS().isEmpty() || !table.LASTERROR().isEmpty();
 }
 
+// Why the rows of a table read for a check of names are not all of them
+// (not opened, or a record that could not be read); empty when they are.
+QString NamesNotReadCause(const DBSERVER& table)
+{
+    if (!table.USED()) {
+        const QString status = table.STATUS();
+        return status.isEmpty() ? QStringLiteral("%1: the table is not open").arg(table.FULLPATH()) : status;
+    }
+    if (!table.STATUS().isEmpty())
+        return table.STATUS();
+    return table.LASTERROR();
+}
+
 // What a change that failed left in layout.dbf, when it is not as it was.
 QString ChangeLeftText(const DBSERVER::WRITEOUTCOME& left)
 {
@@ -429,7 +442,19 @@ bool RENAMELAYOUT::acceptName()
     CONTROL* edit = CONTROLBYNAME(QStringLiteral("SINGLELINEEDIT1"));
     const QString typed = edit ? edit->TEXTVALUE() : QString();
     FormatLayouts layouts(CFOR);
+    // A list of names that could not be read is no list without the typed
+    // name: the name is taken by no layout only when every name was read.
+    const QString unread = NamesNotReadCause(layouts.table);
     layouts.table.CLOSE();
+    if (!unread.isEmpty()) {
+        WARNINGBOX(this, QStringLiteral("Layout not renamed"),
+                   TextWithCause(QStringLiteral("The names of the layouts in layout.dbf could not be read, so the new "
+                                                "name cannot be checked against them; the layout keeps its name."),
+                                 unread));
+        if (edit)
+            edit->SETFOCUS();
+        return false;
+    }
     const RENAMECHECK check =
         CheckRenameName(layouts.rows, CFOR, FindChooserLayout(layouts.rows, CFOR, CURRENT), typed);
     if (check.RESULT != RENAMENAME::ACCEPTED) {

@@ -68,6 +68,13 @@ public:
         // use (0-based), -1 for a square without one; empty when the grid
         // has dealt none (the preview then deals its own).
         QList<int> SAMPLE;
+        // Why the slot text could not be read from the layout record (OTn);
+        // empty when it was read. A text that was not read is held as empty,
+        // but it is no empty text: the record keeps its text on disk, and a
+        // save, which would write the empty one over it, is refused while the
+        // object stands (it moves with its object; a deleted object's slot is
+        // a new entry).
+        QString UNREAD;
         // Blank descriptor: the slot can take a new object.
         bool ISFREE() const { return SPEC.ISBLANK(); }
     };

@@ -1,13 +1,16 @@
 // A layout window whose sheet format or layout record cannot be read (the
 // table's open or its opening lock fails) does not open: never an empty
 // layout, nor a format "not in formats.dbf". The cause is told once with the
-// file, and the tables keep their bytes.
+// file, and the tables keep their bytes. A slot text that cannot be read is
+// never saved as an empty one.
 #include "fixture.h"
 
 #include "support/iofaults.h"
+#include "support/layoutsession.h"
 #include "support/objectspec.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <functional>
 #include <memory>
@@ -71,4 +74,67 @@ TEST_F(BingoTest, ALayoutWhoseFormatOrRecordCannotBeReadOpensNoWindowAndTellsThe
     BINGO* w = Open("OPENBINGOCUSTOM");
     ASSERT_NE(w, nullptr);
     EXPECT_NE(w->CONTROLOF(1), nullptr);
+}
+
+// A slot text (an OTn memo text) that could not be read is held as empty
+// while the window shows the rest of the layout; it is no empty text. No
+// save writes it so: over the loaded record, or under a new name, the save
+// refuses and names the slot, the memo file and the cause, and layout.dbf
+// and layout.dbt keep their bytes.
+TEST_F(BingoTest, ALayoutWhoseSlotTextWasNotReadIsSavedUnderNoName)
+{
+    struct TEXTFAULT {
+        const char* NAME;
+        std::function<std::shared_ptr<void>()> AT_OPENING;   // armed while the layout loads
+        std::function<void(const QString& memo)> BEFORE;     // done to the files before
+        const char* CAUSE;
+    };
+    const TEXTFAULT cases[] = {
+        {"the read of slot 1's text fails",
+         [] { return std::make_shared<iofaults::FailingRead>("layout.dbt", 512, 512); }, [](const QString&) {},
+         "cannot read the memo file: Input/output error"},
+        {"layout.dbt cut back to its header", [] { return std::shared_ptr<void>(); },
+         [](const QString& memo) { ASSERT_TRUE(QFile::resize(memo, 512)); }, "points past the end of the memo file"},
+    };
+    for (const TEXTFAULT& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        StoreFridayAnew();
+        c.BEFORE(P("layout.dbt"));
+        const QByteArray layoutBytes = FileBytes(P("layout.dbf"));
+        const QByteArray memoBytes = FileBytes(P("layout.dbt"));
+        Choose(1, "BI50", "Friday");
+        BINGO* w = nullptr;
+        {
+            const std::shared_ptr<void> fault = c.AT_OPENING();
+            w = Open("OPENBINGOCUSTOM");
+        }
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->SLOTS().AT(1).TEXT.isEmpty());
+        EXPECT_FALSE(w->SLOTS().AT(1).UNREAD.isEmpty());
+        w->MARKCHANGED();
+        for (const char* name : {"Friday", "Friday copy"}) {
+            SCOPED_TRACE(name);
+            SaveAs(name);
+            GuiTest::ClearBoxes();
+            errors.clear();
+            EXPECT_FALSE(w->SAVE());
+            EXPECT_TRUE(w->LCHANGE());
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+            ASSERT_EQ(GuiTest::Boxes().size(), 1);
+            const GuiTest::BoxRecord& box = GuiTest::Boxes().last();
+            EXPECT_EQ(box.TITLE, QStringLiteral("Layout not saved"));
+            for (const QString& says : {QStringLiteral("slot 1"), QStringLiteral("layout.dbt"), QString::fromLatin1(c.CAUSE),
+                                        QStringLiteral("keeps its texts")})
+                EXPECT_TRUE(box.TEXT.contains(says)) << box.TEXT.toStdString();
+            EXPECT_EQ(FileBytes(P("layout.dbf")), layoutBytes);
+            EXPECT_EQ(FileBytes(P("layout.dbt")), memoBytes);
+            EXPECT_EQ(LayoutCount(), 1);
+        }
+        LayoutTesting::MarkUnchanged(w);
+        shell->LQUITING = true;   // no chooser comes back
+        ASSERT_TRUE(w->CLOSEWINDOW());
+        shell->LQUITING = false;
+        errors.clear();
+        GuiTest::ClearBoxes();
+    }
 }
