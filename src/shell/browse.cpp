@@ -149,8 +149,11 @@ void STDDATAWINDOW::showRecord()
         shown_ << text;
     }
     if (status_) {
-        status_->TEXTVALUE(atRecord ? QStringLiteral("Record %1 of %2").arg(server_->RECNO()).arg(server_->RECCOUNT())
-                                    : QStringLiteral("No records"));
+        // A record count that cannot be read is said so, never shown as a number.
+        const int count = atRecord ? server_->RECCOUNT() : 0;
+        status_->TEXTVALUE(!atRecord    ? QStringLiteral("No records")
+                           : count >= 0 ? QStringLiteral("Record %1 of %2").arg(server_->RECNO()).arg(count)
+                                        : QStringLiteral("Record %1 (the record count cannot be read)").arg(server_->RECNO()));
     }
 }
 

@@ -21,13 +21,13 @@ tag=e2e_damagedlayouts
 . "$(dirname "$0")/xwindows.sh"
 damage=$5
 entries() { grep -c 'ERROR \*\*\*\*\*\*' "$data/RTERROR.LOG" 2>/dev/null || echo 0; }
-# The step's error box, answered with Ignore (the button before the default
-# Abort); once the program has settled no second box is shown, and the log
+# The step's error box, answered with Ignore (the button after the default
+# Retry); once the program has settled no second box is shown, and the log
 # holds $2 entries in all.
 one_box() {
   wait_window "ERROR" >/dev/null || fail "$damage, $1: no error box"
   [ "$1" = chooser1 ] && [ "$damage" = middle ] && shot e2e_damagedlayouts_box.png
-  keys_to "ERROR" shift+Tab space
+  keys_to "ERROR" Tab space
   gone "ERROR" || fail "the error box stayed open"
   idle "$1"
   shown "ERROR" && fail "$damage, $1: a second error box"

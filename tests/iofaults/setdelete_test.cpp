@@ -18,17 +18,20 @@ protected:
     {
         return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
     }
-};
-
-TEST_F(SetDeletePack, APackThatFailsIsToldOnceAsAWarningOfTheDelete)
-{
-    auto remove = [] {
+    // The set "Animals" deleted, with what its delete told.
+    static TOLD DeleteAnimals()
+    {
         TOLD t;
         QString why;
         t.DONE = DELETESET(QStringLiteral("Animals"), &why) >= 0;
         t.ANSWER = t.DONE ? (why.isEmpty() ? QString() : DeletePackMessage(why).TEXT) : DeleteFailureMessage(why).TEXT;
         return t;
-    };
+    }
+};
+
+TEST_F(SetDeletePack, APackThatFailsIsToldOnceAsAWarningOfTheDelete)
+{
+    const auto remove = DeleteAnimals;
     Use(QStringLiteral("counted"), templateFiles);
     const std::string dirPath = QFile::encodeName(QDir(folder).canonicalPath()).toStdString();
     const FAULTED clean = Faulted(remove, 0, MODE::ONCE);
@@ -115,13 +118,7 @@ TEST_F(SetDeletePack, APackThatFailsIsToldOnceAsAWarningOfTheDelete)
 // never that they stay in it, marked deleted.
 TEST_F(SetDeletePack, AMemoThatCannotBeOpenedAgainAfterThePackIsToldAsThePackDone)
 {
-    auto remove = [] {
-        TOLD t;
-        QString why;
-        t.DONE = DELETESET(QStringLiteral("Animals"), &why) >= 0;
-        t.ANSWER = t.DONE ? (why.isEmpty() ? QString() : DeletePackMessage(why).TEXT) : DeleteFailureMessage(why).TEXT;
-        return t;
-    };
+    const auto remove = DeleteAnimals;
     Use(QStringLiteral("counted"), templateFiles);
     const FAULTED clean = Faulted(remove, 0, MODE::ONCE);
     ASSERT_TRUE(clean.TOLD_.DONE && clean.TOLD_.ANSWER.isEmpty()) << clean.TOLD_.text().toStdString();

@@ -167,8 +167,14 @@ QUEUEFILL CheckBoardTable(const QString& name, const COLUMNCOUNTS& counts, bool 
                         QStringLiteral("Board %1 of %2 does not fit the set in use (%3), so no sheets can be printed.")
                             .arg(board).arg(name, misfit));
     }
+    // A count that cannot be read is never taken for a number of boards.
+    const int records = src.RECCOUNT();
+    if (records < 0)
+        return warn(QStringLiteral("Board table unreadable"),
+                    QStringLiteral("The board table %1 cannot be read (%2), so no sheets can be printed.")
+                        .arg(name, src.LASTERROR()));
     f.OK = true;
-    f.RECORDS = src.RECCOUNT();
+    f.RECORDS = records;
     return f;
 }
 
@@ -209,8 +215,13 @@ QUEUEFILL FillBoardQueue(BOARDSOURCE source, const COLUMNCOUNTS& counts)
     if (!queue.USED())
         return warn(QStringLiteral("Board queue unreadable"),
                     QStringLiteral("The board queue boards.dbf cannot be read after it was written."));
+    const int records = queue.RECCOUNT();
+    if (records < 0)
+        return warn(QStringLiteral("Board queue unreadable"),
+                    QStringLiteral("The board queue boards.dbf cannot be read after it was written (%1).")
+                        .arg(queue.LASTERROR()));
     f.OK = true;
-    f.RECORDS = queue.RECCOUNT();
+    f.RECORDS = records;
     return f;
 }
 
