@@ -82,13 +82,28 @@ QStringList FillSetList(QString* fault)
         return list;
     };
     std::optional<BSETS> opened;
+    // A table that cannot be opened is told by the list itself, with the
+    // engine's words, once for this opening: an empty list is never shown
+    // for sets that could not be read.
+    std::optional<ERRORCAPTURE> opening(std::in_place);
     const SETSOPEN how = OpenSetsTable(opened, true);
+    const QString caught = opening->CAUSE();
+    opening.reset();
     if (how == SETSOPEN::DELETING)
         return refused(QStringLiteral("another workstation is deleting a set (the table stayed in its exclusive use "
                                       "past the wait), so no set is listed; open the list again once the delete is "
                                       "done"));
-    if (how != SETSOPEN::OPENED)
-        return list;
+    if (how != SETSOPEN::OPENED) {
+        QString cause = caught;
+        if (cause.isEmpty() && opened)
+            cause = opened->STATUS().isEmpty() ? opened->LASTERROR() : opened->STATUS();
+        cause = cause.trimmed();
+        while (cause.endsWith(QLatin1Char('.')))
+            cause.chop(1);
+        return refused(cause.isEmpty() ? QStringLiteral("the table could not be opened, so no set is listed")
+                                       : QStringLiteral("the table could not be read (%1), so no set is listed")
+                                             .arg(cause));
+    }
     BSETS& bsets = *opened;
     // A table without a usable set-name field lists no set; indexing it on
     // SETN would only raise the engine's error.

@@ -17,7 +17,9 @@
 // rename whose records bear two names meanwhile too, and a delete
 // (OpenSetsTable), each for the usual lock wait, told in the status bar; so
 // each set is listed once, as it stands before or after such a change.
-// Empty when bsets.dbf cannot be opened, and when it has no usable set-name
+// Empty when bsets.dbf cannot be opened (*fault: "the table could not be
+// read (<the engine's words>), so no set is listed", the engine's error box
+// kept back so that it is told once), and when it has no usable set-name
 // or column field: *fault (when given) then says what the table lacks
 // (tables/lookups.h, SetsTableFault); empty too when a wait gave up
 // (*fault: "another workstation is deleting a set (...), so no set is

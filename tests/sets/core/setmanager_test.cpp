@@ -1,5 +1,6 @@
 #include "fixture.h"
 #include "otherworkstation.h"
+#include "settlingrefused.h"
 #include "support/iofaults.h"
 
 #include <QRegularExpression>
@@ -264,4 +265,43 @@ TEST_F(SetManager, DeleteRemovesTheRecordsForGood)
     } cases[] = {{2, 3, 2}, {3, 2, 2}, {1, 0, 0}, {1, 1, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(EntryAfterSetDelete(c.position, c.count), c.want);
+}
+
+// A sets table that cannot be read (a dead writer's change whose settling is
+// refused: a lock call that fails, another workstation's roll-back past the
+// wait) lists no set and says why, with the engine's words, once: the list
+// never stands empty for sets that could not be read, and the table keeps
+// its bytes.
+TEST_F(SetManager, AListOfATableThatCannotBeReadSaysWhyOnce)
+{
+    struct Case {
+        const char* what;
+        REFUSAL how;
+        const char* said;   // what the engine's words hold
+    } cases[] = {
+        {"a lock call on the journal fails", REFUSAL::LOCKFAILS, "bsets.dbf.cvdunit"},
+        {"another workstation's roll-back outlasts the wait", REFUSAL::ROLLBACKELSEWHERE, "bsets.dbf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(root + "bsets.dbf.cvdunit");
+        MakeSets({SetRecords("Numbers"), SetRecords("Zoo")});
+        const QString bsets = root + "bsets.dbf";
+        ASSERT_TRUE(DeadWriterOfSets(bsets));
+        const QByteArray killed = Bytes("bsets.dbf");
+        errors.clear();
+        warnings.clear();
+        QString fault;
+        QStringList list;
+        {
+            const SettlingRefused refused(bsets, c.how, 0);
+            list = FillSetList(&fault);
+        }
+        EXPECT_TRUE(list.isEmpty());
+        EXPECT_TRUE(fault.startsWith("the table could not be read (")) << fault.toStdString();
+        EXPECT_TRUE(fault.contains(c.said)) << fault.toStdString();
+        EXPECT_TRUE(fault.endsWith("), so no set is listed")) << fault.toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_EQ(Bytes("bsets.dbf"), killed);
+    }
 }
