@@ -18,6 +18,21 @@ protected:
     {
         return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
     }
+    // The records of "Animals" the file holds, marked deleted or not.
+    static int AnimalsRecordsInTheFile()
+    {
+        const bool hidden = SETDELETED();
+        SETDELETED(false);
+        int left = 0;
+        {
+            BSETS b(std::nullopt, true, true);
+            for (b.GOTOP(); b.USED() && !b.ISEOF(); b.SKIP(1))
+                left += b.FIELDGET(QStringLiteral("SETN")).toString().trimmed() == QStringLiteral("Animals") ? 1 : 0;
+            b.CLOSE();
+        }
+        SETDELETED(hidden);
+        return left;
+    }
     // The set "Animals" deleted, with what its delete told.
     static TOLD DeleteAnimals()
     {
@@ -96,16 +111,7 @@ TEST_F(SetDeletePack, APackThatFailsIsToldOnceAsAWarningOfTheDelete)
         // The delete is done: the set is gone for every reader.
         EXPECT_EQ(GETSET(QStringLiteral("Animals")).FOUND, 0);
         EXPECT_EQ(GETSET(QStringLiteral("Numbers (default)")).COLUMNS, numbers);
-        const bool hidden = SETDELETED();
-        SETDELETED(false);
-        int left = 0;
-        {
-            BSETS b(std::nullopt, true, true);
-            for (b.GOTOP(); b.USED() && !b.ISEOF(); b.SKIP(1))
-                left += b.FIELDGET(QStringLiteral("SETN")).toString().trimmed() == QStringLiteral("Animals") ? 1 : 0;
-            b.CLOSE();
-        }
-        SETDELETED(hidden);
+        const int left = AnimalsRecordsInTheFile();
         EXPECT_EQ(left, c.ANIMALSLEFT);
         EXPECT_TRUE(HoldingJournals().isEmpty()) << HoldingJournals().join(' ').toStdString();
         DBCLOSEALL();
@@ -150,16 +156,7 @@ TEST_F(SetDeletePack, AMemoThatCannotBeOpenedAgainAfterThePackIsToldAsThePackDon
             EXPECT_FALSE(shown.startsWith(QLatin1String("error:")) || shown.startsWith(QLatin1String("warning:")))
                 << shown.toStdString();
         // The next opening: the set's records are out of the file.
-        const bool hidden = SETDELETED();
-        SETDELETED(false);
-        int left = 0;
-        {
-            BSETS b(std::nullopt, true, true);
-            for (b.GOTOP(); b.USED() && !b.ISEOF(); b.SKIP(1))
-                left += b.FIELDGET(QStringLiteral("SETN")).toString().trimmed() == QStringLiteral("Animals") ? 1 : 0;
-            b.CLOSE();
-        }
-        SETDELETED(hidden);
+        const int left = AnimalsRecordsInTheFile();
         EXPECT_EQ(left, 0);
         EXPECT_EQ(GETSET(QStringLiteral("Numbers (default)")).COLUMNS, numbers);
         EXPECT_TRUE(HoldingJournals().isEmpty()) << HoldingJournals().join(' ').toStdString();
