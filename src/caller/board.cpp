@@ -23,9 +23,13 @@ QSet<int> CalledBoxes()
     DBSERVER t(SessionTableName(), true, true);
     if (!t.USED())
         return out;
-    for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-        if (t.FIELDGET(QStringLiteral("CALLED")).toBool())
-            out.insert(t.FIELDGET(QStringLiteral("COL")).toInt() * 100 + t.FIELDGET(QStringLiteral("ROW")).toInt());
+    for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
+        FieldReader read(t);
+        const bool called = read.logical(QStringLiteral("CALLED"));
+        const int box = int(read.number(QStringLiteral("COL"))) * 100 + int(read.number(QStringLiteral("ROW")));
+        if (read.isRead() && called)
+            out.insert(box);
+    }
     t.CLOSE();
     return out;
 }

@@ -55,7 +55,11 @@ LOADEDFORM _LOADFORM(BINGO* w, const QString& foid, const QString& name)
             return LOADEDFORM{QString(), true, TableNotReadText(QStringLiteral("formats.dbf"), formats, format.CAUSE)};
         if (!format.FOUND())
             return LOADEDFORM{};
-        w->model_.FORMAT = ReadFormatRecord(formats, &fieldFaults);
+        QString unread;
+        const std::optional<FORMATRECORD> record = ReadFormatRecord(formats, &fieldFaults, &unread);
+        if (!record)
+            return LOADEDFORM{QString(), true, TableNotReadText(QStringLiteral("formats.dbf"), formats, unread)};
+        w->model_.FORMAT = *record;
         formats.CLOSE();
     }
     QList<LOADPROBLEM> sheet;
@@ -80,7 +84,7 @@ LOADEDFORM _LOADFORM(BINGO* w, const QString& foid, const QString& name)
     if (TrimBlanks(name).isEmpty()) {
         w->EDITLAYOUT();
         reportSheetAndSets();
-        return LOADEDFORM{foid};
+        return LOADEDFORM{foid, false, QString()};
     }
     QList<LOADPROBLEM> slotProblems;
     LAYOUTS& lsv = *w->record_.OLSV;
@@ -90,22 +94,30 @@ LOADEDFORM _LOADFORM(BINGO* w, const QString& foid, const QString& name)
     if (layout.FOUND()) {
         w->record_.LVIEWONLY = !WaitForRecordLock(lsv, QStringLiteral("Press Cancel to view/print but not edit"));
         w->loadedRecno_ = w->record_.LVIEWONLY ? 0 : lsv.RECNO();
-        // A field that cannot be read (a memo text past the end of the memo
+        // A text that cannot be read (a memo text past the end of the memo
         // file, a pointer that is no block number, a read the disk refused)
-        // reads as empty; the table logs it, and the loading tells it with
-        // the layout's name, below.
+        // is held as empty; the table logs it, and the loading tells it with
+        // the layout's name, below. Any other field that cannot be read
+        // leaves the record not read (the record could not be read from
+        // the file, as the lock read it again): no window opens on it.
         QStringList textFields;
         for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n)
             textFields << SlotTextField(n);
         QList<LOADPROBLEM> unreadFields;
         QList<QPair<int, QString>> unreadTexts;
         bool textUnread = false;
+        QString recordUnread;
         const LAYOUTFIELDS fields = LoadLayoutRecord(
-            [&lsv, &unreadFields, &unreadTexts, &textUnread, &textFields](const QString& field) {
+            [&lsv, &unreadFields, &unreadTexts, &textUnread, &textFields, &recordUnread](const QString& field) {
                 const ERRORCAPTURE capture;
                 const QString before = lsv.LASTERROR();
-                const QVariant value = lsv.FIELDGET(field);
-                const QString why = lsv.LASTERROR() != before ? lsv.LASTERROR() : capture.CAUSE();
+                const FieldRead read = lsv.FIELDGET(field);
+                const QVariant value = read.isRead() ? *read.read() : QVariant(QString());
+                if (!read.isRead() && !textFields.contains(field) && recordUnread.isEmpty())
+                    recordUnread = read.cause();
+                const QString why = !read.isRead()               ? read.cause()
+                                    : lsv.LASTERROR() != before ? lsv.LASTERROR()
+                                                                : capture.CAUSE();
                 if (why.isEmpty())
                     return value;
                 textUnread = textUnread || textFields.contains(field);
@@ -119,6 +131,8 @@ LOADEDFORM _LOADFORM(BINGO* w, const QString& foid, const QString& name)
                 return value;
             },
             w->model_);
+        if (!recordUnread.isEmpty())
+            return LOADEDFORM{QString(), true, TableNotReadText(QStringLiteral("layout.dbf"), lsv, recordUnread)};
         // A text that could not be read is held as empty but stays marked in
         // its slot: a save refuses while its object stands (bingo_save.cpp).
         for (const auto& [slot, why] : unreadTexts)
@@ -178,7 +192,10 @@ LOADEDFORM _LOADFORM(BINGO* w, const QString& foid, const QString& name)
             if (setBound)
                 return;
             setBound = true;
-            if (lsv.FIELDGET(QStringLiteral("XSIZ")).toDouble() == SAMPLE_LAYOUT_XSIZ)
+            // A size that cannot be read (the record read whole above, so
+            // hardly ever) keeps the layout from being written over, as a
+            // SAMPLE layout is kept.
+            if (LookUpSampleLayout(lsv).STATE != LOOKED::ABSENT)
                 w->record_.LLOCK = true;
             w->GETSETS();
         };
@@ -201,5 +218,5 @@ LOADEDFORM _LOADFORM(BINGO* w, const QString& foid, const QString& name)
     reportSheetAndSets();
     ReportLoadProblems(w, QStringLiteral("layout.dbf"),
                        QStringLiteral("layout \"%1\" of format %2").arg(TrimBlanks(name), TrimBlanks(foid)), slotProblems);
-    return LOADEDFORM{foid};
+    return LOADEDFORM{foid, false, QString()};
 }

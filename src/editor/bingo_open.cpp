@@ -119,8 +119,15 @@ void BINGO::POSTINIT(const QString& code)
             return;
         }
         if (format.FOUND()) {
-            model_.NTOPY = int(formats.FIELDGET(QStringLiteral("SHIG")).toDouble());
-            model_.NENDX = int(formats.FIELDGET(QStringLiteral("SWID")).toDouble());
+            FieldReader read(formats);
+            const double top = read.number(QStringLiteral("SHIG"));
+            const double end = read.number(QStringLiteral("SWID"));
+            if (!read.isRead()) {
+                refuseOpening(TableNotReadText(QStringLiteral("formats.dbf"), formats, read.cause()));
+                return;
+            }
+            model_.NTOPY = int(top);
+            model_.NENDX = int(end);
         }
         formats.CLOSE();
     }

@@ -73,7 +73,9 @@ bool BINGO::SAVE()
     edit_.LCHANGE = false;
     record_.CLAYOUT = name;
     CAPTION(CaptionAfterSave(model_.FORMAT.FODE, record_.CLAYOUT));
-    record_.LLOCK = lsv.XSIZ() == SAMPLE_LAYOUT_XSIZ;
+    // A size that cannot be read after the write keeps the layout from
+    // being written over, as a SAMPLE is kept.
+    record_.LLOCK = LookUpSampleLayout(lsv).STATE != LOOKED::ABSENT;
     lsv.COMMIT();
     // The window now holds the record it wrote: a view-only window that
     // saved under a new name edits that layout from now on.

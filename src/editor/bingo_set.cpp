@@ -7,6 +7,7 @@
 
 #include "fields/core/setinuse.h"
 #include "platform/dbf/dbf.h"
+#include "platform/dbf/dbquiet.h"
 #include "render/card_grid.h"
 #include "sets/core/setstore.h"
 #include "sets/setmanager_dlg.h"
@@ -53,21 +54,42 @@ BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
         bsets.CLOSE();
         return out;
     }
+    // A record or a text that could not be read leaves the set not read:
+    // no card is dealt, and nothing printed, from a set read in part.
+    auto notRead = [&](const QString& why) {
+        const QString name = out.NAME;
+        out = READSET{};
+        out.NAME = name;
+        out.STATE = SETREADSTATE::NOTREAD;
+        out.CAUSE = why.isEmpty() ? QStringLiteral("bsets.dbf: a record of the set could not be read.") : why;
+        out.TOLD = !DbQuiet() && !why.isEmpty();
+        bsets.UNLOCK();
+        bsets.CLOSE();
+        return out;
+    };
     QList<int> records;                               // the column records read (0: none)
     for (int c = 1; c <= 5; ++c) {
         bsets.GOTOP();
         // Looked up as stored: trimmed on both sides, letter case significant.
-        if (!LocateSetColumn(bsets, out.NAME, QString::number(c), NameCase::Significant)) {
+        const RECORDLOOK look = LookUpSetColumn(bsets, out.NAME, QString::number(c), NameCase::Significant);
+        if (look.NOTREAD())
+            return notRead(look.CAUSE);
+        if (!look.FOUND()) {
             records << 0;
             continue;
         }
         records << bsets.RECNO();
         const size_t i = size_t(c - 1);
         out.READ.FOUND[i] = true;
-        if (c == 1)
-            out.READ.XSIZ = int(bsets.FIELDGET(QStringLiteral("XSIZ")).toDouble());
+        if (c == 1) {
+            const FieldRead size = bsets.FIELDGET(QStringLiteral("XSIZ"));
+            if (!size.isRead())
+                return notRead(size.cause());
+            out.READ.XSIZ = int(*size.number());
+        }
         SETCOLUMN column;
-        GETCOL(column, bsets);
+        if (QString unread; !GETCOL(column, bsets, &unread))
+            return notRead(unread);
         const SETBOX& h = column[0];
         out.HEAD[i] = SETITEM{h.TEXTSPEC, h.TEXT, h.IMAGESPEC, h.IMAGEFILE, 0, 0};
         for (int n = 1; n < COLUMNBOXES; ++n) {

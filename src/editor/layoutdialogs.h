@@ -30,7 +30,10 @@ struct FORMATRECORD;
 
 // The visible rows of a layouts table object from its top, in its order (the
 // table is left at its end); their record numbers into *recnos when given.
-QList<LAYOUTROW> ReadLayoutRows(DBSERVER& table, QList<int>* recnos = nullptr);
+// A row that could not be read is left out, and *unread (when given) says
+// why (the file and the cause; also for a table that is not open): the rows
+// are then not all of the table's, and no check of names rests on them.
+QList<LAYOUTROW> ReadLayoutRows(DBSERVER& table, QList<int>* recnos = nullptr, QString* unread = nullptr);
 
 // Locks the current record, asking while it is refused: the question box
 // "Network lock unattainable" with `text`, Retry and Cancel, no owner. Retry

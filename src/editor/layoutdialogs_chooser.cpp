@@ -73,12 +73,13 @@ struct FormatLayouts {
     {
         hush.scope.reset();
         SetLayoutFormatFilter(table, cfor);
-        rows = ReadLayoutRows(table, &recnos);
+        rows = ReadLayoutRows(table, &recnos, &unread);
     }
     OpenQuietly hush;
     LAYOUTS table;
     QList<LAYOUTROW> rows;
     QList<int> recnos;
+    QString unread;   // why the rows are not all of the format's (ReadLayoutRows)
 };
 
 // A write of the chooser (a rename, a deletion) reports its own failure:
@@ -175,8 +176,17 @@ void SELECTLAYOUT::INIT(const SELECTLAYOUTINPUT& in)
         FORMATS table(std::nullopt, true, true);
         formatsRead = table.USED();
         SetFamilyFilter(table, family);
-        for (table.GOTOP(); !table.ISEOF(); table.SKIP())
-            formats->ADDITEM(TrimBlanks(table.FODE()), table.FOID());
+        // A format whose record could not be read is not offered (the
+        // table told the read).
+        for (table.GOTOP(); !table.ISEOF(); table.SKIP()) {
+            FieldReader read(table);
+            const QString fode = read.text(QStringLiteral("FODE"));
+            const QString foid = read.text(QStringLiteral("FOID"));
+            if (read.isRead())
+                formats->ADDITEM(TrimBlanks(fode), foid);
+            else
+                formatsRead = false;
+        }
         table.CLOSE();
     }
 
@@ -190,7 +200,8 @@ void SELECTLAYOUT::INIT(const SELECTLAYOUTINPUT& in)
         OpenQuietly hush(LAYOUTSTOLD);
         LAYOUTS table(std::nullopt, true, true);
         hush.scope.reset();
-        all = ReadLayoutRows(table);
+        QString unread;
+        all = ReadLayoutRows(table, nullptr, &unread);
         for (const LAYOUTROW& row : all)
             if (row.FOID.left(3) == family)
                 rows << row;
@@ -201,7 +212,7 @@ void SELECTLAYOUT::INIT(const SELECTLAYOUTINPUT& in)
             table.CREATEINDEX(QStringLiteral("dt.ntx"), QStringLiteral("DSTAMP+TSTAMP"), false, true);
         }
         // A damaged table is told once: the chooser's later reads are quiet.
-        LAYOUTSTOLD = LAYOUTSTOLD || TableFaulted(table);
+        LAYOUTSTOLD = LAYOUTSTOLD || TableFaulted(table) || !unread.isEmpty();
         table.CLOSE();
     }
     if (TrimBlanks(name).isEmpty()) {
@@ -327,6 +338,15 @@ bool SELECTLAYOUT::REFUSESAMPLE(bool deleting)
     FormatLayouts layouts(CFOR, true, LAYOUTSTOLD);
     layouts.table.CLOSE();
     const int at = FindChooserLayout(layouts.rows, CFOR, LAYOUTLIST()->CURRENTITEM());
+    // A row that could not be read may be the layout selected, a SAMPLE:
+    // whether it is one cannot be told, and nothing is changed.
+    if (at < 0 && !layouts.unread.isEmpty()) {
+        WARNINGBOX(this, deleting ? QStringLiteral("Layout not deleted") : QStringLiteral("Layout not renamed"),
+                   TextWithCause(QStringLiteral("The layouts in layout.dbf could not all be read, so whether the "
+                                                "layout selected is a SAMPLE cannot be told; it was left as it is."),
+                                 layouts.unread));
+        return true;
+    }
     if (at < 0 || !IsSampleLayout(layouts.rows.at(at).XSIZ))
         return false;
     WARNINGBOX(this, kNotPermitted, SampleRefusalText(deleting));
@@ -394,10 +414,15 @@ void SELECTLAYOUT::DELETELAYOUT()
         }
         // The record as it is now, under the lock: another workstation may
         // have renamed or deleted it since the list was filled.
+        FieldReader read(t);
         LAYOUTROW now;
-        now.FOID = t.FIELDGET(QStringLiteral("FOID")).toString();
-        now.LODE = t.FIELDGET(QStringLiteral("LODE")).toString();
-        if (!t.DELETED() && ChooserRowMatches(now, CFOR, selected)) {
+        now.FOID = read.text(QStringLiteral("FOID"));
+        now.LODE = read.text(QStringLiteral("LODE"));
+        if (!read.isRead()) {
+            told = TextWithCause(QStringLiteral("The layout's record in layout.dbf could not be read, so whether it "
+                                                "is still the layout selected cannot be told; nothing was deleted."),
+                                 read.cause());
+        } else if (!t.DELETED() && ChooserRowMatches(now, CFOR, selected)) {
             ChooserWrite writing;
             const bool done = t.DELETE() && t.PUTRECORD({});
             LRNMDEL = LRNMDEL || done;
@@ -444,7 +469,7 @@ bool RENAMELAYOUT::acceptName()
     FormatLayouts layouts(CFOR);
     // A list of names that could not be read is no list without the typed
     // name: the name is taken by no layout only when every name was read.
-    const QString unread = NamesNotReadCause(layouts.table);
+    const QString unread = !layouts.unread.isEmpty() ? layouts.unread : NamesNotReadCause(layouts.table);
     layouts.table.CLOSE();
     if (!unread.isEmpty()) {
         WARNINGBOX(this, QStringLiteral("Layout not renamed"),

@@ -4,24 +4,38 @@
 
 #include "editor/core/layoutnames.h"
 #include "layout/descriptor.h"
+#include "platform/sys/error.h"
 #include "tables/tables.h"
 
-QList<LAYOUTROW> ReadLayoutRows(DBSERVER& table, QList<int>* recnos)
+QList<LAYOUTROW> ReadLayoutRows(DBSERVER& table, QList<int>* recnos, QString* unread)
 {
     QList<LAYOUTROW> rows;
     if (recnos)
         recnos->clear();
+    if (unread)
+        unread->clear();
     for (table.GOTOP(); !table.ISEOF(); table.SKIP()) {
+        FieldReader read(table);
         LAYOUTROW row;
-        row.FOID = table.FIELDGET(QStringLiteral("FOID")).toString();
-        row.LODE = table.FIELDGET(QStringLiteral("LODE")).toString();
-        row.XSIZ = int(table.FIELDGET(QStringLiteral("XSIZ")).toDouble());
-        row.DSTAMP = table.FIELDGET(QStringLiteral("DSTAMP")).toString();
-        row.TSTAMP = table.FIELDGET(QStringLiteral("TSTAMP")).toString();
+        row.FOID = read.text(QStringLiteral("FOID"));
+        row.LODE = read.text(QStringLiteral("LODE"));
+        row.XSIZ = int(read.number(QStringLiteral("XSIZ")));
+        row.DSTAMP = read.text(QStringLiteral("DSTAMP"));
+        row.TSTAMP = read.text(QStringLiteral("TSTAMP"));
+        // A row that could not be read is no row: the list is then not all
+        // of the table's, and says so.
+        if (!read.isRead()) {
+            if (unread && unread->isEmpty())
+                *unread = read.cause();
+            continue;
+        }
         rows.append(row);
         if (recnos)
             recnos->append(table.RECNO());
     }
+    if (unread && unread->isEmpty() && !table.USED())
+        *unread = table.STATUS().isEmpty() ? QStringLiteral("%1: the table is not open").arg(table.FULLPATH())
+                                           : table.STATUS();
     return rows;
 }
 
@@ -86,12 +100,24 @@ void SAVELAYOUT::SAVE()
         return;
     }
     QList<LAYOUTROW> rows;
+    QString unread;
     if (OLSV_ && OLSV_->USED()) {
-        rows = ReadLayoutRows(*OLSV_);
+        rows = ReadLayoutRows(*OLSV_, nullptr, &unread);
     } else {
         LAYOUTS own(std::nullopt, true, true);
-        rows = ReadLayoutRows(own);
+        rows = ReadLayoutRows(own, nullptr, &unread);
         own.CLOSE();
+    }
+    // A name checked against layouts that could not all be read may be a
+    // SAMPLE's, or another layout's that would be written over unasked.
+    if (!unread.isEmpty()) {
+        WARNINGBOX(this, QStringLiteral("Layout not saved"),
+                   TextWithCause(QStringLiteral("The names of the layouts in layout.dbf could not all be read, so the "
+                                                "name cannot be checked against them; nothing was written."),
+                                 unread));
+        if (edit)
+            edit->SETFOCUS();
+        return;
     }
     const SAVECHECK check = CheckSaveName(rows, CFOR, typed);
     CLAY = check.CLAY;

@@ -1,5 +1,7 @@
 #include "shell/browse.h"
 
+#include "platform/sys/error.h"
+
 #include "shell/shellwindow.h"
 
 namespace {
@@ -142,18 +144,31 @@ void STDDATAWINDOW::VIEWAS_FORMVIEW()
 void STDDATAWINDOW::showRecord()
 {
     shown_.clear();
+    unread_.clear();
     const bool atRecord = USED() && !server_->ISEOF();
     for (int i = 0; i < edits_.size(); ++i) {
-        const QString text = atRecord ? BrowseFieldText(structure_.at(i), server_->FIELDGET(i + 1)) : QString();
+        QString text;
+        if (atRecord) {
+            // A field that could not be read shows nothing, and the record
+            // takes no change (SAVERECORD) until it is read again.
+            const FieldRead read = server_->FIELDGET(i + 1);
+            if (const QVariant* v = read.read())
+                text = BrowseFieldText(structure_.at(i), *v);
+            else if (unread_.isEmpty())
+                unread_ = read.cause();
+        }
         edits_.at(i)->TEXTVALUE(text);
         shown_ << text;
     }
     if (status_) {
         // A record count that cannot be read is said so, never shown as a number.
         const int count = atRecord ? server_->RECCOUNT() : 0;
-        status_->TEXTVALUE(!atRecord    ? QStringLiteral("No records")
-                           : count >= 0 ? QStringLiteral("Record %1 of %2").arg(server_->RECNO()).arg(count)
-                                        : QStringLiteral("Record %1 (the record count cannot be read)").arg(server_->RECNO()));
+        QString where = !atRecord    ? QStringLiteral("No records")
+                        : count >= 0 ? QStringLiteral("Record %1 of %2").arg(server_->RECNO()).arg(count)
+                                     : QStringLiteral("Record %1 (the record count cannot be read)").arg(server_->RECNO());
+        if (!unread_.isEmpty())
+            where += QStringLiteral(" (not all of it could be read)");
+        status_->TEXTVALUE(where);
     }
 }
 
@@ -182,6 +197,14 @@ bool STDDATAWINDOW::SAVERECORD()
             changed << i;
     if (changed.isEmpty())
         return true;
+    // A record whose fields could not all be read is written with none of
+    // the changes: what was not read would go back as the blanks shown.
+    if (!unread_.isEmpty()) {
+        WARNINGBOX(this, QStringLiteral("Value not saved"),
+                   TextWithCause(QStringLiteral("The record could not be read whole, so the changes were not saved."),
+                                 unread_));
+        return false;
+    }
     if (server_->SHARED() && !server_->RLOCK()) {
         WARNINGBOX(this, QStringLiteral("Record locked"),
                    QStringLiteral("The record is in use elsewhere; the changes were not saved."));

@@ -49,6 +49,7 @@ private:
     DBSTRUCTURE structure_;
     QList<CONTROL*> edits_;
     QStringList shown_;                     // the texts shown for the current record
+    QString unread_;                        // why a field of the current record could not be read ("" when read)
     CONTROL* status_ = nullptr;
     bool formBuilt_ = false;
 };

@@ -84,16 +84,17 @@ const QStringList& FormatRecordFields()
     return fields;
 }
 
-FORMATRECORD ReadFormatRecord(const DBSERVER& formats, QStringList* problems)
+std::optional<FORMATRECORD> ReadFormatRecord(const DBSERVER& formats, QStringList* problems, QString* unread)
 {
     QStringList missing;
     QStringList damaged;
+    FieldReader reader(formats);
     auto value = [&](const QString& field) {
         if (formats.FIELDPOS(field) == 0) {
             missing << field;
             return QVariant();
         }
-        return formats.FIELDGET(field);
+        return reader.value(field);
     };
     auto blank = [](const QVariant& v) {
         return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
@@ -132,6 +133,13 @@ FORMATRECORD ReadFormatRecord(const DBSERVER& formats, QStringList* problems)
     r.YDEV = whole(QStringLiteral("YDEV"));
     r.SDEV = whole(QStringLiteral("SDEV"));
     r.FODE = value(QStringLiteral("FODE")).toString();
+    // A field that could not be read leaves the record not read: nothing
+    // read of it is a format.
+    if (!reader.isRead()) {
+        if (unread)
+            *unread = reader.cause();
+        return std::nullopt;
+    }
     if (problems) {
         if (missing.size() == 1)
             *problems << QStringLiteral("the table has no field %1: it reads as 0 or blank").arg(missing.first());

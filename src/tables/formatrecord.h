@@ -5,6 +5,8 @@
 // change the adjustments and may write them back to the format's record.
 #pragma once
 
+#include <optional>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -65,4 +67,7 @@ const QStringList& FormatRecordFields();
 // line naming them all), and each numeric field whose value is no number
 // (a field stored as text, say), quoting it. A blank field reads 0 and is no
 // problem; numeric bytes the table engine cannot read it reads as 0 itself.
-FORMATRECORD ReadFormatRecord(const DBSERVER& formats, QStringList* problems = nullptr);
+// No record when a field could not be read (the record could not be read
+// from the file): *unread (when given) then says why, the file and the cause.
+std::optional<FORMATRECORD> ReadFormatRecord(const DBSERVER& formats, QStringList* problems = nullptr,
+                                             QString* unread = nullptr);

@@ -5,10 +5,21 @@
 
 namespace {
 
-QString fieldText(const DBSERVER& t, const char* field)
-{
-    return t.FIELDGET(QString::fromLatin1(field)).toString().trimmed();
-}
+// The text fields a walk over the records reads: a field that could not be
+// read is kept (the first one's cause) and matches nothing, so that the walk
+// answers that it cannot tell, never that the record is not there.
+struct TEXTS {
+    QString UNREAD;
+    std::optional<QString> of(const DBSERVER& t, const char* field)
+    {
+        const FieldRead read = t.FIELDGET(QString::fromLatin1(field));
+        if (const QVariant* v = read.read())
+            return v->toString().trimmed();
+        if (UNREAD.isEmpty())
+            UNREAD = read.cause();
+        return std::nullopt;
+    }
+};
 
 bool sameText(const QString& a, const QString& b, NameCase mode)
 {
@@ -24,11 +35,6 @@ bool scanFor(DBSERVER& t, Match match)
     return t.LOCATE([&](DBSERVER& s) { return match(s); });
 }
 
-// LOCATE that tells a table it could not read (not open, or a record whose
-// read failed: the engine then gives it blank, which matches nothing) from
-// one that holds no match. A read that fails again fails with the words it
-// failed with before, so any fault the object met (its LASTERROR) keeps a
-// match that was not found from being called absent.
 // A table that is not open: NOTREAD, with the words of its opening.
 RECORDLOOK notOpen(const DBSERVER& t)
 {
@@ -36,11 +42,21 @@ RECORDLOOK notOpen(const DBSERVER& t)
     return {LOOKED::NOTREAD, status.isEmpty() ? QStringLiteral("%1: the table is not open").arg(t.FULLPATH()) : status};
 }
 
-RECORDLOOK lookFor(DBSERVER& t, const DBSERVER::Condition& match)
+// LOCATE that tells a table it could not read from one that holds no match:
+// a record or a field whose read failed before the match (its fields match
+// nothing) leaves which record is the first match untold, and any fault the
+// object met before (its LASTERROR) keeps a match that was not found from
+// being called absent.
+template <typename Match>
+RECORDLOOK lookFor(DBSERVER& t, Match match)
 {
     if (!t.USED())
         return notOpen(t);
-    if (t.LOCATE(match))
+    TEXTS texts;
+    const bool found = t.LOCATE([&](DBSERVER& s) { return match(s, texts); });
+    if (!texts.UNREAD.isEmpty())
+        return {LOOKED::NOTREAD, texts.UNREAD};
+    if (found)
         return {LOOKED::FOUND, QString()};
     if (!t.LASTERROR().isEmpty())
         return {LOOKED::NOTREAD, t.LASTERROR()};
@@ -63,12 +79,15 @@ RECORDLOOK ReadSetNames(DBSERVER& bsets, QStringList& names)
     names.clear();
     if (!bsets.USED())
         return notOpen(bsets);
+    TEXTS texts;
     for (bsets.GOTOP(); !bsets.ISEOF(); bsets.SKIP(1)) {
-        const QString n = fieldText(bsets, "SETN");
-        if (!names.contains(n))
-            names << n;
+        const std::optional<QString> n = texts.of(bsets, "SETN");
+        if (n && !names.contains(*n))
+            names << *n;
     }
-    // A record whose read failed reads blank: the list is not the table's.
+    // A record whose read failed may hold any name: the list is not the table's.
+    if (!texts.UNREAD.isEmpty())
+        return {LOOKED::NOTREAD, texts.UNREAD};
     if (!bsets.LASTERROR().isEmpty())
         return {LOOKED::NOTREAD, bsets.LASTERROR()};
     return {LOOKED::FOUND, QString()};
@@ -132,7 +151,11 @@ RECORDLOOK LookUpSetColumn(DBSERVER& bsets, const QString& name, const QString& 
         return named;
     }
     const QString col = digit.trimmed();
-    return lookFor(bsets, [&](DBSERVER& s) { return fieldText(s, "SETC") == col && fieldText(s, "SETN") == stored; });
+    return lookFor(bsets, [&](DBSERVER& s, TEXTS& texts) {
+        const std::optional<QString> c = texts.of(s, "SETC");
+        const std::optional<QString> n = texts.of(s, "SETN");
+        return c && n && *c == col && *n == stored;
+    });
 }
 
 bool LocateSetColumn(DBSERVER& bsets, const QString& name, const QString& digit, NameCase mode, SetAccess access)
@@ -140,13 +163,21 @@ bool LocateSetColumn(DBSERVER& bsets, const QString& name, const QString& digit,
     return LookUpSetColumn(bsets, name, digit, mode, access).FOUND();
 }
 
-bool SetNameExists(DBSERVER& bsets, const QString& name, NameCase mode)
+RECORDLOOK LookUpSetName(DBSERVER& bsets, const QString& name, NameCase mode)
 {
     const QString wanted = StoredText(name, SETN_WIDTH);
-    for (const QString& n : SetNames(bsets))
+    QStringList names;
+    const RECORDLOOK read = ReadSetNames(bsets, names);
+    for (const QString& n : std::as_const(names))
         if (sameText(n, wanted, mode))
-            return true;
-    return false;
+            return {LOOKED::FOUND, QString()};
+    // A record that could not be read may bear the name.
+    return read.NOTREAD() ? read : RECORDLOOK{LOOKED::ABSENT, QString()};
+}
+
+bool SetNameExists(DBSERVER& bsets, const QString& name, NameCase mode)
+{
+    return LookUpSetName(bsets, name, mode).FOUND();
 }
 
 QString SetsTableFault(const DBSERVER& bsets)
@@ -172,67 +203,115 @@ QString SetsTableFault(const DBSERVER& bsets)
            QStringLiteral(", so no set can be read: card grids stay empty and no sheets can be printed");
 }
 
+RECORDLOOK LookUpStandardSet(DBSERVER& bsets, const QString& name, NameCase mode)
+{
+    const RECORDLOOK look = LookUpSetColumn(bsets, name, QStringLiteral("1"), mode);
+    if (!look.FOUND())
+        return look;
+    const FieldRead setx = bsets.FIELDGET(QStringLiteral("SETX"));
+    if (!setx.isRead())
+        return {LOOKED::NOTREAD, setx.cause()};
+    return {*setx.text() == StandardSetMark() ? LOOKED::FOUND : LOOKED::ABSENT, QString()};
+}
+
 bool IsStandardSet(DBSERVER& bsets, const QString& name, NameCase mode)
 {
-    if (!LocateSetColumn(bsets, name, QStringLiteral("1"), mode))
-        return false;
-    return bsets.FIELDGET(QStringLiteral("SETX")).toString() == StandardSetMark();
+    return LookUpStandardSet(bsets, name, mode).FOUND();
+}
+
+std::optional<int> ReadIncompleteSetSize(DBSERVER& bsets, const QString& name, NameCase mode)
+{
+    const RECORDLOOK look = LookUpSetColumn(bsets, name, QStringLiteral("1"), mode);
+    if (look.NOTREAD())
+        return std::nullopt;
+    if (!look.FOUND())
+        return 0;
+    const std::optional<double> n = bsets.FIELDGET(QStringLiteral("XSIZ")).number();
+    if (!n)
+        return std::nullopt;
+    return *n > 0 ? static_cast<int>(*n) : 0;
 }
 
 int IncompleteSetSize(DBSERVER& bsets, const QString& name, NameCase mode)
 {
-    if (!LocateSetColumn(bsets, name, QStringLiteral("1"), mode))
-        return 0;
-    const double n = bsets.FIELDGET(QStringLiteral("XSIZ")).toDouble();
-    return n > 0 ? static_cast<int>(n) : 0;
+    return ReadIncompleteSetSize(bsets, name, mode).value_or(0);
 }
 
 // ---------------------------------------------------------------------------
 // layout.dbf
 
+namespace {
+
+// A layout record of the format `id` named `wanted` (trimmed, as stored).
+auto layoutNamed(const QString& id, const QString& wanted, NameCase mode)
+{
+    return [id, wanted, mode](DBSERVER& s, TEXTS& texts) {
+        const std::optional<QString> f = texts.of(s, "FOID");
+        const std::optional<QString> l = texts.of(s, "LODE");
+        return f && l && *f == id && sameText(*l, wanted, mode);
+    };
+}
+
+} // namespace
+
 bool LocateLayoutExact(DBSERVER& layouts, const QString& foid, const QString& name)
 {
-    const QString id = foid.trimmed();
-    const QString wanted = StoredText(name, LODE_WIDTH);
-    return scanFor(layouts, [&](DBSERVER& s) {
-        return fieldText(s, "FOID") == id && fieldText(s, "LODE") == wanted;
-    });
+    return LookUpLayoutExact(layouts, foid, name).FOUND();
 }
 
 RECORDLOOK LookUpLayoutExact(DBSERVER& layouts, const QString& foid, const QString& name)
 {
-    const QString id = foid.trimmed();
-    const QString wanted = StoredText(name, LODE_WIDTH);
-    return lookFor(layouts, [&](DBSERVER& s) { return fieldText(s, "FOID") == id && fieldText(s, "LODE") == wanted; });
+    return lookFor(layouts, layoutNamed(foid.trimmed(), StoredText(name, LODE_WIDTH), NameCase::Significant));
+}
+
+RECORDLOOK LookUpLayout(DBSERVER& layouts, const QString& foid, const QString& name)
+{
+    const RECORDLOOK exact = LookUpLayoutExact(layouts, foid, name);
+    if (exact.STATE != LOOKED::ABSENT)
+        return exact;
+    return lookFor(layouts, layoutNamed(foid.trimmed(), StoredText(name, LODE_WIDTH), NameCase::Ignored));
 }
 
 bool LocateLayout(DBSERVER& layouts, const QString& foid, const QString& name)
 {
-    if (LocateLayoutExact(layouts, foid, name))
-        return true;
-    const QString id = foid.trimmed();
-    const QString wanted = StoredText(name, LODE_WIDTH);
-    return scanFor(layouts, [&](DBSERVER& s) {
-        return fieldText(s, "FOID") == id && sameText(fieldText(s, "LODE"), wanted, NameCase::Ignored);
-    });
+    return LookUpLayout(layouts, foid, name).FOUND();
 }
 
 bool IsSampleLayout(DBSERVER& layouts)
 {
-    return !layouts.ISEOF() && layouts.FIELDGET(QStringLiteral("XSIZ")).toDouble() == SAMPLE_LAYOUT_XSIZ;
+    return LookUpSampleLayout(layouts).FOUND();
 }
 
+RECORDLOOK LookUpSampleLayout(DBSERVER& layouts)
+{
+    if (!layouts.USED())
+        return notOpen(layouts);
+    if (layouts.ISEOF())
+        return {LOOKED::ABSENT, QString()};
+    const FieldRead xsiz = layouts.FIELDGET(QStringLiteral("XSIZ"));
+    if (!xsiz.isRead())
+        return {LOOKED::NOTREAD, xsiz.cause()};
+    return {*xsiz.number() == SAMPLE_LAYOUT_XSIZ ? LOOKED::FOUND : LOOKED::ABSENT, QString()};
+}
+
+// A record whose format id could not be read passes the filters: it is
+// shown (and its fields then tell that they were not read), never hidden as
+// a layout of another format.
 bool SetLayoutFormatFilter(DBSERVER& layouts, const QString& foid)
 {
     const QString id = foid.trimmed();
-    return layouts.SETFILTER([id](DBSERVER& s) { return fieldText(s, "FOID") == id; });
+    return layouts.SETFILTER([id](DBSERVER& s) {
+        const std::optional<QString> f = s.FIELDGET(QStringLiteral("FOID")).text();
+        return !f || f->trimmed() == id;
+    });
 }
 
 bool SetFamilyFilter(DBSERVER& table, const QString& family)
 {
     const QString fam = family.left(3);
     return table.SETFILTER([fam](DBSERVER& s) {
-        return s.FIELDGET(QStringLiteral("FOID")).toString().left(3) == fam;
+        const std::optional<QString> f = s.FIELDGET(QStringLiteral("FOID")).text();
+        return !f || f->left(3) == fam;
     });
 }
 
@@ -248,7 +327,8 @@ int RetargetLayoutsSet(DBSERVER& layouts, const QString& oldName, const QString&
         return 0;
     const QString value = StoredText(newName, XTRA_WIDTH);
     for (layouts.GOTOP(); !layouts.ISEOF(); layouts.SKIP(1)) {
-        if (XtraNamesSet(layouts.FIELDGET(QStringLiteral("XTRA")).toString(), oldName, mode)
+        const std::optional<QString> xtra = layouts.FIELDGET(QStringLiteral("XTRA")).text();
+        if (xtra && XtraNamesSet(*xtra, oldName, mode)
             && layouts.FIELDPUT(QStringLiteral("XTRA"), value))
             ++written;
     }
@@ -261,14 +341,16 @@ int RetargetLayoutsSet(DBSERVER& layouts, const QString& oldName, const QString&
 
 bool LocateFormat(DBSERVER& formats, const QString& foid)
 {
-    const QString id = foid.trimmed();
-    return scanFor(formats, [&](DBSERVER& s) { return fieldText(s, "FOID") == id; });
+    return LookUpFormat(formats, foid).FOUND();
 }
 
 RECORDLOOK LookUpFormat(DBSERVER& formats, const QString& foid)
 {
     const QString id = foid.trimmed();
-    return lookFor(formats, [&](DBSERVER& s) { return fieldText(s, "FOID") == id; });
+    return lookFor(formats, [&](DBSERVER& s, TEXTS& texts) {
+        const std::optional<QString> f = texts.of(s, "FOID");
+        return f && *f == id;
+    });
 }
 
 QString SheetSizeFault(double fwid, double fhig)

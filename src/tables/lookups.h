@@ -86,10 +86,18 @@ QStringList SetNames(DBSERVER& bsets);
 // then holds what was read and is no list of the sets.
 RECORDLOOK ReadSetNames(DBSERVER& bsets, QStringList& names);
 
-// True when a set of this name exists (as stored; case ignored or not).
+// Whether a set of this name exists (as stored; case ignored or not): FOUND,
+// ABSENT, or NOTREAD (the file and the cause) when a record could not be
+// read and no record read bears the name.
+RECORDLOOK LookUpSetName(DBSERVER& bsets, const QString& name, NameCase mode);
+// The same as a yes or no, for a question whose answer decides no write.
 bool SetNameExists(DBSERVER& bsets, const QString& name, NameCase mode);
 
-// A Standard set: SETX exactly "1" on the record of column "1".
+// A Standard set: SETX exactly "1" on the record of column "1". FOUND when
+// the set is a Standard set, ABSENT when it is not (or there is no such
+// set), NOTREAD when that cannot be told (the file and the cause).
+RECORDLOOK LookUpStandardSet(DBSERVER& bsets, const QString& name, NameCase mode = NameCase::Ignored);
+// The same as a yes or no, for a question whose answer decides no write.
 bool IsStandardSet(DBSERVER& bsets, const QString& name, NameCase mode = NameCase::Ignored);
 
 // Why no set can be read from the open table: the field SETN (the set's
@@ -98,8 +106,10 @@ bool IsStandardSet(DBSERVER& bsets, const QString& name, NameCase mode = NameCas
 // and was reported).
 QString SetsTableFault(const DBSERVER& bsets);
 
-// The item count of an incomplete set: XSIZ of column "1" when above 0, else 0.
-int IncompleteSetSize(DBSERVER& bsets, const QString& name, NameCase mode);
+// The item count of an incomplete set: XSIZ of column "1" when above 0, else
+// 0; no value when it cannot be read.
+std::optional<int> ReadIncompleteSetSize(DBSERVER& bsets, const QString& name, NameCase mode);
+int IncompleteSetSize(DBSERVER& bsets, const QString& name, NameCase mode);   // 0 when it cannot be read
 
 // ---------------------------------------------------------------------------
 // layout.dbf
@@ -114,12 +124,18 @@ RECORDLOOK LookUpLayoutExact(DBSERVER& layouts, const QString& foid, const QStri
 // same format id, name equal ignoring case. A record whose name has exactly the
 // given letter case is preferred; otherwise the first match in file order.
 bool LocateLayout(DBSERVER& layouts, const QString& foid, const QString& name);
+// The same, telling a table that cannot be read from one without the layout.
+RECORDLOOK LookUpLayout(DBSERVER& layouts, const QString& foid, const QString& name);
 
-// XSIZ -1 on the current record.
+// XSIZ -1 on the current record (false at the end, and when XSIZ cannot be read).
 bool IsSampleLayout(DBSERVER& layouts);
+// The same: FOUND for a SAMPLE layout, ABSENT for another one (or at the
+// end), NOTREAD when XSIZ cannot be read.
+RECORDLOOK LookUpSampleLayout(DBSERVER& layouts);
 
 // Filters of the layout chooser: FOID equal to the format id (trimmed, exact),
 // or the first three characters of FOID equal to those of the family code.
+// A record whose FOID cannot be read passes (its reader tells it).
 bool SetLayoutFormatFilter(DBSERVER& layouts, const QString& foid);
 bool SetFamilyFilter(DBSERVER& table, const QString& family);   // formats.dbf or layout.dbf
 

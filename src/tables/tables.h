@@ -1,10 +1,10 @@
 // The three design tables: sheet formats (formats.dbf, FORMATS), bingo sets
 // (bsets.dbf/.dbt, BSETS) and card layouts (layout.dbf/.dbt, LAYOUTS), each a
 // table object with one read/write property per field, named as the field:
-//   QString FOID() const;  bool FOID(const QVariant& v);   (C and M fields)
-//   double  XDEV() const;  bool XDEV(const QVariant& v);   (N fields)
-// The read gives FIELDGET of the current record, the write returns FIELDPUT's
-// result. Construction opens the table and leaves it on its first record; an
+//   FieldRead FOID() const;  bool FOID(const QVariant& v);
+// The read gives FIELDGET of the current record (a value, or "not read" with
+// its cause: text() of a C or M field, number() of an N field), the write
+// returns FIELDPUT's result. Construction opens the table and leaves it on its first record; an
 // object whose open failed is inert (STATUS() not empty, reads empty, writes
 // fail, ISEOF()/ISBOF() true, CLOSE() does nothing).
 //
@@ -126,14 +126,9 @@ struct TABLEARGS {
     QVariant driver;                   // a string or a string list; anything else: left out
 };
 
-#define CVD_PROPERTY_C(FIELD)                                                              \
-    QString FIELD() const { return FIELDGET(QStringLiteral(#FIELD)).toString(); }          \
+#define CVD_PROPERTY(TABLE, FIELD, TYPE, LEN, DEC)                                         \
+    FieldRead FIELD() const { return FIELDGET(QStringLiteral(#FIELD)); }                   \
     bool FIELD(const QVariant& v) { return FIELDPUT(QStringLiteral(#FIELD), v); }
-#define CVD_PROPERTY_M(FIELD) CVD_PROPERTY_C(FIELD)
-#define CVD_PROPERTY_N(FIELD)                                                              \
-    double FIELD() const { return FIELDGET(QStringLiteral(#FIELD)).toDouble(); }           \
-    bool FIELD(const QVariant& v) { return FIELDPUT(QStringLiteral(#FIELD), v); }
-#define CVD_PROPERTY(TABLE, FIELD, TYPE, LEN, DEC) CVD_PROPERTY_##TYPE(FIELD)
 
 // ---------------------------------------------------------------------------
 // formats.dbf
@@ -178,9 +173,6 @@ private:
 };
 
 #undef CVD_PROPERTY
-#undef CVD_PROPERTY_C
-#undef CVD_PROPERTY_M
-#undef CVD_PROPERTY_N
 
 // The opening rules, apart from the engine's open (exposed for tests and for
 // code that must know where a table object will look): the instance variables

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
 #include <random>
 
 TEST_F(CallerTest, ASetLockedPastTheWaitOpensNoCallerAndKeepsTheOldSession)
@@ -152,4 +153,34 @@ TEST_F(CallerTest, ASetThatCouldNotBeReadOpensNoCallerAndKeepsTheOldSession)
             w->DESTROY();
         QCoreApplication::processEvents();
     }
+}
+
+// While the reads of bsets.dbt fail, the error box about the memo file is
+// answered "go on": the caller still starts no session on the set, whose
+// texts were not read, says why, and bcalled.dbf keeps the old session.
+TEST_F(CallerTest, ASetWhoseTextsCannotBeReadOpensNoCallerWhateverTheErrorBoxWasAnswered)
+{
+    const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
+    MakeSets({SetRecords("Animals"), SetRecords("Numbers (default)")});
+    MakeTable("bcalled.dbf", SessionStructure(), {{{"SETNAME", "Old"}, {"COL", 3}, {"ROW", 5}, {"CALLED", true}, {"CORD", 1}}});
+    const QByteArray session = Bytes("bcalled.dbf");
+    errors.clear();
+    GuiTest::ClearBoxes();
+    BINGOCALLER* w = nullptr;
+    {
+        const iofaults::FailingRead failing("bsets.dbt");
+        w = Open("Animals");
+        ASSERT_GT(failing.failed(), 0);
+    }
+    EXPECT_EQ(w, nullptr);
+    EXPECT_TRUE(shell->CHILDREN().isEmpty());
+    EXPECT_TRUE(MenuEnabled());
+    QStringList told = errors;
+    for (const auto& box : GuiTest::Boxes())
+        told << box.TEXT;
+    EXPECT_TRUE(told.join(" | ").contains("bsets.dbt") && told.join(" | ").contains(eio)) << told.join(" | ").toStdString();
+    EXPECT_EQ(Bytes("bcalled.dbf"), session);
+    if (w)
+        w->DESTROY();
+    QCoreApplication::processEvents();
 }

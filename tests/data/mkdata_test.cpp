@@ -3,6 +3,7 @@
 // with python3-dbf), both board tables against their criteria (computed here,
 // independently of the tool), and byte-identical output from run to run.
 #include "platform/dbf/dbf.h"
+#include "support/fieldvalue.h"
 #include "tables/structures.h"
 
 #include "tables/boardshape.h"
@@ -126,8 +127,8 @@ protected:
         for (db.GOTOP(); !db.ISEOF(); db.SKIP()) {
             BOARD b{};
             for (int f = 0; f < 25; ++f)
-                b[f] = qRound(db.FIELDGET(QStringLiteral("B%1").arg(f + 1)).toDouble());
-            EXPECT_EQ(qRound(db.FIELDGET(QStringLiteral("SEQ")).toDouble()), ++seq);
+                b[f] = qRound(FieldValue(db.FIELDGET(QStringLiteral("B%1").arg(f + 1))).toDouble());
+            EXPECT_EQ(qRound(FieldValue(db.FIELDGET(QStringLiteral("SEQ"))).toDouble()), ++seq);
             boards.push_back(b);
         }
         return boards;
@@ -266,48 +267,48 @@ TEST_F(MkData, StandardSetsSettingsAndFormatsReadBack)
         DBSERVER db(out(QStringLiteral("bsets.dbf")), true, true);
         ASSERT_TRUE(db.STATUS().isEmpty());
         ASSERT_TRUE(db.LOCATE([](DBSERVER& d) {
-            return d.FIELDGET("SETN").toString().trimmed() == QLatin1String("Numbers (default)")
-                && d.FIELDGET("SETC").toString() == QLatin1String("3");
+            return FieldValue(d.FIELDGET("SETN")).toString().trimmed() == QLatin1String("Numbers (default)")
+                && FieldValue(d.FIELDGET("SETC")).toString() == QLatin1String("3");
         }));
-        EXPECT_EQ(db.FIELDGET("TTH").toString(), QStringLiteral("N"));
-        EXPECT_EQ(db.FIELDGET("TT1").toString(), QStringLiteral("31"));
-        EXPECT_EQ(db.FIELDGET("TT15").toString(), QStringLiteral("45"));
-        EXPECT_EQ(db.FIELDGET("TO15").toString(),
+        EXPECT_EQ(FieldValue(db.FIELDGET("TTH")).toString(), QStringLiteral("N"));
+        EXPECT_EQ(FieldValue(db.FIELDGET("TT1")).toString(), QStringLiteral("31"));
+        EXPECT_EQ(FieldValue(db.FIELDGET("TT15")).toString(), QStringLiteral("45"));
+        EXPECT_EQ(FieldValue(db.FIELDGET("TO15")).toString(),
                   QStringLiteral("!  6070000Arial                             0  0  0    4    4  142  116C"));
-        EXPECT_EQ(db.FIELDGET("THD").toString(),
+        EXPECT_EQ(FieldValue(db.FIELDGET("THD")).toString(),
                   QStringLiteral("!  7270000Times New Roman                   0  0255   13    9  117  126C"));
-        EXPECT_EQ(db.FIELDGET("ITH").toString(), QString());
+        EXPECT_EQ(FieldValue(db.FIELDGET("ITH")).toString(), QString());
 
         // Column 1 of every delivered set carries the Standard mark; the 52-box
         // set carries its item count.
         int standard = 0;
         for (db.GOTOP(); !db.ISEOF(); db.SKIP())
-            if (db.FIELDGET("SETC").toString() == QLatin1String("1")) {
-                EXPECT_EQ(db.FIELDGET("SETX").toString(), QStringLiteral("1"));
+            if (FieldValue(db.FIELDGET("SETC")).toString() == QLatin1String("1")) {
+                EXPECT_EQ(FieldValue(db.FIELDGET("SETX")).toString(), QStringLiteral("1"));
                 ++standard;
-                const bool short52 = db.FIELDGET("SETN").toString().trimmed() == QLatin1String("Numbers (52 boxes)");
-                EXPECT_EQ(db.FIELDGET("XSIZ").toDouble(), short52 ? 52.0 : 0.0);
+                const bool short52 = FieldValue(db.FIELDGET("SETN")).toString().trimmed() == QLatin1String("Numbers (52 boxes)");
+                EXPECT_EQ(FieldValue(db.FIELDGET("XSIZ")).toDouble(), short52 ? 52.0 : 0.0);
             }
         EXPECT_EQ(standard, 3);
     }
     {
         DBSERVER db(out(QStringLiteral("sysset.dbf")), true, true);
         ASSERT_TRUE(db.GOTOP());
-        EXPECT_EQ(db.FIELDGET("LPMFEDGE"), QVariant(true));
-        EXPECT_EQ(db.FIELDGET("LRITEDGE"), QVariant(true));
-        EXPECT_EQ(db.FIELDGET("LPSETSIZ"), QVariant(false));
-        EXPECT_EQ(db.FIELDGET("LPJSPOOL"), QVariant(false));
-        EXPECT_EQ(db.FIELDGET("NETPATH").toString().trimmed(), QString());
+        EXPECT_EQ(FieldValue(db.FIELDGET("LPMFEDGE")), QVariant(true));
+        EXPECT_EQ(FieldValue(db.FIELDGET("LRITEDGE")), QVariant(true));
+        EXPECT_EQ(FieldValue(db.FIELDGET("LPSETSIZ")), QVariant(false));
+        EXPECT_EQ(FieldValue(db.FIELDGET("LPJSPOOL")), QVariant(false));
+        EXPECT_EQ(FieldValue(db.FIELDGET("NETPATH")).toString().trimmed(), QString());
     }
     {
         DBSERVER db(out(QStringLiteral("formats.dbf")), true, true);
-        ASSERT_TRUE(db.LOCATE([](DBSERVER& d) { return d.FIELDGET("FOID").toString().trimmed() == QLatin1String("BI10"); }));
-        EXPECT_EQ(db.FIELDGET("FODE").toString().trimmed(), QStringLiteral("1-on, 1 card, 8.5 x 11 portrait"));
-        EXPECT_EQ(db.FIELDGET("FHIG").toDouble(), 11.0);
-        EXPECT_EQ(db.FIELDGET("FWID").toDouble(), 8.5);
-        EXPECT_EQ(db.FIELDGET("SHIG").toDouble(), 792.0);
-        EXPECT_EQ(db.FIELDGET("SWID").toDouble(), 612.0);
-        EXPECT_EQ(db.FIELDGET("NSUB").toDouble(), 1.0);
+        ASSERT_TRUE(db.LOCATE([](DBSERVER& d) { return FieldValue(d.FIELDGET("FOID")).toString().trimmed() == QLatin1String("BI10"); }));
+        EXPECT_EQ(FieldValue(db.FIELDGET("FODE")).toString().trimmed(), QStringLiteral("1-on, 1 card, 8.5 x 11 portrait"));
+        EXPECT_EQ(FieldValue(db.FIELDGET("FHIG")).toDouble(), 11.0);
+        EXPECT_EQ(FieldValue(db.FIELDGET("FWID")).toDouble(), 8.5);
+        EXPECT_EQ(FieldValue(db.FIELDGET("SHIG")).toDouble(), 792.0);
+        EXPECT_EQ(FieldValue(db.FIELDGET("SWID")).toDouble(), 612.0);
+        EXPECT_EQ(FieldValue(db.FIELDGET("NSUB")).toDouble(), 1.0);
     }
 }
 

@@ -4,6 +4,7 @@
 // object saw last: the append is refused, told with the file and the cause,
 // and nothing is written over the other workstation's record.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include "support/iofaults.h"
 
@@ -78,7 +79,7 @@ TEST_F(DbfAppendCount, AnAppendWhoseCountCannotBeReadWritesNothingOverAnotherWor
         DBSERVER after(table, true, true);
         EXPECT_EQ(after.RECCOUNT(), 3);
         EXPECT_TRUE(after.GOTO(3));
-        EXPECT_EQ(after.FIELDGET(S("NAME")).toString().trimmed(), S("theirs"));
+        EXPECT_EQ(FieldValue(after.FIELDGET(S("NAME"))).toString().trimmed(), S("theirs"));
         // A refused append is told once, naming the file and the cause; a
         // unit that does not begin tells its caller (LASTERROR), as every
         // refusal of a beginning.
@@ -96,7 +97,7 @@ TEST_F(DbfAppendCount, AnAppendWhoseCountCannotBeReadWritesNothingOverAnotherWor
         DBSERVER last(table, true, true);
         EXPECT_EQ(last.RECCOUNT(), 4);
         EXPECT_TRUE(last.GOTO(3));
-        EXPECT_EQ(last.FIELDGET(S("NAME")).toString().trimmed(), S("theirs"));
+        EXPECT_EQ(FieldValue(last.FIELDGET(S("NAME"))).toString().trimmed(), S("theirs"));
     }
 }
 

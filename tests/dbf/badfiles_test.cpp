@@ -1,6 +1,7 @@
 // Damaged and foreign files: a clear error naming the file and the problem,
 // or a sensible value; never a crash, and the files stay as they were.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 #include "platform/dbf/dbquiet.h"
 
 #include <QFileInfo>
@@ -41,16 +42,16 @@ protected:
             if (!t.USED()) {
                 EXPECT_TRUE(t.ISEOF());
                 EXPECT_TRUE(t.ISBOF());
-                EXPECT_FALSE(t.FIELDGET(1).isValid());
+                EXPECT_FALSE(t.FIELDGET(1).isRead());
                 continue;
             }
             for (t.GOTOP(); !t.ISEOF(); t.SKIP())
                 for (int i = 1; i <= t.FCOUNT(); ++i)
-                    t.FIELDGET(i);
+                    (void)t.FIELDGET(i);
             t.GOBOTTOM();
             t.SKIP(-3);
             t.GOTO(t.RECCOUNT());
-            t.LOCATE([](DBSERVER& s) { return s.FIELDGET(S("N")).toDouble() > 1e9; });
+            t.LOCATE([](DBSERVER& s) { return s.FIELDGET(S("N")).number().value_or(0) > 1e9; });
         }
         return status;
     }
@@ -131,18 +132,18 @@ TEST_F(DbfBadFiles, MemoPointerPastTheEndIsAClearError)
     ASSERT_TRUE(writeBytes(good, t));
     DBSERVER s(good);
     ASSERT_TRUE(s.USED());
-    EXPECT_EQ(s.FIELDGET(S("M")).toString(), QString());
+    EXPECT_EQ(FieldValue(s.FIELDGET(S("M"))).toString(), QString());
     EXPECT_TRUE(s.LASTERROR().contains(S("mp.dbt"))) << s.LASTERROR().toStdString();
     EXPECT_TRUE(s.LASTERROR().contains(S("past the end"))) << s.LASTERROR().toStdString();
     EXPECT_EQ(errors().size(), 1);
-    EXPECT_EQ(s.FIELDGET(S("M")).toString(), QString());
+    EXPECT_EQ(FieldValue(s.FIELDGET(S("M"))).toString(), QString());
     EXPECT_EQ(errors().size(), 1);       // reported once per table object
     s.SKIP();
-    EXPECT_EQ(s.FIELDGET(S("M")).toString(), S("memo 2"));
+    EXPECT_EQ(FieldValue(s.FIELDGET(S("M"))).toString(), S("memo 2"));
     // A new text replaces the broken pointer.
     s.GOTO(1);
     EXPECT_TRUE(s.FIELDPUT(S("M"), S("fixed")));
-    EXPECT_EQ(s.FIELDGET(S("M")).toString(), S("fixed"));
+    EXPECT_EQ(FieldValue(s.FIELDGET(S("M"))).toString(), S("fixed"));
 }
 
 TEST_F(DbfBadFiles, CopiesOfAnUnreadableMemoTextFailAndChangeNothing)
@@ -183,7 +184,7 @@ TEST_F(DbfBadFiles, GarbageInANumericFieldReadsZero)
     t.replace(kMixedHeaderLen + 26, 8, "  1x.5  ");
     ASSERT_TRUE(writeBytes(good, t));
     DBSERVER s(good);
-    EXPECT_EQ(s.FIELDGET(S("N")).toDouble(), 0.0);
+    EXPECT_EQ(FieldValue(s.FIELDGET(S("N"))).toDouble(), 0.0);
     EXPECT_TRUE(errors().isEmpty());
     EXPECT_TRUE(s.FIELDPUT(S("N"), 0));      // garbage is not a clean 0: the value is written
     s.CLOSE();
@@ -252,7 +253,7 @@ TEST_F(DbfBadFiles, QuietObjectsLeaveTheReportToTheirCaller)
             scope.reset();                 // an object opened quiet stays quiet
             EXPECT_EQ(s.USED(), c.opens);
             if (s.USED())
-                s.FIELDGET(S("M"));
+                (void)s.FIELDGET(S("M"));
             const QString why = s.USED() ? s.LASTERROR() : s.STATUS();
             EXPECT_FALSE(why.isEmpty());
             EXPECT_EQ(errors().isEmpty(), quiet);

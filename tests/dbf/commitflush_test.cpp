@@ -3,6 +3,7 @@
 // that it was written and is not proven on the disk, never that it was not
 // written. (A change that must be put back goes through PUTRECORD.)
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include "support/iofaults.h"
 
@@ -30,5 +31,5 @@ TEST_F(DbfTest, ACommitWhoseFlushFailsSaysWhatWasWrittenStands)
     EXPECT_TRUE(t.LASTERROR().contains(S("stands, but is not proven to be on the disk"))) << t.LASTERROR().toStdString();
     DBSERVER other(path(S("plain.dbf")), true, true);
     ASSERT_TRUE(other.GOTO(1));
-    EXPECT_EQ(other.FIELDGET(S("NAME")).toString().trimmed(), S("new"));
+    EXPECT_EQ(FieldValue(other.FIELDGET(S("NAME"))).toString().trimmed(), S("new"));
 }

@@ -1,6 +1,7 @@
 // Core semantics of the table engine: structure, field values, navigation,
 // deleted records, locate and filter, pack and zap, copies, memo texts.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include "platform/dbf/dbfcore.h"
 
@@ -17,7 +18,7 @@ QStringList names(DBSERVER& t)
     QStringList out;
     t.GOTOP();
     while (!t.ISEOF()) {
-        out << t.FIELDGET(S("NAME")).toString().trimmed();
+        out << FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed();
         t.SKIP();
     }
     return out;
@@ -94,8 +95,8 @@ TEST_F(DbfCore, CharacterFieldsArePaddedAndCut)
     ASSERT_TRUE(t.APPEND());
     EXPECT_TRUE(t.FIELDPUT(S("A"), S("ab")));
     EXPECT_TRUE(t.FIELDPUT(S("B"), S("toolong")));
-    EXPECT_EQ(t.FIELDGET(S("A")).toString(), S("ab   "));
-    EXPECT_EQ(t.FIELDGET(S("B")).toString(), S("too"));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("A"))).toString(), S("ab   "));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("B"))).toString(), S("too"));
     t.CLOSE();
     const QByteArray b = readBytes(p);
     const int hlen = 32 + 2 * 32 + 1;
@@ -109,11 +110,11 @@ TEST_F(DbfCore, NumericFields)
     ASSERT_TRUE(DBSERVER::CREATE(p, {{S("A"), QLatin1Char('N'), 6, 2}, {S("B"), QLatin1Char('N'), 3, 0}, {S("C"), QLatin1Char('C'), 2, 0}}));
     DBSERVER t(p);
     ASSERT_TRUE(t.APPEND());
-    EXPECT_EQ(t.FIELDGET(S("A")).toDouble(), 0.0);          // blank reads 0
-    EXPECT_EQ(t.FIELDGET(S("A")).typeId(), QMetaType::Double);
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("A"))).toDouble(), 0.0);          // blank reads 0
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("A"))).typeId(), QMetaType::Double);
     EXPECT_TRUE(t.FIELDPUT(S("A"), -12.5));
     EXPECT_TRUE(t.FIELDPUT(S("C"), S("xy")));
-    EXPECT_DOUBLE_EQ(t.FIELDGET(S("A")).toDouble(), -12.5);
+    EXPECT_DOUBLE_EQ(FieldValue(t.FIELDGET(S("A"))).toDouble(), -12.5);
     EXPECT_FALSE(t.FIELDPUT(S("A"), 1234.5));                 // "1234.50" does not fit 6
     EXPECT_TRUE(t.LASTERROR().contains(S("1234.5 does not fit field A"))) << t.LASTERROR().toStdString();
     // The value as given, not in exponent form.
@@ -121,14 +122,14 @@ TEST_F(DbfCore, NumericFields)
         EXPECT_FALSE(t.FIELDPUT(S("A"), v));
         EXPECT_TRUE(t.LASTERROR().contains(S("-1234567 does not fit field A"))) << t.LASTERROR().toStdString();
     }
-    EXPECT_DOUBLE_EQ(t.FIELDGET(S("A")).toDouble(), -12.5);   // unchanged
-    EXPECT_EQ(t.FIELDGET(S("C")).toString(), S("xy"));        // neighbours untouched
+    EXPECT_DOUBLE_EQ(FieldValue(t.FIELDGET(S("A"))).toDouble(), -12.5);   // unchanged
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("C"))).toString(), S("xy"));        // neighbours untouched
     EXPECT_TRUE(t.FIELDPUT(S("B"), 2.675));
-    EXPECT_EQ(t.FIELDGET(S("B")).toDouble(), 3.0);
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("B"))).toDouble(), 3.0);
     EXPECT_TRUE(t.FIELDPUT(S("A"), 2.675));
-    EXPECT_DOUBLE_EQ(t.FIELDGET(S("A")).toDouble(), 2.68);
+    EXPECT_DOUBLE_EQ(FieldValue(t.FIELDGET(S("A"))).toDouble(), 2.68);
     EXPECT_TRUE(t.FIELDPUT(S("B"), S("42")));
-    EXPECT_EQ(t.FIELDGET(S("B")).toInt(), 42);
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("B"))).toInt(), 42);
     EXPECT_FALSE(t.FIELDPUT(S("B"), S("abc")));
     EXPECT_FALSE(t.FIELDPUT(S("B"), 1000));
     EXPECT_TRUE(t.FIELDPUT(S("B"), -99));
@@ -171,9 +172,9 @@ TEST_F(DbfCore, LogicalAndDateFields)
         for (int i = 0; i < 6; ++i)
             ASSERT_TRUE(t.APPEND());
         t.GOTO(1);
-        EXPECT_FALSE(t.FIELDGET(S("L")).toBool());
-        EXPECT_FALSE(t.FIELDGET(S("D")).toDate().isValid());
-        EXPECT_EQ(t.FIELDGET(S("D")).typeId(), QMetaType::QDate);
+        EXPECT_FALSE(FieldValue(t.FIELDGET(S("L"))).toBool());
+        EXPECT_FALSE(FieldValue(t.FIELDGET(S("D"))).toDate().isValid());
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("D"))).typeId(), QMetaType::QDate);
         EXPECT_TRUE(t.FIELDPUT(S("L"), true));
         EXPECT_TRUE(t.FIELDPUT(S("D"), QDate(2024, 2, 29)));
         t.GOTO(2);
@@ -203,7 +204,7 @@ TEST_F(DbfCore, LogicalAndDateFields)
     DBSERVER t(p);
     QList<bool> got;
     for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-        got << t.FIELDGET(S("L")).toBool();
+        got << FieldValue(t.FIELDGET(S("L"))).toBool();
     EXPECT_EQ(got, (QList<bool>{true, false, true, true, true, false}));
     t.GOTO(3);
     EXPECT_TRUE(t.FIELDPUT(S("L"), true));   // already true: the 'Y' stays
@@ -215,12 +216,12 @@ TEST_F(DbfCore, MissingFieldReadsEmptyAndWriteFails)
 {
     const QString p = makeMixed(S("m.dbf"), 1);
     DBSERVER t(p);
-    const QVariant v = t.FIELDGET(S("NOSUCH"));
+    const QVariant v = FieldValue(t.FIELDGET(S("NOSUCH")));
     EXPECT_FALSE(v.isValid());
     EXPECT_FALSE(t.FIELDPUT(S("NOSUCH"), 1));
-    EXPECT_FALSE(t.FIELDGET(99).isValid());
+    EXPECT_FALSE(FieldValue(t.FIELDGET(99)).isValid());
     EXPECT_TRUE(errors().isEmpty());
-    EXPECT_EQ(t.FIELDGET(S("name")).toString().trimmed(), S("name1"));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("name"))).toString().trimmed(), S("name1"));
 }
 
 TEST_F(DbfCore, TextsAreWindows1252AndWrittenBackByteExact)
@@ -245,9 +246,9 @@ TEST_F(DbfCore, TextsAreWindows1252AndWrittenBackByteExact)
     ASSERT_TRUE(writeBytes(p, b));
     {
         DBSERVER t(p);
-        EXPECT_EQ(t.FIELDGET(S("M")).toString(), text);
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), text);
         for (int i = 1; i <= t.FCOUNT(); ++i)
-            EXPECT_TRUE(t.FIELDPUT(i, t.FIELDGET(i))) << i;
+            EXPECT_TRUE(t.FIELDPUT(i, FieldValue(t.FIELDGET(i)))) << i;
         t.COMMIT();
     }
     EXPECT_EQ(readBytes(p).mid(hlen, 60), b.mid(hlen, 60));
@@ -294,8 +295,8 @@ TEST_F(DbfCore, SkipAndBoundaries)
     t.SKIP(5);
     EXPECT_TRUE(t.ISEOF());
     EXPECT_EQ(t.RECNO(), 4);
-    EXPECT_EQ(t.FIELDGET(S("NAME")).toString(), QString(25, QLatin1Char(' ')));
-    EXPECT_EQ(t.FIELDGET(S("N")).toDouble(), 0.0);
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString(), QString(25, QLatin1Char(' ')));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("N"))).toDouble(), 0.0);
     EXPECT_FALSE(t.FIELDPUT(S("NAME"), S("x")));
     t.SKIP(-1);
     EXPECT_EQ(t.RECNO(), 3);
@@ -303,7 +304,7 @@ TEST_F(DbfCore, SkipAndBoundaries)
     EXPECT_FALSE(t.GOTO(9));
     EXPECT_TRUE(t.ISEOF());
     EXPECT_TRUE(t.GOTO(2));
-    EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("name2"));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), S("name2"));
     t.SKIP(-2);
     EXPECT_TRUE(t.ISBOF());
     EXPECT_EQ(t.RECNO(), 1);
@@ -321,7 +322,7 @@ TEST_F(DbfCore, LocateContinueAndFilter)
 {
     const QString p = makeMixed(S("f.dbf"), 10);
     DBSERVER t(p);
-    auto odd = [](DBSERVER& s) { return s.FIELDGET(S("L")).toBool(); };
+    auto odd = [](DBSERVER& s) { return FieldValue(s.FIELDGET(S("L"))).toBool(); };
     EXPECT_TRUE(t.LOCATE(odd));
     EXPECT_EQ(t.RECNO(), 1);
     EXPECT_TRUE(t.CONTINUE());
@@ -329,14 +330,14 @@ TEST_F(DbfCore, LocateContinueAndFilter)
     t.GOTO(9);
     EXPECT_FALSE(t.CONTINUE());
     EXPECT_TRUE(t.ISEOF());
-    EXPECT_FALSE(t.LOCATE([](DBSERVER& s) { return s.FIELDGET(S("N")).toDouble() > 1000; }));
+    EXPECT_FALSE(t.LOCATE([](DBSERVER& s) { return FieldValue(s.FIELDGET(S("N"))).toDouble() > 1000; }));
     EXPECT_TRUE(t.ISEOF());
 
-    t.SETFILTER([](DBSERVER& s) { return s.FIELDGET(S("N")).toDouble() > 0; });
+    t.SETFILTER([](DBSERVER& s) { return FieldValue(s.FIELDGET(S("N"))).toDouble() > 0; });
     EXPECT_EQ(names(t), (QStringList{S("name2"), S("name4"), S("name6"), S("name8"), S("name10")}));
     t.GOBOTTOM();
     EXPECT_EQ(t.RECNO(), 10);
-    EXPECT_TRUE(t.LOCATE([](DBSERVER& s) { return s.FIELDGET(S("NAME")).toString().startsWith(S("name5")); }) == false);
+    EXPECT_TRUE(t.LOCATE([](DBSERVER& s) { return FieldValue(s.FIELDGET(S("NAME"))).toString().startsWith(S("name5")); }) == false);
     t.SETFILTER([](DBSERVER&) { return false; });
     t.GOTOP();
     EXPECT_TRUE(t.ISEOF());
@@ -364,22 +365,22 @@ TEST_F(DbfCore, MemoTextsOverOneBlockAndRewrites)
     EXPECT_EQ(size1 % 512, 0);
     {
         DBSERVER t(p);
-        EXPECT_EQ(t.FIELDGET(S("M")).toString(), big);
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), big);
         t.SKIP();
-        EXPECT_EQ(t.FIELDGET(S("M")).toString(), S("short"));
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), S("short"));
         EXPECT_TRUE(t.FIELDPUT(S("M"), S("short")));     // unchanged: nothing written
         EXPECT_EQ(QFileInfo(path(S("memo.dbt"))).size(), size1);
         EXPECT_TRUE(t.FIELDPUT(S("M"), S("longer text")));
         EXPECT_EQ(QFileInfo(path(S("memo.dbt"))).size(), size1 + 512);
         EXPECT_TRUE(t.FIELDPUT(S("M"), QString()));
-        EXPECT_EQ(t.FIELDGET(S("M")).toString(), QString());
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), QString());
         EXPECT_TRUE(t.FIELDPUT(S("M"), S("again")));
     }
     DBSERVER t(p);
     t.GOTO(2);
-    EXPECT_EQ(t.FIELDGET(S("M")).toString(), S("again"));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), S("again"));
     t.GOTO(1);
-    EXPECT_EQ(t.FIELDGET(S("M")).toString(), big);
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), big);
 }
 
 TEST_F(DbfCore, PackAndZapNeedExclusiveUse)
@@ -415,7 +416,7 @@ TEST_F(DbfCore, PackAndZapNeedExclusiveUse)
         EXPECT_EQ(t.RECCOUNT(), 4);
         EXPECT_EQ(names(t), (QStringList{S("name1"), S("name3"), S("name4"), S("name6")}));
         t.GOTO(3);
-        EXPECT_EQ(t.FIELDGET(S("M")).toString(), S("rewritten 4 2"));
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), S("rewritten 4 2"));
         EXPECT_TRUE(t.APPEND());
         t.FIELDPUT(S("NAME"), S("after"));
     }
@@ -425,7 +426,7 @@ TEST_F(DbfCore, PackAndZapNeedExclusiveUse)
         DBSERVER t(p, false);
         EXPECT_EQ(t.RECCOUNT(), 5);
         t.GOTO(4);
-        EXPECT_EQ(t.FIELDGET(S("M")).toString(), S("rewritten 6 2"));
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), S("rewritten 6 2"));
         ASSERT_TRUE(t.ZAP());
         EXPECT_EQ(t.RECCOUNT(), 0);
         EXPECT_TRUE(t.ISEOF());
@@ -452,7 +453,7 @@ TEST_F(DbfCore, CopyToInNaturalOrderWithMemos)
     EXPECT_EQ(c.DBSTRUCT(), mixedStructure());
     QStringList memos;
     for (c.GOTOP(); !c.ISEOF(); c.SKIP())
-        memos << c.FIELDGET(S("M")).toString();
+        memos << FieldValue(c.FIELDGET(S("M"))).toString();
     EXPECT_EQ(memos, (QStringList{S("memo 1"), S("memo 2"), S("memo 4"), S("memo 5")}));
     EXPECT_EQ(QFileInfo(path(S("COPY1.dbt"))).size(), 512 * 5);
 }
@@ -473,7 +474,7 @@ TEST_F(DbfCore, CopyToANameSharingTheMemoFileIsRefused)
         EXPECT_FALSE(t.COPYTO(S("cm.bak")));
         EXPECT_TRUE(t.LASTERROR().contains(S("cm.dbt"))) << t.LASTERROR().toStdString();
         t.GOTO(3);
-        EXPECT_EQ(t.FIELDGET(S("M")).toString(), S("memo 3"));
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), S("memo 3"));
     }
     EXPECT_FALSE(QFileInfo::exists(path(S("cm.bak"))));
     EXPECT_EQ(readBytes(p), table);
@@ -500,7 +501,7 @@ TEST_F(DbfCore, CopyToRespectsFilterAndKeepsPosition)
 {
     const QString p = makeMixed(S("src.dbf"), 6);
     DBSERVER t(p);
-    t.SETFILTER([](DBSERVER& s) { return s.FIELDGET(S("L")).toBool(); });
+    t.SETFILTER([](DBSERVER& s) { return FieldValue(s.FIELDGET(S("L"))).toBool(); });
     t.GOTOP();
     t.SKIP();
     const int at = t.RECNO();
@@ -533,8 +534,8 @@ TEST_F(DbfCore, AppendFromMatchesFieldsByNameAndType)
     EXPECT_EQ(d.RECCOUNT(), 4);
     QStringList got;
     for (d.GOTOP(); !d.ISEOF(); d.SKIP())
-        got << S("%1|%2|%3|%4").arg(d.FIELDGET(S("NAME")).toString(), d.FIELDGET(S("N")).toString(),
-                                    d.FIELDGET(S("L")).toString(), d.FIELDGET(S("M")).toString());
+        got << S("%1|%2|%3|%4").arg(FieldValue(d.FIELDGET(S("NAME"))).toString(), FieldValue(d.FIELDGET(S("N"))).toString(),
+                                    FieldValue(d.FIELDGET(S("L"))).toString(), FieldValue(d.FIELDGET(S("M"))).toString());
     EXPECT_EQ(got, (QStringList{S("old |0| |"), S("name|-1.5| |memo 1"), S("name|-4.5| |memo 3"), S("name|6| |memo 4")}));
 }
 
@@ -549,7 +550,7 @@ TEST_F(DbfCore, SharedObjectsSeeEachOthersAppends)
     a.COMMIT();
     b.GOBOTTOM();
     EXPECT_EQ(b.RECNO(), 3);
-    EXPECT_EQ(b.FIELDGET(S("NAME")).toString().trimmed(), S("third"));
+    EXPECT_EQ(FieldValue(b.FIELDGET(S("NAME"))).toString().trimmed(), S("third"));
     EXPECT_EQ(b.RECCOUNT(), 3);
     a.APPEND();
     a.FIELDPUT(S("NAME"), S("fourth"));
@@ -557,7 +558,7 @@ TEST_F(DbfCore, SharedObjectsSeeEachOthersAppends)
     b.GOTO(2);
     b.SKIP(2);
     EXPECT_EQ(b.RECNO(), 4);
-    EXPECT_EQ(b.FIELDGET(S("NAME")).toString().trimmed(), S("fourth"));
+    EXPECT_EQ(FieldValue(b.FIELDGET(S("NAME"))).toString().trimmed(), S("fourth"));
 }
 
 TEST_F(DbfCore, InertObjectWhenOpenFails)
@@ -568,7 +569,7 @@ TEST_F(DbfCore, InertObjectWhenOpenFails)
     EXPECT_TRUE(t.STATUS().contains(S("nosuch.dbf")));
     EXPECT_EQ(errors().size(), 1);
     EXPECT_FALSE(NETERR());
-    EXPECT_FALSE(t.FIELDGET(S("A")).isValid());
+    EXPECT_FALSE(t.FIELDGET(S("A")).isRead());
     EXPECT_FALSE(t.FIELDPUT(S("A"), 1));
     EXPECT_FALSE(t.APPEND());
     EXPECT_FALSE(t.GOTOP());
@@ -589,7 +590,7 @@ TEST_F(DbfCore, NamesResolveInTheDataFolderIgnoringCase)
     DBSERVER t(S("formats"));
     ASSERT_TRUE(t.USED()) << t.STATUS().toStdString();
     EXPECT_EQ(QFileInfo(t.FULLPATH()).fileName(), S("Formats.DBF"));
-    EXPECT_EQ(t.FIELDGET(S("M")).toString(), S("memo 1"));   // Formats.DBT found too
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), S("memo 1"));   // Formats.DBT found too
     DBSERVER u(S("FORMATS.dbf"), true, true);
     EXPECT_TRUE(u.USED());
     EXPECT_TRUE(u.READONLY());
@@ -606,7 +607,7 @@ TEST_F(DbfCore, ReadOnlyOpenOfAReadOnlyFile)
         GTEST_SKIP() << "running with rights that ignore file permissions";
     DBSERVER t(p, true, true);
     ASSERT_TRUE(t.USED()) << t.STATUS().toStdString();
-    EXPECT_EQ(t.FIELDGET(S("M")).toString(), S("memo 1"));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), S("memo 1"));
     DBSERVER w(p, true, false);
     EXPECT_FALSE(w.USED());
 }
@@ -633,7 +634,7 @@ TEST_F(DbfCore, FieldInfoAndAliases)
     EXPECT_EQ(t.FIELDINFO(4, 2).toInt(), 3);
     EXPECT_TRUE(t.FIELDINFO(5, 1, S("title")));
     EXPECT_EQ(t.FIELDINFO(5, 1).toString(), S("TITLE"));
-    EXPECT_EQ(t.FIELDGET(S("Title")).toString().trimmed(), S("name1"));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("Title"))).toString().trimmed(), S("name1"));
     EXPECT_EQ(t.FIELDPOS(S("TITLE")), 1);
     auto spec = std::make_shared<FIELDSPEC>(HYPERLABEL{S("NAME"), S("Name"), QString(), QString()}, QLatin1Char('C'), 25, 0);
     EXPECT_TRUE(t.SETDATAFIELD(1, DATAFIELD{S("NAME"), spec}));
@@ -652,19 +653,19 @@ TEST_F(DbfCore, ExclusiveReadsStayCurrentWithOwnWrites)
     int n = 0;
     for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
         ++n;
-        ASSERT_EQ(t.FIELDGET(S("ID")).toInt(), n);
+        ASSERT_EQ(FieldValue(t.FIELDGET(S("ID"))).toInt(), n);
         if (n % 100 == 0)
             t.FIELDPUT(S("TXT"), S("changed %1").arg(n));
     }
     EXPECT_EQ(n, 3000);
     for (t.GOBOTTOM(); !t.ISBOF(); t.SKIP(-1)) {
-        const int id = t.FIELDGET(S("ID")).toInt();
+        const int id = FieldValue(t.FIELDGET(S("ID"))).toInt();
         ASSERT_EQ(id, t.RECNO());
-        EXPECT_EQ(t.FIELDGET(S("TXT")).toString().trimmed(), id % 100 == 0 ? S("changed %1").arg(id) : QString());
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("TXT"))).toString().trimmed(), id % 100 == 0 ? S("changed %1").arg(id) : QString());
     }
     for (int r : {2999, 5, 1500, 1, 3000, 777}) {
         t.GOTO(r);
-        EXPECT_EQ(t.FIELDGET(S("ID")).toInt(), r);
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("ID"))).toInt(), r);
     }
     t.GOTO(1200);
     t.DELETE();
@@ -676,15 +677,15 @@ TEST_F(DbfCore, ExclusiveReadsStayCurrentWithOwnWrites)
     t.SKIP();
     EXPECT_EQ(t.RECNO(), 1201);
     t.GOTO(1300);
-    EXPECT_EQ(t.FIELDGET(S("ID")).toInt(), -1);
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("ID"))).toInt(), -1);
     t.GOBOTTOM();
-    EXPECT_EQ(t.FIELDGET(S("ID")).toInt(), 3001);
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("ID"))).toInt(), 3001);
     ASSERT_TRUE(t.PACK());
     EXPECT_EQ(t.RECCOUNT(), 3000);
     t.GOTO(1200);
-    EXPECT_EQ(t.FIELDGET(S("ID")).toInt(), 1201);
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("ID"))).toInt(), 1201);
     t.CLOSE();
     DBSERVER u(p, true, true);
     u.GOTO(1299);
-    EXPECT_EQ(u.FIELDGET(S("ID")).toInt(), -1);
+    EXPECT_EQ(FieldValue(u.FIELDGET(S("ID"))).toInt(), -1);
 }

@@ -3,6 +3,7 @@
 // Writers are stopped at named points of the engine's writes (test hook) and
 // after random short delays.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -30,8 +31,8 @@ QStringList contents(const QString& file, QString* status = nullptr)
             return {S("<unopened>")};
         }
         for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-            out << S("%1|%2|%3|%4").arg(t.DELETED() ? S("*") : S(" "), t.FIELDGET(S("NAME")).toString().trimmed(),
-                                        t.FIELDGET(S("N")).toString(), t.FIELDGET(S("M")).toString());
+            out << S("%1|%2|%3|%4").arg(t.DELETED() ? S("*") : S(" "), FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(),
+                                        FieldValue(t.FIELDGET(S("N"))).toString(), FieldValue(t.FIELDGET(S("M"))).toString());
     }
     SETDELETED(hide);
     return out;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/seams.h"
+#include "support/fieldvalue.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
@@ -90,7 +91,7 @@ inline QStringList tableNames(const QString& table)
     DBSERVER t(table, true, true);
     QStringList out;
     for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-        out << t.FIELDGET(QStringLiteral("NAME")).toString().trimmed();
+        out << FieldValue(t.FIELDGET(QStringLiteral("NAME"))).toString().trimmed();
     return out;
 }
 
@@ -111,8 +112,8 @@ inline QStringList memoCheckedRecords(const QString& file)
         return {QStringLiteral("<unopened>")};
     QStringList out;
     for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
-        const QString name = t.FIELDGET(QStringLiteral("NAME")).toString().trimmed();
-        out << name + (t.FIELDGET(QStringLiteral("M")).toString() == memoText(name) ? QStringLiteral("|right")
+        const QString name = FieldValue(t.FIELDGET(QStringLiteral("NAME"))).toString().trimmed();
+        out << name + (FieldValue(t.FIELDGET(QStringLiteral("M"))).toString() == memoText(name) ? QStringLiteral("|right")
                                                                                     : QStringLiteral("|wrong"));
     }
     return out;

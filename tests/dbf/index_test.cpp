@@ -2,6 +2,7 @@
 // navigation and copies in index order, upkeep of the order after changes,
 // and index files that do not match their table.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include "platform/dbf/keyexpr.h"
 #include "platform/dbf/ntx.h"
@@ -155,7 +156,7 @@ TEST_F(DbfIndex, CopyInIndexOrder)
     ASSERT_TRUE(c.USED());
     QStringList got;
     for (c.GOTOP(); !c.ISEOF(); c.SKIP())
-        got << c.FIELDGET(S("K")).toString().trimmed() + S(":") + c.FIELDGET(S("M")).toString();
+        got << FieldValue(c.FIELDGET(S("K"))).toString().trimmed() + S(":") + FieldValue(c.FIELDGET(S("M"))).toString();
     EXPECT_EQ(got, (QStringList{S("a:text of a"), S("c:text of c"), S("d:text of d")}));
 }
 
@@ -178,11 +179,11 @@ TEST_F(DbfIndex, OrderIsKeptCurrentAndTheFileRewritten)
         t.GOTOP();
         QByteArray last;
         while (!t.ISEOF()) {
-            const QByteArray key = t.FIELDGET(S("K")).toString().toLatin1();
+            const QByteArray key = FieldValue(t.FIELDGET(S("K"))).toString().toLatin1();
             t.SKIP();
             if (t.ISEOF())
                 break;
-            if (t.FIELDGET(S("K")).toString().toLatin1() == key)
+            if (FieldValue(t.FIELDGET(S("K"))).toString().toLatin1() == key)
                 t.DELETE();
         }
         EXPECT_EQ(order(t), (QList<int>{4, 3, 1}));

@@ -1,6 +1,7 @@
 // Interoperability with an independent reader and writer of dBASE III tables
 // and memo files: python3-dbf under /usr/bin/python3, both ways.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -152,28 +153,28 @@ TEST_F(DbfInterop, TablesWrittenByPythonDbfReadTheSameHere)
                                         {S("D"), QLatin1Char('D'), 8, 0},
                                         {S("M"), QLatin1Char('M'), 10, 0}}));
     EXPECT_EQ(t.RECCOUNT(), 4);
-    EXPECT_EQ(t.FIELDGET(S("NAME")).toString(), S("Crème brûlée €").leftJustified(25));
-    EXPECT_DOUBLE_EQ(t.FIELDGET(S("N")).toDouble(), -1.5);
-    EXPECT_TRUE(t.FIELDGET(S("L")).toBool());
-    EXPECT_EQ(t.FIELDGET(S("D")).toDate(), QDate(2024, 2, 29));
-    EXPECT_EQ(t.FIELDGET(S("M")).toString(), bigMemo());
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString(), S("Crème brûlée €").leftJustified(25));
+    EXPECT_DOUBLE_EQ(FieldValue(t.FIELDGET(S("N"))).toDouble(), -1.5);
+    EXPECT_TRUE(FieldValue(t.FIELDGET(S("L"))).toBool());
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("D"))).toDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), bigMemo());
     t.SKIP();
-    EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("zweite"));
-    EXPECT_DOUBLE_EQ(t.FIELDGET(S("N")).toDouble(), 12.125);
-    EXPECT_FALSE(t.FIELDGET(S("L")).toBool());
-    EXPECT_EQ(t.FIELDGET(S("D")).toDate(), QDate(1999, 12, 31));
-    EXPECT_EQ(t.FIELDGET(S("M")).toString(), S("kurz ü"));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), S("zweite"));
+    EXPECT_DOUBLE_EQ(FieldValue(t.FIELDGET(S("N"))).toDouble(), 12.125);
+    EXPECT_FALSE(FieldValue(t.FIELDGET(S("L"))).toBool());
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("D"))).toDate(), QDate(1999, 12, 31));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), S("kurz ü"));
     t.SKIP();
-    EXPECT_EQ(t.FIELDGET(S("N")).toDouble(), 0.0);
-    EXPECT_FALSE(t.FIELDGET(S("L")).toBool());
-    EXPECT_FALSE(t.FIELDGET(S("D")).toDate().isValid());
-    EXPECT_EQ(t.FIELDGET(S("M")).toString(), QString());
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("N"))).toDouble(), 0.0);
+    EXPECT_FALSE(FieldValue(t.FIELDGET(S("L"))).toBool());
+    EXPECT_FALSE(FieldValue(t.FIELDGET(S("D"))).toDate().isValid());
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), QString());
     t.SKIP();
     EXPECT_TRUE(t.ISEOF());          // the deleted fourth record is hidden
     SETDELETED(false);
     t.GOTO(4);
     EXPECT_TRUE(t.DELETED());
-    EXPECT_EQ(t.FIELDGET(S("M")).toString(), S("weg"));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), S("weg"));
     SETDELETED(true);
 
     // Our changes and appends to their table read back in python3-dbf.

@@ -5,6 +5,7 @@
 // the same for one record (PUTRECORD) as for one record of PUTRECORDS; the
 // flush of COMMIT names the file that failed.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include "support/iofaults.h"
 
@@ -68,7 +69,7 @@ protected:
         DBSERVER t(table, true, true);
         QStringList out;
         for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-            out << t.FIELDGET(S("NAME")).toString().trimmed() + S("|") + t.FIELDGET(S("M1")).toString().left(20);
+            out << FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed() + S("|") + FieldValue(t.FIELDGET(S("M1"))).toString().left(20);
         return out;
     }
 };
@@ -222,7 +223,7 @@ TEST_F(DbfLastWrite, ARefusedChangeDropsTheCurrentRecordsPendingEditsInBothWrite
             ASSERT_TRUE(lock.held());
             EXPECT_FALSE(several ? t.PUTRECORDS({{3, changeOf(3)}}) : t.PUTRECORD(changeOf(3)));
             EXPECT_TRUE(t.LASTWRITE().ASITWAS());
-            EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("old3"));
+            EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), S("old3"));
             t.CLOSE();
         }
         EXPECT_EQ(readBytes(table), tableBytes);

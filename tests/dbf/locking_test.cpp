@@ -1,6 +1,7 @@
 // Shared and exclusive opens and record locks between table objects of one
 // process and between processes; concurrent appends.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 #include "support/iofaults.h"
 
 #include <QFileInfo>
@@ -186,7 +187,7 @@ TEST_F(DbfLocking, LockSurvivesAnotherObjectOpeningAndClosingTheFile)
         DBSERVER b(p, true);
         EXPECT_TRUE(b.USED());
         b.GOTOP();
-        b.FIELDGET(S("NAME"));
+        FieldValue(b.FIELDGET(S("NAME")));
         b.CLOSE();
     }
     DBSERVER c(p, true);
@@ -238,7 +239,7 @@ TEST_F(DbfLocking, AppendsFromTwoProcessesLoseNoRecord)
         reader.GOBOTTOM();
         seen = std::max(seen, reader.RECCOUNT());
         if (!reader.ISEOF()) {
-            EXPECT_GT(reader.FIELDGET(S("ID")).toInt(), 0);
+            EXPECT_GT(FieldValue(reader.FIELDGET(S("ID"))).toInt(), 0);
         }
         usleep(1000);
     }
@@ -248,11 +249,11 @@ TEST_F(DbfLocking, AppendsFromTwoProcessesLoseNoRecord)
     EXPECT_EQ(reader.RECCOUNT(), 2 * kEach);
     QSet<int> ids;
     for (reader.GOTOP(); !reader.ISEOF(); reader.SKIP()) {
-        const int id = reader.FIELDGET(S("ID")).toInt();
+        const int id = FieldValue(reader.FIELDGET(S("ID"))).toInt();
         ids.insert(id);
-        EXPECT_EQ(reader.FIELDGET(S("TXT")).toString().trimmed(), S("w%1 r%2").arg(id / 1000).arg(id % 1000));
+        EXPECT_EQ(FieldValue(reader.FIELDGET(S("TXT"))).toString().trimmed(), S("w%1 r%2").arg(id / 1000).arg(id % 1000));
         if ((id % 1000) % 7 == 0) {
-            EXPECT_EQ(reader.FIELDGET(S("M")).toString(), S("memo of %1").arg(id));
+            EXPECT_EQ(FieldValue(reader.FIELDGET(S("M"))).toString(), S("memo of %1").arg(id));
         }
     }
     EXPECT_EQ(ids.size(), 2 * kEach);
@@ -287,7 +288,7 @@ TEST_F(DbfLocking, AnAppendWaitsForTheAppendLockOfAnotherProcess)
     EXPECT_EQ(waitChild(pid), 0);
     QStringList names;
     for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-        names << t.FIELDGET(S("NAME")).toString().trimmed();
+        names << FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed();
     EXPECT_EQ(names, (QStringList{S("name1"), S("child"), S("parent")}));
 
     // A file lock held elsewhere holds appends off in the same way.
@@ -340,7 +341,7 @@ TEST_F(DbfLocking, CountersIncrementedUnderLocksLoseNoUpdate)
                             break;
                         usleep(20);
                     }
-                    if (!t.FIELDPUT(S("N"), t.FIELDGET(S("N")).toInt() + 1) || !t.FIELDPUT(S("WHO"), S("w%1").arg(w)))
+                    if (!t.FIELDPUT(S("N"), FieldValue(t.FIELDGET(S("N"))).toInt() + 1) || !t.FIELDPUT(S("WHO"), S("w%1").arg(w)))
                         return 3;
                     if (!t.UNLOCK())
                         return 4;
@@ -356,7 +357,7 @@ TEST_F(DbfLocking, CountersIncrementedUnderLocksLoseNoUpdate)
             EXPECT_EQ(waitChild(pid), 0);
         DBSERVER t(p, true, true);
         t.GOTO(1);
-        EXPECT_EQ(t.FIELDGET(S("N")).toInt(), c.processes * kEach);
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("N"))).toInt(), c.processes * kEach);
     }
 }
 
@@ -374,11 +375,11 @@ TEST_F(DbfLocking, ARecordReadAgainUnderALockKeepsItsPlaceInTheOrder)
     });
     ASSERT_EQ(waitChild(pid), 0);
     ASSERT_TRUE(a.RLOCK());
-    EXPECT_EQ(a.FIELDGET(S("NAME")).toString().trimmed(), S("zzz"));
+    EXPECT_EQ(FieldValue(a.FIELDGET(S("NAME"))).toString().trimmed(), S("zzz"));
     ASSERT_TRUE(a.FIELDPUT(S("N"), 7));
     ASSERT_TRUE(a.UNLOCK());
     QStringList order;
     for (a.GOTOP(); !a.ISEOF(); a.SKIP())
-        order << a.FIELDGET(S("NAME")).toString().trimmed();
+        order << FieldValue(a.FIELDGET(S("NAME"))).toString().trimmed();
     EXPECT_EQ(order, (QStringList{S("name2"), S("name3"), S("zzz")}));
 }

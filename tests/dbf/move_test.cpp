@@ -2,6 +2,7 @@
 // one replacement. A mover killed (SIGKILL) at any step leaves the old pair at
 // the target with the source whole, or the moved pair with the source gone.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -21,7 +22,7 @@ QStringList rows(const QString& file)
         return {S("<unopened>")};
     QStringList out;
     for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-        out << t.FIELDGET(S("NAME")).toString().trimmed() + S("|") + t.FIELDGET(S("M")).toString();
+        out << FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed() + S("|") + FieldValue(t.FIELDGET(S("M"))).toString();
     return out;
 }
 

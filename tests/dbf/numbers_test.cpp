@@ -3,6 +3,7 @@
 // the text says (blanks and NULs around it ignored, a clean decimal number
 // its value, anything else 0 and not clean).
 #include "support/seams.h"
+#include "support/fieldvalue.h"
 #include "platform/dbf/dbf.h"
 #include "platform/dbf/dbfcore.h"
 #include "platform/files/files.h"
@@ -115,8 +116,8 @@ TEST(DbfNumbers, TwoByteFieldsReadThroughTheTableAsTheirPlainReading)
         for (t.GOTOP(); !t.ISEOF(); t.SKIP(), ++i) {
             bool clean = false;
             const double want = reference(texts.at(i), &clean);
-            EXPECT_EQ(t.FIELDGET(QStringLiteral("B1")).toDouble(), want) << texts.at(i).toHex().constData();
-            EXPECT_EQ(t.FIELDGET(1).toDouble(), want) << texts.at(i).toHex().constData();
+            EXPECT_EQ(FieldValue(t.FIELDGET(QStringLiteral("B1"))).toDouble(), want) << texts.at(i).toHex().constData();
+            EXPECT_EQ(FieldValue(t.FIELDGET(1)).toDouble(), want) << texts.at(i).toHex().constData();
         }
         EXPECT_EQ(i, texts.size());
     }

@@ -3,6 +3,7 @@
 // were, whether the memo file's lock is held elsewhere, the disk fills while
 // the memo texts are written, or the record itself cannot be written.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include "support/iofaults.h"
 
@@ -64,15 +65,15 @@ TEST_F(DbfPutRecord, WritesTheWholeChangeAndLeavesTheOldMemoBlocksAlone)
     ASSERT_TRUE(t.RLOCK());
     ASSERT_TRUE(t.PUTRECORD(change()));
     EXPECT_EQ(t.RECNO(), 2);
-    EXPECT_EQ(t.FIELDGET(S("M1")).toString(), text('a', 900));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("M1"))).toString(), text('a', 900));
     t.CLOSE();
 
     DBSERVER r(table, true, true);
     ASSERT_TRUE(r.GOTO(2));
-    EXPECT_EQ(r.FIELDGET(S("NAME")).toString().trimmed(), S("changed"));
-    EXPECT_EQ(r.FIELDGET(S("M1")).toString(), text('a', 900));
-    EXPECT_EQ(r.FIELDGET(S("M2")).toString(), text('b', 900));
-    EXPECT_EQ(r.FIELDGET(S("STAMP")).toString(), S("20260101"));
+    EXPECT_EQ(FieldValue(r.FIELDGET(S("NAME"))).toString().trimmed(), S("changed"));
+    EXPECT_EQ(FieldValue(r.FIELDGET(S("M1"))).toString(), text('a', 900));
+    EXPECT_EQ(FieldValue(r.FIELDGET(S("M2"))).toString(), text('b', 900));
+    EXPECT_EQ(FieldValue(r.FIELDGET(S("STAMP"))).toString(), S("20260101"));
     // Every block that existed stays as it was; the new texts follow them.
     const QByteArray memoAfter = readBytes(memo);
     EXPECT_EQ(memoAfter.mid(4, memoBefore.size() - 4), memoBefore.mid(4));
@@ -87,7 +88,7 @@ TEST_F(DbfPutRecord, WritesTheWholeChangeAndLeavesTheOldMemoBlocksAlone)
     DBSERVER again(table, true, true);
     EXPECT_EQ(again.RECCOUNT(), 4);
     ASSERT_TRUE(again.GOTO(4));
-    EXPECT_EQ(again.FIELDGET(S("M2")).toString(), text('b', 900));
+    EXPECT_EQ(FieldValue(again.FIELDGET(S("M2"))).toString(), text('b', 900));
     EXPECT_TRUE(errors().isEmpty());
 }
 
@@ -147,8 +148,8 @@ TEST_F(DbfPutRecord, AChangeThatFailsPartWayLeavesBothFilesAsTheyWere)
             } else {
                 // The record reads as the file holds it.
                 EXPECT_EQ(t.RECNO(), 2);
-                EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("row2"));
-                EXPECT_EQ(t.FIELDGET(S("M1")).toString(), S("first memo of row 2"));
+                EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), S("row2"));
+                EXPECT_EQ(FieldValue(t.FIELDGET(S("M1"))).toString(), S("first memo of row 2"));
             }
             // Closing writes nothing more.
             t.CLOSE();
@@ -158,7 +159,7 @@ TEST_F(DbfPutRecord, AChangeThatFailsPartWayLeavesBothFilesAsTheyWere)
         DBSERVER r(table, true, true);
         EXPECT_EQ(r.RECCOUNT(), 3);
         ASSERT_TRUE(r.GOTO(2));
-        EXPECT_EQ(r.FIELDGET(S("M2")).toString(), S("second memo of row 2"));
+        EXPECT_EQ(FieldValue(r.FIELDGET(S("M2"))).toString(), S("second memo of row 2"));
         // The table takes the same change once the fault is gone.
         r.CLOSE();
         DBSERVER w(table, true);
@@ -207,7 +208,7 @@ TEST_F(DbfPutRecord, SeveralRecordsAreWrittenAllOrNothing)
         }
         EXPECT_FALSE(t.LASTERROR().isEmpty());
         ASSERT_TRUE(t.GOTO(1));
-        EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("row1"));
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), S("row1"));
         t.CLOSE();
         EXPECT_EQ(readBytes(table), tableBefore);
         EXPECT_EQ(readBytes(memo), memoBefore);
@@ -218,9 +219,9 @@ TEST_F(DbfPutRecord, SeveralRecordsAreWrittenAllOrNothing)
     EXPECT_EQ(t.RECNO(), 1);
     for (int r : {1, 3}) {
         ASSERT_TRUE(t.GOTO(r));
-        EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("changed"));
-        EXPECT_EQ(t.FIELDGET(S("M2")).toString(), text('b', 900));
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), S("changed"));
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("M2"))).toString(), text('b', 900));
     }
     ASSERT_TRUE(t.GOTO(2));
-    EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("row2"));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), S("row2"));
 }

@@ -4,6 +4,7 @@
 // for sharing; it never finds a table beside another table's memo file, and
 // the writer finishes as if it had been alone.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include <QFileInfo>
 
@@ -44,8 +45,8 @@ int openElsewhere(const QString& file, bool shared)
         if (!t.USED())
             return NETERR() ? int(Refused) : int(Unopened);
         for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
-            const QString name = t.FIELDGET(S("NAME")).toString().trimmed();
-            if (!t.FIELDGET(S("M")).toString().startsWith(name + S(":")))
+            const QString name = FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed();
+            if (!FieldValue(t.FIELDGET(S("M"))).toString().startsWith(name + S(":")))
                 return int(Torn);
         }
         return int(Whole);
@@ -79,7 +80,7 @@ protected:
         QStringList out;
         DBSERVER t(file, true, true);
         for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-            out << t.FIELDGET(S("NAME")).toString().trimmed();
+            out << FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed();
         return out;
     }
 };

@@ -5,6 +5,7 @@
 // back; a refusal is told only once the locks are let go; an empty journal
 // (a share that would not let it go) is nothing to a reader.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
@@ -34,7 +35,7 @@ QStringList settleRows(const QString& table)
     DBSERVER t(table, true, true);
     QStringList out;
     for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-        out << S("%1|%2").arg(t.FIELDGET(S("NAME")).toString().trimmed(), t.FIELDGET(S("M1")).toString());
+        out << S("%1|%2").arg(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), FieldValue(t.FIELDGET(S("M1"))).toString());
     return out;
 }
 
@@ -153,7 +154,7 @@ TEST_F(DbfSettle, AJournalThatStaysAfterItsRollBackKeepsEveryWriteOff)
             DBSERVER t(table, true);
             ASSERT_TRUE(t.USED());
             ASSERT_TRUE(t.GOTO(1));
-            EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("old1"));
+            EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), S("old1"));
         }
         ASSERT_TRUE(QFileInfo(journal).size() > 0);
         struct CASE {
@@ -270,7 +271,7 @@ TEST_F(DbfSettle, AnObjectWhoseHeaderCannotBeReadAfterARollBackUnderItGoesNoFurt
         EXPECT_TRUE(c.ACT(t)) << t.LASTERROR().toStdString();
         EXPECT_EQ(t.RECCOUNT(), 4);
         ASSERT_TRUE(t.GOTO(1));
-        EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("old1"));
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), S("old1"));
     }
 }
 
@@ -295,7 +296,7 @@ TEST_F(DbfSettle, AReaderHoldsOffWritersOfATableWhoseJournalStays)
     EXPECT_FALSE(NETERR());
     QStringList names;
     for (holder.GOTOP(); !holder.ISEOF(); holder.SKIP())
-        names << holder.FIELDGET(S("NAME")).toString().trimmed();
+        names << FieldValue(holder.FIELDGET(S("NAME"))).toString().trimmed();
     holder.UNLOCK();
     holder.CLOSE();
     QStringList old;
@@ -442,7 +443,7 @@ TEST_F(DbfSettle, AReaderNeverReadsAHalfRollBack)
         for (DBSERVER* r : {&*r2, &*r1}) {
             read = read && r->USED() && r->HOLDAPPENDS() && r->LOCKRECORDS({1, 2}, true);
             if (read && r->GOTO(1))
-                seen << r->FIELDGET(S("NAME")).toString().trimmed();
+                seen << FieldValue(r->FIELDGET(S("NAME"))).toString().trimmed();
         }
         EXPECT_EQ(waitChild(settler), 0);
         EXPECT_TRUE(read) << r1->LASTERROR().toStdString() << r2->LASTERROR().toStdString();
@@ -484,7 +485,7 @@ TEST_F(DbfSettle, AReaderGivesUpTrulyWhenTheRollBackStaysUnderWay)
     ::close(j);
     EXPECT_TRUE(reader.HOLDAPPENDS()) << reader.LASTERROR().toStdString();
     ASSERT_TRUE(reader.GOTO(1));
-    EXPECT_EQ(reader.FIELDGET(S("NAME")).toString().trimmed(), S("old1"));
+    EXPECT_EQ(FieldValue(reader.FIELDGET(S("NAME"))).toString().trimmed(), S("old1"));
 }
 
 // An emptied journal (a share that would not let it go) is nothing to a

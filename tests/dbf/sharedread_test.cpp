@@ -3,6 +3,7 @@
 // mapped length are reached, and a file cut short under a reader gives a read
 // error, never a crash.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include <QFileInfo>
 
@@ -11,7 +12,7 @@
 using namespace dbftest;
 
 namespace {
-QString name(const DBSERVER& t) { return t.FIELDGET(S("NAME")).toString().trimmed(); }
+QString name(const DBSERVER& t) { return FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(); }
 }
 
 class DbfSharedRead : public DbfTest {};
@@ -87,8 +88,11 @@ TEST_F(DbfSharedRead, ATableCutShortUnderAReaderGivesAReadErrorNotACrash)
     // page that is gone (the fault is reported once per table object).
     errors().clear();
     for (int r : {3, 300}) {
-        reader.GOTO(r);
-        EXPECT_TRUE(name(reader).isEmpty()) << r;
+        EXPECT_FALSE(reader.GOTO(r)) << r;
+        // Not read, never a blank name.
+        const FieldRead read = reader.FIELDGET(S("NAME"));
+        EXPECT_FALSE(read.isRead()) << r;
+        EXPECT_TRUE(read.cause().contains(S("cannot read record %1").arg(r))) << read.cause().toStdString();
         EXPECT_TRUE(reader.LASTERROR().contains(S("cannot read record %1").arg(r))) << r;
     }
     EXPECT_EQ(errors().size(), 1);

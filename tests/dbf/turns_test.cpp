@@ -9,6 +9,7 @@
 // closing: a child holds the parent's descriptors, and with them their
 // locks, until it ends.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include "platform/dbf/testhook_p.h"
 #include "platform/sys/sys.h"
@@ -49,7 +50,7 @@ QString NamesFrom3(DBSERVER& t)
 {
     QStringList names;
     for (int r = 3; r <= t.RECCOUNT(); ++r)
-        names << (t.GOTO(r) ? t.FIELDGET(S("NAME")).toString().trimmed() : S("?"));
+        names << (t.GOTO(r) ? FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed() : S("?"));
     return names.join(QLatin1Char(','));
 }
 

@@ -7,6 +7,7 @@
 // none, and a reader holding off writers reads a unit wholly before or after
 // it.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
@@ -36,8 +37,8 @@ QStringList unitRows(const QString& table, QString* status = nullptr)
         *status = t.STATUS();
     QStringList out;
     for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-        out << S("%1|%2|%3").arg(t.FIELDGET(S("NAME")).toString().trimmed(), t.FIELDGET(S("M1")).toString().left(40),
-                                 t.FIELDGET(S("M2")).toString().left(40));
+        out << S("%1|%2|%3").arg(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), FieldValue(t.FIELDGET(S("M1"))).toString().left(40),
+                                 FieldValue(t.FIELDGET(S("M2"))).toString().left(40));
     return out;
 }
 
@@ -299,7 +300,7 @@ TEST_F(DbfUnit, AWriterThatLocksTheRecordsRollsBackADeadWritersChangeFirst)
     ASSERT_FALSE(unitFiles(dir.path()).isEmpty());
     ASSERT_TRUE(user.LOCKRECORDS({1, 2, 3}, true));
     ASSERT_TRUE(user.GOTO(2));
-    EXPECT_EQ(user.FIELDGET(S("NAME")).toString().trimmed(), S("old2"));
+    EXPECT_EQ(FieldValue(user.FIELDGET(S("NAME"))).toString().trimmed(), S("old2"));
     EXPECT_TRUE(unitFiles(dir.path()).isEmpty());
     user.UNLOCK();
     user.CLOSE();
@@ -757,7 +758,7 @@ TEST_F(DbfUnit, AReaderHoldingOffAppendsFindsAUnitsAppendedRecordsAllOrNone)
     auto appended = [](DBSERVER& t) {
         int n = 0;
         for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-            n += t.FIELDGET(S("NAME")).toString().startsWith(S("added")) ? 1 : 0;
+            n += FieldValue(t.FIELDGET(S("NAME"))).toString().startsWith(S("added")) ? 1 : 0;
         return n;
     };
     for (const CASE& c : cases) {
@@ -851,7 +852,7 @@ TEST_F(DbfUnit, AReaderHoldingOffWritersReadsAUnitWhollyBeforeOrAfterIt)
             EXPECT_TRUE(reader.HOLDWRITERS()) << reader.LASTERROR().toStdString();
             QStringList names;
             for (reader.GOTOP(); !reader.ISEOF(); reader.SKIP())
-                names << reader.FIELDGET(S("NAME")).toString().trimmed();
+                names << FieldValue(reader.FIELDGET(S("NAME"))).toString().trimmed();
             reader.UNLOCK();
             reader.CLOSE();
             bool killed = false;
@@ -876,7 +877,7 @@ TEST_F(DbfUnit, HoldingOffWritersKeepsEveryOtherWriterOutUntilUnlock)
     TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = 200;
     auto nameOf = [&](int recno) {
         DBSERVER t(table, true, true);
-        return t.GOTO(recno) ? t.FIELDGET(S("NAME")).toString().trimmed() : QString();
+        return t.GOTO(recno) ? FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed() : QString();
     };
     DBSERVER holder(table, true), second(table, true, true), writer(table, true);
     ASSERT_TRUE(holder.HOLDWRITERS(50)) << holder.LASTERROR().toStdString();
@@ -914,7 +915,7 @@ TEST_F(DbfUnit, HoldingOffWritersKeepsEveryOtherWriterOutUntilUnlock)
     ASSERT_TRUE(reader.HOLDWRITERS(50)) << reader.LASTERROR().toStdString();
     EXPECT_TRUE(unitFiles(dir.path()).isEmpty()) << unitFiles(dir.path()).join(S(" ")).toStdString();
     ASSERT_TRUE(reader.GOTO(3));
-    EXPECT_EQ(reader.FIELDGET(S("NAME")).toString().trimmed(), S("old3"));
+    EXPECT_EQ(FieldValue(reader.FIELDGET(S("NAME"))).toString().trimmed(), S("old3"));
     EXPECT_TRUE(reader.LOCKRECORDS({1, 2, 3}, true, 50)) << reader.LASTERROR().toStdString();
     reader.UNLOCK();
     EXPECT_TRUE(errors().isEmpty());

@@ -5,6 +5,7 @@
 // journal and pointer kept, the writes of the tables off), told once, and
 // the next sound opening settles the change whole.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,7 +78,7 @@ QStringList unreadRows(const QString& table)
         return {S("<unopened>")};
     QStringList out;
     for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-        out << S("%1|%2").arg(t.FIELDGET(S("NAME")).toString().trimmed(), t.FIELDGET(S("M1")).toString());
+        out << S("%1|%2").arg(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), FieldValue(t.FIELDGET(S("M1"))).toString());
     return out;
 }
 
@@ -274,8 +275,8 @@ TEST_F(DbfUnreadable, APackJournalBesideATableThatCannotBeOpenedRefusesTheOpenin
             ASSERT_TRUE(t.USED()) << t.STATUS().toStdString();
             EXPECT_EQ(t.RECCOUNT(), 4);
             ASSERT_TRUE(t.GOTO(1));
-            EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("name2"));
-            EXPECT_EQ(t.FIELDGET(S("M")).toString(), S("memo 2"));
+            EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), S("name2"));
+            EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), S("memo 2"));
         }
         EXPECT_TRUE(leftovers(folder).isEmpty()) << leftovers(folder).join(S(" ")).toStdString();
     }

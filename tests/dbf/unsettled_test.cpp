@@ -6,6 +6,7 @@
 // "busy"). Once the calls answer again, the next opening rolls the change
 // back.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include "platform/dbf/dbfcore.h"
 #include "support/iofaults.h"
@@ -31,7 +32,7 @@ QStringList unsettledRows(const QString& table)
     DBSERVER t(table, true, true);
     QStringList out;
     for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-        out << t.FIELDGET(S("NAME")).toString().trimmed();
+        out << FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed();
     return out;
 }
 
@@ -127,7 +128,7 @@ TEST_F(DbfUnsettled, AChangeThatCannotBeSettledKeepsEveryReaderOutAndIsToldOnceW
                 EXPECT_FALSE(t.USED());
                 if (t.USED()) {
                     t.GOTO(1);
-                    ADD_FAILURE() << "read: " << t.FIELDGET(S("NAME")).toString().toStdString();
+                    ADD_FAILURE() << "read: " << FieldValue(t.FIELDGET(S("NAME"))).toString().toStdString();
                 }
                 EXPECT_TRUE(t.STATUS().contains(failing) && t.STATUS().contains(eio)) << t.STATUS().toStdString();
                 EXPECT_FALSE(t.STATUS().contains(S("being undone"))) << t.STATUS().toStdString();

@@ -1,6 +1,7 @@
 // Work areas: opening in new areas with aliases, the current area, field
 // access through aliases, creating, copying, appending and closing.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include <QFileInfo>
 
@@ -27,12 +28,12 @@ TEST_F(DbfWorkAreas, UseSelectReadWriteClose)
     EXPECT_EQ(DBRECCOUNT(), 2);
     EXPECT_FALSE(DbCurrentArea()->SHARED());
     EXPECT_TRUE(DBGOTOP());
-    EXPECT_EQ(FieldGet(S("NAME")).toString().trimmed(), S("name1"));
+    EXPECT_EQ(FieldValue(FieldGet(S("NAME"))).toString().trimmed(), S("name1"));
     EXPECT_TRUE(DBSKIP());
     EXPECT_EQ(DBRECNO(), 2);
-    EXPECT_EQ(FieldGetAlias(S("two"), S("NAME")).toString().trimmed(), S("name1"));
+    EXPECT_EQ(FieldValue(FieldGetAlias(S("two"), S("NAME"))).toString().trimmed(), S("name1"));
     EXPECT_TRUE(FieldPutAlias(S("two"), S("NAME"), S("changed")));
-    EXPECT_FALSE(FieldGetAlias(S("nosuch"), S("NAME")).isValid());
+    EXPECT_FALSE(FieldGetAlias(S("nosuch"), S("NAME")).isRead());
     EXPECT_FALSE(FieldPutAlias(S("nosuch"), S("NAME"), 1));
     EXPECT_TRUE(DBAPPEND());
     EXPECT_TRUE(FieldPut(S("NAME"), S("appended")));
@@ -50,7 +51,7 @@ TEST_F(DbfWorkAreas, UseSelectReadWriteClose)
     DBCLOSEALL();
     EXPECT_FALSE(DBSELECTAREA(S("TWO")));
     DBSERVER t(path(S("two.dbf")));
-    EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("changed"));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), S("changed"));
 }
 
 TEST_F(DbfWorkAreas, UseInTheCurrentAreaReplacesIt)
@@ -85,7 +86,7 @@ TEST_F(DbfWorkAreas, CreateCopyAppendZapAndIndexes)
     ASSERT_TRUE(DBUSEAREA(true, S("DBFNTX"), S("temp"), S("t"), false));
     QStringList got;
     for (DBGOTOP(); !DBEOF(); DBSKIP())
-        got << FieldGet(S("SETN")).toString().trimmed();
+        got << FieldValue(FieldGet(S("SETN"))).toString().trimmed();
     EXPECT_EQ(got, (QStringList{S("set1"), S("set2"), S("set3")}));
     ASSERT_TRUE(DBAPP(S("nustru")));
     EXPECT_EQ(DBRECCOUNT(), 7);

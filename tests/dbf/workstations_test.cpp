@@ -9,6 +9,7 @@
 // tables are packed after their roll-back (two mount namespaces with a
 // folder each at one path).
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
@@ -349,7 +350,7 @@ TEST_F(DbfWorkstations, AJournalIsSettledWhateverPathReachesItsFolder)
             ASSERT_TRUE(t.USED()) << t.STATUS().toStdString();
             QStringList rows;
             for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-                rows << t.FIELDGET(S("NAME")).toString().trimmed() + S("|") + t.FIELDGET(S("M1")).toString();
+                rows << FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed() + S("|") + FieldValue(t.FIELDGET(S("M1"))).toString();
             EXPECT_EQ(rows, move ? (QStringList{S("a1|text of a1"), S("a2|text of a2"), S("a3|text of a3")})
                                  : (QStringList{S("a1|text of a1"), S("a3|text of a3")}));
             EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(S(" ")).toStdString();

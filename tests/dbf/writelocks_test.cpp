@@ -10,6 +10,7 @@
 // wants the writer lock, a unit that appends) never wait on each other in a
 // ring.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include "platform/dbf/dbfcore.h"
 #include "support/iofaults.h"
@@ -70,7 +71,7 @@ TEST_F(DbfGaveUp, AWriteBackThatGaveUpWritesNothingThenOrLater)
         const QString oldName = [&] {
             DBSERVER r(table, true, true);
             r.GOTO(recno);
-            return r.FIELDGET(S("NAME")).toString();
+            return FieldValue(r.FIELDGET(S("NAME"))).toString();
         }();
         errors().clear();
         NETERR(false);
@@ -116,7 +117,7 @@ TEST_F(DbfGaveUp, AWriteBackThatGaveUpWritesNothingThenOrLater)
         // The record, read again, is the file's.
         if (t.USED() && c.BY == SYNC::COMMIT) {
             EXPECT_EQ(t.RECNO(), recno);
-            EXPECT_EQ(t.FIELDGET(S("NAME")).toString(), oldName);
+            EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString(), oldName);
             EXPECT_EQ(t.DELETED(), c.HOW == CHANGE::RECALL);
         }
 
@@ -142,7 +143,7 @@ TEST_F(DbfGaveUp, AWriteBackThatGaveUpWritesNothingThenOrLater)
         }
         DBSERVER check(table, true, true);
         ASSERT_TRUE(check.GOTO(recno));
-        EXPECT_EQ(check.FIELDGET(S("NAME")).toString().trimmed(), S("written later"));
+        EXPECT_EQ(FieldValue(check.FIELDGET(S("NAME"))).toString().trimmed(), S("written later"));
         EXPECT_EQ(errors().size(), 1);
         check.CLOSE();
         ASSERT_TRUE(QFile::remove(table));
@@ -173,7 +174,7 @@ TEST_F(DbfGaveUp, TheOrderFollowsTheRecordReadAgain)
     ASSERT_EQ(errors().size(), 1);
     QStringList names;
     for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-        names << t.FIELDGET(S("NAME")).toString().trimmed();
+        names << FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed();
     EXPECT_EQ(names, (QStringList{S("name1"), S("name2"), S("name3"), S("name4")}));
     t.CLOSE();
     EXPECT_EQ(errors().size(), 1);
@@ -294,9 +295,9 @@ TEST_F(DbfLockOrder, AReaderASaveAndAnAppendingUnitNeverWaitInARing)
         DBSERVER t(table, true, true);
         EXPECT_EQ(t.RECCOUNT(), 5 + round);
         ASSERT_TRUE(t.GOTO(5 + round));
-        EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("added%1").arg(round));
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), S("added%1").arg(round));
         ASSERT_TRUE(t.GOTO(1));
-        EXPECT_EQ(t.FIELDGET(S("NAME")).toString().trimmed(), S("saved%1").arg(round));
+        EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), S("saved%1").arg(round));
     }
     EXPECT_TRUE(errors().isEmpty());
 }

@@ -3,6 +3,7 @@
 // other processes cannot keep it out past its wait; and a writer kept out
 // only by readers is told that the table is being read, not changed.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include "platform/dbf/testhook_p.h"
 
@@ -27,7 +28,7 @@ protected:
     QString nameOf(int recno)
     {
         DBSERVER t(table, true, true);
-        return t.GOTO(recno) ? t.FIELDGET(S("NAME")).toString().trimmed() : QString();
+        return t.GOTO(recno) ? FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed() : QString();
     }
 };
 
@@ -101,7 +102,7 @@ TEST_F(WriterWait, NoNewReaderIsLetInWhileAWriterWaits)
     EXPECT_EQ(waitChild(pid), 0);
     EXPECT_TRUE(late.HOLDWRITERS(2000)) << late.LASTERROR().toStdString();
     ASSERT_TRUE(late.GOTO(3));
-    EXPECT_EQ(late.FIELDGET(S("NAME")).toString().trimmed(), S("after the reader"));
+    EXPECT_EQ(FieldValue(late.FIELDGET(S("NAME"))).toString().trimmed(), S("after the reader"));
     late.UNLOCK();
     errors().clear();
 }

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     }
     QList<int> records;
     for (bsets.GOTOP(); !bsets.ISEOF(); bsets.SKIP())
-        if (bsets.FIELDGET(QStringLiteral("SETN")).toString().trimmed().compare(name, Qt::CaseInsensitive) == 0)
+        if (bsets.FIELDGET(QStringLiteral("SETN")).text().value_or(QString()).trimmed().compare(name, Qt::CaseInsensitive) == 0)
             records << bsets.RECNO();
     if (records.size() != 5 || !bsets.LOCKRECORDS(records, false, 0)) {
         std::fprintf(stderr, "cvd_e2e_setlock: the set's five records cannot be locked (%d found)\n",

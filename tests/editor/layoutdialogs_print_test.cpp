@@ -1,5 +1,6 @@
 // The printer adjustments written back to formats.dbf.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include "tables/formatrecord.h"
 
@@ -30,9 +31,9 @@ TEST_F(AdjustmentsTest, WritesTheThreeAdjustmentsOfTheFormatOnly)
     EXPECT_TRUE(UpdateFormatAdjustments(QStringLiteral("BI10"), 20, -64, 64));
     FORMATS formats;
     ASSERT_TRUE(LocateFormat(formats, QStringLiteral("BI10")));
-    EXPECT_EQ(formats.SDEV(), 20);
-    EXPECT_EQ(formats.XDEV(), -64);
-    EXPECT_EQ(formats.YDEV(), 64);
+    EXPECT_EQ(FieldNumber(formats.SDEV()), 20);
+    EXPECT_EQ(FieldNumber(formats.XDEV()), -64);
+    EXPECT_EQ(FieldNumber(formats.YDEV()), 64);
     formats.CLOSE();
 
     // A format that formats.dbf does not hold changes nothing.

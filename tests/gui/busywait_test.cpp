@@ -2,6 +2,7 @@
 // holds shows the busy pointer and says in the status bar what it waits for;
 // both go when the wait ends.
 #include <gtest/gtest.h>
+#include "support/fieldvalue.h"
 
 #include "support/seams.h"
 #include "platform/dbf/dbf.h"
@@ -115,7 +116,7 @@ TEST(BusyWait, AWaitForALockHeldElsewhereIsShownUntilItEnds)
     EXPECT_TRUE(busySeen);
     EXPECT_EQ(bar->MESSAGE(), "Ready");
     EXPECT_FALSE(ISBUSYPOINTER());
-    EXPECT_EQ(t.FIELDGET("TXT").toString(), "a memo text");
+    EXPECT_EQ(FieldValue(t.FIELDGET("TXT")).toString(), "a memo text");
 }
 
 // A message given while the wait stands is the one shown after it.

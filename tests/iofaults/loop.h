@@ -23,6 +23,7 @@
 #pragma once
 
 #include "support/iofaults.h"
+#include "support/fieldvalue.h"
 
 #include "sets/core/fixture.h"
 #include "support/datafolder.h"
@@ -249,10 +250,10 @@ inline QStringList LayoutFields(const QString& lode)
         return {QStringLiteral("<layout.dbf not opened>")};
     QStringList out;
     if (LocateLayout(l, QStringLiteral("BI11"), lode)) {
-        out << l.FIELDGET(QStringLiteral("XTRA")).toString().trimmed();
+        out << FieldValue(l.FIELDGET(QStringLiteral("XTRA"))).toString().trimmed();
         for (int n = 1; n <= 3; ++n)
-            out << l.FIELDGET(QStringLiteral("OB%1").arg(n)).toString().trimmed()
-                << l.FIELDGET(QStringLiteral("OT%1").arg(n)).toString();
+            out << FieldValue(l.FIELDGET(QStringLiteral("OB%1").arg(n))).toString().trimmed()
+                << FieldValue(l.FIELDGET(QStringLiteral("OT%1").arg(n))).toString();
     }
     l.CLOSE();
     return out;
@@ -291,7 +292,7 @@ inline QString TableText(const QString& path)
                 t.GOTO(r);
                 text += t.DELETED() ? QStringLiteral("*") : QStringLiteral(" ");
                 for (int f = 1; f <= t.FCOUNT(); ++f)
-                    text += t.FIELDGET(f).toString() + QLatin1Char('|');
+                    text += FieldValue(t.FIELDGET(f)).toString() + QLatin1Char('|');
                 text += QLatin1Char('\n');
             }
             if (!t.LASTERROR().isEmpty())
@@ -726,7 +727,7 @@ protected:
     {
         BSETS b(std::nullopt, true, true);
         const bool found = b.USED() && LocateSetColumn(b, QStringLiteral("Spare"), QStringLiteral("1"), NameCase::Significant);
-        const QString text = found ? b.FIELDGET(QStringLiteral("TT1")).toString().trimmed() : QStringLiteral("<none>");
+        const QString text = found ? FieldValue(b.FIELDGET(QStringLiteral("TT1"))).toString().trimmed() : QStringLiteral("<none>");
         b.CLOSE();
         return text;
     }
@@ -734,7 +735,7 @@ protected:
     {
         LAYOUTS l(std::nullopt, true, true);
         const bool found = l.USED() && LocateLayout(l, QStringLiteral("BI11"), QStringLiteral("Layout 2"));
-        const QString text = found ? l.FIELDGET(QStringLiteral("OB1")).toString().trimmed() : QStringLiteral("<none>");
+        const QString text = found ? FieldValue(l.FIELDGET(QStringLiteral("OB1"))).toString().trimmed() : QStringLiteral("<none>");
         l.CLOSE();
         return text;
     }
@@ -979,7 +980,7 @@ protected:
             QStringList out;
             LAYOUTS l(std::nullopt, true, true);
             for (l.GOTOP(); l.USED() && !l.ISEOF(); l.SKIP(1))
-                out << l.XTRA().trimmed();
+                out << FieldText(l.XTRA()).trimmed();
             l.CLOSE();
             return out.join(QLatin1Char(','));
         };
@@ -1188,8 +1189,8 @@ protected:
         QStringList out;
         LAYOUTS l(std::nullopt, true, true);
         for (l.GOTOP(); l.USED() && !l.ISEOF(); l.SKIP(1))
-            if (l.LODE().trimmed() != QStringLiteral("Layout 1"))
-                out << l.XTRA().trimmed();
+            if (FieldText(l.LODE()).trimmed() != QStringLiteral("Layout 1"))
+                out << FieldText(l.XTRA()).trimmed();
         l.CLOSE();
         return out.join(QLatin1Char(','));
     }

@@ -8,6 +8,7 @@
 // in the delete's own warning ("Set deleted"), never also as the engine's
 // error box, whose answer could end the program.
 #include "iofaults/loop.h"
+#include "support/fieldvalue.h"
 
 namespace iofaultloop {
 namespace {
@@ -27,7 +28,7 @@ protected:
         {
             BSETS b(std::nullopt, true, true);
             for (b.GOTOP(); b.USED() && !b.ISEOF(); b.SKIP(1))
-                left += b.FIELDGET(QStringLiteral("SETN")).toString().trimmed() == QStringLiteral("Animals") ? 1 : 0;
+                left += FieldValue(b.FIELDGET(QStringLiteral("SETN"))).toString().trimmed() == QStringLiteral("Animals") ? 1 : 0;
             b.CLOSE();
         }
         SETDELETED(hidden);

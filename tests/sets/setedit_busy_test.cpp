@@ -8,6 +8,7 @@
 #include "sets/core/settlingrefused.h"
 #include "support/iofaults.h"
 
+#include <cstring>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -214,4 +215,43 @@ TEST_F(SetEditTest, ASetThatCouldNotBeReadDoesNotOpenAndKeepsItsBytes)
         EXPECT_TRUE(after.COLUMNS == numbers);
         editor.RESET();
     }
+}
+
+// While the reads of bsets.dbt fail (a share that drops for a moment), the
+// error box about the memo file is answered "go on": the set editor still
+// does not open on the set, whose texts were not read, and says why with the
+// file and the cause. Had it opened on the texts as empty, a Save with no
+// edits would have written the set's 80 texts away.
+TEST_F(SetEditTest, ASetWhoseTextsCannotBeReadDoesNotOpenWhateverTheErrorBoxWasAnswered)
+{
+    const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
+    MakeSets({SetRecords("Numbers"), SetRecords("Numbers (default)")});
+    const SETCOLUMNS numbers = GETSET("Numbers").COLUMNS;
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+    errors.clear();
+    warnings.clear();
+    BINGOSET* w = nullptr;
+    {
+        const iofaults::FailingRead failing("bsets.dbt");
+        choice = SETCHOICE{true, "Numbers", false};
+        shell->OPENBINGOSET();
+        w = shell->CHILDREN().isEmpty() ? nullptr : dynamic_cast<BINGOSET*>(shell->CHILDREN().first());
+        ASSERT_GT(failing.failed(), 0);
+    }
+    EXPECT_EQ(w, nullptr);
+    EXPECT_TRUE(MenuItemEnabled());
+    // Told: the texts could not be read, with the file and the cause.
+    const QString told = (errors + warnings).join(" | ");
+    EXPECT_TRUE(told.contains("bsets.dbt") && told.contains(eio)) << told.toStdString();
+    if (w) {
+        w->SAVE(true);
+        w->LCHANGE = false;
+        w->CLOSEWINDOW();
+    }
+    EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+    EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+    const LOADEDSET after = GETSET("Numbers");
+    ASSERT_EQ(after.STATE, SETREADSTATE::READ);
+    EXPECT_TRUE(after.COLUMNS == numbers);
+    editor.RESET();
 }

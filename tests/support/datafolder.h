@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/seams.h"
+#include "support/fieldvalue.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
@@ -54,7 +55,7 @@ inline std::vector<std::vector<QString>> ReadTable(const QString& path, const QS
     for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
         std::vector<QString> row;
         for (const auto& f : fields)
-            row.push_back(t.FIELDGET(f).toString().trimmed());
+            row.push_back(FieldValue(t.FIELDGET(f)).toString().trimmed());
         out.push_back(row);
     }
     return out;

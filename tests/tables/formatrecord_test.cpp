@@ -38,7 +38,10 @@ protected:
     {
         FORMATS formats(std::nullopt, true, true);
         EXPECT_TRUE(LocateFormat(formats, foid));
-        FORMATRECORD r = ReadFormatRecord(formats, problems);
+        QString unread;
+        const std::optional<FORMATRECORD> read = ReadFormatRecord(formats, problems, &unread);
+        EXPECT_TRUE(read.has_value()) << unread.toStdString();
+        const FORMATRECORD r = read.value_or(FORMATRECORD{});
         formats.CLOSE();
         return r;
     }

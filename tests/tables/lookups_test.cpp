@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 namespace {
 
@@ -28,14 +29,14 @@ TEST_F(TablesTest, FormatLookupAndFamilyFilter)
     EXPECT_FALSE(LocateFormat(f, "BI10"));          // "BI1" is not "BI10"
     EXPECT_TRUE(f.ISEOF());
     ASSERT_TRUE(LocateFormat(f, " BI20 "));
-    EXPECT_EQ(f.FODE().trimmed(), "first");         // the first of two, the deleted one hidden
+    EXPECT_EQ(FieldText(f.FODE()).trimmed(), "first");         // the first of two, the deleted one hidden
     ASSERT_TRUE(LocateFormat(f, "BI1"));
-    EXPECT_EQ(f.FODE().trimmed(), "short id");
+    EXPECT_EQ(FieldText(f.FODE()).trimmed(), "short id");
 
     ASSERT_TRUE(SetFamilyFilter(f, "BI200"));
     QStringList listed;
     for (f.GOTOP(); !f.ISEOF(); f.SKIP(1))
-        listed << f.FODE().trimmed();
+        listed << FieldText(f.FODE()).trimmed();
     EXPECT_EQ(listed, QStringList({"first", "second", "two-on b"}));
 }
 
@@ -60,7 +61,7 @@ TEST_F(TablesTest, SetColumnLookup)
         const bool found = LocateSetColumn(b, c.name, c.digit, c.mode);
         EXPECT_EQ(found, c.header != nullptr) << c.name << " " << c.digit;
         if (c.header) {
-            EXPECT_EQ(b.TTH(), c.header) << c.name;
+            EXPECT_EQ(FieldText(b.TTH()), c.header) << c.name;
         } else {
             EXPECT_TRUE(b.ISEOF()) << c.name;
         }
@@ -72,7 +73,7 @@ TEST_F(TablesTest, SetNamesAreComparedAsStoredCutToTheField)
     const QString stored = "ABCDEFGHIJKLMNOPQRSTUVWXY";      // 25 characters
     create("bsets.dbf", BsetsStructure(), wholeSet(stored + "Z-and-more"));
     BSETS b;
-    EXPECT_EQ(b.SETN(), stored);                              // the engine cut it
+    EXPECT_EQ(FieldText(b.SETN()), stored);                              // the engine cut it
     const QString typed = stored + "Z-and-more";
     EXPECT_TRUE(LocateSetColumn(b, typed, "4", NameCase::Significant));
     EXPECT_TRUE(SetNameExists(b, typed.toLower(), NameCase::Ignored));
@@ -105,9 +106,9 @@ TEST_F(TablesTest, SetsDifferingOnlyInCaseAreKeptApart)
     // Exact letter case first, for reading and writing alike.
     for (const char* d : {"1", "3", "5"}) {
         ASSERT_TRUE(LocateSetColumn(b, "ANIMALS", d, NameCase::Ignored, SetAccess::Write));
-        EXPECT_EQ(b.TTH(), QString("ANIMALS") + d);
+        EXPECT_EQ(FieldText(b.TTH()), QString("ANIMALS") + d);
         ASSERT_TRUE(LocateSetColumn(b, "Animals", d, NameCase::Ignored, SetAccess::Write));
-        EXPECT_EQ(b.TTH(), QString("Animals") + d);
+        EXPECT_EQ(FieldText(b.TTH()), QString("Animals") + d);
     }
     // Neither matches exactly: a writer finds nothing, a reader takes one set for all columns.
     EXPECT_EQ(ResolveSetName(b, "animals", NameCase::Ignored, SetAccess::Write), std::nullopt);
@@ -115,7 +116,7 @@ TEST_F(TablesTest, SetsDifferingOnlyInCaseAreKeptApart)
     EXPECT_TRUE(b.ISEOF());
     for (const char* d : {"1", "2", "5"}) {
         ASSERT_TRUE(LocateSetColumn(b, "animals", d, NameCase::Ignored, SetAccess::Read));
-        EXPECT_EQ(b.TTH(), QString("Animals") + d);
+        EXPECT_EQ(FieldText(b.TTH()), QString("Animals") + d);
     }
     // A single set in other letter case is found by every case-ignoring lookup.
     EXPECT_EQ(ResolveSetName(b, "BIRDS", NameCase::Ignored, SetAccess::Write), std::optional<QString>("Birds"));
@@ -131,7 +132,7 @@ TEST_F(TablesTest, SetsDifferingOnlyInCaseAreKeptApart)
     EXPECT_EQ(SetNames(b), QStringList({"Animals", "Birds", "BIRDS2"}));
     for (const char* d : {"1", "2", "3", "4", "5"}) {
         ASSERT_TRUE(LocateSetColumn(b, "animals", d, NameCase::Ignored, SetAccess::Write));
-        EXPECT_EQ(b.TTH(), QString("Animals") + d);
+        EXPECT_EQ(FieldText(b.TTH()), QString("Animals") + d);
     }
 }
 
@@ -185,7 +186,7 @@ TEST_F(TablesTest, LayoutIdentityAndLoadMatch)
         const bool found = c.exactOnly ? LocateLayoutExact(l, c.foid, c.name) : LocateLayout(l, c.foid, c.name);
         EXPECT_EQ(found, c.xtra != nullptr) << c.foid << " " << c.name.toStdString();
         if (c.xtra) {
-            EXPECT_EQ(l.XTRA().trimmed(), c.xtra) << c.name.toStdString();
+            EXPECT_EQ(FieldText(l.XTRA()).trimmed(), c.xtra) << c.name.toStdString();
         } else {
             EXPECT_TRUE(l.ISEOF());
         }
@@ -198,12 +199,12 @@ TEST_F(TablesTest, LayoutIdentityAndLoadMatch)
     ASSERT_TRUE(SetLayoutFormatFilter(l, "BI10"));
     QStringList names;
     for (l.GOTOP(); !l.ISEOF(); l.SKIP(1))
-        names << l.LODE().trimmed();
+        names << FieldText(l.LODE()).trimmed();
     EXPECT_EQ(names, QStringList({"Bingo", "BINGO", longName}));
     ASSERT_TRUE(l.CLEARFILTER());
     ASSERT_TRUE(SetFamilyFilter(l, "BI2"));
     l.GOTOP();
-    EXPECT_EQ(l.XTRA().trimmed(), "other format");
+    EXPECT_EQ(FieldText(l.XTRA()).trimmed(), "other format");
 }
 
 TEST_F(TablesTest, SetRenameRewritesTheLayoutsThatUseTheSet)
@@ -227,7 +228,7 @@ TEST_F(TablesTest, SetRenameRewritesTheLayoutsThatUseTheSet)
     LAYOUTS l;
     QStringList xtra;
     for (l.GOTOP(); !l.ISEOF(); l.SKIP(1))
-        xtra << l.XTRA().trimmed();
+        xtra << FieldText(l.XTRA()).trimmed();
     EXPECT_EQ(xtra, QStringList({"Beasts", "A new name longer than tw", "Animals2", "A new name longer than tw"}));
 }
 

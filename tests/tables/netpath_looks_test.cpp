@@ -1,6 +1,7 @@
 // The network folder of the layouts table when the look at its table fails:
 // the local table is never opened in its place.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include "support/iofaults.h"
 
@@ -22,7 +23,9 @@ TEST_F(TablesTest, ANetworkTableThatCannotBeLookedAtIsNotReplacedByTheLocalOne)
             folder = _GETNETPATH();
             ASSERT_GT(looks.failed(), 0) << "the network table was never looked at: the test proves nothing";
             LAYOUTS l;
-            lode = l.LODE().trimmed();
+            // The network table may not open while its looks fail: then it
+            // has no name to read, and the local one is not read instead.
+            lode = l.LODE().text().value_or(QString()).trimmed();
             EXPECT_EQ(l.CDBFPATH, root + "net/");
         }
         EXPECT_EQ(folder, root + "net/");

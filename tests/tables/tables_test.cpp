@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "support/fieldvalue.h"
 
 #include <QFile>
 
@@ -125,9 +126,9 @@ TEST_F(TablesTest, ClassDefaultsAndLabels)
     }
     // Names of any letter case find the files of the data folder; on the first record.
     EXPECT_EQ(f.FULLPATH(), root + "formats.dbf");
-    EXPECT_EQ(f.FOID(), "BI10");
-    EXPECT_EQ(b.SETN(), "Numbers (default)        ");
-    EXPECT_EQ(l.LODE().trimmed(), "Sample");
+    EXPECT_EQ(FieldText(f.FOID()), "BI10");
+    EXPECT_EQ(FieldText(b.SETN()), "Numbers (default)        ");
+    EXPECT_EQ(FieldText(l.LODE()).trimmed(), "Sample");
     EXPECT_TRUE(warnings.isEmpty());
 }
 
@@ -166,7 +167,7 @@ TEST_F(TablesTest, LayoutsSharedReadOnly)
     EXPECT_TRUE(ro.READONLY());
     EXPECT_TRUE(ro.LREADONLYMODE);
     EXPECT_FALSE(ro.LODE("changed"));
-    EXPECT_EQ(ro.LODE().trimmed(), "One");
+    EXPECT_EQ(FieldText(ro.LODE()).trimmed(), "One");
     LAYOUTS rw({}, true, false);
     EXPECT_TRUE(rw.SHARED());
     EXPECT_FALSE(rw.READONLY());
@@ -178,7 +179,7 @@ TEST_F(TablesTest, EmptyTableIsAtItsEnd)
     FORMATS f;
     EXPECT_TRUE(f.STATUS().isEmpty());
     EXPECT_TRUE(f.ISEOF());
-    EXPECT_EQ(f.FOID().trimmed(), "");
+    EXPECT_EQ(FieldText(f.FOID()).trimmed(), "");
 }
 
 TEST_F(TablesTest, DeletedRecordsAreHiddenFromTheStart)
@@ -186,7 +187,7 @@ TEST_F(TablesTest, DeletedRecordsAreHiddenFromTheStart)
     create("formats.dbf", FormatsStructure(),
            {{{"FOID", "BI10"}, {"*DELETED*", true}}, {{"FOID", "BI20"}}});
     FORMATS f;
-    EXPECT_EQ(f.FOID(), "BI20");
+    EXPECT_EQ(FieldText(f.FOID()), "BI20");
     EXPECT_EQ(f.RECNO(), 2);
 }
 
@@ -195,8 +196,9 @@ TEST_F(TablesTest, FailedOpenIsInert)
     FORMATS f;                          // no formats.dbf at all
     EXPECT_FALSE(f.STATUS().isEmpty());
     EXPECT_FALSE(f.USED());
-    EXPECT_EQ(f.FOID(), "");
-    EXPECT_EQ(f.XDEV(), 0.0);
+    // Its fields are not read, never blank values.
+    EXPECT_FALSE(f.FOID().isRead());
+    EXPECT_FALSE(f.XDEV().number().has_value());
     EXPECT_FALSE(f.XDEV(5));
     EXPECT_FALSE(f.FOID("BI10"));
     EXPECT_TRUE(f.ISEOF());
@@ -208,7 +210,7 @@ TEST_F(TablesTest, FailedOpenIsInert)
 
     BSETS b("\\\\server\\share\\x.dbf");
     EXPECT_FALSE(b.STATUS().isEmpty());
-    EXPECT_EQ(b.SETN(), "");
+    EXPECT_FALSE(b.SETN().isRead());
     EXPECT_FALSE(b.SETN("x"));
     EXPECT_TRUE(b.ISEOF());
 }
@@ -225,13 +227,13 @@ TEST_F(TablesTest, FileArgumentRules)
     EXPECT_EQ(f.CNAME, "myformats.dbf");
     EXPECT_EQ(f.CDBFPATH, "");
     EXPECT_EQ(f.OPENEDPATH(), "myformats.dbf");
-    EXPECT_EQ(f.FOID(), "BI99");
+    EXPECT_EQ(FieldText(f.FOID()), "BI99");
 
     // BSETS with a relative name: drive (none here) and folder go to CDBFPATH.
     BSETS b("sub\\mysets.dbf");
     EXPECT_EQ(b.CDBFPATH, "sub\\");
     EXPECT_EQ(b.CNAME, "mysets.dbf");
-    EXPECT_EQ(b.SETN().trimmed(), "Sub set");
+    EXPECT_EQ(FieldText(b.SETN()).trimmed(), "Sub set");
 
     // A bare name gets the current folder (the data folder).
     const auto bare = BsetsOpening(TABLEARGS{QString("other.dbf"), {}, {}, {}});
@@ -253,7 +255,7 @@ TEST_F(TablesTest, FileArgumentRules)
     EXPECT_EQ(same.first.CDBFPATH, root + "net/");
     EXPECT_EQ(same.first.CNAME, "LAYOUT.DBF");
     LAYOUTS l(root + "net/LAYOUT.DBF");
-    EXPECT_EQ(l.LODE().trimmed(), "Net");
+    EXPECT_EQ(FieldText(l.LODE()).trimmed(), "Net");
 
     // A driver given as a string or list replaces the default; other values do not.
     EXPECT_EQ(FormatsOpening(TABLEARGS{{}, {}, {}, QString("DBFCDX")}).first.XDRIVER.toString(), "DBFCDX");
@@ -276,7 +278,7 @@ TEST_F(TablesTest, NetworkFolderOfTheLayoutsTable)
         EXPECT_EQ(l.CDBFPATH, root + "net/");
         EXPECT_EQ(l.FULLPATH(), root + "net/layout.dbf");
         EXPECT_TRUE(l.SHARED());
-        EXPECT_EQ(l.LODE().trimmed(), "Net");
+        EXPECT_EQ(FieldText(l.LODE()).trimmed(), "Net");
     }
     // Without it the test looks for "netlayout.dbf" in the parent: warning, local table.
     SetNetPath(root + "net");
@@ -284,14 +286,14 @@ TEST_F(TablesTest, NetworkFolderOfTheLayoutsTable)
         LAYOUTS l;
         EXPECT_EQ(warnings, QStringList{warning});
         EXPECT_EQ(l.CDBFPATH, "");
-        EXPECT_EQ(l.LODE().trimmed(), "Local");
+        EXPECT_EQ(FieldText(l.LODE()).trimmed(), "Local");
     }
     // Unreachable: one warning per construction.
     warnings.clear();
     SetNetPath("/nonexistent/share/");
     for (int i = 0; i < 3; ++i) {
         LAYOUTS l;
-        EXPECT_EQ(l.LODE().trimmed(), "Local");
+        EXPECT_EQ(FieldText(l.LODE()).trimmed(), "Local");
     }
     EXPECT_EQ(warnings, QStringList({warning, warning, warning}));
     // A relative network folder is taken in the data folder.
@@ -300,7 +302,7 @@ TEST_F(TablesTest, NetworkFolderOfTheLayoutsTable)
     {
         LAYOUTS l;
         EXPECT_TRUE(warnings.isEmpty());
-        EXPECT_EQ(l.LODE().trimmed(), "Net");
+        EXPECT_EQ(FieldText(l.LODE()).trimmed(), "Net");
     }
     // Empty NETPATH and no local table: the warning, then a failed (inert) open.
     QFile::remove(root + "layout.dbf");
@@ -326,7 +328,7 @@ TEST_F(TablesTest, PropertiesReadAndWriteTheCurrentRecord)
         EXPECT_TRUE(f.X10UP(7.125));
         EXPECT_TRUE(f.SCAL(1.25));
         EXPECT_TRUE(f.NSUB(4));
-        EXPECT_EQ(f.XDEV(), -12.0);
+        EXPECT_EQ(FieldNumber(f.XDEV()), -12.0);
         f.CLOSE();
     }
     {
@@ -347,25 +349,25 @@ TEST_F(TablesTest, PropertiesReadAndWriteTheCurrentRecord)
         l.CLOSE();
     }
     FORMATS f;
-    EXPECT_EQ(f.FOID(), "BI10");
-    EXPECT_EQ(f.FODE(), QString("Four cards").leftJustified(40));
-    EXPECT_EQ(f.XDEV(), -12.0);
-    EXPECT_DOUBLE_EQ(f.X10UP(), 7.125);
-    EXPECT_DOUBLE_EQ(f.SCAL(), 1.25);
-    EXPECT_EQ(f.NSUB(), 4.0);
-    EXPECT_EQ(f.Y10UP(), 0.0);
+    EXPECT_EQ(FieldText(f.FOID()), "BI10");
+    EXPECT_EQ(FieldText(f.FODE()), QString("Four cards").leftJustified(40));
+    EXPECT_EQ(FieldNumber(f.XDEV()), -12.0);
+    EXPECT_DOUBLE_EQ(FieldNumber(f.X10UP()), 7.125);
+    EXPECT_DOUBLE_EQ(FieldNumber(f.SCAL()), 1.25);
+    EXPECT_EQ(FieldNumber(f.NSUB()), 4.0);
+    EXPECT_EQ(FieldNumber(f.Y10UP()), 0.0);
     BSETS b;
-    EXPECT_EQ(b.TT1(), "Line one\r\nLine two");
-    EXPECT_EQ(b.IT15(), "lion.jpg");
-    EXPECT_EQ(b.THD(), QString(72, 'x'));
-    EXPECT_EQ(b.XSIZ(), 52.0);
-    EXPECT_EQ(b.TT2(), "");
+    EXPECT_EQ(FieldText(b.TT1()), "Line one\r\nLine two");
+    EXPECT_EQ(FieldText(b.IT15()), "lion.jpg");
+    EXPECT_EQ(FieldText(b.THD()), QString(72, 'x'));
+    EXPECT_EQ(FieldNumber(b.XSIZ()), 52.0);
+    EXPECT_EQ(FieldText(b.TT2()), "");
     LAYOUTS l;
-    EXPECT_EQ(l.OT42(), "{\\rtf1 text}");
-    EXPECT_EQ(l.OB42(), QString(80, 'B'));
-    EXPECT_EQ(l.OB1(), QString(80, ' '));
-    EXPECT_DOUBLE_EQ(l.MSIZ(), 12.5);
-    EXPECT_EQ(l.DSTAMP() + l.TSTAMP(), "2026121409:05:07");
+    EXPECT_EQ(FieldText(l.OT42()), "{\\rtf1 text}");
+    EXPECT_EQ(FieldText(l.OB42()), QString(80, 'B'));
+    EXPECT_EQ(FieldText(l.OB1()), QString(80, ' '));
+    EXPECT_DOUBLE_EQ(FieldNumber(l.MSIZ()), 12.5);
+    EXPECT_EQ(FieldText(l.DSTAMP()) + FieldText(l.TSTAMP()), "2026121409:05:07");
 }
 
 TEST_F(TablesTest, FieldsGoByNameWhateverTheFileHolds)
@@ -378,18 +380,18 @@ TEST_F(TablesTest, FieldsGoByNameWhateverTheFileHolds)
     create("formats.dbf", s, {{{"FOID", "BI30"}, {"SWID", 600}, {"FSCL", 1.5}}});
     FORMATS f;
     ASSERT_TRUE(f.STATUS().isEmpty());
-    EXPECT_EQ(f.FOID(), "BI30");
-    EXPECT_EQ(f.SWID(), 600.0);
-    EXPECT_DOUBLE_EQ(f.FIELDGET("FSCL").toDouble(), 1.5);
-    EXPECT_EQ(f.SCAL(), 0.0);
+    EXPECT_EQ(FieldText(f.FOID()), "BI30");
+    EXPECT_EQ(FieldNumber(f.SWID()), 600.0);
+    EXPECT_DOUBLE_EQ(FieldValue(f.FIELDGET("FSCL")).toDouble(), 1.5);
+    EXPECT_EQ(FieldNumber(f.SCAL()), 0.0);
     EXPECT_FALSE(f.SCAL(2.5));
     EXPECT_TRUE(f.XDEV(3));
-    EXPECT_EQ(f.XDEV(), 3.0);
+    EXPECT_EQ(FieldNumber(f.XDEV()), 3.0);
 
     create("layout.dbf", LayoutsStructure());
     LAYOUTS l;
     ASSERT_TRUE(l.APPEND());
-    EXPECT_FALSE(l.FIELDGET("FSCL").isValid());       // a name the table lacks reads empty
+    EXPECT_FALSE(FieldValue(l.FIELDGET("FSCL")).isValid());       // a name the table lacks reads empty
 }
 
 TEST_F(TablesTest, OpenRefusedForSharingIsQuiet)
@@ -401,11 +403,11 @@ TEST_F(TablesTest, OpenRefusedForSharingIsQuiet)
     FORMATS other;
     EXPECT_FALSE(other.STATUS().isEmpty());
     EXPECT_TRUE(NETERR());
-    EXPECT_EQ(other.FOID(), "");
+    EXPECT_FALSE(other.FOID().isRead());
     EXPECT_TRUE(other.ISEOF());
     EXPECT_TRUE(warnings.isEmpty());
     EXPECT_FALSE(QFile::exists(root + "RTERROR.LOG"));
-    EXPECT_EQ(holder.FOID(), "BI10");
+    EXPECT_EQ(FieldText(holder.FOID()), "BI10");
 }
 
 } // namespace

@@ -65,7 +65,11 @@ bool writeTable(const TableData& t, const QString& folder, const QDate& date, QS
                 const QVariant& want = rec[f];
                 if (!want.isValid())
                     continue;
-                const QVariant got = db.FIELDGET(int(f) + 1);
+                const FieldRead read = db.FIELDGET(int(f) + 1);
+                if (!read.isRead())
+                    return fail(error, QStringLiteral("%1: record %2: %3 cannot be read back: %4")
+                                           .arg(t.file).arg(r).arg(t.structure[f].NAME, read.cause()));
+                const QVariant got = *read.read();
                 const QChar type = t.structure[f].TYPE;
                 bool same = true;
                 if (type == QLatin1Char('C'))

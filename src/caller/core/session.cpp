@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -60,17 +61,31 @@ bool OpenExclusive(std::unique_ptr<DBSERVER>& t, QString* error, bool* made = nu
     return true;
 }
 
-SESSIONRECORD CurrentRecord(const DBSERVER& t)
+// The current record, or none when a field could not be read (*unread: the
+// file and the cause).
+std::optional<SESSIONRECORD> CurrentRecord(const DBSERVER& t, QString* unread)
 {
+    FieldReader read(t);
     SESSIONRECORD r;
     r.RECNO = t.RECNO();
-    r.COL = t.FIELDGET(QStringLiteral("COL")).toInt();
-    r.ROW = t.FIELDGET(QStringLiteral("ROW")).toInt();
-    r.CALLED = t.FIELDGET(QStringLiteral("CALLED")).toBool();
-    r.CORD = t.FIELDGET(QStringLiteral("CORD")).toInt();
-    r.CDAT = t.FIELDGET(QStringLiteral("CDAT")).toDate();
-    r.CTIM = t.FIELDGET(QStringLiteral("CTIM")).toString();
-    return r;
+    r.COL = int(read.number(QStringLiteral("COL")));
+    r.ROW = int(read.number(QStringLiteral("ROW")));
+    r.CALLED = read.logical(QStringLiteral("CALLED"));
+    r.CORD = int(read.number(QStringLiteral("CORD")));
+    r.CDAT = read.date(QStringLiteral("CDAT"));
+    r.CTIM = read.text(QStringLiteral("CTIM"));
+    if (read.isRead())
+        return r;
+    if (unread && unread->isEmpty())
+        *unread = read.cause();
+    return std::nullopt;
+}
+
+// Keeps the first cause of a read that failed.
+void KeepUnread(QString* unread, const QString& cause)
+{
+    if (unread && unread->isEmpty())
+        *unread = cause;
 }
 
 } // namespace
@@ -146,15 +161,24 @@ SESSIONRESULT RefillSession(const QString& setName, const SETCOLUMNS& cols)
     return r;
 }
 
-QList<int> UncalledRecords()
+QList<int> UncalledRecords(QString* unread)
 {
     QList<int> out;
     DBSERVER t(kTable, true, true);
-    if (!t.USED())
+    if (!t.USED()) {
+        KeepUnread(unread, t.STATUS());
         return out;
-    for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-        if (!t.FIELDGET(QStringLiteral("CALLED")).toBool())
+    }
+    // A record whose mark could not be read is not taken for called: it
+    // stays among the picks, and its pick reads it again before it is
+    // written (WritePick refuses one that still cannot be read).
+    for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
+        const FieldRead called = t.FIELDGET(QStringLiteral("CALLED"));
+        if (!called.isRead())
+            KeepUnread(unread, called.cause());
+        if (!called.logical().value_or(false))
             out << t.RECNO();
+    }
     t.CLOSE();
     return out;
 }
@@ -171,9 +195,9 @@ SESSIONRECORD ReadSessionRecord(int recno)
     DBSERVER t(kTable, true, true);
     if (!t.USED() || recno < 1 || recno > t.RECCOUNT() || !t.GOTO(recno) || t.ISEOF())
         return {};
-    SESSIONRECORD r = CurrentRecord(t);
+    const std::optional<SESSIONRECORD> r = CurrentRecord(t, nullptr);
     t.CLOSE();
-    return r;
+    return r.value_or(SESSIONRECORD{});
 }
 
 SESSIONRESULT WritePick(int recno, int order, const QDateTime& when)
@@ -194,8 +218,9 @@ SESSIONRESULT WritePick(int recno, int order, const QDateTime& when)
         r.ERROR += QStringLiteral("\nThe pick is not recorded.");
         return r;
     }
+    // A record that cannot be read, or is called already, takes no pick.
     if (recno < 1 || recno > t->RECCOUNT() || !t->GOTO(recno) || t->ISEOF()
-        || t->FIELDGET(QStringLiteral("CALLED")).toBool()) {
+        || t->FIELDGET(QStringLiteral("CALLED")).logical().value_or(true)) {
         r.ERROR = QStringLiteral("Record %1 of the session table %2 can not be reached: the pick is not recorded.")
                       .arg(recno)
                       .arg(kTable);
@@ -226,19 +251,25 @@ SESSIONRESULT WritePick(int recno, int order, const QDateTime& when)
     return r;
 }
 
-QList<SESSIONRECORD> CalledRecords()
+QList<SESSIONRECORD> CalledRecords(QString* unread)
 {
     QList<SESSIONRECORD> out;
     DBSERVER t(kTable, true, true);
-    if (!t.USED())
+    if (!t.USED()) {
+        KeepUnread(unread, t.STATUS());
         return out;
-    t.SETFILTER([](DBSERVER& d) { return d.FIELDGET(QStringLiteral("CORD")).toInt() > 0; });
+    }
+    // A record whose order cannot be read passes the filter: its read below
+    // tells it.
+    t.SETFILTER([](DBSERVER& d) { return d.FIELDGET(QStringLiteral("CORD")).number().value_or(1) > 0; });
     const bool indexed = t.CREATEINDEX(DataFolder() + kIndex, QStringLiteral("CORD"));
     for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
-        SESSIONRECORD r = CurrentRecord(t);
-        if (r.CALLED && r.CORD > 0)
-            out << r;
+        const std::optional<SESSIONRECORD> r = CurrentRecord(t, unread);
+        if (r && r->CALLED && r->CORD > 0)
+            out << *r;
     }
+    if (!t.LASTERROR().isEmpty())
+        KeepUnread(unread, t.LASTERROR());
     t.CLOSE();
     // Without the index file the picks still come in call order.
     if (!indexed)

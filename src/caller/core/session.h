@@ -57,7 +57,10 @@ struct SESSIONRESULT {
 SESSIONRESULT RefillSession(const QString& setName, const SETCOLUMNS& cols);
 
 // The record numbers whose CALLED is false, in record order (not shuffled).
-QList<int> UncalledRecords();
+// A record whose mark cannot be read is among them (its pick reads it again
+// and refuses it while it cannot be read), and *unread (when given) says
+// why, the file and the cause; so does a table that cannot be opened.
+QList<int> UncalledRecords(QString* unread = nullptr);
 
 // _GETCALLARRAY: the uncalled records shuffled once with the shared shuffle.
 QList<int> _GETCALLARRAY();
@@ -73,8 +76,11 @@ SESSIONRECORD ReadSessionRecord(int recno);
 SESSIONRESULT WritePick(int recno, int order, const QDateTime& when);
 
 // UPLIST's read: the records with CORD above 0 and CALLED true, in CORD
-// order through bord.ntx rebuilt in the data folder.
-QList<SESSIONRECORD> CalledRecords();
+// order through bord.ntx rebuilt in the data folder. A record that could
+// not be read is not among them, and *unread (when given) says why, the
+// file and the cause (also for a table that cannot be opened): the list is
+// then not the session's.
+QList<SESSIONRECORD> CalledRecords(QString* unread = nullptr);
 
 // The date of a called-item line: MM/dd/yyyy.
 QString CallDateText(const QDate& date);

@@ -120,6 +120,70 @@ struct DBSTRUCTROW {
 using DBSTRUCTURE = QList<DBSTRUCTROW>;
 
 // ---------------------------------------------------------------------------
+// What a read of a field gives
+
+// The value of a field of the current record, or "not read" with its cause
+// (the file and why): the table is not open, the record could not be read
+// from the file, or the field's memo text could not be read. A field that
+// was not read has no value to take: the value is reached only through
+// read() (null unless read) or the typed forms (no value unless read), so a
+// caller says what a read that failed means where it reads.
+class [[nodiscard]] FieldRead {
+public:
+    static FieldRead of(QVariant value)
+    {
+        FieldRead r;
+        r.value_ = std::move(value);
+        r.read_ = true;
+        return r;
+    }
+    static FieldRead notRead(QString cause)
+    {
+        FieldRead r;
+        r.cause_ = cause.isEmpty() ? QStringLiteral("the field could not be read") : std::move(cause);
+        return r;
+    }
+    bool isRead() const { return read_; }
+    // Not read: the file and why; empty when read.
+    const QString& cause() const { return cause_; }
+    // The value as read (C: the padded text, N: a double, L: a bool, D: a
+    // QDate, M: the text); null when not read.
+    const QVariant* read() const { return read_ ? &value_ : nullptr; }
+    std::optional<QString> text() const { return read_ ? std::optional<QString>(value_.toString()) : std::nullopt; }
+    std::optional<double> number() const { return read_ ? std::optional<double>(value_.toDouble()) : std::nullopt; }
+    std::optional<bool> logical() const { return read_ ? std::optional<bool>(value_.toBool()) : std::nullopt; }
+    std::optional<QDate> date() const { return read_ ? std::optional<QDate>(value_.toDate()) : std::nullopt; }
+
+private:
+    QVariant value_;
+    QString cause_;
+    bool read_ = false;
+};
+
+// Several fields of one record read together: each read gives its value,
+// or a blank one when it was not read, and the reader keeps the cause of
+// the first field that was not read. What is built from the values stands
+// only when isRead() says so after the last read; otherwise the record was
+// not read, and nothing built from it is a value.
+class FieldReader {
+public:
+    explicit FieldReader(const class DBSERVER& table) : table_(table) {}
+    QVariant value(const QString& field);
+    QString text(const QString& field) { return value(field).toString(); }
+    double number(const QString& field) { return value(field).toDouble(); }
+    bool logical(const QString& field) { return value(field).toBool(); }
+    QDate date(const QString& field) { return value(field).toDate(); }
+    // Takes one read made elsewhere into account.
+    QVariant take(const FieldRead& read);
+    [[nodiscard]] bool isRead() const { return cause_.isEmpty(); }
+    const QString& cause() const { return cause_; }
+
+private:
+    const class DBSERVER& table_;
+    QString cause_;
+};
+
+// ---------------------------------------------------------------------------
 // Process-wide settings of the engine
 
 // Hide deleted records from navigation, LOCATE, filters, indexes and copies.
@@ -205,9 +269,15 @@ public:
     bool FIELDINFO(int code, int pos, const QVariant& value);   // code 5: alias
     QVariant FIELDINFO(int code, int pos) const;
 
-    // Values of the current record
-    QVariant FIELDGET(const QString& name) const;
-    QVariant FIELDGET(int pos) const;
+    // Values of the current record. A field the table lacks reads as an
+    // empty value; a table that is not open, a current record that could
+    // not be read from the file (GOTO, SKIP, ... met a read that failed) and
+    // a memo text that could not be read give "not read" with the file and
+    // the cause (a memo pointer that leads past the end of the memo file or
+    // holds no block number reads as the file gives it: an empty text, with
+    // the damage told).
+    FieldRead FIELDGET(const QString& name) const;
+    FieldRead FIELDGET(int pos) const;
     bool FIELDPUT(const QString& name, const QVariant& value);
     bool FIELDPUT(int pos, const QVariant& value);
 
@@ -220,7 +290,10 @@ public:
     bool GOTOP();
     bool GOBOTTOM();
     bool SKIP(int n = 1);
-    bool GOTO(int recno);                // physical record number, 1-based
+    // Physical record number, 1-based. False also when the record could not
+    // be read from the file (told once, LASTERROR says it): it is then
+    // current, but its fields answer "not read".
+    bool GOTO(int recno);
     int RECNO() const;                   // LASTREC()+1 at end of file
     // Physical records, deleted included; -1 when the count cannot be read
     // (shared use: told with the file and the cause, LASTERROR says it too).
@@ -460,8 +533,8 @@ bool DBRLOCK();
 bool DBEOF();
 int DBRECNO();
 int DBRECCOUNT();
-QVariant FieldGet(const QString& field);
+FieldRead FieldGet(const QString& field);
 bool FieldPut(const QString& field, const QVariant& value);
-QVariant FieldGetAlias(const QString& alias, const QString& field);
+FieldRead FieldGetAlias(const QString& alias, const QString& field);
 bool FieldPutAlias(const QString& alias, const QString& field, const QVariant& value);
 DBSERVER* DbCurrentArea();           // the server of the current area, or nullptr

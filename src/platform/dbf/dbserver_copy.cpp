@@ -56,6 +56,13 @@ bool DBSERVER::Impl::visitVisible(F fn)
         // visit of every record (told by the move that met it).
         bool whole = goTop();
         while (whole && !eof) {
+            // A record that could not be read is never copied as blanks:
+            // the visit stops, no visit of every record (told by the read).
+            if (!recUnread.isEmpty()) {
+                lastError = recUnread;
+                whole = false;
+                break;
+            }
             if (!fn(recno, rec.constData()))
                 break;
             whole = skip(1);

@@ -104,8 +104,9 @@ QVariant DBSERVER::FIELDINFO(int code, int pos) const
     }
 }
 
-// The value of a field of any type but numeric in the current record.
-QVariant DBSERVER::Impl::otherValue(const Field& f)
+// The value of a field of any type but numeric in the current record; a
+// memo text that could not be read is no value (*unread: the file and why).
+QVariant DBSERVER::Impl::otherValue(const Field& f, QString* unread)
 {
     const char* p = rec.constData() + f.offset;
     switch (f.type) {
@@ -118,7 +119,16 @@ QVariant DBSERVER::Impl::otherValue(const Field& f)
     case 'M': {
         if (eof)
             return QString();
-        const QByteArray text = memoBytes(rec.constData(), f, recno, true);
+        bool failed = false;
+        bool damaged = false;
+        const QByteArray text = memoBytes(rec.constData(), f, recno, true, &failed, &damaged);
+        // A text whose read failed cannot be told; a damaged pointer (one
+        // past the end of the file, or no block number) leads to no text,
+        // and reads as the file gives it, the damage told.
+        if (failed && !damaged) {
+            *unread = lastError;
+            return QVariant();
+        }
         return cp1252::Decode(text);
     }
     default:
@@ -128,37 +138,66 @@ QVariant DBSERVER::Impl::otherValue(const Field& f)
 
 // The value of field i (0-based, in range) of the current record: the one
 // reader behind both FIELDGETs (reads by name are the engine's hottest path).
-inline QVariant DBSERVER::Impl::fieldValue(int i)
+inline FieldRead DBSERVER::Impl::fieldValue(int i)
 {
+    if (!recUnread.isEmpty() && !eof) [[unlikely]]
+        return FieldRead::notRead(recUnread);
     const Field& f = hdr.fields.at(i);
-    if (f.type != 'N')
-        return otherValue(f);
+    if (f.type != 'N') {
+        QString unread;
+        QVariant v = otherValue(f, &unread);
+        if (!unread.isEmpty()) [[unlikely]]
+            return FieldRead::notRead(unread);
+        return FieldRead::of(std::move(v));
+    }
     const char* p = rec.constData() + f.offset;
     if (f.len == 2) {
         // The commonest numeric field (board squares): one or two digits.
         const unsigned last = unsigned(uchar(p[1])) - '0';
         const unsigned first = unsigned(uchar(p[0])) - '0';
         if (last <= 9 && first <= 9)
-            return double(first * 10 + last);
+            return FieldRead::of(double(first * 10 + last));
         if (last <= 9 && p[0] == ' ')
-            return double(last);
+            return FieldRead::of(double(last));
     }
-    return parseNumber(p, f.len);
+    return FieldRead::of(parseNumber(p, f.len));
 }
 
-QVariant DBSERVER::FIELDGET(const QString& name) const
+// A table whose opening failed has no record to read from.
+FieldRead DBSERVER::Impl::notOpen() const
+{
+    return FieldRead::notRead(!status.isEmpty() ? status : QStringLiteral("%1: the table is not open").arg(path));
+}
+
+FieldRead DBSERVER::FIELDGET(const QString& name) const
 {
     if (!d->open)
-        return QVariant();
+        return d->notOpen();
     const int i = d->fieldIndex(name);
-    return i < 0 ? QVariant() : d->fieldValue(i);
+    return i < 0 ? FieldRead::of(QVariant()) : d->fieldValue(i);
 }
 
-QVariant DBSERVER::FIELDGET(int pos) const
+FieldRead DBSERVER::FIELDGET(int pos) const
 {
-    if (!d->open || pos < 1 || pos > d->hdr.fields.size())
-        return QVariant();
+    if (!d->open)
+        return d->notOpen();
+    if (pos < 1 || pos > d->hdr.fields.size())
+        return FieldRead::of(QVariant());
     return d->fieldValue(pos - 1);
+}
+
+QVariant FieldReader::take(const FieldRead& read)
+{
+    if (const QVariant* v = read.read())
+        return *v;
+    if (cause_.isEmpty())
+        cause_ = read.cause();
+    return QVariant();
+}
+
+QVariant FieldReader::value(const QString& field)
+{
+    return take(table_.FIELDGET(field));
 }
 
 bool DBSERVER::FIELDPUT(const QString& name, const QVariant& value)

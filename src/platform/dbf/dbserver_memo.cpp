@@ -7,10 +7,13 @@ using namespace cvd::dbfcore;
 
 // The memo text of field f in a record; empty, with *failed set (when
 // given), when the pointer is garbage or the text cannot be read.
-QByteArray DBSERVER::Impl::memoBytes(const char* record, const Field& f, quint32 r, bool report, bool* failed)
+QByteArray DBSERVER::Impl::memoBytes(const char* record, const Field& f, quint32 r, bool report, bool* failed,
+                                     bool* damaged)
 {
     if (failed)
         *failed = false;
+    if (damaged)
+        *damaged = false;
     if (mfd < 0)
         return QByteArray();
     const qint64 block = parseMemoPointer(record + f.offset, f.len);
@@ -33,6 +36,8 @@ QByteArray DBSERVER::Impl::memoBytes(const char* record, const Field& f, quint32
     if (!why.isEmpty()) {
         if (failed)
             *failed = true;
+        if (damaged)
+            *damaged = !unread;
         lastError = QStringLiteral("%1: %2").arg(memoPath, why);
         if (report && !memoErrorRaised) {
             memoErrorRaised = true;

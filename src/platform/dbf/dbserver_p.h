@@ -162,6 +162,10 @@ struct DBSERVER::Impl {
     bool eof = true;
     bool bof = true;
     QByteArray rec;
+    // The current record could not be read from the file (the file and
+    // why): rec holds blanks, and its fields answer "not read". Cleared by
+    // the next record read and at the end of the table.
+    QString recUnread;
     QByteArray orig;             // the record as last read or written (index upkeep)
     QByteArray blank;
     QByteArray cache;            // records read ahead (exclusive use)
@@ -342,8 +346,9 @@ struct DBSERVER::Impl {
     off_t recOffset(quint32 r) const { return off_t(hdr.headerLen) + off_t(r - 1) * hdr.recordLen; }
 
     int fieldIndex(QStringView name) const { return byName.find(name); }
-    QVariant fieldValue(int i);   // dbserver_fields.cpp
-    QVariant otherValue(const cvd::dbfcore::Field& f);
+    FieldRead fieldValue(int i);   // dbserver_fields.cpp
+    QVariant otherValue(const cvd::dbfcore::Field& f, QString* unread);
+    FieldRead notOpen() const;
 
     // ---------------------------------------------------------------- opening and closing (dbserver.cpp)
 
@@ -441,7 +446,10 @@ struct DBSERVER::Impl {
 
     // ---------------------------------------------------------------- memo texts (dbserver_memo.cpp)
 
-    QByteArray memoBytes(const char* record, const cvd::dbfcore::Field& f, quint32 r, bool report, bool* failed = nullptr);
+    // *damaged (when given): the failure is a pointer that leads to no text
+    // (past the end of the file, or no block number), not a read that failed.
+    QByteArray memoBytes(const char* record, const cvd::dbfcore::Field& f, quint32 r, bool report, bool* failed = nullptr,
+                         bool* damaged = nullptr);
     quint32 writeMemo(const QByteArray& text, int targetFd, const QString& targetPath, bool lock);
 
     // ---------------------------------------------------------------- the controlling index (dbserver_order.cpp)

@@ -13,6 +13,7 @@ void DBSERVER::Impl::goEof(bool alsoBof)
 {
     recno = count + 1;
     rec = blank;
+    recUnread.clear();
     orig = blank;
     dirty = recNew = false;
     eof = true;
@@ -62,6 +63,7 @@ void DBSERVER::Impl::cacheWrote(quint32 r)
 bool DBSERVER::Impl::loadRecord(quint32 r)
 {
     rec.resize(hdr.recordLen);
+    recUnread.clear();
     recno = r;
     eof = false;
     dirty = recNew = false;
@@ -94,6 +96,7 @@ bool DBSERVER::Impl::loadRecord(quint32 r)
         const QString text = QStringLiteral("%1: cannot read record %2: %3")
                                  .arg(path).arg(r).arg(errno ? errnoText() : QStringLiteral("the file is too short"));
         rec = blank;
+        recUnread = text;
         lastError = text;
         if (!readErrorRaised) {
             readErrorRaised = true;
@@ -192,9 +195,11 @@ int DBSERVER::Impl::findVisible(int pos, int dir)
         }
         const quint32 r = ordRec(pos);
         if (r >= 1 && r <= count) {
-            loadRecord(r);
+            const bool loaded = loadRecord(r);
             ordPos = order ? pos : -1;
-            if (visibleNow())
+            // A record that could not be read cannot be told visible or
+            // not: the move stops on it, and its fields answer "not read".
+            if (!loaded || visibleNow())
                 return pos;
         }
         pos += dir;
@@ -348,10 +353,10 @@ bool DBSERVER::GOTO(int recno)
         d->goEof(d->count == 0);
         return false;
     }
-    d->loadRecord(quint32(recno));
+    const bool loaded = d->loadRecord(quint32(recno));
     d->ordPos = -1;
     d->eof = d->bof = false;
-    return synced;
+    return synced && loaded;
 }
 
 int DBSERVER::RECNO() const

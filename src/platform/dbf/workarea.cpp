@@ -259,10 +259,10 @@ int DBRECCOUNT()
     return s ? s->RECCOUNT() : 0;
 }
 
-QVariant FieldGet(const QString& field)
+FieldRead FieldGet(const QString& field)
 {
     DBSERVER* s = current();
-    return s ? s->FIELDGET(field) : QVariant();
+    return s ? s->FIELDGET(field) : FieldRead::notRead(QStringLiteral("no table is open in the work area"));
 }
 
 bool FieldPut(const QString& field, const QVariant& value)
@@ -271,10 +271,10 @@ bool FieldPut(const QString& field, const QVariant& value)
     return s && s->FIELDPUT(field, value);
 }
 
-QVariant FieldGetAlias(const QString& alias, const QString& field)
+FieldRead FieldGetAlias(const QString& alias, const QString& field)
 {
     DBSERVER* s = byAlias(alias);
-    return s ? s->FIELDGET(field) : QVariant();
+    return s ? s->FIELDGET(field) : FieldRead::notRead(QStringLiteral("no table is open in the work area"));
 }
 
 bool FieldPutAlias(const QString& alias, const QString& field, const QVariant& value)

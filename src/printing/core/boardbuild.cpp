@@ -35,6 +35,16 @@ void must(bool ok, const DBSERVER& db, const QString& what)
         throw Failure{QStringLiteral("%1 failed: %2").arg(what, db.LASTERROR().isEmpty() ? db.STATUS() : db.LASTERROR())};
 }
 
+// The current board; a board that could not be read ends the build.
+BOARD mustRead(const DBSERVER& db)
+{
+    QString unread;
+    const std::optional<BOARD> b = ReadBoard(db, &unread);
+    if (!b)
+        throw Failure{QStringLiteral("Reading a board failed: %1").arg(unread)};
+    return *b;
+}
+
 BUILDRESULT failed(const QString& title, const QString& text)
 {
     BUILDRESULT r;
@@ -100,7 +110,7 @@ void usabilityFilter(DBSERVER& db, const BOARDCOLUMNS& columns)
     must(db.CLEARINDEX(), db, QStringLiteral("Clearing the indexes"));
     db.GOTOP();
     while (!db.ISEOF()) {
-        const BOARD b = ReadBoard(db);
+        const BOARD b = mustRead(db);
         for (int n = 1; n <= BOARDSQUARES; ++n) {
             if (!CHECKCOL(columns, b[size_t(n - 1)])) {
                 must(db.DELETE(), db, QStringLiteral("Deleting an unusable board"));
@@ -120,10 +130,10 @@ void duplicatePasses(DBSERVER& db)
         db.GOTOP();
         if (db.ISEOF())
             continue;
-        QString key = LineKey(ReadBoard(db), pass.LINE);
+        QString key = LineKey(mustRead(db), pass.LINE);
         db.SKIP();
         while (!db.ISEOF()) {
-            const QString next = LineKey(ReadBoard(db), pass.LINE);
+            const QString next = LineKey(mustRead(db), pass.LINE);
             if (next == key)
                 must(db.DELETE(), db, QStringLiteral("Deleting a repeated board"));
             key = next;
@@ -420,7 +430,7 @@ CHECKRESULT ANALYZEBOARDS(const std::function<void(const QString&)>& out)
         // kind of line holds them).
         std::unordered_set<std::string> held;
         for (check.GOTOP(); !check.ISEOF(); check.SKIP()) {
-            const BOARD b = ReadBoard(check);
+            const BOARD b = mustRead(check);
             std::vector<std::string> keys;
             for (int p = 0; p < 7; ++p)
                 keys.push_back(LineKey(b, DuplicatePasses()[size_t(p)].LINE).toStdString());

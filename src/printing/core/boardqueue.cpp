@@ -86,12 +86,17 @@ QString BoardMisfit(const BOARD& board, const COLUMNCOUNTS& counts, bool groupSe
     return QString();
 }
 
-BOARD ReadBoard(const DBSERVER& db)
+std::optional<BOARD> ReadBoard(const DBSERVER& db, QString* unread)
 {
     BOARD b{};
+    FieldReader read(db);
     for (int n = 1; n <= BOARDSQUARES; ++n)
-        b[size_t(n - 1)] = db.FIELDGET(fieldName(n)).toInt();
-    return b;
+        b[size_t(n - 1)] = int(read.number(fieldName(n)));
+    if (read.isRead())
+        return b;
+    if (unread)
+        *unread = read.cause();
+    return std::nullopt;
 }
 
 namespace {
@@ -161,7 +166,13 @@ QUEUEFILL CheckBoardTable(const QString& name, const COLUMNCOUNTS& counts, bool 
             return warn(QStringLiteral("Board table unreadable"),
                         QStringLiteral("Board %1 of the board table %2 cannot be read (%3), so no sheets can be printed.")
                             .arg(board).arg(name, src.LASTERROR()));
-        const QString misfit = BoardMisfit(ReadBoard(src), counts, groupSet);
+        QString unread;
+        const std::optional<BOARD> read = ReadBoard(src, &unread);
+        if (!read)
+            return warn(QStringLiteral("Board table unreadable"),
+                        QStringLiteral("Board %1 of the board table %2 cannot be read (%3), so no sheets can be printed.")
+                            .arg(board).arg(name, unread));
+        const QString misfit = BoardMisfit(*read, counts, groupSet);
         if (!misfit.isEmpty())
             return warn(QStringLiteral("Board table does not fit the set"),
                         QStringLiteral("Board %1 of %2 does not fit the set in use (%3), so no sheets can be printed.")
@@ -330,7 +341,17 @@ std::optional<BOARD> BOARDQUEUE::DEAL(const COLUMNCOUNTS& counts, bool groupSet,
                          .arg(db_->LASTERROR());
         return std::nullopt;
     }
-    const BOARD b = ReadBoard(*db_);
+    QString unread;
+    const std::optional<BOARD> read = ReadBoard(*db_, &unread);
+    if (!read) {
+        if (error)
+            *error = QStringLiteral("Board %1 of boards.dbf cannot be read: %2. It was not printed, and the print run "
+                                    "stops here; the board stays in the queue.")
+                         .arg(db_->RECNO())
+                         .arg(unread);
+        return std::nullopt;
+    }
+    const BOARD b = *read;
     const QString misfit = BoardMisfit(b, counts, groupSet);
     if (!misfit.isEmpty()) {
         if (error)

@@ -142,5 +142,6 @@ private:
     QList<int> sinceJob_;        // record numbers dealt since JOBMARK
 };
 
-// Reads B1 .. B25 of the table's current record.
-BOARD ReadBoard(const DBSERVER& db);
+// Reads B1 .. B25 of the table's current record; no board when a field
+// could not be read (*unread, when given: the file and the cause).
+std::optional<BOARD> ReadBoard(const DBSERVER& db, QString* unread = nullptr);

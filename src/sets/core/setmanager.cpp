@@ -27,11 +27,21 @@ bool sameName(const QString& a, const QString& b)
 
 // The records of the names that do not stand for one whole set as stored:
 // five records, one of each column "1" to "5".
+// A record that could not be read is held as a name of its own: what it
+// bears cannot be told, and the list waits for it as for a part name.
 QList<int> RecordsOfPartNames(BSETS& bsets)
 {
     std::map<QString, QList<QPair<int, QString>>> byName;
-    for (bsets.GOTOP(); !bsets.ISEOF(); bsets.SKIP(1))
-        byName[bsets.SETN()].append({bsets.RECNO(), bsets.SETC().trimmed()});
+    for (bsets.GOTOP(); !bsets.ISEOF(); bsets.SKIP(1)) {
+        FieldReader read(bsets);
+        const QString name = read.text(QStringLiteral("SETN"));
+        const QString column = read.text(QStringLiteral("SETC")).trimmed();
+        if (!read.isRead()) {
+            byName[QStringLiteral("\n%1").arg(bsets.RECNO())].append({bsets.RECNO(), QString()});
+            continue;
+        }
+        byName[name].append({bsets.RECNO(), column});
+    }
     QList<int> part;
     for (const auto& [name, records] : byName) {
         QStringList columns;
@@ -148,16 +158,37 @@ QStringList FillSetList(QString* fault)
                                              "open the list again in a moment")
                             : QStringLiteral("it could not be locked, so no set is listed (%1)").arg(why));
     }
+    // A name that could not be read leaves the list not the table's: no set
+    // is listed, and the list says why (a list without a set would offer
+    // its name as free).
+    QString unread;
     if (bsets.CREATEINDEX(DataFolder() + QStringLiteral("usets.ntx"), QStringLiteral("SETN"), true, true)) {
-        for (bsets.GOTOP(); !bsets.ISEOF(); bsets.SKIP(1))
-            list << bsets.SETN();
+        for (bsets.GOTOP(); !bsets.ISEOF() && unread.isEmpty(); bsets.SKIP(1)) {
+            const FieldRead name = bsets.SETN();
+            if (const QVariant* v = name.read())
+                list << v->toString();
+            else
+                unread = name.cause();
+        }
     } else {
         // Without the index file the list still shows each set once.
-        for (const QString& n : SetNames(bsets))
+        QStringList names;
+        if (const RECORDLOOK read = ReadSetNames(bsets, names); read.NOTREAD())
+            unread = read.CAUSE;
+        for (const QString& n : std::as_const(names))
             list << n.leftJustified(SETN_WIDTH, QLatin1Char(' '));
     }
+    if (unread.isEmpty() && !bsets.LASTERROR().isEmpty())
+        unread = bsets.LASTERROR();
     bsets.UNLOCK();
     bsets.CLOSE();
+    if (!unread.isEmpty()) {
+        list.clear();
+        QString cause = unread.trimmed();
+        while (cause.endsWith(QLatin1Char('.')))
+            cause.chop(1);
+        return refused(QStringLiteral("the table could not be read (%1), so no set is listed").arg(cause));
+    }
     return list;
 }
 
@@ -372,15 +403,29 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
         const RECORDLOOK look = LookUpSetColumn(bsets, *stored, QString::number(c), NameCase::Significant);
         if (look.NOTREAD())
             return refused(RENAMERESULT::FAILED, look.CAUSE);
-        if (look.FOUND())
-            setRecs << REC{bsets.RECNO(), bsets.SETN(), ColumnLetter(c)};
+        if (look.FOUND()) {
+            const FieldRead name = bsets.SETN();
+            if (!name.isRead())
+                return refused(RENAMERESULT::FAILED, name.cause());
+            setRecs << REC{bsets.RECNO(), *name.text(), ColumnLetter(c)};
+        }
     }
     if (setRecs.isEmpty())
         return RENAMERESULT::NOTFOUND;
+    // A layout whose record cannot be read may use the set: the rename
+    // would leave it naming a set that is no longer there.
     QList<REC> layoutRecs;
-    for (layouts.GOTOP(); !layouts.ISEOF(); layouts.SKIP(1))
-        if (XtraNamesSet(layouts.XTRA(), *stored, xtraCase))
-            layoutRecs << REC{layouts.RECNO(), layouts.XTRA(), layouts.LODE().trimmed()};
+    for (layouts.GOTOP(); !layouts.ISEOF(); layouts.SKIP(1)) {
+        FieldReader read(layouts);
+        const QString xtra = read.text(QStringLiteral("XTRA"));
+        const QString lode = read.text(QStringLiteral("LODE"));
+        if (!read.isRead())
+            return refused(RENAMERESULT::FAILED, read.cause());
+        if (XtraNamesSet(xtra, *stored, xtraCase))
+            layoutRecs << REC{layouts.RECNO(), xtra, lode.trimmed()};
+    }
+    if (!layouts.LASTERROR().isEmpty())
+        return refused(RENAMERESULT::FAILED, layouts.LASTERROR());
     // A lock held elsewhere is told by what it keeps (a layout open at
     // another workstation, or the set itself being saved or read there);
     // one that cannot be taken at all, with the engine's words.

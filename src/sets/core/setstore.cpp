@@ -78,16 +78,24 @@ QString SetsDeletingText(const QString& what)
         .arg(what);
 }
 
-void GETCOL(SETCOLUMN& column, const DBSERVER& bsets)
+bool GETCOL(SETCOLUMN& column, const DBSERVER& bsets, QString* unread)
 {
+    FieldReader read(bsets);
     for (int p = 1; p <= COLUMNBOXES; ++p) {
         const BOXFIELDS f = fieldsOf(p);
         SETBOX& box = column[size_t(p - 1)];
-        box.TEXTSPEC = bsets.FIELDGET(f.TEXTSPEC).toString();
-        box.TEXT = bsets.FIELDGET(f.TEXT).toString();
-        box.IMAGESPEC = bsets.FIELDGET(f.IMAGESPEC).toString();
-        box.IMAGEFILE = bsets.FIELDGET(f.IMAGEFILE).toString();
+        box.TEXTSPEC = read.text(f.TEXTSPEC);
+        box.TEXT = read.text(f.TEXT);
+        box.IMAGESPEC = read.text(f.IMAGESPEC);
+        box.IMAGEFILE = read.text(f.IMAGEFILE);
     }
+    if (read.isRead())
+        return true;
+    // Nothing of a column read in part is a column.
+    column = SETCOLUMN{};
+    if (unread)
+        *unread = read.cause();
+    return false;
 }
 
 namespace {
@@ -112,15 +120,36 @@ DBSERVER::FIELDVALUES ColumnValues(const SETCOLUMN& column)
 namespace {
 
 // Takes column c (1..5) of a set from the current record; the first column
-// also carries the set's size and its standard-set lock.
-void ReadSetColumn(LOADEDSET& set, int c, BSETS& bsets)
+// also carries the set's size and its standard-set lock. False, with the
+// file and the cause in *unread, when a field of the record (a text of the
+// memo file, or the record itself) could not be read: the set is then not
+// read.
+bool ReadSetColumn(LOADEDSET& set, int c, BSETS& bsets, QString* unread)
 {
+    if (!GETCOL(set.COLUMNS[size_t(c - 1)], bsets, unread))
+        return false;
     ++set.FOUND;
-    GETCOL(set.COLUMNS[size_t(c - 1)], bsets);
     if (c == 1) {
-        set.XSIZE = int(bsets.XSIZ());
-        set.LLOCK = bsets.SETX() == StandardSetMark();
+        FieldReader read(bsets);
+        const double size = read.number(QStringLiteral("XSIZ"));
+        const QString mark = read.text(QStringLiteral("SETX"));
+        if (!read.isRead()) {
+            *unread = read.cause();
+            return false;
+        }
+        set.XSIZE = int(size);
+        set.LLOCK = mark == StandardSetMark();
     }
+    return true;
+}
+
+// The set made not read by a field of record `recno` that could not be read.
+void ColumnNotRead(LOADEDSET& set, int recno, const QString& why, bool told)
+{
+    set = LOADEDSET{};
+    set.STATE = SETREADSTATE::NOTREAD;
+    set.CAUSE = why.isEmpty() ? QStringLiteral("Record %1 of bsets.dbf could not be read.").arg(recno) : why;
+    set.TOLD = told && !why.isEmpty();
 }
 
 } // namespace
@@ -390,21 +419,21 @@ LOADEDSET GETSET(const QString& name)
     }
     BSETS& from = quietly && quietly->USED() ? *quietly : bsets;
     const bool fromQuiet = &from != &bsets || DbQuiet();
-    // A record found that cannot be read makes the set not read: a column
+    // A record found that cannot be read, or a text of it that cannot be
+    // read from the memo file, makes the set not read: a column or a text
     // taken as empty would be written back empty by a Save.
     for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
         if (records[c - 1] <= 0)
             continue;
         if (!from.GOTO(records[c - 1])) {
-            const QString why = from.LASTERROR();
-            set = LOADEDSET{};
-            set.STATE = SETREADSTATE::NOTREAD;
-            set.CAUSE = why.isEmpty() ? QStringLiteral("Record %1 of bsets.dbf could not be read.").arg(records[c - 1])
-                                      : why;
-            set.TOLD = !fromQuiet && !why.isEmpty();
+            ColumnNotRead(set, records[c - 1], from.LASTERROR(), !fromQuiet);
             break;
         }
-        ReadSetColumn(set, c, from);
+        QString unread;
+        if (!ReadSetColumn(set, c, from, &unread)) {
+            ColumnNotRead(set, records[c - 1], unread, !fromQuiet);
+            break;
+        }
     }
     if (quietly)
         quietly->CLOSE();
@@ -594,15 +623,15 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
     {
         const ERRORCAPTURE reading;
         for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
-            if (!bsets.GOTO(records[c - 1])) {
-                const QString why = reading.CAUSE().isEmpty() ? bsets.LASTERROR() : reading.CAUSE();
-                set = LOADEDSET{};
-                set.STATE = SETREADSTATE::NOTREAD;
-                set.CAUSE = why.isEmpty() ? QStringLiteral("Record %1 of bsets.dbf could not be read.").arg(records[c - 1])
-                                          : why;
+            QString unread;
+            const bool moved = bsets.GOTO(records[c - 1]);
+            if (!moved || !ReadSetColumn(set, c, bsets, &unread)) {
+                const QString why = !reading.CAUSE().isEmpty() ? reading.CAUSE()
+                                    : !unread.isEmpty()        ? unread
+                                                               : bsets.LASTERROR();
+                ColumnNotRead(set, records[c - 1], why, false);
                 break;
             }
-            ReadSetColumn(set, c, bsets);
         }
     }
     bsets.CLOSE();

@@ -177,8 +177,11 @@ QString ColumnLetterOf(int column);
 QString MissingColumnsTitle();
 QString MissingColumnsText(const QString& missing);
 
-// The 64 fields of one column record, read from the current record.
-void GETCOL(SETCOLUMN& column, const DBSERVER& bsets);
+// The 64 fields of one column record, read from the current record. False,
+// the column left empty and *unread (when given) naming the file and the
+// cause, when a field could not be read (the record, or a text of the memo
+// file): nothing of it is a column.
+[[nodiscard]] bool GETCOL(SETCOLUMN& column, const DBSERVER& bsets, QString* unread = nullptr);
 
 // SAVE, after the question "Save set" / "Save all changes to this Bingo set?"
 // was answered (the window asks): finds the column records of the set

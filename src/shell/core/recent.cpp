@@ -4,6 +4,8 @@
 #include "platform/files/files.h"
 #include "shell/core/layoutsopen.h"
 
+#include <optional>
+
 QList<RECENTSLOT> ARECENT;
 
 void RebuildRecent()
@@ -19,10 +21,18 @@ void RebuildRecent()
     }
     bool walking = table && table->USED();
     for (int i = 0; i < 5; ++i) {
-        if (walking && !table->ISEOF() && !table->ISBOF()
-            && !table->FIELDGET(QStringLiteral("TSTAMP")).toString().trimmed().isEmpty()) {
-            filled.append({table->FIELDGET(QStringLiteral("FOID")).toString(),
-                          table->FIELDGET(QStringLiteral("LODE")).toString()});
+        // A record that could not be read ends the list: no recent item is
+        // made of blanks (the table told the read).
+        std::optional<FieldReader> read;
+        QString stamp, foid, lode;
+        if (walking && !table->ISEOF() && !table->ISBOF()) {
+            read.emplace(*table);
+            stamp = read->text(QStringLiteral("TSTAMP"));
+            foid = read->text(QStringLiteral("FOID"));
+            lode = read->text(QStringLiteral("LODE"));
+        }
+        if (read && read->isRead() && !stamp.trimmed().isEmpty()) {
+            filled.append({foid, lode});
             table->SKIP(-1);
         } else {
             walking = false;

@@ -1,5 +1,7 @@
 #include "shell/core/settings.h"
 
+#include <optional>
+
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
@@ -232,11 +234,20 @@ bool RunSettingsStep(SettingsStepOutcome* outcome)
     }
 
     // After a rebuild the carried record is current (the last one appended).
-    SetNetPath(FieldGetAlias(kAlias, QStringLiteral("NETPATH")).toString().trimmed());
-    LPMFEDGE = FieldGetAlias(kAlias, QStringLiteral("LPMFEDGE")).toBool();
-    LRITEDGE = FieldGetAlias(kAlias, QStringLiteral("LRITEDGE")).toBool();
-    LPJSPOOL = FieldGetAlias(kAlias, QStringLiteral("LPJSPOOL")).toBool();
-    LPSETSIZ = FieldGetAlias(kAlias, QStringLiteral("LPSETSIZ")).toBool();
+    // A field that cannot be read leaves the settings not read.
+    const FieldRead netpath = FieldGetAlias(kAlias, QStringLiteral("NETPATH"));
+    const FieldRead mfedge = FieldGetAlias(kAlias, QStringLiteral("LPMFEDGE"));
+    const FieldRead ritedge = FieldGetAlias(kAlias, QStringLiteral("LRITEDGE"));
+    const FieldRead jspool = FieldGetAlias(kAlias, QStringLiteral("LPJSPOOL"));
+    const FieldRead setsiz = FieldGetAlias(kAlias, QStringLiteral("LPSETSIZ"));
+    for (const FieldRead* f : {&netpath, &mfedge, &ritedge, &jspool, &setsiz})
+        if (!f->isRead())
+            return notRead(f->cause());
+    SetNetPath(netpath.text()->trimmed());
+    LPMFEDGE = *mfedge.logical();
+    LRITEDGE = *ritedge.logical();
+    LPJSPOOL = *jspool.logical();
+    LPSETSIZ = *setsiz.logical();
     DBCLOSEALL();
     g_state = SettingsRead::Read;
     return true;
@@ -255,9 +266,12 @@ SettingsWrite WriteSysSettings()
     const QString names[] = {QStringLiteral("LPMFEDGE"), QStringLiteral("LRITEDGE"), QStringLiteral("LPJSPOOL"),
                              QStringLiteral("LPSETSIZ")};
     const bool values[] = {LPMFEDGE, LRITEDGE, LPJSPOOL, LPSETSIZ};
-    QVariant old[4];
+    // The values held before, for putting them back should the write fail;
+    // one that could not be read cannot be put back.
+    std::optional<QVariant> old[4];
     for (int i = 0; i < 4; ++i)
-        old[i] = FieldGetAlias(kAlias, names[i]);
+        if (const FieldRead read = FieldGetAlias(kAlias, names[i]); read.isRead())
+            old[i] = *read.read();
     bool ok = true;
     for (int i = 0; i < 4; ++i)
         ok = FieldPutAlias(kAlias, names[i], values[i]) && ok;
@@ -275,7 +289,7 @@ SettingsWrite WriteSysSettings()
         back = DBDELETE();
     } else {
         for (int i = 0; i < 4; ++i)
-            back = FieldPutAlias(kAlias, names[i], old[i]) && back;
+            back = old[i] && FieldPutAlias(kAlias, names[i], *old[i]) && back;
     }
     back = DBCOMMIT() && back;
     DBCLOSEAREA();

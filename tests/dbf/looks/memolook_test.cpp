@@ -5,6 +5,7 @@
 // a damaged pointer, and the memo check tells that it could not look rather
 // than that it saw nothing.
 #include "dbf/fixture.h"
+#include "support/fieldvalue.h"
 #include "platform/dbf/memocheck.h"
 #include "support/iofaults.h"
 
@@ -22,7 +23,7 @@ protected:
             return {S("<unopened>")};
         QStringList out;
         for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-            out << t.FIELDGET(S("NAME")).toString().trimmed() + S("|") + t.FIELDGET(S("M")).toString();
+            out << FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed() + S("|") + FieldValue(t.FIELDGET(S("M"))).toString();
         return out;
     }
 };
@@ -80,13 +81,16 @@ TEST_F(DbfMemoLook, AReadWhoseSizeCannotBeReadIsToldAsARead)
     errors().clear();
     {
         const iofaults::FailingLook failing("r.dbt", iofaults::FSTAT, 1, iofaults::MODE::FORGOOD);
-        EXPECT_EQ(t.FIELDGET(S("M")).toString(), QString());
+        // Not read, never an empty text.
+        const FieldRead read = t.FIELDGET(S("M"));
+        EXPECT_FALSE(read.isRead());
+        EXPECT_TRUE(read.cause().contains(S("r.dbt"))) << read.cause().toStdString();
     }
     ASSERT_EQ(errors().size(), 1);
     EXPECT_EQ(errors().first().SUBCODE, 1010);
     EXPECT_FALSE(errors().first().DESCRIPTION.contains(S("past the end"))) << errors().first().DESCRIPTION.toStdString();
     EXPECT_TRUE(errors().first().DESCRIPTION.contains(S("cannot be read"))) << errors().first().DESCRIPTION.toStdString();
-    EXPECT_EQ(t.FIELDGET(S("M")).toString(), textOf(2));
+    EXPECT_EQ(FieldValue(t.FIELDGET(S("M"))).toString(), textOf(2));
 }
 
 // The memo check of a record whose memo file's size cannot be read: it says

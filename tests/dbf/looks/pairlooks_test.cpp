@@ -6,6 +6,7 @@
 // case is refused; and a journal with nothing to follow costs a reader's
 // opening no exclusive lock and no write.
 #include "dbf/fixture.h"
+#include "support/fieldvalue.h"
 #include "platform/dbf/dbfcore.h"
 #include "platform/dbf/journal.h"
 #include "support/iofaults.h"
@@ -146,7 +147,7 @@ TEST_F(DbfPairLooks, ACopyWhoseRenameCannotBeProvenTellsWhatIsTrue)
         DBSERVER t(path(S("boards.dbf")), true, true);
         QList<int> out;
         for (t.GOTOP(); t.USED() && !t.ISEOF(); t.SKIP())
-            out << t.FIELDGET(S("CARD")).toInt();
+            out << FieldValue(t.FIELDGET(S("CARD"))).toInt();
         return out;
     };
     fill(S("bboards.dbf"), 100, 3);

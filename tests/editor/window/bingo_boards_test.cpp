@@ -56,7 +56,7 @@ TEST_F(BingoBoardsTest, BuildersReadTheSetInUse)
         DBSERVER q(P("boards.dbf"), true, true);
         ASSERT_GT(q.RECCOUNT(), 0);
         for (q.GOTOP(); !q.ISEOF(); q.SKIP())
-            EXPECT_TRUE(BoardMisfit(ReadBoard(q), {15, 15, 15, 15, 10}, false).isEmpty());
+            EXPECT_TRUE(BoardMisfit(ReadBoard(q).value(), {15, 15, 15, 15, 10}, false).isEmpty());
     }
     ASSERT_TRUE(w->ANALYZEGROUP());
     DBSERVER g(P("gboards.dbf"), true, true);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "render/rich_field.h"
+#include "support/fieldvalue.h"
 #include "support/kinds.h"
 #include "support/seams.h"
 #include "editor/bingo.h"
@@ -131,7 +132,7 @@ protected:
         LAYOUTS t(std::nullopt, true, true);
         if (!LocateLayoutExact(t, QString::fromLatin1(foid), QString::fromLatin1(name)))
             return {};
-        return ReadSlotFields([&t](const QString& f) { return t.FIELDGET(f); }).*which;
+        return ReadSlotFields([&t](const QString& f) { return FieldValue(t.FIELDGET(f)); }).*which;
     }
     int LayoutCount()
     {

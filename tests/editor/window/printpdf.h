@@ -159,7 +159,7 @@ protected:
         QList<BOARD> boards;
         DBSERVER q(P(QStringLiteral("boards.dbf")), true, true);
         for (q.GOTOP(); !q.ISEOF() && boards.size() < n; q.SKIP())
-            boards << ReadBoard(q);
+            boards << ReadBoard(q).value();
         return boards;
     }
     int LiveQueue()

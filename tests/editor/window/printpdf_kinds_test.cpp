@@ -5,6 +5,7 @@
 // grids. The PDF's words must stand where the layout puts them, the
 // pictures must be on every page, and each card shows a dealt board.
 #include "fixture.h"
+#include "support/fieldvalue.h"
 #include "printpdf.h"
 
 #include "layout/descriptor.h"
@@ -185,7 +186,7 @@ TEST_F(PrintPdfKindsTest, ACopiedDataFolderPrintsItsOwnPictures)
     {
         LAYOUTS t(std::nullopt, true, true);
         ASSERT_TRUE(LocateLayoutExact(t, QStringLiteral("BI50"), QStringLiteral("Kit")));
-        const QStringList ot = ReadSlotFields([&t](const QString& f) { return t.FIELDGET(f); }).OT;
+        const QStringList ot = ReadSlotFields([&t](const QString& f) { return FieldValue(t.FIELDGET(f)); }).OT;
         EXPECT_EQ(ot.value(0), QStringLiteral("  kit_photo.bmp  "));
         EXPECT_EQ(ot.value(1), QStringLiteral("assets\\kit_other.bmp"));
     }

@@ -1,6 +1,7 @@
 // Saving a layout and opening it again, the close question, and the record
 // lock that makes a second window view-only.
 #include "support/seams.h"
+#include "support/fieldvalue.h"
 #include "fixture.h"
 
 #include "layout/kindtable.h"
@@ -51,9 +52,9 @@ TEST_F(BingoTest, SavingWritesEverySlotAndReopeningFromTheRecentListGivesTheSame
     {
         LAYOUTS t(std::nullopt, true, true);
         ASSERT_TRUE(LocateLayoutExact(t, QStringLiteral("BI50"), QStringLiteral("Friday")));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}$")).match(t.DSTAMP()).hasMatch()) << t.DSTAMP().toStdString();
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(t.TSTAMP()).hasMatch());
-        EXPECT_EQ(t.XTRA().trimmed(), QStringLiteral("Numbers (default)"));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}$")).match(FieldText(t.DSTAMP())).hasMatch()) << FieldText(t.DSTAMP()).toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(FieldText(t.TSTAMP())).hasMatch());
+        EXPECT_EQ(FieldText(t.XTRA()).trimmed(), QStringLiteral("Numbers (default)"));
     }
     // The saved layout is the newest recent selection.
     ASSERT_FALSE(ARECENT.isEmpty());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "printing/core/boardqueue.h"
+#include "support/fieldvalue.h"
 
 #include "support/datafolder.h"
 
@@ -45,6 +46,6 @@ inline std::vector<std::pair<BOARD, int>> ReadBoards(const QString& file)
     if (!t.USED())
         return out;
     for (t.GOTOP(); !t.ISEOF(); t.SKIP())
-        out.emplace_back(ReadBoard(t), t.FIELDGET(QStringLiteral("SEQ")).toInt());
+        out.emplace_back(ReadBoard(t).value(), FieldValue(t.FIELDGET(QStringLiteral("SEQ"))).toInt());
     return out;
 }

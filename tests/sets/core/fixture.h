@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/seams.h"
+#include "support/fieldvalue.h"
 #include "platform/dbf/dbf.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
@@ -97,7 +98,7 @@ protected:
         for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
             std::vector<QString> row;
             for (const auto& f : fields)
-                row.push_back(t.FIELDGET(f).toString());
+                row.push_back(FieldValue(t.FIELDGET(f)).toString());
             out.push_back(row);
         }
         return out;
