@@ -10,8 +10,14 @@
 #include "support/iofaults.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -20,6 +26,39 @@ const char* const kInUseText =
     "calling session is kept in bcalled.dbf, which holds one session at a time: this caller does not open, so that "
     "every call of that session is kept. Nothing was changed.\n\nClose the caller there first, then open it here "
     "again.";
+
+// Runs an opening with real boxes: while the first box is up, what a caller
+// elsewhere gets (nullopt when no box came); the box is then closed. *title
+// is the box's title.
+std::optional<SessionHoldOutcome::State> ElsewhereWhileTheBoxIsUp(const std::function<void()>& open, QString* title)
+{
+    std::optional<SessionHoldOutcome::State> seen;
+    GuiTest::SetScripted(false);
+    QElapsedTimer guard;
+    guard.start();
+    QTimer watcher;
+    watcher.setInterval(1);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWindow* box = QGuiApplication::modalWindow();
+        if (!box) {
+            if (guard.elapsed() > 30000)
+                for (QWindow* top : QGuiApplication::topLevelWindows())
+                    if (top->isVisible() && top->isModal())
+                        top->close();   // never left hanging; the test fails on what it saw
+            return;
+        }
+        if (!seen) {
+            *title = box->title();
+            seen = SessionElsewhere::TryElsewhere();
+        }
+        box->close();
+    });
+    watcher.start();
+    open();
+    watcher.stop();
+    GuiTest::SetScripted(true);
+    return seen;
+}
 
 } // namespace
 
@@ -64,7 +103,8 @@ TEST_F(CallerTest, ALockCallThatFailsRefusesTheCallerWithItsCauseAndWritesNothin
 {
     for (const int error : {EIO, ENOLCK})
         for (const bool there : {true, false}) {
-            SCOPED_TRACE(testing::Message() << std::strerror(error) << (there ? ", over a session" : ", no session table"));
+            SCOPED_TRACE(testing::Message() << std::strerror(error)
+                                            << (there ? ", over a session" : ", no session table"));
             QFile::remove(root + "bcalled.dbf");
             if (there)
                 MakeTable("bcalled.dbf", SessionStructure(),
@@ -142,4 +182,32 @@ TEST_F(CallerTest, TheCallerHoldsTheSessionFromItsOpeningUntilItsWindowCloses)
     }
     EXPECT_NE(Open(), nullptr);
     EXPECT_EQ(SessionElsewhere::TryElsewhere(), SessionHoldOutcome::State::InUse);
+}
+
+// The box of an opening that ends early is shown once the session is let
+// go: a caller elsewhere is not kept out while this one's user reads it.
+TEST_F(CallerTest, TheBoxOfAnOpeningThatEndsEarlyComesOnceTheSessionIsLetGo)
+{
+    QString title;
+    // The set not read: its records held past the wait.
+    {
+        DBSERVER sets(root + "bsets.dbf", true);
+        ASSERT_TRUE(sets.LOCKRECORDS(SetColumnRecords(sets, "Animals", NameCase::Ignored, SetAccess::Write), false));
+        TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
+        const auto seen = ElsewhereWhileTheBoxIsUp([this] { EXPECT_EQ(Open("Animals"), nullptr); }, &title);
+        EXPECT_EQ(title, "Set in use at another workstation");
+        EXPECT_EQ(seen, SessionHoldOutcome::State::Held);
+        sets.UNLOCK();
+        sets.CLOSE();
+        TESTSEAMS::DEFAULT(cvd::dbfcore::LockWaitBoundMs());
+    }
+    // The session table held by another user of the table.
+    {
+        MakeTable("bcalled.dbf", SessionStructure(), {{{"SETNAME", "Old"}, {"COL", 3}, {"ROW", 5}}});
+        DBSERVER table(root + "bcalled.dbf", true, false);
+        ASSERT_TRUE(table.USED());
+        const auto seen = ElsewhereWhileTheBoxIsUp([this] { EXPECT_EQ(Open(), nullptr); }, &title);
+        EXPECT_EQ(title, "Bingo Caller");
+        EXPECT_EQ(seen, SessionHoldOutcome::State::Held);
+    }
 }

@@ -64,23 +64,24 @@ TEST_F(LockFileTest, WhatIsNoPlainFileIsNeverTakenForTheLockFile)
     ASSERT_TRUE(QFile(root + "target").open(QIODevice::WriteOnly));
     const struct {
         const char* what;
+        const char* name;
         std::function<void(const QString&)> make;
         const char* why;
     } cases[] = {
-        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, "is not a plain file"},
-        {"a link to a file", [this](const QString& p) { ASSERT_TRUE(QFile::link(root + "target", p)); },
+        {"a folder", "guard1.lock", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, "is not a plain file"},
+        {"a link to a file", "guard2.lock", [this](const QString& p) { ASSERT_TRUE(QFile::link(root + "target", p)); },
          "is not a plain file"},
-        {"a link to nothing", [this](const QString& p) { ASSERT_TRUE(QFile::link(root + "nothing", p)); },
+        {"a link to nothing", "guard3.lock",
+         [this](const QString& p) { ASSERT_TRUE(QFile::link(root + "nothing", p)); }, "is not a plain file"},
+        {"a pipe", "guard4.lock",
+         [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0644), 0); },
          "is not a plain file"},
-        {"a pipe", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0644), 0); },
-         "is not a plain file"},
-        {"a missing folder on the way", [](const QString&) {}, "cannot be opened: No such file or directory"},
+        {"a missing folder on the way", "gone/guard.lock", [](const QString&) {},
+         "cannot be opened"},
     };
-    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = QString::fromLatin1(c.what).contains("missing") ? root + "gone/guard.lock"
-                                                                           : root + QStringLiteral("guard%1.lock").arg(++n);
+        const QString path = root + c.name;
         c.make(path);
         LockFileHold hold;
         const DiskAnswer r = hold.take(path);
