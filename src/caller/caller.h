@@ -3,7 +3,9 @@
 // uncalled boxes on a fast system timer, Pick records the box on show in
 // the session table bcalled.dbf, and the list of called items shows every
 // pick with its date and time. One caller at a time: the main menu's
-// "Bingo C&aller" is disabled while it is open.
+// "Bingo C&aller" is disabled while it is open, and a caller elsewhere on
+// the same data folder is refused while this one holds the session
+// (caller/core/sessionhold.h).
 //
 // The class is split by concern:
 //   caller_window.cpp   opening (the set, the session table), the list of
@@ -20,6 +22,7 @@
 
 #include "caller/board.h"
 #include "caller/core/session.h"
+#include "caller/core/sessionhold.h"
 #include "platform/draw/draw.h"
 #include "platform/gui/gui.h"
 #include "render/picture_controls.h"
@@ -57,9 +60,11 @@ public:
     using DEVICEMAKER = std::function<std::unique_ptr<PRINTINGDEVICE>()>;
     static SEAM<DEVICEMAKER>& PRINTDEVICE();
 
-    // owner: the main window. Runs the opening; OPENED() is false when the
-    // set manager was cancelled or the session table could not be made
-    // ready (the window has then destroyed itself).
+    // owner: the main window. Runs the opening; OPENED() is false when a
+    // caller elsewhere holds the data folder's session (or whether one does
+    // cannot be told), the set manager was cancelled, the set was not read
+    // or the session table could not be made ready (the window has then
+    // destroyed itself).
     explicit BINGOCALLER(WINDOW* owner);
     ~BINGOCALLER() override;
     bool OPENED() const { return opened_; }
@@ -146,6 +151,9 @@ private:
     // The main tool bar's set choice: refused with a beep and a status text.
     void refuseSetChoice();
     bool opened_ = false;
+    // The data folder's calling session, held from the start of the opening
+    // until the window goes (HoldSession).
+    LockFileHold session_;
     SETREADOUTCOME setRead_;            // how the last read of the set ended (GETSET)
 };
 

@@ -58,6 +58,21 @@ LISTBOX* BINGOCALLER::LIST() const
 
 void BINGOCALLER::POSTINIT()
 {
+    // One calling session on a data folder at a time: the session's lock is
+    // taken before anything else (the set is asked for, bcalled.dbf emptied)
+    // and held until the window goes. Taking it is the check; a caller
+    // elsewhere holding it, or a lock that cannot be taken, refuses this one
+    // with nothing written.
+    const SessionHoldOutcome hold = HoldSession(session_);
+    if (!hold.held()) {
+        LASTERROR = hold.text;
+        if (hold.state == SessionHoldOutcome::State::InUse)
+            WARNINGBOX(shell(), hold.title, hold.text);
+        else
+            ERRORBOX(shell(), hold.title, hold.text);
+        DESTROY();
+        return;
+    }
     OCALLER = this;
     // No maximize box and no sizing by the frame's edges; the canvas keeps
     // the form's size whatever becomes of the frame, since the panels'
@@ -92,6 +107,7 @@ void BINGOCALLER::POSTINIT()
     if (deleting) {
         setRead_ = SETREADOUTCOME{SETREADSTATE::BUSY, SETHOLD{SETWAIT::DELETING, QString()}, QString(), false};
         LASTERROR = SetsDeletingText(QStringLiteral("the caller does not open. Open it again once the delete is done"));
+        session_.letGo();
         WARNINGBOX(shell(), SetReadFaultTitle(setRead_), LASTERROR);
         DESTROY();
         return;
@@ -108,6 +124,7 @@ void BINGOCALLER::POSTINIT()
         // keeps the old session. A cause the table engine told already is
         // not told again.
         LASTERROR = SetReadFaultText(CSETN.trimmed(), setRead_) + QStringLiteral("\n\nThe caller does not open.");
+        session_.letGo();
         if (!SetReadToldAlready(setRead_))
             WARNINGBOX(shell(), SetReadFaultTitle(setRead_), LASTERROR);
         DESTROY();
@@ -142,6 +159,8 @@ void BINGOCALLER::POSTINIT()
 void BINGOCALLER::failOpening(const QString& text)
 {
     LASTERROR = text;
+    // The box is shown once this caller has let go of the session.
+    session_.letGo();
     ERRORBOX(shell(), QStringLiteral("Bingo Caller"), text + QStringLiteral("\n\nThe caller closes."));
     DESTROY();
 }
@@ -248,6 +267,8 @@ void BINGOCALLER::DESTROY()
     if (ISDESTROYED())
         return;
     STOPTIMER();
+    // The session ends with the window: a caller elsewhere may open now.
+    session_.letGo();
     clearPanels();
     if (STANDARDSHELLWINDOW* s = shell()) {
         if (MENU* m = s->MENU_())

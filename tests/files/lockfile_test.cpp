@@ -1,0 +1,118 @@
+// A lock file held while its holder works: made when missing and kept, held
+// on an open file description of its own (a second hold, even in the same
+// process, is refused until the first lets go), never taken through what is
+// no plain file, and never held when it cannot be told.
+#include "platform/files/lockfile.h"
+
+#include "support/iofaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class LockFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        root = tmp.path() + "/";
+    }
+    QTemporaryDir tmp;
+    QString root;
+};
+
+} // namespace
+
+TEST_F(LockFileTest, TheFileIsMadeAndKeptAndOneHolderHoldsItAtATime)
+{
+    const QString path = root + "guard.lock";
+    LockFileHold first, second;
+    const DiskAnswer taken = first.take(path);
+    ASSERT_TRUE(taken.isYes()) << taken.why.toStdString();
+    EXPECT_TRUE(first.held());
+    EXPECT_EQ(first.path(), path);
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QFile(path).size(), 0);
+    // Another open file description meets the lock, in this process too.
+    const DiskAnswer refused = second.take(path);
+    EXPECT_TRUE(refused.isNo());
+    EXPECT_TRUE(refused.error == EAGAIN || refused.error == EACCES) << refused.error;
+    EXPECT_FALSE(second.held());
+    // Taken again by its holder: let go first, then held again.
+    EXPECT_TRUE(first.take(path).isYes());
+    EXPECT_TRUE(second.take(path).isNo());
+    first.letGo();
+    EXPECT_FALSE(first.held());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(second.take(path).isYes());
+}
+
+// What is no plain file, or a folder that is missing on the way, cannot tell
+// whether anyone holds the lock: nothing is held, the answer names the path,
+// and what the name leads to is left as it was.
+TEST_F(LockFileTest, WhatIsNoPlainFileIsNeverTakenForTheLockFile)
+{
+    ASSERT_TRUE(QFile(root + "target").open(QIODevice::WriteOnly));
+    const struct {
+        const char* what;
+        const char* name;
+        std::function<void(const QString&)> make;
+        const char* why;
+    } cases[] = {
+        {"a folder", "guard1.lock", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, "is not a plain file"},
+        {"a link to a file", "guard2.lock", [this](const QString& p) { ASSERT_TRUE(QFile::link(root + "target", p)); },
+         "is not a plain file"},
+        {"a link to nothing", "guard3.lock",
+         [this](const QString& p) { ASSERT_TRUE(QFile::link(root + "nothing", p)); }, "is not a plain file"},
+        {"a pipe", "guard4.lock",
+         [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0644), 0); },
+         "is not a plain file"},
+        {"a missing folder on the way", "gone/guard.lock", [](const QString&) {},
+         "cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = root + c.name;
+        c.make(path);
+        LockFileHold hold;
+        const DiskAnswer r = hold.take(path);
+        EXPECT_TRUE(r.unknown());
+        EXPECT_FALSE(hold.held());
+        EXPECT_TRUE(r.why.startsWith(path)) << r.why.toStdString();
+        EXPECT_TRUE(r.why.contains(QLatin1String(c.why))) << r.why.toStdString();
+    }
+    EXPECT_EQ(QFile(root + "target").size(), 0);
+    EXPECT_FALSE(QFile::exists(root + "nothing"));
+    EXPECT_FALSE(QFile::exists(root + "gone"));
+}
+
+// A lock call that fails (a share's lock manager: EIO, ENOLCK) is no answer
+// about another holder: cannot tell, with the cause; nothing held.
+TEST_F(LockFileTest, ALockCallThatFailsCannotTell)
+{
+    for (const int error : {EIO, ENOLCK}) {
+        SCOPED_TRACE(error);
+        LockFileHold hold;
+        DiskAnswer r;
+        {
+            const iofaults::FailingLock fail("guard.lock", 0, 0, error);
+            r = hold.take(root + "guard.lock");
+            EXPECT_EQ(fail.failed(), 1);
+        }
+        EXPECT_TRUE(r.unknown());
+        EXPECT_EQ(r.error, error);
+        EXPECT_EQ(r.why, root + "guard.lock cannot be locked: " + disk::CauseOf(error));
+        EXPECT_FALSE(hold.held());
+        LockFileHold other;
+        EXPECT_TRUE(other.take(root + "guard.lock").isYes());
+    }
+}
