@@ -78,6 +78,10 @@ public:
     OWNED<MULTILINE> OTEXT1, OTEXT2;    // the panels' controls, made anew per box
     OWNED<ACONTROL> OIMAG1, OIMAG2;
     QString LASTERROR;                  // the latest failure told to the user
+    // Why the called list is not the session's whole (a record of
+    // bcalled.dbf that could not be read, the file and the cause); "" when
+    // it is. The list says so in its last line, and is not printed.
+    QString LISTUNREAD;
     BINGOCALLED* OCALLED = nullptr;     // the board, a part of the window
 
     // ---- opening and the session ----

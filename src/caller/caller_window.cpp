@@ -211,8 +211,14 @@ bool BINGOCALLER::_BOXVALID(int column, int element) const
 void BINGOCALLER::UPLIST()
 {
     QStringList lines;
-    for (const SESSIONRECORD& r : CalledRecords())
+    QString unread;
+    for (const SESSIONRECORD& r : CalledRecords(&unread))
         lines << CalledItemLine(ACOLS, r);
+    // A call that could not be read is never left out unseen: the list
+    // says that it is not the whole session.
+    LISTUNREAD = unread;
+    if (!unread.isEmpty())
+        lines << CalledListUnreadLine(unread);
     LISTBOX* list = LIST();
     if (!list)
         return;

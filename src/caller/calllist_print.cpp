@@ -258,6 +258,13 @@ void BINGOCALLER::PRINTLIST()
     }
     auto clock = [] { return CLOCK()(); };
     if (choice == 1) {
+        // A list that is not the whole session is not printed: a claimed
+        // bingo is checked against it.
+        UPLIST();
+        if (!LISTUNREAD.isEmpty()) {
+            WARNINGBOX(this, QStringLiteral("Call list not printed"), CalledListUnreadText(LISTUNREAD));
+            return;
+        }
         LISTBOX* list = LIST();
         if (!list || list->ITEMCOUNT() == 0) {
             WARNINGBOX(this, QStringLiteral("No Items Called"), QStringLiteral("There are no called items to Print."));

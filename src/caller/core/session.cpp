@@ -278,6 +278,18 @@ QList<SESSIONRECORD> CalledRecords(QString* unread)
     return out;
 }
 
+QString CalledListUnreadLine(const QString& unread)
+{
+    return QStringLiteral("(Not every call could be read from %1: %2)").arg(kTable, unread);
+}
+
+QString CalledListUnreadText(const QString& unread)
+{
+    return QStringLiteral("Not every call of the session could be read from %1, so the called list is not printed: "
+                          "it would lack calls.\n%2")
+        .arg(kTable, unread);
+}
+
 QString CallDateText(const QDate& date)
 {
     return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QStringLiteral("  /  /    ");

@@ -81,6 +81,10 @@ SESSIONRESULT WritePick(int recno, int order, const QDateTime& when);
 // file and the cause (also for a table that cannot be opened): the list is
 // then not the session's.
 QList<SESSIONRECORD> CalledRecords(QString* unread = nullptr);
+// The called list's last line when the calls could not all be read, and what
+// a print of the list tells then (unread: the file and the cause).
+QString CalledListUnreadLine(const QString& unread);
+QString CalledListUnreadText(const QString& unread);
 
 // The date of a called-item line: MM/dd/yyyy.
 QString CallDateText(const QDate& date);
