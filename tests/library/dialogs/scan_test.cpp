@@ -8,6 +8,8 @@
 
 #include <QTimer>
 
+#include <optional>
+
 class ScanIntoLibrary : public PictureDialogsTest {
 protected:
     // A graphics manager whose scanner delivers these pictures and errors.
@@ -309,4 +311,72 @@ TEST_F(ScanIntoLibrary, ScanChosenWhileNoScannerAnswersTellsItWhenTheListWaitPas
     EXPECT_FALSE(d.CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
     EXPECT_TRUE(d.ISENABLED());
     EXPECT_TRUE(QDir(P("assets")).entryList(QDir::Files).isEmpty());
+}
+
+// A device search that no scanner answered within the list wait disables
+// Scan; the next graphics manager searches anew, whether the main window
+// shows the one it kept ("&Cancel") or makes a new one (its close box, with
+// another scanner keeping the device list meanwhile): opened while its
+// device answers, Scan is offered, and it scans.
+TEST_F(ScanIntoLibrary, TheNextManagerSearchesAnewAfterNoScannerAnsweredInTime)
+{
+    UseSane(true);
+    TESTSEAMS::SET(ShellHooks()).CREATEIMAGES = OpenPictureLibrary;
+    auto shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
+    OSHELL = shell.get();
+    std::function<void(DLGIMAGES*)> step;
+    QList<DLGIMAGES*> shown;
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* dlg) {
+        auto* d = dynamic_cast<DLGIMAGES*>(dlg);
+        ASSERT_NE(d, nullptr);
+        shown << d;
+        step(d);
+    });
+    const struct {
+        const char* how;
+        bool keep;   // left by "&Cancel" (kept), else by its close box (freed)
+    } cases[] = {{"cancelled", true}, {"closed", false}};
+    int scans = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const auto leave = [&c](DLGIMAGES* d) {
+            if (c.keep)
+                Click(d, "PUSHBUTTON3");
+            else
+                EXPECT_TRUE(d->CLOSEWINDOW());
+        };
+        // Another window's scanner (the layout window's) keeps the device
+        // list between the managers.
+        std::optional<SCANNER> other(std::in_place, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(other->ISPRESENT());
+        TESTSEAMS::SET(cvd::scan::ScanListWaitMs()) = 0;
+        step = [&](DLGIMAGES* d) {
+            WaitForScanAnswer(d);
+            EXPECT_FALSE(d->SCANAVAILABLE());
+            EXPECT_FALSE(d->CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+            leave(d);
+        };
+        shell->OPENIMAGES();
+        TESTSEAMS::SET(cvd::scan::ScanListWaitMs()) = 600000;
+        step = [&](DLGIMAGES* d) {
+            EXPECT_FALSE(d->SCANKNOWN());
+            EXPECT_TRUE(d->CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+            WaitForScanAnswer(d);
+            EXPECT_TRUE(d->SCANAVAILABLE());
+            EXPECT_TRUE(d->CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+            GuiTest::QueueFileAnswer(P(QStringLiteral("again%1.bmp").arg(++scans)));
+            Click(d, "PUSHBUTTON4");
+            EXPECT_TRUE(GuiTest::Boxes().isEmpty()) << GuiTest::Boxes().value(0).TEXT.toStdString();
+            EXPECT_TRUE(HasAsset(QStringLiteral("again%1.bmp").arg(scans)));
+            EXPECT_TRUE(d->CLOSEWINDOW());   // the next case begins with a new manager
+        };
+        shell->OPENIMAGES();
+        // The device list goes with the last scanner: the next case lists anew.
+        shell->OIMGR.RESET();
+        other.reset();
+    }
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0], shown[1]);
+    GuiTest::SetModalHandler({});
+    shell.reset();
 }
