@@ -125,6 +125,55 @@ TEST_F(ScanIntoLibrary, APictureOfThatNameIsReplacedOnlyAfterAskingAboutIt)
     EXPECT_EQ(Entries(&d), QStringList{"apple.bmp"});
 }
 
+// The scan is a BMP file: a name typed without ".bmp" gets it, after the
+// whole name as typed (another extension included), so the manager lists
+// the picture and selects it. A picture of that name in the folder is
+// replaced only after asking, also when the save dialog was pointed at the
+// picture folder under the name without ".bmp" (it asked about no file, or
+// another one).
+TEST_F(ScanIntoLibrary, ANameTypedWithoutBmpGetsItIsListedAndReplacesOnlyAfterAsking)
+{
+    Picture("apple.bmp", 0xff0000, 3, 3);
+    UseScanner({ScannedPicture(0x00ff00, 10, 7)});
+    DLGIMAGES d;
+    const int none = -1;
+    const struct {
+        QString chosen;   // the save dialog's answer
+        const char* saved;
+        int reply;        // to the question about replacing, or none when not asked
+        int width;        // of the saved name's picture afterwards
+    } cases[] = {
+        {P("elsewhere/scan1"), "scan1.bmp", none, 10},
+        {P("elsewhere/photo.jpg"), "photo.jpg.bmp", none, 10},
+        {P("elsewhere/apple"), "apple.bmp", BOXREPLYNO, 3},
+        {Asset("apple"), "apple.bmp", BOXREPLYNO, 3},
+        {Asset("apple."), "apple.bmp", BOXREPLYYES, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        GuiTest::ClearBoxes();
+        Choose(&d, "apple.bmp");
+        GuiTest::QueueFileAnswer(c.chosen);
+        if (c.reply != none)
+            GuiTest::QueueBoxReply(c.reply);
+        Click(&d, "PUSHBUTTON4");
+        if (c.reply == none) {
+            EXPECT_TRUE(GuiTest::Boxes().isEmpty()) << BoxTexts().join('|').toStdString();
+        } else {
+            ASSERT_EQ(BoxTitles(), QStringList{"Replace image file?"});
+            EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.startsWith(QStringLiteral("assets\\%1 already exists").arg(c.saved)))
+                << GuiTest::Boxes()[0].TEXT.toStdString();
+        }
+        EXPECT_EQ(PICTURE::Load(Asset(c.saved)).Width(), c.width);
+        const bool written = c.reply != BOXREPLYNO;
+        EXPECT_EQ(d.SELECTEDNAME(), written ? c.saved : "apple.bmp");
+        EXPECT_EQ(d.CFILE, written ? c.saved : "apple.bmp");
+    }
+    EXPECT_EQ(QDir(P("assets")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"apple.bmp", "photo.jpg.bmp", "scan1.bmp"}));
+    EXPECT_EQ(Entries(&d), (QStringList{"apple.bmp", "photo.jpg.bmp", "scan1.bmp"}));
+}
+
 TEST_F(ScanIntoLibrary, FailedWritesAndBadNamesAreReported)
 {
     Picture("apple.bmp");
