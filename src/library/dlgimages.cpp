@@ -29,14 +29,30 @@ void DLGIMAGES::POSTINIT(const QString& name)
     // The scanner is made once. Opening asks only whether scanning can work
     // at all; the devices are listed on a worker thread (that can take
     // seconds), and "S&can new image" is disabled for the dialog's life when
-    // none is found. Chosen before the answer, the scan waits for it.
+    // none is found (when none answered in time, until it is shown again).
+    // Chosen before the answer, the scan waits for it.
     OSCANNER = SCANLINK::MAKE(this);
     if (!OSCANNER || !OSCANNER->PRESENT()) {
         scanAnswered(false);
         return;
     }
+    askScanner();
+}
+
+void DLGIMAGES::askScanner()
+{
+    scanKnown_ = false;
     scanAvailable_ = true;
+    if (CONTROL* scan = CONTROLBYNAME(QStringLiteral("PUSHBUTTON4")))
+        scan->ENABLE();
     OSCANNER->WHENLISTED([this](bool available) { scanAnswered(available); });
+}
+
+void DLGIMAGES::SHOW()
+{
+    if (OSCANNER && scanKnown_ && !scanAvailable_ && OSCANNER->UNANSWERED())
+        askScanner();
+    PICTURELISTDIALOG::SHOW();
 }
 
 void DLGIMAGES::scanAnswered(bool available)

@@ -95,6 +95,10 @@ public:
 
     void BUTTONCLICK(const CONTROLEVENT& e) override;
     void CLOSE() override;
+    // Shown again (the main window keeps a manager left by "&Cancel"): a
+    // device search that no scanner answered in time is made anew, as a new
+    // manager's is.
+    void SHOW() override;
 
     // "&Rename": the rename dialog on the selected picture.
     void RENAMEIMAGE();
@@ -119,6 +123,8 @@ public:
 
 private:
     void POSTINIT(const QString& name);
+    // Offers Scan and asks for the device list without waiting for it.
+    void askScanner();
     void scanAnswered(bool available);
     std::unique_ptr<SCANLINK> OSCANNER;
     bool scanAvailable_ = false;

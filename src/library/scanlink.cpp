@@ -18,6 +18,7 @@ struct SaneLink : DLGIMAGES::SCANLINK {
     void WHENLISTED(std::function<void(bool available)> done) override { scanner.WHENLISTED(std::move(done)); }
     void ACQUIRE() override { scanner.ACQUIRE(); }
     bool LISTED() override { return scanner.ISLISTED(); }
+    bool UNANSWERED() override { return scanner.ISUNANSWERED(); }
     QString STATUS() const override { return scanner.LASTSTATUS(); }
 
     SCANNER scanner;

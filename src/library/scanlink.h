@@ -24,6 +24,9 @@ struct DLGIMAGES::SCANLINK {
     virtual void ACQUIRE() = 0;
     // Whether the device list is in; never waits.
     virtual bool LISTED() { return true; }
+    // Whether the device list is in without a device because no scanner
+    // answered in time (the next WHENLISTED asks anew); never waits.
+    virtual bool UNANSWERED() { return false; }
     // The cause of the failure just reported to ONTWAINERROR ("" when none).
     virtual QString STATUS() const { return QString(); }
 

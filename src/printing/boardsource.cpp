@@ -219,6 +219,13 @@ void BOARDSOURCEDIALOG<BASE>::showNoCounts()
 }
 
 template <class BASE>
+void BOARDSOURCEDIALOG<BASE>::showUnread()
+{
+    setText(this, "SINGLELINEEDIT2", QString());
+    setText(this, "SINGLELINEEDIT3", QString());
+}
+
+template <class BASE>
 void BOARDSOURCEDIALOG<BASE>::BUTTONCLICK(const CONTROLEVENT& e)
 {
     BASE::BUTTONCLICK(e);
@@ -285,10 +292,15 @@ void BOARDSOURCEDIALOG<BASE>::PUSHBUTTON5()
     if (builder_)
         builder_();
     const TABLECOUNT t = CountBoardTable(BOARDS, false);
-    if (t.OK)
+    if (t.OK) {
         showCounts(t.RECORDS);
-    else
+    } else if (t.EXISTS) {
+        // Boards that cannot be counted show no number: told, Print off.
+        showUnread();
+        WARNINGBOX(this, QStringLiteral("Board queue unreadable"), t.TEXT);
+    } else {
         showNoCounts();
+    }
     const bool permits = WholeValue(textOf(this, "SINGLELINEEDIT3")) > 0;
     enable("PUSHBUTTON1", permits);
     enable("CHECKBOX3", permits);
@@ -336,10 +348,12 @@ void BOARDSOURCEDIALOG<BASE>::CHECKBOX3()
         showCounts(t.RECORDS);
         if (t.RECORDS == 0)
             showNoCounts();
+    } else if (t.EXISTS) {
+        showUnread();
+        enable("PUSHBUTTON1", false);
+        WARNINGBOX(this, QStringLiteral("Board queue unreadable"), t.TEXT);
     } else {
         showNoCounts();
-        if (t.EXISTS)
-            WARNINGBOX(this, QStringLiteral("Board queue unreadable"), t.TEXT);
     }
 }
 

@@ -84,6 +84,7 @@ private:
     void tick(int box);                          // 1-3: that one alone
     void showCounts(qint64 records);
     void showNoCounts();
+    void showUnread();                           // counts that cannot be read: none shown
     void enable(const char* name, bool on);
     bool offersRecalculate() const;
 

@@ -14,11 +14,28 @@
 //   - the C library's calls on files, folders and descriptors (open, read,
 //     write, fsync, fcntl, flock, stat, rename, unlink, mkdir, opendir, fopen,
 //     remove, realpath, ...), with the 64-bit, __xstat-style and fortified
-//     variants glibc exports, and a system call by its number
-//     (syscall(SYS_fsync, ...): the object references syscall, and its
-//     source names the number of a file call);
-//   - the C++ library's std::filesystem and its file streams (std::ofstream,
-//     std::ifstream, std::fstream, std::filebuf);
+//     variants glibc exports, glibc's own names for them (__open, __write,
+//     __close, __libc_pwrite, __open64_nocancel, ...) and a reference bound
+//     to a version of the library (fsync@GLIBC_2.2.5, by .symver);
+//   - the calls that write or read through a descriptor without a call of
+//     its own on it: a memory mapping (mmap, mremap, msync), asynchronous
+//     reads and writes (aio_write, lio_listio, io_uring_*), transfers
+//     between descriptors (splice, tee, vmsplice), and ioctl (FICLONE
+//     clones a file, others change it);
+//   - the calls whose symbol does not say what they do, refused whatever
+//     their arguments: syscall (a system call by its number; the number is
+//     an argument, which a source may spell as a bare number, a macro or a
+//     variable, so no reading of the source can tell it), mmap and ioctl
+//     (their flags and requests are arguments too), and dlsym, dlvsym and
+//     QLibrary::resolve (a function found by its name at run time, which
+//     may be any of these);
+//   - the calls that hand a command to the shell (system, popen, wordexp),
+//     which may work on any file, and the file actions of a process started
+//     with posix_spawn that open a file or enter a folder
+//     (posix_spawn_file_actions_addopen, _addchdir_np, _addfchdir_np);
+//   - the C++ library's std::filesystem (std::experimental::filesystem and
+//     any other namespace of std named filesystem too) and its file streams
+//     (std::ofstream, std::ifstream, std::fstream, std::filebuf);
 //   - Qt's file classes (QFile, QSaveFile, QFileInfo, QDirIterator,
 //     QTemporaryFile, QTemporaryDir, QLockFile, QFileDevice, QStorageInfo,
 //     QFileSystemWatcher, QSettings), QDir but for its calls on names alone
@@ -42,10 +59,14 @@
 // in an object without it names the header and every source of the unit.
 //
 // The allow-list names, one a line, a source that must read through Qt or
-// the system itself, and why: "<path> : <reason>". Its calls pass only in
-// an object compiled from it alone (the build keeps an allowed source out of
+// the system itself, and why: "<path> : <reason>", or "<path> (<call>, ...)
+// : <reason>" to let only the calls named pass (a C call by its name, as
+// "mmap"; a C++ one by its qualified name, as "QFile::exists"), so that any
+// other file call of that source is refused. Its calls pass only in an
+// object compiled from it alone (the build keeps an allowed source out of
 // unity units). An entry without a reason, naming a source of no object of
-// its own, or whose object makes no file call (any more), fails the check.
+// its own, whose object makes no file call (any more), or naming a call its
+// object does not make (any more), fails the check.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -92,7 +113,40 @@ const std::set<std::string> kSystemCalls = {
     "fchmodat", "chown", "fchown", "lchown", "fchownat", "utime", "utimes", "lutimes", "futimes", "futimens",
     "utimensat", "mkstemp", "mkstemp64", "mkostemp", "mkostemp64", "mkstemps", "mkstemps64", "mkostemps",
     "mkostemps64", "mkdtemp", "tmpfile", "tmpfile64", "tmpnam", "tempnam", "fopen", "fopen64", "freopen",
-    "freopen64", "fdopen", "sendfile", "sendfile64", "copy_file_range", "inotify_add_watch"};
+    "freopen64", "fdopen", "sendfile", "sendfile64", "copy_file_range", "inotify_add_watch", "__xmknod",
+    "__xmknodat", "readahead", "name_to_handle_at", "open_by_handle_at", "setxattr", "lsetxattr", "fsetxattr",
+    "getxattr", "lgetxattr", "fgetxattr", "listxattr", "llistxattr", "flistxattr", "removexattr", "lremovexattr",
+    "fremovexattr", "shm_open", "shm_unlink"};
+
+// Calls that are file calls for a reason of their own (what they do is not
+// a call on a file by its name, or cannot be told from the symbol).
+const std::map<std::string, std::string> kOtherCalls = [] {
+    std::map<std::string, std::string> m;
+    const std::string mapping = "a memory mapping (one of a file, shared, writes that file; its flags are not in "
+                                "the symbol)";
+    for (const char* c : {"mmap", "mmap64", "mremap", "msync", "remap_file_pages"})
+        m[c] = mapping;
+    const std::string async = "an asynchronous read or write on a descriptor";
+    for (const char* c : {"aio_read", "aio_read64", "aio_write", "aio_write64", "aio_fsync", "aio_fsync64",
+                          "aio_cancel", "aio_cancel64", "lio_listio", "lio_listio64", "io_setup", "io_submit"})
+        m[c] = async;
+    for (const char* c : {"splice", "tee", "vmsplice"})
+        m[c] = "a transfer between descriptors";
+    m["ioctl"] = "a control call on a descriptor (FICLONE clones a file, others change one; its request is not "
+                 "in the symbol)";
+    m["syscall"] = "a system call by its number (the number is not in the symbol, so every one is refused)";
+    const std::string shell = "a command handed to the shell, which may work on any file";
+    for (const char* c : {"system", "popen", "wordexp"})
+        m[c] = shell;
+    const std::string spawn = "a file opened or a folder entered for a process started with posix_spawn";
+    for (const char* c : {"posix_spawn_file_actions_addopen", "posix_spawn_file_actions_addchdir_np",
+                          "posix_spawn_file_actions_addfchdir_np"})
+        m[c] = spawn;
+    const std::string lookup = "a function found by its name at run time (which may be any file call)";
+    for (const char* c : {"dlsym", "dlvsym", "QLibrary::resolve"})
+        m[c] = lookup;
+    return m;
+}();
 
 // Qt's classes whose every call looks at, lists, opens or writes files.
 const std::set<std::string> kQtFileClasses = {
@@ -243,13 +297,69 @@ bool startsWith(const std::string& s, const std::string& p)
     return s.rfind(p, 0) == 0;
 }
 
-// What makes a demangled undefined symbol a file call, or nothing.
+// The C library's call a C symbol names: glibc exports many calls under
+// names of its own as well ("__open", "__libc_pwrite", "__open64_nocancel",
+// "__read_chk"): the name without those marks. A name without them, or a
+// C++ one, is returned as it is.
+std::string libraryCall(const std::string& symbol)
+{
+    if (symbol.find_first_of(":( <") != std::string::npos || !startsWith(symbol, "__"))
+        return symbol;
+    std::string s = symbol.substr(startsWith(symbol, "__libc_") ? 7 : 2);
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        for (const char* suffix : {"_nocancel", "_chk", "_2"}) {
+            const size_t n = std::strlen(suffix);
+            if (s.size() > n && s.compare(s.size() - n, n, suffix) == 0) {
+                s.resize(s.size() - n);
+                stripped = true;
+            }
+        }
+    }
+    return s;
+}
+
+// The namespaces and classes a qualified name lies in, outside template
+// arguments ("std", "experimental", "filesystem", "v1" of
+// "std::experimental::filesystem::v1::remove").
+std::vector<std::string> scopesOf(const std::string& head)
+{
+    std::vector<std::string> out;
+    int depth = 0;
+    size_t begin = 0;
+    for (size_t i = 0; i + 1 < head.size(); ++i) {
+        if (head[i] == '<')
+            ++depth;
+        else if (head[i] == '>')
+            --depth;
+        else if (depth == 0 && head[i] == ':' && head[i + 1] == ':') {
+            out.push_back(head.substr(begin, i - begin));
+            begin = i + 2;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// What makes a demangled undefined symbol (without its version) a file
+// call, or nothing.
 std::optional<std::string> fileCall(const std::string& symbol)
 {
-    if (kSystemCalls.count(symbol))
+    const std::string call = libraryCall(symbol);
+    if (kSystemCalls.count(symbol) || kSystemCalls.count(call))
         return std::string("a file call of the C library");
+    if (kOtherCalls.count(call))
+        return kOtherCalls.at(call);
+    if (startsWith(call, "io_uring_"))
+        return std::string("an asynchronous read or write on a descriptor (io_uring)");
     const Parsed p = parse(symbol);
-    if (startsWith(p.head, "std::filesystem::"))
+    if (p.head.find("::") != std::string::npos && kOtherCalls.count(p.head))
+        return kOtherCalls.at(p.head);
+    // std::filesystem, std::experimental::filesystem, and any other
+    // namespace of the C++ library by that name (libc++'s std::__fs::filesystem).
+    const std::vector<std::string> scopes = scopesOf(p.head);
+    if (!scopes.empty() && scopes.front() == "std"
+        && std::find(scopes.begin(), scopes.end(), "filesystem") != scopes.end())
         return std::string("a file call of the C++ library (std::filesystem)");
     for (const char* stream : {"std::basic_ofstream<", "std::basic_ifstream<", "std::basic_fstream<",
                                "std::basic_filebuf<", "std::__basic_file<"})
@@ -327,10 +437,17 @@ std::string quoted(const std::string& s)
     return q + "'";
 }
 
+// An undefined symbol: its name demangled, and as nm -C shows it (with the
+// version a reference is bound to, "fsync@GLIBC_2.2.5").
+struct Symbol {
+    std::string name;    // without its version
+    std::string shown;
+};
+
 // The undefined symbols an object references (its symbol table's entries
 // of no section), demangled as nm -C shows them; nullopt when the file is no
 // 64-bit ELF object with a symbol table that can be read.
-std::optional<std::vector<std::string>> undefinedSymbols(const fs::path& path)
+std::optional<std::vector<Symbol>> undefinedSymbols(const fs::path& path)
 {
     std::ifstream f(path, std::ios::binary);
     Elf64_Ehdr eh{};
@@ -356,7 +473,7 @@ std::optional<std::vector<std::string>> undefinedSymbols(const fs::path& path)
         return std::nullopt;
     std::vector<Elf64_Shdr> sections(count);
     std::memcpy(sections.data(), table->data(), table->size());
-    std::vector<std::string> out;
+    std::vector<Symbol> out;
     bool symbolTable = false;
     for (const Elf64_Shdr& sh : sections) {
         if (sh.sh_type != SHT_SYMTAB || sh.sh_link >= count || sh.sh_entsize != sizeof(Elf64_Sym))
@@ -371,11 +488,19 @@ std::optional<std::vector<std::string>> undefinedSymbols(const fs::path& path)
             std::memcpy(&sym, syms->data() + k, sizeof sym);
             if (sym.st_shndx != SHN_UNDEF || sym.st_name == 0 || sym.st_name >= names->size())
                 continue;
-            const std::string name(names->c_str() + sym.st_name);
+            // A reference bound to a version of its library (by .symver)
+            // is named "<symbol>@<version>" in an object's table.
+            const std::string raw(names->c_str() + sym.st_name);
+            const size_t at = raw.find('@');
+            const std::string name = raw.substr(0, at);
+            const std::string version = at == std::string::npos ? std::string() : raw.substr(at);
             int status = 0;
             char* demangled = name.rfind("_Z", 0) == 0 ? abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status)
                                                        : nullptr;
-            out.push_back(demangled && status == 0 ? std::string(demangled) : name);
+            Symbol symbol;
+            symbol.name = demangled && status == 0 ? std::string(demangled) : name;
+            symbol.shown = symbol.name + version;
+            out.push_back(symbol);
             std::free(demangled);
         }
     }
@@ -384,26 +509,10 @@ std::optional<std::vector<std::string>> undefinedSymbols(const fs::path& path)
     return out;
 }
 
-// The numbers of file calls a source hands to syscall() ("SYS_fsync",
-// "__NR_openat"), with their lines.
-std::vector<std::pair<size_t, std::string>> syscallNumbers(const fs::path& source)
-{
-    std::ifstream in(source, std::ios::binary);
-    std::vector<std::pair<size_t, std::string>> out;
-    static const std::regex number("\\b(SYS|__NR)_([A-Za-z0-9_]+)\\b");
-    std::string line;
-    for (size_t n = 1; std::getline(in, line); ++n)
-        for (auto m = std::sregex_iterator(line.begin(), line.end(), number); m != std::sregex_iterator(); ++m)
-            if (kSystemCalls.count((*m)[2].str()))
-                out.push_back({n, (*m)[0].str()});
-    return out;
-}
-
 struct Object {
     std::string target;
     fs::path path;
     std::vector<std::string> sources;   // relative to the tree: "src/..."
-    std::vector<fs::path> absolute;     // the same, as the build names them
 };
 
 // The tree-relative name of a source path, or "" when it lies outside <tree>/src.
@@ -504,6 +613,7 @@ int main(int argc, char** argv)
     int failures = 0;
 
     std::map<std::string, std::string> allowed;   // path -> reason
+    std::map<std::string, std::set<std::string>> allowedCalls;   // path -> the only calls allowed, when named
     {
         std::ifstream list(allowList);
         if (!list) {
@@ -518,8 +628,31 @@ int main(int argc, char** argv)
             if (t.empty() || t[0] == '#')
                 continue;
             const size_t colon = t.find(" : ");
-            const std::string path = trim(t.substr(0, colon));
+            std::string path = trim(t.substr(0, colon));
             const std::string reason = colon == std::string::npos ? std::string() : trim(t.substr(colon + 3));
+            // "<path> (<call>, ...)": only the calls named pass.
+            const size_t open = path.find('(');
+            if (open != std::string::npos) {
+                const size_t close = path.find(')', open);
+                if (close == std::string::npos || !trim(path.substr(close + 1)).empty()) {
+                    std::cout << allowList << ":" << number << ": " << path
+                              << ": the calls of an allowance go in one pair of brackets after its source\n";
+                    ++failures;
+                    continue;
+                }
+                std::set<std::string> calls;
+                for (const std::string& c : splitOn(path.substr(open + 1, close - open - 1), ','))
+                    if (!trim(c).empty())
+                        calls.insert(trim(c));
+                path = trim(path.substr(0, open));
+                if (calls.empty()) {
+                    std::cout << allowList << ":" << number << ": " << path
+                              << ": an allowance with brackets that name no call\n";
+                    ++failures;
+                    continue;
+                }
+                allowedCalls[path] = calls;
+            }
             if (reason.empty()) {
                 std::cout << allowList << ":" << number << ": " << path << ": an allowed source without its reason\n";
                 ++failures;
@@ -552,7 +685,6 @@ int main(int argc, char** argv)
                     if (rel.empty())
                         continue;
                     obj.sources.push_back(rel);
-                    obj.absolute.push_back(s);
                 }
                 objects.push_back(obj);
             }
@@ -602,30 +734,36 @@ int main(int argc, char** argv)
             ++failures;
             continue;
         }
-        std::vector<std::pair<std::string, std::string>> found;   // symbol, why
-        std::vector<std::string> numbered;   // calls through syscall(), placed
-        for (const std::string& symbol : *symbols) {
-            if (symbol == "syscall") {
-                // A system call by its number: a file call when its source
-                // names the number of one.
-                for (size_t k = 0; k < o.sources.size(); ++k)
-                    for (const auto& [line, name] : syscallNumbers(o.absolute[k]))
-                        numbered.push_back(o.sources[k] + ":" + std::to_string(line) + ": syscall(" + name
-                                           + "): a file call of the C library by its number");
-            } else if (const auto why = fileCall(symbol)) {
-                found.push_back({symbol, *why});
+        struct Found {
+            std::string symbol;   // as nm shows it
+            std::string call;     // as an allowance names it
+            std::string why;
+        };
+        std::vector<Found> found;
+        std::set<std::string> foundCalls;
+        for (const Symbol& symbol : *symbols)
+            if (const auto why = fileCall(symbol.name)) {
+                found.push_back({symbol.shown, libraryCall(parse(symbol.name).head), *why});
+                foundCalls.insert(found.back().call);
             }
-        }
         const bool alone = o.sources.size() == 1 && o.path.generic_string().find("/Unity/") == std::string::npos;
         if (alone && allowed.count(o.sources.front())) {
-            ownObjects.insert(o.sources.front());
-            if (!found.empty() || !numbered.empty())
-                usedAllowances.insert(o.sources.front());
-            continue;
-        }
-        for (const std::string& call : numbered) {
-            std::cout << call << " outside the disk layer (src/platform/disk)\n";
-            ++calls;
+            const std::string& source = o.sources.front();
+            ownObjects.insert(source);
+            if (!found.empty())
+                usedAllowances.insert(source);
+            if (!allowedCalls.count(source))
+                continue;   // every call of the source is allowed
+            const std::set<std::string>& only = allowedCalls.at(source);
+            for (const std::string& call : only)
+                if (!foundCalls.count(call)) {
+                    std::cout << source << ": allowed to call " << call << ", but it makes no such call (any more): "
+                              << "drop it from " << allowList << "\n";
+                    ++failures;
+                }
+            found.erase(std::remove_if(found.begin(), found.end(),
+                                       [&](const Found& f) { return only.count(f.call) > 0; }),
+                        found.end());
         }
         if (found.empty())
             continue;
@@ -640,7 +778,7 @@ int main(int argc, char** argv)
                     continue;
                 at[t.substr(2)] = line.substr(tab + 1);
             }
-        for (const auto& [symbol, why] : found) {
+        for (const auto& [symbol, call, why] : found) {
             std::string where;
             if (at.count(symbol)) {
                 // Debug information names the file as it was compiled (a

@@ -18,6 +18,9 @@
 #include <QImage>
 #include <QProcessEnvironment>
 
+#include <cstring>
+#include <optional>
+
 namespace {
 
 // The test layout with the flag of a set chosen in the window.
@@ -193,6 +196,64 @@ TEST_F(BoardSourceTest, IncompleteSetRecalculatesItsOwnBoards)
     QFile::remove(P("boards.dbf"));
     BIPRINTDLG1 one(layout, nullptr);
     Expect(State(one), {false, false, false, false, false, false, false, "", ""});
+}
+
+// A Recalculate whose boards cannot be counted (the read of the record count
+// in the header of boards.dbf fails) shows no number of boards or sheets: it
+// says that the table cannot be read, naming boards.dbf and the cause, and
+// Print stays off. Counted again, the same boards are shown.
+TEST_F(BoardSourceTest, ARecalculateWhoseBoardsCannotBeCountedShowsNoNumberAndTellsWhy)
+{
+    BOARDLAYOUT layout;
+    layout.Shorten(5, 10);
+    std::optional<iofaults::FailingRead> countFails;
+    bool failCount = true;
+    BIPRINTDLG2 two(layout, nullptr, [&] {
+        WriteBoards(P("boards.dbf"), boards15());
+        if (failCount)
+            countFails.emplace("boards.dbf", 4, 4);
+        return true;
+    });
+    layout.setChange = true;
+    GuiTest::ClearBoxes();
+    two.PUSHBUTTON5();
+    ASSERT_TRUE(countFails);
+    EXPECT_GE(countFails->failed(), 1) << "the count was never read: the test proves nothing";
+    countFails.reset();
+    Expect(State(two), {false, true, false, false, false, false, true, "", ""});
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(Title(), "Board queue unreadable");
+    const QString told = GuiTest::Boxes()[0].TEXT;
+    EXPECT_TRUE(told.contains("boards.dbf") && told.contains("record count")
+                && told.contains(QString::fromLocal8Bit(std::strerror(EIO))))
+        << told.toStdString();
+    EXPECT_TRUE(layout.setChange);
+
+    failCount = false;
+    GuiTest::ClearBoxes();
+    two.PUSHBUTTON5();
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+    const STATE s = State(two);
+    EXPECT_EQ(s.boards, "15");
+    EXPECT_TRUE(s.print);
+}
+
+// The unused boards chosen while boards.dbf cannot be looked at: no number
+// of boards or sheets is shown, the table is told, and Print is off.
+TEST_F(BoardSourceTest, UnusedBoardsThatCannotBeCountedShowNoNumber)
+{
+    MakeQueue(1296, QStringLiteral("bboards.dbf"));
+    BOARDLAYOUT layout;
+    layout.setChange = true;   // opens on the delivered table
+    BIPRINTDLG2 two(layout, nullptr);
+    GuiTest::ClearBoxes();
+    {
+        const iofaults::FailingLookup fault("boards.dbf", iofaults::LOOK);
+        two.CHECKBOX3();
+        ASSERT_GT(fault.failed(), 0) << "the queue was never looked at: the test proves nothing";
+    }
+    Expect(State(two), {false, false, true, true, true, false, false, "", ""});
+    EXPECT_EQ(Title(), "Board queue unreadable");
 }
 
 TEST_F(BoardSourceTest, CheckBoxesKeepOneSourceTicked)

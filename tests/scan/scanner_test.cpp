@@ -501,3 +501,30 @@ TEST_F(ScanTest, TheDeviceListIsAskedForOnAWorkerAndAnsweredOnTheGuiThread)
     EXPECT_FALSE(none.ISAVAILABLE());
     EXPECT_TRUE(none.ISLISTED());
 }
+
+// A list that no scanner answered within the list wait is asked for anew by
+// the next WHENLISTED (a graphics manager shown again), as by the next
+// ACQUIRE. (A wait of 0 passes whatever the helper does.)
+TEST_F(ScanTest, AListNoScannerAnsweredInTimeIsAskedForAnewByTheNextQuestion)
+{
+    SCANNER scanner(nullptr, {}, {});
+    QList<bool> answers;
+    const auto ask = [&] {
+        const qsizetype before = answers.size();
+        scanner.WHENLISTED([&](bool available) { answers << available; });
+        for (int i = 0; i < 3000 && answers.size() == before; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+    };
+    TESTSEAMS::SET(cvd::scan::ScanListWaitMs()) = 0;
+    ask();
+    EXPECT_EQ(answers, QList<bool>{false});
+    EXPECT_TRUE(scanner.ISLISTED());
+    EXPECT_TRUE(scanner.ISUNANSWERED());
+    TESTSEAMS::SET(cvd::scan::ScanListWaitMs()) = 600000;
+    ask();
+    EXPECT_EQ(answers, (QList<bool>{false, true}));
+    EXPECT_FALSE(scanner.ISUNANSWERED());
+    EXPECT_EQ(scanner.SOURCES().size(), 2);
+}

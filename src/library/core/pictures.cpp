@@ -310,8 +310,17 @@ QString ScanSaveName(const QString& chosenPath)
     QString name = chosenPath.trimmed();
     for (QString bare = BareFileName(name).trimmed(); bare != name; bare = BareFileName(name).trimmed())
         name = bare;
-    if (!IsValidPictureName(name) || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('*'))
-        || name.contains(QLatin1Char('?')))
+    if (name.startsWith(QLatin1Char('.')))
+        return QString();
+    // The file holds a BMP picture: it ends in ".bmp", added after the name
+    // as typed (dots and blanks at its end dropped) unless it ends so.
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    if (name.isEmpty())
+        return QString();
+    if (!name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive))
+        name += QLatin1String(".bmp");
+    if (!IsValidPictureName(name) || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')))
         return QString();
     return name;
 }

@@ -105,12 +105,17 @@ QString ImportPicture(const QString& path, QString* unproven = nullptr, QString*
 // The name a scanned picture is saved under in "assets\", one rule for both
 // scans (the graphics manager's and the layout window's): the file name of
 // the path chosen in the save dialog, its folder and any drive dropped,
-// blanks trimmed (also those after a drive's colon, "A: scan1.bmp"), its
-// extension as typed: no extension is forced, so "photo.jpg" gives a file of
-// that name holding a BMP picture (pictures are read by their content).
+// blanks trimmed (also those after a drive's colon, "A: scan1.bmp"), and
+// ".bmp" added when it does not end so (in any letters), since the file
+// holds a BMP picture and the manager lists a BMP picture by that extension:
+// "scan1" gives "scan1.bmp", "scan1." too (dots at the end dropped, as the
+// system's own file names drop them), and a name typed with another
+// extension keeps it whole before the ".bmp" ("photo.jpg" gives
+// "photo.jpg.bmp", "J.Smith" gives "J.Smith.bmp"): what was typed is never
+// cut, and no file is named as a format it does not hold.
 // Empty when the name is no file name of its own: empty, beginning with "."
-// (".jpg" would be a hidden file listed as ".jpg"), holding "..", a
-// separator, a colon, a wildcard ("*", "?") or a control character. The
+// (".jpg" would be a hidden file), holding "..", a separator, a colon, a
+// wildcard ("*", "?") or a control character. The
 // window then warns (ScanWriteErrorTitle / ScanNameErrorText) and writes
 // nothing. Whether a file of that name exists in "assets\" (the window then
 // asks before replacing it, and writes nothing when that cannot be told):

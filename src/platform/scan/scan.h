@@ -59,8 +59,8 @@
 // nothing, and the next question asks anew. A listing whose helper has not
 // answered 30 seconds after its start is ended with its helper; its list has
 // no device, and ACQUIRE reports SCANERRORNOMANAGER with the cause "no
-// scanner answered within 30 seconds". A window that opens later, and the
-// next ACQUIRE, ask anew.
+// scanner answered within 30 seconds". A window that opens later, the next
+// WHENLISTED and the next ACQUIRE ask anew (ISUNANSWERED says so meanwhile).
 #pragma once
 
 #include "platform/draw/draw.h"
@@ -122,9 +122,14 @@ public:
     bool ISAVAILABLE();
     // True once the device list is in (or the helper cannot start); never waits.
     bool ISLISTED();
+    // True when the device list is in without a device because no scanner
+    // answered within the list wait: the next WHENLISTED or ACQUIRE asks
+    // anew. Never waits.
+    bool ISUNANSWERED() const;
     // Asks for the device list on a worker thread and calls `done` with the
     // answer of ISAVAILABLE on the GUI thread when the list is in (at once
-    // when it already is). Not called once the object has gone.
+    // when it already is, unless no scanner answered it in time: then it is
+    // asked for anew). Not called once the object has gone.
     void WHENLISTED(std::function<void(bool available)> done);
     QList<SCANDEVICE> SOURCES();
 

@@ -896,8 +896,16 @@ bool SCANNER::ISLISTED()
     return d->listed;
 }
 
+bool SCANNER::ISUNANSWERED() const
+{
+    return d->listed && d->askAgain;
+}
+
 void SCANNER::WHENLISTED(std::function<void(bool available)> done)
 {
+    // A list in which no scanner answered in time is asked for anew.
+    if (d->listed && d->askAgain)
+        d->listed = false;
     if (!d->listed && d->session())
         askForDevices(helperPath());   // anew, when no scanner answered the last time
     if (ISLISTED()) {

@@ -17,7 +17,10 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/syscall.h>
+// glibc 2.36 declares pidfd_open without C linkage for C++.
+extern "C" {
+#include <sys/pidfd.h>
+}
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,13 +101,7 @@ void reapLater(pid_t pid)
 
 int pidFd(pid_t pid)
 {
-#ifdef SYS_pidfd_open
-    return int(::syscall(SYS_pidfd_open, pid, 0));   // close-on-exec by itself
-#else
-    (void)pid;
-    errno = ENOSYS;
-    return -1;
-#endif
+    return ::pidfd_open(pid, 0);   // close-on-exec by itself
 }
 
 // Watches one opener from the message loop: its process descriptor becomes

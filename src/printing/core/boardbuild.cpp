@@ -210,7 +210,14 @@ TABLECOUNT CountBoardTable(const QString& name, bool pack)
         r.TEXT = QStringLiteral("The board table %1 cannot be packed: %2").arg(name, db.LASTERROR());
         return r;
     }
-    r.RECORDS = db.RECCOUNT();
+    // A count that cannot be read is never taken for a number of boards.
+    const int records = db.RECCOUNT();
+    if (records < 0) {
+        r.TEXT = QStringLiteral("The board table %1 cannot be read: %2").arg(name, db.LASTERROR());
+        db.CLOSE();
+        return r;
+    }
+    r.RECORDS = records;
     r.OK = db.CLOSE();
     if (!r.OK)
         r.TEXT = QStringLiteral("The board table %1 cannot be written: %2").arg(name, db.LASTERROR());

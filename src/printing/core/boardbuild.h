@@ -61,8 +61,10 @@ QString PassKeyText(const DUPLICATEPASS& pass);   // "Sort5(StrZero(B1,2)+...)"
 
 // The records of a board table of the data folder, packed first when asked
 // (exclusive use for the time of the pack): EXISTS false when there is no
-// such file; OK false with TEXT when it cannot be opened or packed, or when
-// the look at it failed (EXISTS then true: it is not called missing).
+// such file; OK false with TEXT (the file and the cause) when it cannot be
+// opened or packed, when its record count cannot be read (RECORDS is then
+// no count: 0), or when the look at it failed (EXISTS then true: it is not
+// called missing).
 struct TABLECOUNT {
     bool EXISTS = false;
     bool OK = false;

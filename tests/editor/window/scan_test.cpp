@@ -85,18 +85,20 @@ TEST_F(ScanIntoLayout, TheScanGoesIntoAssetsAsABmpFileAndBecomesThePictureUnturn
     ASSERT_EQ(a->IMAGE().ROTATION(), 90);
     LayoutTesting::MarkUnchanged(w);
     // Chosen in another folder with the extension of another format: that
-    // name in "assets\", holding a BMP picture, which the picture shows.
+    // name in "assets\" with ".bmp" after it, holding a BMP picture, which
+    // the picture shows.
     GuiTest::QueueFileAnswer(P("elsewhere/scan1.jpg"));
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("SCANNEW")));
     EXPECT_TRUE(BoxTitles().isEmpty()) << BoxTitles().join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(Has("assets/scan1.jpg"));
+    ASSERT_TRUE(Has("assets/scan1.jpg.bmp"));
+    EXPECT_FALSE(Has("assets/scan1.jpg"));
     EXPECT_FALSE(Has("assets/scan1.bmp"));
     EXPECT_FALSE(Has("elsewhere/scan1.jpg"));
-    EXPECT_TRUE(FileBytes(P("assets/scan1.jpg")).startsWith("BM"));
-    const PICTURE saved = PICTURE::Load(P("assets/scan1.jpg"));
+    EXPECT_TRUE(FileBytes(P("assets/scan1.jpg.bmp")).startsWith("BM"));
+    const PICTURE saved = PICTURE::Load(P("assets/scan1.jpg.bmp"));
     EXPECT_NEAR(saved.Width(), 39, 1);
     EXPECT_NEAR(saved.Height(), 20, 1);
-    EXPECT_EQ(ResolvePath(a->FILENAME()), ResolvePath(P("assets/scan1.jpg")));
+    EXPECT_EQ(ResolvePath(a->FILENAME()), ResolvePath(P("assets/scan1.jpg.bmp")));
     EXPECT_EQ(a->IMAGE().ROTATION(), 0);
     EXPECT_NEAR(a->IMAGEWIDTH(), 39, 1);
     EXPECT_EQ(w->SLOTS().AT(1).SPEC.TEXT().mid(71, 8), QStringLiteral("OB   000"));
@@ -105,7 +107,7 @@ TEST_F(ScanIntoLayout, TheScanGoesIntoAssetsAsABmpFileAndBecomesThePictureUnturn
     // Saved with the layout as the picture's path.
     SaveAs("Scan");
     ASSERT_TRUE(w->SAVE());
-    EXPECT_EQ(ResolvePath(Stored("BI50", "Scan", &LAYOUTFIELDS::OT).at(0)), ResolvePath(P("assets/scan1.jpg")));
+    EXPECT_EQ(ResolvePath(Stored("BI50", "Scan", &LAYOUTFIELDS::OT).at(0)), ResolvePath(P("assets/scan1.jpg.bmp")));
 }
 
 TEST_F(ScanIntoLayout, APictureOfThatNameInAssetsIsReplacedOnlyAfterAskingAboutIt)

@@ -140,10 +140,11 @@ TEST_F(Pictures, DroppedPicturesAreTakenIntoTheFolder)
 
 // The name typed in a scan's save dialog is the name in "assets\\", one rule
 // for the graphics manager's scan and the layout window's: its folder and
-// drive dropped, blanks trimmed, the extension as typed (whatever it is, the
-// file holds a BMP picture); a name that is no file name of its own (a
-// hidden one among them) is refused.
-TEST(PictureNames, TheScansSaveUnderTheNameTypedAndRefuseNamesNotTheirOwn)
+// drive dropped, blanks trimmed, ".bmp" added unless it ends so (the file
+// holds a BMP picture), after the whole name as typed, another extension
+// included; a name that is no file name of its own (a hidden one among
+// them) is refused.
+TEST(PictureNames, TheScansSaveUnderTheNameTypedAsABmpFileAndRefuseNamesNotTheirOwn)
 {
     const struct {
         const char* chosen;
@@ -153,22 +154,28 @@ TEST(PictureNames, TheScansSaveUnderTheNameTypedAndRefuseNamesNotTheirOwn)
         {"/home/op/scans/Scan1.BMP", "Scan1.BMP"},
         {"C:\\scans\\scan2.bmp", "scan2.bmp"},
         {"C:\\scans\\scan2.BMP", "scan2.BMP"},
-        {"/home/op/photo.jpg", "photo.jpg"},
-        {"/home/op/photo.JPEG", "photo.JPEG"},
-        {"/home/op/photo.tif", "photo.tif"},
-        {"/home/op/photo.png", "photo.png"},
-        {"/home/op/photo.pcx", "photo.pcx"},
-        {"/home/op/scan", "scan"},
-        {"/home/op/scan.", "scan."},
-        {"/home/op/my.scan", "my.scan"},
+        {"/home/op/scans/scan1.bMp", "scan1.bMp"},
+        {"/home/op/scan1.bmp.", "scan1.bmp"},
+        {"/home/op/photo.jpg", "photo.jpg.bmp"},
+        {"/home/op/photo.JPEG", "photo.JPEG.bmp"},
+        {"/home/op/photo.tif", "photo.tif.bmp"},
+        {"/home/op/photo.png", "photo.png.bmp"},
+        {"/home/op/photo.pcx", "photo.pcx.bmp"},
+        {"/home/op/scan", "scan.bmp"},
+        {"/home/op/scan.", "scan.bmp"},
+        {"/home/op/scan . ", "scan.bmp"},
+        {"/home/op/my.scan", "my.scan.bmp"},
+        {"/home/op/J.Smith", "J.Smith.bmp"},
+        {"/home/op/bmp", "bmp.bmp"},
+        {"/home/op/scanbmp", "scanbmp.bmp"},
         {"/home/op/scan.jpg.bmp", "scan.jpg.bmp"},
         {"scan3.bmp", "scan3.bmp"},
-        {"  /home/op/logo.jpg  ", "logo.jpg"},
-        {"/home/op/ logo.jpg ", "logo.jpg"},
-        {"/home/op/A: logo.jpg", "logo.jpg"},
-        {"A:logo.jpg", "logo.jpg"},
-        {"A: B:logo.jpg", "logo.jpg"},
-        {"/home/op/sub/../x.jpg", "x.jpg"},
+        {"  /home/op/logo.jpg  ", "logo.jpg.bmp"},
+        {"/home/op/ logo.jpg ", "logo.jpg.bmp"},
+        {"/home/op/A: logo.jpg", "logo.jpg.bmp"},
+        {"A:logo.jpg", "logo.jpg.bmp"},
+        {"A: B:logo.jpg", "logo.jpg.bmp"},
+        {"/home/op/sub/../x.jpg", "x.jpg.bmp"},
         // No name of its own.
         {"", ""},
         {"   ", ""},
@@ -177,6 +184,7 @@ TEST(PictureNames, TheScansSaveUnderTheNameTypedAndRefuseNamesNotTheirOwn)
         {"A:", ""},
         {"/home/op/..", ""},
         {"/home/op/.", ""},
+        {"/home/op/...", ""},
         {"/home/op/a..b.jpg", ""},
         {"/home/op/*.BMP", ""},
         {"*.BMP", ""},

@@ -8,6 +8,8 @@
 
 #include <QTimer>
 
+#include <optional>
+
 class ScanIntoLibrary : public PictureDialogsTest {
 protected:
     // A graphics manager whose scanner delivers these pictures and errors.
@@ -121,6 +123,55 @@ TEST_F(ScanIntoLibrary, APictureOfThatNameIsReplacedOnlyAfterAskingAboutIt)
         }
     }
     EXPECT_EQ(Entries(&d), QStringList{"apple.bmp"});
+}
+
+// The scan is a BMP file: a name typed without ".bmp" gets it, after the
+// whole name as typed (another extension included), so the manager lists
+// the picture and selects it. A picture of that name in the folder is
+// replaced only after asking, also when the save dialog was pointed at the
+// picture folder under the name without ".bmp" (it asked about no file, or
+// another one).
+TEST_F(ScanIntoLibrary, ANameTypedWithoutBmpGetsItIsListedAndReplacesOnlyAfterAsking)
+{
+    Picture("apple.bmp", 0xff0000, 3, 3);
+    UseScanner({ScannedPicture(0x00ff00, 10, 7)});
+    DLGIMAGES d;
+    const int none = -1;
+    const struct {
+        QString chosen;   // the save dialog's answer
+        const char* saved;
+        int reply;        // to the question about replacing, or none when not asked
+        int width;        // of the saved name's picture afterwards
+    } cases[] = {
+        {P("elsewhere/scan1"), "scan1.bmp", none, 10},
+        {P("elsewhere/photo.jpg"), "photo.jpg.bmp", none, 10},
+        {P("elsewhere/apple"), "apple.bmp", BOXREPLYNO, 3},
+        {Asset("apple"), "apple.bmp", BOXREPLYNO, 3},
+        {Asset("apple."), "apple.bmp", BOXREPLYYES, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        GuiTest::ClearBoxes();
+        Choose(&d, "apple.bmp");
+        GuiTest::QueueFileAnswer(c.chosen);
+        if (c.reply != none)
+            GuiTest::QueueBoxReply(c.reply);
+        Click(&d, "PUSHBUTTON4");
+        if (c.reply == none) {
+            EXPECT_TRUE(GuiTest::Boxes().isEmpty()) << BoxTexts().join('|').toStdString();
+        } else {
+            ASSERT_EQ(BoxTitles(), QStringList{"Replace image file?"});
+            EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.startsWith(QStringLiteral("assets\\%1 already exists").arg(c.saved)))
+                << GuiTest::Boxes()[0].TEXT.toStdString();
+        }
+        EXPECT_EQ(PICTURE::Load(Asset(c.saved)).Width(), c.width);
+        const bool written = c.reply != BOXREPLYNO;
+        EXPECT_EQ(d.SELECTEDNAME(), written ? c.saved : "apple.bmp");
+        EXPECT_EQ(d.CFILE, written ? c.saved : "apple.bmp");
+    }
+    EXPECT_EQ(QDir(P("assets")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"apple.bmp", "photo.jpg.bmp", "scan1.bmp"}));
+    EXPECT_EQ(Entries(&d), (QStringList{"apple.bmp", "photo.jpg.bmp", "scan1.bmp"}));
 }
 
 TEST_F(ScanIntoLibrary, FailedWritesAndBadNamesAreReported)
@@ -309,4 +360,72 @@ TEST_F(ScanIntoLibrary, ScanChosenWhileNoScannerAnswersTellsItWhenTheListWaitPas
     EXPECT_FALSE(d.CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
     EXPECT_TRUE(d.ISENABLED());
     EXPECT_TRUE(QDir(P("assets")).entryList(QDir::Files).isEmpty());
+}
+
+// A device search that no scanner answered within the list wait disables
+// Scan; the next graphics manager searches anew, whether the main window
+// shows the one it kept ("&Cancel") or makes a new one (its close box, with
+// another scanner keeping the device list meanwhile): opened while its
+// device answers, Scan is offered, and it scans.
+TEST_F(ScanIntoLibrary, TheNextManagerSearchesAnewAfterNoScannerAnsweredInTime)
+{
+    UseSane(true);
+    TESTSEAMS::SET(ShellHooks()).CREATEIMAGES = OpenPictureLibrary;
+    auto shell = std::make_unique<STANDARDSHELLWINDOW>(nullptr);
+    OSHELL = shell.get();
+    std::function<void(DLGIMAGES*)> step;
+    QList<DLGIMAGES*> shown;
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* dlg) {
+        auto* d = dynamic_cast<DLGIMAGES*>(dlg);
+        ASSERT_NE(d, nullptr);
+        shown << d;
+        step(d);
+    });
+    const struct {
+        const char* how;
+        bool keep;   // left by "&Cancel" (kept), else by its close box (freed)
+    } cases[] = {{"cancelled", true}, {"closed", false}};
+    int scans = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const auto leave = [&c](DLGIMAGES* d) {
+            if (c.keep)
+                Click(d, "PUSHBUTTON3");
+            else
+                EXPECT_TRUE(d->CLOSEWINDOW());
+        };
+        // Another window's scanner (the layout window's) keeps the device
+        // list between the managers.
+        std::optional<SCANNER> other(std::in_place, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(other->ISPRESENT());
+        TESTSEAMS::SET(cvd::scan::ScanListWaitMs()) = 0;
+        step = [&](DLGIMAGES* d) {
+            WaitForScanAnswer(d);
+            EXPECT_FALSE(d->SCANAVAILABLE());
+            EXPECT_FALSE(d->CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+            leave(d);
+        };
+        shell->OPENIMAGES();
+        TESTSEAMS::SET(cvd::scan::ScanListWaitMs()) = 600000;
+        step = [&](DLGIMAGES* d) {
+            EXPECT_FALSE(d->SCANKNOWN());
+            EXPECT_TRUE(d->CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+            WaitForScanAnswer(d);
+            EXPECT_TRUE(d->SCANAVAILABLE());
+            EXPECT_TRUE(d->CONTROLBYNAME("PUSHBUTTON4")->ISENABLED());
+            GuiTest::QueueFileAnswer(P(QStringLiteral("again%1.bmp").arg(++scans)));
+            Click(d, "PUSHBUTTON4");
+            EXPECT_TRUE(GuiTest::Boxes().isEmpty()) << GuiTest::Boxes().value(0).TEXT.toStdString();
+            EXPECT_TRUE(HasAsset(QStringLiteral("again%1.bmp").arg(scans)));
+            EXPECT_TRUE(d->CLOSEWINDOW());   // the next case begins with a new manager
+        };
+        shell->OPENIMAGES();
+        // The device list goes with the last scanner: the next case lists anew.
+        shell->OIMGR.RESET();
+        other.reset();
+    }
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0], shown[1]);
+    GuiTest::SetModalHandler({});
+    shell.reset();
 }
