@@ -131,8 +131,9 @@ TEST_F(CallerTest, ALockCallThatFailsRefusesTheCallerWithItsCauseAndWritesNothin
                                      "not open, and bcalled.dbf was not changed.")
                           .arg(root, QString::fromLocal8Bit(std::strerror(error))));
             EXPECT_EQ(QFile::exists(root + "bcalled.dbf"), there);
-            if (there)
+            if (there) {
                 EXPECT_EQ(Bytes("bcalled.dbf"), session);
+            }
             // Nothing is held by the refused caller.
             EXPECT_EQ(SessionElsewhere::TryElsewhere(), SessionHoldOutcome::State::Held);
         }
