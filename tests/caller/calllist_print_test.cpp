@@ -491,10 +491,10 @@ public:
 
 } // namespace
 
-// A call list whose PDF file cannot be made, written or looked for is not
-// printed and says why, with the file or folder and the cause: never "no
-// printer", never printed. The earlier file keeps its bytes and no
-// temporary file is left beside it.
+// A call list whose PDF file cannot be made, written or looked for (its
+// folder's look failing even once) is not printed and says why, with the
+// file or folder and the cause: never "no printer", never printed. The
+// earlier file keeps its bytes and no temporary file is left beside it.
 TEST_F(CallListTest, ACallListWhosePdfCannotBeWrittenSaysWhyAndKeepsTheEarlierFile)
 {
     struct Case {
@@ -504,6 +504,8 @@ TEST_F(CallListTest, ACallListWhosePdfCannotBeWrittenSaysWhyAndKeepsTheEarlierFi
     } cases[] = {
         {"the folder cannot be looked at",
          [] { return std::make_shared<iofaults::FailingLookup>("shelf", iofaults::LOOK); }, "Input/output error"},
+        {"the folder's first look fails",
+         [] { return std::make_shared<iofaults::FailingLookup>("shelf", iofaults::LOOK, 1); }, "Input/output error"},
         {"the disk is full",
          [] { return std::make_shared<iofaults::FillingFile>(QStringLiteral("calls.pdf"), 0); },
          "No space left on device"},

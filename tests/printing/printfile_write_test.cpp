@@ -103,3 +103,26 @@ TEST_F(PrintFileWriteTest, ARunWhosePdfCannotBeWrittenPrintsNothingAndKeepsTheEa
             << "a temporary file was left beside the PDF";
     }
 }
+
+// A look at the run's PDF folder that fails once is told with its cause,
+// never as a run that printed nothing for no reason.
+TEST_F(PrintFileWriteTest, ARunWhosePdfFolderCannotBeLookedAtSaysWhy)
+{
+    MakeQueue(10);
+    TESTLAYOUT layout(&frame);
+    layout.AddGrid(2, QRect(0, 0, 90, 100));
+    auto dev = PRINTINGDEVICE::PDF(P("mine/fair.pdf"));
+    PRINTORDER order;
+    order.NCARDS = 2;
+    order.NSTART = QStringLiteral("1");
+    PRINTOUTCOME out;
+    {
+        const iofaults::FailingLookup once("mine", iofaults::LOOK, 1);
+        out = RUNPRINT(layout, *dev, order, PRINTSETTINGS{});
+        EXPECT_EQ(once.failed(), 1);
+    }
+    EXPECT_EQ(out.FORMS, 0);
+    EXPECT_EQ(out.ERROR.toStdString(), (P("mine") + " cannot be looked at: Input/output error").toStdString());
+    EXPECT_EQ(LiveBoards(), 10);
+    EXPECT_FALSE(QFile::exists(P("mine/fair.pdf")));
+}

@@ -350,6 +350,7 @@ struct PRINTER::Private {
     bool aborted = false;
     int pages = 0;
     QUEUEANSWER sent;                    // how the device took the job's output
+    QString whyNotValid;                 // the failed look of the last ISVALID
     // A PDF file's job: the file written whole or not at all, and the
     // writer on it (both outlive the painter).
     std::unique_ptr<disk::WholeFile> file;
@@ -506,6 +507,7 @@ PRINTINGDEVICE* PRINTER::DEVICE() const { return d_->device; }
 
 bool PRINTER::ISVALID() const
 {
+    d_->whyNotValid.clear();
     if (!d_->device)
         return false;
     if (d_->device->ISIMAGES())
@@ -517,19 +519,19 @@ bool PRINTER::ISVALID() const
 
 QString PRINTER::WHYNOTVALID() const
 {
-    if (!d_->device || !d_->device->ISPDF() || d_->device->OUTPUTFILE().isEmpty())
-        return QString();
-    struct stat st;
-    const DiskAnswer there = disk::Look(disk::FolderOf(d_->device->OUTPUTFILE()), &st, true);
-    return there.unknown() ? there.why : QString();
+    return d_->whyNotValid;
 }
 
 bool PRINTER::ISVALIDPDF() const
 {
+    d_->whyNotValid.clear();
     if (!d_->device || !d_->device->ISPDF() || d_->device->OUTPUTFILE().isEmpty())
         return false;
     struct stat st;
-    return disk::Look(disk::FolderOf(d_->device->OUTPUTFILE()), &st, true).isYes() && S_ISDIR(st.st_mode);
+    const DiskAnswer there = disk::Look(disk::FolderOf(d_->device->OUTPUTFILE()), &st, true);
+    if (there.unknown())
+        d_->whyNotValid = there.why;
+    return there.isYes() && S_ISDIR(st.st_mode);
 }
 
 bool PRINTER::START()

@@ -145,9 +145,10 @@ public:
     // The job can be started: its device can be printed on (a queue that
     // exists, a PDF file in a folder that exists, an image device).
     bool ISVALID() const;
-    // For a PDF file's job that cannot be started because its folder cannot
-    // be looked at: "<folder> cannot be looked at: <cause>" (a folder that
-    // cannot be looked at is not a missing one); "" otherwise.
+    // After ISVALID answered false for a PDF file's job because the look at
+    // its folder failed: that look's "<folder> cannot be looked at: <cause>"
+    // (a folder that cannot be looked at is not a missing one); "" otherwise
+    // (a folder that is not there, a queue, or ISVALID not asked).
     QString WHYNOTVALID() const;
     // Prints the job: begins the document and the first page, calls
     // PRINTEREXPOSE, ends the page and the document. Returns when the job
@@ -185,7 +186,8 @@ public:
     virtual bool PRINTEREXPOSE() { return false; }
 
 private:
-    // A PDF file whose folder is there.
+    // A PDF file whose folder is there; WHYNOTVALID keeps the cause of a
+    // look at it that failed.
     bool ISVALIDPDF() const;
     struct Private;
     std::unique_ptr<Private> d_;

@@ -70,17 +70,23 @@ TEST_F(ListingTest, AListingWhosePdfCannotBeWrittenIsNotPrintedAndKeepsTheEarlie
 TEST_F(ListingTest, AFolderOfThePdfThatCannotBeLookedAtIsToldWithItsCause)
 {
     QDir(root).mkpath("shelf");
-    auto dev = PRINTINGDEVICE::PDF(root + "shelf/listing.pdf");
-    LISTINGRESULT result;
-    {
-        const iofaults::FailingLookup looks("shelf", iofaults::LOOK);
-        result = PRINTSETLISTING(nullptr, "Animals", NumberedSet(), dev.get());
+    // Every look fails, or only the first (the folder can be looked at again
+    // by the time the listing is told why it was not printed).
+    for (const int nth : {0, 1}) {
+        SCOPED_TRACE(nth == 0 ? "every look fails" : "the first look fails");
+        GuiTest::ClearBoxes();
+        auto dev = PRINTINGDEVICE::PDF(root + "shelf/listing.pdf");
+        LISTINGRESULT result;
+        {
+            const iofaults::FailingLookup looks("shelf", iofaults::LOOK, nth);
+            result = PRINTSETLISTING(nullptr, "Animals", NumberedSet(), dev.get());
+        }
+        EXPECT_NE(result, LISTINGRESULT::PRINTED);
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE.toStdString(), "Set listing not printed");
+        EXPECT_EQ(GuiTest::Boxes()[0].TEXT.toStdString(),
+                  ("The set listing can not be printed: " + root + "shelf cannot be looked at: Input/output error")
+                      .toStdString());
+        EXPECT_FALSE(QFile::exists(root + "shelf/listing.pdf"));
     }
-    EXPECT_NE(result, LISTINGRESULT::PRINTED);
-    ASSERT_EQ(GuiTest::Boxes().size(), 1);
-    const std::string text = GuiTest::Boxes()[0].TEXT.toStdString();
-    EXPECT_NE(text.find(QDir::toNativeSeparators(root + "shelf").toStdString()), std::string::npos) << text;
-    EXPECT_NE(text.find("Input/output error"), std::string::npos) << text;
-    EXPECT_EQ(text.find("no printer"), std::string::npos) << text;
-    EXPECT_FALSE(QFile::exists(root + "shelf/listing.pdf"));
 }
