@@ -19,7 +19,9 @@
 // A PDF file is written through the disk layer (platform/disk/wholefile.h):
 // into a temporary file beside it, put in its place only when every write
 // and the flush went through as the job ends. SENT tells a file that could
-// not be written (its cause); the file named then stays as it was.
+// not be written (its cause); the file named then stays as it was. A job
+// first removes the temporaries of its file that no live job holds (left
+// by a job that was killed, or whose removal failed).
 #pragma once
 
 #include <QList>
