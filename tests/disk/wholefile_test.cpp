@@ -1,5 +1,6 @@
 // A file written whole or not at all (disk::WholeFile): a flush, a close or
-// a lock of its temporary that fails puts nothing in place, and Begin
+// a lock of its temporary that fails puts nothing in place; a rename that
+// answers a failure is judged by what the folder then shows; and Begin
 // removes the temporaries of its file that no live writer holds, and
 // nothing else.
 #include "platform/disk/wholefile.h"
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -181,6 +183,64 @@ TEST_F(WholeFileTest, AFlushCloseOrSecondDescriptorOfTheTemporaryThatFailsPutsNo
     }
     EXPECT_TRUE(WriteWhole("new bytes").isYes());
     EXPECT_EQ(Bytes("out.pdf"), "new bytes");
+}
+
+// A rename on a share may land and still answer a failure. What the folder
+// shows decides: the file written under the file's name is in place; the
+// temporary still under its own name is a file not written; a folder that
+// can no longer be looked at cannot tell, and nothing is removed by name
+// (a temporary left goes with the next Begin).
+TEST_F(WholeFileTest, ARenameThatAnswersAFailureIsJudgedByWhatTheFolderShows)
+{
+    using iofaults::OUTCOME;
+    struct Case {
+        const char* name;
+        OUTCOME rename;
+        bool unseen;                     // the folder cannot be looked at after the rename
+        DiskAnswer::Value want;
+        const char* bytes;               // out.pdf afterwards
+        int temporaries;                 // left beside it
+    } cases[] = {
+        {"it landed", OUTCOME::LANDSBUTFAILS, false, DiskAnswer::Yes, "new bytes", 0},
+        {"it did not land", OUTCOME::FAILS, false, DiskAnswer::No, "kept", 0},
+        {"it landed, and the folder cannot be looked at", OUTCOME::LANDSBUTFAILS, true, DiskAnswer::CannotTell,
+         "new bytes", 0},
+        {"it did not land, and the folder cannot be looked at", OUTCOME::FAILS, true, DiskAnswer::CannotTell, "kept",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("out.pdf", "kept");
+        DiskAnswer put;
+        {
+            const iofaults::RENAMEPLAN plan({c.rename});
+            std::optional<iofaults::UnseenAfterRename> unseen;
+            if (c.unseen)
+                unseen.emplace(tmp.path());
+            put = WriteWhole("new bytes");
+            EXPECT_EQ(plan.renames(), 1);
+            if (unseen) {
+                EXPECT_GT(unseen->failed(), 0) << "the folder was never looked at after the rename";
+            }
+        }
+        EXPECT_STREQ(WholeValue(put.value), WholeValue(c.want)) << put.why.toStdString();
+        if (c.want == DiskAnswer::No) {
+            EXPECT_EQ(put.why.toStdString(), (path + " cannot be written: " + WholeCause(EIO)).toStdString());
+        }
+        if (c.want == DiskAnswer::CannotTell) {
+            EXPECT_EQ(put.error, EIO);
+            EXPECT_TRUE(put.why.startsWith("putting " + path + " in place answered a failure (" + WholeCause(EIO)
+                                           + "), and "))
+                << put.why.toStdString();
+            EXPECT_TRUE(put.why.contains("cannot be looked at: " + WholeCause(EIO))) << put.why.toStdString();
+        }
+        EXPECT_EQ(Bytes("out.pdf").toStdString(), c.bytes);
+        EXPECT_EQ(Temporaries().size(), c.temporaries) << Temporaries().join(' ').toStdString();
+    }
+    // The temporary left is no live writer's: the next Begin removes it.
+    EXPECT_TRUE(WriteWhole("newer bytes").isYes());
+    EXPECT_EQ(Bytes("out.pdf"), "newer bytes");
+    EXPECT_EQ(Temporaries().join(' ').toStdString(), "");
 }
 
 // Begin removes the temporaries of its own file that no live writer holds,

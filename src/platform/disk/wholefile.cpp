@@ -228,6 +228,26 @@ qint64 WholeFile::writeData(const char* data, qint64 size)
     return size;
 }
 
+DiskAnswer WholeFile::renameLanded() const
+{
+    struct stat written, st;
+    const DiskAnswer own = LookOpen(fd_, &written, temporary_);
+    if (!own.isYes())
+        return own;
+    const DiskAnswer atPath = Look(path_, &st);
+    if (atPath.isYes() && sameFile(st, written))
+        return DiskAnswer::yes();
+    const DiskAnswer atTemporary = Look(temporary_, &st);
+    if (atTemporary.isYes() && sameFile(st, written))
+        return DiskAnswer::no();
+    if (atPath.unknown())
+        return atPath;
+    if (atTemporary.unknown())
+        return atTemporary;
+    return DiskAnswer::cannotTell(QStringLiteral("neither %1 nor %2 is the file written")
+                                      .arg(QDir::toNativeSeparators(path_), QDir::toNativeSeparators(temporary_)));
+}
+
 DiskAnswer WholeFile::Commit()
 {
     if (fd_ < 0) {
@@ -265,9 +285,27 @@ DiskAnswer WholeFile::Commit()
     }
     const DiskAnswer renamed = Rename(temporary_, path_);
     if (!renamed.isYes()) {
-        fail(renamed);
-        removeTemporary();
-        return notWritten();
+        // A rename on a share may land and still answer a failure: what the
+        // folder shows decides.
+        const DiskAnswer landed = renameLanded();
+        if (landed.isNo()) {
+            fail(renamed);
+            removeTemporary();
+            return notWritten();
+        }
+        if (landed.unknown()) {
+            // The file named may be the one written: nothing is removed by
+            // its name. A temporary still there goes with the next removal
+            // of left temporaries once it is let go here.
+            Drop(fd_);
+            fd_ = -1;
+            temporary_.clear();
+            return DiskAnswer::cannotTell(
+                QStringLiteral("putting %1 in place answered a failure (%2), and %3")
+                    .arg(QDir::toNativeSeparators(path_), renamed.error ? CauseOf(renamed.error) : renamed.why,
+                         landed.why),
+                renamed.error);
+        }
     }
     temporary_.clear();
     Drop(fd_);

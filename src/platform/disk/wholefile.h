@@ -46,11 +46,18 @@ public:
     // Yes while every write went through; else the first failure (with the
     // text and the error Commit tells it with).
     const DiskAnswer& Written() const { return failure_; }
-    // Puts what was written in the file's place (above): Yes once it is
-    // there. No when a write, the flush, the close or the rename failed
-    // ("<path> cannot be written: <cause>", error from that call): the
-    // temporary is removed, and the file named was not replaced (a rename
-    // that answered a failure on a share may still have landed).
+    // Puts what was written in the file's place (above), in three answers:
+    // Yes once it is there. No when a write, the flush, the close or the
+    // rename failed and the file named was not replaced ("<path> cannot be
+    // written: <cause>", error from that call): the temporary is removed.
+    // A rename that answered a failure is judged by what the folder then
+    // shows (a rename on a share may land and still report a failure): the
+    // file written under the file's name is Yes; the temporary still under
+    // its own name is No; anything else (the folder cannot be looked at,
+    // neither name leads to the file written) cannot tell ("<path>: its
+    // rename answered a failure (<cause>), and whether it is in place
+    // cannot be told: <why>", error from the rename): the file named may be
+    // the new one or the old one, and nothing is removed.
     // A folder that could not be flushed after the rename leaves the file
     // in place but not proven: Yes, with Unproven() saying so.
     [[nodiscard]] DiskAnswer Commit();
@@ -88,6 +95,9 @@ private:
     void fail(const DiskAnswer& answer);
     // The first failure as Commit answers it: No, with its text and error.
     DiskAnswer notWritten() const;
+    // After a rename that answered a failure: where the file written is,
+    // by what the folder shows (Commit).
+    DiskAnswer renameLanded() const;
     // Removes the temporary while it is still held, then lets it go.
     void removeTemporary();
 

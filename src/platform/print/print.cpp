@@ -385,6 +385,18 @@ struct PRINTER::Private {
         sent.STATUS = 0;
         sent.REASON = failure.error ? disk::CauseOf(failure.error) : failure.why;
         sent.FILE = device->OUTPUTFILE();
+        sent.UNSURE = false;
+    }
+
+    // A PDF file that may or may not be in place: not taken, and unsure,
+    // with why it cannot be told.
+    void fileUnsure(const DiskAnswer& answer)
+    {
+        sent.TAKEN = false;
+        sent.STATUS = 0;
+        sent.REASON = answer.why;
+        sent.FILE = device->OUTPUTFILE();
+        sent.UNSURE = true;
     }
 
     // Begins a PDF file's document: the file made beside the one named and
@@ -412,7 +424,8 @@ struct PRINTER::Private {
 
     // Ends a PDF file's document: the file is put in place of the one named
     // only when every write and the flush went through; else the job's
-    // output was not taken and the file named stays as it was.
+    // output was not taken and the file named stays as it was. A putting in
+    // place whose outcome cannot be told is not taken, and unsure.
     void endPdf()
     {
         dc.reset();
@@ -422,7 +435,9 @@ struct PRINTER::Private {
         if (!file)
             return;
         const DiskAnswer put = file->Commit();
-        if (!put.isYes())
+        if (put.unknown())
+            fileUnsure(put);
+        else if (!put.isYes())
             fileNotWritten(put);
         else if (!file->Unproven().isEmpty())
             logUnproven(file->Unproven());

@@ -53,12 +53,17 @@ struct DEVMODE {
 // queue's reason ("not accepting jobs (Rejecting Jobs)", or the print
 // system's own words, such as "Quota limit reached").
 // For PDF output, a file that could not be written is not taken: FILE names
-// it and REASON gives the cause ("No space left on device").
+// it and REASON gives the cause ("No space left on device"). A file whose
+// putting in place answered a failure and whose folder then could not show
+// where it is (it cannot be looked at) is not taken either, and UNSURE says
+// that it may be in place all the same: REASON then tells why it cannot be
+// told.
 struct QUEUEANSWER {
     bool TAKEN = true;
     int STATUS = 0;                      // the print system's (IPP) status of the refusal
     QString REASON;
-    QString FILE;                        // the PDF file not written ("" for a queue)
+    QString FILE;                        // the PDF file not written, or not known to be ("" for a queue)
+    bool UNSURE = false;                 // FILE may be in place, written whole: cannot be told
 };
 
 class PRINTINGDEVICE {
@@ -167,8 +172,9 @@ public:
     // After the job ended: whether its output reached the device. TAKEN
     // false when the device's queue did not take the document (it rejects
     // jobs, or refused this one), with the queue's reason, and when a PDF
-    // file could not be written or put in place (FILE and the cause); page
-    // images are always taken.
+    // file could not be written or put in place (FILE and the cause; UNSURE
+    // when whether it was put in place cannot be told); page images are
+    // always taken.
     QUEUEANSWER SENT() const;
     int PAGECOUNT() const;              // pages begun so far
     // The job's surface while it prints (null otherwise, and once aborted).
