@@ -159,12 +159,26 @@ void LogQueueRefusal(const QString& queue, const QUEUEANSWER& answer, const QStr
     AppendErrorLog(WithCallContext(e));
 }
 
+QString UnsurePrintTitle()
+{
+    return QStringLiteral("Print outcome cannot be told");
+}
+
 bool TELLIFNOTSENT(WINDOW* owner, const PRINTER& job, const QString& function, const QString& jobName,
                    const QString& title, const QString& what)
 {
     const QUEUEANSWER answer = job.SENT();
     if (answer.TAKEN)
         return true;
+    if (answer.UNSURE) {
+        // A PDF file that may be in place: neither told printed nor told
+        // not printed.
+        const QString text = FileUnsureDocumentText(answer.FILE, answer.REASON, what);
+        LogQueueRefusal(answer.FILE, answer, function, jobName, text);
+        WARNINGBOX(owner, UnsurePrintTitle(), text);
+        PRINTSTATUS(owner, FileUnsureStatusText(answer.FILE));
+        return false;
+    }
     if (!answer.FILE.isEmpty()) {
         // A PDF file that could not be written: nothing of it was printed.
         const QString text = FileNotWrittenDocumentText(answer.FILE, answer.REASON, what);

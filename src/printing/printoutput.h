@@ -44,9 +44,18 @@ void LogQueueRefusal(const QString& queue, const QUEUEANSWER& answer, const QStr
 // the status bar line that nothing was sent. A PDF file that could not be
 // written is told the same way, naming the file and the cause ("The PDF file
 // /home/me/Animals.pdf could not be written: No space left on device. The
-// set listing was not printed.").
+// set listing was not printed."). A PDF file whose putting in place cannot
+// be told is told so, as neither printed nor not printed: false after the
+// error log's entry, the warning UnsurePrintTitle ("Whether the PDF file
+// /home/me/Animals.pdf was written cannot be told: <why>. The set listing
+// may be in it: look at the file before you print it again.") and the
+// status bar line that says so.
 bool TELLIFNOTSENT(WINDOW* owner, const PRINTER& job, const QString& function, const QString& jobName,
                    const QString& title, const QString& what);
+
+// The title of the warning about a PDF file whose putting in place cannot
+// be told: "Print outcome cannot be told".
+QString UnsurePrintTitle();
 
 // The message area of the status bar of the frame window above `owner` (or
 // `owner` itself); nothing when there is none.

@@ -375,6 +375,12 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
             break;
         }
         refusal = job.SENT();
+        if (refusal.UNSURE) {
+            // The file may be in place with the job's forms: their boards
+            // stay dealt, so that none of them is dealt again.
+            outcome.UNSURE += job.FORMSPRINTED();
+            break;
+        }
         if (!refusal.TAKEN) {
             // Nothing of the job reached the printer: its forms are not
             // counted and their boards go back into the queue.
@@ -400,10 +406,14 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     QString closeError;
     const bool closed = run.OBSERV.CLOSE(&closeError);
     if (!refusal.TAKEN) {
-        // A PDF file not written is one job: none of its forms was printed.
-        run.ERROR = refusal.FILE.isEmpty()
-                        ? QueueRefusedText(device.DEVICE(), refusal.REASON, outcome.FORMS, run.NCARDS)
-                        : FileNotWrittenText(refusal.FILE, refusal.REASON, run.NCARDS);
+        // A PDF file not written is one job: none of its forms was printed
+        // (one that may be in place may hold them all).
+        if (refusal.UNSURE)
+            run.ERROR = FileUnsureText(refusal.FILE, refusal.REASON, outcome.UNSURE);
+        else if (refusal.FILE.isEmpty())
+            run.ERROR = QueueRefusedText(device.DEVICE(), refusal.REASON, outcome.FORMS, run.NCARDS);
+        else
+            run.ERROR = FileNotWrittenText(refusal.FILE, refusal.REASON, run.NCARDS);
         if (!putBackError.isEmpty())
             run.ERROR += QLatin1Char('\n') + putBackError;
         LogQueueRefusal(refusal.FILE.isEmpty() ? device.DEVICE() : refusal.FILE, refusal,
@@ -415,7 +425,9 @@ PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTOR
     if (outcome.ERROR.isEmpty())
         outcome.ERROR = run.ERROR;
     // A run that printed no form names no file: none was written for it.
-    if (!refusal.TAKEN)
+    if (refusal.UNSURE)
+        PRINTSTATUS(RunOwner(source), FileUnsureStatusText(refusal.FILE));
+    else if (!refusal.TAKEN)
         PRINTSTATUS(RunOwner(source), refusal.FILE.isEmpty()
                                           ? QueueRefusedStatusText(device.DEVICE(), outcome.FORMS, run.NCARDS)
                                           : FileNotWrittenStatusText(refusal.FILE));

@@ -74,11 +74,14 @@ struct PRINTORDER {
 };
 
 // What a run did: jobs started, pages begun, forms printed, and the message
-// of a run that stopped on its own.
+// of a run that stopped on its own. UNSURE: the forms printed into a PDF
+// file whose putting in place cannot be told (it may be in place): not
+// counted in FORMS, and their boards stay dealt.
 struct PRINTOUTCOME {
     int JOBS = 0;
     int PAGES = 0;
     int FORMS = 0;
+    int UNSURE = 0;
     bool CANCELLED = false;
     QString ERROR;
 };
@@ -101,6 +104,13 @@ bool RefuseDamagedSheet(PRINTSOURCE& source, PRINTOUTCOME& outcome);
 // are not counted and whose boards go back into the queue. Either way ERROR
 // names the printer and the queue's reason and says which forms were sent,
 // the status bar says what was sent, and the error log gets an entry.
+// A PDF file that could not be written is told the same way: none of its
+// forms was printed, and their boards go back. One whose putting in place
+// cannot be told (a rename that answered a failure, after which the folder
+// could not be looked at) may be in place with its forms: they are counted
+// UNSURE, their boards stay dealt so that no card reaches paper twice, and
+// ERROR and the status bar say that whether the file was written cannot be
+// told.
 PRINTOUTCOME RUNPRINT(PRINTSOURCE& source, PRINTINGDEVICE& device, const PRINTORDER& order,
                       const PRINTSETTINGS& settings);
 

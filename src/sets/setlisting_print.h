@@ -36,7 +36,7 @@ QString ListingDateLine(const QDateTime& when);
 enum class LISTINGRESULT {
     PRINTED,
     NOPRINTER,   // no print queue and no folder for a PDF file: said so
-    FAILED,      // the output could not be opened: said so
+    FAILED,      // not printed, or not known to be (a PDF file whose putting in place cannot be told): said so
     NOFILE,      // no printer queue, and the user named no PDF file: nothing printed
 };
 

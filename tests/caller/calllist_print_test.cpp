@@ -491,10 +491,10 @@ public:
 
 } // namespace
 
-// A call list whose PDF file cannot be made, written or looked for is not
-// printed and says why, with the file or folder and the cause: never "no
-// printer", never printed. The earlier file keeps its bytes and no
-// temporary file is left beside it.
+// A call list whose PDF file cannot be made, written or looked for (its
+// folder's look failing even once) is not printed and says why, with the
+// file or folder and the cause: never "no printer", never printed. The
+// earlier file keeps its bytes and no temporary file is left beside it.
 TEST_F(CallListTest, ACallListWhosePdfCannotBeWrittenSaysWhyAndKeepsTheEarlierFile)
 {
     struct Case {
@@ -504,6 +504,8 @@ TEST_F(CallListTest, ACallListWhosePdfCannotBeWrittenSaysWhyAndKeepsTheEarlierFi
     } cases[] = {
         {"the folder cannot be looked at",
          [] { return std::make_shared<iofaults::FailingLookup>("shelf", iofaults::LOOK); }, "Input/output error"},
+        {"the folder's first look fails",
+         [] { return std::make_shared<iofaults::FailingLookup>("shelf", iofaults::LOOK, 1); }, "Input/output error"},
         {"the disk is full",
          [] { return std::make_shared<iofaults::FillingFile>(QStringLiteral("calls.pdf"), 0); },
          "No space left on device"},
@@ -537,4 +539,37 @@ TEST_F(CallListTest, ACallListWhosePdfCannotBeWrittenSaysWhyAndKeepsTheEarlierFi
         EXPECT_EQ(f.readAll(), "kept");
         EXPECT_EQ(QDir(root + "shelf").entryList(QDir::Files | QDir::Hidden), QStringList({"calls.pdf"}));
     }
+}
+
+// A call list whose PDF file's rename answered a failure, after which its
+// folder could not be looked at, may be in place: the user is told that
+// whether it was written cannot be told, never that it was not printed.
+TEST_F(CallListTest, ACallListWhosePdfMayBeInPlaceIsToldSo)
+{
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    ShakeAndPick(w, 2);
+    QDir(root).mkpath("shelf");
+    pdfPath = root + "shelf/calls.pdf";
+    const QString shown = QDir::toNativeSeparators(pdfPath);
+    GuiTest::ClearBoxes();
+    {
+        const iofaults::RENAMEPLAN plan({iofaults::OUTCOME::LANDSBUTFAILS});
+        const iofaults::UnseenAfterRename blind(root + "shelf");
+        Print(w, {});
+        EXPECT_EQ(plan.renames(), 1);
+    }
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(GuiTest::Boxes()[0].TITLE.toStdString(), "Print outcome cannot be told");
+    EXPECT_EQ(GuiTest::Boxes()[0].TEXT.toStdString(),
+              ("Whether the PDF file " + shown + " was written cannot be told: putting " + shown
+               + " in place answered a failure (Input/output error), and " + pdfPath
+               + " cannot be looked at: Input/output error. The call list may be in it: look at the file before you "
+                 "print it again.")
+                  .toStdString());
+    EXPECT_EQ(shell->GETSTATUSBAR()->MESSAGE().toStdString(),
+              ("Printing stopped: whether " + shown + " was written cannot be told.").toStdString());
+    QFile f(pdfPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
 }

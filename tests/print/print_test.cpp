@@ -6,8 +6,9 @@
 #include "platform/draw/draw.h"
 #include "platform/gui/gui.h"
 #include "platform/print/print.h"
-#include "support/testjob.h"
+#include "support/iofaults.h"
 #include "support/scripted.h"
+#include "support/testjob.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -215,9 +216,30 @@ TEST(PrinterJob, AJobIntoAMissingFolderIsNotValid)
     auto dev = PRINTINGDEVICE::PDF("/no/such/folder/out.pdf");
     TESTJOB job(dev.get(), [](TESTJOB&) {});
     EXPECT_FALSE(job.ISVALID());
+    EXPECT_EQ(job.WHYNOTVALID().toStdString(), "") << "a folder that is not there was told as one not looked at";
     EXPECT_FALSE(job.START());
     PRINTER none(QStringLiteral("x"), nullptr);
     EXPECT_FALSE(none.ISVALID());
+}
+
+// A look at the PDF file's folder that fails is told with its own cause,
+// even when the folder can be looked at again by the time it is asked why.
+TEST(PrinterJob, AFolderThatCouldNotBeLookedAtIsToldWithTheCauseOfThatLook)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkdir("shelf");
+    auto dev = PRINTINGDEVICE::PDF(dir.filePath("shelf/out.pdf"));
+    TESTJOB job(dev.get(), [](TESTJOB&) {});
+    {
+        const iofaults::FailingLookup once("shelf", iofaults::LOOK, 1);
+        EXPECT_FALSE(job.ISVALID());
+        EXPECT_EQ(once.failed(), 1);
+        EXPECT_EQ(job.WHYNOTVALID().toStdString(),
+                  (dir.filePath("shelf") + " cannot be looked at: Input/output error").toStdString());
+    }
+    EXPECT_TRUE(job.ISVALID());
+    EXPECT_EQ(job.WHYNOTVALID().toStdString(), "");
 }
 
 #if defined(__GLIBC__)

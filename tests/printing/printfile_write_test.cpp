@@ -2,7 +2,8 @@
 // a rename that fails) prints nothing: the run is refused as a printer that
 // did not take the job is, naming the file and the cause; the boards of its
 // forms go back; the file the user chose keeps its earlier bytes and no
-// temporary file is left beside it; nothing is told printed.
+// temporary file is left beside it; nothing is told printed. A file whose
+// rename answered a failure is judged by what its folder shows.
 #include <gtest/gtest.h>
 
 #include "printing/core/printfile.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -102,4 +104,99 @@ TEST_F(PrintFileWriteTest, ARunWhosePdfCannotBeWrittenPrintsNothingAndKeepsTheEa
         EXPECT_EQ(QDir(P("mine")).entryList(QDir::Files | QDir::Hidden), QStringList({"fair.pdf"}))
             << "a temporary file was left beside the PDF";
     }
+}
+
+// A rename on a share may land and still answer a failure. A run's PDF
+// file is judged by what its folder then shows: in place, the run printed
+// (its boards used); where the folder cannot be looked at, whether it was
+// written cannot be told, and so it is told: its forms may be on paper, so
+// their boards stay dealt and are not dealt again.
+TEST_F(PrintFileWriteTest, ARunWhosePdfRenameAnswersAFailureIsJudgedByWhatTheFolderShows)
+{
+    using iofaults::OUTCOME;
+    struct Case {
+        const char* name;
+        OUTCOME rename;
+        bool unseen;                     // the folder cannot be looked at after the rename
+        bool printed;                    // else: cannot be told
+        bool inPlace;                    // the new file is in place
+    } cases[] = {
+        {"the file is in place", OUTCOME::LANDSBUTFAILS, false, true, true},
+        {"the file is in place, and the folder cannot be looked at", OUTCOME::LANDSBUTFAILS, true, false, true},
+        {"the file is not in place, and the folder cannot be looked at", OUTCOME::FAILS, true, false, false},
+    };
+    const QString chosen = P("mine/fair.pdf");
+    const QString shown = QDir::toNativeSeparators(chosen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeQueue(10);
+        {
+            QFile f(chosen);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("kept");
+        }
+        GuiTest::ClearBoxes();
+        TESTLAYOUT layout(&frame);
+        layout.CAPTION(QStringLiteral("Bingo Card 4UP  -  Summer Fair"));
+        layout.AddGrid(2, QRect(0, 0, 90, 100));
+        PRINTINGDEVICE dev(QStringLiteral("no such queue here"));
+        GuiTest::QueueFileAnswer(chosen);
+        PRINTORDER order;
+        order.NCARDS = 2;
+        order.NSTART = QStringLiteral("1");
+        PRINTOUTCOME out;
+        {
+            const iofaults::RENAMEPLAN plan({c.rename});
+            std::optional<iofaults::UnseenAfterRename> unseen;
+            if (c.unseen)
+                unseen.emplace(P("mine"));
+            out = RUNPRINT(layout, dev, order, PRINTSETTINGS{});
+            EXPECT_EQ(plan.renames(), 1);
+        }
+        EXPECT_EQ(LiveBoards(), 8) << "the boards of forms that may be on paper went back into the queue";
+        EXPECT_EQ(ReadAll(chosen).startsWith("%PDF"), c.inPlace);
+        EXPECT_EQ(QDir(P("mine")).entryList(QDir::Files | QDir::Hidden).size(), c.inPlace ? 1 : 2);
+        const std::string status = frame.GETSTATUSBAR()->MESSAGE().toStdString();
+        if (c.printed) {
+            EXPECT_EQ(out.FORMS, 2);
+            EXPECT_EQ(out.UNSURE, 0);
+            EXPECT_EQ(out.ERROR.toStdString(), "");
+            EXPECT_EQ(status, ("2 forms printed to " + shown + ".").toStdString());
+            continue;
+        }
+        EXPECT_EQ(out.FORMS, 0);
+        EXPECT_EQ(out.UNSURE, 2);
+        EXPECT_FALSE(out.CANCELLED);
+        EXPECT_EQ(out.ERROR.toStdString(),
+                  ("Whether the PDF file " + shown + " was written cannot be told: putting " + shown
+                   + " in place answered a failure (Input/output error), and " + chosen
+                   + " cannot be looked at: Input/output error. If it is in place, it holds forms 1 to 2: their "
+                     "boards stay dealt, so that no card is printed twice. Look at the file before you print these "
+                     "forms again.")
+                      .toStdString());
+        EXPECT_EQ(status, ("Printing stopped: whether " + shown + " was written cannot be told.").toStdString());
+    }
+}
+
+// A look at the run's PDF folder that fails once is told with its cause,
+// never as a run that printed nothing for no reason.
+TEST_F(PrintFileWriteTest, ARunWhosePdfFolderCannotBeLookedAtSaysWhy)
+{
+    MakeQueue(10);
+    TESTLAYOUT layout(&frame);
+    layout.AddGrid(2, QRect(0, 0, 90, 100));
+    auto dev = PRINTINGDEVICE::PDF(P("mine/fair.pdf"));
+    PRINTORDER order;
+    order.NCARDS = 2;
+    order.NSTART = QStringLiteral("1");
+    PRINTOUTCOME out;
+    {
+        const iofaults::FailingLookup once("mine", iofaults::LOOK, 1);
+        out = RUNPRINT(layout, *dev, order, PRINTSETTINGS{});
+        EXPECT_EQ(once.failed(), 1);
+    }
+    EXPECT_EQ(out.FORMS, 0);
+    EXPECT_EQ(out.ERROR.toStdString(), (P("mine") + " cannot be looked at: Input/output error").toStdString());
+    EXPECT_EQ(LiveBoards(), 10);
+    EXPECT_FALSE(QFile::exists(P("mine/fair.pdf")));
 }

@@ -18,7 +18,8 @@
 //                         what a write, cut, flush, removal or rename does
 //                         to the disk (faults/disk.h)
 //   FailingLookup, FailingLook, LookProbe, FailingRead, FailingLock,
-//   MemoLockedElsewhere   what a look, open, read or lock tells
+//   MemoLockedElsewhere, UnseenAfterRename
+//                         what a look, open, read or lock tells
 //                         (faults/looks.h)
 //
 // Any source of a test program may include this header.

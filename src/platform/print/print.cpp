@@ -350,6 +350,7 @@ struct PRINTER::Private {
     bool aborted = false;
     int pages = 0;
     QUEUEANSWER sent;                    // how the device took the job's output
+    QString whyNotValid;                 // the failed look of the last ISVALID
     // A PDF file's job: the file written whole or not at all, and the
     // writer on it (both outlive the painter).
     std::unique_ptr<disk::WholeFile> file;
@@ -384,6 +385,18 @@ struct PRINTER::Private {
         sent.STATUS = 0;
         sent.REASON = failure.error ? disk::CauseOf(failure.error) : failure.why;
         sent.FILE = device->OUTPUTFILE();
+        sent.UNSURE = false;
+    }
+
+    // A PDF file that may or may not be in place: not taken, and unsure,
+    // with why it cannot be told.
+    void fileUnsure(const DiskAnswer& answer)
+    {
+        sent.TAKEN = false;
+        sent.STATUS = 0;
+        sent.REASON = answer.why;
+        sent.FILE = device->OUTPUTFILE();
+        sent.UNSURE = true;
     }
 
     // Begins a PDF file's document: the file made beside the one named and
@@ -411,7 +424,8 @@ struct PRINTER::Private {
 
     // Ends a PDF file's document: the file is put in place of the one named
     // only when every write and the flush went through; else the job's
-    // output was not taken and the file named stays as it was.
+    // output was not taken and the file named stays as it was. A putting in
+    // place whose outcome cannot be told is not taken, and unsure.
     void endPdf()
     {
         dc.reset();
@@ -421,7 +435,9 @@ struct PRINTER::Private {
         if (!file)
             return;
         const DiskAnswer put = file->Commit();
-        if (!put.isYes())
+        if (put.unknown())
+            fileUnsure(put);
+        else if (!put.isYes())
             fileNotWritten(put);
         else if (!file->Unproven().isEmpty())
             logUnproven(file->Unproven());
@@ -506,6 +522,7 @@ PRINTINGDEVICE* PRINTER::DEVICE() const { return d_->device; }
 
 bool PRINTER::ISVALID() const
 {
+    d_->whyNotValid.clear();
     if (!d_->device)
         return false;
     if (d_->device->ISIMAGES())
@@ -517,19 +534,19 @@ bool PRINTER::ISVALID() const
 
 QString PRINTER::WHYNOTVALID() const
 {
-    if (!d_->device || !d_->device->ISPDF() || d_->device->OUTPUTFILE().isEmpty())
-        return QString();
-    struct stat st;
-    const DiskAnswer there = disk::Look(disk::FolderOf(d_->device->OUTPUTFILE()), &st, true);
-    return there.unknown() ? there.why : QString();
+    return d_->whyNotValid;
 }
 
 bool PRINTER::ISVALIDPDF() const
 {
+    d_->whyNotValid.clear();
     if (!d_->device || !d_->device->ISPDF() || d_->device->OUTPUTFILE().isEmpty())
         return false;
     struct stat st;
-    return disk::Look(disk::FolderOf(d_->device->OUTPUTFILE()), &st, true).isYes() && S_ISDIR(st.st_mode);
+    const DiskAnswer there = disk::Look(disk::FolderOf(d_->device->OUTPUTFILE()), &st, true);
+    if (there.unknown())
+        d_->whyNotValid = there.why;
+    return there.isYes() && S_ISDIR(st.st_mode);
 }
 
 bool PRINTER::START()

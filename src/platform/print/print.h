@@ -19,7 +19,9 @@
 // A PDF file is written through the disk layer (platform/disk/wholefile.h):
 // into a temporary file beside it, put in its place only when every write
 // and the flush went through as the job ends. SENT tells a file that could
-// not be written (its cause); the file named then stays as it was.
+// not be written (its cause); the file named then stays as it was. A job
+// first removes the temporaries of its file that no live job holds (left
+// by a job that was killed, or whose removal failed).
 #pragma once
 
 #include <QList>
@@ -51,12 +53,17 @@ struct DEVMODE {
 // queue's reason ("not accepting jobs (Rejecting Jobs)", or the print
 // system's own words, such as "Quota limit reached").
 // For PDF output, a file that could not be written is not taken: FILE names
-// it and REASON gives the cause ("No space left on device").
+// it and REASON gives the cause ("No space left on device"). A file whose
+// putting in place answered a failure and whose folder then could not show
+// where it is (it cannot be looked at) is not taken either, and UNSURE says
+// that it may be in place all the same: REASON then tells why it cannot be
+// told.
 struct QUEUEANSWER {
     bool TAKEN = true;
     int STATUS = 0;                      // the print system's (IPP) status of the refusal
     QString REASON;
-    QString FILE;                        // the PDF file not written ("" for a queue)
+    QString FILE;                        // the PDF file not written, or not known to be ("" for a queue)
+    bool UNSURE = false;                 // FILE may be in place, written whole: cannot be told
 };
 
 class PRINTINGDEVICE {
@@ -145,9 +152,10 @@ public:
     // The job can be started: its device can be printed on (a queue that
     // exists, a PDF file in a folder that exists, an image device).
     bool ISVALID() const;
-    // For a PDF file's job that cannot be started because its folder cannot
-    // be looked at: "<folder> cannot be looked at: <cause>" (a folder that
-    // cannot be looked at is not a missing one); "" otherwise.
+    // After ISVALID answered false for a PDF file's job because the look at
+    // its folder failed: that look's "<folder> cannot be looked at: <cause>"
+    // (a folder that cannot be looked at is not a missing one); "" otherwise
+    // (a folder that is not there, a queue, or ISVALID not asked).
     QString WHYNOTVALID() const;
     // Prints the job: begins the document and the first page, calls
     // PRINTEREXPOSE, ends the page and the document. Returns when the job
@@ -164,8 +172,9 @@ public:
     // After the job ended: whether its output reached the device. TAKEN
     // false when the device's queue did not take the document (it rejects
     // jobs, or refused this one), with the queue's reason, and when a PDF
-    // file could not be written or put in place (FILE and the cause); page
-    // images are always taken.
+    // file could not be written or put in place (FILE and the cause; UNSURE
+    // when whether it was put in place cannot be told); page images are
+    // always taken.
     QUEUEANSWER SENT() const;
     int PAGECOUNT() const;              // pages begun so far
     // The job's surface while it prints (null otherwise, and once aborted).
@@ -185,7 +194,8 @@ public:
     virtual bool PRINTEREXPOSE() { return false; }
 
 private:
-    // A PDF file whose folder is there.
+    // A PDF file whose folder is there; WHYNOTVALID keeps the cause of a
+    // look at it that failed.
     bool ISVALIDPDF() const;
     struct Private;
     std::unique_ptr<Private> d_;

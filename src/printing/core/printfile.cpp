@@ -159,6 +159,38 @@ QString FileNotWrittenDocumentText(const QString& file, const QString& reason, c
     return fileNotWrittenHead(file, reason) + QStringLiteral(" %1 was not printed.").arg(document);
 }
 
+namespace {
+QString fileUnsureHead(const QString& file, const QString& reason)
+{
+    return QStringLiteral("Whether the PDF file %1 was written cannot be told: %2.")
+        .arg(QDir::toNativeSeparators(file), reason);
+}
+}  // namespace
+
+QString FileUnsureText(const QString& file, const QString& reason, int forms)
+{
+    if (forms <= 0)
+        return fileUnsureHead(file, reason) + QStringLiteral(" No form was printed into it.");
+    return fileUnsureHead(file, reason)
+        + QStringLiteral(" If it is in place, it holds %1: %2 boards stay dealt, so that no card is printed twice. "
+                         "Look at the file before you print %3 again.")
+              .arg(formRange(1, forms, false), forms == 1 ? QStringLiteral("its") : QStringLiteral("their"),
+                   forms == 1 ? QStringLiteral("this form") : QStringLiteral("these forms"));
+}
+
+QString FileUnsureStatusText(const QString& file)
+{
+    return QStringLiteral("Printing stopped: whether %1 was written cannot be told.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+QString FileUnsureDocumentText(const QString& file, const QString& reason, const QString& what)
+{
+    const QString document = what.isEmpty() ? what : what.left(1).toUpper() + what.mid(1);
+    return fileUnsureHead(file, reason)
+        + QStringLiteral(" %1 may be in it: look at the file before you print it again.").arg(document);
+}
+
 QString LayoutNameOfCaption(const QString& caption)
 {
     static const QString dash = QStringLiteral("  -  ");

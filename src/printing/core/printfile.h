@@ -69,6 +69,22 @@ QString FileNotWrittenText(const QString& file, const QString& reason, int reque
 QString FileNotWrittenStatusText(const QString& file);
 QString FileNotWrittenDocumentText(const QString& file, const QString& reason, const QString& what);
 
+// A run whose PDF file's putting in place answered a failure, after which
+// its folder could not show where the file is: it may be in place, holding
+// the `forms` forms printed into it, whose boards therefore stay dealt. The
+// message names the file and why it cannot be told ("Whether the PDF file
+// /home/me/fair.pdf was written cannot be told: <why>. If it is in place,
+// it holds forms 1 to 20: their boards stay dealt, so that no card is
+// printed twice. Look at the file before you print these forms again."),
+// the status bar line tells nothing printed and nothing not printed
+// ("Printing stopped: whether /home/me/fair.pdf was written cannot be
+// told."); for a print of one document (`what`: "the set listing"): "...
+// The set listing may be in it: look at the file before you print it
+// again.".
+QString FileUnsureText(const QString& file, const QString& reason, int forms);
+QString FileUnsureStatusText(const QString& file);
+QString FileUnsureDocumentText(const QString& file, const QString& reason, const QString& what);
+
 // The layout's name in a layout window's caption ("Bingo Card  -  Name",
 // "Bingo Card 4UP  -  Name"): what follows the last "  -  ", else the whole
 // caption.

@@ -2,7 +2,8 @@
 // rename that fails) is not printed: the user is told the file and the
 // cause, the earlier file keeps its bytes, no temporary file is left and
 // nothing is told printed. A folder of the file that cannot be looked at is
-// told with its cause, not as a missing printer.
+// told with its cause, not as a missing printer. A file whose rename answered
+// a failure is judged by what its folder shows.
 #include "fixture.h"
 
 #include "printing/printoutput.h"
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 TEST_F(ListingTest, AListingWhosePdfCannotBeWrittenIsNotPrintedAndKeepsTheEarlierFile)
 {
@@ -70,17 +72,69 @@ TEST_F(ListingTest, AListingWhosePdfCannotBeWrittenIsNotPrintedAndKeepsTheEarlie
 TEST_F(ListingTest, AFolderOfThePdfThatCannotBeLookedAtIsToldWithItsCause)
 {
     QDir(root).mkpath("shelf");
-    auto dev = PRINTINGDEVICE::PDF(root + "shelf/listing.pdf");
-    LISTINGRESULT result;
-    {
-        const iofaults::FailingLookup looks("shelf", iofaults::LOOK);
-        result = PRINTSETLISTING(nullptr, "Animals", NumberedSet(), dev.get());
+    // Every look fails, or only the first (the folder can be looked at again
+    // by the time the listing is told why it was not printed).
+    for (const int nth : {0, 1}) {
+        SCOPED_TRACE(nth == 0 ? "every look fails" : "the first look fails");
+        GuiTest::ClearBoxes();
+        auto dev = PRINTINGDEVICE::PDF(root + "shelf/listing.pdf");
+        LISTINGRESULT result;
+        {
+            const iofaults::FailingLookup looks("shelf", iofaults::LOOK, nth);
+            result = PRINTSETLISTING(nullptr, "Animals", NumberedSet(), dev.get());
+        }
+        EXPECT_NE(result, LISTINGRESULT::PRINTED);
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE.toStdString(), "Set listing not printed");
+        EXPECT_EQ(GuiTest::Boxes()[0].TEXT.toStdString(),
+                  ("The set listing can not be printed: " + root + "shelf cannot be looked at: Input/output error")
+                      .toStdString());
+        EXPECT_FALSE(QFile::exists(root + "shelf/listing.pdf"));
     }
-    EXPECT_NE(result, LISTINGRESULT::PRINTED);
-    ASSERT_EQ(GuiTest::Boxes().size(), 1);
-    const std::string text = GuiTest::Boxes()[0].TEXT.toStdString();
-    EXPECT_NE(text.find(QDir::toNativeSeparators(root + "shelf").toStdString()), std::string::npos) << text;
-    EXPECT_NE(text.find("Input/output error"), std::string::npos) << text;
-    EXPECT_EQ(text.find("no printer"), std::string::npos) << text;
-    EXPECT_FALSE(QFile::exists(root + "shelf/listing.pdf"));
+}
+
+// A rename on a share may land and still answer a failure: the listing in
+// place is printed; where the folder can no longer be looked at, whether it
+// was written cannot be told, and the user is told so, never that it was
+// not printed.
+TEST_F(ListingTest, AListingWhosePdfRenameAnswersAFailureIsJudgedByWhatTheFolderShows)
+{
+    QDir(root).mkpath("out");
+    const QString chosen = root + "out/Animals.pdf";
+    const QString shown = QDir::toNativeSeparators(chosen);
+    for (const bool unseen : {false, true}) {
+        SCOPED_TRACE(unseen ? "the folder cannot be looked at after the rename" : "the folder shows the file");
+        GuiTest::ClearBoxes();
+        SHELLWINDOW frame;
+        frame.ENABLESTATUSBAR(true);
+        auto dev = PRINTINGDEVICE::PDF(chosen);
+        LISTINGRESULT result;
+        {
+            const iofaults::RENAMEPLAN plan({iofaults::OUTCOME::LANDSBUTFAILS});
+            std::optional<iofaults::UnseenAfterRename> blind;
+            if (unseen)
+                blind.emplace(root + "out");
+            result = PRINTSETLISTING(&frame, "Animals", NumberedSet(), dev.get());
+        }
+        QFile f(chosen);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+        const std::string status = frame.GETSTATUSBAR()->MESSAGE().toStdString();
+        if (!unseen) {
+            EXPECT_EQ(result, LISTINGRESULT::PRINTED);
+            EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+            EXPECT_EQ(status, ("The set listing printed to " + shown + ".").toStdString());
+            continue;
+        }
+        EXPECT_EQ(result, LISTINGRESULT::FAILED);
+        ASSERT_EQ(GuiTest::Boxes().size(), 1);
+        EXPECT_EQ(GuiTest::Boxes()[0].TITLE.toStdString(), "Print outcome cannot be told");
+        EXPECT_EQ(GuiTest::Boxes()[0].TEXT.toStdString(),
+                  ("Whether the PDF file " + shown + " was written cannot be told: putting " + shown
+                   + " in place answered a failure (Input/output error), and " + chosen
+                   + " cannot be looked at: Input/output error. The set listing may be in it: look at the file "
+                     "before you print it again.")
+                      .toStdString());
+        EXPECT_EQ(status, ("Printing stopped: whether " + shown + " was written cannot be told.").toStdString());
+    }
 }

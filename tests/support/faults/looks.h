@@ -19,6 +19,9 @@
 //   FailingLock    open-file-description locks (fcntl's F_OFD_SETLK,
 //                  F_OFD_SETLKW) of a file name on a region that begins at a
 //                  byte; letting a lock go never fails
+//   UnseenAfterRename  looks by name at a folder and at the names in it,
+//                  from the first rename into that folder on (a share that
+//                  dropped as it answered the rename)
 //   MemoLockedElsewhere  a memo file's append lock held by another holder
 //                  (where the test program reaches the table engine)
 #pragma once
@@ -26,6 +29,10 @@
 #include "support/faults/counting.h"
 #include "support/faults/disk.h"
 #include "support/faults/table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
 
 #include <atomic>
 #include <cerrno>
@@ -36,6 +43,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace iofaults {
 
@@ -275,6 +283,69 @@ private:
     std::string name_;
     off_t start_;
     int err_;
+};
+
+// A share that drops as it answers a rename into it: while it lives, from
+// the first rename onto a name in `folder` on (whatever that rename does,
+// as the other faults armed have it), every look by name (stat, lstat,
+// fstatat, statx) at the folder or at a name in it fails with EIO. The
+// files held open are still looked at through their descriptors (fstat).
+// The folder is matched as the calls give their paths: absolute, as given
+// here or as the system resolves it.
+class UnseenAfterRename : public FAULT {
+public:
+    explicit UnseenAfterRename(const QString& folder) : FAULT(RANK::FAILINGLOOKUP)
+    {
+        for (const QString& f : {QDir(folder).absolutePath(), QDir(folder).canonicalPath()}) {
+            std::string path = QFile::encodeName(f).toStdString();
+            while (path.size() > 1 && path.back() == '/')
+                path.pop_back();
+            if (!path.empty())
+                folders_.push_back(path);
+        }
+        Arm();
+    }
+    ~UnseenAfterRename() override { Disarm(); }
+
+    // Whether a rename into the folder has come (and the folder is unseen).
+    bool unseen() const { return unseen_; }
+    // The looks failed so far.
+    int failed() const { return failed_; }
+
+    int Before(const ASKED& c) override
+    {
+        if (c.WHERE == ENTRY::RENAME) {
+            if (c.TO && In(c.TO, false))
+                unseen_ = true;
+            return 0;
+        }
+        const bool look = c.WHERE == ENTRY::STAT || c.WHERE == ENTRY::LSTAT || c.WHERE == ENTRY::FSTATAT
+                          || c.WHERE == ENTRY::STATX;
+        if (!look || !unseen_.load() || !c.PATH || c.PATH[0] == '\0' || !In(c.PATH, true))
+            return 0;
+        ++failed_;
+        return EIO;
+    }
+
+private:
+    // Whether the path names a name in the folder (or, with itself, the
+    // folder itself).
+    bool In(const char* path, bool itself) const
+    {
+        const std::string p(path);
+        for (const std::string& f : folders_) {
+            if (itself && p == f)
+                return true;
+            if (p.size() > f.size() + 1 && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/'
+                && p.find('/', f.size() + 1) == std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<std::string> folders_;
+    std::atomic<bool> unseen_{false};
+    std::atomic<int> failed_{0};
 };
 
 } // namespace iofaults
