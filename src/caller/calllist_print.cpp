@@ -258,9 +258,9 @@ void BINGOCALLER::PRINTLIST()
     }
     auto clock = [] { return CLOCK()(); };
     if (choice == 1) {
-        // A list that is not the whole session is not printed: a claimed
-        // bingo is checked against it.
-        UPLIST();
+        // A list that is not the whole session (its last reading met a call
+        // it could not read) is not printed: a claimed bingo is checked
+        // against it.
         if (!LISTUNREAD.isEmpty()) {
             WARNINGBOX(this, QStringLiteral("Call list not printed"), CalledListUnreadText(LISTUNREAD));
             return;

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -572,4 +573,50 @@ TEST_F(CallListTest, ACallListWhosePdfMayBeInPlaceIsToldSo)
     QFile f(pdfPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+}
+
+// A call of the session that cannot be read from bcalled.dbf is never left
+// out of the called list unseen: the list says so in its last line, and the
+// session's call list is not printed while it is so (a claimed bingo is
+// checked against it). Read again whole, the list prints.
+TEST_F(CallListTest, ACalledListThatCouldNotBeReadWholeSaysSoAndIsNotPrinted)
+{
+    const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
+    BINGOCALLER* w = Open();
+    ASSERT_NE(w, nullptr);
+    const int first = ShakeAndPick(w, 2);
+    ShakeAndPick(w, 3);
+    const QStringList whole = Lines(w);
+    ASSERT_EQ(whole.size(), 2);
+    // The first call's record is read from the file (a flag byte neither
+    // blank nor "*" keeps a shared reader from its mapping), where it fails.
+    QByteArray bytes = Bytes("bcalled.dbf");
+    const int header = int(uchar(bytes.at(8))) | (int(uchar(bytes.at(9))) << 8);
+    const int length = int(uchar(bytes.at(10))) | (int(uchar(bytes.at(11))) << 8);
+    bytes[header + (first - 1) * length] = '#';
+    WriteFile(root + "bcalled.dbf", bytes);
+    GuiTest::ClearBoxes();
+    {
+        const iofaults::FailingRead failing("bcalled.dbf", size_t(length), off_t(header + qint64(first - 1) * length));
+        w->UPLIST();
+        ASSERT_GT(failing.failed(), 0);
+    }
+    const QStringList part = Lines(w);
+    ASSERT_EQ(part.size(), 2);
+    EXPECT_EQ(part[0], whole[1]);
+    EXPECT_TRUE(part[1].startsWith("(Not every call could be read from bcalled.dbf: ") && part[1].contains(eio))
+        << part[1].toStdString();
+    Print(w, {});
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    EXPECT_EQ(GuiTest::Boxes()[0].TITLE, "Call list not printed");
+    EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.contains("bcalled.dbf") && GuiTest::Boxes()[0].TEXT.contains(eio))
+        << GuiTest::Boxes()[0].TEXT.toStdString();
+    EXPECT_FALSE(QFile::exists(pdfPath));
+    // Read whole again, the list is the session's and prints.
+    w->UPLIST();
+    EXPECT_EQ(Lines(w), whole);
+    GuiTest::ClearBoxes();
+    Print(w, {});
+    EXPECT_TRUE(GuiTest::Boxes().isEmpty()) << GuiTest::Boxes().value(0).TEXT.toStdString();
+    EXPECT_TRUE(QFile::exists(pdfPath));
 }

@@ -263,12 +263,16 @@ QList<SESSIONRECORD> CalledRecords(QString* unread)
     // tells it.
     t.SETFILTER([](DBSERVER& d) { return d.FIELDGET(QStringLiteral("CORD")).number().value_or(1) > 0; });
     const bool indexed = t.CREATEINDEX(DataFolder() + kIndex, QStringLiteral("CORD"));
+    // A move that fails (a record count that cannot be read) ends the walk
+    // short: told as a read that failed. The index file's own failure
+    // before it is none.
+    const QString before = t.LASTERROR();
     for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
         const std::optional<SESSIONRECORD> r = CurrentRecord(t, unread);
         if (r && r->CALLED && r->CORD > 0)
             out << *r;
     }
-    if (!t.LASTERROR().isEmpty())
+    if (t.LASTERROR() != before)
         KeepUnread(unread, t.LASTERROR());
     t.CLOSE();
     // Without the index file the picks still come in call order.
