@@ -117,12 +117,17 @@ void BINGOCALLER::POSTINIT()
         return;
     }
     ACOLS = SETCOLUMNS{};
-    if (!GETSET()) {
+    // A sets table that cannot name a set holds no set of any name: the
+    // session is empty, as told above. Otherwise a name no record bears
+    // (the set renamed or deleted at another workstation since it was
+    // chosen) is no set to call: it is told, like a set that was not read.
+    const bool read = GETSET() || (setRead_.STATE == SETREADSTATE::GONE && !setsFault.isEmpty());
+    if (!read) {
         // Nothing of the set was read (another workstation is changing it,
-        // or bsets.dbf or the set's records could not be read): the session
-        // is not started on a set that was not read whole, and bcalled.dbf
-        // keeps the old session. A cause the table engine told already is
-        // not told again.
+        // bsets.dbf or the set's records could not be read, or no record
+        // bears its name any more): the session is not started on a set
+        // that was not read whole, and bcalled.dbf keeps the old session. A
+        // cause the table engine told already is not told again.
         LASTERROR = SetReadFaultText(CSETN.trimmed(), setRead_) + QStringLiteral("\n\nThe caller does not open.");
         session_.letGo();
         if (!SetReadToldAlready(setRead_))

@@ -27,9 +27,15 @@ void focusNameEdit(WINDOW* dialog)
 
 }  // namespace
 
-bool NAMEACCEPTED(WINDOW* dialog, NAMECHECK check)
+bool NAMEACCEPTED(WINDOW* dialog, NAMECHECK check, const QString& cause)
 {
     switch (check) {
+    case NAMECHECK::UNREAD: {
+        const SETMESSAGE m = NameUncheckedMessage(cause);
+        WARNINGBOX(dialog, m.TITLE, m.TEXT);
+        focusNameEdit(dialog);
+        return false;
+    }
     case NAMECHECK::TAKEN: {
         const SETMESSAGE m = DuplicateNameMessage();
         WARNINGBOX(dialog, m.TITLE, m.TEXT);
@@ -56,7 +62,8 @@ DLGNEWCOPY::DLGNEWCOPY(WINDOW* owner) : DIALOGWINDOW(owner, QStringLiteral("DlgN
 
 bool DLGNEWCOPY::CHECKNAME() const
 {
-    return CheckCopyName(TYPEDNAME(this)) != NAMECHECK::TAKEN;
+    const NAMECHECK check = CheckCopyName(TYPEDNAME(this));
+    return check != NAMECHECK::TAKEN && check != NAMECHECK::UNREAD;
 }
 
 void DLGNEWCOPY::BUTTONCLICK(const CONTROLEVENT& e)
@@ -64,7 +71,9 @@ void DLGNEWCOPY::BUTTONCLICK(const CONTROLEVENT& e)
     DIALOGWINDOW::BUTTONCLICK(e);
     OKCANCELCLICK(this, e, [this] {
         const QString typed = TYPEDNAME(this);
-        if (!NAMEACCEPTED(this, CheckCopyName(typed)))
+        QString cause;
+        const NAMECHECK check = CheckCopyName(typed, &cause);
+        if (!NAMEACCEPTED(this, check, cause))
             return false;
         CNEWNAME = typed.trimmed();
         return true;

@@ -11,7 +11,7 @@
 //                        the shell's hook
 //   setedit_grid.cpp     painting the grid, the texts and the unreachable
 //                        text helpers BLOCKLOAD, BLOCKSHOW, CENTER
-//   setedit_saving.cpp   SAVE, COPYSET, SAVEAS, SETFORM and the box tests
+//   setedit_saving.cpp   SAVE, COPYSET, SETFORM and the box tests
 //   setedit_drop.cpp     files dragged over and dropped onto the pictures
 //   setedit_boxes.cpp    the link to the box editor
 // The set's columns, the grid geometry, saving and copying without a window
@@ -83,8 +83,9 @@ public:
     void LOADFORM();
     // Reads the set named CSETN into the columns. False when the set was
     // not read (another workstation kept its records locked past the wait,
-    // or bsets.dbf or the set's records could not be read): the window
-    // keeps what it held, and setRead_ says why.
+    // bsets.dbf or the set's records could not be read, or no record bears
+    // the name any more): the window keeps what it held, and setRead_ says
+    // why.
     bool GETSET();
     bool SELECTSET();
     // The picture control of a cell for a picture spec (id 4100 + k), or
@@ -124,7 +125,6 @@ public:
     void SAVE();                           // 13115
     bool SAVE(bool noQuestion);
     void COPYSET();                        // 18124 "&Copy to new set"
-    bool SAVEAS(const QString& name);
     void PRINTIT();                        // 13117
     void QUICKHELP();                      // 13116
     void SETFORM(const QString& textSpec, const QString& imageSpec) override;
@@ -163,8 +163,15 @@ private:
 
     bool opened_ = false;
     // The columns hold a set as read whole from bsets.dbf (or the copy just
-    // written): only such columns are ever saved over the set.
+    // written): only such columns are ever saved over the set, and only
+    // over the records they were read from, while these still bear the
+    // name they bore (readName_, readRecords_: GETSET's SETN and RECORDS;
+    // readColumns_: what they held when read or last saved, by which the
+    // set is known again when a pack elsewhere has moved its records).
     bool readWhole_ = false;
+    QString readName_;
+    QList<int> readRecords_;
+    SETCOLUMNS readColumns_;
     SETREADOUTCOME setRead_;               // how the last read of the set ended (GETSET)
     OWNED<TOOLBAR> toolbar_;
     std::unique_ptr<MENU> imenu_;          // OIMENU

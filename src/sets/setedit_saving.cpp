@@ -25,24 +25,13 @@ bool BINGOSET::SAVE(bool noQuestion)
                        BUTTONOKAYCANCEL) != BOXREPLYOK)
         return true;
     // A set that could not be written whole has been reported; the window
-    // keeps its changes (and the close question stays open).
-    if (!SAVESET(CSETN, ACOLS))
+    // keeps its changes (and the close question stays open). The columns go
+    // over the records they were read from, only while these still bear
+    // the set's name: never over another set that took the name since.
+    if (!SAVESET(readName_, readRecords_, ACOLS, &readColumns_, &readRecords_))
         return false;
+    readColumns_ = ACOLS;
     BEEP();
-    return true;
-}
-
-bool BINGOSET::SAVEAS(const QString& name)
-{
-    if (!SAVESET(name, ACOLS))
-        return false;
-    CSETN = name.trimmed();
-    // The window holds what was written; a read-back that fails keeps it.
-    if (!GETSET() && !SetReadToldAlready(setRead_))
-        ShowWarning(SetReadFaultTitle(setRead_),
-                    SetReadFaultText(CSETN, setRead_)
-                        + QStringLiteral("\n\nThe set was saved; the window keeps the columns it wrote."));
-    CAPTION(QStringLiteral("Bingo set - ") + CSETN.trimmed());
     return true;
 }
 
@@ -78,6 +67,9 @@ void BINGOSET::COPYSET()
     CSETN = copy.CSETN.trimmed();
     ACOLS = *read;
     readWhole_ = true;
+    readName_ = copy.SET.SETN;
+    readRecords_ = copy.SET.RECORDS;
+    readColumns_ = *read;
     XSIZE = copy.SET.XSIZE;
     LLOCK = copy.SET.LLOCK;
     if (TOOLBAR* bar = TOOLBAR_()) {

@@ -221,6 +221,9 @@ bool BINGOSET::GETSET()
     XSIZE = set.XSIZE;
     LLOCK = set.LLOCK;
     readWhole_ = true;
+    readName_ = set.SETN;
+    readRecords_ = set.RECORDS;
+    readColumns_ = *read;
     if (toolbar_) {
         if (LLOCK)
             toolbar_->DISABLEITEM(cmd::SAVE);

@@ -72,6 +72,17 @@ void SELECTSET::fillList()
     QString fault;
     for (const QString& name : FillSetList(&fault))
         OLIST->ADDITEM(name, name);
+    // A manager that could not read its list offers nothing that writes:
+    // "&Add New" and "&Rename" would be checked against a list that is not
+    // the table's, and "&Delete" has no set to delete.
+    for (const char* button : {"PUSHBUTTON3", "PUSHBUTTON4", "PUSHBUTTON5"})
+        if (auto* b = CONTROLNAMED<PUSHBUTTON>(QString::fromLatin1(button))) {
+            if (fault.isEmpty())
+                b->ENABLE();
+            else
+                b->DISABLE();
+        }
+    listRead_ = fault.isEmpty();
     // A table the list cannot be read from is told once per opening.
     if (!fault.isEmpty() && !faultTold_) {
         faultTold_ = true;
@@ -124,6 +135,8 @@ void SELECTSET::LISTBOXCLICK(const CONTROLEVENT& e)
 
 void SELECTSET::addNew()
 {
+    if (!listRead_)
+        return;
     OWNED<DLGNEWNAME> dlg = MAKEOWNED<DLGNEWNAME>(this);
     dlg->SHOW();
     if (!dlg.GETOBJECT() || dlg->RESULT() != 1 || dlg->CNEWNAME.trimmed().isEmpty())
@@ -169,9 +182,14 @@ void SELECTSET::rename()
         ENDDIALOG(0);
         return;
     }
-    if (!OLIST || OLIST->CURRENTITEMNO() == 0)
+    if (!listRead_ || !OLIST || OLIST->CURRENTITEMNO() == 0)
         return;
-    if (IsStandardSetName(SID.trimmed())) {
+    // Whether the set is a Standard set must be told: a look that could not
+    // read refuses (the rename tests the mark again under its locks).
+    if (const RECORDLOOK standard = LookUpStandardSetName(SID.trimmed()); standard.NOTREAD()) {
+        warn(this, StandardUnknownMessage(true, standard.CAUSE));
+        return;
+    } else if (standard.FOUND()) {
         warn(this, StandardRenameMessage());
         return;
     }
@@ -199,9 +217,14 @@ void SELECTSET::RENAMESET(const QString& cNewName)
 
 void SELECTSET::remove()
 {
-    if (!OLIST || OLIST->CURRENTITEMNO() == 0)
+    if (!listRead_ || !OLIST || OLIST->CURRENTITEMNO() == 0)
         return;
-    if (IsStandardSetName(SID.trimmed())) {
+    // Whether the set is a Standard set must be told: a look that could not
+    // read refuses (the delete tests the mark again in its exclusive use).
+    if (const RECORDLOOK standard = LookUpStandardSetName(SID.trimmed()); standard.NOTREAD()) {
+        warn(this, StandardUnknownMessage(false, standard.CAUSE));
+        return;
+    } else if (standard.FOUND()) {
         warn(this, StandardDeleteMessage());
         return;
     }

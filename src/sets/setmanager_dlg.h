@@ -69,6 +69,7 @@ private:
     void rename();
     void remove();
     bool faultTold_ = false;     // a sets table the list cannot come from was told
+    bool listRead_ = false;      // the list is the table's: the commands that write are offered
 };
 
 // "Name a new set": the name and square type of a new set; the name must not

@@ -331,7 +331,7 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
         op.PREPARE = [the, formats, animalsNow] {
             formats();
             CopyDataFilesTo(the(QStringLiteral("backup/")));
-            SAVESET(QStringLiteral("Animals"), Changed(animalsNow, QStringLiteral("later ")));
+            SaveSetAsItStands(QStringLiteral("Animals"), Changed(animalsNow, QStringLiteral("later ")));
         };
         // The next backup (or restore) settles the backup folder first.
         op.SETTLE = [the] {
@@ -373,7 +373,7 @@ std::vector<OPERATION> IoFaultLoop::MoreChanges()
         op.PREPARE = [the, formats, animalsNow] {
             formats();
             CopyDataFilesTo(the(QStringLiteral("backup/")));
-            SAVESET(QStringLiteral("Animals"), Changed(animalsNow, QStringLiteral("later ")));
+            SaveSetAsItStands(QStringLiteral("Animals"), Changed(animalsNow, QStringLiteral("later ")));
             SaveLayout(QStringLiteral("Layout 1"));
         };
         op.HOOKS = false;

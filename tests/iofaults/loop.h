@@ -593,7 +593,9 @@ protected:
             l.COMMIT();
             l.CLOSE();
         }
-        animals = GETSET(QStringLiteral("Animals")).COLUMNS;
+        const LOADEDSET animalsRead = GETSET(QStringLiteral("Animals"));
+        animals = animalsRead.COLUMNS;
+        animalsRecords = animalsRead.RECORDS;
         numbers = GETSET(QStringLiteral("Numbers (default)")).COLUMNS;
         oldLayout = LayoutFields(QStringLiteral("Layout 1"));
         DBCLOSEALL();
@@ -1007,9 +1009,9 @@ protected:
         const QStringList layoutOld = oldLayout;
         std::vector<OPERATION> ops{
             {"set save",
-             [changed] {
+             [changed, records = animalsRecords] {
                  TOLD t;
-                 t.DONE = SAVESET(QStringLiteral("Animals"), changed);
+                 t.DONE = SAVESET(QStringLiteral("Animals"), records, changed);
                  return t;
              },
              openSets,
@@ -1460,6 +1462,7 @@ protected:
     QStringList shown;
     int cases = 0;
     SETCOLUMNS animals, numbers;
+    QList<int> animalsRecords;   // the records a read of "Animals" finds, which its save writes over
     QStringList oldLayout;
 };
 

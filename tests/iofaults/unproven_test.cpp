@@ -72,7 +72,7 @@ TEST_F(Unproven, AChangeWhoseFolderCannotBeFlushedAfterItsRenameIsToldInPlaceBut
              DBSERVER b(f + QStringLiteral("bsets.dbf"), true, true);
              ASSERT_TRUE(b.COPYTO(f + QStringLiteral("bcopy.dbf")));
              b.CLOSE();
-             ASSERT_TRUE(SAVESET(QStringLiteral("Animals"), Changed(GETSET(QStringLiteral("Animals")).COLUMNS, "new ")));
+             ASSERT_TRUE(SaveSetAsItStands(QStringLiteral("Animals"), Changed(GETSET(QStringLiteral("Animals")).COLUMNS, "new ")));
          },
          copyTo("bsets.dbf", "bcopy.dbf")},
         {"a move without memo file", "formats.dbf", "",

@@ -35,10 +35,14 @@ protected:
     }
     void Load()
     {
-        const LOADEDSET set = GETSET(QStringLiteral("Fruit"));
-        ASSERT_EQ(set.FOUND, 5);
-        host->cols = set.COLUMNS;
+        loaded = GETSET(QStringLiteral("Fruit"));
+        ASSERT_EQ(loaded.FOUND, 5);
+        host->cols = loaded.COLUMNS;
     }
+    // The set editor's save of the set as Load read it.
+    bool Save() { return SAVESET(loaded.SETN, loaded.RECORDS, host->cols); }
+
+    LOADEDSET loaded;
 };
 
 TEST_F(BoxTableTest, ABoxSavedWithoutAnEditLeavesTheTableByteForByte)
@@ -50,7 +54,7 @@ TEST_F(BoxTableTest, ABoxSavedWithoutAnEditLeavesTheTableByteForByte)
         Open(n);
         ASSERT_TRUE(box->SAVE());
     }
-    ASSERT_TRUE(SAVESET(QStringLiteral("Fruit"), host->cols));
+    ASSERT_TRUE(Save());
     EXPECT_EQ(Bytes("bsets.dbf"), dbf);
     EXPECT_EQ(Bytes("bsets.dbt"), dbt);
 }
@@ -63,7 +67,7 @@ TEST_F(BoxTableTest, ATypedLineReachesTheTableWithTheSetsLineBreaks)
     b->OEDIT1()->TEXTVALUE(QStringLiteral("Apple\nPie"));
     b->LCHANGE = true;
     ASSERT_TRUE(b->SAVE());
-    ASSERT_TRUE(SAVESET(QStringLiteral("Fruit"), host->cols));
+    ASSERT_TRUE(Save());
 
     const LOADEDSET back = GETSET(QStringLiteral("Fruit"));
     const SETBOX& box20 = BoxAt(back.COLUMNS, 20);
@@ -96,7 +100,7 @@ TEST_F(BoxTableTest, AMovedTextGetsItsNewPlaceInTheTable)
     EXPECT_EQ(RectOf(b->OEDIT1()), QRect(14, 24, 96, 79));
     EXPECT_TRUE(b->LCHANGE);
     ASSERT_TRUE(b->SAVE());
-    ASSERT_TRUE(SAVESET(QStringLiteral("Fruit"), host->cols));
+    ASSERT_TRUE(Save());
     const LOADEDSET back = GETSET(QStringLiteral("Fruit"));
     EXPECT_EQ(BoxAt(back.COLUMNS, 22).TEXTSPEC.mid(51), QStringLiteral("   14   24   96   79C"));
 

@@ -247,13 +247,52 @@ SETMESSAGE DuplicateNameMessage()
     return {QStringLiteral("A set with that name already exists."), QStringLiteral("Please enter a different name.")};
 }
 
-bool IsStandardSetName(const QString& name)
+namespace {
+
+// Opens bsets.dbf read-only for a check of a dialog and makes `look` with
+// it: what the check could not read (the table not opened, a delete at
+// another workstation past the wait, a record that could not be read) is
+// NOTREAD with its cause, which the dialog tells; the engine's own box is
+// kept back, so that it is told once.
+template <typename Look>
+RECORDLOOK CheckedInSetsTable(Look look)
 {
     std::optional<BSETS> bsets;
-    const bool standard =
-        OpenSetsTable(bsets, true) == SETSOPEN::OPENED && IsStandardSet(*bsets, name, NameCase::Ignored);
+    const ERRORCAPTURE checking;
+    const SETSOPEN how = OpenSetsTable(bsets, true);
+    if (how == SETSOPEN::DELETING)
+        return {LOOKED::NOTREAD, SetsDeletingText(QStringLiteral("it could not be read"))};
+    if (how != SETSOPEN::OPENED) {
+        QString cause = checking.CAUSE();
+        if (cause.isEmpty())
+            cause = bsets->STATUS().isEmpty() ? bsets->LASTERROR() : bsets->STATUS();
+        return {LOOKED::NOTREAD, cause.isEmpty() ? QStringLiteral("bsets.dbf could not be opened.") : cause};
+    }
+    RECORDLOOK result = look(*bsets);
+    if (result.NOTREAD() && result.CAUSE.isEmpty())
+        result.CAUSE = checking.CAUSE();
     bsets->CLOSE();
-    return standard;
+    return result;
+}
+
+} // namespace
+
+RECORDLOOK LookUpStandardSetName(const QString& name)
+{
+    return CheckedInSetsTable([&](BSETS& bsets) { return LookUpStandardSet(bsets, name, NameCase::Ignored); });
+}
+
+SETMESSAGE StandardUnknownMessage(bool rename, const QString& cause)
+{
+    if (rename)
+        return {QStringLiteral("Set not renamed"),
+                TextWithCause(QStringLiteral("Whether this set is a Standard set could not be told from bsets.dbf; "
+                                             "the set keeps its name."),
+                              cause)};
+    return {QStringLiteral("Set not deleted"),
+            TextWithCause(QStringLiteral("Whether this set is a Standard set could not be told from bsets.dbf; "
+                                         "nothing was deleted."),
+                          cause)};
 }
 
 NAMECHECK CheckListName(const QStringList& list, const QString& typed)
@@ -263,15 +302,28 @@ NAMECHECK CheckListName(const QStringList& list, const QString& typed)
     return typed.trimmed().isEmpty() ? NAMECHECK::EMPTY : NAMECHECK::FREE;
 }
 
-NAMECHECK CheckCopyName(const QString& typed)
+NAMECHECK CheckCopyName(const QString& typed, QString* cause)
 {
-    std::optional<BSETS> bsets;
-    const bool taken =
-        OpenSetsTable(bsets, true) == SETSOPEN::OPENED && SetNameExists(*bsets, typed, NameCase::Ignored);
-    bsets->CLOSE();
-    if (taken)
+    const RECORDLOOK look =
+        CheckedInSetsTable([&](BSETS& bsets) { return LookUpSetName(bsets, typed, NameCase::Ignored); });
+    if (look.FOUND())
         return NAMECHECK::TAKEN;
-    return typed.trimmed().isEmpty() ? NAMECHECK::EMPTY : NAMECHECK::FREE;
+    if (typed.trimmed().isEmpty())
+        return NAMECHECK::EMPTY;
+    if (look.NOTREAD()) {
+        if (cause)
+            *cause = look.CAUSE;
+        return NAMECHECK::UNREAD;
+    }
+    return NAMECHECK::FREE;
+}
+
+SETMESSAGE NameUncheckedMessage(const QString& cause)
+{
+    return {QStringLiteral("Name not checked"),
+            TextWithCause(QStringLiteral("Whether a set of that name is in bsets.dbf could not be told, so the name "
+                                         "was not taken."),
+                          cause)};
 }
 
 bool ADDSET(const QString& name, int type, QString* told)
@@ -306,12 +358,19 @@ bool ADDSET(const QString& name, int type, QString* told)
     bool ok;
     bool undone = true;
     QString why;   // what the unit said of a begin or a roll-back that failed
+    RECORDLOOK taken{LOOKED::ABSENT, QString()};
     {
         DBUNIT unit;
         begun = unit.BEGIN({{&bsets, {}}});
         if (!begun)
             why = unit.LASTERROR();
-        ok = begun;
+        // The name is looked for under the unit: its writer lock keeps every
+        // other write that gives a set a name (an add, a copy, a rename) out
+        // from here to the commit, so no other workstation finds it free
+        // meanwhile, nor did one that found it free before and wrote it.
+        if (begun)
+            taken = LookUpSetName(bsets, stored, NameCase::Ignored);
+        ok = begun && taken.STATE == LOOKED::ABSENT;
         for (int k = 1; k <= SETCOLUMNCOUNT && ok; ++k) {
             ok = bsets.APPEND() && bsets.SETN(stored) && bsets.SETC(QString::number(k))
                  && bsets.THD(HeaderTextSpec()) && bsets.TTH(ColumnLetter(k));
@@ -346,6 +405,11 @@ bool ADDSET(const QString& name, int type, QString* told)
     bsets.CLOSE();
     if (ok)
         return true;
+    if (taken.STATE != LOOKED::ABSENT) {
+        const QString what = QStringLiteral("The new set was not added");
+        const QString text = taken.FOUND() ? NameTakenText(what) : NameUnreadText(what, taken.CAUSE);
+        return undone ? fail(text) : fail(text, why);
+    }
     // A begin kept out past the wait says itself that nothing was written:
     // that is not said a second time.
     if (!begun)
@@ -396,6 +460,7 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
         int RECNO;
         QString OLD;
         QString WHAT;   // the layout's name, or the set's column letter
+        int COLUMN = 0; // the set's column (1-5)
     };
     QList<REC> setRecs;
     for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
@@ -407,7 +472,7 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
             const FieldRead name = bsets.SETN();
             if (!name.isRead())
                 return refused(RENAMERESULT::FAILED, name.cause());
-            setRecs << REC{bsets.RECNO(), *name.text(), ColumnLetter(c)};
+            setRecs << REC{bsets.RECNO(), *name.text(), ColumnLetter(c), c};
         }
     }
     if (setRecs.isEmpty())
@@ -440,6 +505,33 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
     RENAMERESULT locked = lockAll(layouts, layoutRecs, RENAMERESULT::LAYOUTLOCKED);
     if (locked == RENAMERESULT::RENAMED)
         locked = lockAll(bsets, setRecs, RENAMERESULT::SETLOCKED);
+    // Under the locks no other workstation changes the set's records: they
+    // must still be the set's, as looked up (a rename or a delete elsewhere
+    // may have come between), and the set must not be a Standard set (SETX
+    // of column 1), which keeps its name whatever a dialog found before.
+    if (locked == RENAMERESULT::RENAMED)
+        for (const REC& r : setRecs) {
+            if (!bsets.GOTO(r.RECNO)) {
+                locked = refused(RENAMERESULT::FAILED, bsets.LASTERROR());
+                break;
+            }
+            FieldReader read(bsets);
+            const QString setn = read.text(QStringLiteral("SETN"));
+            const QString setc = read.text(QStringLiteral("SETC")).trimmed();
+            const QString setx = read.text(QStringLiteral("SETX"));
+            if (!read.isRead()) {
+                locked = refused(RENAMERESULT::FAILED, read.cause());
+                break;
+            }
+            if (bsets.DELETED() || setn.trimmed() != *stored || setc != QString::number(r.COLUMN)) {
+                locked = RENAMERESULT::NOTFOUND;
+                break;
+            }
+            if (r.COLUMN == 1 && setx == StandardSetMark()) {
+                locked = RENAMERESULT::STANDARD;
+                break;
+            }
+        }
     if (locked != RENAMERESULT::RENAMED) {
         layouts.UNLOCK();
         bsets.UNLOCK();
@@ -463,18 +555,28 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
     }
     bool ok;
     QString why;
+    RECORDLOOK taken{LOOKED::ABSENT, QString()};
     {
         DBUNIT unit;
         // layout.dbf may lie in the network folder: that folder decides.
         const bool begun = unit.BEGIN({{&bsets, setNos}, {&layouts, layoutNos}}, &layouts);
         if (!begun)
             why = unit.LASTERROR();
-        ok = begun && bsets.PUTRECORDS(setChanges) && (layoutChanges.isEmpty() || layouts.PUTRECORDS(layoutChanges))
-             && unit.COMMIT();
-        if (!ok && why.isEmpty())
+        // The new name is looked for under the unit: its writer lock keeps
+        // every other write that gives a set a name (an add, a copy, a
+        // rename) out from here to the commit, so no other workstation finds
+        // it free meanwhile, nor did one that found it free before and wrote
+        // it. The set's own name counts as taken, in any letter case.
+        if (begun)
+            taken = LookUpSetName(bsets, newName, NameCase::Ignored);
+        ok = begun && taken.STATE == LOOKED::ABSENT && bsets.PUTRECORDS(setChanges)
+             && (layoutChanges.isEmpty() || layouts.PUTRECORDS(layoutChanges)) && unit.COMMIT();
+        if (!ok && why.isEmpty() && taken.STATE == LOOKED::ABSENT)
             why = !bsets.LASTERROR().isEmpty() ? bsets.LASTERROR() : !layouts.LASTERROR().isEmpty() ? layouts.LASTERROR() : unit.LASTERROR();
-        if (!ok && begun)
-            unit.ROLLBACK();
+        // A roll-back that could not put everything back is told with the
+        // refusal: its journal stays for the next opening.
+        if (!ok && begun && !unit.ROLLBACK() && taken.STATE != LOOKED::ABSENT)
+            why = unit.LASTERROR();
     }
     bsets.COMMIT();
     layouts.COMMIT();
@@ -482,6 +584,10 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
     layouts.UNLOCK();
     bsets.CLOSE();
     layouts.CLOSE();
+    if (taken.FOUND())
+        return refused(RENAMERESULT::TAKEN, why);
+    if (taken.NOTREAD())
+        return refused(RENAMERESULT::NAMEUNREAD, TextWithCause(taken.CAUSE, why));
     return ok ? RENAMERESULT::RENAMED : refused(RENAMERESULT::FAILED, why);
 }
 
@@ -510,6 +616,12 @@ SETMESSAGE RenameFailureMessage(RENAMERESULT result, const QString& what)
                                                        "done"))};
     case RENAMERESULT::NOTFOUND:
         return {title, QStringLiteral("The set could not be found in bsets.dbf.")};
+    case RENAMERESULT::STANDARD:
+        return StandardRenameMessage();
+    case RENAMERESULT::TAKEN:
+        return {title, TextWithCause(NameTakenText(QStringLiteral("The set keeps its name")), what)};
+    case RENAMERESULT::NAMEUNREAD:
+        return {title, NameUnreadText(QStringLiteral("The set keeps its name"), what)};
     case RENAMERESULT::FAILED: {
         const QString text = QStringLiteral("The new name could not be written; the set keeps its name.");
         return {title, TextWithCause(text, what)};
@@ -533,6 +645,7 @@ int DELETESET(const QString& name, QString* why)
     // A record that cannot be read while the set's records are looked up
     // may be one of them: nothing is deleted, with the engine's words.
     QList<int> records;
+    int first = 0;   // the record of column 1
     for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
         bsets.GOTOP();
         const RECORDLOOK look = LookUpSetColumn(bsets, name, QString::number(c), NameCase::Ignored, SetAccess::Write);
@@ -543,8 +656,31 @@ int DELETESET(const QString& name, QString* why)
                                look.CAUSE));
             return -1;
         }
-        if (look.FOUND())
+        if (look.FOUND()) {
             records << bsets.RECNO();
+            if (c == 1)
+                first = bsets.RECNO();
+        }
+    }
+    // A Standard set (SETX of its column 1) is never deleted, whatever a
+    // dialog found before: the table is in this delete's exclusive use, so
+    // the mark read here is the one the delete would remove.
+    if (first > 0) {
+        const bool moved = bsets.GOTO(first);
+        const FieldRead mark = bsets.FIELDGET(QStringLiteral("SETX"));
+        if (!moved || !mark.isRead()) {
+            const QString cause = !mark.isRead() ? mark.cause() : bsets.LASTERROR();
+            bsets.CLOSE();
+            tell(TextWithCause(QStringLiteral("Whether the set is a Standard set could not be read from bsets.dbf; "
+                                              "nothing was deleted."),
+                               cause));
+            return -1;
+        }
+        if (*mark.text() == StandardSetMark()) {
+            bsets.CLOSE();
+            tell(StandardDeleteMessage().TEXT);
+            return -1;
+        }
     }
     // The set's records are marked deleted as one unit (a delete killed or
     // failing part-way leaves the whole set), then the table is packed,
@@ -642,6 +778,8 @@ int DELETESET(const QString& name, QString* why)
 
 SETMESSAGE DeleteFailureMessage(const QString& why)
 {
+    if (why == StandardDeleteMessage().TEXT)
+        return StandardDeleteMessage();
     const QString title = QStringLiteral("Set not deleted");
     if (why.isEmpty())
         return {title, QStringLiteral("The sets table bsets.dbf is in use and could not be opened for deleting.")};

@@ -7,6 +7,8 @@
 // characters of SETN, whole names, letter case ignored.
 #pragma once
 
+#include "tables/lookups.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -54,21 +56,38 @@ SETMESSAGE DuplicateNameMessage();       // "A set with that name already exists
 // it lacks.
 SETMESSAGE SetsTableFaultMessage(const QString& fault);
 
-// The standard-set test before a rename or a delete: SETX of the set's column
-// "1" record is exactly "1".
-bool IsStandardSetName(const QString& name);
+// The standard-set test of the set manager before a rename or a delete:
+// SETX of the set's column "1" record is exactly "1" (FOUND), or not, or
+// there is no such set (ABSENT); NOTREAD, with the cause, when bsets.dbf
+// could not be opened (or stayed in a delete's use past the wait) or a
+// record could not be read: the dialog then refuses, telling
+// StandardUnknownMessage. The rename and the delete test the mark again
+// themselves, under their locks.
+RECORDLOOK LookUpStandardSetName(const QString& name);
+// "Set not renamed" / "Whether this set is a Standard set could not be told
+// from bsets.dbf; the set keeps its name." (rename) or "Set not deleted" /
+// "...; nothing was deleted.", with the cause.
+SETMESSAGE StandardUnknownMessage(bool rename, const QString& cause);
 
-// The answer of a name dialog's "&OK".
+// The answer of a name dialog's "&OK". The dialogs' checks are for the
+// user's convenience: the writes (ADDSET, COPYSET, RENAMESET) look for the
+// name again themselves, under their locks, by the same rule.
 enum class NAMECHECK {
     FREE,        // accepted: the dialog ends with 1 and CNEWNAME = the trimmed name
     TAKEN,       // the duplicate warning; the dialog stays open
     EMPTY,       // the error beep; the dialog stays open
+    UNREAD,      // whether the name is taken could not be told (NameUncheckedMessage); the dialog stays open
 };
 // The new-set and rename dialogs check against the set manager's list (a set's
 // own name counts as taken); an empty name is refused with a beep after the
-// duplicate test. The copy dialog checks bsets.dbf itself.
+// duplicate test. The copy dialog checks bsets.dbf itself: UNREAD, with the
+// cause in *cause, when bsets.dbf could not be opened or a record could not
+// be read and no record read bears the name.
 NAMECHECK CheckListName(const QStringList& list, const QString& typed);
-NAMECHECK CheckCopyName(const QString& typed);
+NAMECHECK CheckCopyName(const QString& typed, QString* cause = nullptr);
+// "Name not checked" / "Whether a set of that name is in bsets.dbf could not
+// be told, so the name was not taken.", with the cause.
+SETMESSAGE NameUncheckedMessage(const QString& cause);
 
 // The square types of the new-set dialog (NTYPE).
 enum SQUARETYPE { ANYCOMBINATION = 1, TEXTONLY = 2, IMAGESONLY = 3, TEXTANDIMAGES = 4 };
@@ -76,7 +95,15 @@ enum SQUARETYPE { ANYCOMBINATION = 1, TEXTONLY = 2, IMAGESONLY = 3, TEXTANDIMAGE
 // ADDSET: appends the five records of a new set (SETN the trimmed name cut to
 // 25, SETC "1" to "5", THD the header spec, TTH the column letter, the items
 // by square type) as one unit: all five or none, also for a writer killed
-// part-way (the next opener cuts the records off). A delete of a set at
+// part-way (the next opener cuts the records off). The name is looked for in
+// bsets.dbf under the unit, which holds the table's writer lock (as every
+// write that gives a set its name holds it) from before the look to the
+// commit, so no two workstations both find a name free: a name some set
+// bears (trimmed, cut to 25, any letter case) is refused (*told: "A set with
+// that name already exists. The new set was not added; nothing was written
+// to bsets.dbf."), and so is one whose look met a record that could not be
+// read ("Whether a set of that name is in bsets.dbf could not be told. ...",
+// with the cause). A delete of a set at
 // another workstation is waited for (OpenSetsTable). False when bsets.dbf
 // cannot be opened (or stayed in the delete's use past the wait:
 // SetsDeletingText), the change cannot begin (its journal cannot be written:
@@ -93,7 +120,17 @@ bool ADDSET(const QString& name, int type, QString* told = nullptr);
 // written, layout.dbf must open and every layout record to rewrite must be
 // locked, and bsets.dbf must open (a delete of a set at another workstation
 // is waited for, OpenSetsTable) and the set's own records must be locked;
-// otherwise nothing changes. A failed write is undone. A layout whose XTRA
+// otherwise nothing changes. Under those locks the set's records are looked
+// at again: still the set's (else NOTFOUND), and not a Standard set (SETX of
+// column 1 exactly "1": STANDARD). The new name is looked for in bsets.dbf
+// under the change's unit, which holds the table's writer lock (as every
+// write that gives a set its name holds it) from before the look to the
+// commit, so no two workstations both find a name free: a name some set
+// bears, the set's own in any letter case included, is refused (TAKEN),
+// and so is one whose look met a record that could not be read
+// (NAMEUNREAD). A record that cannot be read while the set's records are
+// looked up or looked at again refuses the rename (FAILED, with the cause).
+// A failed write is undone. A layout whose XTRA
 // differs from the old name only in letter case keeps its set when another
 // set bears that spelling.
 enum class RENAMERESULT {
@@ -103,8 +140,11 @@ enum class RENAMERESULT {
     SETLOCKED,     // a record of the set itself is locked by another workstation (*what: its column letter)
     NOSETS,        // bsets.dbf could not be opened
     DELETING,      // another workstation was deleting a set past the wait (bsets.dbf in its exclusive use)
-    NOTFOUND,      // no record of the set
-    FAILED,        // a lock or a write failed; what was written is undone (*what: the table engine's words)
+    NOTFOUND,      // no record of the set, or its records no longer bear its name under the locks
+    STANDARD,      // a Standard set, which keeps its name (StandardRenameMessage)
+    TAKEN,         // a set bears the new name (*what: a roll-back that failed, if any)
+    NAMEUNREAD,    // whether a set bears the new name could not be told (*what: the cause)
+    FAILED,        // a lock, a read or a write failed; what was written is undone (*what: the table engine's words)
 };
 RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* what = nullptr);
 // The warning for a result other than RENAMED (title "Set not renamed"),
@@ -115,13 +155,21 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
 //   SETLOCKED     "Column <letter> of this set is locked in bsets.dbf by
 //                 another workstation, which is saving or reading the set;
 //                 the set keeps its name. Rename it again once it is free."
+//   STANDARD      StandardRenameMessage()
+//   TAKEN         "A set with that name already exists. The set keeps its
+//                 name; nothing was written to bsets.dbf."
+//   NAMEUNREAD    "Whether a set of that name is in bsets.dbf could not be
+//                 told. The set keeps its name; ...", with the cause
 SETMESSAGE RenameFailureMessage(RENAMERESULT result, const QString& what = QString());
 
 // DELETESET: removes the set's column records for good (they are marked
 // deleted as one unit, then the table is packed, which needs it
 // exclusively). The number of records removed; -1 when nothing is deleted,
 // and the window warns with DeleteFailureMessage(*why): *why is empty when
-// bsets.dbf could not be opened for exclusive use, otherwise it says what
+// bsets.dbf could not be opened for exclusive use, is the text of
+// StandardDeleteMessage for a Standard set (SETX of column 1 exactly "1",
+// read in the delete's exclusive use; a mark that cannot be read refuses
+// the delete, with the cause), otherwise it says what
 // failed (in the table engine's words) and what the table holds. A set
 // deleted whose table could not be packed (or flushed) afterwards gives the
 // count and *why saying so (its records stay in the file, marked deleted;

@@ -6,7 +6,7 @@
 //     _ISEMPTYBOX, _ISCOMPLETE, SETFORM (box format to blanks)  setdata.h
 //     set grid ABOXS, hit test, selection mark, IMAGELOAD's
 //       picture rectangle, SHOWTEXT's line places, LOADFORM's fit  setgrid.h
-//     GETSET / GETCOL, SAVE, COPYSET / SAVEAS ................. setstore.h
+//     GETSET / GETCOL, SAVE, COPYSET ......................... setstore.h
 //     the set listing (PRINTIT's rows and pages), QUICKHELP's page  setlisting.h
 //   box editor BINGOBOX
 //     caption (GETBOXNO), the default specs of new boxes ....... setdata.h

@@ -3,6 +3,7 @@
 #include "platform/dbf/dbf.h"
 #include "platform/dbf/dbquiet.h"
 #include "platform/dbf/memocheck.h"
+#include "platform/sys/cp1252.h"
 #include "platform/sys/error.h"
 #include "platform/sys/sys.h"
 #include "tables/tables.h"
@@ -364,6 +365,8 @@ bool SetReadToldAlready(const SETREADOUTCOME& outcome)
 
 QString SetReadFaultTitle(const SETREADOUTCOME& outcome)
 {
+    if (outcome.STATE == SETREADSTATE::GONE)
+        return QStringLiteral("Set not found");
     if (outcome.STATE == SETREADSTATE::BUSY || outcome.HOLD.WAITED == SETWAIT::FAILED)
         return SetBusyTitle(outcome.HOLD);
     return QStringLiteral("Set not read");
@@ -371,6 +374,8 @@ QString SetReadFaultTitle(const SETREADOUTCOME& outcome)
 
 QString SetReadFaultText(const QString& set, const SETREADOUTCOME& outcome)
 {
+    if (outcome.STATE == SETREADSTATE::GONE)
+        return SetNoLongerThereText(set);
     if (outcome.STATE == SETREADSTATE::BUSY || outcome.HOLD.WAITED == SETWAIT::FAILED)
         return SetBusyText(set, outcome.HOLD);
     return TextWithCause(QStringLiteral("Nothing of the set \"%1\" was read from bsets.dbf.").arg(set), outcome.CAUSE);
@@ -396,9 +401,17 @@ LOADEDSET GETSET(const QString& name)
     // A record that cannot be read while the columns are looked up is no
     // column without a record: nothing of the set is read.
     QList<int> records;
-    if (const RECORDLOOK look = LookUpSetColumnRecords(bsets, name, NameCase::Ignored, SetAccess::Read, records);
-        look.NOTREAD()) {
+    const RECORDLOOK look = LookUpSetColumnRecords(bsets, name, NameCase::Ignored, SetAccess::Read, records);
+    if (look.NOTREAD()) {
         static_cast<SETREADOUTCOME&>(set) = SetHoldOutcome({SETWAIT::UNREAD, look.CAUSE});
+        bsets.UNLOCK();
+        bsets.CLOSE();
+        return set;
+    }
+    // No record bears the name: the set was renamed or deleted since it was
+    // chosen. There is no set to read, least of all an empty one.
+    if (!look.FOUND()) {
+        set.STATE = SETREADSTATE::GONE;
         bsets.UNLOCK();
         bsets.CLOSE();
         return set;
@@ -434,12 +447,43 @@ LOADEDSET GETSET(const QString& name)
             ColumnNotRead(set, records[c - 1], unread, !fromQuiet);
             break;
         }
+        // The name the records bear, which a Save of them looks for again.
+        if (set.SETN.isEmpty()) {
+            const FieldRead setn = from.FIELDGET(QStringLiteral("SETN"));
+            if (!setn.isRead()) {
+                ColumnNotRead(set, records[c - 1], setn.cause(), !fromQuiet);
+                break;
+            }
+            set.SETN = setn.text()->trimmed();
+        }
     }
+    if (set.ISREAD())
+        set.RECORDS = records;
     if (quietly)
         quietly->CLOSE();
     bsets.UNLOCK();
     bsets.CLOSE();
     return set;
+}
+
+QString NameTakenText(const QString& what)
+{
+    return QStringLiteral("A set with that name already exists. %1; nothing was written to bsets.dbf.").arg(what);
+}
+
+QString NameUnreadText(const QString& what, const QString& cause)
+{
+    return TextWithCause(QStringLiteral("Whether a set of that name is in bsets.dbf could not be told. %1; nothing "
+                                        "was written to bsets.dbf.")
+                             .arg(what),
+                         cause);
+}
+
+QString SetNoLongerThereText(const QString& name)
+{
+    return QStringLiteral("The set \"%1\" is no longer in bsets.dbf under that name: it was renamed or deleted at "
+                          "another workstation since it was chosen.")
+        .arg(name.trimmed());
 }
 
 QString SetGoneText(const QString& name, const SETCOLUMNS& cols)
@@ -463,7 +507,81 @@ QString SetGoneText(const QString& name, const SETCOLUMNS& cols)
         + copy;
 }
 
-bool SAVESET(const QString& name, const SETCOLUMNS& cols)
+namespace {
+
+// How the records a read of a set found stand under the save's locks.
+enum class RECORDSNOW {
+    THERE,     // each is the set's record of its column, bearing its name (and holding what was read, when asked)
+    GONE,      // one is not: past the end of the table, deleted, another name or column, other values
+    UNREAD,    // one could not be read (the cause)
+};
+
+// A value as the table gives it back once written: through the code page
+// of the files, and without the blanks that pad a character field.
+QString AsStored(const QString& value)
+{
+    QString stored = cp1252::Decode(cp1252::Encode(value));
+    while (stored.endsWith(QLatin1Char(' ')))
+        stored.chop(1);
+    return stored;
+}
+
+bool SameAsStored(const SETCOLUMN& a, const SETCOLUMN& b)
+{
+    for (size_t p = 0; p < a.size(); ++p)
+        if (AsStored(a[p].TEXTSPEC) != AsStored(b[p].TEXTSPEC) || AsStored(a[p].TEXT) != AsStored(b[p].TEXT)
+            || AsStored(a[p].IMAGESPEC) != AsStored(b[p].IMAGESPEC)
+            || AsStored(a[p].IMAGEFILE) != AsStored(b[p].IMAGEFILE))
+            return false;
+    return true;
+}
+
+// Looks at the records (by column, 0 where none) under their locks: each
+// must be there, not deleted, bearing SETN `stored` (letter case included)
+// and SETC its column; with `asRead`, its 64 fields must also hold that
+// column's values as read.
+RECORDSNOW LookAtSetRecords(BSETS& bsets, const QList<int>& records, const QString& stored, const SETCOLUMNS* asRead,
+                            QString* cause)
+{
+    const int count = bsets.RECCOUNT();
+    if (count < 0) {
+        *cause = bsets.LASTERROR();
+        return RECORDSNOW::UNREAD;
+    }
+    for (int c = 1; c <= SETCOLUMNCOUNT && c <= records.size(); ++c) {
+        const int r = records[c - 1];
+        if (r <= 0)
+            continue;
+        if (r > count)
+            return RECORDSNOW::GONE;
+        if (!bsets.GOTO(r)) {
+            *cause = bsets.LASTERROR();
+            return RECORDSNOW::UNREAD;
+        }
+        FieldReader read(bsets);
+        const QString setn = read.text(QStringLiteral("SETN")).trimmed();
+        const QString setc = read.text(QStringLiteral("SETC")).trimmed();
+        if (!read.isRead()) {
+            *cause = read.cause();
+            return RECORDSNOW::UNREAD;
+        }
+        if (bsets.DELETED() || setn != stored || setc != digit(c))
+            return RECORDSNOW::GONE;
+        if (asRead) {
+            SETCOLUMN now;
+            if (!GETCOL(now, bsets, cause))
+                return RECORDSNOW::UNREAD;
+            if (!SameAsStored(now, (*asRead)[size_t(c - 1)]))
+                return RECORDSNOW::GONE;
+        }
+    }
+    return RECORDSNOW::THERE;
+}
+
+} // namespace
+
+bool SAVESET(const QString& name, const QList<int>& read, const SETCOLUMNS& cols, const SETCOLUMNS* asRead,
+             QList<int>* written)
 {
     // The save reports its own failure, with the cause of an error of its
     // writes; the error box never comes up in the middle of it.
@@ -481,51 +599,93 @@ bool SAVESET(const QString& name, const SETCOLUMNS& cols)
     if (how != SETSOPEN::OPENED)
         return fail(QStringLiteral("The sets table bsets.dbf could not be opened."));
     BSETS& bsets = *opened;
-    // The column records found are locked (waiting for a reader or another
-    // save of the set), then written as one change: a column without a
-    // record is passed over; when one is locked elsewhere or cannot be
-    // written, none is, and the files keep the bytes they had.
-    // A record that cannot be read while they are looked up may be one of
-    // them: no column is passed over that may have a record, and nothing is
-    // written.
-    QList<int> records;
-    if (const RECORDLOOK look = LookUpSetColumnRecords(bsets, name, NameCase::Ignored, SetAccess::Write, records);
-        look.NOTREAD()) {
-        bsets.CLOSE();
-        return fail(TextWithCause(QStringLiteral("The set could not be saved: a record of bsets.dbf could not be read "
-                                                 "while the set's records were looked up, so nothing was written."),
-                                  look.CAUSE));
-    }
-    QList<int> found;
-    for (int r : records)
-        if (r > 0)
-            found << r;
-    // The set the window opened is gone under its name: renamed or deleted
-    // at another workstation since. The window keeps the changes.
-    if (found.isEmpty()) {
+    // The records the read found are locked (waiting for a reader or
+    // another save of the set), then looked at again under the locks, then
+    // written as one change: a column without a record is passed over; when
+    // one is locked elsewhere, no longer the set's or cannot be written,
+    // none is, and the files keep the bytes they had.
+    QList<int> records = read;
+    auto gone = [&] {
+        bsets.UNLOCK();
         bsets.CLOSE();
         return fail(SetGoneText(name, cols));
-    }
-    int busy = 0;
-    if (!bsets.LOCKRECORDS(found, false, 10000, &busy)) {
+    };
+    auto notRead = [&](const QString& cause) {
+        bsets.UNLOCK();
         bsets.CLOSE();
-        const int c = int(records.indexOf(busy)) + 1;
-        return fail(QStringLiteral("Column %1 of the set is locked by another workstation; the set was left as it "
-                                   "was. Save again once it is free.")
-                        .arg(ColumnLetterOf(c)));
+        return fail(TextWithCause(QStringLiteral("The set could not be saved: a record of the set in bsets.dbf could "
+                                                 "not be read, so nothing was written."),
+                                  cause));
+    };
+    auto lock = [&](const QList<int>& recs) {
+        QList<int> found;
+        for (int r : recs)
+            if (r > 0)
+                found << r;
+        int busy = 0;
+        if (bsets.LOCKRECORDS(found, false, 10000, &busy))
+            return true;
+        bsets.CLOSE();
+        const int c = int(recs.indexOf(busy)) + 1;
+        fail(QStringLiteral("Column %1 of the set is locked by another workstation; the set was left as it was. Save "
+                            "again once it is free.")
+                 .arg(ColumnLetterOf(c)));
+        return false;
+    };
+    // The set the window opened is gone under its name: renamed or deleted
+    // at another workstation since. The window keeps the changes.
+    if (std::all_of(records.cbegin(), records.cend(), [](int r) { return r <= 0; }))
+        return gone();
+    if (!lock(records))
+        return false;
+    // Under the locks no other workstation changes them: each must still be
+    // the set's record of its column, bearing the name it bore when read. A
+    // set renamed or deleted elsewhere meanwhile (and its name perhaps taken
+    // by another set since) is not there under that name: records are never
+    // written over because of their name alone.
+    const QString stored = StoredText(name, SETN_WIDTH);
+    QString cause;
+    RECORDSNOW now = LookAtSetRecords(bsets, records, stored, nullptr, &cause);
+    // A delete of another set packs the table, which moves the records that
+    // follow its own: the set is then found where its name and its columns
+    // are, holding every value it held when it was read (a set that took the
+    // name since holds others), and only then written there.
+    if (now == RECORDSNOW::GONE && asRead) {
+        bsets.UNLOCK();
+        QList<int> moved;
+        if (const RECORDLOOK look = LookUpSetColumnRecords(bsets, stored, NameCase::Significant, SetAccess::Write,
+                                                           moved);
+            look.NOTREAD())
+            return notRead(look.CAUSE);
+        bool samePlaces = moved.size() == records.size();
+        for (int i = 0; samePlaces && i < moved.size(); ++i)
+            samePlaces = (moved[i] > 0) == (records[i] > 0);
+        if (!samePlaces)
+            return gone();
+        if (!lock(moved))
+            return false;
+        records = moved;
+        now = LookAtSetRecords(bsets, records, stored, asRead, &cause);
     }
+    if (now == RECORDSNOW::UNREAD)
+        return notRead(cause);
+    if (now == RECORDSNOW::GONE)
+        return gone();
     DBSERVER::RECORDCHANGES changes;
-    for (int c = 1; c <= SETCOLUMNCOUNT; ++c)
+    for (int c = 1; c <= SETCOLUMNCOUNT && c <= records.size(); ++c)
         if (records[c - 1] > 0)
             changes.append({records[c - 1], ColumnValues(cols[size_t(c - 1)])});
-    const bool written = bsets.PUTRECORDS(changes);
+    const bool put = bsets.PUTRECORDS(changes);
     const QString why = bsets.LASTERROR();
     const DBSERVER::WRITEOUTCOME left = bsets.LASTWRITE();
     bsets.COMMIT();
     bsets.UNLOCK();
     bsets.CLOSE();
-    if (written)
+    if (put) {
+        if (written)
+            *written = records;
         return true;
+    }
     if (left.ASITWAS()) {
         // A write kept off (a writer or reader at another workstation past
         // the wait) is told by the engine with its outcome, "nothing was
@@ -590,6 +750,18 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
             const QString text = why.contains(QLatin1String("nothing was written")) ? QStringLiteral("The new set could not be copied to bsets.dbf.") : QStringLiteral("The new set could not be copied; nothing was written to bsets.dbf.");
             return fail(TextWithCause(text, why));
         }
+        // The name is looked for under the unit: its writer lock keeps every
+        // other write that gives a set a name (an add, a copy, a rename) out
+        // from here to the commit, so no other workstation finds it free
+        // meanwhile, nor did one that found it free before and wrote it.
+        if (const RECORDLOOK taken = LookUpSetName(bsets, stored, NameCase::Ignored); taken.STATE != LOOKED::ABSENT) {
+            const QString after = unit.ROLLBACK() ? QString() : unit.LASTERROR();
+            bsets.CLOSE();
+            return fail(TextWithCause(taken.FOUND() ? NameTakenText(QStringLiteral("The set was not copied"))
+                                                    : NameUnreadText(QStringLiteral("The set was not copied"),
+                                                                     taken.CAUSE),
+                                      after));
+        }
         for (int c = 1; c <= SETCOLUMNCOUNT && ok; ++c) {
             if (!bsets.APPEND()) {
                 ok = false;
@@ -633,6 +805,10 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
                 break;
             }
         }
+    }
+    if (set.ISREAD()) {
+        set.SETN = stored;
+        set.RECORDS = records;
     }
     bsets.CLOSE();
     result.OK = true;

@@ -1,5 +1,5 @@
 // Reading a set's five column records from bsets.dbf into the columns and
-// writing them back (the set editor's GETSET, SAVE, COPYSET, SAVEAS).
+// writing them back (the set editor's GETSET, SAVE and COPYSET).
 //
 // The column record of set s and column c is the first visible record whose
 // trimmed SETN is s as a whole name and whose SETC is the digit c; names are
@@ -68,10 +68,12 @@ struct SETHOLD {
 // How a read of a set ended. A set that was not read is never an empty set:
 // its columns stay out of reach (READCOLUMNS), and no window opens on it.
 enum class SETREADSTATE {
-    READ,        // the set was read whole (a set without records reads with FOUND 0)
+    READ,        // the set was read whole (FOUND: its column records, 1 to 5)
     NOTREAD,     // the read could not be made (CAUSE): bsets.dbf not opened, a settling of it
                  // refused, a lock or a record that could not be read
     BUSY,        // the read gave up waiting for another workstation (HOLD)
+    GONE,        // no record of bsets.dbf bears the name (the set was renamed or deleted at
+                 // another workstation since it was chosen): there is no set to read
 };
 struct SETREADOUTCOME {
     SETREADSTATE STATE = SETREADSTATE::NOTREAD;
@@ -98,6 +100,7 @@ SETREADOUTCOME SetHoldOutcome(const SETHOLD& hold);
 //   BUSY, or a lock that failed: SetBusyTitle / SetBusyText
 //   NOTREAD  "Set not read" / "Nothing of the set "<set>" was read from
 //            bsets.dbf.\n<cause>"
+//   GONE     "Set not found" / SetNoLongerThereText
 bool SetReadToldAlready(const SETREADOUTCOME& outcome);
 QString SetReadFaultTitle(const SETREADOUTCOME& outcome);
 QString SetReadFaultText(const QString& set, const SETREADOUTCOME& outcome);
@@ -107,13 +110,19 @@ QString SetReadFaultText(const QString& set, const SETREADOUTCOME& outcome);
 struct LOADEDSET : SETREADOUTCOME {
     SETCOLUMNS COLUMNS;            // columns without a record stay empty; all empty unless READ
     int FOUND = 0;                 // column records found (0-5)
+    // READ: the set's name as its records bear it (trimmed), and the record
+    // of each column (0 where the column has none): what a Save of the
+    // set writes over, and only while they still bear that name (SAVESET).
+    QString SETN;
+    QList<int> RECORDS;
     int XSIZE = 0;                 // XSIZ of column 1 (box count of an incomplete set)
     bool LLOCK = false;            // SETX of column 1 is exactly "1": a Standard set
     QString MISSING;               // the letters (B, I, N, G, O) of the columns without a record
     // The columns as read; null unless the set was READ.
     const SETCOLUMNS* READCOLUMNS() const { return ISREAD() ? &COLUMNS : nullptr; }
 };
-// Reads the set whole: a save of it in progress, an add or a copy of a set,
+// Reads the set whole (GONE, nothing read, when no record bears the name):
+// a save of it in progress, an add or a copy of a set,
 // or a delete of a set (OpenSetsTable), is waited for (the usual lock wait,
 // told in the status bar), and a change a dead writer left half done is
 // rolled back first. When the wait gives up, nothing is read (BUSY, and
@@ -184,25 +193,34 @@ QString MissingColumnsText(const QString& missing);
 [[nodiscard]] bool GETCOL(SETCOLUMN& column, const DBSERVER& bsets, QString* unread = nullptr);
 
 // SAVE, after the question "Save set" / "Save all changes to this Bingo set?"
-// was answered (the window asks): finds the column records of the set
-// `name`, locks them (waiting for a reader or another save of the set),
-// then writes the columns over them as one change, all or nothing, and
-// commits. A delete of a set at another workstation is waited for
-// (OpenSetsTable). A column without a record is passed over: the columns
-// found are written. A record of bsets.dbf that cannot be read while the
-// set's records are looked up leaves which records are the set's untold:
-// nothing is written ("The set could not be saved: a record of bsets.dbf
-// could not be read while the set's records were looked up, so nothing was
-// written.", with the cause). True when they were written. Otherwise nothing was
-// written (the files keep their bytes), a warning is shown (ShowWarning)
-// and the result is false: bsets.dbf could not be opened ("Set not saved" /
-// "The sets table bsets.dbf could not be opened."), another workstation
-// was deleting a set past the wait (SetsDeletingText), no column record was
-// found (the set is no longer in bsets.dbf under that name: renamed or
-// deleted at another workstation; the set editor keeps the changes, and
-// its "Copy to new set" keeps them as a new set), a column's record stays
-// locked by another workstation ("Column G of the set is locked by another
-// workstation; ... Save again once it is free."), or
+// was answered (the window asks): writes the columns over the records the
+// read of the set found (`records`: GETSET's RECORDS, the record of each
+// column, 0 where the column has none, which is passed over; `name`: the
+// name they bore, GETSET's SETN). The records are locked (waiting for a
+// reader or another save of the set) and looked at under the locks: only
+// while each is still there, bearing that name (as stored, letter case
+// included) and its column, are the columns written over them, as one
+// change, all or nothing, and committed. A delete of another set packs the
+// table and moves the records after its own: with `asRead` (the columns as
+// they were read, or last saved), a set whose records no longer bear its
+// name is looked for where its name and columns are now, and written there
+// only when, under their locks, they hold every value of `asRead` (a set
+// that took the name since holds others); *written (when given) gets the
+// records written. A delete of a set at another
+// workstation is waited for (OpenSetsTable). True when they were written.
+// Otherwise nothing was written (the files keep their bytes), a warning is
+// shown (ShowWarning) and the result is false: bsets.dbf could not be
+// opened ("Set not saved" / "The sets table bsets.dbf could not be
+// opened."), another workstation was deleting a set past the wait
+// (SetsDeletingText), a record no longer bears the set's name and column,
+// or is deleted, or none was given (the set is no longer in bsets.dbf
+// under that name: renamed or deleted at another workstation, SetGoneText;
+// the set editor keeps the changes, and its "Copy to new set" keeps them as
+// a new set), a record could not be read under its lock ("The set could not
+// be saved: a record of the set in bsets.dbf could not be read, so nothing
+// was written.", with the cause), a column's record stays locked by another
+// workstation ("Column G of the set is locked by another workstation; ...
+// Save again once it is free."), or
 // a write failed ("The set could not be written to bsets.dbf; it was left
 // as it was.", with the cause as a sentence of its own; a write kept off
 // past the wait, whose cause says that nothing was written, is one
@@ -217,20 +235,42 @@ QString MissingColumnsText(const QString& missing);
 // told, "Whether the set was saved cannot be told: the next opening of
 // bsets.dbf keeps the change or undoes it, whole.", nothing put back). The
 // window beeps on success.
-bool SAVESET(const QString& name, const SETCOLUMNS& cols);
+bool SAVESET(const QString& name, const QList<int>& records, const SETCOLUMNS& cols,
+             const SETCOLUMNS* asRead = nullptr, QList<int>* written = nullptr);
 // What SAVESET tells when the set is no longer in bsets.dbf under its name:
 // the changes stay in the window, and "Copy to new set" keeps them as a new
 // set. That command copies only a set whose every box has a text or a
 // picture, so for one that has a box without either the text first asks
 // for it, naming the first such box ("box N3", "the header G").
 QString SetGoneText(const QString& name, const SETCOLUMNS& cols);
+// What a write that gives a set its name (ADDSET, COPYSET, RENAMESET) tells
+// when its look for the name under its lock found it borne by a set
+// (trimmed, cut to 25, any letter case): "A set with that name already
+// exists. <what>; nothing was written to bsets.dbf."; and when the look
+// met a record it could not read: "Whether a set of that name is in
+// bsets.dbf could not be told. <what>; nothing was written to bsets.dbf."
+// with the cause.
+QString NameTakenText(const QString& what);
+QString NameUnreadText(const QString& what, const QString& cause);
+// What a reader tells when no record bears the set's name (GETSET GONE):
+// "The set "<set>" is no longer in bsets.dbf under that name: it was
+// renamed or deleted at another workstation since it was chosen."
+QString SetNoLongerThereText(const QString& name);
 
 
 // COPYSET after the completeness test and the new-name dialog: appends five
 // records (SETC "1" to "5", SETN the trimmed new name cut to 25 characters)
 // and writes the columns into them (SAVEAS). The result is the set as read
-// back (the window's new columns, XSIZE and LLOCK) when all five records were
-// appended and written; the window takes the new name only then. A delete
+// back (the window's new columns, XSIZE and LLOCK, and the records its
+// Saves write over) when all five records were appended and written; the
+// window takes the new name only then. The new name is looked for in
+// bsets.dbf by the copy itself, under its unit, which holds the table's
+// writer lock (as every write that gives a set its name holds it) from
+// before the look to the commit: no two workstations both find a name free.
+// A name some set bears (trimmed, cut to 25, any letter case) is refused
+// ("Set not copied" / "A set with that name already exists. ..."), and so is
+// one whose look met a record that could not be read (with the cause):
+// nothing is written. A delete
 // of a set at another workstation is waited for (OpenSetsTable). On failure a
 // warning is shown ("Set not copied" / ...), and records already appended are
 // removed again, so no partial set remains. The five records are one unit:

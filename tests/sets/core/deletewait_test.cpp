@@ -41,14 +41,15 @@ TEST_F(DeleteWait, WritersAndReadersWaitForADeleteAndTellWhenItOutlastsTheWait)
     };
     MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers"), SetRecords("Animals")});
     MakeLayouts({"Animals", "Numbers"});
-    const SETCOLUMNS numbers = GETSET("Numbers").COLUMNS;
+    const LOADEDSET numbersRead = GETSET("Numbers");
+    const SETCOLUMNS numbers = numbersRead.COLUMNS;
     const SETCOLUMNS saved = Marked(numbers, "saved ");
     auto lastWarning = [this] { return warnings.isEmpty() ? QString() : warnings.last(); };
     LOADEDSET read;
     QStringList listed;
     const CASE cases[] = {
         {"save",
-         [&] { return OUTCOME{SAVESET("Numbers", saved), lastWarning()}; },
+         [&] { return OUTCOME{SAVESET(numbersRead.SETN, numbersRead.RECORDS, saved), lastWarning()}; },
          [&] { return GETSET("Numbers").COLUMNS == saved; },
          "Set not saved|Another workstation is deleting a set from bsets.dbf: the table stayed in its exclusive use "
          "past the wait, so nothing was written. Save again once the delete is done.",
@@ -151,7 +152,11 @@ TEST_F(DeleteWait, SavesAndAddsDuringALoopOfDeletesAreAllWritten)
     for (int k = 1; k <= kDoomed; ++k)
         sets.push_back(SetRecords(QString("Doomed %1").arg(k)));
     MakeSets(sets);
-    const SETCOLUMNS numbers = GETSET("Numbers").COLUMNS;
+    const LOADEDSET numbersRead = GETSET("Numbers");
+    const SETCOLUMNS numbers = numbersRead.COLUMNS;
+    // The set as the set editor holds it: its records and what they hold.
+    QList<int> records = numbersRead.RECORDS;
+    SETCOLUMNS asRead = numbers;
     fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -175,8 +180,11 @@ TEST_F(DeleteWait, SavesAndAddsDuringALoopOfDeletesAreAllWritten)
     while (waitpid(pid, &status, WNOHANG) == 0) {
         ASSERT_LT(running.elapsed(), 120000) << "the deletes never ended";
         ++round;
-        if (!SAVESET("Numbers", Marked(numbers, QString("r%1 ").arg(round))))
+        const SETCOLUMNS marked = Marked(numbers, QString("r%1 ").arg(round));
+        if (!SAVESET(numbersRead.SETN, records, marked, &asRead, &records))
             failed << QString("save %1: %2").arg(round).arg(warnings.value(warnings.size() - 1));
+        else
+            asRead = marked;
         QString told;
         if (!ADDSET(QString("Added %1").arg(round), TEXTONLY, &told))
             failed << QString("add %1: %2").arg(round).arg(told);

@@ -5,6 +5,7 @@
 #include "support/seams.h"
 #include "support/fieldvalue.h"
 #include "platform/dbf/dbf.h"
+#include "platform/dbf/dbquiet.h"
 #include "platform/files/files.h"
 #include "platform/sys/error.h"
 #include "platform/sys/sys.h"
@@ -45,6 +46,24 @@ inline std::vector<Fields> SetRecords(const QString& name, const Fields& extra =
         recs.push_back(f);
     }
     return recs;
+}
+
+// The set editor's save of the set `name` as it stands now: the records a
+// read of it finds and the name they bear, looked up without waiting for
+// any lock another workstation holds, then SAVESET over them.
+inline bool SaveSetAsItStands(const QString& name, const SETCOLUMNS& cols)
+{
+    QString stored = name.trimmed();
+    QList<int> records;
+    {
+        const DBQUIET quiet;
+        BSETS t(std::nullopt, true, true);
+        if (const std::optional<QString> s = ResolveSetName(t, name, NameCase::Ignored, SetAccess::Write))
+            stored = *s;
+        (void)LookUpSetColumnRecords(t, name, NameCase::Ignored, SetAccess::Write, records);
+        t.CLOSE();
+    }
+    return SAVESET(stored, records, cols);
 }
 
 class SetsTest : public ::testing::Test {

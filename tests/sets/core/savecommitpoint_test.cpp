@@ -46,7 +46,7 @@ TEST_F(SaveCommitPoint, ASaveIsToldAsTheFolderShowsItsJournalAfterARemovalReport
             if (c.BLIND)
                 blind.emplace("bsets.dbf.cvdunit", iofaults::LOOK);
         });
-        const bool saved = SAVESET("Numbers", set.COLUMNS);
+        const bool saved = SAVESET(set.SETN, set.RECORDS, set.COLUMNS);
         DbSetTestHook(nullptr);
         const int reported = lost ? lost->reported() : 0;
         blind.reset();

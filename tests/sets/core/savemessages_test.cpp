@@ -34,7 +34,7 @@ TEST_F(SaveMessages, AMemoFileThatFailsForGoodIsToldAsTheFilesAreLeft)
         {
             const iofaults::FailingFile failing(root + "bsets.dbt", from);
             ASSERT_TRUE(failing.armed());
-            EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
+            EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
             EXPECT_GE(failing.writes(), from);
         }
         // The disk as the save left it.
@@ -63,7 +63,7 @@ TEST_F(SaveMessages, AMemoFileThatFailsForGoodIsToldAsTheFilesAreLeft)
     EXPECT_TRUE(sawMemoGrown);
     EXPECT_TRUE(sawJournalLeft);
     // With the disk whole again the same save writes the set.
-    ASSERT_TRUE(SAVESET("Numbers", set.COLUMNS));
+    ASSERT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
     EXPECT_EQ(BoxAt(GETSET("Numbers").COLUMNS, 75).TEXT, QString(600, 'x'));
 }
 
@@ -81,7 +81,7 @@ TEST_F(SaveMessages, ATableThatCannotBePutBackIsToldAsHoldingPartOfTheChange)
         // The first column's record is written, the second's write fails.
         const iofaults::FailingFile failing(root + "bsets.dbf", 2);
         ASSERT_TRUE(failing.armed());
-        EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
+        EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
     }
     ASSERT_EQ(warnings.size(), 1);
     const QString told = warnings[0];
@@ -123,7 +123,7 @@ TEST_F(SaveMessages, ASaveIsToldAsSavedOnlyWhenItsJournalCanNoLongerUndoIt)
         errors.clear();
         {
             const iofaults::UnremovableFiles share(".cvdunit", alsoCut);
-            EXPECT_EQ(SAVESET("Numbers", set.COLUMNS), !alsoCut);
+            EXPECT_EQ(SAVESET(set.SETN, set.RECORDS, set.COLUMNS), !alsoCut);
         }
         if (!alsoCut) {
             EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
@@ -157,7 +157,7 @@ TEST_F(SaveMessages, ASaveKeptOffPastTheWaitSaysOnceThatNothingWasWritten)
     ASSERT_TRUE(other.held());
     warnings.clear();
     errors.clear();
-    EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
+    EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
     other.letGo();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
     ASSERT_EQ(warnings.size(), 1);

@@ -56,7 +56,7 @@ TEST_F(SetGone, TheAdviceForASetRenamedElsewhereIsOnlyWhatWorksForThatSet)
         SETCOLUMNS cols = full;
         c.change(cols);
         warnings.clear();
-        EXPECT_FALSE(SAVESET("Renamed", cols));
+        EXPECT_FALSE(SaveSetAsItStands("Renamed", cols));
         ASSERT_EQ(warnings.size(), 1);
         EXPECT_EQ(warnings[0].toStdString(), c.told.toStdString());
         EXPECT_EQ(Bytes("bsets.dbf"), dbf);

@@ -1,8 +1,10 @@
 // A record of bsets.dbf that cannot be read while a set's column records are
 // looked up is never a column without a record: the read answers not read
-// (with the file and the cause), never a set with a column missing, and a
-// save refuses with the files keeping their bytes, rather than passing the
-// column over.
+// (with the file and the cause), never a set with a column missing; a save
+// that cannot read a record of its set under its locks refuses with the
+// files keeping their bytes, rather than passing the column over; and a
+// rename or a delete whose lookup cannot read a record refuses, with the
+// cause, and writes nothing.
 #include "fixture.h"
 #include "support/iofaults.h"
 
@@ -109,7 +111,7 @@ TEST_F(SetLookupRead, ASaveWhoseLookupCannotReadARecordRefusesAndWritesNothing)
         {
             const iofaults::FailingRead fails("bsets.dbf", size_t(at.LENGTH),
                                               off_t(at.HEADER + qint64(c.RECORD - 1) * at.LENGTH), c.NTH);
-            saved = SAVESET(c.TYPED, changed);
+            saved = SAVESET(read.SETN, read.RECORDS, changed);
             ASSERT_GT(fails.failed(), 0) << "the record was never read: the test proves nothing";
         }
         EXPECT_FALSE(saved);
@@ -122,7 +124,7 @@ TEST_F(SetLookupRead, ASaveWhoseLookupCannotReadARecordRefusesAndWritesNothing)
         EXPECT_TRUE(warnings[0].contains(QStringLiteral("nothing was written"))) << warnings[0].toStdString();
         EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
         // Readable again, the save writes every column.
-        ASSERT_TRUE(SAVESET(c.TYPED, changed));
+        ASSERT_TRUE(SAVESET(read.SETN, read.RECORDS, changed));
         const LOADEDSET again = GETSET("Numbers");
         ASSERT_EQ(again.STATE, SETREADSTATE::READ);
         EXPECT_TRUE(again.COLUMNS == changed);

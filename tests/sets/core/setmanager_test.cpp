@@ -157,10 +157,10 @@ TEST_F(SetManager, StandardSetTestLooksAtColumnOneOfTheWholeName)
 {
     MakeSets({SetRecords("Animals 2", {}, {{"SETX", "1"}}), SetRecords("Animals"),
               SetRecords("Letters", {{"SETX", "1"}}, {{"SETX", " "}})});
-    EXPECT_TRUE(IsStandardSetName("animals 2"));
-    EXPECT_FALSE(IsStandardSetName("Animals"));
-    EXPECT_FALSE(IsStandardSetName("Letters"));   // only column 1 counts
-    EXPECT_FALSE(IsStandardSetName("Nothing"));
+    EXPECT_EQ(LookUpStandardSetName("animals 2").STATE, LOOKED::FOUND);
+    EXPECT_EQ(LookUpStandardSetName("Animals").STATE, LOOKED::ABSENT);
+    EXPECT_EQ(LookUpStandardSetName("Letters").STATE, LOOKED::ABSENT);   // only column 1 counts
+    EXPECT_EQ(LookUpStandardSetName("Nothing").STATE, LOOKED::ABSENT);
     EXPECT_EQ(StandardRenameMessage().TEXT, "This Standard set can not be renamed.");
     EXPECT_EQ(StandardDeleteMessage().TEXT, "This Standard set can not be deleted.");
 }

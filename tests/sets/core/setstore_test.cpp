@@ -37,7 +37,7 @@ TEST_F(SetStore, SaveUnchangedIsByteIdentical)
     MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers")});
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
     const LOADEDSET set = GETSET("Numbers");
-    ASSERT_TRUE(SAVESET("Numbers", set.COLUMNS));
+    ASSERT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(";").toStdString();
     EXPECT_EQ(Bytes("bsets.dbf"), dbf);   // header date aside
     EXPECT_EQ(Bytes("bsets.dbt"), dbt);
@@ -50,7 +50,7 @@ TEST_F(SetStore, SaveWritesOnlyTheNamedSetAndItsSixtyFourFields)
     BoxAt(set.COLUMNS, 3) = SETBOX{};                                     // a cleared item
     BoxAt(set.COLUMNS, 50) = SETBOX{"", "Lion\r\nKing", FullBoxImageSpec(), "lion.jpg"};
     BoxAt(set.COLUMNS, 17).TEXTSPEC = CaptionTextSpec() + "overflow";      // cut at column 72
-    ASSERT_TRUE(SAVESET("Numbers", set.COLUMNS));
+    ASSERT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
 
     const auto rows = Read("bsets.dbf", {"SETN", "SETC", "XSIZ", "TO2", "TT2", "IM2", "IT2", "TT1", "THD"});
     ASSERT_EQ(rows.size(), 10u);
@@ -88,7 +88,7 @@ TEST_F(SetStore, SaveWritesTheColumnsFoundAndFailsWithoutAnyOrNoTable)
     BoxAt(set.COLUMNS, 2).TEXT = "changed";
     BoxAt(set.COLUMNS, 80).TEXT = "last";
     // The column without a record is passed over; the four found are written.
-    EXPECT_TRUE(SAVESET("Short", set.COLUMNS));
+    EXPECT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(";").toStdString();
     const LOADEDSET back = GETSET("Short");
     EXPECT_EQ(BoxAt(back.COLUMNS, 2).TEXT, "changed");
@@ -101,7 +101,7 @@ TEST_F(SetStore, SaveWritesTheColumnsFoundAndFailsWithoutAnyOrNoTable)
 
     warnings.clear();
     const QByteArray shortDbf = Bytes("bsets.dbf"), shortDbt = Bytes("bsets.dbt");
-    EXPECT_FALSE(SAVESET("Nothing", set.COLUMNS));
+    EXPECT_FALSE(SaveSetAsItStands("Nothing", set.COLUMNS));
     // Column N was never read: its boxes are blank, so the set cannot be
     // copied as it stands.
     EXPECT_EQ(warnings.value(0), "Set not saved|The set \"Nothing\" is no longer in bsets.dbf under that name: it was "
@@ -115,7 +115,7 @@ TEST_F(SetStore, SaveWritesTheColumnsFoundAndFailsWithoutAnyOrNoTable)
     warnings.clear();
     errors.clear();
     QFile::remove(root + "bsets.dbf");
-    EXPECT_FALSE(SAVESET("Short", set.COLUMNS));
+    EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
     EXPECT_TRUE(warnings.value(0).startsWith("Set not saved|The sets table bsets.dbf could not be opened.\n"))
         << warnings.value(0).toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
@@ -131,7 +131,7 @@ TEST_F(SetStore, ASaveWithARecordLockedElsewhereWritesNothingAndNamesTheColumn)
     // The other holder never lets go: the save's 10 s wait is bounded.
     TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
-    EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
+    EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
     EXPECT_EQ(warnings.value(0), "Set not saved|Column I of the set is locked by another workstation; the set was left "
                                  "as it was. Save again once it is free.");
     EXPECT_EQ(Bytes("bsets.dbf"), dbf);
@@ -148,7 +148,7 @@ TEST_F(SetStore, ASaveRefusedForTheMemoFileNamesItsLock)
     {
         const iofaults::MemoLockedElsewhere lock(root + "bsets.dbt");
         ASSERT_TRUE(lock.held());
-        EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
+        EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
     }
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].contains("bsets.dbt is locked by another workstation")) << warnings[0].toStdString();
@@ -169,7 +169,7 @@ TEST_F(SetStore, AFullDiskIsToldByTheSaveItselfAndLeavesTheFilesAsTheyWere)
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
     {
         const iofaults::DiskFull full(dbt.size());
-        EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
+        EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
         EXPECT_FALSE(COPYSET("Numbers 2", set.COLUMNS).OK);
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
@@ -205,7 +205,7 @@ TEST_F(SetStore, AFailureAtTheThirdColumnLeavesEveryFileAsItWas)
         if (QByteArray(point) == "putrecord:memo-written")
             ends << QFileInfo(root + "bsets.dbt").size();
     });
-    ASSERT_TRUE(SAVESET("Numbers", set.COLUMNS));
+    ASSERT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
     DbSetTestHook(nullptr);
     ASSERT_EQ(ends.size(), 5);
     DBCLOSEALL();
@@ -213,7 +213,7 @@ TEST_F(SetStore, AFailureAtTheThirdColumnLeavesEveryFileAsItWas)
     WriteFile(root + "bsets.dbt", dbt);
     {
         const iofaults::DiskFull full((ends[1] + ends[2]) / 2);
-        EXPECT_FALSE(SAVESET("Numbers", set.COLUMNS));
+        EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
     ASSERT_EQ(warnings.size(), 1);
@@ -224,7 +224,7 @@ TEST_F(SetStore, AFailureAtTheThirdColumnLeavesEveryFileAsItWas)
     EXPECT_EQ(Bytes("bsets.dbt"), dbt);
     EXPECT_EQ(BoxAt(GETSET("Numbers").COLUMNS, 2).TEXT, "1");
     // The same save with room on the disk writes all five.
-    ASSERT_TRUE(SAVESET("Numbers", set.COLUMNS));
+    ASSERT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
     EXPECT_EQ(BoxAt(GETSET("Numbers").COLUMNS, 75).TEXT, QString(600, 'x'));
 }
 

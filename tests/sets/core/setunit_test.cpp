@@ -104,7 +104,7 @@ TEST_F(SetUnit, ASaveKilledAtAnyPointLeavesTheSetWhollyOldOrWhollyNew)
         SCOPED_TRACE(point + " #" + std::to_string(hit));
         WriteFile(root + "bsets.dbf", dbf);
         WriteFile(root + "bsets.dbt", dbt);
-        EXPECT_TRUE(KilledAt(point, hit, [&] { SAVESET("Numbers", changed); }));
+        EXPECT_TRUE(KilledAt(point, hit, [&] { SaveSetAsItStands("Numbers", changed); }));
         const LOADEDSET now = GETSET("Numbers");
         EXPECT_EQ(now.FOUND, 5);
         EXPECT_TRUE(now.COLUMNS == (point == "unit:committed" ? changed : old));
@@ -265,7 +265,7 @@ TEST_F(SetUnit, ARenameKilledBeforeItsJournalIsWrittenLeavesNothingAfterTheNextO
         EXPECT_EQ(GETSET("Beasts").FOUND, 5);
         EXPECT_EQ(xtras(), "Beasts,Numbers (default)");
         const SETCOLUMNS saved = Changed(GETSET("Beasts").COLUMNS, "saved ");
-        EXPECT_TRUE(SAVESET("Beasts", saved));
+        EXPECT_TRUE(SaveSetAsItStands("Beasts", saved));
         EXPECT_TRUE(GETSET("Beasts").COLUMNS == saved);
         EXPECT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();
     }
@@ -292,7 +292,7 @@ TEST_F(SetUnit, AReaderWaitsForASaveInProgressAndReadsTheSetWhole)
                 usleep(800000);
             }
         });
-        _exit(SAVESET("Numbers", changed) ? 0 : 1);
+        _exit(SaveSetAsItStands("Numbers", changed) ? 0 : 1);
     }
     char c = 0;
     ASSERT_EQ(read(pipeFds[0], &c, 1), 1);

@@ -96,7 +96,7 @@ int OtherWorkstation(int rounds, int tellFd, const SETCOLUMNS& other)
             return 30 + i;
         if (!Retried([&] { return SaveOverLayout(2, "over " + w); }))
             return 40 + i;
-        if (!Retried([&] { return SAVESET("Other", RoundMarked(other, w)); }))
+        if (!Retried([&] { return SaveSetAsItStands("Other", RoundMarked(other, w)); }))
             return 10 + i;
         if (!Retried([&] { return ADDSET("Added " + w, TEXTONLY); }))
             return 20 + i;
@@ -146,7 +146,7 @@ TEST_F(SetWorkstations, AChangeKilledAtAnyPointKeepsWhatAnotherWorkstationSavedM
         {"save",
          {{"unit:journal-written", 1}, {"putrecord:memo-written", 2}, {"putrecord:record-written", 3},
           {"unit:data-synced", 1}, {"unit:committed", 1}},
-         [&] { SAVESET("Numbers", RoundMarked(numbers, "saved")); },
+         [&] { SaveSetAsItStands("Numbers", RoundMarked(numbers, "saved")); },
          [&] {
              const SETCOLUMNS now = GETSET("Numbers").COLUMNS;
              return now == RoundMarked(numbers, "saved") ? 1 : now == numbers ? 0 : -1;
@@ -251,7 +251,7 @@ TEST_F(SetWorkstations, TwoWorkstationsSavingDifferentSetsBothSucceedEveryTime)
     auto saver = [](const QString& name, const SETCOLUMNS& cols) {
         int failed = 0;
         for (int i = 1; i <= 100; ++i)
-            failed += SAVESET(name, RoundMarked(cols, QString("s%1").arg(i))) ? 0 : 1;
+            failed += SaveSetAsItStands(name, RoundMarked(cols, QString("s%1").arg(i))) ? 0 : 1;
         return failed;
     };
     fflush(nullptr);

@@ -408,10 +408,13 @@ TEST_F(SetManagerTest, ASetsTableWithoutTheSetNameFieldIsToldOnceByName)
     const auto before = Tables();
     GuiTest::ClearBoxes();
     int boxesAtOpening = -1;
-    // Opened, then "&Add New" (refused: the list is refilled), then Select.
+    // Opened, then "&Add New", "&Rename" and "&Delete" (none offered: the
+    // list is not the table's), then Select.
     Script({Manager([&](SELECTSET* d) {
                 boxesAtOpening = int(GuiTest::Boxes().size());
                 EXPECT_EQ(d->OLIST->ITEMCOUNT(), 0);
+                for (const char* b : {"PUSHBUTTON3", "PUSHBUTTON4", "PUSHBUTTON5"})
+                    EXPECT_FALSE(d->CONTROLNAMED<PUSHBUTTON>(b)->ISENABLED()) << b;
                 Click(d, "PUSHBUTTON5");
                 Click(d, "PUSHBUTTON3");
                 Click(d, "PUSHBUTTON4");
@@ -422,15 +425,15 @@ TEST_F(SetManagerTest, ASetsTableWithoutTheSetNameFieldIsToldOnceByName)
     EXPECT_TRUE(got.CHOSEN);
     EXPECT_EQ(got.SID, "");
     EXPECT_EQ(boxesAtOpening, 1);
+    EXPECT_EQ(shown, QStringList{"Select bingo set"});   // no name dialog came up
     QStringList told;
     for (const auto& b : GuiTest::Boxes())
         told << b.TITLE + " / " + b.TEXT;
-    // The table is named with what it lacks, once; the refused new set is
-    // told as not added; the engine's own error never shows.
-    ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
+    // The table is named with what it lacks, once; the engine's own error
+    // never shows.
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
     EXPECT_TRUE(told[0].startsWith("Select bingo set / bsets.dbf: ")) << told[0].toStdString();
     EXPECT_TRUE(told[0].contains("has no field SETN (the set's name)")) << told[0].toStdString();
-    EXPECT_TRUE(told[1].startsWith("Set not added")) << told[1].toStdString();
     for (const QString& t : told)
         EXPECT_FALSE(t.contains("index key")) << t.toStdString();
     EXPECT_EQ(Tables(), before);
