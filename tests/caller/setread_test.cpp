@@ -184,3 +184,48 @@ TEST_F(CallerTest, ASetWhoseTextsCannotBeReadOpensNoCallerWhateverTheErrorBoxWas
         w->DESTROY();
     QCoreApplication::processEvents();
 }
+
+// The set picked (or the open layout's set) is renamed or deleted at another
+// workstation before the caller reads it: the caller says that the set is no
+// longer there under that name and does not open, and bcalled.dbf keeps the
+// old session, never emptied for a set of nothing.
+TEST_F(CallerTest, ASetNoLongerThereUnderItsNameOpensNoCallerAndKeepsTheOldSession)
+{
+    const struct {
+        const char* NAME;
+        bool DELETED;   // else renamed
+    } cases[] = {{"renamed", false}, {"deleted", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
+        MakeTable("bcalled.dbf", SessionStructure(),
+                  {{{"SETNAME", "Old"}, {"COL", 3}, {"ROW", 5}, {"CALLED", true}, {"CORD", 1}}});
+        if (c.DELETED) {
+            ASSERT_EQ(DELETESET("Animals"), 5);
+        } else {
+            MakeTable("layout.dbf", LayoutsStructure(), {});
+            ASSERT_EQ(RENAMESET("Animals", "Beasts"), RENAMERESULT::RENAMED);
+        }
+        const QByteArray session = Bytes("bcalled.dbf");
+        errors.clear();
+        warnings.clear();
+        GuiTest::ClearBoxes();
+        EXPECT_EQ(Open("Animals"), nullptr);
+        EXPECT_TRUE(shell->CHILDREN().isEmpty());
+        EXPECT_TRUE(MenuEnabled());
+        const auto boxes = GuiTest::Boxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].TITLE, "Set not found");
+        EXPECT_EQ(boxes[0].TEXT, "The set \"Animals\" is no longer in bsets.dbf under that name: it was renamed or "
+                                 "deleted at another workstation since it was chosen.\n\nThe caller does not open.");
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
+        EXPECT_EQ(Bytes("bcalled.dbf"), session);
+        // A set that is there opens the caller as before.
+        BINGOCALLER* w = Open("Numbers (default)");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(Session().size(), 75u);
+        w->DESTROY();
+        QCoreApplication::processEvents();
+    }
+}

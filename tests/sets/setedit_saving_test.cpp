@@ -85,19 +85,28 @@ TEST_F(SetEditTest, SaveOfASetRenamedOrDeletedElsewhereSaysSoAndKeepsTheEditForA
     // window's context menu command, as the menu shows it). The window stays
     // open with its title and the change, and that command keeps the change
     // as a new set.
+    // A set that took its name since (another set renamed to it, or a new
+    // set added under it) is never written over with the window's columns.
     const struct {
         const char* NAME;
         std::function<bool()> ELSEWHERE;
     } cases[] = {
         {"renamed", [] { return RENAMESET("Numbers", "Counted") == RENAMERESULT::RENAMED; }},
         {"deleted", [] { return DELETESET("Numbers") == 5; }},
+        {"renamed, then another set renamed to its name",
+         [] {
+             return RENAMESET("Numbers", "Counted") == RENAMERESULT::RENAMED
+                    && RENAMESET("Fruit", "Numbers") == RENAMERESULT::RENAMED;
+         }},
+        {"deleted, then a new set added under its name",
+         [] { return DELETESET("Numbers") == 5 && ADDSET("Numbers", TEXTONLY); }},
     };
     QString command = SMENU().ITEMTEXT(18124);
     command.remove(QLatin1Char('&'));
     ASSERT_EQ(command, "Copy to new set");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.NAME);
-        MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers")});
+        MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers"), SetRecords("Fruit", {{"IT2", "apple.bmp"}})});
         MakeLayouts({"Numbers"});
         GuiTest::ClearBoxes();
         warnings.clear();
@@ -269,4 +278,76 @@ TEST_F(SetEditTest, FormatToBlankBoxesRebuildsOnePictureControlPerBox)
     EXPECT_EQ(header->RECTIN(w).size(), QSize(54, 45));
     // Formatting writes nothing.
     EXPECT_TRUE(Read("bsets.dbf", {"THD"})[0][0].trimmed().isEmpty());
+}
+
+// The set picked from the list is renamed or deleted at another workstation
+// before the set editor reads it: the editor says that the set is no longer
+// there under that name and does not open, on an empty set or any other.
+TEST_F(SetEditTest, ASetNoLongerThereUnderThePickedNameOpensNoWindowAndSaysSo)
+{
+    const struct {
+        const char* NAME;
+        std::function<bool()> ELSEWHERE;
+    } cases[] = {
+        {"renamed", [] { return RENAMESET("Numbers", "Counted") == RENAMERESULT::RENAMED; }},
+        {"deleted", [] { return DELETESET("Numbers") == 5; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers")});
+        MakeLayouts({"Numbers"});
+        ASSERT_TRUE(c.ELSEWHERE());
+        const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+        warnings.clear();
+        errors.clear();
+        choice = SETCHOICE{true, "Numbers", false};
+        shell->OPENBINGOSET();
+        EXPECT_TRUE(shell->CHILDREN().isEmpty());
+        EXPECT_TRUE(MenuItemEnabled());
+        ASSERT_EQ(warnings.size(), 1) << warnings.join(" ; ").toStdString();
+        EXPECT_EQ(warnings[0].toStdString(),
+                  "Set not found|The set \"Numbers\" is no longer in bsets.dbf under that name: it was renamed or "
+                  "deleted at another workstation since it was chosen.\n\nThe set editor does not open.");
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+        EXPECT_NE(shell->GETSTATUSBAR()->MESSAGE(), "Click on box to edit");
+        EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+        EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+    }
+}
+
+// Another workstation deletes a set that lies before the open set in
+// bsets.dbf: the pack moves the open set's records. The window's Saves find
+// the set where its name and its values (as read, then as last saved) are
+// now, and write it there, after one pack and after the next; the sets
+// after it keep their values.
+TEST_F(SetEditTest, SavesAfterAPackElsewhereMovedTheSetsRecordsWriteTheSetWhereItIs)
+{
+    MakeSets({SetRecords("Numbers (default)", {{"IT2", "standard.bmp"}}), SetRecords("Animals", {{"IT2", "lion.bmp"}}),
+              SetRecords("Numbers"), SetRecords("Fruit", {{"IT2", "apple.bmp"}})});
+    BINGOSET* w = Open("Numbers");
+    ASSERT_TRUE(w && w->OPENED());
+    const SETCOLUMNS fruit = GETSET("Fruit").COLUMNS;
+    const struct {
+        const char* DELETED;   // elsewhere, before the Save
+        const char* TEXT;      // the window's change
+        QList<int> RECORDS;    // where the set is then
+    } saves[] = {
+        {"Animals", "first", {6, 7, 8, 9, 10}},
+        {"Numbers (default)", "second", {1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : saves) {
+        SCOPED_TRACE(c.TEXT);
+        ASSERT_EQ(DELETESET(c.DELETED), 5);
+        BoxAt(w->ACOLS, 7).TEXT = c.TEXT;
+        w->LCHANGE = true;
+        warnings.clear();
+        EXPECT_TRUE(w->SAVE(true)) << warnings.join(" ; ").toStdString();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" ; ").toStdString();
+        const LOADEDSET now = GETSET("Numbers");
+        EXPECT_EQ(now.RECORDS, c.RECORDS);
+        EXPECT_TRUE(now.COLUMNS == w->ACOLS);
+        EXPECT_TRUE(GETSET("Fruit").COLUMNS == fruit);
+    }
+    w->LCHANGE = false;
+    EXPECT_TRUE(w->CLOSEWINDOW());
 }

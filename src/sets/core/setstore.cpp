@@ -647,9 +647,10 @@ bool SAVESET(const QString& name, const QList<int>& read, const SETCOLUMNS& cols
     QString cause;
     RECORDSNOW now = LookAtSetRecords(bsets, records, stored, nullptr, &cause);
     // A delete of another set packs the table, which moves the records that
-    // follow its own: the set is then found where its name and its columns
-    // are, holding every value it held when it was read (a set that took the
-    // name since holds others), and only then written there.
+    // follow its own towards the top: the set is then found where its name
+    // and its columns are, no further down than it was read, holding every
+    // value it held when it was read (a set that took the name since holds
+    // others), and only then written there.
     if (now == RECORDSNOW::GONE && asRead) {
         bsets.UNLOCK();
         QList<int> moved;
@@ -657,10 +658,10 @@ bool SAVESET(const QString& name, const QList<int>& read, const SETCOLUMNS& cols
                                                            moved);
             look.NOTREAD())
             return notRead(look.CAUSE);
-        bool samePlaces = moved.size() == records.size();
-        for (int i = 0; samePlaces && i < moved.size(); ++i)
-            samePlaces = (moved[i] > 0) == (records[i] > 0);
-        if (!samePlaces)
+        bool packed = moved.size() == records.size();
+        for (int i = 0; packed && i < moved.size(); ++i)
+            packed = (moved[i] > 0) == (records[i] > 0) && moved[i] <= records[i];
+        if (!packed)
             return gone();
         if (!lock(moved))
             return false;

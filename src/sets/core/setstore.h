@@ -201,12 +201,13 @@ QString MissingColumnsText(const QString& missing);
 // while each is still there, bearing that name (as stored, letter case
 // included) and its column, are the columns written over them, as one
 // change, all or nothing, and committed. A delete of another set packs the
-// table and moves the records after its own: with `asRead` (the columns as
-// they were read, or last saved), a set whose records no longer bear its
-// name is looked for where its name and columns are now, and written there
-// only when, under their locks, they hold every value of `asRead` (a set
-// that took the name since holds others); *written (when given) gets the
-// records written. A delete of a set at another
+// table and moves the records after its own towards the top: with
+// `asRead` (the columns as they were read, or last saved), a set whose
+// records no longer bear its name is looked for where its name and columns
+// are now, and written there only when none of them lies further down than
+// it was read and, under their locks, they hold every value of `asRead` (a
+// set that took the name since holds others); *written (when given) gets
+// the records written. A delete of a set at another
 // workstation is waited for (OpenSetsTable). True when they were written.
 // Otherwise nothing was written (the files keep their bytes), a warning is
 // shown (ShowWarning) and the result is false: bsets.dbf could not be

@@ -130,3 +130,49 @@ TEST_F(SetLookupRead, ASaveWhoseLookupCannotReadARecordRefusesAndWritesNothing)
         EXPECT_TRUE(again.COLUMNS == changed);
     }
 }
+
+// A rename or a delete whose lookup of the set's records meets a record it
+// cannot read never takes it for a set without that record, nor goes on
+// with the records it did find: it refuses, with the file and the cause,
+// and writes nothing.
+TEST_F(SetLookupRead, ARenameOrADeleteWhoseLookupCannotReadARecordRefusesAndWritesNothing)
+{
+    for (const LOOKUPCASE& c : kLookupCases) {
+        for (const bool rename : {true, false}) {
+            SCOPED_TRACE(std::string(c.NAME) + (rename ? ": rename" : ": delete"));
+            MakeSets({SetRecords("Other"), SetRecords("Numbers")});
+            MakeTable("layout.dbf", LayoutsStructure(), {{{"LODE", "Layout 1"}, {"FOID", "BI11"}, {"XTRA", "Numbers"}}});
+            const RECORDPLACE at = FlagForFileRead(root + "bsets.dbf", c.RECORD);
+            ASSERT_GT(at.LENGTH, 0);
+            const QByteArray table = Bytes("bsets.dbf"), memo = Bytes("bsets.dbt"), layouts = Bytes("layout.dbf");
+            errors.clear();
+            warnings.clear();
+            QString told;
+            bool wentOn = true;
+            {
+                const iofaults::FailingRead fails("bsets.dbf", size_t(at.LENGTH),
+                                                  off_t(at.HEADER + qint64(c.RECORD - 1) * at.LENGTH), c.NTH);
+                if (rename) {
+                    QString what;
+                    const RENAMERESULT r = RENAMESET(c.TYPED, QStringLiteral("Beasts"), &what);
+                    wentOn = r != RENAMERESULT::FAILED;
+                    told = RenameFailureMessage(r, what).TEXT;
+                } else {
+                    QString why;
+                    wentOn = DELETESET(c.TYPED, &why) >= 0;
+                    told = DeleteFailureMessage(why).TEXT;
+                }
+                ASSERT_GT(fails.failed(), 0) << "the record was never read: the test proves nothing";
+            }
+            EXPECT_FALSE(wentOn) << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("bsets.dbf"))) << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("Input/output error"))) << told.toStdString();
+            EXPECT_EQ(Bytes("bsets.dbf"), table);
+            EXPECT_EQ(Bytes("bsets.dbt"), memo);
+            EXPECT_EQ(Bytes("layout.dbf"), layouts);
+            // Readable again, the set is all there under its name.
+            EXPECT_EQ(GETSET("Numbers").FOUND, 5);
+            EXPECT_EQ(GETSET("Beasts").FOUND, 0);
+        }
+    }
+}
