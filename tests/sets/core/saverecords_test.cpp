@@ -60,10 +60,11 @@ protected:
     void SetUp() override
     {
         SetsTest::SetUp();
-        // Every set holds values of its own.
+        // Every set holds values of its own, but "Twin", which holds the
+        // values of "Numbers".
         MakeSets({SetRecords("Numbers (default)", {{"IT15", "default.bmp"}}),
                   SetRecords("Animals", {{"IT15", "lion.bmp"}}), SetRecords("Numbers"),
-                  SetRecords("Fruit", {{"IT15", "apple.bmp"}})});
+                  SetRecords("Fruit", {{"IT15", "apple.bmp"}}), SetRecords("Twin")});
         MakeLayouts({"Numbers"});
     }
     // The columns of every set by name, as a reader finds them now.
@@ -98,6 +99,12 @@ TEST_F(SaveRecords, TheSaveWritesOnlyTheRecordsItReadWhileTheyStillBearTheSetsNa
          [] {
              return RENAMESET("Numbers", "Counted") == RENAMERESULT::RENAMED
                     && RENAMESET("Fruit", "Numbers") == RENAMERESULT::RENAMED;
+         },
+         true, false},
+        {"renamed, then a set after it holding its very values renamed to its name",
+         [] {
+             return RENAMESET("Numbers", "Counted") == RENAMERESULT::RENAMED
+                    && RENAMESET("Twin", "Numbers") == RENAMERESULT::RENAMED;
          },
          true, false},
         {"deleted, which moves the set after it into its records", [] { return DELETESET("Numbers") == 5; }, true,

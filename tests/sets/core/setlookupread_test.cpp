@@ -10,6 +10,9 @@
 
 #include <QFile>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // The engine reads a shared table through a mapping, with no call the fault
@@ -150,8 +153,18 @@ TEST_F(SetLookupRead, ARenameOrADeleteWhoseLookupCannotReadARecordRefusesAndWrit
             QString told;
             bool wentOn = true;
             {
+                // The delete uses the table exclusively, which reads records
+                // ahead, from the record asked for to the end of the table:
+                // every read that holds the record fails (there is no read
+                // of it while the name is resolved alone).
+                const int nth = rename ? c.NTH : 0;
                 const iofaults::FailingRead fails("bsets.dbf", size_t(at.LENGTH),
-                                                  off_t(at.HEADER + qint64(c.RECORD - 1) * at.LENGTH), c.NTH);
+                                                  off_t(at.HEADER + qint64(c.RECORD - 1) * at.LENGTH), nth);
+                std::vector<std::unique_ptr<iofaults::FailingRead>> ahead;
+                for (int from = 1; !rename && from <= c.RECORD && from < 10; ++from)
+                    ahead.push_back(std::make_unique<iofaults::FailingRead>(
+                        "bsets.dbf", size_t((10 - from + 1) * at.LENGTH),
+                        off_t(at.HEADER + qint64(from - 1) * at.LENGTH), nth));
                 if (rename) {
                     QString what;
                     const RENAMERESULT r = RENAMESET(c.TYPED, QStringLiteral("Beasts"), &what);
@@ -165,6 +178,13 @@ TEST_F(SetLookupRead, ARenameOrADeleteWhoseLookupCannotReadARecordRefusesAndWrit
                 ASSERT_GT(fails.failed(), 0) << "the record was never read: the test proves nothing";
             }
             EXPECT_FALSE(wentOn) << told.toStdString();
+            // Refused by the lookup itself, in its own words.
+            if (!rename) {
+                EXPECT_TRUE(told.startsWith(QStringLiteral("The set could not be deleted. A record of bsets.dbf could "
+                                                           "not be read while the set's records were looked up; "
+                                                           "nothing was deleted.")))
+                    << told.toStdString();
+            }
             EXPECT_TRUE(told.contains(QStringLiteral("bsets.dbf"))) << told.toStdString();
             EXPECT_TRUE(told.contains(QStringLiteral("Input/output error"))) << told.toStdString();
             EXPECT_EQ(Bytes("bsets.dbf"), table);
