@@ -4,7 +4,8 @@
 # set "Words (standard)" and saved as WORDS1, closed, and opened again from
 # "&1-on (fixed)" and the chooser's "&Open". Then another workstation (the
 # small helper cvd_e2e_unitkill) renames "Numbers (default)", the set of the
-# five SAMPLE layouts, to "Numbers (renamed)" and stops part-way: the set's
+# five SAMPLE layouts (made a set that is not Standard in this data folder),
+# to "Numbers (renamed)" and stops part-way: the set's
 # five records in bsets.dbf and two of the layouts in layout.dbf carry the
 # new name, its journal lies beside bsets.dbf and a pointer to it beside
 # layout.dbf, and it holds both tables. The user saves WORDS1 under the new
@@ -27,6 +28,13 @@ need="convert"
 . "$(dirname "$0")/prepare.sh"
 [ -x "$unitkill" ] || { echo "FAIL: helper missing: $unitkill"; exit 1; }
 [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import dbf" 2>/dev/null || { echo "SKIP: python3-dbf missing"; exit 77; }
+# The sources with "Numbers (default)" made a set that is not Standard (the
+# rename of a Standard set is refused by the rename itself); the data folder
+# made again.
+cp -r "$sources" "$work/sources"
+sed -i 's/^standard = yes/standard = no/' "$work/sources/sets/01-numbers.txt"
+rm -rf "$data"
+"$mkdata" "$work/sources" "$data" >"$work/mkdata.log" 2>&1 || { echo "FAIL: data tool"; cat "$work/mkdata.log"; exit 1; }
 
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
