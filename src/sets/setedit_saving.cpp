@@ -38,7 +38,8 @@ bool BINGOSET::SAVEAS(const QString& name)
         return false;
     CSETN = name.trimmed();
     // The window holds what was written; a read-back that fails keeps it.
-    if (!GETSET() && !SetReadToldAlready(setRead_))
+    const ERRORWATCH told;
+    if (!GETSET() && !SetReadToldInThisTry(setRead_, told))
         ShowWarning(SetReadFaultTitle(setRead_),
                     SetReadFaultText(CSETN, setRead_)
                         + QStringLiteral("\n\nThe set was saved; the window keeps the columns it wrote."));

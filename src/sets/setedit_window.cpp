@@ -2,6 +2,8 @@
 // picture controls, mouse, activation and closing.
 #include "sets/setedit.h"
 
+#include "platform/sys/error.h"
+
 #include "platform/sys/sys.h"
 #include "render/picture_controls.h"
 #include "render/guihelpers.h"
@@ -92,6 +94,8 @@ void BINGOSET::ignoreSetChoice()
 
 void BINGOSET::POSTINIT()
 {
+    // What the error box told in this opening (SetReadToldInThisTry).
+    const ERRORWATCH told;
     // The window sizes itself: the user can neither size nor maximize it.
     FIXEDFRAME();
     ACCEPTDROPPEDFILES(true);
@@ -118,7 +122,7 @@ void BINGOSET::POSTINIT()
         BUSYPOINTER(false);
         DropEditorPrompt(shell());
         DESTROY();
-        if (!SetReadToldAlready(setRead_))
+        if (!SetReadToldInThisTry(setRead_, told))
             ShowWarning(SetReadFaultTitle(setRead_),
                         SetReadFaultText(name, setRead_) + QStringLiteral("\n\nThe set editor does not open."));
         return;

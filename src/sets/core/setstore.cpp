@@ -362,6 +362,11 @@ bool SetReadToldAlready(const SETREADOUTCOME& outcome)
     return outcome.STATE == SETREADSTATE::NOTREAD && outcome.TOLD;
 }
 
+bool SetReadToldInThisTry(const SETREADOUTCOME& outcome, const ERRORWATCH& told)
+{
+    return SetReadToldAlready(outcome) && told.SHOWN() > 0;
+}
+
 QString SetReadFaultTitle(const SETREADOUTCOME& outcome)
 {
     if (outcome.STATE == SETREADSTATE::BUSY || outcome.HOLD.WAITED == SETWAIT::FAILED)

@@ -23,6 +23,7 @@
 #include <optional>
 
 class BSETS;
+class ERRORWATCH;
 class DBSERVER;
 
 // How an opening of bsets.dbf went (OpenSetsTable).
@@ -99,6 +100,11 @@ SETREADOUTCOME SetHoldOutcome(const SETHOLD& hold);
 //   NOTREAD  "Set not read" / "Nothing of the set "<set>" was read from
 //            bsets.dbf.\n<cause>"
 bool SetReadToldAlready(const SETREADOUTCOME& outcome);
+// The same, asked of one try of the user's (an opening of a window): the
+// engine tells a refusal that lasts (a journal it cannot settle) once in a
+// run, so a read not made counts as told only when the error box was shown
+// while `told` watched the try; otherwise the window tells it.
+bool SetReadToldInThisTry(const SETREADOUTCOME& outcome, const ERRORWATCH& told);
 QString SetReadFaultTitle(const SETREADOUTCOME& outcome);
 QString SetReadFaultText(const QString& set, const SETREADOUTCOME& outcome);
 

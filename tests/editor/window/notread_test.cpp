@@ -5,6 +5,7 @@
 // never saved as an empty one.
 #include "fixture.h"
 
+#include "support/dbhook.h"
 #include "support/iofaults.h"
 #include "support/layoutsession.h"
 #include "support/objectspec.h"
@@ -12,8 +13,14 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -136,5 +143,63 @@ TEST_F(BingoTest, ALayoutWhoseSlotTextWasNotReadIsSavedUnderNoName)
         shell->LQUITING = false;
         errors.clear();
         GuiTest::ClearBoxes();
+    }
+}
+
+namespace {
+
+// A writer of layout.dbf killed with record 1 changed on the disk, its
+// journal holding the change; true when it was killed so.
+bool DeadWriterOfLayouts(const QString& layouts)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        DbSetTestHook([](const char* p) {
+            if (std::strcmp(p, "unit:data-synced") == 0)
+                ::kill(::getpid(), SIGKILL);
+        });
+        DBSERVER t(layouts, true);
+        DBUNIT unit;
+        if (!unit.BEGIN({{&t, {1}}}))
+            _exit(1);
+        if (!t.PUTRECORDS({{1, {{QStringLiteral("LODE"), QStringLiteral("Dead")}}}}))
+            _exit(2);
+        _exit(unit.COMMIT() ? 0 : 3);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && QFile::exists(layouts + ".cvdunit");
+}
+
+} // namespace
+
+// A refusal that lasts (a dead writer's journal beside layout.dbf whose
+// settling a share out of locks refuses) is told by the table engine once in
+// a run: every later opening of the layout is told too, by the window, with
+// the file and the cause, and opens nothing.
+TEST_F(BingoTest, EveryOpeningOfALayoutThatCannotBeReadIsToldNotOnlyTheFirst)
+{
+    StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
+    ASSERT_TRUE(DeadWriterOfLayouts(P("layout.dbf")));
+    const QByteArray layoutBytes = FileBytes(P("layout.dbf"));
+    Choose(1, "BI50", "Friday");
+    const iofaults::FailingLock refused("layout.dbf.cvdunit", 0, 0, ENOLCK);
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        errors.clear();
+        GuiTest::ClearBoxes();
+        BINGO* w = Open("OPENBINGOCUSTOM");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w, nullptr);
+        QStringList told = errors;
+        for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+            told << b.TITLE + QLatin1Char('|') + b.TEXT;
+        // The chooser lists what it reads: its own refusal may be among what
+        // is told, once; the window's refusal is told every time.
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_TRUE(told.join(" | ").contains("layout.dbf.cvdunit")) << told.join(" | ").toStdString();
+        EXPECT_EQ(FileBytes(P("layout.dbf")), layoutBytes);
     }
 }
