@@ -271,11 +271,14 @@ bool TellSetMemoFaults(const QString& table, const QList<int>& records, const QS
         fields << f.TEXT << f.IMAGEFILE;
     }
     // One column's signs are enough to tell the file: the first column that
-    // shows any is named, and the others are not told again.
+    // shows any is named, and the others are not told again. Each column is
+    // looked at once: what the look told is what is told (a second look
+    // could pass where the first could not read).
     for (int i = 0; i < records.size(); ++i)
-        if (records[i] > 0 && !DbMemoFaults(table, records[i], fields).isEmpty())
-            return DbTellMemoFaults(table, records[i], fields,
-                                    QStringLiteral("column %1 of the set \"%2\"").arg(ColumnLetterOf(i + 1), set));
+        if (records[i] > 0
+            && !DbTellMemoFaults(table, records[i], fields,
+                                 QStringLiteral("column %1 of the set \"%2\"").arg(ColumnLetterOf(i + 1), set)))
+            return false;
     return true;
 }
 
