@@ -18,6 +18,7 @@
 
 #include <QFile>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -464,3 +465,65 @@ TEST_F(SetBusyTest, TheSetCommandTellsWhyASetCouldNotBeRead)
 }
 
 } // namespace
+
+namespace {
+
+// The memo block the field of a record of a table points to.
+qint64 MemoBlockOfField(const QString& table, int recno, const QString& field)
+{
+    const QByteArray bytes = FileBytes(table);
+    const int header = int(uchar(bytes.at(8))) | (int(uchar(bytes.at(9))) << 8);
+    const int length = int(uchar(bytes.at(10))) | (int(uchar(bytes.at(11))) << 8);
+    int offset = 1;
+    for (int at = 32; at + 32 <= header && bytes.at(at) != '\r'; at += 32) {
+        const int width = int(uchar(bytes.at(at + 16)));
+        if (QString::fromLatin1(bytes.mid(at, 11).constData()).trimmed() == field)
+            return bytes.mid(header + (recno - 1) * length + offset, width).trimmed().toLongLong();
+        offset += width;
+    }
+    return 0;
+}
+
+} // namespace
+
+// A layout opened while a text of its set cannot be read (the read of
+// bsets.dbt fails, a share that drops for a moment; the engine's box
+// answered "go on") deals from no set: the set was not read, whatever the
+// answer, so the card grids stay empty (never the set the window read first),
+// Print says the set in use holds no items, and the window says why with the
+// file and the cause. Readable again, Select Set takes the set whole.
+TEST_F(SetBusyTest, ALayoutOpenedWhileItsSetsTextsCannotBeReadDealsFromNoSet)
+{
+    const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
+    StoreLayout("BI50", "Animals layout", {FiveKindSpecs().at(4)}, {FiveKindTexts().at(4)}, "Animals");
+    Choose(1, "BI50", "Animals layout");
+    GuiTest::ClearBoxes();
+    errors.clear();
+    // Item B1 of Animals (record 6) is the text that cannot be read; the set
+    // the window reads first, Numbers (default), reads whole.
+    const qint64 block = MemoBlockOfField(P("bsets.dbf"), 6, "TT1");
+    ASSERT_GT(block, 0);
+    BINGO* w = nullptr;
+    {
+        const iofaults::FailingRead failing("bsets.dbt", size_t(512), off_t(block * 512));
+        w = Open("OPENBINGOCUSTOM");
+        ASSERT_GT(failing.failed(), 0);
+    }
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Animals"));
+    QStringList told = errors;
+    for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+        told << b.TITLE + QLatin1Char('|') + b.TEXT;
+    EXPECT_TRUE(told.join(" | ").contains("bsets.dbt") && told.join(" | ").contains(eio)) << told.join(" | ").toStdString();
+    ExpectNoSet(w);
+    const QList<GuiTest::BoxRecord> printed = PrintAsked(w);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].TITLE, QStringLiteral("No boards for this set"));
+    GuiTest::ClearBoxes();
+    EXPECT_TRUE(w->SELECTSET());
+    EXPECT_EQ(w->ACOL(1).first().TEXT, QStringLiteral("Animal 1"));
+    LayoutTesting::MarkUnchanged(w);
+    shell->LQUITING = true;
+    ASSERT_TRUE(w->CLOSEWINDOW());
+    shell->LQUITING = false;
+}
