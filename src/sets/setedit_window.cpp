@@ -166,6 +166,11 @@ QString BINGOSET::STATUSTEXT() const
 
 void BINGOSET::LOADFORM()
 {
+    // The set is read before the window shows: a set that is not read
+    // whole (a box of the table engine asking meanwhile, a wait for
+    // another workstation) never stands behind it as an empty editor.
+    if (!GETSET())
+        return;
     STANDARDSHELLWINDOW* s = shell();
     const QSize main = s ? s->CANVASAREA().size() : QSize(NENDX, NTOPY);
     // The wanted size holds the grid and the status line below the window's
@@ -192,7 +197,6 @@ void BINGOSET::LOADFORM()
     CANVASSIZE(QSize(std::max(canvas.width(), wanted.width()), std::max(canvas.height(), wanted.height())));
     statusLine_->SIZE(QSize(CANVASAREA().width(), kStatusHeight));
     statusLine_->ORIGIN(QPoint(0, 0));
-    GETSET();
 }
 
 bool BINGOSET::SELECTSET()

@@ -381,6 +381,14 @@ QString SetReadFaultText(const QString& set, const SETREADOUTCOME& outcome)
 {
     if (outcome.STATE == SETREADSTATE::BUSY || outcome.HOLD.WAITED == SETWAIT::FAILED)
         return SetBusyText(set, outcome.HOLD);
+    // A text of the memo file that could not be read: the file that failed
+    // is named, not the table whose records were read.
+    if (outcome.CAUSE.contains(QLatin1String("bsets.dbt"), Qt::CaseInsensitive)
+        && !outcome.CAUSE.contains(QLatin1String("bsets.dbf"), Qt::CaseInsensitive))
+        return TextWithCause(QStringLiteral("The texts of the set \"%1\" could not all be read from bsets.dbt, so "
+                                            "nothing of the set was read.")
+                                 .arg(set),
+                             outcome.CAUSE);
     return TextWithCause(QStringLiteral("Nothing of the set \"%1\" was read from bsets.dbf.").arg(set), outcome.CAUSE);
 }
 

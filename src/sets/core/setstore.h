@@ -98,7 +98,9 @@ SETREADOUTCOME SetHoldOutcome(const SETHOLD& hold);
 // when the engine told it already (SetReadToldAlready); else
 //   BUSY, or a lock that failed: SetBusyTitle / SetBusyText
 //   NOTREAD  "Set not read" / "Nothing of the set "<set>" was read from
-//            bsets.dbf.\n<cause>"
+//            bsets.dbf.\n<cause>", or for a text of the memo file that
+//            could not be read "The texts of the set "<set>" could not all
+//            be read from bsets.dbt, so nothing of the set was read.\n<cause>"
 bool SetReadToldAlready(const SETREADOUTCOME& outcome);
 // The same, asked of one try of the user's (an opening of a window): the
 // engine tells a refusal that lasts (a journal it cannot settle) once in a
