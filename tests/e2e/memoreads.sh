@@ -97,6 +97,8 @@ pick_set() {
 refused() {
   wait_window "$engine" >/dev/null || fail "no error box of the table engine ($1)"
   shot "$2"
+  # Nothing stands behind the engine's box: the set is read before a window shows.
+  workarea_empty || fail "the $1 stands open behind the error box of the table engine"
   keys_to "$engine" Return
   wait_window "$notread" >/dev/null || fail "no box \"$notread\" ($1)"
   shown "$engine" && fail "a second error box of the table engine ($1)"
