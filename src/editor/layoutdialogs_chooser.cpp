@@ -129,6 +129,50 @@ private:
     std::optional<ERRORCAPTURE> capture;
 };
 
+// The layout selected is no longer in layout.dbf under its name.
+QString GoneText(const QString& selected, bool deleting)
+{
+    return QStringLiteral("The layout \"%1\" has been renamed or deleted at another workstation since the list was "
+                          "read; %2.")
+        .arg(TrimBlanks(selected),
+             deleting ? QStringLiteral("nothing was deleted") : QStringLiteral("nothing was renamed"));
+}
+
+// The layout's record as it is under its lock, for a rename or a delete that
+// must still act on the layout selected: empty when it is that layout and no
+// SAMPLE; otherwise why nothing is changed. Another workstation may have
+// renamed, deleted or changed it since the list was read.
+QString ChangedUnderLock(DBSERVER& t, const QString& cfor, const QString& selected, bool deleting)
+{
+    FieldReader read(t);
+    LAYOUTROW now;
+    now.FOID = read.text(QStringLiteral("FOID"));
+    now.LODE = read.text(QStringLiteral("LODE"));
+    now.XSIZ = int(read.number(QStringLiteral("XSIZ")));
+    const QString nothing = deleting ? QStringLiteral("nothing was deleted") : QStringLiteral("it keeps its name");
+    if (!read.isRead())
+        return TextWithCause(QStringLiteral("The layout's record in layout.dbf could not be read, so whether it is "
+                                            "still the layout selected, and no SAMPLE, cannot be told; %1.")
+                                 .arg(nothing),
+                             read.cause());
+    if (t.DELETED() || !ChooserRowMatches(now, cfor, selected))
+        return GoneText(selected, deleting);
+    if (IsSampleLayout(now.XSIZ))
+        return SampleRefusalText(deleting);
+    return {};
+}
+
+// Why a rename or a delete finds no layout to change in the rows it read:
+// a row that could not be read may be the one selected.
+QString SelectedNotRead(const QString& unread, bool deleting)
+{
+    return TextWithCause(QStringLiteral("The layouts in layout.dbf could not all be read, so the layout selected "
+                                        "could not be found; %1.")
+                             .arg(deleting ? QStringLiteral("nothing was deleted")
+                                           : QStringLiteral("nothing was renamed")),
+                         unread);
+}
+
 } // namespace
 
 SELECTLAYOUTOUTCOME RunSelectLayout(WINDOW* owner, const SELECTLAYOUTINPUT& in)
@@ -370,21 +414,29 @@ void SELECTLAYOUT::RENAME()
     FormatLayouts layouts(CFOR, false);
     const int at = FindChooserLayout(layouts.rows, CFOR, selected);
     QString told;
+    QString title = QStringLiteral("Layout not renamed");
     bool done = false;
-    if (at >= 0) {
+    if (at < 0) {
+        told = layouts.unread.isEmpty() ? GoneText(selected, false) : SelectedNotRead(layouts.unread, false);
+    } else {
         layouts.table.GOTO(layouts.recnos.at(at));
         if (!WaitForRecordLock(layouts.table, QStringLiteral("Record can not be renamed at this time."))) {
             layouts.table.CLOSE();
             return;
         }
-        ChooserWrite writing;
-        done = layouts.table.PUTRECORD({{QStringLiteral("LODE"), newName}});
-        LRNMDEL = LRNMDEL || done;
-        told = writing.END(done, layouts.table, QStringLiteral("The layout could not be renamed."));
+        told = ChangedUnderLock(layouts.table, CFOR, selected, false);
+        if (told == SampleRefusalText(false)) {
+            title = kNotPermitted;
+        } else if (told.isEmpty()) {
+            ChooserWrite writing;
+            done = layouts.table.PUTRECORD({{QStringLiteral("LODE"), newName}});
+            LRNMDEL = LRNMDEL || done;
+            told = writing.END(done, layouts.table, QStringLiteral("The layout could not be renamed."));
+        }
     }
     layouts.table.CLOSE();
     if (!told.isEmpty())
-        WARNINGBOX(this, QStringLiteral("Layout not renamed"), told);
+        WARNINGBOX(this, title, told);
     LAYOUTBUTTONS(FILLLAYOUTS());
     // The layout stays selected, under its new name or its old one.
     FINDITEMCS(list, done ? newName : selected);
@@ -405,7 +457,10 @@ void SELECTLAYOUT::DELETELAYOUT()
     FormatLayouts layouts(CFOR, false);
     const int at = FindChooserLayout(layouts.rows, CFOR, selected);
     QString told;
-    if (at >= 0) {
+    QString title = QStringLiteral("Layout not deleted");
+    if (at < 0) {
+        told = layouts.unread.isEmpty() ? GoneText(selected, true) : SelectedNotRead(layouts.unread, true);
+    } else {
         DBSERVER& t = layouts.table;
         t.GOTO(layouts.recnos.at(at));
         if (!WaitForRecordLock(t, QStringLiteral("Record can not be deleted at this time."))) {
@@ -413,16 +468,11 @@ void SELECTLAYOUT::DELETELAYOUT()
             return;
         }
         // The record as it is now, under the lock: another workstation may
-        // have renamed or deleted it since the list was filled.
-        FieldReader read(t);
-        LAYOUTROW now;
-        now.FOID = read.text(QStringLiteral("FOID"));
-        now.LODE = read.text(QStringLiteral("LODE"));
-        if (!read.isRead()) {
-            told = TextWithCause(QStringLiteral("The layout's record in layout.dbf could not be read, so whether it "
-                                                "is still the layout selected cannot be told; nothing was deleted."),
-                                 read.cause());
-        } else if (!t.DELETED() && ChooserRowMatches(now, CFOR, selected)) {
+        // have renamed, deleted or changed it since the list was filled.
+        told = ChangedUnderLock(t, CFOR, selected, true);
+        if (told == SampleRefusalText(true)) {
+            title = kNotPermitted;
+        } else if (told.isEmpty()) {
             ChooserWrite writing;
             const bool done = t.DELETE() && t.PUTRECORD({});
             LRNMDEL = LRNMDEL || done;
@@ -438,7 +488,7 @@ void SELECTLAYOUT::DELETELAYOUT()
     }
     layouts.table.CLOSE();
     if (!told.isEmpty())
-        WARNINGBOX(this, QStringLiteral("Layout not deleted"), told);
+        WARNINGBOX(this, title, told);
     const bool any = FILLLAYOUTS();
     if (any)
         list->CURRENTITEMNO(1);
