@@ -12,6 +12,7 @@
 #include "platform/dbf/dbquiet.h"
 #include "platform/sys/error.h"
 #include "render/guihelpers.h"
+#include "tables/lookups.h"
 #include "tables/tables.h"
 
 #include <optional>
@@ -98,12 +99,19 @@ public:
     // nothing was raised), with the cause the engine gave.
     QString END(bool done, const DBSERVER& table, const QString& text)
     {
+        return END(done, table, text, table.LASTERROR(), done ? QString() : ChangeLeftText(table.LASTWRITE()));
+    }
+    // The same with the engine's words `cause` (a change of its own, DBUNIT,
+    // says them itself) and what the change left on the disk (`left`, a line
+    // of its own, or "").
+    QString END(bool done, const DBSERVER& table, const QString& text, const QString& cause, const QString& left)
+    {
         const bool raised = !capture->ERRORS().isEmpty();
         QString told;
         if (!done || raised) {
             told = capture->WITHCAUSE(text);
-            if (!raised && !table.LASTERROR().isEmpty()) {
-                told = TextWithCause(told, table.LASTERROR());
+            if (!raised && !cause.isEmpty()) {
+                told = TextWithCause(told, cause);
                 // A change the engine refused without raising (its writer
                 // lock held past the wait, a journal that stays) goes to the
                 // error log as a raised one would: the box alone is not kept.
@@ -114,12 +122,12 @@ public:
                 e.OPERATION = QStringLiteral("WRITE");
                 e.FUNCNAME = QStringLiteral("DBSERVER:PUTRECORD");
                 e.FILENAME = table.FULLPATH();
-                e.DESCRIPTION = table.LASTERROR();
+                e.DESCRIPTION = cause;
                 e.CANDEFAULT = true;
                 AppendErrorLog(e);
             }
             if (!done)
-                told += ChangeLeftText(table.LASTWRITE());
+                told += left;
         }
         capture.reset();
         return told;
@@ -136,6 +144,66 @@ QString GoneText(const QString& selected, bool deleting)
                           "read; %2.")
         .arg(TrimBlanks(selected),
              deleting ? QStringLiteral("nothing was deleted") : QStringLiteral("nothing was renamed"));
+}
+
+// The rename's write of the record `recno` (current, under its lock) as a
+// change of its own, which holds layout.dbf's writer lock: the new name is
+// looked for again under it, since another workstation may have saved a
+// layout of that name, or renamed one to it, since the rename dialog checked
+// the name (and a save or a rename of that name elsewhere waits for this
+// one). Taken by another layout, or not to be told, nothing is written.
+// *done when renamed; what to tell otherwise.
+QString RenameUnderWriterLock(DBSERVER& t, const QString& cfor, int recno, const QString& newName, bool* done)
+{
+    *done = false;
+    ChooserWrite writing;
+    DBUNIT unit;
+    if (!unit.BEGIN({{&t, {recno}}})) {
+        const QString why = unit.LASTERROR();
+        return writing.END(false, t,
+                           why.contains(QLatin1String("nothing was written"))
+                               ? QStringLiteral("The layout could not be renamed.")
+                               : QStringLiteral("The layout could not be renamed; nothing was written."),
+                           why, QString());
+    }
+    // Puts the change back: the line to add when that left anything behind
+    // (what the begin said of a wait it came through is nothing left).
+    auto putBack = [&unit]() {
+        const QString before = unit.LASTERROR();
+        const bool undone = unit.ROLLBACK();
+        return undone && unit.LASTERROR() == before ? QString() : QLatin1Char('\n') + CauseSentence(unit.LASTERROR());
+    };
+    const RECORDLOOK taken = LookUpLayoutToWrite(t, cfor, newName);
+    if (taken.NOTREAD() || (taken.FOUND() && t.RECNO() != recno)) {
+        const QString left = putBack();
+        const QString text =
+            taken.NOTREAD()
+                ? TextWithCause(QStringLiteral("The names of the layouts in layout.dbf could not all be read, so the new "
+                                               "name cannot be checked against them; the layout keeps its name."),
+                                taken.CAUSE)
+                : QStringLiteral("Another layout has been given the name \"%1\" since the name was checked (saved or "
+                                 "renamed at another workstation); the layout keeps its name.")
+                      .arg(newName);
+        return writing.END(false, t, text, QString(), left);
+    }
+    if (!t.GOTO(recno) || !t.PUTRECORD({{QStringLiteral("LODE"), newName}})) {
+        const QString cause = t.LASTERROR();
+        const QString left = putBack();
+        return writing.END(false, t, QStringLiteral("The layout could not be renamed."), cause, left);
+    }
+    if (!unit.COMMIT()) {
+        const QString cause = unit.LASTERROR();
+        const bool undone = unit.ROLLBACK();
+        // A commit whose outcome cannot be told puts nothing back: the
+        // next opening keeps the new name or puts the old one back.
+        if (!undone && unit.LASTERROR() == cause)
+            return writing.END(false, t, QStringLiteral("Whether the layout was renamed cannot be told."), cause,
+                               QString());
+        return writing.END(false, t, QStringLiteral("The layout could not be renamed."), cause,
+                           unit.LASTERROR() == cause ? QString() : QLatin1Char('\n') + CauseSentence(unit.LASTERROR()));
+    }
+    *done = true;
+    return writing.END(true, t, QStringLiteral("The layout was renamed."), QString(), QString());
 }
 
 // The layout's record as it is under its lock, for a rename or a delete that
@@ -428,10 +496,8 @@ void SELECTLAYOUT::RENAME()
         if (told == SampleRefusalText(false)) {
             title = kNotPermitted;
         } else if (told.isEmpty()) {
-            ChooserWrite writing;
-            done = layouts.table.PUTRECORD({{QStringLiteral("LODE"), newName}});
+            told = RenameUnderWriterLock(layouts.table, CFOR, layouts.recnos.at(at), newName, &done);
             LRNMDEL = LRNMDEL || done;
-            told = writing.END(done, layouts.table, QStringLiteral("The layout could not be renamed."));
         }
     }
     layouts.table.CLOSE();

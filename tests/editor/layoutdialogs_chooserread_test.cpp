@@ -224,4 +224,42 @@ TEST_F(ChooserReadTest, ALayoutChangedElsewhereMeanwhileIsLeftAsItIs)
     }
 }
 
+// Another workstation saves a layout under the new name while the rename
+// waits for layout.dbf's writer lock (the rename dialog had found the name
+// free): the rename looks for the name again under the lock and refuses,
+// writing nothing; one layout of the name.
+TEST_F(ChooserReadTest, ANameSavedElsewhereWhileTheRenameWaitsIsNotTakenTwice)
+{
+    FiveLayouts();
+    WorkstationAtItsLock other;
+    bool started = false;
+    OnDialog(QStringLiteral("DlgRenameLayout"), [&](DIALOGWINDOW* d) {
+        Type(d, QStringLiteral("Evening"));
+        Click(d, "PUSHBUTTON1");
+        // The name was checked: the other workstation's save is under way.
+        started = d->RESULT() == 1 && other.Start([] { return SaveLayoutRecord("EVENING", 0, "theirs").isEmpty(); });
+    });
+    bool waited = false;
+    DbSetTestHook([&](const char* point) {
+        if (std::string(point) == "lock:waiting" && !waited) {
+            waited = true;
+            other.LetGo();
+        }
+    });
+    GuiTest::ClearBoxes();
+    auto dlg = OpenOn("Bingo");
+    Click(dlg.get(), "PUSHBUTTON2");
+    DbSetTestHook(nullptr);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(other.Finish());
+    EXPECT_TRUE(waited);
+    const QStringList shown = Shown();
+    ASSERT_EQ(shown.size(), 1) << shown.join(" || ").toStdString();
+    EXPECT_EQ(shown[0], QStringLiteral("Layout not renamed|Another layout has been given the name \"Evening\" since the "
+                                       "name was checked (saved or renamed at another workstation); the layout keeps "
+                                       "its name."));
+    EXPECT_FALSE(dlg->LRNMDEL);
+    EXPECT_EQ(LayoutNames(), QStringList({"Bingo 2", "Bingo", "Sample 1", "Legal one", "apple", "EVENING"}));
+}
+
 } // namespace
