@@ -116,6 +116,21 @@ TEST_F(LayoutWriteTest, ARecordTheWriteCannotReadIsNeverNoSuchLayout)
         EXPECT_EQ(TableBytes(), before);
         EXPECT_EQ(PhysicalRecords(), 4);
     }
+    // The record count read again at the end of the walk: records another
+    // workstation appended may hold the name.
+    FreshFolder(QStringLiteral("count"));
+    StandardFormats();
+    FourLayouts();
+    const QByteArray before = TableBytes();
+    QString told;
+    {
+        const iofaults::FailingRead fails("layout.dbf", 4, 4);
+        told = SaveLayoutRecord("Sunday", 0);
+        ASSERT_GT(fails.failed(), 0) << "the count was never read: the test proves nothing";
+    }
+    EXPECT_TRUE(told.contains(QStringLiteral("could not all be read"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("cannot read the record count"))) << told.toStdString();
+    EXPECT_EQ(TableBytes(), before);
 }
 
 // A SAMPLE is refused by the write itself, whatever the dialog saw: one
