@@ -34,7 +34,7 @@ LAYOUTDIALOGSEAM LayoutDialogs()
     };
     d.SAVENAME = [](BINGO* owner, const QString& caption, const QString& name, const QString& foid) {
         const SAVELAYOUTOUTCOME out = RunSaveLayout(owner, {caption, name, foid, owner->LLOCK(), owner->OLSV()});
-        return SAVEANSWER{out.RESULT, out.CLAY};
+        return SAVEANSWER{out.RESULT, out.CLAY, out.RECNO};
     };
     return d;
 }
