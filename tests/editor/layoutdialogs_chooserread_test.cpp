@@ -191,8 +191,9 @@ TEST_F(ChooserReadTest, ALayoutChangedElsewhereMeanwhileIsLeftAsItIs)
                 LAYOUTS other(std::nullopt, true, false);
                 ASSERT_TRUE(other.GOTO(2));
                 ASSERT_TRUE(other.RLOCK());
-                if (c.DELETED)
+                if (c.DELETED) {
                     ASSERT_TRUE(other.DELETE());
+                }
                 ASSERT_TRUE(other.PUTRECORD(c.VALUES));
                 other.CLOSE();
                 leftElsewhere = TableBytes();

@@ -52,8 +52,9 @@ public:
         LAYOUTS other(std::nullopt, true, false);
         ASSERT_TRUE(other.GOTO(recno));
         ASSERT_TRUE(other.RLOCK());
-        if (deleting)
+        if (deleting) {
             ASSERT_TRUE(other.DELETE());
+        }
         ASSERT_TRUE(other.PUTRECORD(values));
         other.CLOSE();
     }
