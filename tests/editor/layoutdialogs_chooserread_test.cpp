@@ -6,24 +6,19 @@
 #include "fixture.h"
 
 #include "editor/damagedlayouts.h"
+#include "support/dbfbytes.h"
 #include "support/iofaults.h"
 
 #include <QFile>
 
 namespace {
 
-// Flags a record so that a shared reader reads it from the file (see
-// tests/editor/layoutsave_write_test.cpp): the offset and length of its read.
+// The offset and length of the read of a record flagged for a file read
+// (FlagRecordForFileRead, support/dbfbytes.h).
 QPair<off_t, size_t> FlagChooserRecordForFileRead(const QString& table, int recno)
 {
-    const auto [header, length] = HeaderAndRecordLength(table);
-    QFile f(table);
-    if (length <= 0 || !f.open(QIODevice::ReadWrite))
-        return {0, 0};
-    const off_t at = off_t(header) + off_t(recno - 1) * length;
-    f.seek(at);
-    f.write("#", 1);
-    return {at, size_t(length)};
+    const RECORDREAD at = FlagRecordForFileRead(table, recno);
+    return {off_t(at.OFFSET), size_t(at.LENGTH)};
 }
 
 class ChooserReadTest : public LayoutDialogsTest {

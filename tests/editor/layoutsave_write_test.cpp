@@ -8,27 +8,19 @@
 
 #include "editor/damagedlayouts.h"
 #include "support/dbhook.h"
+#include "support/dbfbytes.h"
 #include "support/iofaults.h"
 
 #include <QFile>
 
 namespace {
 
-// The engine reads a shared table through a mapping, with no call the fault
-// injector sees, but for a record whose flag byte is neither blank nor "*":
-// that one is read from the file, one record at its offset. The record
-// given gets such a flag (it reads as before while its read works); the
-// offset and the length of its read.
+// The offset and length of the read of a record flagged for a file read
+// (FlagRecordForFileRead, support/dbfbytes.h).
 QPair<off_t, size_t> FlagLayoutForFileRead(const QString& table, int recno)
 {
-    const auto [header, length] = HeaderAndRecordLength(table);
-    QFile f(table);
-    if (length <= 0 || !f.open(QIODevice::ReadWrite))
-        return {0, 0};
-    const off_t at = off_t(header) + off_t(recno - 1) * length;
-    f.seek(at);
-    f.write("#", 1);
-    return {at, size_t(length)};
+    const RECORDREAD at = FlagRecordForFileRead(table, recno);
+    return {off_t(at.OFFSET), size_t(at.LENGTH)};
 }
 
 class LayoutWriteTest : public LayoutDialogsTest {

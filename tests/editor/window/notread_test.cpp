@@ -5,7 +5,7 @@
 // never saved as an empty one.
 #include "fixture.h"
 
-#include "support/dbhook.h"
+#include "sets/core/settlingrefused.h"
 #include "support/iofaults.h"
 #include "support/layoutsession.h"
 #include "support/objectspec.h"
@@ -13,14 +13,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -146,35 +140,6 @@ TEST_F(BingoTest, ALayoutWhoseSlotTextWasNotReadIsSavedUnderNoName)
     }
 }
 
-namespace {
-
-// A writer of layout.dbf killed with record 1 changed on the disk, its
-// journal holding the change; true when it was killed so.
-bool DeadWriterOfLayouts(const QString& layouts)
-{
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        DbSetTestHook([](const char* p) {
-            if (std::strcmp(p, "unit:data-synced") == 0)
-                ::kill(::getpid(), SIGKILL);
-        });
-        DBSERVER t(layouts, true);
-        DBUNIT unit;
-        if (!unit.BEGIN({{&t, {1}}}))
-            _exit(1);
-        if (!t.PUTRECORDS({{1, {{QStringLiteral("LODE"), QStringLiteral("Dead")}}}}))
-            _exit(2);
-        _exit(unit.COMMIT() ? 0 : 3);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && QFile::exists(layouts + ".cvdunit");
-}
-
-} // namespace
-
 // A refusal that lasts (a dead writer's journal beside layout.dbf whose
 // settling a share out of locks refuses) is told by the table engine once in
 // a run: every later opening of the layout is told too, by the window, with
@@ -182,7 +147,7 @@ bool DeadWriterOfLayouts(const QString& layouts)
 TEST_F(BingoTest, EveryOpeningOfALayoutThatCannotBeReadIsToldNotOnlyTheFirst)
 {
     StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
-    ASSERT_TRUE(DeadWriterOfLayouts(P("layout.dbf")));
+    ASSERT_TRUE(DeadWriterOf(P("layout.dbf"), {1}, QStringLiteral("LODE")));
     const QByteArray layoutBytes = FileBytes(P("layout.dbf"));
     Choose(1, "BI50", "Friday");
     const iofaults::FailingLock refused("layout.dbf.cvdunit", 0, 0, ENOLCK);

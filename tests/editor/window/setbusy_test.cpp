@@ -11,6 +11,7 @@
 #include "sets/core/otherworkstation.h"
 #include "sets/core/settlingrefused.h"
 #include "sets/setmanager_dlg.h"
+#include "support/dbfbytes.h"
 #include "support/iofaults.h"
 #include "support/layoutsession.h"
 
@@ -466,26 +467,6 @@ TEST_F(SetBusyTest, TheSetCommandTellsWhyASetCouldNotBeRead)
 
 } // namespace
 
-namespace {
-
-// The memo block the field of a record of a table points to.
-qint64 MemoBlockOfField(const QString& table, int recno, const QString& field)
-{
-    const QByteArray bytes = FileBytes(table);
-    const int header = int(uchar(bytes.at(8))) | (int(uchar(bytes.at(9))) << 8);
-    const int length = int(uchar(bytes.at(10))) | (int(uchar(bytes.at(11))) << 8);
-    int offset = 1;
-    for (int at = 32; at + 32 <= header && bytes.at(at) != '\r'; at += 32) {
-        const int width = int(uchar(bytes.at(at + 16)));
-        if (QString::fromLatin1(bytes.mid(at, 11).constData()).trimmed() == field)
-            return bytes.mid(header + (recno - 1) * length + offset, width).trimmed().toLongLong();
-        offset += width;
-    }
-    return 0;
-}
-
-} // namespace
-
 // A layout opened while a text of its set cannot be read (the read of
 // bsets.dbt fails, a share that drops for a moment; the engine's box
 // answered "go on") deals from no set: the set was not read, whatever the
@@ -501,7 +482,7 @@ TEST_F(SetBusyTest, ALayoutOpenedWhileItsSetsTextsCannotBeReadDealsFromNoSet)
     errors.clear();
     // Item B1 of Animals (record 6) is the text that cannot be read; the set
     // the window reads first, Numbers (default), reads whole.
-    const qint64 block = MemoBlockOfField(P("bsets.dbf"), 6, "TT1");
+    const qint64 block = MemoBlockOf(P("bsets.dbf"), 6, "TT1");
     ASSERT_GT(block, 0);
     BINGO* w = nullptr;
     {
