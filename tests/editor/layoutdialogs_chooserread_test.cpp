@@ -13,13 +13,6 @@
 
 namespace {
 
-// The offset and length of the read of a record flagged for a file read
-// (FlagRecordForFileRead, support/dbfbytes.h).
-QPair<off_t, size_t> FlagChooserRecordForFileRead(const QString& table, int recno)
-{
-    const RECORDREAD at = FlagRecordForFileRead(table, recno);
-    return {off_t(at.OFFSET), size_t(at.LENGTH)};
-}
 
 class ChooserReadTest : public LayoutDialogsTest {
 protected:
@@ -66,7 +59,9 @@ TEST_F(ChooserReadTest, TheSampleGuardThatCannotReadTheLayoutRefuses)
         SCOPED_TRACE(a.BUTTON);
         FreshFolder(QLatin1String(a.BUTTON));
         FiveLayouts();
-        const auto [at, length] = FlagChooserRecordForFileRead(P("layout.dbf"), 3);
+        const RECORDREAD flagged = FlagRecordForFileRead(P("layout.dbf"), 3);
+        const off_t at = off_t(flagged.OFFSET);
+        const size_t length = size_t(flagged.LENGTH);
         ASSERT_GT(length, 0U);
         auto dlg = OpenOn("Sample 1");
         ASSERT_EQ(List(dlg.get(), "LISTBOX1")->CURRENTITEM(), QStringLiteral("Sample 1"));
@@ -109,7 +104,9 @@ TEST_F(ChooserReadTest, AReadOfTheLayoutFailedInTurnChangesItOrTellsWhyNot)
             SCOPED_TRACE(nth);
             FreshFolder(QStringLiteral("%1_%2").arg(QLatin1String(a.BUTTON)).arg(nth));
             FiveLayouts();
-            const auto [at, length] = FlagChooserRecordForFileRead(P("layout.dbf"), 2);
+            const RECORDREAD flagged = FlagRecordForFileRead(P("layout.dbf"), 2);
+            const off_t at = off_t(flagged.OFFSET);
+            const size_t length = size_t(flagged.LENGTH);
             ASSERT_GT(length, 0U);
             auto dlg = OpenOn("Bingo");
             ASSERT_EQ(List(dlg.get(), "LISTBOX1")->CURRENTITEM(), QStringLiteral("Bingo"));

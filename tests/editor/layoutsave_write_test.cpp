@@ -15,13 +15,6 @@
 
 namespace {
 
-// The offset and length of the read of a record flagged for a file read
-// (FlagRecordForFileRead, support/dbfbytes.h).
-QPair<off_t, size_t> FlagLayoutForFileRead(const QString& table, int recno)
-{
-    const RECORDREAD at = FlagRecordForFileRead(table, recno);
-    return {off_t(at.OFFSET), size_t(at.LENGTH)};
-}
 
 class LayoutWriteTest : public LayoutDialogsTest {
 protected:
@@ -93,7 +86,9 @@ TEST_F(LayoutWriteTest, ARecordTheWriteCannotReadIsNeverNoSuchLayout)
         FreshFolder(QString::fromLatin1(c.NAME).replace(QLatin1Char(' '), QLatin1Char('_')));
         StandardFormats();
         FourLayouts();
-        const auto [at, length] = FlagLayoutForFileRead(P("layout.dbf"), c.UNREAD);
+        const RECORDREAD flagged = FlagRecordForFileRead(P("layout.dbf"), c.UNREAD);
+        const off_t at = off_t(flagged.OFFSET);
+        const size_t length = size_t(flagged.LENGTH);
         ASSERT_GT(length, 0U);
         const QByteArray before = TableBytes();
         QString told;
