@@ -183,7 +183,7 @@ void runOurs(const QString& folder, int n, Samples* s, qint64* sum, double* forc
         qint64 total = 0;
         for (db.GOTOP(); !db.ISEOF(); db.SKIP())
             for (const QString& name : names)
-                total += qint64(db.FIELDGET(name).toDouble());
+                total += qint64(db.FIELDGET(name).number().value_or(0));
         (*s)[shared ? ReadShared : Read].push_back(seconds(t));
         *sum = total;
     }

@@ -402,7 +402,10 @@ void Parts(BINGO& w, int n)
     const double read = TimeMs(n, [&] {
         LAYOUTS table(std::nullopt, true, true);
         if (LocateLayoutExact(table, kFormat, kLayout))
-            fields = ReadSlotFields([&table](const QString& f) { return table.FIELDGET(f); });
+            fields = ReadSlotFields([&table](const QString& f) {
+                const FieldRead r = table.FIELDGET(f);
+                return r.read() ? *r.read() : QVariant();
+            });
         table.CLOSE();
     });
     std::printf("    record read (layout.dbf, 42 descriptors and texts) %7.2f ms\n", read);

@@ -63,6 +63,8 @@ void BINGOCALLER::POSTINIT()
     // and held until the window goes. Taking it is the check; a caller
     // elsewhere holding it, or a lock that cannot be taken, refuses this one
     // with nothing written.
+    // What the error box told in this opening (SetReadToldInThisTry).
+    const ERRORWATCH told;
     const SessionHoldOutcome hold = HoldSession(session_);
     if (!hold.held()) {
         LASTERROR = hold.text;
@@ -130,7 +132,7 @@ void BINGOCALLER::POSTINIT()
         // cause the table engine told already is not told again.
         LASTERROR = SetReadFaultText(CSETN.trimmed(), setRead_) + QStringLiteral("\n\nThe caller does not open.");
         session_.letGo();
-        if (!SetReadToldAlready(setRead_))
+        if (!SetReadToldInThisTry(setRead_, told))
             WARNINGBOX(shell(), SetReadFaultTitle(setRead_), LASTERROR);
         DESTROY();
         return;

@@ -47,6 +47,8 @@
 // stored positions whatever scroll bars the window shows.
 #pragma once
 
+class ERRORWATCH;
+
 #include "editor/core/geometry.h"
 #include "layout/layoutslots.h"
 #include "layout/layoutdoc.h"
@@ -373,6 +375,7 @@ private:
     void selectSetVoid() { SELECTSET(); }
     struct READSET;
     READSET readSet(const QString& name, bool tellMemoFaults = true);
+    READSET readSetTold(const QString& name, bool tellMemoFaults);   // readSet, before it asks what was told
     // While the window opens (POSTINIT), the set read and its name: the
     // loading binds the layout's set, most often the one read just before,
     // and takes that read rather than reading bsets.dbf again.
@@ -424,6 +427,8 @@ private:
     friend LOADEDFORM _LOADFORM(BINGO* window, const QString& foid, const QString& name);
     // Tells text (when not empty) and ends the window that is opening.
     void refuseOpening(const QString& text);
+    // The opening's watch of the error box (POSTINIT), while it runs.
+    const ERRORWATCH* openingWatch_ = nullptr;
     // The tests' set-up of a session no command reaches (tests/support).
     friend struct BINGOTESTACCESS;
 
@@ -463,9 +468,12 @@ LOADEDFORM _LOADFORM(BINGO* window, const QString& foid, const QString& name);
 
 // What the refusal of a window over a table it could not read tells: the
 // file and the cause, or nothing when the table engine has told them
-// through the error handler already (an opening that failed for any cause
-// but sharing, a record whose read failed; neither is told while quiet).
-QString TableNotReadText(const QString& file, const DBSERVER& table, const QString& cause);
+// through the error handler already in this opening (`watch`, the opening's
+// watch: an opening that failed for any cause but sharing, a record whose
+// read failed; neither is told while quiet, and the engine tells a journal
+// it cannot settle once in a run).
+QString TableNotReadText(const QString& file, const DBSERVER& table, const QString& cause,
+                         const ERRORWATCH* watch);
 
 // The layout window for a selection code, as the main window opens it (the
 // program plugs it into ShellHooks().CREATEBINGO).

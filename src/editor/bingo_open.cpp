@@ -2,6 +2,8 @@
 // selection, the canvas of the format, the window's size and place, the
 // loading, and the default card grids of a new layout.
 #include "editor/bingo.h"
+
+#include <QScopeGuard>
 #include "editor/dialogseam.h"
 #include "editor/layoutdialogs.h"
 
@@ -32,7 +34,7 @@ LAYOUTDIALOGSEAM LayoutDialogs()
     };
     d.SAVENAME = [](BINGO* owner, const QString& caption, const QString& name, const QString& foid) {
         const SAVELAYOUTOUTCOME out = RunSaveLayout(owner, {caption, name, foid, owner->LLOCK(), owner->OLSV()});
-        return SAVEANSWER{out.RESULT, out.CLAY};
+        return SAVEANSWER{out.RESULT, out.CLAY, out.RECNO};
     };
     return d;
 }
@@ -70,6 +72,11 @@ void BINGO::POSTINIT(const QString& code)
     // The opening meets layout.dbf several times (the window's own table
     // object, the chooser's lists, the loading): a damaged file is told once.
     const ERRORONCE opening;
+    // What the error box told in this opening: a table the engine told it
+    // could not read once in the run is told by the window at later tries.
+    const ERRORWATCH told;
+    openingWatch_ = &told;
+    const auto forget = qScopeGuard([this] { openingWatch_ = nullptr; });
     record_.OLSV = std::make_unique<LAYOUTS>(std::nullopt, true, false);
     model_.SLOTS.CLEAR();
     model_.FORMAT = FORMATRECORD();
@@ -104,7 +111,7 @@ void BINGO::POSTINIT(const QString& code)
     // without layouts: no window opens on it (the chooser, which lists what
     // it can read, came first).
     if (!record_.OLSV->USED()) {
-        refuseOpening(TableNotReadText(QStringLiteral("layout.dbf"), *record_.OLSV, record_.OLSV->STATUS()));
+        refuseOpening(TableNotReadText(QStringLiteral("layout.dbf"), *record_.OLSV, record_.OLSV->STATUS(), openingWatch_));
         return;
     }
 
@@ -115,7 +122,7 @@ void BINGO::POSTINIT(const QString& code)
         FORMATS formats(std::nullopt, true, true);
         const RECORDLOOK format = LookUpFormat(formats, record_.CFORMAT);
         if (format.NOTREAD()) {
-            refuseOpening(TableNotReadText(QStringLiteral("formats.dbf"), formats, format.CAUSE));
+            refuseOpening(TableNotReadText(QStringLiteral("formats.dbf"), formats, format.CAUSE, openingWatch_));
             return;
         }
         if (format.FOUND()) {
@@ -123,7 +130,7 @@ void BINGO::POSTINIT(const QString& code)
             const double top = read.number(QStringLiteral("SHIG"));
             const double end = read.number(QStringLiteral("SWID"));
             if (!read.isRead()) {
-                refuseOpening(TableNotReadText(QStringLiteral("formats.dbf"), formats, read.cause()));
+                refuseOpening(TableNotReadText(QStringLiteral("formats.dbf"), formats, read.cause(), openingWatch_));
                 return;
             }
             model_.NTOPY = int(top);
@@ -134,7 +141,7 @@ void BINGO::POSTINIT(const QString& code)
     if (!TrimBlanks(record_.CLAYOUT).isEmpty()) {
         const RECORDLOOK layout = LookUpLayoutExact(*record_.OLSV, record_.CFORMAT, record_.CLAYOUT);
         if (layout.NOTREAD()) {
-            refuseOpening(TableNotReadText(QStringLiteral("layout.dbf"), *record_.OLSV, layout.CAUSE));
+            refuseOpening(TableNotReadText(QStringLiteral("layout.dbf"), *record_.OLSV, layout.CAUSE, openingWatch_));
             return;
         }
     }

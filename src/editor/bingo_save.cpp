@@ -1,6 +1,9 @@
 // Saving the layout to layout.dbf under the name the save dialog confirms:
-// the record of that name of the format is overwritten (under its record
-// lock), else a record is appended; the layout store gives what the model
+// the record of that name of the format the dialog asked about is
+// overwritten (under its record lock), or, for a name the dialog found no
+// layout of, a record is appended; the write checks both under its own lock
+// and refuses a SAMPLE and a layout the user was not asked about (editor/
+// core/layoutsave.h). The layout store gives what the model
 // writes into it (layout/layoutstore.h), as one change of the record. A save that
 // cannot write says so and fails, leaving layout.dbf and its memo file as
 // they were, so a close that asked to save stays open. A layout holding a
@@ -67,7 +70,7 @@ bool BINGO::SAVE()
     int recno = 0;
     if (const QString failed = WriteLayoutRecord(lsv, record_.CFORMAT, key,
                                                  SaveLayoutValues(model_, QDateTime::currentDateTime()), loadedRecno_,
-                                                 &recno);
+                                                 answer.RECNO, &recno);
         !failed.isEmpty())
         return fail(failed);
     edit_.LCHANGE = false;

@@ -8,6 +8,7 @@
 #include "fields/core/setinuse.h"
 #include "platform/dbf/dbf.h"
 #include "platform/dbf/dbquiet.h"
+#include "platform/sys/error.h"
 #include "render/card_grid.h"
 #include "sets/core/setstore.h"
 #include "sets/setmanager_dlg.h"
@@ -32,6 +33,17 @@ struct BINGO::READSET : SETREADOUTCOME {
 };
 
 BINGO::READSET BINGO::readSet(const QString& name, bool tellMemoFaults)
+{
+    // A read not made counts as told only when the engine's box told it in
+    // this try: the engine tells a journal it cannot settle once in a run.
+    const ERRORWATCH watch;
+    READSET out = readSetTold(name, tellMemoFaults);
+    if (out.STATE == SETREADSTATE::NOTREAD && out.TOLD && watch.SHOWN() == 0)
+        out.TOLD = false;
+    return out;
+}
+
+BINGO::READSET BINGO::readSetTold(const QString& name, bool tellMemoFaults)
 {
     READSET out;
     out.NAME = TrimBlanks(name);

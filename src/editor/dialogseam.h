@@ -21,6 +21,10 @@ struct CHOOSERANSWER {
 struct SAVEANSWER {
     int RESULT = 0;          // 1: save
     QString CLAY;            // the confirmed name, trimmed
+    // The record of layout.dbf the user agreed to overwrite ("Name already
+    // exists."); 0 when no layout of the format had the name. The save
+    // writes nothing else (editor/core/layoutsave.h).
+    int RECNO = 0;
 };
 
 struct LAYOUTDIALOGSEAM {
@@ -30,7 +34,8 @@ struct LAYOUTDIALOGSEAM {
                                 const QString& name)>
         CHOOSE;
     // The save dialog, with the owner, the caption, the current name and
-    // the format id; it searches the owner's OLSV for the name.
+    // the format id; it searches the owner's OLSV for the name, and answers
+    // with the record it asked about.
     std::function<SAVEANSWER(BINGO* owner, const QString& caption, const QString& name, const QString& foid)> SAVENAME;
 };
 SEAM<LAYOUTDIALOGSEAM>& LayoutDialogSeam();

@@ -31,8 +31,9 @@ struct FORMATRECORD;
 // The visible rows of a layouts table object from its top, in its order (the
 // table is left at its end); their record numbers into *recnos when given.
 // A row that could not be read is left out, and *unread (when given) says
-// why (the file and the cause; also for a table that is not open): the rows
-// are then not all of the table's, and no check of names rests on them.
+// why (the file and the cause; also for a table that is not open, and for a
+// move the engine refused, as when the record count cannot be read): the
+// rows are then not all of the table's, and no check of names rests on them.
 QList<LAYOUTROW> ReadLayoutRows(DBSERVER& table, QList<int>* recnos = nullptr, QString* unread = nullptr);
 
 // Locks the current record, asking while it is refused: the question box
@@ -127,6 +128,7 @@ struct SAVELAYOUTINPUT {
 struct SAVELAYOUTOUTCOME {
     int RESULT = 0;    // 1 when the name was accepted
     QString CLAY;      // the name to save under (trimmed, at most 40 characters)
+    int RECNO = 0;     // the record the user agreed to overwrite; 0: a name no layout of the format had
     bool ACCEPTED() const { return RESULT == 1; }
 };
 
@@ -140,6 +142,7 @@ public:
 
     QString CLAY;
     QString CFOR;
+    int RECNO = 0;     // the record asked about (OUTCOME)
 private:
     void SAVE();
     DBSERVER* OLSV_ = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/dbf/dbquiet.h"
 #include "platform/sys/error.h"
 #include "render/guihelpers.h"
+#include "tables/lookups.h"
 #include "tables/tables.h"
 
 #include <optional>
@@ -98,12 +99,19 @@ public:
     // nothing was raised), with the cause the engine gave.
     QString END(bool done, const DBSERVER& table, const QString& text)
     {
+        return END(done, table, text, table.LASTERROR(), done ? QString() : ChangeLeftText(table.LASTWRITE()));
+    }
+    // The same with the engine's words `cause` (a change of its own, DBUNIT,
+    // says them itself) and what the change left on the disk (`left`, a line
+    // of its own, or "").
+    QString END(bool done, const DBSERVER& table, const QString& text, const QString& cause, const QString& left)
+    {
         const bool raised = !capture->ERRORS().isEmpty();
         QString told;
         if (!done || raised) {
             told = capture->WITHCAUSE(text);
-            if (!raised && !table.LASTERROR().isEmpty()) {
-                told = TextWithCause(told, table.LASTERROR());
+            if (!raised && !cause.isEmpty()) {
+                told = TextWithCause(told, cause);
                 // A change the engine refused without raising (its writer
                 // lock held past the wait, a journal that stays) goes to the
                 // error log as a raised one would: the box alone is not kept.
@@ -114,12 +122,12 @@ public:
                 e.OPERATION = QStringLiteral("WRITE");
                 e.FUNCNAME = QStringLiteral("DBSERVER:PUTRECORD");
                 e.FILENAME = table.FULLPATH();
-                e.DESCRIPTION = table.LASTERROR();
+                e.DESCRIPTION = cause;
                 e.CANDEFAULT = true;
                 AppendErrorLog(e);
             }
             if (!done)
-                told += ChangeLeftText(table.LASTWRITE());
+                told += left;
         }
         capture.reset();
         return told;
@@ -128,6 +136,110 @@ public:
 private:
     std::optional<ERRORCAPTURE> capture;
 };
+
+// The layout selected is no longer in layout.dbf under its name.
+QString GoneText(const QString& selected, bool deleting)
+{
+    return QStringLiteral("The layout \"%1\" has been renamed or deleted at another workstation since the list was "
+                          "read; %2.")
+        .arg(TrimBlanks(selected),
+             deleting ? QStringLiteral("nothing was deleted") : QStringLiteral("nothing was renamed"));
+}
+
+// The rename's write of the record `recno` (current, under its lock) as a
+// change of its own, which holds layout.dbf's writer lock: the new name is
+// looked for again under it, since another workstation may have saved a
+// layout of that name, or renamed one to it, since the rename dialog checked
+// the name (and a save or a rename of that name elsewhere waits for this
+// one). Taken by another layout, or not to be told, nothing is written.
+// *done when renamed; what to tell otherwise.
+QString RenameUnderWriterLock(DBSERVER& t, const QString& cfor, int recno, const QString& newName, bool* done)
+{
+    *done = false;
+    ChooserWrite writing;
+    DBUNIT unit;
+    if (!unit.BEGIN({{&t, {recno}}})) {
+        const QString why = unit.LASTERROR();
+        return writing.END(false, t,
+                           why.contains(QLatin1String("nothing was written"))
+                               ? QStringLiteral("The layout could not be renamed.")
+                               : QStringLiteral("The layout could not be renamed; nothing was written."),
+                           why, QString());
+    }
+    // Puts the change back: the line to add when that left anything behind
+    // (what the begin said of a wait it came through is nothing left).
+    auto putBack = [&unit]() {
+        const QString before = unit.LASTERROR();
+        const bool undone = unit.ROLLBACK();
+        return undone && unit.LASTERROR() == before ? QString() : QLatin1Char('\n') + CauseSentence(unit.LASTERROR());
+    };
+    const RECORDLOOK taken = LookUpLayoutToWrite(t, cfor, newName);
+    if (taken.NOTREAD() || (taken.FOUND() && t.RECNO() != recno)) {
+        const QString left = putBack();
+        const QString text =
+            taken.NOTREAD()
+                ? TextWithCause(QStringLiteral("The names of the layouts in layout.dbf could not all be read, so the new "
+                                               "name cannot be checked against them; the layout keeps its name."),
+                                taken.CAUSE)
+                : QStringLiteral("Another layout has been given the name \"%1\" since the name was checked (saved or "
+                                 "renamed at another workstation); the layout keeps its name.")
+                      .arg(newName);
+        return writing.END(false, t, text, QString(), left);
+    }
+    if (!t.GOTO(recno) || !t.PUTRECORD({{QStringLiteral("LODE"), newName}})) {
+        const QString cause = t.LASTERROR();
+        const QString left = putBack();
+        return writing.END(false, t, QStringLiteral("The layout could not be renamed."), cause, left);
+    }
+    if (!unit.COMMIT()) {
+        const QString cause = unit.LASTERROR();
+        const bool undone = unit.ROLLBACK();
+        // A commit whose outcome cannot be told puts nothing back: the
+        // next opening keeps the new name or puts the old one back.
+        if (!undone && unit.LASTERROR() == cause)
+            return writing.END(false, t, QStringLiteral("Whether the layout was renamed cannot be told."), cause,
+                               QString());
+        return writing.END(false, t, QStringLiteral("The layout could not be renamed."), cause,
+                           unit.LASTERROR() == cause ? QString() : QLatin1Char('\n') + CauseSentence(unit.LASTERROR()));
+    }
+    *done = true;
+    return writing.END(true, t, QStringLiteral("The layout was renamed."), QString(), QString());
+}
+
+// The layout's record as it is under its lock, for a rename or a delete that
+// must still act on the layout selected: empty when it is that layout and no
+// SAMPLE; otherwise why nothing is changed. Another workstation may have
+// renamed, deleted or changed it since the list was read.
+QString ChangedUnderLock(DBSERVER& t, const QString& cfor, const QString& selected, bool deleting)
+{
+    FieldReader read(t);
+    LAYOUTROW now;
+    now.FOID = read.text(QStringLiteral("FOID"));
+    now.LODE = read.text(QStringLiteral("LODE"));
+    now.XSIZ = int(read.number(QStringLiteral("XSIZ")));
+    const QString nothing = deleting ? QStringLiteral("nothing was deleted") : QStringLiteral("it keeps its name");
+    if (!read.isRead())
+        return TextWithCause(QStringLiteral("The layout's record in layout.dbf could not be read, so whether it is "
+                                            "still the layout selected, and no SAMPLE, cannot be told; %1.")
+                                 .arg(nothing),
+                             read.cause());
+    if (t.DELETED() || !ChooserRowMatches(now, cfor, selected))
+        return GoneText(selected, deleting);
+    if (IsSampleLayout(now.XSIZ))
+        return SampleRefusalText(deleting);
+    return {};
+}
+
+// Why a rename or a delete finds no layout to change in the rows it read:
+// a row that could not be read may be the one selected.
+QString SelectedNotRead(const QString& unread, bool deleting)
+{
+    return TextWithCause(QStringLiteral("The layouts in layout.dbf could not all be read, so the layout selected "
+                                        "could not be found; %1.")
+                             .arg(deleting ? QStringLiteral("nothing was deleted")
+                                           : QStringLiteral("nothing was renamed")),
+                         unread);
+}
 
 } // namespace
 
@@ -370,21 +482,27 @@ void SELECTLAYOUT::RENAME()
     FormatLayouts layouts(CFOR, false);
     const int at = FindChooserLayout(layouts.rows, CFOR, selected);
     QString told;
+    QString title = QStringLiteral("Layout not renamed");
     bool done = false;
-    if (at >= 0) {
+    if (at < 0) {
+        told = layouts.unread.isEmpty() ? GoneText(selected, false) : SelectedNotRead(layouts.unread, false);
+    } else {
         layouts.table.GOTO(layouts.recnos.at(at));
         if (!WaitForRecordLock(layouts.table, QStringLiteral("Record can not be renamed at this time."))) {
             layouts.table.CLOSE();
             return;
         }
-        ChooserWrite writing;
-        done = layouts.table.PUTRECORD({{QStringLiteral("LODE"), newName}});
-        LRNMDEL = LRNMDEL || done;
-        told = writing.END(done, layouts.table, QStringLiteral("The layout could not be renamed."));
+        told = ChangedUnderLock(layouts.table, CFOR, selected, false);
+        if (told == SampleRefusalText(false)) {
+            title = kNotPermitted;
+        } else if (told.isEmpty()) {
+            told = RenameUnderWriterLock(layouts.table, CFOR, layouts.recnos.at(at), newName, &done);
+            LRNMDEL = LRNMDEL || done;
+        }
     }
     layouts.table.CLOSE();
     if (!told.isEmpty())
-        WARNINGBOX(this, QStringLiteral("Layout not renamed"), told);
+        WARNINGBOX(this, title, told);
     LAYOUTBUTTONS(FILLLAYOUTS());
     // The layout stays selected, under its new name or its old one.
     FINDITEMCS(list, done ? newName : selected);
@@ -405,7 +523,10 @@ void SELECTLAYOUT::DELETELAYOUT()
     FormatLayouts layouts(CFOR, false);
     const int at = FindChooserLayout(layouts.rows, CFOR, selected);
     QString told;
-    if (at >= 0) {
+    QString title = QStringLiteral("Layout not deleted");
+    if (at < 0) {
+        told = layouts.unread.isEmpty() ? GoneText(selected, true) : SelectedNotRead(layouts.unread, true);
+    } else {
         DBSERVER& t = layouts.table;
         t.GOTO(layouts.recnos.at(at));
         if (!WaitForRecordLock(t, QStringLiteral("Record can not be deleted at this time."))) {
@@ -413,16 +534,11 @@ void SELECTLAYOUT::DELETELAYOUT()
             return;
         }
         // The record as it is now, under the lock: another workstation may
-        // have renamed or deleted it since the list was filled.
-        FieldReader read(t);
-        LAYOUTROW now;
-        now.FOID = read.text(QStringLiteral("FOID"));
-        now.LODE = read.text(QStringLiteral("LODE"));
-        if (!read.isRead()) {
-            told = TextWithCause(QStringLiteral("The layout's record in layout.dbf could not be read, so whether it "
-                                                "is still the layout selected cannot be told; nothing was deleted."),
-                                 read.cause());
-        } else if (!t.DELETED() && ChooserRowMatches(now, CFOR, selected)) {
+        // have renamed, deleted or changed it since the list was filled.
+        told = ChangedUnderLock(t, CFOR, selected, true);
+        if (told == SampleRefusalText(true)) {
+            title = kNotPermitted;
+        } else if (told.isEmpty()) {
             ChooserWrite writing;
             const bool done = t.DELETE() && t.PUTRECORD({});
             LRNMDEL = LRNMDEL || done;
@@ -438,7 +554,7 @@ void SELECTLAYOUT::DELETELAYOUT()
     }
     layouts.table.CLOSE();
     if (!told.isEmpty())
-        WARNINGBOX(this, QStringLiteral("Layout not deleted"), told);
+        WARNINGBOX(this, title, told);
     const bool any = FILLLAYOUTS();
     if (any)
         list->CURRENTITEMNO(1);

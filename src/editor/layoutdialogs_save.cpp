@@ -14,7 +14,10 @@ QList<LAYOUTROW> ReadLayoutRows(DBSERVER& table, QList<int>* recnos, QString* un
         recnos->clear();
     if (unread)
         unread->clear();
-    for (table.GOTOP(); !table.ISEOF(); table.SKIP()) {
+    // A move refused (the record count not read, a change that could not go
+    // out) ends the walk before the end of the table.
+    bool moved = table.GOTOP();
+    for (; moved && !table.ISEOF(); moved = table.SKIP()) {
         FieldReader read(table);
         LAYOUTROW row;
         row.FOID = read.text(QStringLiteral("FOID"));
@@ -36,6 +39,10 @@ QList<LAYOUTROW> ReadLayoutRows(DBSERVER& table, QList<int>* recnos, QString* un
     if (unread && unread->isEmpty() && !table.USED())
         *unread = table.STATUS().isEmpty() ? QStringLiteral("%1: the table is not open").arg(table.FULLPATH())
                                            : table.STATUS();
+    else if (unread && unread->isEmpty() && !moved)
+        *unread = table.LASTERROR().isEmpty()
+                      ? QStringLiteral("%1: the records could not all be read").arg(table.FULLPATH())
+                      : table.LASTERROR();
     return rows;
 }
 
@@ -74,8 +81,10 @@ SAVELAYOUTOUTCOME SAVELAYOUT::OUTCOME() const
 {
     SAVELAYOUTOUTCOME out;
     out.RESULT = RESULT();
-    if (out.RESULT == 1)
+    if (out.RESULT == 1) {
         out.CLAY = CLAY;
+        out.RECNO = RECNO;
+    }
     return out;
 }
 
@@ -100,12 +109,13 @@ void SAVELAYOUT::SAVE()
         return;
     }
     QList<LAYOUTROW> rows;
+    QList<int> recnos;
     QString unread;
     if (OLSV_ && OLSV_->USED()) {
-        rows = ReadLayoutRows(*OLSV_, nullptr, &unread);
+        rows = ReadLayoutRows(*OLSV_, &recnos, &unread);
     } else {
         LAYOUTS own(std::nullopt, true, true);
-        rows = ReadLayoutRows(own, nullptr, &unread);
+        rows = ReadLayoutRows(own, &recnos, &unread);
         own.CLOSE();
     }
     // A name checked against layouts that could not all be read may be a
@@ -121,6 +131,9 @@ void SAVELAYOUT::SAVE()
     }
     const SAVECHECK check = CheckSaveName(rows, CFOR, typed);
     CLAY = check.CLAY;
+    // The save writes only what was asked about here: a name no layout of
+    // the format has, or the overwrite of this record.
+    RECNO = check.ROW >= 0 ? recnos.at(check.ROW) : 0;
     switch (check.RESULT) {
     case SAVENAME::BLANK:
         BEEP();

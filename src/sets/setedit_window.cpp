@@ -2,6 +2,8 @@
 // picture controls, mouse, activation and closing.
 #include "sets/setedit.h"
 
+#include "platform/sys/error.h"
+
 #include "platform/sys/sys.h"
 #include "render/picture_controls.h"
 #include "render/guihelpers.h"
@@ -92,6 +94,8 @@ void BINGOSET::ignoreSetChoice()
 
 void BINGOSET::POSTINIT()
 {
+    // What the error box told in this opening (SetReadToldInThisTry).
+    const ERRORWATCH told;
     // The window sizes itself: the user can neither size nor maximize it.
     FIXEDFRAME();
     ACCEPTDROPPEDFILES(true);
@@ -118,7 +122,7 @@ void BINGOSET::POSTINIT()
         BUSYPOINTER(false);
         DropEditorPrompt(shell());
         DESTROY();
-        if (!SetReadToldAlready(setRead_))
+        if (!SetReadToldInThisTry(setRead_, told))
             ShowWarning(SetReadFaultTitle(setRead_),
                         SetReadFaultText(name, setRead_) + QStringLiteral("\n\nThe set editor does not open."));
         return;
@@ -162,6 +166,11 @@ QString BINGOSET::STATUSTEXT() const
 
 void BINGOSET::LOADFORM()
 {
+    // The set is read before the window shows: a set that is not read
+    // whole (a box of the table engine asking meanwhile, a wait for
+    // another workstation) never stands behind it as an empty editor.
+    if (!GETSET())
+        return;
     STANDARDSHELLWINDOW* s = shell();
     const QSize main = s ? s->CANVASAREA().size() : QSize(NENDX, NTOPY);
     // The wanted size holds the grid and the status line below the window's
@@ -188,7 +197,6 @@ void BINGOSET::LOADFORM()
     CANVASSIZE(QSize(std::max(canvas.width(), wanted.width()), std::max(canvas.height(), wanted.height())));
     statusLine_->SIZE(QSize(CANVASAREA().width(), kStatusHeight));
     statusLine_->ORIGIN(QPoint(0, 0));
-    GETSET();
 }
 
 bool BINGOSET::SELECTSET()

@@ -277,6 +277,48 @@ bool LocateLayout(DBSERVER& layouts, const QString& foid, const QString& name)
     return LookUpLayout(layouts, foid, name).FOUND();
 }
 
+namespace {
+
+// A walk from the top to the first match that tells the end of the table
+// from a move the engine refused (GOTOP and SKIP answer false for it, with
+// its words in LASTERROR), so that a fault the object met before is no
+// answer of this walk.
+template <typename Match>
+RECORDLOOK walkFor(DBSERVER& t, Match match)
+{
+    if (!t.USED())
+        return notOpen(t);
+    TEXTS texts;
+    bool found = false;
+    bool moved = t.GOTOP();
+    while (moved && !t.ISEOF()) {
+        if (match(t, texts)) {
+            found = true;
+            break;
+        }
+        moved = t.SKIP(1);
+    }
+    if (!texts.UNREAD.isEmpty())
+        return {LOOKED::NOTREAD, texts.UNREAD};
+    if (!moved)
+        return {LOOKED::NOTREAD, t.LASTERROR().isEmpty()
+                                     ? QStringLiteral("%1: the records could not all be read").arg(t.FULLPATH())
+                                     : t.LASTERROR()};
+    return {found ? LOOKED::FOUND : LOOKED::ABSENT, QString()};
+}
+
+} // namespace
+
+RECORDLOOK LookUpLayoutToWrite(DBSERVER& layouts, const QString& foid, const QString& name)
+{
+    const QString id = foid.trimmed();
+    const QString wanted = StoredText(name, LODE_WIDTH);
+    const RECORDLOOK exact = walkFor(layouts, layoutNamed(id, wanted, NameCase::Significant));
+    if (exact.STATE != LOOKED::ABSENT)
+        return exact;
+    return walkFor(layouts, layoutNamed(id, wanted, NameCase::Ignored));
+}
+
 bool IsSampleLayout(DBSERVER& layouts)
 {
     return LookUpSampleLayout(layouts).FOUND();

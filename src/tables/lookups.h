@@ -127,6 +127,15 @@ bool LocateLayout(DBSERVER& layouts, const QString& foid, const QString& name);
 // The same, telling a table that cannot be read from one without the layout.
 RECORDLOOK LookUpLayout(DBSERVER& layouts, const QString& foid, const QString& name);
 
+// The identity match as the write of a layout makes it, through a table
+// object that may live long (the layout window's own): FOUND (the record
+// current), ABSENT, or NOTREAD for what this walk met alone (a record or a
+// field that could not be read, a move the engine refused: the record count
+// not read, a change that could not go out), never for a fault the object
+// met before and still names in LASTERROR (a record lock refused, an earlier
+// write that failed).
+RECORDLOOK LookUpLayoutToWrite(DBSERVER& layouts, const QString& foid, const QString& name);
+
 // XSIZ -1 on the current record (false at the end, and when XSIZ cannot be read).
 bool IsSampleLayout(DBSERVER& layouts);
 // The same: FOUND for a SAMPLE layout, ABSENT for another one (or at the

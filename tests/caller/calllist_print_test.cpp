@@ -10,6 +10,7 @@
 #include "printing/printoutput.h"
 #include "printing/privatecups.h"
 #include "sets/listing/fixture.h"   // ReadPdf
+#include "support/dbfbytes.h"
 #include "support/iofaults.h"
 #include "support/pictures.h"
 
@@ -590,14 +591,11 @@ TEST_F(CallListTest, ACalledListThatCouldNotBeReadWholeSaysSoAndIsNotPrinted)
     ASSERT_EQ(whole.size(), 2);
     // The first call's record is read from the file (a flag byte neither
     // blank nor "*" keeps a shared reader from its mapping), where it fails.
-    QByteArray bytes = Bytes("bcalled.dbf");
-    const int header = int(uchar(bytes.at(8))) | (int(uchar(bytes.at(9))) << 8);
-    const int length = int(uchar(bytes.at(10))) | (int(uchar(bytes.at(11))) << 8);
-    bytes[header + (first - 1) * length] = '#';
-    WriteFile(root + "bcalled.dbf", bytes);
+    const RECORDREAD at = FlagRecordForFileRead(root + "bcalled.dbf", first);
+    ASSERT_GT(at.LENGTH, 0);
     GuiTest::ClearBoxes();
     {
-        const iofaults::FailingRead failing("bcalled.dbf", size_t(length), off_t(header + qint64(first - 1) * length));
+        const iofaults::FailingRead failing("bcalled.dbf", size_t(at.LENGTH), off_t(at.OFFSET));
         w->UPLIST();
         ASSERT_GT(failing.failed(), 0);
     }

@@ -185,6 +185,32 @@ TEST_F(CallerTest, ASetWhoseTextsCannotBeReadOpensNoCallerWhateverTheErrorBoxWas
     QCoreApplication::processEvents();
 }
 
+// A refusal that lasts is told by the engine once in a run; every later
+// opening of the caller is told too, by the caller, and starts no session.
+TEST_F(CallerTest, EveryOpeningOnASetThatCannotBeReadIsToldNotOnlyTheFirst)
+{
+    MakeSets({SetRecords("Animals"), SetRecords("Numbers (default)")});
+    MakeTable("bcalled.dbf", SessionStructure(), {{{"SETNAME", "Old"}, {"COL", 3}, {"ROW", 5}, {"CALLED", true}, {"CORD", 1}}});
+    const QByteArray session = Bytes("bcalled.dbf");
+    ASSERT_TRUE(DeadWriterOfSets(root + "bsets.dbf"));
+    SettlingRefused refused(root + "bsets.dbf", REFUSAL::LOCKFAILS, 0);
+    ASSERT_TRUE(refused.armed());
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        errors.clear();
+        GuiTest::ClearBoxes();
+        EXPECT_EQ(Open("Animals"), nullptr);
+        EXPECT_TRUE(shell->CHILDREN().isEmpty());
+        QStringList told = errors;
+        for (const auto& box : GuiTest::Boxes())
+            told << box.TITLE + "|" + box.TEXT;
+        ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+        EXPECT_TRUE(told[0].contains(SettlingRefused::Told(REFUSAL::LOCKFAILS))) << told[0].toStdString();
+        EXPECT_EQ(Bytes("bcalled.dbf"), session);
+        QCoreApplication::processEvents();
+    }
+}
+
 // The set picked (or the open layout's set) is renamed or deleted at another
 // workstation before the caller reads it: the caller says that the set is no
 // longer there under that name and does not open, and bcalled.dbf keeps the

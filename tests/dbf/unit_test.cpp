@@ -577,6 +577,73 @@ TEST_F(DbfUnit, AJournalReplacedAsItIsFollowedIsLookedAtAgainNeverTakenForALink)
     }
 }
 
+// A journal that is a symbolic link to a name of its folder that nothing
+// has leads nowhere, and is told so, naming the journal and the name the
+// link ends at (written out, or through another link of the folder): never
+// as a link out of its folder. A link to a name outside the folder that
+// nothing has is one out, told as before. Either way nothing is written,
+// the refusal is told once (per journal and reason: each case's link ends
+// at a name of its own), and the link stays.
+TEST_F(DbfUnit, AJournalLinkToNothingInItsFolderIsToldAsLeadingNowhere)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString journal = table + S(".cvdunit");
+    const QString hop = path(S("hop.cvdunit"));
+    const QByteArray tableBytes = readBytes(table);
+    struct CASE {
+        const char* NAME;
+        QString LINKED;   // what the journal's link says
+        QString HOP;      // what a second link, hop.cvdunit, says ("" none)
+        QString TOLD;     // the name the refusal says the link leads to
+        bool NOWHERE;
+    };
+    const CASE cases[] = {
+        {"a missing name of the folder", path(S("gone.cvdunit")), QString(), path(S("gone.cvdunit")), true},
+        {"a missing name of the folder, written from it", S("lost.cvdunit"), QString(), path(S("lost.cvdunit")), true},
+        {"a link of the folder to a missing name of it", S("hop.cvdunit"), S("away.cvdunit"), path(S("away.cvdunit")),
+         true},
+        {"a missing name outside the folder", outside.filePath(S("gone.cvdunit")), QString(),
+         outside.filePath(S("gone.cvdunit")), false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        errors().clear();
+        ASSERT_EQ(::symlink(QFile::encodeName(c.LINKED).constData(), QFile::encodeName(journal).constData()), 0);
+        if (!c.HOP.isEmpty()) {
+            ASSERT_EQ(::symlink(QFile::encodeName(c.HOP).constData(), QFile::encodeName(hop).constData()), 0);
+        }
+        const char* said = c.NOWHERE ? "leads nowhere" : "leads outside its folder";
+        for (int i = 0; i < 2; ++i) {
+            QString status;
+            EXPECT_TRUE(unitRows(table, &status).isEmpty());
+            EXPECT_TRUE(status.contains(S(said))) << status.toStdString();
+        }
+        {
+            DBSERVER t(table, true);
+            EXPECT_FALSE(t.PUTRECORDS(fiveChanges()));
+            EXPECT_TRUE(t.LASTERROR().contains(S("was not rolled back"))) << t.LASTERROR().toStdString();
+        }
+        EXPECT_EQ(readBytes(table), tableBytes);
+        EXPECT_TRUE(QFileInfo(journal).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(c.TOLD));
+        ASSERT_EQ(errors().size(), 1);
+        const QString told = errors().at(0).DESCRIPTION;
+        if (c.NOWHERE) {
+            EXPECT_TRUE(told.contains(journal + S(" leads nowhere: it is a symbolic link to ") + c.TOLD + S(",")))
+                << told.toStdString();
+            EXPECT_FALSE(told.contains(S("outside"))) << told.toStdString();
+        } else {
+            EXPECT_TRUE(told.contains(journal + S(" leads outside its folder"))) << told.toStdString();
+            EXPECT_TRUE(told.contains(S(" (to ") + c.TOLD + S(")"))) << told.toStdString();
+        }
+        EXPECT_TRUE(told.contains(S("was left where it is"))) << told.toStdString();
+        QFile::remove(journal);
+        QFile::remove(hop);
+    }
+    EXPECT_EQ(unitRows(table), before);
+}
+
 // A folder reached through a link (a data folder that is a link to where
 // its files are) is no way out: a killed writer's change is rolled back.
 TEST_F(DbfUnit, ATableInAFolderReachedThroughALinkIsRolledBack)

@@ -12,6 +12,7 @@
 # e2e_setbusy_editor.png, e2e_setbusy_caller.png, e2e_setbusy_after.png).
 set -u
 prog=$1 mkdata=$2 sources=$3 out=$4 setlock=$5
+need="convert"
 
 . "$(dirname "$0")/prepare.sh"
 [ -x "$setlock" ] || { echo "FAIL: helper missing: $setlock"; exit 1; }
@@ -42,10 +43,10 @@ pause 2
 import -window root "$out/e2e_setbusy_waiting.png"
 wait_window "$busy" 30 >/dev/null || fail "no message that the set is being changed (set editor)"
 idle; import -window root "$out/e2e_setbusy_editor.png"
-shown "Bingo set - .*" && fail "the set editor opened"
+workarea_empty || fail "the set editor is open beside the message"
 keys_to "$busy" Return
 gone "$busy" || fail "the message stayed open"
-shown "Bingo set - .*" && fail "the set editor opened after the message"
+workarea_empty || fail "the set editor opened after the message"
 running "set editor"
 # The caller: with no layout window open the set manager asks for the set.
 keys_to "$main" alt+s Right Right Return
@@ -53,10 +54,10 @@ wait_window "$manager" >/dev/null || fail "no set manager for the caller"
 keys_to "$manager" alt+s
 wait_window "$busy" 30 >/dev/null || fail "no message that the set is being changed (caller)"
 idle; import -window root "$out/e2e_setbusy_caller.png"
-shown "Bingo Caller.*" && fail "the caller opened"
+workarea_empty || fail "the caller is open beside the message"
 keys_to "$busy" Return
 gone "$busy" || fail "the message stayed open"
-shown "Bingo Caller.*" && fail "the caller opened after the message"
+workarea_empty || fail "the caller opened after the message"
 idle; import -window root "$out/e2e_setbusy_after.png"
 running "caller"
 exit_program

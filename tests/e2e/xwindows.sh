@@ -1,8 +1,9 @@
 # Shared steps of the end-to-end scripts, sourced at the top of the script
 # run inside the virtual X server (its arguments: prog, data, out, work) with
 # $tag set, the prefix of its screenshots: a failure, starting the program,
-# finding windows by name, sending keys and clicks to them, screenshots, the
-# layout chooser and the layout's save dialog, Exit.
+# finding windows by name, sending keys and clicks to them, whether a window
+# is open inside the main window, screenshots, the layout chooser and the
+# layout's save dialog, Exit.
 prog=$1 data=$2 out=$3 work=$4
 
 # pause <seconds>: a pause that starts no process (a read that times out on
@@ -94,6 +95,33 @@ wait_window() {
 # The visible window named $1 is there now (asked once: after idle, a window
 # the last step opens is shown).
 shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+# The main window's work area holds no window: the windows the program
+# opens inside its main window (the layout window, the set editor, the
+# caller) are no windows of the window system, which neither names nor
+# lists them, so this is seen on the screen, once the program has settled.
+# The work area (between the menu bar and the status bar of $MAIN) must
+# show nothing but its background once the boxes standing over it (every
+# other visible window) are painted over in that colour. Needs ImageMagick's
+# convert (need="convert").
+workarea_empty() {
+  local shot="$work/workarea.png" X Y WIDTH HEIGHT SCREEN WINDOW x0 y0 w0 h0 w bg n draw=""
+  idle "a look at the work area"
+  import -window root "$shot"
+  eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+  x0=$((X + 6)) y0=$((Y + 30)) w0=$((WIDTH - 12)) h0=$((HEIGHT - 60))
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    [ "$w" = "$MAIN" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    draw+=" rectangle $((X - 2)),$((Y - 2)) $((X + WIDTH + 1)),$((Y + HEIGHT + 1))"
+  done
+  bg=$(convert "$shot" -format "%[pixel:p{$x0,$y0}]" info:)
+  if [ -n "$draw" ]; then
+    n=$(convert "$shot" -fill "$bg" -draw "$draw" -crop "${w0}x${h0}+${x0}+${y0}" +repage -format %k info:)
+  else
+    n=$(convert "$shot" -crop "${w0}x${h0}+${x0}+${y0}" +repage -format %k info:)
+  fi
+  [ "$n" = 1 ]
+}
 # Two clicks at one place further apart than a double click.
 apart() { pause 0.6; }
 # The window named $1 is gone, waited for up to ~10 s.

@@ -84,7 +84,10 @@ TEST_F(ChooserFlushTest, AChangeWhoseFlushFailsIsPutBackAndToldNotDone)
         // (A disk failing for good fails every later call too: the text then
         // names the last of them, in layout.dbf.)
         if (c.mode == iofaults::MODE::FORGOOD) {
-            EXPECT_TRUE(told.contains(QStringLiteral("until its next opening"))) << told.toStdString();
+            // (The rename is a change of its own, which says it in its words.)
+            EXPECT_TRUE(told.contains(QStringLiteral("until its next opening"))
+                        || told.contains(QStringLiteral("the next opening of its tables puts it back whole")))
+                << told.toStdString();
             EXPECT_TRUE(told.contains(QStringLiteral("layout.dbf: "))) << told.toStdString();
         } else {
             EXPECT_TRUE(told.contains(QStringLiteral("cannot flush to the disk"))) << told.toStdString();

@@ -2,7 +2,11 @@
 // overwriting, and the 40-character key.
 #include "fixture.h"
 
+#include "editor/damagedlayouts.h"
 #include "support/input.h"
+#include "support/iofaults.h"
+
+#include <QFile>
 
 namespace {
 
@@ -150,6 +154,88 @@ TEST_F(SaveDialogTest, ReturnInTheNameFieldPressesSave)
         EXPECT_EQ(out.RESULT, c.result) << c.typed;
         EXPECT_EQ(out.CLAY, QString::fromLatin1(c.clay)) << c.typed;
         EXPECT_EQ(GuiTest::Boxes().size(), c.boxes) << c.typed;
+    }
+}
+
+// The answer names what the user was asked about: the record of the name
+// to overwrite (the one in the typed letter case first), none for a new name.
+TEST_F(SaveDialogTest, TheAnswerNamesTheRecordAskedAbout)
+{
+    Layouts({Layout("Bingo 2", "BI10"), Layout("MINE", "BI10"), Layout("Mine", "BI10"), Layout("Other", "BI20")});
+    const struct {
+        const char* TYPED;
+        int RECNO;
+    } cases[] = {{"Mine", 3}, {"mine", 2}, {"MINE", 2}, {"bingo 2", 1}, {"Other", 0}, {"New", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.TYPED);
+        GuiTest::ClearBoxes();
+        GuiTest::QueueBoxReply(BOXREPLYOK);
+        OnDialog(QStringLiteral("DlgSaveLayout"), [&](DIALOGWINDOW* d) {
+            Type(d, QLatin1String(c.TYPED));
+            Click(d, "PUSHBUTTON1");
+        });
+        const SAVELAYOUTOUTCOME out = RunSaveLayout(nullptr, Input(""));
+        ASSERT_TRUE(out.ACCEPTED());
+        EXPECT_EQ(out.RECNO, c.RECNO);
+        EXPECT_EQ(GuiTest::Boxes().size(), c.RECNO ? 1 : 0);
+    }
+}
+
+// A row of layout.dbf that the dialog cannot read may hold the typed name
+// (a SAMPLE's, or another layout's that a save would write over unasked),
+// and so may rows past the end of a walk cut short (the record count not
+// read again): the name is refused with the file and the cause, and the
+// dialog stays open.
+TEST_F(SaveDialogTest, ANameCheckedAgainstRowsNotAllReadIsRefused)
+{
+    const auto [header, length] = HeaderAndRecordLength(P("layout.dbf"));
+    ASSERT_GT(length, 0);
+    // "Sample 1" (record 2) read from the file (its flag byte marked).
+    {
+        QFile f(P("layout.dbf"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(header + length);
+        f.write("#", 1);
+    }
+    const struct {
+        const char* NAME;
+        const char* TYPED;
+        size_t LENGTH;
+        off_t OFFSET;
+        const char* CAUSE;
+    } cases[] = {
+        {"the SAMPLE's row, its name typed", "Sample 1", size_t(length), off_t(header + length), "Input/output error"},
+        {"the SAMPLE's row, another name typed", "Mine", size_t(length), off_t(header + length), "Input/output error"},
+        {"the record count at the end", "Brand new", 4, 4, "cannot read the record count"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        GuiTest::ClearBoxes();
+        errors.clear();
+        GuiTest::QueueBoxReply(BOXREPLYOK);   // were the overwrite asked
+        bool ended = true;
+        int failed = 0;
+        OnDialog(QStringLiteral("DlgSaveLayout"), [&](DIALOGWINDOW* d) {
+            Type(d, QLatin1String(c.TYPED));
+            {
+                const iofaults::FailingRead fails("layout.dbf", c.LENGTH, c.OFFSET);
+                Click(d, "PUSHBUTTON1");
+                failed = fails.failed();
+            }
+            ended = d->RESULT() == 1;
+            if (!ended)
+                Click(d, "PUSHBUTTON2");
+        });
+        const SAVELAYOUTOUTCOME out = RunSaveLayout(nullptr, Input("Mine"));
+        ASSERT_GT(failed, 0) << "nothing was read there: the test proves nothing";
+        EXPECT_FALSE(ended);
+        EXPECT_FALSE(out.ACCEPTED());
+        const auto boxes = GuiTest::Boxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].TITLE, QStringLiteral("Layout not saved"));
+        EXPECT_TRUE(boxes[0].TEXT.contains(QStringLiteral("could not all be read"))) << boxes[0].TEXT.toStdString();
+        EXPECT_TRUE(boxes[0].TEXT.contains(QStringLiteral("layout.dbf"))) << boxes[0].TEXT.toStdString();
+        EXPECT_TRUE(boxes[0].TEXT.contains(QLatin1String(c.CAUSE))) << boxes[0].TEXT.toStdString();
     }
 }
 

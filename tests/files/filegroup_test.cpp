@@ -17,10 +17,12 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -424,4 +426,300 @@ TEST_F(PlantedJournalTest, AJournalOfAnotherVersionIsRefusedWithItsTargetsInPlac
     EXPECT_TRUE(s.why.contains(QStringLiteral("another version"))) << s.why.toStdString();
     EXPECT_TRUE(s.why.contains(FileGroupJournalName())) << s.why.toStdString();
     EXPECT_EQ(Seen(), planted) << s.why.toStdString();
+}
+
+namespace {
+
+// What the journal of a finished change holds once its writer is done.
+enum class RetiredJournal { Gone, Marked, Whole, Empty };
+
+RetiredJournal RetiredJournalOf(const QString& journal, QByteArray* bytes)
+{
+    QFile f(journal);
+    if (!f.exists())
+        return RetiredJournal::Gone;
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    *bytes = f.readAll();
+    if (bytes->isEmpty())
+        return RetiredJournal::Empty;
+    // Written from its start, never after a hole: no byte of it is zero.
+    EXPECT_FALSE(bytes->contains('\0')) << bytes->toStdString();
+    EXPECT_TRUE(bytes->startsWith("cvdfilegroup 1\nchange\trestore\n")) << bytes->toStdString();
+    return bytes->endsWith("\nfinished\n") ? RetiredJournal::Marked : RetiredJournal::Whole;
+}
+
+} // namespace
+
+// Every way the retirement of a finished change's journal can go wrong
+// (its removal not carried out, or carried out and told failed; its
+// emptying carried out or not, told failed but carried out, or not flushed;
+// the mark not written or not flushed; the folder not flushed) leaves a
+// journal the next opening accepts: it retires it, follows nothing of it
+// that the writer finished, and moves nothing. The mark is never written
+// after a hole (a journal emptied in the file but not on the disk), and
+// the error log is told what the file holds, read back, never what a call
+// answered.
+TEST_F(PlantedJournalTest, EveryJournalAFinishedChangeLeavesIsAcceptedByTheNextOpening)
+{
+    const QString journal = folder + FileGroupJournalName(), a = folder + "a.dbf";
+    using Faults = std::vector<std::shared_ptr<void>>;
+    const struct {
+        const char* what;
+        std::function<Faults()> arm;   // armed once every file is in place
+        RetiredJournal left;
+        QStringList told;              // what the error log is told ("" none)
+    } cases[] = {
+        {"removal refused, the emptying landed but could not be flushed",
+         [&] {
+             return Faults{std::make_shared<iofaults::UnremovableFiles>(".cvdgroup", false),
+                           std::make_shared<iofaults::FailingFlush>("filegroup.cvdgroup")};
+         },
+         RetiredJournal::Marked,
+         {"could not be removed (Read-only file system), and it was emptied in the file, but the emptying is not proven on "
+          "the disk (Input/output error)",
+          "it was marked finished, but the mark could not be written to the disk (Input/output error)",
+          "the file is marked finished, and an opening removes it without following it again",
+          "Should the disk lose what could not be written to it"}},
+        {"removal refused, the emptying carried out and told failed",
+         [&] {
+             return Faults{std::make_shared<iofaults::UnremovableFiles>(".cvdgroup", false),
+                           std::make_shared<iofaults::CutLandsButFails>("filegroup.cvdgroup")};
+         },
+         RetiredJournal::Marked,
+         {"it was emptied in the file, but the emptying is not proven on the disk (Input/output error)",
+          "; it was marked finished.",
+          "the file is marked finished, and an opening removes it"}},
+        {"removal and emptying refused",
+         [&] { return Faults{std::make_shared<iofaults::UnremovableFiles>(".cvdgroup", true)}; },
+         RetiredJournal::Marked,
+         {"could be neither removed (Read-only file system) nor emptied (Read-only file system)",
+          "; it was marked finished.", "the file is marked finished"}},
+        {"removal and emptying refused, the mark could not be flushed",
+         [&] {
+             return Faults{std::make_shared<iofaults::UnremovableFiles>(".cvdgroup", true),
+                           std::make_shared<iofaults::FailingFlush>("filegroup.cvdgroup")};
+         },
+         RetiredJournal::Marked,
+         {"the mark could not be written to the disk", "the file is marked finished",
+          "Should the disk lose what could not be written to it"}},
+        {"removal and emptying refused, the mark could not be written",
+         [&] {
+             return Faults{std::make_shared<iofaults::UnremovableFiles>(".cvdgroup", true),
+                           std::make_shared<iofaults::FullFolder>(folder)};
+         },
+         RetiredJournal::Whole,
+         {"could be neither removed (Read-only file system) nor emptied",
+          "it could not be marked finished (No space left on device)",
+          "the file holds the change whole, and an opening takes it for one cut short and finishes it again"}},
+        {"removal refused, the emptying landed but could not be flushed, the mark could not be written",
+         [&] {
+             return Faults{std::make_shared<iofaults::UnremovableFiles>(".cvdgroup", false),
+                           std::make_shared<iofaults::FailingFlush>("filegroup.cvdgroup"),
+                           std::make_shared<iofaults::FullFolder>(folder)};
+         },
+         RetiredJournal::Empty,
+         {"the emptying is not proven on the disk", "it could not be marked finished",
+          "the file is empty, and an opening finds no change in it",
+          "Should the disk lose what could not be written to it"}},
+        {"removal carried out and told failed",
+         [&] { return Faults{std::make_shared<iofaults::UnlinkLandsButFails>(journal, false)}; },
+         RetiredJournal::Gone,
+         {}},
+        {"removal carried out and told failed, the share dropped after it",
+         [&] { return Faults{std::make_shared<iofaults::UnlinkLandsButFails>(journal, true)}; },
+         RetiredJournal::Gone,
+         {"was removed, but neither the removal could be written to the disk", "nor the file emptied"}},
+        {"removal carried out, the folder and the emptying could not be flushed",
+         [&] {
+             return Faults{std::make_shared<iofaults::FolderFlushAnswers>(EIO, folder),
+                           std::make_shared<iofaults::FailingFile>(journal, iofaults::FailingFile::FLUSHES)};
+         },
+         RetiredJournal::Gone,
+         {"was removed, but neither the removal could be written to the disk",
+          "nor the emptying of the file proven there (Input/output error)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(journal);
+        QFile::remove(folder + "a.olf");
+        Write(a, "old a");
+        Write(folder + "b.dbf", "bee");
+        QString fault;
+        {
+            Faults armed;
+            FILEGROUP group;
+            group.WRITEPOINTS([&](const char* point) {
+                if (std::strcmp(point, "group:done") == 0 && armed.empty())
+                    armed = c.arm();
+            });
+            group.WHOSE(QStringLiteral("restore"));
+            QString why;
+            ASSERT_TRUE(group.STAGEBYTES(a, "new a", &why)) << why.toStdString();
+            group.KEEP(a, folder + "a.olf");
+            ASSERT_TRUE(group.COMMIT(&why)) << why.toStdString();
+            ASSERT_FALSE(armed.empty());
+            fault = group.RETIREFAULT();
+        }
+        QByteArray bytes;
+        EXPECT_EQ(RetiredJournalOf(journal, &bytes), c.left) << bytes.toStdString();
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+        } else {
+            EXPECT_TRUE(fault.startsWith(journal)) << fault.toStdString();
+        }
+        for (const QString& part : c.told)
+            EXPECT_TRUE(fault.contains(part)) << fault.toStdString() << "\n  lacks: " << part.toStdString();
+        // The next opening accepts it: a journal marked finished, or empty,
+        // is retired and nothing is followed; a whole one finds every file
+        // in place; none is refused.
+        const QMap<QString, QByteArray> before = Seen();
+        const FileGroupSettling next = FileGroupSettle(folder);
+        EXPECT_EQ(next.outcome, c.left == RetiredJournal::Whole ? FileGroupSettling::Finished : FileGroupSettling::Nothing)
+            << next.why.toStdString();
+        EXPECT_TRUE(next.why.isEmpty()) << next.why.toStdString();
+        EXPECT_TRUE(next.retireFault.isEmpty()) << next.retireFault.toStdString();
+        EXPECT_FALSE(QFile::exists(journal));
+        QMap<QString, QByteArray> expected = before;
+        expected.remove(journal);
+        EXPECT_EQ(Seen(), expected);
+        QFile newA(a), kept(folder + "a.olf");
+        ASSERT_TRUE(newA.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(newA.readAll(), "new a");
+        EXPECT_EQ(kept.readAll(), "old a");
+        // And the folder takes the next change.
+        FILEGROUP after;
+        QString why;
+        ASSERT_TRUE(after.STAGEBYTES(folder + "b.dbf", "new b", &why)) << why.toStdString();
+        EXPECT_TRUE(after.COMMIT(&why)) << why.toStdString();
+        EXPECT_TRUE(after.RETIREFAULT().isEmpty()) << after.RETIREFAULT().toStdString();
+    }
+}
+
+// An opening that finds a journal marked finished and can retire it no
+// better than its writer (its removal refused, its emptying landed but not
+// flushed) says so, with what the file holds then; it is followed by no
+// opening, and the next one that can retire it does.
+TEST_F(PlantedJournalTest, AMarkedJournalAnOpeningCannotRetireIsToldAsItStands)
+{
+    const QString journal = folder + FileGroupJournalName(), a = folder + "a.dbf";
+    {
+        std::optional<iofaults::UnremovableFiles> unremovable;
+        FILEGROUP group;
+        group.WRITEPOINTS([&](const char* point) {
+            if (std::strcmp(point, "group:done") == 0 && !unremovable)
+                unremovable.emplace(".cvdgroup", true);
+        });
+        group.WHOSE(QStringLiteral("restore"));
+        QString why;
+        ASSERT_TRUE(group.STAGEBYTES(a, "new a", &why)) << why.toStdString();
+        group.KEEP(a, folder + "a.olf");
+        ASSERT_TRUE(group.COMMIT(&why)) << why.toStdString();
+    }
+    QByteArray bytes;
+    ASSERT_EQ(RetiredJournalOf(journal, &bytes), RetiredJournal::Marked);
+    {
+        const iofaults::UnremovableFiles unremovable(".cvdgroup", false);
+        const iofaults::FailingFlush flush("filegroup.cvdgroup");
+        const FileGroupSettling s = FileGroupSettle(folder);
+        EXPECT_EQ(s.outcome, FileGroupSettling::Nothing) << s.why.toStdString();
+        for (const char* part : {"could not be removed (Read-only file system), and it was emptied in the file, but the "
+                                 "emptying is not proven on the disk (Input/output error), and it was of a change "
+                                 "that was finished",
+                                 "the file is empty, and an opening finds no change in it",
+                                 "should the disk lose the emptying, it holds the journal as this opening found it"})
+            EXPECT_TRUE(s.retireFault.contains(QString::fromLatin1(part))) << s.retireFault.toStdString();
+    }
+    EXPECT_EQ(RetiredJournalOf(journal, &bytes), RetiredJournal::Empty);
+    const FileGroupSettling s = FileGroupSettle(folder);
+    EXPECT_EQ(s.outcome, FileGroupSettling::Nothing) << s.why.toStdString();
+    EXPECT_TRUE(s.retireFault.isEmpty()) << s.retireFault.toStdString();
+    EXPECT_FALSE(QFile::exists(journal));
+}
+
+// The journals a finished change's writer leaves, planted: the mark after
+// the whole journal, after bytes never written, or cut short; the mark
+// after nothing but zeros (as the version before this one wrote it where
+// the journal had been emptied in the file), or alone. Each is retired
+// without being followed, though its target was replaced since (as a pack
+// replaces a table): no file moves. A journal cut short before its commit
+// point is never taken for a finished one, whatever follows it: its staged
+// file goes, as for any change cut short; and zeros alone are no mark.
+TEST_F(PlantedJournalTest, AFinishedMarkIsReadWhereverItStandsNeverAfterAJournalCutShort)
+{
+    const QString journal = folder + FileGroupJournalName();
+    auto finishedChange = [&] {
+        // The change finished: a.dbf the new file, the old one kept as a.olf.
+        Write(folder + "a.olf", "old a");
+        Write(folder + "a.dbf", "new a");
+        const QByteArray j = Journal({{"a.dbf", "a.olf", "a.olf", "a.dbf"}}, "cvdfilegroup 1\nchange\trestore\n");
+        // a.dbf replaced since: a journal followed now would be refused.
+        Write(folder + "a.dbf.new", "packed a");
+        EXPECT_EQ(::rename(QFile::encodeName(folder + "a.dbf.new").constData(),
+                           QFile::encodeName(folder + "a.dbf").constData()),
+                  0);
+        return j;
+    };
+    const QByteArray zeros(300, '\0');
+    const struct {
+        const char* what;
+        std::function<QByteArray(const QByteArray&)> journalOf;   // of the whole journal
+    } marked[] = {
+        {"the mark after the journal", [](const QByteArray& j) { return j + "finished\n"; }},
+        {"the start of the mark", [](const QByteArray& j) { return j + "fini"; }},
+        {"the start of the mark, then zeros", [](const QByteArray& j) { return j + "fin" + QByteArray(9, '\0'); }},
+        {"zeros after the journal", [](const QByteArray& j) { return j + QByteArray(9, '\0'); }},
+        {"zeros, then the mark, after the journal", [&](const QByteArray& j) { return j + zeros + "finished\n"; }},
+        {"the mark after zeros as long as the journal was",
+         [](const QByteArray& j) { return QByteArray(j.size(), '\0') + "finished\n"; }},
+        {"the start of the mark after zeros", [](const QByteArray& j) { return QByteArray(j.size(), '\0') + "fin"; }},
+        {"the mark alone", [](const QByteArray&) { return QByteArray("finished\n"); }},
+    };
+    for (const auto& c : marked) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        QDir(outside).removeRecursively();
+        SetUp();
+        Write(journal, c.journalOf(finishedChange()));
+        const QMap<QString, QByteArray> planted = Seen();
+        const FileGroupSettling s = FileGroupSettle(folder);
+        EXPECT_EQ(s.outcome, FileGroupSettling::Nothing) << s.why.toStdString();
+        EXPECT_TRUE(s.why.isEmpty()) << s.why.toStdString();
+        EXPECT_TRUE(s.retireFault.isEmpty()) << s.retireFault.toStdString();
+        QMap<QString, QByteArray> expected = planted;
+        expected.remove(journal);
+        EXPECT_EQ(Seen(), expected);
+    }
+    // Cut short before its commit point, with its staged file there.
+    const struct {
+        const char* what;
+        std::function<QByteArray(const QByteArray&)> journalOf;
+    } cutShort[] = {
+        {"its opening, then the mark", [](const QByteArray&) { return QByteArray("cvdfilegroup 1\nchange\trestore\nfinished\n"); }},
+        {"cut in a name that ends as the mark starts",
+         [](const QByteArray& j) { return j.left(j.indexOf("a.olf\t") + 5); }},
+        {"a wrong sum, then the mark",
+         [](const QByteArray& j) {
+             QByteArray bad = j;
+             bad[bad.indexOf("sum\t") + 4] = bad[bad.indexOf("sum\t") + 4] == '0' ? '1' : '0';
+             return bad + "finished\n";
+         }},
+        {"zeros alone", [&](const QByteArray&) { return zeros; }},
+    };
+    for (const auto& c : cutShort) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        QDir(outside).removeRecursively();
+        SetUp();
+        Write(folder + "a.dbf.cvdstaged", "staged a");
+        const QByteArray j = Journal({{"a.dbf", "a.olf", "a.dbf", "a.dbf.cvdstaged"}}, "cvdfilegroup 1\nchange\trestore\n");
+        Write(journal, c.journalOf(j));
+        const FileGroupSettling s = FileGroupSettle(folder);
+        EXPECT_EQ(s.outcome, FileGroupSettling::Discarded) << s.why.toStdString();
+        EXPECT_TRUE(s.why.isEmpty()) << s.why.toStdString();
+        EXPECT_FALSE(QFile::exists(folder + "a.dbf.cvdstaged"));
+        EXPECT_FALSE(QFile::exists(journal));
+        QFile old(folder + "a.dbf");
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "old a");
+    }
 }

@@ -1155,8 +1155,16 @@ protected:
             t.ANSWER = writing.WITHCAUSE(QStringLiteral("layout.dbf not opened"));
             return t;
         }
+        // The save dialog's question: the record of the name, or none.
+        const RECORDLOOK asked = LookUpLayout(l, QStringLiteral("BI11"), name);
+        if (asked.NOTREAD()) {
+            t.ANSWER = writing.WITHCAUSE(TextWithCause(QStringLiteral("layout.dbf not read"), asked.CAUSE));
+            l.CLOSE();
+            return t;
+        }
         int recno = 0;
-        const QString failed = WriteLayoutRecord(l, QStringLiteral("BI11"), name, LayoutValues(QStringLiteral("new")), 0, &recno);
+        const QString failed = WriteLayoutRecord(l, QStringLiteral("BI11"), name, LayoutValues(QStringLiteral("new")), 0,
+                                                 asked.FOUND() ? l.RECNO() : 0, &recno);
         t.DONE = failed.isEmpty();
         if (!t.DONE)
             t.ANSWER = writing.WITHCAUSE(failed);

@@ -42,6 +42,29 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(cannot be read)");
     }
+    // Two forms of a one-grid layout printed from a queue of 10 boards into
+    // `chosen`, which holds "kept" before the run, while the faults `arm`
+    // makes live (whatever it returns lives for the run).
+    PRINTOUTCOME PrintTwoForms(const QString& chosen, const std::function<std::shared_ptr<void>()>& arm)
+    {
+        MakeQueue(10);
+        {
+            QFile f(chosen);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("kept");
+        }
+        GuiTest::ClearBoxes();
+        TESTLAYOUT layout(&frame);
+        layout.CAPTION(QStringLiteral("Bingo Card 4UP  -  Summer Fair"));
+        layout.AddGrid(2, QRect(0, 0, 90, 100));
+        PRINTINGDEVICE dev(QStringLiteral("no such queue here"));
+        GuiTest::QueueFileAnswer(chosen);
+        PRINTORDER order;
+        order.NCARDS = 2;
+        order.NSTART = QStringLiteral("1");
+        const std::shared_ptr<void> fault = arm();
+        return RUNPRINT(layout, dev, order, PRINTSETTINGS{});
+    }
 
     ScriptedGui scripted;
     SHELLWINDOW frame;
@@ -68,26 +91,7 @@ TEST_F(PrintFileWriteTest, ARunWhosePdfCannotBeWrittenPrintsNothingAndKeepsTheEa
     const QString chosen = P("mine/fair.pdf");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MakeQueue(10);
-        {
-            QFile f(chosen);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write("kept");
-        }
-        GuiTest::ClearBoxes();
-        TESTLAYOUT layout(&frame);
-        layout.CAPTION(QStringLiteral("Bingo Card 4UP  -  Summer Fair"));
-        layout.AddGrid(2, QRect(0, 0, 90, 100));
-        PRINTINGDEVICE dev(QStringLiteral("no such queue here"));
-        GuiTest::QueueFileAnswer(chosen);
-        PRINTORDER order;
-        order.NCARDS = 2;
-        order.NSTART = QStringLiteral("1");
-        PRINTOUTCOME out;
-        {
-            const std::shared_ptr<void> fault = c.arm();
-            out = RUNPRINT(layout, dev, order, PRINTSETTINGS{});
-        }
+        const PRINTOUTCOME out = PrintTwoForms(chosen, c.arm);
         EXPECT_EQ(out.FORMS, 0);
         EXPECT_EQ(out.JOBS, 0);
         EXPECT_FALSE(out.CANCELLED);
@@ -129,30 +133,17 @@ TEST_F(PrintFileWriteTest, ARunWhosePdfRenameAnswersAFailureIsJudgedByWhatTheFol
     const QString shown = QDir::toNativeSeparators(chosen);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MakeQueue(10);
-        {
-            QFile f(chosen);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write("kept");
-        }
-        GuiTest::ClearBoxes();
-        TESTLAYOUT layout(&frame);
-        layout.CAPTION(QStringLiteral("Bingo Card 4UP  -  Summer Fair"));
-        layout.AddGrid(2, QRect(0, 0, 90, 100));
-        PRINTINGDEVICE dev(QStringLiteral("no such queue here"));
-        GuiTest::QueueFileAnswer(chosen);
-        PRINTORDER order;
-        order.NCARDS = 2;
-        order.NSTART = QStringLiteral("1");
-        PRINTOUTCOME out;
-        {
-            const iofaults::RENAMEPLAN plan({c.rename});
-            std::optional<iofaults::UnseenAfterRename> unseen;
+        std::shared_ptr<iofaults::RENAMEPLAN> plan;
+        const PRINTOUTCOME out = PrintTwoForms(chosen, [&]() -> std::shared_ptr<void> {
+            plan = std::make_shared<iofaults::RENAMEPLAN>(std::initializer_list<OUTCOME>{c.rename});
+            std::shared_ptr<iofaults::UnseenAfterRename> unseen;
             if (c.unseen)
-                unseen.emplace(P("mine"));
-            out = RUNPRINT(layout, dev, order, PRINTSETTINGS{});
-            EXPECT_EQ(plan.renames(), 1);
-        }
+                unseen = std::make_shared<iofaults::UnseenAfterRename>(P("mine"));
+            return std::make_shared<std::pair<std::shared_ptr<iofaults::RENAMEPLAN>,
+                                              std::shared_ptr<iofaults::UnseenAfterRename>>>(plan, unseen);
+        });
+        EXPECT_EQ(plan->renames(), 1);
+        plan.reset();
         EXPECT_EQ(LiveBoards(), 8) << "the boards of forms that may be on paper went back into the queue";
         EXPECT_EQ(ReadAll(chosen).startsWith("%PDF"), c.inPlace);
         EXPECT_EQ(QDir(P("mine")).entryList(QDir::Files | QDir::Hidden).size(), c.inPlace ? 1 : 2);

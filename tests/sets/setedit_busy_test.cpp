@@ -255,3 +255,37 @@ TEST_F(SetEditTest, ASetWhoseTextsCannotBeReadDoesNotOpenWhateverTheErrorBoxWasA
     EXPECT_TRUE(after.COLUMNS == numbers);
     editor.RESET();
 }
+
+// A refusal that lasts (a dead writer's journal whose settling a share out of
+// locks refuses) is told by the table engine once in a run; every later pick
+// of the set is told too, by the window, in words true for that try, and
+// opens nothing.
+TEST_F(SetEditTest, EveryPickOfASetThatCannotBeReadIsToldNotOnlyTheFirst)
+{
+    MakeSets({SetRecords("Numbers"), SetRecords("Numbers (default)")});
+    ASSERT_TRUE(DeadWriterOfSets(root + "bsets.dbf"));
+    const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+    SettlingRefused refused(root + "bsets.dbf", REFUSAL::LOCKFAILS, 0);
+    ASSERT_TRUE(refused.armed());
+    for (int pick = 1; pick <= 3; ++pick) {
+        SCOPED_TRACE(pick);
+        errors.clear();
+        warnings.clear();
+        choice = SETCHOICE{true, "Numbers", false};
+        shell->OPENBINGOSET();
+        EXPECT_TRUE(shell->CHILDREN().isEmpty());
+        EXPECT_TRUE(MenuItemEnabled());
+        // Told once in this try: by the engine's box the first time, by the
+        // window afterwards, each with the cause.
+        const QStringList told = errors + warnings;
+        ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+        EXPECT_TRUE(told[0].contains(SettlingRefused::Told(REFUSAL::LOCKFAILS))) << told[0].toStdString();
+        if (pick > 1) {
+            ASSERT_EQ(warnings.size(), 1);
+            EXPECT_TRUE(warnings[0].startsWith("Set not read|Nothing of the set \"Numbers\" was read from bsets.dbf."))
+                << warnings[0].toStdString();
+        }
+        EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+        EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+    }
+}

@@ -13,8 +13,8 @@
 //   PICKEDFAULT           the n-th call of a kind on a file failed ("the 1st
 //                         flush of layout.dbf"), over an IOFAULTS
 //   FailingFile, FullFolder, UnremovableFiles, UnlinkLandsButFails,
-//   FailingRename, RenameLandsButFails, RenameOntoFails, RENAMEPLAN,
-//   FailingFlush, FolderFlushAnswers, DiskFull
+//   CutLandsButFails, FailingRename, RenameLandsButFails, RenameOntoFails,
+//   RENAMEPLAN, FailingFlush, FolderFlushAnswers, DiskFull
 //                         what a write, cut, flush, removal or rename does
 //                         to the disk (faults/disk.h)
 //   FailingLookup, FailingLook, LookProbe, FailingRead, FailingLock,

@@ -29,6 +29,7 @@ public:
     QList<QPair<int, int>> tones;
     int timerScale = 1000;
     std::function<void(DIALOGWINDOW*)> modalHandler;
+    std::function<void(const GuiTest::BoxRecord&)> boxHandler;
 
     ~ScriptedAnswerer() override
     {
@@ -41,6 +42,8 @@ public:
             int unanswered) override
     {
         GuiTest::BoxRecord rec{caption, text, buttons, icon, 0, mustAnswer};
+        if (boxHandler)
+            boxHandler(rec);
         rec.REPLY = !boxReplies.isEmpty() ? boxReplies.takeFirst() : unanswered;
         boxes << rec;
         return rec.REPLY;
@@ -125,4 +128,5 @@ void ResetSounds()
 }
 void SetTimerScale(int msPerSecond) { answerer().timerScale = msPerSecond > 0 ? msPerSecond : 1000; }
 void SetModalHandler(std::function<void(DIALOGWINDOW*)> handler) { answerer().modalHandler = std::move(handler); }
+void SetBoxHandler(std::function<void(const BoxRecord&)> handler) { answerer().boxHandler = std::move(handler); }
 }  // namespace GuiTest

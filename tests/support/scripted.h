@@ -53,6 +53,9 @@ void SetTimerScale(int msPerSecond);
 // Modal dialogs: a handler called when a modal dialog starts its loop; it may
 // set controls and call ENDDIALOG. Without one a scripted modal dialog ends with 0.
 void SetModalHandler(std::function<void(DIALOGWINDOW*)> handler);
+// Message boxes: a handler called as a scripted box comes up, before it is
+// answered (what happens while the user reads it).
+void SetBoxHandler(std::function<void(const BoxRecord&)> handler);
 }  // namespace GuiTest
 
 class ScriptedGui {
@@ -63,10 +66,12 @@ public:
         GuiTest::ClearBoxes();
         GuiTest::ResetSounds();
         GuiTest::SetModalHandler({});
+        GuiTest::SetBoxHandler({});
     }
     ~ScriptedGui()
     {
         GuiTest::SetModalHandler({});
+        GuiTest::SetBoxHandler({});
         GuiTest::SetScripted(false);
     }
     ScriptedGui(const ScriptedGui&) = delete;

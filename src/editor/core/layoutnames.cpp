@@ -21,12 +21,32 @@ bool SaveNameMatches(const LAYOUTROW& row, const QString& cformat, const QString
     return TrimBlanks(row.FOID) == TrimBlanks(cformat) && SameLayoutName(row.LODE, name);
 }
 
+namespace {
+
+// The first row that `matches`, a row whose stored name has the key's own
+// letter case preferred, as layout.dbf's look-up for a write prefers it
+// (tables/lookups.h): the dialogs ask about the record the write finds.
+template <typename Matches>
+int FirstMatchExactFirst(const QList<LAYOUTROW>& rows, const QString& name, Matches matches)
+{
+    const QString key = LayoutNameKey(name);
+    int first = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!matches(rows.at(i)))
+            continue;
+        if (TrimBlanks(rows.at(i).LODE) == key)
+            return int(i);
+        if (first < 0)
+            first = int(i);
+    }
+    return first;
+}
+
+} // namespace
+
 int FindLayoutForSave(const QList<LAYOUTROW>& rows, const QString& cformat, const QString& name)
 {
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        if (SaveNameMatches(rows.at(i), cformat, name))
-            return int(i);
-    return -1;
+    return FirstMatchExactFirst(rows, name, [&](const LAYOUTROW& row) { return SaveNameMatches(row, cformat, name); });
 }
 
 SAVECHECK CheckSaveName(const QList<LAYOUTROW>& rows, const QString& cformat, const QString& typed)
@@ -50,10 +70,8 @@ bool ChooserRowMatches(const LAYOUTROW& row, const QString& cfor, const QString&
 
 int FindChooserLayout(const QList<LAYOUTROW>& rows, const QString& cfor, const QString& listText)
 {
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        if (ChooserRowMatches(rows.at(i), cfor, listText))
-            return int(i);
-    return -1;
+    return FirstMatchExactFirst(rows, listText,
+                                [&](const LAYOUTROW& row) { return ChooserRowMatches(row, cfor, listText); });
 }
 
 RENAMECHECK CheckRenameName(const QList<LAYOUTROW>& rows, const QString& cfor, int renamed, const QString& typed)

@@ -30,7 +30,8 @@ inline bool IsSampleLayout(int xsiz) { return xsiz == -1; }
 
 // The save's and the save dialog's look-up: the first row whose trimmed FOID
 // equals the trimmed format id exactly and whose name is the same layout
-// name; -1 when none.
+// name, one whose stored name has the name's own letter case first (as the
+// save's write finds it); -1 when none.
 bool SaveNameMatches(const LAYOUTROW& row, const QString& cformat, const QString& name);
 int FindLayoutForSave(const QList<LAYOUTROW>& rows, const QString& cformat, const QString& name);
 
@@ -49,7 +50,8 @@ struct SAVECHECK {
 SAVECHECK CheckSaveName(const QList<LAYOUTROW>& rows, const QString& cformat, const QString& typed);
 
 // The chooser's look-up of its selected layout: the first row whose trimmed
-// FOID equals CFOR and whose name is the same layout name as the list text.
+// FOID equals CFOR and whose name is the same layout name as the list text,
+// one whose stored name is the list text in its own letter case first.
 bool ChooserRowMatches(const LAYOUTROW& row, const QString& cfor, const QString& listText);
 int FindChooserLayout(const QList<LAYOUTROW>& rows, const QString& cfor, const QString& listText);
 

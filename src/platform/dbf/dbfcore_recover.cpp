@@ -38,7 +38,7 @@
 //
 // A roll-back is refused whole, before anything is written, when a journal
 // or a table it would write leads outside its folder (a symbolic link out of
-// it), when a journal's fields do not hold or do not fit the file they name,
+// it) or nowhere (a link to a name of the folder that nothing has), when a journal's fields do not hold or do not fit the file they name,
 // when a table cannot be opened for writing, or when another folder of the
 // unit cannot be reached, or when a journal, pointer or note (roll-back or
 // commit) of the unit is there but cannot be looked at, opened or read, or
@@ -138,13 +138,31 @@ QString resolvedPath(const QString& p)
 // Where a file named in a folder lies, as it is opened there.
 enum class Place {
     Inside,    // *resolved: the file it is, every link followed, in the folder
-    Outside,   // a link out of the folder, or to nothing (*outside: where it leads)
+    Outside,   // a link out of the folder, or to nothing out of it (*outside: where it leads)
+    Nowhere,   // a link to a name of the folder that nothing has (*outside: that name)
     Absent,    // no file of that name
     Unknown,   // the look at the name failed (*why)
 };
 
+// Where a link that leads to nothing ends: each link on the way followed to
+// the name nothing has; "" when the links go round (or on past any a folder
+// would hold).
+QString linkEnd(const QString& link)
+{
+    constexpr int kMostLinks = 40;   // as the system follows them (ELOOP)
+    QString at = disk::QtLook(link).linkTarget();
+    for (int i = 0; i < kMostLinks && !at.isEmpty(); ++i) {
+        const disk::QtLook next(at);
+        if (!next.isLink())
+            return at;
+        at = next.linkTarget();
+    }
+    return QString();
+}
+
 // A name that leads nowhere as it is followed is looked at itself: nothing
-// there is absent, a link is a link out (or to nothing); a file that is no
+// there is absent; a link is one to nothing, told as such where the name it
+// ends at would lie in the folder, else a link out; a file that is no
 // link was removed as it was followed and made anew since (a writer's
 // commit removes its journal, and the next writer makes its own under the
 // same name at once): it is followed again, never taken for a link. One
@@ -172,6 +190,11 @@ Place placeInFolder(const QString& file, const QString& folder, QString* resolve
             return Place::Unknown;
         }
         if (S_ISLNK(st.st_mode)) {
+            const QString end = linkEnd(file);
+            if (!end.isEmpty() && !resolvedFolder.isEmpty() && resolvedPath(disk::FolderOf(end)) == resolvedFolder) {
+                *outside = end;
+                return Place::Nowhere;
+            }
             *outside = disk::QtLook(file).linkTarget();
             return Place::Outside;
         }
@@ -185,6 +208,13 @@ QString leadsOutText(const QString& journal, const QString& file, const QString&
     return QStringLiteral("%1 was not rolled back: %2 leads outside its folder %3%4. Nothing was written "
                           "through it, and the journal was left where it is.")
         .arg(journal, file, folder, target.isEmpty() ? QString() : QStringLiteral(" (to %1)").arg(target));
+}
+
+QString leadsNowhereText(const QString& journal, const QString& file, const QString& target)
+{
+    return QStringLiteral("%1 was not rolled back: %2 leads nowhere: it is a symbolic link to %3, and nothing has that "
+                          "name. Nothing was written through it, and the journal was left where it is.")
+        .arg(journal, file, target);
 }
 
 QString notRolledBackText(const QString& journal, const QString& why)
@@ -800,6 +830,8 @@ Settled Settle::journalAt(const QString& folder, const QString& name, QString* t
         return refuseUnread(path, path, why, told);
     case Place::Outside:
         return refuse(path, leadsOutText(path, path, folder, outside), told);
+    case Place::Nowhere:
+        return refuse(path, leadsNowhereText(path, path, outside), told);
     }
     Piece own;
     own.folder = folder;
@@ -1040,6 +1072,8 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
             return refuseUnread(own.path, piece.path, why, told);
         case Place::Outside:
             return refuse(own.path, leadsOutText(own.path, piece.path, part.folder, outside), told);
+        case Place::Nowhere:
+            return refuse(own.path, leadsNowhereText(own.path, piece.path, outside), told);
         }
         const Take t = lockJournal(resolved, &piece.fd, &why);
         if (t == Take::Busy)
@@ -1102,6 +1136,8 @@ Settled Settle::rollBack(Piece own, QString* told, bool fromNote)
                 return refuse(own.path, notRolledBackText(own.path, QStringLiteral("%1 is missing").arg(table)), told);
             case Place::Outside:
                 return refuse(own.path, leadsOutText(own.path, table, piece.folder, outside), told);
+            case Place::Nowhere:
+                return refuse(own.path, leadsNowhereText(own.path, table, outside), told);
             }
             Write w{resolved, -1, &im};
             switch (lockTable(resolved, &w.fd, &why)) {

@@ -22,7 +22,10 @@
 //   G4  the journal retired (removed, or emptied where it cannot be; where
 //       it can be neither, marked finished by a line after its sum, so that
 //       the next opening retires it without following it: the files may
-//       have been changed since, by a set delete or a pack).
+//       have been changed since, by a set delete or a pack). The mark is
+//       written with the journal, from the file's start, since an emptying
+//       that landed but could not be flushed leaves the file empty: a mark
+//       written where the journal had ended would stand after a hole.
 // A change starts by settling the one before it, cut short; where that one's
 // copies could not all be removed for good (a removal or the folder's flush
 // failed), the new change is refused with the reason, and the next try
@@ -270,31 +273,14 @@ QByteArray journalBytes(const QString& whose, const QList<Step>& steps)
 
 enum class Parsed { Whole, Finished, NotWhole, Unfit };
 
-// The journal's steps: Whole; NotWhole for bytes that were never a whole
-// journal of this program (none, nothing but the start of its header, or
-// its header without a right sum: a writer that died before its commit
-// point); Finished for a whole one marked finished after its sum (the mark,
-// or what a write of it cut short leaves: its start, bytes never written);
-// Unfit (why) for any other: a journal of another version or of no version
-// (which may be past its commit point), or a whole one whose names or
-// numbers cannot be followed.
-Parsed parseJournal(const QByteArray& whole, QList<Step>* steps, QString* why, QString* whose)
+// The journal's steps, read from bytes that hold no finished mark: Whole;
+// NotWhole for bytes that were never a whole journal of this program (none,
+// nothing but the start of its header, or its header without a right sum:
+// a writer that died before its commit point); Unfit (why) for any other: a
+// journal of another version or of no version (which may be past its commit
+// point), or a whole one whose names or numbers cannot be followed.
+Parsed parseWritten(const QByteArray& bytes, QList<Step>* steps, QString* why, QString* whose)
 {
-    // Only a writer whose change was finished writes after the sum line.
-    QByteArray bytes = whole;
-    bool finished = false;
-    if (const int sumLine = whole.lastIndexOf("\nsum\t"); sumLine >= 0) {
-        const int end = whole.indexOf('\n', sumLine + 1);
-        if (end >= 0 && end + 1 < whole.size()) {
-            QByteArray tail = whole.mid(end + 1);
-            while (tail.endsWith('\0'))
-                tail.chop(1);
-            if (kFinished.startsWith(tail)) {
-                bytes = whole.left(end + 1);
-                finished = true;
-            }
-        }
-    }
     const QByteArray header = kHeader + '\n';
     // What a write cut short may leave: the start of the header, then
     // nothing or bytes never written (zeros).
@@ -384,7 +370,56 @@ Parsed parseJournal(const QByteArray& whole, QList<Step>* steps, QString* why, Q
         *why = QStringLiteral("it names no file");
         return Parsed::Unfit;
     }
-    return finished ? Parsed::Finished : Parsed::Whole;
+    return Parsed::Whole;
+}
+
+// The bytes with their ends' zeros (bytes never written) taken off.
+QByteArray withoutEndZeros(QByteArray bytes)
+{
+    while (bytes.endsWith('\0'))
+        bytes.chop(1);
+    return bytes;
+}
+
+// The journal's steps, as parseWritten reads them; Finished for a journal
+// marked finished: a whole one followed by the mark, or by what a write of
+// it cut short leaves (its start, bytes never written); or the mark after
+// nothing but bytes never written, as a writer of the version before this
+// one left it where the journal had been emptied in the file (its emptying
+// landed, its flush failed) before the mark was written where the journal
+// had ended. Only a writer whose change was finished writes the mark, and
+// only after a whole journal: bytes before it that are no whole journal (a
+// journal cut short) are read as they stand, never taken for a finished
+// one, and zeros alone are no mark.
+Parsed parseJournal(const QByteArray& whole, QList<Step>* steps, QString* why, QString* whose)
+{
+    const QByteArray written = withoutEndZeros(whole);
+    qsizetype mark = 0;
+    for (qsizetype k = kFinished.size(); k > 0 && mark == 0; --k)
+        if (written.endsWith(kFinished.left(k)))
+            mark = k;
+    const QByteArray before = withoutEndZeros(written.chopped(mark));
+    if (before.size() < whole.size()) {
+        if (before.isEmpty()) {
+            if (mark > 0)
+                return Parsed::Finished;
+        } else {
+            QList<Step> marked;
+            QString markedWhy, markedWhose;
+            const Parsed p = parseWritten(before, &marked, &markedWhy, &markedWhose);
+            if (p == Parsed::Whole) {
+                *steps = marked;
+                *whose = markedWhose;
+                return Parsed::Finished;
+            }
+            if (p == Parsed::Unfit && mark > 0) {
+                *why = markedWhy;
+                *whose = markedWhose;
+                return Parsed::Unfit;
+            }
+        }
+    }
+    return parseWritten(whole, steps, why, whose);
 }
 
 // A rename within the folder, proven by what the folder then shows, as the
@@ -492,6 +527,94 @@ bool finishStep(const QString& dir, const Step& s, const std::function<void(cons
     return true;
 }
 
+// What the retirement of a journal gone from its folder but not proven
+// gone on the disk did with the file, for the error log.
+QString unprovenText(const QString& journal, const JournalRetirement& r)
+{
+    return r.emptiedUnflushed
+               ? QStringLiteral("%1 was removed, but neither the removal could be written to the disk (%2) nor the "
+                                "emptying of the file proven there (%3)")
+                     .arg(journal, r.removeWhy, r.emptyWhy)
+               : QStringLiteral("%1 was removed, but neither the removal could be written to the disk (%2) nor the "
+                                "file emptied (%3)")
+                     .arg(journal, r.removeWhy, r.emptyWhy);
+}
+
+// Why a journal still named in its folder was not retired.
+QString notRetiredText(const QString& journal, const JournalRetirement& r)
+{
+    return r.emptiedUnflushed
+               ? QStringLiteral("%1 could not be removed (%2), and it was emptied in the file, but the emptying is not "
+                                "proven on the disk (%3)")
+                     .arg(journal, r.removeWhy, r.emptyWhy)
+               : QStringLiteral("%1 could be neither removed (%2) nor emptied (%3)").arg(journal, r.removeWhy, r.emptyWhy);
+}
+
+// What an opening makes of the journal open on fd as the file holds it
+// now, read back (the end of a sentence of the error log): what the calls
+// that retire or mark it left is told from what they left, never from what
+// they answered.
+QString journalNowText(int fd, const QString& journal)
+{
+    struct stat st;
+    if (const DiskAnswer looked = disk::LookOpen(fd, &st, journal); !looked.isYes())
+        return QStringLiteral("what the file now holds cannot be told (%1)").arg(disk::CauseOf(looked.error));
+    if (st.st_size > kMostJournalBytes)
+        return QStringLiteral("the file now holds more than any journal of a group of files, and an opening refuses it");
+    QByteArray bytes(qsizetype(st.st_size), '\0');
+    const disk::Moved read = disk::ReadAt(fd, bytes.data(), st.st_size, 0, journal);
+    if (!read.isYes() || read.bytes < st.st_size)
+        return QStringLiteral("what the file now holds cannot be read (%1)")
+            .arg(read.isYes() ? QStringLiteral("it ended early") : disk::CauseOf(read.error));
+    QList<Step> steps;
+    QString why, whose;
+    switch (parseJournal(bytes, &steps, &why, &whose)) {
+    case Parsed::Finished:
+        return QStringLiteral("the file is marked finished, and an opening removes it without following it again");
+    case Parsed::Whole:
+        return QStringLiteral("the file holds the change whole, and an opening takes it for one cut short and "
+                              "finishes it again, refusing it where its files were changed since");
+    case Parsed::NotWhole:
+        return withoutEndZeros(bytes).isEmpty()
+                   ? QStringLiteral("the file is empty, and an opening finds no change in it")
+                   : QStringLiteral("the file holds no whole journal, and an opening takes it for a change cut short "
+                                    "before it moved any file");
+    case Parsed::Unfit:
+        break;
+    }
+    return QStringLiteral("an opening refuses the file: %1").arg(why);
+}
+
+// A finished change's journal that stays in its folder: it is marked
+// finished, so that no opening takes it for a change cut short and follows
+// it again over files changed since. The mark is written with the journal
+// before it, from the file's start: whatever the emptying did (carried out
+// in the file but not flushed, told failed but carried out, or not carried
+// out at all) the file then holds the journal and the mark, never a hole
+// before the mark. What the error log is told is what the file holds then.
+QString markFinished(int fd, const QString& journal, const QByteArray& bytes, const JournalRetirement& retired)
+{
+    const QByteArray marked = bytes + kFinished;
+    const DiskAnswer written = disk::WriteAt(fd, marked.constData(), marked.size(), 0, journal);
+    const DiskAnswer flushed = written.isYes() ? disk::SyncData(fd, journal) : DiskAnswer::yes();
+    auto cause = [](const DiskAnswer& a) { return a.error ? disk::CauseOf(a.error) : a.why; };
+    QString text = notRetiredText(journal, retired) + QStringLiteral(" once its change was finished; ");
+    if (!written.isYes())
+        text += QStringLiteral("it could not be marked finished (%1)").arg(cause(written));
+    else if (!flushed.isYes())
+        text += QStringLiteral("it was marked finished, but the mark could not be written to the disk (%1)")
+                    .arg(cause(flushed));
+    else
+        text += QStringLiteral("it was marked finished");
+    text += QStringLiteral(". As the file holds it now, ") + journalNowText(fd, journal) + QLatin1Char('.');
+    // The disk holds the marked journal once its write was flushed; else
+    // what it held before, where the emptying did not reach it either.
+    if (written.isYes() ? !flushed.isYes() : retired.emptiedUnflushed)
+        text += QStringLiteral(" Should the disk lose what could not be written to it, an opening may find the "
+                               "change whole and finish it again, refusing it where its files were changed since.");
+    return text;
+}
+
 // Settles the folder's group change under its journal's lock (fd): the
 // outcome, with the reason when refused.
 FileGroupSettling settleLocked(const QString& dir, int fd, const std::function<void(const char*)>& point)
@@ -590,13 +713,16 @@ FileGroupSettling settleLocked(const QString& dir, int fd, const std::function<v
         // for the error log, and it stays, followed by no opening.
         const JournalRetirement again = RetireJournal(fd, journal);
         if (again.unproven)
-            r.retireFault = QStringLiteral("%1 (of a change that was finished) was removed, but neither the removal "
-                                           "could be written to the disk (%2) nor the file emptied (%3)")
-                                .arg(journal, again.removeWhy, again.emptyWhy);
+            r.retireFault = unprovenText(journal, again) + QStringLiteral(": it was of a change that was finished");
         else if (!again.retired)
-            r.retireFault = QStringLiteral("%1 (of a change that was finished) could be neither removed (%2) nor "
-                                           "emptied (%3): it stays, and no opening follows it")
-                                .arg(journal, again.removeWhy, again.emptyWhy);
+            r.retireFault = notRetiredText(journal, again)
+                            + QStringLiteral(", and it was of a change that was finished; it stays. As the file holds "
+                                             "it now, ")
+                            + journalNowText(fd, journal)
+                            + (again.emptiedUnflushed ? QStringLiteral(" (should the disk lose the emptying, it holds "
+                                                                       "the journal as this opening found it, marked "
+                                                                       "finished).")
+                                                      : QStringLiteral("."));
         return r;
     }
     if (!listed)
@@ -633,30 +759,14 @@ FileGroupSettling settleLocked(const QString& dir, int fd, const std::function<v
     // again and undoes nothing; one gone but not proven gone on the disk is
     // told for the error log (a later change of these files would make a
     // journal that comes back refuse them).
-    // One that can be neither removed nor emptied still holds the change
-    // whole: it is marked finished (after its sum), so that no opening takes
-    // it for a change cut short and follows it again over files changed
-    // since; the mark that cannot be written either is told.
+    // One that stays in the folder (not removed, and not emptied on the
+    // disk) may still hold the change whole: it is marked finished
+    // (markFinished), and what the file then holds is told.
     const JournalRetirement retired = RetireJournal(fd, journal);
-    if (retired.unproven) {
-        r.retireFault = QStringLiteral("%1 was removed, but neither the removal could be written to the disk (%2) nor "
-                                       "the file emptied (%3)")
-                            .arg(journal, retired.removeWhy, retired.emptyWhy);
-    } else if (!retired.retired) {
-        DiskAnswer marked = disk::WriteAt(fd, kFinished.constData(), kFinished.size(), off_t(bytes.size()), journal);
-        if (marked.isYes())
-            marked = disk::SyncData(fd, journal);
-        r.retireFault =
-            marked.isYes()
-                ? QStringLiteral("%1 could be neither removed (%2) nor emptied (%3) once its change was finished: it "
-                                 "was marked finished, and the next opening removes it without following it again")
-                      .arg(journal, retired.removeWhy, retired.emptyWhy)
-                : QStringLiteral("%1 could be neither removed (%2), emptied (%3) nor marked finished (%4) once its "
-                                 "change was finished: the next opening finds the change whole, takes it for one cut "
-                                 "short and finishes it again, and refuses it where its files were changed since")
-                      .arg(journal, retired.removeWhy, retired.emptyWhy,
-                           marked.why.isEmpty() ? disk::CauseOf(marked.error) : marked.why);
-    }
+    if (retired.unproven)
+        r.retireFault = unprovenText(journal, retired);
+    else if (!retired.retired)
+        r.retireFault = markFinished(fd, journal, bytes, retired);
     r.outcome = FileGroupSettling::Finished;
     return r;
 }

@@ -200,13 +200,14 @@ struct FileGroupSettling {
     // (Refused, when it could be read).
     QStringList targets;
     // Finished, its journal gone from the folder, but neither that removal
-    // proven on the disk (the folder could not be flushed) nor the journal
-    // emptied; or its journal neither removed nor emptied (then marked
-    // finished, so that the next opening retires it and follows nothing of
-    // it, or told where that failed too); or, with Nothing, such a marked
-    // journal that still cannot be retired: what to log ("" when it was
-    // retired for good). Should the disk lose the removal, the next opening
-    // finds the journal again.
+    // proven on the disk (the folder could not be flushed) nor the journal's
+    // emptying; or its journal neither removed nor emptied on the disk (then
+    // marked finished, so that the next opening retires it and follows
+    // nothing of it; told with what the file holds once the mark was tried,
+    // read back); or, with Nothing, a journal marked finished that still
+    // cannot be retired: what to log ("" when it was retired for good).
+    // Should the disk lose the removal, the next opening finds the journal
+    // again.
     QString retireFault;
 };
 

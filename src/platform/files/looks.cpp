@@ -101,6 +101,13 @@ JournalRetirement RetireJournal(int fd, const QString& path)
         return r;
     }
     r.emptyWhy = emptied.error ? disk::CauseOf(emptied.error) : emptied.why;
+    // What the file holds now: a cut whose flush failed holds nothing in the
+    // file all the same, and one that answered a failure may have been
+    // carried out (only a size read that answers says so).
+    if (fd >= 0) {
+        const disk::Sized now = disk::SizeOf(fd, path);
+        r.emptiedUnflushed = now.isYes() && now.size == 0;
+    }
     // Gone from the folder, so no opening finds it any more: retired, only
     // not proven on the disk.
     r.retired = removed;

@@ -45,12 +45,17 @@ DiskAnswer RenameProven(const QString& from, const QString& to, const std::funct
 // was lost): what the folder shows decides (JournalStillNamed). Where it
 // stays, or the folder cannot be flushed, it is emptied and flushed on the
 // disk instead (an empty journal is nothing to an opening), and removed
-// again where the share now lets it go.
+// again where the share now lets it go. An emptying that was carried out
+// but could not be flushed (or that answered a failure and was carried out
+// all the same) leaves the file empty while the disk may still hold its
+// bytes: that is told apart (emptiedUnflushed), as the file then holds
+// nothing an opening would follow.
 struct JournalRetirement {
-    bool retired = false;    // gone from the folder, or empty on the disk
-    bool unproven = false;   // gone from the folder, but neither that on the disk nor the file emptied
-    QString removeWhy;       // why the removal, or its flush, did not hold
-    QString emptyWhy;        // why it could not be emptied
+    bool retired = false;            // gone from the folder, or empty on the disk
+    bool unproven = false;           // gone from the folder, but neither that on the disk nor the file emptied there
+    bool emptiedUnflushed = false;   // the file is empty, but that is not proven on the disk
+    QString removeWhy;               // why the removal, or its flush, did not hold
+    QString emptyWhy;                // why it could not be emptied, or its emptying flushed
 };
 [[nodiscard]] JournalRetirement RetireJournal(int fd, const QString& path);
 

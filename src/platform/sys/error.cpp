@@ -297,6 +297,22 @@ QString fileKey(const QString& file)
 }
 } // namespace
 
+static ERRORWATCH*& innermostWatch()
+{
+    static thread_local ERRORWATCH* watch = nullptr;
+    return watch;
+}
+
+ERRORWATCH::ERRORWATCH() : outer_(innermostWatch())
+{
+    innermostWatch() = this;
+}
+
+ERRORWATCH::~ERRORWATCH()
+{
+    innermostWatch() = outer_;
+}
+
 ERRORONCE::ERRORONCE() : outer_(innermostOnce())
 {
     innermostOnce() = this;
@@ -338,6 +354,8 @@ ErrorChoice RaiseError(const ERRORINFO& raised)
 
     // Windows ask while the box is up (a layout window then refuses to
     // close, so the table object that raised the error outlives it).
+    for (ERRORWATCH* w = innermostWatch(); w; w = w->outer_)
+        ++w->shown_;
     ++errorBoxDepth();
     ErrorChoice choice = ErrorUi()(error);
     --errorBoxDepth();

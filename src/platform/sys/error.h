@@ -147,6 +147,27 @@ private:
     ERRORONCE* outer_ = nullptr;
 };
 
+// Whether the user was told in this try: while an ERRORWATCH lives on this
+// thread, it counts the errors whose box the handler showed (not those a
+// capture kept, nor those logged only because they were told already: once
+// in an opening, or once in the run, as the table engine tells a journal it
+// cannot settle). A reader that leaves an outcome to the engine's box tells
+// it in its own words when no box was shown this time. Watches nest; each
+// counts what was shown while it lives.
+class ERRORWATCH {
+public:
+    ERRORWATCH();
+    ~ERRORWATCH();
+    ERRORWATCH(const ERRORWATCH&) = delete;
+    ERRORWATCH& operator=(const ERRORWATCH&) = delete;
+    int SHOWN() const { return shown_; }
+
+private:
+    friend ErrorChoice RaiseError(const ERRORINFO& error);
+    int shown_ = 0;
+    ERRORWATCH* outer_ = nullptr;
+};
+
 // True while the handler's user interface (the central error box) is shown.
 bool ErrorBoxShowing();
 // The user interface of the handler (the program plugs in a message box);

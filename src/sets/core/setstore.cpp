@@ -272,11 +272,14 @@ bool TellSetMemoFaults(const QString& table, const QList<int>& records, const QS
         fields << f.TEXT << f.IMAGEFILE;
     }
     // One column's signs are enough to tell the file: the first column that
-    // shows any is named, and the others are not told again.
+    // shows any is named, and the others are not told again. Each column is
+    // looked at once: what the look told is what is told (a second look
+    // could pass where the first could not read).
     for (int i = 0; i < records.size(); ++i)
-        if (records[i] > 0 && !DbMemoFaults(table, records[i], fields).isEmpty())
-            return DbTellMemoFaults(table, records[i], fields,
-                                    QStringLiteral("column %1 of the set \"%2\"").arg(ColumnLetterOf(i + 1), set));
+        if (records[i] > 0
+            && !DbTellMemoFaults(table, records[i], fields,
+                                 QStringLiteral("column %1 of the set \"%2\"").arg(ColumnLetterOf(i + 1), set)))
+            return false;
     return true;
 }
 
@@ -363,6 +366,11 @@ bool SetReadToldAlready(const SETREADOUTCOME& outcome)
     return outcome.STATE == SETREADSTATE::NOTREAD && outcome.TOLD;
 }
 
+bool SetReadToldInThisTry(const SETREADOUTCOME& outcome, const ERRORWATCH& told)
+{
+    return SetReadToldAlready(outcome) && told.SHOWN() > 0;
+}
+
 QString SetReadFaultTitle(const SETREADOUTCOME& outcome)
 {
     if (outcome.STATE == SETREADSTATE::GONE)
@@ -378,6 +386,14 @@ QString SetReadFaultText(const QString& set, const SETREADOUTCOME& outcome)
         return SetNoLongerThereText(set);
     if (outcome.STATE == SETREADSTATE::BUSY || outcome.HOLD.WAITED == SETWAIT::FAILED)
         return SetBusyText(set, outcome.HOLD);
+    // A text of the memo file that could not be read: the file that failed
+    // is named, not the table whose records were read.
+    if (outcome.CAUSE.contains(QLatin1String("bsets.dbt"), Qt::CaseInsensitive)
+        && !outcome.CAUSE.contains(QLatin1String("bsets.dbf"), Qt::CaseInsensitive))
+        return TextWithCause(QStringLiteral("The texts of the set \"%1\" could not all be read from bsets.dbt, so "
+                                            "nothing of the set was read.")
+                                 .arg(set),
+                             outcome.CAUSE);
     return TextWithCause(QStringLiteral("Nothing of the set \"%1\" was read from bsets.dbf.").arg(set), outcome.CAUSE);
 }
 

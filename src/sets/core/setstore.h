@@ -23,6 +23,7 @@
 #include <optional>
 
 class BSETS;
+class ERRORWATCH;
 class DBSERVER;
 
 // How an opening of bsets.dbf went (OpenSetsTable).
@@ -99,9 +100,16 @@ SETREADOUTCOME SetHoldOutcome(const SETHOLD& hold);
 // when the engine told it already (SetReadToldAlready); else
 //   BUSY, or a lock that failed: SetBusyTitle / SetBusyText
 //   NOTREAD  "Set not read" / "Nothing of the set "<set>" was read from
-//            bsets.dbf.\n<cause>"
+//            bsets.dbf.\n<cause>", or for a text of the memo file that
+//            could not be read "The texts of the set "<set>" could not all
+//            be read from bsets.dbt, so nothing of the set was read.\n<cause>"
 //   GONE     "Set not found" / SetNoLongerThereText
 bool SetReadToldAlready(const SETREADOUTCOME& outcome);
+// The same, asked of one try of the user's (an opening of a window): the
+// engine tells a refusal that lasts (a journal it cannot settle) once in a
+// run, so a read not made counts as told only when the error box was shown
+// while `told` watched the try; otherwise the window tells it.
+bool SetReadToldInThisTry(const SETREADOUTCOME& outcome, const ERRORWATCH& told);
 QString SetReadFaultTitle(const SETREADOUTCOME& outcome);
 QString SetReadFaultText(const QString& set, const SETREADOUTCOME& outcome);
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 bool LPMFEDGE = false;
 bool LRITEDGE = false;
@@ -187,13 +188,23 @@ bool RunSettingsStep(SettingsStepOutcome* outcome)
     bool opened = false;
     QString unread;
     QList<ERRORINFO> raised;
-    {
-        // The engine's own report of an opening or a read that failed is
-        // kept for the one message below; what it raised about a table it
-        // did read is raised again once the capture ends.
-        const ERRORCAPTURE capture;
+    // A table that is missing is told by the engine's own box, as any
+    // missing table is ("ERROR", with Retry, Ignore and Abort): its Retry
+    // opens the table again, so that one put in place meanwhile is read, and
+    // its Abort ends the program. One that is there (or whether it is cannot
+    // be told) is opened with the engine's report of an opening or a read
+    // that failed kept for the one message below; what it raised about a
+    // table it did read is raised again once the capture ends.
+    auto openSettings = [&](bool missing) {
+        std::optional<ERRORCAPTURE> capture;
+        if (!missing)
+            capture.emplace();
         NETERR(false);
         opened = OpenSysSet();
+        // A table found at a Retry is read as any other.
+        if (!capture)
+            capture.emplace();
+        unread.clear();
         if (opened) {
             const QString before = DbCurrentArea() ? DbCurrentArea()->LASTERROR() : QString();
             DBGOTOP();
@@ -202,10 +213,15 @@ bool RunSettingsStep(SettingsStepOutcome* outcome)
         } else if (NETERR()) {
             unread = QStringLiteral("sysset.dbf is in use by another workstation");
         } else {
-            unread = capture.CAUSE().isEmpty() ? QStringLiteral("sysset.dbf cannot be opened") : capture.CAUSE();
+            unread = capture->CAUSE().isEmpty() ? QStringLiteral("sysset.dbf cannot be opened") : capture->CAUSE();
         }
-        raised = capture.ERRORS();
-    }
+        raised = capture->ERRORS();
+    };
+    const DiskAnswer present = FileThere(QStringLiteral("sysset.dbf"));
+    openSettings(present.isNo());
+    // One removed as it was opened is missing: told as one.
+    if (!opened && !present.isNo() && FileThere(QStringLiteral("sysset.dbf")).isNo())
+        openSettings(true);
     if (!opened) {
         const DiskAnswer there = FileThere(QStringLiteral("sysset.dbf"));
         if (there.isNo())

@@ -48,8 +48,11 @@ QString SettingsNotReadText();
 // Returns true when sysset.dbf was read, false when the defaults were taken
 // (true, true, false, false, empty path); SettingsState() tells a table
 // that is not there from one that could not be read (told through the
-// error handler, with the file and the cause). *outcome: what became of the
-// delivered table. A next start takes up what was not done.
+// error handler, with the file and the cause). A table that is not there is
+// told by the table engine's box for a missing table (Retry, Ignore, Abort;
+// Abort ends the program), whose Retry reads one put in place meanwhile.
+// *outcome: what became of the delivered table. A next start takes up what
+// was not done.
 bool RunSettingsStep(SettingsStepOutcome* outcome = nullptr);
 
 // Outcome of storing the four logical copies into sysset.dbf.

@@ -44,6 +44,9 @@ TEST(LayoutNames, SaveDialog)
         {"BI10", QString(), SAVENAME::BLANK, -1, QString()},
         {"BI10", L("New one"), SAVENAME::NEW, -1, L("New one")},
         {"BI10", L("  BINGO "), SAVENAME::OVERWRITE, 1, L("BINGO")},   // first in table order
+        // A name stored in the typed letter case first, as the write finds it.
+        {"BI10", L("bingo"), SAVENAME::OVERWRITE, 5, L("bingo")},
+        {"BI10", L(" Bingo"), SAVENAME::OVERWRITE, 1, L("Bingo")},
         {"BI10", L("Bingo 2"), SAVENAME::OVERWRITE, 0, L("Bingo 2")},
         {"BI10", L("Bing"), SAVENAME::NEW, -1, L("Bing")},              // a beginning is new
         {"BI10", L("standard 1-ON"), SAVENAME::SAMPLE, 2, L("standard 1-ON")},
@@ -93,6 +96,9 @@ TEST(LayoutNames, ChooserFindsExactlyTheSelectedName)
     EXPECT_EQ(FindChooserLayout(Rows(), L("BI10"), L("Bingo")), 1);
     EXPECT_EQ(FindChooserLayout(Rows(), L("BI10"), L("Bingo 2")), 0);
     EXPECT_EQ(FindChooserLayout(Rows(), L("BI20"), L("Bingo 2")), -1);
+    // Of two names that differ in letter case only, the one the list shows.
+    EXPECT_EQ(FindChooserLayout(Rows(), L("BI10"), L("bingo")), 5);
+    EXPECT_EQ(FindChooserLayout(Rows(), L("BI10"), L("BINGO")), 1);
     EXPECT_TRUE(ChooserRowMatches(Rows()[4], L("BI10"), kLong.left(40) + L("   ")));
     EXPECT_EQ(SampleRefusalText(false), L("This SAMPLE layout can not be renamed."));
     EXPECT_EQ(SampleRefusalText(true), L("This SAMPLE layout can not be deleted."));

@@ -8,6 +8,7 @@
 #include "support/seams.h"
 #include "editor/bingo.h"
 #include "editor/dialogseam.h"
+#include "editor/layoutdialogs.h"
 
 #include "layout/descriptor.h"
 #include "layout/layoutstore.h"
@@ -67,9 +68,19 @@ protected:
         shell->SIZE(QSize(1200, 1000));
         shell->SHOW();
         Choose(1, "BI50", "");
-        TESTSEAMS::SET(LayoutDialogSeam()).SAVENAME = [this](BINGO*, const QString&, const QString& name, const QString&) {
+        // The save dialog's stand-in answers as the dialog does when the
+        // user says OK to its question: with the record of the name it
+        // would ask about (unless a test fixes the answer whole); then what
+        // happens meanwhile, before the window writes.
+        TESTSEAMS::SET(LayoutDialogSeam()).SAVENAME = [this](BINGO*, const QString&, const QString& name,
+                                                             const QString& foid) {
             saveAsked << name;
-            return saveAnswer;
+            SAVEANSWER answer = saveAnswer;
+            if (answer.RESULT == 1 && !saveAnswerFixed)
+                answer.RECNO = RecordAskedAbout(foid, answer.CLAY);
+            if (meanwhile)
+                meanwhile();
+            return answer;
         };
     }
     void TearDown() override
@@ -97,6 +108,19 @@ protected:
     void SaveAs(const char* name)
     {
         saveAnswer = {1, QString::fromLatin1(name)};
+        saveAnswerFixed = false;
+    }
+    // The record of layout.dbf the save dialog asks about for the name (it
+    // reads every row; a SAMPLE's too), 0 when none.
+    int RecordAskedAbout(const QString& foid, const QString& name)
+    {
+        LAYOUTS t(std::nullopt, true, true);
+        QList<int> recnos;
+        QString unread;
+        const QList<LAYOUTROW> rows = ReadLayoutRows(t, &recnos, &unread);
+        EXPECT_TRUE(unread.isEmpty()) << unread.toStdString();
+        const SAVECHECK check = CheckSaveName(rows, foid, name);
+        return check.ROW >= 0 ? recnos.at(check.ROW) : 0;
     }
 
     // The layout window the shell opened last, if any.
@@ -203,6 +227,8 @@ protected:
     QStringList chooserAsked;
     QStringList saveAsked;
     SAVEANSWER saveAnswer;
+    bool saveAnswerFixed = false;        // saveAnswer as it stands, RECNO included
+    std::function<void()> meanwhile;     // run after the save dialog's answer, before the write
 };
 
 // The five kinds' descriptors of a stored layout (blank-padded geometry, as

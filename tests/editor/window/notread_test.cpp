@@ -5,6 +5,7 @@
 // never saved as an empty one.
 #include "fixture.h"
 
+#include "sets/core/settlingrefused.h"
 #include "support/iofaults.h"
 #include "support/layoutsession.h"
 #include "support/objectspec.h"
@@ -136,5 +137,34 @@ TEST_F(BingoTest, ALayoutWhoseSlotTextWasNotReadIsSavedUnderNoName)
         shell->LQUITING = false;
         errors.clear();
         GuiTest::ClearBoxes();
+    }
+}
+
+// A refusal that lasts (a dead writer's journal beside layout.dbf whose
+// settling a share out of locks refuses) is told by the table engine once in
+// a run: every later opening of the layout is told too, by the window, with
+// the file and the cause, and opens nothing.
+TEST_F(BingoTest, EveryOpeningOfALayoutThatCannotBeReadIsToldNotOnlyTheFirst)
+{
+    StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts());
+    ASSERT_TRUE(DeadWriterOf(P("layout.dbf"), {1}, QStringLiteral("LODE")));
+    const QByteArray layoutBytes = FileBytes(P("layout.dbf"));
+    Choose(1, "BI50", "Friday");
+    const iofaults::FailingLock refused("layout.dbf.cvdunit", 0, 0, ENOLCK);
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        errors.clear();
+        GuiTest::ClearBoxes();
+        BINGO* w = Open("OPENBINGOCUSTOM");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w, nullptr);
+        QStringList told = errors;
+        for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+            told << b.TITLE + QLatin1Char('|') + b.TEXT;
+        // The chooser lists what it reads: its own refusal may be among what
+        // is told, once; the window's refusal is told every time.
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_TRUE(told.join(" | ").contains("layout.dbf.cvdunit")) << told.join(" | ").toStdString();
+        EXPECT_EQ(FileBytes(P("layout.dbf")), layoutBytes);
     }
 }

@@ -179,8 +179,11 @@ TEST_F(PrintPdfKindsTest, ACopiedDataFolderPrintsItsOwnPictures)
     LayoutTesting::SetMenuPicture(w, w->CONTROLOF(2));
     GuiTest::QueueFileAnswer(P("assets/kit_other.bmp"));
     ASSERT_TRUE(w->RUNCOMMAND(QStringLiteral("SELECTIMAGE")));
-    TESTSEAMS::SET(LayoutDialogSeam()).SAVENAME = [](BINGO*, const QString&, const QString&, const QString&) {
-        return SAVEANSWER{1, QStringLiteral("Kit")};
+    // The user says OK to overwriting "Kit": the dialog answers with its record.
+    TESTSEAMS::SET(LayoutDialogSeam()).SAVENAME = [](BINGO*, const QString&, const QString&, const QString& foid) {
+        LAYOUTS t(std::nullopt, true, true);
+        const bool found = LocateLayout(t, foid, QStringLiteral("Kit"));
+        return SAVEANSWER{1, QStringLiteral("Kit"), found ? t.RECNO() : 0};
     };
     ASSERT_TRUE(w->SAVE());
     {

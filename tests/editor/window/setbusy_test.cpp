@@ -11,6 +11,7 @@
 #include "sets/core/otherworkstation.h"
 #include "sets/core/settlingrefused.h"
 #include "sets/setmanager_dlg.h"
+#include "support/dbfbytes.h"
 #include "support/iofaults.h"
 #include "support/layoutsession.h"
 
@@ -18,6 +19,7 @@
 
 #include <QFile>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -464,3 +466,45 @@ TEST_F(SetBusyTest, TheSetCommandTellsWhyASetCouldNotBeRead)
 }
 
 } // namespace
+
+// A layout opened while a text of its set cannot be read (the read of
+// bsets.dbt fails, a share that drops for a moment; the engine's box
+// answered "go on") deals from no set: the set was not read, whatever the
+// answer, so the card grids stay empty (never the set the window read first),
+// Print says the set in use holds no items, and the window says why with the
+// file and the cause. Readable again, Select Set takes the set whole.
+TEST_F(SetBusyTest, ALayoutOpenedWhileItsSetsTextsCannotBeReadDealsFromNoSet)
+{
+    const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
+    StoreLayout("BI50", "Animals layout", {FiveKindSpecs().at(4)}, {FiveKindTexts().at(4)}, "Animals");
+    Choose(1, "BI50", "Animals layout");
+    GuiTest::ClearBoxes();
+    errors.clear();
+    // Item B1 of Animals (record 6) is the text that cannot be read; the set
+    // the window reads first, Numbers (default), reads whole.
+    const qint64 block = MemoBlockOf(P("bsets.dbf"), 6, "TT1");
+    ASSERT_GT(block, 0);
+    BINGO* w = nullptr;
+    {
+        const iofaults::FailingRead failing("bsets.dbt", size_t(512), off_t(block * 512));
+        w = Open("OPENBINGOCUSTOM");
+        ASSERT_GT(failing.failed(), 0);
+    }
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->MODEL().CSETN, QStringLiteral("Animals"));
+    QStringList told = errors;
+    for (const GuiTest::BoxRecord& b : GuiTest::Boxes())
+        told << b.TITLE + QLatin1Char('|') + b.TEXT;
+    EXPECT_TRUE(told.join(" | ").contains("bsets.dbt") && told.join(" | ").contains(eio)) << told.join(" | ").toStdString();
+    ExpectNoSet(w);
+    const QList<GuiTest::BoxRecord> printed = PrintAsked(w);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].TITLE, QStringLiteral("No boards for this set"));
+    GuiTest::ClearBoxes();
+    EXPECT_TRUE(w->SELECTSET());
+    EXPECT_EQ(w->ACOL(1).first().TEXT, QStringLiteral("Animal 1"));
+    LayoutTesting::MarkUnchanged(w);
+    shell->LQUITING = true;
+    ASSERT_TRUE(w->CLOSEWINDOW());
+    shell->LQUITING = false;
+}

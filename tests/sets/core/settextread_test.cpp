@@ -3,59 +3,12 @@
 // and the cause, whatever the error box was answered (the tests answer
 // "go on"), so that no window opens on it and no Save writes it back.
 #include "fixture.h"
+#include "support/dbfbytes.h"
 #include "support/iofaults.h"
 
 #include <QFile>
 
 #include <cstring>
-
-namespace {
-
-// The header and record lengths of a table, and where a field lies in its
-// records (offset within the record, and length).
-struct TABLELAYOUT {
-    int HEADER = 0;
-    int LENGTH = 0;
-    std::map<QString, std::pair<int, int>> FIELDS;
-};
-
-TABLELAYOUT LayoutOfTable(const QByteArray& bytes)
-{
-    TABLELAYOUT t;
-    t.HEADER = int(uchar(bytes.at(8))) | (int(uchar(bytes.at(9))) << 8);
-    t.LENGTH = int(uchar(bytes.at(10))) | (int(uchar(bytes.at(11))) << 8);
-    int offset = 1;
-    for (int at = 32; at + 32 <= t.HEADER && bytes.at(at) != '\r'; at += 32) {
-        const QString name = QString::fromLatin1(bytes.mid(at, 11).constData()).trimmed();
-        const int length = int(uchar(bytes.at(at + 16)));
-        t.FIELDS[name] = {offset, length};
-        offset += length;
-    }
-    return t;
-}
-
-// The memo block a field of a record points to.
-qint64 MemoBlockOf(const QString& table, int recno, const QString& field)
-{
-    const QByteArray bytes = FileBytes(table);
-    const TABLELAYOUT t = LayoutOfTable(bytes);
-    const auto [offset, length] = t.FIELDS.at(field);
-    return bytes.mid(t.HEADER + (recno - 1) * t.LENGTH + offset, length).trimmed().toLongLong();
-}
-
-// Gives a record a flag byte that is neither blank nor "*", so that a shared
-// reader reads it from the file (one record at its offset, a call the fault
-// injector sees) rather than through its mapping; it reads as before.
-TABLELAYOUT FlagRecordForFileRead(const QString& table, int recno)
-{
-    QByteArray bytes = FileBytes(table);
-    const TABLELAYOUT t = LayoutOfTable(bytes);
-    bytes[t.HEADER + (recno - 1) * t.LENGTH] = '#';
-    WriteFile(table, bytes);
-    return t;
-}
-
-} // namespace
 
 class SetTextRead : public SetsTest {};
 
@@ -112,7 +65,8 @@ TEST_F(SetTextRead, EveryReadOfAColumnRecordFailedInTurnNeverGivesTheColumnEmpty
     const LOADEDSET whole = GETSET("Numbers");
     ASSERT_EQ(whole.STATE, SETREADSTATE::READ);
     // Column G of "Numbers": record 9.
-    const TABLELAYOUT at = FlagRecordForFileRead(root + "bsets.dbf", 9);
+    const RECORDREAD at = FlagRecordForFileRead(root + "bsets.dbf", 9);
+    ASSERT_GT(at.LENGTH, 0);
     ASSERT_TRUE(GETSET("Numbers").COLUMNS == whole.COLUMNS);
     int notRead = 0;
     int n = 1;
@@ -122,8 +76,7 @@ TEST_F(SetTextRead, EveryReadOfAColumnRecordFailedInTurnNeverGivesTheColumnEmpty
         LOADEDSET set;
         int failed = 0;
         {
-            const iofaults::FailingRead failing("bsets.dbf", size_t(at.LENGTH),
-                                                off_t(at.HEADER + qint64(8) * at.LENGTH), n);
+            const iofaults::FailingRead failing("bsets.dbf", size_t(at.LENGTH), off_t(at.OFFSET), n);
             set = GETSET("Numbers");
             failed = failing.failed();
         }

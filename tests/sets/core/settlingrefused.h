@@ -11,6 +11,7 @@
 #include "support/seams.h"
 
 #include <QFile>
+#include <QList>
 #include <QString>
 
 #include <csignal>
@@ -21,9 +22,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// A writer of bsets.dbf killed with records 1 to 5 changed on the disk (SETN
-// "Dead"), its journal holding the change; true when it was killed so.
-inline bool DeadWriterOfSets(const QString& bsets)
+// A writer of a table killed with `records` changed on the disk (`field`
+// set to "Dead" in each), its journal holding the change; true when it was
+// killed so.
+inline bool DeadWriterOf(const QString& table, const QList<int>& records, const QString& field)
 {
     std::fflush(nullptr);
     const pid_t pid = fork();
@@ -32,13 +34,13 @@ inline bool DeadWriterOfSets(const QString& bsets)
             if (std::strcmp(p, "unit:data-synced") == 0)
                 ::kill(::getpid(), SIGKILL);
         });
-        DBSERVER t(bsets, true);
+        DBSERVER t(table, true);
         DBUNIT unit;
-        if (!unit.BEGIN({{&t, {1, 2, 3, 4, 5}}}))
+        if (!unit.BEGIN({{&t, records}}))
             _exit(1);
         DBSERVER::RECORDCHANGES changes;
-        for (int r = 1; r <= 5; ++r)
-            changes.append({r, {{QStringLiteral("SETN"), QStringLiteral("Dead")}}});
+        for (int r : records)
+            changes.append({r, {{field, QStringLiteral("Dead")}}});
         if (!t.PUTRECORDS(changes))
             _exit(2);
         _exit(unit.COMMIT() ? 0 : 3);
@@ -46,7 +48,14 @@ inline bool DeadWriterOfSets(const QString& bsets)
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
     }
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && QFile::exists(bsets + ".cvdunit");
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && QFile::exists(table + ".cvdunit");
+}
+
+// A writer of bsets.dbf killed with records 1 to 5 changed on the disk (SETN
+// "Dead"), its journal holding the change; true when it was killed so.
+inline bool DeadWriterOfSets(const QString& bsets)
+{
+    return DeadWriterOf(bsets, {1, 2, 3, 4, 5}, QStringLiteral("SETN"));
 }
 
 // What refuses the settling of the dead writer's change while a

@@ -14,10 +14,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -259,31 +262,63 @@ TEST_F(RestoreCrashTest, EveryFailingCallOfTheRestoreLeavesTheFolderAsToldAndThe
     }
 }
 
-// A restore done whose journal can be neither removed nor emptied (both
-// calls failing together, with EIO or EROFS) is told done and its journal's
-// fault logged; no later start takes it for a restore cut short or refuses
-// it, even once a table was replaced since (as a set delete's pack does).
+// A restore done whose journal stays in the data folder (its removal and
+// its emptying both refused, with EIO or EROFS; or its removal refused and
+// its emptying carried out but not flushed, or carried out and told failed)
+// is told done and its journal's fault logged, saying what the file holds;
+// no later start takes it for a restore cut short or refuses it, even once
+// a table was replaced since (as a set delete's pack does).
 TEST_F(RestoreCrashTest, ARestoreWhoseJournalCanBeNeitherRemovedNorEmptiedIsNeverTakenForOneCutShort)
 {
     const QString journal = P(FileGroupJournalName());
     const QString log = base + QStringLiteral("/RTERROR.LOG");
-    for (const int error : {EIO, EROFS}) {
-        SCOPED_TRACE(std::strerror(error));
+    using Faults = std::vector<std::shared_ptr<void>>;
+    const struct {
+        const char* what;
+        std::function<Faults()> arm;   // armed once every file is in place
+        const char* logged;
+    } cases[] = {
+        {"removal and emptying refused (EIO)",
+         [] { return Faults{std::make_shared<iofaults::UnremovableFiles>(".cvdgroup", true, EIO)}; },
+         "it was marked finished."},
+        {"removal and emptying refused (EROFS)",
+         [] { return Faults{std::make_shared<iofaults::UnremovableFiles>(".cvdgroup", true, EROFS)}; },
+         "it was marked finished."},
+        {"removal refused, the emptying landed but could not be flushed",
+         [] {
+             return Faults{std::make_shared<iofaults::UnremovableFiles>(".cvdgroup", false),
+                           std::make_shared<iofaults::FailingFlush>("filegroup.cvdgroup")};
+         },
+         "the mark could not be written to the disk"},
+        {"removal refused, the emptying carried out and told failed",
+         [] {
+             return Faults{std::make_shared<iofaults::UnremovableFiles>(".cvdgroup", false),
+                           std::make_shared<iofaults::CutLandsButFails>("filegroup.cvdgroup")};
+         },
+         "it was marked finished."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         PutBack(before);
         QFile::remove(log);
-        std::optional<iofaults::UnremovableFiles> unremovable;
+        Faults armed;
         DbSetTestHook([&](const char* point) {
-            if (std::strcmp(point, "group:done") == 0 && !unremovable)
-                unremovable.emplace(".cvdgroup", true, error);
+            if (std::strcmp(point, "group:done") == 0 && armed.empty())
+                armed = c.arm();
         });
         QString why;
         const bool done = RestoreDataFilesFrom(backup, &why);
         DbSetTestHook(nullptr);
-        ASSERT_TRUE(unremovable.has_value());
-        unremovable.reset();
+        ASSERT_FALSE(armed.empty());
+        armed.clear();
         EXPECT_TRUE(done) << why.toStdString();
         EXPECT_TRUE(DataFilesIn(root) == after);
-        EXPECT_TRUE(FileBytes(log).contains(journal.toUtf8())) << FileBytes(log).constData();
+        const QByteArray logged = FileBytes(log);
+        EXPECT_TRUE(logged.contains(journal.toUtf8())) << logged.constData();
+        EXPECT_TRUE(logged.contains(c.logged)) << logged.constData();
+        EXPECT_TRUE(logged.contains("the file is marked finished, and an opening removes it without following it "
+                                    "again"))
+            << logged.constData();
         // bsets.dbf replaced by a new file of the same bytes before the next start.
         const QByteArray sets = FileBytes(P("bsets.dbf"));
         WriteFile(P("bsets.dbf.new"), sets);

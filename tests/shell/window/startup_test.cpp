@@ -2,6 +2,7 @@
 #include "support/seams.h"
 #include "fixture.h"
 
+#include "platform/sys/error.h"
 #include "platform/sys/sys.h"
 #include "render/fonts.h"
 #include "shell/core/recent.h"
@@ -12,6 +13,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -560,6 +566,93 @@ TEST_F(ShellTest, ClosedWindowsAreFreedWhileTheMainWindowStays)
     EXPECT_EQ(created, 2);
     EXPECT_NE(w->OIMGR.GETOBJECT(), nullptr);
     EXPECT_FALSE(w->OIMGR.GET()->ISDESTROYED());
+}
+
+}  // namespace
+
+namespace {
+
+// Started in a folder that holds no tables, the program shows the table
+// engine's box "ERROR" for the missing sysset.dbf, with Retry, Ignore and
+// Abort: Ignore goes on, to the warning "Invalid network path" and then the
+// same box for layout.dbf, and the main window; both errors are written to
+// RTERROR.LOG, the only file the start writes there. Abort ends the program
+// with code 21. A Retry once sysset.dbf was put in place reads it.
+TEST_F(ShellTest, AStartWithoutSettingsShowsTheMissingTableBoxWhoseRetryReadsThem)
+{
+    FreshFolder(QStringLiteral("put"));
+    Settings(false, false, true, true);
+    const QString putInPlace = P("sysset.dbf");
+    enum class ANSWER { IGNORE, ABORT, RETRY_ONCE_THERE };
+    for (const ANSWER answer : {ANSWER::IGNORE, ANSWER::ABORT, ANSWER::RETRY_ONCE_THERE}) {
+        SCOPED_TRACE(int(answer));
+        shell.reset();
+        DBCLOSEALL();
+        FreshFolder(QStringLiteral("empty%1").arg(int(answer)));
+        TESTSEAMS::SET(ErrorLogFolder()) = root + QLatin1Char('/');
+        GuiTest::ClearBoxes();
+        quitCode = -1;
+        // What the start told, in order: each error box (by its file) and
+        // each warning (by its title).
+        struct TOLD {
+            QString FILE;   // the error box's file, lower case ("" for a warning)
+            QString WARNING;
+            ERRORINFO ERROR;
+        };
+        QList<TOLD> told;
+        TESTSEAMS::SET(WarningUi()) = [&](const QString& title, const QString&) { told.append({QString(), title, {}}); };
+        TESTSEAMS::SET(ErrorUi()) = [&](const ERRORINFO& e) {
+            told.append({QFileInfo(e.FILENAME).fileName().toLower(), QString(), e});
+            if (told.last().FILE != QStringLiteral("sysset.dbf"))
+                return ErrorChoice::Ignore;
+            if (answer == ANSWER::ABORT)
+                return ErrorChoice::Quit;
+            if (answer == ANSWER::RETRY_ONCE_THERE && told.size() == 1) {
+                EXPECT_TRUE(QFile::copy(putInPlace, P("sysset.dbf")));
+                return ErrorChoice::Retry;
+            }
+            return ErrorChoice::Ignore;
+        };
+        STANDARDSHELLWINDOW* w = Start();
+        EXPECT_FALSE(w->ENDREQUESTED());
+        ASSERT_FALSE(told.isEmpty());
+        const TOLD& first = told.first();
+        EXPECT_EQ(first.FILE, QStringLiteral("sysset.dbf"));
+        EXPECT_EQ(first.ERROR.GENCODE, 21);
+        EXPECT_TRUE(first.ERROR.CANRETRY && first.ERROR.CANDEFAULT && !first.ERROR.WARNING);
+        EXPECT_EQ(ErrorBoxTitle(first.ERROR), QStringLiteral("ERROR"));
+        switch (answer) {
+        case ANSWER::IGNORE: {
+            ASSERT_EQ(told.size(), 3);
+            EXPECT_EQ(told[1].WARNING, QStringLiteral("Invalid network path"));
+            EXPECT_EQ(told[2].FILE, QStringLiteral("layout.dbf"));
+            EXPECT_TRUE(told[2].ERROR.CANRETRY && told[2].ERROR.CANDEFAULT && !told[2].ERROR.WARNING);
+            EXPECT_EQ(ErrorBoxTitle(told[2].ERROR), QStringLiteral("ERROR"));
+            EXPECT_EQ(SettingsState(), SettingsRead::Defaults);
+            EXPECT_TRUE(LPMFEDGE && LRITEDGE && !LPSETSIZ && !LPJSPOOL);
+            EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("RTERROR.LOG")});
+            QFile log(P("RTERROR.LOG"));
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            const QString logged = QString::fromUtf8(log.readAll());
+            for (const char* file : {"sysset.dbf", "layout.dbf"})
+                EXPECT_TRUE(logged.contains(QStringLiteral("FILENAME    : ") + P(QString::fromLatin1(file)),
+                                            Qt::CaseInsensitive))
+                    << file << "\n" << logged.toStdString();
+            break;
+        }
+        case ANSWER::ABORT:
+            EXPECT_EQ(quitCode, 21);
+            break;
+        case ANSWER::RETRY_ONCE_THERE:
+            EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                                    [](const TOLD& t) { return t.FILE == QStringLiteral("sysset.dbf"); }),
+                      1);
+            EXPECT_EQ(SettingsState(), SettingsRead::Read);
+            EXPECT_TRUE(!LPMFEDGE && !LRITEDGE && LPSETSIZ && LPJSPOOL);
+            break;
+        }
+    }
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ inline int Ftruncate(int fd, off_t len)
     call.OFFSET = len;
     if (Refused(call))
         return -1;
-    return int(::syscall(SYS_ftruncate, fd, len));
+    return Landed(int(::syscall(SYS_ftruncate, fd, len)), call);
 }
 
 inline int Fcntl(int fd, int cmd, void* arg)

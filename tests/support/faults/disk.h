@@ -20,6 +20,7 @@
 //                        ftruncate of one
 //   UnlinkLandsButFails  the removal of a file carried out and reported
 //                        failed (EIO), the share then optionally dropping
+//   CutLandsButFails     cuts of a file carried out and reported failed (EIO)
 //   FailingRename        renames from or onto a file name fail (EIO), every
 //                        one or the n-th
 //   RenameLandsButFails  renames from a file name carried out and reported
@@ -336,6 +337,26 @@ private:
     int nth_;
     std::atomic<int> counted_{0};
     std::atomic<int> failed_{0};
+};
+
+// While it lives, the cuts (ftruncate) of a file named `name` (the last
+// part of the open file's path) are carried out and then reported failed
+// (EIO), as on a share whose reply was lost: every one, or with nth > 0
+// only the n-th.
+class CutLandsButFails : public COUNTED {
+public:
+    explicit CutLandsButFails(const char* name, int nth = 0) : COUNTED(RANK::LANDEDCUT, nth), name_(name) { Arm(); }
+    ~CutLandsButFails() override { Disarm(); }
+
+    int reported() const { return failed(); }
+
+    int After(const ASKED& c) override
+    {
+        return c.WHERE == ENTRY::FTRUNCATE ? FailsNamed(c, name_) : 0;
+    }
+
+private:
+    std::string name_;
 };
 
 // While it lives, renames fail with EIO and are not carried out: those from

@@ -143,6 +143,7 @@ enum class RANK : unsigned char {
     RENAMELANDS,
     UNREMOVABLE,
     LANDEDUNLINK,
+    LANDEDCUT,
     FAILINGFILE,
     FULLFOLDER,
     FAILINGFLUSH,
