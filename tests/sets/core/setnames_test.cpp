@@ -8,6 +8,7 @@
 // cause.
 #include "fixture.h"
 #include "otherworkstation.h"
+#include "support/dbfbytes.h"
 #include "support/dbhook.h"
 #include "support/iofaults.h"
 
@@ -73,28 +74,6 @@ int RecordsNamed(const std::vector<std::vector<QString>>& rows, const QString& n
     for (const auto& row : rows)
         n += row[0].trimmed().compare(name, Qt::CaseInsensitive) == 0 ? 1 : 0;
     return n;
-}
-
-// Where record `recno` of a table lies, with its flag byte made such that
-// the engine reads it from the file (a shared table is read through a
-// mapping, with no call the fault injector sees, but for such a record).
-struct FLAGGED {
-    qint64 OFFSET = 0;
-    int LENGTH = 0;
-};
-FLAGGED FlagSetRecordForFileRead(const QString& table, int recno)
-{
-    QFile f(table);
-    if (!f.open(QIODevice::ReadWrite))
-        return {};
-    const QByteArray head = f.read(12);
-    const int header = int(uchar(head.at(8))) | (int(uchar(head.at(9))) << 8);
-    const int length = int(uchar(head.at(10))) | (int(uchar(head.at(11))) << 8);
-    const qint64 offset = header + qint64(recno - 1) * length;
-    f.seek(offset);
-    f.write("#", 1);
-    f.close();
-    return {offset, length};
 }
 
 // Another workstation giving the name `name` under its own change, as the
@@ -214,7 +193,7 @@ TEST_F(SetNames, AWriteWhoseLookForTheNameCannotReadARecordRefusesWithTheCause)
     MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals"), SetRecords("Zoo")});
     MakeLayouts({"Animals"});
     const SETCOLUMNS animals = GETSET("Animals").COLUMNS;
-    const FLAGGED at = FlagSetRecordForFileRead(root + "bsets.dbf", 11);
+    const RECORDREAD at = FlagRecordForFileRead(root + "bsets.dbf", 11);
     ASSERT_GT(at.LENGTH, 0);
     const QList<QByteArray> before = Tables();
     for (const GIVER how : {GIVER::ADD, GIVER::COPY, GIVER::RENAME}) {
@@ -357,7 +336,7 @@ TEST_F(SetNames, TheDialogsChecksThatCannotReadAnswerCannotTellWithTheCause)
             ASSERT_TRUE(QFile::remove(root + "bsets.dbf"));
         } else if (std::string(c.NAME) == "a record that cannot be read") {
             // Column 1 of "Animals", which bears its Standard mark.
-            const FLAGGED at = FlagSetRecordForFileRead(root + "bsets.dbf", 6);
+            const RECORDREAD at = FlagRecordForFileRead(root + "bsets.dbf", 6);
             ASSERT_GT(at.LENGTH, 0);
             fails.emplace("bsets.dbf", size_t(at.LENGTH), off_t(at.OFFSET));
         } else {

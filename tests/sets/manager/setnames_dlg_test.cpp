@@ -6,38 +6,13 @@
 // or the set for one that is not Standard.
 #include "fixture.h"
 #include "sets/core/otherworkstation.h"
+#include "support/dbfbytes.h"
 #include "support/iofaults.h"
 
 #include <QFile>
 
 #include <optional>
 
-namespace setnamesdlg {
-
-// Record `recno` of a table made such that the engine reads it from the
-// file (see sets/core/setlookupread_test.cpp): where it lies.
-struct RECORDAT {
-    qint64 OFFSET = 0;
-    int LENGTH = 0;
-};
-RECORDAT ReadFromFileFrom(const QString& table, int recno)
-{
-    QFile f(table);
-    if (!f.open(QIODevice::ReadWrite))
-        return {};
-    const QByteArray head = f.read(12);
-    const int header = int(uchar(head.at(8))) | (int(uchar(head.at(9))) << 8);
-    const int length = int(uchar(head.at(10))) | (int(uchar(head.at(11))) << 8);
-    const qint64 offset = header + qint64(recno - 1) * length;
-    f.seek(offset);
-    f.write("#", 1);
-    f.close();
-    return {offset, length};
-}
-
-} // namespace setnamesdlg
-
-using namespace setnamesdlg;
 using SetNamesDialogTest = SetManagerTest;
 
 // Another workstation adds "Birds" while this set manager is open with the
@@ -128,7 +103,7 @@ TEST_F(SetNamesDialogTest, AStandardMarkThatCannotBeReadRefusesTheRenameAndTheDe
             Script({Manager([&](SELECTSET* d) {
                 Pick(d, 1);   // "Animals"
                 if (std::string(f.CAUSE) == "Input/output error") {
-                    const RECORDAT at = ReadFromFileFrom(root + "bsets.dbf", 6);
+                    const RECORDREAD at = FlagRecordForFileRead(root + "bsets.dbf", 6);
                     ASSERT_GT(at.LENGTH, 0);
                     fails.emplace("bsets.dbf", size_t(at.LENGTH), off_t(at.OFFSET));
                 } else {
@@ -185,7 +160,7 @@ TEST_F(SetNamesDialogTest, ACopysNameThatCannotBeCheckedIsNotTaken)
         if (std::string(c.NAME) == "bsets.dbf missing") {
             ASSERT_TRUE(QFile::remove(root + "bsets.dbf"));
         } else if (std::string(c.CAUSE) == "Input/output error") {
-            const RECORDAT at = ReadFromFileFrom(root + "bsets.dbf", 8);
+            const RECORDREAD at = FlagRecordForFileRead(root + "bsets.dbf", 8);
             ASSERT_GT(at.LENGTH, 0);
             fails.emplace("bsets.dbf", size_t(at.LENGTH), off_t(at.OFFSET));
         } else {
