@@ -9,12 +9,14 @@
 # answered OK) says that the set is no longer in bsets.dbf under that name
 # and writes nothing: bsets.dbf and bsets.dbt keep the bytes the renames
 # left, and the set now named "Farm" keeps the numbers of "Zoo". The set
-# editor stays open. Screenshots left in the output folder:
+# editor stays open (seen on the screen once the second run has ended).
+# Screenshots left in the output folder:
 # e2e_setgone_editor.png (the first's set editor on "Farm"),
 # e2e_setgone_renamed.png (the second's set manager after the renames),
 # e2e_setgone_told.png (the first's message), e2e_setgone_after.png.
 set -u
 prog=$1 mkdata=$2 sources=$3 out=$4
+need="convert"
 
 . "$(dirname "$0")/prepare.sh"
 
@@ -122,6 +124,7 @@ wait_window "$manager" >/dev/null || fail "no set manager at the first workstati
 keys_to "$manager" Home alt+s
 gone "$manager" || fail "the set manager stayed open"
 idle "the set editor's opening"
+workarea_empty && fail "the set editor did not open"
 shot e2e_setgone_editor.png
 
 # The second workstation: "Farm" renamed to "Barn", then "Zoo", the last set
@@ -158,12 +161,16 @@ keys_to "Set not saved" Return
 gone "Set not saved" || fail "the message stayed open"
 cmp -s "$work/bsets.dbf.before" "$data/bsets.dbf" || fail "the Save wrote to bsets.dbf"
 cmp -s "$work/bsets.dbt.before" "$data/bsets.dbt" || fail "the Save wrote to bsets.dbt"
-shot e2e_setgone_after.png
 alive "the Save"
-exit_run "$main1"
-first="" pid=$second
+# The second workstation ends; the first's set editor is still open (its
+# main window's work area is seen alone on the screen).
+pid=$second
 exit_run "$main2"
-second=""
+second="" pid=$first
+workarea_empty && fail "the set editor did not stay open"
+shot e2e_setgone_after.png
+exit_run "$main1"
+first=""
 exit 0
 INSIDE
 
