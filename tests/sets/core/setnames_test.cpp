@@ -2,8 +2,9 @@
 // look for the name in bsets.dbf under the lock that makes the change, by
 // the dialogs' rule (trimmed, cut to 25, any letter case), and refuse a name
 // some set bears, or one whose look cannot read a record, writing nothing;
-// two workstations that pick one new name at once make one set. A Standard
-// set is refused by the rename and the delete themselves. The checks of the
+// two workstations that pick one new name at once make one set. A rename
+// looks at the set's records again under their locks, and a Standard set is
+// refused by the rename and the delete themselves. The checks of the
 // dialogs answer yes, no or cannot tell, and cannot tell comes with its
 // cause.
 #include "fixture.h"
@@ -14,10 +15,15 @@
 
 #include "sets/core/setmanager.h"
 
+#include "platform/dbf/dbfcore.h"
+
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
+#include <functional>
 #include <optional>
+#include <unistd.h>
 
 namespace setnames {
 
@@ -121,6 +127,38 @@ bool StartGivingName(HeldElsewhere& other, const QString& table, OTHERGIVER how,
             }
         });
 }
+
+// The moment a rename here has looked the set up and is about to lock its
+// first layout record (the lock call on record 1 of layout.dbf): while it
+// lives, that call first runs `meanwhile` (once), as another workstation's
+// change coming in between.
+class BeforeLayoutLock : public iofaults::FAULT {
+public:
+    explicit BeforeLayoutLock(std::function<void()> meanwhile)
+        : FAULT(iofaults::RANK::FAILINGLOCK), meanwhile_(std::move(meanwhile))
+    {
+        Arm();
+    }
+    ~BeforeLayoutLock() override { Disarm(); }
+    bool ran() const { return ran_; }
+
+    int Before(const iofaults::ASKED& c) override
+    {
+        if (ran_ || c.WHERE != iofaults::ENTRY::FCNTL || c.CMD != F_OFD_SETLK)
+            return 0;
+        const auto* fl = static_cast<const struct flock*>(c.ARG);
+        if (!fl || fl->l_type != F_WRLCK || fl->l_start != cvd::dbfcore::kLockBase + 1
+            || !iofaults::NamedBy(c.FdPath().c_str(), "layout.dbf"))
+            return 0;
+        ran_ = true;
+        meanwhile_();
+        return 0;
+    }
+
+private:
+    std::function<void()> meanwhile_;
+    std::atomic<bool> ran_{false};
+};
 
 } // namespace setnames
 
@@ -367,4 +405,43 @@ TEST_F(SetNames, TheDialogsChecksThatCannotReadAnswerCannotTellWithTheCause)
             << unchecked.TEXT.toStdString();
         EXPECT_TRUE(StandardUnknownMessage(true, standard.CAUSE).TEXT.contains(c.CAUSE, Qt::CaseInsensitive));
     }
+}
+
+// Another workstation renames the set between this rename's look-up of the
+// set's records and its locks: under the locks the records no longer bear
+// the name looked up, so this rename writes nothing over the other's (the
+// set keeps the name the other gave it, and so do its layouts).
+TEST_F(SetNames, ARenameFindsTheSetRenamedElsewhereBeforeItsLocksAndWritesNothing)
+{
+    MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals")});
+    MakeLayouts({"Animals"});
+    int done[2] = {-1, -1};
+    ASSERT_EQ(pipe(done), 0);
+    HeldElsewhere other;
+    ASSERT_TRUE(other.Start([] { return true; },
+                            [&done](int n) {
+                                if (n != 1)
+                                    return;
+                                const bool renamed = RENAMESET("Animals", "Beasts") == RENAMERESULT::RENAMED;
+                                (void)!write(done[1], renamed ? "y" : "n", 1);
+                            }));
+    ::close(done[1]);
+    char renamedElsewhere = 0;
+    RENAMERESULT result = RENAMERESULT::RENAMED;
+    {
+        BeforeLayoutLock between([&] {
+            other.Poke();
+            (void)!read(done[0], &renamedElsewhere, 1);
+        });
+        result = RENAMESET("Animals", "Zebra");
+        EXPECT_TRUE(between.ran()) << "the rename never locked a layout record: the test proves nothing";
+    }
+    ::close(done[0]);
+    EXPECT_TRUE(other.Finish());
+    ASSERT_EQ(renamedElsewhere, 'y') << "the other workstation did not rename the set";
+    EXPECT_EQ(result, RENAMERESULT::NOTFOUND);
+    EXPECT_EQ(GETSET("Beasts").FOUND, 5);
+    EXPECT_EQ(GETSET("Zebra").FOUND, 0);
+    EXPECT_EQ(Read("layout.dbf", {"XTRA"})[0][0].trimmed(), "Beasts");
+    EXPECT_TRUE(UnitFiles().isEmpty()) << UnitFiles().join(" ").toStdString();
 }
