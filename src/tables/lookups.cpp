@@ -151,10 +151,14 @@ RECORDLOOK LookUpSetColumn(DBSERVER& bsets, const QString& name, const QString& 
         return named;
     }
     const QString col = digit.trimmed();
+    // The name is read only where the column is the one sought (a record
+    // that cannot be read fails at its first field).
     return lookFor(bsets, [&](DBSERVER& s, TEXTS& texts) {
         const std::optional<QString> c = texts.of(s, "SETC");
+        if (!c || *c != col)
+            return false;
         const std::optional<QString> n = texts.of(s, "SETN");
-        return c && n && *c == col && *n == stored;
+        return n && *n == stored;
     });
 }
 
@@ -247,8 +251,10 @@ auto layoutNamed(const QString& id, const QString& wanted, NameCase mode)
 {
     return [id, wanted, mode](DBSERVER& s, TEXTS& texts) {
         const std::optional<QString> f = texts.of(s, "FOID");
+        if (!f || *f != id)
+            return false;
         const std::optional<QString> l = texts.of(s, "LODE");
-        return f && l && *f == id && sameText(*l, wanted, mode);
+        return l && sameText(*l, wanted, mode);
     };
 }
 

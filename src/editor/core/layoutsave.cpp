@@ -60,13 +60,18 @@ QString WriteLayoutRecord(LAYOUTS& layouts, const QString& format, const QString
 {
     // The record of the name as the table holds it before the change: the
     // one to lock and to name in the change. A record that cannot be read
-    // may be the layout, or a SAMPLE: no record is taken for absent.
-    const RECORDLOOK first = LookUpLayoutToWrite(layouts, format, key);
-    if (first.NOTREAD())
-        return NotReadText(key, first.CAUSE);
-    const int at = FoundRecno(first, layouts);
-    if (const QString other = NotAskedText(key, askedRecno, at); !other.isEmpty())
-        return other;
+    // may be the layout, or a SAMPLE: no record is taken for absent. The
+    // record the caller holds locked, when it is the one asked about, needs
+    // no look before the change: the look under the lock decides.
+    int at = heldRecno;
+    if (heldRecno <= 0 || askedRecno != heldRecno) {
+        const RECORDLOOK first = LookUpLayoutToWrite(layouts, format, key);
+        if (first.NOTREAD())
+            return NotReadText(key, first.CAUSE);
+        at = FoundRecno(first, layouts);
+        if (const QString other = NotAskedText(key, askedRecno, at); !other.isEmpty())
+            return other;
+    }
     // A record the caller does not hold (another layout's, or in a
     // view-only window its own) is overwritten only under its lock.
     if (at != 0 && at != heldRecno && !layouts.RLOCK(at))

@@ -137,6 +137,11 @@ public:
         r.read_ = true;
         return r;
     }
+    // A value read, made in place (the engine's reads of each field type).
+    explicit FieldRead(QString text) : value_(std::move(text)), read_(true) {}
+    explicit FieldRead(double number) : value_(number), read_(true) {}
+    explicit FieldRead(bool logical) : value_(logical), read_(true) {}
+    explicit FieldRead(QDate date) : value_(date), read_(true) {}
     static FieldRead notRead(QString cause)
     {
         FieldRead r;
@@ -155,6 +160,7 @@ public:
     std::optional<QDate> date() const { return read_ ? std::optional<QDate>(value_.toDate()) : std::nullopt; }
 
 private:
+    FieldRead() = default;
     QVariant value_;
     QString cause_;
     bool read_ = false;
@@ -169,10 +175,10 @@ class FieldReader {
 public:
     explicit FieldReader(const class DBSERVER& table) : table_(table) {}
     QVariant value(const QString& field);
-    QString text(const QString& field) { return value(field).toString(); }
-    double number(const QString& field) { return value(field).toDouble(); }
-    bool logical(const QString& field) { return value(field).toBool(); }
-    QDate date(const QString& field) { return value(field).toDate(); }
+    QString text(const QString& field);
+    double number(const QString& field);
+    bool logical(const QString& field);
+    QDate date(const QString& field);
     // Takes one read made elsewhere into account.
     QVariant take(const FieldRead& read);
     [[nodiscard]] bool isRead() const { return cause_.isEmpty(); }

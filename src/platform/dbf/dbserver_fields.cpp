@@ -105,34 +105,32 @@ QVariant DBSERVER::FIELDINFO(int code, int pos) const
 }
 
 // The value of a field of any type but numeric in the current record; a
-// memo text that could not be read is no value (*unread: the file and why).
-QVariant DBSERVER::Impl::otherValue(const Field& f, QString* unread)
+// memo text that could not be read is no value.
+FieldRead DBSERVER::Impl::otherValue(const Field& f)
 {
     const char* p = rec.constData() + f.offset;
     switch (f.type) {
     case 'C':
-        return cp1252::Decode(p, f.len);
+        return FieldRead(cp1252::Decode(p, f.len));
     case 'L':
-        return p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y';
+        return FieldRead(p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y');
     case 'D':
-        return parseDate(p, f.len);
+        return FieldRead(parseDate(p, f.len));
     case 'M': {
         if (eof)
-            return QString();
+            return FieldRead(QString());
         bool failed = false;
         bool damaged = false;
         const QByteArray text = memoBytes(rec.constData(), f, recno, true, &failed, &damaged);
         // A text whose read failed cannot be told; a damaged pointer (one
         // past the end of the file, or no block number) leads to no text,
         // and reads as the file gives it, the damage told.
-        if (failed && !damaged) {
-            *unread = lastError;
-            return QVariant();
-        }
-        return cp1252::Decode(text);
+        if (failed && !damaged)
+            return FieldRead::notRead(lastError);
+        return FieldRead(cp1252::Decode(text));
     }
     default:
-        return QVariant();
+        return FieldRead::of(QVariant());
     }
 }
 
@@ -143,24 +141,19 @@ inline FieldRead DBSERVER::Impl::fieldValue(int i)
     if (!recUnread.isEmpty() && !eof) [[unlikely]]
         return FieldRead::notRead(recUnread);
     const Field& f = hdr.fields.at(i);
-    if (f.type != 'N') {
-        QString unread;
-        QVariant v = otherValue(f, &unread);
-        if (!unread.isEmpty()) [[unlikely]]
-            return FieldRead::notRead(unread);
-        return FieldRead::of(std::move(v));
-    }
+    if (f.type != 'N')
+        return otherValue(f);
     const char* p = rec.constData() + f.offset;
     if (f.len == 2) {
         // The commonest numeric field (board squares): one or two digits.
         const unsigned last = unsigned(uchar(p[1])) - '0';
         const unsigned first = unsigned(uchar(p[0])) - '0';
         if (last <= 9 && first <= 9)
-            return FieldRead::of(double(first * 10 + last));
+            return FieldRead(double(first * 10 + last));
         if (last <= 9 && p[0] == ' ')
-            return FieldRead::of(double(last));
+            return FieldRead(double(last));
     }
-    return FieldRead::of(parseNumber(p, f.len));
+    return FieldRead(parseNumber(p, f.len));
 }
 
 // A table whose opening failed has no record to read from.
@@ -198,6 +191,41 @@ QVariant FieldReader::take(const FieldRead& read)
 QVariant FieldReader::value(const QString& field)
 {
     return take(table_.FIELDGET(field));
+}
+
+namespace {
+
+// The value of a read as `T`, or T's empty value with the cause kept.
+template <typename T, typename AS>
+T valueAs(const FieldRead& read, QString& cause, AS as)
+{
+    if (const QVariant* v = read.read())
+        return as(*v);
+    if (cause.isEmpty())
+        cause = read.cause();
+    return T();
+}
+
+} // namespace
+
+QString FieldReader::text(const QString& field)
+{
+    return valueAs<QString>(table_.FIELDGET(field), cause_, [](const QVariant& v) { return v.toString(); });
+}
+
+double FieldReader::number(const QString& field)
+{
+    return valueAs<double>(table_.FIELDGET(field), cause_, [](const QVariant& v) { return v.toDouble(); });
+}
+
+bool FieldReader::logical(const QString& field)
+{
+    return valueAs<bool>(table_.FIELDGET(field), cause_, [](const QVariant& v) { return v.toBool(); });
+}
+
+QDate FieldReader::date(const QString& field)
+{
+    return valueAs<QDate>(table_.FIELDGET(field), cause_, [](const QVariant& v) { return v.toDate(); });
 }
 
 bool DBSERVER::FIELDPUT(const QString& name, const QVariant& value)

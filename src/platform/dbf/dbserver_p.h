@@ -347,7 +347,7 @@ struct DBSERVER::Impl {
 
     int fieldIndex(QStringView name) const { return byName.find(name); }
     FieldRead fieldValue(int i);   // dbserver_fields.cpp
-    QVariant otherValue(const cvd::dbfcore::Field& f, QString* unread);
+    FieldRead otherValue(const cvd::dbfcore::Field& f);
     FieldRead notOpen() const;
 
     // ---------------------------------------------------------------- opening and closing (dbserver.cpp)

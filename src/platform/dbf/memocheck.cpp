@@ -195,6 +195,8 @@ QStringList DbMemoFaults(const QString& table, int recno, const QStringList& fie
 bool DbTellMemoFaults(const QString& table, int recno, const QStringList& fields, const QString& what)
 {
     const MEMOCHECK c = checkMemo(table, recno, fields);
+    if (c.UNCHECKED.isEmpty() && c.SIGNS.isEmpty())
+        return true;
     const QString memo = DbMemoPath(table);
     if (!c.UNCHECKED.isEmpty()) {
         raise(EG_READ, 1010, QStringLiteral("READ"), QStringLiteral("DBSERVER:FIELDGET"), memo,
