@@ -277,7 +277,13 @@ function(cvd_tests name)
     set(testopt)
   endif()
   target_compile_options(test_${name} PRIVATE ${testopt} ${CVD_TEST_DEBUG_FLAGS} ${CVD_WARNINGS})
-  cvd_use_pch(test_${name} cvd_pch_test <gtest/gtest.h>)
+  # An optimised program would refuse the -O0 header of the test programs
+  # (a warning at every build): it makes its own.
+  if(T_OPTIMIZED)
+    cvd_use_pch(test_${name} "" <gtest/gtest.h>)
+  else()
+    cvd_use_pch(test_${name} cvd_pch_test <gtest/gtest.h>)
+  endif()
   # TIMEOUT: seconds a test of this program may take before it is ended
   # (the run's own time-out otherwise). Each test takes a slot of the
   # "cores" the test command offers (scripts/test.sh; ignored by a plain
