@@ -56,13 +56,13 @@ void readAll(DBSERVER& t)
     int n = 0;
     for (t.GOTOP(); !t.ISEOF() && n < 5000; t.SKIP(), ++n)
         for (int i = 1; i <= t.FCOUNT(); ++i)
-            t.FIELDGET(i);
+            (void)t.FIELDGET(i);
     n = 0;
     for (t.GOBOTTOM(); !t.ISBOF() && n < 5000; t.SKIP(-1), ++n)
-        t.FIELDGET(t.FCOUNT());
+        (void)t.FIELDGET(t.FCOUNT());
     t.GOTO(t.RECCOUNT() / 2 + 1);
     t.DBSTRUCT();
-    t.FIELDGET(QStringLiteral("NOSUCHFIELD"));
+    (void)t.FIELDGET(QStringLiteral("NOSUCHFIELD"));
 }
 
 } // namespace
