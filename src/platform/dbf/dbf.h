@@ -284,6 +284,9 @@ public:
     // the damage told).
     FieldRead FIELDGET(const QString& name) const;
     FieldRead FIELDGET(int pos) const;
+    // A value put into a record that could not be read is refused (false,
+    // LASTERROR says why): the record holds blanks, which a write would put
+    // over what the file holds.
     bool FIELDPUT(const QString& name, const QVariant& value);
     bool FIELDPUT(int pos, const QVariant& value);
 

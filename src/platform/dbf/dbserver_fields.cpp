@@ -248,6 +248,10 @@ bool DBSERVER::FIELDPUT(int pos, const QVariant& value)
         return d->refuse(QStringLiteral("%1 is open read-only").arg(d->fileName()));
     if (d->eof)
         return d->refuse(QStringLiteral("%1: no current record to write").arg(d->fileName()));
+    // A record that could not be read holds blanks: a value put into it
+    // would write them over what the file holds.
+    if (!d->recUnread.isEmpty())
+        return d->refuse(QStringLiteral("%1; nothing was written to it").arg(d->recUnread));
     const Field& f = d->hdr.fields.at(pos - 1);
     char small[128];
     QByteArray large;

@@ -7,6 +7,8 @@
 #include "fixture.h"
 
 #include "support/window.h"
+#include "support/dbfbytes.h"
+#include "support/iofaults.h"
 #include "platform/gui/htmlview.h"
 #include "platform/sys/shellopen.h"
 #include "render/rich_field.h"
@@ -17,6 +19,7 @@
 #include "shell/quickhelp.h"
 
 #include <QApplication>
+#include <optional>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QTextEdit>
@@ -698,6 +701,46 @@ TEST_F(PeripheryTest, BrowseWindowShowsAndEditsRecords)
     ro->SETFIELDTEXT(QStringLiteral("FODE"), QStringLiteral("changed"));
     ro->GOBOTTOM();
     EXPECT_EQ(ReadTable(P("formats.dbf"), {QStringLiteral("FODE")}).front().front(), QStringLiteral("One up"));
+}
+
+// A record the browse window could not read (a share that drops) shows
+// nothing and takes no change: what was not read would go back as blanks.
+// A record read whole whose read fails again as the change is written (its
+// lock reads it again) takes none either. The table keeps its bytes.
+TEST_F(PeripheryTest, BrowseWindowWritesNothingOverARecordItCouldNotRead)
+{
+    STANDARDSHELLWINDOW* w = Start();
+    const RECORDREAD at = FlagRecordForFileRead(P("formats.dbf"), 2);
+    ASSERT_GT(at.LENGTH, 0);
+    const QByteArray before = FileBytes(P("formats.dbf"));
+    for (const bool readWhenShown : {false, true}) {
+        SCOPED_TRACE(readWhenShown ? "read when shown, not when written" : "not read when shown");
+        STDDATAWINDOW* bw = w->NEWDATAWINDOW(P("formats.dbf"));
+        ASSERT_NE(bw, nullptr);
+        GuiTest::ClearBoxes();
+        // The read fails while the record is shown, or while the change is
+        // written: each time the other fails not.
+        std::optional<iofaults::FailingRead> failing;
+        auto failReads = [&] { failing.emplace("formats.dbf", size_t(at.LENGTH), off_t(at.OFFSET)); };
+        if (!readWhenShown)
+            failReads();
+        bw->SKIPNEXT();
+        EXPECT_EQ(bw->FIELDTEXT(QStringLiteral("FOID")), readWhenShown ? QStringLiteral("BI20") : QString());
+        bw->SETFIELDTEXT(QStringLiteral("FODE"), QStringLiteral("Typed over"));
+        if (readWhenShown)
+            failReads();
+        else
+            failing.reset();
+        EXPECT_FALSE(bw->SAVERECORD());
+        failing.reset();
+        ASSERT_FALSE(GuiTest::Boxes().isEmpty());
+        EXPECT_EQ(GuiTest::Boxes().first().TITLE, QStringLiteral("Value not saved"));
+        EXPECT_EQ(FileBytes(P("formats.dbf")), before);
+        bw->SETFIELDTEXT(QStringLiteral("FODE"), readWhenShown ? QStringLiteral("Two up") : QString());
+        GuiTest::ClearBoxes();
+        bw->FILECLOSE();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(PeripheryTest, PictureWindowsOfThePeriphery)
