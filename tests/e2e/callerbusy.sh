@@ -50,25 +50,6 @@ on_fail() { for p in $first $second; do kill -9 "$p" 2>/dev/null; done; }
 manager="Select bingo set"
 inuse="Bingo caller in use"
 calls() { /usr/bin/python3 "$work/called.py" "$data/bcalled.dbf"; }
-# The main window of the run $1, waited for up to ~15 s.
-main_of() {
-  local id="" p
-  for p in 0 $(looks 15); do
-    pause "$p"
-    id=$(xdotool search --all --onlyvisible --pid "$1" --name "^$main\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-  done
-  return 1
-}
-# Keys to the window $1 (an id), the run $pid then settled.
-keys_to_id() {
-  local id=$1; shift
-  xdotool windowraise "$id"
-  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-  idle "focus"
-  xdotool key --delay 80 "$@"
-  idle "keys $*"
-}
 # Without a window manager both main windows stand at one place; the
 # caller's Shake and Pick are at (70, 626) and (180, 626) of its main
 # window. One call: Shake, a few of the shake's ticks, Pick.

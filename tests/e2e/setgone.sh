@@ -78,25 +78,6 @@ tag=e2e_setgone
 first="" second=""
 on_fail() { for p in $first $second; do kill -9 "$p" 2>/dev/null; done; }
 manager="Select bingo set"
-# The main window of the run $1, waited for up to ~15 s.
-main_of() {
-  local id="" p
-  for p in 0 $(looks 15); do
-    pause "$p"
-    id=$(xdotool search --all --onlyvisible --pid "$1" --name "^$main\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-  done
-  return 1
-}
-# Keys to the window $1 (an id), the run $pid then settled.
-keys_to_id() {
-  local id=$1; shift
-  xdotool windowraise "$id"
-  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-  idle "focus"
-  xdotool key --delay 80 "$@"
-  idle "keys $*"
-}
 typed() { xdotool type --delay 30 "$1"; idle "typing"; }
 # "E&xit" from the menu of the main window $1 (an id) of the run $pid: it
 # must end by itself, with code 0, within ~10 s.

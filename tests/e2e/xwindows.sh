@@ -142,6 +142,26 @@ keys_to() {
   xdotool key --delay 80 "$@"
   idle "keys $*"
 }
+# The main window of the run $1 (where two runs share the screen), waited
+# for up to ~15 s.
+main_of() {
+  local id="" p
+  for p in 0 $(looks 15); do
+    pause "$p"
+    id=$(xdotool search --all --onlyvisible --pid "$1" --name "^$main\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+# Keys to the window $1 (an id, raised first), the run $pid then settled.
+keys_to_id() {
+  local id=$1; shift
+  xdotool windowraise "$id"
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  idle "focus"
+  xdotool key --delay 80 "$@"
+  idle "keys $*"
+}
 # A click at a point of a window's client area (pixels from its top-left);
 # then the program settles (click_in), or not (press_in: a click that starts
 # something long, as a scan, is waited for by what it shows).
