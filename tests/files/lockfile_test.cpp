@@ -95,24 +95,65 @@ TEST_F(LockFileTest, WhatIsNoPlainFileIsNeverTakenForTheLockFile)
     EXPECT_FALSE(QFile::exists(root + "gone"));
 }
 
-// A lock call that fails (a share's lock manager: EIO, ENOLCK) is no answer
-// about another holder: cannot tell, with the cause; nothing held.
-TEST_F(LockFileTest, ALockCallThatFailsCannotTell)
+// Every call of a take that fails (a share that fails the open, the look at
+// the opened file or the lock: EIO, ENOLCK from its lock manager) is no
+// answer about another holder: cannot tell, with the file and the cause;
+// nothing held, and the next take, the share back, holds it.
+TEST_F(LockFileTest, EveryCallOfATakeThatFailsCannotTell)
 {
-    for (const int error : {EIO, ENOLCK}) {
-        SCOPED_TRACE(error);
-        LockFileHold hold;
-        DiskAnswer r;
-        {
-            const iofaults::FailingLock fail("guard.lock", 0, 0, error);
-            r = hold.take(root + "guard.lock");
-            EXPECT_EQ(fail.failed(), 1);
+    // Each case takes the lock with its fault armed; the fault counts its calls.
+    using TAKE = std::function<DiskAnswer(LockFileHold&, const QString&)>;
+    struct CASE {
+        const char* what;
+        TAKE take;
+        int error;
+        const char* said;   // what the answer says after the file's path
+    };
+    const CASE cases[] = {
+        {"the open",
+         [](LockFileHold& h, const QString& p) {
+             const iofaults::FailingLookup fault("guard.lock", iofaults::OPEN, 0, EIO);
+             return h.take(p);
+         },
+         EIO, " cannot be opened: "},
+        {"the look at the opened file",
+         [](LockFileHold& h, const QString& p) {
+             const iofaults::FailingLook fault("guard.lock", iofaults::FSTAT);
+             return h.take(p);
+         },
+         EIO, nullptr},
+        {"the lock (EIO)",
+         [](LockFileHold& h, const QString& p) {
+             const iofaults::FailingLock fault("guard.lock", 0, 0, EIO);
+             return h.take(p);
+         },
+         EIO, " cannot be locked: "},
+        {"the lock (ENOLCK)",
+         [](LockFileHold& h, const QString& p) {
+             const iofaults::FailingLock fault("guard.lock", 0, 0, ENOLCK);
+             return h.take(p);
+         },
+         ENOLCK, " cannot be locked: "},
+    };
+    for (const bool made : {false, true})
+        for (const CASE& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (made ? ", the file there" : ", no file yet"));
+            QFile::remove(root + "guard.lock");
+            if (made) {
+                LockFileHold maker;
+                ASSERT_TRUE(maker.take(root + "guard.lock").isYes());
+            }
+            LockFileHold hold;
+            const DiskAnswer r = c.take(hold, root + "guard.lock");
+            EXPECT_TRUE(r.unknown());
+            EXPECT_EQ(r.error, c.error);
+            EXPECT_TRUE(r.why.startsWith(root + "guard.lock")) << r.why.toStdString();
+            EXPECT_TRUE(r.why.contains(disk::CauseOf(c.error))) << r.why.toStdString();
+            if (c.said) {
+                EXPECT_EQ(r.why, root + "guard.lock" + c.said + disk::CauseOf(c.error));
+            }
+            EXPECT_FALSE(hold.held());
+            LockFileHold other;
+            EXPECT_TRUE(other.take(root + "guard.lock").isYes());
         }
-        EXPECT_TRUE(r.unknown());
-        EXPECT_EQ(r.error, error);
-        EXPECT_EQ(r.why, root + "guard.lock cannot be locked: " + disk::CauseOf(error));
-        EXPECT_FALSE(hold.held());
-        LockFileHold other;
-        EXPECT_TRUE(other.take(root + "guard.lock").isYes());
-    }
 }
