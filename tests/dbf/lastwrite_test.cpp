@@ -3,14 +3,23 @@
 // files hold. LASTWRITE tells what a failed change left (records as they
 // were, memo blocks no record names, a journal the next opening rolls back),
 // the same for one record (PUTRECORD) as for one record of PUTRECORDS; the
-// flush of COMMIT names the file that failed.
+// flush of COMMIT names the file that failed; a journal's retirement says
+// what it left.
 #include "fixture.h"
 #include "support/fieldvalue.h"
 
+#include "platform/dbf/dbfcore.h"
+#include "platform/disk/disk.h"
 #include "support/iofaults.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace dbftest;
 using iofaults::FailingFile;
@@ -288,7 +297,7 @@ TEST_F(DbfLastWrite, AChangeIsDoneOnlyOnceItsJournalNoLongerHoldsIt)
             DBSERVER t(table, true);
             QString why;
             EXPECT_FALSE(save(t, &why));
-            EXPECT_TRUE(why.contains(table + S(".cvdunit could not be emptied"))) << why.toStdString();
+            EXPECT_TRUE(why.contains(table + S(".cvdunit could be neither removed"))) << why.toStdString();
             if (!asUnit) {
                 const DBSERVER::WRITEOUTCOME left = t.LASTWRITE();
                 EXPECT_TRUE(left.RECORDSASTHEYWERE);
@@ -368,5 +377,88 @@ TEST_F(DbfLastWrite, AReplacementsJournalThatStaysKeepsTheNextReplacementOff)
         EXPECT_TRUE(pack(&why)) << why.toStdString();
         EXPECT_EQ(records(), 3);
         EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(S(" ")).toStdString();
+    }
+}
+
+// The retirement of a journal says what it left, in the error log (a
+// journal gone from the folder whose removal is not proven on the disk) or
+// in its answer (one still named): an emptying that was carried out but not
+// flushed is told as such, never as one that was not made.
+TEST_F(DbfLastWrite, AJournalsRetirementTellsWhatItLeft)
+{
+    const QString folder = dir.path();
+    const QString journal = path(S("t.dbf.cvdunit"));
+    // The log lies in a folder of its own: the journal's share may drop.
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    TESTSEAMS::SET(ErrorLogFolder()) = logs.path();
+    const auto logged = [&] {
+        QFile log(ErrorLogPath());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    using Faults = std::vector<std::shared_ptr<iofaults::FAULT>>;
+    struct CASE {
+        const char* what;
+        std::function<Faults()> arm;
+        bool retired;
+        QString told;   // the answer's why, or else the error log's line ("" none)
+    };
+    const QString eio = disk::CauseOf(EIO), erofs = disk::CauseOf(EROFS);
+    const QString unflushed = S("Cannot flush the folder ") + folder + S(": ") + eio;
+    const CASE cases[] = {
+        {"removed and flushed", [] { return Faults{}; }, true, QString()},
+        {"removal carried out and told failed, the share dropped after it",
+         [&] { return Faults{std::make_shared<iofaults::UnlinkLandsButFails>(journal, true)}; }, true,
+         journal + S(" was removed, but neither the removal could be written to the disk (") + unflushed
+             + S(") nor the file emptied (") + eio + S(")")},
+        {"removal carried out, the folder and the emptying could not be flushed",
+         [&] {
+             return Faults{std::make_shared<iofaults::FolderFlushAnswers>(EIO, folder),
+                           std::make_shared<iofaults::FailingFile>(journal, iofaults::FailingFile::FLUSHES)};
+         },
+         true,
+         journal + S(" was removed, but neither the removal could be written to the disk (")
+             + unflushed + S(") nor the emptying of the file proven there (")
+             + eio + S(")")},
+        {"removal refused, the emptying landed but could not be flushed",
+         [&] {
+             return Faults{std::make_shared<iofaults::UnremovableFiles>(".cvdunit", false),
+                           std::make_shared<iofaults::FailingFlush>("t.dbf.cvdunit")};
+         },
+         false,
+         journal + S(" could not be removed (") + erofs
+             + S("), and it was emptied in the file, but the emptying is not proven on the disk (") + eio + S(")")},
+        {"removal and emptying refused",
+         [&] { return Faults{std::make_shared<iofaults::UnremovableFiles>(".cvdunit", true)}; }, false,
+         journal + S(" could be neither removed (") + erofs + S(") nor emptied (") + erofs + S(")")},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(journal);
+        QFile::remove(ErrorLogPath());
+        ASSERT_TRUE(writeBytes(journal, QByteArray(64, 'j')));
+        const disk::Opened opened = disk::Open(journal, O_RDWR);
+        ASSERT_TRUE(opened.isYes());
+        QString why;
+        bool retired = false;
+        {
+            const Faults armed = c.arm();
+            retired = cvd::dbfcore::retireJournal(opened.fd, journal, &why);
+        }
+        disk::Drop(opened.fd);
+        EXPECT_EQ(retired, c.retired) << why.toStdString();
+        if (c.retired) {
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(journal));
+            if (c.told.isEmpty()) {
+                EXPECT_TRUE(logged().isEmpty()) << logged().toStdString();
+            } else {
+                EXPECT_TRUE(logged().contains(c.told)) << logged().toStdString() << "\n  lacks: " << c.told.toStdString();
+            }
+        } else {
+            EXPECT_EQ(why, c.told);
+            EXPECT_TRUE(logged().isEmpty()) << logged().toStdString();
+        }
+        EXPECT_TRUE(errors().isEmpty()) << errors().value(0).DESCRIPTION.toStdString();
     }
 }

@@ -117,14 +117,12 @@ bool retireJournal(int fd, const QString& path, QString* why)
         e.SUBCODE = 1011;
         e.OPERATION = QStringLiteral("WRITE");
         e.FILENAME = path;
-        e.DESCRIPTION = QStringLiteral("%1 was removed, but neither the removal could be written to the disk (%2) nor "
-                                       "the file emptied (%3)")
-                            .arg(path, r.removeWhy, r.emptyWhy);
+        e.DESCRIPTION = JournalUnprovenText(path, r);
         e.CANDEFAULT = true;
         AppendErrorLog(e);
     }
     if (!r.retired && why)
-        *why = QStringLiteral("%1 could not be emptied (%2) nor removed (%3)").arg(path, r.emptyWhy, r.removeWhy);
+        *why = JournalNotRetiredText(path, r);
     return r.retired;
 }
 

@@ -527,29 +527,6 @@ bool finishStep(const QString& dir, const Step& s, const std::function<void(cons
     return true;
 }
 
-// What the retirement of a journal gone from its folder but not proven
-// gone on the disk did with the file, for the error log.
-QString unprovenText(const QString& journal, const JournalRetirement& r)
-{
-    return r.emptiedUnflushed
-               ? QStringLiteral("%1 was removed, but neither the removal could be written to the disk (%2) nor the "
-                                "emptying of the file proven there (%3)")
-                     .arg(journal, r.removeWhy, r.emptyWhy)
-               : QStringLiteral("%1 was removed, but neither the removal could be written to the disk (%2) nor the "
-                                "file emptied (%3)")
-                     .arg(journal, r.removeWhy, r.emptyWhy);
-}
-
-// Why a journal still named in its folder was not retired.
-QString notRetiredText(const QString& journal, const JournalRetirement& r)
-{
-    return r.emptiedUnflushed
-               ? QStringLiteral("%1 could not be removed (%2), and it was emptied in the file, but the emptying is not "
-                                "proven on the disk (%3)")
-                     .arg(journal, r.removeWhy, r.emptyWhy)
-               : QStringLiteral("%1 could be neither removed (%2) nor emptied (%3)").arg(journal, r.removeWhy, r.emptyWhy);
-}
-
 // What an opening makes of the journal open on fd as the file holds it
 // now, read back (the end of a sentence of the error log): what the calls
 // that retire or mark it left is told from what they left, never from what
@@ -598,7 +575,7 @@ QString markFinished(int fd, const QString& journal, const QByteArray& bytes, co
     const DiskAnswer written = disk::WriteAt(fd, marked.constData(), marked.size(), 0, journal);
     const DiskAnswer flushed = written.isYes() ? disk::SyncData(fd, journal) : DiskAnswer::yes();
     auto cause = [](const DiskAnswer& a) { return a.error ? disk::CauseOf(a.error) : a.why; };
-    QString text = notRetiredText(journal, retired) + QStringLiteral(" once its change was finished; ");
+    QString text = JournalNotRetiredText(journal, retired) + QStringLiteral(" once its change was finished; ");
     if (!written.isYes())
         text += QStringLiteral("it could not be marked finished (%1)").arg(cause(written));
     else if (!flushed.isYes())
@@ -713,9 +690,9 @@ FileGroupSettling settleLocked(const QString& dir, int fd, const std::function<v
         // for the error log, and it stays, followed by no opening.
         const JournalRetirement again = RetireJournal(fd, journal);
         if (again.unproven)
-            r.retireFault = unprovenText(journal, again) + QStringLiteral(": it was of a change that was finished");
+            r.retireFault = JournalUnprovenText(journal, again) + QStringLiteral(": it was of a change that was finished");
         else if (!again.retired)
-            r.retireFault = notRetiredText(journal, again)
+            r.retireFault = JournalNotRetiredText(journal, again)
                             + QStringLiteral(", and it was of a change that was finished; it stays. As the file holds "
                                              "it now, ")
                             + journalNowText(fd, journal)
@@ -764,7 +741,7 @@ FileGroupSettling settleLocked(const QString& dir, int fd, const std::function<v
     // (markFinished), and what the file then holds is told.
     const JournalRetirement retired = RetireJournal(fd, journal);
     if (retired.unproven)
-        r.retireFault = unprovenText(journal, retired);
+        r.retireFault = JournalUnprovenText(journal, retired);
     else if (!retired.retired)
         r.retireFault = markFinished(fd, journal, bytes, retired);
     r.outcome = FileGroupSettling::Finished;

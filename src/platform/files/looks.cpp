@@ -115,6 +115,26 @@ JournalRetirement RetireJournal(int fd, const QString& path)
     return r;
 }
 
+QString JournalUnprovenText(const QString& journal, const JournalRetirement& r)
+{
+    return r.emptiedUnflushed
+               ? QStringLiteral("%1 was removed, but neither the removal could be written to the disk (%2) nor the "
+                                "emptying of the file proven there (%3)")
+                     .arg(journal, r.removeWhy, r.emptyWhy)
+               : QStringLiteral("%1 was removed, but neither the removal could be written to the disk (%2) nor the "
+                                "file emptied (%3)")
+                     .arg(journal, r.removeWhy, r.emptyWhy);
+}
+
+QString JournalNotRetiredText(const QString& journal, const JournalRetirement& r)
+{
+    return r.emptiedUnflushed
+               ? QStringLiteral("%1 could not be removed (%2), and it was emptied in the file, but the emptying is not "
+                                "proven on the disk (%3)")
+                     .arg(journal, r.removeWhy, r.emptyWhy)
+               : QStringLiteral("%1 could be neither removed (%2) nor emptied (%3)").arg(journal, r.removeWhy, r.emptyWhy);
+}
+
 DiskAnswer RenameProven(const QString& from, const QString& to, const std::function<DiskAnswer()>& landed)
 {
     const DiskAnswer renamed = disk::Rename(from, to);

@@ -58,6 +58,12 @@ struct JournalRetirement {
     QString emptyWhy;                // why it could not be emptied, or its emptying flushed
 };
 [[nodiscard]] JournalRetirement RetireJournal(int fd, const QString& path);
+// What a retirement gone from the folder but not proven gone on the disk
+// (unproven) did with the file, for the error log: "<journal> was removed,
+// but neither the removal could be written to the disk (...) nor ...".
+QString JournalUnprovenText(const QString& journal, const JournalRetirement& r);
+// Why a journal still named in its folder was not retired (not retired).
+QString JournalNotRetiredText(const QString& journal, const JournalRetirement& r);
 
 // The names a folder holds, as given (not resolved), all but "." and "..",
 // in the order the folder gives them: Yes with the names, No when there is

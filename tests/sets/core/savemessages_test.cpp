@@ -134,7 +134,7 @@ TEST_F(SaveMessages, ASaveIsToldAsSavedOnlyWhenItsJournalCanNoLongerUndoIt)
             // Put back whole (the texts too), and the cause names the journal.
             EXPECT_TRUE(told.startsWith("Set not saved|The set could not be written to bsets.dbf; it was left as it was."))
                 << told.toStdString();
-            EXPECT_TRUE(told.contains(journal + " could not be emptied")) << told.toStdString();
+            EXPECT_TRUE(told.contains(journal + " could be neither removed")) << told.toStdString();
             EXPECT_EQ(Bytes("bsets.dbt"), dbt);
         }
         // The next opening: the set as the save was told.
