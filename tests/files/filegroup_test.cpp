@@ -723,3 +723,43 @@ TEST_F(PlantedJournalTest, AFinishedMarkIsReadWhereverItStandsNeverAfterAJournal
         EXPECT_EQ(old.readAll(), "old a");
     }
 }
+
+// A journal of an earlier change that the first staging of a new change
+// settles, and cannot retire for good, is told with the new change's
+// retirement (RETIREFAULT), so that its writer logs it: never dropped.
+TEST_F(PlantedJournalTest, AnEarlierJournalTheNextChangeCannotRetireIsToldWithIt)
+{
+    const QString journal = folder + FileGroupJournalName(), a = folder + "a.dbf", b = folder + "b.dbf";
+    {
+        std::optional<iofaults::UnremovableFiles> unremovable;
+        FILEGROUP group;
+        group.WRITEPOINTS([&](const char* point) {
+            if (std::strcmp(point, "group:done") == 0 && !unremovable)
+                unremovable.emplace(".cvdgroup", true);
+        });
+        group.WHOSE(QStringLiteral("restore"));
+        QString why;
+        ASSERT_TRUE(group.STAGEBYTES(a, "new a", &why)) << why.toStdString();
+        ASSERT_TRUE(group.COMMIT(&why)) << why.toStdString();
+    }
+    QByteArray bytes;
+    ASSERT_EQ(RetiredJournalOf(journal, &bytes), RetiredJournal::Marked);
+    FILEGROUP next;
+    QString why;
+    {
+        // While the new change settles the old journal, the share lets it
+        // be emptied but neither removed nor the emptying flushed.
+        const iofaults::UnremovableFiles unremovable(".cvdgroup", false);
+        const iofaults::FailingFlush flush("filegroup.cvdgroup");
+        ASSERT_TRUE(next.STAGEBYTES(b, "new b", &why)) << why.toStdString();
+    }
+    const QString earlier = journal + " could not be removed (Read-only file system), and it was emptied in the file, "
+                                      "but the emptying is not proven on the disk (Input/output error)";
+    EXPECT_TRUE(next.RETIREFAULT().startsWith(earlier)) << next.RETIREFAULT().toStdString();
+    ASSERT_TRUE(next.COMMIT(&why)) << why.toStdString();
+    EXPECT_TRUE(next.RETIREFAULT().startsWith(earlier)) << next.RETIREFAULT().toStdString();
+    EXPECT_FALSE(QFile::exists(journal));
+    QFile newB(b);
+    ASSERT_TRUE(newB.open(QIODevice::ReadOnly));
+    EXPECT_EQ(newB.readAll(), "new b");
+}

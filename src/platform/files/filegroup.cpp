@@ -888,6 +888,9 @@ bool FILEGROUP::begin(const QString& to, QString* error)
         setError(error, earlier.why);
         return false;
     }
+    // A journal of that change whose retirement is not proven is told with
+    // this change's (RETIREFAULT), however this one ends.
+    retireFault_ = earlier.retireFault;
     if (!earlier.why.isEmpty()) {
         setError(error, group::leftOversText(dir, earlier.why));
         return false;
@@ -1109,7 +1112,8 @@ bool FILEGROUP::COMMIT(QString* error)
     // of reading it.
     const FileGroupSettling settled = group::settleLocked(folder_, lockFd_, point_);
     const bool done = settled.outcome == FileGroupSettling::Finished;
-    retireFault_ = settled.retireFault;
+    if (!settled.retireFault.isEmpty())
+        retireFault_ = retireFault_.isEmpty() ? settled.retireFault : retireFault_ + QStringLiteral("; ") + settled.retireFault;
     if (settled.outcome == FileGroupSettling::Refused) {
         unsettled_ = true;
         setError(error, why.isEmpty() ? settled.why : why);

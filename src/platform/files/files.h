@@ -150,7 +150,10 @@ public:
     // for the next opening of the folder (which finishes it, or refuses and
     // tells); false when every target is as it was.
     bool UNSETTLED() const;
-    // After a COMMIT that succeeded: FileGroupSettling::retireFault of it.
+    // What the retirement of a journal left unproven (FileGroupSettling::
+    // retireFault): of this change's, once COMMIT has run (whether it
+    // succeeded or not), and of an earlier change's that the first staging
+    // settled; "" when none. Its writer logs it however the change ends.
     QString RETIREFAULT() const;
     // Removes the staged files; the targets stay as they are.
     void DISCARD();

@@ -205,6 +205,19 @@ QString memoProblem(const QString& table, const QString& tableName, const QStrin
     return QString();
 }
 
+// Logs the group's retirement fault (LogRetireFault) however the change
+// ends: a journal left unproven is told whether the change was made or not.
+class RetireFaultLog {
+public:
+    explicit RetireFaultLog(const FILEGROUP& group) : group_(group) {}
+    ~RetireFaultLog() { LogRetireFault(group_.RETIREFAULT()); }
+    RetireFaultLog(const RetireFaultLog&) = delete;
+    RetireFaultLog& operator=(const RetireFaultLog&) = delete;
+
+private:
+    const FILEGROUP& group_;
+};
+
 // The group's named points go to the table engine's write hook, where the
 // crash tests stop a writer (nothing in the program plugs anything in).
 void groupPoint(const char* point)
@@ -411,6 +424,7 @@ bool CopyDataFilesTo(const QString& targetFolder, QString* error, bool* unsettle
     if (!DataFilesOf(QString(), &extra, &why))
         return fail(why);
     FILEGROUP group;
+    const RetireFaultLog logged(group);
     group.WRITEPOINTS(groupPoint);
     group.WHOSE(QStringLiteral("backup"));
     QByteArray list = kListHeader + '\n';
@@ -436,7 +450,6 @@ bool CopyDataFilesTo(const QString& targetFolder, QString* error, bool* unsettle
             *unsettled = group.UNSETTLED();
         return fail(why);
     }
-    LogRetireFault(group.RETIREFAULT());
     return true;
 }
 
@@ -576,6 +589,7 @@ bool RestoreDataFilesFrom(const QString& source, QString* error, bool* unsettled
     // 1. Every file to its temporary name; nothing of the data folder changes
     // yet (a restore of the data folder cut short is settled first).
     FILEGROUP group;
+    const RetireFaultLog logged(group);
     group.WRITEPOINTS(groupPoint);
     group.WHOSE(RestoreChangeName());
     QMap<QString, QString> staged;
@@ -596,7 +610,6 @@ bool RestoreDataFilesFrom(const QString& source, QString* error, bool* unsettled
             *unsettled = group.UNSETTLED();
         return fail(why);
     }
-    LogRetireFault(group.RETIREFAULT());
     return true;
 }
 

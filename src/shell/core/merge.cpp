@@ -87,15 +87,16 @@ bool BackUp(const KindInfo& k, QString* why)
     // crash tests stop a writer.
     group.WHOSE(MergeChangeName());
     group.WRITEPOINTS([](const char* point) { cvd::dbfcore::DbWriteHook()(point); });
-    if (!group.STAGECOPY(Existing(k.user, QStringLiteral(".dbf")), Path(k.user, QStringLiteral(".olf")), why))
+    if (!group.STAGECOPY(Existing(k.user, QStringLiteral(".dbf")), Path(k.user, QStringLiteral(".olf")), why)
+        || (memo.isYes()
+            && !group.STAGECOPY(Existing(k.user, QStringLiteral(".dbt")), Path(k.user, QStringLiteral(".olt")), why))) {
+        LogRetireFault(group.RETIREFAULT());
         return false;
-    if (memo.isYes()
-        && !group.STAGECOPY(Existing(k.user, QStringLiteral(".dbt")), Path(k.user, QStringLiteral(".olt")), why))
-        return false;
-    if (!group.COMMIT(why))
-        return false;
+    }
+    const bool done = group.COMMIT(why);
+    // A journal left unproven is logged whether the copies were made or not.
     LogRetireFault(group.RETIREFAULT());
-    return true;
+    return done;
 }
 
 // The merge's work table nustru.dbf (with its memo file) and lname.ntx, with

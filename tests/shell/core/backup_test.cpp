@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -540,4 +541,48 @@ TEST_F(BackupTest, TheChoosersStartFolderIsMadeOnlyWhenNothingIsThere)
         EXPECT_EQ(startsIn, c.startsIn);
         EXPECT_EQ(QFileInfo(start).isDir(), c.there);
     }
+}
+
+// A journal of an earlier change that the restore settles as it starts, and
+// cannot retire for good, goes to the error log though the restore then
+// fails (a full disk): what the folder holds is told whichever way the
+// restore ends.
+TEST_F(BackupTest, AnEarlierJournalTheRestoreCannotRetireIsLoggedThoughTheRestoreFails)
+{
+    ASSERT_TRUE(CopyDataFilesTo(backup));
+    // A finished change whose journal the share let be neither removed nor
+    // emptied: marked finished, it stays in the data folder.
+    {
+        std::optional<iofaults::UnremovableFiles> unremovable;
+        FILEGROUP group;
+        group.WRITEPOINTS([&](const char* point) {
+            if (std::strcmp(point, "group:done") == 0 && !unremovable)
+                unremovable.emplace(".cvdgroup", true);
+        });
+        group.WHOSE(RestoreChangeName());
+        QString why;
+        ASSERT_TRUE(group.STAGEBYTES(P("formats.dbf"), Bytes(P("formats.dbf")), &why)) << why.toStdString();
+        ASSERT_TRUE(group.COMMIT(&why)) << why.toStdString();
+    }
+    ASSERT_TRUE(Has(FileGroupJournalName()));
+    QMap<QString, QByteArray> before;
+    for (const QString& f : DataFiles())
+        before[f] = Bytes(P(f));
+    QFile::remove(ErrorLogPath());
+    QString why;
+    {
+        // The data folder's disk is full besides: the restore writes nothing.
+        const iofaults::UnremovableFiles unremovable(".cvdgroup", false);
+        const iofaults::FailingFlush flush("filegroup.cvdgroup");
+        const iofaults::FullFolder full(root);
+        EXPECT_FALSE(RestoreDataFilesFrom(backup, &why));
+    }
+    EXPECT_FALSE(why.isEmpty());
+    for (const QString& f : DataFiles())
+        EXPECT_EQ(Bytes(P(f)), before[f]) << f.toStdString();
+    const QString logged = QString::fromUtf8(Bytes(ErrorLogPath()));
+    EXPECT_TRUE(logged.contains(P(FileGroupJournalName())
+                                + " could not be removed (Read-only file system), and it was emptied in the file, "
+                                  "but the emptying is not proven on the disk (Input/output error)"))
+        << logged.toStdString();
 }
