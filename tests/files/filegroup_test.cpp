@@ -75,6 +75,24 @@ protected:
         }
         return out + "sum\t" + QCryptographicHash::hash(out, QCryptographicHash::Sha256).toHex() + '\n';
     }
+    // A restore of a.dbf (its old file kept as a.olf) whose journal the
+    // share let be neither removed nor emptied once it was finished: marked
+    // finished, the journal stays.
+    void LeaveAMarkedJournal()
+    {
+        const QString a = folder + "a.dbf";
+        std::optional<iofaults::UnremovableFiles> unremovable;
+        FILEGROUP group;
+        group.WRITEPOINTS([&](const char* point) {
+            if (std::strcmp(point, "group:done") == 0 && !unremovable)
+                unremovable.emplace(".cvdgroup", true);
+        });
+        group.WHOSE(QStringLiteral("restore"));
+        QString why;
+        ASSERT_TRUE(group.STAGEBYTES(a, "new a", &why)) << why.toStdString();
+        group.KEEP(a, folder + "a.olf");
+        ASSERT_TRUE(group.COMMIT(&why)) << why.toStdString();
+    }
     // Every name under both folders with what it is: its bytes, or where
     // a link leads.
     QMap<QString, QByteArray> Seen() const
@@ -601,20 +619,8 @@ TEST_F(PlantedJournalTest, EveryJournalAFinishedChangeLeavesIsAcceptedByTheNextO
 // opening, and the next one that can retire it does.
 TEST_F(PlantedJournalTest, AMarkedJournalAnOpeningCannotRetireIsToldAsItStands)
 {
-    const QString journal = folder + FileGroupJournalName(), a = folder + "a.dbf";
-    {
-        std::optional<iofaults::UnremovableFiles> unremovable;
-        FILEGROUP group;
-        group.WRITEPOINTS([&](const char* point) {
-            if (std::strcmp(point, "group:done") == 0 && !unremovable)
-                unremovable.emplace(".cvdgroup", true);
-        });
-        group.WHOSE(QStringLiteral("restore"));
-        QString why;
-        ASSERT_TRUE(group.STAGEBYTES(a, "new a", &why)) << why.toStdString();
-        group.KEEP(a, folder + "a.olf");
-        ASSERT_TRUE(group.COMMIT(&why)) << why.toStdString();
-    }
+    const QString journal = folder + FileGroupJournalName();
+    ASSERT_NO_FATAL_FAILURE(LeaveAMarkedJournal());
     QByteArray bytes;
     ASSERT_EQ(RetiredJournalOf(journal, &bytes), RetiredJournal::Marked);
     {
@@ -729,19 +735,8 @@ TEST_F(PlantedJournalTest, AFinishedMarkIsReadWhereverItStandsNeverAfterAJournal
 // retirement (RETIREFAULT), so that its writer logs it: never dropped.
 TEST_F(PlantedJournalTest, AnEarlierJournalTheNextChangeCannotRetireIsToldWithIt)
 {
-    const QString journal = folder + FileGroupJournalName(), a = folder + "a.dbf", b = folder + "b.dbf";
-    {
-        std::optional<iofaults::UnremovableFiles> unremovable;
-        FILEGROUP group;
-        group.WRITEPOINTS([&](const char* point) {
-            if (std::strcmp(point, "group:done") == 0 && !unremovable)
-                unremovable.emplace(".cvdgroup", true);
-        });
-        group.WHOSE(QStringLiteral("restore"));
-        QString why;
-        ASSERT_TRUE(group.STAGEBYTES(a, "new a", &why)) << why.toStdString();
-        ASSERT_TRUE(group.COMMIT(&why)) << why.toStdString();
-    }
+    const QString journal = folder + FileGroupJournalName(), b = folder + "b.dbf";
+    ASSERT_NO_FATAL_FAILURE(LeaveAMarkedJournal());
     QByteArray bytes;
     ASSERT_EQ(RetiredJournalOf(journal, &bytes), RetiredJournal::Marked);
     FILEGROUP next;
