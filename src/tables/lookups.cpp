@@ -212,6 +212,11 @@ RECORDLOOK LookUpStandardSet(DBSERVER& bsets, const QString& name, NameCase mode
     const RECORDLOOK look = LookUpSetColumn(bsets, name, QStringLiteral("1"), mode);
     if (!look.FOUND())
         return look;
+    return LookUpStandardMark(bsets);
+}
+
+RECORDLOOK LookUpStandardMark(DBSERVER& bsets)
+{
     const FieldRead setx = bsets.FIELDGET(QStringLiteral("SETX"));
     if (!setx.isRead())
         return {LOOKED::NOTREAD, setx.cause()};

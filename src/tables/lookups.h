@@ -97,6 +97,10 @@ bool SetNameExists(DBSERVER& bsets, const QString& name, NameCase mode);
 // the set is a Standard set, ABSENT when it is not (or there is no such
 // set), NOTREAD when that cannot be told (the file and the cause).
 RECORDLOOK LookUpStandardSet(DBSERVER& bsets, const QString& name, NameCase mode = NameCase::Ignored);
+// The same for the current record (a set's record of column "1", found or
+// locked by the caller): FOUND when it bears the Standard mark, ABSENT when
+// not, NOTREAD (the cause) when SETX cannot be read.
+RECORDLOOK LookUpStandardMark(DBSERVER& bsets);
 // The same as a yes or no, for a question whose answer decides no write.
 bool IsStandardSet(DBSERVER& bsets, const QString& name, NameCase mode = NameCase::Ignored);
 

@@ -509,29 +509,30 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
     // must still be the set's, as looked up (a rename or a delete elsewhere
     // may have come between), and the set must not be a Standard set (SETX
     // of column 1), which keeps its name whatever a dialog found before.
-    if (locked == RENAMERESULT::RENAMED)
-        for (const REC& r : setRecs) {
-            if (!bsets.GOTO(r.RECNO)) {
-                locked = refused(RENAMERESULT::FAILED, bsets.LASTERROR());
-                break;
+    if (locked == RENAMERESULT::RENAMED) {
+        QList<int> byColumn(SETCOLUMNCOUNT, 0);
+        for (const REC& r : setRecs)
+            byColumn[r.COLUMN - 1] = r.RECNO;
+        QString cause;
+        switch (LookAtSetRecords(bsets, byColumn, *stored, nullptr, &cause)) {
+        case RECORDSNOW::UNREAD:
+            locked = refused(RENAMERESULT::FAILED, cause);
+            break;
+        case RECORDSNOW::GONE:
+            locked = RENAMERESULT::NOTFOUND;
+            break;
+        case RECORDSNOW::THERE:
+            if (byColumn[0] > 0) {
+                const bool moved = bsets.GOTO(byColumn[0]);
+                const RECORDLOOK mark = LookUpStandardMark(bsets);
+                if (!moved || mark.NOTREAD())
+                    locked = refused(RENAMERESULT::FAILED, mark.NOTREAD() ? mark.CAUSE : bsets.LASTERROR());
+                else if (mark.FOUND())
+                    locked = RENAMERESULT::STANDARD;
             }
-            FieldReader read(bsets);
-            const QString setn = read.text(QStringLiteral("SETN"));
-            const QString setc = read.text(QStringLiteral("SETC")).trimmed();
-            const QString setx = read.text(QStringLiteral("SETX"));
-            if (!read.isRead()) {
-                locked = refused(RENAMERESULT::FAILED, read.cause());
-                break;
-            }
-            if (bsets.DELETED() || setn.trimmed() != *stored || setc != QString::number(r.COLUMN)) {
-                locked = RENAMERESULT::NOTFOUND;
-                break;
-            }
-            if (r.COLUMN == 1 && setx == StandardSetMark()) {
-                locked = RENAMERESULT::STANDARD;
-                break;
-            }
+            break;
         }
+    }
     if (locked != RENAMERESULT::RENAMED) {
         layouts.UNLOCK();
         bsets.UNLOCK();
@@ -667,16 +668,16 @@ int DELETESET(const QString& name, QString* why)
     // the mark read here is the one the delete would remove.
     if (first > 0) {
         const bool moved = bsets.GOTO(first);
-        const FieldRead mark = bsets.FIELDGET(QStringLiteral("SETX"));
-        if (!moved || !mark.isRead()) {
-            const QString cause = !mark.isRead() ? mark.cause() : bsets.LASTERROR();
+        const RECORDLOOK mark = LookUpStandardMark(bsets);
+        if (!moved || mark.NOTREAD()) {
+            const QString cause = mark.NOTREAD() ? mark.CAUSE : bsets.LASTERROR();
             bsets.CLOSE();
             tell(TextWithCause(QStringLiteral("Whether the set is a Standard set could not be read from bsets.dbf; "
                                               "nothing was deleted."),
                                cause));
             return -1;
         }
-        if (*mark.text() == StandardSetMark()) {
+        if (mark.FOUND()) {
             bsets.CLOSE();
             tell(StandardDeleteMessage().TEXT);
             return -1;

@@ -525,13 +525,6 @@ QString SetGoneText(const QString& name, const SETCOLUMNS& cols)
 
 namespace {
 
-// How the records a read of a set found stand under the save's locks.
-enum class RECORDSNOW {
-    THERE,     // each is the set's record of its column, bearing its name (and holding what was read, when asked)
-    GONE,      // one is not: past the end of the table, deleted, another name or column, other values
-    UNREAD,    // one could not be read (the cause)
-};
-
 // A value as the table gives it back once written: through the code page
 // of the files, and without the blanks that pad a character field.
 QString AsStored(const QString& value)
@@ -552,10 +545,8 @@ bool SameAsStored(const SETCOLUMN& a, const SETCOLUMN& b)
     return true;
 }
 
-// Looks at the records (by column, 0 where none) under their locks: each
-// must be there, not deleted, bearing SETN `stored` (letter case included)
-// and SETC its column; with `asRead`, its 64 fields must also hold that
-// column's values as read.
+} // namespace
+
 RECORDSNOW LookAtSetRecords(BSETS& bsets, const QList<int>& records, const QString& stored, const SETCOLUMNS* asRead,
                             QString* cause)
 {
@@ -593,8 +584,6 @@ RECORDSNOW LookAtSetRecords(BSETS& bsets, const QList<int>& records, const QStri
     }
     return RECORDSNOW::THERE;
 }
-
-} // namespace
 
 bool SAVESET(const QString& name, const QList<int>& read, const SETCOLUMNS& cols, const SETCOLUMNS* asRead,
              QList<int>* written)

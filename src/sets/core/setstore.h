@@ -200,6 +200,19 @@ QString MissingColumnsText(const QString& missing);
 // file): nothing of it is a column.
 [[nodiscard]] bool GETCOL(SETCOLUMN& column, const DBSERVER& bsets, QString* unread = nullptr);
 
+// How the records a read of a set found stand under the locks of a write.
+enum class RECORDSNOW {
+    THERE,     // each is the set's record of its column, bearing its name (and holding what was read, when asked)
+    GONE,      // one is not: past the end of the table, deleted, another name or column, other values
+    UNREAD,    // one could not be read (*cause)
+};
+// Looks at the records (by column, 0 where none) under their locks: each
+// must be there, not deleted, bearing SETN `stored` (letter case included)
+// and SETC its column; with `asRead`, its 64 fields must also hold that
+// column's values as read.
+RECORDSNOW LookAtSetRecords(BSETS& bsets, const QList<int>& records, const QString& stored, const SETCOLUMNS* asRead,
+                            QString* cause);
+
 // SAVE, after the question "Save set" / "Save all changes to this Bingo set?"
 // was answered (the window asks): writes the columns over the records the
 // read of the set found (`records`: GETSET's RECORDS, the record of each
