@@ -206,11 +206,17 @@ QString RenameUnderWriterLock(DBSERVER& t, const QString& cfor, int recno, const
     return writing.END(true, t, QStringLiteral("The layout was renamed."), QString(), QString());
 }
 
+// Why a rename or a delete changes nothing, and the title to tell it under.
+struct REFUSAL {
+    QString TEXT;    // "" when the change goes on
+    QString TITLE;   // "" for the command's own ("Layout not renamed", ...)
+};
+
 // The layout's record as it is under its lock, for a rename or a delete that
-// must still act on the layout selected: empty when it is that layout and no
-// SAMPLE; otherwise why nothing is changed. Another workstation may have
-// renamed, deleted or changed it since the list was read.
-QString ChangedUnderLock(DBSERVER& t, const QString& cfor, const QString& selected, bool deleting)
+// must still act on the layout selected: no refusal when it is that layout
+// and no SAMPLE; otherwise why nothing is changed. Another workstation may
+// have renamed, deleted or changed it since the list was read.
+REFUSAL ChangedUnderLock(DBSERVER& t, const QString& cfor, const QString& selected, bool deleting)
 {
     FieldReader read(t);
     LAYOUTROW now;
@@ -219,14 +225,15 @@ QString ChangedUnderLock(DBSERVER& t, const QString& cfor, const QString& select
     now.XSIZ = int(read.number(QStringLiteral("XSIZ")));
     const QString nothing = deleting ? QStringLiteral("nothing was deleted") : QStringLiteral("it keeps its name");
     if (!read.isRead())
-        return TextWithCause(QStringLiteral("The layout's record in layout.dbf could not be read, so whether it is "
-                                            "still the layout selected, and no SAMPLE, cannot be told; %1.")
-                                 .arg(nothing),
-                             read.cause());
+        return {TextWithCause(QStringLiteral("The layout's record in layout.dbf could not be read, so whether it is "
+                                             "still the layout selected, and no SAMPLE, cannot be told; %1.")
+                                  .arg(nothing),
+                              read.cause()),
+                QString()};
     if (t.DELETED() || !ChooserRowMatches(now, cfor, selected))
-        return GoneText(selected, deleting);
+        return {GoneText(selected, deleting), QString()};
     if (IsSampleLayout(now.XSIZ))
-        return SampleRefusalText(deleting);
+        return {SampleRefusalText(deleting), kNotPermitted};
     return {};
 }
 
@@ -492,9 +499,10 @@ void SELECTLAYOUT::RENAME()
             layouts.table.CLOSE();
             return;
         }
-        told = ChangedUnderLock(layouts.table, CFOR, selected, false);
-        if (told == SampleRefusalText(false)) {
-            title = kNotPermitted;
+        const REFUSAL refused = ChangedUnderLock(layouts.table, CFOR, selected, false);
+        told = refused.TEXT;
+        if (!refused.TITLE.isEmpty()) {
+            title = refused.TITLE;
         } else if (told.isEmpty()) {
             told = RenameUnderWriterLock(layouts.table, CFOR, layouts.recnos.at(at), newName, &done);
             LRNMDEL = LRNMDEL || done;
@@ -535,9 +543,10 @@ void SELECTLAYOUT::DELETELAYOUT()
         }
         // The record as it is now, under the lock: another workstation may
         // have renamed, deleted or changed it since the list was filled.
-        told = ChangedUnderLock(t, CFOR, selected, true);
-        if (told == SampleRefusalText(true)) {
-            title = kNotPermitted;
+        const REFUSAL refused = ChangedUnderLock(t, CFOR, selected, true);
+        told = refused.TEXT;
+        if (!refused.TITLE.isEmpty()) {
+            title = refused.TITLE;
         } else if (told.isEmpty()) {
             ChooserWrite writing;
             const bool done = t.DELETE() && t.PUTRECORD({});
