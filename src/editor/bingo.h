@@ -47,8 +47,6 @@
 // stored positions whatever scroll bars the window shows.
 #pragma once
 
-class ERRORWATCH;
-
 #include "editor/core/geometry.h"
 #include "layout/layoutslots.h"
 #include "layout/layoutdoc.h"
@@ -74,6 +72,7 @@ class ERRORWATCH;
 #include <optional>
 #include <vector>
 
+class ERRORWATCH;
 class LAYOUTS;
 class MENU;
 class MULTIRICH;

@@ -52,13 +52,15 @@ LOADEDFORM _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         FORMATS formats(std::nullopt, true, true);
         const RECORDLOOK format = LookUpFormat(formats, foid);
         if (format.NOTREAD())
-            return LOADEDFORM{QString(), true, TableNotReadText(QStringLiteral("formats.dbf"), formats, format.CAUSE, w->openingWatch_)};
+            return LOADEDFORM{QString(), true,
+                              TableNotReadText(QStringLiteral("formats.dbf"), formats, format.CAUSE, w->openingWatch_)};
         if (!format.FOUND())
             return LOADEDFORM{};
         QString unread;
         const std::optional<FORMATRECORD> record = ReadFormatRecord(formats, &fieldFaults, &unread);
         if (!record)
-            return LOADEDFORM{QString(), true, TableNotReadText(QStringLiteral("formats.dbf"), formats, unread, w->openingWatch_)};
+            return LOADEDFORM{QString(), true,
+                              TableNotReadText(QStringLiteral("formats.dbf"), formats, unread, w->openingWatch_)};
         w->model_.FORMAT = *record;
         formats.CLOSE();
     }
@@ -90,7 +92,8 @@ LOADEDFORM _LOADFORM(BINGO* w, const QString& foid, const QString& name)
     LAYOUTS& lsv = *w->record_.OLSV;
     const RECORDLOOK layout = LookUpLayoutExact(lsv, foid, name);
     if (layout.NOTREAD())
-        return LOADEDFORM{QString(), true, TableNotReadText(QStringLiteral("layout.dbf"), lsv, layout.CAUSE, w->openingWatch_)};
+        return LOADEDFORM{QString(), true,
+                          TableNotReadText(QStringLiteral("layout.dbf"), lsv, layout.CAUSE, w->openingWatch_)};
     if (layout.FOUND()) {
         w->record_.LVIEWONLY = !WaitForRecordLock(lsv, QStringLiteral("Press Cancel to view/print but not edit"));
         w->loadedRecno_ = w->record_.LVIEWONLY ? 0 : lsv.RECNO();
@@ -132,7 +135,8 @@ LOADEDFORM _LOADFORM(BINGO* w, const QString& foid, const QString& name)
             },
             w->model_);
         if (!recordUnread.isEmpty())
-            return LOADEDFORM{QString(), true, TableNotReadText(QStringLiteral("layout.dbf"), lsv, recordUnread, w->openingWatch_)};
+            return LOADEDFORM{QString(), true,
+                              TableNotReadText(QStringLiteral("layout.dbf"), lsv, recordUnread, w->openingWatch_)};
         // A text that could not be read is held as empty but stays marked in
         // its slot: a save refuses while its object stands (bingo_save.cpp).
         for (const auto& [slot, why] : unreadTexts)

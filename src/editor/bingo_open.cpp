@@ -3,7 +3,6 @@
 // loading, and the default card grids of a new layout.
 #include "editor/bingo.h"
 
-#include <QScopeGuard>
 #include "editor/dialogseam.h"
 #include "editor/layoutdialogs.h"
 
@@ -17,6 +16,8 @@
 #include "shell/core/recent.h"
 #include "shell/core/shelldefs.h"
 #include "tables/tables.h"
+
+#include <QScopeGuard>
 
 namespace {
 // The layout window's own chooser and save dialog (editor/layoutdialogs.h).
@@ -111,7 +112,8 @@ void BINGO::POSTINIT(const QString& code)
     // without layouts: no window opens on it (the chooser, which lists what
     // it can read, came first).
     if (!record_.OLSV->USED()) {
-        refuseOpening(TableNotReadText(QStringLiteral("layout.dbf"), *record_.OLSV, record_.OLSV->STATUS(), openingWatch_));
+        refuseOpening(
+            TableNotReadText(QStringLiteral("layout.dbf"), *record_.OLSV, record_.OLSV->STATUS(), openingWatch_));
         return;
     }
 

@@ -306,8 +306,9 @@
 //   the deciding journal holds the unit, and the deciding journal is retired
 //   first; once it no longer holds it, the rest is removed. Refused, kept
 //   and told (nothing written): a journal or a table that leads outside its
-//   folder, or nowhere (a link to a name of its folder that nothing has), fields that do not fit the files they name, a table that cannot
-//   be opened for writing, a folder of the unit that cannot be reached. A
+//   folder, or nowhere (a link to a name of its folder that nothing has),
+//   fields that do not fit the files they name, a table that cannot be
+//   opened for writing, a folder of the unit that cannot be reached. A
 //   journal that stays (refused, or not retired after its roll-back) keeps
 //   every write of its tables off until it goes; one refused before its
 //   records were put back keeps every opening of its tables out too (the

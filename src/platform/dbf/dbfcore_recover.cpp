@@ -38,8 +38,9 @@
 //
 // A roll-back is refused whole, before anything is written, when a journal
 // or a table it would write leads outside its folder (a symbolic link out of
-// it) or nowhere (a link to a name of the folder that nothing has), when a journal's fields do not hold or do not fit the file they name,
-// when a table cannot be opened for writing, or when another folder of the
+// it) or nowhere (a link to a name of the folder that nothing has), when a
+// journal's fields do not hold or do not fit the file they name, when a
+// table cannot be opened for writing, or when another folder of the
 // unit cannot be reached, or when a journal, pointer or note (roll-back or
 // commit) of the unit is there but cannot be looked at, opened or read, or
 // holds anything but a note of that unit (it may name the unit: only

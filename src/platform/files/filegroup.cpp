@@ -1113,7 +1113,8 @@ bool FILEGROUP::COMMIT(QString* error)
     const FileGroupSettling settled = group::settleLocked(folder_, lockFd_, point_);
     const bool done = settled.outcome == FileGroupSettling::Finished;
     if (!settled.retireFault.isEmpty())
-        retireFault_ = retireFault_.isEmpty() ? settled.retireFault : retireFault_ + QStringLiteral("; ") + settled.retireFault;
+        retireFault_ = retireFault_.isEmpty() ? settled.retireFault
+                                              : retireFault_ + QStringLiteral("; ") + settled.retireFault;
     if (settled.outcome == FileGroupSettling::Refused) {
         unsettled_ = true;
         setError(error, why.isEmpty() ? settled.why : why);
