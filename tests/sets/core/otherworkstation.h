@@ -7,6 +7,7 @@
 #include "sets/core/setstore.h"
 #include "platform/dbf/dbf.h"
 #include "platform/sys/sys.h"
+#include "support/dbfbytes.h"
 #include "support/iofaults.h"
 #include "support/seams.h"
 
@@ -282,4 +283,49 @@ public:
 
 private:
     bool ended_ = false;
+};
+
+// bsets.dbf in `root` as a check cannot read it, one way at a time: the read
+// of one of its records failing (EIO), or another workstation's delete
+// holding the table past the wait. Lift() ends it, and is false when it was
+// never met (no read of the record failed; the other workstation did not
+// finish): such a test proves nothing.
+class SetsTableUnread {
+public:
+    // Every read of record `recno` fails from now on.
+    bool FailRecord(const QString& root, int recno)
+    {
+        const RECORDREAD at = FlagRecordForFileRead(root + "bsets.dbf", recno);
+        if (at.LENGTH <= 0)
+            return false;
+        fails_.emplace("bsets.dbf", size_t(at.LENGTH), off_t(at.OFFSET));
+        return true;
+    }
+    // A delete at another workstation holds bsets.dbf past the wait.
+    bool HoldDeleting(const QString& root)
+    {
+        if (!StartDeleting(other_, root + "bsets.dbf"))
+            return false;
+        wait_.emplace(other_, true);
+        return true;
+    }
+    bool Lift()
+    {
+        bool met = true;
+        if (fails_) {
+            met = fails_->failed() > 0;
+            fails_.reset();
+        }
+        if (wait_) {
+            wait_->end();
+            wait_.reset();
+            met = other_.Finish() && met;
+        }
+        return met;
+    }
+
+private:
+    std::optional<iofaults::FailingRead> fails_;
+    HeldElsewhere other_;
+    std::optional<DeleteWaitWatch> wait_;
 };

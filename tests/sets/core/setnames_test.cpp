@@ -367,19 +367,14 @@ TEST_F(SetNames, TheDialogsChecksThatCannotReadAnswerCannotTellWithTheCause)
         EXPECT_EQ(LookUpStandardSetName("numbers (default)").STATE, LOOKED::FOUND);
         EXPECT_EQ(LookUpStandardSetName("Animals").STATE, LOOKED::ABSENT);
         errors.clear();
-        std::optional<iofaults::FailingRead> fails;
-        HeldElsewhere other;
-        std::optional<DeleteWaitWatch> wait;
+        SetsTableUnread unread;
         if (std::string(c.NAME) == "bsets.dbf missing") {
             ASSERT_TRUE(QFile::remove(root + "bsets.dbf"));
         } else if (std::string(c.NAME) == "a record that cannot be read") {
             // Column 1 of "Animals", which bears its Standard mark.
-            const RECORDREAD at = FlagRecordForFileRead(root + "bsets.dbf", 6);
-            ASSERT_GT(at.LENGTH, 0);
-            fails.emplace("bsets.dbf", size_t(at.LENGTH), off_t(at.OFFSET));
+            ASSERT_TRUE(unread.FailRecord(root, 6));
         } else {
-            ASSERT_TRUE(StartDeleting(other, root + "bsets.dbf"));
-            wait.emplace(other, true);
+            ASSERT_TRUE(unread.HoldDeleting(root));
         }
         QString cause;
         EXPECT_EQ(CheckCopyName("Fish", &cause), NAMECHECK::UNREAD);
@@ -389,14 +384,7 @@ TEST_F(SetNames, TheDialogsChecksThatCannotReadAnswerCannotTellWithTheCause)
         EXPECT_TRUE(standard.CAUSE.contains(c.CAUSE, Qt::CaseInsensitive)) << standard.CAUSE.toStdString();
         // A name that cannot be told from an empty one is still the beep's.
         EXPECT_EQ(CheckCopyName("   "), NAMECHECK::EMPTY);
-        if (fails) {
-            EXPECT_GT(fails->failed(), 0) << "the record was never read: the test proves nothing";
-            fails.reset();
-        }
-        if (wait) {
-            wait->end();
-            EXPECT_TRUE(other.Finish());
-        }
+        EXPECT_TRUE(unread.Lift()) << "the fault was never met: the test proves nothing";
         EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
         const SETMESSAGE unchecked = NameUncheckedMessage(cause);
         EXPECT_EQ(unchecked.TITLE, "Name not checked");

@@ -6,8 +6,6 @@
 // or the set for one that is not Standard.
 #include "fixture.h"
 #include "sets/core/otherworkstation.h"
-#include "support/dbfbytes.h"
-#include "support/iofaults.h"
 
 #include <QFile>
 
@@ -96,33 +94,20 @@ TEST_F(SetNamesDialogTest, AStandardMarkThatCannotBeReadRefusesTheRenameAndTheDe
             GuiTest::ClearBoxes();
             shown.clear();
             errors.clear();
-            std::optional<iofaults::FailingRead> fails;
-            HeldElsewhere other;
-            std::optional<DeleteWaitWatch> wait;
+            SetsTableUnread unread;
             QList<QByteArray> before;
             Script({Manager([&](SELECTSET* d) {
                 Pick(d, 1);   // "Animals"
-                if (std::string(f.CAUSE) == "Input/output error") {
-                    const RECORDREAD at = FlagRecordForFileRead(root + "bsets.dbf", 6);
-                    ASSERT_GT(at.LENGTH, 0);
-                    fails.emplace("bsets.dbf", size_t(at.LENGTH), off_t(at.OFFSET));
-                } else {
-                    ASSERT_TRUE(StartDeleting(other, root + "bsets.dbf"));
-                    wait.emplace(other, true);
-                }
+                if (std::string(f.CAUSE) == "Input/output error")
+                    ASSERT_TRUE(unread.FailRecord(root, 6));
+                else
+                    ASSERT_TRUE(unread.HoldDeleting(root));
                 before = Tables();
                 Click(d, c.BUTTON);
                 Click(d, "PUSHBUTTON2");
             })});
             CHOOSESET(nullptr, "Animals");
-            if (fails) {
-                EXPECT_GT(fails->failed(), 0) << "the record was never read: the test proves nothing";
-                fails.reset();
-            }
-            if (wait) {
-                wait->end();
-                EXPECT_TRUE(other.Finish());
-            }
+            EXPECT_TRUE(unread.Lift()) << "the fault was never met: the test proves nothing";
             EXPECT_EQ(shown, QStringList{"Select bingo set"});
             ASSERT_EQ(GuiTest::Boxes().size(), 1);
             EXPECT_EQ(GuiTest::Boxes()[0].TITLE, c.TITLE);
@@ -154,18 +139,13 @@ TEST_F(SetNamesDialogTest, ACopysNameThatCannotBeCheckedIsNotTaken)
         GuiTest::ResetSounds();
         shown.clear();
         errors.clear();
-        std::optional<iofaults::FailingRead> fails;
-        HeldElsewhere other;
-        std::optional<DeleteWaitWatch> wait;
+        SetsTableUnread unread;
         if (std::string(c.NAME) == "bsets.dbf missing") {
             ASSERT_TRUE(QFile::remove(root + "bsets.dbf"));
         } else if (std::string(c.CAUSE) == "Input/output error") {
-            const RECORDREAD at = FlagRecordForFileRead(root + "bsets.dbf", 8);
-            ASSERT_GT(at.LENGTH, 0);
-            fails.emplace("bsets.dbf", size_t(at.LENGTH), off_t(at.OFFSET));
+            ASSERT_TRUE(unread.FailRecord(root, 8));
         } else {
-            ASSERT_TRUE(StartDeleting(other, root + "bsets.dbf"));
-            wait.emplace(other, true);
+            ASSERT_TRUE(unread.HoldDeleting(root));
         }
         bool stayedOpen = false;
         Script({[&](DIALOGWINDOW* d) {
@@ -179,14 +159,7 @@ TEST_F(SetNamesDialogTest, ACopysNameThatCannotBeCheckedIsNotTaken)
         EXPECT_FALSE(ASKNEWCOPYNAME(nullptr, &name));
         EXPECT_EQ(name, "untouched");
         EXPECT_TRUE(stayedOpen);
-        if (fails) {
-            EXPECT_GT(fails->failed(), 0) << "the record was never read: the test proves nothing";
-            fails.reset();
-        }
-        if (wait) {
-            wait->end();
-            EXPECT_TRUE(other.Finish());
-        }
+        EXPECT_TRUE(unread.Lift()) << "the fault was never met: the test proves nothing";
         EXPECT_EQ(GuiTest::BeepCount(), 0);
         ASSERT_EQ(GuiTest::Boxes().size(), 1);
         EXPECT_EQ(GuiTest::Boxes()[0].TITLE, "Name not checked");
