@@ -9,29 +9,22 @@
 #include "sets/gridpicture.h"
 #include "tables/lookups.h"
 
+#include <QStringList>
+
 namespace {
 
 const COLORREF kHeaderFill = RGBCOLOR(192, 210, 240);
 const COLORREF kItemFill = RGBCOLOR(255, 255, 255);
+// An item whose call could not be read: neither called nor uncalled.
+const COLORREF kUnreadFill = RGBCOLOR(160, 160, 160);
+const COLORREF kUnreadBanner = RGBCOLOR(255, 255, 200);
 const PEN kOutline{PS_SOLID, 0, RGBCOLOR(0, 0, 0)};
 
 } // namespace
 
 QSet<int> CalledBoxes()
 {
-    QSet<int> out;
-    DBSERVER t(SessionTableName(), true, true);
-    if (!t.USED())
-        return out;
-    for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
-        FieldReader read(t);
-        const bool called = read.logical(QStringLiteral("CALLED"));
-        const int box = int(read.number(QStringLiteral("COL"))) * 100 + int(read.number(QStringLiteral("ROW")));
-        if (read.isRead() && called)
-            out.insert(box);
-    }
-    t.CLOSE();
-    return out;
+    return ReadBoardCalls().CALLED;
 }
 
 BINGOCALLED::BINGOCALLED(WINDOW* owner, int controlId, const QString& setName)
@@ -106,21 +99,27 @@ void BINGOCALLED::EXPOSE(DC& dc)
     if (ABOXS.size() != SETBOXCOUNT)
         return;
     const int h = canvasHeight_;
+    // One read of the session table per paint: the called boxes, and those
+    // whose call could not be read, which are shown as such (grey), never
+    // as uncalled.
+    const BOARDCALLS calls = ReadBoardCalls();
+    UNREAD = calls.UNREAD;
+    auto boxOf = [](int k) { return BoxColumn(k) * 100 + BoxPosition(k); };
+    auto unread = [&](int k) {
+        return !calls.UNREAD.isEmpty() && !IsHeaderBox(k) && !calls.CALLED.contains(boxOf(k))
+            && !calls.UNCALLED.contains(boxOf(k)) && ::_BOXVALID(ACOLS, BoxColumn(k), BoxPosition(k));
+    };
     const PEN oldPen = dc.SelectPen(kOutline);
     const BRUSH oldBrush = dc.SelectBrush(BRUSH{BS_SOLID, kItemFill});
     for (int k = 1; k <= SETBOXCOUNT; ++k) {
         const GRIDRECT& c = ABOXS[k - 1];
-        dc.SelectBrush(BRUSH{BS_SOLID, IsHeaderBox(k) ? kHeaderFill : kItemFill});
+        dc.SelectBrush(BRUSH{BS_SOLID, IsHeaderBox(k) ? kHeaderFill : unread(k) ? kUnreadFill : kItemFill});
         const int top = h - c.Y - GRIDCELL;
         dc.Rectangle(c.X, top, c.X + GRIDCELL, top + GRIDCELL);
     }
     dc.SelectBrush(oldBrush);
     dc.SelectPen(oldPen);
-    // One read of the session table per paint: the called boxes.
-    const QSet<int> called = CalledBoxes();
-    auto shown = [&](int k) {
-        return IsHeaderBox(k) || called.contains(BoxColumn(k) * 100 + BoxPosition(k));
-    };
+    auto shown = [&](int k) { return IsHeaderBox(k) || calls.CALLED.contains(boxOf(k)); };
     dc.SaveDC();
     dc.SetBkMode(TRANSPARENT);
     SelectYUpMapping(dc, h);
@@ -134,6 +133,18 @@ void BINGOCALLED::EXPOSE(DC& dc)
         if (ACONTROL* picture = AIHANS[size_t(k - 1)].GET())
             if (shown(k) && !picture->ISVISIBLE())
                 picture->SHOW();
+    // The board says that it could not read the calls, across its middle.
+    if (!calls.UNREAD.isEmpty()) {
+        const QStringList lines = BoardUnreadText(calls.UNREAD).split(QLatin1Char('\n'));
+        const int lineHeight = dc.GetTextExtent(QStringLiteral("Ag")).height();
+        const int top = h / 2 - lineHeight * int(lines.size()) / 2 - 4;
+        dc.FillRect(QRect(0, top, CANVASAREA().width(), lineHeight * int(lines.size()) + 8), kUnreadBanner);
+        dc.SetBkMode(TRANSPARENT);
+        const COLORREF oldText = dc.SetTextColor(RGBCOLOR(0, 0, 0));
+        for (int i = 0; i < lines.size(); ++i)
+            dc.TextOut(8, top + 4 + i * lineHeight, lines[i]);
+        dc.SetTextColor(oldText);
+    }
 }
 
 void BINGOCALLED::DESTROY()

@@ -25,6 +25,10 @@ public:
 
     QString CSETN;
     SETCOLUMNS ACOLS;
+    // Why the calls could not all be read at the last paint (the file and
+    // the cause); empty when they were. The board then shows the items
+    // whose call was not read in grey, and says so across its middle.
+    QString UNREAD;
     QList<GRIDRECT> ABOXS;                                  // the 80 cells
     std::array<OWNED<ACONTROL>, SETBOXCOUNT> AIHANS;        // the cells' picture controls
 
@@ -51,5 +55,6 @@ private:
     int canvasHeight_ = 0;
 };
 
-// The called items of the session table as column * 100 + row.
+// The called items of the session table as column * 100 + row (those read
+// as called: ReadBoardCalls tells the ones not read).
 QSet<int> CalledBoxes();

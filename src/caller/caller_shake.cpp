@@ -29,7 +29,9 @@ void BINGOCALLER::STOPTIMER()
 void BINGOCALLER::SHAKEBUTTON()
 {
     STOPTIMER();
-    if (SHAKE.ACALL.isEmpty()) {
+    // An empty list beeps only when it was read so: calls that could not
+    // be read are read again by this Shake.
+    if (SHAKE.ACALL.isEmpty() && SHAKE.UNREAD.isEmpty()) {
         BEEP();
         return;
     }
@@ -38,7 +40,19 @@ void BINGOCALLER::SHAKEBUTTON()
 
 void BINGOCALLER::RATTLE()
 {
-    QList<int> calls = _GETCALLARRAY();
+    CALLSREAD read = _GETCALLARRAY();
+    if (!read.isRead()) {
+        // Not read is not "all called": nothing is called, the user is told
+        // why, and the next Shake reads the calls again.
+        SHAKE.ACALL.clear();
+        SHAKE.LRUNNING = false;
+        SHAKE.UNREAD = read.cause();
+        LASTERROR = ShakeUnreadText(read.cause());
+        ERRORBOX(this, QStringLiteral("Bingo Caller"), LASTERROR);
+        return;
+    }
+    SHAKE.UNREAD.clear();
+    QList<int> calls = *read.RECORDS();
     if (calls.isEmpty()) {
         SHAKE.ACALL.clear();
         BEEP();

@@ -147,8 +147,15 @@ void BINGOCALLER::POSTINIT()
         return;
     }
     SHAKE = SHAKESTATE{};
-    SHAKE.ACALL = _GETCALLARRAY();
-    _SHAKEARRAY(SHAKE.ACALL);
+    // Calls that could not be read here are read again by the first Shake,
+    // which tells it if they still cannot be.
+    CALLSREAD calls = _GETCALLARRAY();
+    if (QList<int>* records = calls.RECORDS()) {
+        SHAKE.ACALL = *records;
+        _SHAKEARRAY(SHAKE.ACALL);
+    } else {
+        SHAKE.UNREAD = calls.cause();
+    }
     SHOWPICK(1);
     UPLIST();
     // The board shows the set as read for the session, never a later read

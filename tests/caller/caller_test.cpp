@@ -151,7 +151,7 @@ TEST_F(CallerTest, APickThatCanNotBeWrittenIsReported)
     EXPECT_EQ(w->LIST()->ITEMCOUNT(), 0);
     ASSERT_EQ(GuiTest::Boxes().size(), 1);
     EXPECT_TRUE(GuiTest::Boxes()[0].TEXT.contains("not recorded"));
-    EXPECT_EQ(UncalledRecords().size(), 75);
+    EXPECT_EQ(Uncalled().size(), 75);
     // The box takes part in the next shake.
     EXPECT_GT(ShakeAndPick(w, 4), 0);
     EXPECT_EQ(w->NPICK, 1);
@@ -179,10 +179,10 @@ TEST_F(CallerTest, TheCloseQuestion)
     EXPECT_FALSE(SYSTEMTIMERRUNNING(timer));
     EXPECT_TRUE(MenuEnabled());
     // The picks stay until the next opening, which starts afresh.
-    EXPECT_EQ(UncalledRecords().size(), 74);
+    EXPECT_EQ(Uncalled().size(), 74);
     BINGOCALLER* again = Open();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(UncalledRecords().size(), 75);
+    EXPECT_EQ(Uncalled().size(), 75);
     EXPECT_EQ(again->LIST()->ITEMCOUNT(), 0);
     EXPECT_EQ(again->NPICK, 0);
 }

@@ -93,7 +93,7 @@ TEST_F(CallerTest, ACallerElsewhereKeepsThisOneOutUntilItsProgramIsKilled)
     EXPECT_TRUE(GuiTest::Boxes().isEmpty());
     EXPECT_EQ(chooserAsked, QStringList({"Numbers (default)"}));
     EXPECT_EQ(w->CAPTION(), "Bingo Caller - Animals");
-    EXPECT_EQ(UncalledRecords().size(), 75);
+    EXPECT_EQ(Uncalled().size(), 75);
 }
 
 // A lock call that fails (EIO, ENOLCK: a share's lock manager) tells nothing

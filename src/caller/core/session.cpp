@@ -3,6 +3,7 @@
 
 #include "platform/dbf/dbquiet.h"
 #include "platform/files/files.h"
+#include "platform/sys/error.h"
 #include "platform/sys/shuffle.h"
 
 #include <QStringList>
@@ -161,33 +162,88 @@ SESSIONRESULT RefillSession(const QString& setName, const SETCOLUMNS& cols)
     return r;
 }
 
-QList<int> UncalledRecords(QString* unread)
+CALLSREAD UncalledRecords()
 {
+    // Quiet: what fails is told once, by the caller, with this cause.
+    const DBQUIET quiet;
+    DBSERVER t(kTable, true, true);
+    if (!t.USED())
+        return CALLSREAD::notRead(t.STATUS());
+    // Each move and each mark is judged by its own answer: a move refused
+    // (a record count that cannot be read) ends the walk short, and a mark
+    // that cannot be read is called or not, which cannot be told. Either
+    // leaves the list not read, never a list that lacks records.
     QList<int> out;
+    for (bool moved = t.GOTOP();; moved = t.SKIP()) {
+        if (!moved) {
+            const QString why = t.LASTERROR();
+            t.CLOSE();
+            return CALLSREAD::notRead(why);
+        }
+        if (t.ISEOF())
+            break;
+        const FieldRead called = t.FIELDGET(QStringLiteral("CALLED"));
+        if (!called.isRead()) {
+            t.CLOSE();
+            return CALLSREAD::notRead(called.cause());
+        }
+        if (!*called.logical())
+            out << t.RECNO();
+    }
+    t.CLOSE();
+    return CALLSREAD::read(out);
+}
+
+CALLSREAD _GETCALLARRAY()
+{
+    CALLSREAD calls = UncalledRecords();
+    if (QList<int>* records = calls.RECORDS())
+        _SHAKEARRAY(*records);
+    return calls;
+}
+
+QString ShakeUnreadText(const QString& cause)
+{
+    return TextWithCause(QStringLiteral("The calls of this session could not be read from %1, so the Shake called "
+                                        "nothing. Shake again to read them again.")
+                             .arg(kTable),
+                         cause);
+}
+
+BOARDCALLS ReadBoardCalls()
+{
+    BOARDCALLS out;
+    const DBQUIET quiet;
     DBSERVER t(kTable, true, true);
     if (!t.USED()) {
-        KeepUnread(unread, t.STATUS());
+        out.UNREAD = t.STATUS();
         return out;
     }
-    // A record whose mark could not be read is not taken for called: it
-    // stays among the picks, and its pick reads it again before it is
-    // written (WritePick refuses one that still cannot be read).
-    for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
-        const FieldRead called = t.FIELDGET(QStringLiteral("CALLED"));
-        if (!called.isRead())
-            KeepUnread(unread, called.cause());
-        if (!called.logical().value_or(false))
-            out << t.RECNO();
+    // A record that could not be read is neither called nor uncalled; a
+    // move refused leaves the records after it so.
+    for (bool moved = t.GOTOP();; moved = t.SKIP()) {
+        if (!moved) {
+            KeepUnread(&out.UNREAD, t.LASTERROR());
+            break;
+        }
+        if (t.ISEOF())
+            break;
+        FieldReader read(t);
+        const bool called = read.logical(QStringLiteral("CALLED"));
+        const int box = int(read.number(QStringLiteral("COL"))) * 100 + int(read.number(QStringLiteral("ROW")));
+        if (!read.isRead())
+            KeepUnread(&out.UNREAD, read.cause());
+        else
+            (called ? out.CALLED : out.UNCALLED).insert(box);
     }
     t.CLOSE();
     return out;
 }
 
-QList<int> _GETCALLARRAY()
+QString BoardUnreadText(const QString& unread)
 {
-    QList<int> calls = UncalledRecords();
-    _SHAKEARRAY(calls);
-    return calls;
+    return QStringLiteral("The calls could not all be read from %1: %2\nA grey box may be called or not.")
+        .arg(kTable, unread);
 }
 
 SESSIONRECORD ReadSessionRecord(int recno)
@@ -264,16 +320,18 @@ QList<SESSIONRECORD> CalledRecords(QString* unread)
     t.SETFILTER([](DBSERVER& d) { return d.FIELDGET(QStringLiteral("CORD")).number().value_or(1) > 0; });
     const bool indexed = t.CREATEINDEX(DataFolder() + kIndex, QStringLiteral("CORD"));
     // A move that fails (a record count that cannot be read) ends the walk
-    // short: told as a read that failed. The index file's own failure
-    // before it is none.
-    const QString before = t.LASTERROR();
-    for (t.GOTOP(); !t.ISEOF(); t.SKIP()) {
+    // short: told as a read that failed, by the move's own answer.
+    for (bool moved = t.GOTOP();; moved = t.SKIP()) {
+        if (!moved) {
+            KeepUnread(unread, t.LASTERROR());
+            break;
+        }
+        if (t.ISEOF())
+            break;
         const std::optional<SESSIONRECORD> r = CurrentRecord(t, unread);
         if (r && r->CALLED && r->CORD > 0)
             out << *r;
     }
-    if (t.LASTERROR() != before)
-        KeepUnread(unread, t.LASTERROR());
     t.CLOSE();
     // Without the index file the picks still come in call order.
     if (!indexed)

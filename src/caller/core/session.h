@@ -12,7 +12,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
+
+#include <utility>
 
 // The session table's file name in the data folder (its index on CORD is
 // bord.ntx).
@@ -56,14 +59,65 @@ struct SESSIONRESULT {
 // failure with its cause).
 SESSIONRESULT RefillSession(const QString& setName, const SETCOLUMNS& cols);
 
-// The record numbers whose CALLED is false, in record order (not shuffled).
-// A record whose mark cannot be read is among them (its pick reads it again
-// and refuses it while it cannot be read), and *unread (when given) says
-// why, the file and the cause; so does a table that cannot be opened.
-QList<int> UncalledRecords(QString* unread = nullptr);
+// A read of the session table's uncalled records: the record numbers, or
+// "not read" with its cause (the file and why: the table not opened, a move
+// refused, a record whose read failed). A read that failed is never an
+// empty list: the records are reached only through RECORDS(), null unless
+// read, so no caller can take "not read" for "all called".
+class [[nodiscard]] CALLSREAD {
+public:
+    static CALLSREAD read(QList<int> records)
+    {
+        CALLSREAD r;
+        r.records_ = std::move(records);
+        r.read_ = true;
+        return r;
+    }
+    static CALLSREAD notRead(QString cause)
+    {
+        CALLSREAD r;
+        r.cause_ = cause.isEmpty() ? QStringLiteral("%1 could not be read").arg(SessionTableName()) : std::move(cause);
+        return r;
+    }
+    bool isRead() const { return read_; }
+    const QList<int>* RECORDS() const { return read_ ? &records_ : nullptr; }
+    QList<int>* RECORDS() { return read_ ? &records_ : nullptr; }
+    // Not read: the file and why; empty when read.
+    const QString& cause() const { return cause_; }
 
-// _GETCALLARRAY: the uncalled records shuffled once with the shared shuffle.
-QList<int> _GETCALLARRAY();
+private:
+    CALLSREAD() = default;
+    QList<int> records_;
+    QString cause_;
+    bool read_ = false;
+};
+
+// The record numbers whose CALLED is false, in record order (not shuffled),
+// read quietly (the engine shows no box: the caller tells the cause). Not
+// read when the table cannot be opened, a move through it is refused or any
+// record's mark cannot be read.
+CALLSREAD UncalledRecords();
+
+// _GETCALLARRAY: the uncalled records shuffled once with the shared shuffle;
+// not read as UncalledRecords.
+CALLSREAD _GETCALLARRAY();
+
+// What a Shake that could not read the calls tells: the file, the cause,
+// that nothing was called and that the next Shake reads again.
+QString ShakeUnreadText(const QString& cause);
+
+// The board's read of the calls: the boxes (column * 100 + row) of the
+// records read as called and as uncalled. UNREAD (the file and the cause)
+// when the table or a record could not be read: the boxes of the records
+// not read are in neither set, called or not cannot be told.
+struct BOARDCALLS {
+    QSet<int> CALLED;
+    QSet<int> UNCALLED;
+    QString UNREAD;
+};
+BOARDCALLS ReadBoardCalls();
+// What the board says over its cells when the calls could not all be read.
+QString BoardUnreadText(const QString& unread);
 
 // One record read shared; RECNO 0 when it cannot be reached.
 SESSIONRECORD ReadSessionRecord(int recno);
@@ -100,6 +154,10 @@ struct SHAKESTATE {
     int NITEM = 1;
     int NDRAW = 0;
     bool LRUNNING = false;
+    // Why the uncalled records could not be read when they were last read
+    // (the file and the cause); empty when they were. ACALL is then empty
+    // but not "all called": the next Shake reads them again.
+    QString UNREAD;
 };
 
 // A tick: the record to show (NDRAW := NITEM, NITEM moves on and wraps to 1);

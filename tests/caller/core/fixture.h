@@ -26,6 +26,14 @@ protected:
         }
         return cols;
     }
+    // The uncalled records as read; a read that failed fails the test (and
+    // gives a list no session has: -1).
+    static QList<int> Uncalled()
+    {
+        const CALLSREAD read = UncalledRecords();
+        EXPECT_TRUE(read.isRead()) << read.cause().toStdString();
+        return read.isRead() ? *read.RECORDS() : QList<int>{-1};
+    }
     // The session table's records: COL, ROW, CALLED, CORD, CTIM.
     std::vector<std::vector<QString>> Session()
     {

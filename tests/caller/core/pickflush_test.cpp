@@ -31,7 +31,7 @@ TEST_F(SessionTest, APickWhoseFlushFailsIsPutBackAndToldNotWritten)
             EXPECT_TRUE(r.ERROR.contains(QStringLiteral("next opening"))) << r.ERROR.toStdString();
         }
         // Told not written, and not written: the record is uncalled.
-        EXPECT_TRUE(UncalledRecords().contains(7)) << r.ERROR.toStdString();
+        EXPECT_TRUE(Uncalled().contains(7)) << r.ERROR.toStdString();
         EXPECT_EQ(ReadSessionRecord(7).CORD, 0);
         EXPECT_FALSE(QFile::exists(root + "bcalled.dbf.cvdunit"));
     }
@@ -71,7 +71,7 @@ TEST_F(SessionTest, ARefillWhoseFolderCannotBeFlushedIsToldAsAWarningThatNeverEn
         }
         EXPECT_TRUE(r.OK) << r.ERROR.toStdString();
         EXPECT_EQ(quits, 0);
-        EXPECT_EQ(UncalledRecords().size(), r.RECORDS);
+        EXPECT_EQ(Uncalled().size(), r.RECORDS);
         if (error == EIO) {
             ASSERT_EQ(raised.size(), 1) << raised.value(0).DESCRIPTION.toStdString() << " | " << raised.value(1).DESCRIPTION.toStdString();
             EXPECT_TRUE(ErrorOnlyTold(raised[0]));

@@ -47,7 +47,7 @@ TEST_F(SessionTest, APickWhoseTableCannotBeLookedAtIsNotCalledMissing)
         EXPECT_TRUE(r.ERROR.contains(QStringLiteral("bcalled.dbf"))) << r.ERROR.toStdString();
         EXPECT_TRUE(r.ERROR.contains(QStringLiteral("Input/output error"))) << r.ERROR.toStdString();
         EXPECT_TRUE(r.ERROR.contains(QStringLiteral("not recorded"))) << r.ERROR.toStdString();
-        EXPECT_TRUE(UncalledRecords().contains(7));
+        EXPECT_TRUE(Uncalled().contains(7));
         EXPECT_EQ(ReadSessionRecord(7).CORD, 0);
     }
     EXPECT_GT(refused, 0) << "no failed look kept the pick from being written";

@@ -86,8 +86,8 @@ TEST_F(SessionTest, PicksAreWrittenWithOrderDateAndTimeAndReadBackInCallOrder)
     EXPECT_EQ(called[1].CTIM, "21:06:10");
     EXPECT_EQ(called[2].CDAT, QDate(2026, 3, 4));
     EXPECT_TRUE(FileThere("bord.ntx").isYes());
-    EXPECT_EQ(UncalledRecords().size(), 72);
-    EXPECT_FALSE(UncalledRecords().contains(40));
+    EXPECT_EQ(Uncalled().size(), 72);
+    EXPECT_FALSE(Uncalled().contains(40));
     const SETCOLUMNS cols = FullColumns();
     EXPECT_EQ(CalledItemLine(cols, called[0]), "N - 40 - , 03/04/2026, 21:05:09");
 }
@@ -145,7 +145,9 @@ TEST_F(SessionTest, TheCallArrayIsAPermutationOfTheUncalledRecords)
     ASSERT_TRUE(RefillSession("Numbers (default)", FullColumns()).OK);
     ASSERT_TRUE(WritePick(10, 1, QDateTime::currentDateTime()).OK);
     RandSeed(0.25);
-    QList<int> calls = _GETCALLARRAY();
+    const CALLSREAD read = _GETCALLARRAY();
+    ASSERT_TRUE(read.isRead()) << read.cause().toStdString();
+    QList<int> calls = *read.RECORDS();
     ASSERT_EQ(calls.size(), 74);
     QList<int> sorted = calls;
     std::sort(sorted.begin(), sorted.end());
