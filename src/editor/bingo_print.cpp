@@ -6,6 +6,9 @@
 #include "editor/bingo.h"
 
 #include "layout/descriptor.h"
+#include "platform/dbf/memocheck.h"
+#include "platform/disk/names.h"
+#include "tables/tables.h"
 #include "editor/layoutdialogs.h"
 #include "printing/printdialog.h"
 #include "printing/printrun.h"
@@ -24,6 +27,16 @@ public:
     QString MISSINGFORMAT() const override { return w_.MISSINGFORMAT(); }
     bool LSETCHANGE() const override { return w_.LSETCHANGE(); }
     void LSETCHANGE(bool on) override { w_.LSETCHANGE(on); }
+    QString LAYOUTMEMO() const override
+    {
+        return w_.OLSV() ? disk::NameOf(DbMemoPath(w_.OLSV()->FULLPATH())) : PRINTHOST::LAYOUTMEMO();
+    }
+    // A window open to view only has no Select Set.
+    QString SETREADAGAIN() const override
+    {
+        return w_.LVIEWONLY() ? QStringLiteral("Close the window and open the layout again to read it.")
+                              : PRINTHOST::SETREADAGAIN();
+    }
 
 private:
     BINGO& w_;

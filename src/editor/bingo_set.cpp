@@ -154,6 +154,7 @@ void BINGO::takeSet(const READSET& set, bool keepMissing)
         }
     }
     const SETSTATE state = SetStateOf(set.READ);
+    model_.SETNOTREAD.clear();
     model_.LSETCOMPLETE = state.LSETCOMPLETE;
     model_.NSETBOXES = state.NSETBOXES;
     model_.NSETITEMS = SetItemsOf(set.READ);
@@ -185,6 +186,8 @@ bool BINGO::GETSETS()
         model_.LSETCOMPLETE = false;
         model_.NSETBOXES = 0;
         model_.NSETITEMS = 0;
+        // The model keeps why: a print tells it, never a set of no items.
+        model_.SETNOTREAD = SetReadFaultText(set.NAME, set);
         if (openingSet_.ACTIVE) {
             openingSet_.BUSYNAME = set.NAME;
             openingSet_.BUSYHOLD = set;
@@ -193,6 +196,7 @@ bool BINGO::GETSETS()
         }
         return false;
     }
+    model_.SETNOTREAD.clear();
     // A set that bsets.dbf does not hold at all (deleted since the layout was
     // saved) leaves the window with the set it held; a column that is missing
     // keeps its items but makes the set incomplete.

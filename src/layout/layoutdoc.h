@@ -126,6 +126,11 @@ public:
     int NSETITEMS = 75;            // usable items of the set as read (a missing column holds none)
     QList<SETITEM> HEAD = QList<SETITEM>(5);
     std::array<QList<SETITEM>, 5> COLUMNS;
+    // Why the set in use could not be read, told as a sentence naming the
+    // set, the file and the cause; empty once a set is read. The model then
+    // holds no set (no items, not complete), which is never told as a set
+    // that holds no items: a print refuses with these words.
+    QString SETNOTREAD;
     QList<SETITEM> AHEAD() const override { return HEAD; }
     QList<SETITEM> ACOL(int column) const override;
     bool LGROUPSET() const override { return false; }

@@ -435,7 +435,7 @@ PRINTOUTCOME PRINTFROMBOARDSOURCE(PRINTSOURCE& source, BOARDSOURCEKIND kind, BOA
                                   PRINTINGDEVICE* given)
 {
     PRINTOUTCOME refused;
-    if (RefuseDamagedSheet(source, refused))
+    if (RefuseDamagedSheet(source, refused) || RefuseUnreadLayout(source, refused))
         return refused;
     std::unique_ptr<PRINTINGDEVICE> own;
     PRINTINGDEVICE* device = RunPrinter(source, given, own);

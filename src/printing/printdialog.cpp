@@ -163,6 +163,10 @@ bool BIPRINTDLGX::RECOUNT()
     // dealing from it now.
     const QUEUEFILL now = CountBoardQueue();
     if (!now.OK) {
+        // Boards that cannot be counted show no number: the count shown
+        // before is no longer what the queue holds.
+        setText(this, 103, QString());
+        setText(this, 105, QString());
         WARNINGBOX(this, now.TITLE, now.TEXT);
         return false;
     }
@@ -246,7 +250,7 @@ PRINTINGDEVICE* RunPrinter(PRINTSOURCE& source, PRINTINGDEVICE* given, std::uniq
 PRINTOUTCOME PRINTIT(PRINTSOURCE& source, PRINTINGDEVICE* given)
 {
     PRINTOUTCOME refused;
-    if (RefuseDamagedSheet(source, refused))
+    if (RefuseDamagedSheet(source, refused) || RefuseUnreadLayout(source, refused))
         return refused;
     std::unique_ptr<PRINTINGDEVICE> own;
     PRINTINGDEVICE* device = RunPrinter(source, given, own);

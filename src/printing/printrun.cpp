@@ -1,5 +1,6 @@
 // The print run and its printer job.
 #include "printing/printrun.h"
+#include "layout/layoutdoc.h"
 
 #include "platform/sys/softcheck.h"
 #include "platform/sys/sys.h"
@@ -14,6 +15,7 @@
 #include "tables/lookups.h"
 
 #include <QDir>
+#include <QStringList>
 
 #include <utility>
 
@@ -277,6 +279,46 @@ bool RefuseDamagedSheet(PRINTSOURCE& source, PRINTOUTCOME& outcome)
     outcome.ERROR = QStringLiteral("formats.dbf, format \"%1\": %2, so nothing is printed.")
                         .arg(source.FORMAT().DESCRIPTION(), sheet);
     WARNINGBOX(RunOwner(source), QStringLiteral("Cannot print"), outcome.ERROR);
+    return true;
+}
+
+QString UnreadLayoutPrintText(const LAYOUTDOC& layout, const QString& memoFile, const QString& again)
+{
+    QStringList numbers;
+    QStringList causes;
+    for (int n = 1; n <= LAYOUTSLOTS::COUNT; ++n) {
+        const LAYOUTSLOTS::ENTRY& e = layout.SLOTS.AT(n);
+        if (e.ISFREE() || e.UNREAD.isEmpty())
+            continue;
+        numbers << QString::number(n);
+        causes << QStringLiteral("slot %1: %2").arg(n).arg(e.UNREAD);
+    }
+    if (!numbers.isEmpty()) {
+        const bool one = numbers.size() == 1;
+        return QStringLiteral("%1 could not be read from %2 when the layout was loaded (%3), so the window holds "
+                              "%4 as empty and would print %4 so. Nothing is printed and no board is dealt. Close "
+                              "the window and open the layout again once %2 can be read.")
+            .arg(one ? QStringLiteral("The text of slot ") + numbers.first()
+                     : QStringLiteral("The texts of slots ") + numbers.join(QStringLiteral(", ")),
+                 memoFile, causes.join(QStringLiteral("; ")), one ? QStringLiteral("it") : QStringLiteral("them"));
+    }
+    if (!layout.SETNOTREAD.isEmpty())
+        return layout.SETNOTREAD
+            + QStringLiteral("\n\nThe layout window has no set, so nothing is printed and no board is dealt. ")
+            + again;
+    return {};
+}
+
+bool RefuseUnreadLayout(PRINTSOURCE& source, PRINTOUTCOME& outcome)
+{
+    PRINTHOST* host = source.HOST();
+    const QString text =
+        UnreadLayoutPrintText(source.DOCUMENT(), host ? host->LAYOUTMEMO() : QStringLiteral("layout.dbt"),
+                              host ? host->SETREADAGAIN() : QString());
+    if (text.isEmpty())
+        return false;
+    outcome.ERROR = text;
+    WARNINGBOX(RunOwner(source), QStringLiteral("Layout not printed"), outcome.ERROR);
     return true;
 }
 

@@ -94,6 +94,19 @@ struct PRINTOUTCOME {
 // its ERROR, and the answer is true: nothing is printed.
 bool RefuseDamagedSheet(PRINTSOURCE& source, PRINTOUTCOME& outcome);
 
+// What a print of a layout tells when the model holds what was not read:
+// a slot text that could not be read from the memo file when the layout
+// was loaded (held as empty, never printed so), or a set that could not be
+// read (the model holds no set, never told as one that holds no items).
+// Empty when all was read. memoFile: the layout's memo file; again: how
+// the window reads the set again.
+class LAYOUTDOC;
+QString UnreadLayoutPrintText(const LAYOUTDOC& layout, const QString& memoFile, const QString& again);
+// Before a print dialog opens: the warning "Layout not printed" with
+// UnreadLayoutPrintText, which also goes into `outcome`'s ERROR; true then:
+// no board is dealt and nothing is printed.
+bool RefuseUnreadLayout(PRINTSOURCE& source, PRINTOUTCOME& outcome);
+
 // The run after the dialog ended with Print: scale and offsets from the
 // adjustments, the sheet and the settings (or the paper size set); the pool
 // of random numbers when the layout has a random-number field; the board

@@ -42,6 +42,11 @@ public:
     // by the board-source dialogs).
     virtual bool LSETCHANGE() const { return false; }
     virtual void LSETCHANGE(bool on) { (void)on; }
+    // The memo file the layout's slot texts were read from (named when a
+    // text that was not read refuses a print).
+    virtual QString LAYOUTMEMO() const { return QStringLiteral("layout.dbt"); }
+    // How the window reads a set that could not be read again.
+    virtual QString SETREADAGAIN() const { return QStringLiteral("Select Set (in SELECT MODE) reads it again."); }
 };
 
 class PRINTSOURCE {

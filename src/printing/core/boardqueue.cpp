@@ -21,6 +21,25 @@ const char* columnLetter(int c)
 
 } // namespace
 
+QString CountQueueBoards(DBSERVER& queue, int* left)
+{
+    int count = 0;
+    for (bool moved = queue.GOTOP();; moved = queue.SKIP()) {
+        if (!moved)
+            return queue.LASTERROR();
+        if (queue.ISEOF())
+            break;
+        // The record's own answer: a field of a record that could not be
+        // read answers "not read", and its mark is no mark.
+        const FieldRead first = queue.FIELDGET(1);
+        if (!first.isRead())
+            return QStringLiteral("board %1: %2").arg(queue.RECNO()).arg(first.cause());
+        count += queue.DELETED() ? 0 : 1;
+    }
+    *left = count;
+    return {};
+}
+
 DBSTRUCTURE BoardStructure()
 {
     DBSTRUCTURE s;
@@ -159,13 +178,17 @@ QUEUEFILL CheckBoardTable(const QString& name, const COLUMNCOUNTS& counts, bool 
         return warn(QStringLiteral("Board table unreadable"),
                     QStringLiteral("The board table %1 lacks the board fields B1 to B25, so no sheets can be printed.").arg(name));
     int board = 0;
-    const QString before = src.LASTERROR();
-    for (src.GOTOP(); !src.ISEOF(); src.SKIP()) {
-        ++board;
-        if (src.LASTERROR() != before)
+    // Each move is judged by its own answer: one refused (a record count
+    // that cannot be read) leaves the boards after it unchecked.
+    for (bool moved = src.GOTOP();; moved = src.SKIP()) {
+        if (!moved)
             return warn(QStringLiteral("Board table unreadable"),
                         QStringLiteral("Board %1 of the board table %2 cannot be read (%3), so no sheets can be printed.")
-                            .arg(board).arg(name, src.LASTERROR()));
+                            .arg(board + 1)
+                            .arg(name, src.LASTERROR()));
+        if (src.ISEOF())
+            break;
+        ++board;
         QString unread;
         const std::optional<BOARD> read = ReadBoard(src, &unread);
         if (!read)
@@ -271,8 +294,17 @@ QUEUEFILL CountBoardQueue()
                           : QStringLiteral("The board queue boards.dbf cannot be read: %1").arg(queue.STATUS());
         return f;
     }
-    for (queue.GOTOP(); !queue.ISEOF(); queue.SKIP())
-        f.RECORDS += queue.DELETED() ? 0 : 1;
+    // A board that cannot be read, or a move refused, is never counted nor
+    // passed over: the boards left are then not told as a number.
+    const QString unread = CountQueueBoards(queue, &f.RECORDS);
+    if (!unread.isEmpty()) {
+        f.RECORDS = 0;
+        f.TITLE = QStringLiteral("Board queue unreadable");
+        f.TEXT = QStringLiteral("The boards left in the board queue boards.dbf cannot be counted, so no sheets can "
+                                "be printed: %1")
+                     .arg(unread);
+        return f;
+    }
     f.OK = true;
     return f;
 }
@@ -303,16 +335,15 @@ bool BOARDQUEUE::OPEN(QString* error)
     // A board that cannot be read is neither counted nor skipped: the
     // queue is not opened, and the run deals nothing.
     left_ = 0;
-    for (db->GOTOP(); !db->ISEOF(); db->SKIP())
-        left_ += db->DELETED() ? 0 : 1;
-    if (!db->LASTERROR().isEmpty()) {
+    if (const QString unread = CountQueueBoards(*db, &left_); !unread.isEmpty()) {
         if (error)
-            *error = QStringLiteral("The board queue boards.dbf cannot be read: %1").arg(db->LASTERROR());
+            *error = QStringLiteral("The board queue boards.dbf cannot be read: %1").arg(unread);
         left_ = 0;
         return false;
     }
-    seen_ = db->LASTERROR();
-    db->GOTOP();
+    unmoved_.clear();
+    if (!db->GOTOP())
+        unmoved_ = db->LASTERROR();
     db_ = std::move(db);
     return true;
 }
@@ -324,21 +355,22 @@ bool BOARDQUEUE::ISOPEN() const
 
 bool BOARDQUEUE::ATEND() const
 {
-    return !db_ || db_->ISEOF();
+    // A move that was refused stands at the end but is no end of the queue.
+    return !db_ || (db_->ISEOF() && unmoved_.isEmpty());
 }
 
 std::optional<BOARD> BOARDQUEUE::DEAL(const COLUMNCOUNTS& counts, bool groupSet, QString* error)
 {
     if (ATEND())
         return std::nullopt;
-    // A board whose read failed is blank: it is told by its cause, never
+    // A move to the board that was refused is told by its cause; a board
+    // whose read failed (its fields answer "not read") by ReadBoard: never
     // dealt nor taken for one that does not fit.
-    if (db_->LASTERROR() != seen_) {
+    if (!unmoved_.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Board %1 of boards.dbf cannot be read: %2. It was not printed, and the print run "
-                                    "stops here; the board stays in the queue.")
-                         .arg(db_->RECNO())
-                         .arg(db_->LASTERROR());
+            *error = QStringLiteral("The next board of boards.dbf cannot be read: %1. The print run stops here; the "
+                                    "board stays in the queue.")
+                         .arg(unmoved_);
         return std::nullopt;
     }
     QString unread;
@@ -383,8 +415,8 @@ std::optional<BOARD> BOARDQUEUE::DEAL(const COLUMNCOUNTS& counts, bool groupSet,
     sinceMark_.append(recno);
     sinceJob_.append(recno);
     // The next board is the next one not yet dealt.
-    seen_ = db_->LASTERROR();
-    db_->SKIP();
+    if (!db_->SKIP())
+        unmoved_ = db_->LASTERROR();
     left_ = std::max(0, left_ - 1);
     return b;
 }
@@ -437,16 +469,18 @@ bool BOARDQUEUE::recall(const QList<int>& dealt, QString* error)
         return false;
     }
     // The queue stands on the first of them again, put back or not.
+    // A board that cannot be read there is told by ReadBoard as it is dealt.
     struct Back {
         DBSERVER& db;
         int first;
-        QString& seen;
+        QString& unmoved;
         ~Back()
         {
-            seen = db.LASTERROR();
-            db.GOTO(first);
+            unmoved.clear();
+            if (!db.GOTO(first) && db.ISEOF())
+                unmoved = db.LASTERROR();
         }
-    } back{*db_, dealt.first(), seen_};
+    } back{*db_, dealt.first(), unmoved_};
     bool ok = true;
     for (const int recno : dealt) {
         if (db_->GOTO(recno) && db_->RECALL() && db_->GOTO(recno) && !db_->DELETED())
@@ -496,6 +530,7 @@ bool BOARDQUEUE::CLOSE(QString* error)
         db_->CLOSE();
     }
     db_.reset();
+    unmoved_.clear();
     left_ = 0;
     sinceMark_.clear();
     sinceJob_.clear();

@@ -135,12 +135,18 @@ private:
     // Recalls the records dealt (in the order dealt) and stands on the first.
     bool recall(const QList<int>& dealt, QString* error);
 
-    // The table's last error before the current board was read: one that
-    // differs now tells that the board's read failed.
-    QString seen_;
+    // Why the last move to a board was refused (the file and the cause);
+    // empty when it was made. The queue then stands at its end, which is
+    // not the end of its boards.
+    QString unmoved_;
     QList<int> sinceMark_;       // record numbers dealt since MARK
     QList<int> sinceJob_;        // record numbers dealt since JOBMARK
 };
+
+// Counts the boards of a board queue not yet dealt into *left, each move and
+// each record judged by its own answer: empty when all were counted, else
+// the cause (the file and why, or the board and why) and *left unchanged.
+QString CountQueueBoards(DBSERVER& queue, int* left);
 
 // Reads B1 .. B25 of the table's current record; no board when a field
 // could not be read (*unread, when given: the file and the cause).
