@@ -140,6 +140,47 @@ TEST_F(BingoTest, ALayoutWhoseSlotTextWasNotReadIsSavedUnderNoName)
     }
 }
 
+// A slot text that could not be read is never printed as an empty one:
+// Print refuses as Save does, naming the slot, the memo file and the cause,
+// before any dialog opens. No board is dealt (the queue is not even
+// filled) and nothing is printed.
+TEST_F(BingoTest, ALayoutWhoseSlotTextWasNotReadIsNotPrinted)
+{
+    StoreFridayAnew();
+    Choose(1, "BI50", "Friday");
+    BINGO* w = nullptr;
+    {
+        const iofaults::FailingRead failing("layout.dbt", 512, 512);
+        w = Open("OPENBINGOCUSTOM");
+        ASSERT_GT(failing.failed(), 0);
+    }
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(w->SLOTS().AT(1).UNREAD.isEmpty());
+    QFile::remove(P("boards.dbf"));
+    GuiTest::ClearBoxes();
+    errors.clear();
+    int dialogs = 0;
+    GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
+        ++dialogs;
+        d->ENDDIALOG(2);
+    });
+    w->PRINTIT();
+    GuiTest::SetModalHandler({});
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+    ASSERT_EQ(GuiTest::Boxes().size(), 1);
+    const GuiTest::BoxRecord& box = GuiTest::Boxes().last();
+    EXPECT_EQ(box.TITLE, QStringLiteral("Layout not printed"));
+    for (const QString& says : {QStringLiteral("slot 1"), QStringLiteral("layout.dbt"),
+                                QStringLiteral("Input/output error"), QStringLiteral("Nothing is printed")})
+        EXPECT_TRUE(box.TEXT.contains(says)) << box.TEXT.toStdString();
+    EXPECT_FALSE(QFile::exists(P("boards.dbf")));
+    LayoutTesting::MarkUnchanged(w);
+    shell->LQUITING = true;
+    ASSERT_TRUE(w->CLOSEWINDOW());
+    shell->LQUITING = false;
+}
+
 // A refusal that lasts (a dead writer's journal beside layout.dbf whose
 // settling a share out of locks refuses) is told by the table engine once in
 // a run: every later opening of the layout is told too, by the window, with

@@ -312,11 +312,17 @@ TEST_F(SetBusyTest, ALayoutOpenedWhileItsSetIsHeldDealsFromNoSet)
             EXPECT_EQ(boxes[0].TEXT,
                       NoSetText(QString::fromLatin1(c.TOLD), QStringLiteral("Select Set (in SELECT MODE) reads it again.")));
             ExpectNoSet(w);
+            // Print tells the set that was not read and why, never a set
+            // that holds no items, and no dialog opens.
             const QList<GuiTest::BoxRecord> printed = PrintAsked(w);
             ASSERT_EQ(printed.size(), 1);
-            EXPECT_EQ(printed[0].TITLE, QStringLiteral("No boards for this set"));
-            EXPECT_TRUE(printed[0].TEXT.startsWith(QStringLiteral("The set in use holds 0 of the 75 items")))
+            EXPECT_EQ(printed[0].TITLE, QStringLiteral("Layout not printed"));
+            EXPECT_TRUE(printed[0].TEXT.startsWith(boxes[0].TEXT.section(QStringLiteral("\n\n"), 0, 0)))
                 << printed[0].TEXT.toStdString();
+            EXPECT_TRUE(printed[0].TEXT.contains(QStringLiteral("nothing is printed"))
+                        && printed[0].TEXT.endsWith(QStringLiteral("Select Set (in SELECT MODE) reads it again.")))
+                << printed[0].TEXT.toStdString();
+            EXPECT_FALSE(printed[0].TEXT.contains(QStringLiteral("items"))) << printed[0].TEXT.toStdString();
             // Once the other workstation lets go, the set command reads a set
             // whole and the grids deal from it.
             elsewhere.Release();
@@ -497,11 +503,22 @@ TEST_F(SetBusyTest, ALayoutOpenedWhileItsSetsTextsCannotBeReadDealsFromNoSet)
         told << b.TITLE + QLatin1Char('|') + b.TEXT;
     EXPECT_TRUE(told.join(" | ").contains("bsets.dbt") && told.join(" | ").contains(eio)) << told.join(" | ").toStdString();
     ExpectNoSet(w);
+    // Print tells what is true: the set named could not be read, from which
+    // file and why, that Select Set reads it again; no dialog opens, no
+    // board queue is filled, nothing is printed.
+    QFile::remove(P("boards.dbf"));
     const QList<GuiTest::BoxRecord> printed = PrintAsked(w);
     ASSERT_EQ(printed.size(), 1);
-    EXPECT_EQ(printed[0].TITLE, QStringLiteral("No boards for this set"));
+    EXPECT_EQ(printed[0].TITLE, QStringLiteral("Layout not printed"));
+    for (const QString& says : {QStringLiteral("\"Animals\""), QStringLiteral("bsets.dbt"), eio,
+                                QStringLiteral("nothing is printed"), QStringLiteral("Select Set (in SELECT MODE) reads it again.")})
+        EXPECT_TRUE(printed[0].TEXT.contains(says)) << printed[0].TEXT.toStdString();
+    EXPECT_FALSE(printed[0].TEXT.contains(QStringLiteral("items a complete set has"))) << printed[0].TEXT.toStdString();
+    EXPECT_FALSE(QFile::exists(P("boards.dbf")));
     GuiTest::ClearBoxes();
     EXPECT_TRUE(w->SELECTSET());
+    // Read whole, the set is the window's again: Print offers its dialog.
+    EXPECT_TRUE(w->MODEL().SETNOTREAD.isEmpty());
     EXPECT_EQ(w->ACOL(1).first().TEXT, QStringLiteral("Animal 1"));
     LayoutTesting::MarkUnchanged(w);
     shell->LQUITING = true;

@@ -10,7 +10,9 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -227,4 +229,50 @@ TEST_F(BoardQueueFaults, AQueueWhoseBoardCannotBeReadIsNotOpened)
     ASSERT_TRUE(q.OPEN());
     EXPECT_EQ(q.LEFT(), 3);
     q.CLOSE();
+}
+
+// The boards left in the queue, as Print counts them again and as a run
+// opens the queue, are never counted past a board that cannot be read or a
+// move that is refused: no number, the file and the cause. Read again, the
+// count is whole.
+TEST_F(BoardQueueFaults, BoardsLeftThatCannotAllBeReadAreNotCounted)
+{
+    const std::vector<BOARD> boards = Boards(3);
+    WriteBoards(P("boards.dbf"), boards);
+    const struct {
+        const char* NAME;
+        std::function<std::vector<std::shared_ptr<void>>(const QString& table)> ARM;
+    } faults[] = {
+        {"the second board",
+         [](const QString& table) {
+             // A shared reader reads a flagged record from the file; the
+             // queue's own opening reads it with the boards after it.
+             const RECORDREAD at = FlagRecordForFileRead(table, 2);
+             EXPECT_GT(at.LENGTH, 0);
+             return std::vector<std::shared_ptr<void>>{
+                 std::make_shared<iofaults::FailingRead>("boards.dbf", size_t(at.LENGTH), off_t(at.OFFSET)),
+                 std::make_shared<iofaults::FailingRead>("boards.dbf", size_t(2 * at.LENGTH), off_t(at.OFFSET))};
+         }},
+        {"the record count",
+         [](const QString&) {
+             return std::vector<std::shared_ptr<void>>{std::make_shared<iofaults::FailingRead>("boards.dbf", 4, 4)};
+         }},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.NAME);
+        QUEUEFILL counted;
+        {
+            const auto armed = f.ARM(P("boards.dbf"));
+            counted = CountBoardQueue();
+        }
+        EXPECT_FALSE(counted.OK) << counted.RECORDS;
+        EXPECT_EQ(counted.RECORDS, 0);
+        EXPECT_EQ(counted.TITLE, QStringLiteral("Board queue unreadable"));
+        EXPECT_TRUE(counted.TEXT.contains(QStringLiteral("boards.dbf"))
+                    && counted.TEXT.contains(QStringLiteral("Input/output error")))
+            << counted.TEXT.toStdString();
+        const QUEUEFILL again = CountBoardQueue();
+        EXPECT_TRUE(again.OK) << again.TEXT.toStdString();
+        EXPECT_EQ(again.RECORDS, 3);
+    }
 }
