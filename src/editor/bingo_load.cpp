@@ -112,15 +112,15 @@ LOADEDFORM _LOADFORM(BINGO* w, const QString& foid, const QString& name)
         QString recordUnread;
         const LAYOUTFIELDS fields = LoadLayoutRecord(
             [&lsv, &unreadFields, &unreadTexts, &textUnread, &textFields, &recordUnread](const QString& field) {
-                // Judged by the read's own answers: "not read" with its cause,
-                // or a damaged memo pointer told as it was read (the text
-                // reads as the file gives it).
                 const ERRORCAPTURE capture;
+                const QString before = lsv.LASTERROR();
                 const FieldRead read = lsv.FIELDGET(field);
                 const QVariant value = read.isRead() ? *read.read() : QVariant(QString());
                 if (!read.isRead() && !textFields.contains(field) && recordUnread.isEmpty())
                     recordUnread = read.cause();
-                const QString why = !read.isRead() ? read.cause() : capture.CAUSE();
+                const QString why = !read.isRead()               ? read.cause()
+                                    : lsv.LASTERROR() != before ? lsv.LASTERROR()
+                                                                : capture.CAUSE();
                 if (why.isEmpty())
                     return value;
                 textUnread = textUnread || textFields.contains(field);
