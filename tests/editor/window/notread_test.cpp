@@ -122,7 +122,7 @@ TEST_F(BingoTest, ALayoutWhoseSlotTextWasNotReadIsSavedUnderNoName)
             EXPECT_TRUE(w->LCHANGE());
             EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
             ASSERT_EQ(GuiTest::Boxes().size(), 1);
-            const GuiTest::BoxRecord& box = GuiTest::Boxes().last();
+            const GuiTest::BoxRecord box = GuiTest::Boxes().last();
             EXPECT_EQ(box.TITLE, QStringLiteral("Layout not saved"));
             for (const QString& says : {QStringLiteral("slot 1"), QStringLiteral("layout.dbt"), QString::fromLatin1(c.CAUSE),
                                         QStringLiteral("keeps its texts")})
@@ -169,7 +169,7 @@ TEST_F(BingoTest, ALayoutWhoseSlotTextWasNotReadIsNotPrinted)
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
     ASSERT_EQ(GuiTest::Boxes().size(), 1);
-    const GuiTest::BoxRecord& box = GuiTest::Boxes().last();
+    const GuiTest::BoxRecord box = GuiTest::Boxes().last();
     EXPECT_EQ(box.TITLE, QStringLiteral("Layout not printed"));
     for (const QString& says : {QStringLiteral("slot 1"), QStringLiteral("layout.dbt"),
                                 QStringLiteral("Input/output error"), QStringLiteral("Nothing is printed")})
@@ -179,6 +179,90 @@ TEST_F(BingoTest, ALayoutWhoseSlotTextWasNotReadIsNotPrinted)
     shell->LQUITING = true;
     ASSERT_TRUE(w->CLOSEWINDOW());
     shell->LQUITING = false;
+}
+
+// Print refuses only a set whose read failed. A set that bsets.dbf does not
+// hold, or a layout that names no set, leaves the window with no items as
+// before, and Print offers its dialog as before (here cancelled, and told
+// so). A bsets.dbf that cannot be opened (not there at all, or a call that
+// fails) is a read that failed: refused, naming the file and the cause.
+TEST_F(BingoTest, PrintRefusesOnlyASetWhoseReadFailedNeverOneThatIsNotThere)
+{
+    struct SETCASE {
+        const char* NAME;
+        const char* LAYOUTSET;                               // the set the stored layout names
+        const char* TABLESET;                                // the one set bsets.dbf holds; nullptr: no bsets.dbf
+        std::function<std::shared_ptr<void>()> AT_OPENING;   // armed while the layout loads
+        const char* CAUSE;                                   // refused with it; nullptr: the dialog opens
+    };
+    const SETCASE cases[] = {
+        // The window keeps the set it read first (Numbers (default)).
+        {"the set is not in bsets.dbf", "Friday set", "Numbers (default)", [] { return std::shared_ptr<void>(); }, nullptr},
+        // The window has no items at all.
+        {"neither the set nor the first one is in bsets.dbf", "Friday set", "Animals",
+         [] { return std::shared_ptr<void>(); }, nullptr},
+        {"the layout names no set", "", "Animals", [] { return std::shared_ptr<void>(); }, nullptr},
+        {"the set is read", "Numbers (default)", "Numbers (default)", [] { return std::shared_ptr<void>(); }, nullptr},
+        {"bsets.dbf is not there", "Numbers (default)", nullptr, [] { return std::shared_ptr<void>(); },
+         "No such file or directory"},
+        {"bsets.dbf cannot be opened", "Numbers (default)", "Numbers (default)",
+         [] { return std::make_shared<iofaults::FailingLookup>("bsets.dbf", iofaults::OPEN); }, "Input/output error"},
+    };
+    for (const SETCASE& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        DBCLOSEALL();
+        QFile::remove(P("bsets.dbf"));
+        if (c.TABLESET) {
+            std::vector<Record> set = NumbersSetRecords(QStringLiteral("10-1370000Arial"));
+            for (Record& r : set)
+                r[QStringLiteral("SETN")] = QString::fromLatin1(c.TABLESET);
+            MakeTable(P("bsets.dbf"), BsetsStructure(), set);
+        }
+        MakeTable(P("layout.dbf"), LayoutsStructure(), {});
+        StoreLayout("BI50", "Friday", FiveKindSpecs(), FiveKindTexts(), c.LAYOUTSET);
+        Choose(1, "BI50", "Friday");
+        BINGO* w = nullptr;
+        {
+            const std::shared_ptr<void> fault = c.AT_OPENING();
+            w = Open("OPENBINGOCUSTOM");
+        }
+        ASSERT_NE(w, nullptr);
+        if (c.CAUSE)
+            EXPECT_FALSE(w->MODEL().SETNOTREAD.isEmpty());
+        QFile::remove(P("boards.dbf"));
+        GuiTest::ClearBoxes();
+        errors.clear();
+        int dialogs = 0;
+        GuiTest::SetModalHandler([&](DIALOGWINDOW* d) {
+            ++dialogs;
+            d->ENDDIALOG(2);
+        });
+        w->PRINTIT();
+        GuiTest::SetModalHandler({});
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+        if (!c.CAUSE) {
+            EXPECT_EQ(dialogs, 1);
+            // (The dialog says the board tables are missing: this folder has none.)
+            for (const GuiTest::BoxRecord& box : GuiTest::Boxes())
+                EXPECT_NE(box.TITLE, QStringLiteral("Layout not printed")) << box.TEXT.toStdString();
+            EXPECT_EQ(shell->GETSTATUSBAR()->MESSAGE(), QStringLiteral("Printing cancelled: nothing was printed."));
+        } else {
+            EXPECT_EQ(dialogs, 0);
+            ASSERT_EQ(GuiTest::Boxes().size(), 1);
+            const GuiTest::BoxRecord box = GuiTest::Boxes().last();
+            EXPECT_EQ(box.TITLE, QStringLiteral("Layout not printed"));
+            for (const QString& says : {QStringLiteral("\"Numbers (default)\""), QStringLiteral("bsets.dbf"),
+                                        QString::fromLatin1(c.CAUSE), QStringLiteral("nothing is printed")})
+                EXPECT_TRUE(box.TEXT.contains(says, Qt::CaseInsensitive)) << box.TEXT.toStdString();
+            EXPECT_FALSE(QFile::exists(P("boards.dbf")));
+        }
+        LayoutTesting::MarkUnchanged(w);
+        shell->LQUITING = true;
+        ASSERT_TRUE(w->CLOSEWINDOW());
+        shell->LQUITING = false;
+        errors.clear();
+        GuiTest::ClearBoxes();
+    }
 }
 
 // A refusal that lasts (a dead writer's journal beside layout.dbf whose

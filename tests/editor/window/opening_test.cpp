@@ -64,8 +64,11 @@ TEST_F(BingoTest, EachSelectionCommandOpensANewLayoutWithItsDefaultCardGrids)
 
 // What the window's print said (here: its print dialog cancelled) goes
 // with the window; the next window does not find it in the status bar.
+// The layout's set is read (a window whose set could not be read offers
+// no print dialog).
 TEST_F(BingoTest, WhatItsPrintSaidGoesWithTheWindow)
 {
+    MakeTable(P("bsets.dbf"), BsetsStructure(), NumbersSetRecords(QStringLiteral("10-1370000Arial")));
     Choose(1, "BI10", "");
     BINGO* w = Open("OPENBINGO1");
     ASSERT_NE(w, nullptr);
