@@ -9,7 +9,9 @@
 # then one box says that the set is being changed at another workstation and
 # that the window has no set; the window's card grid stays empty (no words,
 # and none of the numbers of "Numbers (default)", the set the window reads
-# before the layout's own), and Print says the set in use holds no items.
+# before the layout's own), and Print refuses in the box "Layout not
+# printed", saying that the set was not read and nothing is printed, with no
+# print dialog (never a set in use that holds no items).
 # Once the other workstation lets go, Select Set (in SELECT MODE) takes the
 # set and the grid shows words. bsets.dbf and bsets.dbt keep their bytes and
 # RTERROR.LOG stays empty. Screenshots left in the output folder:
@@ -99,16 +101,16 @@ alive "the opening"
 xdotool mousemove 5 5; shot e2e_layoutsetbusy_window.png
 ink=$(cells_ink e2e_layoutsetbusy_window.png)
 [ "$ink" = 0 ] || fail "the grid of a window with no set shows headers or items ($ink dark pixels in its cells)"
-# Print: the print dialog refuses, saying the set in use holds no items.
+# Print refuses before its dialog opens: the set was not read, so nothing
+# is printed (the box's words are on the screenshot).
 xdotool mousemove 92 70 click 1
-refusal="No boards for this set"
-wait_window "$refusal" >/dev/null || fail "Print did not say that the set holds no items"
+refusal="Layout not printed"
+wait_window "$refusal" >/dev/null || fail "Print did not say that the window has no set"
+shown "No boards for this set" && fail "Print told a set in use that holds no items"
 shot e2e_layoutsetbusy_print.png
 keys_to "$refusal" Return
 gone "$refusal" || fail "the refusal stayed open"
-wait_window "Print Bingo sheets" >/dev/null || fail "no print dialog after the refusal"
-keys_to "Print Bingo sheets" Escape
-gone "Print Bingo sheets" || fail "the print dialog stayed open"
+shown "Print Bingo sheets" && fail "a print dialog after the refusal"
 alive "print"
 
 # The other workstation lets go; Select Set in SELECT MODE takes the set.
