@@ -164,10 +164,9 @@ private:
     bool opened_ = false;
     // The columns hold a set as read whole from bsets.dbf (or the copy just
     // written): only such columns are ever saved over the set, and only
-    // over the records they were read from, while these still bear the
-    // name they bore (readName_, readRecords_: GETSET's SETN and RECORDS;
-    // readColumns_: what they held when read or last saved, by which the
-    // set is known again when a pack elsewhere has moved its records).
+    // over the records that bear the name they bore (readName_: GETSET's
+    // SETN; readRecords_: where they were when read or last saved), while
+    // these hold what they held then (readColumns_), or on the user's word.
     bool readWhole_ = false;
     QString readName_;
     QList<int> readRecords_;

@@ -26,10 +26,21 @@ bool BINGOSET::SAVE(bool noQuestion)
         return true;
     // A set that could not be written whole has been reported; the window
     // keeps its changes (and the close question stays open). The columns go
-    // over the records they were read from, only while these still bear
-    // the set's name: never over another set that took the name since.
-    if (!SAVESET(readName_, readRecords_, ACOLS, &readColumns_, &readRecords_))
+    // over the set's records only while these hold what the window read or
+    // last saved: a set saved at another workstation since, or another set
+    // that took the name, is written over only on the user's word, and then
+    // only while it still holds what was found when the question was asked
+    // (a change meanwhile asks again). The question comes with no lock held.
+    SETSAVE saved = SAVESET(readName_, readRecords_, ACOLS, readColumns_);
+    while (saved.STATE == SETSAVED::CHANGED) {
+        if (QUESTIONBOX(this, SetChangedTitle(), SetChangedText(readName_, saved), BUTTONYESNO) != BOXREPLYYES)
+            return false;
+        saved = SAVESET(readName_, saved.RECORDS, ACOLS, saved.FOUND);
+    }
+    if (!saved)
         return false;
+    // What was written is what the window has read now.
+    readRecords_ = saved.RECORDS;
     readColumns_ = ACOLS;
     BEEP();
     return true;

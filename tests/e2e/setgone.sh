@@ -6,14 +6,15 @@
 # opens the set editor on "Farm" through "Bingo &Set Manager". The second
 # then renames "Farm" to "Barn" in its set manager, and "Zoo" to "Farm": the
 # name is taken by another set. The first's Save (its tool bar, "Save set"
-# answered OK) says that the set is no longer in bsets.dbf under that name
-# and writes nothing: bsets.dbf and bsets.dbt keep the bytes the renames
-# left, and the set now named "Farm" keeps the numbers of "Zoo". The set
-# editor stays open (seen on the screen once the second run has ended).
+# answered OK) finds another set under the name and asks "Set changed
+# elsewhere" whether to write over it; No writes nothing: bsets.dbf and
+# bsets.dbt keep the bytes the renames left, and the set now named "Farm"
+# keeps the numbers of "Zoo". The set editor stays open (seen on the screen
+# once the second run has ended).
 # Screenshots left in the output folder:
 # e2e_setgone_editor.png (the first's set editor on "Farm"),
 # e2e_setgone_renamed.png (the second's set manager after the renames),
-# e2e_setgone_told.png (the first's message), e2e_setgone_after.png.
+# e2e_setgone_told.png (the first's question), e2e_setgone_after.png.
 set -u
 prog=$1 mkdata=$2 sources=$3 out=$4
 need="convert"
@@ -136,10 +137,11 @@ xdotool mousemove 71 265 click 1
 wait_window "Save set" >/dev/null || fail "no save question"
 keys_to "Save set" Return
 gone "Save set" || fail "the save question stayed open"
-wait_window "Set not saved" >/dev/null || fail "the Save did not say that the set is gone"
+wait_window "Set changed elsewhere" >/dev/null || fail "the Save did not ask about the set under the name"
+shown "Set not saved" && fail "the Save refused instead of asking"
 shot e2e_setgone_told.png
-keys_to "Set not saved" Return
-gone "Set not saved" || fail "the message stayed open"
+keys_to "Set changed elsewhere" alt+n
+gone "Set changed elsewhere" || fail "the question stayed open"
 cmp -s "$work/bsets.dbf.before" "$data/bsets.dbf" || fail "the Save wrote to bsets.dbf"
 cmp -s "$work/bsets.dbt.before" "$data/bsets.dbt" || fail "the Save wrote to bsets.dbt"
 alive "the Save"

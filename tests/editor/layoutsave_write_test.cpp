@@ -7,6 +7,7 @@
 #include "fixture.h"
 
 #include "editor/damagedlayouts.h"
+#include "platform/dbf/dbfcore.h"
 #include "support/dbhook.h"
 #include "support/dbfbytes.h"
 #include "support/iofaults.h"
@@ -170,6 +171,45 @@ TEST_F(LayoutWriteTest, ALayoutMadeASampleWhileTheWriteWaitsForTheLockIsNotOverw
     EXPECT_EQ(told, QStringLiteral("SAMPLE layout can not be overwritten.")) << told.toStdString();
     EXPECT_EQ(Xtras("Friday"), QStringList({QString()}));
     EXPECT_EQ(PhysicalRecords(), 4);
+}
+
+// A lock call that fails (EIO, ENOLCK: not a lock held elsewhere) while a
+// layout is written over is told as the call that failed, its file and its
+// cause, never as a layout open at another workstation; nothing is written.
+TEST_F(LayoutWriteTest, ALockCallThatFailsIsToldWithItsCause)
+{
+    using cvd::dbfcore::kLockBase;
+    const struct {
+        const char* FILE;
+        off_t AT;
+        int ERR;
+        const char* TOLD;
+    } cases[] = {
+        {"layout.dbf", kLockBase + 2, EIO,
+         "The record of the layout \"Friday\" in layout.dbf could not be locked, so it was not overwritten; nothing "
+         "was written.\nlayout.dbf: cannot lock record 2: Input/output error."},
+        {"layout.dbf", kLockBase + 2, ENOLCK,
+         "The record of the layout \"Friday\" in layout.dbf could not be locked, so it was not overwritten; nothing "
+         "was written.\nlayout.dbf: cannot lock record 2: No locks available."},
+        {"layout.dbt", kLockBase, EIO,
+         "The layout could not be written to layout.dbf: layout.dbt: cannot lock the memo file for writing: "
+         "Input/output error."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.TOLD);
+        FreshFolder(QStringLiteral("lock%1").arg(int(&c - cases)));
+        StandardFormats();
+        FourLayouts();
+        const QByteArray before = TableBytes();
+        QString told;
+        {
+            const iofaults::FailingLock fails(c.FILE, c.AT, 0, c.ERR);
+            told = SaveLayoutRecord("Friday", 2);
+            EXPECT_GT(fails.failed(), 0) << "the lock was never asked for: the test proves nothing";
+        }
+        EXPECT_EQ(told.toStdString(), c.TOLD);
+        EXPECT_EQ(TableBytes(), before);
+    }
 }
 
 // The write writes only what the dialog asked about: a name new to it that

@@ -1009,9 +1009,9 @@ protected:
         const QStringList layoutOld = oldLayout;
         std::vector<OPERATION> ops{
             {"set save",
-             [changed, records = animalsRecords] {
+             [changed, records = animalsRecords, expected = animals] {
                  TOLD t;
-                 t.DONE = SAVESET(QStringLiteral("Animals"), records, changed);
+                 t.DONE = bool(SAVESET(QStringLiteral("Animals"), records, changed, expected));
                  return t;
              },
              openSets,

@@ -40,7 +40,7 @@ protected:
         host->cols = loaded.COLUMNS;
     }
     // The set editor's save of the set as Load read it.
-    bool Save() { return SAVESET(loaded.SETN, loaded.RECORDS, host->cols); }
+    bool Save() { return bool(SAVESET(loaded.SETN, loaded.RECORDS, host->cols, loaded.COLUMNS)); }
 
     LOADEDSET loaded;
 };

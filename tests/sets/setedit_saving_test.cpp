@@ -2,6 +2,7 @@
 // format to blank boxes, read back from bsets.dbf.
 #include "setedit_fixture.h"
 
+#include "sets/core/otherworkstation.h"
 #include "sets/core/setmanager.h"
 #include "shell/contextmenus.h"
 
@@ -85,21 +86,12 @@ TEST_F(SetEditTest, SaveOfASetRenamedOrDeletedElsewhereSaysSoAndKeepsTheEditForA
     // window's context menu command, as the menu shows it). The window stays
     // open with its title and the change, and that command keeps the change
     // as a new set.
-    // A set that took its name since (another set renamed to it, or a new
-    // set added under it) is never written over with the window's columns.
     const struct {
         const char* NAME;
         std::function<bool()> ELSEWHERE;
     } cases[] = {
         {"renamed", [] { return RENAMESET("Numbers", "Counted") == RENAMERESULT::RENAMED; }},
         {"deleted", [] { return DELETESET("Numbers") == 5; }},
-        {"renamed, then another set renamed to its name",
-         [] {
-             return RENAMESET("Numbers", "Counted") == RENAMERESULT::RENAMED
-                    && RENAMESET("Fruit", "Numbers") == RENAMERESULT::RENAMED;
-         }},
-        {"deleted, then a new set added under its name",
-         [] { return DELETESET("Numbers") == 5 && ADDSET("Numbers", TEXTONLY); }},
     };
     QString command = SMENU().ITEMTEXT(18124);
     command.remove(QLatin1Char('&'));
@@ -350,4 +342,138 @@ TEST_F(SetEditTest, SavesAfterAPackElsewhereMovedTheSetsRecordsWriteTheSetWhereI
     }
     w->LCHANGE = false;
     EXPECT_TRUE(w->CLOSEWINDOW());
+}
+
+// Another workstation saves the set, or deletes it and makes a set anew
+// under its name, or (after a pack) gives its name to another set, while
+// the window has it open with a change. Save writes nothing at first: it
+// asks whether to write over the set as it is now (with no lock held: the
+// other workstation saves the set again while the question is up), and No
+// writes nothing and keeps the change; Yes writes over it only while it
+// holds what it held when the question was asked, so a save elsewhere
+// meanwhile asks again; then Yes writes, and the set as written is what
+// the next Save expects.
+TEST_F(SetEditTest, SaveOfASetChangedElsewhereAsksBeforeItWritesOverIt)
+{
+    const QString changed = QStringLiteral("The set \"Numbers\" in bsets.dbf no longer holds what this window read or "
+                                           "last saved: it was saved at another workstation since (or renamed or "
+                                           "deleted there, and another set given its name). Write your changes over "
+                                           "it?");
+    const QString another = QStringLiteral("The set \"Numbers\" in bsets.dbf is not the set this window read: that set "
+                                           "was renamed or deleted at another workstation, and another set has been "
+                                           "given its name since. Write your changes over that set?");
+    const struct {
+        const char* NAME;
+        std::function<bool()> ELSEWHERE;
+        QString ASKED;
+    } cases[] = {
+        {"saved elsewhere", [] { return SaveSetAsItStands("Numbers", Marked(GETSET("Numbers").COLUMNS, "theirs ")); },
+         changed},
+        {"deleted, then a new set added under its name into its very records",
+         [] { return DELETESET("Numbers") == 5 && ADDSET("Numbers", TEXTONLY); }, changed},
+        {"deleted, then another set copied under its name into its very records",
+         [] { return DELETESET("Numbers") == 5 && COPYSET("Numbers", GETSET("Fruit").COLUMNS).OK; }, changed},
+        {"a set before it deleted, then it renamed and one before it renamed to its name",
+         [] {
+             return DELETESET("Animals") == 5 && RENAMESET("Numbers", "Counted") == RENAMERESULT::RENAMED
+                    && RENAMESET("Fruit", "Numbers") == RENAMERESULT::RENAMED;
+         },
+         changed},
+        {"renamed, then a set added after it renamed to its name",
+         [] {
+             return COPYSET("Last", GETSET("Fruit").COLUMNS).OK
+                    && RENAMESET("Numbers", "Counted") == RENAMERESULT::RENAMED
+                    && RENAMESET("Last", "Numbers") == RENAMERESULT::RENAMED;
+         },
+         another},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals", {{"IT2", "lion.bmp"}}),
+                  SetRecords("Fruit", {{"IT2", "apple.bmp"}}), SetRecords("Numbers")});
+        MakeLayouts({"Numbers"});
+        BINGOSET* w = Open("Numbers");
+        ASSERT_TRUE(w && w->OPENED());
+        BoxAt(w->ACOLS, 7).TEXT = "kept";
+        w->LCHANGE = true;
+        const SETCOLUMNS edited = w->ACOLS;
+        ASSERT_TRUE(c.ELSEWHERE());
+        const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+        // No: nothing written, the change kept.
+        GuiTest::ClearBoxes();
+        GuiTest::ResetSounds();
+        warnings.clear();
+        GuiTest::QueueBoxReply(BOXREPLYNO);
+        EXPECT_FALSE(w->SAVE(true));
+        ASSERT_EQ(BoxTitles(), QStringList{"Set changed elsewhere"});
+        EXPECT_EQ(GuiTest::Boxes()[0].TEXT, c.ASKED);
+        EXPECT_EQ(GuiTest::Boxes()[0].BUTTONS, BUTTONYESNO);
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
+        EXPECT_EQ(GuiTest::BeepCount(), 0);
+        EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+        EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+        EXPECT_FALSE(w->ISDESTROYED());
+        EXPECT_TRUE(w->ACOLS == edited);
+        EXPECT_TRUE(w->LCHANGE);
+        // Yes, while another workstation (another process) saves the set
+        // again as the question is up: asked again; then Yes writes.
+        GuiTest::ClearBoxes();
+        int asked = 0;
+        bool savedThere = false;
+        GuiTest::SetBoxHandler([&](const GuiTest::BoxRecord&) {
+            if (asked++ != 0)
+                return;
+            fflush(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0)
+                _exit(SaveSetAsItStands("Numbers", Marked(GETSET("Numbers").COLUMNS, "again ")) ? 0 : 1);
+            int status = -1;
+            while (waitpid(pid, &status, 0) < 0) {
+            }
+            savedThere = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        });
+        GuiTest::QueueBoxReply(BOXREPLYYES);
+        GuiTest::QueueBoxReply(BOXREPLYYES);
+        EXPECT_TRUE(w->SAVE(true)) << warnings.join(" | ").toStdString();
+        GuiTest::SetBoxHandler({});
+        EXPECT_TRUE(savedThere) << "the other workstation could not save while the question was up";
+        EXPECT_EQ(BoxTitles(), (QStringList{"Set changed elsewhere", "Set changed elsewhere"}));
+        EXPECT_EQ(GuiTest::Boxes()[1].TEXT, changed);
+        EXPECT_EQ(GuiTest::BeepCount(), 1);
+        EXPECT_TRUE(GETSET("Numbers").COLUMNS == edited);
+        // The set as written is what the next Save expects: no question.
+        GuiTest::ClearBoxes();
+        BoxAt(w->ACOLS, 8).TEXT = "next";
+        EXPECT_TRUE(w->SAVE(true));
+        EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+        EXPECT_TRUE(GETSET("Numbers").COLUMNS == w->ACOLS);
+        w->LCHANGE = false;
+        editor.RESET();
+    }
+}
+
+// A set unchanged elsewhere is written without a question, also after a
+// delete of a set before it moved its records (found there by its name).
+TEST_F(SetEditTest, SaveOfASetUnchangedElsewhereWritesWithoutAQuestion)
+{
+    for (const bool packed : {false, true}) {
+        SCOPED_TRACE(packed ? "a set before it deleted" : "nothing done elsewhere");
+        MakeSets({SetRecords("Numbers (default)"), SetRecords("Animals", {{"IT2", "lion.bmp"}}),
+                  SetRecords("Numbers"), SetRecords("Fruit", {{"IT2", "apple.bmp"}})});
+        BINGOSET* w = Open("Numbers");
+        ASSERT_TRUE(w && w->OPENED());
+        const SETCOLUMNS fruit = GETSET("Fruit").COLUMNS;
+        if (packed) {
+            ASSERT_EQ(DELETESET("Animals"), 5);
+        }
+        BoxAt(w->ACOLS, 7).TEXT = "written";
+        GuiTest::ClearBoxes();
+        warnings.clear();
+        EXPECT_TRUE(w->SAVE(true));
+        EXPECT_TRUE(GuiTest::Boxes().isEmpty());
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
+        EXPECT_TRUE(GETSET("Numbers").COLUMNS == w->ACOLS);
+        EXPECT_TRUE(GETSET("Fruit").COLUMNS == fruit);
+        editor.RESET();
+    }
 }

@@ -74,9 +74,18 @@ QString WriteLayoutRecord(LAYOUTS& layouts, const QString& format, const QString
     }
     // A record the caller does not hold (another layout's, or in a
     // view-only window its own) is overwritten only under its lock.
-    if (at != 0 && at != heldRecno && !layouts.RLOCK(at))
-        return QStringLiteral("Another workstation has the layout \"") + key +
-               QStringLiteral("\" open; it can not be overwritten now.");
+    // A lock held elsewhere is the layout open there; a lock call that
+    // failed is told with its cause.
+    if (at != 0 && at != heldRecno) {
+        NETERR(false);
+        if (!layouts.RLOCK(at))
+            return NETERR() ? QStringLiteral("Another workstation has the layout \"") + key
+                                  + QStringLiteral("\" open; it can not be overwritten now.")
+                            : TextWithCause(QStringLiteral("The record of the layout \"%1\" in layout.dbf could not "
+                                                           "be locked, so it was not overwritten; nothing was written.")
+                                                .arg(key),
+                                            layouts.LASTERROR());
+    }
 
     // The change holds layout.dbf's writer lock (and, appending, its append
     // lock) from before the look that decides it to its end: another

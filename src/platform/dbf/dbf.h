@@ -387,9 +387,11 @@ public:
     // by another workstation …"). With the locks held, a dead writer's
     // unfinished change of the table is rolled back, so that what is read
     // next is whole. False when a record stays locked elsewhere (*busy: that
-    // record; NETERR set) or cannot be locked; locks taken by this call are
-    // released again then. UNLOCK releases them.
-    bool LOCKRECORDS(const QList<int>& recnos, bool shared, int waitMs = 10000, int* busy = nullptr);
+    // record; NETERR set) or cannot be locked (the lock call failed: *failed
+    // that record, LASTERROR the file, the record and the cause); locks taken
+    // by this call are released again then. UNLOCK releases them.
+    bool LOCKRECORDS(const QList<int>& recnos, bool shared, int waitMs = 10000, int* busy = nullptr,
+                     int* failed = nullptr);
     // Holds off appends by others for a reader of a group of records: a shared
     // hold of the append lock, waiting up to waitMs (told as LOCKRECORDS tells
     // it) for an append in progress, for a unit that appends (DBUNIT), which

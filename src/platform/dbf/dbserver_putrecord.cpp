@@ -69,10 +69,14 @@ bool Unchanged(int fd, const Before& b)
     return now.isEmpty() || (disk::ReadExactly(fd, now.data(), now.size(), b.at, QString()).isYes() && now == b.bytes);
 }
 
-// The refusal of a change whose memo file another workstation holds.
-QString MemoLockedText(const QString& memoPath)
+// The refusal of a change whose memo file another workstation holds past
+// the wait, or whose lock call failed (`cause`: the system's words).
+QString MemoLockedText(const QString& memoPath, LockResult locked, const QString& cause)
 {
-    return QStringLiteral("%1 is locked by another workstation").arg(disk::NameOf(memoPath));
+    if (locked == LockResult::Busy)
+        return QStringLiteral("%1 is locked by another workstation").arg(disk::NameOf(memoPath));
+    return QStringLiteral("%1: cannot lock the memo file for writing: %2")
+        .arg(disk::NameOf(memoPath), cause);
 }
 
 // A failure that could not be put back whole.
@@ -252,13 +256,17 @@ bool DBSERVER::Impl::putChanges(const RECORDCHANGES& changes, bool current, cons
     // Only a change with memo values touches the memo file (and holds its
     // lock in shared use): only then is the file put back after a failure.
     const bool lockMemo = memoValues && m.mfd >= 0 && m.shared;
-    if (lockMemo && lockRegionWaitTold(m.mfd, m.memoPath, true, kLockBase, 1, kAppendWaitMs) != LockResult::Ok) {
-        NETERR(true);
+    if (const LockResult locked = lockMemo ? lockRegionWaitTold(m.mfd, m.memoPath, true, kLockBase, 1, kAppendWaitMs)
+                                           : LockResult::Ok;
+        locked != LockResult::Ok) {
+        const QString cause = locked == LockResult::Error ? errnoText() : QString();
+        if (locked == LockResult::Busy)
+            NETERR(true);
         m.lastWrite.UNDONEATNEXTOPEN = !journal.finish(nullptr);
         journal.release();
         if (!m.eof)
             m.dropChange();
-        return m.refuse(MemoLockedText(m.memoPath));
+        return m.refuse(MemoLockedText(m.memoPath, locked, cause));
     }
     const bool memoTouched = memoValues && m.mfd >= 0;
     // A change put back leaves the header's date of the last update as it was.

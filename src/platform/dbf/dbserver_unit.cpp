@@ -559,7 +559,7 @@ void DBSERVER::Impl::afterRollBack()
         goEof(false);
 }
 
-bool DBSERVER::LOCKRECORDS(const QList<int>& recnos, bool shared, int waitMs, int* busy)
+bool DBSERVER::LOCKRECORDS(const QList<int>& recnos, bool shared, int waitMs, int* busy, int* failed)
 {
     if (!d->open)
         return false;
@@ -572,16 +572,21 @@ bool DBSERVER::LOCKRECORDS(const QList<int>& recnos, bool shared, int waitMs, in
             continue;
         const LockResult lr = lockRegionWaitTold(d->fd, d->path, !shared, kLockBase + r, 1, waitMs);
         if (lr != LockResult::Ok) {
+            // The cause of a lock call that failed, before the locks taken
+            // are let go.
+            const QString text = lr == LockResult::Busy
+                                     ? QStringLiteral("%1: record %2 is locked by another workstation").arg(d->fileName()).arg(r)
+                                     : QStringLiteral("%1: cannot lock record %2: %3").arg(d->fileName()).arg(r).arg(errnoText());
             for (int t : std::as_const(taken))
                 unlockRegion(d->fd, kLockBase + t, 1);
             if (lr == LockResult::Busy) {
                 NETERR(true);
                 if (busy)
                     *busy = r;
+            } else if (failed) {
+                *failed = r;
             }
-            return d->refuse(lr == LockResult::Busy
-                                 ? QStringLiteral("%1: record %2 is locked by another workstation").arg(d->fileName()).arg(r)
-                                 : QStringLiteral("%1: cannot lock record %2: %3").arg(d->fileName()).arg(r).arg(errnoText()));
+            return d->refuse(text);
         }
         taken.append(r);
     }

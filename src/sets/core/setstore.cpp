@@ -454,12 +454,10 @@ LOADEDSET GETSET(const QString& name)
     for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
         if (records[c - 1] <= 0)
             continue;
-        if (!from.GOTO(records[c - 1])) {
-            ColumnNotRead(set, records[c - 1], from.LASTERROR(), !fromQuiet);
-            break;
-        }
+        // The record's own fields answer whether it was read.
+        const bool moved = from.GOTO(records[c - 1]);
         QString unread;
-        if (!ReadSetColumn(set, c, from, &unread)) {
+        if (!ReadSetColumn(set, c, from, &unread) || !moved) {
             ColumnNotRead(set, records[c - 1], unread, !fromQuiet);
             break;
         }
@@ -550,9 +548,12 @@ bool SameAsStored(const SETCOLUMN& a, const SETCOLUMN& b)
 RECORDSNOW LookAtSetRecords(BSETS& bsets, const QList<int>& records, const QString& stored, const SETCOLUMNS* asRead,
                             QString* cause)
 {
+    // Each read is judged by its own answer: the count by its value, a
+    // record by its fields.
     const int count = bsets.RECCOUNT();
     if (count < 0) {
-        *cause = bsets.LASTERROR();
+        *cause = bsets.LASTERROR().isEmpty() ? QStringLiteral("The number of records of bsets.dbf could not be read.")
+                                             : bsets.LASTERROR();
         return RECORDSNOW::UNREAD;
     }
     for (int c = 1; c <= SETCOLUMNCOUNT && c <= records.size(); ++c) {
@@ -561,15 +562,16 @@ RECORDSNOW LookAtSetRecords(BSETS& bsets, const QList<int>& records, const QStri
             continue;
         if (r > count)
             return RECORDSNOW::GONE;
-        if (!bsets.GOTO(r)) {
-            *cause = bsets.LASTERROR();
-            return RECORDSNOW::UNREAD;
-        }
+        const bool moved = bsets.GOTO(r);
         FieldReader read(bsets);
         const QString setn = read.text(QStringLiteral("SETN")).trimmed();
         const QString setc = read.text(QStringLiteral("SETC")).trimmed();
         if (!read.isRead()) {
             *cause = read.cause();
+            return RECORDSNOW::UNREAD;
+        }
+        if (!moved) {
+            *cause = QStringLiteral("Record %1 of bsets.dbf could not be read.").arg(r);
             return RECORDSNOW::UNREAD;
         }
         if (bsets.DELETED() || setn != stored || setc != digit(c))
@@ -585,9 +587,36 @@ RECORDSNOW LookAtSetRecords(BSETS& bsets, const QList<int>& records, const QStri
     return RECORDSNOW::THERE;
 }
 
-bool SAVESET(const QString& name, const QList<int>& read, const SETCOLUMNS& cols, const SETCOLUMNS* asRead,
-             QList<int>* written)
+namespace {
+
+// The columns the records (by column, 0 where none) hold, read under their
+// locks into `now` (columns without a record left empty). False, with the
+// file and the cause in *cause, when a record or a text of it could not be
+// read.
+bool ReadColumnsAt(BSETS& bsets, const QList<int>& records, SETCOLUMNS& now, QString* cause)
 {
+    now = SETCOLUMNS{};
+    for (int c = 1; c <= SETCOLUMNCOUNT && c <= records.size(); ++c) {
+        const int r = records[c - 1];
+        if (r <= 0)
+            continue;
+        // The record's own fields answer whether it was read.
+        const bool moved = bsets.GOTO(r);
+        if (!GETCOL(now[size_t(c - 1)], bsets, cause))
+            return false;
+        if (!moved) {
+            *cause = QStringLiteral("Record %1 of bsets.dbf could not be read.").arg(r);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+SETSAVE SAVESET(const QString& name, const QList<int>& read, const SETCOLUMNS& cols, const SETCOLUMNS& expected)
+{
+    SETSAVE result;
     // The save reports its own failure, with the cause of an error of its
     // writes; the error box never comes up in the middle of it.
     std::optional<ERRORCAPTURE> writing(std::in_place);
@@ -595,7 +624,7 @@ bool SAVESET(const QString& name, const QList<int>& read, const SETCOLUMNS& cols
         const QString told = writing->WITHCAUSE(text);
         writing.reset();
         ShowWarning(kNotSaved, told);
-        return false;
+        return result;
     };
     std::optional<BSETS> opened;
     const SETSOPEN how = OpenSetsTable(opened, false);
@@ -604,93 +633,146 @@ bool SAVESET(const QString& name, const QList<int>& read, const SETCOLUMNS& cols
     if (how != SETSOPEN::OPENED)
         return fail(QStringLiteral("The sets table bsets.dbf could not be opened."));
     BSETS& bsets = *opened;
-    // The records the read found are locked (waiting for a reader or
-    // another save of the set), then looked at again under the locks, then
-    // written as one change: a column without a record is passed over; when
-    // one is locked elsewhere, no longer the set's or cannot be written,
-    // none is, and the files keep the bytes they had.
-    QList<int> records = read;
-    auto gone = [&] {
+    // The set's records are locked (waiting for a reader or another save of
+    // the set), then looked at again under the locks, then written as one
+    // change: a column without a record is passed over; when one is locked
+    // elsewhere, no longer the set's or cannot be written, none is, and the
+    // files keep the bytes they had.
+    auto closed = [&] {
         bsets.UNLOCK();
         bsets.CLOSE();
+    };
+    auto gone = [&] {
+        closed();
         return fail(SetGoneText(name, cols));
     };
     auto notRead = [&](const QString& cause) {
-        bsets.UNLOCK();
-        bsets.CLOSE();
+        closed();
         return fail(TextWithCause(QStringLiteral("The set could not be saved: a record of the set in bsets.dbf could "
                                                  "not be read, so nothing was written."),
                                   cause));
     };
+    // A lock held elsewhere names the column it keeps; a lock call that
+    // failed is told with the engine's words (the file, the record, the
+    // cause).
     auto lock = [&](const QList<int>& recs) {
         QList<int> found;
         for (int r : recs)
             if (r > 0)
                 found << r;
-        int busy = 0;
-        if (bsets.LOCKRECORDS(found, false, 10000, &busy))
+        int busy = 0, failed = 0;
+        if (bsets.LOCKRECORDS(found, false, 10000, &busy, &failed))
             return true;
+        const QString why = bsets.LASTERROR();
         bsets.CLOSE();
-        const int c = int(recs.indexOf(busy)) + 1;
-        fail(QStringLiteral("Column %1 of the set is locked by another workstation; the set was left as it was. Save "
-                            "again once it is free.")
-                 .arg(ColumnLetterOf(c)));
+        const QString letter = ColumnLetterOf(int(recs.indexOf(busy > 0 ? busy : failed)) + 1);
+        if (busy > 0)
+            fail(QStringLiteral("Column %1 of the set is locked by another workstation; the set was left as it was. "
+                                "Save again once it is free.")
+                     .arg(letter));
+        else
+            fail(TextWithCause(letter.isEmpty() ? QStringLiteral("The records of the set in bsets.dbf could not be "
+                                                                 "locked, so nothing was written.")
+                                                : QStringLiteral("Column %1 of the set could not be locked in "
+                                                                 "bsets.dbf, so nothing was written.")
+                                                      .arg(letter),
+                               why));
         return false;
     };
-    // The set the window opened is gone under its name: renamed or deleted
-    // at another workstation since. The window keeps the changes.
-    if (std::all_of(records.cbegin(), records.cend(), [](int r) { return r <= 0; }))
-        return gone();
-    if (!lock(records))
-        return false;
-    // Under the locks no other workstation changes them: each must still be
-    // the set's record of its column, bearing the name it bore when read. A
-    // set renamed or deleted elsewhere meanwhile (and its name perhaps taken
-    // by another set since) is not there under that name: records are never
-    // written over because of their name alone.
+    // The set is the records that bear its name (as stored, letter case
+    // included) and their columns, wherever they are now: a delete of
+    // another set packs the table and moves the records after its own
+    // towards the top. The records the window read (or last saved) are
+    // tried first; when they no longer bear the name and their columns, or
+    // some column had no record, the set is looked up by its name, and
+    // looked at again once its records are locked (they may have been
+    // renamed or moved while the locks were waited for).
     const QString stored = StoredText(name, SETN_WIDTH);
-    QString cause;
-    RECORDSNOW now = LookAtSetRecords(bsets, records, stored, nullptr, &cause);
-    // A delete of another set packs the table, which moves the records that
-    // follow its own towards the top: the set is then found where its name
-    // and its columns are, no further down than it was read, holding every
-    // value it held when it was read (a set that took the name since holds
-    // others), and only then written there.
-    if (now == RECORDSNOW::GONE && asRead) {
-        bsets.UNLOCK();
-        QList<int> moved;
-        if (const RECORDLOOK look = LookUpSetColumnRecords(bsets, stored, NameCase::Significant, SetAccess::Write,
-                                                           moved);
-            look.NOTREAD())
-            return notRead(look.CAUSE);
-        bool packed = moved.size() == records.size();
-        for (int i = 0; packed && i < moved.size(); ++i)
-            packed = (moved[i] > 0) == (records[i] > 0) && moved[i] <= records[i];
-        if (!packed)
-            return gone();
-        if (!lock(moved))
-            return false;
-        records = moved;
-        now = LookAtSetRecords(bsets, records, stored, asRead, &cause);
+    const bool whole = !read.isEmpty() && std::none_of(read.cbegin(), read.cend(), [](int r) { return r <= 0; });
+    QList<int> records;
+    bool held = false;
+    for (int attempt = whole ? 0 : 1; attempt <= 3 && !held; ++attempt) {
+        if (attempt == 0) {
+            records = read;
+        } else {
+            const RECORDLOOK look = LookUpSetColumnRecords(bsets, stored, NameCase::Significant, SetAccess::Write,
+                                                           records);
+            if (look.NOTREAD())
+                return notRead(look.CAUSE);
+            // No record bears the name: the set was renamed or deleted at
+            // another workstation since. The window keeps the changes.
+            if (!look.FOUND())
+                return gone();
+        }
+        if (!lock(records))
+            return result;
+        QString cause;
+        switch (LookAtSetRecords(bsets, records, stored, nullptr, &cause)) {
+        case RECORDSNOW::UNREAD:
+            return notRead(cause);
+        case RECORDSNOW::THERE:
+            held = true;
+            break;
+        case RECORDSNOW::GONE:
+            bsets.UNLOCK();
+            break;
+        }
     }
-    if (now == RECORDSNOW::UNREAD)
+    if (!held) {
+        closed();
+        return fail(QStringLiteral("The records of the set \"%1\" kept moving in bsets.dbf while they were being "
+                                   "locked (sets are being renamed or changed at another workstation), so nothing was "
+                                   "written. Save again in a moment.")
+                        .arg(name.trimmed()));
+    }
+    // Under the locks no other workstation changes them: they are written
+    // only while they hold what the window read or last saved (`expected`),
+    // in the columns it read. Otherwise the set was saved at another
+    // workstation since, or another set has its name now: nothing is
+    // written and nothing told, and the window asks whether to write over
+    // what they hold (which becomes what is expected of them).
+    SETCOLUMNS now;
+    if (QString cause; !ReadColumnsAt(bsets, records, now, &cause))
         return notRead(cause);
-    if (now == RECORDSNOW::GONE)
-        return gone();
+    bool same = records.size() == read.size();
+    bool another = !same;
+    for (int c = 1; same && c <= SETCOLUMNCOUNT && c <= records.size(); ++c) {
+        if ((records[c - 1] > 0) != (read[c - 1] > 0)) {
+            same = false;
+            another = true;
+        } else if (records[c - 1] > 0 && !SameAsStored(now[size_t(c - 1)], expected[size_t(c - 1)])) {
+            same = false;
+        }
+    }
+    if (!same) {
+        // A pack moves records towards the top only, and nothing else moves
+        // them or takes a column's record away: a record further down, or a
+        // column that has a record now and had none (or the reverse), is
+        // another set's.
+        for (int c = 1; !another && c <= SETCOLUMNCOUNT && c <= records.size(); ++c)
+            another = records[c - 1] > read[c - 1];
+        closed();
+        writing.reset();
+        result.STATE = SETSAVED::CHANGED;
+        result.RECORDS = records;
+        result.FOUND = now;
+        result.OTHERSET = another;
+        return result;
+    }
     DBSERVER::RECORDCHANGES changes;
     for (int c = 1; c <= SETCOLUMNCOUNT && c <= records.size(); ++c)
         if (records[c - 1] > 0)
             changes.append({records[c - 1], ColumnValues(cols[size_t(c - 1)])});
     const bool put = bsets.PUTRECORDS(changes);
-    const QString why = bsets.LASTERROR();
+    const QString why = put ? QString() : bsets.LASTERROR();
     const DBSERVER::WRITEOUTCOME left = bsets.LASTWRITE();
     bsets.COMMIT();
-    bsets.UNLOCK();
-    bsets.CLOSE();
+    closed();
     if (put) {
-        if (written)
-            *written = records;
-        return true;
+        writing.reset();
+        result.STATE = SETSAVED::WRITTEN;
+        result.RECORDS = records;
+        return result;
     }
     if (left.ASITWAS()) {
         // A write kept off (a writer or reader at another workstation past
@@ -718,6 +800,25 @@ bool SAVESET(const QString& name, const QList<int>& read, const SETCOLUMNS& cols
     const QString last = told.takeLast();
     const QString state = told.isEmpty() ? last : QStringLiteral("%1 and %2").arg(told.join(QStringLiteral(", ")), last);
     return fail(TextWithCause(QStringLiteral("The set could not be written to bsets.dbf; %1.").arg(state), why));
+}
+
+QString SetChangedTitle()
+{
+    return QStringLiteral("Set changed elsewhere");
+}
+
+QString SetChangedText(const QString& name, const SETSAVE& found)
+{
+    const QString set = name.trimmed();
+    if (found.OTHERSET)
+        return QStringLiteral("The set \"%1\" in bsets.dbf is not the set this window read: that set was renamed or "
+                              "deleted at another workstation, and another set has been given its name since. Write "
+                              "your changes over that set?")
+            .arg(set);
+    return QStringLiteral("The set \"%1\" in bsets.dbf no longer holds what this window read or last saved: it was "
+                          "saved at another workstation since (or renamed or deleted there, and another set given its "
+                          "name). Write your changes over it?")
+        .arg(set);
 }
 
 COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
@@ -803,11 +904,10 @@ COPYRESULT COPYSET(const QString& newName, const SETCOLUMNS& cols)
         for (int c = 1; c <= SETCOLUMNCOUNT; ++c) {
             QString unread;
             const bool moved = bsets.GOTO(records[c - 1]);
-            if (!moved || !ReadSetColumn(set, c, bsets, &unread)) {
-                const QString why = !reading.CAUSE().isEmpty() ? reading.CAUSE()
-                                    : !unread.isEmpty()        ? unread
-                                                               : bsets.LASTERROR();
-                ColumnNotRead(set, records[c - 1], why, false);
+            if (!ReadSetColumn(set, c, bsets, &unread) || !moved) {
+                // The cause the record's own fields gave, or the error told
+                // while it was read.
+                ColumnNotRead(set, records[c - 1], !unread.isEmpty() ? unread : reading.CAUSE(), false);
                 break;
             }
         }

@@ -119,8 +119,8 @@ struct LOADEDSET : SETREADOUTCOME {
     SETCOLUMNS COLUMNS;            // columns without a record stay empty; all empty unless READ
     int FOUND = 0;                 // column records found (0-5)
     // READ: the set's name as its records bear it (trimmed), and the record
-    // of each column (0 where the column has none): what a Save of the
-    // set writes over, and only while they still bear that name (SAVESET).
+    // of each column (0 where the column has none): the set a Save looks
+    // for and writes over while it holds what was read (SAVESET).
     QString SETN;
     QList<int> RECORDS;
     int XSIZE = 0;                 // XSIZ of column 1 (box count of an incomplete set)
@@ -213,36 +213,60 @@ enum class RECORDSNOW {
 RECORDSNOW LookAtSetRecords(BSETS& bsets, const QList<int>& records, const QString& stored, const SETCOLUMNS* asRead,
                             QString* cause);
 
+// How a Save of a set ended (SAVESET).
+enum class SETSAVED {
+    WRITTEN,     // the columns were written (RECORDS: where)
+    CHANGED,     // nothing was written, nothing told: the set's records hold what the save did not expect
+    NOTWRITTEN,  // nothing was written (or what was left is told): a warning was shown
+};
+struct SETSAVE {
+    SETSAVED STATE = SETSAVED::NOTWRITTEN;
+    // WRITTEN: the records written. CHANGED: the records that bear the
+    // set's name now (by column, 0 where a column has none).
+    QList<int> RECORDS;
+    // CHANGED: what those records hold now (columns without a record left
+    // empty): what a Save that writes over them expects of them.
+    SETCOLUMNS FOUND;
+    // CHANGED: the records are certainly another set's (one lies further
+    // down than the set's was, or the columns with a record differ): the
+    // set was renamed or deleted and another given its name. Otherwise they
+    // may be the set, saved at another workstation since.
+    bool OTHERSET = false;
+    explicit operator bool() const { return STATE == SETSAVED::WRITTEN; }
+};
 // SAVE, after the question "Save set" / "Save all changes to this Bingo set?"
-// was answered (the window asks): writes the columns over the records the
-// read of the set found (`records`: GETSET's RECORDS, the record of each
-// column, 0 where the column has none, which is passed over; `name`: the
-// name they bore, GETSET's SETN). The records are locked (waiting for a
-// reader or another save of the set) and looked at under the locks: only
-// while each is still there, bearing that name (as stored, letter case
-// included) and its column, are the columns written over them, as one
-// change, all or nothing, and committed. A delete of another set packs the
-// table and moves the records after its own towards the top: with
-// `asRead` (the columns as they were read, or last saved), a set whose
-// records no longer bear its name is looked for where its name and columns
-// are now, and written there only when none of them lies further down than
-// it was read and, under their locks, they hold every value of `asRead` (a
-// set that took the name since holds others); *written (when given) gets
-// the records written. A delete of a set at another
-// workstation is waited for (OpenSetsTable). True when they were written.
-// Otherwise nothing was written (the files keep their bytes), a warning is
-// shown (ShowWarning) and the result is false: bsets.dbf could not be
-// opened ("Set not saved" / "The sets table bsets.dbf could not be
-// opened."), another workstation was deleting a set past the wait
-// (SetsDeletingText), a record no longer bears the set's name and column,
-// or is deleted, or none was given (the set is no longer in bsets.dbf
-// under that name: renamed or deleted at another workstation, SetGoneText;
-// the set editor keeps the changes, and its "Copy to new set" keeps them as
-// a new set), a record could not be read under its lock ("The set could not
-// be saved: a record of the set in bsets.dbf could not be read, so nothing
-// was written.", with the cause), a column's record stays locked by another
-// workstation ("Column G of the set is locked by another workstation; ...
-// Save again once it is free."), or
+// was answered (the window asks): writes the columns over the set's records
+// (`name`: the name they bore when read, GETSET's SETN; `records`: the
+// record of each column as read or last saved, GETSET's RECORDS, 0 where
+// the column has none, which is passed over; `expected`: what they held
+// then). The records the set's name and columns are borne by now are
+// locked (waiting for a reader or another save of the set) and looked at
+// under the locks: the records as read when they still bear the name and
+// their columns, or else the ones a look for the name finds (a delete of
+// another set packs the table and moves the records after its own towards
+// the top). They are written, as one change, all or nothing, and committed,
+// only while they hold every value of `expected` in the columns read
+// (WRITTEN, RECORDS: the records written). When they hold others, the set
+// was saved at another workstation since, or another set has taken its
+// name: nothing is written and nothing told (CHANGED, with what the records
+// hold now); the window asks (SetChangedTitle, SetChangedText) and, to write
+// over them, saves again expecting what was found (a further change
+// meanwhile is found again). A delete of a set at another workstation is
+// waited for (OpenSetsTable). Otherwise (NOTWRITTEN) nothing was written
+// (the files keep their bytes), and a warning is shown (ShowWarning):
+// bsets.dbf could not be opened ("Set not saved" / "The sets table
+// bsets.dbf could not be opened."), another workstation was deleting a set
+// past the wait (SetsDeletingText), no record bears the set's name (the set
+// was renamed or deleted at another workstation, SetGoneText; the set
+// editor keeps the changes, and its "Copy to new set" keeps them as a new
+// set), a record could not be read ("The set could not be saved: a record
+// of the set in bsets.dbf could not be read, so nothing was written.", with
+// the cause), the records kept moving while they were locked, a column's
+// record stays locked by another workstation ("Column G of the set is
+// locked by another workstation; ... Save again once it is free.") or its
+// lock call failed ("Column G of the set could not be locked in bsets.dbf,
+// so nothing was written.", with the engine's words: the file, the record
+// and the cause), or
 // a write failed ("The set could not be written to bsets.dbf; it was left
 // as it was.", with the cause as a sentence of its own; a write kept off
 // past the wait, whose cause says that nothing was written, is one
@@ -257,8 +281,19 @@ RECORDSNOW LookAtSetRecords(BSETS& bsets, const QList<int>& records, const QStri
 // told, "Whether the set was saved cannot be told: the next opening of
 // bsets.dbf keeps the change or undoes it, whole.", nothing put back). The
 // window beeps on success.
-bool SAVESET(const QString& name, const QList<int>& records, const SETCOLUMNS& cols,
-             const SETCOLUMNS* asRead = nullptr, QList<int>* written = nullptr);
+[[nodiscard]] SETSAVE SAVESET(const QString& name, const QList<int>& records, const SETCOLUMNS& cols,
+                              const SETCOLUMNS& expected);
+// The question the set editor asks when a Save found the set CHANGED
+// (Yes writes over it): "Set changed elsewhere" / "The set "<set>" in
+// bsets.dbf no longer holds what this window read or last saved: it was
+// saved at another workstation since (or renamed or deleted there, and
+// another set given its name). Write your changes over it?", or for records
+// that are certainly another set's (OTHERSET) "The set "<set>" in bsets.dbf
+// is not the set this window read: that set was renamed or deleted at
+// another workstation, and another set has been given its name since.
+// Write your changes over that set?".
+QString SetChangedTitle();
+QString SetChangedText(const QString& name, const SETSAVE& found);
 // What SAVESET tells when the set is no longer in bsets.dbf under its name:
 // the changes stay in the window, and "Copy to new set" keeps them as a new
 // set. That command copies only a set whose every box has a text or a

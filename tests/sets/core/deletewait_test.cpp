@@ -49,7 +49,7 @@ TEST_F(DeleteWait, WritersAndReadersWaitForADeleteAndTellWhenItOutlastsTheWait)
     QStringList listed;
     const CASE cases[] = {
         {"save",
-         [&] { return OUTCOME{SAVESET(numbersRead.SETN, numbersRead.RECORDS, saved), lastWarning()}; },
+         [&] { return OUTCOME{bool(SAVESET(numbersRead.SETN, numbersRead.RECORDS, saved, numbersRead.COLUMNS)), lastWarning()}; },
          [&] { return GETSET("Numbers").COLUMNS == saved; },
          "Set not saved|Another workstation is deleting a set from bsets.dbf: the table stayed in its exclusive use "
          "past the wait, so nothing was written. Save again once the delete is done.",
@@ -181,10 +181,12 @@ TEST_F(DeleteWait, SavesAndAddsDuringALoopOfDeletesAreAllWritten)
         ASSERT_LT(running.elapsed(), 120000) << "the deletes never ended";
         ++round;
         const SETCOLUMNS marked = Marked(numbers, QString("r%1 ").arg(round));
-        if (!SAVESET(numbersRead.SETN, records, marked, &asRead, &records))
+        if (const SETSAVE saved = SAVESET(numbersRead.SETN, records, marked, asRead); !saved) {
             failed << QString("save %1: %2").arg(round).arg(warnings.value(warnings.size() - 1));
-        else
+        } else {
             asRead = marked;
+            records = saved.RECORDS;
+        }
         QString told;
         if (!ADDSET(QString("Added %1").arg(round), TEXTONLY, &told))
             failed << QString("add %1: %2").arg(round).arg(told);

@@ -49,21 +49,30 @@ inline std::vector<Fields> SetRecords(const QString& name, const Fields& extra =
 }
 
 // The set editor's save of the set `name` as it stands now: the records a
-// read of it finds and the name they bear, looked up without waiting for
-// any lock another workstation holds, then SAVESET over them.
+// read of it finds, the name they bear and what they hold, looked up
+// without waiting for any lock another workstation holds, then SAVESET
+// over them; a set found changed meanwhile is written over, as a user who
+// answers Yes to the question would.
 inline bool SaveSetAsItStands(const QString& name, const SETCOLUMNS& cols)
 {
     QString stored = name.trimmed();
     QList<int> records;
+    SETCOLUMNS now;
     {
         const DBQUIET quiet;
         BSETS t(std::nullopt, true, true);
         if (const std::optional<QString> s = ResolveSetName(t, name, NameCase::Ignored, SetAccess::Write))
             stored = *s;
         (void)LookUpSetColumnRecords(t, name, NameCase::Ignored, SetAccess::Write, records);
+        for (int c = 1; c <= records.size(); ++c)
+            if (records[c - 1] > 0 && t.GOTO(records[c - 1]))
+                (void)GETCOL(now[size_t(c - 1)], t);
         t.CLOSE();
     }
-    return SAVESET(stored, records, cols);
+    SETSAVE saved = SAVESET(stored, records, cols, now);
+    for (int asked = 0; saved.STATE == SETSAVED::CHANGED && asked < 100; ++asked)
+        saved = SAVESET(stored, saved.RECORDS, cols, saved.FOUND);
+    return bool(saved);
 }
 
 class SetsTest : public ::testing::Test {

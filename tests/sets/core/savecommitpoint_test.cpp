@@ -23,6 +23,7 @@ TEST_F(SaveCommitPoint, ASaveIsToldAsTheFolderShowsItsJournalAfterARemovalReport
     const CASE cases[] = {{false, "the journal seen gone"}, {true, "the journal cannot be looked at"}};
     MakeSets({SetRecords("Numbers"), SetRecords("Animals")});
     LOADEDSET set = GETSET("Numbers");
+    const SETCOLUMNS asRead = set.COLUMNS;
     for (SETCOLUMN& column : set.COLUMNS)
         for (SETBOX& box : column)
             box.TEXT = "saved " + box.TEXT.trimmed();
@@ -46,7 +47,7 @@ TEST_F(SaveCommitPoint, ASaveIsToldAsTheFolderShowsItsJournalAfterARemovalReport
             if (c.BLIND)
                 blind.emplace("bsets.dbf.cvdunit", iofaults::LOOK);
         });
-        const bool saved = SAVESET(set.SETN, set.RECORDS, set.COLUMNS);
+        const bool saved = bool(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, asRead));
         DbSetTestHook(nullptr);
         const int reported = lost ? lost->reported() : 0;
         blind.reset();

@@ -19,6 +19,7 @@ TEST_F(SaveMessages, AMemoFileThatFailsForGoodIsToldAsTheFilesAreLeft)
 {
     MakeSets({SetRecords("Numbers"), SetRecords("Animals")});
     LOADEDSET set = GETSET("Numbers");
+    const SETCOLUMNS asRead = set.COLUMNS;
     for (SETCOLUMN& column : set.COLUMNS)
         for (SETBOX& box : column)
             box.TEXT = QString(600, 'x');   // every text needs new memo blocks
@@ -34,7 +35,7 @@ TEST_F(SaveMessages, AMemoFileThatFailsForGoodIsToldAsTheFilesAreLeft)
         {
             const iofaults::FailingFile failing(root + "bsets.dbt", from);
             ASSERT_TRUE(failing.armed());
-            EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
+            EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, asRead));
             EXPECT_GE(failing.writes(), from);
         }
         // The disk as the save left it.
@@ -63,7 +64,7 @@ TEST_F(SaveMessages, AMemoFileThatFailsForGoodIsToldAsTheFilesAreLeft)
     EXPECT_TRUE(sawMemoGrown);
     EXPECT_TRUE(sawJournalLeft);
     // With the disk whole again the same save writes the set.
-    ASSERT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
+    ASSERT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, asRead));
     EXPECT_EQ(BoxAt(GETSET("Numbers").COLUMNS, 75).TEXT, QString(600, 'x'));
 }
 
@@ -81,7 +82,7 @@ TEST_F(SaveMessages, ATableThatCannotBePutBackIsToldAsHoldingPartOfTheChange)
         // The first column's record is written, the second's write fails.
         const iofaults::FailingFile failing(root + "bsets.dbf", 2);
         ASSERT_TRUE(failing.armed());
-        EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
+        EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, old.COLUMNS));
     }
     ASSERT_EQ(warnings.size(), 1);
     const QString told = warnings[0];
@@ -123,7 +124,7 @@ TEST_F(SaveMessages, ASaveIsToldAsSavedOnlyWhenItsJournalCanNoLongerUndoIt)
         errors.clear();
         {
             const iofaults::UnremovableFiles share(".cvdunit", alsoCut);
-            EXPECT_EQ(SAVESET(set.SETN, set.RECORDS, set.COLUMNS), !alsoCut);
+            EXPECT_EQ(bool(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, old.COLUMNS)), !alsoCut);
         }
         if (!alsoCut) {
             EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
@@ -151,13 +152,14 @@ TEST_F(SaveMessages, ASaveKeptOffPastTheWaitSaysOnceThatNothingWasWritten)
 {
     MakeSets({SetRecords("Numbers")});
     LOADEDSET set = GETSET("Numbers");
+    const SETCOLUMNS asRead = set.COLUMNS;
     BoxAt(set.COLUMNS, 2).TEXT = "changed";
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
     WriterElsewhere other(root + "bsets.dbf");
     ASSERT_TRUE(other.held());
     warnings.clear();
     errors.clear();
-    EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
+    EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, asRead));
     other.letGo();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
     ASSERT_EQ(warnings.size(), 1);

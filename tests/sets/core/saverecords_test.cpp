@@ -1,10 +1,11 @@
-// A set's save writes the records its read found, and only while, under
-// their locks, they still bear the set's name and their columns: a set
-// renamed or deleted at another workstation since it was read, its name
-// perhaps taken by another set, is said to be gone and nothing is written.
-// A pack elsewhere that moved the set's records finds them where the set's
-// name and its values are. A read of a name no set bears any more is a state
-// of its own, never an empty set.
+// A set's save writes the records that bear the set's name, and only while,
+// under their locks, they hold what was read (or last saved): a set renamed
+// or deleted at another workstation since it was read is said to be gone
+// and nothing is written; a set saved there since, or another set given its
+// name, is written over only by a save that expects what it holds now. A
+// pack elsewhere that moved the set's records finds them where the set's
+// name is. A read of a name no set bears any more is a state of its own,
+// never an empty set.
 #include "fixture.h"
 #include "otherworkstation.h"
 
@@ -84,45 +85,59 @@ protected:
 };
 
 // What another workstation did between the read and the save, and what the
-// save then does: writes the set, or says it is gone and writes nothing.
-TEST_F(SaveRecords, TheSaveWritesOnlyTheRecordsItReadWhileTheyStillBearTheSetsName)
+// save then does: writes the set (found where its name is now, holding what
+// was read), says it is gone when no record bears its name, or, when the
+// records that bear it hold other values (the set saved elsewhere, or
+// another set given its name), writes nothing, tells nothing and gives back
+// what they hold; a save that expects that writes over them.
+TEST_F(SaveRecords, TheSaveWritesOnlyOverWhatItReadUnlessToldToWriteOverWhatItFound)
 {
+    enum OUTCOME { WRITTEN, GONE, CHANGED, OTHERSET };
     const struct {
         const char* NAME;
+        const char* SET;   // the set read and saved ("Twin" is the last one)
         std::function<bool()> ELSEWHERE;
-        bool AS_READ;   // the save knows the values it read (as the set editor's does)
-        bool SAVED;
+        OUTCOME SAVED;
     } cases[] = {
-        {"nothing", [] { return true; }, true, true},
-        {"renamed", [] { return RENAMESET("Numbers", "Counted") == RENAMERESULT::RENAMED; }, true, false},
-        {"renamed, then another set renamed to its name",
+        {"nothing", "Numbers", [] { return true; }, WRITTEN},
+        {"renamed", "Numbers", [] { return RENAMESET("Numbers", "Counted") == RENAMERESULT::RENAMED; }, GONE},
+        {"deleted, which moves the set after it into its records", "Numbers",
+         [] { return DELETESET("Numbers") == 5; }, GONE},
+        {"renamed, then a set after it renamed to its name", "Numbers",
          [] {
              return RENAMESET("Numbers", "Counted") == RENAMERESULT::RENAMED
                     && RENAMESET("Fruit", "Numbers") == RENAMERESULT::RENAMED;
          },
-         true, false},
-        {"renamed, then a set after it holding its very values renamed to its name",
+         OTHERSET},
+        {"renamed, then a set after it holding its very values renamed to its name (nothing of it is lost)",
+         "Numbers",
          [] {
              return RENAMESET("Numbers", "Counted") == RENAMERESULT::RENAMED
                     && RENAMESET("Twin", "Numbers") == RENAMERESULT::RENAMED;
          },
-         true, false},
-        {"deleted, which moves the set after it into its records", [] { return DELETESET("Numbers") == 5; }, true,
-         false},
-        {"deleted, then a new set of its name added",
-         [] { return DELETESET("Numbers") == 5 && ADDSET("Numbers", TEXTONLY); }, true, false},
-        {"a set before it deleted, which moves its records; the save knows what it read",
-         [] { return DELETESET("Animals") == 5; }, true, true},
-        {"a set before it deleted, which moves its records; the save knows only their numbers",
-         [] { return DELETESET("Animals") == 5; }, false, false},
-        {"a set before it deleted, then the set renamed and another renamed to its name (not into its records)",
+         WRITTEN},
+        {"deleted, then a new set of its name added after the others", "Numbers",
+         [] { return DELETESET("Numbers") == 5 && ADDSET("Numbers", TEXTONLY); }, OTHERSET},
+        {"the last set deleted, then a new set of its name added into its very records", "Twin",
+         [] { return DELETESET("Twin") == 5 && ADDSET("Twin", TEXTONLY); }, CHANGED},
+        {"the last set deleted, then another set copied under its name into its very records", "Twin",
+         [] { return DELETESET("Twin") == 5 && COPYSET("Twin", GETSET("Fruit").COLUMNS).OK; }, CHANGED},
+        {"a set before it deleted, which moves its records", "Numbers", [] { return DELETESET("Animals") == 5; },
+         WRITTEN},
+        {"a set before it deleted, then the set renamed and one before it renamed to its name", "Numbers",
          [] {
              return DELETESET("Animals") == 5 && RENAMESET("Numbers", "Counted") == RENAMERESULT::RENAMED
                     && RENAMESET("Numbers (default)", "Numbers") == RENAMERESULT::RENAMED;
          },
-         true, false},
-        {"saved at the other workstation meanwhile (the last save stands)",
-         [] { return SaveSetAsItStands("Numbers", Marked(GETSET("Numbers").COLUMNS, "theirs ")); }, true, true},
+         CHANGED},
+        {"saved at the other workstation meanwhile", "Numbers",
+         [] { return SaveSetAsItStands("Numbers", Marked(GETSET("Numbers").COLUMNS, "theirs ")); }, CHANGED},
+        {"saved at the other workstation, then a set before it deleted", "Numbers",
+         [] {
+             return SaveSetAsItStands("Numbers", Marked(GETSET("Numbers").COLUMNS, "theirs "))
+                    && DELETESET("Animals") == 5;
+         },
+         CHANGED},
     };
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt"), lay = Bytes("layout.dbf");
     for (const auto& c : cases) {
@@ -130,44 +145,81 @@ TEST_F(SaveRecords, TheSaveWritesOnlyTheRecordsItReadWhileTheyStillBearTheSetsNa
         WriteFile(root + "bsets.dbf", dbf);
         WriteFile(root + "bsets.dbt", dbt);
         WriteFile(root + "layout.dbf", lay);
-        const LOADEDSET read = GETSET("Numbers");
+        const LOADEDSET read = GETSET(c.SET);
         ASSERT_EQ(read.STATE, SETREADSTATE::READ);
-        EXPECT_EQ(read.SETN, "Numbers");
-        EXPECT_EQ(read.RECORDS, (QList<int>{11, 12, 13, 14, 15}));
+        EXPECT_EQ(read.SETN, c.SET);
         const SETCOLUMNS ours = Marked(read.COLUMNS, "ours ");
         ASSERT_TRUE(c.ELSEWHERE());
         const auto setsBefore = Sets();
         const QByteArray table = Bytes("bsets.dbf"), memo = Bytes("bsets.dbt");
         warnings.clear();
         errors.clear();
-        QList<int> written;
-        const bool saved = SAVESET(read.SETN, read.RECORDS, ours, c.AS_READ ? &read.COLUMNS : nullptr, &written);
-        EXPECT_EQ(saved, c.SAVED) << warnings.join(" | ").toStdString();
+        SETSAVE saved = SAVESET(read.SETN, read.RECORDS, ours, read.COLUMNS);
         EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
-        auto setsAfter = Sets();
-        if (c.SAVED) {
-            EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
-            EXPECT_TRUE(setsAfter["Numbers"] == ours);
-            EXPECT_EQ(written, GETSET("Numbers").RECORDS);
-            // Every other set as it was.
-            setsAfter.erase("Numbers");
-            auto others = setsBefore;
-            others.erase("Numbers");
-            EXPECT_TRUE(setsAfter == others);
-        } else {
+        if (c.SAVED == GONE) {
+            EXPECT_EQ(saved.STATE, SETSAVED::NOTWRITTEN);
             ASSERT_EQ(warnings.size(), 1);
-            EXPECT_EQ(warnings[0], "Set not saved|" + SetGoneText("Numbers", ours));
+            EXPECT_EQ(warnings[0], "Set not saved|" + SetGoneText(c.SET, ours));
             EXPECT_EQ(Bytes("bsets.dbf"), table);
             EXPECT_EQ(Bytes("bsets.dbt"), memo);
+            continue;
         }
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
+        if (c.SAVED != WRITTEN) {
+            // Nothing written, nothing told: what the records of the name
+            // hold now, which a save that writes over them expects.
+            ASSERT_EQ(saved.STATE, SETSAVED::CHANGED);
+            EXPECT_EQ(saved.OTHERSET, c.SAVED == OTHERSET);
+            EXPECT_EQ(Bytes("bsets.dbf"), table);
+            EXPECT_EQ(Bytes("bsets.dbt"), memo);
+            const LOADEDSET now = GETSET(c.SET);
+            EXPECT_EQ(saved.RECORDS, now.RECORDS);
+            EXPECT_TRUE(saved.FOUND == now.COLUMNS);
+            saved = SAVESET(read.SETN, saved.RECORDS, ours, saved.FOUND);
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
+        }
+        ASSERT_EQ(saved.STATE, SETSAVED::WRITTEN);
+        auto setsAfter = Sets();
+        EXPECT_TRUE(setsAfter[c.SET] == ours);
+        EXPECT_EQ(saved.RECORDS, GETSET(c.SET).RECORDS);
+        // Every other set as it was.
+        setsAfter.erase(c.SET);
+        auto others = setsBefore;
+        others.erase(c.SET);
+        EXPECT_TRUE(setsAfter == others);
     }
+}
+
+// A save that expects what it found finds the set changed again when it
+// was saved elsewhere once more since: it writes nothing and gives back the
+// newer values.
+TEST_F(SaveRecords, AChangeAfterTheFoundValuesIsFoundAgain)
+{
+    const LOADEDSET read = GETSET("Numbers");
+    ASSERT_EQ(read.STATE, SETREADSTATE::READ);
+    const SETCOLUMNS ours = Marked(read.COLUMNS, "ours ");
+    ASSERT_TRUE(SaveSetAsItStands("Numbers", Marked(read.COLUMNS, "first ")));
+    const SETSAVE found = SAVESET(read.SETN, read.RECORDS, ours, read.COLUMNS);
+    ASSERT_EQ(found.STATE, SETSAVED::CHANGED);
+    ASSERT_TRUE(SaveSetAsItStands("Numbers", Marked(read.COLUMNS, "second ")));
+    const QByteArray table = Bytes("bsets.dbf"), memo = Bytes("bsets.dbt");
+    const SETSAVE again = SAVESET(read.SETN, found.RECORDS, ours, found.FOUND);
+    ASSERT_EQ(again.STATE, SETSAVED::CHANGED);
+    EXPECT_FALSE(again.OTHERSET);
+    EXPECT_TRUE(again.FOUND == Marked(read.COLUMNS, "second "));
+    EXPECT_EQ(Bytes("bsets.dbf"), table);
+    EXPECT_EQ(Bytes("bsets.dbt"), memo);
+    EXPECT_TRUE(SAVESET(read.SETN, again.RECORDS, ours, again.FOUND));
+    EXPECT_TRUE(GETSET("Numbers").COLUMNS == ours);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
 }
 
 // Another workstation renames the set while this one's save waits for its
 // records (the rename holds them under its change), and gives the name to
 // another set: once the rename is committed, the save, under the records'
-// locks, finds them bearing another name and writes nothing.
-TEST_F(SaveRecords, ASaveWaitingForARenameElsewhereFindsTheSetGone)
+// locks, finds them bearing another name, finds the set of the name, and
+// writes nothing over it: it gives back what that set holds.
+TEST_F(SaveRecords, ASaveWaitingForARenameElsewhereFindsAnotherSetUnderTheName)
 {
     const LOADEDSET read = GETSET("Numbers");
     ASSERT_EQ(read.STATE, SETREADSTATE::READ);
@@ -180,13 +232,14 @@ TEST_F(SaveRecords, ASaveWaitingForARenameElsewhereFindsTheSetGone)
         if (!text.isEmpty() && pokes++ == 0)
             other.Poke();
     };
-    const bool saved = SAVESET(read.SETN, read.RECORDS, ours, &read.COLUMNS);
+    const SETSAVE saved = SAVESET(read.SETN, read.RECORDS, ours, read.COLUMNS);
     TESTSEAMS::DEFAULT(BusyWaitUi());
     EXPECT_TRUE(other.Finish());
     EXPECT_EQ(pokes, 1) << "the save never waited for the rename: the test proves nothing";
-    EXPECT_FALSE(saved);
-    ASSERT_EQ(warnings.size(), 1);
-    EXPECT_EQ(warnings[0], "Set not saved|" + SetGoneText("Numbers", ours));
+    EXPECT_EQ(saved.STATE, SETSAVED::CHANGED);
+    EXPECT_TRUE(saved.OTHERSET);
+    EXPECT_TRUE(saved.FOUND == fruit);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
     // The set renamed keeps what it held, and so does the set that took its name.
     EXPECT_TRUE(GETSET("Counted").COLUMNS == read.COLUMNS);
     EXPECT_TRUE(GETSET("Numbers").COLUMNS == fruit);

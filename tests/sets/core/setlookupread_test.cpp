@@ -114,7 +114,7 @@ TEST_F(SetLookupRead, ASaveWhoseLookupCannotReadARecordRefusesAndWritesNothing)
         {
             const iofaults::FailingRead fails("bsets.dbf", size_t(at.LENGTH),
                                               off_t(at.HEADER + qint64(c.RECORD - 1) * at.LENGTH), c.NTH);
-            saved = SAVESET(read.SETN, read.RECORDS, changed);
+            saved = bool(SAVESET(read.SETN, read.RECORDS, changed, read.COLUMNS));
             ASSERT_GT(fails.failed(), 0) << "the record was never read: the test proves nothing";
         }
         EXPECT_FALSE(saved);
@@ -127,7 +127,7 @@ TEST_F(SetLookupRead, ASaveWhoseLookupCannotReadARecordRefusesAndWritesNothing)
         EXPECT_TRUE(warnings[0].contains(QStringLiteral("nothing was written"))) << warnings[0].toStdString();
         EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
         // Readable again, the save writes every column.
-        ASSERT_TRUE(SAVESET(read.SETN, read.RECORDS, changed));
+        ASSERT_TRUE(SAVESET(read.SETN, read.RECORDS, changed, read.COLUMNS));
         const LOADEDSET again = GETSET("Numbers");
         ASSERT_EQ(again.STATE, SETREADSTATE::READ);
         EXPECT_TRUE(again.COLUMNS == changed);

@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "platform/dbf/dbfcore.h"
 #include "support/dbhook.h"
 #include "support/iofaults.h"
 
@@ -37,7 +38,7 @@ TEST_F(SetStore, SaveUnchangedIsByteIdentical)
     MakeSets({SetRecords("Numbers (default)"), SetRecords("Numbers")});
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
     const LOADEDSET set = GETSET("Numbers");
-    ASSERT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
+    ASSERT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, set.COLUMNS));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(";").toStdString();
     EXPECT_EQ(Bytes("bsets.dbf"), dbf);   // header date aside
     EXPECT_EQ(Bytes("bsets.dbt"), dbt);
@@ -47,10 +48,11 @@ TEST_F(SetStore, SaveWritesOnlyTheNamedSetAndItsSixtyFourFields)
 {
     MakeSets({SetRecords("Numbers (default)"), SetRecords(" NUMBERS", {}, {{"SETX", " "}, {"XSIZ", 52}})});
     LOADEDSET set = GETSET("Numbers");
+    const SETCOLUMNS asRead = set.COLUMNS;
     BoxAt(set.COLUMNS, 3) = SETBOX{};                                     // a cleared item
     BoxAt(set.COLUMNS, 50) = SETBOX{"", "Lion\r\nKing", FullBoxImageSpec(), "lion.jpg"};
     BoxAt(set.COLUMNS, 17).TEXTSPEC = CaptionTextSpec() + "overflow";      // cut at column 72
-    ASSERT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
+    ASSERT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, asRead));
 
     const auto rows = Read("bsets.dbf", {"SETN", "SETC", "XSIZ", "TO2", "TT2", "IM2", "IT2", "TT1", "THD"});
     ASSERT_EQ(rows.size(), 10u);
@@ -83,12 +85,13 @@ TEST_F(SetStore, SaveWritesTheColumnsFoundAndFailsWithoutAnyOrNoTable)
     recs.erase(recs.begin() + 2);   // no column 3
     MakeSets({recs});
     LOADEDSET set = GETSET("Short");
+    const SETCOLUMNS asRead = set.COLUMNS;
     EXPECT_EQ(set.FOUND, 4);
     EXPECT_EQ(set.MISSING, "N");
     BoxAt(set.COLUMNS, 2).TEXT = "changed";
     BoxAt(set.COLUMNS, 80).TEXT = "last";
     // The column without a record is passed over; the four found are written.
-    EXPECT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
+    EXPECT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, asRead));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(";").toStdString();
     const LOADEDSET back = GETSET("Short");
     EXPECT_EQ(BoxAt(back.COLUMNS, 2).TEXT, "changed");
@@ -115,7 +118,7 @@ TEST_F(SetStore, SaveWritesTheColumnsFoundAndFailsWithoutAnyOrNoTable)
     warnings.clear();
     errors.clear();
     QFile::remove(root + "bsets.dbf");
-    EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
+    EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, asRead));
     EXPECT_TRUE(warnings.value(0).startsWith("Set not saved|The sets table bsets.dbf could not be opened.\n"))
         << warnings.value(0).toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
@@ -131,7 +134,7 @@ TEST_F(SetStore, ASaveWithARecordLockedElsewhereWritesNothingAndNamesTheColumn)
     // The other holder never lets go: the save's 10 s wait is bounded.
     TESTSEAMS::SET(cvd::dbfcore::LockWaitBoundMs()) = iofaults::MemoLockedElsewhere::WAITBOUNDMS;
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
-    EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
+    EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, set.COLUMNS));
     EXPECT_EQ(warnings.value(0), "Set not saved|Column I of the set is locked by another workstation; the set was left "
                                  "as it was. Save again once it is free.");
     EXPECT_EQ(Bytes("bsets.dbf"), dbf);
@@ -143,17 +146,65 @@ TEST_F(SetStore, ASaveRefusedForTheMemoFileNamesItsLock)
 {
     MakeSets({SetRecords("Numbers")});
     LOADEDSET set = GETSET("Numbers");
+    const SETCOLUMNS asRead = set.COLUMNS;
     BoxAt(set.COLUMNS, 2).TEXT = "changed";
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
     {
         const iofaults::MemoLockedElsewhere lock(root + "bsets.dbt");
         ASSERT_TRUE(lock.held());
-        EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
+        EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, asRead));
     }
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].contains("bsets.dbt is locked by another workstation")) << warnings[0].toStdString();
     EXPECT_EQ(Bytes("bsets.dbf"), dbf);
     EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+}
+
+// A lock call that fails (a share's lock manager answering EIO or ENOLCK,
+// rather than a lock held elsewhere) is told as what it is: the call, its
+// file and its cause, and the column whose record it was; nothing is
+// written.
+TEST_F(SetStore, ASaveWhoseLockCallFailsTellsTheCallItsCauseAndTheColumn)
+{
+    using cvd::dbfcore::kLockBase;
+    const struct {
+        const char* FILE;
+        off_t AT;
+        int ERR;
+        const char* TOLD;
+    } cases[] = {
+        {"bsets.dbf", kLockBase + 2, EIO,
+         "Set not saved|Column I of the set could not be locked in bsets.dbf, so nothing was written.\n"
+         "bsets.dbf: cannot lock record 2: Input/output error."},
+        {"bsets.dbf", kLockBase + 5, ENOLCK,
+         "Set not saved|Column O of the set could not be locked in bsets.dbf, so nothing was written.\n"
+         "bsets.dbf: cannot lock record 5: No locks available."},
+        {"bsets.dbt", kLockBase, EIO,
+         "Set not saved|The set could not be written to bsets.dbf; it was left as it was.\n"
+         "bsets.dbt: cannot lock the memo file for writing: Input/output error."},
+        {"bsets.dbt", kLockBase, ENOLCK,
+         "Set not saved|The set could not be written to bsets.dbf; it was left as it was.\n"
+         "bsets.dbt: cannot lock the memo file for writing: No locks available."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.TOLD);
+        MakeSets({SetRecords("Numbers")});
+        LOADEDSET set = GETSET("Numbers");
+        const SETCOLUMNS asRead = set.COLUMNS;
+        BoxAt(set.COLUMNS, 2).TEXT = "changed";
+        const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
+        warnings.clear();
+        errors.clear();
+        {
+            const iofaults::FailingLock fails(c.FILE, c.AT, 0, c.ERR);
+            EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, asRead));
+            EXPECT_GT(fails.failed(), 0) << "the lock was never asked for: the test proves nothing";
+        }
+        EXPECT_EQ(warnings, QStringList{c.TOLD});
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+        EXPECT_EQ(Bytes("bsets.dbf"), dbf);
+        EXPECT_EQ(Bytes("bsets.dbt"), dbt);
+    }
 }
 
 // On a full disk the save and the copy say so in their own message, naming
@@ -163,13 +214,14 @@ TEST_F(SetStore, AFullDiskIsToldByTheSaveItselfAndLeavesTheFilesAsTheyWere)
 {
     MakeSets({SetRecords("Numbers")});
     LOADEDSET set = GETSET("Numbers");
+    const SETCOLUMNS asRead = set.COLUMNS;
     for (SETCOLUMN& column : set.COLUMNS)
         for (SETBOX& box : column)
             box.TEXT = QString(600, 'x');   // every text needs new memo blocks
     const QByteArray dbf = Bytes("bsets.dbf"), dbt = Bytes("bsets.dbt");
     {
         const iofaults::DiskFull full(dbt.size());
-        EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
+        EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, asRead));
         EXPECT_FALSE(COPYSET("Numbers 2", set.COLUMNS).OK);
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
@@ -190,6 +242,7 @@ TEST_F(SetStore, AFailureAtTheThirdColumnLeavesEveryFileAsItWas)
 {
     MakeSets({SetRecords("Numbers"), SetRecords("Animals")});
     LOADEDSET set = GETSET("Numbers");
+    const SETCOLUMNS asRead = set.COLUMNS;
     for (SETCOLUMN& column : set.COLUMNS)
         for (SETBOX& box : column)
             box.TEXT = QString(600, 'x');   // every text needs new memo blocks
@@ -205,7 +258,7 @@ TEST_F(SetStore, AFailureAtTheThirdColumnLeavesEveryFileAsItWas)
         if (QByteArray(point) == "putrecord:memo-written")
             ends << QFileInfo(root + "bsets.dbt").size();
     });
-    ASSERT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
+    ASSERT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, asRead));
     DbSetTestHook(nullptr);
     ASSERT_EQ(ends.size(), 5);
     DBCLOSEALL();
@@ -213,7 +266,7 @@ TEST_F(SetStore, AFailureAtTheThirdColumnLeavesEveryFileAsItWas)
     WriteFile(root + "bsets.dbt", dbt);
     {
         const iofaults::DiskFull full((ends[1] + ends[2]) / 2);
-        EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
+        EXPECT_FALSE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, asRead));
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
     ASSERT_EQ(warnings.size(), 1);
@@ -224,7 +277,7 @@ TEST_F(SetStore, AFailureAtTheThirdColumnLeavesEveryFileAsItWas)
     EXPECT_EQ(Bytes("bsets.dbt"), dbt);
     EXPECT_EQ(BoxAt(GETSET("Numbers").COLUMNS, 2).TEXT, "1");
     // The same save with room on the disk writes all five.
-    ASSERT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS));
+    ASSERT_TRUE(SAVESET(set.SETN, set.RECORDS, set.COLUMNS, asRead));
     EXPECT_EQ(BoxAt(GETSET("Numbers").COLUMNS, 75).TEXT, QString(600, 'x'));
 }
 
