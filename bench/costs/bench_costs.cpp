@@ -15,8 +15,8 @@
 // operations are counted (the folder's copy and the opening set-up are not).
 // It builds against the program's current interfaces and against the
 // earlier ones (a save without the records read, a layout write without
-// the record the dialog asked about), so that two versions are counted
-// alike.
+// the record the dialog asked about, a save given what was read by pointer),
+// so that versions are counted alike.
 #include "support/seams.h"
 #include "editor/core/layoutsave.h"
 #include "platform/dbf/dbf.h"
@@ -73,7 +73,9 @@ QVariant ValueOf(const READ& read)
 template <typename SET, typename COLUMNS>
 bool SaveSet(const QString& name, const SET& read, const COLUMNS& cols)
 {
-    if constexpr (requires { SAVESET(name, read.RECORDS, cols); })
+    if constexpr (requires { SAVESET(name, read.RECORDS, cols, read.COLUMNS); })
+        return bool(SAVESET(name, read.RECORDS, cols, read.COLUMNS));
+    else if constexpr (requires { SAVESET(name, read.RECORDS, cols); })
         return SAVESET(name, read.RECORDS, cols, &read.COLUMNS);
     else
         return SAVESET(name, cols);
