@@ -40,19 +40,6 @@ bool TableFaulted(const DBSERVER& table)
     return !table.USED() || !table.STATUS().isEmpty() || !table.LASTERROR().isEmpty();
 }
 
-// Why the rows of a table read for a check of names are not all of them
-// (not opened, or a record that could not be read); empty when they are.
-QString NamesNotReadCause(const DBSERVER& table)
-{
-    if (!table.USED()) {
-        const QString status = table.STATUS();
-        return status.isEmpty() ? QStringLiteral("%1: the table is not open").arg(table.FULLPATH()) : status;
-    }
-    if (!table.STATUS().isEmpty())
-        return table.STATUS();
-    return table.LASTERROR();
-}
-
 // What a change that failed left in layout.dbf, when it is not as it was.
 QString ChangeLeftText(const DBSERVER::WRITEOUTCOME& left)
 {
@@ -169,9 +156,9 @@ QString RenameUnderWriterLock(DBSERVER& t, const QString& cfor, int recno, const
     // Puts the change back: the line to add when that left anything behind
     // (what the begin said of a wait it came through is nothing left).
     auto putBack = [&unit]() {
-        const QString before = unit.LASTERROR();
-        const bool undone = unit.ROLLBACK();
-        return undone && unit.LASTERROR() == before ? QString() : QLatin1Char('\n') + CauseSentence(unit.LASTERROR());
+        (void)unit.ROLLBACK();
+        return unit.LASTROLLBACK() == DBUNIT::ROLLEDBACK::WHOLE ? QString()
+                                                                 : QLatin1Char('\n') + CauseSentence(unit.LASTERROR());
     };
     const RECORDLOOK taken = LookUpLayoutToWrite(t, cfor, newName);
     if (taken.NOTREAD() || (taken.FOUND() && t.RECNO() != recno)) {
@@ -193,14 +180,16 @@ QString RenameUnderWriterLock(DBSERVER& t, const QString& cfor, int recno, const
     }
     if (!unit.COMMIT()) {
         const QString cause = unit.LASTERROR();
-        const bool undone = unit.ROLLBACK();
+        (void)unit.ROLLBACK();
         // A commit whose outcome cannot be told puts nothing back: the
         // next opening keeps the new name or puts the old one back.
-        if (!undone && unit.LASTERROR() == cause)
+        if (unit.LASTROLLBACK() == DBUNIT::ROLLEDBACK::UNDECIDED)
             return writing.END(false, t, QStringLiteral("Whether the layout was renamed cannot be told."), cause,
                                QString());
         return writing.END(false, t, QStringLiteral("The layout could not be renamed."), cause,
-                           unit.LASTERROR() == cause ? QString() : QLatin1Char('\n') + CauseSentence(unit.LASTERROR()));
+                           unit.LASTROLLBACK() == DBUNIT::ROLLEDBACK::WHOLE
+                               ? QString()
+                               : QLatin1Char('\n') + CauseSentence(unit.LASTERROR()));
     }
     *done = true;
     return writing.END(true, t, QStringLiteral("The layout was renamed."), QString(), QString());
@@ -593,8 +582,9 @@ bool RENAMELAYOUT::acceptName()
     const QString typed = edit ? edit->TEXTVALUE() : QString();
     FormatLayouts layouts(CFOR);
     // A list of names that could not be read is no list without the typed
-    // name: the name is taken by no layout only when every name was read.
-    const QString unread = !layouts.unread.isEmpty() ? layouts.unread : NamesNotReadCause(layouts.table);
+    // name: the name is taken by no layout only when every name was read
+    // (told by the reads of the list themselves: ReadLayoutRows).
+    const QString unread = layouts.unread;
     layouts.table.CLOSE();
     if (!unread.isEmpty()) {
         WARNINGBOX(this, QStringLiteral("Layout not renamed"),

@@ -40,7 +40,11 @@ bool FORMATRECORD::SAVEADJUSTMENTS(DBSERVER& formats, const QString& foid, QStri
     };
     if (!formats.USED())
         return fail(QStringLiteral("formats.dbf is not open"));
-    if (!LocateFormat(formats, foid))
+    // A walk that could not read every record is no format missing.
+    const RECORDLOOK look = LookUpFormat(formats, foid);
+    if (look.NOTREAD())
+        return fail(QStringLiteral("formats.dbf, format \"%1\": %2").arg(foid.trimmed(), look.CAUSE));
+    if (!look.FOUND())
         return fail(QStringLiteral("formats.dbf holds no format \"%1\"").arg(foid.trimmed()));
     const DBSERVER::FIELDVALUES values = {{QStringLiteral("SDEV"), SDEV},
                                           {QStringLiteral("XDEV"), XDEV},

@@ -42,25 +42,41 @@ RECORDLOOK notOpen(const DBSERVER& t)
     return {LOOKED::NOTREAD, status.isEmpty() ? QStringLiteral("%1: the table is not open").arg(t.FULLPATH()) : status};
 }
 
-// LOCATE that tells a table it could not read from one that holds no match:
-// a record or a field whose read failed before the match (its fields match
-// nothing) leaves which record is the first match untold, and any fault the
-// object met before (its LASTERROR) keeps a match that was not found from
-// being called absent.
+// The words of a move the engine just refused (it says them in LASTERROR
+// as it answers false).
+QString movesRefused(const DBSERVER& t)
+{
+    return t.LASTERROR().isEmpty() ? QStringLiteral("%1: the records could not all be read").arg(t.FULLPATH())
+                                   : t.LASTERROR();
+}
+
+// A walk from the top to the first match (it is then current) that tells
+// the end of the table from a move the engine refused (GOTOP and SKIP answer
+// false for it: the record count not read, a change that could not go out)
+// and from a record or a field that could not be read (its fields match
+// nothing): each makes it NOTREAD, by the answers of this walk's own reads
+// alone, never by a fault the object met before and still names in
+// LASTERROR (a lock tried and let go, an earlier write that failed).
 template <typename Match>
 RECORDLOOK lookFor(DBSERVER& t, Match match)
 {
     if (!t.USED())
         return notOpen(t);
     TEXTS texts;
-    const bool found = t.LOCATE([&](DBSERVER& s) { return match(s, texts); });
+    bool found = false;
+    bool moved = t.GOTOP();
+    while (moved && !t.ISEOF()) {
+        if (match(t, texts)) {
+            found = true;
+            break;
+        }
+        moved = t.SKIP(1);
+    }
     if (!texts.UNREAD.isEmpty())
         return {LOOKED::NOTREAD, texts.UNREAD};
-    if (found)
-        return {LOOKED::FOUND, QString()};
-    if (!t.LASTERROR().isEmpty())
-        return {LOOKED::NOTREAD, t.LASTERROR()};
-    return {LOOKED::ABSENT, QString()};
+    if (!moved)
+        return {LOOKED::NOTREAD, movesRefused(t)};
+    return {found ? LOOKED::FOUND : LOOKED::ABSENT, QString()};
 }
 
 } // namespace
@@ -80,16 +96,20 @@ RECORDLOOK ReadSetNames(DBSERVER& bsets, QStringList& names)
     if (!bsets.USED())
         return notOpen(bsets);
     TEXTS texts;
-    for (bsets.GOTOP(); !bsets.ISEOF(); bsets.SKIP(1)) {
+    bool moved = bsets.GOTOP();
+    while (moved && !bsets.ISEOF()) {
         const std::optional<QString> n = texts.of(bsets, "SETN");
         if (n && !names.contains(*n))
             names << *n;
+        moved = bsets.SKIP(1);
     }
-    // A record whose read failed may hold any name: the list is not the table's.
+    // A record whose read failed may hold any name, and a move refused
+    // leaves records unread: the list is not the table's. Judged by this
+    // walk's own reads, never by what the object met before.
     if (!texts.UNREAD.isEmpty())
         return {LOOKED::NOTREAD, texts.UNREAD};
-    if (!bsets.LASTERROR().isEmpty())
-        return {LOOKED::NOTREAD, bsets.LASTERROR()};
+    if (!moved)
+        return {LOOKED::NOTREAD, movesRefused(bsets)};
     return {LOOKED::FOUND, QString()};
 }
 
@@ -288,46 +308,10 @@ bool LocateLayout(DBSERVER& layouts, const QString& foid, const QString& name)
     return LookUpLayout(layouts, foid, name).FOUND();
 }
 
-namespace {
-
-// A walk from the top to the first match that tells the end of the table
-// from a move the engine refused (GOTOP and SKIP answer false for it, with
-// its words in LASTERROR), so that a fault the object met before is no
-// answer of this walk.
-template <typename Match>
-RECORDLOOK walkFor(DBSERVER& t, Match match)
-{
-    if (!t.USED())
-        return notOpen(t);
-    TEXTS texts;
-    bool found = false;
-    bool moved = t.GOTOP();
-    while (moved && !t.ISEOF()) {
-        if (match(t, texts)) {
-            found = true;
-            break;
-        }
-        moved = t.SKIP(1);
-    }
-    if (!texts.UNREAD.isEmpty())
-        return {LOOKED::NOTREAD, texts.UNREAD};
-    if (!moved)
-        return {LOOKED::NOTREAD, t.LASTERROR().isEmpty()
-                                     ? QStringLiteral("%1: the records could not all be read").arg(t.FULLPATH())
-                                     : t.LASTERROR()};
-    return {found ? LOOKED::FOUND : LOOKED::ABSENT, QString()};
-}
-
-} // namespace
-
 RECORDLOOK LookUpLayoutToWrite(DBSERVER& layouts, const QString& foid, const QString& name)
 {
-    const QString id = foid.trimmed();
-    const QString wanted = StoredText(name, LODE_WIDTH);
-    const RECORDLOOK exact = walkFor(layouts, layoutNamed(id, wanted, NameCase::Significant));
-    if (exact.STATE != LOOKED::ABSENT)
-        return exact;
-    return walkFor(layouts, layoutNamed(id, wanted, NameCase::Ignored));
+    // Every look is judged by its own reads alone: the write's is the identity match.
+    return LookUpLayout(layouts, foid, name);
 }
 
 bool IsSampleLayout(DBSERVER& layouts)

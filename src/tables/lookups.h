@@ -44,10 +44,11 @@ enum class NameCase { Significant, Ignored };
 
 // What a lookup that must read a table to answer found: the record (it is
 // then current), no such record, or that it cannot tell: the table is not
-// open, or a record could not be read (CAUSE names the file and why; a
-// table object that met any fault before answers so too rather than
-// "absent"). A lookup that cannot tell is never taken for one that found
-// nothing.
+// open, a record or a field could not be read, or a move was refused (CAUSE
+// names the file and why). A lookup that cannot tell is never taken for one
+// that found nothing. Each is judged by the answers of its own reads alone,
+// never by a fault the table object met before and still names in
+// LASTERROR (a lock tried and let go, an earlier write that failed).
 enum class LOOKED { FOUND, ABSENT, NOTREAD };
 struct RECORDLOOK {
     LOOKED STATE = LOOKED::NOTREAD;

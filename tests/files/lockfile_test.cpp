@@ -4,6 +4,8 @@
 // no plain file, and never held when it cannot be told.
 #include "platform/files/lockfile.h"
 
+#include "platform/files/files.h"
+
 #include "support/iofaults.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,4 +159,68 @@ TEST_F(LockFileTest, EveryCallOfATakeThatFailsCannotTell)
             LockFileHold other;
             EXPECT_TRUE(other.take(root + "guard.lock").isYes());
         }
+}
+
+// Every user who works on the folder opens the file for writing: the umask
+// decides the mode of the file made (a folder shared by a group, umask 002,
+// makes it writable by the group), as it decides the tables'. So do the
+// journal a group change of the folder locks, which every run opens for
+// writing too.
+TEST_F(LockFileTest, TheUmaskDecidesTheModeOfTheFileMade)
+{
+    const struct {
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{002, 0664}, {022, 0644}, {077, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << c.umask);
+        const mode_t was = ::umask(c.umask);
+        const QString path = root + QStringLiteral("guard%1.lock").arg(c.umask, 0, 8);
+        LockFileHold hold;
+        const DiskAnswer taken = hold.take(path);
+        QString staged;
+        struct stat group {};
+        {
+            const QString folder = root + QStringLiteral("group%1/").arg(c.umask, 0, 8);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            FILEGROUP change;
+            EXPECT_TRUE(change.STAGEBYTES(folder + "a.dbf", "a", &staged)) << staged.toStdString();
+            EXPECT_EQ(::stat(QFile::encodeName(folder + FileGroupJournalName()).constData(), &group), 0);
+        }
+        ::umask(was);
+        ASSERT_TRUE(taken.isYes()) << taken.why.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(group.st_mode & 07777, c.mode);
+    }
+}
+
+// A lock file this user may not open for writing (made by another user with
+// a mode that keeps this one out: the open answers EACCES or EPERM) is told
+// as that, with the file and the cause; no other failure is.
+TEST_F(LockFileTest, AFileThisUserMayNotOpenIsToldAsSuch)
+{
+    const QString path = root + "guard.lock";
+    for (const int error : {EACCES, EPERM, EIO}) {
+        SCOPED_TRACE(std::strerror(error));
+        LockFileHold hold;
+        DiskAnswer r;
+        {
+            const iofaults::FailingLookup fault("guard.lock", iofaults::OPEN, 0, error);
+            r = hold.take(path);
+            EXPECT_EQ(fault.failed(), 1);
+        }
+        EXPECT_TRUE(r.unknown());
+        EXPECT_FALSE(hold.held());
+        EXPECT_EQ(r.error, error);
+        const bool permission = error != EIO;
+        EXPECT_EQ(LockFileNotPermitted(r), permission);
+        EXPECT_EQ(r.why, permission ? path + " may not be opened for writing by this user: " + disk::CauseOf(error)
+                                    : path + " cannot be opened: " + disk::CauseOf(error));
+    }
+    // Held elsewhere is no permission fault.
+    LockFileHold first, second;
+    ASSERT_TRUE(first.take(path).isYes());
+    EXPECT_FALSE(LockFileNotPermitted(second.take(path)));
 }

@@ -287,3 +287,60 @@ TEST(SheetSize, ASheetIsOneToFiftyInchesEachWay)
 }
 
 } // namespace
+
+// A table object that met a fault before (a record lock refused while
+// another workstation held the record, its words left in LASTERROR) is read
+// again as any other: each look answers what its own reads found, a name
+// that is there FOUND and one that is not ABSENT, never "not read" for the
+// earlier fault.
+TEST_F(TablesTest, ALookAnswersWhatItsOwnReadsFoundWhateverTheTableMetBefore)
+{
+    QList<Row> rows = wholeSet("Numbers (default)");
+    rows << wholeSet("Pictures");
+    create("bsets.dbf", BsetsStructure(), rows);
+    create("layout.dbf", LayoutsStructure(), {{{"LODE", "Bingo"}, {"FOID", "BI10"}, {"XTRA", "Pictures"}}});
+    create("formats.dbf", FormatsStructure(), {{{"FOID", "BI10"}, {"FODE", "ten"}}});
+    // What the object met before: its lock of record 1 refused, since the
+    // other workstation held it, which then let it go.
+    auto stale = [](DBSERVER& t, const QString& file) {
+        DBSERVER other(file, true);
+        EXPECT_TRUE(other.RLOCK(1));
+        EXPECT_FALSE(t.RLOCK(1));
+        other.UNLOCK();
+        EXPECT_FALSE(t.LASTERROR().isEmpty());
+    };
+    BSETS b;
+    LAYOUTS l;
+    FORMATS f;
+    stale(b, root + "bsets.dbf");
+    stale(l, root + "layout.dbf");
+    stale(f, root + "formats.dbf");
+    struct CASE {
+        const char* what;
+        std::function<RECORDLOOK()> look;
+        LOOKED state;
+    };
+    const CASE cases[] = {
+        {"the set names", [&] { QStringList names; const RECORDLOOK r = ReadSetNames(b, names);
+                                EXPECT_EQ(names, QStringList({"Numbers (default)", "Pictures"})); return r; },
+         LOOKED::FOUND},
+        {"a set name there", [&] { return LookUpSetName(b, "pictures", NameCase::Ignored); }, LOOKED::FOUND},
+        {"a set name not there", [&] { return LookUpSetName(b, "Letters", NameCase::Ignored); }, LOOKED::ABSENT},
+        {"a set's column there", [&] { return LookUpSetColumn(b, "Pictures", "3", NameCase::Ignored); },
+         LOOKED::FOUND},
+        {"a set's column not there", [&] { return LookUpSetColumn(b, "Pictures", "6", NameCase::Ignored); },
+         LOOKED::ABSENT},
+        {"a set not there", [&] { return LookUpSetColumn(b, "Letters", "1", NameCase::Ignored); }, LOOKED::ABSENT},
+        {"a layout there", [&] { return LookUpLayout(l, "BI10", "bingo"); }, LOOKED::FOUND},
+        {"a layout not there", [&] { return LookUpLayout(l, "BI10", "Other"); }, LOOKED::ABSENT},
+        {"a layout not there, to write", [&] { return LookUpLayoutToWrite(l, "BI10", "Other"); }, LOOKED::ABSENT},
+        {"a format not there", [&] { return LookUpFormat(f, "BI20"); }, LOOKED::ABSENT},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RECORDLOOK r = c.look();
+        EXPECT_EQ(int(r.STATE), int(c.state)) << r.CAUSE.toStdString();
+    }
+    EXPECT_EQ(IncompleteSetSize(b, "Letters", NameCase::Ignored), 0);
+    EXPECT_TRUE(ReadIncompleteSetSize(b, "Letters", NameCase::Ignored).has_value());
+}

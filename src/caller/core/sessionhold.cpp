@@ -29,6 +29,20 @@ SessionHoldOutcome HoldSession(LockFileHold& hold)
             "Close the caller there first, then open it here again.");
         return r;
     }
+    if (LockFileNotPermitted(taken)) {
+        // Made by another user with a mode that keeps this one out: told as
+        // what it is, and what mends it.
+        r.state = SessionHoldOutcome::State::NotPermitted;
+        r.title = QStringLiteral("Bingo Caller");
+        r.text = QStringLiteral(
+                     "The bingo caller does not open: this user may not open %1 for writing (%2). Every workstation "
+                     "that opens the caller on this data folder takes its turn through that file.\n\nHave the "
+                     "file's owner or an administrator give this user write permission on it (for a data folder "
+                     "shared by a group, write permission for the group), or remove it while no workstation runs "
+                     "the program: it is made again. bcalled.dbf was not changed.")
+                     .arg(DataFolder() + kSessionLock, disk::CauseOf(taken.error));
+        return r;
+    }
     r.state = SessionHoldOutcome::State::CannotTell;
     r.title = QStringLiteral("Bingo Caller");
     r.text = QStringLiteral("Whether the bingo caller is open at another workstation on this data folder cannot be "

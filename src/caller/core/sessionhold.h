@@ -25,6 +25,7 @@ struct SessionHoldOutcome {
         Held,         // this caller holds the session
         InUse,        // a caller elsewhere holds it
         CannotTell,   // the lock file could not be made, opened or locked
+        NotPermitted, // this user may not open the lock file for writing
     };
     State state = State::CannotTell;
     // The title and text of the box that tells a refusal; empty when held.
@@ -38,5 +39,7 @@ struct SessionHoldOutcome {
 // Refused (nothing held, nothing written) when another holder has it, and
 // when the lock file cannot be made, opened, looked at or locked (a lock
 // call that fails, EIO or ENOLCK, tells nothing of another caller): the
-// text then names the file and the cause.
+// text then names the file and the cause. A lock file this user may not
+// open (made by another user with a mode that keeps this one out) is told
+// as that, with what mends it.
 SessionHoldOutcome HoldSession(LockFileHold& hold);

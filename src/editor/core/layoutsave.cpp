@@ -102,11 +102,10 @@ QString WriteLayoutRecord(LAYOUTS& layouts, const QString& format, const QString
     }
     // Gives the change up before it wrote anything: the journal goes (one
     // that stays is told, as the change tells it).
-    // (What the begin said of a wait it came through is no failure.)
+    // (Told by what the roll-back did, never by whether the unit's words changed.)
     auto giveUp = [&](const QString& text) {
-        const QString before = unit.LASTERROR();
-        const bool undone = unit.ROLLBACK();
-        return undone && unit.LASTERROR() == before ? text : TextWithCause(text, unit.LASTERROR());
+        (void)unit.ROLLBACK();
+        return unit.LASTROLLBACK() == DBUNIT::ROLLEDBACK::WHOLE ? text : TextWithCause(text, unit.LASTERROR());
     };
     const RECORDLOOK now = LookUpLayoutToWrite(layouts, format, key);
     if (now.NOTREAD())
@@ -138,14 +137,14 @@ QString WriteLayoutRecord(LAYOUTS& layouts, const QString& format, const QString
         return giveUp(Sentence(QStringLiteral("The layout could not be written to layout.dbf: ") + layouts.LASTERROR()));
     if (!unit.COMMIT()) {
         const QString cause = unit.LASTERROR();
-        const bool undone = unit.ROLLBACK();
+        (void)unit.ROLLBACK();
         // A commit whose outcome cannot be told puts nothing back, and the
         // unit keeps its words: the next opening keeps the change or undoes
         // it, whole.
-        if (!undone && unit.LASTERROR() == cause)
+        if (unit.LASTROLLBACK() == DBUNIT::ROLLEDBACK::UNDECIDED)
             return CauseSentence(cause);
         const QString text = Sentence(QStringLiteral("The layout could not be written to layout.dbf: ") + cause);
-        return unit.LASTERROR() == cause ? text : TextWithCause(text, unit.LASTERROR());
+        return unit.LASTROLLBACK() == DBUNIT::ROLLEDBACK::WHOLE ? text : TextWithCause(text, unit.LASTERROR());
     }
     *recno = written;
     return {};

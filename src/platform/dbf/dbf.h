@@ -504,6 +504,15 @@ public:
     // after a COMMIT that could not tell whether the change was saved, keeps
     // that COMMIT's text: nothing was put back, the next opening settles it.
     bool ROLLBACK();
+    // What the last ROLLBACK left, told by what it did, never by whether
+    // LASTERROR changed: WHOLE, every table put back and the journal gone;
+    // JOURNALSTAYS, put back, but the journal could not be removed
+    // (LASTERROR says so); NOTPUTBACK, a table could not be put back
+    // (LASTERROR names it); UNDECIDED, nothing put back after a COMMIT that
+    // could not tell whether the change was saved (LASTERROR keeps that
+    // COMMIT's text). NONE before any ROLLBACK.
+    enum class ROLLEDBACK { NONE, WHOLE, JOURNALSTAYS, NOTPUTBACK, UNDECIDED };
+    ROLLEDBACK LASTROLLBACK() const;
     QString LASTERROR() const;
 
 private:

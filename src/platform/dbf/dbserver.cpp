@@ -394,8 +394,12 @@ DBSERVER::DBSERVER(const QString& file, std::optional<bool> shared, bool readOnl
         int gencode = EG_OPEN;
         d->sharingRefused = false;
         const Impl::OpenResult r = d->tryOpen(file, wantShared, readOnly, &gencode);
-        if (r == Impl::OpenResult::Ok)
+        // An opening retried (the error box answered Retry) that then
+        // opened keeps none of the failed try's words.
+        if (r == Impl::OpenResult::Ok) {
+            d->lastError.clear();
             break;
+        }
         d->lastError = d->status;
         if (r == Impl::OpenResult::Sharing) {
             d->sharingRefused = true;

@@ -310,6 +310,21 @@ bool DBSERVER::Impl::holdAppendsThenWriters(const QList<Impl*>& appending, const
         ordered.append({quint64(st.st_ino), m});
     }
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A try refused on the way (a lock busy, let go, then waited for) says
+    // why on its table and in *lastError; a hold that then has every lock
+    // leaves none of those words behind: each table, and *lastError, say
+    // again what they said before it.
+    const QString callersBefore = *lastError;
+    QList<QPair<Impl*, QString>> tablesBefore;
+    for (Impl* m : appending + writers)
+        if (std::none_of(tablesBefore.cbegin(), tablesBefore.cend(), [m](const auto& b) { return b.first == m; }))
+            tablesBefore.append({m, m->lastError});
+    auto held = [&]() {
+        for (const auto& [m, before] : std::as_const(tablesBefore))
+            m->lastError = before;
+        *lastError = callersBefore;
+        return true;
+    };
     QList<Impl*> taken;
     auto letAppendsGo = [&]() {
         for (Impl* m : std::as_const(taken))
@@ -336,14 +351,14 @@ bool DBSERVER::Impl::holdAppendsThenWriters(const QList<Impl*>& appending, const
     for (;;) {
         NETERR(false);
         if (holdWriters(writers, lastError, 0))
-            return true;
+            return held();
         letAppendsGo();
         // Refused (not busy), or busy past the wait: told as holdWriters tells it.
         if (!NETERR() || left() == 0 || !holdWriters(writers, lastError, left()))
             return false;
         NETERR(false);
         if (takeAppends(false))
-            return true;
+            return held();
         for (Impl* m : writers)
             m->letWriterGo();
         // Refused, or busy with no time left: told as holdAppendLock tells it.

@@ -669,6 +669,10 @@ bool DBSERVER::HOLDWRITERS(int waitMs)
     };
     std::optional<BUSYWAIT> told;
     bool staying = false;
+    // A read of the table that failed between tries (after a settling) and
+    // succeeded once the hold was had leaves no words behind: the object
+    // says again what it said before the hold.
+    const QString before = d->lastError;
     for (int round = 0;; ++round) {
         KeptOut kept;
         const LockResult lr = takeShared(d->fd, d->path, kWriterSide, left(), &kept);
@@ -689,6 +693,7 @@ bool DBSERVER::HOLDWRITERS(int waitMs)
                 return d->refuse(QStringLiteral("%1; nothing was read").arg(d->lastError));
             }
             d->writersHeldOff = true;
+            d->lastError = before;
             return true;
         }
         unlockRegion(d->fd, kWriterLockPos, 1);
@@ -730,6 +735,7 @@ struct DBUNIT::Impl {
     QList<DBSERVER*> tables;
     QString lastError;
     bool begun = false;
+    DBUNIT::ROLLEDBACK rolledBack = DBUNIT::ROLLEDBACK::NONE;
 
     void detach()
     {
@@ -889,7 +895,16 @@ bool DBUNIT::ROLLBACK()
     if (!ok || stays)
         for (DBSERVER* t : std::as_const(d->tables))
             t->d->unitStays = true;
+    d->rolledBack = undecided ? ROLLEDBACK::UNDECIDED
+                    : !ok     ? ROLLEDBACK::NOTPUTBACK
+                    : stays   ? ROLLEDBACK::JOURNALSTAYS
+                              : ROLLEDBACK::WHOLE;
     return ok;
+}
+
+DBUNIT::ROLLEDBACK DBUNIT::LASTROLLBACK() const
+{
+    return d->rolledBack;
 }
 
 QString DBUNIT::LASTERROR() const

@@ -755,7 +755,9 @@ Locked lockJournal(const QString& dir, bool create, int* fd, QString* why)
 {
     const QString path = dir + FileGroupJournalName();
     const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0);
-    const disk::Opened opened = disk::Open(path, flags, 0644);
+    // Every run of the program on the folder opens it for writing, whoever
+    // made it: the umask decides its mode, as it decides the tables'.
+    const disk::Opened opened = disk::Open(path, flags, 0666);
     if (!opened.isYes()) {
         *why = opened.error == ELOOP ? QStringLiteral("%1 is not a plain file").arg(path)
                                      : failed(QStringLiteral("Cannot open"), path, opened.error);

@@ -14,15 +14,27 @@ DiskAnswer notPlainLockFile(const QString& path, int error)
 
 } // namespace
 
+bool LockFileNotPermitted(const DiskAnswer& taken)
+{
+    return taken.unknown() && (taken.error == EACCES || taken.error == EPERM);
+}
+
 DiskAnswer LockFileHold::take(const QString& path)
 {
     letGo();
     // Never through a link, never waiting on what is no plain file (a
-    // pipe opened for writing would wait for a reader).
-    const disk::Opened opened = disk::Open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0644);
+    // pipe opened for writing would wait for a reader). Every user who
+    // works on the folder opens it for writing: the umask decides its mode
+    // (a folder shared by a group, umask 002, makes it writable by the
+    // group), as it decides the mode of the tables it guards.
+    const disk::Opened opened = disk::Open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (!opened.isYes()) {
         if (opened.error == ELOOP || opened.error == EISDIR)
             return notPlainLockFile(path, opened.error);
+        if (LockFileNotPermitted(opened))
+            return DiskAnswer::cannotTell(
+                QStringLiteral("%1 may not be opened for writing by this user: %2").arg(path, disk::CauseOf(opened.error)),
+                opened.error);
         if (opened.unknown())
             return opened;
         // A folder on the way is missing: no answer about the lock either.

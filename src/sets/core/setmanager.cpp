@@ -163,13 +163,20 @@ QStringList FillSetList(QString* fault)
     // its name as free).
     QString unread;
     if (bsets.CREATEINDEX(DataFolder() + QStringLiteral("usets.ntx"), QStringLiteral("SETN"), true, true)) {
-        for (bsets.GOTOP(); !bsets.ISEOF() && unread.isEmpty(); bsets.SKIP(1)) {
+        // Told by the list's own reads: a name not read, or a move refused.
+        bool moved = bsets.GOTOP();
+        while (moved && !bsets.ISEOF() && unread.isEmpty()) {
             const FieldRead name = bsets.SETN();
             if (const QVariant* v = name.read())
                 list << v->toString();
             else
                 unread = name.cause();
+            moved = bsets.SKIP(1);
         }
+        if (!moved && unread.isEmpty())
+            unread = !bsets.LASTERROR().isEmpty() ? bsets.LASTERROR()
+                                                  : QStringLiteral("%1: the records could not all be read")
+                                                        .arg(bsets.FULLPATH());
     } else {
         // Without the index file the list still shows each set once.
         QStringList names;
@@ -178,8 +185,6 @@ QStringList FillSetList(QString* fault)
         for (const QString& n : std::as_const(names))
             list << n.leftJustified(SETN_WIDTH, QLatin1Char(' '));
     }
-    if (unread.isEmpty() && !bsets.LASTERROR().isEmpty())
-        unread = bsets.LASTERROR();
     bsets.UNLOCK();
     bsets.CLOSE();
     if (!unread.isEmpty()) {
@@ -479,8 +484,10 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
         return RENAMERESULT::NOTFOUND;
     // A layout whose record cannot be read may use the set: the rename
     // would leave it naming a set that is no longer there.
+    // (A move refused leaves records unread: told by its own answer.)
     QList<REC> layoutRecs;
-    for (layouts.GOTOP(); !layouts.ISEOF(); layouts.SKIP(1)) {
+    bool moved = layouts.GOTOP();
+    for (; moved && !layouts.ISEOF(); moved = layouts.SKIP(1)) {
         FieldReader read(layouts);
         const QString xtra = read.text(QStringLiteral("XTRA"));
         const QString lode = read.text(QStringLiteral("LODE"));
@@ -489,8 +496,11 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
         if (XtraNamesSet(xtra, *stored, xtraCase))
             layoutRecs << REC{layouts.RECNO(), xtra, lode.trimmed()};
     }
-    if (!layouts.LASTERROR().isEmpty())
-        return refused(RENAMERESULT::FAILED, layouts.LASTERROR());
+    if (!moved)
+        return refused(RENAMERESULT::FAILED, !layouts.LASTERROR().isEmpty()
+                                                 ? layouts.LASTERROR()
+                                                 : QStringLiteral("%1: the records could not all be read")
+                                                       .arg(layouts.FULLPATH()));
     // A lock held elsewhere is told by what it keeps (a layout open at
     // another workstation, or the set itself being saved or read there);
     // one that cannot be taken at all, with the engine's words.
@@ -570,10 +580,19 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
         // it. The set's own name counts as taken, in any letter case.
         if (begun)
             taken = LookUpSetName(bsets, newName, NameCase::Ignored);
-        ok = begun && taken.STATE == LOOKED::ABSENT && bsets.PUTRECORDS(setChanges)
-             && (layoutChanges.isEmpty() || layouts.PUTRECORDS(layoutChanges)) && unit.COMMIT();
-        if (!ok && why.isEmpty() && taken.STATE == LOOKED::ABSENT)
-            why = !bsets.LASTERROR().isEmpty() ? bsets.LASTERROR() : !layouts.LASTERROR().isEmpty() ? layouts.LASTERROR() : unit.LASTERROR();
+        // The cause is the words of the call that failed, never of an
+        // earlier one left on a table.
+        ok = begun && taken.STATE == LOOKED::ABSENT;
+        if (ok && !bsets.PUTRECORDS(setChanges)) {
+            ok = false;
+            why = bsets.LASTERROR();
+        } else if (ok && !layoutChanges.isEmpty() && !layouts.PUTRECORDS(layoutChanges)) {
+            ok = false;
+            why = layouts.LASTERROR();
+        } else if (ok && !unit.COMMIT()) {
+            ok = false;
+            why = unit.LASTERROR();
+        }
         // A roll-back that could not put everything back is told with the
         // refusal: its journal stays for the next opening.
         if (!ok && begun && !unit.ROLLBACK() && taken.STATE != LOOKED::ABSENT)
@@ -707,7 +726,8 @@ int DELETESET(const QString& name, QString* why)
             } else if (unit.ROLLBACK()) {
                 // A journal that could not be removed after the roll-back
                 // is told as the unit tells it.
-                const QString after = unit.LASTERROR();
+                const QString after =
+                    unit.LASTROLLBACK() == DBUNIT::ROLLEDBACK::JOURNALSTAYS ? unit.LASTERROR() : QString();
                 tell(TextWithCause(TextWithCause(QStringLiteral("The delete marks could not be written to bsets.dbf "
                                                                 "and were taken back; the set keeps all its columns."),
                                                  cause),

@@ -206,10 +206,15 @@ bool RunSettingsStep(SettingsStepOutcome* outcome)
             capture.emplace();
         unread.clear();
         if (opened) {
-            const QString before = DbCurrentArea() ? DbCurrentArea()->LASTERROR() : QString();
-            DBGOTOP();
-            if (DbCurrentArea() && DbCurrentArea()->LASTERROR() != before)
-                unread = DbCurrentArea()->LASTERROR();
+            // Told by this read's own answers: the move refused (the count
+            // not read), or the record it stands on not read.
+            DBSERVER* area = DbCurrentArea();
+            if (!DBGOTOP())
+                unread = area && !area->LASTERROR().isEmpty() ? area->LASTERROR()
+                                                              : QStringLiteral("sysset.dbf cannot be read");
+            else if (area && !area->ISEOF())
+                if (const FieldRead first = area->FIELDGET(1); !first.isRead())
+                    unread = first.cause();
         } else if (NETERR()) {
             unread = QStringLiteral("sysset.dbf is in use by another workstation");
         } else {

@@ -67,3 +67,39 @@ TEST_F(SessionTest, ALockCallThatFailsRefusesTheHoldWithItsCause)
         EXPECT_EQ(SessionElsewhere::TryElsewhere(), SessionHoldOutcome::State::Held);
     }
 }
+
+// A session lock file this user may not open for writing (made by another
+// user with a mode that keeps this one out) is told as what it is, with what
+// mends it, never as a question whether a caller runs elsewhere: the caller
+// does not open, nothing is held, nothing written.
+TEST_F(SessionTest, ALockFileThisUserMayNotOpenIsToldAsSuch)
+{
+    SessionElsewhere other;
+    ASSERT_TRUE(other.Start(FullColumns(), 3));
+    ASSERT_TRUE(other.Kill());
+    const QByteArray session = Bytes("bcalled.dbf");
+    for (const int error : {EACCES, EPERM}) {
+        SCOPED_TRACE(std::strerror(error));
+        LockFileHold hold;
+        SessionHoldOutcome r;
+        {
+            const iofaults::FailingLookup fail("bcalled.cvdsession", iofaults::OPEN, 0, error);
+            r = HoldSession(hold);
+            EXPECT_EQ(fail.failed(), 1);
+        }
+        EXPECT_EQ(r.state, SessionHoldOutcome::State::NotPermitted);
+        EXPECT_FALSE(r.held());
+        EXPECT_FALSE(hold.held());
+        EXPECT_EQ(r.title, "Bingo Caller");
+        EXPECT_EQ(r.text,
+                  QStringLiteral("The bingo caller does not open: this user may not open %1bcalled.cvdsession for "
+                                 "writing (%2). Every workstation that opens the caller on this data folder takes its "
+                                 "turn through that file.\n\nHave the file's owner or an administrator give this user "
+                                 "write permission on it (for a data folder shared by a group, write permission for "
+                                 "the group), or remove it while no workstation runs the program: it is made again. "
+                                 "bcalled.dbf was not changed.")
+                      .arg(root, QString::fromLocal8Bit(std::strerror(error))));
+        EXPECT_EQ(Bytes("bcalled.dbf"), session);
+        EXPECT_EQ(SessionElsewhere::TryElsewhere(), SessionHoldOutcome::State::Held);
+    }
+}
