@@ -145,7 +145,7 @@ TEST_F(ScanIntoLayout, APictureOfThatNameInAssetsIsReplacedOnlyAfterAskingAboutI
             GuiTest::QueueBoxReply(c.reply);
         LayoutTesting::MarkUnchanged(w);
         w->SCANNEW();
-        EXPECT_EQ(BoxTitles(), c.asked ? QStringList{QStringLiteral("Replace image file?")} : QStringList()) << c.name;
+        ASSERT_EQ(BoxTitles(), c.asked ? QStringList{QStringLiteral("Replace image file?")} : QStringList()) << c.name;
         if (c.asked) {
             EXPECT_EQ(GuiTest::Boxes().first().TEXT,
                       QStringLiteral("assets\\same.bmp already exists. Replace it with the scanned image?")
