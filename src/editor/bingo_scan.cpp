@@ -67,9 +67,9 @@ void BINGO::SCANSAVE(const PACKEDDIB& picture)
         return;
     }
     const QString target = PicturePath(name);
-    // The save dialog asked about the file it was pointed at; a picture of
+    // The save dialog asked about the very file it answers; a picture of
     // that name in the picture folder is asked about here.
-    const bool asked = ResolvePath(TrimBlanks(chosen)) == target;
+    const bool asked = SaveDialogAskedAbout(chosen, target);
     const DiskAnswer taken = asked ? DiskAnswer::no() : FileThere(target);
     // A picture of that name that cannot be looked at is not written over.
     if (taken.unknown()) {

@@ -146,9 +146,9 @@ void DLGIMAGES::SCANSAVE(const PACKEDDIB& picture)
             WARNINGBOX(this, ScanWriteErrorTitle(), ScanNameErrorText());
         } else {
             const QString target = PicturePath(name);
-            // The save dialog asked about the file it was pointed at; a
+            // The save dialog asked about the very file it answers; a
             // picture of that name in the folder is asked about here.
-            const bool replaceAsked = ResolvePath(chosen) == target;
+            const bool replaceAsked = SaveDialogAskedAbout(chosen, target);
             const DiskAnswer taken = replaceAsked ? DiskAnswer::no() : FileThere(target);
             // A picture of that name that cannot be looked at is not written
             // over: the scan is not saved, and the cause is told.

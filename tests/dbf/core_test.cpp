@@ -212,12 +212,23 @@ TEST_F(DbfCore, LogicalAndDateFields)
     EXPECT_EQ(readBytes(p).at(hlen + 21), 'Y');
 }
 
-TEST_F(DbfCore, MissingFieldReadsEmptyAndWriteFails)
+// A field the table lacks is never read as a value (an empty one would be
+// taken for what the record holds): not read, naming the table and the field.
+TEST_F(DbfCore, MissingFieldIsNotReadAndWriteFails)
 {
     const QString p = makeMixed(S("m.dbf"), 1);
     DBSERVER t(p);
-    const QVariant v = FieldValue(t.FIELDGET(S("NOSUCH")));
-    EXPECT_FALSE(v.isValid());
+    for (const char* name : {"NOSUCH", "nosuch", " NoSuch "}) {
+        const FieldRead read = t.FIELDGET(S(name));
+        EXPECT_FALSE(read.isRead()) << name;
+        EXPECT_EQ(read.read(), nullptr) << name;
+        EXPECT_EQ(read.cause(), p + S(" has no field NOSUCH")) << name;
+    }
+    FieldReader reader(t);
+    EXPECT_EQ(reader.text(S("NAME")).trimmed(), S("name1"));
+    EXPECT_EQ(reader.text(S("NOSUCH")), QString());
+    EXPECT_FALSE(reader.isRead());
+    EXPECT_EQ(reader.cause(), p + S(" has no field NOSUCH"));
     EXPECT_FALSE(t.FIELDPUT(S("NOSUCH"), 1));
     EXPECT_FALSE(FieldValue(t.FIELDGET(99)).isValid());
     EXPECT_TRUE(errors().isEmpty());

@@ -9,6 +9,7 @@
 #include "support/iofaults.h"
 
 #include <cstring>
+#include <functional>
 
 using namespace dbftest;
 
@@ -58,8 +59,8 @@ TEST_F(DbfFieldRead, ARecordThatCannotBeReadAnswersNotReadInEveryFieldNeverBlank
             EXPECT_TRUE(read.cause().contains(table) && read.cause().contains(eio)) << read.cause().toStdString();
         }
         EXPECT_FALSE(t.FIELDGET(1).isRead());
-        // A field the table lacks is no read of the record: an empty value.
-        EXPECT_TRUE(t.FIELDGET(S("NOSUCHFIELD")).isRead());
+        // A field the table lacks holds no value either, whatever the record.
+        EXPECT_FALSE(t.FIELDGET(S("NOSUCHFIELD")).isRead());
         // A move from the record before stops on it, never passes it by.
         ASSERT_TRUE(t.GOTO(1));
         EXPECT_EQ(FieldValue(t.FIELDGET(S("NAME"))).toString().trimmed(), S("name1"));
@@ -139,5 +140,50 @@ TEST_F(DbfFieldRead, AFilteredCopyThatMeetsARecordItCannotReadCopiesNothing)
     EXPECT_FALSE(copied);
     // No copy stands that holds the record as blanks, or lacks it.
     EXPECT_FALSE(QFile::exists(path(S("copy.dbf"))));
+    t.CLOSE();
+}
+
+// A filter asks the fields of a record it cannot read, and gets "not read":
+// whatever the filter then answers, the move stops on that record (its
+// fields answer not read to the reader), from either side and from the top
+// or the bottom; it never passes it by as filtered out.
+TEST_F(DbfFieldRead, AFilteredMoveStopsOnARecordItCannotRead)
+{
+    const QString table = makeMixed(S("t.dbf"), 3);
+    FlagForFileRead(table, 2);
+    DBSERVER t(table, true);
+    ASSERT_TRUE(t.USED()) << t.STATUS().toStdString();
+    // Visible: a record whose name reads and is not "name1" (so the top and
+    // the bottom visible are 2 and 3 while record 2 reads).
+    t.SETFILTER([](DBSERVER& s) {
+        const std::optional<QString> name = s.FIELDGET(S("NAME")).text();
+        return name.has_value() && name->trimmed() != S("name1");
+    });
+    const struct {
+        const char* NAME;
+        std::function<void(DBSERVER&)> MOVE;
+    } cases[] = {
+        {"GOTOP", [](DBSERVER& s) { s.GOTOP(); }},
+        {"SKIP from the bottom", [](DBSERVER& s) {
+             s.GOBOTTOM();
+             ASSERT_EQ(s.RECNO(), 3);
+             s.SKIP(-1);
+         }},
+        {"SKIP from record 1", [](DBSERVER& s) {
+             s.CLEARFILTER();
+             ASSERT_TRUE(s.GOTO(1));
+             s.SETFILTER([](DBSERVER& f) { return f.FIELDGET(S("NAME")).text().has_value(); });
+             s.SKIP();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        const iofaults::FailingRead failing("t.dbf", size_t(kMixedRecordLen), RecordOffset(2));
+        c.MOVE(t);
+        EXPECT_EQ(t.RECNO(), 2);
+        EXPECT_FALSE(t.ISEOF());
+        EXPECT_FALSE(t.FIELDGET(S("NAME")).isRead());
+        EXPECT_GE(failing.failed(), 1);
+    }
     t.CLOSE();
 }

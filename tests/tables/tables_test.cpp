@@ -383,7 +383,9 @@ TEST_F(TablesTest, FieldsGoByNameWhateverTheFileHolds)
     EXPECT_EQ(FieldText(f.FOID()), "BI30");
     EXPECT_EQ(FieldNumber(f.SWID()), 600.0);
     EXPECT_DOUBLE_EQ(FieldValue(f.FIELDGET("FSCL")).toDouble(), 1.5);
-    EXPECT_EQ(FieldNumber(f.SCAL()), 0.0);
+    // A field the file lacks holds no value: not read, naming it.
+    EXPECT_FALSE(f.SCAL().isRead());
+    EXPECT_TRUE(f.SCAL().cause().endsWith("formats.dbf has no field SCAL")) << f.SCAL().cause().toStdString();
     EXPECT_FALSE(f.SCAL(2.5));
     EXPECT_TRUE(f.XDEV(3));
     EXPECT_EQ(FieldNumber(f.XDEV()), 3.0);
@@ -391,7 +393,7 @@ TEST_F(TablesTest, FieldsGoByNameWhateverTheFileHolds)
     create("layout.dbf", LayoutsStructure());
     LAYOUTS l;
     ASSERT_TRUE(l.APPEND());
-    EXPECT_FALSE(FieldValue(l.FIELDGET("FSCL")).isValid());       // a name the table lacks reads empty
+    EXPECT_FALSE(l.FIELDGET("FSCL").isRead());       // a name the table lacks is not read
 }
 
 TEST_F(TablesTest, OpenRefusedForSharingIsQuiet)

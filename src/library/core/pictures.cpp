@@ -325,6 +325,13 @@ QString ScanSaveName(const QString& chosenPath)
     return name;
 }
 
+bool SaveDialogAskedAbout(const QString& chosenPath, const QString& target)
+{
+    // The picture folder's file is found ignoring letter case, but the save
+    // dialog looked only at the path it answers.
+    return !target.isEmpty() && chosenPath == target;
+}
+
 QString ReplaceQuestionTitle()
 {
     return QStringLiteral("Replace image file?");

@@ -121,6 +121,13 @@ QString ImportPicture(const QString& path, QString* unproven = nullptr, QString*
 // asks before replacing it, and writes nothing when that cannot be told):
 // PictureThere.
 QString ScanSaveName(const QString& chosenPath);
+// Whether the save dialog that answered `chosenPath` has itself asked about
+// replacing `target` (the path of the picture the scan is written to): it
+// asks only about the file it answers, as it answers it, and names match
+// byte for byte on this system. A name in other letters, with a blank or a
+// dot after it, without ".bmp", or in another folder was asked about as
+// another file (or none), and the window asks about `target` itself.
+bool SaveDialogAskedAbout(const QString& chosenPath, const QString& target);
 
 // The graphics manager's own questions and reports:
 //   a scanned picture about to replace a picture of the folder

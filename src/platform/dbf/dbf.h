@@ -275,13 +275,14 @@ public:
     bool FIELDINFO(int code, int pos, const QVariant& value);   // code 5: alias
     QVariant FIELDINFO(int code, int pos) const;
 
-    // Values of the current record. A field the table lacks reads as an
-    // empty value; a table that is not open, a current record that could
-    // not be read from the file (GOTO, SKIP, ... met a read that failed) and
-    // a memo text that could not be read give "not read" with the file and
-    // the cause (a memo pointer that leads past the end of the memo file or
-    // holds no block number reads as the file gives it: an empty text, with
-    // the damage told).
+    // Values of the current record. A field the table lacks (by name: "<the
+    // table> has no field <name>"), a table that is not open, a current
+    // record that could not be read from the file (GOTO, SKIP, ... met a
+    // read that failed) and a memo text that could not be read give "not
+    // read" with the file and the cause: a caller that reads a field a table
+    // may lack asks FIELDPOS first (a memo pointer that leads past the end
+    // of the memo file or holds no block number reads as the file gives it:
+    // an empty text, with the damage told).
     FieldRead FIELDGET(const QString& name) const;
     FieldRead FIELDGET(int pos) const;
     // A value put into a record that could not be read is refused (false,

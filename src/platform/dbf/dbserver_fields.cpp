@@ -167,7 +167,11 @@ FieldRead DBSERVER::FIELDGET(const QString& name) const
     if (!d->open)
         return d->notOpen();
     const int i = d->fieldIndex(name);
-    return i < 0 ? FieldRead::of(QVariant()) : d->fieldValue(i);
+    // A field the table does not have holds no value: its read is not made,
+    // never an empty value a caller could take for what the record holds.
+    if (i < 0) [[unlikely]]
+        return FieldRead::notRead(QStringLiteral("%1 has no field %2").arg(d->path, name.trimmed().toUpper()));
+    return d->fieldValue(i);
 }
 
 FieldRead DBSERVER::FIELDGET(int pos) const

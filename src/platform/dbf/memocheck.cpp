@@ -36,11 +36,12 @@ struct FD {
     int error = 0;   // of a failed open
 };
 
-// The memo pointers of the named fields of record recno; empty when the
-// table or the record holds none (opening the table tells a damaged one).
-// A call that failed is no answer: false, with *why naming the table.
+// The memo pointers of the named fields of record recno (*out) and of all
+// its memo fields (*all); empty when the table or the record holds none
+// (opening the table tells a damaged one). A call that failed is no answer:
+// false, with *why naming the table.
 bool recordPointers(int fd, const QString& table, int recno, const QStringList& fields, QList<qint64>* out,
-                    QString* why)
+                    QList<qint64>* all, QString* why)
 {
     auto unread = [&]() {
         *why = QStringLiteral("%1 cannot be read: %2").arg(table, errnoText());
@@ -55,9 +56,14 @@ bool recordPointers(int fd, const QString& table, int recno, const QStringList& 
     QByteArray record(h->recordLen, '\0');
     if (!disk::ReadExactly(fd, record.data(), record.size(), off_t(h->headerLen) + off_t(recno - 1) * h->recordLen, table).isYes())
         return unread();
-    for (const Field& f : h->fields)
-        if (f.type == 'M' && fields.contains(f.name, Qt::CaseInsensitive))
-            *out << parseMemoPointer(record.constData() + f.offset, f.len);
+    for (const Field& f : h->fields) {
+        if (f.type != 'M')
+            continue;
+        const qint64 block = parseMemoPointer(record.constData() + f.offset, f.len);
+        *all << block;
+        if (fields.contains(f.name, Qt::CaseInsensitive))
+            *out << block;
+    }
     return true;
 }
 
@@ -67,14 +73,17 @@ struct TEXTSIGNS {
     bool UNREAD = false;    // a read failed: nothing is told of the text
 };
 
-TEXTSIGNS textSigns(int fd, qint64 block, qint64 size)
+// The signs of the text at `block`, looked at up to `bound` (the next text
+// of its record, or the end of the file): a text whose end mark does not
+// come before it lacks one, as reading the field finds (dbserver_memo.cpp).
+TEXTSIGNS textSigns(int fd, qint64 block, qint64 bound)
 {
     TEXTSIGNS s;
     constexpr qint64 kChunk = 64 * 1024;
-    constexpr qint64 kMaxMemo = 64LL * 1024 * 1024;   // as far as a field is read
     QByteArray buf;
-    for (qint64 pos = block * kMemoBlock; pos < size && pos < block * kMemoBlock + kMaxMemo; pos += kChunk) {
-        buf.resize(int(std::min(kChunk + 1, size - pos)));
+    for (qint64 pos = block * kMemoBlock; pos < bound; pos += kChunk) {
+        // The byte after the mark is looked at too, also past the bound.
+        buf.resize(int(std::min(kChunk, bound - pos) + 1));
         const disk::Moved read = disk::ReadAt(fd, buf.data(), buf.size(), off_t(pos), QString());
         if (!read.isYes()) {
             s.UNREAD = true;
@@ -83,7 +92,7 @@ TEXTSIGNS textSigns(int fd, qint64 block, qint64 size)
         const qint64 got = read.bytes;
         if (got == 0)
             break;
-        for (qint64 i = 0; i < got; ++i) {
+        for (qint64 i = 0; i < got && pos + i < bound; ++i) {
             const uchar c = uchar(buf[i]);
             if (c == 0x1A) {
                 s.ENDMARK = i + 1 < got && uchar(buf[i + 1]) == 0x1A;
@@ -143,13 +152,20 @@ MEMOCHECK checkMemo(const QString& table, int recno, const QStringList& fields)
                              .arg(blocks);
     }
     QList<qint64> pointers;
-    if (!recordPointers(dbf.fd, tablePath, recno, fields, &pointers, &out.UNCHECKED))
+    QList<qint64> all;
+    if (!recordPointers(dbf.fd, tablePath, recno, fields, &pointers, &all, &out.UNCHECKED))
         return out;
     int texts = 0, unmarked = 0, controls = 0;
     for (const qint64 block : std::as_const(pointers)) {
         if (block <= 0 || block * kMemoBlock >= size)
             continue;   // no text, or one reading the field tells
-        const TEXTSIGNS s = textSigns(memo.fd, block, size);
+        // The texts of one record never share a block: each is looked at
+        // up to the next one, so the whole record is read at most once.
+        qint64 bound = size;
+        for (const qint64 other : std::as_const(all))
+            if (other > block && other * kMemoBlock < bound)
+                bound = other * kMemoBlock;
+        const TEXTSIGNS s = textSigns(memo.fd, block, bound);
         if (s.UNREAD) {
             out.UNCHECKED = QStringLiteral("%1 cannot be read: %2").arg(memoPath, errnoText());
             return out;

@@ -255,12 +255,17 @@ bool RunSettingsStep(SettingsStepOutcome* outcome)
     }
 
     // After a rebuild the carried record is current (the last one appended).
-    // A field that cannot be read leaves the settings not read.
-    const FieldRead netpath = FieldGetAlias(kAlias, QStringLiteral("NETPATH"));
+    // A field that cannot be read leaves the settings not read. A field
+    // added above that the table still lacks (its copy could not be made)
+    // holds its default.
+    auto addedField = [&](const QString& name, FieldRead absent) {
+        return HasField(structure, name) ? FieldGetAlias(kAlias, name) : absent;
+    };
+    const FieldRead netpath = addedField(QStringLiteral("NETPATH"), FieldRead(QString()));
     const FieldRead mfedge = FieldGetAlias(kAlias, QStringLiteral("LPMFEDGE"));
     const FieldRead ritedge = FieldGetAlias(kAlias, QStringLiteral("LRITEDGE"));
-    const FieldRead jspool = FieldGetAlias(kAlias, QStringLiteral("LPJSPOOL"));
-    const FieldRead setsiz = FieldGetAlias(kAlias, QStringLiteral("LPSETSIZ"));
+    const FieldRead jspool = addedField(QStringLiteral("LPJSPOOL"), FieldRead(false));
+    const FieldRead setsiz = addedField(QStringLiteral("LPSETSIZ"), FieldRead(false));
     for (const FieldRead* f : {&netpath, &mfedge, &ritedge, &jspool, &setsiz})
         if (!f->isRead())
             return notRead(f->cause());

@@ -7,6 +7,7 @@
 #include "fixture.h"
 
 #include "fields/pictures.h"
+#include "library/core/pictures.h"
 #include "platform/draw/draw.h"
 #include "platform/scan/scan.h"
 #include "render/picture_controls.h"
@@ -129,6 +130,9 @@ TEST_F(ScanIntoLayout, APictureOfThatNameInAssetsIsReplacedOnlyAfterAskingAboutI
     const Case cases[] = {
         {"chosen elsewhere, answered No", P("elsewhere/same.bmp"), BOXREPLYNO, true, false},
         {"chosen elsewhere in other letters, answered No", P("elsewhere/SAME.BMP"), BOXREPLYNO, true, false},
+        // The save dialog asked about no file of that name.
+        {"chosen in assets in other letters", P("assets/SAME.BMP"), BOXREPLYNO, true, false},
+        {"chosen in assets with a blank after it", P("assets/same.bmp "), BOXREPLYNO, true, false},
         {"chosen elsewhere, answered Yes", P("elsewhere/same.bmp"), BOXREPLYYES, true, true},
         // The save dialog itself asked about the file it was pointed at.
         {"chosen in assets", P("assets/same.bmp"), BOXREPLYNO, false, true},
@@ -141,11 +145,11 @@ TEST_F(ScanIntoLayout, APictureOfThatNameInAssetsIsReplacedOnlyAfterAskingAboutI
             GuiTest::QueueBoxReply(c.reply);
         LayoutTesting::MarkUnchanged(w);
         w->SCANNEW();
-        EXPECT_EQ(BoxTitles(), c.asked ? QStringList{QStringLiteral("Replace image file?")} : QStringList()) << c.name;
+        ASSERT_EQ(BoxTitles(), c.asked ? QStringList{QStringLiteral("Replace image file?")} : QStringList()) << c.name;
         if (c.asked) {
             EXPECT_EQ(GuiTest::Boxes().first().TEXT,
                       QStringLiteral("assets\\same.bmp already exists. Replace it with the scanned image?")
-                          .replace(QStringLiteral("same.bmp"), BareFileName(c.chosen)))
+                          .replace(QStringLiteral("same.bmp"), ScanSaveName(c.chosen)))
                 << c.name;
         }
         EXPECT_EQ(FileBytes(P("assets/same.bmp")) != before, c.replaced) << c.name;

@@ -204,3 +204,40 @@ TEST(PictureNames, TheScansSaveUnderTheNameTypedAsABmpFileAndRefuseNamesNotTheir
     for (const auto& c : cases)
         EXPECT_EQ(ScanSaveName(QString::fromLatin1(c.chosen)).toStdString(), c.name) << c.chosen;
 }
+
+// The save dialog of a scan asks about the file it answers, as it answers it;
+// the picture the scan is written to is found in "assets\" ignoring letter
+// case. Only where both are one path, byte for byte, has the user already
+// been asked: any other answer leaves the question to the window.
+TEST_F(Pictures, TheSaveDialogAskedOnlyAboutThePathItAnswers)
+{
+    Touch("assets/apple.bmp", "apple");
+    const QString assets = root + "assets/";
+    const struct {
+        const char* name;
+        QString chosen;        // the save dialog's answer
+        const char* saved;     // the picture written
+        bool asked;            // by the save dialog about that picture
+    } cases[] = {
+        {"the picture itself", assets + "apple.bmp", "apple.bmp", true},
+        {"other letter case", assets + "APPLE.BMP", "apple.bmp", false},
+        {"other letter case of its extension", assets + "apple.BMP", "apple.bmp", false},
+        {"a blank after it", assets + "apple.bmp ", "apple.bmp", false},
+        {"a blank before it", assets + " apple.bmp", "apple.bmp", false},
+        {"a dot after it", assets + "apple.bmp.", "apple.bmp", false},
+        {".bmp added", assets + "apple", "apple.bmp", false},
+        {"another folder", root + "elsewhere/apple.bmp", "apple.bmp", false},
+        {"the folder in other letters", root + "ASSETS/apple.bmp", "apple.bmp", false},
+        // Nothing there: whatever the dialog asked, there is nothing to ask.
+        {"no file there", assets + "pear.bmp", "pear.bmp", true},
+        {"no file there, in capitals", assets + "PEAR.BMP", "PEAR.BMP", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = ScanSaveName(c.chosen);
+        EXPECT_EQ(name.compare(QLatin1String(c.saved), Qt::CaseInsensitive), 0) << name.toStdString();
+        const QString target = PicturePath(name);
+        EXPECT_EQ(SaveDialogAskedAbout(c.chosen, target), c.asked) << target.toStdString();
+    }
+    EXPECT_FALSE(SaveDialogAskedAbout(assets + "apple.bmp", QString()));
+}

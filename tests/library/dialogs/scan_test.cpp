@@ -99,6 +99,10 @@ TEST_F(ScanIntoLibrary, APictureOfThatNameIsReplacedOnlyAfterAskingAboutIt)
         int width;          // of assets\apple.bmp afterwards
     } cases[] = {
         {P("elsewhere/APPLE.BMP"), BOXREPLYNO, true, 3},
+        // In the picture folder under other letters or with a blank after
+        // it: the save dialog asked about no file of that name.
+        {P("assets/APPLE.BMP"), BOXREPLYNO, true, 3},
+        {P("assets/apple.bmp "), BOXREPLYNO, true, 3},
         {P("elsewhere/apple.bmp"), BOXREPLYYES, true, 10},
         // Pointed at the folder's own file: the save dialog asked about it.
         {Asset("apple.bmp"), BOXREPLYNO, false, 10},

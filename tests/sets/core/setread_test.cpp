@@ -15,6 +15,27 @@
 
 namespace {
 
+// While it lives, counts the bytes the reads of a file named `name` (the
+// last part of its path) ask for; fails none.
+class BytesRead : public iofaults::FAULT {
+public:
+    explicit BytesRead(const char* name) : FAULT(iofaults::RANK::FAILINGREAD), name_(name) { Arm(); }
+    ~BytesRead() override { Disarm(); }
+    qint64 bytes() const { return bytes_; }
+    int Before(const iofaults::ASKED& c) override
+    {
+        using iofaults::ENTRY;
+        if ((c.WHERE == ENTRY::PREAD || c.WHERE == ENTRY::READ || c.WHERE == ENTRY::PREADCHK)
+            && iofaults::NamedBy(c.FdPath().c_str(), name_.c_str()))
+            bytes_ += qint64(c.LENGTH);
+        return 0;
+    }
+
+private:
+    std::string name_;
+    std::atomic<qint64> bytes_{0};
+};
+
 // The column records of the set (as the reader finds them).
 QList<int> Records(DBSERVER& t, const QString& name)
 {
@@ -235,4 +256,61 @@ TEST_F(SetRead, AMemoFileThatDoesNotHoldTheSetsTextsIsToldOncePerRead)
             EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
         }
     }
+}
+
+// A memo file of some megabytes whose texts lack their end mark (each runs on
+// into the next text and the last to the end of the file): a read of the set
+// reads no more of it than it holds, once for each column record and once for
+// the check of the file, and keeps none of what the damaged texts run over.
+// The damage is told once; the set's texts read as no text.
+TEST_F(SetRead, TextsWithoutTheirEndMarkReadNoMoreThanTheMemoFileHolds)
+{
+    MakeSets({SetRecords("Numbers")});
+    QByteArray memo = Bytes("bsets.dbt");
+    memo.replace('\x1A', 'x');
+    memo.append(QByteArray(2 * 1024 * 1024, 'y'));
+    WriteFile(root + "bsets.dbt", memo);
+    const qint64 size = memo.size();
+    errors.clear();
+    LOADEDSET set;
+    qint64 bytes = 0;
+    {
+        const BytesRead counted("bsets.dbt");
+        set = GETSET("Numbers");
+        bytes = counted.bytes();
+    }
+    EXPECT_LE(bytes, (SETCOLUMNCOUNT + 1) * size);
+    ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+    EXPECT_TRUE(errors[0].startsWith("bsets.dbt does not hold the texts of column B of the set \"Numbers\""))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("lack the end mark")) << errors[0].toStdString();
+    EXPECT_EQ(set.STATE, SETREADSTATE::READ);
+    EXPECT_EQ(set.FOUND, 5);
+    qint64 kept = 0;
+    for (const SETCOLUMN& column : set.COLUMNS)
+        for (const SETBOX& box : column)
+            kept += box.TEXT.size() + box.IMAGEFILE.size();
+    EXPECT_EQ(kept, 0);
+    EXPECT_EQ(Bytes("bsets.dbt"), memo);
+}
+
+// A bsets.dbf without a field the columns are read from (TT5, the text of a
+// column's fifth box): nothing of the set is read, and the reader names the
+// table and the field; never a set read with that box empty.
+TEST_F(SetRead, ATableWithoutAFieldOfTheColumnsReadsNothingOfTheSet)
+{
+    DBSTRUCTURE lacking = BsetsStructure();
+    lacking.removeIf([](const DBSTRUCTROW& f) { return f.NAME == "TT5"; });
+    ASSERT_EQ(lacking.size() + 1, BsetsStructure().size());
+    std::vector<Fields> records = SetRecords("Numbers");
+    for (Fields& r : records)
+        r.erase("TT5");
+    MakeTable("bsets.dbf", lacking, records);
+    const QByteArray before = Bytes("bsets.dbf");
+    const LOADEDSET set = GETSET("Numbers");
+    EXPECT_EQ(set.STATE, SETREADSTATE::NOTREAD);
+    EXPECT_TRUE(set.CAUSE.contains("bsets.dbf has no field TT5")) << set.CAUSE.toStdString();
+    EXPECT_TRUE(set.COLUMNS == SETCOLUMNS{});
+    EXPECT_EQ(set.READCOLUMNS(), nullptr);
+    EXPECT_EQ(Bytes("bsets.dbf"), before);
 }
