@@ -603,8 +603,18 @@ TEST_F(DbfUnit, AJournalLinkToNothingInItsFolderIsToldAsLeadingNowhere)
         {"a missing name of the folder, written from it", S("lost.cvdunit"), QString(), path(S("lost.cvdunit")), true},
         {"a link of the folder to a missing name of it", S("hop.cvdunit"), S("away.cvdunit"), path(S("away.cvdunit")),
          true},
+        {"a missing name in a missing folder of the folder", path(S("sub/gone.cvdunit")), QString(),
+         path(S("sub/gone.cvdunit")), true},
+        {"a missing name two missing folders down, written from the folder", S("sub/deeper/gone.cvdunit"), QString(),
+         path(S("sub/deeper/gone.cvdunit")), true},
         {"a missing name outside the folder", outside.filePath(S("gone.cvdunit")), QString(),
          outside.filePath(S("gone.cvdunit")), false},
+        // A folder of the name that is a link out, or to nothing, takes the
+        // name out of the folder.
+        {"a missing name in a folder of the folder that links out", path(S("hop.cvdunit/gone.cvdunit")),
+         outside.path(), path(S("hop.cvdunit/gone.cvdunit")), false},
+        {"a missing name in a folder of the folder that links to nothing", path(S("hop.cvdunit/lost.cvdunit")),
+         outside.filePath(S("none")), path(S("hop.cvdunit/lost.cvdunit")), false},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.NAME);

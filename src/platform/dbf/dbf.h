@@ -234,6 +234,14 @@ void DbSetHeaderDate(const QDate& date);
 // is true, and told through the error handler as a warning that it is not
 // proven on the disk.
 bool DbMoveTable(const QString& from, const QString& to, QString* error = nullptr);
+class DBSERVER;
+// The same with the target held by the caller in exclusive use, opened
+// writable (the start-up merge holds the user's table so from its read to
+// the move, so that no other workstation writes it meanwhile): the move
+// keeps that hold as its own. Refused when the object does not hold the
+// file the target's name leads to in that way. The object stays open on
+// the table that was replaced; the caller closes it.
+bool DbMoveTable(const QString& from, DBSERVER& heldTarget, QString* error = nullptr);
 
 // Finishes or discards what a killed writer left of a replacement or a move
 // of the table (opening a table does the same); what it refuses is told
@@ -452,6 +460,9 @@ public:
     // visible records of another table, fields matched by name and type.
     bool COPYTO(const QString& path);
     bool APPENDFROM(const QString& path);
+    // The same from a table this process holds open (one held in exclusive
+    // use cannot be opened again to be read).
+    bool APPENDFROM(DBSERVER& source);
 
     bool CLOSE();
 
@@ -465,6 +476,7 @@ public:
 
 private:
     friend class DBUNIT;
+    friend bool DbMoveTable(const QString& from, DBSERVER& heldTarget, QString* error);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

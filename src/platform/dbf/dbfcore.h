@@ -430,7 +430,10 @@ private:
 // "<name>" (tablemove.cpp); any other move is refused.
 // *unproven: the move is done, but the folder could not be flushed after its
 // last rename (unprovenText): the caller tells it once the move returned.
-bool moveTable(const QString& from, const QString& to, QString* error, QString* unproven = nullptr);
+// heldTargetFd: the descriptor of the caller's exclusive use of the target
+// (-1: the move takes its own hold of it).
+bool moveTable(const QString& from, const QString& to, QString* error, QString* unproven = nullptr,
+               int heldTargetFd = -1);
 // Follows, discards or refuses the journal of a move onto tablePath that a
 // killed mover left; false when the journal is not a move's. A refusal is
 // told once and given in *refused; *unfinished: the move is still to be

@@ -161,9 +161,34 @@ QString linkEnd(const QString& link)
     return QString();
 }
 
+// Whether a name that nothing has would lie in the folder or below it: the
+// nearest folder on its path that is there, every link followed, is the
+// folder or one inside it, and each name between them is simply missing (a
+// link there, to nothing or out, or a look that fails, places it nowhere
+// known: no).
+bool missingNameInFolder(const QString& end, const QString& resolvedFolder)
+{
+    if (resolvedFolder.isEmpty())
+        return false;
+    for (QString at = disk::FolderOf(end); !at.isEmpty();) {
+        const QString real = resolvedPath(at);
+        if (!real.isEmpty())
+            return real == resolvedFolder || real.startsWith(resolvedFolder + QLatin1Char('/'));
+        struct stat st;
+        if (!disk::Look(at, &st).isNo())
+            return false;
+        const QString up = disk::FolderOf(at);
+        if (up == at)
+            return false;
+        at = up;
+    }
+    return false;
+}
+
 // A name that leads nowhere as it is followed is looked at itself: nothing
 // there is absent; a link is one to nothing, told as such where the name it
-// ends at would lie in the folder, else a link out; a file that is no
+// ends at would lie in the folder (in it, or in a folder of it that is
+// missing), else a link out; a file that is no
 // link was removed as it was followed and made anew since (a writer's
 // commit removes its journal, and the next writer makes its own under the
 // same name at once): it is followed again, never taken for a link. One
@@ -192,7 +217,7 @@ Place placeInFolder(const QString& file, const QString& folder, QString* resolve
         }
         if (S_ISLNK(st.st_mode)) {
             const QString end = linkEnd(file);
-            if (!end.isEmpty() && !resolvedFolder.isEmpty() && resolvedPath(disk::FolderOf(end)) == resolvedFolder) {
+            if (!end.isEmpty() && missingNameInFolder(end, resolvedFolder)) {
                 *outside = end;
                 return Place::Nowhere;
             }

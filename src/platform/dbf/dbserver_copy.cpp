@@ -435,6 +435,18 @@ bool DBSERVER::APPENDFROM(const QString& path)
     DBSERVER src(source.isEmpty() ? path : source, true, true);
     if (!src.USED())
         return d->refuse(src.STATUS());
+    return APPENDFROM(src);
+}
+
+bool DBSERVER::APPENDFROM(DBSERVER& src)
+{
+    if (!d->open)
+        return false;
+    if (d->readOnly)
+        return d->refuse(QStringLiteral("%1 is open read-only").arg(d->fileName()));
+    if (&src == this || !src.d->open)
+        return d->refuse(!src.d->open ? src.STATUS() : QStringLiteral("%1 cannot be appended to itself").arg(d->path));
+    d->sync();
     struct Pair {
         int from, to;
     };

@@ -21,6 +21,7 @@
 // proven by the file numbers the folder then shows, and a look-up that fails
 // concludes nothing. The rules shared with the other journals: crashsafety.h.
 #include "platform/dbf/dbfcore.h"
+#include "platform/dbf/dbserver_p.h"
 #include "platform/dbf/journal.h"
 
 #include "platform/disk/disk.h"
@@ -335,7 +336,7 @@ bool recoverMove(const QString& tablePath, const QString& journal, QString* refu
                        true);
 }
 
-bool moveTable(const QString& from, const QString& to, QString* error, QString* unproven)
+bool moveTable(const QString& from, const QString& to, QString* error, QString* unproven, int heldTargetFd)
 {
     auto fail = [&](const QString& text) {
         if (error)
@@ -372,8 +373,22 @@ bool moveTable(const QString& from, const QString& to, QString* error, QString* 
     if (!sourceLook.plain)
         return fail(QStringLiteral("%1 is not a plain file: nothing was moved").arg(source));
 
+    // A target the caller holds in exclusive use is held by that hold, which
+    // must be of the file the target's name leads to now.
+    if (heldTargetFd >= 0) {
+        struct stat heldSt, targetSt;
+        const DiskAnswer heldLook = disk::LookOpen(heldTargetFd, &heldSt, target);
+        const DiskAnswer targetLook = heldLook.isYes() ? cvd::dbfcore::lookAt(target, &targetSt) : heldLook;
+        if (!targetLook.isYes())
+            return fail(QStringLiteral("nothing was moved: %1")
+                            .arg(targetLook.unknown() ? targetLook.why : QStringLiteral("%1 is gone").arg(target)));
+        if (heldSt.st_dev != targetSt.st_dev || heldSt.st_ino != targetSt.st_ino)
+            return fail(QStringLiteral("%1 was replaced since it was opened: nothing was moved").arg(target));
+    }
     HeldTable src, dst;
     for (const auto& [held, path] : {std::pair{&src, source}, std::pair{&dst, target}}) {
+        if (held == &dst && heldTargetFd >= 0)
+            continue;
         const LockResult r = held->take(path);
         if (r == LockResult::Busy) {
             NETERR(true);
@@ -384,11 +399,12 @@ bool moveTable(const QString& from, const QString& to, QString* error, QString* 
     }
     // A dead writer's change of either table is settled first: its journal
     // must never be rolled back over the table moved into its place.
-    for (const auto& [held, path] : {std::pair{&src, source}, std::pair{&dst, target}}) {
-        if (held->fd < 0 || !hasUnitFiles(path))
+    const int dstFd = heldTargetFd >= 0 ? heldTargetFd : dst.fd;
+    for (const auto& [fd, path] : {std::pair{src.fd, source}, std::pair{dstFd, target}}) {
+        if (fd < 0 || !hasUnitFiles(path))
             continue;
         QString told;
-        const Settled settled = settleUnits(path, {src.fd, dst.fd}, &told);
+        const Settled settled = settleUnits(path, {src.fd, dstFd}, &told);
         if (settled == Settled::Refused)
             return fail(told);
         if (settled == Settled::Live || settled == Settled::Settling)
@@ -516,6 +532,22 @@ bool DbMoveTable(const QString& from, const QString& to, QString* error)
     // Told once the move has let go of both tables.
     if (moved && !unproven.isEmpty())
         cvd::dbfcore::tellUnproven(QStringLiteral("MOVE"), to, unproven);
+    return moved;
+}
+
+bool DbMoveTable(const QString& from, DBSERVER& heldTarget, QString* error)
+{
+    const cvd::dbfcore::TellSettledAtEnd tell;
+    const DBSERVER::Impl& held = *heldTarget.d;
+    if (!held.open || held.shared || held.readOnly || held.fd < 0) {
+        if (error)
+            *error = QStringLiteral("%1 is not held in exclusive use for writing: nothing was moved").arg(held.path);
+        return false;
+    }
+    QString unproven;
+    const bool moved = cvd::dbfcore::moveTable(from, held.path, error, &unproven, held.fd);
+    if (moved && !unproven.isEmpty())
+        cvd::dbfcore::tellUnproven(QStringLiteral("MOVE"), held.path, unproven);
     return moved;
 }
 

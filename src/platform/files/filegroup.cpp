@@ -828,25 +828,32 @@ FileGroupSettling FileGroupSettle(const QString& folder, const std::function<voi
         r.why = why;
         return r;
     };
+    auto unread = [&](const QString& why) {
+        r.unread = true;
+        return refuse(why);
+    };
     int fd = -1;
     QString why;
     const group::Look j = group::look(dir + FileGroupJournalName());
     if (j.kind == group::Look::Failed)
-        return refuse(j.why);
+        return unread(j.why);
     if (j.kind == group::Look::Absent) {
         // No change under way; staged files are left by one that died
         // while staging (its journal is made before its first file).
         QStringList names;
         if (!group::listFolder(dir, &names, &why))
-            return refuse(why);
+            return unread(why);
         bool any = false;
         for (const QString& name : names)
             any = any || (group::isLeftOver(name) && group::look(dir + name).kind != group::Look::Other);
         if (!any)
             return r;
     }
-    if (group::lockJournal(dir, j.kind == group::Look::Absent, &fd, &why) != group::Locked::Yes)
-        return refuse(why);
+    switch (group::lockJournal(dir, j.kind == group::Look::Absent, &fd, &why)) {
+    case group::Locked::Yes: break;
+    case group::Locked::Busy: r.live = true; return refuse(why);
+    case group::Locked::Failed: return unread(why);
+    }
     r = group::settleLocked(dir, fd, point);
     // A journal made here only to hold the lock goes again when the folder
     // is refused: the folder is left as it was found.

@@ -195,6 +195,12 @@ struct FileGroupSettling {
     };
     Outcome outcome = Nothing;
     QString why;
+    // Refused for a cause other than the journal itself: a live change in
+    // another run holds the journal (live), or the folder or the journal
+    // could not be looked at, opened or locked (unread: why names the file
+    // and the cause). Neither says that a change was cut short.
+    bool live = false;
+    bool unread = false;
     // Whose change it was, as its journal says (FILEGROUP::WHOSE); "" when
     // it says none (a journal of an earlier build, or none that could be read).
     QString change;

@@ -678,6 +678,26 @@ QString refusedText(Whose whose, const QString& why)
         .arg(what, why, files, FileGroupJournalName());
 }
 
+// A journal held by a change under way in another run (a restore, a backup
+// or the start-up merge at another workstation): nothing was cut short, and
+// its journal is that live change's own, never to be removed.
+QString liveText(const QString& why)
+{
+    return QStringLiteral("A restore or the start-up merge is under way at another workstation:\n%1\n\nNo table is "
+                          "opened while it works. Wait for it to end, then Retry (or start the program again); leave "
+                          "its journal %2 where it is.")
+        .arg(why, FileGroupJournalName());
+}
+
+// A data folder (or its journal) that cannot be looked at or read: whether
+// a change was cut short there cannot be told.
+QString unreadText(const QString& why)
+{
+    return QStringLiteral("Whether a restore or the start-up merge was cut short in the data folder cannot be told:\n"
+                          "%1\n\nNo table is opened until it can be. Retry once the cause is mended.")
+        .arg(why);
+}
+
 // What a change cut short before its commit point left, as the settling says.
 QString copiesText(const FileGroupSettling& s)
 {
@@ -740,7 +760,7 @@ RestoreSettling SettleRestore()
         e.OPERATION = whose == Whose::Merge ? QStringLiteral("MERGE") : QStringLiteral("RESTORE");
         e.FUNCNAME = QStringLiteral("SettleRestore");
         e.FILENAME = DataFolder() + FileGroupJournalName();
-        e.DESCRIPTION = refusedText(whose, s.why);
+        e.DESCRIPTION = s.live ? liveText(s.why) : s.unread ? unreadText(s.why) : refusedText(whose, s.why);
         e.CANRETRY = true;
         if (RaiseError(e) != ErrorChoice::Retry)
             return RestoreSettling::Refused;

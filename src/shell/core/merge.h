@@ -30,14 +30,23 @@ bool SetFilesQuestionNeeded();
 enum class DeliveredKind { Layouts, Formats, Sets };
 
 // Merges one delivered table into the user's table of its kind (both must
-// be there). Returns true when the merged table replaced the user's; false
-// with what happened in *why (the user's table left as it was, or what the
-// move left) when it did not. A table that cannot be looked at is never
-// merged over, nor taken for one that is absent.
+// be there). The user's table is held in exclusive use from before it is
+// read to the end of the move, so that no other workstation writes it
+// meanwhile (its writers wait for the hold); the hold waits for the engine's
+// lock wait where the table is in use elsewhere. Returns true when the
+// merged table replaced the user's, or when, once the table was held, the
+// delivery was found merged already (another workstation's start merged it
+// while this one waited); false with what happened in *why (the user's
+// table left as it was, with the cause, or what the move left) when it did
+// not. A table that cannot be looked at is never merged over, nor taken for
+// one that is absent. Each kind's merge has work files of its own
+// ("nu<table>.dbf/.dbt/.ntx"), touched only under that hold.
 bool MergeDeliveredTable(DeliveredKind kind, QString* why = nullptr);
 
 // Installs a delivered table under the user's name when the user has none.
-// Returns true when it was renamed into place, false with the cause in *why.
+// Returns true when it was renamed into place, or found installed by
+// another workstation's start (whose move it waits for), false with the
+// cause in *why.
 bool InstallDeliveredTable(DeliveredKind kind, QString* why = nullptr);
 
 // What the start-up merge came to. Each failure (a table that could not be

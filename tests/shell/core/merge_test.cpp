@@ -91,7 +91,7 @@ TEST_F(MergeTest, LayoutsKeepTheUsersRecordAndTakeTheDeliveredStructure)
     EXPECT_TRUE(Has("layout.olf"));
     EXPECT_TRUE(Has("layout.olt"));
     EXPECT_EQ(ReadTable(P("layout.olf"), {"LODE"}).size(), 2u);
-    for (const char* gone : {"_layout.dbf", "_layout.dbt", "nustru.dbf", "nustru.dbt", "temp.dbf", "temp.dbt", "lname.ntx"})
+    for (const char* gone : {"_layout.dbf", "_layout.dbt", "nulayout.dbf", "nulayout.dbt", "temp.dbf", "temp.dbt", "nulayout.ntx"})
         EXPECT_FALSE(Has(QString::fromLatin1(gone))) << gone;
 }
 
@@ -281,7 +281,7 @@ TEST_F(MergeTest, UnreadableTablesStopTheMergeAndReplaceNothing)
     EXPECT_TRUE(Has("_formats.dbf"));
     EXPECT_EQ(MergedBytes(P("layout.dbf")), layouts);
     EXPECT_TRUE(Has("_layout.dbf"));
-    for (const char* gone : {"nustru.dbf", "temp.dbf", "lname.ntx", "formats.olf", "layout.olf"})
+    for (const char* gone : {"nulayout.dbf", "nuformats.dbf", "temp.dbf", "nulayout.ntx", "nuformats.ntx", "formats.olf", "layout.olf"})
         EXPECT_FALSE(Has(QString::fromLatin1(gone))) << gone;
     EXPECT_FALSE(errors.isEmpty());
 }
@@ -371,8 +371,8 @@ TEST_F(MergeTest, KilledAtEveryStepTheNextStartFindsOneWholePairAndTheBackups)
             QDirIterator it(root, QDir::Files);
             while (it.hasNext()) {
                 const QString name = QFileInfo(it.next()).fileName();
-                EXPECT_FALSE(name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1String("nustru"))
-                             || name.startsWith(QLatin1String("lname")) || name.contains(QLatin1String(".cvd")))
+                EXPECT_FALSE(name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1String("nu") + table)
+                             || name.contains(QLatin1String(".cvd")))
                     << name.toStdString();
             }
         }
@@ -439,7 +439,7 @@ TEST_F(MergeTest, EveryFailingLookUpOrOpenOnceIsToldAndLeavesOneWholePair)
     ASSERT_NE(merged, old);
 
     int folder = 0;
-    for (const char* name : {"layout.dbf", "layout.dbt", "_layout.dbf", "_layout.dbt", "nustru.dbf"}) {
+    for (const char* name : {"layout.dbf", "layout.dbt", "_layout.dbf", "_layout.dbt", "nulayout.dbf"}) {
         for (const unsigned kind : {unsigned(iofaults::LOOK), unsigned(iofaults::OPEN)}) {
             FreshFolder(QStringLiteral("count%1").arg(folder++));
             UserLayouts();
@@ -541,8 +541,8 @@ TEST_F(MergeTest, NoKeepsTheUsersTableWhenTheDeliveryCannotBeLookedAt)
 namespace {
 
 // A rename of the merge's work table that fails once (its emptying, ZAP,
-// replaces nustru.dbf through a journal) leaves nothing that the next start
-// cannot follow: that start merges, and no journal of nustru.dbf is left.
+// replaces nulayout.dbf through a journal) leaves nothing that the next start
+// cannot follow: that start merges, and no journal of nulayout.dbf is left.
 TEST_F(MergeTest, AFailedRenameOfTheWorkTableIsSettledAndTheNextStartMerges)
 {
     FreshFolder(QStringLiteral("clean"));
@@ -559,7 +559,7 @@ TEST_F(MergeTest, AFailedRenameOfTheWorkTableIsSettledAndTheNextStartMerges)
         DeliveredLayouts();
         errors.clear();
         {
-            const iofaults::RenameOntoFails fault("nustru.dbf", nth);
+            const iofaults::RenameOntoFails fault("nulayout.dbf", nth);
             ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
         }
         const bool told = !errors.isEmpty();
@@ -567,7 +567,7 @@ TEST_F(MergeTest, AFailedRenameOfTheWorkTableIsSettledAndTheNextStartMerges)
         ASSERT_TRUE(RunStartupMerge(Answer(SetFilesAnswer::Yes)));
         EXPECT_TRUE(errors.isEmpty()) << "told first: " << told << "\n" << errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(ReadTable(P("layout.dbf"), fields), merged);
-        for (const char* gone : {"nustru.dbf", "nustru.dbt", "nustru.dbf.cvdjournal", "_layout.dbf"})
+        for (const char* gone : {"nulayout.dbf", "nulayout.dbt", "nulayout.dbf.cvdjournal", "_layout.dbf"})
             EXPECT_FALSE(Has(QString::fromLatin1(gone))) << gone;
     }
 }
