@@ -15,57 +15,35 @@ enum class MEMOTEXT {
 };
 
 // Reads the text that starts at byte `start` of the memo file, up to its end
-// mark (0x1A), which must come before `bound` (the next text of the record,
-// or the end of the file). Most texts end in their first block; a longer
-// one is looked through for its mark in pieces that are not kept, and read
-// whole once the mark is found, so that a text without one holds no memory
-// and reads no byte past its bound.
+// mark (0x1A), which comes before `bound` (the next text of the record, or
+// the end of the file). A text without a mark before its bound is what the
+// file holds up to there (UNMARKED): no byte past the bound is read or kept.
 MEMOTEXT readBoundedText(int fd, qint64 start, qint64 bound, const QString& name, QByteArray* text)
 {
     text->clear();
-    const qint64 first = std::min<qint64>(kMemoBlock, bound - start);
-    QByteArray head(first, '\0');
-    const disk::Moved read = disk::ReadAt(fd, head.data(), first, off_t(start), name);
-    if (!read.isYes())
-        return MEMOTEXT::UNREAD;
-    head.truncate(read.bytes);
-    if (const qsizetype end = head.indexOf('\x1A'); end >= 0) {
-        head.truncate(end);
-        *text = head;
-        return MEMOTEXT::READ;
-    }
-    if (read.bytes < first)
-        return MEMOTEXT::UNMARKED;   // the file ends before the bound
-    constexpr qint64 kPiece = 64 * 1024;
-    QByteArray piece(kPiece, '\0');
-    qint64 end = -1;
-    for (qint64 pos = start + first; pos < bound && end < 0;) {
-        const qint64 want = std::min(kPiece, bound - pos);
-        const disk::Moved got = disk::ReadAt(fd, piece.data(), want, off_t(pos), name);
-        if (!got.isYes())
+    // Most texts end in their first block; a longer one is read in pieces
+    // that grow up to 1 MB.
+    qint64 piece = kMemoBlock;
+    for (qint64 pos = start; pos < bound;) {
+        const qint64 want = std::min(piece, bound - pos);
+        const qsizetype old = text->size();
+        text->resize(old + want);
+        const disk::Moved got = disk::ReadAt(fd, text->data() + old, want, off_t(pos), name);
+        if (!got.isYes()) {
+            text->clear();
             return MEMOTEXT::UNREAD;
-        const qsizetype at = QByteArrayView(piece.constData(), got.bytes).indexOf('\x1A');
-        if (at >= 0)
-            end = pos + at;
-        else if (got.bytes < want)
-            return MEMOTEXT::UNMARKED;
+        }
+        text->resize(old + got.bytes);
+        if (const qsizetype end = text->indexOf('\x1A', old); end >= 0) {
+            text->truncate(end);
+            return MEMOTEXT::READ;
+        }
+        if (got.bytes < want)
+            break;   // the file ends before the bound
         pos += got.bytes;
+        piece = std::min<qint64>(piece * 2, 1 << 20);
     }
-    if (end < 0)
-        return MEMOTEXT::UNMARKED;
-    text->resize(end - start);
-    const DiskAnswer whole = disk::ReadExactly(fd, text->data(), end - start, off_t(start), name);
-    if (whole.unknown()) {
-        text->clear();
-        return MEMOTEXT::UNREAD;
-    }
-    if (!whole.isYes()) {
-        text->clear();
-        return MEMOTEXT::UNMARKED;   // the file shrank under the read
-    }
-    if (const qsizetype mark = text->indexOf('\x1A'); mark >= 0)
-        text->truncate(mark);
-    return MEMOTEXT::READ;
+    return MEMOTEXT::UNMARKED;
 }
 
 } // namespace
@@ -75,9 +53,9 @@ MEMOTEXT readBoundedText(int fd, qint64 start, qint64 bound, const QString& name
 //
 // A text ends with its end mark before the block of the record's next text
 // (the texts of one record never share a block), or before the end of the
-// file: one that does not is damaged and reads as no text, without reading
-// past that bound. So reading every text of a record reads no more than the
-// memo file holds, and keeps no more, whatever a damaged file lacks.
+// file: one that does not reads as what the file holds up to there, and no
+// byte past that bound is read. So the texts of a record read and keep no
+// more than the memo file holds, whatever a damaged file lacks.
 QByteArray DBSERVER::Impl::memoBytes(const char* record, const Field& f, quint32 r, bool report, bool* failed,
                                      bool* damaged)
 {
@@ -97,9 +75,6 @@ QByteArray DBSERVER::Impl::memoBytes(const char* record, const Field& f, quint32
     // A text within the file that could not be read is a read that failed,
     // not a damaged field; so is a file whose size cannot be read.
     bool unread = false;
-    // A text without its end mark is told by the check of the memo file
-    // that the readers of texts make (memocheck.h), not once more here.
-    bool unmarked = false;
     if (block < 0) {
         why = QStringLiteral("%1 holds no block number").arg(where);
     } else {
@@ -130,16 +105,9 @@ QByteArray DBSERVER::Impl::memoBytes(const char* record, const Field& f, quint32
                 why = QStringLiteral("%1: cannot read the memo file: %2").arg(where, errnoText());
                 break;
             case MEMOTEXT::UNMARKED:
-                unmarked = true;
-                why = bound < sized.size
-                          ? QStringLiteral("%1: the text at block %2 has no end mark before the next text of the "
-                                           "record, at block %3")
-                                .arg(where)
-                                .arg(block)
-                                .arg(bound / kMemoBlock)
-                          : QStringLiteral("%1: the text at block %2 has no end mark before the end of the memo file")
-                                .arg(where)
-                                .arg(block);
+                // The text up to its bound, as the file holds it: the check
+                // of the memo file that the readers of texts make
+                // (memocheck.h) tells the missing end mark.
                 break;
             }
         }
@@ -149,11 +117,6 @@ QByteArray DBSERVER::Impl::memoBytes(const char* record, const Field& f, quint32
             *failed = true;
         if (damaged)
             *damaged = !unread;
-        // A field read of a text without its end mark gives its value (no
-        // text), and leaves no error behind: the check of the memo file
-        // tells the damage. A copy stops on it with this cause.
-        if (report && unmarked)
-            return QByteArray();
         lastError = QStringLiteral("%1: %2").arg(memoPath, why);
         if (report && !memoErrorRaised) {
             memoErrorRaised = true;

@@ -227,8 +227,9 @@ TEST_F(BingoTest, PrintRefusesOnlyASetWhoseReadFailedNeverOneThatIsNotThere)
             w = Open("OPENBINGOCUSTOM");
         }
         ASSERT_NE(w, nullptr);
-        if (c.CAUSE)
+        if (c.CAUSE) {
             EXPECT_FALSE(w->MODEL().SETNOTREAD.isEmpty());
+        }
         QFile::remove(P("boards.dbf"));
         GuiTest::ClearBoxes();
         errors.clear();

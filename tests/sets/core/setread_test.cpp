@@ -266,6 +266,8 @@ TEST_F(SetRead, AMemoFileThatDoesNotHoldTheSetsTextsIsToldOncePerRead)
 TEST_F(SetRead, TextsWithoutTheirEndMarkReadNoMoreThanTheMemoFileHolds)
 {
     MakeSets({SetRecords("Numbers")});
+    const LOADEDSET whole = GETSET("Numbers");
+    ASSERT_EQ(whole.STATE, SETREADSTATE::READ);
     QByteArray memo = Bytes("bsets.dbt");
     memo.replace('\x1A', 'x');
     memo.append(QByteArray(2 * 1024 * 1024, 'y'));
@@ -286,11 +288,19 @@ TEST_F(SetRead, TextsWithoutTheirEndMarkReadNoMoreThanTheMemoFileHolds)
     EXPECT_TRUE(errors[0].contains("lack the end mark")) << errors[0].toStdString();
     EXPECT_EQ(set.STATE, SETREADSTATE::READ);
     EXPECT_EQ(set.FOUND, 5);
-    qint64 kept = 0;
-    for (const SETCOLUMN& column : set.COLUMNS)
-        for (const SETBOX& box : column)
+    // Each text is what the file holds from its block up to the record's
+    // next text (its own words first), or up to the end of the file: a
+    // record's texts keep no more than the file holds.
+    for (int c = 0; c < SETCOLUMNCOUNT; ++c) {
+        qint64 kept = 0;
+        for (int b = 0; b < int(set.COLUMNS[c].size()); ++b) {
+            const SETBOX& box = set.COLUMNS[c][b];
             kept += box.TEXT.size() + box.IMAGEFILE.size();
-    EXPECT_EQ(kept, 0);
+            EXPECT_TRUE(box.TEXT.startsWith(whole.COLUMNS[c][b].TEXT)) << c << " " << b;
+        }
+        EXPECT_GT(kept, 0);
+        EXPECT_LE(kept, size);
+    }
     EXPECT_EQ(Bytes("bsets.dbt"), memo);
 }
 

@@ -74,8 +74,9 @@ TEST_F(RestoreLiveTest, AJournalHeldByALiveChangeOrAFolderThatCannotBeReadIsTold
         EXPECT_TRUE(text.contains(c.said)) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("remove the journal"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("was cut short, and"))) << text.toStdString();
-        if (!c.live)
+        if (!c.live) {
             EXPECT_TRUE(text.contains(QStringLiteral("filegroup.cvdgroup"))) << text.toStdString();
+        }
         for (int fd : {tell[0], tell[1], end[0], end[1]})
             if (fd >= 0)
                 ::close(fd);
