@@ -187,3 +187,47 @@ TEST_F(DbfFieldRead, AFilteredMoveStopsOnARecordItCannotRead)
     }
     t.CLOSE();
 }
+
+// A search (LOCATE from the top, CONTINUE from a match) stops on a record it
+// could not read, which may hold the match sought: it answers false standing
+// on that record (not at the end), so that no caller takes it for "none".
+TEST_F(DbfFieldRead, ASearchStopsOnARecordItCannotReadAndDoesNotAnswerNone)
+{
+    const QString table = makeMixed(S("t.dbf"), 3);
+    FlagForFileRead(table, 2);
+    DBSERVER t(table, true);
+    ASSERT_TRUE(t.USED()) << t.STATUS().toStdString();
+    auto named = [](const char* n) {
+        return [n](DBSERVER& s) {
+            const std::optional<QString> name = s.FIELDGET(S("NAME")).text();
+            return name.has_value() && name->trimmed() == S(n);
+        };
+    };
+    const struct {
+        const char* NAME;
+        std::function<bool(DBSERVER&)> SEARCH;
+    } cases[] = {
+        {"LOCATE of the record beyond it", [&](DBSERVER& s) { return s.LOCATE(named("name3")); }},
+        {"LOCATE of no record", [&](DBSERVER& s) { return s.LOCATE(named("none")); }},
+        {"CONTINUE from the record before it", [&](DBSERVER& s) {
+             const auto any = [](DBSERVER& f) { return f.FIELDGET(S("NAME")).isRead(); };
+             EXPECT_TRUE(s.LOCATE(any));
+             EXPECT_EQ(s.RECNO(), 1);
+             return s.CONTINUE();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        const iofaults::FailingRead failing("t.dbf", size_t(kMixedRecordLen), RecordOffset(2));
+        EXPECT_FALSE(c.SEARCH(t));
+        EXPECT_EQ(t.RECNO(), 2);
+        EXPECT_FALSE(t.ISEOF());
+        EXPECT_FALSE(t.FIELDGET(S("NAME")).isRead());
+        EXPECT_FALSE(t.LASTERROR().isEmpty());
+        EXPECT_GE(failing.failed(), 1);
+    }
+    // Read again, the search finds what the record holds.
+    EXPECT_TRUE(t.LOCATE(named("name3")));
+    EXPECT_EQ(t.RECNO(), 3);
+    t.CLOSE();
+}

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -317,6 +318,34 @@ TEST_F(DbfLastWrite, AChangeIsDoneOnlyOnceItsJournalNoLongerHoldsIt)
         EXPECT_EQ(names(), before);
         EXPECT_FALSE(journalLeft());
         EXPECT_TRUE(errors().isEmpty());
+    }
+}
+
+// On a share that lets users write but not delete, the emptied journal stays
+// and every writer of the table, whichever user of the group it is, opens it
+// again for its own change: the umask decides its mode, never a fixed 0644,
+// so that in a folder shared by a group (umask 002) it is group-writable.
+TEST_F(DbfLastWrite, TheJournalAShareKeepsIsMadeWithTheModeTheUmaskGives)
+{
+    const DBSERVER::RECORDCHANGES change = {{2, changeOf(2)}};
+    for (const mode_t mask : {mode_t(002), mode_t(022)}) {
+        SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << mask);
+        restore();
+        ASSERT_TRUE(!QFile::exists(table + S(".cvdunit")) || QFile::remove(table + S(".cvdunit")));
+        const iofaults::UnremovableFiles share(".cvdunit", false);
+        const mode_t was = ::umask(mask);
+        {
+            DBSERVER t(table, true);
+            DBUNIT unit;
+            EXPECT_TRUE(unit.BEGIN({{&t, {2}}}) && t.PUTRECORDS(change) && unit.COMMIT())
+                << unit.LASTERROR().toStdString() << t.LASTERROR().toStdString();
+            t.CLOSE();
+        }
+        ::umask(was);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(table + S(".cvdunit")).constData(), &st), 0);
+        EXPECT_EQ(st.st_size, 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
     }
 }
 

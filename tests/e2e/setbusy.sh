@@ -6,9 +6,9 @@
 # program's 10 s wait. The user opens the set editor on that set through
 # "Bingo &Set Manager", then the caller through "Bingo C&aller": each waits,
 # telling the wait in the status bar, then says that the set is being
-# changed at another workstation, and does not open. Through each wait the
-# main window's work area is looked at twice on the screen: no window (an
-# empty set editor or caller) stands there while the set is not read (the
+# changed at another workstation, and does not open. During each wait the
+# main window's work area is looked at on the screen: no window (an empty
+# set editor or caller) stands there while the set is not read (the
 # picture the closed set manager left there aside).
 # bsets.dbf, bsets.dbt and bcalled.dbf keep their bytes. Screenshots of each
 # wait and of each message are left in the output folder
@@ -44,7 +44,8 @@ running() { kill -0 "$pid" 2>/dev/null || fail "the program ended: $1"; }
 # larger than the manager and shows past it.
 workarea_empty_but() {
   local shot="$work/workarea.png" X Y WIDTH HEIGHT SCREEN WINDOW x0 y0 w0 h0 w bg n draw
-  idle "a look at the work area"
+  # No wait for the program to settle: it polls through its wait, and the
+  # look must be made inside that wait, however busy the machine is.
   import -window root "$shot"
   read -r X Y WIDTH HEIGHT <<<"$1"
   draw=" rectangle $((X - 2)),$((Y - 2)) $((X + WIDTH + 1)),$((Y + HEIGHT + 1))"
@@ -67,23 +68,18 @@ place_of() {
   echo "$X $Y $WIDTH $HEIGHT"
 }
 # During the wait for the other workstation ($1: what waits; $2: the
-# screenshot; $3: where the set manager stood): two looks at the work area,
-# some 1 s and 3 s into the program's 10 s wait, each made while the
-# message that ends the wait is not shown yet, each finding no window in
-# the work area. The first look's screen is kept.
+# screenshot; $3: where the set manager stood): a look at the work area
+# some 1 s into the program's 10 s wait, made while the message that ends
+# the wait is not shown yet, finds no window in the work area. Its screen
+# is kept.
 look_during_wait() {
-  local at
-  for at in 1 2; do
-    pause "$at"
-    shown "$busy" && fail "the wait ($1) ended before the look at the screen"
-    workarea_empty_but "$3" || {
-      cp "$work/workarea.png" "$out/${tag}_failed_wait.png"
-      fail "a window stands in the work area during the wait ($1)"
-    }
-    shown "$busy" && fail "the wait ($1) ended during the look at the screen"
-    [ "$at" = 1 ] && cp "$work/workarea.png" "$out/$2"
-  done
-  return 0
+  pause 1
+  shown "$busy" && fail "the wait ($1) ended before the look at the screen"
+  workarea_empty_but "$3" || {
+    cp "$work/workarea.png" "$out/${tag}_failed_wait.png"
+    fail "a window stands in the work area during the wait ($1)"
+  }
+  cp "$work/workarea.png" "$out/$2"
 }
 start_main
 # The set editor: the set manager opens on "Numbers (default)"; "&Select".

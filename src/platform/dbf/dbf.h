@@ -321,8 +321,11 @@ public:
     bool ISBOF() const;
 
     using Condition = std::function<bool(DBSERVER&)>;
-    bool LOCATE(const Condition& cond);          // from the top; false and at end when none
-    bool CONTINUE();                             // next match after the current record
+    // LOCATE: from the top; false and at end when none. CONTINUE: the next
+    // match after the current record. Both stop, false, on a record they
+    // could not read (not at the end: its fields answer "not read").
+    bool LOCATE(const Condition& cond);
+    bool CONTINUE();
     bool SETFILTER(const Condition& cond);
     bool CLEARFILTER();
 

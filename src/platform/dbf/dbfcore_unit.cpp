@@ -163,12 +163,14 @@ bool UnitJournal::writeFile(const QString& path, const QByteArray& bytes, bool p
     // share would not let go of (retireJournal): used again.
     // A file this writer makes and then cannot fill is removed again: a
     // change that never began leaves nothing behind (one found empty stays
-    // as it was found).
+    // as it was found). Every user who writes the table may open it again,
+    // so the umask decides its mode (group-writable in a folder a group
+    // shares), never a fixed one.
     bool made = true;
-    disk::Opened opened = disk::Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    disk::Opened opened = disk::Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (!opened.isYes() && opened.error == EEXIST) {
         made = false;
-        opened = disk::Open(path, O_RDWR | O_NOFOLLOW | (pointer ? O_TRUNC : 0), 0644);
+        opened = disk::Open(path, O_RDWR | O_NOFOLLOW | (pointer ? O_TRUNC : 0), 0666);
     }
     if (!opened.isYes()) {
         *error = QStringLiteral("cannot create %1: %2").arg(path, disk::CauseOf(opened.error));

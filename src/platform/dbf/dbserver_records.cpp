@@ -386,9 +386,13 @@ bool DBSERVER::LOCATE(const Condition& cond)
         return false;
     d->locateCond = cond;
     // A pending change that fails to go out as the search moves is told
-    // (and dropped) by the move itself: the search goes on.
+    // (and dropped) by the move itself: the search goes on. A record that
+    // could not be read may hold a match: the search stops on it, false,
+    // with LASTERROR naming the file and the cause, and does not pass it by.
     GOTOP();
     while (!d->eof) {
+        if (!d->recUnread.isEmpty())
+            return false;
         if (!cond || cond(*this))
             return true;
         SKIP(1);
@@ -403,6 +407,8 @@ bool DBSERVER::CONTINUE()
     const Condition cond = d->locateCond;
     SKIP(1);
     while (!d->eof) {
+        if (!d->recUnread.isEmpty())
+            return false;
         if (cond(*this))
             return true;
         SKIP(1);
