@@ -316,10 +316,11 @@ inline SNAPSHOT SnapshotOf(const QString& folder)
     for (const QString& path : paths) {
         const QString name = root.relativeFilePath(path);
         const QString lower = name.toLower();
-        // (The start-up merge's work table is its own scratch, erased at
-        // every merge.)
+        // (The start-up merge's work tables, one for each kind, are its own
+        // scratch, erased at every merge.)
         if (lower.contains(QStringLiteral(".cvd")) || lower.endsWith(QStringLiteral(".ntx"))
-            || lower == QStringLiteral("rterror.log") || lower.startsWith(QStringLiteral("nustru.")))
+            || lower == QStringLiteral("rterror.log") || lower.startsWith(QStringLiteral("nulayout."))
+            || lower.startsWith(QStringLiteral("nuformats.")) || lower.startsWith(QStringLiteral("nubsets.")))
             continue;
         if (lower.endsWith(QStringLiteral(".dbt")) && !name.contains(QLatin1Char('/')) && QFileInfo::exists(path.left(path.size() - 1) + QLatin1Char('f')))
             continue;
