@@ -71,9 +71,15 @@ QVariant ValueOf(const READ& read)
 }
 
 template <typename SET, typename COLUMNS>
-bool SaveSet(const QString& name, const SET& read, const COLUMNS& cols)
+bool SaveSet(const QString& name, SET& read, const COLUMNS& cols)
 {
-    if constexpr (requires { SAVESET(name, read.RECORDS, cols, read.COLUMNS); })
+    if constexpr (requires { read.STAMP; }) {
+        // As the set editor saves: the records as read or last saved go with it.
+        const SETSAVE saved = SAVESET(name, read.RECORDS, cols, read.COLUMNS, &read.STAMP);
+        if (saved)
+            read.STAMP = saved.STAMP;
+        return bool(saved);
+    } else if constexpr (requires { SAVESET(name, read.RECORDS, cols, read.COLUMNS); })
         return bool(SAVESET(name, read.RECORDS, cols, read.COLUMNS));
     else if constexpr (requires { SAVESET(name, read.RECORDS, cols); })
         return SAVESET(name, read.RECORDS, cols, &read.COLUMNS);

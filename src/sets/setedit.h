@@ -171,6 +171,7 @@ private:
     QString readName_;
     QList<int> readRecords_;
     SETCOLUMNS readColumns_;
+    SETSTAMP readStamp_;          // the records as read or last saved, as the file held them
     SETREADOUTCOME setRead_;               // how the last read of the set ended (GETSET)
     OWNED<TOOLBAR> toolbar_;
     std::unique_ptr<MENU> imenu_;          // OIMENU

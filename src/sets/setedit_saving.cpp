@@ -31,17 +31,19 @@ bool BINGOSET::SAVE(bool noQuestion)
     // that took the name, is written over only on the user's word, and then
     // only while it still holds what was found when the question was asked
     // (a change meanwhile asks again). The question comes with no lock held.
-    SETSAVE saved = SAVESET(readName_, readRecords_, ACOLS, readColumns_);
+    SETSAVE saved = SAVESET(readName_, readRecords_, ACOLS, readColumns_, &readStamp_);
     while (saved.STATE == SETSAVED::CHANGED) {
         if (QUESTIONBOX(this, SetChangedTitle(), SetChangedText(readName_, saved), BUTTONYESNO) != BOXREPLYYES)
             return false;
-        saved = SAVESET(readName_, saved.RECORDS, ACOLS, saved.FOUND);
+        const SETSTAMP found = saved.STAMP;
+        saved = SAVESET(readName_, saved.RECORDS, ACOLS, saved.FOUND, &found);
     }
     if (!saved)
         return false;
     // What was written is what the window has read now.
     readRecords_ = saved.RECORDS;
     readColumns_ = ACOLS;
+    readStamp_ = saved.STAMP;
     BEEP();
     return true;
 }
@@ -81,6 +83,7 @@ void BINGOSET::COPYSET()
     readName_ = copy.SET.SETN;
     readRecords_ = copy.SET.RECORDS;
     readColumns_ = *read;
+    readStamp_ = copy.SET.STAMP;
     XSIZE = copy.SET.XSIZE;
     LLOCK = copy.SET.LLOCK;
     if (TOOLBAR* bar = TOOLBAR_()) {

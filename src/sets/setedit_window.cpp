@@ -232,6 +232,7 @@ bool BINGOSET::GETSET()
     readName_ = set.SETN;
     readRecords_ = set.RECORDS;
     readColumns_ = *read;
+    readStamp_ = set.STAMP;
     if (toolbar_) {
         if (LLOCK)
             toolbar_->DISABLEITEM(cmd::SAVE);

@@ -313,6 +313,14 @@ public:
     // current, but its fields answer "not read".
     bool GOTO(int recno);
     int RECNO() const;                   // LASTREC()+1 at end of file
+    // The current record's bytes as the file holds them (memo fields hold
+    // their block numbers); empty at the end, for a record that could not be
+    // read, and for one with changes not written yet.
+    QByteArray RECORDBYTES() const;
+    // Which file the open memo file is ("device:file number"): a memo file
+    // made anew (a pack) is another one. Empty without a memo file, or when
+    // the look at it failed.
+    QString MEMOFILEKEY() const;
     // Physical records, deleted included; -1 when the count cannot be read
     // (shared use: told with the file and the cause, LASTERROR says it too).
     int RECCOUNT() const;

@@ -15,16 +15,28 @@ enum class MEMOTEXT {
 };
 
 // Reads the text that starts at byte `start` of the memo file, up to its end
-// mark (0x1A), which comes before `bound` (the next text of the record, or
-// the end of the file). A text without a mark before its bound is what the
+// mark (0x1A), which comes before the bound `boundOf` gives (the next text
+// of the record, or the end of the file, `size`). A text without a mark before its bound is what the
 // file holds up to there (UNMARKED): no byte past the bound is read or kept.
-MEMOTEXT readBoundedText(int fd, qint64 start, qint64 bound, const QString& name, QByteArray* text)
+template <typename Bound>
+MEMOTEXT readBoundedText(int fd, qint64 start, qint64 size, Bound boundOf, const QString& name, QByteArray* text)
 {
     text->clear();
-    // Most texts end in their first block; a longer one is read in pieces
-    // that grow up to 1 MB.
+    // Most texts end in their first block, which no other text shares: the
+    // bound is looked for only when the text goes on past it. A longer text
+    // is read in pieces that grow up to 1 MB.
+    qint64 bound = std::min(size, start + kMemoBlock);
+    bool bounded = false;
     qint64 piece = kMemoBlock;
-    for (qint64 pos = start; pos < bound;) {
+    for (qint64 pos = start;;) {
+        if (pos >= bound) {
+            if (bounded || bound >= size)
+                break;
+            bound = boundOf();
+            bounded = true;
+            if (pos >= bound)
+                break;
+        }
         const qint64 want = std::min(piece, bound - pos);
         const qsizetype old = text->size();
         text->resize(old + want);
@@ -89,15 +101,18 @@ QByteArray DBSERVER::Impl::memoBytes(const char* record, const Field& f, quint32
                       .arg(block)
                       .arg((sized.size + kMemoBlock - 1) / kMemoBlock);
         } else {
-            qint64 bound = sized.size;
-            for (const Field& g : hdr.fields) {
-                if (g.type != 'M')
-                    continue;
-                const qint64 other = parseMemoPointer(record + g.offset, g.len);
-                if (other > block && other * kMemoBlock < bound)
-                    bound = other * kMemoBlock;
-            }
-            switch (readBoundedText(mfd, startAt, bound, memoPath, &text)) {
+            const auto boundOf = [&]() {
+                qint64 bound = sized.size;
+                for (const Field& g : hdr.fields) {
+                    if (g.type != 'M')
+                        continue;
+                    const qint64 other = parseMemoPointer(record + g.offset, g.len);
+                    if (other > block && other * kMemoBlock < bound)
+                        bound = other * kMemoBlock;
+                }
+                return bound;
+            };
+            switch (readBoundedText(mfd, startAt, sized.size, boundOf, memoPath, &text)) {
             case MEMOTEXT::READ:
                 break;
             case MEMOTEXT::UNREAD:

@@ -4,6 +4,8 @@
 
 #include "platform/dbf/dbserver_p.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -357,6 +359,23 @@ bool DBSERVER::GOTO(int recno)
     d->ordPos = -1;
     d->eof = d->bof = false;
     return synced && loaded;
+}
+
+QByteArray DBSERVER::RECORDBYTES() const
+{
+    if (!d->open || d->eof || d->recno < 1 || !d->recUnread.isEmpty() || d->dirty || d->recNew)
+        return QByteArray();
+    return d->rec;
+}
+
+QString DBSERVER::MEMOFILEKEY() const
+{
+    if (!d->open || d->mfd < 0)
+        return QString();
+    struct stat st;
+    if (!disk::LookOpen(d->mfd, &st, d->memoPath).isYes())
+        return QString();
+    return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
 }
 
 int DBSERVER::RECNO() const

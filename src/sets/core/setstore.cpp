@@ -397,6 +397,35 @@ QString SetReadFaultText(const QString& set, const SETREADOUTCOME& outcome)
     return TextWithCause(QStringLiteral("Nothing of the set \"%1\" was read from bsets.dbf.").arg(set), outcome.CAUSE);
 }
 
+namespace {
+
+// The column records' bytes as the file holds them now, and the memo file
+// that holds their texts (SETSTAMP).
+SETSTAMP StampOf(DBSERVER& bsets, const QList<int>& records)
+{
+    SETSTAMP stamp;
+    stamp.MEMOFILE = bsets.MEMOFILEKEY();
+    for (const int r : records)
+        stamp.RECORDS << (r > 0 && bsets.GOTO(r) ? bsets.RECORDBYTES() : QByteArray());
+    return stamp;
+}
+
+// The records hold the very bytes of the stamp, in the same memo file.
+bool HoldStamp(DBSERVER& bsets, const QList<int>& records, const SETSTAMP& stamp)
+{
+    if (stamp.MEMOFILE.isEmpty() || stamp.RECORDS.size() != records.size() || bsets.MEMOFILEKEY() != stamp.MEMOFILE)
+        return false;
+    for (int c = 0; c < records.size(); ++c) {
+        if (records[c] <= 0)
+            continue;
+        if (stamp.RECORDS[c].isEmpty() || !bsets.GOTO(records[c]) || bsets.RECORDBYTES() != stamp.RECORDS[c])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 LOADEDSET GETSET(const QString& name)
 {
     LOADEDSET set;
@@ -471,8 +500,13 @@ LOADEDSET GETSET(const QString& name)
             set.SETN = setn.text()->trimmed();
         }
     }
-    if (set.ISREAD())
+    if (set.ISREAD()) {
         set.RECORDS = records;
+        // Taken under the hold of the read, from the table itself (a memo
+        // file that does not hold the texts as stored gives no stamp).
+        if (&from == &bsets)
+            set.STAMP = StampOf(bsets, records);
+    }
     if (quietly)
         quietly->CLOSE();
     bsets.UNLOCK();
@@ -614,7 +648,8 @@ bool ReadColumnsAt(BSETS& bsets, const QList<int>& records, SETCOLUMNS& now, QSt
 
 } // namespace
 
-SETSAVE SAVESET(const QString& name, const QList<int>& read, const SETCOLUMNS& cols, const SETCOLUMNS& expected)
+SETSAVE SAVESET(const QString& name, const QList<int>& read, const SETCOLUMNS& cols, const SETCOLUMNS& expected,
+                const SETSTAMP* stamp)
 {
     SETSAVE result;
     // The save reports its own failure, with the cause of an error of its
@@ -731,12 +766,16 @@ SETSAVE SAVESET(const QString& name, const QList<int>& read, const SETCOLUMNS& c
     // workstation since, or another set has its name now: nothing is
     // written and nothing told, and the window asks whether to write over
     // what they hold (which becomes what is expected of them).
+    // Records that hold the very bytes they held when the window read or
+    // last saved them, in the same memo file, hold what it read: they are
+    // not read again.
+    const bool stamped = stamp && records == read && HoldStamp(bsets, records, *stamp);
     SETCOLUMNS now;
-    if (QString cause; !ReadColumnsAt(bsets, records, now, &cause))
+    if (QString cause; !stamped && !ReadColumnsAt(bsets, records, now, &cause))
         return notRead(cause);
     bool same = records.size() == read.size();
     bool another = !same;
-    for (int c = 1; same && c <= SETCOLUMNCOUNT && c <= records.size(); ++c) {
+    for (int c = 1; !stamped && same && c <= SETCOLUMNCOUNT && c <= records.size(); ++c) {
         if ((records[c - 1] > 0) != (read[c - 1] > 0)) {
             same = false;
             another = true;
@@ -751,6 +790,7 @@ SETSAVE SAVESET(const QString& name, const QList<int>& read, const SETCOLUMNS& c
         // another set's.
         for (int c = 1; !another && c <= SETCOLUMNCOUNT && c <= records.size(); ++c)
             another = records[c - 1] > read[c - 1];
+        result.STAMP = StampOf(bsets, records);
         closed();
         writing.reset();
         result.STATE = SETSAVED::CHANGED;
@@ -767,6 +807,9 @@ SETSAVE SAVESET(const QString& name, const QList<int>& read, const SETCOLUMNS& c
     const QString why = put ? QString() : bsets.LASTERROR();
     const DBSERVER::WRITEOUTCOME left = bsets.LASTWRITE();
     bsets.COMMIT();
+    // What was written, as the file holds it, still under the locks.
+    if (put)
+        result.STAMP = StampOf(bsets, records);
     closed();
     if (put) {
         writing.reset();

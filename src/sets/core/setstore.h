@@ -115,6 +115,17 @@ QString SetReadFaultText(const QString& set, const SETREADOUTCOME& outcome);
 
 // GETSET: the set as read, shared and read-only. Its columns are reached
 // through READCOLUMNS, which holds them only for a set READ.
+// The records of a set as the file held them when it was read or saved:
+// each column record's bytes (empty where a column has none, or the bytes
+// could not be taken) and which memo file held their texts. A Save whose
+// records still hold these very bytes, in the same memo file, holds what
+// was read (a text changed is written to new blocks of the memo file, and
+// a pack makes the memo file anew); any other is compared by its values.
+struct SETSTAMP {
+    QList<QByteArray> RECORDS;
+    QString MEMOFILE;
+};
+
 struct LOADEDSET : SETREADOUTCOME {
     SETCOLUMNS COLUMNS;            // columns without a record stay empty; all empty unless READ
     int FOUND = 0;                 // column records found (0-5)
@@ -126,6 +137,7 @@ struct LOADEDSET : SETREADOUTCOME {
     int XSIZE = 0;                 // XSIZ of column 1 (box count of an incomplete set)
     bool LLOCK = false;            // SETX of column 1 is exactly "1": a Standard set
     QString MISSING;               // the letters (B, I, N, G, O) of the columns without a record
+    SETSTAMP STAMP;                // READ: the records as read (SAVESET's quick look)
     // The columns as read; null unless the set was READ.
     const SETCOLUMNS* READCOLUMNS() const { return ISREAD() ? &COLUMNS : nullptr; }
 };
@@ -232,6 +244,9 @@ struct SETSAVE {
     // set was renamed or deleted and another given its name. Otherwise they
     // may be the set, saved at another workstation since.
     bool OTHERSET = false;
+    // WRITTEN: the records as written; CHANGED: as found. What the next
+    // Save of the window passes on.
+    SETSTAMP STAMP;
     explicit operator bool() const { return STATE == SETSAVED::WRITTEN; }
 };
 // SAVE, after the question "Save set" / "Save all changes to this Bingo set?"
@@ -282,7 +297,7 @@ struct SETSAVE {
 // bsets.dbf keeps the change or undoes it, whole.", nothing put back). The
 // window beeps on success.
 [[nodiscard]] SETSAVE SAVESET(const QString& name, const QList<int>& records, const SETCOLUMNS& cols,
-                              const SETCOLUMNS& expected);
+                              const SETCOLUMNS& expected, const SETSTAMP* stamp = nullptr);
 // The question the set editor asks when a Save found the set CHANGED
 // (Yes writes over it): "Set changed elsewhere" / "The set "<set>" in
 // bsets.dbf no longer holds what this window read or last saved: it was

@@ -214,6 +214,65 @@ TEST_F(SaveRecords, AChangeAfterTheFoundValuesIsFoundAgain)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
 }
 
+// The stamp of a read (the records' bytes, the memo file) spares a save the
+// reading of the set again only while the records hold those very bytes in
+// that very memo file: a save elsewhere (new memo blocks) is found and told;
+// a memo file made anew whose blocks at the records' pointers hold other
+// texts (the record bytes unchanged) is never taken for what was read.
+TEST_F(SaveRecords, AStampSparesTheReadOnlyWhileTheRecordsAndTheirMemoFileAreTheOnesRead)
+{
+    const struct {
+        const char* NAME;
+        std::function<void(const LOADEDSET&)> ELSEWHERE;
+        SETSAVED STATE;
+    } cases[] = {
+        {"nothing changed", [](const LOADEDSET&) {}, SETSAVED::WRITTEN},
+        {"saved elsewhere",
+         [](const LOADEDSET& read) {
+             ASSERT_TRUE(SaveSetAsItStands("Numbers", Marked(read.COLUMNS, "there ")));
+         },
+         SETSAVED::CHANGED},
+        {"the memo file made anew with other texts at the same blocks",
+         [this](const LOADEDSET&) {
+             QByteArray memo = Bytes("bsets.dbt");
+             // Every text of the set's "1" to "9" turns into another digit
+             // of the same length: the records' pointers stay as they are.
+             for (char& c : memo)
+                 if (c >= '1' && c <= '9')
+                     c = c == '9' ? '1' : char(c + 1);
+             const QString fresh = root + QStringLiteral("fresh.dbt");
+             WriteFile(fresh, memo);
+             ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(),
+                                QFile::encodeName(root + QStringLiteral("bsets.dbt")).constData()),
+                       0);
+         },
+         SETSAVED::CHANGED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.NAME);
+        MakeSets({SetRecords("Numbers")});
+        const LOADEDSET read = GETSET("Numbers");
+        ASSERT_EQ(read.STATE, SETREADSTATE::READ);
+        ASSERT_EQ(read.STAMP.RECORDS.size(), read.RECORDS.size());
+        ASSERT_FALSE(read.STAMP.MEMOFILE.isEmpty());
+        const QByteArray tableBefore = Bytes("bsets.dbf");
+        c.ELSEWHERE(read);
+        const QByteArray table = Bytes("bsets.dbf"), memo = Bytes("bsets.dbt");
+        const SETCOLUMNS ours = Marked(read.COLUMNS, "ours ");
+        const SETSAVE saved = SAVESET(read.SETN, read.RECORDS, ours, read.COLUMNS, &read.STAMP);
+        EXPECT_EQ(saved.STATE, c.STATE);
+        if (c.STATE == SETSAVED::CHANGED) {
+            EXPECT_EQ(Bytes("bsets.dbf"), table);
+            EXPECT_EQ(Bytes("bsets.dbt"), memo);
+            // The answer's stamp serves the save that writes over what was found.
+            EXPECT_TRUE(SAVESET(read.SETN, saved.RECORDS, ours, saved.FOUND, &saved.STAMP));
+        }
+        EXPECT_TRUE(GETSET("Numbers").COLUMNS == ours);
+        if (std::string(c.NAME) == "the memo file made anew with other texts at the same blocks")
+            EXPECT_EQ(table, tableBefore);
+    }
+}
+
 // Another workstation renames the set while this one's save waits for its
 // records (the rename holds them under its change), and gives the name to
 // another set: once the rename is committed, the save, under the records'
