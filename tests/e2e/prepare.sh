@@ -3,7 +3,8 @@
 # further tools the script uses, if any): the tools and the program are
 # checked (a missing tool skips the test with code 77), $work is made (and
 # removed at exit) with a data folder $data made by the data tool, and the
-# shared steps (xwindows.sh, sheets.sh) are copied into $work for the script
+# shared steps (xwindows.sh, sheets.sh, and called.py, the caller's calls
+# read from bcalled.dbf) are copied into $work for the script
 # run inside ($work/inside.sh, run by run_inside). finish ends the script.
 for tool in ${need:-} Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
@@ -15,7 +16,8 @@ trap 'rm -rf "$work"' EXIT
 data="$work/data"
 "$mkdata" "$sources" "$data" >"$work/mkdata.log" 2>&1 || { echo "FAIL: data tool"; cat "$work/mkdata.log"; exit 1; }
 mkdir -p "$out"
-cp "$(dirname "${BASH_SOURCE[0]}")/xwindows.sh" "$(dirname "${BASH_SOURCE[0]}")/sheets.sh" "$work/"
+cp "$(dirname "${BASH_SOURCE[0]}")/xwindows.sh" "$(dirname "${BASH_SOURCE[0]}")/sheets.sh" \
+  "$(dirname "${BASH_SOURCE[0]}")/called.py" "$work/"
 . "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
 
 # Runs $work/inside.sh under a virtual X server of its own (its screen

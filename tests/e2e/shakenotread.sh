@@ -21,31 +21,6 @@ prog=$1 mkdata=$2 sources=$3 out=$4 shim=$5
 . "$(dirname "$0")/prepare.sh"
 [ -f "$shim" ] || { echo "FAIL: fault shim missing: $shim"; exit 1; }
 
-# The records of bcalled.dbf and how many are called ("<records> <called>"),
-# read from the file's own field descriptors.
-cat >"$work/called.py" <<'PY'
-import struct, sys
-with open(sys.argv[1], "rb") as f:
-    data = f.read()
-count, = struct.unpack("<I", data[4:8])
-hlen, rlen = struct.unpack("<HH", data[8:12])
-offset, at, pos = None, 32, 1
-while data[at] != 0x0D:
-    name = data[at:at + 11].split(b"\0")[0].decode()
-    if name == "CALLED":
-        offset = pos
-    pos += data[at + 16]
-    at += 32
-live = called = 0
-for i in range(count):
-    rec = data[hlen + i * rlen:hlen + (i + 1) * rlen]
-    if rec[:1] == b"*":
-        continue
-    live += 1
-    called += rec[offset:offset + 1] in (b"T", b"t", b"Y", b"y")
-print(live, called)
-PY
-
 cat >"$work/inside.sh" <<'INSIDE'
 set -u
 tag=e2e_shakenotread
@@ -55,6 +30,7 @@ manager="Select bingo set"
 caller="Bingo Caller"
 engine="ERROR"
 on_fail() { xdotool search --onlyvisible --name . 2>/dev/null | while read -r w; do echo "  window: $(xdotool getwindowname "$w")"; done; }
+# The records of bcalled.dbf and how many are called ("<records> <called>").
 calls() { /usr/bin/python3 "$work/called.py" "$data/bcalled.dbf"; }
 # The caller's Shake and Pick are at (70, 626) and (180, 626) of the main
 # window (no window manager). A Shake that runs ticks until Pick: the

@@ -268,8 +268,10 @@ TEST_F(SaveRecords, AStampSparesTheReadOnlyWhileTheRecordsAndTheirMemoFileAreThe
             EXPECT_TRUE(SAVESET(read.SETN, saved.RECORDS, ours, saved.FOUND, &saved.STAMP));
         }
         EXPECT_TRUE(GETSET("Numbers").COLUMNS == ours);
-        if (std::string(c.NAME) == "the memo file made anew with other texts at the same blocks")
+        // The memo file made anew leaves the records' bytes as they were.
+        if (std::string(c.NAME) == "the memo file made anew with other texts at the same blocks") {
             EXPECT_EQ(table, tableBefore);
+        }
     }
 }
 
