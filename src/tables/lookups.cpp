@@ -42,14 +42,6 @@ RECORDLOOK notOpen(const DBSERVER& t)
     return {LOOKED::NOTREAD, status.isEmpty() ? QStringLiteral("%1: the table is not open").arg(t.FULLPATH()) : status};
 }
 
-// The words of a move the engine just refused (it says them in LASTERROR
-// as it answers false).
-QString movesRefused(const DBSERVER& t)
-{
-    return t.LASTERROR().isEmpty() ? QStringLiteral("%1: the records could not all be read").arg(t.FULLPATH())
-                                   : t.LASTERROR();
-}
-
 // A walk from the top to the first match (it is then current) that tells
 // the end of the table from a move the engine refused (GOTOP and SKIP answer
 // false for it: the record count not read, a change that could not go out)
@@ -75,7 +67,7 @@ RECORDLOOK lookFor(DBSERVER& t, Match match)
     if (!texts.UNREAD.isEmpty())
         return {LOOKED::NOTREAD, texts.UNREAD};
     if (!moved)
-        return {LOOKED::NOTREAD, movesRefused(t)};
+        return {LOOKED::NOTREAD, DbMoveRefused(t)};
     return {found ? LOOKED::FOUND : LOOKED::ABSENT, QString()};
 }
 
@@ -109,7 +101,7 @@ RECORDLOOK ReadSetNames(DBSERVER& bsets, QStringList& names)
     if (!texts.UNREAD.isEmpty())
         return {LOOKED::NOTREAD, texts.UNREAD};
     if (!moved)
-        return {LOOKED::NOTREAD, movesRefused(bsets)};
+        return {LOOKED::NOTREAD, DbMoveRefused(bsets)};
     return {LOOKED::FOUND, QString()};
 }
 

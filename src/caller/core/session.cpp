@@ -82,11 +82,12 @@ std::optional<SESSIONRECORD> CurrentRecord(const DBSERVER& t, QString* unread)
     return std::nullopt;
 }
 
-// Keeps the first cause of a read that failed.
+// Keeps the first cause of a read that failed; a failure that says no
+// words is kept too, never taken for a read made.
 void KeepUnread(QString* unread, const QString& cause)
 {
     if (unread && unread->isEmpty())
-        *unread = cause;
+        *unread = cause.isEmpty() ? QStringLiteral("%1 could not be read").arg(kTable) : cause;
 }
 
 } // namespace
@@ -176,7 +177,7 @@ CALLSREAD UncalledRecords()
     QList<int> out;
     for (bool moved = t.GOTOP();; moved = t.SKIP()) {
         if (!moved) {
-            const QString why = t.LASTERROR();
+            const QString why = DbMoveRefused(t);
             t.CLOSE();
             return CALLSREAD::notRead(why);
         }
@@ -216,14 +217,14 @@ BOARDCALLS ReadBoardCalls()
     const DBQUIET quiet;
     DBSERVER t(kTable, true, true);
     if (!t.USED()) {
-        out.UNREAD = t.STATUS();
+        KeepUnread(&out.UNREAD, t.STATUS());
         return out;
     }
     // A record that could not be read is neither called nor uncalled; a
     // move refused leaves the records after it so.
     for (bool moved = t.GOTOP();; moved = t.SKIP()) {
         if (!moved) {
-            KeepUnread(&out.UNREAD, t.LASTERROR());
+            KeepUnread(&out.UNREAD, DbMoveRefused(t));
             break;
         }
         if (t.ISEOF())
@@ -323,7 +324,7 @@ QList<SESSIONRECORD> CalledRecords(QString* unread)
     // short: told as a read that failed, by the move's own answer.
     for (bool moved = t.GOTOP();; moved = t.SKIP()) {
         if (!moved) {
-            KeepUnread(unread, t.LASTERROR());
+            KeepUnread(unread, DbMoveRefused(t));
             break;
         }
         if (t.ISEOF())

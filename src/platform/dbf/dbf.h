@@ -492,6 +492,12 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The cause of a move (GOTOP, SKIP, GOTO) the table just refused, for a
+// walk that tells its reads by their own answers: the engine's words in
+// LASTERROR, or "<table>: the records could not all be read" where it said
+// none (a table not open).
+QString DbMoveRefused(const DBSERVER& table);
+
 // A change of records of one or more tables as one unit, for a crash as for
 // a failure the writer sees. BEGIN, before the first write, puts a journal
 // of every file's before-image on the disk: the records about to be written

@@ -361,6 +361,12 @@ bool DBSERVER::GOTO(int recno)
     return synced && loaded;
 }
 
+QString DbMoveRefused(const DBSERVER& table)
+{
+    const QString said = table.LASTERROR();
+    return said.isEmpty() ? QStringLiteral("%1: the records could not all be read").arg(table.FULLPATH()) : said;
+}
+
 QByteArray DBSERVER::RECORDBYTES() const
 {
     if (!d->open || d->eof || d->recno < 1 || !d->recUnread.isEmpty() || d->dirty || d->recNew)

@@ -26,7 +26,7 @@ QString CountQueueBoards(DBSERVER& queue, int* left)
     int count = 0;
     for (bool moved = queue.GOTOP();; moved = queue.SKIP()) {
         if (!moved)
-            return queue.LASTERROR();
+            return DbMoveRefused(queue);
         if (queue.ISEOF())
             break;
         // The record's own answer: a field of a record that could not be
@@ -185,7 +185,7 @@ QUEUEFILL CheckBoardTable(const QString& name, const COLUMNCOUNTS& counts, bool 
             return warn(QStringLiteral("Board table unreadable"),
                         QStringLiteral("Board %1 of the board table %2 cannot be read (%3), so no sheets can be printed.")
                             .arg(board + 1)
-                            .arg(name, src.LASTERROR()));
+                            .arg(name, DbMoveRefused(src)));
         if (src.ISEOF())
             break;
         ++board;
@@ -343,7 +343,7 @@ bool BOARDQUEUE::OPEN(QString* error)
     }
     unmoved_.clear();
     if (!db->GOTOP())
-        unmoved_ = db->LASTERROR();
+        unmoved_ = DbMoveRefused(*db);
     db_ = std::move(db);
     return true;
 }
@@ -416,7 +416,7 @@ std::optional<BOARD> BOARDQUEUE::DEAL(const COLUMNCOUNTS& counts, bool groupSet,
     sinceJob_.append(recno);
     // The next board is the next one not yet dealt.
     if (!db_->SKIP())
-        unmoved_ = db_->LASTERROR();
+        unmoved_ = DbMoveRefused(*db_);
     left_ = std::max(0, left_ - 1);
     return b;
 }

@@ -174,9 +174,7 @@ QStringList FillSetList(QString* fault)
             moved = bsets.SKIP(1);
         }
         if (!moved && unread.isEmpty())
-            unread = !bsets.LASTERROR().isEmpty() ? bsets.LASTERROR()
-                                                  : QStringLiteral("%1: the records could not all be read")
-                                                        .arg(bsets.FULLPATH());
+            unread = DbMoveRefused(bsets);
     } else {
         // Without the index file the list still shows each set once.
         QStringList names;
@@ -497,10 +495,7 @@ RENAMERESULT RENAMESET(const QString& oldName, const QString& newName, QString* 
             layoutRecs << REC{layouts.RECNO(), xtra, lode.trimmed()};
     }
     if (!moved)
-        return refused(RENAMERESULT::FAILED, !layouts.LASTERROR().isEmpty()
-                                                 ? layouts.LASTERROR()
-                                                 : QStringLiteral("%1: the records could not all be read")
-                                                       .arg(layouts.FULLPATH()));
+        return refused(RENAMERESULT::FAILED, DbMoveRefused(layouts));
     // A lock held elsewhere is told by what it keeps (a layout open at
     // another workstation, or the set itself being saved or read there);
     // one that cannot be taken at all, with the engine's words.
