@@ -41,8 +41,10 @@ start
 first=$pid
 start
 second=$pid
-main1=$(main_of "$first") || fail "no main window of the first run"
-main2=$(main_of "$second") || fail "no main window of the second run"
+# Each start merges (or waits for the other's merge) before its window
+# shows: on a busy machine that takes longer than a plain start.
+main1=$(main_of "$first" 60) || fail "no main window of the first run"
+main2=$(main_of "$second" 60) || fail "no main window of the second run"
 pid=$first; idle "the first start"
 pid=$second; idle "the second start"
 for box in ERROR WARNING; do

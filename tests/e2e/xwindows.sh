@@ -143,10 +143,10 @@ keys_to() {
   idle "keys $*"
 }
 # The main window of the run $1 (where two runs share the screen), waited
-# for up to ~15 s.
+# for up to ~$2 s (15 unless given).
 main_of() {
   local id="" p
-  for p in 0 $(looks 15); do
+  for p in 0 $(looks "${2:-15}"); do
     pause "$p"
     id=$(xdotool search --all --onlyvisible --pid "$1" --name "^$main\$" 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
